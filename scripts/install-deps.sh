@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The one list of Debian packages that building, running and testing need.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config
+  # Qt 6: widgets, print support, SVG, OpenGL widgets, serial port, designer forms
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
+  qt6-serialport-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libxkbcommon-dev
+  # libraries the program calls
+  libcgal-dev libgmp-dev libmpfr-dev libpng-dev libjpeg-dev zlib1g-dev libemf-dev
+  # fonts standing in for Arial, Courier New and Times New Roman
+  fonts-liberation
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # outside checkers the tests use
+  fp-compiler proj-bin python3 python3-numpy python3-ezdxf python3-mpmath libxml2-utils pngcheck
+  xvfb xauth locales
+  # fuzz targets (built on request)
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The foundation tests run a second time under a comma-decimal locale.
+if ! locale -a 2>/dev/null | grep -qi '^it_IT\.utf-\?8$'; then
+  if [ -f /etc/locale.gen ]; then
+    $SUDO sed -i 's/^# *it_IT.UTF-8 UTF-8/it_IT.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^it_IT.UTF-8 UTF-8' /etc/locale.gen || echo 'it_IT.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    $SUDO locale-gen >/dev/null
+  fi
+fi

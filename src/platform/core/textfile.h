@@ -1,0 +1,30 @@
+// The text-file boundary: project and settings files are single-byte Windows-1252 on disk.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace platform {
+
+// Windows-1252 <-> QString. Every byte maps to a character and back; characters with no
+// Windows-1252 code are written as '?'.
+QString decode1252(const QByteArray &bytes);
+QByteArray encode1252(const QString &text);
+
+// Splits file text into lines at CR LF, LF or a lone CR. A final line end does not make an
+// empty last line.
+QStringList splitLines(const QString &text);
+
+// Reads a whole text file as lines. std::nullopt when the file cannot be opened.
+std::optional<QStringList> readTextLines(const QString &path, QString *error = nullptr);
+
+// Writes lines with CR LF after each, through a temporary file renamed over the target, so a
+// failed write never leaves a half-written file. False (and the reason in *error) on failure.
+bool writeTextLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+
+// The same for raw bytes.
+bool writeFileAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+} // namespace platform

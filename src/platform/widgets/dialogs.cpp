@@ -1,0 +1,207 @@
+// Message boxes and common dialogs behind a replaceable provider.
+#include "platform/widgets/dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform::dialogs {
+
+namespace {
+Provider &currentProvider()
+{
+    static Provider p;
+    return p;
+}
+
+Answer ask(QWidget *parent, const Request &r)
+{
+    if (currentProvider())
+        return currentProvider()(r);
+    return showModal(parent, r);
+}
+
+QMessageBox::StandardButtons toQt(int buttons)
+{
+    QMessageBox::StandardButtons b;
+    if (buttons & Ok) b |= QMessageBox::Ok;
+    if (buttons & Cancel) b |= QMessageBox::Cancel;
+    if (buttons & Yes) b |= QMessageBox::Yes;
+    if (buttons & No) b |= QMessageBox::No;
+    if (buttons & Abort) b |= QMessageBox::Abort;
+    if (buttons & Retry) b |= QMessageBox::Retry;
+    if (buttons & Ignore) b |= QMessageBox::Ignore;
+    return b;
+}
+
+int fromQt(int b)
+{
+    switch (b) {
+    case QMessageBox::Ok: return Ok;
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::No: return No;
+    case QMessageBox::Abort: return Abort;
+    case QMessageBox::Retry: return Retry;
+    case QMessageBox::Ignore: return Ignore;
+    default: return Cancel;
+    }
+}
+} // namespace
+
+Provider setProvider(Provider provider)
+{
+    Provider old = std::move(currentProvider());
+    currentProvider() = std::move(provider);
+    return old;
+}
+
+Answer showModal(QWidget *parent, const Request &r)
+{
+    Answer a;
+    switch (r.kind) {
+    case Kind::Message: {
+        QMessageBox box(parent);
+        box.setWindowTitle(r.caption.isEmpty() ? QApplication::applicationName() : r.caption);
+        box.setText(r.text);
+        switch (r.icon) {
+        case Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case Icon::None: break;
+        }
+        box.setStandardButtons(toQt(r.buttons));
+        a.button = fromQt(box.exec());
+        a.accepted = a.button != Cancel;
+        break;
+    }
+    case Kind::Input: {
+        bool ok = false;
+        a.text = QInputDialog::getText(parent, r.caption, r.text, QLineEdit::Normal, r.value, &ok);
+        a.accepted = ok;
+        break;
+    }
+    case Kind::OpenFile:
+        a.text = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.filter);
+        a.accepted = !a.text.isEmpty();
+        break;
+    case Kind::SaveFile:
+        a.text = QFileDialog::getSaveFileName(parent, r.caption, r.value, r.filter);
+        a.accepted = !a.text.isEmpty();
+        break;
+    case Kind::Folder:
+        a.text = QFileDialog::getExistingDirectory(parent, r.caption, r.value);
+        a.accepted = !a.text.isEmpty();
+        break;
+    case Kind::Colour: {
+        const QColor c = QColorDialog::getColor(r.colour, parent, r.caption);
+        a.accepted = c.isValid();
+        a.colour = c;
+        break;
+    }
+    case Kind::Font: {
+        bool ok = false;
+        a.font = QFontDialog::getFont(&ok, r.font, parent, r.caption);
+        a.accepted = ok;
+        break;
+    }
+    }
+    return a;
+}
+
+int messageBox(QWidget *parent, const QString &text, const QString &caption, Icon icon, int buttons)
+{
+    Request r;
+    r.kind = Kind::Message;
+    r.text = text;
+    r.caption = caption;
+    r.icon = icon;
+    r.buttons = buttons;
+    return ask(parent, r).button;
+}
+
+void showMessage(QWidget *parent, const QString &text)
+{
+    messageBox(parent, text, QString(), Icon::Information, Ok);
+}
+
+void showWarning(QWidget *parent, const QString &text)
+{
+    messageBox(parent, text, QString(), Icon::Warning, Ok);
+}
+
+void showError(QWidget *parent, const QString &text)
+{
+    messageBox(parent, text, QString(), Icon::Critical, Ok);
+}
+
+bool askYesNo(QWidget *parent, const QString &text, const QString &caption)
+{
+    return messageBox(parent, text, caption, Icon::Question, Yes | No) == Yes;
+}
+
+bool inputBox(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
+{
+    Request r;
+    r.kind = Kind::Input;
+    r.caption = caption;
+    r.text = prompt;
+    r.value = value;
+    const Answer a = ask(parent, r);
+    if (a.accepted)
+        value = a.text;
+    return a.accepted;
+}
+
+static QString fileRequest(QWidget *parent, Kind kind, const QString &caption, const QString &dir, const QString &filter)
+{
+    Request r;
+    r.kind = kind;
+    r.caption = caption;
+    r.value = dir;
+    r.filter = filter;
+    const Answer a = ask(parent, r);
+    return a.accepted ? a.text : QString();
+}
+
+QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    return fileRequest(parent, Kind::OpenFile, caption, dir, filter);
+}
+
+QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    return fileRequest(parent, Kind::SaveFile, caption, dir, filter);
+}
+
+QString folderName(QWidget *parent, const QString &caption, const QString &dir)
+{
+    return fileRequest(parent, Kind::Folder, caption, dir, QString());
+}
+
+bool chooseColour(QWidget *parent, QColor &colour)
+{
+    Request r;
+    r.kind = Kind::Colour;
+    r.colour = colour;
+    const Answer a = ask(parent, r);
+    if (a.accepted)
+        colour = a.colour;
+    return a.accepted;
+}
+
+bool chooseFont(QWidget *parent, QFont &font)
+{
+    Request r;
+    r.kind = Kind::Font;
+    r.font = font;
+    const Answer a = ask(parent, r);
+    if (a.accepted)
+        font = a.font;
+    return a.accepted;
+}
+
+} // namespace platform::dialogs

@@ -1,0 +1,70 @@
+// The one seam through which every window asks the user something: message boxes, input
+// boxes and the common file, colour and font dialogs. Tests install a scripted provider, so no
+// test ever waits on a modal loop.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace platform::dialogs {
+
+enum class Kind { Message, Input, OpenFile, SaveFile, Folder, Colour, Font };
+enum class Icon { None, Information, Warning, Critical, Question };
+
+// Buttons of a message box, combinable; the answer is one of them.
+enum Button : int {
+    Ok = 0x1,
+    Cancel = 0x2,
+    Yes = 0x4,
+    No = 0x8,
+    Abort = 0x10,
+    Retry = 0x20,
+    Ignore = 0x40,
+};
+
+struct Request {
+    Kind kind = Kind::Message;
+    QString caption;
+    QString text;       // message or prompt
+    QString value;      // default input text, start folder or file name
+    QString filter;     // file dialogs: "Drawings (*.DIS);;All (*)"
+    Icon icon = Icon::None;
+    int buttons = Ok;
+    QColor colour;
+    QFont font;
+};
+
+struct Answer {
+    bool accepted = false; // false: cancelled / closed
+    int button = Cancel;   // message boxes
+    QString text;          // input text or chosen path
+    QColor colour;
+    QFont font;
+};
+
+using Provider = std::function<Answer(const Request &)>;
+
+// Replaces the provider (an empty function restores the real dialogs). Returns the previous one.
+Provider setProvider(Provider provider);
+
+// The real, modal dialogs.
+Answer showModal(QWidget *parent, const Request &request);
+
+// Entry points used by the program.
+int messageBox(QWidget *parent, const QString &text, const QString &caption, Icon icon, int buttons = Ok);
+void showMessage(QWidget *parent, const QString &text);          // information, one OK button
+void showWarning(QWidget *parent, const QString &text);          // warning, one OK button
+void showError(QWidget *parent, const QString &text);            // critical, one OK button
+bool askYesNo(QWidget *parent, const QString &text, const QString &caption = QString());
+bool inputBox(QWidget *parent, const QString &caption, const QString &prompt, QString &value);
+QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString folderName(QWidget *parent, const QString &caption, const QString &dir);
+bool chooseColour(QWidget *parent, QColor &colour);
+bool chooseFont(QWidget *parent, QFont &font);
+
+} // namespace platform::dialogs

@@ -1,0 +1,170 @@
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/mie_routine.h"
+#include "support/core/testsupport.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace foundation;
+
+TEST(NumberText, FixedDecimalsWithPointInEveryLocale)
+{
+    struct Case {
+        int decimals;
+        double value;
+        const char *text;
+    };
+    // Expected forms agree with the Pascal run time's Str(x:0:d) (checked with fpc).
+    const Case cases[] = {
+        {3, 2.5, "2.500"},      {3, -1.25, "-1.250"},   {3, 1000, "1000.000"},  {5, 0.1, "0.10000"},
+        {3, 12.5, "12.500"},    {3, -0.125, "-0.125"},  {3, 0.0015, "0.002"},   {3, 1.0005, "1.001"},
+        {2, 2.675, "2.68"},     {0, 2.5, "3"},          {0, -2.5, "-3"},        {1, 1.15, "1.2"},
+        {3, 9.9995, "10.000"},  {3, -0.0001, "-0.000"}, {2, 123456789.125, "123456789.13"},
+        {3, 1e20, "100000000000000000000.000"},         {3, 0.0, "0.000"},      {2, 0.004, "0.00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FloatToTextN(c.decimals, c.value), QString::fromLatin1(c.text)) << c.value;
+    EXPECT_EQ(FloatToText2(1.005), "1.01");
+    EXPECT_EQ(FloatToText3(-7), "-7.000");
+    EXPECT_EQ(FloatToText5(1.0 / 3.0), "0.33333");
+}
+
+TEST(NumberText, TextToFloatNeedsTheWholeText)
+{
+    struct Case {
+        const char *text;
+        double value;
+    };
+    const Case cases[] = {
+        {"1,5", 0},    {"1.5 ", 0},  {" 1.5", 1.5}, {"1E3", 1000}, {"1.5e3", 1500}, {"", 0},
+        {"-", 0},      {"1e", 0},    {".5", 0.5},   {"1.", 1},     {"+1.5", 1.5},   {"inf", 0},
+        {"nan", 0},    {"$10", 0},   {"-2.25", -2.25}, {"1.5e+3", 1500}, {"12abc", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(TextToFloat(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(NumberText, TextToIntAcceptsHexAndChecksRange)
+{
+    std::int32_t v = 0;
+    EXPECT_TRUE(TextToInt(" 12", v));
+    EXPECT_EQ(v, 12);
+    EXPECT_TRUE(TextToInt("$1F", v));
+    EXPECT_EQ(v, 31);
+    EXPECT_TRUE(TextToInt("0x1f", v));
+    EXPECT_EQ(v, 31);
+    EXPECT_TRUE(TextToInt("-2147483648", v));
+    EXPECT_EQ(v, INT32_MIN);
+    EXPECT_FALSE(TextToInt("12 ", v));
+    EXPECT_FALSE(TextToInt("2147483648", v));
+    EXPECT_FALSE(TextToInt("", v));
+    EXPECT_FALSE(TextToInt("1.5", v));
+}
+
+TEST(NumberText, FormatFixedUsesTheLocaleSeparator)
+{
+    const QString expected = QStringLiteral("3") + QLocale().decimalPoint() + QStringLiteral("14");
+    EXPECT_EQ(FormatFixed(2, 3.14159), expected);
+    // Ten significant digits at most: the rest comes out as zeros.
+    EXPECT_EQ(FormatFixed(12, 3.14159265358979).remove(QLocale().decimalPoint()), "3141592654000");
+}
+
+TEST(NumberText, ParseXYZText)
+{
+    double x = 9, y = 9, z = 9;
+    EXPECT_TRUE(ParseXYZText("1,2,3", x, y, z));
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 2);
+    EXPECT_EQ(z, 3);
+    EXPECT_TRUE(ParseXYZText(" 1.5 , 2 ", x, y, z));
+    EXPECT_EQ(x, 1.5);
+    EXPECT_EQ(y, 2);
+    EXPECT_EQ(z, 0);
+    EXPECT_FALSE(ParseXYZText(",1,2", x, y, z));
+    EXPECT_FALSE(ParseXYZText("1,,3", x, y, z));
+    EXPECT_EQ(x, 1);
+    EXPECT_FALSE(ParseXYZText("12", x, y, z));
+    EXPECT_TRUE(ParseXYZText("1,2,3,zzz", x, y, z));
+    EXPECT_EQ(PointToText({1, -2.5, 0.0005}), "1.000,-2.500,0.001");
+}
+
+TEST(TextHelpers, PaddingAndAlignment)
+{
+    EXPECT_EQ(PadLeft("12", 5), "   12");
+    EXPECT_EQ(PadRight("abcdef", 3), "abcdef");
+    EXPECT_EQ(PadRight("ab", 4), "ab  ");
+    const QString base(16, u' ');
+    const QString put = PutRightAligned15(base, " P1 ");
+    EXPECT_EQ(put[13], u'P');
+    EXPECT_EQ(put[14], u'1');
+    EXPECT_EQ(put.size(), 16);
+    EXPECT_EQ(PutRightAligned15(base, "ABCDEFGHIJKLMNOP"), base);
+    EXPECT_EQ(TwoDigitText(7), "07");
+    EXPECT_EQ(TwoDigitText(2024), "2024");
+    EXPECT_EQ(MarkerCharKind("a#b%"), 1);
+    EXPECT_EQ(MarkerCharKind("a*#"), 2);
+    EXPECT_EQ(MarkerCharKind("#"), 3);
+    EXPECT_EQ(MarkerCharKind("abc"), 0);
+    EXPECT_EQ(ValueAfterEquals("KEY=a=b", "d"), "a=b");
+    EXPECT_EQ(ValueAfterEquals("KEY", "d"), "d");
+    EXPECT_EQ(PowerOfTwo(10), 1024);
+    EXPECT_EQ(PowerOfTwo(-1), 0);
+    EXPECT_DOUBLE_EQ(PowerOfTen(-3), 0.001);
+    const QRegularExpression stamp("^\\d\\d-\\d\\d-\\d{4}/\\d\\d:\\d\\d:\\d\\d\\.0$");
+    EXPECT_TRUE(stamp.match(TimeStampText()).hasMatch()) << TimeStampText().toStdString();
+}
+
+TEST(TextHelpers, SplitStringSkipsEmptyItems)
+{
+    ArrayDinamicoStringhe items{"keep"};
+    EXPECT_EQ(SplitString("", ",", items), 0);
+    EXPECT_EQ(items, QStringList{"keep"});
+    EXPECT_EQ(SplitString("a, b,,c", ",", items), 3);
+    EXPECT_EQ(items, QStringList({"a", "b", "c"}));
+    // Only the separator's first character is consumed.
+    EXPECT_EQ(SplitString("a;|b", ";|", items), 2);
+    EXPECT_EQ(items, QStringList({"a", "|b"}));
+}
+
+TEST(FileHelpers, CopyFileContents)
+{
+    QTemporaryDir dir;
+    for (int size : {0, 8191, 8192, 8193, 40000}) {
+        QByteArray bytes(size, 'x');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7);
+        const QString src = dir.filePath(QString("src%1").arg(size));
+        const QString dst = dir.filePath(QString("dst%1").arg(size));
+        testsupport::writeBytes(src, bytes);
+        CopyFileContents(src, dst);
+        EXPECT_EQ(testsupport::readBytes(dst), bytes) << size;
+    }
+    EXPECT_THROW(CopyFileContents(dir.filePath("missing"), dir.filePath("d")), EFOpenError);
+    testsupport::writeBytes(dir.filePath("s"), "abc");
+    EXPECT_THROW(CopyFileContents(dir.filePath("s"), dir.filePath("no/such/folder/d")), EFCreateError);
+}
+
+TEST(FileHelpers, FailedCopyRemovesThePartialDestination)
+{
+    // Reading a folder fails after it was opened: the copy must not leave a file behind.
+    QTemporaryDir dir;
+    const QString dst = dir.filePath("out");
+    try {
+        CopyFileContents(dir.path(), dst);
+        FAIL() << "copying a folder must fail";
+    } catch (const ETerravox &) {
+    }
+    EXPECT_FALSE(QFile::exists(dst));
+}
+
+TEST(FileHelpers, ReadFileTextDropsNulBytes)
+{
+    QTemporaryDir dir;
+    testsupport::writeBytes(dir.filePath("t"), QByteArray("a\0b\xE8", 4));
+    EXPECT_EQ(ReadFileText(dir.filePath("t")), QString::fromUtf8("abè"));
+    EXPECT_EQ(ReadFileText(dir.filePath("none")), QString());
+}

@@ -1,0 +1,72 @@
+#include "platform/core/folders.h"
+#include "platform/core/textfile.h"
+#include "support/core/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(TextFile, Windows1252RoundTripsEveryByte)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    EXPECT_EQ(encode1252(decode1252(all)), all);
+    EXPECT_EQ(decode1252(QByteArray("\x80\xE0", 2)), QString::fromUtf8("€à"));
+    EXPECT_EQ(encode1252(QString::fromUtf8("ŝ")), QByteArray("?")); // not in the code page
+}
+
+TEST(TextFile, ReadsCrLfAndLfAndWritesCrLf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    testsupport::writeBytes(path, "one\r\ntwo\nthree\r\n\r\nlast");
+    const auto lines = readTextLines(path);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, QStringList({"one", "two", "three", "", "last"}));
+
+    ASSERT_TRUE(writeTextLines(path, {QString::fromUtf8("città"), ""}));
+    EXPECT_EQ(testsupport::readBytes(path), QByteArray("citt\xE0\r\n\r\n"));
+}
+
+TEST(TextFile, FailedWriteLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.txt");
+    testsupport::writeBytes(path, "old\r\n");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    QString error;
+    const bool ok = writeTextLines(path, {"new"}, &error);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (ok)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::readBytes(path), QByteArray("old\r\n"));
+}
+
+TEST(TextFile, MissingFileIsNotRead)
+{
+    EXPECT_FALSE(readTextLines("/nonexistent/folder/x.txt"));
+}
+
+TEST(Folders, FindsFilesWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("Project");
+    testsupport::writeBytes(dir.filePath("Project/ROAD.TOP"), "x");
+    EXPECT_EQ(findFileCaseless(dir.filePath("Project/ROAD.TOP")), dir.filePath("Project/ROAD.TOP"));
+    EXPECT_EQ(findFileCaseless(dir.filePath("project/road.top")), dir.filePath("Project/ROAD.TOP"));
+    EXPECT_EQ(findFileCaseless(dir.filePath("Project\\road.Top")), dir.filePath("Project/ROAD.TOP"));
+    EXPECT_EQ(findFileCaseless(dir.filePath("Project/other.top")), QString());
+    EXPECT_EQ(findFileCaseless("C:\\LAVORI\\ROAD.TOP"), QString());
+}
+
+TEST(Folders, ChangesExtensions)
+{
+    EXPECT_EQ(changeFileExt("/a/b/road.top", ".XSTFORM"), "/a/b/road.XSTFORM");
+    EXPECT_EQ(changeFileExt("/a.b/road", ".INI"), "/a.b/road.INI");
+    EXPECT_EQ(changeFileExt("/a/road.top", ""), "/a/road");
+}

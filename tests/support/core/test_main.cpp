@@ -1,0 +1,15 @@
+// Test main for headless layers: one QCoreApplication for the whole run.
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <clocale>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    // Settings written by code under test go to a private folder, never the user's.
+    QTemporaryDir config;
+    qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
+    QCoreApplication app(argc, argv); // also applies the environment's locale (LC_ALL)
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
