@@ -6,6 +6,7 @@
 #include "platform/core/textfile.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace foundation {
 
