@@ -115,7 +115,9 @@ int sampleCurve(const TElemStradale &element, TarraYpuntoPercorso3D &samples, do
     const double sp = element.StartProgressive();
     const double ep = element.EndProgressive();
     const std::int64_t n = RoundHalfEven((ep - sp) / step) + 1;
-    if (n < 1)
+    // Ten million samples (10 km at a millimetre) is beyond any drawing or listing; more
+    // would only exhaust memory.
+    if (n < 1 || n > 10000000)
         return 0;
     samples.reserve(static_cast<size_t>(n + 1));
     for (std::int64_t i = 0; i <= n; ++i) {

@@ -172,6 +172,10 @@ TEST(TArco, SamplesAtTheStepWithEndsMovedInside)
     EXPECT_NEAR(s.back().progressive, 1099.999, 1e-9);
     EXPECT_EQ(a.Sample(s, 0.0009), 0);
     EXPECT_TRUE(s.empty());
+    EXPECT_EQ(a.Sample(s, std::nan("")), 0);
+    // A step that would give billions of samples gives none.
+    const TArco huge(1, 1e6, 0, 0, 1e6, -1e6, 0, 0, 0, 1e6, 0, kPi, 0, 60, 0, 5, 5);
+    EXPECT_EQ(huge.Sample(s, 0.001), 0);
 }
 
 TEST(TArco, ProjectsAcrossTheXAxisDirection)
