@@ -3,6 +3,8 @@
 
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/faketranslator.h"
+#include "platform/core/folders.h"
+#include "support/core/testsupport.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
@@ -20,6 +22,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -367,6 +371,38 @@ TEST_F(TranslateFormTest, QtTranslatorForwardsToTheClient)
     scope.fake->failing = QStringLiteral("Translate");
     EXPECT_EQ(QCoreApplication::translate("TFormProva", "Chiudi"), QStringLiteral("Chiudi"));
     QCoreApplication::removeTranslator(&translator);
+}
+
+TEST(TranslateFormModule, TranslatesAWindowWithTheRealTranslator)
+{
+    // Found beside the test program, as the program finds it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("NRP")));
+    testsupport::writeBytes(dir.filePath(QStringLiteral("NRP/ENG.DIZ")),
+                            "Chiudi il dialogo\tClose the dialog\r\nCurve circolari\tCircular curves\r\nDue\tTwo\r\n");
+    const QString settings = platform::settingsFilePath(QStringLiteral("NRPTRANSLATOR"), QStringLiteral(".INI"));
+    testsupport::writeBytes(settings, "[NRPTranslator]\r\nLanguage=ENG\r\n");
+    QString error;
+    ASSERT_TRUE(InitTranslator(dir.filePath(QStringLiteral("terravox")), false, &error)) << error.toStdString();
+
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Curve circolari"));
+    auto *close = named<QPushButton>(&form, "Butt_chiudi");
+    close->setText(QStringLiteral("Chiudi il dialogo"));
+    close->setToolTip(QStringLiteral("Chiudi il dialogo"));
+    auto *combo = named<QComboBox>(&form, "ComboBox1");
+    combo->addItems({QStringLiteral("Uno"), QStringLiteral("Due")});
+    combo->setCurrentIndex(1);
+    TranslateForm(&form);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Circular curves"));
+    EXPECT_EQ(close->text(), QStringLiteral("Close the dialog"));
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close the dialog"));
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Uno"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Two"));
+    EXPECT_EQ(combo->currentIndex(), 1);
+
+    DoneTranslator();
+    QFile::remove(settings);
 }
 
 #include "NRPTraduciForm_test.moc"
