@@ -75,8 +75,17 @@ void SaveSettings()
 
 // --- TstatoForm ---------------------------------------------------------------------------
 
+namespace {
+// Without a project there is no consistency file: an empty name would otherwise become a
+// stray ".XSTFORM" in the working folder.
+QString stateFileName(const QString &projectFile)
+{
+    return projectFile.isEmpty() ? QString() : platform::changeFileExt(projectFile, QStringLiteral(".XSTFORM"));
+}
+} // namespace
+
 TstatoForm::TstatoForm(const QString &fileName)
-    : TBigIniFile(platform::changeFileExt(fileName, QStringLiteral(".XSTFORM")))
+    : TBigIniFile(stateFileName(fileName))
 {
 }
 
