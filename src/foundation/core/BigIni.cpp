@@ -324,14 +324,35 @@ TBigIniFile::TBigIniFile(const QString &fileName)
     SetFileName(fileName);
 }
 
+namespace {
+TBigIniFile::TWriteFailureHandler &writeFailureHandler()
+{
+    static TBigIniFile::TWriteFailureHandler handler;
+    return handler;
+}
+
+void reportWriteFailure(const QString &message)
+{
+    if (writeFailureHandler())
+        writeFailureHandler()(message);
+    else
+        qWarning("%s", qUtf8Printable(message));
+}
+} // namespace
+
+void TBigIniFile::SetWriteFailureHandler(TWriteFailureHandler handler)
+{
+    writeFailureHandler() = std::move(handler);
+}
+
 TBigIniFile::~TBigIniFile()
 {
     try {
         UpdateFile();
     } catch (const ETerravox &e) {
-        qWarning("%s", qUtf8Printable(e.message()));
+        reportWriteFailure(e.message());
     } catch (const std::exception &e) {
-        qWarning("%s", e.what());
+        reportWriteFailure(QString::fromLocal8Bit(e.what()));
     }
 }
 

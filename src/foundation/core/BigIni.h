@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -74,10 +75,16 @@ private:
 // the file written back whole, only when something changed.
 //
 // Load and write failures raise EInOutError. The destructor writes a modified store too, but
-// it cannot raise: a caller that must know whether the file was saved calls UpdateFile first.
+// it cannot raise: a caller that must know whether the file was saved calls UpdateFile first;
+// otherwise the failure goes to the write-failure handler.
 class TBigIniFile
 {
 public:
+    // Receives the message of a save that failed in a destructor. The default logs a warning;
+    // the main window routes it to its error reporter. An empty handler restores the default.
+    using TWriteFailureHandler = std::function<void(const QString &message)>;
+    static void SetWriteFailureHandler(TWriteFailureHandler handler);
+
     explicit TBigIniFile(const QString &fileName);
     virtual ~TBigIniFile();
     TBigIniFile(const TBigIniFile &) = delete;

@@ -20,8 +20,10 @@ TconfigStrumento configStrumento;
 
 QString Tconfigurazione::SettingsFileName()
 {
-    const QString exeName = QFileInfo(platform::executablePath()).fileName();
-    return platform::settingsFilePath(platform::changeFileExt(exeName, QString()), QStringLiteral(".INI"));
+    QString baseName = platform::changeFileExt(QFileInfo(platform::executablePath()).fileName(), QString());
+    if (baseName.isEmpty())
+        baseName = QStringLiteral("terravox"); // the running executable could not be told
+    return platform::settingsFilePath(baseName, QStringLiteral(".INI"));
 }
 
 Tconfigurazione::Tconfigurazione()

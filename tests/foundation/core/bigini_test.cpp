@@ -313,11 +313,15 @@ TEST(TBigIniFile, LoadAndWriteFailuresRaiseAndLeaveNoHalfFile)
     // A file whose name lies under a plain file cannot be created even by root.
     const QString plain = temp(dir, "plain");
     writeBytes(plain, "x");
+    QStringList reported;
+    TBigIniFile::SetWriteFailureHandler([&](const QString &message) { reported << message; });
     {
         TBigIniFile ini(plain + "/child.ini");
         ini.WriteString("S", "k", "v");
         EXPECT_THROW(ini.UpdateFile(), EInOutError);
-    } // the destructor reports and does not raise
+    } // the destructor tries again, reports and does not raise
+    TBigIniFile::SetWriteFailureHandler(nullptr);
+    EXPECT_EQ(reported, QStringList{"ERRORE SCRITTURA FILE " + plain + "/child.ini"});
     EXPECT_EQ(readBytes(plain), QByteArray("x"));
 
     if (geteuid() != 0) {
