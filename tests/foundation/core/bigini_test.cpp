@@ -248,6 +248,21 @@ TEST(TBigIniFile, LongFilesLoadAcrossReadBlocks)
     ASSERT_EQ(values.size(), 3000);
     for (int i = 0; i < 3000; ++i)
         ASSERT_EQ(ini.ReadString("S", "K" + QString::number(i), "?"), QString(i % 97, u'x')) << i;
+
+    // A line end as the last byte of a block: CR LF split over two blocks, and a lone CR.
+    for (const QByteArray &end : {QByteArray("\r\n"), QByteArray("\r")}) {
+        QByteArray edge = "[E]\r\na=";
+        edge += QByteArray(16383 - edge.size(), 'y');
+        edge += end + "b=2\r\n";
+        ASSERT_EQ(edge[16383], '\r');
+        writeBytes(path, edge);
+        TBigIniFile e(path);
+        QStringList lines;
+        e.ReadSectionValues("E", lines);
+        EXPECT_EQ(lines.size(), 2);
+        EXPECT_EQ(e.ReadString("E", "a", "?").size(), 16383 - 7);
+        EXPECT_EQ(e.ReadString("E", "b", "?"), "2");
+    }
 }
 
 TEST(TBigIniFile, BinaryAndTruncatedFilesLoadAndRoundTrip)
