@@ -270,53 +270,6 @@ void readLinesFrom(QFile &file, OnLine onLine)
         onLine(platform::decode1252(pending));
 }
 
-// Exactly `decimals` decimals of the exact binary value, rounded half away from zero, "."
-// whatever the locale; a negative value (negative zero included) keeps its "-".
-QString fixedText(double value, int decimals)
-{
-    if (std::isnan(value))
-        return QStringLiteral("Nan");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
-    // Beyond 1074 decimals every double is exact: more digits are only zeros.
-    decimals = std::clamp(decimals, 0, 1074);
-    std::string buf(static_cast<std::size_t>(decimals) + 1500, '\0');
-    char *const first = buf.data();
-    char *const last = buf.data() + buf.size();
-    auto res = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
-    std::string text(first, res.ptr);
-    // to_chars breaks exact ties to even; the run time rounds them away from zero. A tie is
-    // a value whose next decimal is a 5 followed by nothing but zeros.
-    res = std::to_chars(first, last, value, std::chars_format::fixed, decimals + 1);
-    if (res.ptr[-1] == '5') {
-        res = std::to_chars(first, last, value, std::chars_format::fixed, 1074);
-        const std::string exact(first, res.ptr);
-        const std::size_t point = exact.find('.');
-        const std::size_t tieDigit = point + 1 + static_cast<std::size_t>(decimals);
-        if (exact[tieDigit] == '5' && exact.find_first_not_of('0', tieDigit + 1) == std::string::npos) {
-            // Truncate and add one unit of the last decimal to the magnitude.
-            text = exact.substr(0, decimals > 0 ? tieDigit : point);
-            int i = static_cast<int>(text.size()) - 1;
-            for (; i >= 0; --i) {
-                char &c = text[static_cast<std::size_t>(i)];
-                if (c == '.')
-                    continue;
-                if (c == '-')
-                    break;
-                if (c == '9') {
-                    c = '0';
-                    continue;
-                }
-                ++c;
-                break;
-            }
-            if (i < 0 || text[static_cast<std::size_t>(i)] == '-')
-                text.insert(static_cast<std::size_t>(i + 1), 1, '1');
-        }
-    }
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 TBigIniFile::TBigIniFile(const QString &fileName)
@@ -507,7 +460,7 @@ void TBigIniFile::WriteFloat(const QString &section, const QString &key, double 
 
 void TBigIniFile::WriteFloatFixed(const QString &section, const QString &key, double value, int decimals)
 {
-    WriteString(section, key, fixedText(value, decimals));
+    WriteString(section, key, FloatToTextN(decimals, value));
 }
 
 void TBigIniFile::ReadSection(const QString &section, QStringList &target)
