@@ -10,6 +10,12 @@ namespace drawing {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// A segment parameter up to this still reaches the segment's end.
+constexpr double kSegmentEndSlack = 1.0000000001;
+// Determinants of the conic below this are taken as zero (degenerate or not elliptic).
+constexpr double kConicDeterminantEpsilon = 1e-50;
+// Relative size below which two conic coefficients count as equal (a circle).
+constexpr double kConicRelativeTolerance = 1e-6;
 
 double snap(double v)
 {
@@ -202,7 +208,7 @@ int Tcerchio::IntersectLine(TRpoint &first, const TRpoint &P, const TRpoint &Q, 
     for (int k = 0; k < 2; ++k) {
         if (!candidate[k] || !finite(t[k]))
             continue;
-        if (!infiniteLine && !(-kCurveEpsilon <= t[k] && t[k] < 1.0000000001))
+        if (!infiniteLine && !(-kCurveEpsilon <= t[k] && t[k] < kSegmentEndSlack))
             continue;
         TRpoint p{P.x + t[k] * dx, P.y + t[k] * dy, P.z + t[k] * (Q.z - P.z)};
         double px = p.x;
@@ -391,7 +397,7 @@ bool TEllisse::ComputeAxes()
     m3.rows = {{A, B / 2, D / 2}, {B / 2, C, E / 2}, {D / 2, E / 2, 1.0}};
     const double det3 = DblMatrixDeterminant(m3);
     const double det2 = A * C - (B / 2) * (B / 2);
-    if (std::fabs(det3) < 1e-50 || det2 < 1e-50)
+    if (std::fabs(det3) < kConicDeterminantEpsilon || det2 < kConicDeterminantEpsilon)
         return false;
     const double k = det3 / det2;
 
@@ -408,7 +414,7 @@ bool TEllisse::ComputeAxes()
     // Eigenvalues of ((A, h), (h, C)), lambda1 <= lambda2. det2 > 0 makes them share the sign
     // of A + C, so the smaller one in magnitude comes from the product without cancellation.
     const double h = B / 2;
-    const double g = (std::fabs(A) + std::fabs(C)) * 1e-6;
+    const double g = (std::fabs(A) + std::fabs(C)) * kConicRelativeTolerance;
     const double r = std::hypot((A - C) / 2, h);
     double lambda1;
     double lambda2;

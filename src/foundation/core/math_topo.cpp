@@ -63,6 +63,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kGonToRad = kPi / 200.0;
 constexpr double kRadToGon = 200.0 / kPi;
+// Unit directions whose dot product exceeds this are taken as parallel.
+constexpr double kNearlyParallelCosine = 0.9999;
 
 double sinGon(double a)
 {
@@ -366,7 +368,7 @@ double LinesMeetingPoint(TRpoint a1, TRpoint b1, TRpoint a2, TRpoint b2, double 
     if (!allFinite({st1x, st1y, st2x, st2y}))
         return 0.0;
 
-    if (std::fabs(dot) > 0.9999) {
+    if (std::fabs(dot) > kNearlyParallelCosine) {
         d1 = (st2x - st1x) * u1.x + (st2y - st1y) * u1.y;
         d2 = d1 / 2.0;
         m = TRpoint{a1.x + d2 * u1.x, a1.y + d2 * u1.y, 0.0};
