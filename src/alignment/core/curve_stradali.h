@@ -44,7 +44,8 @@ double ClothoidLengthAtAngle(double n, double A, double tau);
 double ClothoidTangentOffset(double n, double A, double R);
 
 // Point of the clothoid at the tangent angle tau in its local frame (starts at the origin
-// along +x, bends towards +y); z = 0.
+// along +x, bends towards +y); z = 0. Five terms of a power series in tau: within 1e-4 m of
+// the exact curve up to 1.5 rad for parameters up to about 75 m, failing fast beyond 2.5 rad.
 TRpoint ClothoidPoint(double n, double A, double tau);
 // Shift of the circle of radius R from the straight.
 double ClothoidShift(double n, double A, double R);

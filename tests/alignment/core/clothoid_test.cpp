@@ -177,7 +177,7 @@ TEST(ClothoidParameterFromShift, InvertsTheShift)
             const double dR = ClothoidShift(n, A, R);
             const double back = ClothoidParameterFromShift(n, R, dR);
             // The iteration's polynomial is the ordinary clothoid's: close, not exact, for n = 2.
-            EXPECT_NEAR(back, A, n == 1.0 ? 0.05 : 0.15 * A) << "n=" << n << " R=" << R;
+            EXPECT_NEAR(back, A, n == 1.0 ? 1e-3 : 0.03 * A) << "n=" << n << " R=" << R;
         }
     }
     EXPECT_NEAR(ClothoidParameterFromShift(1, 400, 1.0411), 200.0, 0.01);
@@ -483,7 +483,7 @@ TEST(SampleListing, OneLinePerSample)
     QString text = QStringLiteral("old");
     SampleListing(nullptr, 2, text);
     EXPECT_TRUE(text.isEmpty());
-    const TarraYpuntoPercorso3D samples = {{0.001, 1.5, 2.25, 0}, {10, -3, 4.0005, 0}};
+    const TarraYpuntoPercorso3D samples = {{0.001, 1.5, 2.25, 0}, {10, -3, 4.0006, 0}};
     SampleListing(&samples, 3, text);
     EXPECT_TRUE(text.isEmpty());
     SampleListing(&samples, 0, text);

@@ -138,6 +138,22 @@ TEST(TPercors, ElementsLengthsAndLookUps)
     EXPECT_EQ(path.ElementIndexAt(10), -1);
 }
 
+TEST(TPercors, LooksUpElementsGivenOutOfOrder)
+{
+    // A chain whose progressives do not rise is searched element by element.
+    TPercors path;
+    path.Add(new Trettifilo(100, 0, 200, 0, 100, 80, 2.5, 2.5, 0));
+    path.Add(new Trettifilo(0, 0, 100, 0, 0, 60, 2.5, 2.5, 0));
+    EXPECT_EQ(path.ElementIndexAt(50), 1);
+    EXPECT_EQ(path.ElementIndexAt(150), 0);
+    EXPECT_EQ(path.SpeedAt(50), 60.0);
+    TRpoint n, p;
+    ASSERT_TRUE(path.PointAt(30, false, n, p));
+    EXPECT_NEAR(p.x, 30, 1e-12);
+    // At the shared progressive the first element in the list answers.
+    EXPECT_EQ(path.ElementIndexAt(100), 0);
+}
+
 TEST(TPercors, ProjectionIsTheNearestFootOnAnyElement)
 {
     TPercors path;
