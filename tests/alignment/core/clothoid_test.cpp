@@ -242,6 +242,25 @@ TEST(PlaneConstructions, LinesAndFeet)
     EXPECT_EQ(u.y, 0.0);
 }
 
+TEST(PlaneConstructions, CoincidentVerticesFailQuietly)
+{
+    const TRpoint a{5, 5, 0};
+    EXPECT_EQ(DeflectionAngle(a, a, a), 0.0);
+    TRpoint p1 = a, v = a, p2{20, 5, 0};
+    EXPECT_FALSE(ShiftStraightsInward(p1, v, p2, 3, 3));
+    EXPECT_EQ(v.x, 5.0);
+    TRpoint onStraight = a;
+    EXPECT_FALSE(PlaceClothoidStart(1, 100, 100, {30, 10, 0}, a, onStraight));
+    TRpoint local{1, 1, 0};
+    double angle = 0;
+    EXPECT_FALSE(FrameToWorld(local, a, a, angle));
+    double A = 0, dR1 = 0, dR2 = 0;
+    TRpoint f1, f2;
+    EXPECT_FALSE(FlexClothoid(a, 100, a, 200, false, A, dR1, dR2, f1, f2));
+    TRpoint o, q;
+    EXPECT_FALSE(ContinuityClothoid(a, 100, a, 200, false, A, o, q, f1, f2));
+}
+
 TEST(PlaneConstructions, ShiftedStraightsMeetInsideOrOutsideTheTurn)
 {
     // Left turn of 90 degrees at (100, 0).
