@@ -1346,19 +1346,23 @@ Tclotoide::Tclotoide(bool leftTurn, bool measuredFromStart, double originX, doub
     // two samples lies within half their spacing of one of them.
     const double L = Length();
     const double pre = PreLength();
-    const int k = 32;
-    std::array<TRpoint, k + 1> pts;
-    for (int i = 0; i <= k; ++i)
-        pts[static_cast<size_t>(i)] = WorldPoint(ClothoidAngleAtLength(m_n, m_A, pre + L * i / k));
-    m_boundCentre = pts[k / 2];
+    const double L1 = pre + L;
+    for (int i = 0; i <= kSamples; ++i) {
+        const double c = pre + L * i / kSamples;
+        m_samples[static_cast<size_t>(i)] = WorldPoint(ClothoidAngleAtLength(m_n, m_A, c));
+        m_sampleCurvature[static_cast<size_t>(i)] =
+            L1 > 0.0 && m_R1 >= 1.0 ? finiteOr0(Power(c / L1, m_n) / m_R1) : 0.0;
+    }
+    m_boundCentre = m_samples[kSamples / 2];
     double r = 0.0;
     double gap = 0.0;
-    for (int i = 0; i <= k; ++i) {
-        r = std::max(r, Distance2D(pts[static_cast<size_t>(i)], m_boundCentre));
+    for (int i = 0; i <= kSamples; ++i) {
+        const TRpoint &p = m_samples[static_cast<size_t>(i)];
+        r = std::max(r, Distance2D(p, m_boundCentre));
         if (i > 0)
-            gap = std::max(gap, Distance2D(pts[static_cast<size_t>(i)], pts[static_cast<size_t>(i - 1)]));
+            gap = std::max(gap, Distance2D(p, m_samples[static_cast<size_t>(i - 1)]));
     }
-    m_boundRadius = r + std::max(gap, L / k) * 0.55 + L * 1e-3 + 0.01;
+    m_boundRadius = r + std::max(gap, L / kSamples) * 0.55 + L * 1e-3 + 0.01;
     if (!std::isfinite(m_boundRadius) || !std::isfinite(m_boundCentre.x) ||
         !std::isfinite(m_boundCentre.y))
         m_boundRadius = std::numeric_limits<double>::infinity();
@@ -1534,10 +1538,19 @@ double Tclotoide::ProjectImpl(double x, double y, double &footX, double &footY,
     std::int64_t bestK = -1;
     if (allowShortCut) {
         // (P - C(s)) . t(s) falls strictly along the curve while |P - C| times the curvature
-        // stays below 1: then the distance has one minimum and no other stationary point.
-        const double kMax = 1.001 / m_R1;
-        const double reach = planLength(x - m_boundCentre.x, y - m_boundCentre.y) + m_boundRadius;
-        if (reach * kMax < 0.99) {
+        // stays below 1: then the distance has one minimum and no other stationary point. The
+        // curvature grows along the clothoid, so each stretch between two samples is bounded
+        // by the curvature at its far end and by the farther of its ends plus half its length.
+        const double half = Length() / kSamples / 2.0 + Length() * 1e-3 + 0.01;
+        bool single = std::isfinite(m_boundRadius);
+        double dPrev = planLength(x - m_samples[0].x, y - m_samples[0].y);
+        for (int i = 1; single && i <= kSamples; ++i) {
+            const TRpoint &p = m_samples[static_cast<size_t>(i)];
+            const double d = planLength(x - p.x, y - p.y);
+            single = (std::max(d, dPrev) + half) * m_sampleCurvature[static_cast<size_t>(i)] * 1.001 < 0.99;
+            dPrev = d;
+        }
+        if (single) {
             const auto falls = [&](std::int64_t k) { return D(sampleAt(k + 1)) < D(sampleAt(k)); };
             if (!falls(9999)) {
                 std::int64_t lo = 0, hi = 9999;

@@ -5,6 +5,7 @@
 #include "foundation/core/TOPOGTYPES.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -370,6 +371,11 @@ private:
     double m_n;
     bool m_leftTurn;
     bool m_fromStart;
+    // Points evenly spaced in length along the element and the curvature at each, for the
+    // projection's test of a single nearest point.
+    static constexpr int kSamples = 32;
+    std::array<TRpoint, kSamples + 1> m_samples;
+    std::array<double, kSamples + 1> m_sampleCurvature;
     TRpoint m_boundCentre;
     double m_boundRadius = 0.0;
 };

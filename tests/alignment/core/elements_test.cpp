@@ -394,8 +394,10 @@ TEST(Tclotoide, ProjectionShortCutGivesTheScansAnswer)
     for (double n : {1.0, 2.0}) {
         for (bool fromStart : {true, false}) {
             for (double R0 : {-1.0, 600.0}) {
-                const Tclotoide c(n == 1.0, fromStart, kEast, kNorth, kEast + 300, kNorth + 400, 150,
-                                  R0, 150, 1000, 0, 80, 2.5, 7, 0, n);
+                // A hairpin's clothoid (R 40) as well as a road's (R 150).
+                const double R1 = (R0 < 0 && n == 2.0) ? 40.0 : 150.0;
+                const Tclotoide c(n == 1.0, fromStart, kEast, kNorth, kEast + 300, kNorth + 400, R1,
+                                  R0, R1, 1000, 0, 80, 2.5, 7, 0, n);
                 for (int i = 0; i < 60; ++i) {
                     TRpoint nn, p;
                     const double s = c.StartProgressive() + u(rng) * c.Length();
