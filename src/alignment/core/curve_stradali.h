@@ -99,8 +99,14 @@ bool CompoundCurveVertices(int count, double directionSign, double multiplier,
 // none. beta is the angle of the centre line in the clothoid's frame.
 double SolveFlexParameter(double D, double R1, double R2, bool flag, double &beta);
 double SolveContinuityParameter(double D, double R1, double R2, bool flag, double &beta);
+// S-curve between two circles: its shifts and the feet P1, P2 of the centres on the common
+// tangent. The flag is set when the first circle lies to the left of that tangent run from P1
+// to P2.
 bool FlexClothoid(TRpoint c1, double R1, TRpoint c2, double R2, bool flag, double &A, double &dR1,
                   double &dR2, TRpoint &p1, TRpoint &p2);
+// Clothoid from the circle of radius R1 to the one of radius R2 turning the same way: its frame
+// (origin at its zero-curvature point, direction point along its straight) and its points on
+// the two circles. The flag is set when it bends to the left of its straight.
 bool ContinuityClothoid(TRpoint c1, double R1, TRpoint c2, double R2, bool flag, double &A,
                         TRpoint &origin, TRpoint &directionPoint, TRpoint &b1, TRpoint &b2);
 
