@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -425,6 +426,440 @@ QString ReadFileText(const QString &fileName)
     QByteArray bytes = f.readAll();
     bytes.removeIf([](char c) { return c == 0; });
     return platform::decode1252(bytes);
+}
+
+} // namespace foundation
+
+// --- plane and space geometry ---------------------------------------------------------------
+
+namespace foundation {
+
+namespace {
+
+// The two skew rays of the polygon tests: skew so that a ray rarely runs through a vertex of a
+// polygon drawn on a grid.
+constexpr double kRay1X = 83.678;
+constexpr double kRay1Y = 27.67474;
+constexpr double kRay2X = 23.45456;
+constexpr double kRay2Y = 83.678;
+
+// Plan determinant of the line pair AB, CD shared by the crossing routines.
+double planDeterminant(const TRpoint &a, const TRpoint &b, const TRpoint &c, const TRpoint &d)
+{
+    return (b.x - a.x) * (c.y - d.y) - (c.x - d.x) * (b.y - a.y);
+}
+
+// A polygon needs its closing entry: never read past the array, whatever n says.
+int usableEdges(std::span<const TRpoint> vertices, int n)
+{
+    if (vertices.empty())
+        return 0;
+    const auto maxEdges = static_cast<qsizetype>(vertices.size()) - 1;
+    return n > maxEdges ? static_cast<int>(maxEdges) : n;
+}
+
+TRpoint zeroPoint()
+{
+    return TRpoint{};
+}
+
+} // namespace
+
+double Distance2D(TRpoint p, TRpoint q)
+{
+    return std::hypot(q.x - p.x, q.y - p.y);
+}
+
+double Distance2D(TRpoint2D p, TRpoint2D q)
+{
+    return std::hypot(q.x - p.x, q.y - p.y);
+}
+
+double Distance3D(TRpoint p, TRpoint q)
+{
+    return Distance3DCoords(p.x, p.y, p.z, q.x, q.y, q.z);
+}
+
+double Distance3DCoords(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double dz = z2 - z1;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void AddVector3D(TRpoint a, TRpoint b, TRpoint &c)
+{
+    c = TRpoint{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+void ScaleVector3D(TRpoint v, TRpoint &w, double s)
+{
+    w = TRpoint{v.x * s, v.y * s, v.z * s};
+}
+
+void PointAtParameter(TRpoint a, TRpoint b, TRpoint &p, double t)
+{
+    p = TRpoint{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+}
+
+double DotProduct3D(TRpoint a, TRpoint b, TRpoint c)
+{
+    return (b.x - a.x) * (c.x - a.x) + (b.y - a.y) * (c.y - a.y) + (b.z - a.z) * (c.z - a.z);
+}
+
+void UnitVector3D(TRpoint a, TRpoint b, TRpoint &u)
+{
+    const double len = Distance3D(a, b);
+    if (len < kZeroTolerance) {
+        u = zeroPoint();
+        return;
+    }
+    u = TRpoint{(b.x - a.x) / len, (b.y - a.y) / len, (b.z - a.z) / len};
+}
+
+void PlanNormalVector(TRpoint a, TRpoint b, TRpoint &n)
+{
+    const double len = Distance3D(a, b);
+    if (len < kZeroTolerance) {
+        n = zeroPoint();
+        return;
+    }
+    n = TRpoint{-(b.y - a.y) / len, (b.x - a.x) / len, (b.z - a.z) / len};
+}
+
+double VectorAngle(double dx, double dy)
+{
+    constexpr double pi = 3.14159265358979323846;
+    if (std::fabs(dx) < kZeroTolerance)
+        return dy >= 0.0 ? pi / 2.0 : 3.0 * pi / 2.0;
+    const double a = std::atan(dy / dx);
+    double result = a;
+    if (dx < 0.0)
+        result = a + pi;
+    else if (dy < 0.0)
+        result = a + 2.0 * pi;
+    // A tiny negative dy rounds a + 2 pi up to 2 pi itself, outside the promised range.
+    if (result >= 2.0 * pi)
+        result -= 2.0 * pi;
+    return result;
+}
+
+double AngleBetweenVectors(TRpoint a, TRpoint b, TRpoint c)
+{
+    double ux = b.x - a.x;
+    double uy = b.y - a.y;
+    double vx = c.x - a.x;
+    double vy = c.y - a.y;
+    const double lu = std::hypot(ux, uy);
+    const double lv = std::hypot(vx, vy);
+    if (lu > 1e-20) {
+        ux /= lu;
+        uy /= lu;
+    }
+    if (lv > 1e-20) {
+        vx /= lv;
+        vy /= lv;
+    }
+    // Rounding can push the cosine of parallel vectors just past +-1.
+    const double cosine = std::clamp(ux * vx + uy * vy, -1.0, 1.0);
+    return std::acos(cosine);
+}
+
+int SignEps(double x)
+{
+    if (std::fabs(x) < kZeroTolerance)
+        return 0;
+    return x > 0.0 ? 1 : -1;
+}
+
+int SignMm(double x)
+{
+    if (std::fabs(x) < kCoincidenceTolerance)
+        return 0;
+    return x > 0.0 ? 1 : -1;
+}
+
+double LinearInterpolate(double x1, double y1, double x2, double y2, double x)
+{
+    if (std::fabs(x2 - x1) <= kZeroTolerance)
+        return (y1 + y2) / 2.0;
+    return y1 + (x - x1) * (y2 - y1) / (x2 - x1);
+}
+
+bool ClipSegmentToRange(double &x1, double &y1, double &x2, double &y2, double xmin, double xmax)
+{
+    if (x1 > xmax || x2 < xmin)
+        return false;
+    const double ox1 = x1;
+    const double oy1 = y1;
+    const double ox2 = x2;
+    const double oy2 = y2;
+    if (x1 < xmin)
+        x1 = xmin;
+    if (x2 > xmax)
+        x2 = xmax;
+    if (std::fabs(oy2 - oy1) >= kZeroTolerance) {
+        y1 = LinearInterpolate(ox1, oy1, ox2, oy2, x1);
+        y2 = LinearInterpolate(ox1, oy1, ox2, oy2, x2);
+    }
+    return true;
+}
+
+bool SegmentIntersectionParams(TRpoint a, TRpoint b, TRpoint c, TRpoint d, double &t, double &u)
+{
+    t = -1.0;
+    u = -1.0;
+    const double det = planDeterminant(a, b, c, d);
+    if (std::fabs(det) < kZeroTolerance)
+        return false;
+    t = ((c.x - a.x) * (c.y - d.y) - (c.x - d.x) * (c.y - a.y)) / det;
+    u = ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / det;
+    return true;
+}
+
+int IntersectLines3D(TRpoint a, TRpoint b, TRpoint c, TRpoint d, TRpoint &p, double &t, double &u)
+{
+    p = zeroPoint();
+    t = -1.0;
+    u = -1.0;
+    double tt = -1.0;
+    double uu = -1.0;
+    if (SegmentIntersectionParams(a, b, c, d, tt, uu)) {
+        t = tt;
+        u = uu;
+        PointAtParameter(c, d, p, uu);
+        return 1;
+    }
+    TRpoint foot;
+    double tf = 0.0;
+    const bool ok = PerpendicularFootPlan(a, b, c, tf, foot);
+    t = tf;
+    if (!ok)
+        return 0;
+    return Distance2D(c, foot) <= kCoincidenceTolerance ? 2 : 0;
+}
+
+double SegmentParameter(TRpoint a, TRpoint b, TRpoint p)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    if (std::sqrt(len2) < kZeroTolerance)
+        return 0.0;
+    return ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+}
+
+bool PerpendicularFoot3D(TRpoint a, TRpoint b, TRpoint p, double &t, TRpoint &f)
+{
+    t = 0.0;
+    f = zeroPoint();
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double dz = b.z - a.z;
+    const double len2 = dx * dx + dy * dy + dz * dz;
+    if (len2 <= kZeroTolerance)
+        return false;
+    t = ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / len2;
+    PointAtParameter(a, b, f, t);
+    return true;
+}
+
+bool PerpendicularFootPlan(TRpoint a, TRpoint b, TRpoint p, double &t, TRpoint &f)
+{
+    t = 0.0;
+    f = zeroPoint();
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    if (len2 <= kZeroTolerance)
+        return false;
+    t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+    PointAtParameter(a, b, f, t);
+    return true;
+}
+
+void TriangleNormal(TRpoint p1, TRpoint p2, TRpoint p3, TRpoint &n)
+{
+    const TRpoint v[4] = {p1, p2, p3, p1};
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        a += (v[i].y - v[i + 1].y) * (v[i].z + v[i + 1].z);
+        b += (v[i].z - v[i + 1].z) * (v[i].x + v[i + 1].x);
+        c += (v[i].x - v[i + 1].x) * (v[i].y + v[i + 1].y);
+    }
+    if (c < 0.0) {
+        a = -a;
+        b = -b;
+        c = -c;
+    }
+    const double len = std::sqrt(a * a + b * b + c * c);
+    if (len < kZeroTolerance) {
+        n = zeroPoint();
+        return;
+    }
+    n = TRpoint{a / len, b / len, c / len};
+}
+
+bool PolygonPlane(std::span<const TRpoint> vertices, int n, double &a, double &b, double &c, double &d)
+{
+    a = b = c = d = 0.0;
+    n = usableEdges(vertices, n);
+    if (n <= 2)
+        return false;
+    double sa = 0.0;
+    double sb = 0.0;
+    double sc = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const TRpoint &p = vertices[static_cast<std::size_t>(i)];
+        const TRpoint &q = vertices[static_cast<std::size_t>(i) + 1];
+        sa += (p.y - q.y) * (p.z + q.z);
+        sb += (p.z - q.z) * (p.x + q.x);
+        sc += (p.x - q.x) * (p.y + q.y);
+    }
+    if (std::fabs(sc) < kZeroTolerance)
+        return false;
+    const TRpoint &last = vertices[static_cast<std::size_t>(n) - 1];
+    a = sa;
+    b = sb;
+    c = sc;
+    d = -(sa * last.x + sb * last.y + sc * last.z);
+    return true;
+}
+
+bool SlopedPlaneNormal(TRpoint a, TRpoint b, double g, TRpoint &n)
+{
+    n = zeroPoint();
+    const double len = Distance2D(a, b);
+    if (len < kZeroTolerance)
+        return false;
+    const TRpoint c{a.x - (b.y - a.y), a.y + (b.x - a.x), a.z + g * len};
+    TriangleNormal(a, b, c, n);
+    return true;
+}
+
+bool LinePlaneIntersection(TRpoint p1, TRpoint p2, TRpoint q1, TRpoint q2, TRpoint q3, TRpoint &x, double &t)
+{
+    x = zeroPoint();
+    t = -1.0;
+    TRpoint normal;
+    TriangleNormal(q1, q2, q3, normal);
+    const double den = normal.x * (p2.x - p1.x) + normal.y * (p2.y - p1.y) + normal.z * (p2.z - p1.z);
+    if (std::fabs(den) < kZeroTolerance)
+        return false;
+    t = (normal.x * (q1.x - p1.x) + normal.y * (q1.y - p1.y) + normal.z * (q1.z - p1.z)) / den;
+    PointAtParameter(p1, p2, x, t);
+    return true;
+}
+
+double PolygonArea(const ArrayDinamicoRpoint &points)
+{
+    if (points.size() < 3)
+        return 0.0;
+    ArrayDinamicoRpoint closed = points;
+    closed.push_back(points.front());
+    double sum = 0.0;
+    for (std::size_t i = 0; i + 1 < closed.size(); ++i)
+        sum += closed[i + 1].x * closed[i].y - closed[i].x * closed[i + 1].y;
+    return std::fabs(sum / 2.0);
+}
+
+namespace {
+
+enum class RayRule { Inside, Clear, InOrOn };
+
+// Counts the edges each of the two skew rays from P crosses. Returns false at once when the
+// rule decides the answer on its own (a crossing within the clearance, or P on an edge);
+// decided then holds that answer.
+bool countCrossings(std::span<const TRpoint> vertices, int n, const TRpoint &p, RayRule rule, double clearance,
+                    int counts[2], bool &decided)
+{
+    const TRpoint rays[2] = {{p.x + kRay1X, p.y + kRay1Y, p.z}, {p.x + kRay2X, p.y + kRay2Y, p.z}};
+    const double tMin = rule == RayRule::Inside ? kZeroTolerance : rule == RayRule::Clear ? -kZeroTolerance : 0.0;
+    for (int r = 0; r < 2; ++r) {
+        counts[r] = 0;
+        for (int i = 0; i < n; ++i) {
+            const TRpoint &e0 = vertices[static_cast<std::size_t>(i)];
+            const TRpoint &e1 = vertices[static_cast<std::size_t>(i) + 1];
+            double t = -1.0;
+            double u = -1.0;
+            if (!SegmentIntersectionParams(p, rays[r], e0, e1, t, u))
+                continue;
+            if (rule == RayRule::InOrOn && std::fabs(t) <= kBoundaryTolerance && u >= -kBoundaryTolerance
+                && u <= 1.0 + kBoundaryTolerance) {
+                decided = true;
+                return false;
+            }
+            if (!(t > tMin && u >= 0.0 && u <= 1.0))
+                continue;
+            if (rule == RayRule::Clear) {
+                TRpoint crossing;
+                PointAtParameter(e0, e1, crossing, u);
+                if (Distance2D(p, crossing) <= clearance) {
+                    decided = false;
+                    return false;
+                }
+            }
+            ++counts[r];
+        }
+    }
+    return true;
+}
+
+bool rayTest(std::span<const TRpoint> vertices, int n, const TRpoint &p, RayRule rule, double clearance)
+{
+    int counts[2] = {0, 0};
+    bool decided = false;
+    if (!countCrossings(vertices, n, p, rule, clearance, counts, decided))
+        return decided;
+    return counts[0] % 2 == 1 && counts[1] % 2 == 1;
+}
+
+} // namespace
+
+bool PointInPolygon(std::span<const TRpoint> vertices, int n, TRpoint p)
+{
+    n = usableEdges(vertices, n);
+    if (n <= 2)
+        return false;
+    return rayTest(vertices, n, p, RayRule::Inside, 0.0);
+}
+
+bool PointInPolygonClear(std::span<const TRpoint> vertices, int n, TRpoint p, double clearance)
+{
+    n = usableEdges(vertices, n);
+    if (n <= 2)
+        return false;
+    return rayTest(vertices, n, p, RayRule::Clear, clearance);
+}
+
+bool PointInOrOnPolygon(std::span<const TRpoint> vertices, int n, TRpoint p)
+{
+    n = usableEdges(vertices, n);
+    if (n <= 2)
+        return true;
+    return rayTest(vertices, n, p, RayRule::InOrOn, 0.0);
+}
+
+bool IsPolygonCounterClockwise(std::span<const TRpoint> vertices, int n)
+{
+    // The sign of the shoelace sum decides. Probing one unit to the left of the first edge,
+    // as the program once did, answers wrongly for any polygon narrower than a unit.
+    n = usableEdges(vertices, n);
+    if (n < 3)
+        return true;
+    double twiceArea = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const TRpoint &p = vertices[static_cast<std::size_t>(i)];
+        const TRpoint &q = vertices[static_cast<std::size_t>(i) + 1];
+        twiceArea += p.x * q.y - q.x * p.y;
+    }
+    // A polygon without area has no sense of turn: answer as for too few edges.
+    if (std::fabs(twiceArea) < kZeroTolerance)
+        return true;
+    return twiceArea > 0.0;
 }
 
 } // namespace foundation

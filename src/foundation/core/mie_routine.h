@@ -6,11 +6,15 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace foundation {
 
 // Items of SplitString.
 using ArrayDinamicoStringhe = QStringList;
+// A growable run of points (polygons, polylines, profiles).
+using ArrayDinamicoRpoint = std::vector<TRpoint>;
 
 // --- text ---------------------------------------------------------------------------------
 void ReplaceChar(QString &text, QChar a, QChar b);
@@ -56,5 +60,70 @@ std::int32_t PowerOfTwo(int n);
 void CopyFileContents(const QString &source, const QString &destination);
 // The whole file as text, NUL bytes left out; "" when the file does not exist.
 QString ReadFileText(const QString &fileName);
+
+// --- plane and space geometry -------------------------------------------------------------
+// Points are taken by value, so an output may be the same variable as an input. Degenerate
+// input is reported by the result; outputs are set before the test so that no caller reads
+// stale values.
+
+// Below this, lines are parallel, lengths are zero and signs are 0.
+inline constexpr double kZeroTolerance = 1e-10;
+// A point this close to a polygon edge is on the boundary.
+inline constexpr double kBoundaryTolerance = 1e-6;
+// Points closer than this (metres) are the same point.
+inline constexpr double kCoincidenceTolerance = 0.001;
+
+double Distance2D(TRpoint p, TRpoint q);
+double Distance2D(TRpoint2D p, TRpoint2D q);
+double Distance3D(TRpoint p, TRpoint q);
+double Distance3DCoords(double x1, double y1, double z1, double x2, double y2, double z2);
+void AddVector3D(TRpoint a, TRpoint b, TRpoint &c);
+void ScaleVector3D(TRpoint v, TRpoint &w, double s);
+// P = A + t (B - A).
+void PointAtParameter(TRpoint a, TRpoint b, TRpoint &p, double t);
+// (B - A) . (C - A) in space.
+double DotProduct3D(TRpoint a, TRpoint b, TRpoint c);
+void UnitVector3D(TRpoint a, TRpoint b, TRpoint &u);
+// (-(By - Ay), Bx - Ax, Bz - Az) over the space length of AB: the plan left normal.
+void PlanNormalVector(TRpoint a, TRpoint b, TRpoint &n);
+// Direction of a plan vector, counter-clockwise from x, in [0, 2 pi); pi/2 for the zero vector.
+double VectorAngle(double dx, double dy);
+// Angle in [0, pi] between the plan vectors A->B and A->C.
+double AngleBetweenVectors(TRpoint a, TRpoint b, TRpoint c);
+int SignEps(double x);
+int SignMm(double x);
+// The mean of y1 and y2 when x1 and x2 coincide.
+double LinearInterpolate(double x1, double y1, double x2, double y2, double x);
+// Cuts the stretch (x1, y1)-(x2, y2), x1 < x2, to [xmin, xmax]; false (untouched) when the
+// stretch lies wholly outside.
+bool ClipSegmentToRange(double &x1, double &y1, double &x2, double &y2, double xmin, double xmax);
+
+// Plan crossing of lines AB and CD: A + t (B - A) = C + u (D - C). False (t = u = -1) when
+// parallel.
+bool SegmentIntersectionParams(TRpoint a, TRpoint b, TRpoint c, TRpoint d, double &t, double &u);
+// 1 crossing (P on CD in space), 2 parallel and coincident in plan, 0 parallel and apart.
+int IntersectLines3D(TRpoint a, TRpoint b, TRpoint c, TRpoint d, TRpoint &p, double &t, double &u);
+// Plan parameter of the foot of P on AB; 0 when AB has no length.
+double SegmentParameter(TRpoint a, TRpoint b, TRpoint p);
+bool PerpendicularFoot3D(TRpoint a, TRpoint b, TRpoint p, double &t, TRpoint &f);
+// t in plan; the foot's elevation interpolated between A and B.
+bool PerpendicularFootPlan(TRpoint a, TRpoint b, TRpoint p, double &t, TRpoint &f);
+
+// Unit normal, z not negative; the zero vector for a degenerate triangle.
+void TriangleNormal(TRpoint p1, TRpoint p2, TRpoint p3, TRpoint &n);
+// a x + b y + c z + d = 0 through a closed polygon of n edges (n + 1 entries).
+bool PolygonPlane(std::span<const TRpoint> vertices, int n, double &a, double &b, double &c, double &d);
+// Unit normal of the plane through AB rising with gradient g to the left of A->B.
+bool SlopedPlaneNormal(TRpoint a, TRpoint b, double g, TRpoint &n);
+bool LinePlaneIntersection(TRpoint p1, TRpoint p2, TRpoint q1, TRpoint q2, TRpoint q3, TRpoint &x, double &t);
+
+// Polygons are n + 1 entries whose last repeats the first; n is clamped to what the array
+// holds.
+double PolygonArea(const ArrayDinamicoRpoint &points);
+bool PointInPolygon(std::span<const TRpoint> vertices, int n, TRpoint p);
+// As PointInPolygon, but false when the boundary passes within clearance of P.
+bool PointInPolygonClear(std::span<const TRpoint> vertices, int n, TRpoint p, double clearance);
+bool PointInOrOnPolygon(std::span<const TRpoint> vertices, int n, TRpoint p);
+bool IsPolygonCounterClockwise(std::span<const TRpoint> vertices, int n);
 
 } // namespace foundation
