@@ -6,6 +6,7 @@
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
