@@ -5,6 +5,7 @@
 #include "platform/core/textfile.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -289,7 +290,6 @@ void TcadList::FreeAll()
 void TcadList::appendLoaded(const uint8_t *data, int64_t count)
 {
     int32_t handle = takeHandles(count);
-    m_slots.reserve(m_slots.size() + count);
     for (int64_t i = 0; i < count; ++i) {
         Node *n = new Node;
         std::memcpy(n->record.bytes.data(), data + i * TEntityRecord::kSize, TEntityRecord::kSize);
@@ -311,6 +311,7 @@ void TcadList::LoadFromFile(const QString &fileName, int32_t &errorFlag)
     if (!f.open(QIODevice::ReadOnly))
         throw EDrawingFile(QStringLiteral("Impossibile aprire il file %1: %2").arg(fileName, f.errorString()));
     const int64_t n = f.size() / TEntityRecord::kSize;
+    m_slots.reserve(static_cast<size_t>(n));
     // Read in blocks of whole records: a huge drawing never needs the whole file in memory.
     constexpr int64_t kBlock = 8192;
     std::vector<uint8_t> buffer(kBlock * TEntityRecord::kSize);
@@ -330,21 +331,34 @@ void TcadList::LoadFromFile(const QString &fileName, int32_t &errorFlag)
 void TcadList::SaveToFile(const QString &fileName, int32_t &errorFlag) const
 {
     errorFlag = 0;
-    int64_t live = 0;
-    for (const Slot &s : m_slots)
-        live += s.node ? 1 : 0;
-    QByteArray out;
-    out.resize(live * TEntityRecord::kSize);
-    char *p = out.data();
+    // Through a temporary file renamed over the old one, so a failed write never leaves half a
+    // drawing; written in blocks so a huge drawing needs no second copy in memory.
+    QSaveFile f(fileName);
+    auto fail = [&](const QString &reason) {
+        f.cancelWriting();
+        throw EDrawingFile(QStringLiteral("Impossibile scrivere il file %1: %2").arg(fileName, reason));
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        fail(f.errorString());
+    constexpr int kBlock = 8192;
+    std::vector<char> buffer(size_t(kBlock) * TEntityRecord::kSize);
+    size_t used = 0;
+    auto flush = [&] {
+        if (used > 0 && f.write(buffer.data(), qint64(used)) != qint64(used))
+            fail(f.errorString());
+        used = 0;
+    };
     for (const Slot &s : m_slots) {
         if (!s.node)
             continue;
-        std::memcpy(p, s.node->record.bytes.data(), TEntityRecord::kSize);
-        p += TEntityRecord::kSize;
+        std::memcpy(buffer.data() + used, s.node->record.bytes.data(), TEntityRecord::kSize);
+        used += TEntityRecord::kSize;
+        if (used == buffer.size())
+            flush();
     }
-    QString error;
-    if (!platform::writeFileAtomic(fileName, out, &error))
-        throw EDrawingFile(QStringLiteral("Impossibile scrivere il file %1: %2").arg(fileName, error));
+    flush();
+    if (!f.commit())
+        throw EDrawingFile(QStringLiteral("Impossibile scrivere il file %1: %2").arg(fileName, f.errorString()));
 }
 
 void SafeGetRecord(const TcadList &list, int32_t index, TEntityRecord &out)
