@@ -2,6 +2,7 @@
 #include "drawing/core/cadMemlist.h"
 
 #include "drawing/core/adeguamenti.h"
+#include "drawing/core/NRPTraduci.h"
 #include "platform/core/textfile.h"
 
 #include <QFile>
@@ -168,7 +169,7 @@ int32_t takeHandles(int64_t count)
     int32_t first = g_nextHandle.load();
     for (;;) {
         if (count < 0 || int64_t(first) + count >= int64_t(INT32_MAX))
-            throw EDrawingFile(QStringLiteral("Esauriti gli identificativi delle entità"));
+            throw EDrawingFile(TranslateText(QStringLiteral("Esauriti gli identificativi delle entità")));
         if (g_nextHandle.compare_exchange_weak(first, static_cast<int32_t>(first + count)))
             return first;
     }
@@ -210,7 +211,7 @@ int32_t TcadList::HandleAt(int32_t index) const
     if (index < 0)
         return -1;
     if (index > LastIndex())
-        throw EDrawingFile(QStringLiteral("Indice di entità fuori dai limiti (%1)").arg(index));
+        throw EDrawingFile(TranslateText(QStringLiteral("Indice di entità fuori dai limiti (%1)")).arg(index));
     return m_slots[index].node ? m_slots[index].handle : -1;
 }
 
@@ -241,7 +242,7 @@ void TcadList::GetRecord(int32_t index, TEntityRecord &out) const
 {
     const TEntityRecord *r = RecordAt(index);
     if (!r)
-        throw EDrawingFile(QStringLiteral("Indice di entità fuori dai limiti (%1)").arg(index));
+        throw EDrawingFile(TranslateText(QStringLiteral("Indice di entità fuori dai limiti (%1)")).arg(index));
     out = *r;
 }
 
@@ -309,7 +310,7 @@ void TcadList::LoadFromFile(const QString &fileName, int32_t &errorFlag)
     errorFlag = 0;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EDrawingFile(QStringLiteral("Impossibile aprire il file %1: %2").arg(fileName, f.errorString()));
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file %1: %2")).arg(fileName, f.errorString()));
     const int64_t n = f.size() / TEntityRecord::kSize;
     m_slots.reserve(static_cast<size_t>(n));
     // Read in blocks of whole records: a huge drawing never needs the whole file in memory.
@@ -321,7 +322,7 @@ void TcadList::LoadFromFile(const QString &fileName, int32_t &errorFlag)
         const int64_t bytes = want * TEntityRecord::kSize;
         if (f.read(reinterpret_cast<char *>(buffer.data()), bytes) != bytes) {
             FreeAll();
-            throw EDrawingFile(QStringLiteral("Errore di lettura del file %1: %2").arg(fileName, f.errorString()));
+            throw EDrawingFile(TranslateText(QStringLiteral("Errore di lettura del file %1: %2")).arg(fileName, f.errorString()));
         }
         appendLoaded(buffer.data(), want);
         done += want;
@@ -336,7 +337,7 @@ void TcadList::SaveToFile(const QString &fileName, int32_t &errorFlag) const
     QSaveFile f(fileName);
     auto fail = [&](const QString &reason) {
         f.cancelWriting();
-        throw EDrawingFile(QStringLiteral("Impossibile scrivere il file %1: %2").arg(fileName, reason));
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file %1: %2")).arg(fileName, reason));
     };
     if (!f.open(QIODevice::WriteOnly))
         fail(f.errorString());
@@ -358,7 +359,7 @@ void TcadList::SaveToFile(const QString &fileName, int32_t &errorFlag) const
     }
     flush();
     if (!f.commit())
-        throw EDrawingFile(QStringLiteral("Impossibile scrivere il file %1: %2").arg(fileName, f.errorString()));
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file %1: %2")).arg(fileName, f.errorString()));
 }
 
 void SafeGetRecord(const TcadList &list, int32_t index, TEntityRecord &out)
