@@ -561,10 +561,13 @@ void Tcadeng::drawNode(const TEntityRecord &r, const QColor &colour)
     }
 }
 
-void Tcadeng::DrawRecord(const TEntityRecord &record, bool erase, bool selected, bool feedback)
+void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selected, bool feedback)
 {
     if (!Canvas || !Canvas->isActive())
         return;
+    // Off-screen coordinates never reach the painter: the drawn copy is cut to the clipping box.
+    TEntityRecord record;
+    ClipRecord(original, record);
     const int8_t type = record.type();
     if (type != etLine && type != etText && type != etShape && type != etNode && type != etFillBegin &&
         type != etFillEnd)
@@ -638,6 +641,122 @@ void Tcadeng::DrawRecord(const TEntityRecord &record, bool erase, bool selected,
         break;
     }
     Canvas->restore();
+}
+
+bool Tcadeng::ClipSegmentToBox(TRpoint &a, TRpoint &b, bool modify) const
+{
+    auto code = [&](const TRpoint &p) {
+        int c = 0;
+        if (p.y < ClipBoxMin.y)
+            c |= 1;
+        else if (p.y > ClipBoxMax.y)
+            c |= 2;
+        if (p.x < ClipBoxMin.x)
+            c |= 4;
+        else if (p.x > ClipBoxMax.x)
+            c |= 8;
+        return c;
+    };
+    if (![&] {
+            for (const TRpoint *p : {&a, &b})
+                if (!std::isfinite(p->x) || !std::isfinite(p->y))
+                    return false;
+            return true;
+        }())
+        return false;
+    TRpoint p = a, q = b;
+    int ca = code(p), cb = code(q);
+    // Each pass moves one end onto a box edge; four edges bound the passes.
+    for (int pass = 0; pass < 8 && (ca | cb); ++pass) {
+        if (ca & cb)
+            return false;
+        TRpoint &e = ca ? p : q;
+        const int c = ca ? ca : cb;
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        if (c & 1) {
+            e.x = p.x + dx * (ClipBoxMin.y - p.y) / dy;
+            e.y = ClipBoxMin.y;
+        } else if (c & 2) {
+            e.x = p.x + dx * (ClipBoxMax.y - p.y) / dy;
+            e.y = ClipBoxMax.y;
+        } else if (c & 4) {
+            e.y = p.y + dy * (ClipBoxMin.x - p.x) / dx;
+            e.x = ClipBoxMin.x;
+        } else {
+            e.y = p.y + dy * (ClipBoxMax.x - p.x) / dx;
+            e.x = ClipBoxMax.x;
+        }
+        if (ca)
+            ca = code(p);
+        else
+            cb = code(q);
+    }
+    if (ca | cb)
+        return false;
+    if (modify) {
+        a.x = p.x, a.y = p.y;
+        b.x = q.x, b.y = q.y;
+    }
+    return true;
+}
+
+void Tcadeng::ClipRecord(const TEntityRecord &record, TEntityRecord &clipped) const
+{
+    clipped = record;
+    auto outside = [&](double x0, double y0, double x1, double y1) {
+        return !(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) ||
+               x1 < ClipBoxMin.x || x0 > ClipBoxMax.x || y1 < ClipBoxMin.y || y0 > ClipBoxMax.y;
+    };
+    switch (record.type()) {
+    case etLine: {
+        TRpoint a = record.p1(), b = record.p2();
+        if (ClipSegmentToBox(a, b, true)) {
+            clipped.setP1(a);
+            clipped.setP2(b);
+        } else {
+            clipped.setType(etDeleted);
+        }
+        break;
+    }
+    case etText: {
+        TRpoint a = record.p1();
+        const QPointF wh = TextExtentWorld(record.text(), record.textHeight());
+        const double t = record.textAngle() * kPi / 180.0, h = record.textHeight() / 2;
+        TRpoint b{a.x + wh.x() * std::cos(t) - h * std::sin(t), a.y + wh.x() * std::sin(t) + h * std::cos(t), 0};
+        if (!ClipSegmentToBox(a, b, false))
+            clipped.setType(etDeleted);
+        break;
+    }
+    case etShape: {
+        const uint8_t f = record.flags();
+        double x0, y0, x1, y1;
+        if (f & kShapeCircle) {
+            const TRpoint c = record.p4();
+            const double r = std::fabs(record.radius());
+            x0 = c.x - r, y0 = c.y - r, x1 = c.x + r, y1 = c.y + r;
+        } else {
+            const TRpoint p[4] = {record.p1(), record.p2(), record.p3(), record.p4()};
+            const int n = (f & (kShapeFace | kShapeArc)) ? 3 : 4;
+            x0 = x1 = p[0].x, y0 = y1 = p[0].y;
+            for (int i = 1; i < n; ++i) {
+                x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
+                y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+            }
+        }
+        if (outside(x0, y0, x1, y1))
+            clipped.setType(etDeleted);
+        break;
+    }
+    case etNode: {
+        const TRpoint p = record.p1();
+        const double m = record.int32At(TEntityRecord::kOffNodeNumber) > 0 ? 10 * std::fabs(record.nodeSize()) : 0;
+        if (outside(p.x - m, p.y - m, p.x + m, p.y + m))
+            clipped.setType(etDeleted);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Tcadeng::DrawAllRecords()

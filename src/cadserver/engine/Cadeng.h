@@ -118,13 +118,23 @@ public:
     void WorldToView(TRpoint &p) const;
     void ViewToWorld(TRpoint &p) const;
     void ShowMessage(const QString &text) const;
-    void EmptySelection() { Selection.assign(kSelectionSize, 0); }
+    void EmptySelection()
+    {
+        if (Selection.size() != kSelectionSize)
+            Selection.assign(kSelectionSize, 0);
+        Selection[0] = 0;
+    }
 
     // --- Drawing on the canvas ------------------------------------------------------------
     void Redraw(bool recomputeClip);
     void PaintBackground();
     void DrawRecord(const TEntityRecord &record, bool erase, bool selected, bool feedback);
     void DrawAllRecords();
+    // Cohen-Sutherland clipping of the segment's x and y to the clipping box; false when it lies
+    // wholly outside. With modify the ends are moved onto the box.
+    bool ClipSegmentToBox(TRpoint &a, TRpoint &b, bool modify) const;
+    // The copy to draw: lines cut to the clipping box, records wholly outside it get type 0.
+    void ClipRecord(const TEntityRecord &record, TEntityRecord &clipped) const;
     // Width and height of a text in drawing units at the record's height rule.
     QPointF TextExtentWorld(const QString &text, double height) const;
 

@@ -179,6 +179,8 @@ int32_t takeHandles(int64_t count)
 
 TcadList::TcadList() = default;
 
+TcadList::TcadList(WithoutHandles) : m_handles(false) {}
+
 TcadList::~TcadList()
 {
     FreeAll();
@@ -191,7 +193,7 @@ TcadList::Node *TcadList::nodeOf(const TEntityRecord *record)
 
 TcadList::Node *TcadList::newNode(const TEntityRecord &record)
 {
-    return new Node{record, takeHandles(1)};
+    return new Node{record, m_handles ? takeHandles(1) : -1};
 }
 
 TEntityRecord *TcadList::RecordAt(int32_t index)
@@ -290,11 +292,11 @@ void TcadList::FreeAll()
 
 void TcadList::appendLoaded(const uint8_t *data, int64_t count)
 {
-    int32_t handle = takeHandles(count);
+    int32_t handle = m_handles ? takeHandles(count) : -1;
     for (int64_t i = 0; i < count; ++i) {
         Node *n = new Node;
         std::memcpy(n->record.bytes.data(), data + i * TEntityRecord::kSize, TEntityRecord::kSize);
-        n->handle = handle++;
+        n->handle = m_handles ? handle++ : -1;
         m_slots.push_back(Slot{n, n->handle});
     }
 }

@@ -175,6 +175,10 @@ class TcadList
 public:
     TcadList();
     virtual ~TcadList();
+    // A list whose records nobody names by handle (the copies an undo level keeps): it takes no
+    // ids, so saving records for undo never uses up the process's ids. Its handles are -1.
+    struct WithoutHandles {};
+    explicit TcadList(WithoutHandles);
     TcadList(const TcadList &) = delete;
     TcadList &operator=(const TcadList &) = delete;
 
@@ -227,6 +231,7 @@ private:
     void appendLoaded(const uint8_t *data, int64_t count);
 
     std::vector<Slot> m_slots;
+    bool m_handles = true;
 };
 
 // Copies the record out only when 0 <= index <= last index and the slot is live; otherwise
@@ -260,7 +265,7 @@ public:
     int32_t EndIndex = -1;
 
 private:
-    TcadList m_records;
+    TcadList m_records{TcadList::WithoutHandles{}};
     std::vector<int32_t> m_keys;
     std::vector<uint64_t> m_seen; // bit per drawing index already saved in this level
 };

@@ -520,3 +520,35 @@ TEST(CadengDrawing, DrawsShownRecordsOnlyAndSurvivesBadRecords)
     s.engine.ZoomExtents();
     EXPECT_GT(lit(), 0);
 }
+
+TEST(CadengDrawing, RecordsAreCutToTheClippingBox)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.ClipBoxMin = {0, 0, 0};
+    s.engine.ClipBoxMax = {10, 10, 0};
+    TRpoint a{-10, 5, 1}, b{20, 5, 2};
+    ASSERT_TRUE(s.engine.ClipSegmentToBox(a, b, true));
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(b.x, 10);
+    EXPECT_EQ(a.z, 1); // z is left alone
+    TRpoint c{-10, -10, 0}, d{-5, 20, 0};
+    EXPECT_FALSE(s.engine.ClipSegmentToBox(c, d, true));
+    EXPECT_EQ(c.x, -10);
+    TRpoint e{-1e300, 5, 0}, f{std::nan(""), 5, 0};
+    EXPECT_FALSE(s.engine.ClipSegmentToBox(e, f, true));
+
+    TEntityRecord clipped;
+    s.engine.ClipRecord(line({-1e300, 5, 0}, {1e300, 5, 0}), clipped);
+    EXPECT_EQ(clipped.type(), etLine);
+    EXPECT_EQ(clipped.p1().x, 0);
+    EXPECT_EQ(clipped.p2().x, 10);
+    s.engine.ClipRecord(line({20, 20, 0}, {30, 30, 0}), clipped);
+    EXPECT_EQ(clipped.type(), etDeleted);
+
+    // Drawn on the surface: the stored record is unchanged, a huge line draws without harm.
+    s.engine.ZoomExtents();
+    s.engine.AddRecord(line({-1e300, 0, 0}, {1e300, 0, 0}), true);
+    EXPECT_EQ(s.engine.Entities->RecordAt(1)->p1().x, -1e300);
+    s.engine.Redraw(true);
+}

@@ -215,6 +215,8 @@ TEST(TcadUndoList, KeepsOnlyTheFirstStateOfEachRecord)
     EXPECT_EQ(level.KeyAt(0), 7);
     EXPECT_EQ(level.KeyAt(1), 3);
     EXPECT_EQ(level.KeyAt(2), -1);
+    // The saved copies take no entity ids.
+    EXPECT_EQ(level.Records().HandleAt(0), -1);
     level.Clear();
     level.AddRecord(tagged(4), 7); // a cleared level saves again
     EXPECT_EQ(level.Count(), 1);
