@@ -1,13 +1,13 @@
 // Entry point of the main program.
+#include "shell/mainunit.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Viatrix - N.R.P."));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Viatrix - N.R.P."));
-    w.show();
+    QApplication::setApplicationDisplayName(QStringLiteral("Viatrix - N.R.P."));
+    shell::Tmainform mainform;
+    mainform.showMaximized();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "platform/core/folders.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -77,6 +78,8 @@ bool InitTranslator(const QString &path, bool collect, QString *error)
     st.clear();
     auto fail = [&](const QString &why) {
         st.clear();
+        // Also in the log: a caller that only shows its window untranslated still leaves a trace.
+        qWarning().noquote() << why;
         if (error)
             *error = why;
         return false;

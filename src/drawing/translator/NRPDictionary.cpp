@@ -62,13 +62,10 @@ QString decodeDictionary(const QByteArray &bytes)
 
 } // namespace
 
-bool readDictionaryFile(const QString &path, TDictionaryFile *out)
+void parseDictionary(const QByteArray &bytes, TDictionaryFile *out)
 {
     *out = TDictionaryFile();
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return false;
-    out->lines = platform::splitLines(decodeDictionary(f.readAll()));
+    out->lines = platform::splitLines(decodeDictionary(bytes));
     for (const QString &line : std::as_const(out->lines)) {
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
@@ -84,13 +81,24 @@ bool readDictionaryFile(const QString &path, TDictionaryFile *out)
             e.note = unescape(fields[2]);
         out->entries.append(e);
     }
+}
+
+bool readDictionaryFile(const QString &path, TDictionaryFile *out)
+{
+    *out = TDictionaryFile();
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return false;
+    parseDictionary(f.readAll(), out);
     return true;
 }
 
 QString dictionaryLine(const TDictionaryEntry &entry)
 {
     QString source = escape(entry.source);
-    if (source.startsWith(u';'))
+    // A leading ';' would read as a comment, a leading byte-order mark on the first line as the
+    // file's own mark.
+    if (source.startsWith(u';') || source.startsWith(QChar(0xFEFF)))
         source.prepend(u'\\');
     QString line = source + u'\t' + escape(entry.translation);
     if (!entry.note.isEmpty())

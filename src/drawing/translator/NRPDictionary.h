@@ -35,6 +35,9 @@ struct TDictionaryFile {
     int skippedLines = 0;           // lines that are neither comments nor entries
 };
 
+// Reads dictionary text (the bytes of a file).
+void parseDictionary(const QByteArray &bytes, TDictionaryFile *out);
+
 // Reads a dictionary file; false when it cannot be opened.
 bool readDictionaryFile(const QString &path, TDictionaryFile *out);
 

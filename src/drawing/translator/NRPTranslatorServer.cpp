@@ -30,9 +30,20 @@ namespace nrptranslator {
 
 namespace {
 
-const QString kItalian = QStringLiteral("ITA");
-const QString kSettingsSection = QStringLiteral("[NRPTranslator]");
-const QString kLanguageKey = QStringLiteral("Language");
+// Functions rather than global QStrings: the client may release its translator while the
+// program exits, after this module's globals are gone.
+QString italianCode()
+{
+    return QStringLiteral("ITA");
+}
+QString settingsSection()
+{
+    return QStringLiteral("[NRPTranslator]");
+}
+QString languageKey()
+{
+    return QStringLiteral("Language");
+}
 
 QString settingsPath()
 {
@@ -44,26 +55,26 @@ QString storedLanguage()
 {
     const auto lines = readTextLines(settingsPath());
     if (!lines)
-        return kItalian;
+        return italianCode();
     bool inSection = false;
     for (const QString &raw : *lines) {
         const QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
-            inSection = line.compare(kSettingsSection, Qt::CaseInsensitive) == 0;
+            inSection = line.compare(settingsSection(), Qt::CaseInsensitive) == 0;
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (inSection && eq > 0 && line.left(eq).trimmed().compare(kLanguageKey, Qt::CaseInsensitive) == 0) {
+        if (inSection && eq > 0 && line.left(eq).trimmed().compare(languageKey(), Qt::CaseInsensitive) == 0) {
             const QString code = line.mid(eq + 1).trimmed().toUpper();
-            return validLanguageCode(code) ? code : kItalian;
+            return validLanguageCode(code) ? code : italianCode();
         }
     }
-    return kItalian;
+    return italianCode();
 }
 
 bool storeLanguage(const QString &code, QString *error)
 {
-    return writeTextLines(settingsPath(), {kSettingsSection, kLanguageKey + u'=' + code}, error);
+    return writeTextLines(settingsPath(), {settingsSection(), languageKey() + u'=' + code}, error);
 }
 
 class TNRPTranslator final : public drawing::INRPTranslator, public TComRefCount
@@ -100,7 +111,7 @@ public:
             if (!validLanguageCode(language))
                 return E_INVALIDARG;
             m_dictionary.clear();
-            if (language.compare(kItalian, Qt::CaseInsensitive) == 0) {
+            if (language.compare(italianCode(), Qt::CaseInsensitive) == 0) {
                 *loaded = true;
                 return S_OK;
             }
@@ -187,7 +198,7 @@ public:
         return guardedCall([&] {
             if (!validLanguageCode(language) || folder.isEmpty())
                 return E_INVALIDARG;
-            if (language.compare(kItalian, Qt::CaseInsensitive) == 0)
+            if (language.compare(italianCode(), Qt::CaseInsensitive) == 0)
                 return S_OK; // the texts are Italian already
             TDictionaryFile collection;
             if (!readDictionaryFile(collectionPath(folder), &collection))

@@ -1,5 +1,11 @@
-// Plain point types shared by every subsystem of both deliverables.
+// Plain point types shared by every subsystem of both deliverables, how a project's companion
+// files are named, and the smallest file and line formats several editors share.
 #pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
 
 namespace foundation {
 
@@ -15,5 +21,114 @@ struct TRpoint2D {
     double x = 0.0;
     double y = 0.0;
 };
+
+using TRpoint2DArraydinamici = std::vector<TRpoint2D>;
+
+// One row of the project's sections list, as far as the shared layer reads it: the ten levels
+// of the section (ground, project and the eight further layers). The sections editor owns the
+// rest of the row and extends this record.
+struct TSectionRecord {
+    double QUOTA_T = 0.0;
+    double QUOTA_P = 0.0;
+    double QUOTA_1 = 0.0;
+    double QUOTA_2 = 0.0;
+    double QUOTA_3 = 0.0;
+    double QUOTA_4 = 0.0;
+    double QUOTA_5 = 0.0;
+    double QUOTA_6 = 0.0;
+    double QUOTA_7 = 0.0;
+    double QUOTA_8 = 0.0;
+};
+
+// --- companion file names -----------------------------------------------------------------
+// Every project file shares the project file's folder and base name (the path without its
+// extension). Paths may carry '/' or '\' folder separators: both are honoured, since names
+// come from old project files as well as from this system's dialogs.
+
+// base + "##" + name + ".DXF"
+QString CompanionDxfName(const QString &projectFile, const QString &name);
+// base + "##" + suffix; base alone for an empty suffix.
+QString CompanionFileName(const QString &projectFile, const QString &suffix);
+// The target's folder and base name, the companion's base name from its first "##" on, and the
+// companion's extension.
+QString RebaseCompanionName(const QString &companionFile, const QString &targetProjectFile);
+// The project file with its extension replaced by ".^STAZ##" + station name ('/' -> '}',
+// '\' -> '{').
+QString StationFileName(const QString &projectFile, const QString &stationName);
+// The station name of a station readings file; "" for any other file.
+QString StationNameFromFile(const QString &fileName);
+// base + "##" + a + "##" + b, then the extension replaced by ".PROFDTM".
+QString ProfileFromDtmFileName(const QString &baseFile, const QString &a, const QString &b);
+// The name without its extension, every '.' of the file name made '_', plus ".TOP".
+QString ProjectTopFileName(const QString &fileName);
+
+// Whether the drawing in force is the project's own .DIS (set by the main window and its
+// drawings dialog); off at start.
+bool ProjectDrawingOption();
+void SetProjectDrawingOption(bool on);
+// The program's own drawing (the shipped data folder, named after the executable with ".DIS");
+// with the project-drawing option on and the project's own .DIS present, that file instead.
+QString ProjectDisFileName(const QString &projectFile);
+
+// --- terrain profile polyline (.PROFDTM) --------------------------------------------------
+// Reads a little-endian count and count (x, y) pairs. False with an empty array when the file
+// is missing, cannot be read, or its count is negative or announces more pairs than the file
+// holds; *error (when given) then says why.
+bool LoadPolyline2D(const QString &fileName, TRpoint2DArraydinamici &points, QString *error = nullptr);
+// y of the polyline at x (points in increasing x); false and y = 0 outside it.
+bool PolylineValueAt(double &y, const TRpoint2DArraydinamici &points, double x);
+
+// --- eight-line text records --------------------------------------------------------------
+
+// A text file walked line by line, as the readings editor reads and writes its records: read
+// whole when opened, written whole (temporary file + rename) when closed, so a failed write
+// leaves the previous file in place. Windows-1252, CR LF written.
+class TTextFile
+{
+public:
+    // Raises EInOutError when the file cannot be read.
+    void openRead(const QString &path);
+    // Starts an empty file; nothing reaches the disk before close().
+    void openWrite(const QString &path);
+    bool atEnd() const;
+    // The next line; "" past the end, as the run time's line reads gave.
+    QString readLine();
+    void writeLine(const QString &line);
+    // Writes the lines of a file opened for writing; raises EInOutError when that fails.
+    void close();
+
+private:
+    QString m_path;
+    QStringList m_lines;
+    qsizetype m_next = 0;
+    bool m_writing = false;
+    bool m_open = false;
+};
+
+void ReadEightLineRecord(TTextFile &file, QString &t1, QString &t2, QString &t3, QString &t4, QString &t5,
+                         QString &t6, QString &t7, QString &t8);
+// A line break inside a value would shift every following record: it is written as a blank.
+void WriteEightLineRecord(TTextFile &file, const QString &t1, const QString &t2, const QString &t3,
+                          const QString &t4, const QString &t5, const QString &t6, const QString &t7,
+                          const QString &t8);
+
+// --- Leica point exports ------------------------------------------------------------------
+
+void WriteIdxHeader(QStringList &lines, const QString &projectFileName);
+void WriteIdxPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
+                   const QString &elevationText, const QString &nText);
+void WriteIdxFooter(QStringList &lines);
+
+void WriteGsiHeader();
+void WriteGsiFooter();
+// One GSI-8 line (words 11, 81, 82, 83). A name of more than 8 characters, a row outside
+// 0..9999 or a coordinate of 100000 m or more does not fit the 8-character data field: raises
+// ETerravox and appends nothing, rather than writing a word a reader would misread.
+void WriteGsiPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
+                   const QString &elevationText, const QString &nText);
+
+// --- sections -----------------------------------------------------------------------------
+// Index 0..9: QUOTA_T, QUOTA_P, QUOTA_1 .. QUOTA_8; 0 for any other index.
+double SectionLevelByIndex(int index, const TSectionRecord &section);
 
 } // namespace foundation

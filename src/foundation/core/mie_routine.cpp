@@ -128,86 +128,53 @@ QString WindowsFolder()
 
 // --- numbers ------------------------------------------------------------------------------
 
-namespace {
-
-// Decimal digits and exponent of |value| at 15 significant digits: value = 0.d1d2...d15 * 10^exp.
-struct Decimal {
-    std::string digits; // 15 digits, no point
-    int exp = 0;        // position of the decimal point relative to the digits
-};
-
-Decimal toDecimal15(double value)
-{
-    std::array<char, 64> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value), std::chars_format::scientific, 14);
-    std::string s(buf.data(), res.ptr);
-    // s = d.dddddddddddddde±XX
-    Decimal d;
-    const auto e = s.find('e');
-    d.digits = s.substr(0, 1) + s.substr(2, e - 2);
-    d.exp = std::stoi(s.substr(e + 1)) + 1;
-    return d;
-}
-
-} // namespace
-
+// Exactly `decimals` decimals of the exact binary value, rounded half away from zero, "."
+// whatever the locale; a negative value (negative zero included) keeps its "-".
 QString FloatToTextN(int decimals, double value)
 {
-    if (decimals < 0)
-        decimals = 0;
     if (std::isnan(value))
         return QStringLiteral("Nan");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
-    const bool negative = std::signbit(value);
-    std::string intPart;
-    std::string fracPart(static_cast<size_t>(decimals), '0');
-    if (value != 0.0) {
-        const Decimal d = toDecimal15(value);
-        // Build the full digit string with the point at position exp, then round half up.
-        // digit i (0-based) of d.digits has weight 10^(exp - 1 - i).
-        // We need digits with weight >= 10^-decimals; the first dropped one decides.
-        const int keep = d.exp + decimals; // number of leading digits kept (may be <= 0 or > 15)
-        std::string kept;
-        bool roundUp = false;
-        if (keep <= 0) {
-            roundUp = (keep == 0) && d.digits[0] >= '5';
-        } else {
-            for (int i = 0; i < keep; ++i)
-                kept += i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(i)] : '0';
-            roundUp = keep < static_cast<int>(d.digits.size()) && d.digits[static_cast<size_t>(keep)] >= '5';
-        }
-        // kept holds the integer number value * 10^decimals (without the rounding).
-        if (kept.empty())
-            kept = "0";
-        if (roundUp) {
-            int i = static_cast<int>(kept.size()) - 1;
-            while (i >= 0 && kept[static_cast<size_t>(i)] == '9') {
-                kept[static_cast<size_t>(i)] = '0';
-                --i;
+    // Beyond 1074 decimals every double is exact: more digits are only zeros.
+    decimals = std::clamp(decimals, 0, 1074);
+    std::string buf(static_cast<std::size_t>(decimals) + 1500, '\0');
+    char *const first = buf.data();
+    char *const last = buf.data() + buf.size();
+    auto res = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+    std::string text(first, res.ptr);
+    // to_chars breaks exact ties to even; the run time rounds them away from zero. A tie is
+    // a value whose next decimal is a 5 followed by nothing but zeros.
+    res = std::to_chars(first, last, value, std::chars_format::fixed, decimals + 1);
+    if (res.ptr[-1] == '5') {
+        res = std::to_chars(first, last, value, std::chars_format::fixed, 1074);
+        const std::string exact(first, res.ptr);
+        const std::size_t point = exact.find('.');
+        const std::size_t tieDigit = point + 1 + static_cast<std::size_t>(decimals);
+        if (exact[tieDigit] == '5' && exact.find_first_not_of('0', tieDigit + 1) == std::string::npos) {
+            // Truncate and add one unit of the last decimal to the magnitude.
+            text = exact.substr(0, decimals > 0 ? tieDigit : point);
+            int i = static_cast<int>(text.size()) - 1;
+            for (; i >= 0; --i) {
+                char &c = text[static_cast<std::size_t>(i)];
+                if (c == '.')
+                    continue;
+                if (c == '-')
+                    break;
+                if (c == '9') {
+                    c = '0';
+                    continue;
+                }
+                ++c;
+                break;
             }
-            if (i < 0)
-                kept.insert(kept.begin(), '1');
-            else
-                ++kept[static_cast<size_t>(i)];
+            if (i < 0 || text[static_cast<std::size_t>(i)] == '-')
+                text.insert(static_cast<std::size_t>(i + 1), 1, '1');
         }
-        if (static_cast<int>(kept.size()) < decimals + 1)
-            kept.insert(0, static_cast<size_t>(decimals + 1) - kept.size(), '0');
-        intPart = kept.substr(0, kept.size() - static_cast<size_t>(decimals));
-        fracPart = kept.substr(kept.size() - static_cast<size_t>(decimals));
-    } else {
-        intPart = "0";
     }
-    std::string out;
-    if (negative)
-        out += '-';
-    out += intPart;
-    if (decimals > 0) {
-        out += '.';
-        out += fracPart;
-    }
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
+
 
 QString FloatToText2(double value) { return FloatToTextN(2, value); }
 QString FloatToText3(double value) { return FloatToTextN(3, value); }

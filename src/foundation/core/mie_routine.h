@@ -35,8 +35,8 @@ QString CommandLineTail();
 QString WindowsFolder();
 
 // --- numbers ------------------------------------------------------------------------------
-// Fixed-point text with "." whatever the locale. The value is taken to 15 significant digits
-// and rounded half away from zero at the last decimal.
+// Fixed-point text with "." whatever the locale: the exact binary value rounded to that many
+// decimals, exact ties away from zero (the Pascal run time's Str(x:0:d) on an extended).
 QString FloatToTextN(int decimals, double value);
 QString FloatToText2(double value);
 QString FloatToText3(double value);

@@ -54,7 +54,7 @@ TEST_F(TranslationClient, BindsAndLoadsTheDictionaryOfTheTranslatorsLanguage)
     EXPECT_EQ(TranslateText(QStringLiteral("Chiudi il dialogo")), QStringLiteral("EN:Chiudi il dialogo"));
     QStringList lines{QStringLiteral("uno"), QString(), QStringLiteral("tre")};
     TranslateStrings(&lines);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("EN:uno"), QStringLiteral("EN:"), QStringLiteral("EN:tre")}));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("EN:uno"), QString(), QStringLiteral("EN:tre")}));
     QStringList empty;
     TranslateStrings(&empty);
     TranslateStrings(nullptr);

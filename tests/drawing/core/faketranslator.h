@@ -40,13 +40,14 @@ public:
         *loaded = loads;
         return status(QStringLiteral("LoadDictionary"));
     }
-    // Marks the text so that a double translation shows: "EN:EN:text".
+    // Marks the text so that a double translation shows: "EN:EN:text". An empty text stays
+    // empty, as with a real dictionary.
     int32_t Translate(const QString &text, QString *translated) override
     {
         calls << QStringLiteral("Translate(%1)").arg(text);
         const int32_t hr = status(QStringLiteral("Translate"), text);
         if (platform::succeeded(hr))
-            *translated = QStringLiteral("EN:") + text;
+            *translated = text.isEmpty() ? QString() : QStringLiteral("EN:") + text;
         return hr;
     }
     int32_t AddString(const QString &text, const QString &note, int32_t *value) override

@@ -290,3 +290,26 @@ TEST_F(TranslatorModule, ClientInCollectModeFillsTheCollection)
     const QString collection = QString::fromUtf8(testsupport::readBytes(folder + QStringLiteral("/RACCOLTA.DIZ")));
     EXPECT_TRUE(collection.startsWith(QStringLiteral("Curve circolari\t\tADD."))) << collection.toStdString();
 }
+
+TEST_F(TranslatorModule, CollectedTextsThatLookLikeMarkupReadBackTheSame)
+{
+    // A first text that starts with a byte-order mark or a semicolon must not be taken for the
+    // file's mark or a comment when the collection is read again.
+    const QStringList texts{QStringLiteral("\uFEFFinizio"), QStringLiteral(";punto"), QStringLiteral("fine\\")};
+    {
+        auto t = create();
+        ASSERT_EQ(t->BeginCollection(folder), S_OK);
+        int32_t value = 0;
+        for (const QString &text : texts)
+            ASSERT_EQ(t->AddString(text, QString(), &value), S_OK);
+        ASSERT_EQ(t->EndCollection(), S_OK);
+    }
+    auto t = create();
+    ASSERT_EQ(t->BeginCollection(folder), S_OK);
+    for (const QString &text : texts) {
+        int32_t value = -1;
+        ASSERT_EQ(t->AddString(text, QString(), &value), S_OK);
+        EXPECT_EQ(value, 0) << text.toStdString();
+    }
+    EXPECT_EQ(t->EndCollection(), S_OK);
+}

@@ -18,17 +18,19 @@ TEST(NumberText, FixedDecimalsWithPointInEveryLocale)
         double value;
         const char *text;
     };
-    // Expected forms agree with the Pascal run time's Str(x:0:d) (checked with fpc).
+    // The exact binary value is rounded, ties away from zero: 2.675 is stored as
+    // 2.67499999..., 0.0015 as 0.00150000...03 (checked against fpc on an extended).
     const Case cases[] = {
         {3, 2.5, "2.500"},      {3, -1.25, "-1.250"},   {3, 1000, "1000.000"},  {5, 0.1, "0.10000"},
-        {3, 12.5, "12.500"},    {3, -0.125, "-0.125"},  {3, 0.0015, "0.002"},   {3, 1.0005, "1.001"},
-        {2, 2.675, "2.68"},     {0, 2.5, "3"},          {0, -2.5, "-3"},        {1, 1.15, "1.2"},
-        {3, 9.9995, "10.000"},  {3, -0.0001, "-0.000"}, {2, 123456789.125, "123456789.13"},
+        {3, 12.5, "12.500"},    {3, -0.125, "-0.125"},  {3, 0.0015, "0.002"},   {3, 1.0005, "1.000"},
+        {2, 2.675, "2.67"},     {0, 2.5, "3"},          {0, -2.5, "-3"},        {1, 1.15, "1.1"},
+        {3, 9.9995, "9.999"},   {3, -0.0001, "-0.000"}, {2, 123456789.125, "123456789.13"},
         {3, 1e20, "100000000000000000000.000"},         {3, 0.0, "0.000"},      {2, 0.004, "0.00"},
+        {2, 0.125, "0.13"},     {2, -0.125, "-0.13"},   {3, 99.9995, "99.999"}, {0, 99.5, "100"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FloatToTextN(c.decimals, c.value), QString::fromLatin1(c.text)) << c.value;
-    EXPECT_EQ(FloatToText2(1.005), "1.01");
+    EXPECT_EQ(FloatToText2(1.005), "1.00");
     EXPECT_EQ(FloatToText3(-7), "-7.000");
     EXPECT_EQ(FloatToText5(1.0 / 3.0), "0.33333");
 }

@@ -1,0 +1,1 @@
+tvx_add_fuzzer(fuzz_exchange SOURCES ${CMAKE_CURRENT_LIST_DIR}/exchange_fuzz.cpp LINK tvx_foundation)

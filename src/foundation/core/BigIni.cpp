@@ -1,0 +1,591 @@
+// The sectioned text-file store.
+#include "foundation/core/BigIni.h"
+
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/folders.h"
+#include "platform/core/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace foundation {
+
+namespace bigini_detail {
+
+namespace {
+
+inline char16_t asciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+inline char16_t foldCase(char16_t c)
+{
+    return c < 0x80 ? asciiLower(c) : static_cast<char16_t>(QChar::toCaseFolded(static_cast<char32_t>(c)));
+}
+
+// FNV-1a over the UTF-16 units after folding.
+template <char16_t (*Fold)(char16_t)>
+std::size_t foldedHash(const QString &s)
+{
+    std::size_t h = 1469598103934665603ull;
+    for (const QChar c : s) {
+        h ^= Fold(c.unicode());
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+template <char16_t (*Fold)(char16_t)>
+bool foldedEqual(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QChar *pa = a.constData();
+    const QChar *pb = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (pa[i] != pb[i] && Fold(pa[i].unicode()) != Fold(pb[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::size_t AsciiCaseHash::operator()(const QString &s) const noexcept
+{
+    return foldedHash<asciiLower>(s);
+}
+
+bool AsciiCaseEqual::operator()(const QString &a, const QString &b) const noexcept
+{
+    return foldedEqual<asciiLower>(a, b);
+}
+
+std::size_t FoldCaseHash::operator()(const QString &s) const noexcept
+{
+    return foldedHash<foldCase>(s);
+}
+
+bool FoldCaseEqual::operator()(const QString &a, const QString &b) const noexcept
+{
+    return foldedEqual<foldCase>(a, b);
+}
+
+int TSection::indexOfKey(const QString &key) const
+{
+    if (!indexed) {
+        keyIndex.clear();
+        keyIndex.reserve(static_cast<std::size_t>(lines.size()));
+        for (int i = 0; i < lines.size(); ++i) {
+            const qsizetype eq = lines[i].indexOf(u'=');
+            if (eq >= 0)
+                keyIndex.try_emplace(lines[i].left(eq), i); // the first line of a key wins
+        }
+        indexed = true;
+    }
+    const auto it = keyIndex.find(key);
+    return it == keyIndex.end() ? -1 : it->second;
+}
+
+void TSection::appendLine(const QString &line)
+{
+    lines.append(line);
+    if (indexed) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0)
+            keyIndex.try_emplace(line.left(eq), static_cast<int>(lines.size() - 1));
+    }
+}
+
+void TSection::replaceLine(int index, const QString &line)
+{
+    // Only called with a line of the same key (up to case), so the index stays valid.
+    lines[index] = line;
+}
+
+void TSection::clearLines()
+{
+    lines.clear();
+    keyIndex.clear();
+    indexed = false;
+}
+
+} // namespace bigini_detail
+
+using bigini_detail::TSection;
+
+// --- TSectionList -------------------------------------------------------------------------
+
+int TSectionList::IndexOf(const QString &name) const
+{
+    const auto it = m_index.find(name);
+    return it == m_index.end() ? -1 : it->second;
+}
+
+int TSectionList::Add(const QString &name)
+{
+    const int index = Count();
+    auto section = std::make_unique<TSection>();
+    section->name = name;
+    m_sections.push_back(std::move(section));
+    m_index.try_emplace(name, index);
+    return index;
+}
+
+void TSectionList::Clear()
+{
+    m_index.clear();
+    m_sections.clear();
+}
+
+// --- TBigIniFile --------------------------------------------------------------------------
+
+namespace {
+
+QString readErrorMessage(const QString &path)
+{
+    return QStringLiteral("ERRORE LETTURA FILE ") + QDir::toNativeSeparators(path);
+}
+
+QString writeErrorMessage(const QString &path)
+{
+    return QStringLiteral("ERRORE SCRITTURA FILE ") + QDir::toNativeSeparators(path);
+}
+
+// Characters up to the blank count as white space when a number is trimmed.
+QString trimControls(const QString &text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text[b].unicode() <= u' ')
+        ++b;
+    while (e > b && text[e - 1].unicode() <= u' ')
+        --e;
+    return text.mid(b, e - b);
+}
+
+// The integer conversion of ReadInteger: leading blanks, an optional sign, an optional "$"
+// for hexadecimal, then digits to the end of the text. Hexadecimal texts give the 32-bit
+// pattern ($FFFFFFFF is -1).
+bool parseIniInteger(const QString &text, std::int32_t &value)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < n && text[i] == u'$') {
+        base = 16;
+        ++i;
+    }
+    if (i >= n)
+        return false;
+    std::uint64_t acc = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        int d = -1;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        if (d < 0)
+            return false;
+        acc = acc * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+        if (acc > 0xFFFFFFFFull)
+            return false;
+    }
+    if (base == 16) {
+        std::uint32_t bits = static_cast<std::uint32_t>(acc);
+        if (negative)
+            bits = 0u - bits;
+        value = static_cast<std::int32_t>(bits);
+        return true;
+    }
+    if (negative ? acc > 2147483648ull : acc > 2147483647ull)
+        return false;
+    value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(acc)) : static_cast<std::int32_t>(acc);
+    return true;
+}
+
+// Feeds the lines of a file to a callback, reading it in 16384-byte blocks so that a large file
+// is never held twice in memory. Lines end at CR LF, LF or a lone CR, as platform::splitLines.
+template <typename OnLine>
+void readLinesFrom(QFile &file, OnLine onLine)
+{
+    std::array<char, 16384> buf{};
+    QByteArray pending;
+    bool skipLf = false;
+    for (;;) {
+        const qint64 n = file.read(buf.data(), static_cast<qint64>(buf.size()));
+        if (n < 0)
+            throw EInOutError(readErrorMessage(file.fileName()));
+        if (n == 0)
+            break;
+        qint64 start = 0;
+        if (skipLf) {
+            if (buf[0] == '\n')
+                start = 1;
+            skipLf = false;
+        }
+        for (qint64 i = start; i < n; ++i) {
+            const char c = buf[static_cast<std::size_t>(i)];
+            if (c != '\r' && c != '\n')
+                continue;
+            if (pending.isEmpty()) {
+                onLine(platform::decode1252(QByteArray::fromRawData(buf.data() + start, i - start)));
+            } else {
+                pending.append(buf.data() + start, i - start);
+                onLine(platform::decode1252(pending));
+                pending.clear();
+            }
+            if (c == '\r') {
+                if (i + 1 < n) {
+                    if (buf[static_cast<std::size_t>(i + 1)] == '\n')
+                        ++i;
+                } else {
+                    skipLf = true;
+                }
+            }
+            start = i + 1;
+        }
+        if (start < n)
+            pending.append(buf.data() + start, n - start);
+    }
+    if (!pending.isEmpty())
+        onLine(platform::decode1252(pending));
+}
+
+} // namespace
+
+TBigIniFile::TBigIniFile(const QString &fileName)
+{
+    SetFileName(fileName);
+}
+
+namespace {
+TBigIniFile::TWriteFailureHandler &writeFailureHandler()
+{
+    static TBigIniFile::TWriteFailureHandler handler;
+    return handler;
+}
+
+void reportWriteFailure(const QString &message)
+{
+    if (writeFailureHandler())
+        writeFailureHandler()(message);
+    else
+        qWarning("%s", qUtf8Printable(message));
+}
+} // namespace
+
+void TBigIniFile::SetWriteFailureHandler(TWriteFailureHandler handler)
+{
+    writeFailureHandler() = std::move(handler);
+}
+
+TBigIniFile::~TBigIniFile()
+{
+    try {
+        UpdateFile();
+    } catch (const ETerravox &e) {
+        reportWriteFailure(e.message());
+    } catch (const std::exception &e) {
+        reportWriteFailure(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TBigIniFile::Clear()
+{
+    m_sections.Clear();
+    m_lastHitSection = 0;
+}
+
+void TBigIniFile::SetFileName(const QString &fileName)
+{
+    UpdateFile();
+    Clear();
+    m_fileName = fileName;
+    if (!fileName.isEmpty() && !QFileInfo::exists(fileName)) {
+        // Projects copied from Windows may spell the extension in another case: use the file
+        // that is there, and write back to it.
+        const QString found = platform::findFileCaseless(fileName);
+        if (!found.isEmpty())
+            m_fileName = found;
+    }
+    m_modified = false;
+    load();
+    m_modified = false;
+}
+
+void TBigIniFile::load()
+{
+    if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName))
+        return;
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(readErrorMessage(m_fileName));
+    TSection *current = nullptr;
+    readLinesFrom(file, [&](const QString &line) {
+        if (line.isEmpty() || (line.size() == 1 && line[0] == QChar(26)))
+            return;
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+            const QString name = line.mid(1, line.size() - 2);
+            // A repeated heading and its lines are dropped: the first occurrence wins.
+            if (m_sections.IndexOf(name) >= 0)
+                current = nullptr;
+            else
+                current = &m_sections.Section(m_sections.Add(name));
+            return;
+        }
+        if (current)
+            current->appendLine(line);
+    });
+}
+
+TSection *TBigIniFile::findSection(const QString &section, bool create)
+{
+    if (m_lastHitSection < m_sections.Count() && m_sections.Name(m_lastHitSection) == section)
+        return &m_sections.Section(m_lastHitSection);
+    int index = m_sections.IndexOf(section);
+    if (index < 0) {
+        if (!create)
+            return nullptr;
+        index = m_sections.Add(section);
+    }
+    m_lastHitSection = index;
+    return &m_sections.Section(index);
+}
+
+int TBigIniFile::FindKey(const QString &section, const QString &key, const QStringList *&lines, bool create)
+{
+    TSection *s = findSection(section, create);
+    if (!s) {
+        lines = nullptr;
+        return -1;
+    }
+    lines = &s->lines;
+    return s->indexOfKey(key);
+}
+
+QString TBigIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue)
+{
+    const QStringList *lines = nullptr;
+    const int index = FindKey(section, key, lines, false);
+    if (index < 0)
+        return defaultValue;
+    const QString &line = (*lines)[index];
+    return line.mid(line.indexOf(u'=') + 1);
+}
+
+void TBigIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    if (key.isEmpty()) {
+        if (!section.isEmpty() || !value.isEmpty())
+            EraseSection(section);
+        else
+            UpdateFile();
+        return;
+    }
+    const QString line = key + u'=' + value;
+    TSection *s = findSection(section, true);
+    const int index = s->indexOfKey(key);
+    if (index < 0) {
+        s->appendLine(line);
+        m_modified = true;
+        return;
+    }
+    if (s->lines[index] != line)
+        m_modified = true;
+    // Replaced even when equal: the stored key takes the letter case of the last writer.
+    s->replaceLine(index, line);
+}
+
+std::int32_t TBigIniFile::ReadInteger(const QString &section, const QString &key, std::int32_t defaultValue)
+{
+    QString text = ReadString(section, key, QString());
+    if (text.size() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
+        text.replace(0, 2, QStringLiteral("$"));
+    std::int32_t value = 0;
+    return parseIniInteger(text, value) ? value : defaultValue;
+}
+
+void TBigIniFile::WriteInteger(const QString &section, const QString &key, std::int32_t value)
+{
+    std::array<char, 16> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    WriteString(section, key, QString::fromLatin1(buf.data(), res.ptr - buf.data()));
+}
+
+bool TBigIniFile::ReadBool(const QString &section, const QString &key, bool defaultValue)
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TBigIniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+double TBigIniFile::ReadFloat(const QString &section, const QString &key, double defaultValue)
+{
+    const QString text = trimControls(ReadString(section, key, QString()));
+    if (text.isEmpty())
+        return defaultValue;
+    double value = 0.0;
+    // A value beyond the range of a double is as unusable as an unreadable one.
+    if (!TryTextToFloat(text, value) || !std::isfinite(value))
+        return defaultValue;
+    return value;
+}
+
+void TBigIniFile::WriteFloat(const QString &section, const QString &key, double value)
+{
+    WriteString(section, key, FloatToText23(value));
+}
+
+void TBigIniFile::WriteFloatFixed(const QString &section, const QString &key, double value, int decimals)
+{
+    WriteString(section, key, FloatToTextN(decimals, value));
+}
+
+void TBigIniFile::ReadSection(const QString &section, QStringList &target)
+{
+    const int index = m_sections.IndexOf(section);
+    if (index < 0)
+        return;
+    const QStringList &lines = m_sections.Lines(index);
+    target.reserve(target.size() + lines.size());
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        target.append(eq < 0 ? QString() : line.left(eq));
+    }
+}
+
+void TBigIniFile::ReadSectionValues(const QString &section, QStringList &target)
+{
+    const int index = m_sections.IndexOf(section);
+    if (index < 0)
+        return;
+    target.append(m_sections.Lines(index));
+}
+
+void TBigIniFile::EraseSection(const QString &section)
+{
+    const int index = m_sections.IndexOf(section);
+    if (index < 0)
+        return;
+    m_sections.Section(index).clearLines();
+    m_modified = true;
+}
+
+void TBigIniFile::GetStrings(QStringList &target)
+{
+    for (int i = 0; i < m_sections.Count(); ++i) {
+        const QStringList &lines = m_sections.Lines(i);
+        if (lines.isEmpty())
+            continue;
+        target.append(u'[' + m_sections.Name(i) + u']');
+        target.append(lines);
+        target.append(QString());
+    }
+}
+
+void TBigIniFile::UpdateFile()
+{
+    if (!m_modified)
+        return;
+    if (!m_fileName.isEmpty()) {
+        QStringList lines;
+        GetStrings(lines);
+        // Through a temporary file and a rename: a failed write leaves the old file whole,
+        // and the store stays modified so that the caller may try again.
+        if (!platform::writeTextLines(m_fileName, lines))
+            throw EInOutError(writeErrorMessage(m_fileName));
+    }
+    m_modified = false;
+}
+
+// --- numbers ------------------------------------------------------------------------------
+
+QString FloatToText23(double value)
+{
+    if (std::isnan(value))
+        return PadLeft(QStringLiteral("Nan"), 23);
+    if (std::isinf(value))
+        return PadLeft(value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf"), 23);
+    const double magnitude = std::fabs(value);
+
+    // 15 significant digits of the exact binary value, rounded half away from zero.
+    std::array<char, 1100> buf{};
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::scientific, 14);
+    std::string digits; // 15 digits
+    int exponent = 0;
+    {
+        const std::string s(buf.data(), res.ptr);
+        const auto e = s.find('e');
+        digits = s.substr(0, 1) + s.substr(2, e - 2);
+        exponent = std::stoi(s.substr(e + 1));
+    }
+    // to_chars breaks exact ties to even; the run time rounds them up. Only a value whose 16th
+    // digit is a 5 followed by nothing but zeros is a tie.
+    res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::scientific, 16);
+    {
+        const std::string s(buf.data(), res.ptr);
+        if (s[16] == '5' && s[17] == '0') {
+            res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::scientific, 800);
+            const std::string exact(buf.data(), res.ptr);
+            const auto e = exact.find('e');
+            const std::string all = exact.substr(0, 1) + exact.substr(2, e - 2);
+            const bool tie = all[15] == '5' && all.find_first_not_of('0', 16) == std::string::npos;
+            if (tie) {
+                digits = all.substr(0, 15);
+                exponent = std::stoi(exact.substr(e + 1));
+                int i = 14;
+                while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
+                    digits[static_cast<std::size_t>(i)] = '0';
+                    --i;
+                }
+                if (i < 0) {
+                    digits.insert(digits.begin(), '1');
+                    digits.pop_back();
+                    ++exponent;
+                } else {
+                    ++digits[static_cast<std::size_t>(i)];
+                }
+            }
+        }
+    }
+
+    std::string out;
+    out.reserve(23);
+    out += std::signbit(value) ? '-' : ' ';
+    out += digits[0];
+    out += '.';
+    out += digits.substr(1);
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    const int absExp = exponent < 0 ? -exponent : exponent;
+    std::array<char, 8> e{};
+    const auto er = std::to_chars(e.data(), e.data() + e.size(), absExp);
+    const std::string expDigits(e.data(), er.ptr);
+    out.append(4 - std::min<std::size_t>(4, expDigits.size()), '0');
+    out += expDigits;
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+} // namespace foundation

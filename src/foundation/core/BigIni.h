@@ -1,0 +1,134 @@
+// The sectioned text-file store behind every project file and settings file of the program.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace foundation {
+
+namespace bigini_detail {
+
+// Section names match without regard to the case of ASCII letters.
+struct AsciiCaseHash {
+    std::size_t operator()(const QString &s) const noexcept;
+};
+struct AsciiCaseEqual {
+    bool operator()(const QString &a, const QString &b) const noexcept;
+};
+// Keys match without regard to case (simple Unicode case folding).
+struct FoldCaseHash {
+    std::size_t operator()(const QString &s) const noexcept;
+};
+struct FoldCaseEqual {
+    bool operator()(const QString &a, const QString &b) const noexcept;
+};
+
+// One section: its name, its raw lines, and an index of the first line of every key, built
+// on the first key lookup so that files read only section by section never pay for it.
+struct TSection {
+    QString name;
+    QStringList lines;
+    mutable std::unordered_map<QString, int, FoldCaseHash, FoldCaseEqual> keyIndex;
+    mutable bool indexed = false;
+
+    int indexOfKey(const QString &key) const;
+    void appendLine(const QString &line);
+    void replaceLine(int index, const QString &line);
+    void clearLines();
+};
+
+} // namespace bigini_detail
+
+// The sections of a store in file order. A name is held once whatever its letter case: the
+// first spelling seen is kept, so a file written by the store always loads back whole.
+class TSectionList
+{
+public:
+    TSectionList() = default;
+    TSectionList(const TSectionList &) = delete;
+    TSectionList &operator=(const TSectionList &) = delete;
+
+    int Count() const { return static_cast<int>(m_sections.size()); }
+    // Index of the section, compared without regard to case (ASCII letters), or -1.
+    int IndexOf(const QString &name) const;
+    // Appends an empty section and returns its index. The caller checks IndexOf first.
+    int Add(const QString &name);
+    void Clear();
+
+    const QString &Name(int index) const { return m_sections[static_cast<std::size_t>(index)]->name; }
+    const QStringList &Lines(int index) const { return m_sections[static_cast<std::size_t>(index)]->lines; }
+    bigini_detail::TSection &Section(int index) { return *m_sections[static_cast<std::size_t>(index)]; }
+    const bigini_detail::TSection &Section(int index) const { return *m_sections[static_cast<std::size_t>(index)]; }
+
+private:
+    // unique_ptr keeps a section's address (and its line list) stable while sections are added.
+    std::vector<std::unique_ptr<bigini_detail::TSection>> m_sections;
+    std::unordered_map<QString, int, bigini_detail::AsciiCaseHash, bigini_detail::AsciiCaseEqual> m_index;
+};
+
+// A whole sectioned text file held in memory: typed reads and writes by section and key, and
+// the file written back whole, only when something changed.
+//
+// Load and write failures raise EInOutError. The destructor writes a modified store too, but
+// it cannot raise: a caller that must know whether the file was saved calls UpdateFile first;
+// otherwise the failure goes to the write-failure handler.
+class TBigIniFile
+{
+public:
+    // Receives the message of a save that failed in a destructor. The default logs a warning;
+    // the main window routes it to its error reporter. An empty handler restores the default.
+    using TWriteFailureHandler = std::function<void(const QString &message)>;
+    static void SetWriteFailureHandler(TWriteFailureHandler handler);
+
+    explicit TBigIniFile(const QString &fileName);
+    virtual ~TBigIniFile();
+    TBigIniFile(const TBigIniFile &) = delete;
+    TBigIniFile &operator=(const TBigIniFile &) = delete;
+
+    virtual QString ReadString(const QString &section, const QString &key, const QString &defaultValue);
+    virtual void WriteString(const QString &section, const QString &key, const QString &value);
+    virtual std::int32_t ReadInteger(const QString &section, const QString &key, std::int32_t defaultValue);
+    virtual void WriteInteger(const QString &section, const QString &key, std::int32_t value);
+    virtual bool ReadBool(const QString &section, const QString &key, bool defaultValue);
+    virtual void WriteBool(const QString &section, const QString &key, bool value);
+    virtual double ReadFloat(const QString &section, const QString &key, double defaultValue);
+    virtual void WriteFloat(const QString &section, const QString &key, double value);
+    virtual void WriteFloatFixed(const QString &section, const QString &key, double value, int decimals);
+    virtual void ReadSection(const QString &section, QStringList &target);
+    virtual void ReadSectionValues(const QString &section, QStringList &target);
+    virtual void EraseSection(const QString &section);
+    virtual void GetStrings(QStringList &target);
+    virtual void UpdateFile();
+
+    // Drops every section; the modified flag is left as it is.
+    void Clear();
+    // Writes the current file when modified, then loads the named one (empty when absent).
+    void SetFileName(const QString &fileName);
+    // Index of the key's line in the section, or -1. lines receives the section's lines, or
+    // nullptr when the section is absent and create is off; with create an absent section is
+    // appended empty.
+    int FindKey(const QString &section, const QString &key, const QStringList *&lines, bool create);
+
+    const QString &FileName() const { return m_fileName; }
+    bool Modified() const { return m_modified; }
+
+private:
+    void load();
+    bigini_detail::TSection *findSection(const QString &section, bool create);
+
+    QString m_fileName;
+    bool m_modified = false;
+    TSectionList m_sections;
+    int m_lastHitSection = 0;
+};
+
+// The 23-character real text of WriteFloat: sign or blank, one digit, ".", 14 digits, "E",
+// exponent sign and four digits (" 1.50000000000000E+0000").
+QString FloatToText23(double value);
+
+} // namespace foundation

@@ -1,0 +1,36 @@
+// Row records of the stations list and of the readings books, passed by value between the
+// survey editors, the field-book readers and the surveying computations.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace foundation {
+
+// One instrument station.
+struct TSurveyStation {
+    std::int32_t number = 0; // row in the list; negative when switched off
+    QString name;            // at most 255 characters, unique without regard to case
+    QString comment;         // at most 255 characters
+    double instrumentHeight = 0.0;
+    double temperature = 0.0; // degrees
+    double pressure = 0.0;    // millimetres of mercury
+    double E = 0.0;
+    double N = 0.0;
+    double Q = 0.0;
+    double azimuth = 0.0; // orientation, gon: target azimuth = horizontal reading + this
+};
+
+// One polar reading of a station's book.
+struct TSurveyReading {
+    std::int32_t number = 0;
+    QString pointName; // at most 255 characters
+    double horizontalReading = 0.0; // gon
+    double zenith = 0.0;            // gon, 100 = horizontal
+    double slopeDistance = 0.0;     // metres
+    double prismHeight = 0.0;       // metres
+    std::int32_t code = -1;         // index into the point-code list; -1 none
+    QString description;            // at most 255 characters
+};
+
+} // namespace foundation

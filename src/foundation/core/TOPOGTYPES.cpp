@@ -1,0 +1,379 @@
+// Companion file names of a project and the small exchange formats several editors share.
+#include "foundation/core/TOPOGTYPES.h"
+
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/folders.h"
+#include "platform/core/textfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace foundation {
+
+namespace {
+
+// Names come from old project files ('\') as well as from this system (''/'): both end a folder.
+qsizetype fileNameStart(const QString &path)
+{
+    return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
+}
+
+// Position of the extension's dot in path, or -1 when the file name has none.
+qsizetype extensionDot(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot >= fileNameStart(path) ? dot : -1;
+}
+
+QString withoutExtension(const QString &path)
+{
+    const qsizetype dot = extensionDot(path);
+    return dot < 0 ? path : path.left(dot);
+}
+
+QString extensionOf(const QString &path)
+{
+    const qsizetype dot = extensionDot(path);
+    return dot < 0 ? QString() : path.mid(dot);
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(fileNameStart(path));
+}
+
+bool g_projectDrawing = false;
+
+} // namespace
+
+// --- companion file names -----------------------------------------------------------------
+
+QString CompanionDxfName(const QString &projectFile, const QString &name)
+{
+    return withoutExtension(projectFile) + QStringLiteral("##") + name + QStringLiteral(".DXF");
+}
+
+QString CompanionFileName(const QString &projectFile, const QString &suffix)
+{
+    const QString base = withoutExtension(projectFile);
+    if (suffix.isEmpty())
+        return base;
+    return base + QStringLiteral("##") + suffix;
+}
+
+QString RebaseCompanionName(const QString &companionFile, const QString &targetProjectFile)
+{
+    const QString companionBase = withoutExtension(fileNameOf(companionFile));
+    const qsizetype marks = companionBase.indexOf(QStringLiteral("##"));
+    const QString tail = marks < 0 ? QString() : companionBase.mid(marks);
+    return withoutExtension(targetProjectFile) + tail + extensionOf(companionFile);
+}
+
+QString StationFileName(const QString &projectFile, const QString &stationName)
+{
+    // A station name may hold folder separators, which must not end up as folders.
+    QString name = stationName;
+    name.replace(u'/', u'}');
+    name.replace(u'\\', u'{');
+    return withoutExtension(projectFile) + QStringLiteral(".^STAZ##") + name;
+}
+
+QString StationNameFromFile(const QString &fileName)
+{
+    static const QString marker = QStringLiteral(".^STAZ##");
+    const QString ext = extensionOf(fileName);
+    if (!ext.startsWith(marker))
+        return QString();
+    QString name = ext.mid(marker.size());
+    name.replace(u'{', u'\\');
+    name.replace(u'}', u'/');
+    return name;
+}
+
+QString ProfileFromDtmFileName(const QString &baseFile, const QString &a, const QString &b)
+{
+    const QString name = withoutExtension(baseFile) + QStringLiteral("##") + a + QStringLiteral("##") + b;
+    return withoutExtension(name) + QStringLiteral(".PROFDTM");
+}
+
+QString ProjectTopFileName(const QString &fileName)
+{
+    const qsizetype start = fileNameStart(fileName);
+    QString name = withoutExtension(fileName.mid(start));
+    name.replace(u'.', u'_');
+    return fileName.left(start) + name + QStringLiteral(".TOP");
+}
+
+bool ProjectDrawingOption()
+{
+    return g_projectDrawing;
+}
+
+void SetProjectDrawingOption(bool on)
+{
+    g_projectDrawing = on;
+}
+
+QString ProjectDisFileName(const QString &projectFile)
+{
+    if (g_projectDrawing) {
+        const QString own = platform::findFileCaseless(platform::changeFileExt(projectFile, QStringLiteral(".DIS")));
+        if (!own.isEmpty())
+            return own;
+    }
+    // The program's prototype drawing ships in the data folder, where the Windows program kept
+    // it beside its executable.
+    const QString exeName = QFileInfo(platform::executablePath()).fileName();
+    const QString programDis =
+        platform::dataFolder() + u'/' + platform::changeFileExt(exeName, QStringLiteral(".DIS"));
+    const QString found = platform::findFileCaseless(programDis);
+    return found.isEmpty() ? programDis : found;
+}
+
+// --- terrain profile polyline -------------------------------------------------------------
+
+bool LoadPolyline2D(const QString &fileName, TRpoint2DArraydinamici &points, QString *error)
+{
+    points.clear();
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why + QStringLiteral(" : ") + fileName;
+        return false;
+    };
+    QFile file(fileName);
+    if (!file.exists())
+        return fail(QStringLiteral("File inesistente"));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("ERRORE APERTURA FILE"));
+    const qint64 size = file.size();
+    char head[4];
+    if (size < 4 || file.read(head, 4) != 4)
+        return fail(QStringLiteral("File del profilo danneggiato"));
+    const std::int32_t count = qFromLittleEndian<std::int32_t>(head);
+    // The count is checked against what the file holds before anything is allocated: a damaged
+    // count must not ask for gigabytes or read past the end.
+    constexpr qint64 pairBytes = 16;
+    if (count < 0 || static_cast<qint64>(count) * pairBytes > size - 4)
+        return fail(QStringLiteral("File del profilo danneggiato"));
+    const QByteArray data = file.read(static_cast<qint64>(count) * pairBytes);
+    if (data.size() != static_cast<qsizetype>(count) * pairBytes)
+        return fail(QStringLiteral("File del profilo danneggiato"));
+    points.resize(static_cast<size_t>(count));
+    const char *p = data.constData();
+    for (TRpoint2D &pt : points) {
+        pt.x = std::bit_cast<double>(qFromLittleEndian<quint64>(p));
+        pt.y = std::bit_cast<double>(qFromLittleEndian<quint64>(p + 8));
+        p += pairBytes;
+    }
+    return true;
+}
+
+bool PolylineValueAt(double &y, const TRpoint2DArraydinamici &points, double x)
+{
+    y = 0.0;
+    const size_t n = points.size();
+    if (n < 2)
+        return false;
+    const TRpoint2D &first = points.front();
+    const TRpoint2D &last = points.back();
+    if (!(x >= first.x - 0.001 && x <= last.x + 0.001))
+        return false;
+    if (std::fabs(x - first.x) <= 0.01) {
+        y = first.y;
+        return true;
+    }
+    if (std::fabs(x - last.x) <= 0.01) {
+        y = last.y;
+        return true;
+    }
+    size_t j = 0;
+    while (j < n && !(points[j].x > x))
+        ++j;
+    if (j == 0 || j >= n)
+        return false;
+    const TRpoint2D &a = points[j - 1];
+    const TRpoint2D &b = points[j];
+    const double length = b.x - a.x;
+    if (length <= 1e-6)
+        y = b.y;
+    else
+        y = a.y + (b.y - a.y) * (x - a.x) / length;
+    return true;
+}
+
+// --- eight-line text records --------------------------------------------------------------
+
+void TTextFile::openRead(const QString &path)
+{
+    QString why;
+    auto lines = platform::readTextLines(path, &why);
+    if (!lines)
+        throw EInOutError(QStringLiteral("ERRORE LETTURA FILE : ") + path);
+    m_path = path;
+    m_lines = std::move(*lines);
+    m_next = 0;
+    m_writing = false;
+    m_open = true;
+}
+
+void TTextFile::openWrite(const QString &path)
+{
+    m_path = path;
+    m_lines.clear();
+    m_next = 0;
+    m_writing = true;
+    m_open = true;
+}
+
+bool TTextFile::atEnd() const
+{
+    return m_writing || m_next >= m_lines.size();
+}
+
+QString TTextFile::readLine()
+{
+    if (!m_open || m_writing)
+        throw EInOutError(QStringLiteral("File non aperto in lettura : ") + m_path);
+    if (m_next >= m_lines.size())
+        return QString();
+    return m_lines.at(m_next++);
+}
+
+void TTextFile::writeLine(const QString &line)
+{
+    if (!m_open || !m_writing)
+        throw EInOutError(QStringLiteral("File non aperto in scrittura : ") + m_path);
+    m_lines.append(line);
+}
+
+void TTextFile::close()
+{
+    if (!m_open)
+        return;
+    const bool writing = m_writing;
+    m_open = false;
+    m_writing = false;
+    if (writing && !platform::writeTextLines(m_path, m_lines))
+        throw EInOutError(QStringLiteral("ERRORE SCRITTURA FILE : ") + m_path);
+}
+
+void ReadEightLineRecord(TTextFile &file, QString &t1, QString &t2, QString &t3, QString &t4, QString &t5,
+                         QString &t6, QString &t7, QString &t8)
+{
+    for (QString *t : {&t1, &t2, &t3, &t4, &t5, &t6, &t7, &t8})
+        *t = file.readLine();
+}
+
+void WriteEightLineRecord(TTextFile &file, const QString &t1, const QString &t2, const QString &t3,
+                          const QString &t4, const QString &t5, const QString &t6, const QString &t7,
+                          const QString &t8)
+{
+    for (const QString *t : {&t1, &t2, &t3, &t4, &t5, &t6, &t7, &t8}) {
+        QString line = *t;
+        line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        line.replace(u'\r', u' ');
+        line.replace(u'\n', u' ');
+        file.writeLine(line);
+    }
+}
+
+// --- Leica point exports ------------------------------------------------------------------
+
+void WriteIdxHeader(QStringList &lines, const QString &projectFileName)
+{
+    const QChar q = u'"';
+    lines.clear();
+    lines << QStringLiteral("HEADER") << QStringLiteral("  VERSION      1.31")
+          << QStringLiteral("  SYSTEM       ") + q + QStringLiteral("Viatrix  5.0") + q
+          << QStringLiteral("  SEPARATOR    ','") << QStringLiteral("  TERMINATOR   ';'") << QStringLiteral("  UNITS")
+          << QStringLiteral("    LINEAR     METRE") << QStringLiteral("  END UNITS") << QStringLiteral("  PROJECT")
+          << QStringLiteral("    NAME           ") + q + withoutExtension(fileNameOf(projectFileName)) + q
+          << QStringLiteral("    CREATION_DATE  ") + TimeStampText() << QStringLiteral("  END PROJECT")
+          << QStringLiteral("END HEADER") << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral("DATABASE")
+          << QStringLiteral("  POINTS (PointNo,PointID,East,North,Elevation,CLASS)");
+}
+
+void WriteIdxPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
+                   const QString &elevationText, const QString &nText)
+{
+    lines.append(PadLeft(QString::number(row), 5) + u',' + PadLeft(u'"' + pointName + u'"', 7) + u','
+                 + PadLeft(eText, 9) + u',' + PadLeft(nText, 9) + u',' + PadLeft(elevationText, 8) + u','
+                 + PadLeft(QStringLiteral("FIX"), 5) + u';');
+}
+
+void WriteIdxFooter(QStringList &lines)
+{
+    lines << QStringLiteral("  END POINTS") << QStringLiteral("END DATABASE");
+}
+
+void WriteGsiHeader() {}
+void WriteGsiFooter() {}
+
+namespace {
+
+// Positions 1..6 the word index, 7 the sign, 8..15 zeros for the data field, 16 a blank.
+QString gsiWord(const QString &index, QChar sign)
+{
+    return index + sign + QStringLiteral("00000000 ");
+}
+
+[[noreturn]] void gsiTooLong(const QString &what)
+{
+    throw ETerravox(QStringLiteral("Dato non rappresentabile nel formato GSI : ") + what);
+}
+
+QString gsiCoordinateWord(const QString &index, const QString &text)
+{
+    // Millimetres; beyond 99999.999 m the eight-character data field would overflow into the
+    // sign and index positions.
+    const double mm = std::round(TextToFloat(text.trimmed()) * 1000.0);
+    if (!(std::fabs(mm) <= 99999999.0))
+        gsiTooLong(text);
+    const auto c = static_cast<std::int64_t>(mm);
+    const QString word = gsiWord(index, c >= 0 ? u'+' : u'-');
+    return PutRightAligned15(word, QString::number(c >= 0 ? c : -c));
+}
+
+} // namespace
+
+void WriteGsiPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
+                   const QString &elevationText, const QString &nText)
+{
+    if (row < 0 || row > 9999)
+        gsiTooLong(QString::number(row));
+    const QString name = pointName.trimmed();
+    if (name.size() > 8)
+        gsiTooLong(name);
+    const QString word11 = PutRightAligned15(gsiWord(QString::number(110000 + row), u'+'), name);
+    const QString line = word11 + gsiCoordinateWord(QStringLiteral("81..00"), eText)
+                         + gsiCoordinateWord(QStringLiteral("82..00"), nText)
+                         + gsiCoordinateWord(QStringLiteral("83..00"), elevationText);
+    lines.append(line);
+}
+
+// --- sections -----------------------------------------------------------------------------
+
+double SectionLevelByIndex(int index, const TSectionRecord &section)
+{
+    switch (index) {
+    case 0: return section.QUOTA_T;
+    case 1: return section.QUOTA_P;
+    case 2: return section.QUOTA_1;
+    case 3: return section.QUOTA_2;
+    case 4: return section.QUOTA_3;
+    case 5: return section.QUOTA_4;
+    case 6: return section.QUOTA_5;
+    case 7: return section.QUOTA_6;
+    case 8: return section.QUOTA_7;
+    case 9: return section.QUOTA_8;
+    default: return 0.0;
+    }
+}
+
+} // namespace foundation
