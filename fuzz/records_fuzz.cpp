@@ -1,5 +1,5 @@
 // Any bytes as a record file and as a settings file: read, walk every record, write back.
-#include "drawing/core/CurveObjLists.h"
+#include "drawing/core/CurveObj.h"
 #include "drawing/core/cadMemlist.h"
 #include "drawing/core/cadWcp.h"
 #include "drawing/core/cad_librerie.h"

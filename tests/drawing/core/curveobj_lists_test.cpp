@@ -1,4 +1,4 @@
-#include "drawing/core/CurveObjLists.h"
+#include "drawing/core/CurveObj.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
