@@ -552,3 +552,44 @@ TEST(CadengDrawing, RecordsAreCutToTheClippingBox)
     EXPECT_EQ(s.engine.Entities->RecordAt(1)->p1().x, -1e300);
     s.engine.Redraw(true);
 }
+
+TEST(CadengDrawing, FillsFeedbackAndTexts)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.Redraw(true);
+    const QImage empty = s.image.copy();
+    // Drawing a record twice as feedback leaves the picture as it was.
+    s.engine.DrawRecord(line({-50, -50, 0}, {50, 50, 0}), false, false, true);
+    EXPECT_NE(s.image, empty);
+    s.engine.DrawRecord(line({-50, -50, 0}, {50, 50, 0}), false, false, true);
+    EXPECT_EQ(s.image, empty);
+    // A text of height 0 draws nothing.
+    TEntityRecord text;
+    text.setType(drawing::etText);
+    text.setText(QStringLiteral("ABC"));
+    text.setTextHeight(0);
+    s.engine.DrawRecord(text, false, false, false);
+    EXPECT_EQ(s.image, empty);
+    text.setTextHeight(20);
+    s.engine.DrawRecord(text, false, false, false);
+    EXPECT_NE(s.image, empty);
+
+    // Fill begin, outline, fill end with a solid brush of its own: the inside takes the layer's
+    // brush colour (yellow).
+    s.engine.Redraw(true);
+    TEntityRecord begin;
+    begin.setType(drawing::etFillBegin);
+    s.engine.AddRecord(begin, true);
+    const TRpoint corners[] = {{-40, -40, 0}, {40, -40, 0}, {40, 40, 0}, {-40, 40, 0}};
+    for (int i = 0; i < 4; ++i)
+        s.engine.AddRecord(line(corners[i], corners[(i + 1) % 4]), true);
+    TEntityRecord end;
+    end.setType(drawing::etFillEnd);
+    end.setByteAt(29, 0); // solid
+    s.engine.AddRecord(end, true);
+    s.engine.Redraw(true);
+    QPointF centre;
+    s.engine.WorldToScreen({0, 0, 0}, centre);
+    EXPECT_EQ(QColor(s.image.pixel(centre.toPoint())), QColor(Qt::yellow));
+}
