@@ -1018,6 +1018,11 @@ void Tcadeng::DeleteGroup(int32_t headIndex)
             break;
         }
     }
+    // Removing slots moves every later index: undo levels and the selection, which hold indices,
+    // would then name other records, so they go as they do when the drawing is purged.
+    if (UndoStack)
+        UndoStack->ClearAll();
+    EmptySelection();
     Entities->DeleteRange(headIndex, last - headIndex + 1);
 }
 

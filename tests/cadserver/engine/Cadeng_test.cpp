@@ -593,3 +593,28 @@ TEST(CadengDrawing, FillsFeedbackAndTexts)
     s.engine.WorldToScreen({0, 0, 0}, centre);
     EXPECT_EQ(QColor(s.image.pixel(centre.toPoint())), QColor(Qt::yellow));
 }
+
+// Mended: deleting a group removed its slots while the undo levels still held the old indices,
+// so a later undo wrote saved records over the wrong entities.
+TEST(CadengRecords, DeletingAGroupForgetsIndicesThatWouldNowNameOtherRecords)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    TGroupAttributes attributes{};
+    const int32_t head = s.engine.AddGroupHead(QStringLiteral("DXF"), 0, true, attributes, 0); // 1..4
+    s.engine.AddRecord(tagged(1), true);
+    s.engine.AddGroupEnd(true);
+    for (int i = 5; i <= 10; ++i)
+        s.engine.AddRecord(tagged(i), true);
+    s.engine.BeginUndoStep();
+    s.engine.UpdateRecord(tagged(60), 6);
+    s.engine.Selection[0] = 1;
+    s.engine.Selection[1] = 9;
+    s.engine.DeleteGroup(head);
+    ASSERT_EQ(s.count(), 7);
+    EXPECT_EQ(tagOf(*s.engine.Entities->RecordAt(2)), 60);
+    EXPECT_EQ(s.engine.Selection[0], 0);
+    s.engine.Undo(); // nothing left to undo: record 6 is now the former record 10 and stays so
+    EXPECT_EQ(tagOf(*s.engine.Entities->RecordAt(6)), 10);
+    EXPECT_EQ(s.messages.size(), 1);
+}
