@@ -1,0 +1,1414 @@
+// The drawing engine: one per drawing surface; it holds the open drawing and draws it on its canvas.
+#include "cadserver/engine/Cadeng.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/folders.h"
+#include "platform/core/textfile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kelvast {
+
+using drawing::EDrawingFile;
+using namespace drawing;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+QColor colourOf(int32_t rgb)
+{
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+double distance3D(const TRpoint &a, const TRpoint &b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+QString upperExtension(const QString &name)
+{
+    const QString file = QFileInfo(name).fileName();
+    const int dot = file.lastIndexOf(u'.');
+    return dot < 0 ? QString() : file.mid(dot).toUpper();
+}
+
+Qt::PenStyle penStyleOf(uint8_t style)
+{
+    switch (style) {
+    case 1:
+        return Qt::DashLine;
+    case 2:
+        return Qt::DotLine;
+    case 3:
+        return Qt::DashDotLine;
+    case 4:
+        return Qt::DashDotDotLine;
+    case 5:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+Qt::BrushStyle brushStyleOf(uint8_t style)
+{
+    switch (style) {
+    case 0:
+        return Qt::SolidPattern;
+    case 1:
+        return Qt::NoBrush;
+    case 2:
+        return Qt::HorPattern;
+    case 3:
+        return Qt::VerPattern;
+    case 4:
+        return Qt::FDiagPattern;
+    case 5:
+        return Qt::BDiagPattern;
+    case 6:
+        return Qt::CrossPattern;
+    case 7:
+        return Qt::DiagCrossPattern;
+    default:
+        return Qt::NoBrush;
+    }
+}
+
+TMatrix3 rotationZ(double deg)
+{
+    const double t = deg / 180.0 * kPi, c = std::cos(t), s = std::sin(t);
+    return TMatrix3{{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
+}
+
+TMatrix3 rotationX(double deg)
+{
+    const double t = deg / 180.0 * kPi, c = std::cos(t), s = std::sin(t);
+    return TMatrix3{{{1, 0, 0}, {0, c, -s}, {0, s, c}}};
+}
+
+TMatrix3 rotationY(double deg)
+{
+    const double t = deg / 180.0 * kPi, c = std::cos(t), s = std::sin(t);
+    return TMatrix3{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
+}
+
+// Decimals of an extents field: `base` minus log10 |v| taken to the nearest integer (halves to
+// the even one), within 0..5; 5 for values of at most 1e-5.
+int extentsDecimals(double v, int base)
+{
+    if (std::fabs(v) <= 1e-5 || !std::isfinite(v))
+        return 5;
+    const double k = std::nearbyint(std::log10(std::fabs(v)));
+    return static_cast<int>(std::clamp(base - k, 0.0, 5.0));
+}
+
+QString extentsField(double v, int width, int base)
+{
+    return foundation::PadLeft(foundation::FloatToTextN(extentsDecimals(v, base), v), width);
+}
+
+} // namespace
+
+void ResetLayerTable(TLayerTable &table)
+{
+    for (int i = 0; i < 1000; ++i) {
+        TLayerRecord l;
+        l.setName(QString::number(i));
+        l.setPenColour(0x0000FF);
+        l.setPenStyle(0);
+        l.setPenWidth(1);
+        l.setBrushColour(0x00FFFF);
+        l.setBrushStyle(5);
+        l.setVisible(1);
+        table[i] = l;
+    }
+    const int32_t pens[] = {0x00FF00, 0x00FFFF, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x80FF80};
+    for (int i = 0; i < 6; ++i)
+        table[i + 1].setPenColour(pens[i]);
+    TLayerRecord &c = table[999];
+    c.setName(QStringLiteral("COMMENTI"));
+    c.setPenColour(0x0000FF);
+    c.setPenStyle(0);
+    c.setPenWidth(2);
+    c.setBrushColour(0x00FF00);
+    c.setBrushStyle(7);
+    c.setVisible(1);
+}
+
+// --- Creation and defaults ----------------------------------------------------------------
+
+Tcadeng::Tcadeng(QPainter *canvas, int width, int height, int32_t backgroundColour, int32_t foregroundColour)
+{
+    Layers = std::make_unique<TLayerTable>();
+    EmptySelection();
+    ResetDefaults();
+    BackgroundColour = backgroundColour;
+    ForegroundColour = foregroundColour;
+    InsertDxfAs2D = 1;
+    AttachCanvas(canvas, width, height, width, height);
+    SetMapping();
+    FitScale();
+}
+
+Tcadeng::~Tcadeng()
+{
+    ResetDxfFileHandles();
+    DxfFileList.clear();
+    DxfFileScales.clear();
+    OnAfterRedraw = nullptr;
+    Entities.reset();
+    UndoStack.reset();
+    DxfBackground.reset();
+}
+
+void Tcadeng::ResetDefaults()
+{
+    WorldMin = {-100, -100, 0};
+    WorldMax = {100, 100, 0};
+    PrevWorldMin = WorldMin;
+    PrevWorldMax = WorldMax;
+    ClipBoxMin = WorldMin;
+    ClipBoxMax = WorldMax;
+    ViewMatrix = IdentityMatrix3();
+    GridStep = 10;
+    DefaultTextHeight = 1;
+    DxfReadScale = 1;
+    DimScale = 1;
+    DimDecimals = 2;
+    HalfTurn = 180;
+    RasterOrigin = WorldMin;
+    RasterScale = 1;
+    FilledShapes = 0;
+    DefaultFont = TLogFontA::defaultFont();
+    DefaultZ = 0;
+    CurrentLayer = 0;
+    ShowRaster = 0;
+    ShowGrid = 0;
+    InsertDxfAs2D = 1;
+    UnitsPerPixel = 1;
+    PlotScale = -1;
+    DrawingOrigin = WorldMin;
+    DrawingSize = {0, 0};
+    ResetLayerTable(*Layers);
+    EmptySelection();
+    ZClippedEntities.clear();
+    InputPointCount = 0;
+}
+
+void Tcadeng::AttachCanvas(QPainter *canvas, int deviceWidth, int deviceHeight, int logicalWidth, int logicalHeight)
+{
+    Canvas = canvas;
+    ViewportMaxX = deviceWidth - 1;
+    ViewportMaxY = deviceHeight - 1;
+    PixelMaxX = logicalWidth - 1;
+    PixelMaxY = logicalHeight - 1;
+    YOrigin = PixelMaxY;
+    YDirection = -1;
+}
+
+void Tcadeng::SetMapping()
+{
+    if (!Canvas || !Canvas->isActive())
+        return;
+    Canvas->setWindow(0, 0, PixelMaxX + 1, PixelMaxY + 1);
+    Canvas->setViewport(0, 0, ViewportMaxX + 1, ViewportMaxY + 1);
+}
+
+void Tcadeng::FitScale()
+{
+    const double kept = UnitsPerPixel;
+    const double ux = PixelMaxX != 0 ? (WorldMax.x - WorldMin.x) / PixelMaxX : 0.0;
+    const double uy = PixelMaxY != 0 ? (WorldMax.y - WorldMin.y) / PixelMaxY : 0.0;
+    UnitsPerPixel = ux > uy ? ux : uy;
+    if (PlotScale > 0)
+        UnitsPerPixel = 1.0 / (PlotScale * 100.0);
+    if (!(UnitsPerPixel >= 1e-20) || !std::isfinite(UnitsPerPixel))
+        UnitsPerPixel = kept;
+    ClipBoxAroundWindow();
+}
+
+void Tcadeng::ClipBoxAroundWindow()
+{
+    const double w = PixelMaxX * UnitsPerPixel, h = PixelMaxY * UnitsPerPixel;
+    ClipBoxMin.x = WorldMin.x - std::fabs(w / 2);
+    ClipBoxMin.y = WorldMin.y - std::fabs(h / 2);
+    ClipBoxMax.x = WorldMin.x + std::fabs(2 * w);
+    ClipBoxMax.y = WorldMin.y + std::fabs(2 * h);
+}
+
+bool Tcadeng::ExtendExtents(const TEntityRecord &r, TRpoint &min, TRpoint &max)
+{
+    auto add = [&](const TRpoint &p) {
+        min.x = std::min(min.x, p.x);
+        min.y = std::min(min.y, p.y);
+        max.x = std::max(max.x, p.x);
+        max.y = std::max(max.y, p.y);
+    };
+    switch (r.type()) {
+    case etLine:
+        add(r.p1());
+        add(r.p2());
+        return true;
+    case etText: {
+        const QPointF wh = TextExtentWorld(r.text(), r.textHeight());
+        const double a = r.textAngle() * kPi / 180.0;
+        const TRpoint p = r.p1();
+        add(p);
+        add({p.x + wh.x() * std::cos(a) - wh.y() * std::sin(a), p.y + wh.x() * std::sin(a) + wh.y() * std::cos(a), 0});
+        return true;
+    }
+    case etLegacyCircle: {
+        const TRpoint c = r.p1();
+        const double rad = r.doubleAt(TEntityRecord::kOffP2);
+        add({c.x - rad, c.y - rad, 0});
+        add({c.x + rad, c.y + rad, 0});
+        return true;
+    }
+    case etShape: {
+        TRpoint p4 = r.p4();
+        if (r.flags() & kShapeCircle) {
+            const double rad = r.radius();
+            add({p4.x - rad, p4.y - rad, 0});
+            add({p4.x + rad, p4.y + rad, 0});
+        }
+        if (r.flags() & kShapeArc)
+            p4 = r.p3();
+        add(r.p1());
+        add(r.p2());
+        add(r.p3());
+        add(p4);
+        return true;
+    }
+    case etNode:
+        add(r.p1());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Tcadeng::ComputeExtents()
+{
+    if (!DrawingOpen || !Entities)
+        return false;
+    PrevWorldMin = WorldMin;
+    PrevWorldMax = WorldMax;
+    TRpoint min{1e300, 1e300, 0}, max{-1e300, -1e300, 0};
+    bool counted = false;
+    auto walk = [&](const TcadList &list) {
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i))
+                counted = ExtendExtents(*r, min, max) || counted;
+    };
+    walk(*Entities);
+    if (DxfBackground)
+        walk(*DxfBackground);
+    if (RasterShown()) {
+        min.x = std::min(min.x, RasterOrigin.x);
+        min.y = std::min(min.y, RasterOrigin.y);
+        max.x = std::max(max.x, RasterOrigin.x + Raster.width() * RasterScale);
+        max.y = std::max(max.y, RasterOrigin.y + Raster.height() * RasterScale);
+        counted = true;
+    }
+    if (!counted)
+        return false;
+    WorldMin = {min.x, min.y, 0};
+    WorldMax = {max.x, max.y, 0};
+    DrawingOrigin = WorldMin;
+    DrawingSize = {max.x - min.x, max.y - min.y};
+    const double mx = (max.x - min.x) * 0.02, my = (max.y - min.y) * 0.02;
+    WorldMin.x -= mx;
+    WorldMin.y -= my;
+    WorldMax.x += mx;
+    WorldMax.y += my;
+    if ((WorldMax.x + WorldMax.y - WorldMin.x - WorldMin.y) / 2 < 1e-10) {
+        WorldMin.x -= 1e-10;
+        WorldMin.y -= 1e-10;
+        WorldMax.x += 1e-10;
+        WorldMax.y += 1e-10;
+    }
+    return true;
+}
+
+void Tcadeng::ZoomExtents()
+{
+    if (ComputeExtents())
+        FitScale();
+    Redraw(true);
+}
+
+void Tcadeng::WorldToScreen(const TRpoint &p, QPointF &pixel) const
+{
+    if (!(UnitsPerPixel > 0))
+        return;
+    pixel.setX(std::nearbyint((p.x - WorldMin.x) / UnitsPerPixel));
+    pixel.setY(std::nearbyint((p.y - WorldMin.y) / UnitsPerPixel) * YDirection + YOrigin);
+}
+
+void Tcadeng::WorldToView(TRpoint &p) const
+{
+    MatrixTimesPoint(p, ViewMatrix);
+}
+
+void Tcadeng::ViewToWorld(TRpoint &p) const
+{
+    MatrixTimesPoint(p, TransposeMatrix3(ViewMatrix));
+}
+
+void Tcadeng::ShowMessage(const QString &text) const
+{
+    if (OnMessage)
+        OnMessage(text);
+}
+
+// --- Drawing --------------------------------------------------------------------------------
+
+int Tcadeng::fontPixelHeight(double height, bool limit) const
+{
+    double h;
+    if (height > 0) {
+        h = height / UnitsPerPixel * DefaultFont.height() / -26.0;
+        if (limit) {
+            if (std::fabs(h) > 10000)
+                h = 10000;
+            if (std::fabs(h) < 1)
+                h = 0;
+        }
+    } else {
+        h = std::fabs(height);
+    }
+    if (!std::isfinite(h))
+        return 0;
+    return static_cast<int>(std::nearbyint(std::min(std::fabs(h), 1e6)));
+}
+
+QPointF Tcadeng::TextExtentWorld(const QString &text, double height) const
+{
+    const int n = fontPixelHeight(height, false);
+    if (n == 0 || text.isEmpty())
+        return QPointF(0, 0);
+    QFont font(DefaultFont.faceName());
+    font.setPixelSize(std::max(1, n));
+    const QFontMetricsF fm(font);
+    return QPointF(std::fabs(fm.horizontalAdvance(text)) * UnitsPerPixel, std::fabs(fm.height()) * UnitsPerPixel);
+}
+
+void Tcadeng::PaintBackground()
+{
+    if (!Canvas || !Canvas->isActive())
+        return;
+    SetMapping();
+    Canvas->save();
+    Canvas->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    Canvas->fillRect(QRectF(0, 0, PixelMaxX + 1, PixelMaxY + 1), colourOf(BackgroundColour));
+    if (ShowGrid && GridStep > 0 && UnitsPerPixel > 0) {
+        double p = GridStep / UnitsPerPixel;
+        p = p > 30000 ? 30000 : std::nearbyint(p);
+        if (p >= 5) {
+            const int cols = static_cast<int>(PixelMaxX / p), rows = static_cast<int>(PixelMaxY / p);
+            if (cols > 0 && rows > 0) {
+                const double mx = std::nearbyint(WorldMin.x / GridStep) * GridStep;
+                const double my = std::nearbyint(WorldMin.y / GridStep) * GridStep;
+                Canvas->setPen(QPen(colourOf(ForegroundColour), 1));
+                for (int r = 0; r <= rows + 1; ++r)
+                    for (int k = 0; k <= cols + 1; ++k) {
+                        QPointF px;
+                        WorldToScreen({mx + k * GridStep, my + r * GridStep, 0}, px);
+                        Canvas->drawPoint(px);
+                    }
+            }
+        }
+    }
+    Canvas->restore();
+}
+
+void Tcadeng::drawLine(const TRpoint &a, const TRpoint &b)
+{
+    QPointF pa, pb;
+    WorldToScreen(a, pa);
+    WorldToScreen(b, pb);
+    if (m_inFill) {
+        if (m_fillPath.elementCount() == 0 || m_fillPath.currentPosition() != pa)
+            m_fillPath.moveTo(pa);
+        m_fillPath.lineTo(pb);
+        return;
+    }
+    Canvas->drawLine(pa, pb);
+}
+
+void Tcadeng::drawCirclePoints(const TRpoint &centre, double radius, double start, double sweep, int n,
+                               QPolygonF &out) const
+{
+    // Circles and arcs lie in the world's horizontal plane, seen through the view.
+    TRpoint c = centre;
+    ViewToWorld(c);
+    out.clear();
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const double a = start + i * sweep / (n - 1);
+        TRpoint p{c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z};
+        WorldToView(p);
+        QPointF px;
+        WorldToScreen(p, px);
+        out << px;
+    }
+}
+
+void Tcadeng::drawShape(const TEntityRecord &r)
+{
+    const uint8_t flags = r.flags();
+    QPointF px[4];
+    const TRpoint pts[4] = {r.p1(), r.p2(), r.p3(), r.p4()};
+    for (int i = 0; i < 4; ++i)
+        WorldToScreen(pts[i], px[i]);
+    if (r.fill() > 0 && (flags & (kShapeSolid | kShapeFace))) {
+        Canvas->save();
+        Canvas->setPen(Qt::NoPen);
+        Canvas->drawPolygon(px, 4, Qt::OddEvenFill);
+        Canvas->restore();
+    }
+    if (r.fill() == 0)
+        Canvas->setBrush(Qt::NoBrush);
+    const int edges[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+    for (int e = 0; e < 4; ++e)
+        if (flags & (1 << e))
+            Canvas->drawLine(px[edges[e][0]], px[edges[e][1]]);
+    const double radius = r.radius();
+    if (!std::isfinite(radius))
+        return;
+    QPolygonF poly;
+    if (flags & kShapeCircle) {
+        drawCirclePoints(pts[3], radius, 0, 2 * kPi, 360, poly);
+        if (m_inFill)
+            m_fillPath.addPolygon(poly);
+        else
+            Canvas->drawPolygon(poly);
+    }
+    if (flags & kShapeArc) {
+        // A stored sweep beyond a full turn is drawn as a full turn.
+        const double sweep = r.usedSweep();
+        const int n = std::max(6, static_cast<int>(std::nearbyint(std::fabs(sweep) * 180 / kPi)));
+        drawCirclePoints(pts[3], radius, std::isfinite(r.startAngle()) ? r.startAngle() : 0, sweep, n, poly);
+        if (m_inFill) {
+            if (m_fillPath.elementCount() == 0)
+                m_fillPath.moveTo(poly.first());
+            for (const QPointF &p : poly)
+                m_fillPath.lineTo(p);
+        } else {
+            Canvas->drawPolyline(poly);
+        }
+    }
+}
+
+void Tcadeng::drawText(const TRpoint &p, const QString &text, double height, double angle, bool opaque,
+                       const QColor &colour)
+{
+    const int n = fontPixelHeight(height, true);
+    if (n < 1 || text.isEmpty())
+        return;
+    QFont font(DefaultFont.faceName());
+    font.setPixelSize(n);
+    QPointF px;
+    WorldToScreen(p, px);
+    Canvas->save();
+    Canvas->setFont(font);
+    Canvas->setPen(colour);
+    Canvas->translate(px);
+    Canvas->rotate(-std::trunc(angle * 10) / 10.0);
+    if (opaque) {
+        const QFontMetricsF fm(font);
+        Canvas->fillRect(QRectF(0, -fm.ascent(), fm.horizontalAdvance(text), fm.height()), colourOf(BackgroundColour));
+    }
+    Canvas->drawText(QPointF(0, 0), text);
+    Canvas->restore();
+}
+
+void Tcadeng::drawNode(const TEntityRecord &r, const QColor &colour)
+{
+    const int32_t number = r.int32At(TEntityRecord::kOffNodeNumber);
+    if (number == 0)
+        return;
+    const double size = r.nodeSize();
+    if (number > 0)
+        drawText(r.p1(), QString::number(number), size, 0, false, colour);
+    const double c = size > 0 ? std::nearbyint(size / UnitsPerPixel) : std::nearbyint(std::fabs(size));
+    if (!std::isfinite(c))
+        return;
+    QPointF px;
+    WorldToScreen(r.p1(), px);
+    const int32_t style = r.int32At(TEntityRecord::kOffNodeStyle);
+    if (style == 1 || style == 2) {
+        Canvas->save();
+        Canvas->setBrush(Canvas->pen().color());
+        if (style == 1)
+            Canvas->drawEllipse(px, c, c);
+        else
+            Canvas->drawRect(QRectF(px.x() - c, px.y() - c, 2 * c, 2 * c));
+        Canvas->restore();
+    } else {
+        Canvas->drawLine(QPointF(px.x() - 5, px.y()), QPointF(px.x() + 5, px.y()));
+        Canvas->drawLine(QPointF(px.x(), px.y() - 5), QPointF(px.x(), px.y() + 5));
+    }
+}
+
+void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selected, bool feedback)
+{
+    if (!Canvas || !Canvas->isActive())
+        return;
+    // Off-screen coordinates never reach the painter: the drawn copy is cut to the clipping box.
+    TEntityRecord record;
+    ClipRecord(original, record);
+    const int8_t type = record.type();
+    if (type != etLine && type != etText && type != etShape && type != etNode && type != etFillBegin &&
+        type != etFillEnd)
+        return;
+    // A stored layer outside the table is drawn with layer 0.
+    const TLayerRecord &layer = (*Layers)[record.usedLayer()];
+    QColor penColour = colourOf(layer.penColour());
+    QPen pen(penColour, std::max(1, layer.penWidth()), penStyleOf(layer.penStyle()));
+    QBrush brush(colourOf(layer.brushColour()), Qt::NoBrush);
+    QColor textColour = penColour;
+    Canvas->save();
+    Canvas->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if ((type == etShape && record.fill() > 0) || type == etFillEnd) {
+        brush.setStyle(brushStyleOf(layer.brushStyle()));
+        if (type == etShape && record.fill() == 2)
+            brush = QBrush(penColour, Qt::SolidPattern);
+        if (type == etFillEnd && record.byteAt(30) == 0)
+            brush.setStyle(brushStyleOf(record.byteAt(29)));
+    }
+    if (erase) {
+        const QColor bg = colourOf(BackgroundColour);
+        pen.setColor(bg);
+        brush.setColor(bg);
+        textColour = bg;
+    }
+    if (selected) {
+        pen = QPen(colourOf(BackgroundColour ^ 0xFFFFFF), 1, Qt::DotLine);
+        brush = QBrush(Qt::NoBrush);
+        textColour = colourOf(BackgroundColour ^ 0xFFFFFF);
+    }
+    if (feedback) {
+        // Drawing the same record twice in this style restores the picture.
+        Canvas->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        pen = QPen(Qt::white, 1, Qt::SolidLine);
+        brush = QBrush(Qt::NoBrush);
+        textColour = Qt::white;
+    }
+    Canvas->setPen(pen);
+    Canvas->setBrush(brush);
+    switch (type) {
+    case etLine:
+        drawLine(record.p1(), record.p2());
+        break;
+    case etText:
+        drawText(record.p1(), record.text(), record.textHeight(), record.textAngle(),
+                 record.byteAt(TEntityRecord::kOffTextOpaque) != 0, textColour);
+        break;
+    case etShape:
+        drawShape(record);
+        break;
+    case etNode:
+        drawNode(record, textColour);
+        break;
+    case etFillBegin:
+        m_fillPath = QPainterPath();
+        m_inFill = true;
+        break;
+    case etFillEnd:
+        if (m_inFill) {
+            m_fillPath.closeSubpath();
+            m_fillPath.setFillRule(Qt::OddEvenFill);
+            if (record.byteAt(31) != 0)
+                Canvas->drawPath(m_fillPath);
+            else
+                Canvas->fillPath(m_fillPath, brush);
+        }
+        m_inFill = false;
+        m_fillPath = QPainterPath();
+        break;
+    default:
+        break;
+    }
+    Canvas->restore();
+}
+
+bool Tcadeng::ClipSegmentToBox(TRpoint &a, TRpoint &b, bool modify) const
+{
+    auto code = [&](const TRpoint &p) {
+        int c = 0;
+        if (p.y < ClipBoxMin.y)
+            c |= 1;
+        else if (p.y > ClipBoxMax.y)
+            c |= 2;
+        if (p.x < ClipBoxMin.x)
+            c |= 4;
+        else if (p.x > ClipBoxMax.x)
+            c |= 8;
+        return c;
+    };
+    if (![&] {
+            for (const TRpoint *p : {&a, &b})
+                if (!std::isfinite(p->x) || !std::isfinite(p->y))
+                    return false;
+            return true;
+        }())
+        return false;
+    TRpoint p = a, q = b;
+    int ca = code(p), cb = code(q);
+    // Each pass moves one end onto a box edge; four edges bound the passes.
+    for (int pass = 0; pass < 8 && (ca | cb); ++pass) {
+        if (ca & cb)
+            return false;
+        TRpoint &e = ca ? p : q;
+        const int c = ca ? ca : cb;
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        if (c & 1) {
+            e.x = p.x + dx * (ClipBoxMin.y - p.y) / dy;
+            e.y = ClipBoxMin.y;
+        } else if (c & 2) {
+            e.x = p.x + dx * (ClipBoxMax.y - p.y) / dy;
+            e.y = ClipBoxMax.y;
+        } else if (c & 4) {
+            e.y = p.y + dy * (ClipBoxMin.x - p.x) / dx;
+            e.x = ClipBoxMin.x;
+        } else {
+            e.y = p.y + dy * (ClipBoxMax.x - p.x) / dx;
+            e.x = ClipBoxMax.x;
+        }
+        if (ca)
+            ca = code(p);
+        else
+            cb = code(q);
+    }
+    if (ca | cb)
+        return false;
+    if (modify) {
+        a.x = p.x, a.y = p.y;
+        b.x = q.x, b.y = q.y;
+    }
+    return true;
+}
+
+void Tcadeng::ClipRecord(const TEntityRecord &record, TEntityRecord &clipped) const
+{
+    clipped = record;
+    auto outside = [&](double x0, double y0, double x1, double y1) {
+        return !(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) ||
+               x1 < ClipBoxMin.x || x0 > ClipBoxMax.x || y1 < ClipBoxMin.y || y0 > ClipBoxMax.y;
+    };
+    switch (record.type()) {
+    case etLine: {
+        TRpoint a = record.p1(), b = record.p2();
+        if (ClipSegmentToBox(a, b, true)) {
+            clipped.setP1(a);
+            clipped.setP2(b);
+        } else {
+            clipped.setType(etDeleted);
+        }
+        break;
+    }
+    case etText: {
+        TRpoint a = record.p1();
+        const QPointF wh = TextExtentWorld(record.text(), record.textHeight());
+        const double t = record.textAngle() * kPi / 180.0, h = record.textHeight() / 2;
+        TRpoint b{a.x + wh.x() * std::cos(t) - h * std::sin(t), a.y + wh.x() * std::sin(t) + h * std::cos(t), 0};
+        if (!ClipSegmentToBox(a, b, false))
+            clipped.setType(etDeleted);
+        break;
+    }
+    case etShape: {
+        const uint8_t f = record.flags();
+        double x0, y0, x1, y1;
+        if (f & kShapeCircle) {
+            const TRpoint c = record.p4();
+            const double r = std::fabs(record.radius());
+            x0 = c.x - r, y0 = c.y - r, x1 = c.x + r, y1 = c.y + r;
+        } else {
+            const TRpoint p[4] = {record.p1(), record.p2(), record.p3(), record.p4()};
+            const int n = (f & (kShapeFace | kShapeArc)) ? 3 : 4;
+            x0 = x1 = p[0].x, y0 = y1 = p[0].y;
+            for (int i = 1; i < n; ++i) {
+                x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
+                y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+            }
+        }
+        if (outside(x0, y0, x1, y1))
+            clipped.setType(etDeleted);
+        break;
+    }
+    case etNode: {
+        const TRpoint p = record.p1();
+        const double m = record.int32At(TEntityRecord::kOffNodeNumber) > 0 ? 10 * std::fabs(record.nodeSize()) : 0;
+        if (outside(p.x - m, p.y - m, p.x + m, p.y + m))
+            clipped.setType(etDeleted);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Tcadeng::DrawAllRecords()
+{
+    if (!DrawingOpen || !Entities)
+        return;
+    auto walk = [&](const TcadList &list) {
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i))
+                DrawRecord(*r, false, false, false);
+        m_inFill = false;
+    };
+    walk(*Entities);
+    if (DxfBackground)
+        walk(*DxfBackground);
+}
+
+void Tcadeng::Redraw(bool recomputeClip)
+{
+    if (!DrawingOpen)
+        return;
+    SetMapping();
+    if (recomputeClip)
+        ClipBoxAroundWindow();
+    PaintBackground();
+    if (Canvas && Canvas->isActive() && RasterShown() && UnitsPerPixel > 0) {
+        QPointF lowerLeft;
+        WorldToScreen(RasterOrigin, lowerLeft);
+        const double w = Raster.width() * RasterScale / UnitsPerPixel;
+        const double h = Raster.height() * RasterScale / UnitsPerPixel;
+        Canvas->drawImage(QRectF(lowerLeft.x(), lowerLeft.y() - h, w, h), Raster);
+    }
+    DrawAllRecords();
+    const int32_t count = Selection.empty() ? 0 : Selection[0];
+    for (int32_t i = 1; i <= count && i < static_cast<int32_t>(Selection.size()); ++i)
+        if (const TEntityRecord *r = Entities ? Entities->RecordAt(Selection[i]) : nullptr) {
+            DrawRecord(*r, true, false, false);
+            DrawRecord(*r, false, true, false);
+        }
+    if (OnAfterRedraw)
+        OnAfterRedraw();
+}
+
+// --- Raster ---------------------------------------------------------------------------------
+
+void Tcadeng::CloseRaster()
+{
+    ShowRaster = 0;
+    Raster = QImage();
+}
+
+bool Tcadeng::RasterShown()
+{
+    if (ShowRaster && !Raster.isNull() && qint64(Raster.width()) * Raster.height() > 1)
+        return true;
+    ShowRaster = 0;
+    return false;
+}
+
+void Tcadeng::SavePngRaster(const QString &fileName)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!Raster.save(&buffer, "PNG"))
+            throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere l'immagine ")) + fileName);
+    }
+    QString error;
+    if (!platform::writeFileAtomic(fileName, png, &error))
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere l'immagine ")) + fileName + u' ' + error);
+}
+
+void Tcadeng::LoadPngRaster(const QString &fileName)
+{
+    QImage image;
+    if (!image.load(fileName, "PNG"))
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile leggere l'immagine ")) + fileName);
+    Raster = image;
+}
+
+// --- View direction ---------------------------------------------------------------------------
+
+void Tcadeng::SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double angleX, double angleY,
+                               double angleZ, bool zoomAfter)
+{
+    if (!DrawingOpen)
+        return;
+    const TMatrix3 old = ViewMatrix;
+    const TMatrix3 t = useMatrix ? matrix
+                                 : MultiplyMatrix3(MultiplyMatrix3(rotationY(angleY), rotationX(angleX)), rotationZ(angleZ));
+    const TMatrix3 r = MultiplyMatrix3(t, TransposeMatrix3(old));
+    auto turn = [&](TcadList &list) {
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (TEntityRecord *rec = list.RecordAt(i))
+                RotateEntityRecord(*rec, r);
+    };
+    if (Entities)
+        turn(*Entities);
+    if (DxfBackground)
+        turn(*DxfBackground);
+    ViewMatrix = t;
+    if (zoomAfter)
+        ZoomExtents();
+    else
+        Redraw(true);
+}
+
+// --- Records ----------------------------------------------------------------------------------
+
+void Tcadeng::AddRecord(const TEntityRecord &record, bool store)
+{
+    if (!DrawingOpen || !Entities)
+        return;
+    SetMapping();
+    DrawRecord(record, false, false, false);
+    if (store)
+        Entities->AddRecord(record);
+}
+
+void Tcadeng::UpdateRecord(const TEntityRecord &record, int32_t index)
+{
+    if (index < 0 || !DrawingOpen || !Entities)
+        return;
+    SaveForUndo(index);
+    Entities->PutRecord(record, index);
+}
+
+void Tcadeng::AddDrawingHeader(bool store, TEntityRecord &out)
+{
+    out = TEntityRecord{};
+    out.setType(etDrawingHeader);
+    out.setInt32At(TEntityRecord::kOffHeaderVersion, 9);
+    out.setTextAt(TEntityRecord::kOffHeaderText, TEntityRecord::kHeaderTextRoom, QStringLiteral("Zent 2.0 vettoriale"));
+    AddRecord(out, store);
+}
+
+void Tcadeng::MakePlacementRecord(int32_t layer, TEntityRecord &out) const
+{
+    out = TEntityRecord{};
+    out.setLayer(layer);
+    out.setType(etPlacement);
+    out.setP1({0, 0, 0});
+    out.setP2({1, 0, 0});
+    out.setP3({0, 1, 0});
+    out.setP4({0, 0, 1});
+}
+
+int32_t Tcadeng::AddGroupHead(const QString &name, int32_t owner, bool store, const TGroupAttributes &attributes,
+                              int32_t layer)
+{
+    TEntityRecord head;
+    head.setLayer(layer);
+    head.setType(etGroupHead);
+    head.setTextAt(TEntityRecord::kOffGroupName, TEntityRecord::kGroupNameRoom, name);
+    head.setInt32At(TEntityRecord::kOffGroupOwner, owner);
+    for (int i = 0; i < TEntityRecord::kGroupAttributesSize; ++i)
+        head.setByteAt(TEntityRecord::kOffGroupAttributes + i, attributes[i]);
+    AddRecord(head, store);
+    const int32_t index = (store && DrawingOpen && Entities) ? Entities->LastIndex() : -1;
+    TEntityRecord placement;
+    MakePlacementRecord(layer, placement);
+    AddRecord(placement, store);
+    return index;
+}
+
+void Tcadeng::AddGroupEnd(bool store)
+{
+    TEntityRecord end;
+    end.setType(etGroupEnd);
+    AddRecord(end, store);
+}
+
+void Tcadeng::AddFace3(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool filled,
+                       bool store, TEntityRecord &out)
+{
+    out.setLayer(layer);
+    out.setType(etShape);
+    out.setP1(p1);
+    out.setP2(p2);
+    out.setP3(p3);
+    out.setP4(p1);
+    out.setFill(filled ? 1 : 0);
+    out.setFlags(0x27);
+    if (layer >= 0)
+        AddRecord(out, store);
+}
+
+void Tcadeng::SetRecordZ(TEntityRecord &record, double z)
+{
+    auto setZ = [&](int offset) {
+        TRpoint p = record.pointAt(offset);
+        p.z = z;
+        record.setPointAt(offset, p);
+    };
+    switch (record.absType()) {
+    case etLine:
+        setZ(TEntityRecord::kOffP1);
+        setZ(TEntityRecord::kOffP2);
+        break;
+    case etText:
+    case etNode:
+        setZ(TEntityRecord::kOffP1);
+        break;
+    case etShape:
+        setZ(TEntityRecord::kOffP1);
+        setZ(TEntityRecord::kOffP2);
+        setZ(TEntityRecord::kOffP3);
+        setZ(TEntityRecord::kOffP4);
+        break;
+    default:
+        break;
+    }
+}
+
+void Tcadeng::ExplodeSelection(bool redraw)
+{
+    if (!DrawingOpen || !Entities)
+        return;
+    const int32_t count = std::min<int32_t>(Selection[0], kSelectionSize - 1);
+    if (redraw) {
+        for (int32_t i = 1; i <= count; ++i)
+            if (const TEntityRecord *r = Entities->RecordAt(Selection[i]))
+                DrawRecord(*r, false, false, false);
+    }
+    for (int32_t i = 1; i <= count; ++i) {
+        const TEntityRecord *r = Entities->RecordAt(Selection[i]);
+        if (!r)
+            continue;
+        const int t = r->absType();
+        if (t == etRawData || t == etPlacement || t == etGroupHead || t == etGroupEnd) {
+            TEntityRecord changed = *r;
+            changed.setType(etDeleted);
+            UpdateRecord(changed, Selection[i]);
+        }
+    }
+    EmptySelection();
+}
+
+void Tcadeng::DeleteGroup(int32_t headIndex)
+{
+    if (!Entities)
+        return;
+    const TEntityRecord *head = Entities->RecordAt(headIndex);
+    if (!head || head->absType() != etGroupHead)
+        return;
+    // Groups nest: the head's end is the group end that closes it; a group left open runs to the
+    // end of the drawing.
+    int depth = 0;
+    int32_t last = Entities->LastIndex();
+    for (int32_t i = headIndex; i <= Entities->LastIndex(); ++i) {
+        const TEntityRecord *r = Entities->RecordAt(i);
+        if (!r)
+            continue;
+        if (r->absType() == etGroupHead)
+            ++depth;
+        else if (r->absType() == etGroupEnd && --depth == 0) {
+            last = i;
+            break;
+        }
+    }
+    // Removing slots moves every later index: undo levels and the selection, which hold indices,
+    // would then name other records, so they go as they do when the drawing is purged.
+    if (UndoStack)
+        UndoStack->ClearAll();
+    EmptySelection();
+    Entities->DeleteRange(headIndex, last - headIndex + 1);
+}
+
+void Tcadeng::ApplyLayerVisibility()
+{
+    if (!DrawingOpen || !Entities)
+        return;
+    EmptySelection();
+    for (int32_t i = 0; i <= Entities->LastIndex(); ++i) {
+        TEntityRecord *r = Entities->RecordAt(i);
+        if (!r)
+            continue;
+        const int t = r->absType();
+        if (t >= 124)
+            continue;
+        const bool on = (*Layers)[r->usedLayer()].visible() != 0;
+        r->setType(static_cast<int8_t>(on ? t : -t));
+    }
+}
+
+int32_t Tcadeng::LayerIndexByName(const QString &name) const
+{
+    const QString wanted = name.trimmed();
+    for (int32_t i = 0; i < 1000; ++i)
+        if ((*Layers)[i].name().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int32_t Tcadeng::HighestUsedLayer() const
+{
+    int32_t highest = 0;
+    if (!Entities)
+        return 0;
+    for (int32_t i = 0; i <= Entities->LastIndex(); ++i)
+        if (const TEntityRecord *r = Entities->RecordAt(i)) {
+            const int32_t l = r->layer();
+            if (l >= 0 && l < 1000)
+                highest = std::max(highest, l);
+        }
+    return highest;
+}
+
+void Tcadeng::FormatDxfExtentsLine(QString &out) const
+{
+    const double ox = DrawingOrigin.x, oy = DrawingOrigin.y;
+    const double x1 = ox + DrawingSize.x, y1 = oy + DrawingSize.y;
+    out = extentsField(ox, 20, 15) + extentsField(x1, 20, 15) + extentsField(y1, 20, 15) + extentsField(oy, 20, 15);
+    out += u' ';
+    out += extentsField(std::min(ox, 0.0), 8, 5) + extentsField(x1, 8, 5) + extentsField(y1, 8, 5) +
+           extentsField(std::min(oy, 0.0), 8, 5);
+}
+
+bool Tcadeng::ChainSegmentPoints(TRpoint &s, TRpoint &e, const int32_t *indexList, int position) const
+{
+    if (!indexList || !Entities)
+        return false;
+    TEntityRecord r;
+    SafeGetRecord(*Entities, position == 1 ? indexList[2] : indexList[1], r);
+    TRpoint a = s, b = e;
+    if (r.type() == etLine) {
+        a = r.p1();
+        b = r.p2();
+    } else if (r.type() == etShape && (r.flags() & kShapeArc)) {
+        a = r.p1();
+        b = r.p3();
+    }
+    const TRpoint &probe = position == 1 ? e : s;
+    if (distance3D(probe, a) <= 1e-6 || distance3D(probe, b) <= 1e-6)
+        return true;
+    std::swap(s, e);
+    return false;
+}
+
+double Tcadeng::DxfFileScale(const QString &fileName) const
+{
+    const QString wanted = fileName.toUpper();
+    for (qsizetype i = 0; i < DxfFileList.size(); ++i) {
+        if (DxfFileList[i].name != wanted)
+            continue;
+        if (i < static_cast<qsizetype>(DxfFileScales.size()) && DxfFileScales[i] != 0)
+            return DxfFileScales[i];
+        return 1;
+    }
+    return 1;
+}
+
+void Tcadeng::ResetDxfFileHandles()
+{
+    for (TDxfFileEntry &f : DxfFileList)
+        f.handle = -1;
+    DxfFileScales.resize(std::max<qsizetype>(1, DxfFileList.size()), 0.0);
+}
+
+// --- Undo -------------------------------------------------------------------------------------
+
+void Tcadeng::BeginUndoStep()
+{
+    if (!DrawingOpen || !Entities || !UndoStack)
+        return;
+    if (TcadUndoList *open = UndoStack->Current())
+        open->EndIndex = Entities->LastIndex();
+    UndoStack->Push();
+    UndoStack->Current()->FirstNewIndex = Entities->LastIndex();
+    Modified = 1;
+}
+
+void Tcadeng::SaveForUndo(int32_t index)
+{
+    if (!Entities || !UndoStack)
+        return;
+    TcadUndoList *level = UndoStack->Current();
+    const TEntityRecord *r = Entities->RecordAt(index);
+    if (!level || !r)
+        return;
+    // Saved in the world frame, so that undo still fits after the view has turned.
+    TEntityRecord copy = *r;
+    RotateEntityRecord(copy, TransposeMatrix3(ViewMatrix));
+    level->AddRecord(copy, index);
+    Modified = 1;
+}
+
+void Tcadeng::Undo()
+{
+    if (!DrawingOpen || !Entities || !UndoStack)
+        return;
+    EmptySelection();
+    TcadUndoList *level = UndoStack->Current();
+    if (!level) {
+        ShowMessage(TranslateText(QStringLiteral("Non disponibili Comandi da annullare")));
+        return;
+    }
+    SetMapping();
+    for (int32_t i = std::max(0, level->FirstNewIndex + 1); i <= Entities->LastIndex(); ++i)
+        if (TEntityRecord *r = Entities->RecordAt(i)) {
+            DrawRecord(*r, true, false, false);
+            r->setType(etDeleted);
+        }
+    for (int32_t j = 0; j < level->Count(); ++j) {
+        const int32_t k = level->KeyAt(j);
+        TEntityRecord *current = Entities->RecordAt(k);
+        if (!current)
+            continue;
+        DrawRecord(*current, true, false, false);
+        TEntityRecord saved;
+        level->GetRecord(j, saved);
+        RotateEntityRecord(saved, ViewMatrix);
+        *current = saved;
+    }
+    for (int32_t j = 0; j < level->Count(); ++j)
+        if (const TEntityRecord *r = Entities->RecordAt(level->KeyAt(j)))
+            AddRecord(*r, false);
+    UndoStack->Pop();
+    if (!UndoStack->Current())
+        Purge();
+}
+
+void Tcadeng::Purge()
+{
+    if (!DrawingOpen || !Entities)
+        return;
+    if (UndoStack)
+        UndoStack->ClearAll();
+    EmptySelection();
+    for (int32_t i = 0; i <= Entities->LastIndex(); ++i) {
+        const TEntityRecord *r = Entities->RecordAt(i);
+        if (r && r->type() == etDeleted)
+            Entities->FreeRecord(i);
+    }
+    Entities->Pack();
+}
+
+// --- Drawing files ------------------------------------------------------------------------------
+
+void Tcadeng::ReadWriteWcp(const QString &fileName, int32_t mode)
+{
+    if (fileName.isEmpty())
+        return;
+    const QString name = platform::changeFileExt(fileName, QStringLiteral(".WCP"));
+    if (mode != kWcpRead && mode != kWcpWrite)
+        return;
+    TWcpSettings s;
+    s.layers = *Layers;
+    s.backgroundColour = BackgroundColour;
+    s.foregroundColour = ForegroundColour;
+    s.gridStep = GridStep;
+    s.defaultTextHeight = DefaultTextHeight;
+    s.defaultFont = DefaultFont;
+    s.dimDecimals = DimDecimals;
+    s.dimScale = DimScale;
+    s.dxfReadScale = DxfReadScale;
+    s.halfTurn = HalfTurn;
+    s.rasterOrigin = RasterOrigin;
+    s.rasterScale = RasterScale;
+    if (mode == kWcpWrite) {
+        const bool shown = RasterShown();
+        s.showRaster = shown ? 1 : 0;
+        QString error;
+        if (!platform::writeFileAtomic(name, EncodeWcp(s), &error))
+            throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file ")) + name + u' ' + error);
+        if (shown)
+            SavePngRaster(platform::changeFileExt(name, QStringLiteral(".PNG")));
+        return;
+    }
+    const QString existing = platform::findFileCaseless(name);
+    if (existing.isEmpty())
+        return;
+    QFile f(existing);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file ")) + existing + u' ' + f.errorString());
+    const QByteArray bytes = f.read(kWcpFileSize);
+    s.showRaster = 0;
+    if (!DecodeWcp(bytes, s))
+        return;
+    *Layers = s.layers;
+    BackgroundColour = s.backgroundColour;
+    ForegroundColour = s.foregroundColour;
+    GridStep = s.gridStep;
+    DefaultTextHeight = s.defaultTextHeight;
+    DefaultFont = s.defaultFont;
+    DimDecimals = s.dimDecimals;
+    DimScale = s.dimScale;
+    DxfReadScale = s.dxfReadScale;
+    HalfTurn = s.halfTurn;
+    RasterOrigin = s.rasterOrigin;
+    RasterScale = s.rasterScale;
+    ShowRaster = s.showRaster;
+
+    QString picture;
+    for (const char *ext : {".JPG", ".BMP", ".PNG"}) {
+        picture = platform::findFileCaseless(platform::changeFileExt(existing, QString::fromLatin1(ext)));
+        if (!picture.isEmpty())
+            break;
+    }
+    if (picture.isEmpty() || ShowRaster != 1) {
+        ShowRaster = 0;
+        return;
+    }
+    // A picture that cannot be read leaves the drawing without its background, not unopened.
+    QImage image;
+    if (upperExtension(picture) == QStringLiteral(".PNG")) {
+        try {
+            LoadPngRaster(picture);
+            return;
+        } catch (const EDrawingFile &e) {
+            ShowMessage(e.message());
+        }
+    } else if (image.load(picture)) {
+        Raster = image;
+        return;
+    } else {
+        ShowMessage(TranslateText(QStringLiteral("Impossibile leggere l'immagine ")) + picture);
+    }
+    ShowRaster = 0;
+}
+
+void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers)
+{
+    Q_UNUSED(readLayers);
+    DxfExtents = {0, 0, 0, 0};
+    const QString kind = upperExtension(drawingName);
+    if (kind == QStringLiteral(".DIS")) {
+        ResetEngine();
+        ResetDxfFileHandles();
+        Entities = std::make_unique<TcadList>();
+        UndoStack = std::make_unique<TcadUndo>();
+        int32_t refused = 0;
+        try {
+            Entities->LoadFromFile(drawingName, refused);
+        } catch (...) {
+            Entities.reset();
+            UndoStack.reset();
+            DrawingOpen = 0;
+            throw;
+        }
+        if (refused) {
+            // An empty drawing under the refused file's name would overwrite it at the next save.
+            Entities.reset();
+            UndoStack.reset();
+            DrawingOpen = 0;
+            Modified = 0;
+            throw EDrawingFile(TranslateText(QStringLiteral("Il file di disegno non può essere letto: ")) + drawingName);
+        }
+        ReadWriteWcp(settingsName, kWcpRead);
+    }
+    if (upperExtension(settingsName) == QStringLiteral(".WCP"))
+        ReadWriteWcp(settingsName, kWcpRead);
+    if (kind == QStringLiteral(".DXF"))
+        throw EDrawingFile(TranslateText(QStringLiteral("Lettura dei file DXF non disponibile: ")) + drawingName);
+    // Settings alone do not make a drawing: without entities there is nothing open.
+    if (Entities) {
+        DrawingOpen = 1;
+        if (kind == QStringLiteral(".DIS"))
+            Modified = 0;
+    }
+}
+
+void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
+{
+    if (!DrawingOpen || !Entities)
+        return;
+    EmptySelection();
+    Purge();
+    if (keepView == 0)
+        SetViewDirection(IdentityMatrix3(), false, 0, 0, 0, true);
+    const QString kind = upperExtension(fileName);
+    int32_t err = 0;
+    if (kind == QStringLiteral(".DIS")) {
+        Entities->SaveToFile(fileName, err);
+        ReadWriteWcp(fileName, kWcpWrite);
+        Modified = 0;
+    } else if (kind == QStringLiteral(".SIM")) {
+        Entities->SaveToFile(fileName, err);
+        Modified = 0;
+    } else if (kind == QStringLiteral(".DXF")) {
+        throw EDrawingFile(TranslateText(QStringLiteral("Scrittura dei file DXF non disponibile: ")) + fileName);
+    }
+}
+
+void Tcadeng::NewDrawing()
+{
+    ResetDxfFileHandles();
+    CloseDrawing();
+    Entities = std::make_unique<TcadList>();
+    UndoStack = std::make_unique<TcadUndo>();
+    DrawingOpen = 1;
+    Modified = 0;
+    TEntityRecord header;
+    AddDrawingHeader(true, header);
+}
+
+void Tcadeng::ResetToNewDrawing()
+{
+    ResetEngine();
+    NewDrawing();
+    Redraw(true);
+}
+
+void Tcadeng::CloseDrawing()
+{
+    ZClippedEntities.clear();
+    DxfExtents = {0, 0, 0, 0};
+    EmptySelection();
+    InputPointCount = 0;
+    if (DrawingOpen || Entities) {
+        Entities.reset();
+        UndoStack.reset();
+        CloseRaster();
+        PaintBackground();
+        DrawingOpen = 0;
+        Modified = 0;
+    }
+}
+
+void Tcadeng::ResetEngine()
+{
+    CloseDrawing();
+    ResetDefaults();
+    FitScale();
+}
+
+void ExportFreeEntitiesDis(Tcadeng &engine, const QString &fileName)
+{
+    if (!engine.DrawingOpen || !engine.Entities || upperExtension(fileName) != QStringLiteral(".DIS"))
+        return;
+    const TMatrix3 toWorld = TransposeMatrix3(engine.ViewMatrix);
+    const TcadList &list = *engine.Entities;
+    QByteArray out;
+    bool on = true;
+    for (int32_t i = 0; i <= list.LastIndex(); ++i) {
+        const TEntityRecord *r = list.RecordAt(i);
+        if (!r)
+            continue;
+        if (r->type() == etGroupHead && r->groupOwner() < 0)
+            on = false;
+        if (on) {
+            TEntityRecord copy = *r;
+            RotateEntityRecord(copy, toWorld);
+            out.append(reinterpret_cast<const char *>(copy.bytes.data()), TEntityRecord::kSize);
+        }
+        if (r->type() == etGroupEnd)
+            on = true;
+    }
+    QString error;
+    if (!platform::writeFileAtomic(fileName, out, &error))
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file ")) + fileName + u' ' + error);
+}
+
+} // namespace kelvast

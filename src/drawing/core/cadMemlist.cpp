@@ -1,0 +1,476 @@
+// The drawing's entity records, the list that owns them and hands out handles, and the undo levels.
+#include "drawing/core/cadMemlist.h"
+
+#include "drawing/core/adeguamenti.h"
+#include "drawing/core/NRPTraduci.h"
+#include "platform/core/textfile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace drawing {
+
+// --- TEntityRecord ------------------------------------------------------------------------
+
+namespace {
+
+bool inside(int offset, int size)
+{
+    return offset >= 0 && size >= 0 && offset + size <= TEntityRecord::kSize;
+}
+
+uint64_t readLE(const uint8_t *p, int n)
+{
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+void writeLE(uint8_t *p, int n, uint64_t v)
+{
+    for (int i = 0; i < n; ++i) {
+        p[i] = static_cast<uint8_t>(v & 0xFF);
+        v >>= 8;
+    }
+}
+
+} // namespace
+
+int32_t TEntityRecord::int32At(int offset) const
+{
+    if (!inside(offset, 4))
+        return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(readLE(bytes.data() + offset, 4)));
+}
+
+void TEntityRecord::setInt32At(int offset, int32_t value)
+{
+    if (inside(offset, 4))
+        writeLE(bytes.data() + offset, 4, static_cast<uint32_t>(value));
+}
+
+int16_t TEntityRecord::int16At(int offset) const
+{
+    if (!inside(offset, 2))
+        return 0;
+    return static_cast<int16_t>(static_cast<uint16_t>(readLE(bytes.data() + offset, 2)));
+}
+
+void TEntityRecord::setInt16At(int offset, int16_t value)
+{
+    if (inside(offset, 2))
+        writeLE(bytes.data() + offset, 2, static_cast<uint16_t>(value));
+}
+
+double TEntityRecord::doubleAt(int offset) const
+{
+    if (!inside(offset, 8))
+        return 0.0;
+    return std::bit_cast<double>(readLE(bytes.data() + offset, 8));
+}
+
+void TEntityRecord::setDoubleAt(int offset, double value)
+{
+    if (inside(offset, 8))
+        writeLE(bytes.data() + offset, 8, std::bit_cast<uint64_t>(value));
+}
+
+TRpoint TEntityRecord::pointAt(int offset) const
+{
+    return TRpoint{doubleAt(offset), doubleAt(offset + 8), doubleAt(offset + 16)};
+}
+
+void TEntityRecord::setPointAt(int offset, const TRpoint &p)
+{
+    if (!inside(offset, 24))
+        return;
+    setDoubleAt(offset, p.x);
+    setDoubleAt(offset + 8, p.y);
+    setDoubleAt(offset + 16, p.z);
+}
+
+uint8_t TEntityRecord::byteAt(int offset) const
+{
+    return inside(offset, 1) ? bytes[offset] : 0;
+}
+
+void TEntityRecord::setByteAt(int offset, uint8_t value)
+{
+    if (inside(offset, 1))
+        bytes[offset] = value;
+}
+
+QString TEntityRecord::textAt(int offset, int room) const
+{
+    if (room < 0 || !inside(offset, 1))
+        return QString();
+    // The field must fit the record; a room that would run past the end shrinks to what is left.
+    room = std::min(room, kSize - offset - 1);
+    const int length = std::min<int>(bytes[offset], room);
+    return platform::decode1252(
+        QByteArray(reinterpret_cast<const char *>(bytes.data() + offset + 1), length));
+}
+
+void TEntityRecord::setTextAt(int offset, int room, const QString &text)
+{
+    if (room < 0 || !inside(offset, 1))
+        return;
+    room = std::min({room, kSize - offset - 1, 255});
+    QByteArray encoded = platform::encode1252(text);
+    if (encoded.size() > room)
+        encoded.truncate(room);
+    bytes[offset] = static_cast<uint8_t>(encoded.size());
+    std::memcpy(bytes.data() + offset + 1, encoded.constData(), encoded.size());
+}
+
+int32_t TEntityRecord::usedLayer() const
+{
+    const int32_t l = layer();
+    return (l >= 0 && l <= 999) ? l : 0;
+}
+
+int TEntityRecord::absType() const
+{
+    return std::abs(static_cast<int>(type()));
+}
+
+double TEntityRecord::usedSweep() const
+{
+    const double s = sweep();
+    if (!std::isfinite(s))
+        return 0.0;
+    constexpr double kFull = 2.0 * std::numbers::pi;
+    return std::clamp(s, -kFull, kFull);
+}
+
+// --- TcadList -----------------------------------------------------------------------------
+
+struct TcadList::Node {
+    TEntityRecord record; // first member: a record's address is its node's address
+    int32_t handle;
+};
+static_assert(std::is_standard_layout_v<TEntityRecord>);
+
+namespace {
+
+// Ids are shared by every list of the process so that a handle never names a record of another
+// list; they only grow, which keeps each list's slots in id order.
+std::atomic<int32_t> g_nextHandle{1};
+
+int32_t takeHandles(int64_t count)
+{
+    int32_t first = g_nextHandle.load();
+    for (;;) {
+        if (count < 0 || int64_t(first) + count >= int64_t(INT32_MAX))
+            throw EDrawingFile(TranslateText(QStringLiteral("Esauriti gli identificativi delle entità")));
+        if (g_nextHandle.compare_exchange_weak(first, static_cast<int32_t>(first + count)))
+            return first;
+    }
+}
+
+} // namespace
+
+TcadList::TcadList() = default;
+
+TcadList::TcadList(WithoutHandles) : m_handles(false) {}
+
+TcadList::~TcadList()
+{
+    FreeAll();
+}
+
+TcadList::Node *TcadList::nodeOf(const TEntityRecord *record)
+{
+    return reinterpret_cast<Node *>(const_cast<TEntityRecord *>(record));
+}
+
+TcadList::Node *TcadList::newNode(const TEntityRecord &record)
+{
+    return new Node{record, m_handles ? takeHandles(1) : -1};
+}
+
+TEntityRecord *TcadList::RecordAt(int32_t index)
+{
+    if (index < 0 || index > LastIndex() || !m_slots[index].node)
+        return nullptr;
+    return &m_slots[index].node->record;
+}
+
+const TEntityRecord *TcadList::RecordAt(int32_t index) const
+{
+    return const_cast<TcadList *>(this)->RecordAt(index);
+}
+
+int32_t TcadList::HandleAt(int32_t index) const
+{
+    if (index < 0)
+        return -1;
+    if (index > LastIndex())
+        throw EDrawingFile(TranslateText(QStringLiteral("Indice di entità fuori dai limiti (%1)")).arg(index));
+    return m_slots[index].node ? m_slots[index].handle : -1;
+}
+
+int32_t TcadList::HandleOrNone(const TEntityRecord *record)
+{
+    return record ? nodeOf(record)->handle : -1;
+}
+
+int32_t TcadList::IndexOfHandle(int32_t handle) const
+{
+    if (handle <= 0)
+        return -1;
+    auto it = std::lower_bound(m_slots.begin(), m_slots.end(), handle,
+                               [](const Slot &s, int32_t h) { return s.handle < h; });
+    if (it == m_slots.end() || it->handle != handle || !it->node)
+        return -1;
+    return static_cast<int32_t>(it - m_slots.begin());
+}
+
+TEntityRecord *TcadList::AddRecord(const TEntityRecord &record)
+{
+    Node *n = newNode(record);
+    m_slots.push_back(Slot{n, n->handle});
+    return &n->record;
+}
+
+void TcadList::GetRecord(int32_t index, TEntityRecord &out) const
+{
+    const TEntityRecord *r = RecordAt(index);
+    if (!r)
+        throw EDrawingFile(TranslateText(QStringLiteral("Indice di entità fuori dai limiti (%1)")).arg(index));
+    out = *r;
+}
+
+void TcadList::PutRecord(const TEntityRecord &record, int32_t index)
+{
+    if (TEntityRecord *r = RecordAt(index))
+        *r = record;
+}
+
+void TcadList::FreeRecord(int32_t index)
+{
+    if (index < 0 || index > LastIndex() || !m_slots[index].node)
+        return;
+    delete m_slots[index].node;
+    m_slots[index].node = nullptr;
+}
+
+void TcadList::DeleteRecord(int32_t index)
+{
+    DeleteRange(index, 1);
+}
+
+void TcadList::DeleteRange(int32_t first, int32_t count)
+{
+    if (first < 0 || count <= 0 || first > LastIndex())
+        return;
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t(first) + count, m_slots.size()));
+    for (int32_t i = first; i < end; ++i)
+        delete m_slots[i].node;
+    m_slots.erase(m_slots.begin() + first, m_slots.begin() + end);
+}
+
+void TcadList::Pack()
+{
+    std::erase_if(m_slots, [](const Slot &s) { return s.node == nullptr; });
+}
+
+void TcadList::FreeAll()
+{
+    for (Slot &s : m_slots)
+        delete s.node;
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+}
+
+void TcadList::appendLoaded(const uint8_t *data, int64_t count)
+{
+    int32_t handle = m_handles ? takeHandles(count) : -1;
+    for (int64_t i = 0; i < count; ++i) {
+        Node *n = new Node;
+        std::memcpy(n->record.bytes.data(), data + i * TEntityRecord::kSize, TEntityRecord::kSize);
+        n->handle = m_handles ? handle++ : -1;
+        m_slots.push_back(Slot{n, n->handle});
+    }
+}
+
+void TcadList::LoadFromFile(const QString &fileName, int32_t &errorFlag)
+{
+    const int32_t allowed = AggiornaFileDis(fileName);
+    FreeAll();
+    if (allowed == 0) {
+        errorFlag = 1;
+        return;
+    }
+    errorFlag = 0;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file %1: %2")).arg(fileName, f.errorString()));
+    const int64_t n = f.size() / TEntityRecord::kSize;
+    m_slots.reserve(static_cast<size_t>(n));
+    // Read in blocks of whole records: a huge drawing never needs the whole file in memory.
+    constexpr int64_t kBlock = 8192;
+    std::vector<uint8_t> buffer(kBlock * TEntityRecord::kSize);
+    int64_t done = 0;
+    while (done < n) {
+        const int64_t want = std::min(kBlock, n - done);
+        const int64_t bytes = want * TEntityRecord::kSize;
+        if (f.read(reinterpret_cast<char *>(buffer.data()), bytes) != bytes) {
+            FreeAll();
+            throw EDrawingFile(TranslateText(QStringLiteral("Errore di lettura del file %1: %2")).arg(fileName, f.errorString()));
+        }
+        appendLoaded(buffer.data(), want);
+        done += want;
+    }
+}
+
+void TcadList::SaveToFile(const QString &fileName, int32_t &errorFlag) const
+{
+    errorFlag = 0;
+    // Through a temporary file renamed over the old one, so a failed write never leaves half a
+    // drawing; written in blocks so a huge drawing needs no second copy in memory.
+    QSaveFile f(fileName);
+    auto fail = [&](const QString &reason) {
+        f.cancelWriting();
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file %1: %2")).arg(fileName, reason));
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        fail(f.errorString());
+    constexpr int kBlock = 8192;
+    std::vector<char> buffer(size_t(kBlock) * TEntityRecord::kSize);
+    size_t used = 0;
+    auto flush = [&] {
+        if (used > 0 && f.write(buffer.data(), qint64(used)) != qint64(used))
+            fail(f.errorString());
+        used = 0;
+    };
+    for (const Slot &s : m_slots) {
+        if (!s.node)
+            continue;
+        std::memcpy(buffer.data() + used, s.node->record.bytes.data(), TEntityRecord::kSize);
+        used += TEntityRecord::kSize;
+        if (used == buffer.size())
+            flush();
+    }
+    flush();
+    if (!f.commit())
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file %1: %2")).arg(fileName, f.errorString()));
+}
+
+void SafeGetRecord(const TcadList &list, int32_t index, TEntityRecord &out)
+{
+    if (const TEntityRecord *r = list.RecordAt(index))
+        out = *r;
+}
+
+// --- TcadUndoList -------------------------------------------------------------------------
+
+TcadUndoList::TcadUndoList() = default;
+TcadUndoList::~TcadUndoList() = default;
+
+void TcadUndoList::AddRecord(const TEntityRecord &record, int32_t drawingIndex)
+{
+    if (drawingIndex < 0)
+        return;
+    // A bit per drawing index stands in for the search over the keys, so a step that touches
+    // many records stays linear.
+    const size_t word = static_cast<size_t>(drawingIndex) / 64;
+    const uint64_t bit = uint64_t(1) << (drawingIndex % 64);
+    if (word < m_seen.size() && (m_seen[word] & bit))
+        return;
+    if (word >= m_seen.size())
+        m_seen.resize(word + 1, 0);
+    m_seen[word] |= bit;
+    m_records.AddRecord(record);
+    m_keys.push_back(drawingIndex);
+}
+
+int32_t TcadUndoList::KeyAt(int32_t i) const
+{
+    if (i < 0 || i >= static_cast<int32_t>(m_keys.size()))
+        return -1;
+    return m_keys[i];
+}
+
+void TcadUndoList::Clear()
+{
+    m_records.FreeAll();
+    m_keys.clear();
+    m_keys.shrink_to_fit();
+    m_seen.clear();
+    m_seen.shrink_to_fit();
+    FirstNewIndex = -1;
+    EndIndex = -1;
+}
+
+// --- TcadUndo -----------------------------------------------------------------------------
+
+TcadUndo::TcadUndo()
+{
+    for (auto &l : m_levels)
+        l = std::make_unique<TcadUndoList>();
+}
+
+TcadUndo::~TcadUndo() = default;
+
+void TcadUndo::Push()
+{
+    if (m_counter < kLevels) {
+        ++m_counter;
+        m_levels[m_counter - 1]->Clear();
+        return;
+    }
+    // Twenty open steps: the oldest is emptied and reused as the newest.
+    m_levels[0]->Clear();
+    std::rotate(m_levels.begin(), m_levels.begin() + 1, m_levels.end());
+}
+
+void TcadUndo::Pop()
+{
+    if (m_counter <= 0)
+        return;
+    m_levels[m_counter - 1]->Clear();
+    --m_counter;
+}
+
+TcadUndoList *TcadUndo::Current()
+{
+    return m_counter > 0 ? m_levels[m_counter - 1].get() : nullptr;
+}
+
+void TcadUndo::ClearAll()
+{
+    m_counter = kLevels;
+    while (m_counter > 0)
+        Pop();
+}
+
+int32_t TcadUndo::RecordCount() const
+{
+    int32_t n = 0;
+    for (const auto &l : m_levels)
+        n += l->Count();
+    return n;
+}
+
+int32_t TcadUndo::LevelCount() const
+{
+    int32_t n = 0;
+    for (const auto &l : m_levels)
+        n += l->Count() > 0 ? 1 : 0;
+    return n;
+}
+
+const TcadUndoList *TcadUndo::Level(int n) const
+{
+    return (n >= 1 && n <= kLevels) ? m_levels[n - 1].get() : nullptr;
+}
+
+} // namespace drawing

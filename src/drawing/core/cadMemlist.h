@@ -1,0 +1,298 @@
+// The drawing's entity records, the list that owns them and hands out handles, and the undo levels.
+#pragma once
+
+#include "foundation/core/TOPOGTYPES.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace drawing {
+
+using foundation::TRpoint;
+
+// Raised when a record file cannot be read or written, or a list is asked for a slot it does
+// not have. The message is meant for the user.
+class EDrawingFile : public std::runtime_error
+{
+public:
+    explicit EDrawingFile(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Entity types (the signed byte at offset 28). A negative value is the same entity hidden.
+enum TEntityType : int8_t {
+    etDeleted = 0,
+    etLine = 1,
+    etText = 2,
+    etLegacyCircle = 3,
+    etShape = 4,
+    etNode = 5,
+    etRawData = 122,
+    etPlacement = 123,
+    etFillEnd = 124,
+    etFillBegin = 125,
+    etGroupHead = 126,
+    etGroupEnd = 127,
+    etDrawingHeader = -128, // 0x80
+};
+
+// Shape flags of type 4 (offset 102).
+enum : uint8_t {
+    kShapeEdge12 = 0x01,
+    kShapeEdge23 = 0x02,
+    kShapeEdge34 = 0x04,
+    kShapeEdge41 = 0x08,
+    kShapeSolid = 0x10,
+    kShapeFace = 0x20,
+    kShapeCircle = 0x40,
+    kShapeArc = 0x80,
+};
+
+// One 132-byte entity. The bytes are the file image itself (little-endian, packed, points at
+// unaligned offsets); every field is read and written through its own accessor at its fixed
+// offset, so the record means the same on any host and goes to files unchanged.
+struct TEntityRecord {
+    // Common frame.
+    static constexpr int kSize = 132;
+    static constexpr int kOffLayer = 0;
+    static constexpr int kOffP1 = 4;
+    static constexpr int kOffType = 28;
+    static constexpr int kOffP2 = 29;
+    static constexpr int kOffP3 = 53;
+    static constexpr int kOffP4 = 77;
+    // Type 4.
+    static constexpr int kOffFill = 101;
+    static constexpr int kOffFlags = 102;
+    static constexpr int kOffRadius = 103;
+    static constexpr int kOffStart = 111;
+    static constexpr int kOffSweep = 119;
+    // Type 2.
+    static constexpr int kOffText = 29;
+    static constexpr int kTextRoom = 80;
+    static constexpr int kOffTextHeight = 110;
+    static constexpr int kOffTextAngle = 118;
+    static constexpr int kOffTextOpaque = 126;
+    // Type 5.
+    static constexpr int kOffNodeNumber = 29;
+    static constexpr int kOffNodeSize = 33;
+    static constexpr int kOffNodeStyle = 41;
+    // Type 126.
+    static constexpr int kOffGroupName = 29;
+    static constexpr int kGroupNameRoom = 80;
+    static constexpr int kOffGroupOwner = 110;
+    static constexpr int kOffGroupAttributes = 114;
+    static constexpr int kGroupAttributesSize = 18;
+    // Type 123.
+    static constexpr int kOffPlacementShowAxes = 101;
+    // Drawing header (type 0x80).
+    static constexpr int kOffHeaderVersion = 29;
+    static constexpr int kOffHeaderText = 33;
+    static constexpr int kHeaderTextRoom = 98;
+
+    std::array<uint8_t, kSize> bytes{};
+
+    // Raw little-endian access at any offset inside the record; an access that would leave the
+    // record reads 0 and writes nothing.
+    int32_t int32At(int offset) const;
+    void setInt32At(int offset, int32_t value);
+    int16_t int16At(int offset) const;
+    void setInt16At(int offset, int16_t value);
+    double doubleAt(int offset) const;
+    void setDoubleAt(int offset, double value);
+    TRpoint pointAt(int offset) const;
+    void setPointAt(int offset, const TRpoint &p);
+    uint8_t byteAt(int offset) const;
+    void setByteAt(int offset, uint8_t value);
+    // A length-prefixed Windows-1252 text in a field of `room` characters. A stored length
+    // larger than the room is taken as the room: reading never leaves the field.
+    QString textAt(int offset, int room) const;
+    // Writes the text cut to the room; the bytes after it inside the field are left as they are.
+    void setTextAt(int offset, int room, const QString &text);
+
+    int32_t layer() const { return int32At(kOffLayer); }
+    void setLayer(int32_t layer) { setInt32At(kOffLayer, layer); }
+    // The layer to use for drawing and lookups: a stored index outside 0..999 counts as 0.
+    int32_t usedLayer() const;
+    int8_t type() const { return static_cast<int8_t>(bytes[kOffType]); }
+    void setType(int8_t type) { bytes[kOffType] = static_cast<uint8_t>(type); }
+    // |type|, with the drawing header (-128) answering 128.
+    int absType() const;
+    TRpoint p1() const { return pointAt(kOffP1); }
+    TRpoint p2() const { return pointAt(kOffP2); }
+    TRpoint p3() const { return pointAt(kOffP3); }
+    TRpoint p4() const { return pointAt(kOffP4); }
+    void setP1(const TRpoint &p) { setPointAt(kOffP1, p); }
+    void setP2(const TRpoint &p) { setPointAt(kOffP2, p); }
+    void setP3(const TRpoint &p) { setPointAt(kOffP3, p); }
+    void setP4(const TRpoint &p) { setPointAt(kOffP4, p); }
+    uint8_t fill() const { return bytes[kOffFill]; }
+    void setFill(uint8_t v) { bytes[kOffFill] = v; }
+    uint8_t flags() const { return bytes[kOffFlags]; }
+    void setFlags(uint8_t v) { bytes[kOffFlags] = v; }
+    double radius() const { return doubleAt(kOffRadius); }
+    void setRadius(double v) { setDoubleAt(kOffRadius, v); }
+    double startAngle() const { return doubleAt(kOffStart); }
+    void setStartAngle(double v) { setDoubleAt(kOffStart, v); }
+    double sweep() const { return doubleAt(kOffSweep); }
+    void setSweep(double v) { setDoubleAt(kOffSweep, v); }
+    // The sweep to draw or sample with: within [-2π, 2π], 0 when it is not a number.
+    double usedSweep() const;
+    double textHeight() const { return doubleAt(kOffTextHeight); }
+    void setTextHeight(double v) { setDoubleAt(kOffTextHeight, v); }
+    double textAngle() const { return doubleAt(kOffTextAngle); }
+    void setTextAngle(double v) { setDoubleAt(kOffTextAngle, v); }
+    QString text() const { return textAt(kOffText, kTextRoom); }
+    void setText(const QString &t) { setTextAt(kOffText, kTextRoom, t); }
+    double nodeSize() const { return doubleAt(kOffNodeSize); }
+    void setNodeSize(double v) { setDoubleAt(kOffNodeSize, v); }
+    QString groupName() const { return textAt(kOffGroupName, kGroupNameRoom); }
+    int32_t groupOwner() const { return int32At(kOffGroupOwner); }
+
+    bool operator==(const TEntityRecord &o) const { return bytes == o.bytes; }
+};
+static_assert(sizeof(TEntityRecord) == 132, "TEntityRecord must be the 132-byte file image");
+
+// The ordered, owning list of one drawing's records. A slot holds one record or nothing (after
+// FreeRecord); indices are slot positions from 0.
+//
+// Handles: every record gets a 32-bit id when it enters a list, never 0 or -1, unique in the
+// process, kept for the record's whole life whatever happens to the other slots. Ids grow in
+// slot order (records are only ever appended, and removals keep the order), so a handle is
+// found by a binary search over the slots' ids.
+class TcadList
+{
+public:
+    TcadList();
+    virtual ~TcadList();
+    // A list whose records nobody names by handle (the copies an undo level keeps): it takes no
+    // ids, so saving records for undo never uses up the process's ids. Its handles are -1.
+    struct WithoutHandles {};
+    explicit TcadList(WithoutHandles);
+    TcadList(const TcadList &) = delete;
+    TcadList &operator=(const TcadList &) = delete;
+
+    int32_t LastIndex() const { return static_cast<int32_t>(m_slots.size()) - 1; }
+    int32_t Count() const { return static_cast<int32_t>(m_slots.size()); }
+
+    // nullptr below 0, above the last index or for an empty slot.
+    TEntityRecord *RecordAt(int32_t index);
+    const TEntityRecord *RecordAt(int32_t index) const;
+    // -1 for a negative index or an empty slot; an index above the last raises EDrawingFile.
+    int32_t HandleAt(int32_t index) const;
+    // The handle of a record held by some list; -1 for nullptr.
+    static int32_t HandleOrNone(const TEntityRecord *record);
+    // -1 when no live slot holds that handle (also for 0 and -1).
+    int32_t IndexOfHandle(int32_t handle) const;
+
+    // Appends a copy in a new last slot; returns the copy.
+    TEntityRecord *AddRecord(const TEntityRecord &record);
+    // Copies a live slot's record out; an index outside the list or an empty slot raises
+    // EDrawingFile (callers are meant to give a live index).
+    void GetRecord(int32_t index, TEntityRecord &out) const;
+    // Overwrites a live slot's record (the record keeps its handle); otherwise nothing.
+    void PutRecord(const TEntityRecord &record, int32_t index);
+    // Frees a live slot's record and leaves the slot empty; indices do not move.
+    void FreeRecord(int32_t index);
+    // Frees the record and removes its slot; later records move down one index.
+    void DeleteRecord(int32_t index);
+    // Removes `count` slots from `first` in one pass (a group deletion).
+    void DeleteRange(int32_t first, int32_t count);
+    // Removes every empty slot, keeping the order of the rest.
+    void Pack();
+    void FreeAll();
+
+    // The native record file. LoadFromFile asks AggiornaFileDis first: when it refuses the file
+    // the list stays empty and errorFlag is 1. A file that cannot be opened or read raises
+    // EDrawingFile. Trailing bytes of an incomplete last record are not read.
+    void LoadFromFile(const QString &fileName, int32_t &errorFlag);
+    // Writes every live slot's record in slot order (through a temporary file, so a failed
+    // write leaves the old file); errorFlag 0. A failed write raises EDrawingFile.
+    void SaveToFile(const QString &fileName, int32_t &errorFlag) const;
+
+private:
+    struct Node;
+    struct Slot {
+        Node *node;
+        int32_t handle; // kept after the node is freed, so the ids stay in order
+    };
+    static Node *nodeOf(const TEntityRecord *record);
+    Node *newNode(const TEntityRecord &record);
+    void appendLoaded(const uint8_t *data, int64_t count);
+
+    std::vector<Slot> m_slots;
+    bool m_handles = true;
+};
+
+// Copies the record out only when 0 <= index <= last index and the slot is live; otherwise
+// `out` keeps what it held.
+void SafeGetRecord(const TcadList &list, int32_t index, TEntityRecord &out);
+
+// One undo level: the first saved state of each changed drawing record, keyed by index.
+class TcadUndoList
+{
+public:
+    // Room the level is planned for; a step that changes more records still keeps them all
+    // (the keys grow with the list), so undo never loses part of a step.
+    static constexpr int32_t kPlannedKeys = 262144;
+
+    TcadUndoList();
+    ~TcadUndoList();
+
+    // Keeps a copy of the record under the drawing index unless that index is already saved.
+    void AddRecord(const TEntityRecord &record, int32_t drawingIndex);
+    void GetRecord(int32_t i, TEntityRecord &out) const { m_records.GetRecord(i, out); }
+    int32_t KeyAt(int32_t i) const;
+    int32_t Count() const { return m_records.Count(); }
+    const TcadList &Records() const { return m_records; }
+    // Empties the level (records, keys, indices).
+    void Clear();
+
+    // The drawing's last index when the level was opened: records above it were added during
+    // the level. -1 at creation.
+    int32_t FirstNewIndex = -1;
+    // The drawing's last index when the next level was opened (-1 until then).
+    int32_t EndIndex = -1;
+
+private:
+    TcadList m_records{TcadList::WithoutHandles{}};
+    std::vector<int32_t> m_keys;
+    std::vector<uint64_t> m_seen; // bit per drawing index already saved in this level
+};
+
+// Twenty undo levels and the counter of the open one (0: none).
+class TcadUndo
+{
+public:
+    static constexpr int kLevels = 20;
+
+    TcadUndo();
+    ~TcadUndo();
+
+    void Push();
+    void Pop();
+    // The open level; nullptr when the counter is 0.
+    TcadUndoList *Current();
+    void ClearAll();
+    int32_t RecordCount() const;
+    int32_t LevelCount() const;
+    int Counter() const { return m_counter; }
+    // Level 1..20 (for reports and tests); nullptr outside.
+    const TcadUndoList *Level(int n) const;
+
+private:
+    std::array<std::unique_ptr<TcadUndoList>, kLevels> m_levels;
+    int m_counter = 0;
+};
+
+} // namespace drawing

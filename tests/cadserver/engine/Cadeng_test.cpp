@@ -1,0 +1,620 @@
+#include "cadserver/engine/Cadeng.h"
+#include "support/core/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+using namespace kelvast;
+using drawing::EDrawingFile;
+using drawing::etDeleted;
+using drawing::etGroupEnd;
+using drawing::etGroupHead;
+using drawing::etLine;
+using drawing::etPlacement;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+TEntityRecord line(TRpoint a, TRpoint b, int32_t layer = 0)
+{
+    TEntityRecord r;
+    r.setLayer(layer);
+    r.setType(etLine);
+    r.setP1(a);
+    r.setP2(b);
+    return r;
+}
+
+TEntityRecord tagged(double tag)
+{
+    return line({tag, 0, 0}, {tag, 1, 0});
+}
+
+double tagOf(const TEntityRecord &r)
+{
+    return r.p1().x;
+}
+
+QString python()
+{
+    return QStringLiteral("python3 ") + testsupport::dataPath(QStringLiteral("drawing/drawing_files.py"));
+}
+
+QString dump(const QString &file)
+{
+    QString out;
+    EXPECT_EQ(testsupport::runCommand(python() + QStringLiteral(" dump '") + file + u'\'', &out), 0);
+    return out;
+}
+
+// An engine drawing on an image, as the CAD window's does.
+struct Surface {
+    QImage image{200, 150, QImage::Format_RGB32};
+    QPainter painter{&image};
+    Tcadeng engine{&painter, 200, 150, 0x000000, 0xFFFFFF};
+    QStringList messages;
+    Surface()
+    {
+        engine.OnMessage = [this](const QString &m) { messages << m; };
+    }
+    int32_t count() const { return engine.Entities ? engine.Entities->Count() : -1; }
+};
+
+void copyFixture(const QString &name, const QString &to)
+{
+    QFile::remove(to);
+    ASSERT_TRUE(QFile::copy(testsupport::dataPath(QStringLiteral("drawing/") + name), to));
+    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+TEST(CadengFiles, NewDrawingWithOneLineSavesTheReferenceFiles)
+{
+    QTemporaryDir dir;
+    Surface s;
+    s.engine.NewDrawing();
+    ASSERT_EQ(s.count(), 1);
+    EXPECT_EQ(s.engine.Entities->RecordAt(0)->type(), drawing::etDrawingHeader);
+    s.engine.AddRecord(line({1, 2, 0}, {3, 4, 0}, 1), true);
+    const QString dis = dir.filePath(QStringLiteral("X.DIS"));
+    s.engine.SaveDrawing(dis, 0);
+    EXPECT_EQ(testsupport::readBytes(dis), testsupport::readBytes(testsupport::dataPath(QStringLiteral("drawing/NEW_LINE.DIS"))));
+    EXPECT_EQ(testsupport::readBytes(dir.filePath(QStringLiteral("X.WCP"))),
+              testsupport::readBytes(testsupport::dataPath(QStringLiteral("drawing/DEFAULT.WCP"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("X.PNG"))));
+    // What an outside reader makes of them.
+    EXPECT_EQ(dump(dis), QStringLiteral("records 2 trailing 0\n"
+                                        "0 type=-128 layer=0 version=9 text=Zent 2.0 vettoriale\n"
+                                        "1 type=1 layer=1 p1=1,2,0 p2=3,4,0\n"));
+    const QString wcp = dump(dir.filePath(QStringLiteral("X.WCP")));
+    EXPECT_TRUE(wcp.startsWith(QStringLiteral("size 64225\nid Default Cad\n"))) << wcp.toStdString();
+    EXPECT_TRUE(wcp.contains(QStringLiteral("layer 999 name=COMMENTI pen=255 pstyle=0 width=2 brush=65280 bstyle=7 on=1")));
+    EXPECT_TRUE(wcp.contains(QStringLiteral("font -44 18 Courier New")));
+    EXPECT_EQ(s.engine.Modified, 0);
+
+    // Saving as a symbol library writes no settings file.
+    s.engine.SaveDrawing(dir.filePath(QStringLiteral("S.SIM")), 0);
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("S.SIM"))).size(), 264);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("S.WCP"))));
+}
+
+TEST(CadengFiles, ReadsTheReferenceFilesAndHeadersFromOtherWriters)
+{
+    QTemporaryDir dir;
+    const QString dis = dir.filePath(QStringLiteral("TWO.DIS"));
+    copyFixture(QStringLiteral("TWO.DIS"), dis);
+    Surface s;
+    s.engine.OpenDrawing(dis, dis, 0);
+    EXPECT_EQ(s.engine.DrawingOpen, 1);
+    ASSERT_EQ(s.count(), 2);
+    EXPECT_EQ(s.engine.Entities->RecordAt(1)->p2().z, 5);
+    EXPECT_EQ(s.engine.Entities->RecordAt(1)->layer(), 4);
+
+    // A header record with another text (an older writer) is read as it is.
+    QByteArray bytes = testsupport::readBytes(testsupport::dataPath(QStringLiteral("drawing/NEW_LINE.DIS")));
+    bytes.replace(QByteArray("Zent"), QByteArray("Vorn"));
+    const QString other = dir.filePath(QStringLiteral("OTHER.DIS"));
+    testsupport::writeBytes(other, bytes);
+    s.engine.OpenDrawing(other, other, 0);
+    ASSERT_EQ(s.count(), 2);
+    EXPECT_EQ(s.engine.Entities->RecordAt(0)->textAt(33, 98), QStringLiteral("Vorn 2.0 vettoriale"));
+    s.engine.SaveDrawing(other, 1);
+    EXPECT_EQ(testsupport::readBytes(other), bytes); // byte for byte
+}
+
+TEST(CadengFiles, SettingsWithAnotherIdentificationAreIgnored)
+{
+    QTemporaryDir dir;
+    const QString dis = dir.filePath(QStringLiteral("A.DIS"));
+    copyFixture(QStringLiteral("TWO.DIS"), dis);
+    QByteArray wcp = testsupport::readBytes(testsupport::dataPath(QStringLiteral("drawing/DEFAULT.WCP")));
+    // Grid step 25 at offset 64088.
+    const double grid = 25;
+    wcp.replace(64088, 8, QByteArray(reinterpret_cast<const char *>(&grid), 8));
+    const QString wcpName = dir.filePath(QStringLiteral("A.WCP"));
+    testsupport::writeBytes(wcpName, wcp);
+    Surface s;
+    s.engine.OpenDrawing(dis, wcpName, 0);
+    EXPECT_EQ(s.engine.GridStep, 25);
+
+    wcp[5] = 'X'; // "DefaXlt Cad"
+    testsupport::writeBytes(wcpName, wcp);
+    s.engine.OpenDrawing(dis, wcpName, 0);
+    EXPECT_EQ(s.engine.GridStep, 10);
+
+    // A file cut inside the settings keeps what lies beyond its end.
+    wcp[5] = 'u';
+    wcp.truncate(64088 + 8);
+    testsupport::writeBytes(wcpName, wcp);
+    s.engine.DimDecimals = 7;
+    s.engine.ReadWriteWcp(wcpName, Tcadeng::kWcpRead);
+    EXPECT_EQ(s.engine.GridStep, 25);
+    EXPECT_EQ(s.engine.DimDecimals, 7);
+    s.engine.GridStep = 3;
+    s.engine.ReadWriteWcp(wcpName, 5); // neither read nor write
+    s.engine.ReadWriteWcp(QString(), Tcadeng::kWcpRead);
+    EXPECT_EQ(s.engine.GridStep, 3);
+}
+
+TEST(CadengFiles, BackgroundPictureBesideTheSettings)
+{
+    QTemporaryDir dir;
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.Raster = QImage(8, 4, QImage::Format_RGB32);
+    s.engine.Raster.fill(Qt::red);
+    s.engine.ShowRaster = 1;
+    const QString dis = dir.filePath(QStringLiteral("P.DIS"));
+    s.engine.SaveDrawing(dis, 0);
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("P.PNG"))));
+
+    Surface t;
+    t.engine.OpenDrawing(dis, dis, 0);
+    EXPECT_EQ(t.engine.ShowRaster, 1);
+    EXPECT_EQ(t.engine.Raster.size(), QSize(8, 4));
+
+    // A JPEG of the same name comes first.
+    QImage jpeg(3, 3, QImage::Format_RGB32);
+    jpeg.fill(Qt::blue);
+    ASSERT_TRUE(jpeg.save(dir.filePath(QStringLiteral("P.JPG"))));
+    t.engine.OpenDrawing(dis, dis, 0);
+    EXPECT_EQ(t.engine.Raster.size(), QSize(3, 3));
+
+    // Saved with the switch off: no picture written, and none loaded back.
+    QFile::remove(dir.filePath(QStringLiteral("P.JPG")));
+    QFile::remove(dir.filePath(QStringLiteral("P.PNG")));
+    t.engine.CloseRaster();
+    t.engine.SaveDrawing(dis, 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("P.PNG"))));
+    EXPECT_EQ(static_cast<uint8_t>(testsupport::readBytes(dir.filePath(QStringLiteral("P.WCP")))[64224]), 0);
+    // A one-pixel picture counts as none.
+    t.engine.Raster = QImage(1, 1, QImage::Format_RGB32);
+    t.engine.ShowRaster = 1;
+    EXPECT_FALSE(t.engine.RasterShown());
+    EXPECT_EQ(t.engine.ShowRaster, 0);
+}
+
+TEST(CadengFiles, SavingWithoutKeepingTheViewStoresPlanCoordinates)
+{
+    QTemporaryDir dir;
+    Surface s;
+    s.engine.NewDrawing();
+    const TEntityRecord original = line({1, 2, 3}, {4, 5, 6});
+    s.engine.AddRecord(original, true);
+    s.engine.SetViewDirection(drawing::IdentityMatrix3(), false, -60, 0, -135, true);
+    EXPECT_GT(std::fabs(s.engine.Entities->RecordAt(1)->p1().x - 1), 1e-3);
+    // Elevation XZ maps (x, y, z) to (x, z, -y).
+    s.engine.SetViewDirection(drawing::IdentityMatrix3(), false, -90, 0, 0, false);
+    const TRpoint v = s.engine.Entities->RecordAt(1)->p1();
+    EXPECT_NEAR(v.x, 1, 1e-12);
+    EXPECT_NEAR(v.y, 3, 1e-12);
+    EXPECT_NEAR(v.z, -2, 1e-12);
+    const QString dis = dir.filePath(QStringLiteral("V.DIS"));
+    s.engine.SaveDrawing(dis, 0);
+    EXPECT_EQ(s.engine.ViewMatrix, drawing::IdentityMatrix3());
+    drawing::TcadList back;
+    int32_t err = 0;
+    back.LoadFromFile(dis, err);
+    ASSERT_EQ(back.Count(), 2);
+    const TRpoint p = back.RecordAt(1)->p2();
+    EXPECT_NEAR(p.x, 4, 1e-12);
+    EXPECT_NEAR(p.y, 5, 1e-12);
+    EXPECT_NEAR(p.z, 6, 1e-12);
+}
+
+// Mended: a file refused by the pre-read check opened as an empty drawing under its name, and
+// the next save overwrote the real file with that empty drawing.
+TEST(CadengFiles, RefusedDrawingIsReportedAndLeavesNoDrawingOpen)
+{
+    QTemporaryDir dir;
+    const QString dis = dir.filePath(QStringLiteral("NOTES.DIS"));
+    const QByteArray text("Queste sono note di cantiere, non un disegno. Queste sono note di cantiere, "
+                          "non un disegno. Queste sono note di cantiere, non un disegno.");
+    testsupport::writeBytes(dis, text);
+    Surface s;
+    s.engine.NewDrawing();
+    EXPECT_THROW(s.engine.OpenDrawing(dis, dis, 0), EDrawingFile);
+    EXPECT_EQ(s.engine.DrawingOpen, 0);
+    EXPECT_EQ(s.engine.Entities, nullptr);
+    s.engine.SaveDrawing(dis, 0);
+    EXPECT_EQ(testsupport::readBytes(dis), text);
+    EXPECT_THROW(s.engine.OpenDrawing(dir.filePath(QStringLiteral("MISSING.DIS")), QString(), 0), EDrawingFile);
+    EXPECT_EQ(s.engine.DrawingOpen, 0);
+    // Settings alone open no drawing.
+    s.engine.OpenDrawing(QString(), dir.filePath(QStringLiteral("NONE.WCP")), 0);
+    EXPECT_EQ(s.engine.DrawingOpen, 0);
+}
+
+TEST(CadengFiles, DxfFilesFailVisiblyUntilTheirReaderAndWriterExist)
+{
+    QTemporaryDir dir;
+    Surface s;
+    s.engine.NewDrawing();
+    EXPECT_THROW(s.engine.SaveDrawing(dir.filePath(QStringLiteral("A.DXF")), 0), EDrawingFile);
+    EXPECT_THROW(s.engine.OpenDrawing(dir.filePath(QStringLiteral("A.DXF")), QString(), 0), EDrawingFile);
+}
+
+TEST(CadengFiles, FreeEntityExportLeavesOutLockedGroups)
+{
+    QTemporaryDir dir;
+    Surface s;
+    s.engine.NewDrawing();
+    TGroupAttributes attributes{};
+    s.engine.AddRecord(tagged(1), true);
+    s.engine.AddGroupHead(QStringLiteral("CLIENTE"), -5, true, attributes, 2);
+    s.engine.AddRecord(tagged(2), true);
+    s.engine.AddGroupEnd(true);
+    s.engine.AddGroupHead(QStringLiteral("UTENTE"), 0, true, attributes, 2);
+    s.engine.AddRecord(tagged(3), true);
+    s.engine.AddGroupEnd(true);
+    TEntityRecord hidden = tagged(4);
+    hidden.setType(-etLine);
+    s.engine.AddRecord(hidden, true);
+    s.engine.SetViewDirection(drawing::IdentityMatrix3(), false, 0, 0, 90, false);
+    const QString out = dir.filePath(QStringLiteral("FREE.DIS"));
+    ExportFreeEntitiesDis(s.engine, out);
+    const QString text = dump(out);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("records 7 trailing 0\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("CLIENTE")));
+    EXPECT_TRUE(text.contains(QStringLiteral("name=UTENTE owner=0")));
+    EXPECT_TRUE(text.contains(QStringLiteral("type=1 layer=0 p1=1,0,0"))); // back in the world frame
+    EXPECT_TRUE(text.contains(QStringLiteral("type=-1 layer=0 p1=4,0,0")));
+    EXPECT_FALSE(text.contains(QStringLiteral("p1=2,0,0")));
+    ExportFreeEntitiesDis(s.engine, dir.filePath(QStringLiteral("FREE.SIM")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("FREE.SIM"))));
+}
+
+TEST(CadengUndo, FirstStateWinsAndAddedRecordsGo)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    for (int i = 1; i <= 9; ++i)
+        s.engine.AddRecord(tagged(i), true);
+    const int32_t handle8 = s.engine.Entities->HandleAt(8);
+    s.engine.BeginUndoStep();
+    EXPECT_EQ(s.engine.Modified, 1);
+    s.engine.UpdateRecord(tagged(70), 7);
+    s.engine.UpdateRecord(tagged(71), 7);
+    s.engine.AddRecord(tagged(100), true);
+    EXPECT_EQ(s.engine.UndoStack->Current()->Count(), 1);
+    s.engine.Undo();
+    // The added record went, the drawing was purged (no level left), record 7 is back.
+    ASSERT_EQ(s.count(), 10);
+    EXPECT_EQ(tagOf(*s.engine.Entities->RecordAt(7)), 7);
+    EXPECT_EQ(s.engine.Entities->IndexOfHandle(handle8), 8);
+    EXPECT_TRUE(s.messages.isEmpty());
+    s.engine.Undo();
+    EXPECT_EQ(s.messages, QStringList{QStringLiteral("Non disponibili Comandi da annullare")});
+}
+
+TEST(CadengUndo, TwentyLevelsAndAnEmptyLevel)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.AddRecord(tagged(0), true);
+    for (int step = 1; step <= 21; ++step) {
+        s.engine.BeginUndoStep();
+        s.engine.UpdateRecord(tagged(step), 1);
+    }
+    EXPECT_EQ(s.engine.UndoStack->Counter(), 20);
+    for (int i = 0; i < 20; ++i)
+        s.engine.Undo();
+    EXPECT_TRUE(s.messages.isEmpty());
+    EXPECT_EQ(tagOf(*s.engine.Entities->RecordAt(1)), 1); // step 1 was dropped
+    s.engine.Undo();
+    EXPECT_EQ(s.messages.size(), 1);
+
+    // A level that saved nothing still counts as a step: undo pops it (and purges at the end).
+    s.engine.BeginUndoStep();
+    TEntityRecord deleted = tagged(5);
+    deleted.setType(etDeleted);
+    s.engine.Entities->PutRecord(deleted, 1);
+    s.engine.Undo();
+    EXPECT_EQ(s.count(), 1);
+    EXPECT_EQ(s.messages.size(), 1);
+}
+
+TEST(CadengUndo, RestoresRecordsInTheCurrentView)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.AddRecord(line({1, 2, 3}, {4, 5, 6}), true);
+    s.engine.BeginUndoStep();
+    s.engine.UpdateRecord(line({0, 0, 0}, {0, 0, 0}), 1);
+    s.engine.SetViewDirection(drawing::IdentityMatrix3(), false, -90, 0, 0, false);
+    s.engine.Undo();
+    const TRpoint v = s.engine.Entities->RecordAt(1)->p2();
+    EXPECT_NEAR(v.x, 4, 1e-12);
+    EXPECT_NEAR(v.y, 6, 1e-12);
+    EXPECT_NEAR(v.z, -5, 1e-12);
+}
+
+TEST(CadengRecords, GroupsHeadsPlacementsAndDeletion)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    TGroupAttributes attributes{};
+    attributes[0] = 8;
+    EXPECT_EQ(s.engine.AddGroupHead(QStringLiteral("X"), 0, false, attributes, 3), -1);
+    EXPECT_EQ(s.count(), 1);
+    const int32_t head = s.engine.AddGroupHead(QString(100, u'P'), 7, true, attributes, 3);
+    ASSERT_EQ(head, 1);
+    const TEntityRecord &h = *s.engine.Entities->RecordAt(1);
+    EXPECT_EQ(h.groupName().size(), 80);
+    EXPECT_EQ(h.groupOwner(), 7);
+    EXPECT_EQ(h.int16At(114), 8);
+    const TEntityRecord &p = *s.engine.Entities->RecordAt(2);
+    EXPECT_EQ(p.type(), etPlacement);
+    EXPECT_EQ(p.layer(), 3);
+    EXPECT_EQ(p.p4().z, 1);
+    s.engine.AddGroupHead(QStringLiteral("INNER"), 0, true, attributes, 3);
+    s.engine.AddRecord(tagged(1), true);
+    s.engine.AddGroupEnd(true);
+    s.engine.AddRecord(tagged(2), true);
+    s.engine.AddGroupEnd(true);
+    s.engine.AddRecord(tagged(3), true);
+    const int32_t h3 = s.engine.Entities->HandleAt(s.engine.Entities->LastIndex());
+    s.engine.DeleteGroup(head);
+    ASSERT_EQ(s.count(), 2);
+    EXPECT_EQ(s.engine.Entities->IndexOfHandle(h3), 1);
+    s.engine.DeleteGroup(1); // not a head: nothing
+    EXPECT_EQ(s.count(), 2);
+}
+
+TEST(CadengRecords, ExplodeTurnsGroupRecordsIntoDeletedOnes)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    TGroupAttributes attributes{};
+    s.engine.AddGroupHead(QStringLiteral("G"), 0, true, attributes, 0);
+    s.engine.AddRecord(tagged(1), true);
+    s.engine.AddGroupEnd(true);
+    s.engine.BeginUndoStep();
+    s.engine.Selection[0] = 4;
+    for (int i = 1; i <= 4; ++i)
+        s.engine.Selection[i] = i;
+    s.engine.ExplodeSelection(true);
+    EXPECT_EQ(s.engine.Entities->RecordAt(1)->type(), etDeleted);
+    EXPECT_EQ(s.engine.Entities->RecordAt(2)->type(), etDeleted);
+    EXPECT_EQ(s.engine.Entities->RecordAt(3)->type(), etLine);
+    EXPECT_EQ(s.engine.Entities->RecordAt(4)->type(), etDeleted);
+    EXPECT_EQ(s.engine.Selection[0], 0);
+    s.engine.Undo();
+    EXPECT_EQ(s.engine.Entities->RecordAt(1)->type(), etGroupHead);
+}
+
+TEST(CadengRecords, LayerVisibilityNamesAndUse)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    EXPECT_EQ(s.engine.HighestUsedLayer(), 0);
+    (*s.engine.Layers)[5].setVisible(0);
+    s.engine.AddRecord(tagged(1), true);
+    s.engine.AddRecord(line({0, 0, 0}, {1, 1, 0}, 5), true);
+    TEntityRecord fill;
+    fill.setLayer(5);
+    fill.setType(drawing::etFillBegin);
+    s.engine.AddRecord(fill, true);
+    s.engine.AddRecord(line({0, 0, 0}, {1, 1, 0}, 4000), true); // out of range: layer 0
+    s.engine.ApplyLayerVisibility();
+    EXPECT_EQ(s.engine.Entities->RecordAt(0)->type(), drawing::etDrawingHeader);
+    EXPECT_EQ(s.engine.Entities->RecordAt(1)->type(), etLine);
+    EXPECT_EQ(s.engine.Entities->RecordAt(2)->type(), -etLine);
+    EXPECT_EQ(s.engine.Entities->RecordAt(3)->type(), drawing::etFillBegin);
+    EXPECT_EQ(s.engine.Entities->RecordAt(4)->type(), etLine);
+    EXPECT_EQ(s.engine.HighestUsedLayer(), 5);
+    EXPECT_EQ(s.engine.LayerIndexByName(QStringLiteral("  commenti ")), 999);
+    EXPECT_EQ(s.engine.LayerIndexByName(QStringLiteral("17")), 17);
+    EXPECT_EQ(s.engine.LayerIndexByName(QStringLiteral("NESSUNO")), -1);
+    EXPECT_EQ((*s.engine.Layers)[1].penColour(), 0x00FF00);
+}
+
+TEST(CadengRecords, SmallServices)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.DrawingOrigin = {-10, 5, 0};
+    s.engine.DrawingSize = {100, 50};
+    QString extents;
+    s.engine.FormatDxfExtentsLine(extents);
+    EXPECT_EQ(extents.size(), 113);
+    EXPECT_EQ(extents.left(20), QStringLiteral("           -10.00000"));
+    EXPECT_EQ(extents.mid(80), QStringLiteral(" -10.0000  90.000  55.000 0.00000"));
+
+    EXPECT_EQ(Tcadeng::DxfInvisibleEdges(0x27), 8);
+    TEntityRecord face;
+    s.engine.AddFace3({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -1, true, true, face);
+    EXPECT_EQ(s.count(), 1); // a negative layer only builds
+    EXPECT_EQ(face.flags(), 0x27);
+    EXPECT_EQ(face.p4().y, 0);
+    Tcadeng::SetRecordZ(face, 4);
+    EXPECT_EQ(face.p4().z, 4);
+
+    s.engine.AddRecord(line({0, 0, 0}, {5, 0, 0}), true);
+    s.engine.AddRecord(line({5, 0, 0}, {5, 5, 0}), true);
+    const int32_t list[3] = {2, 1, 2};
+    TRpoint a{0, 0, 0}, b{5, 0, 0};
+    EXPECT_TRUE(s.engine.ChainSegmentPoints(a, b, list, 1));
+    TRpoint c{9, 9, 0}, d{0, 0, 0};
+    EXPECT_FALSE(s.engine.ChainSegmentPoints(c, d, list, 1));
+    EXPECT_EQ(c.x, 0);
+    EXPECT_EQ(d.x, 9);
+
+    s.engine.DxfFileList = {TDxfFileEntry{QStringLiteral("/A.DXF"), 12}, TDxfFileEntry{QStringLiteral("/B.DXF"), 13}};
+    s.engine.DxfFileScales = {2.5};
+    EXPECT_EQ(s.engine.DxfFileScale(QStringLiteral("/a.dxf")), 2.5);
+    EXPECT_EQ(s.engine.DxfFileScale(QStringLiteral("/B.DXF")), 1);
+    EXPECT_EQ(s.engine.DxfFileScale(QStringLiteral("/C.DXF")), 1);
+    s.engine.ResetDxfFileHandles();
+    EXPECT_EQ(s.engine.DxfFileList[0].handle, -1);
+    EXPECT_EQ(s.engine.DxfFileScales.size(), 2u);
+}
+
+TEST(CadengDrawing, DrawsShownRecordsOnlyAndSurvivesBadRecords)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.Redraw(true);
+    const QRgb background = s.image.pixel(100, 75);
+    auto lit = [&] {
+        int n = 0;
+        for (int y = 0; y < s.image.height(); ++y)
+            for (int x = 0; x < s.image.width(); ++x)
+                n += s.image.pixel(x, y) != background;
+        return n;
+    };
+    EXPECT_EQ(lit(), 0); // the header draws nothing
+    TEntityRecord hidden = line({-50, 0, 0}, {50, 0, 0});
+    hidden.setType(-etLine);
+    s.engine.AddRecord(hidden, true);
+    EXPECT_EQ(lit(), 0);
+    // A layer outside the table draws with layer 0 (red).
+    s.engine.AddRecord(line({-50, 0, 0}, {50, 0, 0}, 123456), true);
+    EXPECT_GT(lit(), 0);
+    EXPECT_EQ(QColor(s.image.pixel(100, 75)), QColor(Qt::red));
+    // An arc whose stored sweep is far beyond a full turn, and not-a-number fields.
+    TEntityRecord arc;
+    arc.setType(drawing::etShape);
+    arc.setFlags(drawing::kShapeArc);
+    arc.setP4({0, 0, 0});
+    arc.setRadius(20);
+    arc.setSweep(1e300);
+    s.engine.AddRecord(arc, true);
+    arc.setRadius(std::nan(""));
+    arc.setStartAngle(std::nan(""));
+    s.engine.AddRecord(arc, true);
+    TEntityRecord text;
+    text.setType(drawing::etText);
+    text.bytes[29] = 250;
+    text.setTextHeight(1e308);
+    s.engine.AddRecord(text, true);
+    s.engine.Redraw(true);
+    s.engine.ZoomExtents();
+    EXPECT_GT(lit(), 0);
+}
+
+TEST(CadengDrawing, RecordsAreCutToTheClippingBox)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.ClipBoxMin = {0, 0, 0};
+    s.engine.ClipBoxMax = {10, 10, 0};
+    TRpoint a{-10, 5, 1}, b{20, 5, 2};
+    ASSERT_TRUE(s.engine.ClipSegmentToBox(a, b, true));
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(b.x, 10);
+    EXPECT_EQ(a.z, 1); // z is left alone
+    TRpoint c{-10, -10, 0}, d{-5, 20, 0};
+    EXPECT_FALSE(s.engine.ClipSegmentToBox(c, d, true));
+    EXPECT_EQ(c.x, -10);
+    TRpoint e{-1e300, 5, 0}, f{std::nan(""), 5, 0};
+    EXPECT_FALSE(s.engine.ClipSegmentToBox(e, f, true));
+
+    TEntityRecord clipped;
+    s.engine.ClipRecord(line({-1e300, 5, 0}, {1e300, 5, 0}), clipped);
+    EXPECT_EQ(clipped.type(), etLine);
+    EXPECT_EQ(clipped.p1().x, 0);
+    EXPECT_EQ(clipped.p2().x, 10);
+    s.engine.ClipRecord(line({20, 20, 0}, {30, 30, 0}), clipped);
+    EXPECT_EQ(clipped.type(), etDeleted);
+
+    // Drawn on the surface: the stored record is unchanged, a huge line draws without harm.
+    s.engine.ZoomExtents();
+    s.engine.AddRecord(line({-1e300, 0, 0}, {1e300, 0, 0}), true);
+    EXPECT_EQ(s.engine.Entities->RecordAt(1)->p1().x, -1e300);
+    s.engine.Redraw(true);
+}
+
+TEST(CadengDrawing, FillsFeedbackAndTexts)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.Redraw(true);
+    const QImage empty = s.image.copy();
+    // Drawing a record twice as feedback leaves the picture as it was.
+    s.engine.DrawRecord(line({-50, -50, 0}, {50, 50, 0}), false, false, true);
+    EXPECT_NE(s.image, empty);
+    s.engine.DrawRecord(line({-50, -50, 0}, {50, 50, 0}), false, false, true);
+    EXPECT_EQ(s.image, empty);
+    // A text of height 0 draws nothing.
+    TEntityRecord text;
+    text.setType(drawing::etText);
+    text.setText(QStringLiteral("ABC"));
+    text.setTextHeight(0);
+    s.engine.DrawRecord(text, false, false, false);
+    EXPECT_EQ(s.image, empty);
+    text.setTextHeight(20);
+    s.engine.DrawRecord(text, false, false, false);
+    EXPECT_NE(s.image, empty);
+
+    // Fill begin, outline, fill end with a solid brush of its own: the inside takes the layer's
+    // brush colour (yellow).
+    s.engine.Redraw(true);
+    TEntityRecord begin;
+    begin.setType(drawing::etFillBegin);
+    s.engine.AddRecord(begin, true);
+    const TRpoint corners[] = {{-40, -40, 0}, {40, -40, 0}, {40, 40, 0}, {-40, 40, 0}};
+    for (int i = 0; i < 4; ++i)
+        s.engine.AddRecord(line(corners[i], corners[(i + 1) % 4]), true);
+    TEntityRecord end;
+    end.setType(drawing::etFillEnd);
+    end.setByteAt(29, 0); // solid
+    s.engine.AddRecord(end, true);
+    s.engine.Redraw(true);
+    QPointF centre;
+    s.engine.WorldToScreen({0, 0, 0}, centre);
+    EXPECT_EQ(QColor(s.image.pixel(centre.toPoint())), QColor(Qt::yellow));
+}
+
+// Mended: deleting a group removed its slots while the undo levels still held the old indices,
+// so a later undo wrote saved records over the wrong entities.
+TEST(CadengRecords, DeletingAGroupForgetsIndicesThatWouldNowNameOtherRecords)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    TGroupAttributes attributes{};
+    const int32_t head = s.engine.AddGroupHead(QStringLiteral("DXF"), 0, true, attributes, 0); // 1..4
+    s.engine.AddRecord(tagged(1), true);
+    s.engine.AddGroupEnd(true);
+    for (int i = 5; i <= 10; ++i)
+        s.engine.AddRecord(tagged(i), true);
+    s.engine.BeginUndoStep();
+    s.engine.UpdateRecord(tagged(60), 6);
+    s.engine.Selection[0] = 1;
+    s.engine.Selection[1] = 9;
+    s.engine.DeleteGroup(head);
+    ASSERT_EQ(s.count(), 7);
+    EXPECT_EQ(tagOf(*s.engine.Entities->RecordAt(2)), 60);
+    EXPECT_EQ(s.engine.Selection[0], 0);
+    s.engine.Undo(); // nothing left to undo: record 6 is now the former record 10 and stays so
+    EXPECT_EQ(tagOf(*s.engine.Entities->RecordAt(6)), 10);
+    EXPECT_EQ(s.messages.size(), 1);
+}
