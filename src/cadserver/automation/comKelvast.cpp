@@ -1,0 +1,984 @@
+// The CAD server's automation object: every member turns the client's world points into view
+// points, calls the window or the engine, and turns whatever is raised into a failure status.
+#include "cadserver/automation/comKelvast.h"
+
+#include "cadserver/api/CadEventChannel.h"
+#include "cadserver/window/CadImage.h"
+#include "cadserver/window/Fomcad.h"
+#include "drawing/core/NRPTraduci.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtDebug>
+#include <cmath>
+
+namespace kelvast {
+
+using platform::E_NOTIMPL;
+using platform::E_POINTER;
+using platform::E_UNEXPECTED;
+using platform::EOleSysError;
+using platform::S_OK;
+
+TKelvastLibraryState &KelvastLibraryState()
+{
+    static TKelvastLibraryState state;
+    return state;
+}
+
+namespace {
+
+constexpr int32_t CONNECT_E_ADVISELIMIT = static_cast<int32_t>(0x80040201u);
+constexpr int32_t CONNECT_E_NOCONNECTION = static_cast<int32_t>(0x80040200u);
+
+QString cut255(const QString &text)
+{
+    return text.left(255);
+}
+
+template <class T>
+void put(T *out, const T &value)
+{
+    if (!out)
+        throw EOleSysError(QStringLiteral("Parametro di uscita mancante"), E_POINTER);
+    *out = value;
+}
+
+class TComKelvast final : public IComKelvast, public IKelvastErrorInfo, public IKelvastEventSource, public platform::TComRefCount
+{
+public:
+    ~TComKelvast() override
+    {
+        // Frees the engine, the drawing and every CAD sub-window without asking to save.
+        delete m_window.data();
+        if (m_sink)
+            m_sink->Release();
+    }
+
+    int32_t QueryInterface(const platform::TGuid &iid, void **out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (iid == platform::IUnknown::iid || iid == IComKelvast::iid)
+            *out = static_cast<IComKelvast *>(this);
+        else if (iid == IKelvastErrorInfo::iid)
+            *out = static_cast<IKelvastErrorInfo *>(this);
+        else if (iid == IKelvastEventSource::iid)
+            *out = static_cast<IKelvastEventSource *>(this);
+        else {
+            *out = nullptr;
+            return platform::E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    uint32_t AddRef() override { return addRefImpl(); }
+    uint32_t Release() override { return releaseImpl(); }
+
+    // --- error information and the events connection
+    int32_t GetLastErrorText(QString *Value) override
+    {
+        if (!Value)
+            return E_POINTER;
+        *Value = m_lastError;
+        return S_OK;
+    }
+    int32_t Advise(IComKelvastEvents *sink, uint32_t *cookie) override
+    {
+        if (!sink || !cookie)
+            return E_POINTER;
+        if (m_sink)
+            return CONNECT_E_ADVISELIMIT;
+        m_sink = sink;
+        m_sink->AddRef();
+        *cookie = ++m_cookie;
+        return S_OK;
+    }
+    int32_t Unadvise(uint32_t cookie) override
+    {
+        if (!m_sink || cookie != m_cookie)
+            return CONNECT_E_NOCONNECTION;
+        m_sink->Release();
+        m_sink = nullptr;
+        return S_OK;
+    }
+
+    // --- window and receivers
+    int32_t init_Cadform(THwnd parent, bool bordi, THwnd *Value) override
+    {
+        return call([&] {
+            if (m_window)
+                throw std::runtime_error("la finestra grafica esiste gia");
+            TFormcad *form = TFormcad::CreateHosted(nullptr, bordi, parent);
+            m_window = form;
+            put(Value, form->Handle());
+        });
+    }
+    int32_t Versione_OleI(int32_t *Value) override
+    {
+        return call([&] { put(Value, kInterfaceVersion); });
+    }
+    int32_t mostra() override
+    {
+        return call([&] { window().show(); });
+    }
+    int32_t nascondi() override
+    {
+        return call([&] { window().hide(); });
+    }
+    int32_t massimizza() override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            if (w.isWindow())
+                w.showMaximized();
+            else if (w.parentWidget())
+                w.setGeometry(w.parentWidget()->rect());
+        });
+    }
+    int32_t normale() override
+    {
+        return call([&] { window().showNormal(); });
+    }
+    int32_t Ridisegna_finestra() override
+    {
+        return call([&] { window().repaint(); });
+    }
+    int32_t Finestra_in_Primopiano() override
+    {
+        return call([&] { window().raise(); });
+    }
+    int32_t Non_aggiorna_foglio() override
+    {
+        return call([&] { window().SetSheetUpdates(false); });
+    }
+    int32_t Aggiorna_foglio() override
+    {
+        return call([&] { window().SetSheetUpdates(true); });
+    }
+    int32_t set_handle(THwnd h_ric) override
+    {
+        return call([&] { window().SetMainReceiver(h_ric); });
+    }
+    int32_t set_handle_Mouse(THwnd h_ric_mouse, int32_t Ole_mess_mouse_giu) override
+    {
+        return call([&] { window().SetInputReceiver(h_ric_mouse, Ole_mess_mouse_giu & 0xFFFF); });
+    }
+    int32_t set_salto_riga_formule(const QString &salto) override
+    {
+        return call([&] { KelvastLibraryState().formulaLineBreak = salto; });
+    }
+    int32_t Setta_Inizio_Fine_Blocco_MisureLumbra(bool FlagBlocco) override
+    {
+        return call([&] { KelvastLibraryState().formulaFraming = FlagBlocco; });
+    }
+    int32_t SettaVersioneNRP(int32_t versione) override
+    {
+        return call([&] { KelvastLibraryState().clientVersion = versione; });
+    }
+    int32_t SetOleOnMouseEvent(int32_t indice, intptr_t indirizzo) override
+    {
+        return call([&] {
+            if (indice >= 1 && indice <= 9)
+                ClientCallbackSlots()[static_cast<size_t>(indice)] = indirizzo > 0 ? indirizzo : 0;
+        });
+    }
+    int32_t Set_Popupmenu(bool Attiva) override
+    {
+        return call([&] { window().SetPopupEnabled(Attiva); });
+    }
+    int32_t ModificaDimFormCad(int32_t Left, int32_t Top, int32_t Width, int32_t Height) override
+    {
+        return call([&] { window().SetWindowBounds(Left, Top, Width, Height); });
+    }
+    int32_t HwndParent(THwnd *Value) override
+    {
+        return call([&] { put(Value, window().ParentHandle()); });
+    }
+    int32_t Dividi_AreaGrafica(int32_t, int32_t, int32_t *Value) override
+    {
+        return call([&] { put(Value, int32_t(0)); });
+    }
+    int32_t HwndPannelloDivisioneH(int32_t *Value) override
+    {
+        return call([&] { put(Value, int32_t(0)); });
+    }
+    int32_t HwndPannelloDivisioneV(int32_t *Value) override
+    {
+        return call([&] { put(Value, int32_t(0)); });
+    }
+    int32_t set_pos_Cursor_w(double x, double y, double z) override
+    {
+        return call([&] { window().SetWorldCursor(view(x, y, z)); });
+    }
+    int32_t set_mostra_nascondi_cursore_w(bool mostra) override
+    {
+        return call([&] { window().SetWorldCursorVisible(mostra); });
+    }
+    int32_t Set_VisualizzaHintMouse_X_ComeData(bool visibile, double datamin, double scala, double dataIniziale) override
+    {
+        return call([&] { window().SetDateHintMode(visibile, datamin, scala, dataIniziale); });
+    }
+
+    // --- view and points
+    int32_t Ridisegna() override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            w.Engine().Redraw(true);
+            w.Surface()->update();
+        });
+    }
+    int32_t Zoom_ex() override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            w.Engine().ZoomExtents();
+            w.Surface()->update();
+            callViewChanged(2);
+        });
+    }
+    int32_t set_punto(double x, double y, double z, int32_t i) override
+    {
+        return call([&] { window().SetInputPoint(i, view(x, y, z)); });
+    }
+    int32_t Get_Punto(int32_t i, double *x, double *y, double *z) override
+    {
+        return call([&] {
+            TRpoint p = window().InputPoint(i);
+            engine().ViewToWorld(p);
+            put(x, p.x);
+            put(y, p.y);
+            put(z, p.z);
+        });
+    }
+    int32_t TrasformaPw_Pv(double XW, double YW, double ZW, double *xv, double *yv, double *zv) override
+    {
+        return call([&] {
+            const TRpoint p = view(XW, YW, ZW);
+            put(xv, p.x);
+            put(yv, p.y);
+            put(zv, p.z);
+        });
+    }
+    int32_t TrasformaPv_Pw(double xv, double yv, double zv, double *XW, double *YW, double *ZW) override
+    {
+        return call([&] {
+            TRpoint p{xv, yv, zv};
+            engine().ViewToWorld(p);
+            put(XW, p.x);
+            put(YW, p.y);
+            put(ZW, p.z);
+        });
+    }
+    int32_t get_x(double *Value) override
+    {
+        return call([&] { put(Value, window().CursorPoint().x); });
+    }
+    int32_t get_y(double *Value) override
+    {
+        return call([&] { put(Value, window().CursorPoint().y); });
+    }
+    int32_t get_z(double *Value) override
+    {
+        return call([&] { put(Value, window().CursorPoint().z); });
+    }
+    int32_t get_XW(double *Value) override
+    {
+        return call([&] { put(Value, worldCursor().x); });
+    }
+    int32_t get_YW(double *Value) override
+    {
+        return call([&] { put(Value, worldCursor().y); });
+    }
+    int32_t get_ZW(double *Value) override
+    {
+        return call([&] { put(Value, worldCursor().z); });
+    }
+    int32_t MatriceVista(int32_t i, int32_t j, double *Value) override
+    {
+        return call([&] {
+            Tcadeng &e = engine();
+            if (i == 0 && j == 0)
+                put(Value, e.DefaultZ);
+            else if (i >= 1 && i <= 3 && j >= 1 && j <= 3)
+                put(Value, e.ViewMatrix[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)]);
+            else
+                throw std::out_of_range("indice della matrice di vista fuori campo");
+        });
+    }
+    int32_t TrasformaPW_Ps(double XW, double YW, double ZW, int32_t *xs, int32_t *ys) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            if (!xs || !ys)
+                throw EOleSysError(QStringLiteral("Parametro di uscita mancante"), E_POINTER);
+            if (!(engine().UnitsPerPixel > 0))
+                return;
+            const QPoint pixel = w.ViewToPixel(view(XW, YW, ZW));
+            *xs = pixel.x();
+            *ys = pixel.y();
+        });
+    }
+    int32_t TrasformaPs_Pw(int32_t xs, int32_t ys, double *XW, double *YW, double *ZW) override
+    {
+        return call([&] {
+            TRpoint p = window().PixelToView(QPoint(xs, ys));
+            p.z = 0;
+            engine().ViewToWorld(p);
+            put(XW, p.x);
+            put(YW, p.y);
+            put(ZW, p.z);
+        });
+    }
+    int32_t Leggi_FinestraGrafica(int32_t *larg, int32_t *Altezza) override
+    {
+        return call([&] {
+            put(larg, engine().PixelMaxX);
+            put(Altezza, engine().PixelMaxY);
+        });
+    }
+    int32_t LeggiEstensioneMondo(double *x1, double *y1, double *z1, double *x2, double *y2, double *z2) override
+    {
+        return call([&] {
+            Tcadeng &e = engine();
+            TRpoint a{e.WorldMin.x, e.WorldMin.y, 0}, b{e.WorldMax.x, e.WorldMax.y, 0};
+            e.ViewToWorld(a);
+            e.ViewToWorld(b);
+            put(x1, a.x);
+            put(y1, a.y);
+            put(z1, a.z);
+            put(x2, b.x);
+            put(y2, b.y);
+            put(z2, b.z);
+        });
+    }
+    int32_t Lunghezza_stringa(double DIM, const QString &S, double *Value) override
+    {
+        return call([&] { put(Value, engine().TextExtentWorld(cut255(S), DIM).x()); });
+    }
+    int32_t Altezza_stringa(double DIM, const QString &S, double *Value) override
+    {
+        return call([&] { put(Value, engine().TextExtentWorld(cut255(S), DIM).y()); });
+    }
+
+    // --- drawing members
+    int32_t traccia_retta(double x1, double y1, double z1, double x2, double y2, double z2, int32_t layer, int32_t flag_modo,
+                          int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2);
+            switch (flag_modo) {
+            case 0:
+                w.DrawLine(p1, p2, layer, true);
+                *Value = w.LastHandle();
+                break;
+            case 1:
+                w.DrawLine(p1, p2, layer, false);
+                break;
+            case 2:
+                w.ScriptWindow().RecordLine(p1, p2, layer);
+                break;
+            case 3:
+                w.DrawXorLine(p1, p2);
+                break;
+            default:
+                break;
+            }
+        });
+    }
+    int32_t Traccia_RettaXor(double x1, double y1, double z1, double x2, double y2, double z2, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            window().DrawXorLine(view(x1, y1, z1), view(x2, y2, z2));
+        });
+    }
+    int32_t traccia_Testo(double x1, double y1, double z1, const QString &scr, double DIM, double rot, bool opaco, int32_t layer,
+                          int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            const TRpoint p = view(x1, y1, z1);
+            const QString text = cut255(scr);
+            switch (flag_modo) {
+            case 0:
+                w.DrawText(p, layer, text, DIM, rot, opaco, true);
+                *Value = w.LastHandle();
+                break;
+            case 1:
+                w.DrawText(p, layer, text, DIM, rot, opaco, false);
+                break;
+            case 2:
+                w.ScriptWindow().RecordText(p, layer, text, DIM, rot, opaco);
+                break;
+            default:
+                break;
+            }
+        });
+    }
+    int32_t Nuovo_Blocco(const QString &n_blocco, int32_t gestore, int32_t layer, int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            if (flag_modo == 0) {
+                const int32_t index = w.DrawGroupHead(cut255(n_blocco), gestore, layer, true);
+                *Value = engine().Entities ? engine().Entities->HandleAt(index) : -1;
+            } else if (flag_modo == 1) {
+                w.DrawGroupHead(cut255(n_blocco), gestore, layer, false);
+            }
+        });
+    }
+    int32_t Fine_Blocco(int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            if (flag_modo == 0) {
+                w.DrawGroupEnd(true);
+                *Value = w.LastHandle();
+            } else if (flag_modo == 1) {
+                w.DrawGroupEnd(false);
+            }
+        });
+    }
+    int32_t Nuova_polilinea(int32_t layer, int32_t flag_modo, int32_t *Value) override
+    {
+        return Nuovo_Blocco(QStringLiteral("POLILINEA"), 0, layer, flag_modo, Value);
+    }
+    int32_t Fine_polilinea(int32_t flag_modo, int32_t *Value) override
+    {
+        return Fine_Blocco(flag_modo, Value);
+    }
+    int32_t traccia_Arco2D(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3,
+                           int32_t layer, int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3);
+            if (flag_modo == 2)
+                w.ScriptWindow().RecordArc(p1, p2, p3, layer);
+            else if (flag_modo == 0 || flag_modo == 1)
+                notAvailable("traccia_Arco2D");
+        });
+    }
+    int32_t traccia_Cerchio2D(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3,
+                              int32_t layer, int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3);
+            if (flag_modo == 2)
+                w.ScriptWindow().RecordCircle(p1, p2, p3, layer);
+            else if (flag_modo == 0 || flag_modo == 1)
+                notAvailable("traccia_Cerchio2D");
+        });
+    }
+    int32_t Traccia_solid(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, double x4,
+                          double y4, double z4, int32_t layer, int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3), p4 = view(x4, y4, z4);
+            if (flag_modo == 2)
+                w.ScriptWindow().RecordSolid(p1, p2, p3, p4, layer);
+            else if (flag_modo == 0 || flag_modo == 1)
+                notAvailable("Traccia_solid");
+        });
+    }
+    int32_t Traccia_Cerchio2D_R(double xc, double yc, double zc, double raggio, int32_t layer, int32_t flag_modo, int32_t *Value) override
+    {
+        if (Value)
+            *Value = -1;
+        if (!(raggio >= 1e-10))
+            return call([&] { window(); });
+        // The 3D-circle setting is off for the call; it is the engine's, set with Set_Cerchi3D.
+        return traccia_Cerchio2D(xc + raggio, yc, zc, xc, yc + raggio, zc, xc - raggio, yc, zc, layer, flag_modo, Value);
+    }
+    int32_t Traccia_Arco2D_R(double xc, double yc, double zc, double raggio, double ang1, double ang2, int32_t layer, int32_t flag_modo,
+                             int32_t *Value) override
+    {
+        if (Value)
+            *Value = -1;
+        const double sweep = ang2 - ang1;
+        if (!(raggio >= 1e-10) || !(sweep >= 1e-10))
+            return call([&] { window(); });
+        const double a2 = ang1 + sweep / 2, a3 = ang1 + sweep;
+        return traccia_Arco2D(xc + raggio * std::cos(ang1), yc + raggio * std::sin(ang1), zc, xc + raggio * std::cos(a2),
+                              yc + raggio * std::sin(a2), zc, xc + raggio * std::cos(a3), yc + raggio * std::sin(a3), zc, layer, flag_modo,
+                              Value);
+    }
+    int32_t Poligono(int32_t npunti, const QString &scr, double DIM, int32_t layer, bool, int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            if (flag_modo != 0 && flag_modo != 1 && flag_modo != 2)
+                return;
+            const int n = closeOutline(w, npunti);
+            if (flag_modo == 2)
+                w.ScriptWindow().RecordPolygon(n, cut255(scr), DIM, layer);
+            else
+                notAvailable("Poligono");
+        });
+    }
+    int32_t CampituraVettoriale(int32_t npunti, int32_t layerCont, int32_t LayerRiemp, int32_t tiporiemp, double passo, bool,
+                                int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            if (flag_modo != 0 && flag_modo != 1 && flag_modo != 2)
+                return;
+            const int n = closeOutline(w, npunti);
+            if (flag_modo == 2)
+                w.ScriptWindow().RecordHatch(n, layerCont, LayerRiemp, tiporiemp, passo);
+            else
+                notAvailable("CampituraVettoriale");
+        });
+    }
+    int32_t EtichettaPoligonale(int32_t npunti, int32_t layerCont, int32_t LayerRiemp, int32_t tiporiemp, double passo, double,
+                                const QString &, bool, int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            if (flag_modo != 0 && flag_modo != 1 && flag_modo != 2)
+                return;
+            const int n = closeOutline(w, npunti);
+            if (flag_modo == 2)
+                w.ScriptWindow().RecordHatch(n, layerCont, LayerRiemp, tiporiemp, passo);
+            else
+                notAvailable("EtichettaPoligonale");
+        });
+    }
+    int32_t Traccia_simbolo_danome(const QString &gruppo_source, int32_t layer, const QString &, const QString &nome_field,
+                                   const QString &valore, double x, double y, double z, double sx, double sy, double sz, double Rz,
+                                   int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            if (flag_modo == 2)
+                w.ScriptWindow().RecordInsertSymbol(cut255(gruppo_source), layer, cut255(nome_field), cut255(valore), view(x, y, z), sx,
+                                                    sy, sz, Rz);
+            else if (flag_modo == 0 || flag_modo == 1)
+                notAvailable("Traccia_simbolo_danome");
+        });
+    }
+    int32_t traccia_quotatura(double x1, double y1, double z1, double x2, double y2, double z2, const QString &prefisso,
+                              const QString &postfisso, double DIM, double scala, double offset, bool, int32_t cifre, int32_t layer,
+                              int32_t tipoq, int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            if (flag_modo == 2)
+                w.ScriptWindow().RecordDimension(view(x1, y1, z1), view(x2, y2, z2), cut255(prefisso), cut255(postfisso), DIM, scala,
+                                                 offset, cifre, layer, tipoq);
+            else if (flag_modo == 0 || flag_modo == 1)
+                notAvailable("traccia_quotatura");
+        });
+    }
+
+    // --- scripts
+    int32_t Esegui_Comandi(const QString &strComandi, double xo, double yo, double zo, double sx, double sy, double sz) override
+    {
+        return Esegui_Comandi1(strComandi, xo, yo, zo, sx, sy, sz, false, false);
+    }
+    int32_t Esegui_Comandi1(const QString &strComandi, double xo, double yo, double zo, double sx, double sy, double sz, bool SpecchiaX,
+                            bool SpecchiaY) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            if (strComandi.isEmpty())
+                return;
+            w.ScriptWindow().SetRunTransform(TRpoint{xo, yo, zo}, sx, sy, sz, SpecchiaX, SpecchiaY);
+            const TScriptRunResult r = w.ScriptWindow().RunScript(strComandi);
+            w.Surface()->update();
+            if (r.unavailable > 0)
+                notAvailable(r.firstUnavailable);
+        });
+    }
+    int32_t get_StringaComandi(QString *Value) override
+    {
+        return call([&] { put(Value, window().ScriptWindow().RecordedText()); });
+    }
+    int32_t put_StringaComandi(const QString &Value) override
+    {
+        return call([&] { window().ScriptWindow().SetRecordedText(Value); });
+    }
+
+    // --- point input and the command line
+    int32_t Inizia_Input_Punti(THwnd h_ric, int32_t FlagSnap, int32_t AOleFormaMouse, int32_t ANumeroPunti, int32_t Olemessaggio,
+                               const QString &Comando, const QString &Messaggi) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            w.SetInputReceiver(h_ric, Olemessaggio & 0xFFFF);
+            w.StartClientPointInput(FlagSnap, AOleFormaMouse, ANumeroPunti, Olemessaggio & 0xFFFF, Comando, Messaggi);
+        });
+    }
+    int32_t Enter_Sequenza_Input() override
+    {
+        return call([&] { window().PopupEnter(); });
+    }
+    int32_t Esci_Sequenza_input() override
+    {
+        return call([&] { window().AbortCommand(); });
+    }
+    int32_t InputRigaComando(const QString &InputStr) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            if (w.SubmitCommandLine(InputStr) == TDispatchResult::NotAvailable)
+                notAvailable(w.LastNotAvailable());
+        });
+    }
+    int32_t VisualizzaSuStringaComando(const QString &AStringa) override
+    {
+        return call([&] { window().PrintCommandLine(AStringa + QStringLiteral(" Command:")); });
+    }
+    int32_t InputOpzRigaCOmando(int32_t Param) override
+    {
+        return call([&] {
+            int key = Param;
+            window().Edit_INPUTKeyDown(key, 0);
+        });
+    }
+    int32_t SetFocusInput() override
+    {
+        return call([&] { window().PrintCommandLine(QString()); });
+    }
+    int32_t DeselezionaEntitaCorrenti() override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            w.AbortCommand();
+            w.AbortCommand();
+        });
+    }
+
+    // --- settings
+    int32_t set_scala_lettura_DXF(double scala) override
+    {
+        return call([&] { engine().DxfReadScale = scala; });
+    }
+    int32_t SetScalaLetturaDXF(double nuovascala) override
+    {
+        return set_scala_lettura_DXF(nuovascala);
+    }
+    int32_t GetScalaDXF(double *Value) override
+    {
+        return call([&] { put(Value, engine().DxfReadScale); });
+    }
+    int32_t SetModoInsertDXF2D(bool mododxf) override
+    {
+        return call([&] { engine().InsertDxfAs2D = mododxf ? 1 : 0; });
+    }
+    int32_t Setta_Z_default(double z_default) override
+    {
+        return call([&] { engine().DefaultZ = z_default; });
+    }
+
+    // --- files, layers, selection, undo
+    int32_t Nuovo_disegno(const QString &proto) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            if (!proto.isEmpty() && QFileInfo::exists(proto))
+                notAvailable("Nuovo_disegno");
+            w.NewDrawing(QString());
+        });
+    }
+    int32_t Nuovo_Undo() override
+    {
+        return call([&] { window().NewUndoLevel(); });
+    }
+    int32_t Set_layerCorrente(int32_t layer) override
+    {
+        return call([&] {
+            if (layer < 0)
+                return;
+            engine().CurrentLayer = layer;
+        });
+    }
+    int32_t Leggi_stato_Layer(int32_t layer, QString *nomeLayer, bool *Value) override
+    {
+        return call([&] {
+            if (layer >= 0 && layer <= 999) {
+                const auto &record = (*engine().Layers)[static_cast<size_t>(layer)];
+                put(nomeLayer, record.name());
+                put(Value, record.visible() != 0);
+            } else {
+                put(nomeLayer, QString());
+                put(Value, false);
+            }
+        });
+    }
+    int32_t Da_Indice_A_Mem(int32_t indice, int32_t *Value) override
+    {
+        return call([&] {
+            Tcadeng &e = engine();
+            if (indice < 0) {
+                put(Value, int32_t(-1));
+                return;
+            }
+            if (!e.Entities || indice > e.Entities->LastIndex())
+                throw std::out_of_range(QStringLiteral("Indice %1 fuori dalla lista").arg(indice).toStdString());
+            put(Value, e.Entities->HandleAt(indice));
+        });
+    }
+    int32_t ListaEntitaSelezionate(int32_t idPosizione, int32_t *Value) override
+    {
+        return call([&] {
+            const TSelectionSet &s = engine().Selection;
+            if (idPosizione < 0 || s.empty() || idPosizione >= static_cast<int32_t>(s.size()))
+                put(Value, int32_t(-1));
+            else
+                put(Value, s[static_cast<size_t>(idPosizione)]);
+        });
+    }
+    int32_t ListaEntitaSelezionateAddr(int32_t idPosizione, int32_t *Value) override
+    {
+        if (idPosizione < 1)
+            return ListaEntitaSelezionate(idPosizione, Value);
+        return call([&] {
+            Tcadeng &e = engine();
+            const TSelectionSet &s = e.Selection;
+            if (s.empty() || idPosizione > s[0] || !e.Entities)
+                put(Value, int32_t(-1));
+            else
+                put(Value, e.Entities->HandleAt(s[static_cast<size_t>(idPosizione)]));
+        });
+    }
+    int32_t SvuotaSelezioneCorrente() override
+    {
+        return call([&] {
+            Tcadeng &e = engine();
+            if (!e.Selection.empty())
+                e.Selection[0] = 0;
+        });
+    }
+
+    // --- members whose services this build does not offer yet
+    int32_t mostra_modale() override { return notYet("mostra_modale"); }
+    int32_t Salva_disegno(const QString & /*nomef*/) override { return notYet("Salva_disegno"); }
+    int32_t Apri_disegno(const QString & /*nomef*/, const QString & /*proto*/) override { return notYet("Apri_disegno"); }
+    int32_t Apri_disegno_riga_comando(const QString & /*nomef*/) override { return notYet("Apri_disegno_riga_comando"); }
+    int32_t Zoom_finestra(double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/) override { return notYet("Zoom_finestra"); }
+    int32_t set_Tab_Modifica(bool /*bflag*/) override { return notYet("set_Tab_Modifica"); }
+    int32_t set_Tab_VXK(bool /*bflag*/) override { return notYet("set_Tab_VXK"); }
+    int32_t setta_stampante() override { return notYet("setta_stampante"); }
+    int32_t Pagina_di_prova() override { return notYet("Pagina_di_prova"); }
+    int32_t Stampa_file(const QString & /*proto*/, const QString & /*nomefile*/, double /*scala*/, bool /*colore*/, int32_t /*rot_foglio*/) override { return notYet("Stampa_file"); }
+    int32_t Stampa_file_PAGINA(const QString & /*proto*/, const QString & /*nomefile*/, double /*scala*/, bool /*colore*/, int32_t /*rot_foglio*/) override { return notYet("Stampa_file_PAGINA"); }
+    int32_t traccia_Nodo(double /*x1*/, double /*y1*/, double /*z1*/, int32_t /*numero*/, double /*dim1*/, int32_t /*layer*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_Nodo"); }
+    int32_t traccia_3D_QUAD(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/, double /*x4*/, double /*y4*/, double /*z4*/, bool /*flag_pieno*/, int32_t /*layer*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_3D_QUAD"); }
+    int32_t traccia_3D_TRIA(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/, bool /*flag_pieno*/, int32_t /*layer*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_3D_TRIA"); }
+    int32_t traccia_Spline_Fitting(int32_t /*TipoSpline*/, bool /*chiusa*/, int32_t /*npunti*/, int32_t /*sudd*/, double /*Dascissa*/, int32_t /*layer*/, const QString & /*Commento*/, double /*dimtxt*/, bool /*Blocco*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_Spline_Fitting"); }
+    int32_t Campitura(int32_t /*npunti*/, const QString & /*scr*/, double /*DIM*/, int32_t /*layer*/, int32_t /*flag_modo*/, bool /*contorno*/, int32_t * /*Value*/) override { return notYet("Campitura"); }
+    int32_t Trasla_Oggetti(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/) override { return notYet("Trasla_Oggetti"); }
+    int32_t Calcola_Raccordo_circolare(double * /*x1*/, double * /*y1*/, double * /*z1*/, double * /*xv*/, double * /*yv*/, double * /*zv*/, double * /*x2*/, double * /*y2*/, double * /*z2*/, double * /*xc*/, double * /*yc*/, double * /*zc*/, double * /*ang1*/, double * /*ang2*/, double /*raggio*/, bool * /*Value*/) override { return notYet("Calcola_Raccordo_circolare"); }
+    int32_t Mostra_dialogo_simb(bool /*modale*/) override { return notYet("Mostra_dialogo_simb"); }
+    int32_t Nascondi_dialogo_simb() override { return notYet("Nascondi_dialogo_simb"); }
+    int32_t Nuovo_file_simboli(const QString & /*nomef*/) override { return notYet("Nuovo_file_simboli"); }
+    int32_t apri_file_simboli(const QString & /*nomef*/) override { return notYet("apri_file_simboli"); }
+    int32_t Nome_simbolo_corr(QString * /*Value*/) override { return notYet("Nome_simbolo_corr"); }
+    int32_t seleziona_simbolo(int32_t /*ind*/, bool * /*Value*/) override { return notYet("seleziona_simbolo"); }
+    int32_t Seleziona_simbolo_daSTR(const QString & /*nome*/, bool * /*Value*/) override { return notYet("Seleziona_simbolo_daSTR"); }
+    int32_t numero_simbolo_cor(int32_t * /*Value*/) override { return notYet("numero_simbolo_cor"); }
+    int32_t numero_simboli(int32_t * /*Value*/) override { return notYet("numero_simboli"); }
+    int32_t seleziona_Gruppo_vicino(double /*x*/, double /*y*/, double /*z*/, const QString & /*nome_gruppo*/, int32_t * /*Value*/) override { return notYet("seleziona_Gruppo_vicino"); }
+    int32_t seleziona_Gruppo_da_Testa(int32_t /*testa*/, int32_t * /*Value*/) override { return notYet("seleziona_Gruppo_da_Testa"); }
+    int32_t estrai_nome_gruppo_da_testa(int32_t /*testa*/, QString * /*Value*/) override { return notYet("estrai_nome_gruppo_da_testa"); }
+    int32_t Elimina_Gruppo_entita(int32_t /*loc_mem*/) override { return notYet("Elimina_Gruppo_entita"); }
+    int32_t Esplodi_Gruppo_entita(int32_t /*loc_mem*/) override { return notYet("Esplodi_Gruppo_entita"); }
+    int32_t Oleset_dir_VXK(const QString & /*a_dir_dati_vxk*/, const QString & /*a_dir_prog_vxk*/) override { return notYet("Oleset_dir_VXK"); }
+    int32_t GruppoDaDXF(const QString & /*NomeDxf*/, double /*Xi*/, double /*Yi*/, double /*Zi*/, double /*Angolo*/, double /*sx*/, double /*sy*/, double /*sz*/, int32_t * /*Value*/) override { return notYet("GruppoDaDXF"); }
+    int32_t TrasformaDXFtoDWG(const QString & /*nomefiles*/) override { return notYet("TrasformaDXFtoDWG"); }
+    int32_t SvuotaListaFilesDXF() override { return notYet("SvuotaListaFilesDXF"); }
+    int32_t AggiungiInListaFilesDXF(const QString & /*NomeDxf*/) override { return notYet("AggiungiInListaFilesDXF"); }
+    int32_t put_BOOL_Copia_Vett_DIS(bool /*Value*/) override { return notYet("put_BOOL_Copia_Vett_DIS"); }
+    int32_t TrasformaDWGtoDXF(const QString & /*nomefiles*/) override { return notYet("TrasformaDWGtoDXF"); }
+    int32_t Comando_Seleziona_ed_EstraiPunti() override { return notYet("Comando_Seleziona_ed_EstraiPunti"); }
+    int32_t ImpostaPianoVista(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/) override { return notYet("ImpostaPianoVista"); }
+    int32_t LineeNascoste(int32_t /*LayerNascoste*/) override { return notYet("LineeNascoste"); }
+    int32_t Query_Id_Entita(int32_t /*indice*/, int32_t * /*layer*/, QString * /*nomeLayer*/, int32_t * /*tipo*/, bool * /*Value*/) override { return notYet("Query_Id_Entita"); }
+    int32_t QEntita_AS_Testo(QString * /*testo*/, double * /*DIM*/, double * /*rot*/) override { return notYet("QEntita_AS_Testo"); }
+    int32_t Seleziona_entita_Baricentro(double /*x*/, double /*y*/, int32_t /*tipoentita*/, int32_t /*layerattivo*/, int32_t * /*Value*/) override { return notYet("Seleziona_entita_Baricentro"); }
+    int32_t Setta_Z_snap(int32_t /*TipoZSnap*/, int32_t * /*Value*/) override { return notYet("Setta_Z_snap"); }
+    int32_t ApriNrpNAvigatore(int32_t /*flagPvista*/, bool /*flagSpigoli*/, bool /*flagLuce*/) override { return notYet("ApriNrpNAvigatore"); }
+    int32_t set_Tab_SLQ(bool /*bflag*/) override { return notYet("set_Tab_SLQ"); }
+    int32_t Specchia_oggetti(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, bool /*FlagCopia*/, bool /*FlagSpecchiaTesto*/) override { return notYet("Specchia_oggetti"); }
+    int32_t ComandoSelezionaEntita() override { return notYet("ComandoSelezionaEntita"); }
+    int32_t QEntita_AS_Arco_cerchio(double * /*xc*/, double * /*yc*/, double * /*zc*/, double * /*raggio*/, double * /*ango*/, double * /*angf*/) override { return notYet("QEntita_AS_Arco_cerchio"); }
+    int32_t Comando_Seleziona_ed_EstraiPuntiEx(int32_t /*Nsudd*/) override { return notYet("Comando_Seleziona_ed_EstraiPuntiEx"); }
+    int32_t set_ComandiTabVXK(int32_t /*FlagComandi*/, bool /*PrimoPiano*/) override { return notYet("set_ComandiTabVXK"); }
+    int32_t set_Tab_NRP(bool /*visualizza*/, bool /*PrimoPiano*/) override { return notYet("set_Tab_NRP"); }
+    int32_t Carica_ScaricaDXFSfondo(const QString & /*nomefile*/) override { return notYet("Carica_ScaricaDXFSfondo"); }
+    int32_t CopiaBoxToClipB_EMF(double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/, bool /*Bianco_nero*/, int32_t * /*Value*/) override { return notYet("CopiaBoxToClipB_EMF"); }
+    int32_t AggiungiDXFDWGSoloEntita(const QString & /*nomefile*/) override { return notYet("AggiungiDXFDWGSoloEntita"); }
+    int32_t QEntita_AS_Blocco(QString * /*nome*/, int32_t * /*gestore*/, int32_t * /*WDato1*/, int32_t * /*WDato2*/, int32_t * /*WDato3*/, int32_t * /*LDato4*/, double * /*FDato5*/) override { return notYet("QEntita_AS_Blocco"); }
+    int32_t CreaDatiRaw(int32_t /*layer*/, int32_t /*dimmem*/, const void * /*Pmemoria*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("CreaDatiRaw"); }
+    int32_t LeggiDatiRawDaSelezioneCorrente(void * /*Pmemoria*/, int32_t * /*Value*/) override { return notYet("LeggiDatiRawDaSelezioneCorrente"); }
+    int32_t DimDatiRawDaSelezione(int32_t * /*Value*/) override { return notYet("DimDatiRawDaSelezione"); }
+    int32_t EstraiDatiRotTraslazioneDaSelezioneCorrente(double * /*xo*/, double * /*yo*/, double * /*zo*/, double * /*sx*/, double * /*sy*/, double * /*sz*/, double * /*AngXy*/, bool * /*Value*/) override { return notYet("EstraiDatiRotTraslazioneDaSelezioneCorrente"); }
+    int32_t traccia_quotaturaAngolare(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/, double /*x4*/, double /*y4*/, double /*z4*/, const QString & /*prefisso*/, const QString & /*postfisso*/, bool /*flag_off*/, double /*DIM*/, double /*raggio*/, bool /*flag_blocco*/, int32_t /*cifre*/, int32_t /*layer*/, int32_t /*tipoq*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_quotaturaAngolare"); }
+    int32_t QEntita_AS_3DFace_Solid(int32_t * /*Spigoli*/, int32_t * /*pieno*/) override { return notYet("QEntita_AS_3DFace_Solid"); }
+    int32_t QEntita_AS_Point(int32_t * /*numero*/, double * /*DIM*/) override { return notYet("QEntita_AS_Point"); }
+    int32_t SettaPropFontDefault(int32_t /*punti*/, bool /*italico*/, bool /*Grassetto*/) override { return notYet("SettaPropFontDefault"); }
+    int32_t ImmagineBmpDaSfondo(const QString & /*nomefile*/, bool /*FlagJpeg*/) override { return notYet("ImmagineBmpDaSfondo"); }
+    int32_t RunListaBlocchiDXF() override { return notYet("RunListaBlocchiDXF"); }
+    int32_t Esegui_InserisciSIMBOLO() override { return notYet("Esegui_InserisciSIMBOLO"); }
+    int32_t Cancella_Gruppo_entita(int32_t /*loc_mem*/) override { return notYet("Cancella_Gruppo_entita"); }
+    int32_t RichiestaChiusura(bool * /*Value*/) override { return notYet("RichiestaChiusura"); }
+    int32_t ApriContorniSezioniVXK(int32_t * /*Value*/) override { return notYet("ApriContorniSezioniVXK"); }
+    int32_t ChiudiContorniSezioniVXK() override { return notYet("ChiudiContorniSezioniVXK"); }
+    int32_t IniziaEstrazioneVerticiContornoSezioniVXK(int32_t /*contorno*/, int32_t * /*Value*/) override { return notYet("IniziaEstrazioneVerticiContornoSezioniVXK"); }
+    int32_t EstrazioneVerticiContornoSezioniVXK(int32_t /*nvert*/, double * /*x*/, double * /*y*/) override { return notYet("EstrazioneVerticiContornoSezioniVXK"); }
+    int32_t EstraiInerziedaDisegno(double * /*Areat*/, double * /*CoorXg*/, double * /*CoorYg*/, double * /*IxP*/, double * /*IyP*/, double * /*Sxt*/, double * /*Syt*/, double * /*rx*/, double * /*ry*/, double * /*perimt*/, double * /*Fi*/, double * /*Wx*/, double * /*Wy*/, double * /*IxG*/, double * /*IyG*/, double * /*IxyG*/, bool * /*Value*/) override { return notYet("EstraiInerziedaDisegno"); }
+    int32_t CopiaDisegnoToClipB_EMF(bool /*Bianco_nero*/, int32_t * /*Value*/) override { return notYet("CopiaDisegnoToClipB_EMF"); }
+    int32_t FiltroSnap(int32_t /*tipoSnap*/, double /*xf*/, double /*yf*/, double /*zf*/, double * /*xp*/, double * /*yp*/, double * /*zp*/, double /*dimMirino*/, int32_t * /*nlineeguida*/, int32_t * /*Value*/) override { return notYet("FiltroSnap"); }
+    int32_t Stato_AttivazioneBlocco(int32_t /*testa*/, bool /*stato*/) override { return notYet("Stato_AttivazioneBlocco"); }
+    int32_t QueryEntitaGuida(int32_t /*indice*/, int32_t * /*tipo*/) override { return notYet("QueryEntitaGuida"); }
+    int32_t ColoreSfondoB_W(bool /*Nero*/) override { return notYet("ColoreSfondoB_W"); }
+    int32_t Trova_Blocco_Pick(double /*x*/, double /*y*/, double /*z*/, int32_t * /*Value*/) override { return notYet("Trova_Blocco_Pick"); }
+    int32_t Traccia_Cerchio_Xor(double /*xc*/, double /*yc*/, double /*zc*/, double /*raggio*/, int32_t * /*Value*/) override { return notYet("Traccia_Cerchio_Xor"); }
+    int32_t LiberaSnap() override { return notYet("LiberaSnap"); }
+    int32_t HideToolbar() override { return notYet("HideToolbar"); }
+    int32_t EseguiClickToolbar(int32_t /*toolbar*/, int32_t /*Comando*/, QString * /*Value*/) override { return notYet("EseguiClickToolbar"); }
+    int32_t Purge() override { return notYet("Purge"); }
+    int32_t CreaReticoloVista(int32_t /*tipo*/, int32_t /*layer*/, int32_t /*cifre*/, bool /*Blocco*/, double /*denomscala*/, double /*Dimtesto*/, double /*dimsimb*/, double /*passo*/, double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("CreaReticoloVista"); }
+    int32_t ImpostaPDL3P(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/, bool /*flagZoomex*/) override { return notYet("ImpostaPDL3P"); }
+    int32_t RidimensionaBarraComandi(int32_t /*LargLayerList*/, int32_t /*LargCoordPan*/) override { return notYet("RidimensionaBarraComandi"); }
+    int32_t AggiungiEntitaDxf(const QString & /*nome*/, bool /*flag2d*/, double /*quota2d*/) override { return notYet("AggiungiEntitaDxf"); }
+    int32_t AggiungiEntitaDXF_TO_VXK(const QString & /*nome*/, bool /*flag2d*/, double /*quota2d*/) override { return notYet("AggiungiEntitaDXF_TO_VXK"); }
+    int32_t ModificaStatoLayer(const QString & /*nome*/, bool /*attivo*/, bool /*AggiornaDatabase*/) override { return notYet("ModificaStatoLayer"); }
+    int32_t InpuRettangoloRuotato() override { return notYet("InpuRettangoloRuotato"); }
+    int32_t InpuRettangoloRuotato_Selezione() override { return notYet("InpuRettangoloRuotato_Selezione"); }
+    int32_t PickRettangoloRuotato(double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/, double /*x3*/, double /*y3*/, int32_t /*flagCross*/) override { return notYet("PickRettangoloRuotato"); }
+    int32_t InpuRettangoloRuotato_Selezione_Pick() override { return notYet("InpuRettangoloRuotato_Selezione_Pick"); }
+    int32_t SostituisciTestoInSelezione(const QString & /*nomefield*/, const QString & /*valore*/, int32_t * /*Value*/) override { return notYet("SostituisciTestoInSelezione"); }
+    int32_t SelezionaBlocchiDaNome(const QString & /*nomeblocco*/) override { return notYet("SelezionaBlocchiDaNome"); }
+    int32_t EliminaMemoriaSelezioneCorrente() override { return notYet("EliminaMemoriaSelezioneCorrente"); }
+    int32_t EsportaEntitaLibere_DXF(const QString & /*nomefile*/) override { return notYet("EsportaEntitaLibere_DXF"); }
+    int32_t ClippingZPDL(double /*dzn*/, double /*dzp*/) override { return notYet("ClippingZPDL"); }
+    int32_t ResetClippingZPDL() override { return notYet("ResetClippingZPDL"); }
+    int32_t PickPdl3P() override { return notYet("PickPdl3P"); }
+    int32_t SettaScalaSimboliDefault(double /*scala*/) override { return notYet("SettaScalaSimboliDefault"); }
+    int32_t StruttureParaMetricheFlagSolidifica(bool * /*Value*/) override { return notYet("StruttureParaMetricheFlagSolidifica"); }
+    int32_t StruttureParametricheVisibile(bool /*visibile*/) override { return notYet("StruttureParametricheVisibile"); }
+    int32_t AggiungiInListaFileDxfEX(const QString & /*NomeDxf*/, double /*scala*/) override { return notYet("AggiungiInListaFileDxfEX"); }
+    int32_t TrasformaDis2D() override { return notYet("TrasformaDis2D"); }
+    int32_t SetMotoreHideLine(int32_t /*Engine*/) override { return notYet("SetMotoreHideLine"); }
+    int32_t SettaRimozioneLinee3D(bool /*modo3D*/) override { return notYet("SettaRimozioneLinee3D"); }
+    int32_t EstraiInerziedaDisegno_EX(double * /*Areat*/, double * /*CoorXg*/, double * /*CoorYg*/, double * /*IxP*/, double * /*IyP*/, double * /*Sxt*/, double * /*Syt*/, double * /*rx*/, double * /*ry*/, double * /*perimt*/, double * /*Fi*/, double * /*Wx*/, double * /*Wy*/, double * /*IxG*/, double * /*IyG*/, double * /*IxyG*/, double * /*Jt*/, double * /*Chix*/, double * /*Chiy*/, double * /*Chixy*/, double * /*Xt*/, double * /*Yt*/, double * /*Wt*/, bool * /*Value*/) override { return notYet("EstraiInerziedaDisegno_EX"); }
+    int32_t Traccia_QuadW_Xor(double /*xc*/, double /*yc*/, double /*zc*/, double /*lato*/, int32_t * /*Value*/) override { return notYet("Traccia_QuadW_Xor"); }
+    int32_t Input_rettangolo_ruotatoBXH(bool /*centrato*/) override { return notYet("Input_rettangolo_ruotatoBXH"); }
+    int32_t Set_Cerchi3D(bool /*circ3D*/) override { return notYet("Set_Cerchi3D"); }
+    int32_t PulisciSoloEntita() override { return notYet("PulisciSoloEntita"); }
+    int32_t Input_Ellisse_5P() override { return notYet("Input_Ellisse_5P"); }
+    int32_t EsportaEntitaLibereDIS(const QString & /*nomefileDis*/) override { return notYet("EsportaEntitaLibereDIS"); }
+    int32_t Aggiungi_Entita_Dis(const QString & /*nome*/, bool /*flag2d*/, double /*quota2d*/) override { return notYet("Aggiungi_Entita_Dis"); }
+    int32_t Input_Griglia_vista() override { return notYet("Input_Griglia_vista"); }
+    int32_t Nascondi_Entita_libere(bool /*nascondi*/) override { return notYet("Nascondi_Entita_libere"); }
+    int32_t Stato_Visibilita_Entita_libere(bool * /*Value*/) override { return notYet("Stato_Visibilita_Entita_libere"); }
+    int32_t Salva_leggi_WCP(const QString & /*nomefile*/, int32_t /*Comando*/) override { return notYet("Salva_leggi_WCP"); }
+    int32_t Ruota_Tutto(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*Angolo*/) override { return notYet("Ruota_Tutto"); }
+    int32_t AssegnaGestoreGruppo(int32_t /*testa*/, int32_t /*gestore*/) override { return notYet("AssegnaGestoreGruppo"); }
+    int32_t AnnotaStatoLayer(const QString & /*nome*/, bool /*attivo*/) override { return notYet("AnnotaStatoLayer"); }
+    int32_t EseguiModificheStatoLayer() override { return notYet("EseguiModificheStatoLayer"); }
+    int32_t Leggi_Nodi_DaselezioneCorrente(int32_t * /*Value*/) override { return notYet("Leggi_Nodi_DaselezioneCorrente"); }
+    int32_t Cancella_Entita_Libere() override { return notYet("Cancella_Entita_Libere"); }
+
+private:
+    template <class F>
+    int32_t call(F &&body) noexcept
+    {
+        try {
+            body();
+            m_lastError.clear();
+            return S_OK;
+        } catch (const EOleSysError &e) {
+            m_lastError = e.message();
+            return platform::failed(e.status()) ? e.status() : E_UNEXPECTED;
+        } catch (const std::bad_alloc &) {
+            m_lastError = QStringLiteral("Memoria insufficiente");
+            return platform::E_OUTOFMEMORY;
+        } catch (const std::exception &e) {
+            m_lastError = QString::fromStdString(e.what());
+            return E_UNEXPECTED;
+        } catch (...) {
+            m_lastError = QStringLiteral("Errore imprevisto");
+            return E_UNEXPECTED;
+        }
+    }
+
+    [[noreturn]] static void notAvailable(const QString &member)
+    {
+        throw EOleSysError(drawing::TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : ")
+                               + member,
+                           E_NOTIMPL);
+    }
+    int32_t notYet(const char *member)
+    {
+        return call([&] { notAvailable(QString::fromLatin1(member)); });
+    }
+
+    TFormcad &window()
+    {
+        if (!m_window)
+            throw EOleSysError(drawing::TranslateText(QStringLiteral("Finestra grafica non inizializzata (init_Cadform)")), E_UNEXPECTED);
+        return *m_window;
+    }
+    Tcadeng &engine() { return window().Engine(); }
+    TRpoint view(double x, double y, double z)
+    {
+        TRpoint p{x, y, z};
+        engine().WorldToView(p);
+        return p;
+    }
+    TRpoint worldCursor()
+    {
+        TRpoint p = window().CursorPoint();
+        engine().ViewToWorld(p);
+        return p;
+    }
+    // Copies point 1 behind the last so that the outline is closed; the new count.
+    static int closeOutline(TFormcad &w, int32_t npunti)
+    {
+        if (npunti < 1 || npunti + 1 >= w.InputPointCapacity())
+            throw std::out_of_range("numero di punti fuori dal campo del buffer");
+        w.SetInputPoint(npunti + 1, w.InputPoint(1));
+        return npunti + 1;
+    }
+    static void callViewChanged(int32_t code)
+    {
+        const intptr_t address = ClientCallbackSlots()[CadEventChannel::OnClientViewChanged];
+        if (address > 0)
+            reinterpret_cast<CadEventChannel::TViewChangedProc>(address)(code);
+    }
+
+    QPointer<TFormcad> m_window;
+    IComKelvastEvents *m_sink = nullptr;
+    uint32_t m_cookie = 0;
+    QString m_lastError;
+};
+
+} // namespace
+
+IComKelvast *CreateComKelvast()
+{
+    return new TComKelvast();
+}
+
+} // namespace kelvast

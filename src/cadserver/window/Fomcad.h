@@ -1,0 +1,303 @@
+// The CAD window: the drawing surface with its engine, the command line, the point-input
+// machine, snap and selection controls, and the link to the client that embeds it.
+#pragma once
+
+#include "cadserver/engine/Cadeng.h"
+#include "cadserver/window/d_editor_comandi.h"
+#include "platform/widgets/winmsg.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QAction;
+class QToolButton;
+class QKeyEvent;
+
+namespace Ui {
+class Formcad;
+}
+
+namespace kelvast {
+
+class TCadImage;
+
+// The display settings of the server that the window reads (kept in the server settings file).
+struct TCadDisplaySettings {
+    int32_t cfg_ColoreSfondo = 0;          // background colour, Windows RGB
+    bool cfg_HintCoordinate = false;       // coordinate hint beside the cursor
+    bool cfg_VisualizzaAssi = false;       // cross-hair of rubber-band bit 0x40
+    bool cfg_VisualizzaEntitaGuida = false; // snap guide square
+};
+TCadDisplaySettings &CadDisplaySettings();
+
+// The nine client callback slots and their addresses (0 = none), shared by every window of the
+// library.
+std::array<intptr_t, 10> &ClientCallbackSlots();
+
+// What the dispatcher did with a command line.
+enum class TDispatchResult { NoCommand, Ran, NotAvailable };
+
+class TFormcad : public QWidget, private IScriptDrawing
+{
+public:
+    using TPointAction = std::function<void(const TRpoint &previous, const TRpoint &point, int n)>;
+    using TKeyAction = std::function<void(int &key, int shift)>;
+    using TAction = std::function<void()>;
+
+    // Rubber-band bits.
+    enum : uint16_t {
+        rbLine = 0x01, rbRectangle = 0x02, rbPickBox = 0x04, rbEllipse = 0x08, rbBlock = 0x10, rbArc3P = 0x20,
+        rbCrossHair = 0x40, rbFromSecond = 0x80, rbNone = 0x100,
+    };
+    // Shift-state bits of LastShift.
+    enum : uint8_t { ssShift = 0x01, ssAlt = 0x02, ssCtrl = 0x04, ssLeft = 0x08, ssRight = 0x10, ssMiddle = 0x20, ssDouble = 0x40 };
+
+    // A parent handle below 1 makes an ordinary top-level window owned by owner; otherwise a
+    // child of that window, borderless unless border is set.
+    static TFormcad *CreateHosted(QWidget *owner, bool border, platform::winmsg::THandle parentHandle);
+    ~TFormcad() override;
+
+    Tcadeng &Engine() { return *m_engine; }
+    Tform_nrpCadInterprete &ScriptWindow() { return *m_scriptWindow; }
+    platform::winmsg::THandle ParentHandle() const { return m_parentHandle; }
+    platform::winmsg::THandle Handle() { return platform::winmsg::handleOf(this); }
+
+    // --- set-up, surface, messages
+    void Setup();
+    void ClearSurface();
+    void RebuildSurface();
+    void SetWindowBounds(int left, int top, int width, int height);
+    void ShowEngineMessage(const QString &text);
+    void AfterRedraw();
+    bool HasSelection() const;
+    void NewUndoLevel();
+    void PrintCommandPrompt();
+    void NewDrawing(const QString &prototype);
+    // Keeps the surface from repainting while a client draws many entities.
+    void SetSheetUpdates(bool on);
+
+    // --- receivers and event codes
+    void SetMainReceiver(platform::winmsg::THandle h) { m_mainReceiver = h; }
+    void SetInputReceiver(platform::winmsg::THandle h, int code)
+    {
+        m_inputReceiver = h;
+        m_inputCode = static_cast<uint16_t>(code);
+    }
+    platform::winmsg::THandle MainReceiver() const { return m_mainReceiver; }
+    platform::winmsg::THandle InputReceiver() const { return m_inputReceiver; }
+    void SendEventCode(platform::winmsg::THandle window, int code);
+
+    // --- command line
+    void PrintCommandLine(const QString &text);
+    QString CommandLineText() const;
+    int PromptLength() const { return m_promptLength; }
+    QStringList CommandHistory() const;
+    TDispatchResult DispatchCommand();
+    bool ReadCommandNumber(const QString &text, double &value) const;
+    bool ReadCommandInteger(const QString &text, int32_t &value) const;
+    // Command-line key handling: Windows key codes (13 Enter, 27 Esc, 118..120 F7..F9).
+    void Edit_INPUTKeyDown(int &key, int shift);
+    void Edit_INPUTKeyPress(int &key);
+    void PressEnter();
+    // The command line's text becomes "Command:" + text and Enter is pressed.
+    TDispatchResult SubmitCommandLine(const QString &text);
+    TDispatchResult LastDispatch() const { return m_lastDispatch; }
+    QString LastNotAvailable() const { return m_lastNotAvailable; }
+
+    // --- point-input machine
+    void StartInput(uint16_t kind, int maxPoints);
+    void StartNestedInput(uint16_t kind, int maxPoints);
+    void EndNestedInput();
+    void EndInputStep();
+    void ResetInput();
+    void AbortCommand();
+    void ShowNextPrompt();
+    void ToggleRubberBand();
+    void RefreshRubberBand();
+    void DefaultKeyAction(int &key, int shift);
+    void AcceptTypedPoint();
+    static int ParseTypedCoordinates(const QString &text, double defaultZ, QString &x, QString &y, QString &z);
+    bool RequireSelection(const TAction &command);
+    void StartSelectionStep();
+    void StartDeselectionStep();
+    void SelectionPickPoint(const TRpoint &previous, const TRpoint &point, int n);
+    void SelectionKeyAction(int &key, int shift);
+    void StartWindowSelection();
+    void StartCrossingSelection();
+    void StartWindowDeselection();
+    void StartClickSelection(Qt::MouseButton button, uint8_t shift);
+    void StartClientPointInput(int snapKind, int rubberChoice, int maxPoints, int code, const QString &command, const QString &prompts);
+    void ClientPointStep(const TRpoint &previous, const TRpoint &point, int n);
+    void ClientPointDone();
+    void PopupEnter(); // "Invio"
+    void PushPrompt(const QString &prompt) { m_prompts.append(prompt); }
+
+    // --- surface, cursor, snap
+    void image1MouseDown(Qt::MouseButton button, uint8_t shift);
+    void image1MouseMove(uint8_t shift, int x, int y);
+    void image1MouseUp(Qt::MouseButton button, uint8_t shift);
+    void image1MouseEnter();
+    void image1MouseLeave();
+    void SnapLibbuttClick(QToolButton *sender);
+    void SceltaSnapZChange();
+    void ResetSnapModes();
+    void SetWorldCursorVisible(bool visible);
+    void SetWorldCursor(const TRpoint &world);
+    void SetDateHintMode(bool on, double minimumDate, double scale, double startDate);
+    void MenuCoordAssoluteClick(QAction *item);
+    void SetPopupEnabled(bool on) { m_popupEnabled = on ? 1 : 0; }
+
+    // --- engine points the window and the client share (view coordinates)
+    TRpoint CursorPoint() const { return m_cursorPoint; }
+    void SetCursorPoint(const TRpoint &p) { m_cursorPoint = p; }
+    TRpoint ReferencePoint() const { return m_referencePoint; }
+    int InputPointCapacity() const override { return static_cast<int>(m_inputPoints.size()); }
+    TRpoint InputPoint(int i) const override;
+    void SetInputPoint(int i, const TRpoint &p) override;
+    uint32_t SnapFlags() const { return m_snapFlags; }
+    // Pixel of a view point on the surface, and the view point (z the default Z) of a pixel.
+    QPoint ViewToPixel(const TRpoint &p) const;
+    TRpoint PixelToView(const QPoint &pixel) const;
+
+    // --- drawing through the engine, with the four modes of the interface
+    // Each answers false when the engine of this build cannot build the entity.
+    bool StoreLine(const TRpoint &p1, const TRpoint &p2, int32_t layer) override;
+    bool DrawLine(const TRpoint &p1, const TRpoint &p2, int32_t layer, bool store);
+    void DrawXorLine(const TRpoint &p1, const TRpoint &p2);
+    bool DrawText(const TRpoint &p, int32_t layer, const QString &text, double height, double rotation, bool opaque, bool store);
+    int32_t DrawGroupHead(const QString &name, int32_t owner, int32_t layer, bool store);
+    void DrawGroupEnd(bool store);
+    int32_t LastHandle() const;
+
+    // --- state read by tests and the automation object
+    uint8_t InputActive() const { return m_inputActive; }
+    uint8_t NestedInput() const { return m_nestedInput; }
+    uint16_t RubberKind() const { return m_rubberKind; }
+    uint8_t RubberVisible() const { return m_rubberVisible; }
+    int MaxPoints() const { return m_maxPoints; }
+    int PointCount() const { return m_pointCount; }
+    int SnapResult() const { return m_snapResult; }
+    int CoordinateType() const { return m_coordinateType; }
+    const QStringList &Prompts() const { return m_prompts; }
+    QPoint AnchorPixel() const { return m_anchorPixel; }
+    QPoint CursorPixel() const { return m_cursorPixel; }
+    bool HasPointAction() const { return static_cast<bool>(m_pointAction); }
+    TCadImage *Surface() const;
+    TAction RepeatAction;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TFormcad(QWidget *parent, Qt::WindowFlags flags);
+    void bindHandlers();
+    void FormClose();
+    void FormShow();
+    void FormDestroy();
+    void startSurfacePainter();
+    void endSurfacePainter();
+    void updateSurface(const QRect &rect);
+    void drawBand(const QPoint &anchor, const QPoint &cursor);
+    void drawSnapGuide();
+    void setSurfaceCursor(int slot);
+    void cursorForSnap();
+    void fillLayerList();
+    void ListaLayerChange(int index);
+    void VicinoSelbutClick(QToolButton *sender);
+    void FinestraSelbutClick(QToolButton *sender);
+    void AnnullaSelbutClick();
+    void DefaultbuttClick();
+    void buttTipoCoordClick();
+    void showContextMenu();
+    void notAvailable(const QString &what);
+    void commandNotAvailable(const QString &word, const QString &routine);
+    int evaluateSnap(TRpoint &cursor);
+    void setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor);
+    void runCallbackMouseDown(Qt::MouseButton button, uint8_t shift);
+    static int clientShift(uint8_t shift);
+    static int vkOf(const QKeyEvent *event);
+    void formatCoordinates(const TRpoint &reference, const TRpoint &cursor, int kind, QString &text) const;
+    bool parseCoordinateInput(TRpoint &cursor, const TRpoint &reference, const QString &x, const QString &y, const QString &z,
+                              int kind) const;
+
+    // IScriptDrawing
+    void WorldToView(TRpoint &p) const override { m_engine->WorldToView(p); }
+    void ViewToWorld(TRpoint &p) const override { m_engine->ViewToWorld(p); }
+    bool StoreSolid(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, const TRpoint &p4, int32_t layer) override;
+    bool StoreArc(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer) override;
+    bool StoreCircle(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer) override;
+    bool StoreText(const TRpoint &p, int32_t layer, const QString &text, double height, double rotation, bool opaque) override;
+    bool StorePolygon(int n, const QString &text, double textSize, int32_t layer) override;
+    bool StoreHatch(int n, int32_t outlineLayer, int32_t fillLayer, int32_t pattern, double step) override;
+    bool InsertSymbol(const QString &symbol, int32_t layer, const QString &fieldName, const QString &fieldValue, const TRpoint &p,
+                      double sx, double sy, double sz, double rotation, bool mirrorX, bool mirrorY) override;
+    bool StoreDimension(const TRpoint &p1, const TRpoint &p2, const QString &prefix, const QString &suffix, double textSize,
+                        double scale, double offset, int32_t digits, int32_t layer, int32_t kind) override;
+
+    std::unique_ptr<Ui::Formcad> ui;
+    std::unique_ptr<Tcadeng> m_engine;
+    std::unique_ptr<QPainter> m_canvas;
+    std::unique_ptr<Tform_nrpCadInterprete> m_scriptWindow;
+    QMenu *m_popupReturn = nullptr;
+    QMenu *m_entityMenu = nullptr;
+    QMenu *m_coordMenu = nullptr;
+    platform::winmsg::THandle m_parentHandle = 0;
+    bool m_sheetUpdates = true;
+    bool m_destroyed = false;
+
+    QStringList m_prompts;
+    QStringList m_savedPrompts;
+    uint8_t m_inputActive = 0, m_nestedInput = 0, m_dragInput = 0, m_refreshPanelAtEnd = 0;
+    uint16_t m_rubberKind = rbNone, m_savedRubberKind = rbNone;
+    uint8_t m_rubberVisible = 0, m_savedRubberVisible = 0;
+    int m_maxPoints = 0, m_pointCount = 0, m_savedMaxPoints = 0, m_savedPointCount = 0;
+    uint8_t m_snapActive = 1, m_savedSnapActive = 1;
+    int m_snapResult = 1;
+    uint8_t m_clickSelects = 1, m_selectionStep = 0;
+    int m_coordinateType = 4;
+    std::array<QString, 3> m_coordinateTexts;
+    uint8_t m_lastShift = 0;
+    int m_lastMouseEvent = 0;
+    uint8_t m_mouseInside = 0;
+    QPoint m_anchorPixel, m_cursorPixel, m_mousePixel, m_downPixel, m_mouseScreen, m_orbitPixel;
+    TRpoint m_rawCursor, m_savedReference, m_worldCursor;
+    double m_blockWidth = 0, m_blockHeight = 0;
+    struct {
+        int32_t mode = 0;
+        double minimumDate = 0, scale = 0, startDate = 0;
+    } m_dateHint;
+    uint32_t m_initialSnapFlags = 7;
+    uint8_t m_printBlackWhite = 1;
+    platform::winmsg::THandle m_mainReceiver = 0, m_inputReceiver = 0;
+    uint16_t m_inputCode = 0;
+    int32_t m_backgroundColour = 0, m_rubberColour = 0, m_xorColour = ~0;
+    uint8_t m_popupEnabled = 0;
+    bool m_snapGuideDrawn = false;
+    QPoint m_snapGuidePixel;
+    int m_promptLength = 0;
+    TDispatchResult m_lastDispatch = TDispatchResult::NoCommand;
+    QString m_lastNotAvailable;
+
+    TKeyAction m_keyAction, m_savedKeyAction;
+    TPointAction m_pointAction, m_savedPointAction, m_moveAction;
+    TAction m_optionsAction, m_savedOptionsAction, m_endAction, m_savedEndAction, m_afterSelectionAction, m_restartAction;
+
+    // Engine points not yet kept by the engine itself.
+    TRpoint m_cursorPoint, m_referencePoint;
+    std::vector<TRpoint> m_inputPoints = std::vector<TRpoint>(262144);
+    uint32_t m_snapFlags = 7;
+    double m_offsetDistance = 0, m_offsetDistance2 = 0;
+    bool m_objectSnapWarned = false;
+};
+
+} // namespace kelvast
