@@ -499,8 +499,10 @@ void TFormcad::SetWindowBounds(int left, int top, int width, int height)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setGeometry(left, top, width, height);
     update();
-    if (QLayout *l = layout())
-        l->activate();
+    // The nested layouts settle on their posted requests: let them through before the surface
+    // takes its new size.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     RebuildSurface();
     QApplication::restoreOverrideCursor();
 }

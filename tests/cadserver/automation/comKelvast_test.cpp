@@ -1,0 +1,390 @@
+// A client of the CAD server: creates the object by class identifier from the built module,
+// binds a window, draws, clicks and listens on its hidden receiver.
+#include "cadserver/api/CadEventChannel.h"
+#include "cadserver/api/IComKelvast.h"
+#include "platform/core/classregistry.h"
+#include "platform/widgets/winmsg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace kelvast;
+using platform::TComPtr;
+
+namespace {
+
+struct TReceived {
+    int code;
+    double x, y, z;
+};
+
+// The client's hidden edit control: on every code it reads the cursor back, as the editors do.
+class TReceiver : public QLineEdit
+{
+public:
+    explicit TReceiver(QWidget *parent) : QLineEdit(parent) { hide(); }
+    IComKelvast *cad = nullptr;
+    QList<TReceived> received;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        TReceived r{platform::winmsg::charCodeOf(event), 0, 0, 0};
+        if (cad) {
+            cad->get_XW(&r.x);
+            cad->get_YW(&r.y);
+            cad->get_ZW(&r.z);
+        }
+        received.append(r);
+    }
+};
+
+QList<int> notifications;
+void onNotify(int32_t code)
+{
+    notifications.append(code);
+}
+
+QString modulePath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kKelvastModuleName));
+}
+
+class ComKelvastClient : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(platform::classRegistryPath());
+        QString error;
+        ASSERT_EQ(platform::registerServer(modulePath(), &error), platform::S_OK) << error.toStdString();
+        ASSERT_EQ(platform::registeredModule(CLSID_ComKelvast), QFileInfo(modulePath()).canonicalFilePath());
+        ASSERT_EQ(platform::createInstance(CLSID_ComKelvast, cad, &error), platform::S_OK) << error.toStdString();
+        host = std::make_unique<QWidget>();
+        host->resize(900, 700);
+        host->show();
+        receiver = new TReceiver(host.get());
+        receiver->cad = cad.get();
+        notifications.clear();
+    }
+    void TearDown() override
+    {
+        if (cad)
+            cad->SetOleOnMouseEvent(CadEventChannel::OnClientNotify, 0);
+        cad.reset();
+        host.reset();
+        QFile::remove(platform::classRegistryPath());
+    }
+
+    void bind()
+    {
+        THwnd window = 0;
+        ASSERT_EQ(cad->init_Cadform(platform::winmsg::handleOf(host.get()), false, &window), platform::S_OK);
+        ASSERT_GT(window, 0);
+        cadWindow = platform::winmsg::widgetOf(window);
+        ASSERT_NE(cadWindow, nullptr);
+        ASSERT_EQ(cad->mostra(), platform::S_OK);
+        ASSERT_EQ(cad->ModificaDimFormCad(0, 0, 900, 700), platform::S_OK);
+        surface = cadWindow->findChild<QWidget *>(QStringLiteral("image1"));
+        ASSERT_NE(surface, nullptr);
+    }
+
+    // Entities in the drawing: the first index the server has no handle for.
+    int entityCount()
+    {
+        int32_t h = 0;
+        int i = 0;
+        while (cad->Da_Indice_A_Mem(i, &h) == platform::S_OK && i < 100000)
+            ++i;
+        return i;
+    }
+
+    QPoint pixelOf(double x, double y)
+    {
+        int32_t px = 0, py = 0;
+        EXPECT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
+        return QPoint(px, py);
+    }
+
+    void click(const QPoint &pixel, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseMove(surface, pixel);
+        QTest::mouseClick(surface, Qt::LeftButton, modifiers, pixel);
+    }
+
+    TComPtr<IComKelvast> cad;
+    std::unique_ptr<QWidget> host;
+    TReceiver *receiver = nullptr;
+    QWidget *cadWindow = nullptr;
+    QWidget *surface = nullptr;
+};
+
+} // namespace
+
+TEST_F(ComKelvastClient, MembersBeforeInitFailExceptThoseThatNeedNoWindow)
+{
+    int32_t version = 0;
+    EXPECT_EQ(cad->Versione_OleI(&version), platform::S_OK);
+    EXPECT_EQ(version, 42);
+    int32_t value = 7;
+    EXPECT_TRUE(platform::failed(cad->traccia_retta(0, 0, 0, 1, 1, 0, 1, 0, &value)));
+    EXPECT_TRUE(platform::failed(cad->mostra()));
+    EXPECT_TRUE(platform::failed(cad->set_handle_Mouse(platform::winmsg::handleOf(receiver), 40)));
+    EXPECT_EQ(cad->set_salto_riga_formule(QStringLiteral("\r")), platform::S_OK);
+    EXPECT_EQ(cad->SettaVersioneNRP(23), platform::S_OK);
+    EXPECT_EQ(cad->Dividi_AreaGrafica(10, 10, &value), platform::S_OK);
+    EXPECT_EQ(value, 0);
+    // The failure carries its reason.
+    TComPtr<IKelvastErrorInfo> info;
+    ASSERT_EQ(cad.queryInterface(info), platform::S_OK);
+    EXPECT_EQ(cad->mostra(), platform::E_UNEXPECTED);
+    QString text;
+    info->GetLastErrorText(&text);
+    EXPECT_TRUE(text.contains(QStringLiteral("init_Cadform"))) << text.toStdString();
+}
+
+TEST_F(ComKelvastClient, InitCadformEmbedsABorderlessChildOfTheHost)
+{
+    bind();
+    EXPECT_EQ(cadWindow->parentWidget(), host.get());
+    EXPECT_FALSE(cadWindow->isWindow());
+    EXPECT_EQ(cadWindow->objectName(), QStringLiteral("Formcad"));
+    EXPECT_NE(cadWindow->findChild<QWidget *>(QStringLiteral("Edit_INPUT")), nullptr);
+    EXPECT_NE(cadWindow->findChild<QWidget *>(QStringLiteral("listalayer")), nullptr);
+    THwnd parent = 0;
+    cad->HwndParent(&parent);
+    EXPECT_EQ(parent, platform::winmsg::handleOf(host.get()));
+    // One window per object.
+    THwnd again = 0;
+    EXPECT_TRUE(platform::failed(cad->init_Cadform(platform::winmsg::handleOf(host.get()), false, &again)));
+    // Resizing the host resizes the window and its surface.
+    cad->ModificaDimFormCad(0, 0, 640, 480);
+    EXPECT_EQ(cadWindow->size(), QSize(640, 480));
+    int32_t w = 0, h = 0;
+    cad->Leggi_FinestraGrafica(&w, &h);
+    EXPECT_EQ(w, surface->width() - 1);
+    EXPECT_EQ(h, surface->height() - 1);
+}
+
+TEST_F(ComKelvastClient, AParentHandleOfNoWindowFailsAndZeroMakesATopLevelWindow)
+{
+    THwnd window = 0;
+    EXPECT_TRUE(platform::failed(cad->init_Cadform(0x7FFFFFFFFFFF, false, &window)));
+    EXPECT_EQ(window, 0);
+    ASSERT_EQ(cad->init_Cadform(0, false, &window), platform::S_OK);
+    QWidget *w = platform::winmsg::widgetOf(window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isWindow());
+}
+
+TEST_F(ComKelvastClient, DrawsANamedGroupInEveryMode)
+{
+    bind();
+    const int before = entityCount();
+    int32_t head = -1, line = -1, end = -1, none = 0;
+    // Mode 1 draws and stores nothing.
+    ASSERT_EQ(cad->Nuovo_Blocco(QStringLiteral("SEZIONE_TOPOG"), 0, 1, 1, &none), platform::S_OK);
+    EXPECT_EQ(none, -1);
+    ASSERT_EQ(cad->traccia_retta(0, 0, 0, 50, 50, 0, 1, 1, &none), platform::S_OK);
+    ASSERT_EQ(cad->Fine_Blocco(1, &none), platform::S_OK);
+    EXPECT_EQ(entityCount(), before);
+    // Mode 0 stores: head, placement, line, end; the line's handle names the last record.
+    ASSERT_EQ(cad->Nuovo_Blocco(QStringLiteral("SEZIONE_TOPOG"), 0, 1, 0, &head), platform::S_OK);
+    ASSERT_EQ(cad->traccia_retta(0, 0, 0, 50, 50, 0, 1, 0, &line), platform::S_OK);
+    ASSERT_EQ(cad->Fine_Blocco(0, &end), platform::S_OK);
+    EXPECT_EQ(entityCount(), before + 4);
+    int32_t handle = 0;
+    cad->Da_Indice_A_Mem(before, &handle);
+    EXPECT_EQ(handle, head);
+    cad->Da_Indice_A_Mem(before + 2, &handle);
+    EXPECT_EQ(handle, line);
+    cad->Da_Indice_A_Mem(before + 3, &handle);
+    EXPECT_EQ(handle, end);
+    EXPECT_LT(head, line);
+    // Mode 2 records the script line in world coordinates, nothing stored.
+    cad->put_StringaComandi(QString());
+    ASSERT_EQ(cad->traccia_retta(0, 0, 0, 100, -2.5, 0, 3, 2, &none), platform::S_OK);
+    EXPECT_EQ(none, -1);
+    QString script;
+    cad->get_StringaComandi(&script);
+    EXPECT_EQ(script, QStringLiteral("LINE;3; 0.00000000000000E+0000; 0.00000000000000E+0000; 0.00000000000000E+0000;"
+                                     " 1.00000000000000E+0002;-2.50000000000000E+0000; 0.00000000000000E+0000\r\n"));
+    EXPECT_EQ(entityCount(), before + 4);
+    // Mode 3: an XOR outline on the surface; drawn twice it is gone, and nothing is stored.
+    QCoreApplication::processEvents();
+    const QImage clean = surface->grab().toImage();
+    ASSERT_EQ(cad->traccia_retta(-40, -40, 0, 40, -40, 0, 1, 3, &none), platform::S_OK);
+    QCoreApplication::processEvents();
+    const QImage xored = surface->grab().toImage();
+    EXPECT_NE(xored, clean);
+    ASSERT_EQ(cad->traccia_retta(-40, -40, 0, 40, -40, 0, 1, 3, &none), platform::S_OK);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(surface->grab().toImage(), clean);
+    EXPECT_EQ(entityCount(), before + 4);
+    // Another mode does nothing.
+    EXPECT_EQ(cad->traccia_retta(0, 0, 0, 1, 1, 0, 1, 7, &none), platform::S_OK);
+    EXPECT_EQ(none, -1);
+    EXPECT_EQ(entityCount(), before + 4);
+    // A new drawing starts its list again, but handles go on naming records, not slots.
+    ASSERT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
+    const int fresh = entityCount();
+    int32_t next = -1;
+    ASSERT_EQ(cad->traccia_retta(0, 0, 0, 1, 1, 0, 1, 0, &next), platform::S_OK);
+    cad->Da_Indice_A_Mem(fresh, &handle);
+    EXPECT_EQ(handle, next);
+    EXPECT_GT(next, end);
+    EXPECT_NE(next, fresh);
+}
+
+TEST_F(ComKelvastClient, AClickReachesTheReceiverBeforeTheServerGoesOnWithTheCursorAtThePoint)
+{
+    bind();
+    ASSERT_EQ(cad->set_handle_Mouse(platform::winmsg::handleOf(receiver), 40), platform::S_OK);
+    const QPoint pixel = pixelOf(25, 10);
+    click(pixel);
+    // No event loop ran: the code arrived inside the click.
+    ASSERT_EQ(receiver->received.size(), 1);
+    EXPECT_EQ(receiver->received[0].code, 40);
+    double upp = 0, x1, y1, z1, x2, y2, z2;
+    cad->LeggiEstensioneMondo(&x1, &y1, &z1, &x2, &y2, &z2);
+    int32_t w = 0, h = 0;
+    cad->Leggi_FinestraGrafica(&w, &h);
+    upp = std::max((x2 - x1) / w, (y2 - y1) / h);
+    EXPECT_NEAR(receiver->received[0].x, 25, upp);
+    EXPECT_NEAR(receiver->received[0].y, 10, upp);
+    EXPECT_EQ(receiver->received[0].z, 0);
+    // The cursor read back equals the pixel turned into the world.
+    double xw, yw, zw;
+    cad->TrasformaPs_Pw(pixel.x(), pixel.y(), &xw, &yw, &zw);
+    EXPECT_DOUBLE_EQ(receiver->received[0].x, xw);
+    EXPECT_DOUBLE_EQ(receiver->received[0].y, yw);
+}
+
+TEST_F(ComKelvastClient, ClientPointInputSendsEveryPointThenTheEndCode)
+{
+    bind();
+    const THwnd h = platform::winmsg::handleOf(receiver);
+    ASSERT_EQ(cad->Inizia_Input_Punti(h, 0, 1, 3, 40, QStringLiteral("punti"), QStringLiteral("Primo punto|Altro punto")), platform::S_OK);
+    QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
+    EXPECT_EQ(line->text(), QStringLiteral("Primo punto:"));
+    click(pixelOf(10, 10));
+    EXPECT_EQ(line->text(), QStringLiteral("Altro punto:"));
+    // A typed point is a point of the input too.
+    ASSERT_EQ(cad->InputRigaComando(QStringLiteral("12.5,7")), platform::S_OK);
+    click(pixelOf(-30, 20));
+    ASSERT_EQ(receiver->received.size(), 4);
+    EXPECT_EQ(receiver->received[0].code, 40);
+    EXPECT_EQ(receiver->received[1].code, 40);
+    EXPECT_DOUBLE_EQ(receiver->received[1].x, 12.5);
+    EXPECT_DOUBLE_EQ(receiver->received[1].y, 7);
+    EXPECT_EQ(receiver->received[2].code, 40);
+    EXPECT_EQ(receiver->received[3].code, CadEventChannel::kInputDone);
+    double x, y, z;
+    cad->Get_Punto(2, &x, &y, &z);
+    EXPECT_DOUBLE_EQ(x, 12.5);
+    EXPECT_DOUBLE_EQ(y, 7);
+    cad->Get_Punto(3, &x, &y, &z);
+    EXPECT_DOUBLE_EQ(x, receiver->received[2].x);
+    EXPECT_EQ(line->text(), QStringLiteral("Command :"));
+    // Idle again: a click is sent once more with the same code.
+    click(pixelOf(0, 0));
+    EXPECT_EQ(receiver->received.size(), 5);
+}
+
+TEST_F(ComKelvastClient, EnterEndsAnInputEarlyAndEscAbortsSilently)
+{
+    bind();
+    ASSERT_EQ(cad->SetOleOnMouseEvent(CadEventChannel::OnClientNotify, reinterpret_cast<intptr_t>(&onNotify)), platform::S_OK);
+    const THwnd h = platform::winmsg::handleOf(receiver);
+    cad->Inizia_Input_Punti(h, 0, 0, 5, 41, QStringLiteral("P"), QStringLiteral("Punto"));
+    EXPECT_EQ(notifications, QList<int>({0, 0})); // the two cancel clicks before the input
+    click(pixelOf(1, 1));
+    click(pixelOf(2, 2));
+    ASSERT_EQ(cad->Enter_Sequenza_Input(), platform::S_OK);
+    ASSERT_EQ(receiver->received.size(), 3);
+    EXPECT_EQ(receiver->received[2].code, CadEventChannel::kInputDone);
+
+    receiver->received.clear();
+    notifications.clear();
+    cad->Inizia_Input_Punti(h, 0, 1, 5, 41, QStringLiteral("P"), QStringLiteral("Punto"));
+    click(pixelOf(1, 1));
+    notifications.clear();
+    QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_EQ(receiver->received.size(), 1);
+    EXPECT_EQ(notifications, QList<int>({0}));
+    EXPECT_EQ(line->text(), QStringLiteral("Abort - Command :"));
+    // A rubber-band choice that is not offered takes no points.
+    receiver->received.clear();
+    cad->Inizia_Input_Punti(h, 0, 3, 5, 41, QStringLiteral("P"), QStringLiteral("Punto"));
+    cad->set_handle_Mouse(0, 0);
+    click(pixelOf(1, 1));
+    EXPECT_TRUE(receiver->received.isEmpty());
+}
+
+TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
+{
+    bind();
+    cad->set_handle_Mouse(platform::winmsg::handleOf(receiver), 40);
+    // A command word of a command this build lacks fails visibly.
+    EXPECT_EQ(cad->InputRigaComando(QStringLiteral("line")), platform::E_NOTIMPL);
+    QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
+    EXPECT_TRUE(line->text().contains(QStringLiteral("LINE"))) << line->text().toStdString();
+    // Unknown words and malformed coordinates only beep.
+    EXPECT_EQ(cad->InputRigaComando(QStringLiteral("FOO")), platform::S_OK);
+    EXPECT_EQ(cad->InputRigaComando(QStringLiteral("1,abc")), platform::S_OK);
+    EXPECT_TRUE(receiver->received.isEmpty());
+    // A receiver handle that names no window loses the message, nothing else.
+    cad->set_handle_Mouse(0x123456789, 40);
+    click(pixelOf(0, 0));
+    // Members of services this build lacks fail rather than pretend.
+    int32_t value = 0;
+    EXPECT_EQ(cad->traccia_Arco2D(0, 0, 0, 1, 1, 0, 2, 0, 0, 1, 0, &value), platform::E_NOTIMPL);
+    EXPECT_EQ(cad->Purge(), platform::E_NOTIMPL);
+    // A malformed script line is skipped, the good one runs.
+    const int before = entityCount();
+    EXPECT_EQ(cad->Esegui_Comandi(QStringLiteral("LINE;1;0;0;abc;1;1;0\nline;1;0;0;0;100;100;0\nFOO;1\n"), 0, 0, 0, 1, 1, 1),
+              platform::S_OK);
+    EXPECT_EQ(entityCount(), before + 1);
+}
+
+TEST_F(ComKelvastClient, AnEventSinkConnectsAndIsNeverCalled)
+{
+    TComPtr<IKelvastEventSource> source;
+    ASSERT_EQ(cad.queryInterface(source), platform::S_OK);
+    struct TSink final : IComKelvastEvents {
+        int refs = 1;
+        int32_t QueryInterface(const platform::TGuid &, void **out) override
+        {
+            *out = this;
+            ++refs;
+            return platform::S_OK;
+        }
+        uint32_t AddRef() override { return ++refs; }
+        uint32_t Release() override { return --refs; }
+    } sink;
+    uint32_t cookie = 0;
+    ASSERT_EQ(source->Advise(&sink, &cookie), platform::S_OK);
+    uint32_t second = 0;
+    EXPECT_TRUE(platform::failed(source->Advise(&sink, &second)));
+    EXPECT_EQ(source->Unadvise(cookie), platform::S_OK);
+    EXPECT_EQ(sink.refs, 1);
+}
+
+TEST_F(ComKelvastClient, ReleasingTheLastReferenceClosesTheWindow)
+{
+    bind();
+    QPointer<QWidget> window = cadWindow;
+    cad.reset();
+    EXPECT_TRUE(window.isNull());
+}
