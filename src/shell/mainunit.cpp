@@ -9,9 +9,13 @@
 #include "foundation/core/U_Stato_form.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
+#include "shell/form_plotra.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
 #include <QtDebug>
 
 namespace shell {
@@ -47,11 +51,63 @@ Tmainform::Tmainform(QWidget *owner)
         qWarning() << "texts stay in Italian:" << why;
     }
     bindHandlers();
+    // The one-shot idle handler: the event loop runs it once the window is up.
+    QTimer::singleShot(0, this, &Tmainform::FirstIdle);
 }
 
 Tmainform::~Tmainform()
 {
     FormClose();
+    m_cad.reset();
+    // The host releases the server (and with it the server's window) while it still exists.
+    delete m_cadHost.data();
+}
+
+void Tmainform::FirstIdle()
+{
+    if (m_firstIdleDone)
+        return;
+    m_firstIdleDone = true;
+    if (!CreateChildForms()) {
+        // Nothing is saved: the program ends at once.
+        m_closed = true;
+        QCoreApplication::exit(1);
+        return;
+    }
+}
+
+bool Tmainform::CreateChildForms()
+{
+    setWindowTitle(QStringLiteral("VIATRIX  2026"));
+    m_cadHost = CreateCadHost();
+    if (!m_cadHost)
+        return false;
+    m_cad = m_cadHost->Cad();
+    m_projectOpen = false;
+    m_baseName.clear();
+    return true;
+}
+
+TFormPlotra *Tmainform::CreateCadHost()
+{
+    auto *host = new TFormPlotra();
+    QMdiSubWindow *sub = ui->ClientArea->addSubWindow(host);
+    sub->setWindowTitle(host->windowTitle());
+    sub->showMaximized();
+    bool bound = false;
+    try {
+        bound = host->FormCreate();
+    } catch (const platform::EOleSysError &e) {
+        reportError(e.message());
+    }
+    if (!bound) {
+        ui->ClientArea->removeSubWindow(host);
+        delete host;
+        delete sub;
+        return nullptr;
+    }
+    sub->setWindowTitle(host->windowTitle());
+    return host;
 }
 
 void Tmainform::bindHandlers()

@@ -1,7 +1,11 @@
 // The main window: a multiple-document frame that owns every editor of the program.
 #pragma once
 
+#include "cadserver/api/IComKelvast.h"
+#include "shell/form_plotra.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 namespace Ui {
@@ -10,6 +14,7 @@ class mainform;
 class QTranslator;
 
 namespace shell {
+
 
 class Tmainform : public QMainWindow
 {
@@ -23,6 +28,22 @@ public:
     // True when the dictionary of the current language was loaded at start.
     bool Translated() const { return m_translated; }
 
+    // The one-shot start-up at the first idle moment: creates the child windows and binds the
+    // CAD server; the program ends when that fails.
+    void FirstIdle();
+    // The CAD host window (which binds the server) and the windows that receive its interface;
+    // false when the program cannot go on.
+    bool CreateChildForms();
+    // Creates and shows a CAD host window inside the main window; null when its server could not
+    // be bound (the user has been told).
+    TFormPlotra *CreateCadHost();
+
+    TFormPlotra *CadHost() const { return m_cadHost; }
+    // The CAD server interface every editor receives.
+    const platform::TComPtr<kelvast::IComKelvast> &Cad() const { return m_cad; }
+    bool ProjectOpen() const { return m_projectOpen; }
+    const QString &BaseName() const { return m_baseName; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -34,6 +55,11 @@ private:
 
     std::unique_ptr<Ui::mainform> ui;
     std::unique_ptr<QTranslator> m_qtTranslator;
+    QPointer<TFormPlotra> m_cadHost;
+    platform::TComPtr<kelvast::IComKelvast> m_cad;
+    bool m_firstIdleDone = false;
+    bool m_projectOpen = false;
+    QString m_baseName;
     int m_fixedFileMenuCount = 0;
     bool m_translated = false;
     bool m_closed = false;
