@@ -1,0 +1,298 @@
+#include "cadserver/window/CadImage.h"
+#include "cadserver/window/Fomcad.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace kelvast;
+
+namespace {
+
+class CadWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
+        form->resize(900, 700);
+        form->SetWindowBounds(0, 0, 900, 700);
+        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+        surface = form->Surface();
+    }
+    void TearDown() override { form.reset(); }
+
+    void typeLine(const QString &text)
+    {
+        line->setEditText(text);
+        int key = 13;
+        form->Edit_INPUTKeyDown(key, 0);
+    }
+    QPoint pixelOf(double x, double y) { return form->ViewToPixel(TRpoint{x, y, 0}); }
+    void click(const QPoint &p)
+    {
+        QTest::mouseMove(surface, p);
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, p);
+    }
+
+    std::unique_ptr<TFormcad> form;
+    QComboBox *line = nullptr;
+    TCadImage *surface = nullptr;
+};
+
+} // namespace
+
+TEST_F(CadWindow, SetUpLeavesTheIdleStateWithWorldCoordinates)
+{
+    EXPECT_EQ(form->InputActive(), 0);
+    EXPECT_EQ(form->RubberKind(), 256);
+    EXPECT_EQ(form->CoordinateType(), 4);
+    EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("Panel_Coordinate"))->toolTip(), QStringLiteral("Mondo < Xw, Yw, Zw >"));
+    EXPECT_EQ(form->objectName(), QStringLiteral("Formcad"));
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_EQ(form->findChild<QComboBox *>(QStringLiteral("listalayer"))->count(), 1000);
+}
+
+TEST_F(CadWindow, TheCommandLineKeepsNineLinesAndPutsTheCaretAfterThePrompt)
+{
+    for (int i = 0; i < 10; ++i)
+        form->PrintCommandLine(QStringLiteral("Riga %1 : ").arg(i));
+    const QStringList history = form->CommandHistory();
+    ASSERT_EQ(history.size(), 9);
+    EXPECT_EQ(history.last(), QStringLiteral("Riga 9 :"));
+    EXPECT_EQ(form->PromptLength(), 8);
+    EXPECT_EQ(line->lineEdit()->cursorPosition(), 8);
+    // An empty text adds no line (the oldest still goes) but moves the caret to the prompt's end.
+    line->lineEdit()->setCursorPosition(2);
+    form->PrintCommandLine(QStringLiteral("  "));
+    EXPECT_EQ(form->CommandHistory().size(), 8);
+    EXPECT_EQ(form->CommandHistory().last(), QStringLiteral("Riga 9 :"));
+    EXPECT_EQ(line->lineEdit()->cursorPosition(), 8);
+    // Backspace at the prompt does nothing; Home then a letter writes after the prompt.
+    QTest::keyClick(line->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Riga 9 :"));
+    QTest::keyClick(line->lineEdit(), Qt::Key_Home);
+    QTest::keyClick(line->lineEdit(), Qt::Key_X);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Riga 9 :x"));
+}
+
+TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
+{
+    struct TCase {
+        QString text;
+        TDispatchResult expected;
+    } cases[] = {
+        {QStringLiteral("Command :   line"), TDispatchResult::NotAvailable},
+        {QStringLiteral("Command:MOVE"), TDispatchResult::NotAvailable},
+        {QStringLiteral("Command:propriet\u00E0"), TDispatchResult::NotAvailable}, // matches "PROPRIETà"
+        {QStringLiteral("Command:PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
+        {QStringLiteral("Command:setcerchio3d"), TDispatchResult::NotAvailable},
+        {QStringLiteral("Command:=2*3"), TDispatchResult::NotAvailable},
+        {QStringLiteral("Command:FOO"), TDispatchResult::NoCommand},
+        {QStringLiteral("Command :"), TDispatchResult::NoCommand},
+    };
+    for (const TCase &c : cases) {
+        line->setEditText(c.text);
+        EXPECT_EQ(form->DispatchCommand(), c.expected) << c.text.toStdString();
+    }
+    int repeats = 0;
+    form->RepeatAction = [&] { ++repeats; };
+    line->setEditText(QStringLiteral("Command :"));
+    EXPECT_EQ(form->DispatchCommand(), TDispatchResult::Ran);
+    EXPECT_EQ(repeats, 1);
+    // A word that is not available says so on the command line.
+    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("trim")), TDispatchResult::NotAvailable);
+    EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : TRIM")));
+}
+
+TEST_F(CadWindow, ReadsTypedCoordinatesOfEveryKind)
+{
+    struct TCase {
+        const char *text;
+        int kind;
+        const char *x, *y, *z;
+    } cases[] = {
+        {"12.5,7", 0, "12.5", "7", "1.500000"},
+        {"@3,4", 1, "3", "4", "0"},
+        {"@10<30", 3, "10", "30", "1.500000"},
+        {"10<30", 3, "10", "30", "1.500000"},
+        {"10<30,2", 3, "10", "30", "2"},
+        {"Primo punto : 3,4", 0, "3", "4", "1.500000"},
+        {"Primo punto :", 0, "Primo punto :", "", "1.500000"},
+        {"1,2,3,4", 0, "1", "2", "3"},
+    };
+    for (const TCase &c : cases) {
+        QString x, y, z;
+        EXPECT_EQ(TFormcad::ParseTypedCoordinates(QString::fromLatin1(c.text), 1.5, x, y, z), c.kind) << c.text;
+        EXPECT_EQ(x, QString::fromLatin1(c.x)) << c.text;
+        EXPECT_EQ(y, QString::fromLatin1(c.y)) << c.text;
+        EXPECT_EQ(z, QString::fromLatin1(c.z)) << c.text;
+    }
+}
+
+TEST_F(CadWindow, AStepOfTwoPointsAnchorsTheBandThenEndsAndRestarts)
+{
+    form->PushPrompt(QStringLiteral("Primo punto : "));
+    form->PushPrompt(QStringLiteral("Secondo punto : "));
+    form->StartInput(TFormcad::rbLine, 2);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Primo punto :"));
+    EXPECT_EQ(form->InputActive(), 1);
+    click(pixelOf(10, 10));
+    EXPECT_EQ(form->PointCount(), 1);
+    EXPECT_EQ(form->RubberVisible(), 1);
+    EXPECT_EQ(form->AnchorPixel(), pixelOf(10, 10));
+    EXPECT_EQ(line->currentText(), QStringLiteral("Secondo punto :"));
+    // Typed @5,0 after the first point is a displacement in view coordinates (kind 1 becomes a
+    // world displacement while the read-out kind is world; the view is the plan, so both agree).
+    typeLine(QStringLiteral("Secondo punto : @5,0"));
+    EXPECT_EQ(form->InputActive(), 0);
+    EXPECT_EQ(form->Prompts().size(), 0);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Command :"));
+    // A typed last point ends the step without moving the reference point.
+    EXPECT_NEAR(form->CursorPoint().x, form->ReferencePoint().x + 5, 1e-9);
+    EXPECT_NEAR(form->CursorPoint().y, form->ReferencePoint().y, 1e-9);
+}
+
+TEST_F(CadWindow, LaterPointsShowTheLastPromptAndEscAborts)
+{
+    form->PushPrompt(QStringLiteral("A : "));
+    form->PushPrompt(QStringLiteral("B : "));
+    form->PushPrompt(QStringLiteral("C : "));
+    form->StartInput(TFormcad::rbLine, 10);
+    for (int i = 0; i < 5; ++i)
+        click(pixelOf(i * 10, 0));
+    EXPECT_EQ(form->PointCount(), 5);
+    EXPECT_EQ(line->currentText(), QStringLiteral("C :")); // points 4 to 10 show the third prompt again
+    QTest::keyClick(line->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Abort - Command :"));
+    EXPECT_EQ(form->InputActive(), 0);
+}
+
+TEST_F(CadWindow, TypedPointsMoveFromTheReferencePoint)
+{
+    form->PushPrompt(QStringLiteral("Punto : "));
+    form->StartInput(TFormcad::rbLine, 3);
+    typeLine(QStringLiteral("Punto : 1,1"));
+    EXPECT_DOUBLE_EQ(form->CursorPoint().x, 1);
+    EXPECT_DOUBLE_EQ(form->CursorPoint().y, 1);
+    typeLine(QStringLiteral("Punto : @5,0"));
+    EXPECT_DOUBLE_EQ(form->CursorPoint().x, 6);
+    EXPECT_DOUBLE_EQ(form->CursorPoint().y, 1);
+    typeLine(QStringLiteral("Punto : 10<90"));
+    EXPECT_NEAR(form->CursorPoint().x, 6, 1e-9);
+    EXPECT_NEAR(form->CursorPoint().y, 11, 1e-9);
+    EXPECT_EQ(form->InputActive(), 0);
+    // Unreadable coordinates change nothing.
+    form->PushPrompt(QStringLiteral("Punto : "));
+    form->StartInput(TFormcad::rbLine, 3);
+    typeLine(QStringLiteral("Punto : 1,abc"));
+    EXPECT_EQ(form->PointCount(), 0);
+    EXPECT_DOUBLE_EQ(form->CursorPoint().y, 11);
+}
+
+TEST_F(CadWindow, ANestedStepGivesTheOuterStepBackAsItWas)
+{
+    form->PushPrompt(QStringLiteral("Seleziona oggetti : "));
+    form->StartInput(TFormcad::rbLine | TFormcad::rbCrossHair, 100);
+    click(pixelOf(5, 5));
+    const QPoint anchor = form->AnchorPixel();
+    EXPECT_EQ(form->PointCount(), 1);
+    form->StartWindowSelection();
+    EXPECT_EQ(form->NestedInput(), 1);
+    EXPECT_EQ(form->RubberKind(), TFormcad::rbRectangle);
+    EXPECT_EQ(form->PointCount(), 0);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Primo angolo finestra :"));
+    click(pixelOf(20, 20));
+    click(pixelOf(30, 30));
+    EXPECT_EQ(form->NestedInput(), 0);
+    EXPECT_EQ(form->InputActive(), 1);
+    EXPECT_EQ(form->PointCount(), 1);
+    EXPECT_EQ(form->RubberKind(), TFormcad::rbLine | TFormcad::rbCrossHair);
+    EXPECT_EQ(form->AnchorPixel(), anchor);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Seleziona oggetti :"));
+}
+
+TEST_F(CadWindow, TheRubberBandIsDrawnAndErasedWithoutRedrawingTheDrawing)
+{
+    int redraws = 0;
+    const auto previous = form->Engine().OnAfterRedraw;
+    form->Engine().OnAfterRedraw = [&] {
+        ++redraws;
+        previous();
+    };
+    const QImage clean = surface->Surface().copy();
+    form->PushPrompt(QStringLiteral("Punto : "));
+    form->StartInput(TFormcad::rbLine | TFormcad::rbRectangle, 2);
+    click(pixelOf(-20, -20));
+    for (int i = 0; i < 20; ++i)
+        QTest::mouseMove(surface, pixelOf(i * 3, i * 2));
+    EXPECT_NE(surface->Surface(), clean);
+    form->EndInputStep();
+    EXPECT_EQ(surface->Surface(), clean);
+    EXPECT_EQ(redraws, 0);
+}
+
+TEST_F(CadWindow, TheSurfaceIsAtLeastEightPixelsEachWay)
+{
+    form->SetWindowBounds(0, 0, 40, 30);
+    surface->resize(5, 3);
+    form->RebuildSurface();
+    EXPECT_EQ(surface->Surface().size(), QSize(8, 8));
+}
+
+TEST_F(CadWindow, SnapButtonsSetTheFlagsFromTheElevationChoice)
+{
+    auto *z = form->findChild<QComboBox *>(QStringLiteral("SceltaSnapZ"));
+    auto *node = form->findChild<QToolButton *>(QStringLiteral("SnapNodobutt"));
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expectInput(QStringLiteral("12.5"));
+    z->setCurrentIndex(0);
+    form->SceltaSnapZChange();
+    EXPECT_DOUBLE_EQ(form->Engine().DefaultZ, 12.5);
+    form->SnapLibbuttClick(node);
+    EXPECT_EQ(form->SnapFlags(), 0x43u);
+    z->setCurrentIndex(2);
+    form->SnapLibbuttClick(node);
+    EXPECT_EQ(form->SnapFlags(), 0x4Fu);
+    form->ResetSnapModes();
+    EXPECT_EQ(form->SnapFlags(), 7u);
+}
+
+TEST_F(CadWindow, CodesAreSilentWhileAStepRunsAndTheCloseCodeReachesTheMainReceiver)
+{
+    QLineEdit receiver;
+    QString got;
+    struct TFilter : QObject {
+        QString *out;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress)
+                out->append(QChar(static_cast<QKeyEvent *>(e)->text().at(0)));
+            return true;
+        }
+    } filter;
+    filter.out = &got;
+    receiver.installEventFilter(&filter);
+    const auto h = platform::winmsg::handleOf(&receiver);
+    form->SetMainReceiver(h);
+    form->PushPrompt(QStringLiteral("P : "));
+    form->StartInput(TFormcad::rbNone, 5);
+    form->close();
+    EXPECT_TRUE(got.isEmpty());
+    form->AbortCommand();
+    form->close();
+    EXPECT_EQ(got, QString(QChar(250)));
+    EXPECT_FALSE(form.get() == nullptr);
+}
+
+TEST_F(CadWindow, AClientInputWithAnUnknownBandTakesNoPoints)
+{
+    form->StartClientPointInput(0, 3, 5, 40, QStringLiteral("punti"), QStringLiteral("Uno|Due"));
+    EXPECT_EQ(form->InputActive(), 0);
+    EXPECT_TRUE(form->HasPointAction());
+    EXPECT_EQ(form->Prompts(), QStringList({QStringLiteral("Uno:"), QStringLiteral("Due:")}));
+}
