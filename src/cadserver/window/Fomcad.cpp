@@ -996,12 +996,14 @@ void TFormcad::drawBand(const QPoint &anchor, const QPoint &cursor)
     if (!(kind & rbFromSecond) || m_pointCount >= 2) {
         if (kind & rbLine)
             p.drawLine(anchor, cursor);
+        // Filled shapes: brush and pen are both applied in not-xor mode, so the same call
+        // made twice gives the picture back.
         if (kind & rbRectangle) {
-            p.setBrush(Qt::NoBrush);
+            p.setBrush(QBrush(colourOf(0xFADCC8)));
             p.drawRect(QRect(anchor, cursor).normalized());
         }
         if (kind & rbEllipse) {
-            p.setBrush(Qt::NoBrush);
+            p.setBrush(QBrush(colourOf(0xFADCC8)));
             p.drawEllipse(QRect(anchor, cursor).normalized());
         }
     }
