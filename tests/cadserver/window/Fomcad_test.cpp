@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -295,4 +297,24 @@ TEST_F(CadWindow, AClientInputWithAnUnknownBandTakesNoPoints)
     EXPECT_EQ(form->InputActive(), 0);
     EXPECT_TRUE(form->HasPointAction());
     EXPECT_EQ(form->Prompts(), QStringList({QStringLiteral("Uno:"), QStringLiteral("Due:")}));
+}
+
+TEST_F(CadWindow, TheDateHintShowsTheDayOfTheCursor)
+{
+    const double d = 45000; // a day number counted from 30 December 1899
+    form->SetDateHintMode(true, d, 10, 0);
+    auto *hint = form->findChild<QLabel *>(QStringLiteral("HintCoordinate"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    form->image1MouseMove(0, pixelOf(25, 0).x(), pixelOf(25, 0).y());
+    const QString expected = QDate(1899, 12, 30).addDays(45002).toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(hint->text().trimmed(), expected);
+    // With a start date above 1000 the days from it follow.
+    form->SetDateHintMode(true, d, 10, 44990);
+    form->image1MouseMove(0, pixelOf(25, 0).x(), pixelOf(25, 0).y());
+    EXPECT_EQ(hint->text().trimmed(), expected + QStringLiteral(" (12)"));
+    // A scale of 0 cannot place a date: the mode goes off and the handler reports it.
+    form->SetDateHintMode(true, d, 0, 0);
+    EXPECT_THROW(form->image1MouseMove(0, 10, 10), std::runtime_error);
+    form->image1MouseMove(0, 10, 10);
 }
