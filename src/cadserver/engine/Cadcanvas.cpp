@@ -72,6 +72,9 @@ const TFaceMetrics &faceMetrics(const QString &family)
     m.reference.setPixelSize(1000);
     m.reference.setKerning(false);
     m.reference.setHintingPreference(QFont::PreferNoHinting);
+    // Texts are erased by drawing them again in the background colour and inverted by feedback:
+    // both need every pixel of a glyph either drawn or not.
+    m.reference.setStyleStrategy(QFont::NoAntialias);
     const QFontMetricsF fm(m.reference);
     const double cell = fm.ascent() + fm.descent();
     m.emPerCell = cell > 0 ? 1000.0 / cell : 1.0;
@@ -488,8 +491,6 @@ void TCadCanvas::textOut(int x, int y, const QString &text)
     flush();
     QFont font = deviceFont();
     const bool invert = m_penMode == pmXor || m_penMode == pmNotXor;
-    if (invert)
-        font.setStyleStrategy(QFont::NoAntialias);
     const QFontMetricsF fm(font);
     m_painter->save();
     m_painter->translate(toDevice(x, y));
