@@ -462,12 +462,17 @@ public:
             put(Value, int32_t(-1));
             TFormcad &w = window();
             const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3);
-            if (flag_modo == 2)
+            if (flag_modo == 0) {
+                w.DrawArc3P(p1, p2, p3, layer, true);
+                *Value = w.LastHandle();
+            } else if (flag_modo == 1) {
+                w.DrawArc3P(p1, p2, p3, layer, false);
+            } else if (flag_modo == 2) {
                 w.ScriptWindow().RecordArc(p1, p2, p3, layer);
-            else if (flag_modo == 0 || flag_modo == 1)
-                notAvailable("traccia_Arco2D");
+            }
         });
     }
+
     int32_t traccia_Cerchio2D(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3,
                               int32_t layer, int32_t flag_modo, int32_t *Value) override
     {
@@ -475,12 +480,17 @@ public:
             put(Value, int32_t(-1));
             TFormcad &w = window();
             const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3);
-            if (flag_modo == 2)
+            if (flag_modo == 0) {
+                w.DrawCircle3P(p1, p2, p3, layer, true);
+                *Value = w.LastHandle();
+            } else if (flag_modo == 1) {
+                w.DrawCircle3P(p1, p2, p3, layer, false);
+            } else if (flag_modo == 2) {
                 w.ScriptWindow().RecordCircle(p1, p2, p3, layer);
-            else if (flag_modo == 0 || flag_modo == 1)
-                notAvailable("traccia_Cerchio2D");
+            }
         });
     }
+
     int32_t Traccia_solid(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, double x4,
                           double y4, double z4, int32_t layer, int32_t flag_modo, int32_t *Value) override
     {
@@ -488,21 +498,36 @@ public:
             put(Value, int32_t(-1));
             TFormcad &w = window();
             const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3), p4 = view(x4, y4, z4);
-            if (flag_modo == 2)
+            if (flag_modo == 0) {
+                w.DrawSolid(p1, p2, p3, p4, layer, true);
+                *Value = w.LastHandle();
+            } else if (flag_modo == 1) {
+                w.DrawSolid(p1, p2, p3, p4, layer, false);
+            } else if (flag_modo == 2) {
                 w.ScriptWindow().RecordSolid(p1, p2, p3, p4, layer);
-            else if (flag_modo == 0 || flag_modo == 1)
-                notAvailable("Traccia_solid");
+            }
         });
     }
+
     int32_t Traccia_Cerchio2D_R(double xc, double yc, double zc, double raggio, int32_t layer, int32_t flag_modo, int32_t *Value) override
     {
         if (Value)
             *Value = -1;
         if (!(raggio >= 1e-10))
             return call([&] { window(); });
-        // The 3D-circle setting is off for the call; it is the engine's, set with Set_Cerchi3D.
-        return traccia_Cerchio2D(xc + raggio, yc, zc, xc, yc + raggio, zc, xc - raggio, yc, zc, layer, flag_modo, Value);
+        // Built in the plan whatever the 3D-circle setting says.
+        const int32_t guard = call([&] { window(); });
+        if (platform::failed(guard))
+            return guard;
+        Tcadeng &e = m_window->Engine();
+        const uint8_t circles3D = e.Circles3D;
+        e.Circles3D = 0;
+        const int32_t hr = traccia_Cerchio2D(xc + raggio, yc, zc, xc, yc + raggio, zc, xc - raggio, yc, zc, layer, flag_modo, Value);
+        if (m_window)
+            m_window->Engine().Circles3D = circles3D;
+        return hr;
     }
+
     int32_t Traccia_Arco2D_R(double xc, double yc, double zc, double raggio, double ang1, double ang2, int32_t layer, int32_t flag_modo,
                              int32_t *Value) override
     {
@@ -668,6 +693,62 @@ public:
     }
 
     // --- settings
+    int32_t Set_Cerchi3D(bool circ3D) override
+    {
+        return call([&] { engine().Circles3D = circ3D ? 1 : 0; });
+    }
+    int32_t traccia_Nodo(double x1, double y1, double z1, int32_t numero, double dim1, int32_t layer, int32_t flag_modo,
+                         int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            if (flag_modo == 0) {
+                w.DrawNode(view(x1, y1, z1), layer, numero, dim1, true);
+                *Value = w.LastHandle();
+            } else if (flag_modo == 1) {
+                w.DrawNode(view(x1, y1, z1), layer, numero, dim1, false);
+            }
+        });
+    }
+    int32_t traccia_3D_QUAD(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, double x4,
+                            double y4, double z4, bool flag_pieno, int32_t layer, int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3), p4 = view(x4, y4, z4);
+            drawing::TEntityRecord r;
+            if (flag_modo == 0) {
+                w.DrawFace4(p1, p2, p3, p4, layer, flag_pieno, true, r);
+                *Value = w.LastHandle();
+            } else if (flag_modo == 1) {
+                w.DrawFace4(p1, p2, p3, p4, layer, flag_pieno, false, r);
+            } else if (flag_modo == 3) {
+                // The corners stay in the point buffer for the client.
+                w.SetInputPoint(1, p1);
+                w.SetInputPoint(2, p2);
+                w.SetInputPoint(3, p3);
+                w.SetInputPoint(4, p4);
+                w.DrawFace4(p1, p2, p3, p4, -1, flag_pieno, false, r);
+                r.setLayer(0);
+                w.DrawXorRecord(r);
+            }
+        });
+    }
+    int32_t traccia_3D_TRIA(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3,
+                            bool flag_pieno, int32_t layer, int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            if (flag_modo == 0 || flag_modo == 1) {
+                w.DrawFace3(view(x1, y1, z1), view(x2, y2, z2), view(x3, y3, z3), layer, flag_pieno, flag_modo == 0);
+                if (flag_modo == 0)
+                    *Value = w.LastHandle();
+            }
+        });
+    }
     int32_t set_scala_lettura_DXF(double scala) override
     {
         return call([&] { engine().DxfReadScale = scala; });
@@ -781,9 +862,6 @@ public:
     int32_t Pagina_di_prova() override { return notYet("Pagina_di_prova"); }
     int32_t Stampa_file(const QString & /*proto*/, const QString & /*nomefile*/, double /*scala*/, bool /*colore*/, int32_t /*rot_foglio*/) override { return notYet("Stampa_file"); }
     int32_t Stampa_file_PAGINA(const QString & /*proto*/, const QString & /*nomefile*/, double /*scala*/, bool /*colore*/, int32_t /*rot_foglio*/) override { return notYet("Stampa_file_PAGINA"); }
-    int32_t traccia_Nodo(double /*x1*/, double /*y1*/, double /*z1*/, int32_t /*numero*/, double /*dim1*/, int32_t /*layer*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_Nodo"); }
-    int32_t traccia_3D_QUAD(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/, double /*x4*/, double /*y4*/, double /*z4*/, bool /*flag_pieno*/, int32_t /*layer*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_3D_QUAD"); }
-    int32_t traccia_3D_TRIA(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/, bool /*flag_pieno*/, int32_t /*layer*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_3D_TRIA"); }
     int32_t traccia_Spline_Fitting(int32_t /*TipoSpline*/, bool /*chiusa*/, int32_t /*npunti*/, int32_t /*sudd*/, double /*Dascissa*/, int32_t /*layer*/, const QString & /*Commento*/, double /*dimtxt*/, bool /*Blocco*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_Spline_Fitting"); }
     int32_t Campitura(int32_t /*npunti*/, const QString & /*scr*/, double /*DIM*/, int32_t /*layer*/, int32_t /*flag_modo*/, bool /*contorno*/, int32_t * /*Value*/) override { return notYet("Campitura"); }
     int32_t Trasla_Oggetti(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/) override { return notYet("Trasla_Oggetti"); }
@@ -884,7 +962,6 @@ public:
     int32_t EstraiInerziedaDisegno_EX(double * /*Areat*/, double * /*CoorXg*/, double * /*CoorYg*/, double * /*IxP*/, double * /*IyP*/, double * /*Sxt*/, double * /*Syt*/, double * /*rx*/, double * /*ry*/, double * /*perimt*/, double * /*Fi*/, double * /*Wx*/, double * /*Wy*/, double * /*IxG*/, double * /*IyG*/, double * /*IxyG*/, double * /*Jt*/, double * /*Chix*/, double * /*Chiy*/, double * /*Chixy*/, double * /*Xt*/, double * /*Yt*/, double * /*Wt*/, bool * /*Value*/) override { return notYet("EstraiInerziedaDisegno_EX"); }
     int32_t Traccia_QuadW_Xor(double /*xc*/, double /*yc*/, double /*zc*/, double /*lato*/, int32_t * /*Value*/) override { return notYet("Traccia_QuadW_Xor"); }
     int32_t Input_rettangolo_ruotatoBXH(bool /*centrato*/) override { return notYet("Input_rettangolo_ruotatoBXH"); }
-    int32_t Set_Cerchi3D(bool /*circ3D*/) override { return notYet("Set_Cerchi3D"); }
     int32_t PulisciSoloEntita() override { return notYet("PulisciSoloEntita"); }
     int32_t Input_Ellisse_5P() override { return notYet("Input_Ellisse_5P"); }
     int32_t EsportaEntitaLibereDIS(const QString & /*nomefileDis*/) override { return notYet("EsportaEntitaLibereDIS"); }

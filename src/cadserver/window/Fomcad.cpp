@@ -146,21 +146,6 @@ const QList<TCommandWord> &commandTable()
     return table;
 }
 
-// Pascal's Val on a text that must convert wholly ('.' decimal separator).
-bool readWholeNumber(const QString &text, double &value)
-{
-    return foundation::TryTextToFloat(text.left(80).trimmed(), value);
-}
-
-// The direction of (dx, dy), counter-clockwise from +x, in [0, 2 pi).
-double direction(double dx, double dy)
-{
-    double a = std::atan2(dy, dx);
-    if (a < 0)
-        a += 2 * kPi;
-    return a;
-}
-
 } // namespace
 
 TCadDisplaySettings &CadDisplaySettings()
@@ -403,8 +388,10 @@ void TFormcad::Setup()
     m_canvas = std::make_unique<QPainter>();
     startSurfacePainter();
     m_engine = std::make_unique<Tcadeng>(m_canvas.get(), size.width(), size.height(), m_backgroundColour, m_xorColour);
-    m_snapFlags = m_initialSnapFlags;
+    m_engine->SnapFlags = static_cast<int32_t>(m_initialSnapFlags);
     m_engine->OnAfterRedraw = [this] { AfterRedraw(); };
+    m_engine->CanvasOnChange = [this] { updateSurface(QRect()); };
+    m_engine->RestoreCanvasNotify();
     m_engine->OnMessage = [this](const QString &text) { ShowEngineMessage(text); };
     // 9
     ClearSurface();
@@ -466,6 +453,10 @@ void TFormcad::updateSurface(const QRect &rect)
 void TFormcad::SetSheetUpdates(bool on)
 {
     m_sheetUpdates = on;
+    if (on)
+        m_engine->RestoreCanvasNotify();
+    else
+        m_engine->SuspendCanvasNotify();
 }
 
 void TFormcad::ClearSurface()
@@ -485,10 +476,7 @@ void TFormcad::RebuildSurface()
     ui->image1->SetSurface(surface);
     startSurfacePainter();
     m_snapGuideDrawn = false;
-    m_engine->AttachCanvas(m_canvas.get(), size.width(), size.height(), size.width(), size.height());
-    m_engine->SetMapping();
-    m_engine->FitScale();
-    m_engine->Redraw(true);
+    m_engine->Resize(ui->image1, m_canvas.get(), size.width(), size.height(), size.width(), size.height());
     if (m_rubberVisible)
         RefreshRubberBand();
     updateSurface(QRect());
@@ -861,8 +849,8 @@ void TFormcad::StartNestedInput(uint16_t kind, int maxPoints)
     m_maxPoints = maxPoints;
     m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
     ShowNextPrompt();
-    m_savedReference = m_referencePoint;
-    m_cursorPoint = m_referencePoint;
+    m_savedReference = m_engine->ReferencePoint;
+    m_engine->CursorPoint = m_engine->ReferencePoint;
     m_cursorPixel = m_anchorPixel;
 }
 
@@ -881,7 +869,7 @@ void TFormcad::EndNestedInput()
     m_pointCount = m_savedPointCount;
     m_inputActive = 1;
     m_nestedInput = 0;
-    m_referencePoint = m_savedReference;
+    m_engine->ReferencePoint = m_savedReference;
     RefreshRubberBand();
     m_savedKeyAction = nullptr;
     m_prompts = m_savedPrompts;
@@ -1013,7 +1001,7 @@ void TFormcad::drawBand(const QPoint &anchor, const QPoint &cursor)
         dirty = dirty.united(box);
     }
     if ((kind & rbBlock) && m_blockWidth > 1e-10 && m_blockHeight > 1e-10) {
-        TRpoint corner = m_cursorPoint;
+        TRpoint corner = m_engine->CursorPoint;
         corner.x += m_blockWidth;
         corner.y += m_blockHeight;
         const QRect box = QRect(cursor, ViewToPixel(corner)).normalized();
@@ -1038,7 +1026,7 @@ void TFormcad::ToggleRubberBand()
 
 void TFormcad::RefreshRubberBand()
 {
-    m_anchorPixel = ViewToPixel(m_referencePoint);
+    m_anchorPixel = ViewToPixel(m_engine->ReferencePoint);
     ToggleRubberBand();
 }
 
@@ -1109,31 +1097,31 @@ void TFormcad::AcceptTypedPoint()
         kind = 5;
     else if (kind == 0)
         kind = m_coordinateType;
-    TRpoint cursor = m_cursorPoint;
-    if (!parseCoordinateInput(cursor, m_referencePoint, xt.left(80), yt.left(80), zt.left(80), kind)) {
+    TRpoint cursor = m_engine->CursorPoint;
+    if (!m_engine->ParseCoordinateInput(cursor, m_engine->ReferencePoint, xt.left(80), yt.left(80), zt.left(80), kind)) {
         QApplication::beep();
         return;
     }
-    m_cursorPoint = cursor;
+    m_engine->CursorPoint = cursor;
     SendEventCode(m_inputReceiver, m_inputCode);
     ToggleRubberBand();
     ++m_pointCount;
-    m_cursorPixel = m_anchorPixel = ViewToPixel(m_cursorPoint);
+    m_cursorPixel = m_anchorPixel = ViewToPixel(m_engine->CursorPoint);
     if (m_pointCount == 1) {
         m_rubberVisible = 1;
-        m_referencePoint = m_cursorPoint;
+        m_engine->ReferencePoint = m_engine->CursorPoint;
     }
     ShowNextPrompt();
     const uint8_t snap = m_snapActive;
     m_snapActive = 0;
     if (m_pointAction) {
         const TPointAction action = m_pointAction;
-        action(m_referencePoint, m_cursorPoint, m_pointCount);
+        action(m_engine->ReferencePoint, m_engine->CursorPoint, m_pointCount);
     }
     m_snapActive = snap;
-    setCoordinatePanel(m_referencePoint, m_cursorPoint);
+    setCoordinatePanel(m_engine->ReferencePoint, m_engine->CursorPoint);
     if (m_pointCount < m_maxPoints)
-        m_referencePoint = m_cursorPoint;
+        m_engine->ReferencePoint = m_engine->CursorPoint;
     else
         EndInputStep();
 }
@@ -1295,8 +1283,8 @@ void TFormcad::StartClickSelection(Qt::MouseButton, uint8_t shift)
     } else {
         return;
     }
-    m_cursorPoint = m_rawCursor;
-    m_cursorPixel = ViewToPixel(m_cursorPoint);
+    m_engine->CursorPoint = m_rawCursor;
+    m_cursorPixel = ViewToPixel(m_engine->CursorPoint);
 }
 
 void TFormcad::StartClientPointInput(int snapKind, int rubberChoice, int maxPoints, int code, const QString &command,
@@ -1368,7 +1356,7 @@ int TFormcad::clientShift(uint8_t shift)
 
 void TFormcad::runCallbackMouseDown(Qt::MouseButton button, uint8_t shift)
 {
-    TRpoint c = m_cursorPoint, r = m_rawCursor;
+    TRpoint c = m_engine->CursorPoint, r = m_rawCursor;
     m_engine->ViewToWorld(c);
     m_engine->ViewToWorld(r);
     const int32_t b = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : 2;
@@ -1413,14 +1401,14 @@ void TFormcad::image1MouseDown(Qt::MouseButton button, uint8_t shift)
         if (m_pointCount == 1) {
             m_rubberVisible = 1;
             m_anchorPixel = m_cursorPixel;
-            m_referencePoint = m_cursorPoint;
+            m_engine->ReferencePoint = m_engine->CursorPoint;
         }
     }
     ToggleRubberBand();
     SendEventCode(m_inputReceiver, m_inputCode);
     if (m_pointAction) {
         const TPointAction action = m_pointAction;
-        action(m_referencePoint, m_cursorPoint, m_pointCount);
+        action(m_engine->ReferencePoint, m_engine->CursorPoint, m_pointCount);
     }
     if (m_maxPoints > 0 && m_pointCount >= m_maxPoints) {
         m_rubberVisible = 0;
@@ -1430,7 +1418,7 @@ void TFormcad::image1MouseDown(Qt::MouseButton button, uint8_t shift)
             restart();
     } else {
         m_anchorPixel = m_cursorPixel;
-        m_referencePoint = m_cursorPoint;
+        m_engine->ReferencePoint = m_engine->CursorPoint;
     }
     ShowNextPrompt();
 }
@@ -1444,7 +1432,7 @@ void TFormcad::showContextMenu()
 
 int TFormcad::evaluateSnap(TRpoint &)
 {
-    const uint32_t flags = m_snapFlags;
+    const uint32_t flags = m_engine->SnapFlags;
     if (!(flags & kObjectSnapBits))
         return 1;
     // The object snaps come with the engine's snap evaluation; until then nothing is found.
@@ -1492,7 +1480,8 @@ void TFormcad::setSurfaceCursor(int slot)
 void TFormcad::setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor)
 {
     QString text;
-    formatCoordinates(reference, cursor, m_coordinateType, text);
+    m_engine->FormatCoordinates(reference, cursor, text, m_coordinateTexts[0], m_coordinateTexts[1], m_coordinateTexts[2],
+                                m_coordinateType);
     ui->Panel_Coordinate->setText(text);
 }
 
@@ -1505,8 +1494,8 @@ void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
     ToggleRubberBand();
     m_cursorPixel = m_mousePixel = QPoint(x, y);
     m_mouseScreen = ui->image1->mapToGlobal(QPoint(x, y));
-    m_cursorPoint = PixelToView(QPoint(x, y));
-    m_rawCursor = m_cursorPoint;
+    m_engine->CursorPoint = PixelToView(QPoint(x, y));
+    m_rawCursor = m_engine->CursorPoint;
     const bool orbit = ui->PannelTopArea->isVisible() ? ((shift & ssMiddle) && (shift & ssShift)) : ((shift & ssRight) && (shift & ssCtrl));
     if (orbit) {
         m_orbitPixel = m_mouseScreen;
@@ -1514,19 +1503,19 @@ void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
         ToggleRubberBand();
         return;
     }
-    const uint32_t keptFlags = m_snapFlags;
+    const uint32_t keptFlags = m_engine->SnapFlags;
     if (m_pointCount <= 0)
-        m_snapFlags &= ~uint32_t(0x20);
+        m_engine->SnapFlags &= ~uint32_t(0x20);
     if (m_snapActive)
-        m_snapResult = evaluateSnap(m_cursorPoint);
-    m_snapFlags = keptFlags;
+        m_snapResult = evaluateSnap(m_engine->CursorPoint);
+    m_engine->SnapFlags = keptFlags;
     cursorForSnap();
-    m_cursorPixel = ViewToPixel(m_cursorPoint);
-    setCoordinatePanel(m_referencePoint, m_cursorPoint);
+    m_cursorPixel = ViewToPixel(m_engine->CursorPoint);
+    setCoordinatePanel(m_engine->ReferencePoint, m_engine->CursorPoint);
     QString hint;
     if (m_dateHint.mode == 1) {
         try {
-            TRpoint w = m_cursorPoint;
+            TRpoint w = m_engine->CursorPoint;
             m_engine->ViewToWorld(w);
             if (!(m_dateHint.scale != 0) || !std::isfinite(w.x / m_dateHint.scale))
                 throw std::runtime_error("date");
@@ -1548,10 +1537,7 @@ void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
         if (m_pointCount <= 0) {
             hint += u' ' + ui->Panel_Coordinate->text();
         } else {
-            const double dx = m_cursorPoint.x - m_referencePoint.x, dy = m_cursorPoint.y - m_referencePoint.y,
-                         dz = m_cursorPoint.z - m_referencePoint.z;
-            hint += u' ' + foundation::FloatToTextN(3, std::sqrt(dx * dx + dy * dy + dz * dz)) + u'<'
-                    + foundation::FloatToTextN(3, direction(dx, dy) * m_engine->HalfTurn / kPi) + QChar(176);
+            hint += u' ' + m_engine->FormatDistanceAngle(m_engine->ReferencePoint, m_engine->CursorPoint);
         }
     }
     if (!hint.isEmpty()) {
@@ -1567,10 +1553,10 @@ void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
     ToggleRubberBand();
     if (m_moveAction) {
         const TPointAction action = m_moveAction;
-        action(m_referencePoint, m_cursorPoint, 2);
+        action(m_engine->ReferencePoint, m_engine->CursorPoint, 2);
     }
     if (!m_inputActive) {
-        TRpoint c = m_cursorPoint;
+        TRpoint c = m_engine->CursorPoint;
         m_engine->ViewToWorld(c);
         callSlot<CadEventChannel::TMouseMoveProc>(CadEventChannel::OnClientMouseMove, m_parentHandle, c.x, c.y, c.z,
                                                   int32_t(clientShift(shift)));
@@ -1580,7 +1566,7 @@ void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
 void TFormcad::image1MouseUp(Qt::MouseButton button, uint8_t shift)
 {
     if (!m_inputActive) {
-        TRpoint c = m_cursorPoint;
+        TRpoint c = m_engine->CursorPoint;
         m_engine->ViewToWorld(c);
         const int32_t b = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : 2;
         callSlot<CadEventChannel::TMouseUpProc>(CadEventChannel::OnClientMouseUp, m_parentHandle, c.x, c.y, c.z, b,
@@ -1621,7 +1607,7 @@ void TFormcad::SnapLibbuttClick(QToolButton *sender)
         notAvailable(sender->toolTip());
     }
     sender->setChecked(true);
-    m_snapFlags = base | found->bit;
+    m_engine->SnapFlags = base | found->bit;
     m_objectSnapWarned = false;
 }
 
@@ -1629,7 +1615,7 @@ void TFormcad::SceltaSnapZChange()
 {
     const QString z = ui->SceltaSnapZ->currentText();
     if (z == QLatin1String("2D")) {
-        m_snapFlags &= ~uint32_t(0xC);
+        m_engine->SnapFlags &= ~uint32_t(0xC);
         double value = m_engine->DefaultZ;
         QString text = foundation::FloatToTextN(5, value);
         if (platform::dialogs::inputBox(this, TranslateText(QStringLiteral("Elevazione")) + QStringLiteral(" Z ="),
@@ -1639,15 +1625,15 @@ void TFormcad::SceltaSnapZChange()
                 m_engine->DefaultZ = v;
         }
     } else if (z == QLatin1String("3D")) {
-        m_snapFlags = (m_snapFlags & ~uint32_t(0x8)) | 0x4;
+        m_engine->SnapFlags = (m_engine->SnapFlags & ~uint32_t(0x8)) | 0x4;
     } else {
-        m_snapFlags |= 0xC;
+        m_engine->SnapFlags |= 0xC;
     }
 }
 
 void TFormcad::ResetSnapModes()
 {
-    m_snapFlags = m_initialSnapFlags;
+    m_engine->SnapFlags = m_initialSnapFlags;
     ui->SceltaSnapZ->setCurrentIndex(1);
     ui->SnapLibbutt->setChecked(true);
     ui->Snap_othoLocaleButt->setChecked(false);
@@ -1744,17 +1730,14 @@ void TFormcad::SetDateHintMode(bool on, double minimumDate, double scale, double
 
 TRpoint TFormcad::InputPoint(int i) const
 {
-    if (i < 0 || i >= static_cast<int>(m_inputPoints.size()))
+    if (i < 0 || i >= static_cast<int>(m_engine->InputPoints.size()))
         return TRpoint{};
-    return m_inputPoints[static_cast<size_t>(i)];
+    return m_engine->InputPoints[static_cast<size_t>(i)];
 }
 
 void TFormcad::SetInputPoint(int i, const TRpoint &p)
 {
-    if (i <= 0 || i >= static_cast<int>(m_inputPoints.size()))
-        return;
-    m_inputPoints[static_cast<size_t>(i)] = p;
-    m_engine->InputPointCount = i;
+    m_engine->SetInputPoint(m_engine->ReferencePoint, p, i);
 }
 
 QPoint TFormcad::ViewToPixel(const TRpoint &p) const
@@ -1768,101 +1751,10 @@ QPoint TFormcad::ViewToPixel(const TRpoint &p) const
 
 TRpoint TFormcad::PixelToView(const QPoint &pixel) const
 {
-    const Tcadeng &e = *m_engine;
     TRpoint p;
-    p.x = e.WorldMin.x + pixel.x() * e.UnitsPerPixel;
-    p.y = e.WorldMin.y + double(pixel.y() - e.YOrigin) / double(e.YDirection ? e.YDirection : -1) * e.UnitsPerPixel;
-    p.z = e.DefaultZ;
+    m_engine->ScreenToWorld(pixel, p);
+    p.z = m_engine->DefaultZ;
     return p;
-}
-
-void TFormcad::formatCoordinates(const TRpoint &r, const TRpoint &c, int kind, QString &text) const
-{
-    const double step = m_engine->GridStep;
-    int d = step > 0 ? 1 - static_cast<int>(std::nearbyint(std::log10(step))) : 6;
-    if (d < 3)
-        d = 3;
-    text = TranslateText(QStringLiteral("Non disponibile"));
-    double v[3];
-    switch (kind) {
-    case 0:
-        v[0] = c.x, v[1] = c.y, v[2] = c.z;
-        break;
-    case 1:
-        v[0] = c.x - r.x, v[1] = c.y - r.y, v[2] = c.z;
-        break;
-    case 2:
-        v[0] = std::hypot(c.x, c.y), v[1] = direction(c.x, c.y) * m_engine->HalfTurn / kPi, v[2] = c.z;
-        break;
-    case 3:
-        v[0] = std::hypot(c.x - r.x, c.y - r.y), v[1] = direction(c.x - r.x, c.y - r.y) * m_engine->HalfTurn / kPi, v[2] = c.z;
-        break;
-    case 4: {
-        TRpoint w = c;
-        m_engine->ViewToWorld(w);
-        v[0] = w.x, v[1] = w.y, v[2] = w.z;
-        break;
-    }
-    default:
-        return;
-    }
-    text = foundation::FloatToTextN(d, v[0]) + QStringLiteral(", ") + foundation::FloatToTextN(d, v[1]) + QStringLiteral(", ")
-           + foundation::FloatToTextN(d, v[2]);
-}
-
-bool TFormcad::parseCoordinateInput(TRpoint &cursor, const TRpoint &reference, const QString &xt, const QString &yt, const QString &zt,
-                                    int kind) const
-{
-    double x = 0, y = 0, z = 0;
-    if (!readWholeNumber(xt, x))
-        return false;
-    const bool single = kind == 0 && yt.trimmed().isEmpty();
-    if (!single && (!readWholeNumber(yt, y) || !readWholeNumber(zt, z)))
-        return false;
-    TRpoint out{0, 0, 0};
-    switch (kind) {
-    case 0:
-        if (single) {
-            double dx = cursor.x - reference.x, dy = cursor.y - reference.y, dz = cursor.z - reference.z;
-            const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (len < 1e-10)
-                dx = dy = dz = 0;
-            else
-                dx /= len, dy /= len, dz /= len;
-            out = {reference.x + x * dx, reference.y + x * dy, reference.z + x * dz};
-        } else {
-            out = {x, y, z};
-        }
-        break;
-    case 1:
-        out = {reference.x + x, reference.y + y, reference.z + z};
-        break;
-    case 2: {
-        const double t = y * kPi / m_engine->HalfTurn;
-        out = {x * std::cos(t), x * std::sin(t), z};
-        break;
-    }
-    case 3: {
-        // The ortho axis is the plan x axis until the local ortho command sets another.
-        const double t = y * kPi / m_engine->HalfTurn;
-        out = {reference.x + x * std::cos(t), reference.y + x * std::sin(t), z};
-        break;
-    }
-    case 4:
-        out = {x, y, z};
-        m_engine->WorldToView(out);
-        break;
-    case 5: {
-        TRpoint d{x, y, z};
-        m_engine->WorldToView(d);
-        out = {reference.x + d.x, reference.y + d.y, reference.z + d.z};
-        break;
-    }
-    default:
-        break;
-    }
-    cursor = out;
-    return true;
 }
 
 // --- drawing ----------------------------------------------------------------------------------------
@@ -1877,14 +1769,8 @@ int32_t TFormcad::LastHandle() const
 bool TFormcad::DrawLine(const TRpoint &p1, const TRpoint &p2, int32_t layer, bool store)
 {
     drawing::TEntityRecord r;
-    r.setLayer(layer);
-    r.setType(1);
-    r.setP1(p1);
-    r.setP2(p2);
-    m_engine->AddRecord(r, store);
-    if (store)
-        m_engine->Modified = 1;
-    updateSurface(QRect());
+    m_engine->AddLine(p1, p2, layer, store, r);
+    markModified(store);
     return true;
 }
 
@@ -1895,70 +1781,110 @@ bool TFormcad::StoreLine(const TRpoint &p1, const TRpoint &p2, int32_t layer)
 
 void TFormcad::DrawXorLine(const TRpoint &p1, const TRpoint &p2)
 {
-    if (!m_canvas || !m_canvas->isActive())
-        return;
-    const QPoint a = ViewToPixel(p1), b = ViewToPixel(p2);
-    QPainter &p = *m_canvas;
-    p.save();
-    p.resetTransform();
-    p.setWindow(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
-    p.setViewport(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.setPen(QPen(colourOf(m_xorColour), 1));
-    p.drawLine(a, b);
-    p.restore();
-    updateSurface(QRect(a, b).normalized());
+    drawing::TEntityRecord r;
+    m_engine->AddLine(p1, p2, -1, false, r);
+    r.setLayer(0);
+    m_engine->DrawRecord(r, false, false, true);
+    updateSurface(QRect());
+}
+
+void TFormcad::DrawXorRecord(const drawing::TEntityRecord &record)
+{
+    m_engine->DrawRecord(record, false, false, true);
+    updateSurface(QRect());
 }
 
 bool TFormcad::DrawText(const TRpoint &p, int32_t layer, const QString &text, double height, double rotation, bool opaque, bool store)
 {
     drawing::TEntityRecord r;
-    r.setLayer(layer);
-    r.setType(2);
-    r.setP1(p);
-    r.setTextAt(drawing::TEntityRecord::kOffText, drawing::TEntityRecord::kTextRoom, text.left(80));
-    r.setDoubleAt(drawing::TEntityRecord::kOffTextHeight, height);
-    r.setDoubleAt(drawing::TEntityRecord::kOffTextAngle, rotation);
-    r.setByteAt(drawing::TEntityRecord::kOffTextOpaque, opaque ? 1 : 0);
-    m_engine->AddRecord(r, store);
+    m_engine->AddText(p, layer, text, height, rotation, opaque, store, r);
+    markModified(store);
+    return true;
+}
+
+void TFormcad::DrawNode(const TRpoint &p, int32_t layer, int32_t number, double size, bool store)
+{
+    drawing::TEntityRecord r;
+    m_engine->AddNode(p, layer, number, size, m_engine->NodeStyle, store, r);
+    markModified(store);
+}
+
+void TFormcad::DrawFace4(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, const TRpoint &p4, int32_t layer, bool filled,
+                         bool store, drawing::TEntityRecord &out)
+{
+    m_engine->AddFace4(p1, p2, p3, p4, layer, filled, store, out);
+    markModified(store);
+}
+
+void TFormcad::DrawFace3(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool filled, bool store)
+{
+    drawing::TEntityRecord r;
+    m_engine->AddFace3(p1, p2, p3, layer, filled, store, r);
+    markModified(store);
+}
+
+void TFormcad::DrawSolid(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, const TRpoint &p4, int32_t layer, bool store)
+{
+    drawing::TEntityRecord r;
+    m_engine->AddSolid(p1, p2, p3, p4, layer, store, r);
+    markModified(store);
+}
+
+void TFormcad::DrawArc3P(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool store)
+{
+    drawing::TEntityRecord r;
+    m_engine->AddArc3P(p1, p2, p3, layer, store, r);
+    markModified(store);
+}
+
+void TFormcad::DrawCircle3P(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool store)
+{
+    drawing::TEntityRecord r;
+    m_engine->AddCircle3P(p1, p2, p3, layer, false, store, r);
+    markModified(store);
+}
+
+void TFormcad::markModified(bool store)
+{
     if (store)
         m_engine->Modified = 1;
     updateSurface(QRect());
-    return true;
 }
 
 int32_t TFormcad::DrawGroupHead(const QString &name, int32_t owner, int32_t layer, bool store)
 {
     const TGroupAttributes attributes{};
     const int32_t index = m_engine->AddGroupHead(name.left(255), owner, store, attributes, layer);
-    if (store)
-        m_engine->Modified = 1;
+    markModified(store);
     return index;
 }
 
 void TFormcad::DrawGroupEnd(bool store)
 {
     m_engine->AddGroupEnd(store);
-    if (store)
-        m_engine->Modified = 1;
+    markModified(store);
 }
 
-bool TFormcad::StoreSolid(const TRpoint &, const TRpoint &, const TRpoint &, const TRpoint &, int32_t)
+bool TFormcad::StoreSolid(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, const TRpoint &p4, int32_t layer)
 {
-    return false;
+    DrawSolid(p1, p2, p3, p4, layer, true);
+    return true;
 }
-bool TFormcad::StoreArc(const TRpoint &, const TRpoint &, const TRpoint &, int32_t)
+bool TFormcad::StoreArc(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer)
 {
-    return false;
+    DrawArc3P(p1, p2, p3, layer, true);
+    return true;
 }
-bool TFormcad::StoreCircle(const TRpoint &, const TRpoint &, const TRpoint &, int32_t)
+bool TFormcad::StoreCircle(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer)
 {
-    return false;
+    DrawCircle3P(p1, p2, p3, layer, true);
+    return true;
 }
 bool TFormcad::StoreText(const TRpoint &p, int32_t layer, const QString &text, double height, double rotation, bool opaque)
 {
     return DrawText(p, layer, text, height, rotation, opaque, true);
 }
+// Polygons, hatches, symbols and dimensions come with their engine routines.
 bool TFormcad::StorePolygon(int, const QString &, double, int32_t)
 {
     return false;

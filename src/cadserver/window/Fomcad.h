@@ -156,13 +156,13 @@ public:
     void SetPopupEnabled(bool on) { m_popupEnabled = on ? 1 : 0; }
 
     // --- engine points the window and the client share (view coordinates)
-    TRpoint CursorPoint() const { return m_cursorPoint; }
-    void SetCursorPoint(const TRpoint &p) { m_cursorPoint = p; }
-    TRpoint ReferencePoint() const { return m_referencePoint; }
-    int InputPointCapacity() const override { return static_cast<int>(m_inputPoints.size()); }
+    TRpoint CursorPoint() const { return m_engine->CursorPoint; }
+    void SetCursorPoint(const TRpoint &p) { m_engine->CursorPoint = p; }
+    TRpoint ReferencePoint() const { return m_engine->ReferencePoint; }
+    int InputPointCapacity() const override { return static_cast<int>(m_engine->InputPoints.size()); }
     TRpoint InputPoint(int i) const override;
     void SetInputPoint(int i, const TRpoint &p) override;
-    uint32_t SnapFlags() const { return m_snapFlags; }
+    uint32_t SnapFlags() const { return static_cast<uint32_t>(m_engine->SnapFlags); }
     // Pixel of a view point on the surface, and the view point (z the default Z) of a pixel.
     QPoint ViewToPixel(const TRpoint &p) const;
     TRpoint PixelToView(const QPoint &pixel) const;
@@ -172,6 +172,14 @@ public:
     bool StoreLine(const TRpoint &p1, const TRpoint &p2, int32_t layer) override;
     bool DrawLine(const TRpoint &p1, const TRpoint &p2, int32_t layer, bool store);
     void DrawXorLine(const TRpoint &p1, const TRpoint &p2);
+    void DrawXorRecord(const drawing::TEntityRecord &record);
+    void DrawNode(const TRpoint &p, int32_t layer, int32_t number, double size, bool store);
+    void DrawFace4(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, const TRpoint &p4, int32_t layer, bool filled, bool store,
+                   drawing::TEntityRecord &out);
+    void DrawFace3(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool filled, bool store);
+    void DrawSolid(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, const TRpoint &p4, int32_t layer, bool store);
+    void DrawArc3P(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool store);
+    void DrawCircle3P(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool store);
     bool DrawText(const TRpoint &p, int32_t layer, const QString &text, double height, double rotation, bool opaque, bool store);
     int32_t DrawGroupHead(const QString &name, int32_t owner, int32_t layer, bool store);
     void DrawGroupEnd(bool store);
@@ -207,6 +215,7 @@ private:
     void startSurfacePainter();
     void endSurfacePainter();
     void updateSurface(const QRect &rect);
+    void markModified(bool store);
     void drawBand(const QPoint &anchor, const QPoint &cursor);
     void drawSnapGuide();
     void setSurfaceCursor(int slot);
@@ -226,9 +235,6 @@ private:
     void runCallbackMouseDown(Qt::MouseButton button, uint8_t shift);
     static int clientShift(uint8_t shift);
     static int vkOf(const QKeyEvent *event);
-    void formatCoordinates(const TRpoint &reference, const TRpoint &cursor, int kind, QString &text) const;
-    bool parseCoordinateInput(TRpoint &cursor, const TRpoint &reference, const QString &x, const QString &y, const QString &z,
-                              int kind) const;
 
     // IScriptDrawing
     void WorldToView(TRpoint &p) const override { m_engine->WorldToView(p); }
@@ -292,11 +298,6 @@ private:
     TPointAction m_pointAction, m_savedPointAction, m_moveAction;
     TAction m_optionsAction, m_savedOptionsAction, m_endAction, m_savedEndAction, m_afterSelectionAction, m_restartAction;
 
-    // Engine points not yet kept by the engine itself.
-    TRpoint m_cursorPoint, m_referencePoint;
-    std::vector<TRpoint> m_inputPoints = std::vector<TRpoint>(262144);
-    uint32_t m_snapFlags = 7;
-    double m_offsetDistance = 0, m_offsetDistance2 = 0;
     bool m_objectSnapWarned = false;
 };
 

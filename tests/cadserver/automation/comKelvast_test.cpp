@@ -349,7 +349,11 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
     click(pixelOf(0, 0));
     // Members of services this build lacks fail rather than pretend.
     int32_t value = 0;
-    EXPECT_EQ(cad->traccia_Arco2D(0, 0, 0, 1, 1, 0, 2, 0, 0, 1, 0, &value), platform::E_NOTIMPL);
+    cad->set_punto(0, 0, 0, 1);
+    cad->set_punto(1, 0, 0, 2);
+    cad->set_punto(1, 1, 0, 3);
+    EXPECT_EQ(cad->Poligono(3, QString(), 1, 1, false, 0, &value), platform::E_NOTIMPL);
+    EXPECT_EQ(value, -1);
     EXPECT_EQ(cad->Purge(), platform::E_NOTIMPL);
     // A malformed script line is skipped, the good one runs.
     const int before = entityCount();
@@ -387,4 +391,55 @@ TEST_F(ComKelvastClient, ReleasingTheLastReferenceClosesTheWindow)
     QPointer<QWidget> window = cadWindow;
     cad.reset();
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(ComKelvastClient, DrawingMembersStoreOnlyInModeZeroAndRecordReplayableScripts)
+{
+    bind();
+    cad->put_StringaComandi(QString());
+    const int before = entityCount();
+    int32_t v = 0;
+    for (int32_t mode : {0, 1, 2}) {
+        ASSERT_EQ(cad->traccia_Arco2D(10, 0, 0, 0, 10, 0, -10, 0, 0, 2, mode, &v), platform::S_OK);
+        EXPECT_EQ(v == -1, mode != 0);
+        ASSERT_EQ(cad->traccia_Cerchio2D(10, 0, 0, 0, 10, 0, -10, 0, 0, 2, mode, &v), platform::S_OK);
+        ASSERT_EQ(cad->Traccia_solid(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, mode, &v), platform::S_OK);
+        ASSERT_EQ(cad->traccia_Testo(0, 0, 0, QStringLiteral("P12"), 1, 0, false, 2, mode, &v), platform::S_OK);
+    }
+    EXPECT_EQ(entityCount(), before + 4);
+    ASSERT_EQ(cad->traccia_Nodo(5, 5, 0, 12, 0.5, 2, 0, &v), platform::S_OK);
+    ASSERT_EQ(cad->traccia_3D_TRIA(0, 0, 0, 1, 0, 0, 0, 1, 0, true, 2, 0, &v), platform::S_OK);
+    EXPECT_EQ(entityCount(), before + 6);
+    // Degenerate radius-based input is refused; a circle by radius is stored.
+    ASSERT_EQ(cad->Traccia_Cerchio2D_R(0, 0, 0, 0, 2, 0, &v), platform::S_OK);
+    EXPECT_EQ(v, -1);
+    ASSERT_EQ(cad->Traccia_Arco2D_R(0, 0, 0, 5, 3, 1, 2, 0, &v), platform::S_OK);
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(entityCount(), before + 6);
+    ASSERT_EQ(cad->Traccia_Cerchio2D_R(0, 0, 0, 5, 2, 0, &v), platform::S_OK);
+    EXPECT_GT(v, 0);
+    EXPECT_EQ(entityCount(), before + 7);
+    // The polygon's outline is closed in the script: three points give four.
+    cad->set_punto(0, 0, 0, 1);
+    cad->set_punto(4, 0, 0, 2);
+    cad->set_punto(4, 3, 0, 3);
+    ASSERT_EQ(cad->Poligono(3, QStringLiteral("A"), 1, 5, false, 2, &v), platform::S_OK);
+    double x, y, z;
+    cad->Get_Punto(4, &x, &y, &z);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    QString script;
+    cad->get_StringaComandi(&script);
+    const QStringList lines = script.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("ARC;2;")));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("POLYGON;5;A; 1.00000000000000E+0000;4;")));
+    // Played back, the recorded arc, circle, solid and text are stored again; the polygon
+    // waits for its engine routine and the call says so.
+    const int played = entityCount();
+    EXPECT_EQ(cad->Esegui_Comandi1(script, 0, 0, 0, 1, 1, 1, false, false), platform::E_NOTIMPL);
+    EXPECT_EQ(entityCount(), played + 4);
+    // An empty text does nothing and succeeds.
+    EXPECT_EQ(cad->Esegui_Comandi1(QString(), 0, 0, 0, 2, 2, 2, true, true), platform::S_OK);
+    EXPECT_EQ(entityCount(), played + 4);
 }
