@@ -318,3 +318,29 @@ TEST_F(CadWindow, TheDateHintShowsTheDayOfTheCursor)
     EXPECT_THROW(form->image1MouseMove(0, 10, 10), std::runtime_error);
     form->image1MouseMove(0, 10, 10);
 }
+
+TEST_F(CadWindow, CommandNumbersAreReadAfterThePrompt)
+{
+    struct TCase {
+        const char *text;
+        bool ok;
+        double value;
+        int32_t integer;
+    } cases[] = {
+        {"Raggio : 2.5", true, 2.5, 2},   // halves go to the even neighbour
+        {"Raggio : 3.5", true, 3.5, 4},
+        {"12", true, 12, 12},
+        {"Raggio :", false, 0, 0},         // nothing after the prompt: the whole text is read
+        {"Raggio : 7x", false, 7, 0},      // the value read so far is kept, the reading fails
+        {"Raggio : 2,5", false, 2, 0},     // '.' is the decimal separator here
+        {"", false, 0, 0},
+    };
+    for (const TCase &c : cases) {
+        double v = -1;
+        EXPECT_EQ(form->ReadCommandNumber(QString::fromLatin1(c.text), v), c.ok) << c.text;
+        EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        int32_t n = -1;
+        EXPECT_EQ(form->ReadCommandInteger(QString::fromLatin1(c.text), n), c.ok) << c.text;
+        EXPECT_EQ(n, c.integer) << c.text;
+    }
+}
