@@ -1281,7 +1281,6 @@ void Tcadeng::ReadWriteWcp(const QString &fileName, int32_t mode)
 
 void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers)
 {
-    Q_UNUSED(readLayers);
     DxfExtents = {0, 0, 0, 0};
     const QString kind = upperExtension(drawingName);
     if (kind == QStringLiteral(".DIS")) {
@@ -1311,7 +1310,7 @@ void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsNam
     if (upperExtension(settingsName) == QStringLiteral(".WCP"))
         ReadWriteWcp(settingsName, kWcpRead);
     if (kind == QStringLiteral(".DXF"))
-        throw EDrawingFile(TranslateText(QStringLiteral("Lettura dei file DXF non disponibile: ")) + drawingName);
+        ReadDxfIntoDrawing(drawingName, readLayers);
     // Settings alone do not make a drawing: without entities there is nothing open.
     if (Entities) {
         DrawingOpen = 1;
@@ -1338,7 +1337,7 @@ void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
         Entities->SaveToFile(fileName, err);
         Modified = 0;
     } else if (kind == QStringLiteral(".DXF")) {
-        throw EDrawingFile(TranslateText(QStringLiteral("Scrittura dei file DXF non disponibile: ")) + fileName);
+        ExportDxf(fileName);
     }
 }
 
