@@ -1,6 +1,7 @@
 // The drawing engine: one per drawing surface; it holds the open drawing and draws it on its canvas.
 #include "cadserver/engine/Cadeng.h"
 
+#include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/folders.h"
@@ -235,6 +236,7 @@ void Tcadeng::FitScale()
     if (!(UnitsPerPixel >= 1e-20) || !std::isfinite(UnitsPerPixel))
         UnitsPerPixel = kept;
     ClipBoxAroundWindow();
+    drawing::NotifyClientViewChanged(2);
 }
 
 void Tcadeng::ClipBoxAroundWindow()
@@ -863,6 +865,7 @@ void Tcadeng::SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double an
         ZoomExtents();
     else
         Redraw(true);
+    drawing::NotifyClientViewChanged(3);
 }
 
 // --- Records ----------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "cadserver/engine/Cadeng.h"
+#include "drawing/core/Cadtypes.h"
 #include "drawing/core/dxfdis.h"
 #include "support/core/testsupport.h"
 
@@ -541,4 +542,20 @@ TEST(CadengDxfImport, MoreRecordsThanASelectionHolds)
     EXPECT_DOUBLE_EQ(last->p1().x, n - 1);
     EXPECT_DOUBLE_EQ(last->p2().z, 9);
     EXPECT_EQ(s.list().RecordAt(head + 2 + n)->type(), etGroupEnd);
+}
+
+TEST(CadengClient, ViewChangesAreReportedToTheClientSlot)
+{
+    Surface s;
+    std::vector<int32_t> codes;
+    drawing::ClientCallbacks().OnClientViewChanged = [&](int32_t code) { codes.push_back(code); };
+    s.engine.FitScale();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), 2);
+    s.engine.SetViewDirection(IdentityMatrix3(), false, 10, 0, 0, false);
+    EXPECT_EQ(codes.back(), 3);
+    drawing::ClientCallbacks().ClearAll();
+    codes.clear();
+    s.engine.FitScale();
+    EXPECT_TRUE(codes.empty());
 }
