@@ -73,7 +73,10 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
                              const TEntityRecord &record, const TEntityRecord &previous,
                              const TDxfNeighbour &neighbour)
 {
-    auto layerName = [&](const TEntityRecord &rec) { return (*Layers)[rec.usedLayer()].name(); };
+    auto layerName = [&](const TEntityRecord &rec) {
+        const int32_t l = rec.usedLayer();
+        return file.layerNames.size() == 1000 ? file.layerNames[l] : (*Layers)[l].name();
+    };
     auto fetch = [&](int32_t index, TEntityRecord &out) -> bool {
         if (neighbour)
             return neighbour(index, out);
@@ -180,6 +183,9 @@ void writeDxfPreamble(Tcadeng &e, TDxfFile &f, const QString &fileName)
     for (int32_t i = 0; i <= n; ++i)
         DxfWriteLayer(f, (*e.Layers)[i].name(), (i % 7) + 1);
     DxfEndTable(f);
+    f.layerNames.reserve(1000);
+    for (int32_t i = 0; i < 1000; ++i)
+        f.layerNames.append((*e.Layers)[i].name());
     DxfWriteStyleTable(f, e.DefaultFont.faceName().toUpper() + QStringLiteral(".TTF"), 10);
     DxfEndSection(f);
     DxfWriteBlocks(f);

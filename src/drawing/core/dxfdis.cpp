@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 namespace drawing {
 
@@ -243,6 +245,7 @@ private:
     int32_t m_layerCount = 0;
     std::string m_lastLayer;
     int32_t m_lastLayerIndex = -1;
+    std::unordered_map<std::string, int32_t> m_layerCache;
 
     TBLOCKList m_blocks;
 
@@ -258,11 +261,20 @@ int32_t TDxfReader::layerOf(std::string_view v)
 {
     if (m_lastLayerIndex >= 0 && v == m_lastLayer)
         return m_lastLayerIndex;
+    m_lastLayer.assign(v.data(), v.size());
+    // Names as written map to their index once; the comparison without regard to case is
+    // made only for a spelling not seen before.
+    const auto cached = m_layerCache.find(m_lastLayer);
+    if (cached != m_layerCache.end()) {
+        m_lastLayerIndex = cached->second;
+        return m_lastLayerIndex;
+    }
     const auto it = m_nameIndex.constFind(decode(v).toUpper());
     int32_t index = it == m_nameIndex.constEnd() ? -1 : it.value();
     if (index < 0 || index >= m_layerCount)
         index = 0;
-    m_lastLayer.assign(v.data(), v.size());
+    if (m_layerCache.size() < 65536)
+        m_layerCache.emplace(m_lastLayer, index);
     m_lastLayerIndex = index;
     return index;
 }
@@ -817,6 +829,7 @@ bool TDxfReader::readLayer()
             if (m_layerCount < 1000)
                 ++m_layerCount;
             m_lastLayerIndex = -1;
+            m_layerCache.clear();
         } else if (code == 62) {
             if (!m_colours.empty())
                 m_colours.back() = DxfGroupCodeOf(v);

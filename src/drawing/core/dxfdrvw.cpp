@@ -5,6 +5,7 @@
 #include "drawing/core/cadMemlist.h"
 #include "platform/core/textfile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -21,24 +22,39 @@ void line(TDxfFile &f, const char *s)
 
 void line(TDxfFile &f, const QByteArray &s)
 {
-    f.text.append(s);
+    f.text.append(s.constData(), static_cast<std::size_t>(s.size()));
     f.text.append("\r\n");
 }
 
 void text(TDxfFile &f, const QString &s) { line(f, platform::encode1252(s)); }
 
+// Layer names repeat on every entity: each is encoded once per file.
+void layerText(TDxfFile &f, const QString &s)
+{
+    auto it = f.encoded.constFind(s);
+    if (it == f.encoded.constEnd()) {
+        if (f.encoded.size() > 4096)
+            f.encoded.clear();
+        it = f.encoded.insert(s, platform::encode1252(s));
+    }
+    line(f, it.value());
+}
+
+// Appends the formatted number and its line end without building any string.
+void appendReal(std::string &out, double value, int decimals);
+
 void integer(TDxfFile &f, int64_t v)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    f.text.append(buf, static_cast<qsizetype>(r.ptr - buf));
+    f.text.append(buf, static_cast<std::size_t>(r.ptr - buf));
     f.text.append("\r\n");
 }
 
 void real(TDxfFile &f, const char *code, double v, int decimals = 6)
 {
     line(f, code);
-    line(f, DxfFormatReal(v, decimals));
+    appendReal(f.text, v, decimals);
 }
 
 void point(TDxfFile &f, int first, double x, double y, double z)
@@ -56,24 +72,27 @@ void point(TDxfFile &f, int first, double x, double y, double z)
 
 } // namespace
 
-QByteArray DxfFormatReal(double value, int decimals)
+namespace {
+
+void appendReal(std::string &out, double value, int decimals)
 {
     if (!std::isfinite(value))
         value = 0;
     char buf[400];
     char *const end = buf + sizeof buf;
     auto r = std::to_chars(buf, end, value, std::chars_format::fixed, decimals);
-    std::string s(buf, r.ptr);
+    std::size_t n = static_cast<std::size_t>(r.ptr - buf);
     // to_chars breaks exact ties to even; the files have always rounded them away from zero.
-    r = std::to_chars(buf, end, value, std::chars_format::fixed, decimals + 1);
-    if (r.ec == std::errc() && r.ptr[-1] == '5') {
+    char probe[400];
+    const auto rp = std::to_chars(probe, probe + sizeof probe, value, std::chars_format::fixed, decimals + 1);
+    if (rp.ec == std::errc() && rp.ptr[-1] == '5') {
         std::string exact(1200, '\0');
         const auto rx = std::to_chars(exact.data(), exact.data() + exact.size(), value, std::chars_format::fixed, 1074);
         exact.resize(static_cast<std::size_t>(rx.ptr - exact.data()));
         const std::size_t dot = exact.find('.');
         const std::size_t tie = dot + 1 + static_cast<std::size_t>(decimals);
         if (exact[tie] == '5' && exact.find_first_not_of('0', tie + 1) == std::string::npos) {
-            s = exact.substr(0, tie);
+            std::string s = exact.substr(0, decimals > 0 ? tie : dot);
             int i = static_cast<int>(s.size()) - 1;
             for (; i >= 0; --i) {
                 char &c = s[static_cast<std::size_t>(i)];
@@ -90,18 +109,30 @@ QByteArray DxfFormatReal(double value, int decimals)
             }
             if (i < 0 || s[static_cast<std::size_t>(i)] == '-')
                 s.insert(static_cast<std::size_t>(i + 1), 1, '1');
+            n = std::min(s.size(), sizeof buf);
+            std::copy(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n), buf);
         }
     }
-    if (s.size() < 12)
-        s.insert(0, 12 - s.size(), ' ');
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+    if (n < 12)
+        out.append(12 - n, ' ');
+    out.append(buf, n);
+    out.append("\r\n", 2);
+}
+
+} // namespace
+
+QByteArray DxfFormatReal(double value, int decimals)
+{
+    std::string out;
+    appendReal(out, value, decimals);
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size() - 2));
 }
 
 void DxfOpenWrite(TDxfFile &f, const QString &fileName)
 {
     f.fileName = fileName;
     f.text.clear();
-    f.text.reserve(1 << 16);
+    f.text.reserve(1 << 20);
     f.open = true;
 }
 
@@ -183,7 +214,7 @@ void DxfWriteLine(TDxfFile &f, const QString &layer, double x1, double y1, doubl
 {
     line(f, "LINE");
     line(f, "8");
-    text(f, layer);
+    layerText(f, layer);
     point(f, 10, x1, y1, z1);
     point(f, 11, x2, y2, z2);
     line(f, "0");
@@ -193,7 +224,7 @@ void DxfWriteCircle(TDxfFile &f, const QString &layer, double x, double y, doubl
 {
     line(f, "CIRCLE");
     line(f, "8");
-    text(f, layer);
+    layerText(f, layer);
     point(f, 10, x, y, z);
     real(f, "40", r);
     line(f, "0");
@@ -203,7 +234,7 @@ void DxfWriteArc(TDxfFile &f, const QString &layer, double x, double y, double z
 {
     line(f, "ARC");
     line(f, "8");
-    text(f, layer);
+    layerText(f, layer);
     point(f, 10, x, y, z);
     real(f, "40", r);
     real(f, "50", a1);
@@ -216,7 +247,7 @@ void DxfWriteFace(TDxfFile &f, const QString &layer, const std::array<std::array
 {
     line(f, solid ? "SOLID" : "3DFACE");
     line(f, "8");
-    text(f, layer);
+    layerText(f, layer);
     // A solid's third and fourth corners go the other way round (its outline is a "Z").
     const int order[4] = {0, 1, solid ? 3 : 2, solid ? 2 : 3};
     for (int i = 0; i < 4; ++i)
@@ -232,7 +263,7 @@ void DxfWritePoint(TDxfFile &f, const QString &layer, double x, double y, double
 {
     line(f, "POINT");
     line(f, "8");
-    text(f, layer);
+    layerText(f, layer);
     point(f, 10, x, y, z);
     line(f, "0");
 }
@@ -242,7 +273,7 @@ void DxfWriteText(TDxfFile &f, const QString &layer, const QString &t, double x,
 {
     line(f, "TEXT");
     line(f, "8");
-    text(f, layer);
+    layerText(f, layer);
     point(f, 10, x, y, z);
     real(f, "40", height);
     line(f, "1");
@@ -255,7 +286,7 @@ void DxfWritePolylineHead(TDxfFile &f, int32_t flags, const QString &layer)
 {
     line(f, "POLYLINE");
     line(f, "8");
-    text(f, layer);
+    layerText(f, layer);
     line(f, "66");
     line(f, "1");
     if (flags & 8) {
@@ -270,7 +301,7 @@ void DxfWriteVertex(TDxfFile &f, const QString &layer, int32_t flags, double bul
 {
     line(f, "VERTEX");
     line(f, "8");
-    text(f, layer);
+    layerText(f, layer);
     point(f, 10, x, y, z);
     line(f, "70");
     integer(f, flags);
@@ -283,7 +314,7 @@ void DxfWriteSeqEnd(TDxfFile &f, const QString &layer)
 {
     line(f, "SEQEND");
     line(f, "8");
-    text(f, layer);
+    layerText(f, layer);
     line(f, "0");
 }
 
@@ -293,10 +324,11 @@ void DxfWriteEof(TDxfFile &f, const QString &extentsLine)
 {
     f.text.append("EOF\r\n");
     if (!extentsLine.isEmpty())
-        f.text.append(platform::encode1252(extentsLine));
+        f.text.append(platform::encode1252(extentsLine).toStdString());
     f.open = false;
     QString error;
-    if (!platform::writeFileAtomic(f.fileName, f.text, &error))
+    const QByteArray bytes = QByteArray::fromRawData(f.text.data(), static_cast<qsizetype>(f.text.size()));
+    if (!platform::writeFileAtomic(f.fileName, bytes, &error))
         throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file ")) + f.fileName + u' ' + error);
     f.text.clear();
 }

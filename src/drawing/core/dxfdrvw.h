@@ -2,9 +2,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace drawing {
 
@@ -13,8 +16,12 @@ namespace drawing {
 // drawing behind.
 struct TDxfFile {
     QString fileName;
-    QByteArray text;
+    std::string text;
     bool open = false;
+    // Filled by whoever writes many records, so each name is looked up once: the names of the
+    // drawing's layers by index, and their encoded forms.
+    QList<QString> layerNames;
+    QHash<QString, QByteArray> encoded;
 };
 
 // Coordinates, radii, heights and angles: 6 decimals right-aligned in 12 characters (wider
