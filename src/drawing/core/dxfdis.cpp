@@ -123,6 +123,7 @@ public:
     int32_t run();
 
 private:
+    void loop();
     // --- lines and pairs ---------------------------------------------------------------------
     bool nextLine(std::string_view &line)
     {
@@ -163,7 +164,7 @@ private:
     // --- records -------------------------------------------------------------------------------
     void append(const TEntityRecord &r)
     {
-        if (++m_records > g_recordLimit.load())
+        if (++m_records > g_recordLimit.load() && !m_closing)
             tooMany();
         m_target->AddRecord(r);
     }
@@ -231,6 +232,7 @@ private:
     TDxfReadArgs m_args;
     bool m_pending = false;
     std::string_view m_pendingValue;
+    bool m_closing = false; // ending a group after the limit was hit
 
     TcadList *m_target = nullptr;
     int m_state = 0;
@@ -647,6 +649,8 @@ void TDxfReader::emitPolyline(int32_t headLayer, int32_t headFlags, int32_t laye
     const std::size_t n = v.size();
     if (n == 0)
         return;
+    if (m_records + static_cast<int64_t>(n) + 3 > g_recordLimit.load())
+        tooMany();
     appendGroupHead(QStringLiteral("POLILINEA"), headLayer, headFlags);
     auto b = [&](std::size_t i) { return bulges ? v[i].bulge : 0.0; };
     for (std::size_t i = 0; i + 1 < n; ++i)
@@ -911,6 +915,20 @@ int32_t TDxfReader::run()
             m_nameIndex.insert(key, static_cast<int32_t>(i));
     }
 
+    try {
+        loop();
+    } catch (const EDrawingFile &) {
+        // What was read stays, its groups closed.
+        m_closing = true;
+        finish();
+        throw;
+    }
+    finish();
+    return m_count;
+}
+
+void TDxfReader::loop()
+{
     bool afterSection = false;
     bool ok = true;
     for (;;) {
@@ -1034,8 +1052,6 @@ int32_t TDxfReader::run()
         if (!ok)
             break;
     }
-    finish();
-    return m_count;
 }
 
 } // namespace
