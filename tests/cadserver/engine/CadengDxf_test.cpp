@@ -261,6 +261,23 @@ TEST(CadengDxfWriter, PolylineVerticesCarryBulgesAlongTheChain)
     }
 }
 
+TEST(CadengDxfWriter, FirstArcOfThePolylineFollowsTheChainPastThePlacement)
+{
+    // The engine's polylines have a placement record after their head: the first arc is still
+    // turned to meet the segment after it. A quarter arc from (15,5) back to (10,0), then a line on.
+    QTemporaryDir dir;
+    Surface s;
+    s.polyline({arcRec({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2), lineRec({10, 0, 0}, {0, 0, 0})});
+    const QString path = dir.filePath(QStringLiteral("F.DXF"));
+    s.engine.SaveDrawing(path, 0);
+    const QStringList lines = fileLines(path);
+    EXPECT_EQ(groupValues(lines, QStringLiteral("VERTEX"), QStringLiteral("10"), 0), QStringList{"   15.000000"});
+    const QStringList bulge = groupValues(lines, QStringLiteral("VERTEX"), QStringLiteral("42"), 0);
+    ASSERT_EQ(bulge.size(), 1);
+    EXPECT_NEAR(bulge[0].toDouble(), -std::tan(kPi / 8), 1e-9);
+    expectEzdxfAccepts(path);
+}
+
 TEST(CadengDxfWriter, RoundTripThroughTheReaderKeepsEveryKind)
 {
     QTemporaryDir dir;
@@ -440,6 +457,7 @@ TEST(CadengDxfImport, StlWithShortOrLyingCount)
 
 TEST(CadengDxfImport, OutsideStlFiles)
 {
+    // The numpy-stl project's test meshes (BSD-3-Clause, ../shared/testdata/stl/LICENSE.numpy-stl).
     if (testsupport::sharedDataPath(QString()).isEmpty())
         GTEST_SKIP() << "outside test material not present";
     struct Case {

@@ -272,6 +272,7 @@ TEST(DxfReader, GivenLayerTableMapsNamesWithoutRegardToCase)
 
 TEST(DxfReader, ReadsTheOutsideSampleFilesWithSensibleCounts)
 {
+    // The ezdxf project's test files (MIT licence, ../shared/testdata/dxf/LICENSE.ezdxf).
     // Entities of the read kinds in model space and in named blocks, as ezdxf counts them, and
     // the records they make (polylines add their head and end, inserts of anonymous blocks add
     // nothing).
@@ -349,7 +350,8 @@ TEST(DxfReader, KeywordsActOnlyAsEntityNames)
     // of their values may start an entity.
     const auto r = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "ELLIPSE", "8", "LINE", "10", "5", "20", "5",
                                  "0", "HATCH", "8", "TEXT", "2", "CIRCLE", "0", "ATTDEF", "1", "ARC", "2", "POLYLINE",
-                                 "0", "LINE", "8", "0", "10", "1", "11", "2", "0", "ENDSEC", "0", "EOF"}));
+                                 "0", "ENDBLK", "0", "LINE", "8", "0", "10", "1", "11", "2", "0", "ENDSEC", "0", "EOF"}));
+    // A stray ENDBLK among the entities neither ends a group nor hides what follows.
     ASSERT_EQ(r->list.Count(), 1);
     EXPECT_EQ(r->list.RecordAt(0)->type(), etLine);
     EXPECT_EQ(r->count, 1);
@@ -475,6 +477,12 @@ TEST(DxfReader, BlocksAreExpandedAtTheirInserts)
                                  "100", "20", "0", "30", "0", "50", "90", "0", "ENDSEC", "0", "EOF"}));
     const auto rec = records(r->list);
     ASSERT_EQ(rec.size(), 4u);
+    // The placement's axes end one unit from the placed base point, turned with the block.
+    EXPECT_NEAR(rec[1].p1().x, 100, 1e-9);
+    EXPECT_NEAR(rec[1].p2().x, 100, 1e-9);
+    EXPECT_NEAR(rec[1].p2().y, 1, 1e-9);
+    EXPECT_NEAR(rec[1].p3().x, 99, 1e-9);
+    EXPECT_NEAR(rec[1].p4().z, 1, 1e-9);
     EXPECT_NEAR(rec[2].p1().x, 100, 1e-9);
     EXPECT_NEAR(rec[2].p1().y, 0, 1e-9);
     EXPECT_NEAR(rec[2].p2().x, 100, 1e-9);
