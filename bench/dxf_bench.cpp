@@ -84,8 +84,30 @@ void readAll(benchmark::State &state, const QByteArray &text)
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
+void setRecordsPerSecond(benchmark::State &state, int64_t records)
+{
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_ReadDxfMillionEntities(benchmark::State &state) { readAll(state, millionEntities()); }
-void BM_ReadDxfTenThousandInserts(benchmark::State &state) { readAll(state, tenThousandInserts()); }
+
+// The same text with every entity of a kind the reader does not keep: the pair scanning alone,
+// without building records.
+void BM_ScanDxfMillionUnreadEntities(benchmark::State &state)
+{
+    static const QByteArray text = [] {
+        QByteArray t = millionEntities();
+        for (const char *kind : {"LINE", "ARC", "CIRCLE", "TEXT"})
+            t.replace(QByteArray("\r\n") + kind + "\r\n", QByteArray("\r\nX") + kind + "\r\n");
+        return t;
+    }();
+    readAll(state, text);
+}
+void BM_ReadDxfTenThousandInserts(benchmark::State &state)
+{
+    readAll(state, tenThousandInserts());
+    setRecordsPerSecond(state, 10000 * 102);
+}
 
 void BM_WriteDxfMillionEntities(benchmark::State &state)
 {
@@ -110,6 +132,7 @@ void BM_WriteDxfMillionEntities(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReadDxfMillionEntities)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanDxfMillionUnreadEntities)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxfTenThousandInserts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDxfMillionEntities)->Unit(benchmark::kMillisecond);
 
