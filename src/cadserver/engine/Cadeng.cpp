@@ -26,63 +26,11 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-QColor colourOf(int32_t rgb)
-{
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
-double distance3D(const TRpoint &a, const TRpoint &b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 QString upperExtension(const QString &name)
 {
     const QString file = QFileInfo(name).fileName();
     const int dot = file.lastIndexOf(u'.');
     return dot < 0 ? QString() : file.mid(dot).toUpper();
-}
-
-Qt::PenStyle penStyleOf(uint8_t style)
-{
-    switch (style) {
-    case 1:
-        return Qt::DashLine;
-    case 2:
-        return Qt::DotLine;
-    case 3:
-        return Qt::DashDotLine;
-    case 4:
-        return Qt::DashDotDotLine;
-    case 5:
-        return Qt::NoPen;
-    default:
-        return Qt::SolidLine;
-    }
-}
-
-Qt::BrushStyle brushStyleOf(uint8_t style)
-{
-    switch (style) {
-    case 0:
-        return Qt::SolidPattern;
-    case 1:
-        return Qt::NoBrush;
-    case 2:
-        return Qt::HorPattern;
-    case 3:
-        return Qt::VerPattern;
-    case 4:
-        return Qt::FDiagPattern;
-    case 5:
-        return Qt::BDiagPattern;
-    case 6:
-        return Qt::CrossPattern;
-    case 7:
-        return Qt::DiagCrossPattern;
-    default:
-        return Qt::NoBrush;
-    }
 }
 
 TMatrix3 rotationZ(double deg)
@@ -150,8 +98,12 @@ void ResetLayerTable(TLayerTable &table)
 
 Tcadeng::Tcadeng(QPainter *canvas, int width, int height, int32_t backgroundColour, int32_t foregroundColour)
 {
+    BlockScale = 1;
+    DxfFileScales.assign(1, 0.0);
     Layers = std::make_unique<TLayerTable>();
     EmptySelection();
+    Circles3D = 0;
+    FreeEntitiesVisible = 1;
     ResetDefaults();
     BackgroundColour = backgroundColour;
     ForegroundColour = foregroundColour;
@@ -204,25 +156,97 @@ void Tcadeng::ResetDefaults()
     EmptySelection();
     ZClippedEntities.clear();
     InputPointCount = 0;
+    EscapementSign = 1;
+    ShowConstructionLines = 0;
+    OrthoAxis = {1, 0, 0};
+    OrbitElevation = 0;
+    OrbitAzimuth = 0;
+    ReferencePoint = {0, 0, DefaultZ};
+    CursorPoint = ReferencePoint;
+    DimArrowKind = 1;
+    NodeStyle = 0;
+    CommandAngle = 0;
+    CommandOffset = 0;
+    BlockFileName.clear();
+    DivideCount = 2;
+    RecordBuffer.count = 0;
+    ViewGridSettings = TViewGridSettings{};
+    SnapFlags = 7;
+    HatchSpacing = 1;
+    OffsetDistance = 0;
+    OffsetDistance2 = 0;
+    DivideSteps = 0;
+    FeedbackPenMode = 5;
+    FeedbackRecords.count = 0;
+    HiddenLine3D = 0;
 }
 
 void Tcadeng::AttachCanvas(QPainter *canvas, int deviceWidth, int deviceHeight, int logicalWidth, int logicalHeight)
 {
+    AttachCanvas(OwnerControl, canvas, deviceWidth, deviceHeight, logicalWidth, logicalHeight);
+}
+
+void Tcadeng::AttachCanvas(QObject *owner, QPainter *canvas, int deviceWidth, int deviceHeight, int logicalWidth,
+                           int logicalHeight)
+{
+    OwnerControl = owner;
     Canvas = canvas;
+    m_canvas.setPainter(canvas);
     ViewportMaxX = deviceWidth - 1;
     ViewportMaxY = deviceHeight - 1;
     PixelMaxX = logicalWidth - 1;
     PixelMaxY = logicalHeight - 1;
+    if (CanvasOnChange)
+        SavedCanvasOnChange = CanvasOnChange;
     YOrigin = PixelMaxY;
     YDirection = -1;
+    EscapementSign = 1;
+}
+
+void Tcadeng::Resize(QObject *owner, QPainter *canvas, int deviceWidth, int deviceHeight, int logicalWidth,
+                     int logicalHeight)
+{
+    AttachCanvas(owner, canvas, deviceWidth, deviceHeight, logicalWidth, logicalHeight);
+    FitScale();
+    Redraw(true);
 }
 
 void Tcadeng::SetMapping()
 {
-    if (!Canvas || !Canvas->isActive())
-        return;
-    Canvas->setWindow(0, 0, PixelMaxX + 1, PixelMaxY + 1);
-    Canvas->setViewport(0, 0, ViewportMaxX + 1, ViewportMaxY + 1);
+    // The painter may have been replaced (a new back-store image, a printer page) since the last
+    // call: the surface always wraps the current one.
+    if (m_canvas.painter() != Canvas || (Canvas && !Canvas->isActive()))
+        m_canvas.setPainter(Canvas);
+    else if (Canvas && Canvas->isActive() && !m_canvas.isActive())
+        m_canvas.setPainter(Canvas);
+    m_canvas.setMapping(PixelMaxX, PixelMaxY, ViewportMaxX, ViewportMaxY);
+    m_canvas.OnChange = CanvasOnChange;
+}
+
+void Tcadeng::SetTextMode(bool opaque)
+{
+    m_canvas.setTextMode(opaque, BackgroundColour);
+}
+
+void Tcadeng::SuspendCanvasNotify()
+{
+    if (CanvasOnChange)
+        SavedCanvasOnChange = CanvasOnChange;
+    CanvasOnChange = nullptr;
+    m_canvas.OnChange = nullptr;
+}
+
+void Tcadeng::RestoreCanvasNotify()
+{
+    CanvasOnChange = SavedCanvasOnChange;
+    m_canvas.OnChange = CanvasOnChange;
+}
+
+void Tcadeng::RestoreCanvasNotifyAndFire()
+{
+    RestoreCanvasNotify();
+    if (CanvasOnChange)
+        CanvasOnChange();
 }
 
 void Tcadeng::FitScale()
@@ -351,10 +375,11 @@ void Tcadeng::ZoomExtents()
 
 void Tcadeng::WorldToScreen(const TRpoint &p, QPointF &pixel) const
 {
+    QPoint px(qRound(pixel.x()), qRound(pixel.y()));
     if (!(UnitsPerPixel > 0))
         return;
-    pixel.setX(std::nearbyint((p.x - WorldMin.x) / UnitsPerPixel));
-    pixel.setY(std::nearbyint((p.y - WorldMin.y) / UnitsPerPixel) * YDirection + YOrigin);
+    WorldToScreen(p, px);
+    pixel = QPointF(px);
 }
 
 void Tcadeng::WorldToView(TRpoint &p) const
@@ -371,435 +396,6 @@ void Tcadeng::ShowMessage(const QString &text) const
 {
     if (OnMessage)
         OnMessage(text);
-}
-
-// --- Drawing --------------------------------------------------------------------------------
-
-int Tcadeng::fontPixelHeight(double height, bool limit) const
-{
-    double h;
-    if (height > 0) {
-        h = height / UnitsPerPixel * DefaultFont.height() / -26.0;
-        if (limit) {
-            if (std::fabs(h) > 10000)
-                h = 10000;
-            if (std::fabs(h) < 1)
-                h = 0;
-        }
-    } else {
-        h = std::fabs(height);
-    }
-    if (!std::isfinite(h))
-        return 0;
-    return static_cast<int>(std::nearbyint(std::min(std::fabs(h), 1e6)));
-}
-
-QPointF Tcadeng::TextExtentWorld(const QString &text, double height) const
-{
-    const int n = fontPixelHeight(height, false);
-    if (n == 0 || text.isEmpty())
-        return QPointF(0, 0);
-    QFont font(DefaultFont.faceName());
-    font.setPixelSize(std::max(1, n));
-    const QFontMetricsF fm(font);
-    return QPointF(std::fabs(fm.horizontalAdvance(text)) * UnitsPerPixel, std::fabs(fm.height()) * UnitsPerPixel);
-}
-
-void Tcadeng::PaintBackground()
-{
-    if (!Canvas || !Canvas->isActive())
-        return;
-    SetMapping();
-    Canvas->save();
-    Canvas->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    Canvas->fillRect(QRectF(0, 0, PixelMaxX + 1, PixelMaxY + 1), colourOf(BackgroundColour));
-    if (ShowGrid && GridStep > 0 && UnitsPerPixel > 0) {
-        double p = GridStep / UnitsPerPixel;
-        p = p > 30000 ? 30000 : std::nearbyint(p);
-        if (p >= 5) {
-            const int cols = static_cast<int>(PixelMaxX / p), rows = static_cast<int>(PixelMaxY / p);
-            if (cols > 0 && rows > 0) {
-                const double mx = std::nearbyint(WorldMin.x / GridStep) * GridStep;
-                const double my = std::nearbyint(WorldMin.y / GridStep) * GridStep;
-                Canvas->setPen(QPen(colourOf(ForegroundColour), 1));
-                for (int r = 0; r <= rows + 1; ++r)
-                    for (int k = 0; k <= cols + 1; ++k) {
-                        QPointF px;
-                        WorldToScreen({mx + k * GridStep, my + r * GridStep, 0}, px);
-                        Canvas->drawPoint(px);
-                    }
-            }
-        }
-    }
-    Canvas->restore();
-}
-
-void Tcadeng::drawLine(const TRpoint &a, const TRpoint &b)
-{
-    QPointF pa, pb;
-    WorldToScreen(a, pa);
-    WorldToScreen(b, pb);
-    if (m_inFill) {
-        if (m_fillPath.elementCount() == 0 || m_fillPath.currentPosition() != pa)
-            m_fillPath.moveTo(pa);
-        m_fillPath.lineTo(pb);
-        return;
-    }
-    Canvas->drawLine(pa, pb);
-}
-
-void Tcadeng::drawCirclePoints(const TRpoint &centre, double radius, double start, double sweep, int n,
-                               QPolygonF &out) const
-{
-    // Circles and arcs lie in the world's horizontal plane, seen through the view.
-    TRpoint c = centre;
-    ViewToWorld(c);
-    out.clear();
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const double a = start + i * sweep / (n - 1);
-        TRpoint p{c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z};
-        WorldToView(p);
-        QPointF px;
-        WorldToScreen(p, px);
-        out << px;
-    }
-}
-
-void Tcadeng::drawShape(const TEntityRecord &r)
-{
-    const uint8_t flags = r.flags();
-    QPointF px[4];
-    const TRpoint pts[4] = {r.p1(), r.p2(), r.p3(), r.p4()};
-    for (int i = 0; i < 4; ++i)
-        WorldToScreen(pts[i], px[i]);
-    if (r.fill() > 0 && (flags & (kShapeSolid | kShapeFace))) {
-        Canvas->save();
-        Canvas->setPen(Qt::NoPen);
-        Canvas->drawPolygon(px, 4, Qt::OddEvenFill);
-        Canvas->restore();
-    }
-    if (r.fill() == 0)
-        Canvas->setBrush(Qt::NoBrush);
-    const int edges[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
-    for (int e = 0; e < 4; ++e)
-        if (flags & (1 << e))
-            Canvas->drawLine(px[edges[e][0]], px[edges[e][1]]);
-    const double radius = r.radius();
-    if (!std::isfinite(radius))
-        return;
-    QPolygonF poly;
-    if (flags & kShapeCircle) {
-        drawCirclePoints(pts[3], radius, 0, 2 * kPi, 360, poly);
-        if (m_inFill)
-            m_fillPath.addPolygon(poly);
-        else
-            Canvas->drawPolygon(poly);
-    }
-    if (flags & kShapeArc) {
-        // A stored sweep beyond a full turn is drawn as a full turn.
-        const double sweep = r.usedSweep();
-        const int n = std::max(6, static_cast<int>(std::nearbyint(std::fabs(sweep) * 180 / kPi)));
-        drawCirclePoints(pts[3], radius, std::isfinite(r.startAngle()) ? r.startAngle() : 0, sweep, n, poly);
-        if (m_inFill) {
-            if (m_fillPath.elementCount() == 0)
-                m_fillPath.moveTo(poly.first());
-            for (const QPointF &p : poly)
-                m_fillPath.lineTo(p);
-        } else {
-            Canvas->drawPolyline(poly);
-        }
-    }
-}
-
-void Tcadeng::drawText(const TRpoint &p, const QString &text, double height, double angle, bool opaque,
-                       const QColor &colour)
-{
-    const int n = fontPixelHeight(height, true);
-    if (n < 1 || text.isEmpty())
-        return;
-    QFont font(DefaultFont.faceName());
-    font.setPixelSize(n);
-    QPointF px;
-    WorldToScreen(p, px);
-    Canvas->save();
-    Canvas->setFont(font);
-    Canvas->setPen(colour);
-    Canvas->translate(px);
-    Canvas->rotate(-std::trunc(angle * 10) / 10.0);
-    if (opaque) {
-        const QFontMetricsF fm(font);
-        Canvas->fillRect(QRectF(0, -fm.ascent(), fm.horizontalAdvance(text), fm.height()), colourOf(BackgroundColour));
-    }
-    Canvas->drawText(QPointF(0, 0), text);
-    Canvas->restore();
-}
-
-void Tcadeng::drawNode(const TEntityRecord &r, const QColor &colour)
-{
-    const int32_t number = r.int32At(TEntityRecord::kOffNodeNumber);
-    if (number == 0)
-        return;
-    const double size = r.nodeSize();
-    if (number > 0)
-        drawText(r.p1(), QString::number(number), size, 0, false, colour);
-    const double c = size > 0 ? std::nearbyint(size / UnitsPerPixel) : std::nearbyint(std::fabs(size));
-    if (!std::isfinite(c))
-        return;
-    QPointF px;
-    WorldToScreen(r.p1(), px);
-    const int32_t style = r.int32At(TEntityRecord::kOffNodeStyle);
-    if (style == 1 || style == 2) {
-        Canvas->save();
-        Canvas->setBrush(Canvas->pen().color());
-        if (style == 1)
-            Canvas->drawEllipse(px, c, c);
-        else
-            Canvas->drawRect(QRectF(px.x() - c, px.y() - c, 2 * c, 2 * c));
-        Canvas->restore();
-    } else {
-        Canvas->drawLine(QPointF(px.x() - 5, px.y()), QPointF(px.x() + 5, px.y()));
-        Canvas->drawLine(QPointF(px.x(), px.y() - 5), QPointF(px.x(), px.y() + 5));
-    }
-}
-
-void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selected, bool feedback)
-{
-    if (!Canvas || !Canvas->isActive())
-        return;
-    // Off-screen coordinates never reach the painter: the drawn copy is cut to the clipping box.
-    TEntityRecord record;
-    ClipRecord(original, record);
-    const int8_t type = record.type();
-    if (type != etLine && type != etText && type != etShape && type != etNode && type != etFillBegin &&
-        type != etFillEnd)
-        return;
-    // A stored layer outside the table is drawn with layer 0.
-    const TLayerRecord &layer = (*Layers)[record.usedLayer()];
-    QColor penColour = colourOf(layer.penColour());
-    QPen pen(penColour, std::max(1, layer.penWidth()), penStyleOf(layer.penStyle()));
-    QBrush brush(colourOf(layer.brushColour()), Qt::NoBrush);
-    QColor textColour = penColour;
-    Canvas->save();
-    Canvas->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if ((type == etShape && record.fill() > 0) || type == etFillEnd) {
-        brush.setStyle(brushStyleOf(layer.brushStyle()));
-        if (type == etShape && record.fill() == 2)
-            brush = QBrush(penColour, Qt::SolidPattern);
-        if (type == etFillEnd && record.byteAt(30) == 0)
-            brush.setStyle(brushStyleOf(record.byteAt(29)));
-    }
-    if (erase) {
-        const QColor bg = colourOf(BackgroundColour);
-        pen.setColor(bg);
-        brush.setColor(bg);
-        textColour = bg;
-    }
-    if (selected) {
-        pen = QPen(colourOf(BackgroundColour ^ 0xFFFFFF), 1, Qt::DotLine);
-        brush = QBrush(Qt::NoBrush);
-        textColour = colourOf(BackgroundColour ^ 0xFFFFFF);
-    }
-    if (feedback) {
-        // Drawing the same record twice in this style restores the picture.
-        Canvas->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        pen = QPen(Qt::white, 1, Qt::SolidLine);
-        brush = QBrush(Qt::NoBrush);
-        textColour = Qt::white;
-    }
-    Canvas->setPen(pen);
-    Canvas->setBrush(brush);
-    switch (type) {
-    case etLine:
-        drawLine(record.p1(), record.p2());
-        break;
-    case etText:
-        drawText(record.p1(), record.text(), record.textHeight(), record.textAngle(),
-                 record.byteAt(TEntityRecord::kOffTextOpaque) != 0, textColour);
-        break;
-    case etShape:
-        drawShape(record);
-        break;
-    case etNode:
-        drawNode(record, textColour);
-        break;
-    case etFillBegin:
-        m_fillPath = QPainterPath();
-        m_inFill = true;
-        break;
-    case etFillEnd:
-        if (m_inFill) {
-            m_fillPath.closeSubpath();
-            m_fillPath.setFillRule(Qt::OddEvenFill);
-            if (record.byteAt(31) != 0)
-                Canvas->drawPath(m_fillPath);
-            else
-                Canvas->fillPath(m_fillPath, brush);
-        }
-        m_inFill = false;
-        m_fillPath = QPainterPath();
-        break;
-    default:
-        break;
-    }
-    Canvas->restore();
-}
-
-bool Tcadeng::ClipSegmentToBox(TRpoint &a, TRpoint &b, bool modify) const
-{
-    auto code = [&](const TRpoint &p) {
-        int c = 0;
-        if (p.y < ClipBoxMin.y)
-            c |= 1;
-        else if (p.y > ClipBoxMax.y)
-            c |= 2;
-        if (p.x < ClipBoxMin.x)
-            c |= 4;
-        else if (p.x > ClipBoxMax.x)
-            c |= 8;
-        return c;
-    };
-    if (![&] {
-            for (const TRpoint *p : {&a, &b})
-                if (!std::isfinite(p->x) || !std::isfinite(p->y))
-                    return false;
-            return true;
-        }())
-        return false;
-    TRpoint p = a, q = b;
-    int ca = code(p), cb = code(q);
-    // Each pass moves one end onto a box edge; four edges bound the passes.
-    for (int pass = 0; pass < 8 && (ca | cb); ++pass) {
-        if (ca & cb)
-            return false;
-        TRpoint &e = ca ? p : q;
-        const int c = ca ? ca : cb;
-        const double dx = q.x - p.x, dy = q.y - p.y;
-        if (c & 1) {
-            e.x = p.x + dx * (ClipBoxMin.y - p.y) / dy;
-            e.y = ClipBoxMin.y;
-        } else if (c & 2) {
-            e.x = p.x + dx * (ClipBoxMax.y - p.y) / dy;
-            e.y = ClipBoxMax.y;
-        } else if (c & 4) {
-            e.y = p.y + dy * (ClipBoxMin.x - p.x) / dx;
-            e.x = ClipBoxMin.x;
-        } else {
-            e.y = p.y + dy * (ClipBoxMax.x - p.x) / dx;
-            e.x = ClipBoxMax.x;
-        }
-        if (ca)
-            ca = code(p);
-        else
-            cb = code(q);
-    }
-    if (ca | cb)
-        return false;
-    if (modify) {
-        a.x = p.x, a.y = p.y;
-        b.x = q.x, b.y = q.y;
-    }
-    return true;
-}
-
-void Tcadeng::ClipRecord(const TEntityRecord &record, TEntityRecord &clipped) const
-{
-    clipped = record;
-    auto outside = [&](double x0, double y0, double x1, double y1) {
-        return !(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) ||
-               x1 < ClipBoxMin.x || x0 > ClipBoxMax.x || y1 < ClipBoxMin.y || y0 > ClipBoxMax.y;
-    };
-    switch (record.type()) {
-    case etLine: {
-        TRpoint a = record.p1(), b = record.p2();
-        if (ClipSegmentToBox(a, b, true)) {
-            clipped.setP1(a);
-            clipped.setP2(b);
-        } else {
-            clipped.setType(etDeleted);
-        }
-        break;
-    }
-    case etText: {
-        TRpoint a = record.p1();
-        const QPointF wh = TextExtentWorld(record.text(), record.textHeight());
-        const double t = record.textAngle() * kPi / 180.0, h = record.textHeight() / 2;
-        TRpoint b{a.x + wh.x() * std::cos(t) - h * std::sin(t), a.y + wh.x() * std::sin(t) + h * std::cos(t), 0};
-        if (!ClipSegmentToBox(a, b, false))
-            clipped.setType(etDeleted);
-        break;
-    }
-    case etShape: {
-        const uint8_t f = record.flags();
-        double x0, y0, x1, y1;
-        if (f & kShapeCircle) {
-            const TRpoint c = record.p4();
-            const double r = std::fabs(record.radius());
-            x0 = c.x - r, y0 = c.y - r, x1 = c.x + r, y1 = c.y + r;
-        } else {
-            const TRpoint p[4] = {record.p1(), record.p2(), record.p3(), record.p4()};
-            const int n = (f & (kShapeFace | kShapeArc)) ? 3 : 4;
-            x0 = x1 = p[0].x, y0 = y1 = p[0].y;
-            for (int i = 1; i < n; ++i) {
-                x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
-                y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
-            }
-        }
-        if (outside(x0, y0, x1, y1))
-            clipped.setType(etDeleted);
-        break;
-    }
-    case etNode: {
-        const TRpoint p = record.p1();
-        const double m = record.int32At(TEntityRecord::kOffNodeNumber) > 0 ? 10 * std::fabs(record.nodeSize()) : 0;
-        if (outside(p.x - m, p.y - m, p.x + m, p.y + m))
-            clipped.setType(etDeleted);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void Tcadeng::DrawAllRecords()
-{
-    if (!DrawingOpen || !Entities)
-        return;
-    auto walk = [&](const TcadList &list) {
-        for (int32_t i = 0; i <= list.LastIndex(); ++i)
-            if (const TEntityRecord *r = list.RecordAt(i))
-                DrawRecord(*r, false, false, false);
-        m_inFill = false;
-    };
-    walk(*Entities);
-    if (DxfBackground)
-        walk(*DxfBackground);
-}
-
-void Tcadeng::Redraw(bool recomputeClip)
-{
-    if (!DrawingOpen)
-        return;
-    SetMapping();
-    if (recomputeClip)
-        ClipBoxAroundWindow();
-    PaintBackground();
-    if (Canvas && Canvas->isActive() && RasterShown() && UnitsPerPixel > 0) {
-        QPointF lowerLeft;
-        WorldToScreen(RasterOrigin, lowerLeft);
-        const double w = Raster.width() * RasterScale / UnitsPerPixel;
-        const double h = Raster.height() * RasterScale / UnitsPerPixel;
-        Canvas->drawImage(QRectF(lowerLeft.x(), lowerLeft.y() - h, w, h), Raster);
-    }
-    DrawAllRecords();
-    const int32_t count = Selection.empty() ? 0 : Selection[0];
-    for (int32_t i = 1; i <= count && i < static_cast<int32_t>(Selection.size()); ++i)
-        if (const TEntityRecord *r = Entities ? Entities->RecordAt(Selection[i]) : nullptr) {
-            DrawRecord(*r, true, false, false);
-            DrawRecord(*r, false, true, false);
-        }
-    if (OnAfterRedraw)
-        OnAfterRedraw();
 }
 
 // --- Raster ---------------------------------------------------------------------------------
@@ -880,14 +476,6 @@ void Tcadeng::AddRecord(const TEntityRecord &record, bool store)
         Entities->AddRecord(record);
 }
 
-void Tcadeng::UpdateRecord(const TEntityRecord &record, int32_t index)
-{
-    if (index < 0 || !DrawingOpen || !Entities)
-        return;
-    SaveForUndo(index);
-    Entities->PutRecord(record, index);
-}
-
 void Tcadeng::AddDrawingHeader(bool store, TEntityRecord &out)
 {
     out = TEntityRecord{};
@@ -931,21 +519,6 @@ void Tcadeng::AddGroupEnd(bool store)
     TEntityRecord end;
     end.setType(etGroupEnd);
     AddRecord(end, store);
-}
-
-void Tcadeng::AddFace3(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool filled,
-                       bool store, TEntityRecord &out)
-{
-    out.setLayer(layer);
-    out.setType(etShape);
-    out.setP1(p1);
-    out.setP2(p2);
-    out.setP3(p3);
-    out.setP4(p1);
-    out.setFill(filled ? 1 : 0);
-    out.setFlags(0x27);
-    if (layer >= 0)
-        AddRecord(out, store);
 }
 
 void Tcadeng::SetRecordZ(TEntityRecord &record, double z)
@@ -1077,27 +650,6 @@ void Tcadeng::FormatDxfExtentsLine(QString &out) const
     out += u' ';
     out += extentsField(std::min(ox, 0.0), 8, 5) + extentsField(x1, 8, 5) + extentsField(y1, 8, 5) +
            extentsField(std::min(oy, 0.0), 8, 5);
-}
-
-bool Tcadeng::ChainSegmentPoints(TRpoint &s, TRpoint &e, const int32_t *indexList, int position) const
-{
-    if (!indexList || !Entities)
-        return false;
-    TEntityRecord r;
-    SafeGetRecord(*Entities, position == 1 ? indexList[2] : indexList[1], r);
-    TRpoint a = s, b = e;
-    if (r.type() == etLine) {
-        a = r.p1();
-        b = r.p2();
-    } else if (r.type() == etShape && (r.flags() & kShapeArc)) {
-        a = r.p1();
-        b = r.p3();
-    }
-    const TRpoint &probe = position == 1 ? e : s;
-    if (distance3D(probe, a) <= 1e-6 || distance3D(probe, b) <= 1e-6)
-        return true;
-    std::swap(s, e);
-    return false;
 }
 
 double Tcadeng::DxfFileScale(const QString &fileName) const

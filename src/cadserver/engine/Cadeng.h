@@ -1,17 +1,20 @@
 // The drawing engine: one per drawing surface; it holds the open drawing and draws it on its canvas.
 #pragma once
 
+#include "cadserver/engine/Cadcanvas.h"
 #include "drawing/core/cadMemlist.h"
 #include "drawing/core/cadWcp.h"
 #include "drawing/core/cad_librerie.h"
 #include "drawing/core/dxfdrvw.h"
 #include "foundation/core/TOPOGTYPES.h"
 
+#include <QIODevice>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QString>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,12 +44,41 @@ struct TDxfFileEntry {
 // The 18-byte attribute block of a group head; the first 16-bit word holds the polyline flags.
 using TGroupAttributes = std::array<uint8_t, drawing::TEntityRecord::kGroupAttributesSize>;
 
+// Records of the engine's work list: element 0 of `records` is unused, records sit in 1..16384.
+struct TRecordBuffer {
+    static constexpr int32_t kSlots = 16385;
+    int32_t count = 0;
+    std::vector<TEntityRecord> records = std::vector<TEntityRecord>(kSlots);
+};
+
+// The records redrawn as XOR feedback (snap indicators, interactive steps).
+struct TFeedbackRecords {
+    int32_t count = 0;
+    std::array<TEntityRecord, 5> records{};
+};
+
+// Settings of the coordinate-grid service, in their stored order.
+struct TViewGridSettings {
+    int32_t kind = 0;
+    int32_t digits = 0;
+    int32_t reserved = 0;
+    double step = 1;
+    double textSize = 0.3;
+    double symbolSize = 0.3;
+    double scaleDenominator = 100;
+};
+
 class Tcadeng
 {
 public:
     static constexpr int kSelectionSize = 262144;
+    static constexpr int kInputPointCount = 262144;
     static constexpr int32_t kWcpWrite = 0xFFFF;
     static constexpr int32_t kWcpRead = 0;
+    // Number of the centre node of circles and ellipses made of segments.
+    static constexpr int32_t CentreMarkerNodeNumber = INT32_MIN;
+    // Bytes of client data one raw-data record carries.
+    static constexpr int32_t kRawChunkBytes = 103;
 
     // Draws on `canvas` (may be null: the engine then keeps its drawing without painting), whose
     // drawing area is width x height logical units. Colours are Windows RGB values (red low).
@@ -80,14 +112,17 @@ public:
     uint8_t ShowRaster = 0;
     uint8_t InsertDxfAs2D = 1;
     uint8_t FilledShapes = 0;
+    uint8_t &FillNewFaces = FilledShapes; // fill byte of faces built by the interactive steps
     TRpoint DrawingOrigin{-100, -100, 0};
     TRpoint2D DrawingSize{0, 0};
     std::array<double, 4> DxfExtents{}; // x0, y0, width, height
     QList<TDxfFileEntry> DxfFileList;
     std::vector<double> DxfFileScales = std::vector<double>(1, 0.0);
+    std::vector<double> &DxfScales = DxfFileScales;
 
     // --- Canvas, world window and hooks the operations below work with ---------------------
     QPainter *Canvas = nullptr;
+    QObject *OwnerControl = nullptr;
     TRpoint WorldMin{-100, -100, 0};
     TRpoint WorldMax{100, 100, 0};
     TRpoint PrevWorldMin{-100, -100, 0};
@@ -99,22 +134,83 @@ public:
     int32_t PixelMaxX = 0, PixelMaxY = 0;
     int32_t ViewportMaxX = 0, ViewportMaxY = 0;
     int32_t YOrigin = 0, YDirection = -1;
+    int32_t EscapementSign = 1;
     QImage Raster;
     uint8_t ShowGrid = 0;
+    uint8_t ShowConstructionLines = 0;
     std::vector<int32_t> ZClippedEntities;
     int32_t InputPointCount = 0;
+    std::vector<TRpoint> InputPoints = std::vector<TRpoint>(kInputPointCount); // used from index 1
     std::function<void(const QString &)> OnMessage;
     std::function<void()> OnAfterRedraw;
+    // The canvas's change handler (the image control repaints): the window sets it; it is
+    // detached while the engine redraws and kept meanwhile in SavedCanvasOnChange.
+    std::function<void()> CanvasOnChange;
+    std::function<void()> SavedCanvasOnChange;
+
+    // --- Interactive state and values other units keep here ----------------------------------
+    TRpoint OrthoAxis{1, 0, 0};
+    int32_t OrbitElevation = 0, OrbitAzimuth = 0;
+    TRpoint CursorPoint{0, 0, 0};
+    TRpoint ReferencePoint{0, 0, 0};
+    int32_t DimArrowKind = 1;
+    int32_t NodeStyle = 0;
+    double CommandAngle = 0, CommandOffset = 0;
+    QString BlockFileName;
+    int32_t DivideCount = 2;
+    TRecordBuffer RecordBuffer;
+    TViewGridSettings ViewGridSettings;
+    int32_t SnapFlags = 7;
+    double HatchSpacing = 1;
+    double OffsetDistance = 0, OffsetDistance2 = 0;
+    int32_t DivideSteps = 0;
+    uint8_t FeedbackPenMode = 5;
+    TFeedbackRecords FeedbackRecords;
+    double BlockScale = 1;
+    uint8_t HiddenLine3D = 0;
+    uint8_t Circles3D = 0;
+    uint8_t FreeEntitiesVisible = 1;
 
     // --- Defaults, canvas and view mapping -----------------------------------------------
     void ResetDefaults();
     void AttachCanvas(QPainter *canvas, int deviceWidth, int deviceHeight, int logicalWidth, int logicalHeight);
+    void AttachCanvas(QObject *owner, QPainter *canvas, int deviceWidth, int deviceHeight, int logicalWidth,
+                      int logicalHeight);
+    // AttachCanvas, FitScale and a full redraw: the window calls it on every resize.
+    void Resize(QObject *owner, QPainter *canvas, int deviceWidth, int deviceHeight, int logicalWidth,
+                int logicalHeight);
+    // Maps the logical drawing area (0..PixelMaxX, 0..PixelMaxY) onto the device
+    // (0..ViewportMaxX, 0..ViewportMaxY); every drawing entry point calls it first.
     void SetMapping();
+    void SetTextMode(bool opaque);
+    void SetEscapementSign(bool flag) { EscapementSign = flag ? 1 : -1; }
+    void SetMessageHandler(std::function<void(const QString &)> handler) { OnMessage = std::move(handler); }
+    void SuspendCanvasNotify();
+    void RestoreCanvasNotify();
+    void RestoreCanvasNotifyAndFire();
+    // The surface the engine draws through (logical units, pens, pen modes, paths).
+    TCadCanvas &Surface() { return m_canvas; }
+
+    void GetWorldMin(TRpoint &p) const { p = WorldMin; }
+    void GetWorldMax(TRpoint &p) const { p = WorldMax; }
+    void SetWorldMin(const TRpoint &p) { WorldMin = p; }
+    void SetWorldMax(const TRpoint &p) { WorldMax = p; }
+    void SetWorldMinAndOrigin(const TRpoint &p)
+    {
+        WorldMin = p;
+        DrawingOrigin = p;
+    }
     void FitScale();
     void ClipBoxAroundWindow();
+    void SetClipBox(const TRpoint &p1, const TRpoint &p2, int32_t n);
     bool ComputeExtents();
     bool ExtendExtents(const TEntityRecord &record, TRpoint &min, TRpoint &max);
     void ZoomExtents();
+
+    // Pixels are logical units; points are view coordinates.
+    void ScreenToWorld(const QPoint &pixel, TRpoint &p) const;
+    void ScreenToWorld(const QPointF &pixel, TRpoint &p) const;
+    void WorldToScreen(const TRpoint &p, QPoint &pixel) const;
     void WorldToScreen(const TRpoint &p, QPointF &pixel) const;
     void WorldToView(TRpoint &p) const;
     void ViewToWorld(TRpoint &p) const;
@@ -126,54 +222,173 @@ public:
         Selection[0] = 0;
     }
 
-    // --- Drawing on the canvas ------------------------------------------------------------
-    void Redraw(bool recomputeClip);
-    void PaintBackground();
-    void DrawRecord(const TEntityRecord &record, bool erase, bool selected, bool feedback);
-    void DrawAllRecords();
+    // The coordinate read-out of the window: kind 0 absolute, 1 relative, 2 polar from the
+    // origin, 3 polar from the reference, 4 world; any other kind gives "Non disponibile".
+    void FormatCoordinates(const TRpoint &reference, const TRpoint &cursor, QString &text, QString &xText,
+                           QString &yText, QString &zText, int32_t kind) const;
+    QString FormatDistanceAngle(const TRpoint &a, const TRpoint &b) const;
+    // Typed coordinates (kinds 0..5); false on the first text that is not a number.
+    bool ParseCoordinateInput(TRpoint &cursor, const TRpoint &reference, const QString &xText,
+                              const QString &yText, const QString &zText, int32_t kind) const;
+    void DrawPixelBox(const QPoint &pixel);
+    // The per-point step that fills the input point buffer (n from 1).
+    void SetInputPoint(const TRpoint &reference, const TRpoint &point, int32_t n);
+
+    // Four-bit code of a point against the clipping box: 1 below, 2 above, 4 left, 8 right.
+    int ClipOutcode(const TRpoint &p) const;
     // Cohen-Sutherland clipping of the segment's x and y to the clipping box; false when it lies
     // wholly outside. With modify the ends are moved onto the box.
     bool ClipSegmentToBox(TRpoint &a, TRpoint &b, bool modify) const;
+    // 0 crossing within both segments (widened by the tolerance), 1 parallel or apart in z,
+    // 2 crossing outside a segment, 3 not two lines.
+    int32_t IntersectLines(const TEntityRecord &lineA, const TEntityRecord &lineB, double tolerance, bool checkZ,
+                           double &ta, double &tb, TRpoint &p) const;
+
+    // --- Drawing on the canvas ------------------------------------------------------------
+    void Redraw(bool recomputeClip);
+    void PaintBackground();
+    void DrawGrid();
+    void DrawRecord(const TEntityRecord &record, bool erase, bool selected, bool feedback);
+    void DrawAllRecords();
+    // Draws the record in the background colour; with del it becomes a deleted record (undo kept).
+    void EraseRecord(const TEntityRecord &record, int32_t index, bool del);
     // The copy to draw: lines cut to the clipping box, records wholly outside it get type 0.
     void ClipRecord(const TEntityRecord &record, TEntityRecord &clipped) const;
-    // Width and height of a text in drawing units at the record's height rule.
+    void DrawLine(const TRpoint &a, const TRpoint &b);
+    void DrawText(const TRpoint &p, const QString &text, double height, double angle, bool opaque);
+    // Width and height of a text in logical units, and in drawing units, at the height rule.
+    QPointF TextExtentPixels(const QString &text, double height) const;
     QPointF TextExtentWorld(const QString &text, double height) const;
+    void DrawShape(const TEntityRecord &record);
+    void DrawNode(const TRpoint &p, int32_t number, double size, int32_t style);
+    void DrawPlacementAxes(const TEntityRecord &record);
+    void DrawCircleInPlan(const TRpoint &centre, double radius);
+    void DrawArcInPlan(const TRpoint &centre, double sweep, double start, double radius);
+    // The closed outline of records first..last in logical units (alternate filling).
+    QPainterPath RegionFromRecords(int32_t first, int32_t last);
+    // Each listed record erased and drawn again in the selected style.
+    void HighlightEntities(const TSelectionSet &list);
+    void HighlightRecord(const TEntityRecord &record);
 
     // --- Raster background ------------------------------------------------------------------
     void CloseRaster();
     bool RasterShown();
+    // Takes the other engine's picture (shared), origin and scale when it shows one.
+    void ShareRaster(const Tcadeng *other);
     // Raise drawing::EDrawingFile when the picture cannot be written / read.
     void SavePngRaster(const QString &fileName);
     void LoadPngRaster(const QString &fileName);
 
     // --- View direction ----------------------------------------------------------------------
     // Angles in degrees; with useMatrix the given matrix is the new view. (identity, false, 0, 0,
-    // 0, ...) is the plan view.
+    // 0, ...) is the plan view. Every stored record is turned into the new view.
     void SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double angleX, double angleY,
                           double angleZ, bool zoomAfter);
+    void SetViewMatrix(const TMatrix3 &matrix, bool zoomAfter);
+    bool ViewFromDirection(const TRpoint &eye, const TRpoint &target, TMatrix3 &matrix) const;
+    void SetViewFromDirection(const TRpoint &eye, const TRpoint &target, bool zoomAfter);
+    static void DirectionFromAngles(TRpoint &v, double elevation, double azimuth);
+    void SetViewPlaneStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void SetWorkPlane3P(const TRpoint &p1, const TRpoint &p2, bool zoomAfter, const TRpoint &p3);
+    bool UpdateOrbitAngles();
+    // Elementary turns of a point by degrees: about z, x and y.
+    static void RotatePoint2D(TRpoint &p, double angle);
+    static void RotateAboutX(TRpoint &p, double angle);
+    static void RotateAboutY(TRpoint &p, double angle);
+
+    // --- Zoom and pan -------------------------------------------------------------------------
+    void ZoomWindow(const TRpoint &a, const TRpoint &b, int32_t n);
+    void ZoomPrevious();
+    void ZoomByFactor(double factor);
+    void ZoomAtPoint(const TRpoint &p, double factor);
+    void PanStep(const TRpoint &a, const TRpoint &b, int32_t n);
 
     // --- Records -------------------------------------------------------------------------------
     void AddRecord(const TEntityRecord &record, bool store);
+    // Replaces a stored record: no undo, nothing drawn. UpdateRecord saves the old one for undo.
+    void PutRecord(const TEntityRecord &record, int32_t index);
     void UpdateRecord(const TEntityRecord &record, int32_t index);
+    // Single-entity constructors: Out gets layer, type and the type's fields (other bytes stay);
+    // stored (and drawn) only for layer >= 0.
+    void AddLine(const TRpoint &p1, const TRpoint &p2, int32_t layer, bool store, TEntityRecord &out);
+    void AddText(const TRpoint &p, int32_t layer, const QString &text, double height, double angle, bool opaque,
+                 bool store, TEntityRecord &out);
+    void AddNode(const TRpoint &p, int32_t layer, int32_t number, double size, int32_t style, bool store,
+                 TEntityRecord &out);
+    void AddFace4(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, const TRpoint &p4, int32_t layer,
+                  bool filled, bool store, TEntityRecord &out);
+    void AddFace3(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool filled,
+                  bool store, TEntityRecord &out);
+    void AddSolid(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, const TRpoint &p4, int32_t layer,
+                  bool store, TEntityRecord &out);
+    void AddArc3P(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool store,
+                  TEntityRecord &out);
+    void AddCircle3P(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool filled,
+                     bool store, TEntityRecord &out);
+    // The circle as a group of segments with its centre node and axes; the head's index or -1.
+    int32_t AddCircle3D(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool filled,
+                        bool store, TEntityRecord &out);
     void AddDrawingHeader(bool store, TEntityRecord &out);
     int32_t AddGroupHead(const QString &name, int32_t owner, bool store, const TGroupAttributes &attributes,
                          int32_t layer);
-    void MakePlacementRecord(int32_t layer, TEntityRecord &out) const;
+    int32_t AddPolylineHead(int32_t layer, bool is3D, bool store);
     void AddGroupEnd(bool store);
-    void AddFace3(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool filled,
-                  bool store, TEntityRecord &out);
+    void AddFillBegin(int32_t layer, bool store);
+    void AddFillEnd(int32_t layer, bool keepLayerStyle, uint8_t brushStyle, bool outline, bool store);
+    void AddLineOnCurrentLayer(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void MakePlacementRecord(int32_t layer, TEntityRecord &out) const;
     static void SetRecordZ(TEntityRecord &record, double z);
     void ExplodeSelection(bool redraw);
     void DeleteGroup(int32_t headIndex);
-    void ApplyLayerVisibility();
     int32_t LayerIndexByName(const QString &name) const;
     int32_t HighestUsedLayer() const;
     void FormatDxfExtentsLine(QString &out) const;
     static int32_t DxfInvisibleEdges(uint8_t flags) { return 15 - (flags & 0x0F); }
-    // indexList: element 0 the count (2), then two drawing indices.
-    bool ChainSegmentPoints(TRpoint &s, TRpoint &e, const int32_t *indexList, int position) const;
     double DxfFileScale(const QString &fileName) const;
     void ResetDxfFileHandles();
+
+    // --- Layers, free entities and Z clipping -----------------------------------------------
+    void ApplyLayerVisibility();
+    void HideFreeEntities();
+    void DeleteFreeEntities();
+    void ClipZAroundWorkPlane(double below, double above);
+    void ClipZBand(double upper, double lower);
+    void ResetZClipping();
+    static bool ZWithin(const TRpoint &p, double upper, double lower) { return lower <= p.z && p.z <= upper; }
+    void GetUsedLayers(std::array<int32_t, 1000> &used) const;
+    void AdjustLayerColoursToBackground();
+
+    // --- Geometric services ------------------------------------------------------------------
+    // Point lists are 1-based; nothing is written past the end of `points`.
+    void ArcToPoints(const TEntityRecord &record, std::vector<TRpoint> &points, bool forward, int32_t &count) const;
+    bool ArcPointsFromAngles(const TRpoint &centre, TRpoint &start, double sweep, double startAngle, TRpoint &end,
+                             TRpoint &middle, double radius) const;
+    // indexList: element 0 the count, then drawing indices; position from 1.
+    bool ChainSegmentPoints(TRpoint &s, TRpoint &e, const int32_t *indexList, int position) const;
+    int32_t AppendRecordVertices(const TEntityRecord &record, std::vector<TRpoint> &points, int32_t count) const;
+    int32_t CollectSelectionVertices();
+    int32_t CollectSelectionNodes();
+    static bool PointInBox2D(const TRpoint &p, const TRpoint &min, const TRpoint &max)
+    {
+        return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y;
+    }
+    static int32_t IndexOfPoint(const std::vector<TRpoint> &points, int32_t count, double x, double y);
+    static bool PointListContains(const std::vector<TRpoint> &points, int32_t count, double x, double y)
+    {
+        return IndexOfPoint(points, count, x, y) >= 0;
+    }
+    static bool NearerLineEnd(TRpoint &p, const TEntityRecord &record, int32_t &which);
+    static bool LineMidpoint(TRpoint &p, const TEntityRecord &record);
+
+    // --- Group placement and raw data --------------------------------------------------------
+    // Lists: element 0 the count, then drawing indices.
+    int32_t FindGroupPlacement(const TSelectionSet &list, TEntityRecord &out) const;
+    bool ReadGroupPlacement(const TSelectionSet &list, TRpoint &origin, double &sz, double &sy, double &sx,
+                            double &angle, TRpoint &unitZ, TRpoint &unitY, TRpoint &unitX) const;
+    // Index of the first raw record, or -1 (nothing stored).
+    int32_t AddRawData(int32_t layer, QIODevice *stream, bool store);
+    // Bytes read; 0 when the list is not one group or holds no data; -1 for inconsistent chunks.
+    int32_t ReadRawData(const TSelectionSet &list, QIODevice *stream) const;
 
     // --- Undo ------------------------------------------------------------------------------
     void BeginUndoStep();
@@ -216,17 +431,16 @@ public:
     void ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers);
 
 private:
-    void drawLine(const TRpoint &a, const TRpoint &b);
-    void drawShape(const TEntityRecord &r);
-    void drawText(const TRpoint &p, const QString &text, double height, double angle, bool opaque,
-                  const QColor &colour);
-    void drawNode(const TEntityRecord &r, const QColor &colour);
-    void drawCirclePoints(const TRpoint &centre, double radius, double start, double sweep, int n,
-                          QPolygonF &out) const;
-    int fontPixelHeight(double height, bool limit) const;
+    int fontCellHeight(double height, bool limit) const;
+    void circlePoints(const TRpoint &centre, double radius, double start, double sweep, int n,
+                      std::vector<QPoint> &out) const;
+    void finishDrawing();
+    void rotateStoredRecords(const TMatrix3 &r);
 
-    QPainterPath m_fillPath;
-    bool m_inFill = false;
+    TCadCanvas m_canvas;
+    // While a full redraw runs, strokes are batched across records.
+    bool m_batching = false;
+    std::vector<QPoint> m_vertices; // work buffer of circles and arcs
 };
 
 // Writes the free entities (every record outside groups whose head has a negative owner),

@@ -1,0 +1,567 @@
+// The engine's drawing surface: logical units mapped onto any painter's device by window and
+// viewport extents, with the pens, brushes, pen modes, paths and fonts the engine draws with.
+#include "cadserver/engine/Cadcanvas.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+namespace kelvast {
+
+namespace {
+
+Qt::BrushStyle qtBrushStyle(int style)
+{
+    switch (style) {
+    case 0:
+        return Qt::SolidPattern;
+    case 2:
+        return Qt::HorPattern;
+    case 3:
+        return Qt::VerPattern;
+    case 4:
+        return Qt::FDiagPattern;
+    case 5:
+        return Qt::BDiagPattern;
+    case 6:
+        return Qt::CrossPattern;
+    case 7:
+        return Qt::DiagCrossPattern;
+    default:
+        return Qt::NoBrush;
+    }
+}
+
+Qt::PenStyle qtPenStyle(int style)
+{
+    switch (style) {
+    case 1:
+        return Qt::DashLine;
+    case 2:
+        return Qt::DotLine;
+    case 3:
+        return Qt::DashDotLine;
+    case 4:
+        return Qt::DashDotDotLine;
+    case 5:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+// Pixel size of the em square per unit of character cell (ascent plus descent), measured once
+// per family at a large size so that it does not depend on hinting.
+struct TFaceMetrics {
+    double emPerCell = 1;
+    QFont reference;
+};
+
+const TFaceMetrics &faceMetrics(const QString &family)
+{
+    static QHash<QString, TFaceMetrics> cache;
+    auto it = cache.find(family);
+    if (it != cache.end())
+        return *it;
+    TFaceMetrics m;
+    m.reference = QFont(family);
+    m.reference.setPixelSize(1000);
+    m.reference.setKerning(false);
+    m.reference.setHintingPreference(QFont::PreferNoHinting);
+    // Texts are erased by drawing them again in the background colour and inverted by feedback:
+    // both need every pixel of a glyph either drawn or not.
+    m.reference.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetricsF fm(m.reference);
+    const double cell = fm.ascent() + fm.descent();
+    m.emPerCell = cell > 0 ? 1000.0 / cell : 1.0;
+    return *cache.insert(family, m);
+}
+
+} // namespace
+
+QColor colourFromRgb(int32_t rgb)
+{
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+QString substituteFontFamily(const QString &face)
+{
+    const QString f = face.trimmed();
+    if (f.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0 ||
+        f.compare(QLatin1String("Courier"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Mono");
+    if (f.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ||
+        f.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Sans");
+    if (f.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Serif");
+    return f.isEmpty() ? QStringLiteral("Liberation Mono") : f;
+}
+
+TCadCanvas::TCadCanvas(QPainter *painter)
+{
+    setPainter(painter);
+}
+
+void TCadCanvas::setPainter(QPainter *painter)
+{
+    if (m_painter && m_painter != painter)
+        flush();
+    m_painter = painter;
+    m_rasterOps = isActive() && m_painter->paintEngine() &&
+                  m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+}
+
+bool TCadCanvas::isActive() const
+{
+    return m_painter && m_painter->isActive();
+}
+
+void TCadCanvas::setMapping(int windowExtX, int windowExtY, int viewportExtX, int viewportExtY)
+{
+    flush();
+    // The same extents on both sides are the screen's one-to-one mapping; an extent of 0 (a
+    // one-pixel canvas) keeps that too rather than dividing by it.
+    m_sx = (windowExtX != 0 && viewportExtX != 0) ? double(viewportExtX) / windowExtX : 1.0;
+    m_sy = (windowExtY != 0 && viewportExtY != 0) ? double(viewportExtY) / windowExtY : 1.0;
+    if (isActive()) {
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+        m_painter->setBackgroundMode(Qt::TransparentMode);
+    }
+}
+
+QPointF TCadCanvas::toLogical(const QPointF &device) const
+{
+    return {device.x() / m_sx, device.y() / m_sy};
+}
+
+void TCadCanvas::setPen(int32_t colour, int style, int width, uint8_t mode)
+{
+    if (colour == m_penColour && style == m_penStyle && width == m_penWidth && mode == m_penMode)
+        return;
+    flush();
+    m_penColour = colour;
+    m_penStyle = style;
+    m_penWidth = width;
+    m_penMode = mode;
+}
+
+void TCadCanvas::setPenColour(int32_t colour)
+{
+    setPen(colour, m_penStyle, m_penWidth, m_penMode);
+}
+
+void TCadCanvas::setPenStyle(int style)
+{
+    setPen(m_penColour, style, m_penWidth, m_penMode);
+}
+
+void TCadCanvas::setPenMode(uint8_t mode)
+{
+    setPen(m_penColour, m_penStyle, m_penWidth, mode);
+}
+
+void TCadCanvas::setPenWidth(int width)
+{
+    setPen(m_penColour, m_penStyle, width, m_penMode);
+}
+
+void TCadCanvas::setBrush(int32_t colour, int style)
+{
+    if (colour == m_brushColour && style == m_brushStyle)
+        return;
+    flush();
+    m_brushColour = colour;
+    m_brushStyle = style;
+}
+
+void TCadCanvas::setBrushStyle(int style)
+{
+    setBrush(m_brushColour, style);
+}
+
+QColor TCadCanvas::modeColour(int32_t colour, uint8_t mode) const
+{
+    switch (mode) {
+    case pmBlack:
+        return Qt::black;
+    case pmWhite:
+        return Qt::white;
+    case pmNotCopy:
+        return colourFromRgb(~colour & 0xFFFFFF);
+    default:
+        return colourFromRgb(colour);
+    }
+}
+
+void TCadCanvas::applyMode(uint8_t mode)
+{
+    QPainter::CompositionMode c = QPainter::CompositionMode_SourceOver;
+    if (m_rasterOps) {
+        switch (mode) {
+        case pmNot:
+            c = QPainter::RasterOp_NotDestination;
+            break;
+        case pmMergePenNot:
+            c = QPainter::RasterOp_SourceOrNotDestination;
+            break;
+        case pmMaskPenNot:
+            c = QPainter::RasterOp_SourceAndNotDestination;
+            break;
+        case pmMergeNotPen:
+            c = QPainter::RasterOp_NotSourceOrDestination;
+            break;
+        case pmMaskNotPen:
+            c = QPainter::RasterOp_NotSourceAndDestination;
+            break;
+        case pmMerge:
+            c = QPainter::RasterOp_SourceOrDestination;
+            break;
+        case pmNotMerge:
+            c = QPainter::RasterOp_NotSourceAndNotDestination;
+            break;
+        case pmMask:
+            c = QPainter::RasterOp_SourceAndDestination;
+            break;
+        case pmNotMask:
+            c = QPainter::RasterOp_NotSourceOrNotDestination;
+            break;
+        case pmXor:
+            c = QPainter::RasterOp_SourceXorDestination;
+            break;
+        case pmNotXor:
+            c = QPainter::RasterOp_NotSourceXorDestination;
+            break;
+        default:
+            break;
+        }
+    }
+    m_painter->setCompositionMode(c);
+}
+
+void TCadCanvas::applyPen()
+{
+    const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
+    QPen pen(modeColour(m_penColour, m_penMode));
+    if (m_penStyle == 5) {
+        pen.setStyle(Qt::NoPen);
+    } else if (w > 1.0) {
+        // A pen wider than one device pixel is a geometric pen: solid, with round ends.
+        pen.setWidthF(w);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    } else {
+        pen.setWidth(0);
+        pen.setStyle(qtPenStyle(m_penStyle));
+        pen.setCapStyle(Qt::FlatCap);
+    }
+    m_painter->setPen(pen);
+    applyMode(m_penMode);
+}
+
+void TCadCanvas::applyBrush()
+{
+    m_painter->setBrush(QBrush(modeColour(m_brushColour, m_penMode), qtBrushStyle(m_brushStyle)));
+}
+
+void TCadCanvas::changed()
+{
+    if (OnChange)
+        OnChange();
+}
+
+void TCadCanvas::flush()
+{
+    if (!isActive()) {
+        m_segments.clear();
+        m_run.clear();
+        return;
+    }
+    if (m_segments.isEmpty() && m_run.size() < 2) {
+        m_run.clear();
+        return;
+    }
+    applyPen();
+    if (!m_segments.isEmpty())
+        m_painter->drawLines(m_segments);
+    if (m_run.size() >= 2)
+        m_painter->drawPolyline(m_run);
+    m_segments.clear();
+    m_run.clear();
+    changed();
+}
+
+void TCadCanvas::moveTo(const QPoint &p)
+{
+    m_pos = p;
+}
+
+void TCadCanvas::lineTo(const QPoint &p)
+{
+    const QPoint from = m_pos;
+    m_pos = p;
+    if (m_pathOpen) {
+        if (m_path.elementCount() == 0 || m_path.currentPosition() != QPointF(from))
+            m_path.moveTo(from);
+        m_path.lineTo(p);
+        return;
+    }
+    if (!isActive() || !strokesVisible())
+        return;
+    const QPointF a = toDevice(from.x(), from.y()), b = toDevice(p.x(), p.y());
+    const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
+    if (m_penStyle == 0 || w > 1.0) {
+        m_segments.append(QLineF(a, b));
+        return;
+    }
+    if (m_run.isEmpty() || m_run.last() != a) {
+        if (m_run.size() >= 2 || !m_segments.isEmpty())
+            flush();
+        m_run.clear();
+        m_run << a;
+    }
+    m_run << b;
+}
+
+void TCadCanvas::polygon(const QPoint *points, int count)
+{
+    if (!points || count < 2)
+        return;
+    if (m_pathOpen) {
+        QPolygonF poly;
+        poly.reserve(count);
+        for (int i = 0; i < count; ++i)
+            poly << QPointF(points[i]);
+        m_path.addPolygon(poly);
+        m_path.closeSubpath();
+        return;
+    }
+    if (!isActive() || m_penMode == pmNop)
+        return;
+    flush();
+    QPolygonF poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i)
+        poly << toDevice(points[i].x(), points[i].y());
+    applyPen();
+    applyBrush();
+    m_painter->drawPolygon(poly, Qt::OddEvenFill);
+    changed();
+}
+
+void TCadCanvas::polyline(const QPoint *points, int count)
+{
+    if (!points || count < 2)
+        return;
+    if (m_pathOpen) {
+        // An outline that reaches this piece at its far end takes it backwards, so that the
+        // figure stays one closed run and fills as the user drew it.
+        const bool backwards = m_path.elementCount() > 0 &&
+                               m_path.currentPosition() == QPointF(points[count - 1]) &&
+                               m_path.currentPosition() != QPointF(points[0]);
+        for (int k = 0; k < count; ++k) {
+            const QPointF p = points[backwards ? count - 1 - k : k];
+            if (k == 0) {
+                if (m_path.elementCount() == 0 || m_path.currentPosition() != p)
+                    m_path.moveTo(p);
+            } else {
+                m_path.lineTo(p);
+            }
+        }
+        m_pos = points[backwards ? 0 : count - 1];
+        return;
+    }
+    if (!isActive() || !strokesVisible())
+        return;
+    flush();
+    QPolygonF poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i)
+        poly << toDevice(points[i].x(), points[i].y());
+    applyPen();
+    m_painter->drawPolyline(poly);
+    changed();
+}
+
+void TCadCanvas::rectangle(int x1, int y1, int x2, int y2)
+{
+    const QPoint corners[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    polygon(corners, 4);
+}
+
+void TCadCanvas::ellipse(int x1, int y1, int x2, int y2)
+{
+    if (m_pathOpen) {
+        m_path.addEllipse(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized());
+        return;
+    }
+    if (!isActive() || m_penMode == pmNop)
+        return;
+    flush();
+    applyPen();
+    applyBrush();
+    m_painter->drawEllipse(QRectF(toDevice(x1, y1), toDevice(x2, y2)).normalized());
+    changed();
+}
+
+void TCadCanvas::fillRect(int x1, int y1, int x2, int y2, int32_t colour)
+{
+    if (!isActive())
+        return;
+    flush();
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRectF r(toDevice(std::min(x1, x2), std::min(y1, y2)),
+                   toDevice(std::max(x1, x2) + 1, std::max(y1, y2) + 1));
+    m_painter->fillRect(r, colourFromRgb(colour));
+    changed();
+}
+
+void TCadCanvas::setPixel(int x, int y, int32_t colour)
+{
+    if (!isActive())
+        return;
+    flush();
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QPointF a = toDevice(x, y);
+    m_painter->fillRect(QRectF(a.x(), a.y(), std::max(1.0, std::fabs(m_sx)), std::max(1.0, std::fabs(m_sy))),
+                        colourFromRgb(colour));
+    changed();
+}
+
+void TCadCanvas::setTextMode(bool opaque, int32_t backgroundColour)
+{
+    m_opaqueText = opaque;
+    m_textBackground = backgroundColour;
+}
+
+void TCadCanvas::setFont(const QString &face, int cellHeight, int escapementTenths)
+{
+    m_fontFace = face;
+    m_fontHeight = cellHeight;
+    m_escapement = escapementTenths;
+}
+
+QFont TCadCanvas::deviceFont() const
+{
+    const TFaceMetrics &m = faceMetrics(substituteFontFamily(m_fontFace));
+    QFont f = m.reference;
+    const double em = std::fabs(m_fontHeight * m_sy) * m.emPerCell;
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(em, 1e5)))));
+    return f;
+}
+
+QSizeF TCadCanvas::textExtent(const QString &text) const
+{
+    return textExtentOf(m_fontFace, m_fontHeight, text);
+}
+
+QSizeF TCadCanvas::textExtentOf(const QString &face, double cellHeight, const QString &text)
+{
+    if (text.isEmpty() || cellHeight == 0 || !std::isfinite(cellHeight))
+        return {0, 0};
+    // Measured on the 1000-pixel reference face and scaled: the same width on every device.
+    const TFaceMetrics &m = faceMetrics(substituteFontFamily(face));
+    const double h = std::fabs(cellHeight);
+    const double width = QFontMetricsF(m.reference).horizontalAdvance(text) * h * m.emPerCell / 1000.0;
+    return {std::fabs(width), h};
+}
+
+void TCadCanvas::textOut(int x, int y, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (m_pathOpen) {
+        const TFaceMetrics &m = faceMetrics(substituteFontFamily(m_fontFace));
+        QFont f = m.reference;
+        f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::fabs(double(m_fontHeight)) * m.emPerCell))));
+        QPainterPath glyphs;
+        glyphs.addText(QPointF(0, 0), f, text);
+        QTransform t;
+        t.translate(x, y);
+        t.rotate(-m_escapement / 10.0);
+        m_path.addPath(t.map(glyphs));
+        return;
+    }
+    if (!isActive())
+        return;
+    flush();
+    QFont font = deviceFont();
+    const bool invert = m_penMode == pmXor || m_penMode == pmNotXor;
+    const QFontMetricsF fm(font);
+    m_painter->save();
+    m_painter->translate(toDevice(x, y));
+    m_painter->rotate(-m_escapement / 10.0);
+    m_painter->setFont(font);
+    if (m_opaqueText && !invert) {
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter->fillRect(QRectF(0, -fm.ascent(), fm.horizontalAdvance(text), fm.ascent() + fm.descent()),
+                            colourFromRgb(m_textBackground));
+    }
+    if (invert && m_rasterOps) {
+        // Feedback texts invert what lies under them, so that drawing them again takes them
+        // away like every other feedback stroke.
+        m_painter->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        m_painter->setPen(Qt::black);
+    } else {
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter->setPen(colourFromRgb(m_textColour));
+    }
+    m_painter->drawText(QPointF(0, 0), text);
+    m_painter->restore();
+    changed();
+}
+
+void TCadCanvas::beginPath()
+{
+    flush();
+    m_pathOpen = true;
+    m_path = QPainterPath();
+    m_path.setFillRule(Qt::OddEvenFill);
+}
+
+void TCadCanvas::endPath()
+{
+    m_pathOpen = false;
+}
+
+QPainterPath TCadCanvas::takePath()
+{
+    m_pathOpen = false;
+    QPainterPath p = m_path;
+    p.closeSubpath();
+    p.setFillRule(Qt::OddEvenFill);
+    m_path = QPainterPath();
+    return p;
+}
+
+void TCadCanvas::fillPath()
+{
+    const QPainterPath logical = takePath();
+    if (!isActive() || logical.isEmpty() || m_penMode == pmNop)
+        return;
+    flush();
+    const QPainterPath device = QTransform::fromScale(m_sx, m_sy).map(logical);
+    applyMode(m_penMode);
+    m_painter->fillPath(device, QBrush(modeColour(m_brushColour, m_penMode), qtBrushStyle(m_brushStyle)));
+    changed();
+}
+
+void TCadCanvas::strokeAndFillPath()
+{
+    const QPainterPath logical = takePath();
+    if (!isActive() || logical.isEmpty() || m_penMode == pmNop)
+        return;
+    flush();
+    QPainterPath device = QTransform::fromScale(m_sx, m_sy).map(logical);
+    device.setFillRule(Qt::OddEvenFill);
+    applyPen();
+    applyBrush();
+    m_painter->drawPath(device);
+    changed();
+}
+
+} // namespace kelvast

@@ -1,0 +1,152 @@
+// The engine's drawing surface: logical units mapped onto any painter's device by window and
+// viewport extents, with the pens, brushes, pen modes, paths and fonts the engine draws with.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLineF>
+#include <QPainterPath>
+#include <QPoint>
+#include <QPolygonF>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <functional>
+
+class QPainter;
+
+namespace kelvast {
+
+// Colours are Windows RGB values: red in the low byte.
+QColor colourFromRgb(int32_t rgb);
+
+// The face that stands in for a Windows font here ("Courier New" is drawn with Liberation Mono,
+// "Arial" with Liberation Sans, "Times New Roman" with Liberation Serif), so that text extents
+// are the same on every machine.
+QString substituteFontFamily(const QString &face);
+
+// Logical coordinates are integers ("pixels" of the engine); the device position is
+// logical x * viewport extent / window extent (both origins at 0), as the anisotropic mapping
+// of a screen, a printer page in tenths of a millimetre or a picture needs. Nothing here touches
+// the painter's own transform: one routine draws on all of them.
+//
+// Drawing is batched: consecutive strokes with one pen are kept and painted together when the
+// state changes or flush() is called; every engine entry point flushes before it returns.
+class TCadCanvas
+{
+public:
+    // Pen modes of the Windows canvas (their numbering is what the engine stores).
+    enum PenMode : uint8_t {
+        pmBlack = 0, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
+        pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+    };
+    // Pen styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 clear.
+    // Brush styles: 0 solid, 1 clear, 2 horizontal, 3 vertical, 4 forward diagonal,
+    // 5 backward diagonal, 6 cross, 7 diagonal cross.
+
+    explicit TCadCanvas(QPainter *painter = nullptr);
+
+    void setPainter(QPainter *painter);
+    QPainter *painter() const { return m_painter; }
+    bool isActive() const;
+    // True when the device can combine with what it holds (raster back-store images); other
+    // devices draw the modes that need the destination as plain copies.
+    bool hasRasterOps() const { return m_rasterOps; }
+
+    void setMapping(int windowExtX, int windowExtY, int viewportExtX, int viewportExtY);
+    QPointF toDevice(double lx, double ly) const { return {lx * m_sx, ly * m_sy}; }
+    QPointF toLogical(const QPointF &device) const;
+    double scaleX() const { return m_sx; }
+    double scaleY() const { return m_sy; }
+
+    void setPen(int32_t colour, int style, int width, uint8_t mode);
+    void setPenColour(int32_t colour);
+    void setPenStyle(int style);
+    void setPenMode(uint8_t mode);
+    void setPenWidth(int width);
+    int32_t penColour() const { return m_penColour; }
+    int penStyle() const { return m_penStyle; }
+    int penWidth() const { return m_penWidth; }
+    uint8_t penMode() const { return m_penMode; }
+    void setBrush(int32_t colour, int style);
+    void setBrushStyle(int style);
+    int brushStyle() const { return m_brushStyle; }
+    int32_t brushColour() const { return m_brushColour; }
+
+    // Text: background colour and opaque or transparent background; left and baseline alignment.
+    void setTextMode(bool opaque, int32_t backgroundColour);
+    void setTextColour(int32_t colour) { m_textColour = colour; }
+    // cellHeight in logical units (the character cell, as a positive font height gives it);
+    // escapement in tenths of a degree, counter-clockwise.
+    void setFont(const QString &face, int cellHeight, int escapementTenths);
+    // Width and height of the text in logical units with the current font.
+    QSizeF textExtent(const QString &text) const;
+    // The same for any face and cell height, without a painter.
+    static QSizeF textExtentOf(const QString &face, double cellHeight, const QString &text);
+    void textOut(int x, int y, const QString &text);
+
+    QPoint penPos() const { return m_pos; }
+    void moveTo(const QPoint &p);
+    void lineTo(const QPoint &p);
+    // A closed polygon, filled with the brush (alternate rule) and outlined with the pen.
+    void polygon(const QPoint *points, int count);
+    // An open polyline; the pen position is not used.
+    void polyline(const QPoint *points, int count);
+    // Rectangle and ellipse in the box from (x1, y1) to (x2, y2), filled and outlined.
+    void rectangle(int x1, int y1, int x2, int y2);
+    void ellipse(int x1, int y1, int x2, int y2);
+    // Fills the box with a colour, pen and brush untouched (the background of a repaint).
+    void fillRect(int x1, int y1, int x2, int y2, int32_t colour);
+    void setPixel(int x, int y, int32_t colour);
+
+    // Paths: between beginPath and endPath every stroke, polygon and text goes into the path
+    // instead of the device.
+    void beginPath();
+    void endPath();
+    bool inPath() const { return m_pathOpen; }
+    void fillPath();
+    void strokeAndFillPath();
+    // The closed path in logical units (alternate filling); it is forgotten.
+    QPainterPath takePath();
+
+    // Paints what is batched.
+    void flush();
+
+    // Called after a primitive reached the device (the image control repaints then).
+    std::function<void()> OnChange;
+
+private:
+    void applyPen();
+    void applyBrush();
+    void applyMode(uint8_t mode);
+    QColor modeColour(int32_t colour, uint8_t mode) const;
+    bool strokesVisible() const { return m_penStyle != 5 && m_penMode != pmNop; }
+    void changed();
+    QFont deviceFont() const;
+
+    QPainter *m_painter = nullptr;
+    bool m_rasterOps = false;
+    double m_sx = 1, m_sy = 1;
+    int32_t m_penColour = 0;
+    int m_penStyle = 0;
+    int m_penWidth = 1;
+    uint8_t m_penMode = pmCopy;
+    int32_t m_brushColour = 0xFFFFFF;
+    int m_brushStyle = 0;
+    bool m_opaqueText = false;
+    int32_t m_textBackground = 0xFFFFFF;
+    int32_t m_textColour = 0;
+    QString m_fontFace = QStringLiteral("Courier New");
+    int m_fontHeight = 16;
+    int m_escapement = 0;
+    QPoint m_pos;
+    // Strokes waiting to be painted: separate segments for solid pens, one continuous run for
+    // patterned ones (so that a dash pattern goes on along a polyline).
+    QVector<QLineF> m_segments;
+    QPolygonF m_run;
+    bool m_pathOpen = false;
+    QPainterPath m_path; // logical units
+};
+
+} // namespace kelvast

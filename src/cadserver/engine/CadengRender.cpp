@@ -1,0 +1,561 @@
+// The engine's drawing of entity records: styles, clipping, texts, shapes, nodes and repaints.
+#include "cadserver/engine/Cadeng.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kelvast {
+
+using namespace drawing;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Logical coordinates stay well inside the painter's integer range.
+constexpr double kPixelLimit = 1 << 30;
+
+int clampToInt(double v, double limit)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -limit, limit));
+}
+
+bool drawable(int8_t type)
+{
+    return type == etLine || type == etText || type == etShape || type == etNode || type == etPlacement ||
+           type == etFillBegin || type == etFillEnd;
+}
+
+} // namespace
+
+// --- Mapping of points ------------------------------------------------------------------------
+
+void Tcadeng::WorldToScreen(const TRpoint &p, QPoint &pixel) const
+{
+    if (!(UnitsPerPixel > 0))
+        return;
+    // Halves go to the even neighbour (the default rounding of the floating-point unit).
+    const double x = std::nearbyint((p.x - WorldMin.x) / UnitsPerPixel);
+    const double y = std::nearbyint((p.y - WorldMin.y) / UnitsPerPixel) * YDirection + YOrigin;
+    pixel = QPoint(clampToInt(x, kPixelLimit), clampToInt(y, kPixelLimit));
+}
+
+void Tcadeng::ScreenToWorld(const QPoint &pixel, TRpoint &p) const
+{
+    ScreenToWorld(QPointF(pixel), p);
+}
+
+void Tcadeng::ScreenToWorld(const QPointF &pixel, TRpoint &p) const
+{
+    p.x = pixel.x() * UnitsPerPixel + WorldMin.x;
+    p.y = (pixel.y() * YDirection + YOrigin) * UnitsPerPixel + WorldMin.y;
+}
+
+// --- Text sizes ---------------------------------------------------------------------------------
+
+int Tcadeng::fontCellHeight(double height, bool limit) const
+{
+    double h;
+    if (height > 0) {
+        h = height / UnitsPerPixel * DefaultFont.height() / -26.0;
+        if (limit) {
+            if (std::fabs(h) > 10000)
+                h = 10000;
+            if (std::fabs(h) < 1)
+                h = 0;
+        }
+    } else {
+        // A size in logical units; a stored value beyond the largest font drawn is taken as it.
+        h = std::fabs(height);
+        if (limit && h > 10000)
+            h = 10000;
+    }
+    if (!std::isfinite(h))
+        return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(h, -1e6, 1e6)));
+}
+
+QPointF Tcadeng::TextExtentPixels(const QString &text, double height) const
+{
+    const int n = fontCellHeight(height, false);
+    if (n == 0)
+        return QPointF(0, 0);
+    const QSizeF s = TCadCanvas::textExtentOf(DefaultFont.faceName(), std::abs(n), text);
+    return QPointF(std::fabs(s.width()), std::fabs(s.height()));
+}
+
+QPointF Tcadeng::TextExtentWorld(const QString &text, double height) const
+{
+    const QPointF px = TextExtentPixels(text, height);
+    return QPointF(px.x() * UnitsPerPixel, px.y() * UnitsPerPixel);
+}
+
+// --- Primitives -----------------------------------------------------------------------------------
+
+void Tcadeng::DrawLine(const TRpoint &a, const TRpoint &b)
+{
+    QPoint pa, pb;
+    WorldToScreen(a, pa);
+    WorldToScreen(b, pb);
+    // Segments that meet continue one stroke: dash patterns go on and paths stay closed.
+    if (m_canvas.penPos() == pa) {
+        m_canvas.lineTo(pb);
+    } else if (m_canvas.penPos() == pb) {
+        m_canvas.lineTo(pa);
+    } else {
+        m_canvas.moveTo(pa);
+        m_canvas.lineTo(pb);
+    }
+}
+
+void Tcadeng::DrawText(const TRpoint &p, const QString &text, double height, double angle, bool opaque)
+{
+    SetTextMode(opaque);
+    const int n = fontCellHeight(height, true);
+    if (n < 1 || text.isEmpty())
+        return;
+    const double tenths = std::isfinite(angle) ? std::fmod(std::trunc(angle * 10), 3600.0) : 0.0;
+    m_canvas.setFont(DefaultFont.faceName(), n, static_cast<int>(tenths) * EscapementSign);
+    QPoint px;
+    WorldToScreen(p, px);
+    m_canvas.textOut(px.x(), px.y(), text);
+}
+
+void Tcadeng::circlePoints(const TRpoint &centre, double radius, double start, double sweep, int n,
+                           std::vector<QPoint> &out) const
+{
+    // Circles and arcs lie in the world's horizontal plane, seen through the view.
+    TRpoint c = centre;
+    ViewToWorld(c);
+    out.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const double a = start + i * sweep / (n - 1);
+        TRpoint p{c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z};
+        WorldToView(p);
+        WorldToScreen(p, out[i]);
+    }
+}
+
+void Tcadeng::DrawCircleInPlan(const TRpoint &centre, double radius)
+{
+    if (!std::isfinite(radius))
+        return;
+    circlePoints(centre, radius, 0, 2 * kPi, 360, m_vertices);
+    m_canvas.polygon(m_vertices.data(), static_cast<int>(m_vertices.size()));
+}
+
+void Tcadeng::DrawArcInPlan(const TRpoint &centre, double sweep, double start, double radius)
+{
+    if (!std::isfinite(radius) || !std::isfinite(sweep) || !std::isfinite(start))
+        return;
+    // A stored sweep beyond a whole turn (a damaged record) is drawn as the whole turn.
+    sweep = std::clamp(sweep, -2 * kPi, 2 * kPi);
+    const int n = std::max(6, static_cast<int>(std::nearbyint(std::fabs(sweep) * 180 / kPi)));
+    circlePoints(centre, radius, start, sweep, n, m_vertices);
+    m_canvas.polyline(m_vertices.data(), static_cast<int>(m_vertices.size()));
+}
+
+void Tcadeng::DrawShape(const TEntityRecord &r)
+{
+    const uint8_t flags = r.flags();
+    const TRpoint pts[4] = {r.p1(), r.p2(), r.p3(), r.p4()};
+    QPoint px[4];
+    for (int i = 0; i < 4; ++i)
+        WorldToScreen(pts[i], px[i]);
+    if (r.fill() > 0 && (flags & (kShapeSolid | kShapeFace))) {
+        const int style = m_canvas.penStyle();
+        m_canvas.setPenStyle(5);
+        m_canvas.polygon(px, 4);
+        m_canvas.setPenStyle(style);
+    }
+    if (r.fill() == 0)
+        m_canvas.setBrushStyle(1);
+    static constexpr int kEdges[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+    for (int e = 0; e < 4; ++e)
+        if (flags & (1 << e)) {
+            m_canvas.moveTo(px[kEdges[e][0]]);
+            m_canvas.lineTo(px[kEdges[e][1]]);
+        }
+    if (flags & kShapeCircle)
+        DrawCircleInPlan(pts[3], r.radius());
+    if (flags & kShapeArc)
+        DrawArcInPlan(pts[3], r.sweep(), r.startAngle(), r.radius());
+    if (ShowConstructionLines && (flags & (kShapeCircle | kShapeArc))) {
+        const int32_t colour = m_canvas.penColour();
+        const int style = m_canvas.penStyle(), width = m_canvas.penWidth();
+        const uint8_t mode = m_canvas.penMode();
+        const int brush = m_canvas.brushStyle();
+        m_canvas.setPen(BackgroundColour, 2, 1, TCadCanvas::pmNotCopy);
+        m_canvas.setBrushStyle(1);
+        DrawCircleInPlan(pts[3], r.radius());
+        m_canvas.setPen(colour, style, width, mode);
+        m_canvas.setBrushStyle(brush);
+    }
+}
+
+void Tcadeng::DrawNode(const TRpoint &p, int32_t number, double size, int32_t style)
+{
+    if (number == 0)
+        return;
+    if (number > 0)
+        DrawText(p, QString::number(number), size, 0, false);
+    const double c = size > 0 ? std::nearbyint(size / UnitsPerPixel) : std::nearbyint(std::fabs(size));
+    if (!std::isfinite(c))
+        return;
+    const int half = static_cast<int>(std::min(c, 100000.0));
+    QPoint px;
+    WorldToScreen(p, px);
+    if (style == 1 || style == 2) {
+        const int32_t brushColour = m_canvas.brushColour();
+        const int brushStyle = m_canvas.brushStyle();
+        m_canvas.setBrush(m_canvas.penColour(), 0);
+        if (style == 1)
+            m_canvas.ellipse(px.x() - half, px.y() - half, px.x() + half, px.y() + half);
+        else
+            m_canvas.rectangle(px.x() - half, px.y() - half, px.x() + half, px.y() + half);
+        m_canvas.setBrush(brushColour, brushStyle);
+    } else {
+        m_canvas.moveTo(QPoint(px.x() - 5, px.y()));
+        m_canvas.lineTo(QPoint(px.x() + 5, px.y()));
+        m_canvas.moveTo(QPoint(px.x(), px.y() - 5));
+        m_canvas.lineTo(QPoint(px.x(), px.y() + 5));
+    }
+}
+
+void Tcadeng::DrawPlacementAxes(const TEntityRecord &r)
+{
+    if (!(UnitsPerPixel > 0) || r.byteAt(TEntityRecord::kOffPlacementShowAxes) == 0)
+        return;
+    const TRpoint o = r.p1();
+    const TRpoint ends[3] = {r.p2(), r.p3(), r.p4()};
+    static const QString kLabels[3] = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+    for (int i = 0; i < 3; ++i) {
+        const TRpoint d{ends[i].x - o.x, ends[i].y - o.y, ends[i].z - o.z};
+        const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (!(len > 1e-20) || !std::isfinite(len))
+            continue;
+        const double k = 50 * UnitsPerPixel / len;
+        const TRpoint e{o.x + d.x * k, o.y + d.y * k, o.z + d.z * k};
+        DrawLine(o, e);
+        DrawText(e, kLabels[i], -30, 0, false);
+    }
+}
+
+// --- Records --------------------------------------------------------------------------------------
+
+void Tcadeng::ClipRecord(const TEntityRecord &record, TEntityRecord &clipped) const
+{
+    clipped = record;
+    auto outside = [&](double x0, double y0, double x1, double y1) {
+        return !(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) ||
+               x1 < ClipBoxMin.x || x0 > ClipBoxMax.x || y1 < ClipBoxMin.y || y0 > ClipBoxMax.y;
+    };
+    switch (record.type()) {
+    case etLine: {
+        TRpoint a = record.p1(), b = record.p2();
+        if (ClipSegmentToBox(a, b, true)) {
+            clipped.setP1(a);
+            clipped.setP2(b);
+        } else {
+            clipped.setType(etDeleted);
+        }
+        break;
+    }
+    case etText: {
+        TRpoint a = record.p1();
+        const QPointF wh = TextExtentWorld(record.text(), record.textHeight());
+        const double t = record.textAngle() * kPi / 180.0, h = record.textHeight() / 2;
+        TRpoint b{a.x + wh.x() * std::cos(t) - h * std::sin(t), a.y + wh.x() * std::sin(t) + h * std::cos(t), 0};
+        if (!ClipSegmentToBox(a, b, false))
+            clipped.setType(etDeleted);
+        break;
+    }
+    case etShape: {
+        const uint8_t f = record.flags();
+        double x0, y0, x1, y1;
+        if (f & kShapeCircle) {
+            const TRpoint c = record.p4();
+            const double r = std::fabs(record.radius());
+            x0 = c.x - r, y0 = c.y - r, x1 = c.x + r, y1 = c.y + r;
+        } else {
+            const TRpoint p[4] = {record.p1(), record.p2(), record.p3(), record.p4()};
+            const int n = (f & (kShapeFace | kShapeArc)) ? 3 : 4;
+            x0 = x1 = p[0].x, y0 = y1 = p[0].y;
+            for (int i = 1; i < n; ++i) {
+                x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
+                y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+            }
+        }
+        if (outside(x0, y0, x1, y1))
+            clipped.setType(etDeleted);
+        break;
+    }
+    case etNode: {
+        const TRpoint p = record.p1();
+        const double m = record.int32At(TEntityRecord::kOffNodeNumber) > 0 ? 10 * std::fabs(record.nodeSize()) : 0;
+        if (outside(p.x - m, p.y - m, p.x + m, p.y + m))
+            clipped.setType(etDeleted);
+        break;
+    }
+    case etPlacement: {
+        const TRpoint o = record.p1();
+        for (const TRpoint &end : {record.p2(), record.p3(), record.p4()}) {
+            TRpoint a = o, b = end;
+            if (!ClipSegmentToBox(a, b, false)) {
+                clipped.setType(etDeleted);
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selected, bool feedback)
+{
+    if (!m_batching)
+        SetMapping();
+    if (!m_canvas.isActive() && !m_canvas.inPath())
+        return;
+    // Off-screen coordinates never reach the device: the drawn copy is cut to the clipping box.
+    TEntityRecord record;
+    ClipRecord(original, record);
+    const int8_t type = record.type();
+    if (!drawable(type))
+        return;
+    // A stored layer outside the table is drawn with layer 0.
+    const TLayerRecord &layer = (*Layers)[record.usedLayer()];
+    int32_t penColour = layer.penColour() & 0xFFFFFF;
+    int penStyle = layer.penStyle();
+    int width = std::clamp(layer.penWidth(), 0, 1000);
+    uint8_t mode = TCadCanvas::pmCopy;
+    int32_t brushColour = layer.brushColour() & 0xFFFFFF;
+    int brushStyle = 1;
+    int32_t textColour = penColour;
+    if ((type == etShape && record.fill() > 0) || type == etFillEnd) {
+        brushStyle = layer.brushStyle();
+        if (type == etShape && record.fill() == 2) {
+            brushColour = penColour;
+            brushStyle = 0;
+        }
+        if (type == etFillEnd && record.byteAt(30) == 0)
+            brushStyle = record.byteAt(29);
+    }
+    if (erase) {
+        penColour = brushColour = textColour = BackgroundColour & 0xFFFFFF;
+    }
+    if (selected) {
+        width = 1;
+        penStyle = 2;
+        mode = FeedbackPenMode;
+        brushStyle = 1;
+        penColour = BackgroundColour & 0xFFFFFF;
+        textColour = penColour ^ 0xFFFFFF;
+    }
+    if (feedback) {
+        // Not-xor with black inverts every pixel drawn: a second drawing restores the picture.
+        width = 1;
+        penStyle = 0;
+        mode = TCadCanvas::pmNotXor;
+        brushStyle = 1;
+        penColour = 0;
+        textColour = 0 ^ 0xFFFFFF;
+    }
+    m_canvas.setPen(penColour, penStyle, width, mode);
+    m_canvas.setBrush(brushColour, brushStyle);
+    m_canvas.setTextColour(textColour);
+    switch (type) {
+    case etLine:
+        DrawLine(record.p1(), record.p2());
+        break;
+    case etText:
+        DrawText(record.p1(), record.text(), record.textHeight(), record.textAngle(),
+                 record.byteAt(TEntityRecord::kOffTextOpaque) != 0);
+        break;
+    case etShape:
+        DrawShape(record);
+        break;
+    case etNode:
+        DrawNode(record.p1(), record.int32At(TEntityRecord::kOffNodeNumber), record.nodeSize(),
+                 record.int32At(TEntityRecord::kOffNodeStyle));
+        break;
+    case etPlacement:
+        DrawPlacementAxes(record);
+        break;
+    case etFillBegin:
+        m_canvas.beginPath();
+        break;
+    case etFillEnd:
+        m_canvas.endPath();
+        if (record.byteAt(31) != 0)
+            m_canvas.strokeAndFillPath();
+        else
+            m_canvas.fillPath();
+        break;
+    default:
+        break;
+    }
+    if (!m_batching)
+        m_canvas.flush();
+}
+
+void Tcadeng::EraseRecord(const TEntityRecord &record, int32_t index, bool del)
+{
+    if (!DrawingOpen)
+        return;
+    SetMapping();
+    DrawRecord(record, true, false, false);
+    if (del) {
+        TEntityRecord deleted = record;
+        deleted.setType(etDeleted);
+        UpdateRecord(deleted, index);
+    }
+}
+
+void Tcadeng::HighlightRecord(const TEntityRecord &record)
+{
+    DrawRecord(record, true, false, false);
+    DrawRecord(record, false, true, false);
+}
+
+void Tcadeng::HighlightEntities(const TSelectionSet &list)
+{
+    if (!Entities || list.empty())
+        return;
+    SetMapping();
+    const int32_t count = std::clamp<int32_t>(list[0], 0, static_cast<int32_t>(list.size()) - 1);
+    for (int32_t i = 1; i <= count; ++i)
+        if (const TEntityRecord *r = Entities->RecordAt(list[i]))
+            HighlightRecord(*r);
+    if (!m_batching)
+        m_canvas.flush();
+}
+
+QPainterPath Tcadeng::RegionFromRecords(int32_t first, int32_t last)
+{
+    SetMapping();
+    m_canvas.beginPath();
+    if (Entities) {
+        first = std::max(first, 0);
+        last = std::min(last, Entities->LastIndex());
+        for (int32_t i = first; i <= last; ++i)
+            if (const TEntityRecord *r = Entities->RecordAt(i))
+                DrawRecord(*r, false, false, false);
+    }
+    m_canvas.endPath();
+    return m_canvas.takePath();
+}
+
+void Tcadeng::DrawAllRecords()
+{
+    if (!DrawingOpen || !Entities)
+        return;
+    const bool batching = m_batching;
+    SetMapping();
+    m_batching = true;
+    auto walk = [&](const TcadList &list) {
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i))
+                DrawRecord(*r, false, false, false);
+        // A fill begin without its end must not swallow what follows.
+        if (m_canvas.inPath())
+            m_canvas.takePath();
+    };
+    walk(*Entities);
+    if (DxfBackground)
+        walk(*DxfBackground);
+    m_batching = batching;
+    if (!m_batching)
+        m_canvas.flush();
+}
+
+// --- Repaint ----------------------------------------------------------------------------------------
+
+void Tcadeng::DrawGrid()
+{
+    SetMapping();
+    if (!ShowGrid || !(GridStep > 0) || !(UnitsPerPixel > 0) || !std::isfinite(GridStep))
+        return;
+    double p = GridStep / UnitsPerPixel;
+    p = p > 30000 ? 30000 : std::nearbyint(p);
+    if (p < 5)
+        return;
+    const int step = static_cast<int>(p);
+    const int cols = PixelMaxX / step, rows = PixelMaxY / step;
+    if (cols <= 0 || rows <= 0)
+        return;
+    const double mx = std::nearbyint(WorldMin.x / GridStep) * GridStep;
+    const double my = std::nearbyint(WorldMin.y / GridStep) * GridStep;
+    const int32_t colour = m_canvas.penColour();
+    const int style = m_canvas.penStyle(), width = m_canvas.penWidth();
+    const uint8_t mode = m_canvas.penMode();
+    m_canvas.setPen(ForegroundColour & 0xFFFFFF, 0, 1, TCadCanvas::pmCopy);
+    for (int r = 0; r <= rows + 1; ++r)
+        for (int k = 0; k <= cols + 1; ++k) {
+            QPoint px;
+            WorldToScreen({mx + k * GridStep, my + r * GridStep, 0}, px);
+            m_canvas.moveTo(px);
+            m_canvas.lineTo(QPoint(px.x() + 1, px.y()));
+        }
+    m_canvas.setPen(colour, style, width, mode);
+    if (!m_batching)
+        m_canvas.flush();
+}
+
+void Tcadeng::PaintBackground()
+{
+    SetMapping();
+    if (m_canvas.inPath())
+        m_canvas.takePath();
+    m_canvas.moveTo(QPoint(0, 0));
+    m_canvas.setPen(BackgroundColour & 0xFFFFFF, 0, 1, TCadCanvas::pmCopy);
+    m_canvas.setBrush(BackgroundColour & 0xFFFFFF, 0);
+    m_canvas.fillRect(0, 0, PixelMaxX, PixelMaxY, BackgroundColour & 0xFFFFFF);
+    DrawGrid();
+}
+
+void Tcadeng::Redraw(bool recomputeClip)
+{
+    if (!DrawingOpen)
+        return;
+    SetMapping();
+    // The image control repaints once, at the end; a caller that stopped the updates itself
+    // keeps them stopped.
+    const bool notify = static_cast<bool>(CanvasOnChange);
+    SuspendCanvasNotify();
+    if (recomputeClip)
+        ClipBoxAroundWindow();
+    m_batching = true;
+    PaintBackground();
+    // The background raster is not drawn yet: the raster background service will paint it here,
+    // between the grid and the records.
+    DrawAllRecords();
+    HighlightEntities(Selection);
+    m_batching = false;
+    m_canvas.flush();
+    if (notify)
+        RestoreCanvasNotifyAndFire();
+    if (OnAfterRedraw)
+        OnAfterRedraw();
+}
+
+void Tcadeng::DrawPixelBox(const QPoint &pixel)
+{
+    SetMapping();
+    const int32_t colour = m_canvas.penColour();
+    const int style = m_canvas.penStyle(), width = m_canvas.penWidth(), brush = m_canvas.brushStyle();
+    const uint8_t mode = m_canvas.penMode();
+    m_canvas.setPen(BackgroundColour & 0xFFFFFF, 0, 1, FeedbackPenMode);
+    m_canvas.setBrushStyle(1);
+    m_canvas.rectangle(pixel.x() - 5, pixel.y() - 5, pixel.x() + 5, pixel.y() + 5);
+    m_canvas.setPen(colour, style, width, mode);
+    m_canvas.setBrushStyle(brush);
+    m_canvas.flush();
+}
+
+} // namespace kelvast
