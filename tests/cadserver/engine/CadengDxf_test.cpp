@@ -572,6 +572,12 @@ TEST(CadengClient, ViewChangesAreReportedToTheClientSlot)
     EXPECT_EQ(codes.back(), 2);
     s.engine.SetViewDirection(IdentityMatrix3(), false, 10, 0, 0, false);
     EXPECT_EQ(codes.back(), 3);
+    codes.clear();
+    s.engine.PanStep({0, 0, 0}, {1, 1, 0}, 1); // before the second point nothing moves
+    EXPECT_TRUE(codes.empty());
+    s.engine.PanStep({0, 0, 0}, {1, 1, 0}, 2);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), 1);
     drawing::ClientCallbacks().ClearAll();
     codes.clear();
     s.engine.FitScale();
