@@ -415,6 +415,9 @@ public:
     void WriteDxfEntity(drawing::TDxfFile &file, int32_t r, bool &inPolyline, int32_t &flag3D,
                         const TEntityRecord &record, const TEntityRecord &previous,
                         const TDxfNeighbour &neighbour = {});
+    // Closes a polyline left open at the end of an export (its group had no end).
+    void EndDxfPolyline(drawing::TDxfFile &file, int32_t r, bool &inPolyline, int32_t &flag3D,
+                        const TEntityRecord &previous, const TDxfNeighbour &neighbour = {});
     void ExportDxf(const QString &fileName);
     void ExportSelectionDxf(const QString &fileName, const TRpoint &base);
     void ExportFreeEntitiesDxf(const QString &fileName, bool extents);

@@ -90,8 +90,32 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
         const bool have = fetch(index, n);
         return chainPoints(s, e, have ? &n : nullptr, position);
     };
+    // The last vertex (the end of the previous segment) and the end of the sequence.
+    auto endPolyline = [&](const QString &seqEndLayer) {
+        if (isArc(previous)) {
+            TRpoint s = previous.p1(), e = previous.p3();
+            orient(s, e, r - 2, 2);
+            DxfWriteVertex(file, layerName(previous), 0, 0, e.x, e.y, e.z);
+        } else if (previous.absType() == etLine) {
+            const TRpoint b = previous.p2();
+            DxfWriteVertex(file, layerName(previous), flag3D == 8 ? 32 : 0, 0, b.x, b.y, b.z);
+        }
+        inPolyline = false;
+        DxfWriteSeqEnd(file, seqEndLayer);
+    };
     const QString layer = layerName(record);
-    switch (record.absType()) {
+    const int type = record.absType();
+    // Only vertices may stand between a POLYLINE and its SEQEND: a member of another kind, or a
+    // new polyline, ends the open one there, so every program can read the file.
+    if (inPolyline) {
+        const uint8_t f = record.flags();
+        const bool vertex = type == etLine || (type == etShape && (f & kShapeArc) && !(f & (kShapeSolid | kShapeFace | kShapeCircle)));
+        const bool newPolyline = type == etGroupHead && record.groupName().trimmed().toUpper() == QStringLiteral("POLILINEA");
+        const bool writesEntity = type == etText || type == etNode || type == etShape;
+        if ((writesEntity && !vertex) || newPolyline)
+            endPolyline(layerName(previous));
+    }
+    switch (type) {
     case etLine: {
         const TRpoint a = record.p1(), b = record.p2();
         if (inPolyline)
@@ -152,22 +176,22 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
         }
         break;
     case etGroupEnd:
-        if (!inPolyline)
-            break;
-        if (isArc(previous)) {
-            TRpoint s = previous.p1(), e = previous.p3();
-            orient(s, e, r - 2, 2);
-            DxfWriteVertex(file, layerName(previous), 0, 0, e.x, e.y, e.z);
-        } else if (previous.absType() == etLine) {
-            const TRpoint b = previous.p2();
-            DxfWriteVertex(file, layerName(previous), flag3D == 8 ? 32 : 0, 0, b.x, b.y, b.z);
-        }
-        inPolyline = false;
-        DxfWriteSeqEnd(file, layer);
+        if (inPolyline)
+            endPolyline(layer);
         break;
     default:
         break;
     }
+}
+
+void Tcadeng::EndDxfPolyline(TDxfFile &file, int32_t r, bool &inPolyline, int32_t &flag3D,
+                             const TEntityRecord &previous, const TDxfNeighbour &neighbour)
+{
+    if (!inPolyline)
+        return;
+    TEntityRecord end;
+    end.setType(etGroupEnd);
+    WriteDxfEntity(file, r, inPolyline, flag3D, end, previous, neighbour);
 }
 
 namespace {
@@ -210,6 +234,8 @@ void Tcadeng::ExportDxf(const QString &fileName)
         WriteDxfEntity(f, i, inPolyline, flag3D, *r, previous);
         previous = *r;
     }
+    // A polyline whose group never ended still ends in the file.
+    EndDxfPolyline(f, Entities->LastIndex() + 1, inPolyline, flag3D, previous);
     DxfEndEntities(f);
     QString extents;
     FormatDxfExtentsLine(extents);
@@ -236,13 +262,16 @@ void Tcadeng::ExportSelectionDxf(const QString &fileName, const TRpoint &base)
     int32_t flag3D = 0;
     TEntityRecord previous;
     const int32_t count = std::min<int32_t>(Selection[0], static_cast<int32_t>(Selection.size()) - 1);
+    int32_t last = -1;
     for (int32_t k = 1; k <= count; ++k) {
         TEntityRecord r;
         if (!transformed(Selection[k], r))
             continue;
         WriteDxfEntity(f, Selection[k], inPolyline, flag3D, r, previous, transformed);
         previous = r;
+        last = Selection[k];
     }
+    EndDxfPolyline(f, last + 1, inPolyline, flag3D, previous, transformed);
     DxfEndEntities(f);
     DxfWriteEof(f, QString());
 }
@@ -280,6 +309,7 @@ void Tcadeng::ExportFreeEntitiesDxf(const QString &fileName, bool extents)
         if (src->type() == etGroupEnd)
             on = true;
     }
+    EndDxfPolyline(f, Entities->LastIndex() + 1, inPolyline, flag3D, previous, transformed);
     DxfEndEntities(f);
     QString line;
     if (extents)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <string>
 
@@ -26,7 +27,28 @@ void line(TDxfFile &f, const QByteArray &s)
     f.text.append("\r\n");
 }
 
-void text(TDxfFile &f, const QString &s) { line(f, platform::encode1252(s)); }
+// A value is one line: line breaks inside a text would end it and break the file.
+QByteArray oneLine(const QString &s)
+{
+    QByteArray b = platform::encode1252(s);
+    for (char &c : b)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return b;
+}
+
+void text(TDxfFile &f, const QString &s) { line(f, oneLine(s)); }
+
+// Characters DXF does not allow in a layer name become "_": the table and the entities use the
+// same spelling, and other programs accept the file.
+QByteArray layerBytes(const QString &name)
+{
+    QByteArray b = oneLine(name);
+    for (char &c : b)
+        if (std::strchr("<>/\\\":;?*|=`", c) && c != '\0')
+            c = '_';
+    return b;
+}
 
 // Layer names repeat on every entity: each is encoded once per file.
 void layerText(TDxfFile &f, const QString &s)
@@ -35,7 +57,7 @@ void layerText(TDxfFile &f, const QString &s)
     if (it == f.encoded.constEnd()) {
         if (f.encoded.size() > 4096)
             f.encoded.clear();
-        it = f.encoded.insert(s, platform::encode1252(s));
+        it = f.encoded.insert(s, layerBytes(s));
     }
     line(f, it.value());
 }
@@ -167,7 +189,7 @@ void DxfWriteLayer(TDxfFile &f, const QString &name, int32_t colour)
 {
     line(f, "LAYER");
     line(f, "2");
-    text(f, name);
+    line(f, layerBytes(name));
     line(f, "70");
     line(f, "0");
     line(f, "62");

@@ -278,6 +278,47 @@ TEST(CadengDxfWriter, FirstArcOfThePolylineFollowsTheChainPastThePlacement)
     expectEzdxfAccepts(path);
 }
 
+TEST(CadengDxfWriter, AwkwardDrawingsStillMakeFilesOtherProgramsRead)
+{
+    // A polyline holding a text and a circle, one nested in another, one never ended; layer
+    // names DXF does not allow; a text with line breaks; a coordinate that is not a number.
+    QTemporaryDir dir;
+    Surface s;
+    (*s.engine.Layers)[2].setName(QStringLiteral("A/B:C*"));
+    TEntityRecord text;
+    text.setType(etText);
+    text.setLayer(2);
+    text.setText(QStringLiteral("riga uno\r\nriga due"));
+    text.setTextHeight(1);
+    TEntityRecord circle = faceRec(kShapeCircle, 0);
+    s.polyline({lineRec({0, 0, 0}, {1, 0, 0}), text, lineRec({1, 0, 0}, {2, 0, 0}), circle});
+    s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
+    s.add(lineRec({0, 5, 0}, {1, 5, 0}, 2));
+    s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
+    s.add(arcRec({0, 0, 0}, 1, 0, 1));
+    s.engine.AddGroupEnd(true);
+    s.add(lineRec({std::nan(""), 0, 0}, {1, 1, 1}));
+    s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
+    s.add(lineRec({7, 7, 0}, {8, 8, 0}));
+    const QString path = dir.filePath(QStringLiteral("W.DXF"));
+    s.engine.SaveDrawing(path, 0);
+    QString report;
+    expectEzdxfAccepts(path, &report);
+    const QStringList lines = fileLines(path);
+    EXPECT_EQ(lines.count(QStringLiteral("POLYLINE")), lines.count(QStringLiteral("SEQEND")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("A_B_C_")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("riga uno  riga due")));
+    Surface back;
+    back.engine.OpenDrawing(path, QString(), 1);
+    int depth = 0;
+    for (int32_t i = 0; i <= back.list().LastIndex(); ++i) {
+        const int t = back.list().RecordAt(i)->absType();
+        depth += t == etGroupHead ? 1 : t == etGroupEnd ? -1 : 0;
+        EXPECT_GE(depth, 0);
+    }
+    EXPECT_EQ(depth, 0);
+}
+
 TEST(CadengDxfWriter, RoundTripThroughTheReaderKeepsEveryKind)
 {
     QTemporaryDir dir;
