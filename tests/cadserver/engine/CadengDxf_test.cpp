@@ -118,6 +118,87 @@ void expectEzdxfAccepts(const QString &path, QString *report = nullptr)
         *report = out;
 }
 
+// What ezdxf reads from a file, in the reader's terms (tests/data/dxf/dump_geometry.py).
+QStringList ezdxfGeometry(const QString &path)
+{
+    QString out;
+    EXPECT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") +
+                                          testsupport::dataPath(QStringLiteral("dxf/dump_geometry.py")) + u' ' + path,
+                                      &out),
+              0);
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString fmt(double v) { return QString::number(v, 'f', 9); }
+
+QString pts(std::initializer_list<TRpoint> ps)
+{
+    QStringList out;
+    for (const TRpoint &p : ps)
+        out << fmt(p.x) << fmt(p.y) << fmt(p.z);
+    return out.join(u' ');
+}
+
+double normDeg(double a)
+{
+    a = std::fmod(a, 360.0);
+    return a < 0 ? a + 360 : a;
+}
+
+// A drawing record in the same terms; "" for records that make no geometry.
+QString describe(const TEntityRecord &r, const TLayerTable &layers)
+{
+    const QString layer = layers[r.usedLayer()].name();
+    switch (r.absType()) {
+    case etLine:
+        return QStringLiteral("LINE %1 %2").arg(layer, pts({r.p1(), r.p2()}));
+    case etNode:
+        return QStringLiteral("POINT %1 %2").arg(layer, pts({r.p1()}));
+    case etText:
+        return QStringLiteral("TEXT %1 %2 %3 %4 %5")
+            .arg(layer, pts({r.p1()}), fmt(r.textHeight()), fmt(normDeg(r.textAngle())), r.text());
+    case etShape:
+        if (r.flags() & kShapeCircle)
+            return QStringLiteral("CIRCLE %1 %2 %3").arg(layer, pts({r.p4()}), fmt(r.radius()));
+        if (r.flags() & kShapeArc)
+            return QStringLiteral("ARC %1 %2 %3 %4 %5")
+                .arg(layer, pts({r.p4()}), fmt(r.radius()), fmt(normDeg(r.startAngle() * 180 / kPi)),
+                     fmt(r.sweep() * 180 / kPi));
+        return QStringLiteral("FACE %1 %2 %3 %4")
+            .arg(layer, pts({r.p1(), r.p2(), r.p3(), r.p4()}))
+            .arg(r.flags())
+            .arg(r.fill());
+    case etGroupHead:
+        return QStringLiteral("HEAD %1 %2").arg(layer, r.groupName());
+    case etGroupEnd:
+        return QStringLiteral("END %1").arg(layer);
+    default:
+        return QString();
+    }
+}
+
+// Same words, numbers within 1e-6 (angles modulo 360).
+void expectSameGeometry(const QStringList &want, const QStringList &have)
+{
+    ASSERT_EQ(want.size(), have.size()) << want.join(u'\n').toStdString() << "\n--\n" << have.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        const QStringList a = want[i].split(u' '), b = have[i].split(u' ');
+        SCOPED_TRACE((want[i] + QStringLiteral(" | ") + have[i]).toStdString());
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype k = 0; k < a.size(); ++k) {
+            bool na = false, nb = false;
+            const double x = a[k].toDouble(&na), y = b[k].toDouble(&nb);
+            if (na && nb) {
+                double d = std::fabs(x - y);
+                d = std::min(d, std::fabs(360 - d));
+                EXPECT_LT(d, 1e-6) << k;
+            } else {
+                EXPECT_EQ(a[k], b[k]);
+            }
+        }
+    }
+}
+
 QByteArray stlFile(const std::vector<std::array<float, 9>> &facets, uint32_t declared)
 {
     QByteArray b(80, ' ');
@@ -317,6 +398,44 @@ TEST(CadengDxfWriter, AwkwardDrawingsStillMakeFilesOtherProgramsRead)
         EXPECT_GE(depth, 0);
     }
     EXPECT_EQ(depth, 0);
+}
+
+TEST(CadengDxfWriter, EzdxfReadsTheGeometryThatWasWritten)
+{
+    QTemporaryDir dir;
+    Surface s;
+    (*s.engine.Layers)[1].setName(QStringLiteral("MURI"));
+    s.add(lineRec({1, 2, 3}, {4, 5, 6}, 1));
+    s.add(arcRec({0, 0, 1}, 2, 5.5, 1.25));
+    TEntityRecord circle = faceRec(kShapeCircle, 0);
+    circle.setP4({7, 8, 9});
+    s.add(circle);
+    s.add(faceRec(0x10 | 0x0D, 0));
+    s.add(faceRec(0x1F, 2));
+    TEntityRecord text;
+    text.setType(etText);
+    text.setLayer(1);
+    text.setP1({1, 1, 0});
+    text.setText(QStringLiteral("Quota 12"));
+    text.setTextHeight(2.5);
+    text.setTextAngle(30);
+    s.add(text);
+    TEntityRecord node;
+    node.setType(etNode);
+    node.setP1({3, 3, 3});
+    s.add(node);
+    s.polyline({lineRec({0, 0, 0}, {10, 0, 0}), arcRec({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2),
+                lineRec({15, 5, 0}, {15, 10, 0})});
+    s.polyline({lineRec({0, 0, 0}, {1, 2, 3}), lineRec({1, 2, 3}, {4, 5, 6})}, 8);
+    const QString path = dir.filePath(QStringLiteral("G.DXF"));
+    s.engine.SaveDrawing(path, 0);
+    QStringList ours;
+    for (int32_t i = 0; i <= s.list().LastIndex(); ++i) {
+        const QString d = describe(*s.list().RecordAt(i), *s.engine.Layers);
+        if (!d.isEmpty())
+            ours << d;
+    }
+    expectSameGeometry(ezdxfGeometry(path), ours);
 }
 
 TEST(CadengDxfWriter, RoundTripThroughTheReaderKeepsEveryKind)
