@@ -5,6 +5,7 @@
 #include "cadserver/api/CadEventChannel.h"
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
 
 #include <QApplication>
@@ -20,12 +21,6 @@ using platform::E_POINTER;
 using platform::E_UNEXPECTED;
 using platform::EOleSysError;
 using platform::S_OK;
-
-TKelvastLibraryState &KelvastLibraryState()
-{
-    static TKelvastLibraryState state;
-    return state;
-}
 
 namespace {
 
@@ -167,21 +162,20 @@ public:
     }
     int32_t set_salto_riga_formule(const QString &salto) override
     {
-        return call([&] { KelvastLibraryState().formulaLineBreak = salto; });
+        return call([&] { drawing::FormulaLineBreak() = salto; });
     }
     int32_t Setta_Inizio_Fine_Blocco_MisureLumbra(bool FlagBlocco) override
     {
-        return call([&] { KelvastLibraryState().formulaFraming = FlagBlocco; });
+        return call([&] { drawing::FormulaFraming() = FlagBlocco; });
     }
     int32_t SettaVersioneNRP(int32_t versione) override
     {
-        return call([&] { KelvastLibraryState().clientVersion = versione; });
+        return call([&] { drawing::ClientVersion() = versione; });
     }
     int32_t SetOleOnMouseEvent(int32_t indice, intptr_t indirizzo) override
     {
         return call([&] {
-            if (indice >= 1 && indice <= 9)
-                ClientCallbackSlots()[static_cast<size_t>(indice)] = indirizzo > 0 ? indirizzo : 0;
+            setCallbackSlot(indice, indirizzo);
         });
     }
     int32_t Set_Popupmenu(bool Attiva) override
@@ -236,7 +230,6 @@ public:
             TFormcad &w = window();
             w.Engine().ZoomExtents();
             w.Surface()->update();
-            callViewChanged(2);
         });
     }
     int32_t set_punto(double x, double y, double z, int32_t i) override
@@ -988,6 +981,9 @@ private:
         } catch (const EOleSysError &e) {
             m_lastError = e.message();
             return platform::failed(e.status()) ? e.status() : E_UNEXPECTED;
+        } catch (const drawing::EPlotraException &e) {
+            m_lastError = e.message();
+            return E_UNEXPECTED;
         } catch (const std::bad_alloc &) {
             m_lastError = QStringLiteral("Memoria insufficiente");
             return platform::E_OUTOFMEMORY;
@@ -1038,11 +1034,49 @@ private:
         w.SetInputPoint(npunti + 1, w.InputPoint(1));
         return npunti + 1;
     }
-    static void callViewChanged(int32_t code)
+    // A slot holds the client's routine at the address it gave; the routine is called with the
+    // slot's arguments exactly.
+    static void setCallbackSlot(int32_t slot, intptr_t address)
     {
-        const intptr_t address = ClientCallbackSlots()[CadEventChannel::OnClientViewChanged];
-        if (address > 0)
-            reinterpret_cast<CadEventChannel::TViewChangedProc>(address)(code);
+        namespace ch = CadEventChannel;
+        drawing::TClientCallbacks &c = drawing::ClientCallbacks();
+        if (slot < 1 || slot > 9)
+            return;
+        if (address <= 0) {
+            c.ClearSlot(slot);
+            return;
+        }
+        switch (slot) {
+        case ch::OnClientMouseEnter:
+            c.OnClientMouseEnter = reinterpret_cast<ch::TMouseEnterProc>(address);
+            break;
+        case ch::OnClientMouseDown:
+            c.OnClientMouseDown = reinterpret_cast<ch::TMouseDownProc>(address);
+            break;
+        case ch::OnClientMouseMove:
+            c.OnClientMouseMove = reinterpret_cast<ch::TMouseMoveProc>(address);
+            break;
+        case ch::OnClientMouseUp:
+            c.OnClientMouseUp = reinterpret_cast<ch::TMouseUpProc>(address);
+            break;
+        case ch::OnClientMouseLeave:
+            c.OnClientMouseLeave = reinterpret_cast<ch::TMouseLeaveProc>(address);
+            break;
+        case ch::OnClientViewChanged:
+            c.OnClientViewChanged = reinterpret_cast<ch::TViewChangedProc>(address);
+            break;
+        case ch::OnClientPointsReady:
+            c.OnClientPointsReady = reinterpret_cast<ch::TPointsReadyProc>(address);
+            break;
+        case ch::OnClientNotify:
+            c.OnClientNotify = reinterpret_cast<ch::TNotifyProc>(address);
+            break;
+        case ch::OnClientStructureDone:
+            c.OnClientStructureDone = reinterpret_cast<ch::TStructureDoneProc>(address);
+            break;
+        default:
+            break;
+        }
     }
 
     QPointer<TFormcad> m_window;

@@ -1,10 +1,24 @@
 // The entry points of the CAD server module: its class factory and self-registration.
 #include "cadserver/automation/comKelvast.h"
+#include "drawing/core/inizializzaCad.h"
 #include "platform/core/classregistry.h"
 
 using namespace platform;
 
 namespace {
+
+// What loading the module does (display settings read, floating point masked) and what
+// unloading it does (settings written, the client's slots released). It starts with the first
+// request for a class object, once every static of the module exists, so that its end runs
+// before theirs when the module is unloaded or the program exits.
+struct TLibraryLifetime {
+    TLibraryLifetime() { drawing::InitCadServerLibrary(); }
+    ~TLibraryLifetime() { drawing::DoneCadServerLibrary(); }
+};
+void startLibrary()
+{
+    static const TLibraryLifetime lifetime;
+}
 
 // Makes a new object, with its own CAD window, on every request.
 class TComKelvastFactory final : public IClassFactory, public TComRefCount
@@ -59,6 +73,7 @@ TVX_MODULE_EXPORT int32_t DllGetClassObject(const TGuid *clsid, const TGuid *iid
     if (*clsid != kelvast::CLSID_ComKelvast)
         return CLASS_E_CLASSNOTAVAILABLE;
     return guardedCall([&] {
+        startLibrary();
         auto *factory = new TComKelvastFactory();
         const int32_t hr = factory->QueryInterface(*iid, out);
         factory->Release();

@@ -5,7 +5,9 @@
 
 #include "cadserver/api/CadEventChannel.h"
 #include "cadserver/window/CadImage.h"
+#include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
+#include "drawing/core/inizializzaCad.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/automation.h"
@@ -28,6 +30,8 @@
 
 namespace kelvast {
 
+using drawing::CadDisplaySettings;
+using drawing::ClientCallbacks;
 using platform::winmsg::THandle;
 using drawing::TranslateText;
 
@@ -148,26 +152,6 @@ const QList<TCommandWord> &commandTable()
 
 } // namespace
 
-TCadDisplaySettings &CadDisplaySettings()
-{
-    static TCadDisplaySettings settings;
-    return settings;
-}
-
-std::array<intptr_t, 10> &ClientCallbackSlots()
-{
-    static std::array<intptr_t, 10> table{};
-    return table;
-}
-
-template <class F, class... A>
-static void callSlot(int slot, A... args)
-{
-    const intptr_t address = ClientCallbackSlots()[static_cast<size_t>(slot)];
-    if (address > 0)
-        reinterpret_cast<F>(address)(args...);
-}
-
 // --- creation ---------------------------------------------------------------------------------
 
 TFormcad::TFormcad(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags), ui(std::make_unique<Ui::Formcad>())
@@ -216,7 +200,7 @@ TFormcad *TFormcad::CreateHosted(QWidget *owner, bool border, THandle parentHand
     else
         form->show();
     form->RebuildSurface();
-    const QString library = platform::modulePathOf(reinterpret_cast<const void *>(&CadDisplaySettings));
+    const QString library = platform::modulePathOf(reinterpret_cast<const void *>(&TFormcad::CreateHosted));
     if (drawing::InitTranslator(library, false))
         drawing::TranslateForm(form);
     return form;
@@ -351,7 +335,7 @@ void TFormcad::Setup()
     m_anchorPixel = m_cursorPixel = m_mousePixel = m_downPixel = m_mouseScreen = m_orbitPixel = QPoint(0, 0);
     m_worldCursor = TRpoint{};
     // 8
-    const TCadDisplaySettings &settings = CadDisplaySettings();
+    const drawing::TCadDisplaySettings &settings = CadDisplaySettings();
     m_backgroundColour = settings.cfg_ColoreSfondo;
     m_rubberColour = 0;
     m_xorColour = ~m_backgroundColour;
@@ -555,7 +539,19 @@ void TFormcad::FormShow()
 
 void TFormcad::FormDestroy()
 {
+    if (m_destroyed)
+        return;
     m_destroyed = true;
+    // The right dock panel's placement goes into the server settings, saved when the library
+    // unloads.
+    drawing::TCadDisplaySettings &settings = CadDisplaySettings();
+    const QWidget *panel = ui->PannelloDestroImmagine;
+    settings.panelVisible = panel->isVisible() && panel->width() > 32;
+    settings.panelFloat = false;
+    settings.panelLeft = panel->x();
+    settings.panelTop = panel->y();
+    settings.panelWidth = panel->width();
+    settings.panelHeight = panel->height();
 }
 
 // --- event codes ----------------------------------------------------------------------------------
@@ -953,7 +949,8 @@ void TFormcad::AbortCommand()
     m_savedPrompts.clear();
     PrintCommandLine(QStringLiteral("Abort - Command :"));
     m_engine->EmptySelection();
-    callSlot<CadEventChannel::TNotifyProc>(CadEventChannel::OnClientNotify, int32_t(0));
+    if (ClientCallbacks().OnClientNotify)
+        ClientCallbacks().OnClientNotify(0);
 }
 
 void TFormcad::ShowNextPrompt()
@@ -1255,7 +1252,7 @@ void TFormcad::StartWindowDeselection()
 
 void TFormcad::StartClickSelection(Qt::MouseButton, uint8_t shift)
 {
-    if (m_inputReceiver != 0 || ClientCallbackSlots()[CadEventChannel::OnClientMouseDown] > 0 || m_inputActive)
+    if (m_inputReceiver != 0 || !ClientCallbacks().IsEmpty(CadEventChannel::OnClientMouseDown) || m_inputActive)
         return;
     const TAction repeat = RepeatAction;
     const uint8_t state = shift & (ssShift | ssAlt | ssCtrl | ssLeft | ssRight | ssMiddle);
@@ -1360,8 +1357,8 @@ void TFormcad::runCallbackMouseDown(Qt::MouseButton button, uint8_t shift)
     m_engine->ViewToWorld(c);
     m_engine->ViewToWorld(r);
     const int32_t b = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : 2;
-    callSlot<CadEventChannel::TMouseDownProc>(CadEventChannel::OnClientMouseDown, m_parentHandle, c.x, c.y, c.z, r.x, r.y, r.z, b,
-                                              int32_t(clientShift(shift)), int32_t(m_snapResult));
+    if (ClientCallbacks().OnClientMouseDown)
+        ClientCallbacks().OnClientMouseDown(m_parentHandle, c.x, c.y, c.z, r.x, r.y, r.z, b, clientShift(shift), m_snapResult);
 }
 
 void TFormcad::image1MouseDown(Qt::MouseButton button, uint8_t shift)
@@ -1369,7 +1366,7 @@ void TFormcad::image1MouseDown(Qt::MouseButton button, uint8_t shift)
     m_lastMouseEvent = 2;
     ui->Edit_INPUT->setFocus(Qt::MouseFocusReason);
     m_lastShift = shift;
-    const bool callback2 = ClientCallbackSlots()[CadEventChannel::OnClientMouseDown] > 0;
+    const bool callback2 = !ClientCallbacks().IsEmpty(CadEventChannel::OnClientMouseDown);
     const bool modifiers = shift & (ssShift | ssCtrl | ssAlt);
     if (button != Qt::LeftButton && callback2 && !m_inputActive) {
         if (button != Qt::RightButton) {
@@ -1530,7 +1527,7 @@ void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
         } catch (...) {
             m_dateHint.mode = 0;
             ui->HintCoordinate->setVisible(CadDisplaySettings().cfg_HintCoordinate);
-            throw std::runtime_error(TranslateText(QStringLiteral("Errore sulla gestione Hint Mouse")).toStdString());
+            throw drawing::EPlotraException(TranslateText(QStringLiteral("Errore sulla gestione Hint Mouse")));
         }
     }
     if (CadDisplaySettings().cfg_HintCoordinate) {
@@ -1558,8 +1555,8 @@ void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
     if (!m_inputActive) {
         TRpoint c = m_engine->CursorPoint;
         m_engine->ViewToWorld(c);
-        callSlot<CadEventChannel::TMouseMoveProc>(CadEventChannel::OnClientMouseMove, m_parentHandle, c.x, c.y, c.z,
-                                                  int32_t(clientShift(shift)));
+        if (ClientCallbacks().OnClientMouseMove)
+            ClientCallbacks().OnClientMouseMove(m_parentHandle, c.x, c.y, c.z, clientShift(shift));
     }
 }
 
@@ -1569,8 +1566,8 @@ void TFormcad::image1MouseUp(Qt::MouseButton button, uint8_t shift)
         TRpoint c = m_engine->CursorPoint;
         m_engine->ViewToWorld(c);
         const int32_t b = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : 2;
-        callSlot<CadEventChannel::TMouseUpProc>(CadEventChannel::OnClientMouseUp, m_parentHandle, c.x, c.y, c.z, b,
-                                                int32_t(clientShift(shift)));
+        if (ClientCallbacks().OnClientMouseUp)
+            ClientCallbacks().OnClientMouseUp(m_parentHandle, c.x, c.y, c.z, b, clientShift(shift));
     }
     if (m_dragInput)
         EndInputStep();
@@ -1579,13 +1576,15 @@ void TFormcad::image1MouseUp(Qt::MouseButton button, uint8_t shift)
 void TFormcad::image1MouseEnter()
 {
     m_mouseInside = 1;
-    callSlot<CadEventChannel::TMouseEnterProc>(CadEventChannel::OnClientMouseEnter, m_parentHandle);
+    if (ClientCallbacks().OnClientMouseEnter)
+        ClientCallbacks().OnClientMouseEnter(m_parentHandle);
 }
 
 void TFormcad::image1MouseLeave()
 {
     m_mouseInside = 0;
-    callSlot<CadEventChannel::TMouseLeaveProc>(CadEventChannel::OnClientMouseLeave, m_parentHandle);
+    if (ClientCallbacks().OnClientMouseLeave)
+        ClientCallbacks().OnClientMouseLeave(m_parentHandle);
 }
 
 void TFormcad::SnapLibbuttClick(QToolButton *sender)

@@ -29,19 +29,6 @@ namespace kelvast {
 
 class TCadImage;
 
-// The display settings of the server that the window reads (kept in the server settings file).
-struct TCadDisplaySettings {
-    int32_t cfg_ColoreSfondo = 0;          // background colour, Windows RGB
-    bool cfg_HintCoordinate = false;       // coordinate hint beside the cursor
-    bool cfg_VisualizzaAssi = false;       // cross-hair of rubber-band bit 0x40
-    bool cfg_VisualizzaEntitaGuida = false; // snap guide square
-};
-TCadDisplaySettings &CadDisplaySettings();
-
-// The nine client callback slots and their addresses (0 = none), shared by every window of the
-// library.
-std::array<intptr_t, 10> &ClientCallbackSlots();
-
 // What the dispatcher did with a command line.
 enum class TDispatchResult { NoCommand, Ran, NotAvailable };
 
