@@ -55,6 +55,22 @@ void onNotify(int32_t code)
     notifications.append(code);
 }
 
+struct TMouseDown {
+    THwnd window;
+    double x, y, rawX;
+    int32_t button, shift, snap;
+};
+QList<TMouseDown> mouseDowns;
+void onMouseDown(THwnd window, double x, double y, double, double rawX, double, double, int32_t button, int32_t shift, int32_t snap)
+{
+    mouseDowns.append({window, x, y, rawX, button, shift, snap});
+}
+int mouseMoves = 0;
+void onMouseMove(THwnd, double, double, double, int32_t)
+{
+    ++mouseMoves;
+}
+
 QString modulePath()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kKelvastModuleName));
@@ -80,7 +96,8 @@ protected:
     void TearDown() override
     {
         if (cad)
-            cad->SetOleOnMouseEvent(CadEventChannel::OnClientNotify, 0);
+            for (int32_t slot = 1; slot <= 9; ++slot)
+                cad->SetOleOnMouseEvent(slot, 0);
         cad.reset();
         host.reset();
         QFile::remove(platform::classRegistryPath());
@@ -442,4 +459,45 @@ TEST_F(ComKelvastClient, DrawingMembersStoreOnlyInModeZeroAndRecordReplayableScr
     // An empty text does nothing and succeeds.
     EXPECT_EQ(cad->Esegui_Comandi1(QString(), 0, 0, 0, 2, 2, 2, true, true), platform::S_OK);
     EXPECT_EQ(entityCount(), played + 4);
+}
+
+TEST_F(ComKelvastClient, CallbackSlotsHearTheMouseWhileNoInputRuns)
+{
+    bind();
+    mouseDowns.clear();
+    mouseMoves = 0;
+    ASSERT_EQ(cad->SetOleOnMouseEvent(CadEventChannel::OnClientMouseDown, reinterpret_cast<intptr_t>(&onMouseDown)), platform::S_OK);
+    ASSERT_EQ(cad->SetOleOnMouseEvent(CadEventChannel::OnClientMouseMove, reinterpret_cast<intptr_t>(&onMouseMove)), platform::S_OK);
+    // Indexes outside 1..9 are ignored.
+    EXPECT_EQ(cad->SetOleOnMouseEvent(10, reinterpret_cast<intptr_t>(&onMouseDown)), platform::S_OK);
+    const QPoint p = pixelOf(20, -15);
+    QTest::mouseMove(surface, p);
+    EXPECT_GE(mouseMoves, 1);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, p);
+    ASSERT_EQ(mouseDowns.size(), 1);
+    EXPECT_EQ(mouseDowns[0].window, platform::winmsg::handleOf(host.get()));
+    EXPECT_EQ(mouseDowns[0].button, 0);
+    EXPECT_EQ(mouseDowns[0].shift, 1);
+    EXPECT_EQ(mouseDowns[0].snap, 1);
+    EXPECT_DOUBLE_EQ(mouseDowns[0].x, mouseDowns[0].rawX);
+    double xw, yw, zw;
+    cad->TrasformaPs_Pw(p.x(), p.y(), &xw, &yw, &zw);
+    EXPECT_DOUBLE_EQ(mouseDowns[0].x, xw);
+    // With the slot set, a plain click starts no selection of the window's own.
+    QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_EQ(mouseDowns.size(), 2);
+    EXPECT_FALSE(line->text().startsWith(QStringLiteral("Selezione oggetti")));
+    // During a point input the slots are silent.
+    cad->Inizia_Input_Punti(platform::winmsg::handleOf(receiver), 0, 0, 2, 40, QStringLiteral("P"), QStringLiteral("Punto"));
+    const int moves = mouseMoves;
+    QTest::mouseMove(surface, pixelOf(1, 1));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, pixelOf(1, 1));
+    EXPECT_EQ(mouseDowns.size(), 2);
+    EXPECT_EQ(mouseMoves, moves);
+    // A cleared slot is not called.
+    cad->Esci_Sequenza_input();
+    cad->SetOleOnMouseEvent(CadEventChannel::OnClientMouseDown, 0);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_EQ(mouseDowns.size(), 2);
 }
