@@ -23,6 +23,22 @@ int clampToInt(double v, double limit)
     return static_cast<int>(std::clamp(v, -limit, limit));
 }
 
+// Nearest integer, halves to the even one, as the floating-point unit rounds by default: adding
+// and taking away 1.5 * 2^52 leaves exactly that integer for any |v| below 2^51.
+inline double roundHalfEven(double v)
+{
+    constexpr double kMagic = 6755399441055744.0;
+    if (std::fabs(v) < 1e15)
+        return (v + kMagic) - kMagic;
+    return std::nearbyint(v);
+}
+
+bool isIdentity(const TMatrix3 &m)
+{
+    return m[0][0] == 1 && m[1][1] == 1 && m[2][2] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 &&
+           m[1][2] == 0 && m[2][0] == 0 && m[2][1] == 0;
+}
+
 bool drawable(int8_t type)
 {
     return type == etLine || type == etText || type == etShape || type == etNode || type == etPlacement ||
@@ -38,8 +54,8 @@ void Tcadeng::WorldToScreen(const TRpoint &p, QPoint &pixel) const
     if (!(UnitsPerPixel > 0))
         return;
     // Halves go to the even neighbour (the default rounding of the floating-point unit).
-    const double x = std::nearbyint((p.x - WorldMin.x) / UnitsPerPixel);
-    const double y = std::nearbyint((p.y - WorldMin.y) / UnitsPerPixel) * YDirection + YOrigin;
+    const double x = roundHalfEven((p.x - WorldMin.x) / UnitsPerPixel);
+    const double y = roundHalfEven((p.y - WorldMin.y) / UnitsPerPixel) * YDirection + YOrigin;
     pixel = QPoint(clampToInt(x, kPixelLimit), clampToInt(y, kPixelLimit));
 }
 
@@ -128,14 +144,23 @@ void Tcadeng::circlePoints(const TRpoint &centre, double radius, double start, d
                            std::vector<QPoint> &out) const
 {
     // Circles and arcs lie in the world's horizontal plane, seen through the view.
+    const bool plan = isIdentity(ViewMatrix);
     TRpoint c = centre;
-    ViewToWorld(c);
+    if (!plan)
+        ViewToWorld(c);
     out.resize(n);
+    // The vertices turn by one step each: one sine and cosine per curve instead of one per vertex.
+    const double step = sweep / (n - 1);
+    const double cs = std::cos(step), sn = std::sin(step);
+    double vx = radius * std::cos(start), vy = radius * std::sin(start);
     for (int i = 0; i < n; ++i) {
-        const double a = start + i * sweep / (n - 1);
-        TRpoint p{c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z};
-        WorldToView(p);
+        TRpoint p{c.x + vx, c.y + vy, c.z};
+        if (!plan)
+            WorldToView(p);
         WorldToScreen(p, out[i]);
+        const double nx = vx * cs - vy * sn;
+        vy = vx * sn + vy * cs;
+        vx = nx;
     }
 }
 
@@ -200,7 +225,8 @@ void Tcadeng::DrawNode(const TRpoint &p, int32_t number, double size, int32_t st
 {
     if (number == 0)
         return;
-    if (number > 0)
+    // The label is spelled out only when it is big enough to be drawn at all.
+    if (number > 0 && fontCellHeight(size, true) >= 1)
         DrawText(p, QString::number(number), size, 0, false);
     const double c = size > 0 ? std::nearbyint(size / UnitsPerPixel) : std::nearbyint(std::fabs(size));
     if (!std::isfinite(c))
@@ -323,8 +349,20 @@ void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selecte
     if (!m_canvas.isActive() && !m_canvas.inPath())
         return;
     // Off-screen coordinates never reach the device: the drawn copy is cut to the clipping box.
+    // Lines, most of any drawing, are cut on their two points alone.
     TEntityRecord record;
-    ClipRecord(original, record);
+    TRpoint a, b;
+    const bool isLine = original.type() == etLine;
+    if (isLine) {
+        a = original.p1();
+        b = original.p2();
+        if (!ClipSegmentToBox(a, b, true))
+            return;
+        record.setLayer(original.layer());
+        record.setType(etLine);
+    } else {
+        ClipRecord(original, record);
+    }
     const int8_t type = record.type();
     if (!drawable(type))
         return;
@@ -371,7 +409,7 @@ void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selecte
     m_canvas.setTextColour(textColour);
     switch (type) {
     case etLine:
-        DrawLine(record.p1(), record.p2());
+        DrawLine(a, b);
         break;
     case etText:
         DrawText(record.p1(), record.text(), record.textHeight(), record.textAngle(),
