@@ -373,9 +373,9 @@ void Tcadeng::ZoomExtents()
 
 void Tcadeng::WorldToScreen(const TRpoint &p, QPointF &pixel) const
 {
-    QPoint px(qRound(pixel.x()), qRound(pixel.y()));
     if (!(UnitsPerPixel > 0))
         return;
+    QPoint px(0, 0);
     WorldToScreen(p, px);
     pixel = QPointF(px);
 }

@@ -125,6 +125,8 @@ void Tcadeng::DrawLine(const TRpoint &a, const TRpoint &b)
         m_canvas.moveTo(pa);
         m_canvas.lineTo(pb);
     }
+    if (!m_batching)
+        m_canvas.flush();
 }
 
 void Tcadeng::DrawText(const TRpoint &p, const QString &text, double height, double angle, bool opaque)
@@ -219,6 +221,8 @@ void Tcadeng::DrawShape(const TEntityRecord &r)
         m_canvas.setPen(colour, style, width, mode);
         m_canvas.setBrushStyle(brush);
     }
+    if (!m_batching)
+        m_canvas.flush();
 }
 
 void Tcadeng::DrawNode(const TRpoint &p, int32_t number, double size, int32_t style)
@@ -249,6 +253,8 @@ void Tcadeng::DrawNode(const TRpoint &p, int32_t number, double size, int32_t st
         m_canvas.moveTo(QPoint(px.x(), px.y() - 5));
         m_canvas.lineTo(QPoint(px.x(), px.y() + 5));
     }
+    if (!m_batching)
+        m_canvas.flush();
 }
 
 void Tcadeng::DrawPlacementAxes(const TEntityRecord &r)
@@ -268,6 +274,8 @@ void Tcadeng::DrawPlacementAxes(const TEntityRecord &r)
         DrawLine(o, e);
         DrawText(e, kLabels[i], -30, 0, false);
     }
+    if (!m_batching)
+        m_canvas.flush();
 }
 
 // --- Records --------------------------------------------------------------------------------------
