@@ -134,6 +134,8 @@ void TCadCanvas::setMapping(int windowExtX, int windowExtY, int viewportExtX, in
     m_penApplied = m_brushApplied = false;
     m_modeApplied = 0xFF;
     if (isActive()) {
+        // The same painter may have been begun on another device since it was handed over.
+        m_rasterOps = m_painter->paintEngine() && m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
         m_painter->setRenderHint(QPainter::Antialiasing, false);
         m_painter->setBackgroundMode(Qt::TransparentMode);
     }

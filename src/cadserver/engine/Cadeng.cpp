@@ -214,9 +214,7 @@ void Tcadeng::SetMapping()
 {
     // The painter may have been replaced (a new back-store image, a printer page) since the last
     // call: the surface always wraps the current one.
-    if (m_canvas.painter() != Canvas || (Canvas && !Canvas->isActive()))
-        m_canvas.setPainter(Canvas);
-    else if (Canvas && Canvas->isActive() && !m_canvas.isActive())
+    if (m_canvas.painter() != Canvas)
         m_canvas.setPainter(Canvas);
     m_canvas.setMapping(PixelMaxX, PixelMaxY, ViewportMaxX, ViewportMaxY);
     m_canvas.OnChange = CanvasOnChange;

@@ -426,3 +426,22 @@ TEST(CadengRender, PixelBoxAndBadRecordsStayInsideTheirBuffers)
     s.engine.Redraw(true);
     s.engine.ZoomExtents();
 }
+
+TEST(CadengRender, APainterBegunLaterStillInvertsFeedback)
+{
+    QImage image(101, 101, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter; // not yet begun, as a window's painter before its first paint
+    Tcadeng engine(&painter, 101, 101, 0xFFFFFF, 0);
+    engine.NewDrawing();
+    ASSERT_TRUE(painter.begin(&image));
+    const QImage before = image.copy();
+    const TEntityRecord line = lineRecord({-50, 0, 0}, {50, 0, 0});
+    engine.DrawRecord(line, false, false, true);
+    QPoint px;
+    engine.WorldToScreen({0, 0, 0}, px);
+    EXPECT_EQ(QColor(image.pixel(px)).name(), kBlack);
+    engine.DrawRecord(line, false, false, true);
+    EXPECT_EQ(image, before);
+    painter.end();
+}
