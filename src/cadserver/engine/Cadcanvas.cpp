@@ -298,7 +298,11 @@ void TCadCanvas::applyBrush()
     if (m_brushApplied)
         return;
     m_brushApplied = true;
-    m_painter->setBrush(QBrush(modeColour(m_brushColour, m_penMode), qtBrushStyle(m_brushStyle)));
+    const QColor colour = modeColour(m_brushColour, m_penMode);
+    const Qt::BrushStyle style = qtBrushStyle(m_brushStyle);
+    if (m_brush.style() != style || m_brush.color() != colour)
+        m_brush = QBrush(colour, style);
+    m_painter->setBrush(m_brush);
 }
 
 void TCadCanvas::changed()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QBrush>
 #include <QPen>
 #include <QFont>
 #include <QLineF>
@@ -166,6 +167,7 @@ private:
     };
     std::array<TCachedPen, 16> m_pens{};
     size_t m_nextPen = 0;
+    QBrush m_brush;
     bool m_pathOpen = false;
     QPainterPath m_path; // logical units
 };

@@ -13,25 +13,6 @@ using namespace drawing;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Logical coordinates stay well inside the painter's integer range.
-constexpr double kPixelLimit = 1 << 30;
-
-int clampToInt(double v, double limit)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -limit, limit));
-}
-
-// Nearest integer, halves to the even one, as the floating-point unit rounds by default: adding
-// and taking away 1.5 * 2^52 leaves exactly that integer for any |v| below 2^51.
-inline double roundHalfEven(double v)
-{
-    constexpr double kMagic = 6755399441055744.0;
-    if (std::fabs(v) < 1e15)
-        return (v + kMagic) - kMagic;
-    return std::nearbyint(v);
-}
 
 bool isIdentity(const TMatrix3 &m)
 {
@@ -51,12 +32,7 @@ bool drawable(int8_t type)
 
 void Tcadeng::WorldToScreen(const TRpoint &p, QPoint &pixel) const
 {
-    if (!(UnitsPerPixel > 0))
-        return;
-    // Halves go to the even neighbour (the default rounding of the floating-point unit).
-    const double x = roundHalfEven((p.x - WorldMin.x) / UnitsPerPixel);
-    const double y = roundHalfEven((p.y - WorldMin.y) / UnitsPerPixel) * YDirection + YOrigin;
-    pixel = QPoint(clampToInt(x, kPixelLimit), clampToInt(y, kPixelLimit));
+    toPixel(p, pixel);
 }
 
 void Tcadeng::ScreenToWorld(const QPoint &pixel, TRpoint &p) const
@@ -114,8 +90,8 @@ QPointF Tcadeng::TextExtentWorld(const QString &text, double height) const
 void Tcadeng::DrawLine(const TRpoint &a, const TRpoint &b)
 {
     QPoint pa, pb;
-    WorldToScreen(a, pa);
-    WorldToScreen(b, pb);
+    toPixel(a, pa);
+    toPixel(b, pb);
     // Segments that meet continue one stroke: dash patterns go on and paths stay closed.
     if (m_canvas.penPos() == pa) {
         m_canvas.lineTo(pb);
@@ -138,7 +114,7 @@ void Tcadeng::DrawText(const TRpoint &p, const QString &text, double height, dou
     const double tenths = std::isfinite(angle) ? std::fmod(std::trunc(angle * 10), 3600.0) : 0.0;
     m_canvas.setFont(DefaultFont.faceName(), n, static_cast<int>(tenths) * EscapementSign);
     QPoint px;
-    WorldToScreen(p, px);
+    toPixel(p, px);
     m_canvas.textOut(px.x(), px.y(), text);
 }
 
@@ -159,7 +135,7 @@ void Tcadeng::circlePoints(const TRpoint &centre, double radius, double start, d
         TRpoint p{c.x + vx, c.y + vy, c.z};
         if (!plan)
             WorldToView(p);
-        WorldToScreen(p, out[i]);
+        toPixel(p, out[i]);
         const double nx = vx * cs - vy * sn;
         vy = vx * sn + vy * cs;
         vx = nx;
@@ -191,7 +167,7 @@ void Tcadeng::DrawShape(const TEntityRecord &r)
     const TRpoint pts[4] = {r.p1(), r.p2(), r.p3(), r.p4()};
     QPoint px[4];
     for (int i = 0; i < 4; ++i)
-        WorldToScreen(pts[i], px[i]);
+        toPixel(pts[i], px[i]);
     if (r.fill() > 0 && (flags & (kShapeSolid | kShapeFace))) {
         const int style = m_canvas.penStyle();
         m_canvas.setPenStyle(5);
@@ -237,7 +213,7 @@ void Tcadeng::DrawNode(const TRpoint &p, int32_t number, double size, int32_t st
         return;
     const int half = static_cast<int>(std::min(c, 100000.0));
     QPoint px;
-    WorldToScreen(p, px);
+    toPixel(p, px);
     if (style == 1 || style == 2) {
         const int32_t brushColour = m_canvas.brushColour();
         const int brushStyle = m_canvas.brushStyle();
@@ -544,7 +520,7 @@ void Tcadeng::DrawGrid()
     for (int r = 0; r <= rows + 1; ++r)
         for (int k = 0; k <= cols + 1; ++k) {
             QPoint px;
-            WorldToScreen({mx + k * GridStep, my + r * GridStep, 0}, px);
+            toPixel({mx + k * GridStep, my + r * GridStep, 0}, px);
             m_canvas.moveTo(px);
             m_canvas.lineTo(QPoint(px.x() + 1, px.y()));
         }
