@@ -51,11 +51,12 @@ function(tvx_add_test name)
     target_link_libraries(${name} PRIVATE tvx_test_support)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
-  set(env "QT_QPA_PLATFORM=offscreen;TVX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;TVX_SHARED_TESTDATA=${PROJECT_SOURCE_DIR}/../shared/testdata")
+  # Fixture folders are compiled into the test support (TVX_TESTS_DIR); the environment only
+  # carries the locale, one variable, since gtest_discover_tests splits list values apart.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env};LC_ALL=C.UTF-8" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 300)
   if(ARG_LOCALE_RERUN)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "it_IT."
-      PROPERTIES ENVIRONMENT "${env};LC_ALL=it_IT.UTF-8" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "LC_ALL=it_IT.UTF-8" TIMEOUT 300)
   endif()
 endfunction()

@@ -1,6 +1,7 @@
 // The drawing engine: one per drawing surface; it holds the open drawing and draws it on its canvas.
 #include "cadserver/engine/Cadeng.h"
 
+#include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/folders.h"
@@ -257,6 +258,7 @@ void Tcadeng::FitScale()
     if (!(UnitsPerPixel >= 1e-20) || !std::isfinite(UnitsPerPixel))
         UnitsPerPixel = kept;
     ClipBoxAroundWindow();
+    drawing::NotifyClientViewChanged(2);
 }
 
 void Tcadeng::ClipBoxAroundWindow()
@@ -457,6 +459,7 @@ void Tcadeng::SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double an
         ZoomExtents();
     else
         Redraw(true);
+    drawing::NotifyClientViewChanged(3);
 }
 
 // --- Records ----------------------------------------------------------------------------------
@@ -831,7 +834,6 @@ void Tcadeng::ReadWriteWcp(const QString &fileName, int32_t mode)
 
 void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers)
 {
-    Q_UNUSED(readLayers);
     DxfExtents = {0, 0, 0, 0};
     const QString kind = upperExtension(drawingName);
     if (kind == QStringLiteral(".DIS")) {
@@ -861,7 +863,7 @@ void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsNam
     if (upperExtension(settingsName) == QStringLiteral(".WCP"))
         ReadWriteWcp(settingsName, kWcpRead);
     if (kind == QStringLiteral(".DXF"))
-        throw EDrawingFile(TranslateText(QStringLiteral("Lettura dei file DXF non disponibile: ")) + drawingName);
+        ReadDxfIntoDrawing(drawingName, readLayers);
     // Settings alone do not make a drawing: without entities there is nothing open.
     if (Entities) {
         DrawingOpen = 1;
@@ -888,7 +890,7 @@ void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
         Entities->SaveToFile(fileName, err);
         Modified = 0;
     } else if (kind == QStringLiteral(".DXF")) {
-        throw EDrawingFile(TranslateText(QStringLiteral("Scrittura dei file DXF non disponibile: ")) + fileName);
+        ExportDxf(fileName);
     }
 }
 

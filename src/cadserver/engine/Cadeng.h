@@ -5,6 +5,7 @@
 #include "drawing/core/cadMemlist.h"
 #include "drawing/core/cadWcp.h"
 #include "drawing/core/cad_librerie.h"
+#include "drawing/core/dxfdrvw.h"
 #include "foundation/core/TOPOGTYPES.h"
 
 #include <QIODevice>
@@ -407,6 +408,31 @@ public:
     void ResetToNewDrawing();
     void CloseDrawing();
     void ResetEngine();
+
+    // --- DXF and STL export and import (CadengDxf.cpp) ------------------------------------
+    // Writes the DXF entities of one record. `neighbour` gives the record at a drawing index
+    // as the export sees it (moved and turned like the record); false when there is none.
+    using TDxfNeighbour = std::function<bool(int32_t index, TEntityRecord &out)>;
+    void WriteDxfEntity(drawing::TDxfFile &file, int32_t r, bool &inPolyline, int32_t &flag3D,
+                        const TEntityRecord &record, const TEntityRecord &previous,
+                        const TDxfNeighbour &neighbour = {});
+    // Closes a polyline left open at the end of an export (its group had no end).
+    void EndDxfPolyline(drawing::TDxfFile &file, int32_t r, bool &inPolyline, int32_t &flag3D,
+                        const TEntityRecord &previous, const TDxfNeighbour &neighbour = {});
+    void ExportDxf(const QString &fileName);
+    void ExportSelectionDxf(const QString &fileName, const TRpoint &base);
+    void ExportFreeEntitiesDxf(const QString &fileName, bool extents);
+    int32_t InsertDxfFile(const QString &fileName);
+    int32_t InsertStlFile(const QString &fileName);
+    void AppendDxfEntities(const QString &fileName, bool flatten, double z);
+    void AppendDisEntities(const QString &fileName, bool flatten, double z);
+    void AppendDxfStructuralLayers(const QString &fileName, bool flatten, double z);
+    void RegisterDxfFile(const QString &fileName, int32_t headIndex);
+    void RegisterDxfFileEx(const QString &fileName, int32_t headIndex, double scale);
+    void ToggleDxfFile(const QString &fileName, bool show);
+    void ClearDxfFileList();
+    // The DXF branch of OpenDrawing: the file's entities appended to the open drawing.
+    void ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers);
 
 private:
     // WorldToScreen for the drawing loops, where it runs for every vertex.

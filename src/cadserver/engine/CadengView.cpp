@@ -1,6 +1,7 @@
 // The engine's views: clipping, coordinate read-out and typed input, view direction, zoom and pan.
 #include "cadserver/engine/Cadeng.h"
 
+#include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
 
@@ -445,7 +446,7 @@ void Tcadeng::PanStep(const TRpoint &a, const TRpoint &b, int32_t n)
     WorldMin.y += dy;
     WorldMax.x += dx;
     WorldMax.y += dy;
-    // The client's view-changed callback (code 1) belongs here once the callback table exists.
+    drawing::NotifyClientViewChanged(1);
     Redraw(true);
 }
 

@@ -253,12 +253,11 @@ TEST(CadengFiles, RefusedDrawingIsReportedAndLeavesNoDrawingOpen)
     EXPECT_EQ(s.engine.DrawingOpen, 0);
 }
 
-TEST(CadengFiles, DxfFilesFailVisiblyUntilTheirReaderAndWriterExist)
+TEST(CadengFiles, MissingDxfFileRaises)
 {
     QTemporaryDir dir;
     Surface s;
     s.engine.NewDrawing();
-    EXPECT_THROW(s.engine.SaveDrawing(dir.filePath(QStringLiteral("A.DXF")), 0), EDrawingFile);
     EXPECT_THROW(s.engine.OpenDrawing(dir.filePath(QStringLiteral("A.DXF")), QString(), 0), EDrawingFile);
 }
 

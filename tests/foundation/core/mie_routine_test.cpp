@@ -170,3 +170,13 @@ TEST(FileHelpers, ReadFileTextDropsNulBytes)
     EXPECT_EQ(ReadFileText(dir.filePath("t")), QString::fromUtf8("abè"));
     EXPECT_EQ(ReadFileText(dir.filePath("none")), QString());
 }
+
+TEST(NumberText, CommaLocaleRunReallyUsesAComma)
+{
+    // The second run of these tests is only worth something when the locale took effect.
+    if (!qEnvironmentVariable("LC_ALL").startsWith(QStringLiteral("it_IT")))
+        GTEST_SKIP() << "not the comma-decimal run";
+    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    EXPECT_EQ(FloatToText3(1.5), "1.500");
+    EXPECT_DOUBLE_EQ(TextToFloat("1.5"), 1.5);
+}

@@ -1,0 +1,139 @@
+// DXF at scale: reading a million entities, a block inserted ten thousand times, and writing a
+// million-entity drawing. Throughput in MB/s of DXF text.
+#include "cadserver/engine/Cadeng.h"
+#include "drawing/core/dxfdis.h"
+#include "drawing/core/dxfdrvw.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+using namespace drawing;
+
+namespace {
+
+// Lines, arcs, circles, texts and points, as the server's own writer writes them.
+const QByteArray &millionEntities()
+{
+    static const QByteArray text = [] {
+        TDxfFile f;
+        DxfOpenWrite(f, QString());
+        DxfWriteHeader(f);
+        DxfBeginTables(f);
+        DxfWriteLineTypeTable(f);
+        DxfBeginLayerTable(f, 10);
+        for (int i = 0; i < 10; ++i)
+            DxfWriteLayer(f, QStringLiteral("STRATO_%1").arg(i), i % 7 + 1);
+        DxfEndTable(f);
+        DxfWriteStyleTable(f, QStringLiteral("COURIER NEW.TTF"), 10);
+        DxfEndSection(f);
+        DxfWriteBlocks(f);
+        DxfBeginEntities(f);
+        for (int i = 0; i < 1000000; ++i) {
+            const QString layer = QStringLiteral("STRATO_%1").arg(i % 10);
+            const double x = i * 0.731, y = std::fmod(i * 1.37, 5000.0);
+            switch (i % 10) {
+            case 7: DxfWriteArc(f, layer, x, y, 0, 2.5, 10, 200); break;
+            case 8: DxfWriteCircle(f, layer, x, y, 1, 1.25); break;
+            case 9: DxfWriteText(f, layer, QStringLiteral("Testo %1").arg(i), x, y, 0, 2, 30); break;
+            default: DxfWriteLine(f, layer, x, y, 0, x + 10.5, y - 3.25, 1.5); break;
+            }
+        }
+        DxfEndEntities(f);
+        f.text.append("EOF\r\n");
+        return QByteArray::fromStdString(f.text);
+    }();
+    return text;
+}
+
+// One block of 100 entities and 10,000 inserts of it, rotated and scaled.
+const QByteArray &tenThousandInserts()
+{
+    static const QByteArray text = [] {
+        QByteArray t = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nPEZZO\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n";
+        for (int i = 0; i < 100; ++i)
+            t += "0\nLINE\n8\n0\n10\n" + QByteArray::number(i) + "\n20\n0.0\n30\n0.0\n11\n" + QByteArray::number(i) +
+                 "\n21\n1.0\n31\n0.0\n";
+        t += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < 10000; ++i)
+            t += "0\nINSERT\n8\n0\n2\nPEZZO\n10\n" + QByteArray::number(i * 200) + "\n20\n" +
+                 QByteArray::number(i % 100) + "\n30\n0.0\n41\n1.5\n42\n1.5\n43\n1.5\n50\n" +
+                 QByteArray::number(i % 360) + "\n";
+        t += "0\nENDSEC\n0\nEOF\n";
+        return t;
+    }();
+    return text;
+}
+
+void readAll(benchmark::State &state, const QByteArray &text)
+{
+    for (auto _ : state) {
+        TcadList list;
+        TLayerTable layers{};
+        TDxfReadArgs args;
+        args.target = &list;
+        args.layers = &layers;
+        args.ownLayers = true;
+        const int32_t n = ReadDxfData(text.constData(), static_cast<std::size_t>(text.size()), args);
+        benchmark::DoNotOptimize(n);
+        state.PauseTiming();
+        list.FreeAll();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void setRecordsPerSecond(benchmark::State &state, int64_t records)
+{
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ReadDxfMillionEntities(benchmark::State &state) { readAll(state, millionEntities()); }
+
+// The same text with every entity of a kind the reader does not keep: the pair scanning alone,
+// without building records.
+void BM_ScanDxfMillionUnreadEntities(benchmark::State &state)
+{
+    static const QByteArray text = [] {
+        QByteArray t = millionEntities();
+        for (const char *kind : {"LINE", "ARC", "CIRCLE", "TEXT"})
+            t.replace(QByteArray("\r\n") + kind + "\r\n", QByteArray("\r\nX") + kind + "\r\n");
+        return t;
+    }();
+    readAll(state, text);
+}
+void BM_ReadDxfTenThousandInserts(benchmark::State &state)
+{
+    readAll(state, tenThousandInserts());
+    setRecordsPerSecond(state, 10000 * 102);
+}
+
+void BM_WriteDxfMillionEntities(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("BIG.DXF"));
+    kelvast::Tcadeng engine(nullptr, 800, 600, 0, 0xFFFFFF);
+    engine.NewDrawing();
+    {
+        const QByteArray &text = millionEntities();
+        TDxfReadArgs args;
+        args.target = engine.Entities.get();
+        args.layers = engine.Layers.get();
+        args.ownLayers = true;
+        ReadDxfData(text.constData(), static_cast<std::size_t>(text.size()), args);
+    }
+    for (auto _ : state)
+        engine.ExportDxf(name);
+    state.SetBytesProcessed(state.iterations() * QFile(name).size());
+    state.counters["records"] = engine.Entities->Count();
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadDxfMillionEntities)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanDxfMillionUnreadEntities)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDxfTenThousandInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDxfMillionEntities)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1 @@
+tvx_add_fuzzer(fuzz_dxf SOURCES ${CMAKE_CURRENT_LIST_DIR}/dxf_fuzz.cpp LINK shared_drawing)

@@ -1,0 +1,572 @@
+// The engine's DXF exports, and the drawings (DXF, binary STL, .DIS) it takes in without
+// replacing itself, with the list of attached DXF files.
+#include "cadserver/engine/Cadeng.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/core/dxfdis.h"
+#include "drawing/core/dxfdrvw.h"
+#include "platform/core/folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <cmath>
+#include <numbers>
+
+namespace kelvast {
+
+using namespace drawing;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+QString upperExt(const QString &name)
+{
+    const QString file = QFileInfo(name).fileName();
+    const int dot = file.lastIndexOf(u'.');
+    return dot < 0 ? QString() : file.mid(dot).toUpper();
+}
+
+// The file name without its extension, folder kept: the name of the group that shows it.
+QString groupNameOf(const QString &fileName)
+{
+    const QString file = QFileInfo(fileName).fileName();
+    const int dot = file.lastIndexOf(u'.');
+    if (dot < 0)
+        return fileName;
+    return fileName.left(fileName.size() - (file.size() - dot));
+}
+
+double dist3(const TRpoint &a, const TRpoint &b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+bool isArc(const TEntityRecord &r) { return r.absType() == etShape && (r.flags() & kShapeArc); }
+
+// The chain test of the engine on a neighbour the caller supplies: true when `probe` (E for
+// position 1, S for position 2) touches one of the neighbour's end points, otherwise S and E
+// are exchanged and the answer is false.
+bool chainPoints(TRpoint &s, TRpoint &e, const TEntityRecord *neighbour, int position)
+{
+    TRpoint a = s, b = e;
+    if (neighbour && neighbour->type() == etLine) {
+        a = neighbour->p1();
+        b = neighbour->p2();
+    } else if (neighbour && neighbour->type() == etShape && (neighbour->flags() & kShapeArc)) {
+        a = neighbour->p1();
+        b = neighbour->p3();
+    }
+    const TRpoint &probe = position == 1 ? e : s;
+    if (dist3(probe, a) <= 1e-6 || dist3(probe, b) <= 1e-6)
+        return true;
+    std::swap(s, e);
+    return false;
+}
+
+} // namespace
+
+// --- Export ------------------------------------------------------------------------------------
+
+void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_t &flag3D,
+                             const TEntityRecord &record, const TEntityRecord &previous,
+                             const TDxfNeighbour &neighbour)
+{
+    auto layerName = [&](const TEntityRecord &rec) {
+        const int32_t l = rec.usedLayer();
+        return file.layerNames.size() == 1000 ? file.layerNames[l] : (*Layers)[l].name();
+    };
+    auto fetch = [&](int32_t index, TEntityRecord &out) -> bool {
+        if (neighbour)
+            return neighbour(index, out);
+        if (!Entities || !Entities->RecordAt(index))
+            return false;
+        out = *Entities->RecordAt(index);
+        return true;
+    };
+    auto orient = [&](TRpoint &s, TRpoint &e, int32_t index, int position) {
+        TEntityRecord n;
+        const bool have = fetch(index, n);
+        return chainPoints(s, e, have ? &n : nullptr, position);
+    };
+    // The last vertex (the end of the previous segment) and the end of the sequence.
+    auto endPolyline = [&](const QString &seqEndLayer) {
+        if (isArc(previous)) {
+            TRpoint s = previous.p1(), e = previous.p3();
+            orient(s, e, r - 2, 2);
+            DxfWriteVertex(file, layerName(previous), 0, 0, e.x, e.y, e.z);
+        } else if (previous.absType() == etLine) {
+            const TRpoint b = previous.p2();
+            DxfWriteVertex(file, layerName(previous), flag3D == 8 ? 32 : 0, 0, b.x, b.y, b.z);
+        }
+        inPolyline = false;
+        DxfWriteSeqEnd(file, seqEndLayer);
+    };
+    const QString layer = layerName(record);
+    const int type = record.absType();
+    // Only vertices may stand between a POLYLINE and its SEQEND: a member of another kind, or a
+    // new polyline, ends the open one there, so every program can read the file.
+    if (inPolyline) {
+        const uint8_t f = record.flags();
+        const bool vertex = type == etLine || (type == etShape && (f & kShapeArc) && !(f & (kShapeSolid | kShapeFace | kShapeCircle)));
+        const bool newPolyline = type == etGroupHead && record.groupName().trimmed().toUpper() == QStringLiteral("POLILINEA");
+        const bool writesEntity = type == etText || type == etNode || type == etShape;
+        if ((writesEntity && !vertex) || newPolyline)
+            endPolyline(layerName(previous));
+    }
+    switch (type) {
+    case etLine: {
+        const TRpoint a = record.p1(), b = record.p2();
+        if (inPolyline)
+            DxfWriteVertex(file, layer, flag3D == 8 ? 32 : 0, 0, a.x, a.y, a.z);
+        else
+            DxfWriteLine(file, layer, a.x, a.y, a.z, b.x, b.y, b.z);
+        break;
+    }
+    case etText: {
+        const TRpoint p = record.p1();
+        DxfWriteText(file, layer, record.text(), p.x, p.y, p.z, record.textHeight(), record.textAngle());
+        break;
+    }
+    case etShape: {
+        const uint8_t f = record.flags();
+        if (f & (kShapeSolid | kShapeFace)) {
+            std::array<std::array<double, 3>, 4> c{};
+            const TRpoint p[4] = {record.p1(), record.p2(), record.p3(), record.p4()};
+            for (int i = 0; i < 4; ++i)
+                c[i] = {p[i].x, p[i].y, p[i].z};
+            DxfWriteFace(file, layer, c, DxfInvisibleEdges(f), record.fill() != 0);
+        }
+        if (f & kShapeCircle) {
+            const TRpoint c = record.p4();
+            DxfWriteCircle(file, layer, c.x, c.y, c.z, record.radius());
+        }
+        if (f & kShapeArc) {
+            const TRpoint c = record.p4();
+            const double start = record.startAngle(), sweep = record.sweep();
+            if (!inPolyline) {
+                DxfWriteArc(file, layer, c.x, c.y, c.z, record.radius(), start * 180 / kPi,
+                            (start + sweep) * 180 / kPi);
+                break;
+            }
+            TRpoint s = record.p1(), e = record.p3();
+            // The first segment of a polyline follows the chain to the next record (the
+            // placement record of the engine's own polylines counts as the head).
+            const int pt = previous.absType();
+            const bool first = pt == etGroupHead || pt == etPlacement;
+            const bool kept = first ? orient(s, e, r + 1, 1) : orient(s, e, r - 1, 2);
+            double bulge = std::tan(sweep / 4);
+            if (!kept)
+                bulge = -bulge;
+            DxfWriteVertex(file, layer, 0, bulge, s.x, s.y, s.z);
+        }
+        break;
+    }
+    case etNode: {
+        const TRpoint p = record.p1();
+        DxfWritePoint(file, layer, p.x, p.y, p.z);
+        break;
+    }
+    case etGroupHead:
+        if (record.groupName().trimmed().toUpper() == QStringLiteral("POLILINEA")) {
+            inPolyline = true;
+            flag3D = record.int16At(TEntityRecord::kOffGroupAttributes) & 8;
+            DxfWritePolylineHead(file, flag3D, layer);
+        }
+        break;
+    case etGroupEnd:
+        if (inPolyline)
+            endPolyline(layer);
+        break;
+    default:
+        break;
+    }
+}
+
+void Tcadeng::EndDxfPolyline(TDxfFile &file, int32_t r, bool &inPolyline, int32_t &flag3D,
+                             const TEntityRecord &previous, const TDxfNeighbour &neighbour)
+{
+    if (!inPolyline)
+        return;
+    TEntityRecord end;
+    end.setType(etGroupEnd);
+    WriteDxfEntity(file, r, inPolyline, flag3D, end, previous, neighbour);
+}
+
+namespace {
+
+void writeDxfPreamble(Tcadeng &e, TDxfFile &f, const QString &fileName)
+{
+    DxfOpenWrite(f, fileName);
+    DxfWriteHeader(f);
+    DxfBeginTables(f);
+    DxfWriteLineTypeTable(f);
+    const int32_t n = e.HighestUsedLayer();
+    DxfBeginLayerTable(f, n + 1);
+    for (int32_t i = 0; i <= n; ++i)
+        DxfWriteLayer(f, (*e.Layers)[i].name(), (i % 7) + 1);
+    DxfEndTable(f);
+    f.layerNames.reserve(1000);
+    for (int32_t i = 0; i < 1000; ++i)
+        f.layerNames.append((*e.Layers)[i].name());
+    DxfWriteStyleTable(f, e.DefaultFont.faceName().toUpper() + QStringLiteral(".TTF"), 10);
+    DxfEndSection(f);
+    DxfWriteBlocks(f);
+    DxfBeginEntities(f);
+}
+
+} // namespace
+
+void Tcadeng::ExportDxf(const QString &fileName)
+{
+    if (!Entities)
+        return;
+    TDxfFile f;
+    writeDxfPreamble(*this, f, fileName);
+    bool inPolyline = false;
+    int32_t flag3D = 0;
+    TEntityRecord previous;
+    for (int32_t i = 0; i <= Entities->LastIndex(); ++i) {
+        const TEntityRecord *r = Entities->RecordAt(i);
+        if (!r)
+            continue;
+        WriteDxfEntity(f, i, inPolyline, flag3D, *r, previous);
+        previous = *r;
+    }
+    // A polyline whose group never ended still ends in the file.
+    EndDxfPolyline(f, Entities->LastIndex() + 1, inPolyline, flag3D, previous);
+    DxfEndEntities(f);
+    QString extents;
+    FormatDxfExtentsLine(extents);
+    DxfWriteEof(f, extents);
+}
+
+void Tcadeng::ExportSelectionDxf(const QString &fileName, const TRpoint &base)
+{
+    if (!Entities || Selection.empty() || Selection[0] <= 0)
+        return;
+    const TMatrix3 toWorld = TransposeMatrix3(ViewMatrix);
+    auto transformed = [&](int32_t index, TEntityRecord &out) -> bool {
+        const TEntityRecord *r = Entities->RecordAt(index);
+        if (!r)
+            return false;
+        out = *r;
+        MoveEntityRecord(out, -base.x, -base.y, -base.z);
+        RotateEntityRecord(out, toWorld);
+        return true;
+    };
+    TDxfFile f;
+    writeDxfPreamble(*this, f, fileName);
+    bool inPolyline = false;
+    int32_t flag3D = 0;
+    TEntityRecord previous;
+    const int32_t count = std::min<int32_t>(Selection[0], static_cast<int32_t>(Selection.size()) - 1);
+    int32_t last = -1;
+    for (int32_t k = 1; k <= count; ++k) {
+        TEntityRecord r;
+        if (!transformed(Selection[k], r))
+            continue;
+        WriteDxfEntity(f, Selection[k], inPolyline, flag3D, r, previous, transformed);
+        previous = r;
+        last = Selection[k];
+    }
+    EndDxfPolyline(f, last + 1, inPolyline, flag3D, previous, transformed);
+    DxfEndEntities(f);
+    DxfWriteEof(f, QString());
+}
+
+void Tcadeng::ExportFreeEntitiesDxf(const QString &fileName, bool extents)
+{
+    if (!Entities)
+        return;
+    const TMatrix3 toWorld = TransposeMatrix3(ViewMatrix);
+    auto transformed = [&](int32_t index, TEntityRecord &out) -> bool {
+        const TEntityRecord *r = Entities->RecordAt(index);
+        if (!r)
+            return false;
+        out = *r;
+        RotateEntityRecord(out, toWorld);
+        return true;
+    };
+    TDxfFile f;
+    writeDxfPreamble(*this, f, fileName);
+    bool inPolyline = false;
+    int32_t flag3D = 0;
+    TEntityRecord previous;
+    bool on = true;
+    for (int32_t i = 0; i <= Entities->LastIndex(); ++i) {
+        const TEntityRecord *src = Entities->RecordAt(i);
+        if (!src)
+            continue;
+        if (src->type() == etGroupHead && src->groupOwner() < 0)
+            on = false;
+        TEntityRecord r;
+        transformed(i, r);
+        if (on)
+            WriteDxfEntity(f, i, inPolyline, flag3D, r, previous, transformed);
+        previous = r;
+        if (src->type() == etGroupEnd)
+            on = true;
+    }
+    EndDxfPolyline(f, Entities->LastIndex() + 1, inPolyline, flag3D, previous, transformed);
+    DxfEndEntities(f);
+    QString line;
+    if (extents)
+        FormatDxfExtentsLine(line);
+    DxfWriteEof(f, line);
+}
+
+// --- Reading into the drawing ----------------------------------------------------------------
+
+void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
+{
+    // A DXF read on its own still needs a drawing to land in.
+    if (!Entities)
+        NewDrawing();
+    QString font;
+    TDxfReadArgs args;
+    args.target = Entities.get();
+    args.layers = Layers.get();
+    args.ownLayers = readLayers != 0;
+    args.scale = DxfReadScale;
+    args.textHeight = &DefaultTextHeight;
+    args.extents = &DxfExtents;
+    args.fontName = &font;
+    try {
+        ReadDxf(fileName, args);
+    } catch (...) {
+        DrawingOpen = 1;
+        throw;
+    }
+    if (!font.isEmpty())
+        DefaultFont.setFaceName(font);
+}
+
+int32_t Tcadeng::InsertStlFile(const QString &fileName)
+{
+    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".STL"))
+        return -1;
+    const QString existing = platform::findFileCaseless(fileName);
+    if (existing.isEmpty())
+        return -1;
+    QFile f(existing);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file ")) + fileName + u' ' + f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() < 84)
+        throw EDrawingFile(TranslateText(QStringLiteral("Il file STL non contiene il numero delle facce: ")) + fileName);
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const uint32_t declared = qFromLittleEndian<uint32_t>(data + 80);
+    const int64_t present = (bytes.size() - 84) / 50;
+    const int64_t n = std::min<int64_t>(declared, present);
+
+    const int32_t head = AddGroupHead(groupNameOf(fileName).left(80), 0, true, TGroupAttributes{}, CurrentLayer);
+    for (int64_t k = 0; k < n; ++k) {
+        const uchar *facet = data + 84 + k * 50;
+        TRpoint v[3];
+        for (int j = 0; j < 3; ++j) {
+            const uchar *p = facet + 12 + j * 12;
+            v[j] = {qFromLittleEndian<float>(p), qFromLittleEndian<float>(p + 4), qFromLittleEndian<float>(p + 8)};
+        }
+        TEntityRecord face;
+        AddFace3(v[0], v[1], v[2], CurrentLayer, FilledShapes != 0, true, face);
+    }
+    AddGroupEnd(true);
+    EmptySelection();
+    RegisterDxfFile(fileName, head);
+    if (declared > present)
+        ShowMessage(TranslateText(QStringLiteral("Il file STL è incompleto: facce lette %1 su %2 dichiarate"))
+                        .arg(n)
+                        .arg(declared));
+    return head;
+}
+
+int32_t Tcadeng::InsertDxfFile(const QString &fileName)
+{
+    if (InsertStlFile(fileName) > 0)
+        return -1;
+    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".DXF"))
+        return -1;
+    if (platform::findFileCaseless(fileName).isEmpty())
+        return -1;
+    const int32_t head = AddGroupHead(groupNameOf(fileName).left(80), 0, true, TGroupAttributes{}, CurrentLayer);
+    const int32_t first = Entities->LastIndex() + 1;
+    try {
+        OpenDrawing(fileName, QString(), 0);
+    } catch (...) {
+        // What was read stays, inside a group that is closed.
+        AddGroupEnd(true);
+        RegisterDxfFile(fileName, head);
+        throw;
+    }
+    // Walked by index, not through the selection: a file may bring more records than a
+    // selection holds.
+    for (int32_t i = first; i <= Entities->LastIndex(); ++i) {
+        const TEntityRecord *r = Entities->RecordAt(i);
+        if (!r)
+            continue;
+        TEntityRecord changed = *r;
+        if (InsertDxfAs2D)
+            SetRecordZ(changed, DefaultZ);
+        const int t = changed.absType();
+        if (t == etRawData || t == etPlacement || t == etGroupHead || t == etGroupEnd)
+            changed.setType(etDeleted);
+        if (!(changed == *r))
+            UpdateRecord(changed, i);
+    }
+    AddGroupEnd(true);
+    EmptySelection();
+    RegisterDxfFile(fileName, head);
+    return head;
+}
+
+void Tcadeng::AppendDxfEntities(const QString &fileName, bool flatten, double z)
+{
+    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".DXF"))
+        return;
+    // The step is opened before the records arrive, so undoing it removes them.
+    BeginUndoStep();
+    const int32_t a = Entities->LastIndex();
+    OpenDrawing(fileName, QString(), 0);
+    const int32_t n = Entities->LastIndex();
+    for (int32_t i = a + 1; i <= n; ++i) {
+        const TEntityRecord *r = Entities->RecordAt(i);
+        if (!r)
+            continue;
+        TEntityRecord copy = *r;
+        if (flatten)
+            SetRecordZ(copy, z);
+        RotateEntityRecord(copy, ViewMatrix);
+        Entities->PutRecord(copy, i);
+    }
+    ApplyLayerVisibility();
+}
+
+void Tcadeng::AppendDisEntities(const QString &fileName, bool flatten, double z)
+{
+    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".DIS"))
+        return;
+    TcadList temp(TcadList::WithoutHandles{});
+    int32_t refused = 0;
+    temp.LoadFromFile(fileName, refused);
+    if (refused)
+        return;
+    for (int32_t i = 0; i <= temp.LastIndex(); ++i) {
+        const TEntityRecord *r = temp.RecordAt(i);
+        if (!r)
+            continue;
+        TEntityRecord copy = *r;
+        if (flatten)
+            SetRecordZ(copy, z);
+        RotateEntityRecord(copy, ViewMatrix);
+        Entities->AddRecord(copy);
+    }
+}
+
+void Tcadeng::AppendDxfStructuralLayers(const QString &fileName, bool flatten, double z)
+{
+    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".DXF"))
+        return;
+    static const char *const kNames[] = {"IMPORT_PIL",    "IMPORT_TRA",     "IMPORT_FON", "IMPORT_SETTI",
+                                         "IMPORT_PLATEE", "IMPORT_PIASTRE", "LDXF"};
+    int32_t engineLayer[7];
+    for (int i = 0; i < 7; ++i)
+        engineLayer[i] = std::max(0, LayerIndexByName(QString::fromLatin1(kNames[i])));
+    QString font;
+    TDXFList list(fileName, DxfReadScale, nullptr, font, [this](const QString &m) { ShowMessage(m); });
+    int32_t dxfLayer[6];
+    for (int i = 0; i < 6; ++i) {
+        dxfLayer[i] = -1;
+        for (qsizetype k = 0; k < list.LayerNames.size(); ++k)
+            if (list.LayerNames[k].compare(QString::fromLatin1(kNames[i]), Qt::CaseInsensitive) == 0) {
+                dxfLayer[i] = static_cast<int32_t>(k);
+                break;
+            }
+    }
+    BeginUndoStep();
+    for (int32_t i = 0; i <= list.LastIndex(); ++i) {
+        const TEntityRecord *r = list.RecordAt(i);
+        if (!r)
+            continue;
+        TEntityRecord copy = *r;
+        if (flatten)
+            SetRecordZ(copy, z);
+        RotateEntityRecord(copy, ViewMatrix);
+        int32_t layer = engineLayer[6];
+        for (int k = 0; k < 6; ++k)
+            if (dxfLayer[k] >= 0 && dxfLayer[k] == r->layer())
+                layer = engineLayer[k];
+        copy.setLayer(layer);
+        AddRecord(copy, true);
+    }
+}
+
+// --- Attached DXF files ------------------------------------------------------------------------
+
+void Tcadeng::RegisterDxfFile(const QString &fileName, int32_t headIndex)
+{
+    const QString name = fileName.toUpper();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < DxfFileList.size(); ++i)
+        if (DxfFileList[i].name == name) {
+            at = i;
+            break;
+        }
+    if (at < 0) {
+        DxfFileList.append(TDxfFileEntry{name, -1});
+        at = DxfFileList.size() - 1;
+    }
+    int32_t handle = -1;
+    if (Entities && headIndex >= 0 && headIndex <= Entities->LastIndex())
+        handle = Entities->HandleAt(headIndex);
+    DxfFileList[at].handle = handle;
+}
+
+void Tcadeng::RegisterDxfFileEx(const QString &fileName, int32_t headIndex, double scale)
+{
+    RegisterDxfFile(fileName, headIndex);
+    DxfFileScales.resize(std::max<std::size_t>(DxfFileScales.size(), static_cast<std::size_t>(DxfFileList.size())), 0.0);
+    const QString name = fileName.toUpper();
+    for (qsizetype i = 0; i < DxfFileList.size(); ++i)
+        if (DxfFileList[i].name == name)
+            DxfFileScales[static_cast<std::size_t>(i)] = scale;
+}
+
+void Tcadeng::ToggleDxfFile(const QString &fileName, bool show)
+{
+    const QString name = fileName.toUpper();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < DxfFileList.size(); ++i)
+        if (DxfFileList[i].name == name) {
+            at = i;
+            break;
+        }
+    if (at < 0) {
+        if (show)
+            InsertDxfFile(fileName);
+        else
+            RegisterDxfFile(fileName, -1);
+        return;
+    }
+    const int32_t handle = DxfFileList[at].handle;
+    if (show && handle == -1) {
+        InsertDxfFile(fileName);
+        ZoomExtents();
+    } else if (!show && handle != -1) {
+        const int32_t index = Entities ? Entities->IndexOfHandle(handle) : -1;
+        if (index >= 0)
+            DeleteGroup(index);
+        DxfFileList[at].handle = -1;
+        Purge();
+    }
+}
+
+void Tcadeng::ClearDxfFileList()
+{
+    ResetDxfFileHandles();
+    DxfFileList.clear();
+    DxfFileScales.clear();
+}
+
+} // namespace kelvast

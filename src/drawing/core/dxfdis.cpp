@@ -1,0 +1,1324 @@
+// The DXF reader: text DXF files turned into entity records, blocks expanded at their inserts.
+//
+// The file is read whole into memory and walked as group-code / value line pairs; numbers are
+// converted in place with std::from_chars, and texts are decoded only where a record keeps
+// them. Keywords act only as the value of a group 0 (or of the group 2 that names a section),
+// so a layer or a text that happens to read LINE never starts an entity.
+#include "drawing/core/dxfdis.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/core/cad_librerie.h"
+#include "platform/core/folders.h"
+#include "platform/core/textfile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <unordered_map>
+
+namespace drawing {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr std::size_t kMaxLine = 255;
+std::atomic<int64_t> g_recordLimit{20'000'000};
+
+std::string_view trimBlanks(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
+    return s.substr(b, e - b);
+}
+
+QString decode(std::string_view s)
+{
+    return platform::decode1252(QByteArray::fromRawData(s.data(), static_cast<qsizetype>(s.size())));
+}
+
+// The fast path for the plain numbers nearly every file holds; anything else goes through the
+// character cleaning.
+bool fastReal(std::string_view v, double &out)
+{
+    v = trimBlanks(v);
+    if (v.empty())
+        return false;
+    const char c = v.front();
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '.'))
+        return false;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), out, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size() && std::isfinite(out);
+}
+
+double readReal(std::string_view v)
+{
+    double x = 0;
+    if (fastReal(v, x))
+        return x;
+    if (DxfCleanNumber(v, x))
+        return x;
+    return 0;
+}
+
+double direction(const TRpoint &from, const TRpoint &to)
+{
+    return VectorAngle2D(to.x - from.x, to.y - from.y);
+}
+
+void setCircleRecord(TEntityRecord &r, const TRpoint &c, double radius, double start, double sweep, bool arc)
+{
+    r.setType(etShape);
+    r.setFill(0);
+    r.setFlags(arc ? kShapeArc : kShapeCircle);
+    r.setP4(c);
+    r.setRadius(radius);
+    if (!arc) {
+        r.setStartAngle(0);
+        r.setSweep(2 * kPi);
+        r.setP1({c.x + radius, c.y, c.z});
+        r.setP2({c.x, c.y + radius, c.z});
+        r.setP3({c.x - radius, c.y, c.z});
+        return;
+    }
+    r.setStartAngle(start);
+    r.setSweep(sweep);
+    auto at = [&](double a) { return TRpoint{c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z}; };
+    r.setP1(at(start));
+    r.setP2(at(start + sweep / 2));
+    r.setP3(at(start + sweep));
+}
+
+int32_t flagsWord(double v)
+{
+    const double n = std::nearbyint(v);
+    return (n >= 0 && n <= 32000) ? static_cast<int32_t>(n) : 0;
+}
+
+struct TVertex {
+    TRpoint p;
+    double bulge = 0;
+};
+
+class TDxfReader
+{
+public:
+    TDxfReader(const char *data, std::size_t size, const TDxfReadArgs &args)
+        : m_cur(data), m_end(data + size), m_args(args)
+    {
+        // Files from old Macintosh programs end lines with a lone CR.
+        const std::size_t probe = std::min<std::size_t>(size, 4096);
+        m_crOnly = probe > 0 && !std::memchr(data, '\n', probe) && std::memchr(data, '\r', probe);
+    }
+
+    int32_t run();
+
+private:
+    void loop();
+    // --- lines and pairs ---------------------------------------------------------------------
+    bool nextLine(std::string_view &line)
+    {
+        if (m_cur >= m_end)
+            return false;
+        const char sep = m_crOnly ? '\r' : '\n';
+        const char *nl = static_cast<const char *>(std::memchr(m_cur, sep, static_cast<std::size_t>(m_end - m_cur)));
+        const char *stop = nl ? nl : m_end;
+        std::size_t n = static_cast<std::size_t>(stop - m_cur);
+        if (!m_crOnly && n > 0 && m_cur[n - 1] == '\r')
+            --n;
+        line = std::string_view(m_cur, std::min(n, kMaxLine));
+        m_cur = nl ? nl + 1 : m_end;
+        return true;
+    }
+    // A group code and its value; false at the end of the file. A code that is no number
+    // comes back as -1, its value line consumed.
+    bool readPair(int32_t &code, std::string_view &value)
+    {
+        std::string_view line;
+        if (!nextLine(line))
+            return false;
+        code = DxfGroupCodeOf(line);
+        if (!nextLine(value))
+            value = {};
+        return true;
+    }
+    // Entity readers stop at the next group 0; the main loop then acts on its value.
+    void pushBack(std::string_view keyword)
+    {
+        m_pending = true;
+        m_pendingValue = keyword;
+    }
+
+    double length(std::string_view v) const { return readReal(v) * m_args.scale; }
+    int32_t layerOf(std::string_view v);
+
+    // --- records -------------------------------------------------------------------------------
+    void append(const TEntityRecord &r)
+    {
+        if (++m_records > g_recordLimit.load() && !m_closing)
+            tooMany();
+        m_target->AddRecord(r);
+    }
+    [[noreturn]] void tooMany() const
+    {
+        throw EDrawingFile(TranslateText(QStringLiteral("Il file DXF contiene troppe entità da leggere")));
+    }
+    void appendGroupEnd(int32_t layer)
+    {
+        TEntityRecord end;
+        end.setType(etGroupEnd);
+        end.setLayer(layer);
+        append(end);
+    }
+    void appendGroupHead(const QString &name, int32_t layer, int32_t flags)
+    {
+        TEntityRecord head;
+        head.setType(etGroupHead);
+        head.setLayer(layer);
+        head.setTextAt(TEntityRecord::kOffGroupName, TEntityRecord::kGroupNameRoom, name);
+        head.setInt32At(TEntityRecord::kOffGroupOwner, 0);
+        head.setInt16At(TEntityRecord::kOffGroupAttributes, static_cast<int16_t>(flags));
+        append(head);
+    }
+    void appendSegment(int32_t layer, const TRpoint &p, const TRpoint &q, double bulge)
+    {
+        TEntityRecord r;
+        r.setLayer(layer);
+        r.setType(etLine);
+        SegmentFromBulge(r, p, q, bulge);
+        append(r);
+    }
+    // A polyline whose SEQEND never came still ends its group.
+    void closeOpenPolyline()
+    {
+        if (m_polylineFlags < 0)
+            return;
+        appendGroupEnd(m_polylineLayer);
+        m_polylineFlags = -1;
+    }
+
+    // --- readers ---------------------------------------------------------------------------
+    bool readLine();
+    bool readPoint();
+    bool readCircle(bool arc);
+    bool readFace(bool solid);
+    bool readText();
+    bool readMText();
+    bool readPolyline();
+    bool readVertex();
+    bool readSeqEnd();
+    bool readLwPolyline(bool spline);
+    bool readInsert();
+    bool readBlock(bool &opened);
+    bool readLayer();
+    bool readStyle();
+    void readExtents();
+    void emitPolyline(int32_t headLayer, int32_t headFlags, int32_t layer, int32_t flags,
+                      const std::vector<TVertex> &v, bool bulges);
+    void finish();
+
+    const char *m_cur;
+    const char *m_end;
+    bool m_crOnly = false;
+    TDxfReadArgs m_args;
+    bool m_pending = false;
+    std::string_view m_pendingValue;
+    bool m_closing = false; // ending a group after the limit was hit
+
+    TcadList *m_target = nullptr;
+    int m_state = 0;
+    bool m_inBlocks = false;
+    bool m_inBlockDefinition = false;
+    int32_t m_count = 0;
+    int64_t m_records = 0;
+
+    QStringList m_names;
+    std::vector<int32_t> m_colours;
+    QHash<QString, int32_t> m_nameIndex; // upper-cased name -> first position
+    int32_t m_layerCount = 0;
+    std::string m_lastLayer;
+    int32_t m_lastLayerIndex = -1;
+    std::unordered_map<std::string, int32_t> m_layerCache;
+
+    TBLOCKList m_blocks;
+
+    int32_t m_polylineFlags = -1;
+    int32_t m_polylineLayer = 0;
+    bool m_firstVertex = false;
+    TRpoint m_firstVertexPoint{};
+    TRpoint m_prevVertex{};
+    double m_prevBulge = 0;
+};
+
+int32_t TDxfReader::layerOf(std::string_view v)
+{
+    if (m_lastLayerIndex >= 0 && v == m_lastLayer)
+        return m_lastLayerIndex;
+    m_lastLayer.assign(v.data(), v.size());
+    // Names as written map to their index once; the comparison without regard to case is
+    // made only for a spelling not seen before.
+    const auto cached = m_layerCache.find(m_lastLayer);
+    if (cached != m_layerCache.end()) {
+        m_lastLayerIndex = cached->second;
+        return m_lastLayerIndex;
+    }
+    const auto it = m_nameIndex.constFind(decode(v).toUpper());
+    int32_t index = it == m_nameIndex.constEnd() ? -1 : it.value();
+    if (index < 0 || index >= m_layerCount)
+        index = 0;
+    if (m_layerCache.size() < 65536)
+        m_layerCache.emplace(m_lastLayer, index);
+    m_lastLayerIndex = index;
+    return index;
+}
+
+bool TDxfReader::readLine()
+{
+    TEntityRecord r;
+    r.setType(etLine);
+    TRpoint a{}, b{};
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0)
+            return false;
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        switch (code) {
+        case 8: r.setLayer(layerOf(v)); break;
+        case 10: a.x = length(v); break;
+        case 20: a.y = length(v); break;
+        case 30: a.z = length(v); break;
+        case 11: b.x = length(v); break;
+        case 21: b.y = length(v); break;
+        case 31: b.z = length(v); break;
+        default: break;
+        }
+    }
+    r.setP1(a);
+    r.setP2(b);
+    append(r);
+    return true;
+}
+
+bool TDxfReader::readPoint()
+{
+    TEntityRecord r;
+    r.setType(etNode);
+    TRpoint a{};
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0)
+            return false;
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        switch (code) {
+        case 8: r.setLayer(layerOf(v)); break;
+        case 10: a.x = length(v); break;
+        case 20: a.y = length(v); break;
+        case 30:
+        case 38: a.z = length(v); break;
+        default: break;
+        }
+    }
+    r.setP1(a);
+    r.setInt32At(TEntityRecord::kOffNodeNumber, -1);
+    r.setNodeSize(1);
+    r.setInt32At(TEntityRecord::kOffNodeStyle, 0);
+    append(r);
+    return true;
+}
+
+bool TDxfReader::readCircle(bool arc)
+{
+    TEntityRecord r;
+    TRpoint c{};
+    double radius = 0, a1 = 0, a2 = 0;
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        switch (code) {
+        case 8: r.setLayer(layerOf(v)); break;
+        case 10: c.x = length(v); break;
+        case 20: c.y = length(v); break;
+        case 30: c.z = length(v); break;
+        case 40: radius = length(v); break;
+        case 50: a1 = readReal(v); break;
+        case 51: a2 = readReal(v); break;
+        default: break; // no-number codes are skipped here like unused ones
+        }
+    }
+    double start = a1 * kPi / 180;
+    double sweep = (a2 - a1) * kPi / 180;
+    if (sweep < 0)
+        sweep += 2 * kPi;
+    setCircleRecord(r, c, radius, start, sweep, arc);
+    append(r);
+    return true;
+}
+
+bool TDxfReader::readFace(bool solid)
+{
+    TEntityRecord r;
+    r.setType(etShape);
+    std::array<TRpoint, 4> c{};
+    bool second = false;
+    int32_t invisible = 0;
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0)
+            return false;
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        if (code == 8) {
+            r.setLayer(layerOf(v));
+        } else if (code >= 10 && code <= 13) {
+            c[code - 10].x = length(v);
+            if (code == 11)
+                second = true;
+        } else if (code >= 20 && code <= 23) {
+            c[code - 20].y = length(v);
+        } else if (code >= 30 && code <= 33) {
+            c[code - 30].z = length(v);
+        } else if (code == 70 && !solid) {
+            invisible = static_cast<int32_t>(std::nearbyint(std::clamp(readReal(v), -1e9, 1e9)));
+        }
+    }
+    if (solid) {
+        if (!second)
+            return true;
+        r.setFill(2);
+        r.setFlags(0x1F);
+        r.setP1(c[0]);
+        r.setP2(c[1]);
+        r.setP3(c[3]);
+        r.setP4(c[2]);
+    } else {
+        uint8_t flags = 0x1F;
+        for (int bit = 0; bit < 4; ++bit)
+            if (invisible & (1 << bit))
+                flags &= static_cast<uint8_t>(~(1 << bit));
+        r.setFill(0);
+        r.setFlags(flags);
+        r.setP1(c[0]);
+        r.setP2(c[1]);
+        r.setP3(c[2]);
+        r.setP4(c[3]);
+    }
+    append(r);
+    return true;
+}
+
+QString withDiameterSign(QString text)
+{
+    text.replace(QLatin1String("%%c"), QString(QChar(0x00D8)));
+    text.replace(QLatin1String("%%C"), QString(QChar(0x00D8)));
+    return text;
+}
+
+bool TDxfReader::readText()
+{
+    TEntityRecord r;
+    r.setType(etText);
+    TRpoint p{};
+    double height = 0, angle = 0;
+    QString text;
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0)
+            return false;
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        switch (code) {
+        case 1: text = withDiameterSign(decode(v.substr(0, 80))); break;
+        case 8: r.setLayer(layerOf(v)); break;
+        case 10: p.x = length(v); break;
+        case 20: p.y = length(v); break;
+        case 30:
+        case 38: p.z = length(v); break;
+        case 40: height = length(v); break;
+        case 50: angle = readReal(v); break;
+        default: break;
+        }
+    }
+    if (text.trimmed().isEmpty())
+        return true;
+    r.setP1(p);
+    r.setText(text);
+    r.setTextHeight(height);
+    r.setTextAngle(angle);
+    r.setByteAt(TEntityRecord::kOffTextOpaque, 0);
+    append(r);
+    if (m_args.textHeight && *m_args.textHeight > 0)
+        *m_args.textHeight = height;
+    return true;
+}
+
+// The paragraphs of a multi-line text: formatting codes before the first ";" dropped, then
+// the parts between "\P" breaks, each trimmed, empty ones left out.
+QStringList splitMText(QString text)
+{
+    text = text.trimmed();
+    if (text.contains(u'\\') && text.contains(u';'))
+        text = text.mid(text.indexOf(u';') + 1);
+    QStringList parts;
+    for (;;) {
+        text = text.trimmed();
+        if (text.isEmpty())
+            break;
+        const int brk = text.indexOf(QLatin1String("\\P"));
+        const QString part = (brk < 0 ? text : text.left(brk)).trimmed();
+        if (!part.isEmpty())
+            parts << part;
+        if (brk < 0)
+            break;
+        text = text.mid(brk + 2);
+    }
+    return parts;
+}
+
+bool TDxfReader::readMText()
+{
+    int32_t layer = 0;
+    TRpoint p{};
+    double height = 0, angle = 0;
+    QString text;
+    bool haveText = false;
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0)
+            return false;
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        switch (code) {
+        case 1:
+            text = decode(v);
+            haveText = true;
+            break;
+        case 8: layer = layerOf(v); break;
+        case 10: p.x = length(v); break;
+        case 20: p.y = length(v); break;
+        case 30:
+        case 38: p.z = length(v); break;
+        case 40: height = length(v); break;
+        case 50: angle = readReal(v); break;
+        default: break;
+        }
+    }
+    if (m_args.textHeight && *m_args.textHeight > 0)
+        *m_args.textHeight = height;
+    if (!haveText)
+        return true;
+    const QStringList parts = splitMText(withDiameterSign(text));
+    const double a = angle * kPi / 180;
+    TRpoint at = p;
+    for (const QString &part : parts) {
+        TEntityRecord r;
+        r.setType(etText);
+        r.setLayer(layer);
+        r.setP1(at);
+        r.setText(part.left(79));
+        r.setTextHeight(height);
+        r.setTextAngle(angle);
+        append(r);
+        at.x += std::sin(a) * 1.3 * height;
+        at.y -= std::cos(a) * 1.3 * height;
+    }
+    return true;
+}
+
+bool TDxfReader::readPolyline()
+{
+    int32_t layer = 0;
+    double flags = 0;
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0) {
+            m_polylineFlags = -1;
+            return false;
+        }
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        if (code == 8)
+            layer = layerOf(v);
+        else if (code == 70)
+            flags = readReal(v);
+    }
+    const int32_t word = flagsWord(flags);
+    appendGroupHead(QStringLiteral("POLILINEA"), layer, word);
+    m_polylineFlags = word;
+    m_polylineLayer = layer;
+    m_firstVertex = true;
+    return true;
+}
+
+bool TDxfReader::readVertex()
+{
+    int32_t layer = 0;
+    TRpoint p{};
+    double bulge = 0;
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0)
+            return false;
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        switch (code) {
+        case 8: layer = layerOf(v); break;
+        case 10: p.x = length(v); break;
+        case 20: p.y = length(v); break;
+        case 30: p.z = length(v); break;
+        case 42: bulge = readReal(v); break;
+        default: break;
+        }
+    }
+    if (m_firstVertex) {
+        m_firstVertex = false;
+        m_firstVertexPoint = p;
+    } else {
+        appendSegment(layer, m_prevVertex, p, m_prevBulge);
+    }
+    m_prevVertex = p;
+    m_prevBulge = bulge;
+    return true;
+}
+
+bool TDxfReader::readSeqEnd()
+{
+    int32_t layer = 0;
+    int32_t code;
+    std::string_view v;
+    bool ok = true;
+    while (readPair(code, v)) {
+        if (code < 0) {
+            ok = false;
+            break;
+        }
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        if (code == 8)
+            layer = layerOf(v);
+    }
+    // The group is ended even when the SEQEND itself is damaged: heads and ends stay paired.
+    if ((m_polylineFlags & 1) && !m_firstVertex)
+        appendSegment(layer, m_prevVertex, m_firstVertexPoint, m_prevBulge);
+    appendGroupEnd(layer);
+    // A SEQEND also closes the attributes of an insert: only the polyline's own may act.
+    m_polylineFlags = -1;
+    return ok;
+}
+
+void TDxfReader::emitPolyline(int32_t headLayer, int32_t headFlags, int32_t layer, int32_t flags,
+                              const std::vector<TVertex> &v, bool bulges)
+{
+    const std::size_t n = v.size();
+    if (n == 0)
+        return;
+    if (m_records + static_cast<int64_t>(n) + 3 > g_recordLimit.load())
+        tooMany();
+    appendGroupHead(QStringLiteral("POLILINEA"), headLayer, headFlags);
+    auto b = [&](std::size_t i) { return bulges ? v[i].bulge : 0.0; };
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        appendSegment(layer, v[i].p, v[i + 1].p, b(i));
+    // Two vertices close with the way back, an arc of its own when it bulges.
+    if ((flags & 1) && n >= 2)
+        appendSegment(layer, v[n - 1].p, v[0].p, b(n - 1));
+    appendGroupEnd(layer);
+}
+
+bool TDxfReader::readLwPolyline(bool spline)
+{
+    int32_t layer = 0, headLayer = 0;
+    double flags = 0;
+    int32_t headFlags = 0;
+    std::vector<TVertex> vertices;
+    double elevation = 0;
+    const int32_t xCode = spline ? 11 : 10, yCode = spline ? 21 : 20, zCode = spline ? 31 : 30;
+    int32_t code;
+    std::string_view v;
+    bool ok = true;
+    while (readPair(code, v)) {
+        if (code < 0) {
+            ok = false;
+            break;
+        }
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        if (code == 8) {
+            layer = layerOf(v);
+        } else if (code == 70) {
+            flags = readReal(v);
+        } else if (code == xCode) {
+            if (vertices.empty()) {
+                headLayer = layer;
+                headFlags = flagsWord(flags);
+            }
+            vertices.push_back(TVertex{{length(v), 0, elevation}, 0});
+        } else if (code == yCode) {
+            if (!vertices.empty())
+                vertices.back().p.y = length(v);
+        } else if (code == zCode || code == 38) {
+            const double z = length(v);
+            if (code == 38)
+                elevation = z;
+            if (!vertices.empty())
+                vertices.back().p.z = z;
+        } else if (code == 42 && !spline) {
+            if (!vertices.empty())
+                vertices.back().bulge = readReal(v);
+        }
+    }
+    emitPolyline(headLayer, headFlags, layer, flagsWord(flags), vertices, !spline);
+    return ok;
+}
+
+bool TDxfReader::readInsert()
+{
+    int32_t layer = 0;
+    QString name;
+    TRpoint ins{};
+    double sx = 1, sy = 1, sz = 1, rotation = 0;
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0)
+            return false;
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        switch (code) {
+        case 2: name = decode(v); break;
+        case 8: layer = layerOf(v); break;
+        case 10: ins.x = length(v); break;
+        case 20: ins.y = length(v); break;
+        case 30:
+        case 38: ins.z = length(v); break;
+        // Factors are ratios: the block's contents were already read at the reading scale.
+        case 41: sx = readReal(v); break;
+        case 42: sy = readReal(v); break;
+        case 43: sz = readReal(v); break;
+        case 50: rotation = readReal(v); break;
+        default: break;
+        }
+    }
+    if (name.isEmpty() || name.startsWith(u'*'))
+        return true;
+    TcadList *block = m_blocks.FindBlock(name);
+    if (!block || block->Count() < 3)
+        return true;
+    const TEntityRecord *placement = block->RecordAt(1);
+    if (!placement || placement->absType() != etPlacement)
+        return true;
+    if (m_records + block->Count() + 2 > g_recordLimit.load())
+        tooMany();
+    const TRpoint base = placement->p1();
+    if (!m_inBlocks)
+        appendGroupHead(name, layer, 0);
+    const double r = std::sqrt(ins.x * ins.x + ins.y * ins.y + ins.z * ins.z);
+    TMatrix3 m;
+    AxisRotationMatrix(ins, TRpoint{ins.x, ins.y, ins.z + r + 100}, m, rotation * kPi / 180);
+    // The block may be the target itself (an insert of a block inside its own definition):
+    // only the records it held before are placed.
+    const int32_t last = block->LastIndex();
+    for (int32_t i = 1; i <= last; ++i) {
+        const TEntityRecord *src = block->RecordAt(i);
+        if (!src || src->absType() >= 126)
+            continue;
+        TEntityRecord copy = *src;
+        PlaceEntityRecord(base, ins, m, sx, sy, sz, copy);
+        append(copy);
+    }
+    if (!m_inBlocks)
+        appendGroupEnd(layer);
+    return true;
+}
+
+bool TDxfReader::readBlock(bool &opened)
+{
+    opened = false;
+    int32_t layer = 0;
+    QString name;
+    TRpoint base{};
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0)
+            return false;
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        switch (code) {
+        case 2: name = decode(v).trimmed(); break;
+        case 8: layer = layerOf(v); break;
+        case 10: base.x = length(v); break;
+        case 20: base.y = length(v); break;
+        case 30:
+        case 38: base.z = length(v); break;
+        default: break;
+        }
+    }
+    if (name.isEmpty() || name.startsWith(u'*'))
+        return true;
+    m_target = m_blocks.AddBlock(name);
+    appendGroupHead(name, layer, 0);
+    TEntityRecord placement;
+    placement.setType(etPlacement);
+    placement.setLayer(layer);
+    placement.setP1(base);
+    placement.setP2({base.x + 1, base.y, base.z});
+    placement.setP3({base.x, base.y + 1, base.z});
+    placement.setP4({base.x, base.y, base.z + 1});
+    append(placement);
+    opened = true;
+    return true;
+}
+
+bool TDxfReader::readLayer()
+{
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0)
+            return false;
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        if (code == 2) {
+            const QString name = decode(v.substr(0, 80));
+            const QString key = name.toUpper();
+            if (!m_nameIndex.contains(key))
+                m_nameIndex.insert(key, static_cast<int32_t>(m_names.size()));
+            m_names << name;
+            m_colours.push_back(0);
+            if (m_layerCount < 1000)
+                ++m_layerCount;
+            m_lastLayerIndex = -1;
+            m_layerCache.clear();
+        } else if (code == 62) {
+            if (!m_colours.empty())
+                m_colours.back() = DxfGroupCodeOf(v);
+        }
+    }
+    return true;
+}
+
+bool TDxfReader::readStyle()
+{
+    int32_t code;
+    std::string_view v;
+    while (readPair(code, v)) {
+        if (code < 0)
+            return false;
+        if (code == 0) {
+            pushBack(v);
+            break;
+        }
+        if (code != 3)
+            continue;
+        QString font = decode(v).trimmed();
+        if (font.isEmpty())
+            continue;
+        const int dot = font.lastIndexOf(u'.');
+        if (dot >= 0 && !font.mid(dot).contains(u'/') && !font.mid(dot).contains(u'\\'))
+            font = font.left(dot);
+        font = font.toUpper().trimmed();
+        static const QStringList known{QStringLiteral("ARIAL"), QStringLiteral("COURIER NEW"),
+                                       QStringLiteral("TIMES NEW ROMAN"), QStringLiteral("GARAMOND")};
+        if (!known.contains(font))
+            font = QStringLiteral("COURIER NEW");
+        if (m_args.fontName)
+            *m_args.fontName = font;
+    }
+    return true;
+}
+
+void TDxfReader::readExtents()
+{
+    if (m_args.extents)
+        *m_args.extents = {0, 0, 0, 0};
+    std::string_view line;
+    if (!nextLine(line))
+        return;
+    double x0 = 0, y0 = 0, w = 0, h = 0;
+    if (ParseDxfExtentsLine(decode(line.substr(0, 80)), x0, y0, w, h) && m_args.extents)
+        *m_args.extents = {x0, y0, w, h};
+}
+
+void TDxfReader::finish()
+{
+    closeOpenPolyline();
+    if (m_args.layers) {
+        for (int32_t i = 0; i < m_layerCount && i < 1000; ++i)
+            (*m_args.layers)[i].setName(m_names[i].left(40));
+    }
+    if (m_args.names)
+        *m_args.names = m_names;
+    if (m_args.colours)
+        *m_args.colours = m_colours;
+}
+
+int32_t TDxfReader::run()
+{
+    m_target = m_args.target;
+    if (m_args.extents)
+        *m_args.extents = {0, 0, 0, 0};
+    if (!m_args.ownLayers && m_args.layers) {
+        m_layerCount = 1000;
+        for (int i = 0; i < 1000; ++i) {
+            m_names << (*m_args.layers)[i].name();
+            m_colours.push_back(0);
+        }
+    }
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        const QString key = m_names[i].toUpper();
+        if (!m_nameIndex.contains(key))
+            m_nameIndex.insert(key, static_cast<int32_t>(i));
+    }
+
+    try {
+        loop();
+    } catch (const EDrawingFile &) {
+        // What was read stays, its groups closed.
+        m_closing = true;
+        finish();
+        throw;
+    }
+    finish();
+    return m_count;
+}
+
+void TDxfReader::loop()
+{
+    bool afterSection = false;
+    bool ok = true;
+    for (;;) {
+        int32_t code = 0;
+        std::string_view v;
+        if (m_pending) {
+            m_pending = false;
+            v = m_pendingValue;
+        } else if (!readPair(code, v)) {
+            break;
+        }
+        if (code < 0)
+            break;
+        if (code != 0) {
+            if (afterSection && code == 2) {
+                const int kw = DxfKeywordCode(v);
+                if (kw == dkBlocks) {
+                    closeOpenPolyline();
+                    m_inBlocks = true;
+                    m_state = 3;
+                } else if (kw == dkEntities) {
+                    closeOpenPolyline();
+                    m_inBlocks = false;
+                    m_inBlockDefinition = false;
+                    m_target = m_args.target;
+                    m_state = 2;
+                }
+            }
+            afterSection = false;
+            continue;
+        }
+        afterSection = false;
+        if (v == "SECTION") {
+            afterSection = true;
+            continue;
+        }
+        const int kw = DxfKeywordCode(v);
+        if (m_state == 2 && kw != dkVertex && kw != dkSeqEnd && kw != dkNone)
+            closeOpenPolyline();
+        switch (kw) {
+        case dkLine:
+        case dkPoint:
+        case dkCircle:
+        case dkArc:
+        case dk3DFace:
+        case dkSolid:
+        case dkText:
+        case dkMText:
+        case dkLwPolyline:
+        case dkSpline:
+            if (m_state != 2)
+                break;
+            switch (kw) {
+            case dkLine: ok = readLine(); break;
+            case dkPoint: ok = readPoint(); break;
+            case dkCircle: ok = readCircle(false); break;
+            case dkArc: ok = readCircle(true); break;
+            case dk3DFace: ok = readFace(false); break;
+            case dkSolid: ok = readFace(true); break;
+            case dkText: ok = readText(); break;
+            case dkMText: ok = readMText(); break;
+            case dkLwPolyline: ok = readLwPolyline(false); break;
+            default: ok = readLwPolyline(true); break;
+            }
+            ++m_count;
+            break;
+        case dkPolyline:
+            if (m_state != 2)
+                break;
+            ok = readPolyline();
+            ++m_count;
+            break;
+        case dkVertex:
+            if (m_state == 2 && m_polylineFlags >= 0)
+                ok = readVertex();
+            break;
+        case dkSeqEnd:
+            if (m_state == 2 && m_polylineFlags >= 0)
+                ok = readSeqEnd();
+            break;
+        case dkInsert:
+            if (m_state != 2)
+                break;
+            ok = readInsert();
+            ++m_count;
+            break;
+        case dkBlock:
+            if (m_state == 3) {
+                bool opened = false;
+                ok = readBlock(opened);
+                if (opened) {
+                    m_state = 2;
+                    m_inBlockDefinition = true;
+                }
+            }
+            break;
+        case dkEndBlk:
+            // Only a block definition ends here: a stray ENDBLK among the entities would leave
+            // an unmatched group end and hide everything after it.
+            if (m_state == 2 && m_inBlockDefinition) {
+                appendGroupEnd(0);
+                m_inBlockDefinition = false;
+                m_state = 3;
+            }
+            break;
+        case dkStyle:
+            if (m_args.ownLayers)
+                readStyle();
+            break;
+        case dkLayer:
+            if (m_args.ownLayers)
+                ok = readLayer();
+            break;
+        case dkEof:
+            readExtents();
+            m_cur = m_end; // what follows EOF is no part of the drawing
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            break;
+    }
+}
+
+} // namespace
+
+int DxfKeywordCode(std::string_view line)
+{
+    switch (line.size()) {
+    case 3:
+        if (line == "ARC") return dkArc;
+        if (line == "EOF") return dkEof;
+        break;
+    case 4:
+        if (line == "LINE") return dkLine;
+        if (line == "TEXT") return dkText;
+        break;
+    case 5:
+        if (line == "POINT") return dkPoint;
+        if (line == "MTEXT") return dkMText;
+        if (line == "SOLID") return dkSolid;
+        if (line == "BLOCK") return dkBlock;
+        if (line == "STYLE") return dkStyle;
+        if (line == "LAYER") return dkLayer;
+        break;
+    case 6:
+        if (line == "3DFACE") return dk3DFace;
+        if (line == "CIRCLE") return dkCircle;
+        if (line == "VERTEX") return dkVertex;
+        if (line == "SEQEND") return dkSeqEnd;
+        if (line == "SPLINE") return dkSpline;
+        if (line == "INSERT") return dkInsert;
+        if (line == "ENDBLK") return dkEndBlk;
+        if (line == "BLOCKS") return dkBlocks;
+        break;
+    case 8:
+        if (line == "POLYLINE") return dkPolyline;
+        if (line == "ENTITIES") return dkEntities;
+        break;
+    case 10:
+        if (line == "LWPOLYLINE") return dkLwPolyline;
+        break;
+    default:
+        break;
+    }
+    return dkNone;
+}
+
+bool DxfCleanNumber(std::string_view text, double &value)
+{
+    char buf[kMaxLine + 2];
+    std::size_t n = 0;
+    for (char c : text) {
+        if (n >= kMaxLine)
+            break;
+        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')
+            buf[n++] = c;
+    }
+    const char *b = buf;
+    const char *e = buf + n;
+    if (b < e && *b == '+')
+        ++b;
+    if (b == e || *b == '+')
+        return false;
+    double x = 0;
+    const auto r = std::from_chars(b, e, x, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(x))
+        return false;
+    value = x;
+    return true;
+}
+
+int32_t DxfGroupCodeOf(std::string_view line)
+{
+    const std::string_view t = trimBlanks(line);
+    if (!t.empty() && t.size() <= 9) {
+        int32_t code = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), code);
+        if (r.ec == std::errc() && r.ptr == t.data() + t.size())
+            return code;
+    }
+    double x = 0;
+    if (!DxfCleanNumber(line, x))
+        return -1;
+    x = std::nearbyint(x);
+    if (!(x >= -2147483647.0 && x <= 2147483647.0))
+        return -1;
+    return static_cast<int32_t>(x);
+}
+
+bool SegmentFromBulge(TEntityRecord &record, const TRpoint &p, const TRpoint &q, double bulge)
+{
+    if (!std::isfinite(bulge) || std::fabs(bulge) < 1e-7) {
+        record.setType(etLine);
+        record.setP1(p);
+        record.setP2(q);
+        return true;
+    }
+    const double theta = 4 * std::atan(bulge);
+    const double chord = std::hypot(q.x - p.x, q.y - p.y);
+    const double radius = std::fabs((chord / 2) / std::sin(std::fabs(theta) / 2));
+    const double phi = direction(p, q);
+    const double u = kPi / 2 - std::fabs(theta) / 2;
+    const double e = bulge >= 0 ? phi - u : phi + u;
+    const TRpoint c{q.x - radius * std::cos(e), q.y - radius * std::sin(e), q.z};
+    const double alpha = direction(c, p);
+    const TRpoint m{c.x + radius * std::cos(alpha + theta / 2), c.y + radius * std::sin(alpha + theta / 2), q.z};
+    // The record always runs counter-clockwise: a clockwise bulge starts at Q.
+    const double side = (q.x - p.x) * (m.y - p.y) - (q.y - p.y) * (m.x - p.x);
+    const TRpoint &start = side <= 0 ? p : q;
+    const TRpoint &end = side <= 0 ? q : p;
+    const double a0 = direction(c, start);
+    double sweep = direction(c, end) - a0;
+    if (sweep < 0)
+        sweep += 2 * kPi;
+    record.setType(etShape);
+    record.setFill(0);
+    record.setFlags(kShapeArc);
+    record.setP1(start);
+    record.setP2(m);
+    record.setP3(end);
+    record.setP4(c);
+    record.setRadius(radius);
+    record.setStartAngle(a0);
+    record.setSweep(sweep);
+    return true;
+}
+
+bool ParseDxfExtentsLine(const QString &line, double &x0, double &y0, double &width, double &height)
+{
+    if (line.size() < 32)
+        return false;
+    const int w = (line.size() == 32 || line.size() == 33) ? 8 : 20;
+    std::array<double, 4> v{};
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray field = line.mid(i * w, w).trimmed().toLatin1();
+        const char *b = field.constData();
+        const char *e = b + field.size();
+        if (b < e && *b == '+')
+            ++b;
+        const auto r = std::from_chars(b, e, v[i], std::chars_format::general);
+        if (field.isEmpty() || r.ec != std::errc() || r.ptr != e)
+            return false;
+    }
+    x0 = v[0];
+    y0 = v[3];
+    width = v[1] - v[0];
+    height = v[2] - v[3];
+    return true;
+}
+
+bool ReadDxfExtents(const QString &fileName, double &x0, double &y0, double &width, double &height)
+{
+    x0 = y0 = width = height = 0;
+    const QString name = platform::findFileCaseless(platform::changeFileExt(fileName, QStringLiteral(".DXF")));
+    if (name.isEmpty())
+        return false;
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    const QStringList lines = platform::splitLines(platform::decode1252(bytes));
+    if (lines.size() <= 1)
+        return false;
+    return ParseDxfExtentsLine(lines.last(), x0, y0, width, height);
+}
+
+TcadList *TBLOCKList::AddBlock(const QString &name)
+{
+    m_lists.push_back(std::make_unique<TcadList>(TcadList::WithoutHandles{}));
+    TcadList *list = m_lists.back().get();
+    m_byName.try_emplace(name.toUpper(), list);
+    return list;
+}
+
+TcadList *TBLOCKList::FindBlock(const QString &name) const
+{
+    const auto it = m_byName.find(name.toUpper());
+    return it == m_byName.end() ? nullptr : it->second;
+}
+
+void SetDxfReaderRecordLimit(int64_t limit) { g_recordLimit = limit; }
+int64_t DxfReaderRecordLimit() { return g_recordLimit.load(); }
+
+int32_t ReadDxfData(const char *data, std::size_t size, const TDxfReadArgs &args)
+{
+    if (!args.target)
+        return 0;
+    TDxfReader reader(data, size, args);
+    return reader.run();
+}
+
+int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
+{
+    const QString existing = platform::findFileCaseless(fileName);
+    QFile f(existing.isEmpty() ? fileName : existing);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file ")) + fileName + u' ' + f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile leggere il file ")) + fileName + u' ' + f.errorString());
+    return ReadDxfData(bytes.constData(), static_cast<std::size_t>(bytes.size()), args);
+}
+
+TDXFList::TDXFList(const QString &fileName, double scale, const TLayerTable *table, QString &fontName,
+                   const TWarning &warn)
+    : LayerTable(std::make_unique<TLayerTable>())
+{
+    if (table) {
+        *LayerTable = *table;
+    } else {
+        for (int i = 0; i < 1000; ++i) {
+            TLayerRecord &l = (*LayerTable)[i];
+            l = TLayerRecord{};
+            l.setName(QString::number(i));
+            l.setPenColour(0);
+            l.setPenStyle(0);
+            l.setPenWidth(1);
+            l.setBrushColour(0);
+            l.setBrushStyle(0);
+            l.setVisible(1);
+        }
+    }
+    double cell = 0;
+    TDxfReadArgs args;
+    args.target = this;
+    args.layers = LayerTable.get();
+    args.ownLayers = table == nullptr;
+    args.names = &LayerNames;
+    args.colours = &LayerColours;
+    args.scale = scale;
+    args.textHeight = &cell;
+    args.extents = &Extents;
+    args.fontName = &fontName;
+    try {
+        ReadDxf(fileName, args);
+    } catch (...) {
+        const QString message = QStringLiteral("ERROR READER DXF FILE ");
+        if (warn)
+            warn(message);
+        else
+            qWarning("%s", qPrintable(message + fileName));
+    }
+    if (!table) {
+        const int n = std::min<int>(1000, static_cast<int>(std::min<qsizetype>(LayerNames.size(), LayerColours.size())));
+        for (int i = 0; i < n; ++i) {
+            const int32_t rgb = AciToColor(LayerColours[static_cast<std::size_t>(i)]);
+            (*LayerTable)[i].setPenColour(rgb);
+            (*LayerTable)[i].setBrushColour(rgb);
+        }
+    }
+}
+
+TDXFList::~TDXFList() = default;
+
+int32_t TDXFList::AciToColor(int32_t colour)
+{
+    auto rgb = [](int r, int g, int b) { return static_cast<int32_t>(r | (g << 8) | (b << 16)); };
+    switch (colour) {
+    case 1: return rgb(255, 0, 0);
+    case 2: return rgb(255, 255, 0);
+    case 3: return rgb(0, 255, 0);
+    case 4: return rgb(0, 255, 255);
+    case 5: return rgb(0, 0, 255);
+    case 6: return rgb(255, 0, 255);
+    case 8: return rgb(128, 128, 128);
+    case 9: return rgb(192, 192, 192);
+    default: return 0;
+    }
+}
+
+} // namespace drawing

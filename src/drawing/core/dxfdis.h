@@ -1,0 +1,130 @@
+// The DXF reader: text DXF files turned into entity records, blocks expanded at their inserts.
+#pragma once
+
+#include "drawing/core/cadMemlist.h"
+#include "drawing/core/cadWcp.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace drawing {
+
+// x0, y0, width, height of the extents line the writer puts after "EOF".
+using TDxfExtents = std::array<double, 4>;
+
+// Keyword codes of the lines the reader acts on; any other line is 0.
+enum TDxfKeyword : int {
+    dkNone = 0,
+    dk3DFace = 1,
+    dkLine = 2,
+    dkText = 3,
+    dkCircle = 4,
+    dkArc = 5,
+    dkPolyline = 6,
+    dkVertex = 7,
+    dkSeqEnd = 8,
+    dkPoint = 9,
+    dkMText = 10,
+    dkSolid = 11,
+    dkLwPolyline = 12,
+    dkSpline = 13,
+    dkInsert = 14,
+    dkBlock = 15,
+    dkEndBlk = 16,
+    dkStyle = 251,
+    dkEof = 252,
+    dkBlocks = 253,
+    dkEntities = 254,
+    dkLayer = 255,
+};
+
+// The whole line compared exactly, case included.
+int DxfKeywordCode(std::string_view line);
+
+// The number cleaning of every numeric value: only "+", "-", ".", digits, "e" and "E" are kept,
+// everything else (blanks, letters, commas) is dropped, and the rest must read whole as a real
+// with "." as separator. False when nothing readable is left.
+bool DxfCleanNumber(std::string_view text, double &value);
+// A group-code line: the cleaned number rounded to the nearest integer (halves to even);
+// -1 when it is no number or lies outside the int32 range.
+int32_t DxfGroupCodeOf(std::string_view line);
+
+// Makes `record` (its layer already set) the line, or the counter-clockwise arc, from P to Q
+// with the given bulge (tan of a quarter of the included angle, positive counter-clockwise).
+bool SegmentFromBulge(TEntityRecord &record, const TRpoint &p, const TRpoint &q, double bulge);
+
+// The extents line: four fields of 20 characters (8 when the line is 32 or 33 characters long)
+// holding x0, x1, y1, y0. False, outputs untouched, when the line is not one.
+bool ParseDxfExtentsLine(const QString &line, double &x0, double &y0, double &width, double &height);
+
+// Reads only the extents line: the name's extension becomes ".DXF"; false when that file does
+// not exist, holds a single line, or its last line is no extents line. Outputs start at 0.
+bool ReadDxfExtents(const QString &fileName, double &x0, double &y0, double &width, double &height);
+
+// Block definitions of one read: upper-cased names, each with its own record list.
+class TBLOCKList
+{
+public:
+    TcadList *AddBlock(const QString &name);
+    // The first block of that name, compared without regard to case; nullptr when none.
+    TcadList *FindBlock(const QString &name) const;
+    int Count() const { return static_cast<int>(m_lists.size()); }
+
+private:
+    std::vector<std::unique_ptr<TcadList>> m_lists;
+    std::unordered_map<QString, TcadList *> m_byName;
+};
+
+// What one read needs besides the file; the outputs are written back when the read ends.
+struct TDxfReadArgs {
+    TcadList *target = nullptr;       // records are appended here
+    TLayerTable *layers = nullptr;    // 1000 entries, in and out
+    bool ownLayers = false;           // names come from the file's LAYER table
+    QStringList *names = nullptr;     // receives every layer name read (may be null)
+    std::vector<int32_t> *colours = nullptr; // receives the DXF colour of each name (may be null)
+    double scale = 1;                 // reading scale of lengths
+    double *textHeight = nullptr;     // the text-height cell (may be null)
+    TDxfExtents *extents = nullptr;   // the extents line (may be null)
+    QString *fontName = nullptr;      // the text style's font (may be null)
+};
+
+// Appends the file's entities to args.target and returns the number of entities read. A file
+// that cannot be opened, or one whose blocks would expand beyond the reader's record limit,
+// raises EDrawingFile; the records appended before stay.
+int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args);
+// The same on a file image already in memory.
+int32_t ReadDxfData(const char *data, std::size_t size, const TDxfReadArgs &args);
+
+// Records one read may create, blocks included: a guard against inserts of blocks of inserts
+// that would multiply into more memory than the machine has. 20 million at start.
+void SetDxfReaderRecordLimit(int64_t limit);
+int64_t DxfReaderRecordLimit();
+
+// A record list read from one DXF file, with its own layer table.
+class TDXFList : public TcadList
+{
+public:
+    using TWarning = std::function<void(const QString &)>;
+
+    // `table` null: 1000 fresh layers named "0".."999" and the file's own layer names and
+    // colours. A read that fails shows `warn` "ERROR READER DXF FILE " and keeps what was read.
+    TDXFList(const QString &fileName, double scale, const TLayerTable *table, QString &fontName,
+             const TWarning &warn = {});
+    ~TDXFList() override;
+
+    static int32_t AciToColor(int32_t colour);
+
+    std::unique_ptr<TLayerTable> LayerTable;
+    QStringList LayerNames;
+    std::vector<int32_t> LayerColours;
+    TDxfExtents Extents{};
+};
+
+} // namespace drawing

@@ -1,0 +1,358 @@
+// The DXF writer's routines: one per part of the small fixed subset of DXF the server writes.
+#include "drawing/core/dxfdrvw.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/core/cadMemlist.h"
+#include "platform/core/textfile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <string>
+
+namespace drawing {
+
+namespace {
+
+void line(TDxfFile &f, const char *s)
+{
+    f.text.append(s);
+    f.text.append("\r\n");
+}
+
+void line(TDxfFile &f, const QByteArray &s)
+{
+    f.text.append(s.constData(), static_cast<std::size_t>(s.size()));
+    f.text.append("\r\n");
+}
+
+// A value is one line: line breaks inside a text would end it and break the file.
+QByteArray oneLine(const QString &s)
+{
+    QByteArray b = platform::encode1252(s);
+    for (char &c : b)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return b;
+}
+
+void text(TDxfFile &f, const QString &s) { line(f, oneLine(s)); }
+
+// Characters DXF does not allow in a layer name become "_": the table and the entities use the
+// same spelling, and other programs accept the file.
+QByteArray layerBytes(const QString &name)
+{
+    QByteArray b = oneLine(name);
+    for (char &c : b)
+        if (std::strchr("<>/\\\":;?*|=`", c) && c != '\0')
+            c = '_';
+    return b;
+}
+
+// Layer names repeat on every entity: each is encoded once per file.
+void layerText(TDxfFile &f, const QString &s)
+{
+    auto it = f.encoded.constFind(s);
+    if (it == f.encoded.constEnd()) {
+        if (f.encoded.size() > 4096)
+            f.encoded.clear();
+        it = f.encoded.insert(s, layerBytes(s));
+    }
+    line(f, it.value());
+}
+
+// Appends the formatted number and its line end without building any string.
+void appendReal(std::string &out, double value, int decimals);
+
+void integer(TDxfFile &f, int64_t v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    f.text.append(buf, static_cast<std::size_t>(r.ptr - buf));
+    f.text.append("\r\n");
+}
+
+void real(TDxfFile &f, const char *code, double v, int decimals = 6)
+{
+    line(f, code);
+    appendReal(f.text, v, decimals);
+}
+
+void point(TDxfFile &f, int first, double x, double y, double z)
+{
+    char code[4];
+    auto put = [&](int c, double v) {
+        const auto r = std::to_chars(code, code + sizeof code - 1, c);
+        *r.ptr = '\0';
+        real(f, code, v);
+    };
+    put(first, x);
+    put(first + 10, y);
+    put(first + 20, z);
+}
+
+} // namespace
+
+namespace {
+
+void appendReal(std::string &out, double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    char buf[400];
+    char *const end = buf + sizeof buf;
+    auto r = std::to_chars(buf, end, value, std::chars_format::fixed, decimals);
+    std::size_t n = static_cast<std::size_t>(r.ptr - buf);
+    // to_chars breaks exact ties to even; the files have always rounded them away from zero.
+    char probe[400];
+    const auto rp = std::to_chars(probe, probe + sizeof probe, value, std::chars_format::fixed, decimals + 1);
+    if (rp.ec == std::errc() && rp.ptr[-1] == '5') {
+        std::string exact(1200, '\0');
+        const auto rx = std::to_chars(exact.data(), exact.data() + exact.size(), value, std::chars_format::fixed, 1074);
+        exact.resize(static_cast<std::size_t>(rx.ptr - exact.data()));
+        const std::size_t dot = exact.find('.');
+        const std::size_t tie = dot + 1 + static_cast<std::size_t>(decimals);
+        if (exact[tie] == '5' && exact.find_first_not_of('0', tie + 1) == std::string::npos) {
+            std::string s = exact.substr(0, decimals > 0 ? tie : dot);
+            int i = static_cast<int>(s.size()) - 1;
+            for (; i >= 0; --i) {
+                char &c = s[static_cast<std::size_t>(i)];
+                if (c == '.')
+                    continue;
+                if (c == '-')
+                    break;
+                if (c == '9') {
+                    c = '0';
+                    continue;
+                }
+                ++c;
+                break;
+            }
+            if (i < 0 || s[static_cast<std::size_t>(i)] == '-')
+                s.insert(static_cast<std::size_t>(i + 1), 1, '1');
+            n = std::min(s.size(), sizeof buf);
+            std::copy(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n), buf);
+        }
+    }
+    if (n < 12)
+        out.append(12 - n, ' ');
+    out.append(buf, n);
+    out.append("\r\n", 2);
+}
+
+} // namespace
+
+QByteArray DxfFormatReal(double value, int decimals)
+{
+    std::string out;
+    appendReal(out, value, decimals);
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size() - 2));
+}
+
+void DxfOpenWrite(TDxfFile &f, const QString &fileName)
+{
+    f.fileName = fileName;
+    f.text.clear();
+    f.text.reserve(1 << 20);
+    f.open = true;
+}
+
+void DxfWriteHeader(TDxfFile &f)
+{
+    for (const char *s : {"0", "SECTION", "2", "HEADER", "9", "$LTSCALE", "40", "35", "0", "ENDSEC"})
+        line(f, s);
+}
+
+void DxfBeginTables(TDxfFile &f)
+{
+    for (const char *s : {"0", "SECTION", "2", "TABLES"})
+        line(f, s);
+}
+
+void DxfWriteLineTypeTable(TDxfFile &f)
+{
+    for (const char *s : {"0", "TABLE", "2", "LTYPE", "70", "1", "0", "LTYPE", "2", "CONTINUOUS", "70", "64", "3",
+                          "LINEA CONTINUA", "72", "65", "73", "0", "40", "0.0", "0", "ENDTAB"})
+        line(f, s);
+}
+
+void DxfBeginLayerTable(TDxfFile &f, int32_t count)
+{
+    for (const char *s : {"0", "TABLE", "2", "LAYER", "70"})
+        line(f, s);
+    integer(f, count);
+    line(f, "0");
+}
+
+void DxfWriteLayer(TDxfFile &f, const QString &name, int32_t colour)
+{
+    line(f, "LAYER");
+    line(f, "2");
+    line(f, layerBytes(name));
+    line(f, "70");
+    line(f, "0");
+    line(f, "62");
+    integer(f, colour);
+    line(f, "6");
+    line(f, "CONTINUOUS");
+    line(f, "0");
+}
+
+void DxfEndTable(TDxfFile &f) { line(f, "ENDTAB"); }
+
+void DxfWriteStyleTable(TDxfFile &f, const QString &fontFile, double height)
+{
+    for (const char *s : {"0", "TABLE", "2", "STYLE", "70", "1", "0", "STYLE", "2", "STANDARD", "70", "64", "40",
+                          "0.0", "41", "1.0", "50", "0.0", "71", "0"})
+        line(f, s);
+    real(f, "42", height);
+    line(f, "3");
+    text(f, fontFile);
+    line(f, "0");
+    line(f, "ENDTAB");
+}
+
+void DxfEndSection(TDxfFile &f)
+{
+    line(f, "0");
+    line(f, "ENDSEC");
+}
+
+void DxfWriteBlocks(TDxfFile &f)
+{
+    for (const char *s : {"0", "SECTION", "2", "BLOCKS", "0", "ENDSEC"})
+        line(f, s);
+}
+
+void DxfBeginEntities(TDxfFile &f)
+{
+    for (const char *s : {"0", "SECTION", "2", "ENTITIES", "0"})
+        line(f, s);
+}
+
+void DxfWriteLine(TDxfFile &f, const QString &layer, double x1, double y1, double z1, double x2, double y2,
+                  double z2)
+{
+    line(f, "LINE");
+    line(f, "8");
+    layerText(f, layer);
+    point(f, 10, x1, y1, z1);
+    point(f, 11, x2, y2, z2);
+    line(f, "0");
+}
+
+void DxfWriteCircle(TDxfFile &f, const QString &layer, double x, double y, double z, double r)
+{
+    line(f, "CIRCLE");
+    line(f, "8");
+    layerText(f, layer);
+    point(f, 10, x, y, z);
+    real(f, "40", r);
+    line(f, "0");
+}
+
+void DxfWriteArc(TDxfFile &f, const QString &layer, double x, double y, double z, double r, double a1, double a2)
+{
+    line(f, "ARC");
+    line(f, "8");
+    layerText(f, layer);
+    point(f, 10, x, y, z);
+    real(f, "40", r);
+    real(f, "50", a1);
+    real(f, "51", a2);
+    line(f, "0");
+}
+
+void DxfWriteFace(TDxfFile &f, const QString &layer, const std::array<std::array<double, 3>, 4> &c,
+                  int32_t edgeFlags, bool solid)
+{
+    line(f, solid ? "SOLID" : "3DFACE");
+    line(f, "8");
+    layerText(f, layer);
+    // A solid's third and fourth corners go the other way round (its outline is a "Z").
+    const int order[4] = {0, 1, solid ? 3 : 2, solid ? 2 : 3};
+    for (int i = 0; i < 4; ++i)
+        point(f, 10 + i, c[order[i]][0], c[order[i]][1], c[order[i]][2]);
+    if (!solid && edgeFlags > 0) {
+        line(f, "70");
+        integer(f, edgeFlags);
+    }
+    line(f, "0");
+}
+
+void DxfWritePoint(TDxfFile &f, const QString &layer, double x, double y, double z)
+{
+    line(f, "POINT");
+    line(f, "8");
+    layerText(f, layer);
+    point(f, 10, x, y, z);
+    line(f, "0");
+}
+
+void DxfWriteText(TDxfFile &f, const QString &layer, const QString &t, double x, double y, double z, double height,
+                  double angle)
+{
+    line(f, "TEXT");
+    line(f, "8");
+    layerText(f, layer);
+    point(f, 10, x, y, z);
+    real(f, "40", height);
+    line(f, "1");
+    text(f, t);
+    real(f, "50", angle);
+    line(f, "0");
+}
+
+void DxfWritePolylineHead(TDxfFile &f, int32_t flags, const QString &layer)
+{
+    line(f, "POLYLINE");
+    line(f, "8");
+    layerText(f, layer);
+    line(f, "66");
+    line(f, "1");
+    if (flags & 8) {
+        for (const char *s : {"10", "0.0", "20", "0.0", "30", "0.0", "70"})
+            line(f, s);
+        integer(f, flags);
+    }
+    line(f, "0");
+}
+
+void DxfWriteVertex(TDxfFile &f, const QString &layer, int32_t flags, double bulge, double x, double y, double z)
+{
+    line(f, "VERTEX");
+    line(f, "8");
+    layerText(f, layer);
+    point(f, 10, x, y, z);
+    line(f, "70");
+    integer(f, flags);
+    if (std::fabs(bulge) > 1e-10)
+        real(f, "42", bulge, 9);
+    line(f, "0");
+}
+
+void DxfWriteSeqEnd(TDxfFile &f, const QString &layer)
+{
+    line(f, "SEQEND");
+    line(f, "8");
+    layerText(f, layer);
+    line(f, "0");
+}
+
+void DxfEndEntities(TDxfFile &f) { line(f, "ENDSEC"); line(f, "0"); }
+
+void DxfWriteEof(TDxfFile &f, const QString &extentsLine)
+{
+    f.text.append("EOF\r\n");
+    if (!extentsLine.isEmpty())
+        f.text.append(platform::encode1252(extentsLine).toStdString());
+    f.open = false;
+    QString error;
+    const QByteArray bytes = QByteArray::fromRawData(f.text.data(), static_cast<qsizetype>(f.text.size()));
+    if (!platform::writeFileAtomic(f.fileName, bytes, &error))
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file ")) + f.fileName + u' ' + error);
+    f.text.clear();
+}
+
+} // namespace drawing

@@ -1,0 +1,62 @@
+// The DXF writer's routines: one per part of the small fixed subset of DXF the server writes.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace drawing {
+
+// One file being written. The text is gathered in memory and goes to disk in one piece when
+// the end of file is written, through a temporary file: a failed export never leaves half a
+// drawing behind.
+struct TDxfFile {
+    QString fileName;
+    std::string text;
+    bool open = false;
+    // Filled by whoever writes many records, so each name is looked up once: the names of the
+    // drawing's layers by index, and their encoded forms.
+    QList<QString> layerNames;
+    QHash<QString, QByteArray> encoded;
+};
+
+// Coordinates, radii, heights and angles: 6 decimals right-aligned in 12 characters (wider
+// when the number needs it); bulges 9 decimals. A value that is not finite is written as 0,
+// so no reader ever meets "Nan" in a coordinate.
+QByteArray DxfFormatReal(double value, int decimals = 6);
+
+void DxfOpenWrite(TDxfFile &f, const QString &fileName);
+void DxfWriteHeader(TDxfFile &f);
+void DxfBeginTables(TDxfFile &f);
+void DxfWriteLineTypeTable(TDxfFile &f);
+void DxfBeginLayerTable(TDxfFile &f, int32_t count);
+void DxfWriteLayer(TDxfFile &f, const QString &name, int32_t colour);
+void DxfEndTable(TDxfFile &f);
+void DxfWriteStyleTable(TDxfFile &f, const QString &fontFile, double height);
+void DxfEndSection(TDxfFile &f);
+void DxfWriteBlocks(TDxfFile &f);
+void DxfBeginEntities(TDxfFile &f);
+void DxfWriteLine(TDxfFile &f, const QString &layer, double x1, double y1, double z1, double x2, double y2,
+                  double z2);
+void DxfWriteCircle(TDxfFile &f, const QString &layer, double x, double y, double z, double r);
+// Angles in degrees.
+void DxfWriteArc(TDxfFile &f, const QString &layer, double x, double y, double z, double r, double a1, double a2);
+// Corners c1..c4 as (x, y, z); SOLID when `solid`, else 3DFACE with its invisible-edge flags.
+void DxfWriteFace(TDxfFile &f, const QString &layer, const std::array<std::array<double, 3>, 4> &corners,
+                  int32_t edgeFlags, bool solid);
+void DxfWritePoint(TDxfFile &f, const QString &layer, double x, double y, double z);
+void DxfWriteText(TDxfFile &f, const QString &layer, const QString &text, double x, double y, double z,
+                  double height, double angle);
+void DxfWritePolylineHead(TDxfFile &f, int32_t flags, const QString &layer);
+void DxfWriteVertex(TDxfFile &f, const QString &layer, int32_t flags, double bulge, double x, double y, double z);
+void DxfWriteSeqEnd(TDxfFile &f, const QString &layer);
+void DxfEndEntities(TDxfFile &f);
+// "EOF", then the extents line (without a line end) when it is not empty; writes the file.
+// A file that cannot be written raises EDrawingFile.
+void DxfWriteEof(TDxfFile &f, const QString &extentsLine);
+
+} // namespace drawing

@@ -1,0 +1,745 @@
+#include "cadserver/engine/Cadeng.h"
+#include "drawing/core/Cadtypes.h"
+#include "drawing/core/dxfdis.h"
+#include "support/core/testsupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+using namespace kelvast;
+using namespace drawing;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+TEntityRecord lineRec(TRpoint a, TRpoint b, int32_t layer = 0)
+{
+    TEntityRecord r;
+    r.setLayer(layer);
+    r.setType(etLine);
+    r.setP1(a);
+    r.setP2(b);
+    return r;
+}
+
+TEntityRecord arcRec(TRpoint c, double radius, double start, double sweep, int32_t layer = 0)
+{
+    TEntityRecord r;
+    r.setLayer(layer);
+    r.setType(etShape);
+    r.setFlags(kShapeArc);
+    r.setP4(c);
+    r.setRadius(radius);
+    r.setStartAngle(start);
+    r.setSweep(sweep);
+    auto at = [&](double a) { return TRpoint{c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z}; };
+    r.setP1(at(start));
+    r.setP2(at(start + sweep / 2));
+    r.setP3(at(start + sweep));
+    return r;
+}
+
+TEntityRecord faceRec(uint8_t flags, uint8_t fill)
+{
+    TEntityRecord r;
+    r.setType(etShape);
+    r.setFlags(flags);
+    r.setFill(fill);
+    r.setP1({0, 0, 0});
+    r.setP2({1, 0, 0});
+    r.setP3({1, 1, 0});
+    r.setP4({0, 1, 0});
+    r.setP4({0, 1, 0});
+    r.setRadius(2);
+    return r;
+}
+
+struct Surface {
+    QImage image{200, 150, QImage::Format_RGB32};
+    QPainter painter{&image};
+    Tcadeng engine{&painter, 200, 150, 0x000000, 0xFFFFFF};
+    QStringList messages;
+    Surface()
+    {
+        engine.OnMessage = [this](const QString &m) { messages << m; };
+        engine.NewDrawing();
+    }
+    TcadList &list() { return *engine.Entities; }
+    void add(const TEntityRecord &r) { engine.Entities->AddRecord(r); }
+    void polyline(const std::vector<TEntityRecord> &members, int16_t flags = 0)
+    {
+        TGroupAttributes attributes{};
+        attributes[0] = static_cast<uint8_t>(flags & 0xFF);
+        engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, attributes, 0);
+        for (const TEntityRecord &m : members)
+            add(m);
+        engine.AddGroupEnd(true);
+    }
+};
+
+QStringList fileLines(const QString &path)
+{
+    const QByteArray bytes = testsupport::readBytes(path);
+    return QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+}
+
+// The values of one group code within the nth entity of a kind (codes sit on even lines).
+QStringList groupValues(const QStringList &lines, const QString &kind, const QString &code, int nth = 0)
+{
+    int seen = -1;
+    for (int i = 1; i < lines.size(); i += 2) {
+        if (lines[i - 1] != u"0" || lines[i] != kind || ++seen != nth)
+            continue;
+        QStringList out;
+        for (int j = i + 1; j + 1 < lines.size() && lines[j] != u"0"; j += 2)
+            if (lines[j] == code)
+                out << lines[j + 1];
+        return out;
+    }
+    return {};
+}
+
+// Every file the writer makes must load in ezdxf and pass its audit.
+void expectEzdxfAccepts(const QString &path, QString *report = nullptr)
+{
+    QString out;
+    const int rc = testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") +
+                                               testsupport::dataPath(QStringLiteral("dxf/audit.py")) + u' ' + path,
+                                           &out);
+    EXPECT_EQ(rc, 0) << out.toStdString();
+    if (report)
+        *report = out;
+}
+
+// What ezdxf reads from a file, in the reader's terms (tests/data/dxf/dump_geometry.py).
+QStringList ezdxfGeometry(const QString &path)
+{
+    QString out;
+    EXPECT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") +
+                                          testsupport::dataPath(QStringLiteral("dxf/dump_geometry.py")) + u' ' + path,
+                                      &out),
+              0);
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString fmt(double v) { return QString::number(v, 'f', 9); }
+
+QString pts(std::initializer_list<TRpoint> ps)
+{
+    QStringList out;
+    for (const TRpoint &p : ps)
+        out << fmt(p.x) << fmt(p.y) << fmt(p.z);
+    return out.join(u' ');
+}
+
+double normDeg(double a)
+{
+    a = std::fmod(a, 360.0);
+    return a < 0 ? a + 360 : a;
+}
+
+// A drawing record in the same terms; "" for records that make no geometry.
+QString describe(const TEntityRecord &r, const TLayerTable &layers)
+{
+    const QString layer = layers[r.usedLayer()].name();
+    switch (r.absType()) {
+    case etLine:
+        return QStringLiteral("LINE %1 %2").arg(layer, pts({r.p1(), r.p2()}));
+    case etNode:
+        return QStringLiteral("POINT %1 %2").arg(layer, pts({r.p1()}));
+    case etText:
+        return QStringLiteral("TEXT %1 %2 %3 %4 %5")
+            .arg(layer, pts({r.p1()}), fmt(r.textHeight()), fmt(normDeg(r.textAngle())), r.text());
+    case etShape:
+        if (r.flags() & kShapeCircle)
+            return QStringLiteral("CIRCLE %1 %2 %3").arg(layer, pts({r.p4()}), fmt(r.radius()));
+        if (r.flags() & kShapeArc)
+            return QStringLiteral("ARC %1 %2 %3 %4 %5")
+                .arg(layer, pts({r.p4()}), fmt(r.radius()), fmt(normDeg(r.startAngle() * 180 / kPi)),
+                     fmt(r.sweep() * 180 / kPi));
+        return QStringLiteral("FACE %1 %2 %3 %4")
+            .arg(layer, pts({r.p1(), r.p2(), r.p3(), r.p4()}))
+            .arg(r.flags())
+            .arg(r.fill());
+    case etGroupHead:
+        return QStringLiteral("HEAD %1 %2").arg(layer, r.groupName());
+    case etGroupEnd:
+        return QStringLiteral("END %1").arg(layer);
+    default:
+        return QString();
+    }
+}
+
+// Same words, numbers within 1e-6 (angles modulo 360).
+void expectSameGeometry(const QStringList &want, const QStringList &have)
+{
+    ASSERT_EQ(want.size(), have.size()) << want.join(u'\n').toStdString() << "\n--\n" << have.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        const QStringList a = want[i].split(u' '), b = have[i].split(u' ');
+        SCOPED_TRACE((want[i] + QStringLiteral(" | ") + have[i]).toStdString());
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype k = 0; k < a.size(); ++k) {
+            bool na = false, nb = false;
+            const double x = a[k].toDouble(&na), y = b[k].toDouble(&nb);
+            if (na && nb) {
+                double d = std::fabs(x - y);
+                d = std::min(d, std::fabs(360 - d));
+                EXPECT_LT(d, 1e-6) << k;
+            } else {
+                EXPECT_EQ(a[k], b[k]);
+            }
+        }
+    }
+}
+
+QByteArray stlFile(const std::vector<std::array<float, 9>> &facets, uint32_t declared)
+{
+    QByteArray b(80, ' ');
+    char count[4];
+    qToLittleEndian<uint32_t>(declared, count);
+    b.append(count, 4);
+    for (const auto &f : facets) {
+        char facet[50] = {};
+        for (int k = 0; k < 9; ++k)
+            qToLittleEndian<float>(f[static_cast<std::size_t>(k)], facet + 12 + 4 * k);
+        b.append(facet, 50);
+    }
+    return b;
+}
+
+void writeText(const QString &path, const QStringList &lines)
+{
+    testsupport::writeBytes(path, lines.join(u'\n').toLatin1() + '\n');
+}
+
+} // namespace
+
+TEST(CadengDxfWriter, EmptyDrawingHasLayerZeroNoEntityAndTheExtentsLine)
+{
+    QTemporaryDir dir;
+    Surface s;
+    s.engine.DrawingOrigin = {0, 0, 0};
+    s.engine.DrawingSize = {100, 50};
+    const QString path = dir.filePath(QStringLiteral("EMPTY.DXF"));
+    s.engine.SaveDrawing(path, 0);
+    const QStringList lines = fileLines(path);
+    const int layerTable = static_cast<int>(lines.indexOf(QStringLiteral("LAYER")));
+    ASSERT_GT(layerTable, 0);
+    EXPECT_EQ(lines[layerTable + 2], QStringLiteral("1"));
+    const int entities = static_cast<int>(lines.indexOf(QStringLiteral("ENTITIES")));
+    EXPECT_EQ(lines.mid(entities + 1, 4), (QStringList{"0", "ENDSEC", "0", "EOF"}));
+    const QString extents = lines.last();
+    EXPECT_EQ(extents.size(), 113);
+    EXPECT_EQ(extents, QStringLiteral("%1%2%3%4 %5%6%7%8")
+                           .arg(QStringLiteral("0.00000"), 20)
+                           .arg(QStringLiteral("100.00000"), 20)
+                           .arg(QStringLiteral("50.00000"), 20)
+                           .arg(QStringLiteral("0.00000"), 20)
+                           .arg(QStringLiteral("0.00000"), 8)
+                           .arg(QStringLiteral("100.000"), 8)
+                           .arg(QStringLiteral("50.000"), 8)
+                           .arg(QStringLiteral("0.00000"), 8));
+    EXPECT_FALSE(testsupport::readBytes(path).endsWith('\n'));
+    expectEzdxfAccepts(path);
+    double x0, y0, w, h;
+    EXPECT_TRUE(ReadDxfExtents(path, x0, y0, w, h));
+    EXPECT_DOUBLE_EQ(w, 100);
+    EXPECT_DOUBLE_EQ(h, 50);
+}
+
+TEST(CadengDxfWriter, LinesLayersFacesAndTheirExactLines)
+{
+    QTemporaryDir dir;
+    Surface s;
+    s.add(lineRec({0, 0, 0}, {1.5, -2, 0}, 12));
+    s.add(faceRec(0x1F, 0));                        // 3D face, all edges shown
+    s.add(faceRec(0x10 | 0x0B, 0));                 // edge p3-p4 hidden
+    s.add(faceRec(0x10 | 0x0B | kShapeCircle, 2));  // solid and circle
+    const QString path = dir.filePath(QStringLiteral("A.DXF"));
+    s.engine.SaveDrawing(path, 0);
+    const QStringList lines = fileLines(path);
+    EXPECT_EQ(groupValues(lines, QStringLiteral("LINE"), QStringLiteral("10")), QStringList{"    0.000000"});
+    QStringList values;
+    for (const char *c : {"10", "20", "30", "11", "21", "31"})
+        values << groupValues(lines, QStringLiteral("LINE"), QString::fromLatin1(c));
+    EXPECT_EQ(values, (QStringList{"    0.000000", "    0.000000", "    0.000000", "    1.500000", "   -2.000000",
+                                   "    0.000000"}));
+    // Layers 0..12 with colours 1..7, 1..6.
+    const int table = static_cast<int>(lines.indexOf(QStringLiteral("LAYER")));
+    EXPECT_EQ(lines[table + 2], QStringLiteral("13"));
+    QStringList colours;
+    for (int i = table; i < lines.size() && lines[i] != u"ENDTAB"; ++i)
+        if (lines[i] == u"62")
+            colours << lines[i + 1];
+    EXPECT_EQ(colours.join(u','), QStringLiteral("1,2,3,4,5,6,7,1,2,3,4,5,6"));
+    EXPECT_TRUE(groupValues(lines, QStringLiteral("3DFACE"), QStringLiteral("70"), 0).isEmpty());
+    EXPECT_EQ(groupValues(lines, QStringLiteral("3DFACE"), QStringLiteral("70"), 1), QStringList{"4"});
+    EXPECT_TRUE(groupValues(lines, QStringLiteral("SOLID"), QStringLiteral("70")).isEmpty());
+    EXPECT_EQ(lines.count(QStringLiteral("CIRCLE")), 1);
+    // The solid's corners go c1, c2, c4, c3.
+    EXPECT_EQ(groupValues(lines, QStringLiteral("SOLID"), QStringLiteral("12")), QStringList{"    0.000000"});
+    EXPECT_EQ(groupValues(lines, QStringLiteral("SOLID"), QStringLiteral("13")), QStringList{"    1.000000"});
+    EXPECT_TRUE(lines.contains(QStringLiteral("COURIER NEW.TTF")));
+    expectEzdxfAccepts(path);
+}
+
+TEST(CadengDxfWriter, PolylineVerticesCarryBulgesAlongTheChain)
+{
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "arc stored against the chain" : "arc along the chain");
+        QTemporaryDir dir;
+        Surface s;
+        // (0,0) -> (10,0), a quarter arc about (10,5) to (15,5), then up to (15,10).
+        TEntityRecord arc = arcRec({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2);
+        std::vector<TEntityRecord> members{lineRec({0, 0, 0}, {10, 0, 0}), arc, lineRec({15, 5, 0}, {15, 10, 0})};
+        if (reversed) {
+            // The same segments walked the other way: the arc now runs clockwise along it.
+            members = {lineRec({15, 10, 0}, {15, 5, 0}), arc, lineRec({10, 0, 0}, {0, 0, 0})};
+        }
+        s.polyline(members);
+        const QString path = dir.filePath(QStringLiteral("P.DXF"));
+        s.engine.SaveDrawing(path, 0);
+        const QStringList lines = fileLines(path);
+        EXPECT_EQ(lines.count(QStringLiteral("POLYLINE")), 1);
+        EXPECT_EQ(lines.count(QStringLiteral("VERTEX")), 4);
+        EXPECT_EQ(lines.count(QStringLiteral("SEQEND")), 1);
+        const QStringList bulge = groupValues(lines, QStringLiteral("VERTEX"), QStringLiteral("42"), 1);
+        ASSERT_EQ(bulge.size(), 1);
+        const double b = bulge[0].trimmed().toDouble();
+        EXPECT_NEAR(b, reversed ? -std::tan(kPi / 8) : std::tan(kPi / 8), 1e-9);
+        EXPECT_EQ(bulge[0].size(), 12);
+        // The arc's vertex is where the chain enters it.
+        EXPECT_EQ(groupValues(lines, QStringLiteral("VERTEX"), QStringLiteral("10"), 1),
+                  QStringList{reversed ? "   15.000000" : "   10.000000"});
+        // The closing vertex is the last line's end.
+        EXPECT_EQ(groupValues(lines, QStringLiteral("VERTEX"), QStringLiteral("20"), 3),
+                  QStringList{reversed ? "    0.000000" : "   10.000000"});
+        QString report;
+        expectEzdxfAccepts(path, &report);
+        EXPECT_TRUE(report.contains(QStringLiteral("POLYLINE=1"))) << report.toStdString();
+
+        // Read back, the polyline gives the same three segments.
+        Surface back;
+        back.engine.OpenDrawing(path, QString(), 0);
+        std::vector<TEntityRecord> segs;
+        for (int32_t i = 0; i <= back.list().LastIndex(); ++i) {
+            const TEntityRecord *r = back.list().RecordAt(i);
+            if (r && (r->type() == etLine || r->type() == etShape))
+                segs.push_back(*r);
+        }
+        ASSERT_EQ(segs.size(), 3u);
+        EXPECT_EQ(segs[1].flags(), kShapeArc);
+        EXPECT_NEAR(segs[1].p4().x, 10, 1e-6);
+        EXPECT_NEAR(segs[1].p4().y, 5, 1e-6);
+        EXPECT_NEAR(segs[1].sweep(), kPi / 2, 1e-6);
+    }
+}
+
+TEST(CadengDxfWriter, FirstArcOfThePolylineFollowsTheChainPastThePlacement)
+{
+    // The engine's polylines have a placement record after their head: the first arc is still
+    // turned to meet the segment after it. A quarter arc from (15,5) back to (10,0), then a line on.
+    QTemporaryDir dir;
+    Surface s;
+    s.polyline({arcRec({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2), lineRec({10, 0, 0}, {0, 0, 0})});
+    const QString path = dir.filePath(QStringLiteral("F.DXF"));
+    s.engine.SaveDrawing(path, 0);
+    const QStringList lines = fileLines(path);
+    EXPECT_EQ(groupValues(lines, QStringLiteral("VERTEX"), QStringLiteral("10"), 0), QStringList{"   15.000000"});
+    const QStringList bulge = groupValues(lines, QStringLiteral("VERTEX"), QStringLiteral("42"), 0);
+    ASSERT_EQ(bulge.size(), 1);
+    EXPECT_NEAR(bulge[0].toDouble(), -std::tan(kPi / 8), 1e-9);
+    expectEzdxfAccepts(path);
+}
+
+TEST(CadengDxfWriter, AwkwardDrawingsStillMakeFilesOtherProgramsRead)
+{
+    // A polyline holding a text and a circle, one nested in another, one never ended; layer
+    // names DXF does not allow; a text with line breaks; a coordinate that is not a number.
+    QTemporaryDir dir;
+    Surface s;
+    (*s.engine.Layers)[2].setName(QStringLiteral("A/B:C*"));
+    TEntityRecord text;
+    text.setType(etText);
+    text.setLayer(2);
+    text.setText(QStringLiteral("riga uno\r\nriga due"));
+    text.setTextHeight(1);
+    TEntityRecord circle = faceRec(kShapeCircle, 0);
+    s.polyline({lineRec({0, 0, 0}, {1, 0, 0}), text, lineRec({1, 0, 0}, {2, 0, 0}), circle});
+    s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
+    s.add(lineRec({0, 5, 0}, {1, 5, 0}, 2));
+    s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
+    s.add(arcRec({0, 0, 0}, 1, 0, 1));
+    s.engine.AddGroupEnd(true);
+    s.add(lineRec({std::nan(""), 0, 0}, {1, 1, 1}));
+    s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
+    s.add(lineRec({7, 7, 0}, {8, 8, 0}));
+    const QString path = dir.filePath(QStringLiteral("W.DXF"));
+    s.engine.SaveDrawing(path, 0);
+    QString report;
+    expectEzdxfAccepts(path, &report);
+    const QStringList lines = fileLines(path);
+    EXPECT_EQ(lines.count(QStringLiteral("POLYLINE")), lines.count(QStringLiteral("SEQEND")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("A_B_C_")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("riga uno  riga due")));
+    Surface back;
+    back.engine.OpenDrawing(path, QString(), 1);
+    int depth = 0;
+    for (int32_t i = 0; i <= back.list().LastIndex(); ++i) {
+        const int t = back.list().RecordAt(i)->absType();
+        depth += t == etGroupHead ? 1 : t == etGroupEnd ? -1 : 0;
+        EXPECT_GE(depth, 0);
+    }
+    EXPECT_EQ(depth, 0);
+}
+
+TEST(CadengDxfWriter, EzdxfReadsTheGeometryThatWasWritten)
+{
+    QTemporaryDir dir;
+    Surface s;
+    (*s.engine.Layers)[1].setName(QStringLiteral("MURI"));
+    s.add(lineRec({1, 2, 3}, {4, 5, 6}, 1));
+    s.add(arcRec({0, 0, 1}, 2, 5.5, 1.25));
+    TEntityRecord circle = faceRec(kShapeCircle, 0);
+    circle.setP4({7, 8, 9});
+    s.add(circle);
+    s.add(faceRec(0x10 | 0x0D, 0));
+    s.add(faceRec(0x1F, 2));
+    TEntityRecord text;
+    text.setType(etText);
+    text.setLayer(1);
+    text.setP1({1, 1, 0});
+    text.setText(QStringLiteral("Quota 12"));
+    text.setTextHeight(2.5);
+    text.setTextAngle(30);
+    s.add(text);
+    TEntityRecord node;
+    node.setType(etNode);
+    node.setP1({3, 3, 3});
+    s.add(node);
+    s.polyline({lineRec({0, 0, 0}, {10, 0, 0}), arcRec({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2),
+                lineRec({15, 5, 0}, {15, 10, 0})});
+    s.polyline({lineRec({0, 0, 0}, {1, 2, 3}), lineRec({1, 2, 3}, {4, 5, 6})}, 8);
+    const QString path = dir.filePath(QStringLiteral("G.DXF"));
+    s.engine.SaveDrawing(path, 0);
+    QStringList ours;
+    for (int32_t i = 0; i <= s.list().LastIndex(); ++i) {
+        const QString d = describe(*s.list().RecordAt(i), *s.engine.Layers);
+        if (!d.isEmpty())
+            ours << d;
+    }
+    expectSameGeometry(ezdxfGeometry(path), ours);
+}
+
+TEST(CadengDxfWriter, RoundTripThroughTheReaderKeepsEveryKind)
+{
+    QTemporaryDir dir;
+    Surface s;
+    s.engine.LayerIndexByName(QStringLiteral("0"));
+    (*s.engine.Layers)[3].setName(QStringLiteral("MURI"));
+    s.add(lineRec({1, 2, 3}, {4, 5, 6}, 3));
+    s.add(arcRec({0, 0, 1}, 2, 0.5, 2, 3));
+    TEntityRecord circle = faceRec(kShapeCircle, 0);
+    circle.setP4({7, 8, 9});
+    s.add(circle);
+    TEntityRecord text;
+    text.setType(etText);
+    text.setP1({1, 1, 0});
+    text.setText(QStringLiteral("Quota ") + QChar(0xD8) + QStringLiteral(" 12"));
+    text.setTextHeight(2.5);
+    text.setTextAngle(30);
+    s.add(text);
+    TEntityRecord node;
+    node.setType(etNode);
+    node.setP1({3, 3, 3});
+    s.add(node);
+    TEntityRecord hidden = lineRec({0, 0, 0}, {1, 1, 1});
+    hidden.setType(-etLine);
+    s.add(hidden);
+    const QString path = dir.filePath(QStringLiteral("R.DXF"));
+    s.engine.SaveDrawing(path, 0);
+    expectEzdxfAccepts(path);
+
+    Surface back;
+    back.engine.OpenDrawing(path, QString(), 1);
+    std::vector<TEntityRecord> got;
+    for (int32_t i = 1; i <= back.list().LastIndex(); ++i)
+        got.push_back(*back.list().RecordAt(i));
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0].type(), etLine);
+    EXPECT_EQ((*back.engine.Layers)[got[0].layer()].name(), QStringLiteral("MURI"));
+    EXPECT_NEAR(got[0].p2().z, 6, 1e-9);
+    EXPECT_EQ(got[1].flags(), kShapeArc);
+    EXPECT_NEAR(got[1].startAngle(), 0.5, 1e-6);
+    EXPECT_NEAR(got[1].sweep(), 2, 1e-6);
+    EXPECT_EQ(got[2].flags(), kShapeCircle);
+    EXPECT_NEAR(got[2].p4().z, 9, 1e-9);
+    EXPECT_NEAR(got[2].radius(), 2, 1e-9);
+    EXPECT_EQ(got[3].text(), text.text());
+    EXPECT_NEAR(got[3].textAngle(), 30, 1e-9);
+    EXPECT_EQ(got[4].type(), etNode);
+    EXPECT_EQ(got[5].type(), etLine);
+    EXPECT_EQ(back.engine.DefaultFont.faceName(), QStringLiteral("COURIER NEW"));
+}
+
+TEST(CadengDxfWriter, SelectionAndFreeEntityExports)
+{
+    QTemporaryDir dir;
+    Surface s;
+    s.add(lineRec({10, 10, 0}, {11, 10, 0}));
+    s.add(lineRec({20, 20, 0}, {21, 20, 0}));
+    // A locked group is left out of the free entities.
+    s.engine.AddGroupHead(QStringLiteral("BLOCCATO"), -5, true, TGroupAttributes{}, 0);
+    s.add(lineRec({30, 30, 0}, {31, 30, 0}));
+    s.engine.AddGroupEnd(true);
+
+    const QString none = dir.filePath(QStringLiteral("NONE.DXF"));
+    s.engine.EmptySelection();
+    s.engine.ExportSelectionDxf(none, {0, 0, 0});
+    EXPECT_FALSE(QFile::exists(none));
+
+    s.engine.Selection[0] = 1;
+    s.engine.Selection[1] = 2;
+    const QString sel = dir.filePath(QStringLiteral("SEL.DXF"));
+    s.engine.ExportSelectionDxf(sel, {20, 20, 0});
+    QStringList lines = fileLines(sel);
+    EXPECT_EQ(lines.count(QStringLiteral("LINE")), 1);
+    EXPECT_EQ(groupValues(lines, QStringLiteral("LINE"), QStringLiteral("11")), QStringList{"    1.000000"});
+    EXPECT_EQ(lines.last(), QString()); // no extents line
+    expectEzdxfAccepts(sel);
+
+    const QString free = dir.filePath(QStringLiteral("FREE.DXF"));
+    s.engine.ExportFreeEntitiesDxf(free, true);
+    lines = fileLines(free);
+    EXPECT_EQ(lines.count(QStringLiteral("LINE")), 2);
+    EXPECT_FALSE(lines.last().isEmpty());
+    expectEzdxfAccepts(free);
+}
+
+TEST(CadengDxfImport, InsertedDxfIsOneGroupThatHidesAndShowsAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pianta.dxf"));
+    writeText(path, {"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "10", "0", "20", "0", "30", "1", "10", "5", "20",
+                     "0", "10", "5", "20", "5", "0", "LINE", "10", "0", "11", "1", "31", "3", "0", "ENDSEC", "0", "EOF"});
+    Surface s;
+    s.engine.DefaultZ = 5;
+    const int32_t before = s.list().Count();
+    const int32_t head = s.engine.InsertDxfFile(path);
+    ASSERT_EQ(head, before);
+    const TEntityRecord *h = s.list().RecordAt(head);
+    EXPECT_EQ(h->groupName(), dir.filePath(QStringLiteral("Pianta")));
+    ASSERT_EQ(s.engine.DxfFileList.size(), 1);
+    EXPECT_EQ(s.engine.DxfFileList[0].name, path.toUpper());
+    EXPECT_EQ(s.list().IndexOfHandle(s.engine.DxfFileList[0].handle), head);
+    // head, placement, polyline head (now deleted), 2 segments, polyline end (deleted), line, end
+    ASSERT_EQ(s.list().Count(), before + 8);
+    EXPECT_EQ(s.list().RecordAt(head + 2)->type(), etDeleted);
+    EXPECT_EQ(s.list().RecordAt(head + 5)->type(), etDeleted);
+    EXPECT_EQ(s.list().RecordAt(head + 7)->type(), etGroupEnd);
+    for (int32_t i = head + 3; i <= head + 6; ++i) {
+        const TEntityRecord *r = s.list().RecordAt(i);
+        if (r->type() == etLine) {
+            EXPECT_DOUBLE_EQ(r->p1().z, 5);
+            EXPECT_DOUBLE_EQ(r->p2().z, 5);
+        }
+    }
+    s.engine.ToggleDxfFile(path, false);
+    EXPECT_EQ(s.list().Count(), before);
+    EXPECT_EQ(s.engine.DxfFileList[0].handle, -1);
+    s.engine.ToggleDxfFile(path, true);
+    EXPECT_EQ(s.list().Count(), before + 8);
+    EXPECT_EQ(s.list().IndexOfHandle(s.engine.DxfFileList[0].handle), before);
+
+    // Hiding a file never shown only lists it.
+    s.engine.ToggleDxfFile(dir.filePath(QStringLiteral("altro.dxf")), false);
+    EXPECT_EQ(s.engine.DxfFileList.size(), 2);
+    EXPECT_EQ(s.engine.DxfFileList[1].handle, -1);
+    EXPECT_EQ(s.list().Count(), before + 8);
+    s.engine.RegisterDxfFileEx(path, -1, 0.001);
+    EXPECT_DOUBLE_EQ(s.engine.DxfFileScale(path), 0.001);
+    s.engine.ClearDxfFileList();
+    EXPECT_TRUE(s.engine.DxfFileList.isEmpty());
+    EXPECT_DOUBLE_EQ(s.engine.DxfFileScale(path), 1);
+}
+
+TEST(CadengDxfImport, BinaryStlBecomesAGroupOfFaces)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pezzo.stl"));
+    testsupport::writeBytes(path, stlFile({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 1, 0, 1, 0, 1, 1.5f}}, 2));
+    Surface s;
+    const int32_t before = s.list().Count();
+    EXPECT_EQ(s.engine.InsertDxfFile(path), -1);
+    ASSERT_EQ(s.list().Count(), before + 5);
+    EXPECT_EQ(s.list().RecordAt(before)->groupName(), dir.filePath(QStringLiteral("Pezzo")));
+    EXPECT_EQ(s.list().RecordAt(before + 1)->type(), etPlacement);
+    const TEntityRecord *f = s.list().RecordAt(before + 3);
+    EXPECT_EQ(f->flags(), 0x27);
+    EXPECT_DOUBLE_EQ(f->p4().x, f->p1().x);
+    EXPECT_DOUBLE_EQ(f->p4().z, f->p1().z);
+    EXPECT_FLOAT_EQ(static_cast<float>(f->p3().z), 1.5f);
+    EXPECT_EQ(s.list().RecordAt(before + 4)->type(), etGroupEnd);
+    ASSERT_EQ(s.engine.DxfFileList.size(), 1);
+    EXPECT_EQ(s.list().IndexOfHandle(s.engine.DxfFileList[0].handle), before);
+    EXPECT_TRUE(s.messages.isEmpty());
+}
+
+TEST(CadengDxfImport, StlWithShortOrLyingCount)
+{
+    QTemporaryDir dir;
+    Surface s;
+    // A count larger than the facets present: the complete facets, and the user is told.
+    const QString lying = dir.filePath(QStringLiteral("L.STL"));
+    QByteArray bytes = stlFile({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0, 0, 1, 0}}, 0xFFFFFFFFu);
+    bytes.chop(7);
+    testsupport::writeBytes(lying, bytes);
+    const int32_t before = s.list().Count();
+    EXPECT_GE(s.engine.InsertStlFile(lying), 0);
+    EXPECT_EQ(s.list().Count(), before + 4);
+    ASSERT_EQ(s.messages.size(), 1);
+    EXPECT_TRUE(s.messages[0].contains(QStringLiteral("1 su 4294967295"))) << s.messages[0].toStdString();
+    // Shorter than header and count: an error, nothing added.
+    const QString shortFile = dir.filePath(QStringLiteral("S.STL"));
+    testsupport::writeBytes(shortFile, QByteArray(50, 'x'));
+    EXPECT_THROW(s.engine.InsertStlFile(shortFile), EDrawingFile);
+    EXPECT_EQ(s.list().Count(), before + 4);
+    EXPECT_EQ(s.engine.InsertStlFile(dir.filePath(QStringLiteral("missing.stl"))), -1);
+    EXPECT_EQ(s.engine.InsertStlFile(lying + QStringLiteral(".txt")), -1);
+}
+
+TEST(CadengDxfImport, OutsideStlFiles)
+{
+    // The numpy-stl project's test meshes (BSD-3-Clause, ../shared/testdata/stl/LICENSE.numpy-stl).
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    struct Case {
+        const char *file;
+        int32_t facets;
+    };
+    for (const Case &c : {Case{"Cube.stl", 12}, Case{"HalfDonut.stl", 288}, Case{"Moon.stl", 116},
+                          Case{"Star.stl", 68}, Case{"StarWithEmptyHeader.stl", 68}}) {
+        SCOPED_TRACE(c.file);
+        Surface s;
+        const int32_t before = s.list().Count();
+        const int32_t head = s.engine.InsertStlFile(testsupport::sharedDataPath(QStringLiteral("stl/") + QLatin1String(c.file)));
+        EXPECT_EQ(head, before);
+        EXPECT_EQ(s.list().Count(), before + c.facets + 3);
+        EXPECT_TRUE(s.messages.isEmpty());
+    }
+}
+
+TEST(CadengDxfImport, UndoRemovesAnAppendedDxf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("A.DXF"));
+    writeText(path, {"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "1", "11", "2", "30", "7", "0", "CIRCLE", "40",
+                     "1", "0", "ENDSEC", "0", "EOF"});
+    Surface s;
+    s.add(lineRec({0, 0, 0}, {1, 0, 0}));
+    const int32_t before = s.list().Count();
+    s.engine.AppendDxfEntities(path, true, 3);
+    ASSERT_EQ(s.list().Count(), before + 2);
+    EXPECT_DOUBLE_EQ(s.list().RecordAt(before)->p1().z, 3);
+    s.engine.Undo();
+    int32_t live = 0;
+    for (int32_t i = 0; i <= s.list().LastIndex(); ++i)
+        if (s.list().RecordAt(i) && s.list().RecordAt(i)->type() != etDeleted)
+            ++live;
+    EXPECT_EQ(live, before);
+}
+
+TEST(CadengDxfImport, DisEntitiesAreTurnedIntoTheView)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("B.DIS"));
+    {
+        Surface w;
+        w.add(lineRec({1, 0, 0}, {2, 0, 0}));
+        w.engine.SaveDrawing(path, 0);
+    }
+    Surface s;
+    // A view turned a quarter about z: world x becomes view y.
+    s.engine.ViewMatrix = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+    const int32_t before = s.list().Count();
+    s.engine.AppendDisEntities(path, true, 4);
+    ASSERT_EQ(s.list().Count(), before + 2); // the file's header and its line
+    const TEntityRecord *l = s.list().RecordAt(before + 1);
+    EXPECT_NEAR(l->p1().x, 0, 1e-12);
+    EXPECT_NEAR(l->p1().y, 1, 1e-12);
+    EXPECT_DOUBLE_EQ(l->p1().z, 4);
+}
+
+TEST(CadengDxfImport, StructuralLayersSortTheFilesLayers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("S.DXF"));
+    writeText(path, {"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "0", "LAYER", "2", "MURI", "0", "LAYER",
+                     "2", "import_pil", "0", "ENDTAB", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "LINE", "8",
+                     "MURI", "11", "1", "0", "LINE", "8", "IMPORT_PIL", "11", "2", "0", "ENDSEC", "0", "EOF"});
+    for (bool withLdxf : {true, false}) {
+        Surface s;
+        (*s.engine.Layers)[40].setName(QStringLiteral("IMPORT_PIL"));
+        if (withLdxf)
+            (*s.engine.Layers)[41].setName(QStringLiteral("ldxf"));
+        const int32_t before = s.list().Count();
+        s.engine.AppendDxfStructuralLayers(path, false, 0);
+        ASSERT_EQ(s.list().Count(), before + 2);
+        EXPECT_EQ(s.list().RecordAt(before)->layer(), withLdxf ? 41 : 0);
+        EXPECT_EQ(s.list().RecordAt(before + 1)->layer(), 40);
+        s.engine.Undo(); // the only level: undone and purged
+        EXPECT_EQ(s.list().Count(), before);
+    }
+}
+
+TEST(CadengDxfImport, MoreRecordsThanASelectionHolds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BIG.DXF"));
+    const int n = Tcadeng::kSelectionSize + 1000;
+    QByteArray text = "0\nSECTION\n2\nENTITIES\n";
+    text.reserve(n * 40);
+    for (int i = 0; i < n; ++i)
+        text += "0\nLINE\n10\n" + QByteArray::number(i) + "\n11\n1\n31\n2\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    testsupport::writeBytes(path, text);
+    Surface s;
+    s.engine.DefaultZ = 9;
+    const int32_t head = s.engine.InsertDxfFile(path);
+    ASSERT_GE(head, 0);
+    ASSERT_EQ(s.list().Count(), head + 2 + n + 1);
+    const TEntityRecord *last = s.list().RecordAt(head + 1 + n);
+    EXPECT_EQ(last->type(), etLine);
+    EXPECT_DOUBLE_EQ(last->p1().x, n - 1);
+    EXPECT_DOUBLE_EQ(last->p2().z, 9);
+    EXPECT_EQ(s.list().RecordAt(head + 2 + n)->type(), etGroupEnd);
+}
+
+TEST(CadengClient, ViewChangesAreReportedToTheClientSlot)
+{
+    Surface s;
+    std::vector<int32_t> codes;
+    drawing::ClientCallbacks().OnClientViewChanged = [&](int32_t code) { codes.push_back(code); };
+    s.engine.FitScale();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), 2);
+    s.engine.SetViewDirection(IdentityMatrix3(), false, 10, 0, 0, false);
+    EXPECT_EQ(codes.back(), 3);
+    codes.clear();
+    s.engine.PanStep({0, 0, 0}, {1, 1, 0}, 1); // before the second point nothing moves
+    EXPECT_TRUE(codes.empty());
+    s.engine.PanStep({0, 0, 0}, {1, 1, 0}, 2);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), 1);
+    drawing::ClientCallbacks().ClearAll();
+    codes.clear();
+    s.engine.FitScale();
+    EXPECT_TRUE(codes.empty());
+}

@@ -1,0 +1,604 @@
+#include "drawing/core/dxfdis.h"
+#include "support/core/testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <string>
+
+using namespace drawing;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A DXF text from lines (group codes and values alternate), LF line ends.
+std::string dxf(std::initializer_list<const char *> lines)
+{
+    std::string s;
+    for (const char *l : lines) {
+        s += l;
+        s += '\n';
+    }
+    return s;
+}
+
+struct TRead {
+    TcadList list;
+    TLayerTable layers{};
+    QStringList names;
+    std::vector<int32_t> colours;
+    double textHeight = 0;
+    TDxfExtents extents{};
+    QString font;
+    int32_t count = 0;
+};
+
+std::unique_ptr<TRead> readText(const std::string &text, double scale = 1, bool ownLayers = true)
+{
+    auto r = std::make_unique<TRead>();
+    TDxfReadArgs a;
+    a.target = &r->list;
+    a.layers = &r->layers;
+    a.ownLayers = ownLayers;
+    a.names = &r->names;
+    a.colours = &r->colours;
+    a.scale = scale;
+    a.textHeight = &r->textHeight;
+    a.extents = &r->extents;
+    a.fontName = &r->font;
+    r->count = ReadDxfData(text.data(), text.size(), a);
+    return r;
+}
+
+std::vector<TEntityRecord> records(const TcadList &l)
+{
+    std::vector<TEntityRecord> out;
+    for (int32_t i = 0; i <= l.LastIndex(); ++i)
+        if (const TEntityRecord *r = l.RecordAt(i))
+            out.push_back(*r);
+    return out;
+}
+
+void expectGroupsBalanced(const TcadList &l)
+{
+    int depth = 0;
+    for (const TEntityRecord &r : records(l)) {
+        if (r.absType() == etGroupHead)
+            ++depth;
+        if (r.absType() == etGroupEnd) {
+            --depth;
+            ASSERT_GE(depth, 0) << "group end without head";
+        }
+    }
+    EXPECT_EQ(depth, 0) << "group head without end";
+}
+
+// --- the fixtures' expectations, written by ezdxf (tests/data/dxf/make_fixtures.py) -----------
+
+struct TGeomLine {
+    QString kind, layer, text;
+    std::vector<double> v;
+};
+
+int numbersOf(const QString &kind)
+{
+    if (kind == u"LINE" || kind == u"ARC")
+        return 6;
+    if (kind == u"POINT" || kind == u"PLACE")
+        return 3;
+    if (kind == u"CIRCLE")
+        return 4;
+    if (kind == u"FACE")
+        return 14;
+    if (kind == u"TEXT")
+        return 5;
+    return 0;
+}
+
+TGeomLine parseGeom(const QString &line)
+{
+    TGeomLine g;
+    QStringList t = line.split(u' ');
+    g.kind = t.takeFirst();
+    if (g.kind != u"PLACE")
+        g.layer = t.takeFirst();
+    const int n = numbersOf(g.kind);
+    for (int i = 0; i < n && !t.isEmpty(); ++i)
+        g.v.push_back(t.takeFirst().toDouble());
+    g.text = t.join(u' ');
+    return g;
+}
+
+QString fmt(double v) { return QString::number(v, 'f', 9); }
+
+QString pointsText(std::initializer_list<TRpoint> ps)
+{
+    QStringList out;
+    for (const TRpoint &p : ps)
+        out << fmt(p.x) << fmt(p.y) << fmt(p.z);
+    return out.join(u' ');
+}
+
+double normDeg(double a)
+{
+    a = std::fmod(a, 360.0);
+    return a < 0 ? a + 360 : a;
+}
+
+// One record in the expectation's words; the layer as its index.
+QString describe(const TEntityRecord &r)
+{
+    const QString layer = QString::number(r.layer());
+    switch (r.absType()) {
+    case etLine:
+        return QStringLiteral("LINE %1 %2").arg(layer, pointsText({r.p1(), r.p2()}));
+    case etNode:
+        return QStringLiteral("POINT %1 %2").arg(layer, pointsText({r.p1()}));
+    case etText:
+        return QStringLiteral("TEXT %1 %2 %3 %4 %5")
+            .arg(layer, pointsText({r.p1()}), fmt(r.textHeight()), fmt(normDeg(r.textAngle())), r.text());
+    case etShape:
+        if (r.flags() & kShapeCircle)
+            return QStringLiteral("CIRCLE %1 %2 %3").arg(layer, pointsText({r.p4()}), fmt(r.radius()));
+        if (r.flags() & kShapeArc)
+            return QStringLiteral("ARC %1 %2 %3 %4 %5")
+                .arg(layer, pointsText({r.p4()}), fmt(r.radius()), fmt(normDeg(r.startAngle() * 180 / kPi)),
+                     fmt(r.sweep() * 180 / kPi));
+        return QStringLiteral("FACE %1 %2 %3 %4")
+            .arg(layer, pointsText({r.p1(), r.p2(), r.p3(), r.p4()}))
+            .arg(r.flags())
+            .arg(r.fill());
+    case etGroupHead:
+        return QStringLiteral("HEAD %1 %2").arg(layer, r.groupName());
+    case etGroupEnd:
+        return QStringLiteral("END %1").arg(layer);
+    case etPlacement:
+        return QStringLiteral("PLACE %1").arg(pointsText({r.p1()}));
+    default:
+        return QStringLiteral("TYPE %1").arg(r.type());
+    }
+}
+
+int32_t layerIndex(const QStringList &names, const QString &name)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
+void compareWithExpectation(const TDXFList &list, const QString &expectedPath)
+{
+    QFile f(expectedPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << expectedPath.toStdString();
+    QStringList expected;
+    while (!f.atEnd()) {
+        const QString l = QString::fromUtf8(f.readLine()).trimmed();
+        if (!l.isEmpty())
+            expected << l;
+    }
+    const std::vector<TEntityRecord> got = records(list);
+    ASSERT_EQ(static_cast<qsizetype>(got.size()), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const TGeomLine want = parseGeom(expected[i]);
+        const TGeomLine have = parseGeom(describe(got[static_cast<std::size_t>(i)]));
+        SCOPED_TRACE(QStringLiteral("record %1: want \"%2\", have \"%3\"")
+                         .arg(i)
+                         .arg(expected[i], describe(got[static_cast<std::size_t>(i)]))
+                         .toStdString());
+        ASSERT_EQ(have.kind, want.kind);
+        if (want.kind != u"PLACE") {
+            EXPECT_EQ(have.layer.toInt(), layerIndex(list.LayerNames, want.layer));
+        }
+        ASSERT_EQ(have.v.size(), want.v.size());
+        for (std::size_t k = 0; k < want.v.size(); ++k) {
+            double d = std::fabs(have.v[k] - want.v[k]);
+            const bool angle = (want.kind == u"ARC" && k == 4) || (want.kind == u"TEXT" && k == 4);
+            if (angle)
+                d = std::min(d, std::fabs(360 - d));
+            EXPECT_LT(d, 1e-6) << "value " << k;
+        }
+        EXPECT_EQ(have.text, want.text);
+    }
+}
+
+} // namespace
+
+TEST(DxfReader, BuildsWhatEzdxfReadsFromFilesOfAnotherProgram)
+{
+    for (const char *name : {"r12_entities", "r2000_entities"}) {
+        SCOPED_TRACE(name);
+        QString font;
+        TDXFList list(testsupport::dataPath(QStringLiteral("dxf/%1.dxf").arg(QLatin1String(name))), 1, nullptr, font);
+        compareWithExpectation(list, testsupport::dataPath(QStringLiteral("dxf/%1.expected").arg(QLatin1String(name))));
+        expectGroupsBalanced(list);
+    }
+}
+
+TEST(DxfReader, TakesLayerNamesColoursAndFontFromTheFile)
+{
+    QString font;
+    TDXFList list(testsupport::dataPath(QStringLiteral("dxf/r12_entities.dxf")), 1, nullptr, font);
+    const int muri = layerIndex(list.LayerNames, QStringLiteral("MURI"));
+    ASSERT_GT(muri, 0);
+    EXPECT_EQ((*list.LayerTable)[muri].name(), QStringLiteral("MURI"));
+    EXPECT_EQ((*list.LayerTable)[muri].penColour(), 0x0000FF); // red, colour 1
+    const int assi = layerIndex(list.LayerNames, QStringLiteral("Assi"));
+    EXPECT_EQ((*list.LayerTable)[assi].brushColour(), 0xFF0000); // blue, colour 5
+    // Past the file's layers the fresh table's names stay.
+    EXPECT_EQ((*list.LayerTable)[999].name(), QStringLiteral("999"));
+    // ezdxf's STANDARD style names the font "txt", which the drawing shows as Courier New.
+    EXPECT_EQ(font, QStringLiteral("COURIER NEW"));
+}
+
+TEST(DxfReader, WithoutLayerTableEverythingLandsOnLayerZeroOfBlackLayers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nolayers.dxf"));
+    const std::string text = dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "MURI", "10", "1", "20", "2", "11",
+                                  "3", "21", "4", "0", "ENDSEC", "0", "EOF"});
+    testsupport::writeBytes(path, QByteArray::fromStdString(text));
+    QString font;
+    TDXFList list(path, 1, nullptr, font);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.RecordAt(0)->layer(), 0);
+    EXPECT_EQ((*list.LayerTable)[0].name(), QStringLiteral("0"));
+    EXPECT_EQ((*list.LayerTable)[500].name(), QStringLiteral("500"));
+    EXPECT_EQ((*list.LayerTable)[7].penColour(), 0);
+    EXPECT_TRUE(font.isEmpty());
+}
+
+TEST(DxfReader, GivenLayerTableMapsNamesWithoutRegardToCase)
+{
+    TLayerTable table{};
+    for (int i = 0; i < 1000; ++i)
+        table[i].setName(QString::number(i));
+    table[12].setName(QStringLiteral("Muri"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.dxf"));
+    testsupport::writeBytes(path, QByteArray::fromStdString(dxf({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "8",
+                                                                  "MURI", "0", "POINT", "8", "ALTRO", "0", "EOF"})));
+    QString font;
+    TDXFList list(path, 1, &table, font);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.RecordAt(0)->layer(), 12);
+    EXPECT_EQ(list.RecordAt(1)->layer(), 0);
+    EXPECT_EQ((*list.LayerTable)[12].name(), QStringLiteral("Muri"));
+}
+
+TEST(DxfReader, ReadsTheOutsideSampleFilesWithSensibleCounts)
+{
+    // The ezdxf project's test files (MIT licence, ../shared/testdata/dxf/LICENSE.ezdxf).
+    // Entities of the read kinds in model space and in named blocks, as ezdxf counts them, and
+    // the records they make (polylines add their head and end, inserts of anonymous blocks add
+    // nothing).
+    struct Case {
+        const char *file;
+        int32_t entities;
+        int32_t records;
+    };
+    const Case cases[] = {
+        {"AC1003_LINE_Example.dxf", 22, 22},
+        {"ASCII_R12.dxf", 3, 2},
+        {"Leica_Disto_S910.dxf", 32, 32},
+        {"POLI-ALL210_12.DXF", 31, 146},
+        {"R12_with_trash_beyond_EOF.dxf", 1, 1},
+        {"cc_dxflib.dxf", 1, 6},
+        {"mtext_columns_R2018.dxf", 3, 3},
+        {"small_r14.dxf", 0, 0}, // empty model space; ezdxf adds its own arrow blocks on load
+    };
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = testsupport::readBytes(testsupport::sharedDataPath(QStringLiteral("dxf/") + QLatin1String(c.file)));
+        ASSERT_FALSE(bytes.isEmpty());
+        const auto r = readText(bytes.toStdString());
+        EXPECT_EQ(r->count, c.entities);
+        EXPECT_EQ(r->list.Count(), c.records);
+        expectGroupsBalanced(r->list);
+    }
+}
+
+TEST(DxfReader, NumberCleaning)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5E3", true, 1500},   {"1.5e3", true, 1500}, // a lower-case exponent is an exponent
+        {"  -2.25  ", true, -2.25}, {"+7", true, 7},       {"12abc", true, 12},
+        {"1,5", true, 15},       {"", false, 0},        {"abc", false, 0},
+        {"1-2", false, 0},       {".5", true, 0.5},     {"1e999", false, 0},
+        {"inf", false, 0},       {"nan", false, 0},
+    };
+    for (const Case &c : cases) {
+        double v = -99;
+        EXPECT_EQ(DxfCleanNumber(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(DxfGroupCodeOf("10"), 10);
+    EXPECT_EQ(DxfGroupCodeOf("  10"), 10);
+    EXPECT_EQ(DxfGroupCodeOf("10.5"), 10); // halves to even
+    EXPECT_EQ(DxfGroupCodeOf("11.5"), 12);
+    EXPECT_EQ(DxfGroupCodeOf("X"), -1);
+    EXPECT_EQ(DxfGroupCodeOf(""), -1);
+    EXPECT_EQ(DxfGroupCodeOf("99999999999"), -1);
+}
+
+TEST(DxfReader, ValuesWithLowerCaseExponentReadAsWritten)
+{
+    const auto r = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "1.5e3", "20", "2.5E-1", "11",
+                                 "1e1", "0", "EOF"}));
+    ASSERT_EQ(r->list.Count(), 1);
+    EXPECT_DOUBLE_EQ(r->list.RecordAt(0)->p1().x, 1500);
+    EXPECT_DOUBLE_EQ(r->list.RecordAt(0)->p1().y, 0.25);
+    EXPECT_DOUBLE_EQ(r->list.RecordAt(0)->p2().x, 10);
+}
+
+TEST(DxfReader, KeywordsActOnlyAsEntityNames)
+{
+    // An unread entity on a layer named LINE, a text reading TEXT and a style named LINE: none
+    // of their values may start an entity.
+    const auto r = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "ELLIPSE", "8", "LINE", "10", "5", "20", "5",
+                                 "0", "HATCH", "8", "TEXT", "2", "CIRCLE", "0", "ATTDEF", "1", "ARC", "2", "POLYLINE",
+                                 "0", "ENDBLK", "0", "LINE", "8", "0", "10", "1", "11", "2", "0", "ENDSEC", "0", "EOF"}));
+    // A stray ENDBLK among the entities neither ends a group nor hides what follows.
+    ASSERT_EQ(r->list.Count(), 1);
+    EXPECT_EQ(r->list.RecordAt(0)->type(), etLine);
+    EXPECT_EQ(r->count, 1);
+}
+
+TEST(DxfReader, EntityKindsAndTheirRecords)
+{
+    const auto r = readText(dxf({"0", "SECTION", "2", "ENTITIES",
+                                 // ARC 350 to 10: start 350°, sweep 20°.
+                                 "0", "ARC", "10", "0", "20", "0", "40", "2", "50", "350", "51", "10",
+                                 // POINT with its elevation.
+                                 "0", "POINT", "10", "1", "20", "2", "38", "9",
+                                 // SOLID without its second corner is no solid.
+                                 "0", "SOLID", "10", "1", "20", "1",
+                                 // TEXT: the diameter sign, cut to 80 characters.
+                                 "0", "TEXT", "1", "%%C 12 %%c", "40", "2", "50", "45",
+                                 // MTEXT without text adds nothing.
+                                 "0", "MTEXT", "40", "3", "0", "ENDSEC", "0", "EOF"}));
+    ASSERT_EQ(r->list.Count(), 3);
+    const TEntityRecord *arc = r->list.RecordAt(0);
+    EXPECT_EQ(arc->flags(), kShapeArc);
+    EXPECT_NEAR(arc->startAngle(), 350 * kPi / 180, 1e-12);
+    EXPECT_NEAR(arc->sweep(), 20 * kPi / 180, 1e-12);
+    EXPECT_NEAR(arc->p3().x, 2 * std::cos(10 * kPi / 180), 1e-12);
+    const TEntityRecord *node = r->list.RecordAt(1);
+    EXPECT_EQ(node->type(), etNode);
+    EXPECT_DOUBLE_EQ(node->p1().z, 9);
+    EXPECT_EQ(node->int32At(TEntityRecord::kOffNodeNumber), -1);
+    EXPECT_DOUBLE_EQ(node->nodeSize(), 1);
+    const TEntityRecord *text = r->list.RecordAt(2);
+    EXPECT_EQ(text->text(), QString(QChar(0xD8)) + QStringLiteral(" 12 ") + QChar(0xD8));
+    EXPECT_DOUBLE_EQ(text->textAngle(), 45);
+    EXPECT_EQ(r->count, 5);
+}
+
+TEST(DxfReader, ReadingScaleScalesLengthsNotAnglesOrInsertFactors)
+{
+    // A block line (1000,0)-(2000,0) inserted at (1000,0) with factor 2 at reading scale 0.001:
+    // the contents are read scaled once, the factor stays 2.
+    const auto r = readText(dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "10", "0", "20", "0", "0",
+                                 "LINE", "10", "1000", "20", "0", "11", "2000", "21", "0", "0", "ENDBLK", "0", "ENDSEC",
+                                 "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B", "10", "1000", "20", "0",
+                                 "41", "2", "42", "2", "43", "2", "0", "ARC", "10", "1000", "20", "0", "40", "500",
+                                 "50", "90", "51", "180", "0", "ENDSEC", "0", "EOF"}),
+                            0.001);
+    const auto rec = records(r->list);
+    ASSERT_EQ(rec.size(), 5u); // head, placement, line, end, arc
+    EXPECT_EQ(rec[0].type(), etGroupHead);
+    EXPECT_EQ(rec[0].groupName(), QStringLiteral("B"));
+    EXPECT_EQ(rec[1].type(), etPlacement);
+    EXPECT_NEAR(rec[2].p1().x, 3, 1e-12);
+    EXPECT_NEAR(rec[2].p2().x, 5, 1e-12);
+    EXPECT_EQ(rec[3].type(), etGroupEnd);
+    EXPECT_NEAR(rec[4].radius(), 0.5, 1e-12);
+    EXPECT_NEAR(rec[4].startAngle(), kPi / 2, 1e-12);
+    EXPECT_NEAR(rec[4].sweep(), kPi / 2, 1e-12);
+}
+
+TEST(DxfReader, TwoVertexLwPolylineKeepsItsBulgeAndCloses)
+{
+    // A half circle from (0,0) to (2,0) and, closed, the straight way back.
+    const auto r = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70", "1", "10", "0", "20", "0",
+                                 "42", "1", "10", "2", "20", "0", "0", "ENDSEC", "0", "EOF"}));
+    const auto rec = records(r->list);
+    ASSERT_EQ(rec.size(), 4u);
+    EXPECT_EQ(rec[1].type(), etShape);
+    EXPECT_EQ(rec[1].flags(), kShapeArc);
+    EXPECT_NEAR(rec[1].sweep(), kPi, 1e-12);
+    EXPECT_NEAR(rec[1].radius(), 1, 1e-12);
+    EXPECT_EQ(rec[2].type(), etLine);
+    EXPECT_DOUBLE_EQ(rec[2].p1().x, 2);
+    EXPECT_DOUBLE_EQ(rec[2].p2().x, 0);
+}
+
+TEST(DxfReader, ClosedPolylineEndsWithAStraightClosingLine)
+{
+    const auto r = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "66", "1", "70", "1", "0", "VERTEX",
+                                 "10", "0", "20", "0", "0", "VERTEX", "10", "4", "20", "0", "0", "VERTEX", "10", "4",
+                                 "20", "3", "0", "SEQEND", "0", "ENDSEC", "0", "EOF"}));
+    const auto rec = records(r->list);
+    ASSERT_EQ(rec.size(), 5u);
+    EXPECT_EQ(rec[0].int16At(TEntityRecord::kOffGroupAttributes), 1);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(rec[i].type(), etLine) << i;
+    EXPECT_DOUBLE_EQ(rec[3].p1().y, 3);
+    EXPECT_DOUBLE_EQ(rec[3].p2().x, 0);
+    EXPECT_EQ(rec[4].type(), etGroupEnd);
+}
+
+TEST(DxfReader, AttributesOfAnInsertAddNoStrayGroupEnd)
+{
+    const auto r = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "70", "1", "0", "VERTEX", "10", "0",
+                                 "0", "VERTEX", "10", "1", "0", "SEQEND", "0", "INSERT", "2", "NONE", "66", "1", "0",
+                                 "ATTRIB", "1", "x", "0", "SEQEND", "0", "ENDSEC", "0", "EOF"}));
+    expectGroupsBalanced(r->list);
+    EXPECT_EQ(r->list.Count(), 4); // head, line, closing line, end
+}
+
+TEST(DxfReader, NegativeBulgeStoresTheArcCounterClockwiseFromItsEnd)
+{
+    TEntityRecord rec;
+    SegmentFromBulge(rec, {0, 0, 1}, {2, 0, 2}, -1);
+    EXPECT_EQ(rec.flags(), kShapeArc);
+    EXPECT_DOUBLE_EQ(rec.p1().x, 2); // starts at Q
+    EXPECT_DOUBLE_EQ(rec.p1().z, 2);
+    EXPECT_DOUBLE_EQ(rec.p3().x, 0);
+    EXPECT_DOUBLE_EQ(rec.p3().z, 1);
+    EXPECT_NEAR(rec.p2().y, 1, 1e-12); // clockwise from P to Q bulges to the left
+    EXPECT_NEAR(rec.startAngle(), 0, 1e-12);
+    EXPECT_NEAR(rec.sweep(), kPi, 1e-12);
+    TEntityRecord line;
+    SegmentFromBulge(line, {0, 0, 0}, {1, 1, 0}, 5e-8);
+    EXPECT_EQ(line.type(), etLine);
+}
+
+TEST(DxfReader, BlocksAreExpandedAtTheirInserts)
+{
+    // Base (10,0,0) at (100,0,0), rotation 90: (10,0)-(20,0) goes to (100,0)-(100,10).
+    const auto r = readText(dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "*U12", "0", "LINE", "11", "1", "0",
+                                 "ENDBLK", "0", "BLOCK", "2", "B", "10", "10", "20", "0", "30", "0", "0", "LINE", "10",
+                                 "10", "20", "0", "11", "20", "21", "0", "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION",
+                                 "2", "ENTITIES", "0", "INSERT", "2", "*U12", "0", "INSERT", "8", "0", "2", "b", "10",
+                                 "100", "20", "0", "30", "0", "50", "90", "0", "ENDSEC", "0", "EOF"}));
+    const auto rec = records(r->list);
+    ASSERT_EQ(rec.size(), 4u);
+    // The placement's axes end one unit from the placed base point, turned with the block.
+    EXPECT_NEAR(rec[1].p1().x, 100, 1e-9);
+    EXPECT_NEAR(rec[1].p2().x, 100, 1e-9);
+    EXPECT_NEAR(rec[1].p2().y, 1, 1e-9);
+    EXPECT_NEAR(rec[1].p3().x, 99, 1e-9);
+    EXPECT_NEAR(rec[1].p4().z, 1, 1e-9);
+    EXPECT_NEAR(rec[2].p1().x, 100, 1e-9);
+    EXPECT_NEAR(rec[2].p1().y, 0, 1e-9);
+    EXPECT_NEAR(rec[2].p2().x, 100, 1e-9);
+    EXPECT_NEAR(rec[2].p2().y, 10, 1e-9);
+    // The line inside block B and the two inserts.
+    EXPECT_EQ(r->count, 3);
+}
+
+TEST(DxfReader, ExtentsLine)
+{
+    struct Case {
+        QString line;
+        bool ok;
+        double x0, y0, w, h;
+    };
+    const QString wide = QStringLiteral("%1%2%3%4").arg(QStringLiteral("0.00000"), 20).arg(QStringLiteral("100.00000"), 20)
+                             .arg(QStringLiteral("50.00000"), 20).arg(QStringLiteral("0.00000"), 20) +
+                         QStringLiteral("  0.00000 100.000  50.000 0.00000");
+    const Case cases[] = {
+        {wide, true, 0, 0, 100, 50},
+        {wide.left(80), true, 0, 0, 100, 50},
+        {QStringLiteral("    -1.5    10.5     4.0    -2.0"), true, -1.5, -2, 12, 6},
+        {QStringLiteral("    -1.5    10.5     4.0    -2.0 "), true, -1.5, -2, 12, 6},
+        {QStringLiteral("short"), false, 0, 0, 0, 0},
+        {QStringLiteral("    -1.5    10.5     4.0    -2.x"), false, 0, 0, 0, 0},
+        {QStringLiteral("    -1.5    10.5     4.0    -2.0  "), false, 0, 0, 0, 0}, // 34: fields of 20
+    };
+    for (const Case &c : cases) {
+        double x0 = 9, y0 = 9, w = 9, h = 9;
+        EXPECT_EQ(ParseDxfExtentsLine(c.line, x0, y0, w, h), c.ok) << c.line.toStdString();
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(x0, c.x0);
+            EXPECT_DOUBLE_EQ(y0, c.y0);
+            EXPECT_DOUBLE_EQ(w, c.w);
+            EXPECT_DOUBLE_EQ(h, c.h);
+        }
+    }
+    // Through a file: the extension is made ".DXF", the last line parsed.
+    QTemporaryDir dir;
+    testsupport::writeBytes(dir.filePath(QStringLiteral("E.DXF")),
+                            QByteArray::fromStdString(dxf({"0", "EOF"})) + wide.toLatin1());
+    double x0, y0, w, h;
+    EXPECT_TRUE(ReadDxfExtents(dir.filePath(QStringLiteral("E.dis")), x0, y0, w, h));
+    EXPECT_DOUBLE_EQ(w, 100);
+    EXPECT_FALSE(ReadDxfExtents(dir.filePath(QStringLiteral("missing.dxf")), x0, y0, w, h));
+    const auto r = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"}) + wide.toStdString());
+    EXPECT_DOUBLE_EQ(r->extents[2], 100);
+    EXPECT_DOUBLE_EQ(r->extents[3], 50);
+}
+
+TEST(DxfReader, BadInputEndsOrSkipsButNeverBreaks)
+{
+    const QByteArray good = testsupport::readBytes(testsupport::dataPath(QStringLiteral("dxf/r12_entities.dxf")));
+    ASSERT_FALSE(good.isEmpty());
+    // Every cut of the file reads without harm, and groups stay paired.
+    for (qsizetype n = 0; n < good.size(); n += 37) {
+        const auto r = readText(good.left(n).toStdString());
+        expectGroupsBalanced(r->list);
+    }
+    const std::string longLine(5000, '7');
+    const auto r = readText(dxf({"0", "SECTION", "2", "CLASSES", "0", "CLASS", "1", "LINE", "0", "ENDSEC", "0",
+                                 "SECTION", "2", "ENTITIES", "0", "UNKNOWN", "8", "LINE", "0", "LINE", "10",
+                                 longLine.c_str(), "20", "abc", "0", "POLYLINE", "0", "VERTEX", "10", "1", "0", "LINE",
+                                 "XX", "1", "0", "LINE"}));
+    // The unknown section's keyword-like values start nothing; the 255-character cut leaves a
+    // number; "abc" reads 0; the POLYLINE left open is closed; the code "XX" ends the reading.
+    const auto rec = records(r->list);
+    ASSERT_EQ(rec.size(), 3u);
+    EXPECT_DOUBLE_EQ(rec[0].p1().x, std::stod(std::string(255, '7')));
+    EXPECT_DOUBLE_EQ(rec[0].p1().y, 0);
+    EXPECT_EQ(rec[1].type(), etGroupHead);
+    EXPECT_EQ(rec[2].type(), etGroupEnd);
+}
+
+TEST(DxfReader, InsertsThatWouldMultiplyBeyondTheLimitAreRefused)
+{
+    // Each block holds ten inserts of the one before: 10^7 records from a few lines.
+    std::string text = dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B0", "0", "LINE", "0", "ENDBLK"});
+    for (int b = 1; b <= 7; ++b) {
+        text += dxf({"0", "BLOCK", "2"}) + "B" + std::to_string(b) + "\n";
+        for (int k = 0; k < 10; ++k)
+            text += "0\nINSERT\n2\nB" + std::to_string(b - 1) + "\n";
+        text += dxf({"0", "ENDBLK"});
+    }
+    text += dxf({"0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B7", "0", "EOF"});
+    const int64_t old = DxfReaderRecordLimit();
+    SetDxfReaderRecordLimit(100000);
+    EXPECT_THROW(readText(text), EDrawingFile);
+    SetDxfReaderRecordLimit(old);
+}
+
+TEST(DxfReader, MissingFileRaises)
+{
+    TcadList list;
+    TLayerTable layers{};
+    TDxfReadArgs a;
+    a.target = &list;
+    a.layers = &layers;
+    EXPECT_THROW(ReadDxf(QStringLiteral("/nonexistent/x.dxf"), a), EDrawingFile);
+    QString font;
+    QString warned;
+    TDXFList dl(QStringLiteral("/nonexistent/x.dxf"), 1, nullptr, font, [&](const QString &m) { warned = m; });
+    EXPECT_EQ(warned, QStringLiteral("ERROR READER DXF FILE "));
+    EXPECT_EQ(dl.Count(), 0);
+}
+
+TEST(DxfReader, AciColours)
+{
+    EXPECT_EQ(TDXFList::AciToColor(1), 0x0000FF);
+    EXPECT_EQ(TDXFList::AciToColor(2), 0x00FFFF);
+    EXPECT_EQ(TDXFList::AciToColor(3), 0x00FF00);
+    EXPECT_EQ(TDXFList::AciToColor(4), 0xFFFF00);
+    EXPECT_EQ(TDXFList::AciToColor(5), 0xFF0000);
+    EXPECT_EQ(TDXFList::AciToColor(6), 0xFF00FF);
+    EXPECT_EQ(TDXFList::AciToColor(7), 0);
+    EXPECT_EQ(TDXFList::AciToColor(8), 0x808080);
+    EXPECT_EQ(TDXFList::AciToColor(9), 0xC0C0C0);
+    EXPECT_EQ(TDXFList::AciToColor(-1), 0);
+}
