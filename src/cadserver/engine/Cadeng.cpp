@@ -455,11 +455,12 @@ void Tcadeng::SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double an
     if (DxfBackground)
         turn(*DxfBackground);
     ViewMatrix = t;
+    // The client hears of the new direction before the refit that a zoom reports in turn.
+    drawing::NotifyClientViewChanged(3);
     if (zoomAfter)
         ZoomExtents();
     else
         Redraw(true);
-    drawing::NotifyClientViewChanged(3);
 }
 
 // --- Records ----------------------------------------------------------------------------------
