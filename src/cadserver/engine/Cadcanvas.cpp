@@ -112,6 +112,8 @@ void TCadCanvas::setPainter(QPainter *painter)
     if (m_painter && m_painter != painter)
         flush();
     m_painter = painter;
+    m_penApplied = m_brushApplied = false;
+    m_modeApplied = 0xFF;
     m_rasterOps = isActive() && m_painter->paintEngine() &&
                   m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
 }
@@ -128,7 +130,12 @@ void TCadCanvas::setMapping(int windowExtX, int windowExtY, int viewportExtX, in
     // one-pixel canvas) keeps that too rather than dividing by it.
     m_sx = (windowExtX != 0 && viewportExtX != 0) ? double(viewportExtX) / windowExtX : 1.0;
     m_sy = (windowExtY != 0 && viewportExtY != 0) ? double(viewportExtY) / windowExtY : 1.0;
+    // Whoever else paints on the same painter between two engine calls may have changed its pen.
+    m_penApplied = m_brushApplied = false;
+    m_modeApplied = 0xFF;
     if (isActive()) {
+        // The same painter may have been begun on another device since it was handed over.
+        m_rasterOps = m_painter->paintEngine() && m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
         m_painter->setRenderHint(QPainter::Antialiasing, false);
         m_painter->setBackgroundMode(Qt::TransparentMode);
     }
@@ -148,6 +155,8 @@ void TCadCanvas::setPen(int32_t colour, int style, int width, uint8_t mode)
     m_penStyle = style;
     m_penWidth = width;
     m_penMode = mode;
+    m_penApplied = false;
+    m_brushApplied = false; // the mode colours the brush too
 }
 
 void TCadCanvas::setPenColour(int32_t colour)
@@ -177,6 +186,7 @@ void TCadCanvas::setBrush(int32_t colour, int style)
     flush();
     m_brushColour = colour;
     m_brushStyle = style;
+    m_brushApplied = false;
 }
 
 void TCadCanvas::setBrushStyle(int style)
@@ -200,6 +210,9 @@ QColor TCadCanvas::modeColour(int32_t colour, uint8_t mode) const
 
 void TCadCanvas::applyMode(uint8_t mode)
 {
+    if (m_modeApplied == mode)
+        return;
+    m_modeApplied = mode;
     QPainter::CompositionMode c = QPainter::CompositionMode_SourceOver;
     if (m_rasterOps) {
         switch (mode) {
@@ -245,27 +258,51 @@ void TCadCanvas::applyMode(uint8_t mode)
 
 void TCadCanvas::applyPen()
 {
+    if (m_penApplied)
+        return;
+    m_penApplied = true;
+    // Drawings switch between a handful of layer pens all the time: the pens made are kept.
     const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
-    QPen pen(modeColour(m_penColour, m_penMode));
-    if (m_penStyle == 5) {
-        pen.setStyle(Qt::NoPen);
-    } else if (w > 1.0) {
-        // A pen wider than one device pixel is a geometric pen: solid, with round ends.
-        pen.setWidthF(w);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-    } else {
-        pen.setWidth(0);
-        pen.setStyle(qtPenStyle(m_penStyle));
-        pen.setCapStyle(Qt::FlatCap);
+    const TPenKey key{m_penColour, m_penStyle, w, m_penMode};
+    QPen *pen = nullptr;
+    for (TCachedPen &c : m_pens)
+        if (c.key == key) {
+            pen = &c.pen;
+            break;
+        }
+    if (!pen) {
+        TCachedPen &c = m_pens[m_nextPen];
+        m_nextPen = (m_nextPen + 1) % m_pens.size();
+        c.key = key;
+        c.pen = QPen(modeColour(m_penColour, m_penMode));
+        if (m_penStyle == 5) {
+            c.pen.setStyle(Qt::NoPen);
+        } else if (w > 1.0) {
+            // A pen wider than one device pixel is a geometric pen: solid, with round ends.
+            c.pen.setWidthF(w);
+            c.pen.setCapStyle(Qt::RoundCap);
+            c.pen.setJoinStyle(Qt::RoundJoin);
+        } else {
+            c.pen.setWidth(0);
+            c.pen.setStyle(qtPenStyle(m_penStyle));
+            c.pen.setCapStyle(Qt::FlatCap);
+        }
+        pen = &c.pen;
     }
-    m_painter->setPen(pen);
+    m_painter->setPen(*pen);
     applyMode(m_penMode);
 }
 
 void TCadCanvas::applyBrush()
 {
-    m_painter->setBrush(QBrush(modeColour(m_brushColour, m_penMode), qtBrushStyle(m_brushStyle)));
+    if (m_brushApplied)
+        return;
+    m_brushApplied = true;
+    const QColor colour = modeColour(m_brushColour, m_penMode);
+    const Qt::BrushStyle style = qtBrushStyle(m_brushStyle);
+    if (m_brush.style() != style || m_brush.color() != colour)
+        m_brush = QBrush(colour, style);
+    m_painter->setBrush(m_brush);
 }
 
 void TCadCanvas::changed()
@@ -327,6 +364,20 @@ void TCadCanvas::lineTo(const QPoint &p)
     m_run << b;
 }
 
+void TCadCanvas::toDevicePolygon(const QPoint *points, int count)
+{
+    // A small curve repeats its logical points many times over; repeats add no pixel.
+    m_poly.resize(0);
+    m_poly.reserve(count);
+    QPoint last;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && points[i] == last)
+            continue;
+        last = points[i];
+        m_poly.append(toDevice(last.x(), last.y()));
+    }
+}
+
 void TCadCanvas::polygon(const QPoint *points, int count)
 {
     if (!points || count < 2)
@@ -343,13 +394,10 @@ void TCadCanvas::polygon(const QPoint *points, int count)
     if (!isActive() || m_penMode == pmNop)
         return;
     flush();
-    QPolygonF poly;
-    poly.reserve(count);
-    for (int i = 0; i < count; ++i)
-        poly << toDevice(points[i].x(), points[i].y());
+    toDevicePolygon(points, count);
     applyPen();
     applyBrush();
-    m_painter->drawPolygon(poly, Qt::OddEvenFill);
+    m_painter->drawPolygon(m_poly, Qt::OddEvenFill);
     changed();
 }
 
@@ -378,12 +426,9 @@ void TCadCanvas::polyline(const QPoint *points, int count)
     if (!isActive() || !strokesVisible())
         return;
     flush();
-    QPolygonF poly;
-    poly.reserve(count);
-    for (int i = 0; i < count; ++i)
-        poly << toDevice(points[i].x(), points[i].y());
+    toDevicePolygon(points, count);
     applyPen();
-    m_painter->drawPolyline(poly);
+    m_painter->drawPolyline(m_poly);
     changed();
 }
 
@@ -413,6 +458,8 @@ void TCadCanvas::fillRect(int x1, int y1, int x2, int y2, int32_t colour)
     if (!isActive())
         return;
     flush();
+    m_penApplied = false;
+    m_modeApplied = 0xFF;
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRectF r(toDevice(std::min(x1, x2), std::min(y1, y2)),
                    toDevice(std::max(x1, x2) + 1, std::max(y1, y2) + 1));
@@ -425,6 +472,8 @@ void TCadCanvas::setPixel(int x, int y, int32_t colour)
     if (!isActive())
         return;
     flush();
+    m_penApplied = false;
+    m_modeApplied = 0xFF;
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QPointF a = toDevice(x, y);
     m_painter->fillRect(QRectF(a.x(), a.y(), std::max(1.0, std::fabs(m_sx)), std::max(1.0, std::fabs(m_sy))),
@@ -512,6 +561,8 @@ void TCadCanvas::textOut(int x, int y, const QString &text)
     }
     m_painter->drawText(QPointF(0, 0), text);
     m_painter->restore();
+    m_penApplied = false;
+    m_modeApplied = 0xFF;
     changed();
 }
 
@@ -545,6 +596,7 @@ void TCadCanvas::fillPath()
         return;
     flush();
     const QPainterPath device = QTransform::fromScale(m_sx, m_sy).map(logical);
+    m_penApplied = false;
     applyMode(m_penMode);
     m_painter->fillPath(device, QBrush(modeColour(m_brushColour, m_penMode), qtBrushStyle(m_brushStyle)));
     changed();

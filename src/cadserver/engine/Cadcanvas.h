@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QColor>
+#include <QBrush>
+#include <QPen>
 #include <QFont>
 #include <QLineF>
 #include <QPainterPath>
@@ -11,6 +13,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -123,6 +126,7 @@ private:
     QColor modeColour(int32_t colour, uint8_t mode) const;
     bool strokesVisible() const { return m_penStyle != 5 && m_penMode != pmNop; }
     void changed();
+    void toDevicePolygon(const QPoint *points, int count);
     QFont deviceFont() const;
 
     QPainter *m_painter = nullptr;
@@ -145,6 +149,25 @@ private:
     // patterned ones (so that a dash pattern goes on along a polyline).
     QVector<QLineF> m_segments;
     QPolygonF m_run;
+    QPolygonF m_poly; // work buffer of polygons and polylines
+    // The painter already holds the pen, brush and mode set here (nothing else touched it since).
+    bool m_penApplied = false;
+    bool m_brushApplied = false;
+    uint8_t m_modeApplied = 0xFF;
+    struct TPenKey {
+        int32_t colour = -1;
+        int style = -1;
+        double width = -1;
+        uint8_t mode = 0xFF;
+        bool operator==(const TPenKey &) const = default;
+    };
+    struct TCachedPen {
+        TPenKey key;
+        QPen pen;
+    };
+    std::array<TCachedPen, 16> m_pens{};
+    size_t m_nextPen = 0;
+    QBrush m_brush;
     bool m_pathOpen = false;
     QPainterPath m_path; // logical units
 };

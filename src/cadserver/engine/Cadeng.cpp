@@ -215,9 +215,7 @@ void Tcadeng::SetMapping()
 {
     // The painter may have been replaced (a new back-store image, a printer page) since the last
     // call: the surface always wraps the current one.
-    if (m_canvas.painter() != Canvas || (Canvas && !Canvas->isActive()))
-        m_canvas.setPainter(Canvas);
-    else if (Canvas && Canvas->isActive() && !m_canvas.isActive())
+    if (m_canvas.painter() != Canvas)
         m_canvas.setPainter(Canvas);
     m_canvas.setMapping(PixelMaxX, PixelMaxY, ViewportMaxX, ViewportMaxY);
     m_canvas.OnChange = CanvasOnChange;
@@ -375,9 +373,9 @@ void Tcadeng::ZoomExtents()
 
 void Tcadeng::WorldToScreen(const TRpoint &p, QPointF &pixel) const
 {
-    QPoint px(qRound(pixel.x()), qRound(pixel.y()));
     if (!(UnitsPerPixel > 0))
         return;
+    QPoint px(0, 0);
     WorldToScreen(p, px);
     pixel = QPointF(px);
 }
@@ -457,11 +455,12 @@ void Tcadeng::SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double an
     if (DxfBackground)
         turn(*DxfBackground);
     ViewMatrix = t;
+    // The client hears of the new direction before the refit that a zoom reports in turn.
+    drawing::NotifyClientViewChanged(3);
     if (zoomAfter)
         ZoomExtents();
     else
         Redraw(true);
-    drawing::NotifyClientViewChanged(3);
 }
 
 // --- Records ----------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QString>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -434,6 +435,20 @@ public:
     void ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers);
 
 private:
+    // WorldToScreen for the drawing loops, where it runs for every vertex.
+    void toPixel(const TRpoint &p, QPoint &pixel) const
+    {
+        if (!(UnitsPerPixel > 0))
+            return;
+        // Halves go to the even neighbour: adding and taking away 1.5 * 2^52 rounds a value below
+        // 2^51 as the floating-point unit does by default.
+        constexpr double kMagic = 6755399441055744.0, kLimit = 1 << 30;
+        double x = (p.x - WorldMin.x) / UnitsPerPixel, y = (p.y - WorldMin.y) / UnitsPerPixel;
+        x = std::fabs(x) < 1e15 ? (x + kMagic) - kMagic : std::nearbyint(x);
+        y = (std::fabs(y) < 1e15 ? (y + kMagic) - kMagic : std::nearbyint(y)) * YDirection + YOrigin;
+        auto clamp = [](double v) { return v != v ? 0 : static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v); };
+        pixel = QPoint(clamp(x), clamp(y));
+    }
     int fontCellHeight(double height, bool limit) const;
     void circlePoints(const TRpoint &centre, double radius, double start, double sweep, int n,
                       std::vector<QPoint> &out) const;

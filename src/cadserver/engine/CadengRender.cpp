@@ -13,14 +13,11 @@ using namespace drawing;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Logical coordinates stay well inside the painter's integer range.
-constexpr double kPixelLimit = 1 << 30;
 
-int clampToInt(double v, double limit)
+bool isIdentity(const TMatrix3 &m)
 {
-    if (!std::isfinite(v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -limit, limit));
+    return m[0][0] == 1 && m[1][1] == 1 && m[2][2] == 1 && m[0][1] == 0 && m[0][2] == 0 && m[1][0] == 0 &&
+           m[1][2] == 0 && m[2][0] == 0 && m[2][1] == 0;
 }
 
 bool drawable(int8_t type)
@@ -35,12 +32,7 @@ bool drawable(int8_t type)
 
 void Tcadeng::WorldToScreen(const TRpoint &p, QPoint &pixel) const
 {
-    if (!(UnitsPerPixel > 0))
-        return;
-    // Halves go to the even neighbour (the default rounding of the floating-point unit).
-    const double x = std::nearbyint((p.x - WorldMin.x) / UnitsPerPixel);
-    const double y = std::nearbyint((p.y - WorldMin.y) / UnitsPerPixel) * YDirection + YOrigin;
-    pixel = QPoint(clampToInt(x, kPixelLimit), clampToInt(y, kPixelLimit));
+    toPixel(p, pixel);
 }
 
 void Tcadeng::ScreenToWorld(const QPoint &pixel, TRpoint &p) const
@@ -98,8 +90,8 @@ QPointF Tcadeng::TextExtentWorld(const QString &text, double height) const
 void Tcadeng::DrawLine(const TRpoint &a, const TRpoint &b)
 {
     QPoint pa, pb;
-    WorldToScreen(a, pa);
-    WorldToScreen(b, pb);
+    toPixel(a, pa);
+    toPixel(b, pb);
     // Segments that meet continue one stroke: dash patterns go on and paths stay closed.
     if (m_canvas.penPos() == pa) {
         m_canvas.lineTo(pb);
@@ -109,6 +101,8 @@ void Tcadeng::DrawLine(const TRpoint &a, const TRpoint &b)
         m_canvas.moveTo(pa);
         m_canvas.lineTo(pb);
     }
+    if (!m_batching)
+        m_canvas.flush();
 }
 
 void Tcadeng::DrawText(const TRpoint &p, const QString &text, double height, double angle, bool opaque)
@@ -120,7 +114,7 @@ void Tcadeng::DrawText(const TRpoint &p, const QString &text, double height, dou
     const double tenths = std::isfinite(angle) ? std::fmod(std::trunc(angle * 10), 3600.0) : 0.0;
     m_canvas.setFont(DefaultFont.faceName(), n, static_cast<int>(tenths) * EscapementSign);
     QPoint px;
-    WorldToScreen(p, px);
+    toPixel(p, px);
     m_canvas.textOut(px.x(), px.y(), text);
 }
 
@@ -128,14 +122,23 @@ void Tcadeng::circlePoints(const TRpoint &centre, double radius, double start, d
                            std::vector<QPoint> &out) const
 {
     // Circles and arcs lie in the world's horizontal plane, seen through the view.
+    const bool plan = isIdentity(ViewMatrix);
     TRpoint c = centre;
-    ViewToWorld(c);
+    if (!plan)
+        ViewToWorld(c);
     out.resize(n);
+    // The vertices turn by one step each: one sine and cosine per curve instead of one per vertex.
+    const double step = sweep / (n - 1);
+    const double cs = std::cos(step), sn = std::sin(step);
+    double vx = radius * std::cos(start), vy = radius * std::sin(start);
     for (int i = 0; i < n; ++i) {
-        const double a = start + i * sweep / (n - 1);
-        TRpoint p{c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z};
-        WorldToView(p);
-        WorldToScreen(p, out[i]);
+        TRpoint p{c.x + vx, c.y + vy, c.z};
+        if (!plan)
+            WorldToView(p);
+        toPixel(p, out[i]);
+        const double nx = vx * cs - vy * sn;
+        vy = vx * sn + vy * cs;
+        vx = nx;
     }
 }
 
@@ -164,7 +167,7 @@ void Tcadeng::DrawShape(const TEntityRecord &r)
     const TRpoint pts[4] = {r.p1(), r.p2(), r.p3(), r.p4()};
     QPoint px[4];
     for (int i = 0; i < 4; ++i)
-        WorldToScreen(pts[i], px[i]);
+        toPixel(pts[i], px[i]);
     if (r.fill() > 0 && (flags & (kShapeSolid | kShapeFace))) {
         const int style = m_canvas.penStyle();
         m_canvas.setPenStyle(5);
@@ -194,20 +197,23 @@ void Tcadeng::DrawShape(const TEntityRecord &r)
         m_canvas.setPen(colour, style, width, mode);
         m_canvas.setBrushStyle(brush);
     }
+    if (!m_batching)
+        m_canvas.flush();
 }
 
 void Tcadeng::DrawNode(const TRpoint &p, int32_t number, double size, int32_t style)
 {
     if (number == 0)
         return;
-    if (number > 0)
+    // The label is spelled out only when it is big enough to be drawn at all.
+    if (number > 0 && fontCellHeight(size, true) >= 1)
         DrawText(p, QString::number(number), size, 0, false);
     const double c = size > 0 ? std::nearbyint(size / UnitsPerPixel) : std::nearbyint(std::fabs(size));
     if (!std::isfinite(c))
         return;
     const int half = static_cast<int>(std::min(c, 100000.0));
     QPoint px;
-    WorldToScreen(p, px);
+    toPixel(p, px);
     if (style == 1 || style == 2) {
         const int32_t brushColour = m_canvas.brushColour();
         const int brushStyle = m_canvas.brushStyle();
@@ -223,6 +229,8 @@ void Tcadeng::DrawNode(const TRpoint &p, int32_t number, double size, int32_t st
         m_canvas.moveTo(QPoint(px.x(), px.y() - 5));
         m_canvas.lineTo(QPoint(px.x(), px.y() + 5));
     }
+    if (!m_batching)
+        m_canvas.flush();
 }
 
 void Tcadeng::DrawPlacementAxes(const TEntityRecord &r)
@@ -242,6 +250,8 @@ void Tcadeng::DrawPlacementAxes(const TEntityRecord &r)
         DrawLine(o, e);
         DrawText(e, kLabels[i], -30, 0, false);
     }
+    if (!m_batching)
+        m_canvas.flush();
 }
 
 // --- Records --------------------------------------------------------------------------------------
@@ -323,8 +333,20 @@ void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selecte
     if (!m_canvas.isActive() && !m_canvas.inPath())
         return;
     // Off-screen coordinates never reach the device: the drawn copy is cut to the clipping box.
+    // Lines, most of any drawing, are cut on their two points alone.
     TEntityRecord record;
-    ClipRecord(original, record);
+    TRpoint a, b;
+    const bool isLine = original.type() == etLine;
+    if (isLine) {
+        a = original.p1();
+        b = original.p2();
+        if (!ClipSegmentToBox(a, b, true))
+            return;
+        record.setLayer(original.layer());
+        record.setType(etLine);
+    } else {
+        ClipRecord(original, record);
+    }
     const int8_t type = record.type();
     if (!drawable(type))
         return;
@@ -371,7 +393,7 @@ void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selecte
     m_canvas.setTextColour(textColour);
     switch (type) {
     case etLine:
-        DrawLine(record.p1(), record.p2());
+        DrawLine(a, b);
         break;
     case etText:
         DrawText(record.p1(), record.text(), record.textHeight(), record.textAngle(),
@@ -498,7 +520,7 @@ void Tcadeng::DrawGrid()
     for (int r = 0; r <= rows + 1; ++r)
         for (int k = 0; k <= cols + 1; ++k) {
             QPoint px;
-            WorldToScreen({mx + k * GridStep, my + r * GridStep, 0}, px);
+            toPixel({mx + k * GridStep, my + r * GridStep, 0}, px);
             m_canvas.moveTo(px);
             m_canvas.lineTo(QPoint(px.x() + 1, px.y()));
         }

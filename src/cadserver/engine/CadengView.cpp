@@ -128,7 +128,10 @@ int32_t Tcadeng::IntersectLines(const TEntityRecord &la, const TEntityRecord &lb
 void Tcadeng::FormatCoordinates(const TRpoint &reference, const TRpoint &cursor, QString &text, QString &xText,
                                 QString &yText, QString &zText, int32_t kind) const
 {
-    int d = GridStep > 0 ? 1 - static_cast<int>(std::nearbyint(std::log10(GridStep))) : 6;
+    // Decimals follow the grid step's precision (a step of 0.001 shows four).
+    int d = 6;
+    if (GridStep > 0 && std::isfinite(GridStep))
+        d = 1 - static_cast<int>(std::nearbyint(std::log10(GridStep)));
     d = std::clamp(d, 3, 20);
     text = QStringLiteral("Non disponibile");
     xText.clear();

@@ -484,3 +484,28 @@ TEST(CadengGroups, RawDataChunksRoundTripAndDamagedRunsAreRefused)
     out.seek(0);
     EXPECT_EQ(s.engine.ReadRawData(group, &out), 250);
 }
+
+TEST(CadengConstructors, ErasingDeletesWithUndoAndOutOfRangeWritesNothing)
+{
+    RecordSurface s;
+    TEntityRecord out;
+    s.engine.AddLine({-50, 0, 0}, {50, 0, 0}, 0, true, out);
+    ASSERT_GT(s.lit(), 0);
+    s.engine.BeginUndoStep();
+    s.engine.EraseRecord(s.at(1), 1, true);
+    EXPECT_EQ(s.lit(), 0);
+    EXPECT_EQ(s.at(1).type(), etDeleted);
+    EXPECT_EQ(s.count(), 2); // the slot stays
+    s.engine.UpdateRecord(out, 7);
+    s.engine.UpdateRecord(out, -1);
+    s.engine.PutRecord(out, 9);
+    EXPECT_EQ(s.count(), 2);
+    EXPECT_EQ(s.engine.UndoStack->Current()->Count(), 1);
+    s.engine.Undo();
+    EXPECT_EQ(s.at(1).type(), etLine);
+    EXPECT_GT(s.lit(), 0);
+    // Erasing without deleting only paints.
+    s.engine.EraseRecord(s.at(1), 1, false);
+    EXPECT_EQ(s.lit(), 0);
+    EXPECT_EQ(s.at(1).type(), etLine);
+}

@@ -1,5 +1,6 @@
 #include "cadserver/engine/Cadeng.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -425,4 +426,67 @@ TEST(CadengRender, PixelBoxAndBadRecordsStayInsideTheirBuffers)
     EXPECT_EQ(r.text().size(), 80);
     s.engine.Redraw(true);
     s.engine.ZoomExtents();
+}
+
+TEST(CadengRender, APainterBegunLaterStillInvertsFeedback)
+{
+    QImage image(101, 101, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter; // not yet begun, as a window's painter before its first paint
+    Tcadeng engine(&painter, 101, 101, 0xFFFFFF, 0);
+    engine.NewDrawing();
+    ASSERT_TRUE(painter.begin(&image));
+    const QImage before = image.copy();
+    const TEntityRecord line = lineRecord({-50, 0, 0}, {50, 0, 0});
+    engine.DrawRecord(line, false, false, true);
+    QPoint px;
+    engine.WorldToScreen({0, 0, 0}, px);
+    EXPECT_EQ(QColor(image.pixel(px)).name(), kBlack);
+    engine.DrawRecord(line, false, false, true);
+    EXPECT_EQ(image, before);
+    painter.end();
+}
+
+// Records read from damaged files: any bytes in any field are drawn, measured, turned and
+// sampled without reading or writing outside their buffers.
+TEST(CadengRender, RecordsOfRandomBytesAreHandledSafely)
+{
+    Picture s;
+    uint32_t seed = 2024;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const int8_t types[] = {etLine, etText, etLegacyCircle, etShape, etNode, etRawData, etPlacement,
+                            etFillEnd, etFillBegin, etGroupHead, etGroupEnd, -etLine, -etShape};
+    for (int i = 0; i < 3000; ++i) {
+        TEntityRecord r;
+        for (auto &b : r.bytes)
+            b = static_cast<uint8_t>(next());
+        r.setType(types[next() % std::size(types)]);
+        // Half of them with coordinates near the window, so that they reach the painter.
+        if (i % 2)
+            for (int off : {4, 12, 20, 29, 37, 45, 53, 61, 69, 77, 85, 93})
+                r.setDoubleAt(off, double(int(next() % 400)) - 200);
+        s.engine.Entities->AddRecord(r);
+    }
+    s.engine.Redraw(true);
+    s.engine.ZoomExtents();
+    s.engine.SetViewDirection(IdentityMatrix3(), false, -60, 0, 45, false);
+    s.engine.Selection = {3000};
+    for (int i = 1; i <= 3000; ++i)
+        s.engine.Selection.push_back(i);
+    s.engine.Redraw(true);
+    EXPECT_GE(s.engine.CollectSelectionVertices(), 0);
+    std::vector<TRpoint> points(1000);
+    int32_t count = 0;
+    for (int i = 1; i <= 3000; ++i)
+        s.engine.ArcToPoints(*s.engine.Entities->RecordAt(i), points, true, count);
+    EXPECT_LE(count, 999);
+    s.engine.ClipZBand(100, -100);
+    QByteArray sink;
+    QBuffer b(&sink);
+    b.open(QIODevice::ReadWrite);
+    EXPECT_LE(s.engine.ReadRawData(s.engine.Selection, &b), 0);
+    s.engine.SetViewDirection(IdentityMatrix3(), false, 0, 0, 0, true);
 }

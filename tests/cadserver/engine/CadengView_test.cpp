@@ -1,4 +1,5 @@
 #include "cadserver/engine/Cadeng.h"
+#include "drawing/core/Cadtypes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -346,4 +347,25 @@ TEST(CadengGeometry, IntersectionsClipBoxAndInputPoints)
     s.engine.SetInputPoint({}, {1, 2, 3}, 0);
     s.engine.SetInputPoint({}, {1, 2, 3}, Tcadeng::kInputPointCount); // past the buffer: nothing
     EXPECT_EQ(s.engine.InputPointCount, 4);
+}
+
+TEST(CadengView, TheClientHearsOfPansRefitsAndViewDirections)
+{
+    ViewSurface s;
+    std::vector<int32_t> codes;
+    drawing::ClientCallbacks().OnClientViewChanged = [&](int32_t code) { codes.push_back(code); };
+    TEntityRecord r;
+    s.engine.AddLine({0, 0, 0}, {10, 10, 0}, 0, true, r);
+    s.engine.PanStep({0, 0, 0}, {1, 1, 0}, 2);
+    EXPECT_EQ(codes, (std::vector<int32_t>{1}));
+    codes.clear();
+    s.engine.SetViewDirection(kIdentity, false, -90, 0, 0, true);
+    EXPECT_EQ(codes, (std::vector<int32_t>{3, 2}));
+    codes.clear();
+    // Setting a matrix directly (the orbit, work planes) tells the client nothing of a direction.
+    s.engine.SetViewMatrix(kIdentity, false);
+    EXPECT_TRUE(codes.empty());
+    s.engine.ZoomByFactor(2);
+    EXPECT_EQ(codes, (std::vector<int32_t>{2}));
+    drawing::ClientCallbacks().ClearAll();
 }
