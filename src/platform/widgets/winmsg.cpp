@@ -46,7 +46,7 @@ int keyFor(int code)
     case 27:
         return Qt::Key_Escape;
     default:
-        return (code >= 0x20 && code < 0x7F) ? QChar(code).toUpper().unicode() : Qt::Key_unknown;
+        return (code >= 0x20 && code < 0x7F) ? static_cast<int>(QChar(code).toUpper().unicode()) : static_cast<int>(Qt::Key_unknown);
     }
 }
 

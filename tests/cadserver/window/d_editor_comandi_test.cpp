@@ -39,22 +39,22 @@ public:
 
     bool StoreLine(const TRpoint &p1, const TRpoint &p2, int32_t layer) override
     {
-        stored.push_back({"LINE", {world(p1), world(p2)}, layer});
+        stored.push_back({"LINE", {world(p1), world(p2)}, layer, {}});
         return true;
     }
     bool StoreSolid(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, const TRpoint &p4, int32_t layer) override
     {
-        stored.push_back({"SOLID", {world(p1), world(p2), world(p3), world(p4)}, layer});
+        stored.push_back({"SOLID", {world(p1), world(p2), world(p3), world(p4)}, layer, {}});
         return true;
     }
     bool StoreArc(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer) override
     {
-        stored.push_back({"ARC", {world(p1), world(p2), world(p3)}, layer});
+        stored.push_back({"ARC", {world(p1), world(p2), world(p3)}, layer, {}});
         return true;
     }
     bool StoreCircle(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer) override
     {
-        stored.push_back({"CIRCLE", {world(p1), world(p2), world(p3)}, layer});
+        stored.push_back({"CIRCLE", {world(p1), world(p2), world(p3)}, layer, {}});
         return true;
     }
     bool StoreText(const TRpoint &p, int32_t layer, const QString &text, double height, double rotation, bool opaque) override

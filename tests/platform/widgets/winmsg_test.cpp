@@ -72,6 +72,7 @@ TEST(WinMsg, TypedTextsTakeTheFocusAndGiveItBack)
     EXPECT_EQ(r->codes.size(), 9);
     EXPECT_EQ(r->codes.first(), int('['));
     EXPECT_EQ(r->codes.last(), 13);
-    if (QApplication::focusWidget())
+    if (QApplication::focusWidget()) {
         EXPECT_EQ(QApplication::focusWidget(), other);
+    }
 }
