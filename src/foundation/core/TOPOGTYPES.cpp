@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
@@ -332,7 +333,17 @@ QString gsiCoordinateWord(const QString &index, const QString &text)
 {
     // Millimetres; beyond 99999.999 m the eight-character data field would overflow into the
     // sign and index positions.
-    const double mm = std::round(TextToFloat(text.trimmed()) * 1000.0);
+    const QString t = text.trimmed();
+    double value = 0.0;
+    if (!TryTextToFloat(t, value)) {
+        // An unreadable text reads as 0, as every number of the program does; a number beyond
+        // the range of a double is not unreadable, it is too large for the field.
+        static const QRegularExpression tooLarge(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)[eE][+-]?[0-9]+$"));
+        if (tooLarge.match(t).hasMatch())
+            gsiTooLong(text);
+        value = 0.0;
+    }
+    const double mm = std::round(value * 1000.0);
     if (!(std::fabs(mm) <= 99999999.0))
         gsiTooLong(text);
     const auto c = static_cast<std::int64_t>(mm);
