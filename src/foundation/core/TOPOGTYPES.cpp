@@ -333,7 +333,7 @@ QString gsiCoordinateWord(const QString &index, const QString &text)
 {
     // Millimetres; beyond 99999.999 m the eight-character data field would overflow into the
     // sign and index positions.
-    const QString t = text.trimmed();
+    const QString t = TrimControls(text);
     double value = 0.0;
     if (!TryTextToFloat(t, value)) {
         // An unreadable text reads as 0, as every number of the program does; a number beyond
@@ -358,7 +358,7 @@ void WriteGsiPoint(std::int32_t row, const QString &pointName, const QString &eT
 {
     if (row < 0 || row > 9999)
         gsiTooLong(QString::number(row));
-    const QString name = pointName.trimmed();
+    const QString name = TrimControls(pointName);
     if (name.size() > 8)
         gsiTooLong(name);
     const QString word11 = PutRightAligned15(gsiWord(QString::number(110000 + row), u'+'), name);

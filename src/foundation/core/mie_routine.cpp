@@ -20,6 +20,17 @@
 
 namespace foundation {
 
+QString TrimControls(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= u' ')
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 void ReplaceChar(QString &text, QChar a, QChar b)
 {
     text.replace(a, b);
@@ -41,7 +52,7 @@ QString PadLeft(const QString &text, int length)
 
 QString PutRightAligned15(const QString &base, const QString &text)
 {
-    const QString t = text.trimmed();
+    const QString t = TrimControls(text);
     if (t.size() > 15 || base.size() < 15)
         return base;
     QString out = base;
@@ -62,16 +73,16 @@ int SplitString(const QString &text, const QString &separator, ArrayDinamicoStri
     if (text.isEmpty() || separator.isEmpty())
         return 0;
     int count = 0;
-    QString rest = text.trimmed();
+    QString rest = TrimControls(text);
     while (!rest.isEmpty()) {
-        rest = rest.trimmed();
+        rest = TrimControls(rest);
         const qsizetype at = rest.indexOf(separator);
         QString item;
         if (at < 0) {
             item = rest;
             rest.clear();
         } else {
-            item = rest.left(at).trimmed();
+            item = TrimControls(rest.left(at));
             rest.remove(0, at + 1); // only the separator's first character is consumed
         }
         if (!item.isEmpty()) {
@@ -121,7 +132,7 @@ QString CommandLineTail()
     const QStringList args = QCoreApplication::arguments();
     QString tail = args.mid(1).join(u' ');
     tail.replace(u'"', u' ');
-    return tail.trimmed();
+    return TrimControls(tail);
 }
 
 QString WindowsFolder()
@@ -326,13 +337,13 @@ bool TextToInt(const QString &text, std::int32_t &value)
 bool ParseXYZText(const QString &text, double &x, double &y, double &z)
 {
     x = y = z = 0.0;
-    QString rest = text.trimmed();
+    QString rest = TrimControls(text);
     if (rest.indexOf(u',') < 1)
         return false;
     double *targets[3] = {&x, &y, &z};
     for (int index = 0; index < 3 && !rest.isEmpty(); ++index) {
         const qsizetype comma = rest.indexOf(u',');
-        const QString item = (comma < 0 ? rest : rest.left(comma)).trimmed();
+        const QString item = TrimControls(comma < 0 ? rest : rest.left(comma));
         rest = comma < 0 ? QString() : rest.mid(comma + 1);
         double v = 0.0;
         if (!TryTextToFloat(item, v))

@@ -17,6 +17,9 @@ using ArrayDinamicoStringhe = QStringList;
 using ArrayDinamicoRpoint = std::vector<TRpoint>;
 
 // --- text ---------------------------------------------------------------------------------
+// Blanks and control characters (up to U+0020) off both ends, as the run time's Trim: a no-break
+// space is text and stays.
+QString TrimControls(const QString &text);
 void ReplaceChar(QString &text, QChar a, QChar b);
 QString PadRight(const QString &text, int length);
 QString PadLeft(const QString &text, int length);

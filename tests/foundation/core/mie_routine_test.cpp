@@ -142,6 +142,23 @@ TEST(TextHelpers, SplitStringSkipsEmptyItems)
     EXPECT_EQ(items, QStringList({"a", "|b"}));
 }
 
+TEST(TextHelpers, TrimmingTakesControlsButKeepsNoBreakSpaces)
+{
+    // Blanks and control characters go, as the run time's Trim; a no-break space (0xA0 in the
+    // files' code page) is part of the text and must survive splitting and alignment.
+    const QString nbsp(QChar(0xA0));
+    EXPECT_EQ(TrimControls(QString("\x01\t a b\r\n")), "a b");
+    EXPECT_EQ(TrimControls(nbsp + "a" + nbsp), nbsp + "a" + nbsp);
+    ArrayDinamicoStringhe items;
+    EXPECT_EQ(SplitString(" x" + nbsp + " ,\x02y", ",", items), 2);
+    EXPECT_EQ(items, QStringList({"x" + nbsp, "y"}));
+    const QString put = PutRightAligned15(QString(16, u' '), "P" + nbsp + "\x03");
+    EXPECT_EQ(put.mid(13, 2), "P" + nbsp);
+    double x = 0, y = 0, z = 0;
+    EXPECT_TRUE(ParseXYZText("\x01" "1,\x02" "2,3\x04", x, y, z));
+    EXPECT_EQ(z, 3);
+}
+
 TEST(FileHelpers, CopyFileContents)
 {
     QTemporaryDir dir;
