@@ -171,6 +171,12 @@ bool LoadPolyline2D(const QString &fileName, TRpoint2DArraydinamici &points, QSt
         pt.x = std::bit_cast<double>(qFromLittleEndian<quint64>(p));
         pt.y = std::bit_cast<double>(qFromLittleEndian<quint64>(p + 8));
         p += pairBytes;
+        // The terrain model writes only real numbers: anything else is damage, and must not
+        // reach the levels of the sections taken from it.
+        if (!std::isfinite(pt.x) || !std::isfinite(pt.y)) {
+            points.clear();
+            return fail(QStringLiteral("File del profilo danneggiato"));
+        }
     }
     return true;
 }
