@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QtDebug>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -401,6 +402,8 @@ void TFormcad::fillLayerList()
 void TFormcad::NewDrawing(const QString &prototype)
 {
     AbortCommand();
+    // A DXF background belongs to the drawing it was loaded for.
+    m_engine->DxfBackground.reset();
     ResetSnapModes();
     if (!prototype.isEmpty() && QFileInfo::exists(prototype))
         notAvailable(TranslateText(QStringLiteral("Apri disegno")));
@@ -1628,6 +1631,39 @@ void TFormcad::SceltaSnapZChange()
     } else {
         m_engine->SnapFlags |= 0xC;
     }
+}
+
+int TFormcad::ZSnapIndex() const
+{
+    return ui->SceltaSnapZ->currentIndex();
+}
+
+int TFormcad::ZSnapCount() const
+{
+    return ui->SceltaSnapZ->count();
+}
+
+void TFormcad::ChooseZSnap(int index)
+{
+    if (index < 0 || index >= ui->SceltaSnapZ->count())
+        return;
+    ui->SceltaSnapZ->setCurrentIndex(index);
+    SceltaSnapZChange();
+}
+
+void TFormcad::ShowCurrentLayer(int32_t layer)
+{
+    if (layer >= 0 && layer < ui->listalayer->count())
+        ui->listalayer->setCurrentIndex(layer);
+}
+
+void TFormcad::ResizeBottomBar(int layerListWidth, int coordinatePanelWidth)
+{
+    // The command line takes what the two leave over: its layout stretch recomputes its width.
+    ui->listalayer->setFixedWidth(std::clamp(layerListWidth, 0, 16777215));
+    ui->Panel_Coordinate->setFixedWidth(std::clamp(coordinatePanelWidth, 0, 16777215));
+    ui->Toolbassa->layout()->invalidate();
+    update();
 }
 
 void TFormcad::ResetSnapModes()

@@ -141,6 +141,17 @@ public:
     void SetDateHintMode(bool on, double minimumDate, double scale, double startDate);
     void MenuCoordAssoluteClick(QAction *item);
     void SetPopupEnabled(bool on) { m_popupEnabled = on ? 1 : 0; }
+    // The Z snap list: its shown index, its item count, and a choice that runs its change handler.
+    int ZSnapIndex() const;
+    int ZSnapCount() const;
+    void ChooseZSnap(int index);
+
+    // --- layer list, bottom bar and the hidden-line engine selector
+    void RefreshLayerList() { fillLayerList(); }
+    void ShowCurrentLayer(int32_t layer);
+    void ResizeBottomBar(int layerListWidth, int coordinatePanelWidth);
+    void SetHiddenLineEngine(int32_t engine) { m_hiddenLineEngine = engine; }
+    int32_t HiddenLineEngine() const { return m_hiddenLineEngine; }
 
     // --- engine points the window and the client share (view coordinates)
     TRpoint CursorPoint() const { return m_engine->CursorPoint; }
@@ -275,6 +286,7 @@ private:
     uint16_t m_inputCode = 0;
     int32_t m_backgroundColour = 0, m_rubberColour = 0, m_xorColour = ~0;
     uint8_t m_popupEnabled = 0;
+    int32_t m_hiddenLineEngine = 0;
     bool m_snapGuideDrawn = false;
     QPoint m_snapGuidePixel;
     int m_promptLength = 0;
