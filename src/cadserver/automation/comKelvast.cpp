@@ -900,9 +900,16 @@ public:
             if (index < 0)
                 return;
             Tcadeng &e = w.Engine();
+            const int32_t last = groupEnd(index);
+            if (last < 0)
+                return;
+            // Off the screen first: the slots are gone afterwards.
+            for (int32_t i = index; i <= last; ++i)
+                if (const drawing::TEntityRecord *r = e.Entities->RecordAt(i))
+                    if (r->type() != drawing::etDeleted)
+                        e.EraseRecord(*r, i, false);
             e.DeleteGroup(index);
             e.Modified = 1;
-            e.Redraw(true);
             w.Surface()->update();
         });
     }
@@ -929,8 +936,35 @@ public:
     int32_t Comando_Seleziona_ed_EstraiPunti() override { return notYet("Comando_Seleziona_ed_EstraiPunti"); }
     int32_t ImpostaPianoVista(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/) override { return notYet("ImpostaPianoVista"); }
     int32_t LineeNascoste(int32_t /*LayerNascoste*/) override { return notYet("LineeNascoste"); }
-    int32_t Query_Id_Entita(int32_t /*indice*/, int32_t * /*layer*/, QString * /*nomeLayer*/, int32_t * /*tipo*/, bool * /*Value*/) override { return notYet("Query_Id_Entita"); }
-    int32_t QEntita_AS_Testo(QString * /*testo*/, double * /*DIM*/, double * /*rot*/) override { return notYet("QEntita_AS_Testo"); }
+    int32_t Query_Id_Entita(int32_t indice, int32_t *layer, QString *nomeLayer, int32_t *tipo, bool *Value) override
+    {
+        return call([&] {
+            put(Value, false);
+            put(nomeLayer, QString());
+            Tcadeng &e = engine();
+            if (!e.Entities || indice < 0 || indice > e.Entities->LastIndex())
+                return;
+            const drawing::TEntityRecord *r = e.Entities->RecordAt(indice);
+            if (!r)
+                return;
+            const int32_t code = loadQuery(*r);
+            *Value = true;
+            put(layer, m_query.layer());
+            const int32_t l = m_query.layer();
+            if (l >= 0 && l < 1000)
+                *nomeLayer = (*e.Layers)[static_cast<size_t>(l)].name();
+            put(tipo, code);
+        });
+    }
+    int32_t QEntita_AS_Testo(QString *testo, double *DIM, double *rot) override
+    {
+        return call([&] {
+            const bool text = m_query.type() == drawing::etText;
+            put(testo, text ? m_query.text() : QString());
+            put(DIM, text ? m_query.textHeight() : 1.0);
+            put(rot, text ? m_query.textAngle() : 0.0);
+        });
+    }
     int32_t Seleziona_entita_Baricentro(double /*x*/, double /*y*/, int32_t /*tipoentita*/, int32_t /*layerattivo*/, int32_t * /*Value*/) override { return notYet("Seleziona_entita_Baricentro"); }
     int32_t Setta_Z_snap(int32_t TipoZSnap, int32_t *Value) override
     {
@@ -946,14 +980,42 @@ public:
     int32_t set_Tab_SLQ(bool /*bflag*/) override { return notYet("set_Tab_SLQ"); }
     int32_t Specchia_oggetti(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, bool /*FlagCopia*/, bool /*FlagSpecchiaTesto*/) override { return notYet("Specchia_oggetti"); }
     int32_t ComandoSelezionaEntita() override { return notYet("ComandoSelezionaEntita"); }
-    int32_t QEntita_AS_Arco_cerchio(double * /*xc*/, double * /*yc*/, double * /*zc*/, double * /*raggio*/, double * /*ango*/, double * /*angf*/) override { return notYet("QEntita_AS_Arco_cerchio"); }
+    int32_t QEntita_AS_Arco_cerchio(double *xc, double *yc, double *zc, double *raggio, double *ango, double *angf) override
+    {
+        return call([&] {
+            if (m_query.type() != drawing::etShape)
+                return;
+            TRpoint c = m_query.p4();
+            engine().ViewToWorld(c);
+            put(xc, c.x);
+            put(yc, c.y);
+            put(zc, c.z);
+            put(raggio, m_query.radius());
+            put(ango, m_query.startAngle());
+            put(angf, m_query.sweep());
+        });
+    }
     int32_t Comando_Seleziona_ed_EstraiPuntiEx(int32_t /*Nsudd*/) override { return notYet("Comando_Seleziona_ed_EstraiPuntiEx"); }
     int32_t set_ComandiTabVXK(int32_t /*FlagComandi*/, bool /*PrimoPiano*/) override { return notYet("set_ComandiTabVXK"); }
     int32_t set_Tab_NRP(bool /*visualizza*/, bool /*PrimoPiano*/) override { return notYet("set_Tab_NRP"); }
     int32_t Carica_ScaricaDXFSfondo(const QString & /*nomefile*/) override { return notYet("Carica_ScaricaDXFSfondo"); }
     int32_t CopiaBoxToClipB_EMF(double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/, bool /*Bianco_nero*/, int32_t * /*Value*/) override { return notYet("CopiaBoxToClipB_EMF"); }
     int32_t AggiungiDXFDWGSoloEntita(const QString & /*nomefile*/) override { return notYet("AggiungiDXFDWGSoloEntita"); }
-    int32_t QEntita_AS_Blocco(QString * /*nome*/, int32_t * /*gestore*/, int32_t * /*WDato1*/, int32_t * /*WDato2*/, int32_t * /*WDato3*/, int32_t * /*LDato4*/, double * /*FDato5*/) override { return notYet("QEntita_AS_Blocco"); }
+    int32_t QEntita_AS_Blocco(QString *nome, int32_t *gestore, int32_t *WDato1, int32_t *WDato2, int32_t *WDato3, int32_t *LDato4,
+                              double *FDato5) override
+    {
+        return call([&] {
+            const bool head = m_query.type() == drawing::etGroupHead;
+            auto word = [&](int offset) { return head ? int32_t(m_query.bytes[offset] | (m_query.bytes[offset + 1] << 8)) : 0; };
+            put(nome, head ? m_query.groupName() : QString());
+            put(gestore, head ? m_query.groupOwner() : 0);
+            put(WDato1, word(114));
+            put(WDato2, word(116));
+            put(WDato3, word(118));
+            put(LDato4, head ? m_query.int32At(120) : 0);
+            put(FDato5, head ? m_query.doubleAt(124) : 0.0);
+        });
+    }
     int32_t CreaDatiRaw(int32_t layer, int32_t dimmem, const void *Pmemoria, int32_t flag_modo, int32_t *Value) override
     {
         return call([&] {
@@ -1009,8 +1071,22 @@ public:
         });
     }
     int32_t traccia_quotaturaAngolare(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/, double /*x4*/, double /*y4*/, double /*z4*/, const QString & /*prefisso*/, const QString & /*postfisso*/, bool /*flag_off*/, double /*DIM*/, double /*raggio*/, bool /*flag_blocco*/, int32_t /*cifre*/, int32_t /*layer*/, int32_t /*tipoq*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_quotaturaAngolare"); }
-    int32_t QEntita_AS_3DFace_Solid(int32_t * /*Spigoli*/, int32_t * /*pieno*/) override { return notYet("QEntita_AS_3DFace_Solid"); }
-    int32_t QEntita_AS_Point(int32_t * /*numero*/, double * /*DIM*/) override { return notYet("QEntita_AS_Point"); }
+    int32_t QEntita_AS_3DFace_Solid(int32_t *Spigoli, int32_t *pieno) override
+    {
+        return call([&] {
+            const bool face = m_query.type() == drawing::etShape && (m_query.flags() & (drawing::kShapeSolid | drawing::kShapeFace)) != 0;
+            put(Spigoli, face ? int32_t(~m_query.flags() & 0x0F) : 0);
+            put(pieno, face ? int32_t(m_query.fill()) : 0);
+        });
+    }
+    int32_t QEntita_AS_Point(int32_t *numero, double *DIM) override
+    {
+        return call([&] {
+            const bool node = m_query.type() == drawing::etNode;
+            put(numero, node ? m_query.int32At(drawing::TEntityRecord::kOffNodeNumber) : 0);
+            put(DIM, node ? m_query.nodeSize() : 0.0);
+        });
+    }
     int32_t SettaPropFontDefault(int32_t, bool italico, bool Grassetto) override
     {
         return call([&] {
@@ -1022,7 +1098,30 @@ public:
     int32_t ImmagineBmpDaSfondo(const QString & /*nomefile*/, bool /*FlagJpeg*/) override { return notYet("ImmagineBmpDaSfondo"); }
     int32_t RunListaBlocchiDXF() override { return notYet("RunListaBlocchiDXF"); }
     int32_t Esegui_InserisciSIMBOLO() override { return notYet("Esegui_InserisciSIMBOLO"); }
-    int32_t Cancella_Gruppo_entita(int32_t /*loc_mem*/) override { return notYet("Cancella_Gruppo_entita"); }
+    int32_t Cancella_Gruppo_entita(int32_t loc_mem) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            const int32_t index = loc_mem > 0 ? indexOfHandle(loc_mem) : -1;
+            if (index < 0)
+                return;
+            Tcadeng &e = w.Engine();
+            const int32_t last = groupEnd(index);
+            if (last < 0)
+                return;
+            // The records stay as deleted slots, so every handle and index keeps its meaning
+            // until the next purge.
+            e.EmptySelection();
+            for (int32_t i = index; i <= last; ++i)
+                if (const drawing::TEntityRecord *r = e.Entities->RecordAt(i)) {
+                    const drawing::TEntityRecord copy = *r;
+                    if (copy.type() != drawing::etDeleted)
+                        e.EraseRecord(copy, i, true);
+                }
+            e.Modified = 1;
+            w.Surface()->update();
+        });
+    }
     int32_t RichiestaChiusura(bool * /*Value*/) override { return notYet("RichiestaChiusura"); }
     int32_t ApriContorniSezioniVXK(int32_t * /*Value*/) override { return notYet("ApriContorniSezioniVXK"); }
     int32_t ChiudiContorniSezioniVXK() override { return notYet("ChiudiContorniSezioniVXK"); }
@@ -1032,7 +1131,18 @@ public:
     int32_t CopiaDisegnoToClipB_EMF(bool /*Bianco_nero*/, int32_t * /*Value*/) override { return notYet("CopiaDisegnoToClipB_EMF"); }
     int32_t FiltroSnap(int32_t /*tipoSnap*/, double /*xf*/, double /*yf*/, double /*zf*/, double * /*xp*/, double * /*yp*/, double * /*zp*/, double /*dimMirino*/, int32_t * /*nlineeguida*/, int32_t * /*Value*/) override { return notYet("FiltroSnap"); }
     int32_t Stato_AttivazioneBlocco(int32_t /*testa*/, bool /*stato*/) override { return notYet("Stato_AttivazioneBlocco"); }
-    int32_t QueryEntitaGuida(int32_t /*indice*/, int32_t * /*tipo*/) override { return notYet("QueryEntitaGuida"); }
+    int32_t QueryEntitaGuida(int32_t indice, int32_t *tipo) override
+    {
+        return call([&] {
+            put(tipo, int32_t(-1));
+            const TFeedbackRecords &guide = engine().FeedbackRecords;
+            const int32_t count = std::min<int32_t>(guide.count, static_cast<int32_t>(guide.records.size()));
+            if (indice < 1 || indice > count)
+                return;
+            const int32_t code = loadQuery(guide.records[static_cast<size_t>(indice - 1)]);
+            *tipo = code == drawing::etGroupHead || code == drawing::etGroupEnd ? -1 : code;
+        });
+    }
     int32_t ColoreSfondoB_W(bool /*Nero*/) override { return notYet("ColoreSfondoB_W"); }
     int32_t Trova_Blocco_Pick(double /*x*/, double /*y*/, double /*z*/, int32_t * /*Value*/) override { return notYet("Trova_Blocco_Pick"); }
     int32_t Traccia_Cerchio_Xor(double xc, double yc, double zc, double raggio, int32_t *Value) override
@@ -1272,6 +1382,93 @@ private:
         return call([&] { notAvailable(QString::fromLatin1(member)); });
     }
 
+    // The index of the group end that closes the group whose head is at headIndex (groups nest;
+    // a group left open runs to the end of the drawing); -1 when headIndex holds no group head.
+    int32_t groupEnd(int32_t headIndex)
+    {
+        Tcadeng &e = engine();
+        const drawing::TEntityRecord *head = e.Entities ? e.Entities->RecordAt(headIndex) : nullptr;
+        if (!head || head->absType() != drawing::etGroupHead)
+            return -1;
+        int depth = 0;
+        for (int32_t i = headIndex; i <= e.Entities->LastIndex(); ++i) {
+            const drawing::TEntityRecord *r = e.Entities->RecordAt(i);
+            if (!r)
+                continue;
+            if (r->absType() == drawing::etGroupHead)
+                ++depth;
+            else if (r->absType() == drawing::etGroupEnd && --depth == 0)
+                return i;
+        }
+        return e.Entities->LastIndex();
+    }
+    // The client's code for a record's kind; for shapes the later flag tests win.
+    static int32_t clientTypeCode(const drawing::TEntityRecord &r)
+    {
+        switch (r.type()) {
+        case drawing::etLine:
+            return 1;
+        case drawing::etText:
+            return 2;
+        case drawing::etLegacyCircle:
+            return 3;
+        case drawing::etNode:
+            return 5;
+        case drawing::etGroupHead:
+            return 126;
+        case drawing::etGroupEnd:
+            return 127;
+        case drawing::etShape: {
+            int32_t code = -1;
+            if (r.flags() & (drawing::kShapeSolid | drawing::kShapeFace))
+                code = 4;
+            if (r.flags() & drawing::kShapeCircle)
+                code = 3;
+            if (r.flags() & drawing::kShapeArc)
+                code = 6;
+            return code;
+        }
+        default:
+            return -1;
+        }
+    }
+    // Copies a record into the query copy and leaves its points in the point buffer (view
+    // coordinates, the buffer's count untouched); the client's type code.
+    int32_t loadQuery(const drawing::TEntityRecord &r)
+    {
+        m_query = r;
+        const int32_t code = clientTypeCode(r);
+        std::vector<TRpoint> &buffer = engine().InputPoints;
+        auto leave = [&](size_t i, const TRpoint &p) {
+            if (i < buffer.size())
+                buffer[i] = p;
+        };
+        switch (code) {
+        case 1:
+            leave(1, r.p1());
+            leave(2, r.p2());
+            break;
+        case 2:
+        case 5:
+            leave(1, r.p1());
+            break;
+        case 3:
+        case 4:
+        case 6:
+            if (r.type() == drawing::etLegacyCircle) {
+                leave(1, r.p1());
+            } else {
+                leave(1, r.p1());
+                leave(2, r.p2());
+                leave(3, r.p3());
+                leave(4, r.p4());
+            }
+            break;
+        default:
+            break;
+        }
+        return code;
+    }
     // The index of a handle the entity list holds; -1 for any other value.
     int32_t indexOfHandle(int32_t handle)
     {
@@ -1385,6 +1582,8 @@ private:
     }
 
     QPointer<TFormcad> m_window;
+    // The record last loaded by a query; all zero until then.
+    drawing::TEntityRecord m_query{};
     IComKelvastEvents *m_sink = nullptr;
     uint32_t m_cookie = 0;
     QString m_lastError;

@@ -730,3 +730,127 @@ TEST_F(ComKelvastClient, ViewMembersZoomToABoxAndChooseTheZSnap)
     EXPECT_EQ(cad->ResetClippingZPDL(), platform::S_OK);
     EXPECT_EQ(cad->ImpostaPDL3P(0, 0, 0, 1, 0, 0, 0, 1, 0, false), platform::S_OK);
 }
+
+TEST_F(ComKelvastClient, QueriesCopyARecordAndItsPointsForTheTypedReaders)
+{
+    bind();
+    const int first = entityCount();
+    int32_t h = 0;
+    cad->traccia_retta(1, 2, 3, 4, 5, 6, 3, 0, &h);
+    cad->traccia_Testo(7, 8, 0, QStringLiteral("QUOTA 12"), 2.5, 30, false, 4, 0, &h);
+    cad->traccia_Nodo(9, 9, 1, 77, 0.5, 5, 0, &h);
+    cad->Traccia_Arco2D_R(10, 20, 0, 5, 0.5, 2.0, 6, 0, &h);
+    cad->traccia_3D_QUAD(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, true, 7, 0, &h);
+    int32_t head = 0;
+    cad->Nuovo_Blocco(QStringLiteral("TESTA"), 42, 8, 0, &head);
+    struct {
+        int index;
+        int32_t tipo;
+        int32_t layer;
+    } cases[] = {{first, 1, 3}, {first + 1, 2, 4}, {first + 2, 5, 5}, {first + 3, 6, 6}, {first + 4, 4, 7}, {first + 5, 126, 8}};
+    for (const auto &c : cases) {
+        int32_t layer = -9, tipo = -9;
+        QString layerName;
+        bool ok = false;
+        ASSERT_EQ(cad->Query_Id_Entita(c.index, &layer, &layerName, &tipo, &ok), platform::S_OK);
+        EXPECT_TRUE(ok) << c.index;
+        EXPECT_EQ(tipo, c.tipo) << c.index;
+        EXPECT_EQ(layer, c.layer) << c.index;
+        QString l;
+        bool on = false;
+        cad->Leggi_stato_Layer(c.layer, &l, &on);
+        EXPECT_EQ(layerName, l);
+    }
+    // The line's points land in the buffer, back in world coordinates.
+    int32_t layer = 0, tipo = 0;
+    QString name;
+    bool ok = false;
+    cad->Query_Id_Entita(first, &layer, &name, &tipo, &ok);
+    double x = 0, y = 0, z = 0;
+    cad->Get_Punto(2, &x, &y, &z);
+    EXPECT_NEAR(x, 4, 1e-9);
+    EXPECT_NEAR(y, 5, 1e-9);
+    EXPECT_NEAR(z, 6, 1e-9);
+    // Each reader answers for its own kind and gives its defaults for the others.
+    QString text;
+    double size = 0, angle = 9;
+    cad->QEntita_AS_Testo(&text, &size, &angle);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(size, 1.0);
+    EXPECT_EQ(angle, 0.0);
+    cad->Query_Id_Entita(first + 1, &layer, &name, &tipo, &ok);
+    cad->QEntita_AS_Testo(&text, &size, &angle);
+    EXPECT_EQ(text, QStringLiteral("QUOTA 12"));
+    EXPECT_EQ(size, 2.5);
+    EXPECT_EQ(angle, 30.0);
+    cad->Query_Id_Entita(first + 2, &layer, &name, &tipo, &ok);
+    int32_t number = 0;
+    cad->QEntita_AS_Point(&number, &size);
+    EXPECT_EQ(number, 77);
+    EXPECT_EQ(size, 0.5);
+    cad->Query_Id_Entita(first + 3, &layer, &name, &tipo, &ok);
+    double xc = 0, yc = 0, zc = 0, radius = 0, start = 0, sweep = 0;
+    cad->QEntita_AS_Arco_cerchio(&xc, &yc, &zc, &radius, &start, &sweep);
+    EXPECT_NEAR(xc, 10, 1e-9);
+    EXPECT_NEAR(yc, 20, 1e-9);
+    EXPECT_NEAR(radius, 5, 1e-9);
+    EXPECT_NEAR(start, 0.5, 1e-9);
+    EXPECT_NEAR(sweep, 1.5, 1e-9);
+    cad->Query_Id_Entita(first + 4, &layer, &name, &tipo, &ok);
+    int32_t edges = -1, filled = -1;
+    cad->QEntita_AS_3DFace_Solid(&edges, &filled);
+    EXPECT_EQ(edges, 0);
+    EXPECT_NE(filled, 0);
+    cad->Query_Id_Entita(first + 5, &layer, &name, &tipo, &ok);
+    int32_t owner = 0, w1 = -1, w2 = -1, w3 = -1, l4 = -1;
+    double f5 = -1;
+    cad->QEntita_AS_Blocco(&name, &owner, &w1, &w2, &w3, &l4, &f5);
+    EXPECT_EQ(name, QStringLiteral("TESTA"));
+    EXPECT_EQ(owner, 42);
+    cad->AssegnaGestoreGruppo(head, -3);
+    cad->Query_Id_Entita(first + 5, &layer, &name, &tipo, &ok);
+    cad->QEntita_AS_Blocco(&name, &owner, &w1, &w2, &w3, &l4, &f5);
+    EXPECT_EQ(owner, -3);
+    // Out of range: false, the copy kept.
+    for (const int bad : {-1, entityCount(), 1 << 30}) {
+        ok = true;
+        name = QStringLiteral("x");
+        EXPECT_EQ(cad->Query_Id_Entita(bad, &layer, &name, &tipo, &ok), platform::S_OK);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(name.isEmpty());
+    }
+    cad->QEntita_AS_Blocco(&name, &owner, &w1, &w2, &w3, &l4, &f5);
+    EXPECT_EQ(name, QStringLiteral("TESTA"));
+    for (const int32_t bad : {0, 6, -2}) {
+        tipo = 5;
+        EXPECT_EQ(cad->QueryEntitaGuida(bad, &tipo), platform::S_OK);
+        EXPECT_EQ(tipo, -1);
+    }
+}
+
+TEST_F(ComKelvastClient, ErasingAGroupLeavesDeletedSlotsUntilThePurge)
+{
+    bind();
+    int32_t head = 0, h = 0;
+    cad->Nuovo_Blocco(QStringLiteral("G"), 0, 1, 0, &head);
+    cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &h);
+    cad->Fine_Blocco(0, &h);
+    int32_t after = 0;
+    cad->traccia_retta(0, 5, 0, 10, 5, 0, 1, 0, &after);
+    const int count = entityCount();
+    for (const int32_t bad : {0, -1, 987654321})
+        EXPECT_EQ(cad->Cancella_Gruppo_entita(bad), platform::S_OK);
+    ASSERT_EQ(cad->Cancella_Gruppo_entita(head), platform::S_OK);
+    EXPECT_EQ(entityCount(), count);
+    int32_t layer = 0, tipo = 0;
+    QString name;
+    bool ok = false;
+    cad->Query_Id_Entita(count - 2, &layer, &name, &tipo, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(tipo, -1);
+    ASSERT_EQ(cad->Purge(), platform::S_OK);
+    EXPECT_EQ(entityCount(), count - 4);
+    int32_t last = 0;
+    cad->Da_Indice_A_Mem(entityCount() - 1, &last);
+    EXPECT_EQ(last, after);
+}
