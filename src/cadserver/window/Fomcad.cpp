@@ -70,18 +70,19 @@ constexpr TSnapButton kSnapButtons[] = {
 constexpr uint32_t kObjectSnapBits = ~uint32_t(0x3F);
 
 // The command words of the command line in the order they are tested, with the routine each
-// starts.
+// starts; a routine this build lacks has no method and is reported as not available.
 struct TCommandWord {
     QStringList words;
     const char *routine;
+    void (TFormcad::*run)() = nullptr;
 };
 const QList<TCommandWord> &commandTable()
 {
     static const QList<TCommandWord> table = {
         {{"ZOOM"}, "CommandZoom"},
         {{"PAN"}, "CommandPan"},
-        {{"RIDISEGNA", "REGEN"}, "CommandRedraw"},
-        {{"A", "U"}, "CommandUndo"},
+        {{"RIDISEGNA", "REGEN"}, "CommandRedraw", &TFormcad::CommandRedraw},
+        {{"A", "U"}, "CommandUndo", &TFormcad::CommandUndo},
         {{"CANCELLA", "ERASE"}, "CommandErase"},
         {{"SPOSTA", "MOVE"}, "CommandMove"},
         {{"RUOTA", "ROTATE"}, "CommandRotate"},
@@ -145,8 +146,8 @@ const QList<TCommandWord> &commandTable()
         {{"RETTANGOLOBXH"}, "CommandRectangleBxH"},
         {{"ELLISSE5P"}, "CommandEllipse5P"},
         {{"GRIGLIAXY"}, "CommandGridXY"},
-        {{"SETCERCHIO3D"}, "SetCircles3D"},
-        {{"SETCERCHIO2D"}, "SetCircles2D"},
+        {{"SETCERCHIO3D"}, "SetCircles3D", &TFormcad::SetCircles3D},
+        {{"SETCERCHIO2D"}, "SetCircles2D", &TFormcad::SetCircles2D},
     };
     return table;
 }
@@ -641,6 +642,10 @@ TDispatchResult TFormcad::DispatchCommand()
     }
     for (const TCommandWord &c : commandTable()) {
         if (c.words.contains(word)) {
+            if (c.run) {
+                (this->*c.run)();
+                return m_lastDispatch = TDispatchResult::Ran;
+            }
             commandNotAvailable(word, QString::fromLatin1(c.routine));
             return m_lastDispatch = TDispatchResult::NotAvailable;
         }
@@ -763,8 +768,7 @@ void TFormcad::Edit_INPUTKeyDown(int &key, int shift)
     }
     if (key == 118) {
         m_engine->ShowGrid = m_engine->ShowGrid ? 0 : 1;
-        m_engine->Redraw(true);
-        updateSurface(QRect());
+        CommandRedraw();
     } else if (key == 119) {
         ui->SnapOrtobutt->setChecked(!ui->SnapOrtobutt->isChecked());
         if (ui->SnapOrtobutt->isChecked()) {
@@ -954,6 +958,52 @@ void TFormcad::AbortCommand()
     m_engine->EmptySelection();
     if (ClientCallbacks().OnClientNotify)
         ClientCallbacks().OnClientNotify(0);
+}
+
+void TFormcad::CommandRedraw()
+{
+    if (m_nestedInput)
+        EndNestedInput();
+    PrintCommandLine(QStringLiteral("RIDISEGNO"));
+    m_engine->Redraw(true);
+    PrintCommandPrompt();
+    RefreshInputDisplay();
+    updateSurface(QRect());
+}
+
+void TFormcad::CommandUndo()
+{
+    AbortCommand();
+    PrintCommandLine(QStringLiteral("ANNULLA COMANDO PRECEDENTE"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_engine->Undo();
+    QApplication::restoreOverrideCursor();
+    PrintCommandPrompt();
+    updateSurface(QRect());
+}
+
+void TFormcad::SetCircles3D()
+{
+    m_engine->Circles3D = 1;
+    PrintCommandLine(QStringLiteral("Command :ModoCerchio3D"));
+    PrintCommandPrompt();
+}
+
+void TFormcad::SetCircles2D()
+{
+    m_engine->Circles3D = 0;
+    PrintCommandLine(QStringLiteral("Command :ModoCerchio2D"));
+    PrintCommandPrompt();
+}
+
+void TFormcad::RefreshInputDisplay()
+{
+    // The redraw took the band off the bitmap: it is drawn again at the cursor with the prompt.
+    if (!m_inputActive)
+        return;
+    RefreshRubberBand();
+    ShowNextPrompt();
 }
 
 void TFormcad::ShowNextPrompt()

@@ -98,6 +98,12 @@ public:
     TDispatchResult SubmitCommandLine(const QString &text);
     TDispatchResult LastDispatch() const { return m_lastDispatch; }
     QString LastNotAvailable() const { return m_lastNotAvailable; }
+    // Commands of the dispatcher that need no later service.
+    void CommandRedraw();
+    void CommandUndo();
+    void SetCircles3D();
+    void SetCircles2D();
+    void RefreshInputDisplay();
 
     // --- point-input machine
     void StartInput(uint16_t kind, int maxPoints);

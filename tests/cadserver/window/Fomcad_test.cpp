@@ -92,7 +92,7 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         {QStringLiteral("Command:MOVE"), TDispatchResult::NotAvailable},
         {QStringLiteral("Command:propriet\u00E0"), TDispatchResult::NotAvailable}, // matches "PROPRIETà"
         {QStringLiteral("Command:PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
-        {QStringLiteral("Command:setcerchio3d"), TDispatchResult::NotAvailable},
+        {QStringLiteral("Command:setcerchio3d"), TDispatchResult::Ran},
         {QStringLiteral("Command:=2*3"), TDispatchResult::NotAvailable},
         {QStringLiteral("Command:FOO"), TDispatchResult::NoCommand},
         {QStringLiteral("Command :"), TDispatchResult::NoCommand},
@@ -109,6 +109,39 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
     // A word that is not available says so on the command line.
     EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("trim")), TDispatchResult::NotAvailable);
     EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : TRIM")));
+}
+
+TEST_F(CadWindow, CircleModeRedrawAndUndoRunFromTheCommandLine)
+{
+    Tcadeng &e = form->Engine();
+    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("setcerchio3d")), TDispatchResult::Ran);
+    EXPECT_EQ(e.Circles3D, 1);
+    QStringList history = form->CommandHistory();
+    ASSERT_GE(history.size(), 2);
+    EXPECT_EQ(history.at(history.size() - 2), QStringLiteral("Command :ModoCerchio3D"));
+    EXPECT_EQ(history.last(), QStringLiteral("Command :"));
+    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("SETCERCHIO2D")), TDispatchResult::Ran);
+    EXPECT_EQ(e.Circles3D, 0);
+    EXPECT_EQ(form->CommandHistory().at(form->CommandHistory().size() - 2), QStringLiteral("Command :ModoCerchio2D"));
+    // REGEN prints its name and redraws; F7 switches the grid and does the same.
+    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("regen")), TDispatchResult::Ran);
+    EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("RIDISEGNO")));
+    const uint8_t grid = e.ShowGrid;
+    int key = 118;
+    form->Edit_INPUTKeyDown(key, 0);
+    EXPECT_NE(e.ShowGrid, grid);
+    // U undoes the newest undo level: the line drawn in it goes.
+    form->NewUndoLevel();
+    const int32_t before = e.Entities->LastIndex();
+    form->DrawLine(TRpoint{0, 0, 0}, TRpoint{10, 10, 0}, 1, true);
+    ASSERT_EQ(e.Entities->LastIndex(), before + 1);
+    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("u")), TDispatchResult::Ran);
+    EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("ANNULLA COMANDO PRECEDENTE")));
+    int32_t live = 0;
+    for (int32_t i = 0; i <= e.Entities->LastIndex(); ++i)
+        if (const auto *r = e.Entities->RecordAt(i); r && r->type() == drawing::etLine)
+            ++live;
+    EXPECT_EQ(live, 0);
 }
 
 TEST_F(CadWindow, ReadsTypedCoordinatesOfEveryKind)
