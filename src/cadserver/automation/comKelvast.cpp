@@ -928,13 +928,35 @@ public:
     {
         return call([&] { engine().RegisterDxfFile(NomeDxf, -1); });
     }
-    int32_t put_BOOL_Copia_Vett_DIS(bool /*Value*/) override { return notYet("put_BOOL_Copia_Vett_DIS"); }
+    int32_t put_BOOL_Copia_Vett_DIS(bool Value) override
+    {
+        return call([&] { window().SetVectorCopyViaFile(Value); });
+    }
     int32_t TrasformaDWGtoDXF(const QString &nomefiles) override
     {
         return call([&] { convert(nomefiles, false); });
     }
     int32_t Comando_Seleziona_ed_EstraiPunti() override { return notYet("Comando_Seleziona_ed_EstraiPunti"); }
-    int32_t ImpostaPianoVista(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/) override { return notYet("ImpostaPianoVista"); }
+    int32_t ImpostaPianoVista(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            Tcadeng &e = w.Engine();
+            // The client asked for this view: it is not told about it, even when a step raises.
+            drawing::TClientCallbacks &callbacks = drawing::ClientCallbacks();
+            const auto saved = callbacks.OnClientViewChanged;
+            callbacks.OnClientViewChanged = nullptr;
+            struct TRestore {
+                drawing::TClientCallbacks &callbacks;
+                std::function<void(int32_t)> proc;
+                ~TRestore() { callbacks.OnClientViewChanged = proc; }
+            } restore{callbacks, saved};
+            const TRpoint points[3] = {view(x1, y1, z1), view(x2, y2, z2), view(x3, y3, z3)};
+            for (int32_t n = 1; n <= 3; ++n)
+                e.SetViewPlaneStep(e.ReferencePoint, points[n - 1], n);
+            w.Surface()->update();
+        });
+    }
     int32_t LineeNascoste(int32_t /*LayerNascoste*/) override { return notYet("LineeNascoste"); }
     int32_t Query_Id_Entita(int32_t indice, int32_t *layer, QString *nomeLayer, int32_t *tipo, bool *Value) override
     {
@@ -1262,7 +1284,10 @@ public:
         });
     }
     int32_t Input_rettangolo_ruotatoBXH(bool /*centrato*/) override { return notYet("Input_rettangolo_ruotatoBXH"); }
-    int32_t PulisciSoloEntita() override { return notYet("PulisciSoloEntita"); }
+    int32_t PulisciSoloEntita() override
+    {
+        return call([&] { window().ClearEntitiesOnly(); });
+    }
     int32_t Input_Ellisse_5P() override { return notYet("Input_Ellisse_5P"); }
     int32_t EsportaEntitaLibereDIS(const QString &nomefileDis) override
     {

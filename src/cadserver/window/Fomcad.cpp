@@ -319,6 +319,8 @@ void TFormcad::Setup()
     m_clickSelects = 1;
     setWindowTitle(QStringLiteral("Kelvast CAD"));
     m_lastShift = 0;
+    m_vectorCopyViaFile = 0;
+    m_hiddenLineEngine = 0;
     m_dateHint = {};
     RepeatAction = nullptr;
     m_prompts.clear();
@@ -410,6 +412,16 @@ void TFormcad::NewDrawing(const QString &prototype)
         notAvailable(TranslateText(QStringLiteral("Apri disegno")));
     m_engine->ResetToNewDrawing();
     fillLayerList();
+    updateSurface(QRect());
+}
+
+void TFormcad::ClearEntitiesOnly()
+{
+    AbortCommand();
+    m_engine->DxfBackground.reset();
+    m_engine->ClearDxfFileList();
+    m_engine->NewDrawing();
+    m_engine->ApplyLayerVisibility();
     updateSurface(QRect());
 }
 

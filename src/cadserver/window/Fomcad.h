@@ -157,6 +157,10 @@ public:
     void ShowCurrentLayer(int32_t layer);
     void ResizeBottomBar(int layerListWidth, int coordinatePanelWidth);
     void SetHiddenLineEngine(int32_t engine) { m_hiddenLineEngine = engine; }
+    void SetVectorCopyViaFile(bool on) { m_vectorCopyViaFile = on ? 1 : 0; }
+    uint8_t VectorCopyViaFile() const { return m_vectorCopyViaFile; }
+    // Empties the drawing of its entities and attached files; settings and layers stay.
+    void ClearEntitiesOnly();
     int32_t HiddenLineEngine() const { return m_hiddenLineEngine; }
 
     // --- engine points the window and the client share (view coordinates)
@@ -293,6 +297,7 @@ private:
     int32_t m_backgroundColour = 0, m_rubberColour = 0, m_xorColour = ~0;
     uint8_t m_popupEnabled = 0;
     int32_t m_hiddenLineEngine = 0;
+    uint8_t m_vectorCopyViaFile = 0;
     bool m_snapGuideDrawn = false;
     QPoint m_snapGuidePixel;
     int m_promptLength = 0;

@@ -854,3 +854,51 @@ TEST_F(ComKelvastClient, ErasingAGroupLeavesDeletedSlotsUntilThePurge)
     cad->Da_Indice_A_Mem(entityCount() - 1, &last);
     EXPECT_EQ(last, after);
 }
+
+namespace {
+QList<int> viewChanges;
+void onViewChanged(int32_t code)
+{
+    viewChanges.append(code);
+}
+} // namespace
+
+TEST_F(ComKelvastClient, AViewPlaneThroughThreePointsTurnsTheViewWithoutTellingTheClient)
+{
+    bind();
+    viewChanges.clear();
+    ASSERT_EQ(cad->SetOleOnMouseEvent(CadEventChannel::OnClientViewChanged, reinterpret_cast<intptr_t>(&onViewChanged)), platform::S_OK);
+    double before = 0;
+    cad->MatriceVista(3, 3, &before);
+    EXPECT_EQ(before, 1.0);
+    // The vertical plane x = 0: the view looks along world X.
+    ASSERT_EQ(cad->ImpostaPianoVista(0, 0, 0, 0, 10, 0, 0, 0, 10), platform::S_OK);
+    double m33 = 1;
+    cad->MatriceVista(3, 3, &m33);
+    EXPECT_NEAR(m33, 0, 1e-9);
+    EXPECT_TRUE(viewChanges.isEmpty());
+    // The slot is back: a zoom to the extents is reported.
+    int32_t h = 0;
+    cad->traccia_retta(0, 0, 0, 0, 50, 50, 1, 0, &h);
+    cad->Zoom_ex();
+    EXPECT_TRUE(viewChanges.contains(2));
+    cad->SetOleOnMouseEvent(CadEventChannel::OnClientViewChanged, 0);
+}
+
+TEST_F(ComKelvastClient, ClearingTheEntitiesOnlyKeepsTheLayers)
+{
+    bind();
+    const int empty = entityCount();
+    int32_t h = 0;
+    cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &h);
+    cad->AnnotaStatoLayer(QStringLiteral("0"), true);
+    QString name;
+    bool on = false;
+    cad->Leggi_stato_Layer(9, &name, &on);
+    cad->AnnotaStatoLayer(name, false);
+    ASSERT_EQ(cad->PulisciSoloEntita(), platform::S_OK);
+    EXPECT_EQ(entityCount(), empty);
+    cad->Leggi_stato_Layer(9, &name, &on);
+    EXPECT_FALSE(on);
+    EXPECT_EQ(cad->put_BOOL_Copia_Vett_DIS(true), platform::S_OK);
+}
