@@ -1495,8 +1495,16 @@ void TFormcad::showContextMenu()
 int TFormcad::evaluateSnap(TRpoint &)
 {
     const uint32_t flags = m_engine->SnapFlags;
-    if (!(flags & kObjectSnapBits))
+    // Grid and ortho bend the cursor in the engine's snap evaluation, which this build lacks:
+    // the cursor stays free, and the user is told once rather than left to believe it snapped.
+    const bool bending = (flags & 0x30) != 0;
+    if (!(flags & kObjectSnapBits)) {
+        if (bending && !m_objectSnapWarned) {
+            m_objectSnapWarned = true;
+            ShowEngineMessage(TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : Snap"));
+        }
         return 1;
+    }
     // The object snaps come with the engine's snap evaluation; until then nothing is found.
     if (!m_objectSnapWarned) {
         m_objectSnapWarned = true;

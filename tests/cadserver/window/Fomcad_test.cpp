@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace kelvast;
@@ -376,4 +377,18 @@ TEST_F(CadWindow, CommandNumbersAreReadAfterThePrompt)
         EXPECT_EQ(form->ReadCommandInteger(QString::fromLatin1(c.text), n), c.ok) << c.text;
         EXPECT_EQ(n, c.integer) << c.text;
     }
+}
+
+TEST_F(CadWindow, AGridSnapThisBuildCannotApplyIsReportedNotPretended)
+{
+    form->show();
+    auto *grid = form->findChild<QToolButton *>(QStringLiteral("SnapGridbutt"));
+    ASSERT_NE(grid, nullptr);
+    grid->setChecked(true);
+    form->SnapLibbuttClick(grid);
+    QToolTip::hideText();
+    QTest::mouseMove(surface, QPoint(40, 40));
+    form->image1MouseMove(0, 40, 40);
+    EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral(" : Snap"))) << QToolTip::text().toStdString();
+    EXPECT_EQ(form->SnapResult(), 1);
 }
