@@ -1674,13 +1674,37 @@ void TFormcad::SnapLibbuttClick(QToolButton *sender)
         base &= ~uint32_t(0x4);
     else if (z == QLatin1String("Solid"))
         base |= 0x8;
-    if (found->bit & 0x8000 || found->bit & 0x80000 || found->bit & 0x100000) {
-        // The offset snaps ask their distances first; they come with the snap evaluation.
-        notAvailable(sender->toolTip());
+    // The offset snaps ask their distances first; a cancelled dialog keeps the distance and
+    // still sets the bit.
+    const QString offset = QStringLiteral("Offset   da un estremo ");
+    const QString ortho = QStringLiteral("Distanza Ortogonale   da un estremo ");
+    if (found->bit == 0x8000) {
+        askDistance(QString(), offset, m_engine->OffsetDistance);
+    } else if (found->bit == 0x80000) {
+        askDistance(QString(), ortho, m_engine->OffsetDistance);
+    } else if (found->bit == 0x100000) {
+        const QString caption = TranslateText(QStringLiteral("Valori Scostamento"));
+        if (askDistance(caption, offset, m_engine->OffsetDistance))
+            askDistance(caption, ortho, m_engine->OffsetDistance2);
     }
     sender->setChecked(true);
     m_engine->SnapFlags = base | found->bit;
     m_objectSnapWarned = false;
+}
+
+bool TFormcad::askDistance(const QString &caption, const QString &prompt, double &value)
+{
+    const QString label = TranslateText(prompt);
+    QString text = foundation::FloatToTextN(6, value);
+    const bool accepted = platform::dialogs::inputBox(this, caption.isEmpty() ? label : caption, label, text);
+    if (accepted) {
+        double v = 0;
+        if (foundation::TryTextToFloat(text.trimmed().replace(QLocale().decimalPoint(), QStringLiteral(".")), v) && v >= -1e10
+            && v <= 1e10)
+            value = v;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return accepted;
 }
 
 void TFormcad::SceltaSnapZChange()

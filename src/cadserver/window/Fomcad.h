@@ -239,6 +239,8 @@ private:
     void notAvailable(const QString &what);
     void commandNotAvailable(const QString &word, const QString &routine);
     int evaluateSnap(TRpoint &cursor);
+    // A distance asked in the number dialog; false when the user cancelled.
+    bool askDistance(const QString &caption, const QString &prompt, double &value);
     void setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor);
     void runCallbackMouseDown(Qt::MouseButton button, uint8_t shift);
     static int clientShift(uint8_t shift);
