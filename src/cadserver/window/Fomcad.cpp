@@ -293,6 +293,7 @@ void TFormcad::bindHandlers()
     connect(ui->FinestraSelbut, &QToolButton::clicked, this, [this] { FinestraSelbutClick(ui->FinestraSelbut); });
     connect(ui->FinestraDEselbut, &QToolButton::clicked, this, [this] { FinestraSelbutClick(ui->FinestraDEselbut); });
     connect(ui->AnnullaSelbut, &QToolButton::clicked, this, &TFormcad::AnnullaSelbutClick);
+    connect(ui->Snap_othoLocaleButt, &QToolButton::clicked, this, &TFormcad::Snap_othoLocaleButtClick);
     connect(ui->listalayer, &QComboBox::activated, this, &TFormcad::ListaLayerChange);
     connect(ui->buttTipoCoord, &QToolButton::clicked, this, &TFormcad::buttTipoCoordClick);
     connect(m_coordMenu, &QMenu::triggered, this, &TFormcad::MenuCoordAssoluteClick);
@@ -1758,6 +1759,19 @@ void TFormcad::ResizeBottomBar(int layerListWidth, int coordinatePanelWidth)
     ui->Panel_Coordinate->setFixedWidth(std::clamp(coordinatePanelWidth, 0, 16777215));
     ui->Toolbassa->layout()->invalidate();
     update();
+}
+
+void TFormcad::Snap_othoLocaleButtClick()
+{
+    if (ui->Snap_othoLocaleButt->isChecked()) {
+        // The two-point ortho-axis command comes with the editing commands: the button does not
+        // stay down over an axis that was never set.
+        notAvailable(TranslateText(QStringLiteral("Asse snap ORTO")));
+        ui->Snap_othoLocaleButt->setChecked(false);
+        return;
+    }
+    PrintCommandLine(QStringLiteral("Command :") + TranslateText(QStringLiteral("Disattivato Asse snap ORTO ")));
+    m_engine->OrthoAxis = TRpoint{1, 0, 0};
 }
 
 void TFormcad::ResetSnapModes()

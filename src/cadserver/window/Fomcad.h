@@ -142,6 +142,7 @@ public:
     void SnapLibbuttClick(QToolButton *sender);
     void SceltaSnapZChange();
     void ResetSnapModes();
+    void Snap_othoLocaleButtClick();
     void SetWorldCursorVisible(bool visible);
     void SetWorldCursor(const TRpoint &world);
     void SetDateHintMode(bool on, double minimumDate, double scale, double startDate);

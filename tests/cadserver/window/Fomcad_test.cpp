@@ -326,6 +326,23 @@ TEST_F(CadWindow, OffsetSnapsAskTheirDistancesAndKeepThemWhenCancelled)
     EXPECT_TRUE(dialogs.allUsed());
 }
 
+TEST_F(CadWindow, TheLocalOrthoButtonResetsTheAxisWhenItComesUp)
+{
+    auto *button = form->findChild<QToolButton *>(QStringLiteral("Snap_othoLocaleButt"));
+    ASSERT_NE(button, nullptr);
+    form->Engine().OrthoAxis = TRpoint{0, 1, 0};
+    button->setChecked(false);
+    form->Snap_othoLocaleButtClick();
+    EXPECT_EQ(form->CommandHistory().last(), QStringLiteral("Command :Disattivato Asse snap ORTO"));
+    EXPECT_EQ(form->Engine().OrthoAxis.x, 1);
+    EXPECT_EQ(form->Engine().OrthoAxis.y, 0);
+    // Going down needs the ortho-axis command: it says so and does not stay down.
+    button->setChecked(true);
+    form->Snap_othoLocaleButtClick();
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(form->CommandHistory().last().contains(QStringLiteral("Asse snap ORTO")));
+}
+
 TEST_F(CadWindow, CodesAreSilentWhileAStepRunsAndTheCloseCodeReachesTheMainReceiver)
 {
     QLineEdit receiver;
