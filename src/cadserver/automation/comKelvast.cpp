@@ -678,7 +678,7 @@ public:
     }
     int32_t SetFocusInput() override
     {
-        return call([&] { window().PrintCommandLine(QString()); });
+        return call([&] { window().FocusCommandLine(); });
     }
     int32_t DeselezionaEntitaCorrenti() override
     {

@@ -581,6 +581,11 @@ void TFormcad::SendEventCode(THandle window, int code)
 
 // --- command line ----------------------------------------------------------------------------------
 
+void TFormcad::FocusCommandLine()
+{
+    ui->Edit_INPUT->setFocus(Qt::OtherFocusReason);
+}
+
 void TFormcad::PrintCommandLine(const QString &text)
 {
     QComboBox *line = ui->Edit_INPUT;

@@ -84,6 +84,8 @@ public:
 
     // --- command line
     void PrintCommandLine(const QString &text);
+    // The command line takes the keyboard focus; its text and history stay as they are.
+    void FocusCommandLine();
     QString CommandLineText() const;
     int PromptLength() const { return m_promptLength; }
     QStringList CommandHistory() const;

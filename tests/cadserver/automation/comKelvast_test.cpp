@@ -171,6 +171,14 @@ TEST_F(ComKelvastClient, MembersBeforeInitFailExceptThoseThatNeedNoWindow)
     QString text;
     info->GetLastErrorText(&text);
     EXPECT_TRUE(text.contains(QStringLiteral("init_Cadform"))) << text.toStdString();
+    // The converters need no window: without a configured converter they fail for that reason.
+    for (const bool toDwg : {true, false}) {
+        const QString name = QDir::temp().filePath(toDwg ? QStringLiteral("kv_none.dxf") : QStringLiteral("kv_none.dwg"));
+        EXPECT_TRUE(platform::failed(toDwg ? cad->TrasformaDXFtoDWG(name) : cad->TrasformaDWGtoDXF(name)));
+        info->GetLastErrorText(&text);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(text.contains(QStringLiteral("init_Cadform"))) << text.toStdString();
+    }
 }
 
 TEST_F(ComKelvastClient, InitCadformEmbedsABorderlessChildOfTheHost)
@@ -901,4 +909,18 @@ TEST_F(ComKelvastClient, ClearingTheEntitiesOnlyKeepsTheLayers)
     cad->Leggi_stato_Layer(9, &name, &on);
     EXPECT_FALSE(on);
     EXPECT_EQ(cad->put_BOOL_Copia_Vett_DIS(true), platform::S_OK);
+}
+
+TEST_F(ComKelvastClient, FocusOnTheCommandLineLeavesItsHistoryAlone)
+{
+    bind();
+    for (int i = 0; i < 12; ++i)
+        cad->VisualizzaSuStringaComando(QStringLiteral("Riga %1").arg(i));
+    auto *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(line, nullptr);
+    const int count = line->count();
+    const QString first = line->itemText(0);
+    ASSERT_EQ(cad->SetFocusInput(), platform::S_OK);
+    EXPECT_EQ(line->count(), count);
+    EXPECT_EQ(line->itemText(0), first);
 }
