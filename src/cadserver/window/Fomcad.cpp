@@ -184,7 +184,7 @@ TFormcad *TFormcad::CreateHosted(QWidget *owner, bool border, THandle parentHand
     } else {
         QWidget *parent = platform::winmsg::widgetOf(parentHandle);
         if (!parent)
-            throw std::runtime_error("the parent window does not exist");
+            throw drawing::EPlotraException(TranslateText(QStringLiteral("La finestra contenitore non esiste")));
         form = new TFormcad(parent, Qt::Widget);
         form->m_parentHandle = parentHandle;
         if (border) {

@@ -209,6 +209,11 @@ TEST_F(ComKelvastClient, AParentHandleOfNoWindowFailsAndZeroMakesATopLevelWindow
     THwnd window = 0;
     EXPECT_TRUE(platform::failed(cad->init_Cadform(0x7FFFFFFFFFFF, false, &window)));
     EXPECT_EQ(window, 0);
+    TComPtr<IKelvastErrorInfo> info;
+    ASSERT_EQ(cad.queryInterface(info), platform::S_OK);
+    QString text;
+    info->GetLastErrorText(&text);
+    EXPECT_EQ(text, QStringLiteral("La finestra contenitore non esiste"));
     ASSERT_EQ(cad->init_Cadform(0, false, &window), platform::S_OK);
     QWidget *w = platform::winmsg::widgetOf(window);
     ASSERT_NE(w, nullptr);
