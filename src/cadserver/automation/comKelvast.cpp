@@ -6,12 +6,16 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
 #include "drawing/core/Cadtypes.h"
+#include "drawing/core/cad_utility.h"
 #include "drawing/core/NRPTraduci.h"
+#include "platform/core/folders.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QtDebug>
+#include <algorithm>
 #include <cmath>
 
 namespace kelvast {
@@ -674,7 +678,7 @@ public:
     }
     int32_t SetFocusInput() override
     {
-        return call([&] { window().PrintCommandLine(QString()); });
+        return call([&] { window().FocusCommandLine(); });
     }
     int32_t DeselezionaEntitaCorrenti() override
     {
@@ -783,6 +787,7 @@ public:
             if (layer < 0)
                 return;
             engine().CurrentLayer = layer;
+            window().ShowCurrentLayer(layer);
         });
     }
     int32_t Leggi_stato_Layer(int32_t layer, QString *nomeLayer, bool *Value) override
@@ -848,7 +853,15 @@ public:
     int32_t Salva_disegno(const QString & /*nomef*/) override { return notYet("Salva_disegno"); }
     int32_t Apri_disegno(const QString & /*nomef*/, const QString & /*proto*/) override { return notYet("Apri_disegno"); }
     int32_t Apri_disegno_riga_comando(const QString & /*nomef*/) override { return notYet("Apri_disegno_riga_comando"); }
-    int32_t Zoom_finestra(double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/) override { return notYet("Zoom_finestra"); }
+    int32_t Zoom_finestra(double x1, double y1, double x2, double y2) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            Tcadeng &e = w.Engine();
+            e.ZoomWindow(TRpoint{x1, y1, e.DefaultZ}, TRpoint{x2, y2, e.DefaultZ}, 2);
+            w.Surface()->update();
+        });
+    }
     int32_t set_Tab_Modifica(bool /*bflag*/) override { return notYet("set_Tab_Modifica"); }
     int32_t set_Tab_VXK(bool /*bflag*/) override { return notYet("set_Tab_VXK"); }
     int32_t setta_stampante() override { return notYet("setta_stampante"); }
@@ -870,47 +883,267 @@ public:
     int32_t numero_simboli(int32_t * /*Value*/) override { return notYet("numero_simboli"); }
     int32_t seleziona_Gruppo_vicino(double /*x*/, double /*y*/, double /*z*/, const QString & /*nome_gruppo*/, int32_t * /*Value*/) override { return notYet("seleziona_Gruppo_vicino"); }
     int32_t seleziona_Gruppo_da_Testa(int32_t /*testa*/, int32_t * /*Value*/) override { return notYet("seleziona_Gruppo_da_Testa"); }
-    int32_t estrai_nome_gruppo_da_testa(int32_t /*testa*/, QString * /*Value*/) override { return notYet("estrai_nome_gruppo_da_testa"); }
-    int32_t Elimina_Gruppo_entita(int32_t /*loc_mem*/) override { return notYet("Elimina_Gruppo_entita"); }
+    int32_t estrai_nome_gruppo_da_testa(int32_t testa, QString *Value) override
+    {
+        return call([&] {
+            put(Value, QString());
+            const drawing::TEntityRecord *head = groupHead(testa);
+            if (head)
+                *Value = head->groupName();
+        });
+    }
+    int32_t Elimina_Gruppo_entita(int32_t loc_mem) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            const int32_t index = loc_mem > 0 ? indexOfHandle(loc_mem) : -1;
+            if (index < 0)
+                return;
+            Tcadeng &e = w.Engine();
+            const int32_t last = groupEnd(index);
+            if (last < 0)
+                return;
+            // Off the screen first: the slots are gone afterwards.
+            for (int32_t i = index; i <= last; ++i)
+                if (const drawing::TEntityRecord *r = e.Entities->RecordAt(i))
+                    if (r->type() != drawing::etDeleted)
+                        e.EraseRecord(*r, i, false);
+            e.DeleteGroup(index);
+            e.Modified = 1;
+            w.Surface()->update();
+        });
+    }
     int32_t Esplodi_Gruppo_entita(int32_t /*loc_mem*/) override { return notYet("Esplodi_Gruppo_entita"); }
     int32_t Oleset_dir_VXK(const QString & /*a_dir_dati_vxk*/, const QString & /*a_dir_prog_vxk*/) override { return notYet("Oleset_dir_VXK"); }
     int32_t GruppoDaDXF(const QString & /*NomeDxf*/, double /*Xi*/, double /*Yi*/, double /*Zi*/, double /*Angolo*/, double /*sx*/, double /*sy*/, double /*sz*/, int32_t * /*Value*/) override { return notYet("GruppoDaDXF"); }
-    int32_t TrasformaDXFtoDWG(const QString & /*nomefiles*/) override { return notYet("TrasformaDXFtoDWG"); }
-    int32_t SvuotaListaFilesDXF() override { return notYet("SvuotaListaFilesDXF"); }
-    int32_t AggiungiInListaFilesDXF(const QString & /*NomeDxf*/) override { return notYet("AggiungiInListaFilesDXF"); }
-    int32_t put_BOOL_Copia_Vett_DIS(bool /*Value*/) override { return notYet("put_BOOL_Copia_Vett_DIS"); }
-    int32_t TrasformaDWGtoDXF(const QString & /*nomefiles*/) override { return notYet("TrasformaDWGtoDXF"); }
+    int32_t TrasformaDXFtoDWG(const QString &nomefiles) override
+    {
+        return call([&] { convert(nomefiles, true); });
+    }
+    int32_t SvuotaListaFilesDXF() override
+    {
+        return call([&] { engine().ClearDxfFileList(); });
+    }
+    int32_t AggiungiInListaFilesDXF(const QString &NomeDxf) override
+    {
+        return call([&] { engine().RegisterDxfFile(NomeDxf, -1); });
+    }
+    int32_t put_BOOL_Copia_Vett_DIS(bool Value) override
+    {
+        return call([&] { window().SetVectorCopyViaFile(Value); });
+    }
+    int32_t TrasformaDWGtoDXF(const QString &nomefiles) override
+    {
+        return call([&] { convert(nomefiles, false); });
+    }
     int32_t Comando_Seleziona_ed_EstraiPunti() override { return notYet("Comando_Seleziona_ed_EstraiPunti"); }
-    int32_t ImpostaPianoVista(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/) override { return notYet("ImpostaPianoVista"); }
+    int32_t ImpostaPianoVista(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            Tcadeng &e = w.Engine();
+            // The client asked for this view: it is not told about it, even when a step raises.
+            drawing::TClientCallbacks &callbacks = drawing::ClientCallbacks();
+            const auto saved = callbacks.OnClientViewChanged;
+            callbacks.OnClientViewChanged = nullptr;
+            struct TRestore {
+                drawing::TClientCallbacks &callbacks;
+                std::function<void(int32_t)> proc;
+                ~TRestore() { callbacks.OnClientViewChanged = proc; }
+            } restore{callbacks, saved};
+            const TRpoint points[3] = {view(x1, y1, z1), view(x2, y2, z2), view(x3, y3, z3)};
+            for (int32_t n = 1; n <= 3; ++n)
+                e.SetViewPlaneStep(e.ReferencePoint, points[n - 1], n);
+            w.Surface()->update();
+        });
+    }
     int32_t LineeNascoste(int32_t /*LayerNascoste*/) override { return notYet("LineeNascoste"); }
-    int32_t Query_Id_Entita(int32_t /*indice*/, int32_t * /*layer*/, QString * /*nomeLayer*/, int32_t * /*tipo*/, bool * /*Value*/) override { return notYet("Query_Id_Entita"); }
-    int32_t QEntita_AS_Testo(QString * /*testo*/, double * /*DIM*/, double * /*rot*/) override { return notYet("QEntita_AS_Testo"); }
+    int32_t Query_Id_Entita(int32_t indice, int32_t *layer, QString *nomeLayer, int32_t *tipo, bool *Value) override
+    {
+        return call([&] {
+            put(Value, false);
+            put(nomeLayer, QString());
+            Tcadeng &e = engine();
+            if (!e.Entities || indice < 0 || indice > e.Entities->LastIndex())
+                return;
+            const drawing::TEntityRecord *r = e.Entities->RecordAt(indice);
+            if (!r)
+                return;
+            const int32_t code = loadQuery(*r);
+            *Value = true;
+            put(layer, m_query.layer());
+            const int32_t l = m_query.layer();
+            if (l >= 0 && l < 1000)
+                *nomeLayer = (*e.Layers)[static_cast<size_t>(l)].name();
+            put(tipo, code);
+        });
+    }
+    int32_t QEntita_AS_Testo(QString *testo, double *DIM, double *rot) override
+    {
+        return call([&] {
+            const bool text = m_query.type() == drawing::etText;
+            put(testo, text ? m_query.text() : QString());
+            put(DIM, text ? m_query.textHeight() : 1.0);
+            put(rot, text ? m_query.textAngle() : 0.0);
+        });
+    }
     int32_t Seleziona_entita_Baricentro(double /*x*/, double /*y*/, int32_t /*tipoentita*/, int32_t /*layerattivo*/, int32_t * /*Value*/) override { return notYet("Seleziona_entita_Baricentro"); }
-    int32_t Setta_Z_snap(int32_t /*TipoZSnap*/, int32_t * /*Value*/) override { return notYet("Setta_Z_snap"); }
+    int32_t Setta_Z_snap(int32_t TipoZSnap, int32_t *Value) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            const int shown = w.ZSnapIndex();
+            put(Value, int32_t(shown));
+            if (TipoZSnap >= 0 && TipoZSnap < w.ZSnapCount() && TipoZSnap != shown)
+                w.ChooseZSnap(TipoZSnap);
+        });
+    }
     int32_t ApriNrpNAvigatore(int32_t /*flagPvista*/, bool /*flagSpigoli*/, bool /*flagLuce*/) override { return notYet("ApriNrpNAvigatore"); }
     int32_t set_Tab_SLQ(bool /*bflag*/) override { return notYet("set_Tab_SLQ"); }
     int32_t Specchia_oggetti(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, bool /*FlagCopia*/, bool /*FlagSpecchiaTesto*/) override { return notYet("Specchia_oggetti"); }
     int32_t ComandoSelezionaEntita() override { return notYet("ComandoSelezionaEntita"); }
-    int32_t QEntita_AS_Arco_cerchio(double * /*xc*/, double * /*yc*/, double * /*zc*/, double * /*raggio*/, double * /*ango*/, double * /*angf*/) override { return notYet("QEntita_AS_Arco_cerchio"); }
+    int32_t QEntita_AS_Arco_cerchio(double *xc, double *yc, double *zc, double *raggio, double *ango, double *angf) override
+    {
+        return call([&] {
+            if (m_query.type() != drawing::etShape)
+                return;
+            TRpoint c = m_query.p4();
+            engine().ViewToWorld(c);
+            put(xc, c.x);
+            put(yc, c.y);
+            put(zc, c.z);
+            put(raggio, m_query.radius());
+            put(ango, m_query.startAngle());
+            put(angf, m_query.sweep());
+        });
+    }
     int32_t Comando_Seleziona_ed_EstraiPuntiEx(int32_t /*Nsudd*/) override { return notYet("Comando_Seleziona_ed_EstraiPuntiEx"); }
     int32_t set_ComandiTabVXK(int32_t /*FlagComandi*/, bool /*PrimoPiano*/) override { return notYet("set_ComandiTabVXK"); }
     int32_t set_Tab_NRP(bool /*visualizza*/, bool /*PrimoPiano*/) override { return notYet("set_Tab_NRP"); }
     int32_t Carica_ScaricaDXFSfondo(const QString & /*nomefile*/) override { return notYet("Carica_ScaricaDXFSfondo"); }
     int32_t CopiaBoxToClipB_EMF(double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/, bool /*Bianco_nero*/, int32_t * /*Value*/) override { return notYet("CopiaBoxToClipB_EMF"); }
     int32_t AggiungiDXFDWGSoloEntita(const QString & /*nomefile*/) override { return notYet("AggiungiDXFDWGSoloEntita"); }
-    int32_t QEntita_AS_Blocco(QString * /*nome*/, int32_t * /*gestore*/, int32_t * /*WDato1*/, int32_t * /*WDato2*/, int32_t * /*WDato3*/, int32_t * /*LDato4*/, double * /*FDato5*/) override { return notYet("QEntita_AS_Blocco"); }
-    int32_t CreaDatiRaw(int32_t /*layer*/, int32_t /*dimmem*/, const void * /*Pmemoria*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("CreaDatiRaw"); }
-    int32_t LeggiDatiRawDaSelezioneCorrente(void * /*Pmemoria*/, int32_t * /*Value*/) override { return notYet("LeggiDatiRawDaSelezioneCorrente"); }
-    int32_t DimDatiRawDaSelezione(int32_t * /*Value*/) override { return notYet("DimDatiRawDaSelezione"); }
-    int32_t EstraiDatiRotTraslazioneDaSelezioneCorrente(double * /*xo*/, double * /*yo*/, double * /*zo*/, double * /*sx*/, double * /*sy*/, double * /*sz*/, double * /*AngXy*/, bool * /*Value*/) override { return notYet("EstraiDatiRotTraslazioneDaSelezioneCorrente"); }
+    int32_t QEntita_AS_Blocco(QString *nome, int32_t *gestore, int32_t *WDato1, int32_t *WDato2, int32_t *WDato3, int32_t *LDato4,
+                              double *FDato5) override
+    {
+        return call([&] {
+            const bool head = m_query.type() == drawing::etGroupHead;
+            auto word = [&](int offset) { return head ? int32_t(m_query.bytes[offset] | (m_query.bytes[offset + 1] << 8)) : 0; };
+            put(nome, head ? m_query.groupName() : QString());
+            put(gestore, head ? m_query.groupOwner() : 0);
+            put(WDato1, word(114));
+            put(WDato2, word(116));
+            put(WDato3, word(118));
+            put(LDato4, head ? m_query.int32At(120) : 0);
+            put(FDato5, head ? m_query.doubleAt(124) : 0.0);
+        });
+    }
+    int32_t CreaDatiRaw(int32_t layer, int32_t dimmem, const void *Pmemoria, int32_t flag_modo, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            if ((flag_modo != 0 && flag_modo != 1) || dimmem <= 0 || !Pmemoria)
+                return;
+            QBuffer stream;
+            stream.setData(static_cast<const char *>(Pmemoria), dimmem);
+            stream.open(QIODevice::ReadOnly);
+            const int32_t index = w.Engine().AddRawData(layer, &stream, flag_modo == 0);
+            if (flag_modo == 0 && index >= 0) {
+                w.Engine().Modified = 1;
+                *Value = w.Engine().Entities->HandleAt(index);
+            }
+        });
+    }
+    int32_t LeggiDatiRawDaSelezioneCorrente(void *Pmemoria, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            Tcadeng &e = engine();
+            QBuffer stream;
+            stream.open(QIODevice::ReadWrite);
+            const int32_t count = e.ReadRawData(e.Selection, &stream);
+            *Value = count;
+            if (Pmemoria && count > 0) {
+                const QByteArray &data = stream.data();
+                std::copy_n(data.constData(), std::min<qsizetype>(count, data.size()), static_cast<char *>(Pmemoria));
+            }
+        });
+    }
+    int32_t DimDatiRawDaSelezione(int32_t *Value) override
+    {
+        return LeggiDatiRawDaSelezioneCorrente(nullptr, Value);
+    }
+    int32_t EstraiDatiRotTraslazioneDaSelezioneCorrente(double *xo, double *yo, double *zo, double *sx, double *sy, double *sz,
+                                                        double *AngXy, bool *Value) override
+    {
+        return call([&] {
+            Tcadeng &e = engine();
+            TRpoint origin, unitZ, unitY, unitX;
+            double scaleX = 1, scaleY = 1, scaleZ = 1, angle = 0;
+            const bool found = e.ReadGroupPlacement(e.Selection, origin, scaleZ, scaleY, scaleX, angle, unitZ, unitY, unitX);
+            put(xo, origin.x);
+            put(yo, origin.y);
+            put(zo, origin.z);
+            put(sx, scaleX);
+            put(sy, scaleY);
+            put(sz, scaleZ);
+            put(AngXy, angle);
+            put(Value, found);
+        });
+    }
     int32_t traccia_quotaturaAngolare(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/, double /*x4*/, double /*y4*/, double /*z4*/, const QString & /*prefisso*/, const QString & /*postfisso*/, bool /*flag_off*/, double /*DIM*/, double /*raggio*/, bool /*flag_blocco*/, int32_t /*cifre*/, int32_t /*layer*/, int32_t /*tipoq*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("traccia_quotaturaAngolare"); }
-    int32_t QEntita_AS_3DFace_Solid(int32_t * /*Spigoli*/, int32_t * /*pieno*/) override { return notYet("QEntita_AS_3DFace_Solid"); }
-    int32_t QEntita_AS_Point(int32_t * /*numero*/, double * /*DIM*/) override { return notYet("QEntita_AS_Point"); }
-    int32_t SettaPropFontDefault(int32_t /*punti*/, bool /*italico*/, bool /*Grassetto*/) override { return notYet("SettaPropFontDefault"); }
+    int32_t QEntita_AS_3DFace_Solid(int32_t *Spigoli, int32_t *pieno) override
+    {
+        return call([&] {
+            const bool face = m_query.type() == drawing::etShape && (m_query.flags() & (drawing::kShapeSolid | drawing::kShapeFace)) != 0;
+            put(Spigoli, face ? int32_t(~m_query.flags() & 0x0F) : 0);
+            put(pieno, face ? int32_t(m_query.fill()) : 0);
+        });
+    }
+    int32_t QEntita_AS_Point(int32_t *numero, double *DIM) override
+    {
+        return call([&] {
+            const bool node = m_query.type() == drawing::etNode;
+            put(numero, node ? m_query.int32At(drawing::TEntityRecord::kOffNodeNumber) : 0);
+            put(DIM, node ? m_query.nodeSize() : 0.0);
+        });
+    }
+    int32_t SettaPropFontDefault(int32_t, bool italico, bool Grassetto) override
+    {
+        return call([&] {
+            drawing::TLogFontA &font = engine().DefaultFont;
+            font.setInt32At(drawing::TLogFontA::kOffWeight, Grassetto ? 700 : 0);
+            font.bytes[drawing::TLogFontA::kOffItalic] = italico ? 0xFF : 0;
+        });
+    }
     int32_t ImmagineBmpDaSfondo(const QString & /*nomefile*/, bool /*FlagJpeg*/) override { return notYet("ImmagineBmpDaSfondo"); }
     int32_t RunListaBlocchiDXF() override { return notYet("RunListaBlocchiDXF"); }
     int32_t Esegui_InserisciSIMBOLO() override { return notYet("Esegui_InserisciSIMBOLO"); }
-    int32_t Cancella_Gruppo_entita(int32_t /*loc_mem*/) override { return notYet("Cancella_Gruppo_entita"); }
+    int32_t Cancella_Gruppo_entita(int32_t loc_mem) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            const int32_t index = loc_mem > 0 ? indexOfHandle(loc_mem) : -1;
+            if (index < 0)
+                return;
+            Tcadeng &e = w.Engine();
+            const int32_t last = groupEnd(index);
+            if (last < 0)
+                return;
+            // The records stay as deleted slots, so every handle and index keeps its meaning
+            // until the next purge.
+            e.EmptySelection();
+            for (int32_t i = index; i <= last; ++i)
+                if (const drawing::TEntityRecord *r = e.Entities->RecordAt(i)) {
+                    const drawing::TEntityRecord copy = *r;
+                    if (copy.type() != drawing::etDeleted)
+                        e.EraseRecord(copy, i, true);
+                }
+            e.Modified = 1;
+            w.Surface()->update();
+        });
+    }
     int32_t RichiestaChiusura(bool * /*Value*/) override { return notYet("RichiestaChiusura"); }
     int32_t ApriContorniSezioniVXK(int32_t * /*Value*/) override { return notYet("ApriContorniSezioniVXK"); }
     int32_t ChiudiContorniSezioniVXK() override { return notYet("ChiudiContorniSezioniVXK"); }
@@ -920,20 +1153,83 @@ public:
     int32_t CopiaDisegnoToClipB_EMF(bool /*Bianco_nero*/, int32_t * /*Value*/) override { return notYet("CopiaDisegnoToClipB_EMF"); }
     int32_t FiltroSnap(int32_t /*tipoSnap*/, double /*xf*/, double /*yf*/, double /*zf*/, double * /*xp*/, double * /*yp*/, double * /*zp*/, double /*dimMirino*/, int32_t * /*nlineeguida*/, int32_t * /*Value*/) override { return notYet("FiltroSnap"); }
     int32_t Stato_AttivazioneBlocco(int32_t /*testa*/, bool /*stato*/) override { return notYet("Stato_AttivazioneBlocco"); }
-    int32_t QueryEntitaGuida(int32_t /*indice*/, int32_t * /*tipo*/) override { return notYet("QueryEntitaGuida"); }
+    int32_t QueryEntitaGuida(int32_t indice, int32_t *tipo) override
+    {
+        return call([&] {
+            put(tipo, int32_t(-1));
+            const TFeedbackRecords &guide = engine().FeedbackRecords;
+            const int32_t count = std::min<int32_t>(guide.count, static_cast<int32_t>(guide.records.size()));
+            if (indice < 1 || indice > count)
+                return;
+            const int32_t code = loadQuery(guide.records[static_cast<size_t>(indice - 1)]);
+            *tipo = code == drawing::etGroupHead || code == drawing::etGroupEnd ? -1 : code;
+        });
+    }
     int32_t ColoreSfondoB_W(bool /*Nero*/) override { return notYet("ColoreSfondoB_W"); }
     int32_t Trova_Blocco_Pick(double /*x*/, double /*y*/, double /*z*/, int32_t * /*Value*/) override { return notYet("Trova_Blocco_Pick"); }
-    int32_t Traccia_Cerchio_Xor(double /*xc*/, double /*yc*/, double /*zc*/, double /*raggio*/, int32_t * /*Value*/) override { return notYet("Traccia_Cerchio_Xor"); }
-    int32_t LiberaSnap() override { return notYet("LiberaSnap"); }
+    int32_t Traccia_Cerchio_Xor(double xc, double yc, double zc, double raggio, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            const double r = raggio < 0 ? std::fabs(raggio * w.Engine().UnitsPerPixel) : raggio;
+            // A turn keeps lengths: the point at the radius along world X lies at the radius in the
+            // view too, so the circle is built in the view plane around the turned centre.
+            const TRpoint c = view(xc, yc, zc);
+            drawing::TEntityRecord record;
+            w.Engine().AddCircle3P(TRpoint{c.x + r, c.y, c.z}, TRpoint{c.x, c.y + r, c.z}, TRpoint{c.x - r, c.y, c.z}, -1, false, false,
+                                   record);
+            if (!(record.radius() >= 1e-10))
+                return;
+            record.setLayer(0);
+            w.DrawXorRecord(record);
+        });
+    }
+    int32_t LiberaSnap() override
+    {
+        return call([&] { window().ResetSnapModes(); });
+    }
     int32_t HideToolbar() override { return notYet("HideToolbar"); }
     int32_t EseguiClickToolbar(int32_t /*toolbar*/, int32_t /*Comando*/, QString * /*Value*/) override { return notYet("EseguiClickToolbar"); }
-    int32_t Purge() override { return notYet("Purge"); }
+    int32_t Purge() override
+    {
+        return call([&] { engine().Purge(); });
+    }
     int32_t CreaReticoloVista(int32_t /*tipo*/, int32_t /*layer*/, int32_t /*cifre*/, bool /*Blocco*/, double /*denomscala*/, double /*Dimtesto*/, double /*dimsimb*/, double /*passo*/, double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/, int32_t /*flag_modo*/, int32_t * /*Value*/) override { return notYet("CreaReticoloVista"); }
-    int32_t ImpostaPDL3P(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*x3*/, double /*y3*/, double /*z3*/, bool /*flagZoomex*/) override { return notYet("ImpostaPDL3P"); }
-    int32_t RidimensionaBarraComandi(int32_t /*LargLayerList*/, int32_t /*LargCoordPan*/) override { return notYet("RidimensionaBarraComandi"); }
-    int32_t AggiungiEntitaDxf(const QString & /*nome*/, bool /*flag2d*/, double /*quota2d*/) override { return notYet("AggiungiEntitaDxf"); }
-    int32_t AggiungiEntitaDXF_TO_VXK(const QString & /*nome*/, bool /*flag2d*/, double /*quota2d*/) override { return notYet("AggiungiEntitaDXF_TO_VXK"); }
-    int32_t ModificaStatoLayer(const QString & /*nome*/, bool /*attivo*/, bool /*AggiornaDatabase*/) override { return notYet("ModificaStatoLayer"); }
+    int32_t ImpostaPDL3P(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3,
+                         bool flagZoomex) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            w.Engine().SetWorkPlane3P(TRpoint{x1, y1, z1}, TRpoint{x2, y2, z2}, flagZoomex, TRpoint{x3, y3, z3});
+            w.Surface()->update();
+        });
+    }
+    int32_t RidimensionaBarraComandi(int32_t LargLayerList, int32_t LargCoordPan) override
+    {
+        return call([&] { window().ResizeBottomBar(LargLayerList, LargCoordPan); });
+    }
+    int32_t AggiungiEntitaDxf(const QString &nome, bool flag2d, double quota2d) override
+    {
+        return call([&] { appendFile(nome, [&](Tcadeng &e, const QString &file) { e.AppendDxfEntities(file, flag2d, quota2d); }); });
+    }
+    int32_t AggiungiEntitaDXF_TO_VXK(const QString &nome, bool flag2d, double quota2d) override
+    {
+        return call([&] { appendFile(nome, [&](Tcadeng &e, const QString &file) { e.AppendDxfStructuralLayers(file, flag2d, quota2d); }); });
+    }
+    int32_t ModificaStatoLayer(const QString &nome, bool attivo, bool AggiornaDatabase) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            Tcadeng &e = w.Engine();
+            const int32_t layer = e.LayerIndexByName(nome);
+            if (layer >= 0 && layer < 1000)
+                (*e.Layers)[static_cast<size_t>(layer)].setVisible(attivo ? 1 : 0);
+            w.RefreshLayerList();
+            if (AggiornaDatabase)
+                e.ApplyLayerVisibility();
+        });
+    }
     int32_t InpuRettangoloRuotato() override { return notYet("InpuRettangoloRuotato"); }
     int32_t InpuRettangoloRuotato_Selezione() override { return notYet("InpuRettangoloRuotato_Selezione"); }
     int32_t PickRettangoloRuotato(double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/, double /*x3*/, double /*y3*/, int32_t /*flagCross*/) override { return notYet("PickRettangoloRuotato"); }
@@ -941,34 +1237,138 @@ public:
     int32_t SostituisciTestoInSelezione(const QString & /*nomefield*/, const QString & /*valore*/, int32_t * /*Value*/) override { return notYet("SostituisciTestoInSelezione"); }
     int32_t SelezionaBlocchiDaNome(const QString & /*nomeblocco*/) override { return notYet("SelezionaBlocchiDaNome"); }
     int32_t EliminaMemoriaSelezioneCorrente() override { return notYet("EliminaMemoriaSelezioneCorrente"); }
-    int32_t EsportaEntitaLibere_DXF(const QString & /*nomefile*/) override { return notYet("EsportaEntitaLibere_DXF"); }
-    int32_t ClippingZPDL(double /*dzn*/, double /*dzp*/) override { return notYet("ClippingZPDL"); }
-    int32_t ResetClippingZPDL() override { return notYet("ResetClippingZPDL"); }
+    int32_t EsportaEntitaLibere_DXF(const QString &nomefile) override
+    {
+        return call([&] { engine().ExportFreeEntitiesDxf(nomefile, false); });
+    }
+    int32_t ClippingZPDL(double dzn, double dzp) override
+    {
+        return call([&] { engine().ClipZAroundWorkPlane(dzn, dzp); });
+    }
+    int32_t ResetClippingZPDL() override
+    {
+        return call([&] { engine().ResetZClipping(); });
+    }
     int32_t PickPdl3P() override { return notYet("PickPdl3P"); }
     int32_t SettaScalaSimboliDefault(double /*scala*/) override { return notYet("SettaScalaSimboliDefault"); }
     int32_t StruttureParaMetricheFlagSolidifica(bool * /*Value*/) override { return notYet("StruttureParaMetricheFlagSolidifica"); }
     int32_t StruttureParametricheVisibile(bool /*visibile*/) override { return notYet("StruttureParametricheVisibile"); }
-    int32_t AggiungiInListaFileDxfEX(const QString & /*NomeDxf*/, double /*scala*/) override { return notYet("AggiungiInListaFileDxfEX"); }
+    int32_t AggiungiInListaFileDxfEX(const QString &NomeDxf, double scala) override
+    {
+        return call([&] { engine().RegisterDxfFileEx(NomeDxf, -1, scala); });
+    }
     int32_t TrasformaDis2D() override { return notYet("TrasformaDis2D"); }
-    int32_t SetMotoreHideLine(int32_t /*Engine*/) override { return notYet("SetMotoreHideLine"); }
-    int32_t SettaRimozioneLinee3D(bool /*modo3D*/) override { return notYet("SettaRimozioneLinee3D"); }
+    int32_t SetMotoreHideLine(int32_t Engine) override
+    {
+        return call([&] { window().SetHiddenLineEngine(Engine); });
+    }
+    int32_t SettaRimozioneLinee3D(bool modo3D) override
+    {
+        return call([&] { engine().HiddenLine3D = modo3D ? 1 : 0; });
+    }
     int32_t EstraiInerziedaDisegno_EX(double * /*Areat*/, double * /*CoorXg*/, double * /*CoorYg*/, double * /*IxP*/, double * /*IyP*/, double * /*Sxt*/, double * /*Syt*/, double * /*rx*/, double * /*ry*/, double * /*perimt*/, double * /*Fi*/, double * /*Wx*/, double * /*Wy*/, double * /*IxG*/, double * /*IyG*/, double * /*IxyG*/, double * /*Jt*/, double * /*Chix*/, double * /*Chiy*/, double * /*Chixy*/, double * /*Xt*/, double * /*Yt*/, double * /*Wt*/, bool * /*Value*/) override { return notYet("EstraiInerziedaDisegno_EX"); }
-    int32_t Traccia_QuadW_Xor(double /*xc*/, double /*yc*/, double /*zc*/, double /*lato*/, int32_t * /*Value*/) override { return notYet("Traccia_QuadW_Xor"); }
+    int32_t Traccia_QuadW_Xor(double xc, double yc, double zc, double lato, int32_t *Value) override
+    {
+        return call([&] {
+            put(Value, int32_t(-1));
+            TFormcad &w = window();
+            const double side = lato < 0 ? std::fabs(lato * w.Engine().UnitsPerPixel) : lato;
+            if (!(side > 0) || !std::isfinite(side))
+                return;
+            const double h = side / 2;
+            drawing::TEntityRecord record;
+            w.DrawFace4(TRpoint{xc - h, yc - h, zc}, TRpoint{xc + h, yc - h, zc}, TRpoint{xc + h, yc + h, zc}, TRpoint{xc - h, yc + h, zc}, -1,
+                        false, false, record);
+            record.setLayer(0);
+            w.DrawXorRecord(record);
+        });
+    }
     int32_t Input_rettangolo_ruotatoBXH(bool /*centrato*/) override { return notYet("Input_rettangolo_ruotatoBXH"); }
-    int32_t PulisciSoloEntita() override { return notYet("PulisciSoloEntita"); }
+    int32_t PulisciSoloEntita() override
+    {
+        return call([&] { window().ClearEntitiesOnly(); });
+    }
     int32_t Input_Ellisse_5P() override { return notYet("Input_Ellisse_5P"); }
-    int32_t EsportaEntitaLibereDIS(const QString & /*nomefileDis*/) override { return notYet("EsportaEntitaLibereDIS"); }
-    int32_t Aggiungi_Entita_Dis(const QString & /*nome*/, bool /*flag2d*/, double /*quota2d*/) override { return notYet("Aggiungi_Entita_Dis"); }
+    int32_t EsportaEntitaLibereDIS(const QString &nomefileDis) override
+    {
+        return call([&] { ExportFreeEntitiesDis(engine(), nomefileDis); });
+    }
+    int32_t Aggiungi_Entita_Dis(const QString &nome, bool flag2d, double quota2d) override
+    {
+        return call([&] { appendFile(nome, [&](Tcadeng &e, const QString &file) { e.AppendDisEntities(file, flag2d, quota2d); }); });
+    }
     int32_t Input_Griglia_vista() override { return notYet("Input_Griglia_vista"); }
-    int32_t Nascondi_Entita_libere(bool /*nascondi*/) override { return notYet("Nascondi_Entita_libere"); }
-    int32_t Stato_Visibilita_Entita_libere(bool * /*Value*/) override { return notYet("Stato_Visibilita_Entita_libere"); }
-    int32_t Salva_leggi_WCP(const QString & /*nomefile*/, int32_t /*Comando*/) override { return notYet("Salva_leggi_WCP"); }
+    int32_t Nascondi_Entita_libere(bool nascondi) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            Tcadeng &e = w.Engine();
+            if (nascondi) {
+                e.HideFreeEntities();
+            } else {
+                e.FreeEntitiesVisible = 1;
+                e.ApplyLayerVisibility();
+            }
+            e.Redraw(true);
+            w.Surface()->update();
+        });
+    }
+    int32_t Stato_Visibilita_Entita_libere(bool *Value) override
+    {
+        return call([&] { put(Value, engine().FreeEntitiesVisible != 0); });
+    }
+    int32_t Salva_leggi_WCP(const QString &nomefile, int32_t Comando) override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            w.Engine().ReadWriteWcp(nomefile, Comando != 0 ? Tcadeng::kWcpWrite : Tcadeng::kWcpRead);
+            if (Comando == 0)
+                w.RefreshLayerList();
+        });
+    }
     int32_t Ruota_Tutto(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/, double /*Angolo*/) override { return notYet("Ruota_Tutto"); }
-    int32_t AssegnaGestoreGruppo(int32_t /*testa*/, int32_t /*gestore*/) override { return notYet("AssegnaGestoreGruppo"); }
-    int32_t AnnotaStatoLayer(const QString & /*nome*/, bool /*attivo*/) override { return notYet("AnnotaStatoLayer"); }
-    int32_t EseguiModificheStatoLayer() override { return notYet("EseguiModificheStatoLayer"); }
-    int32_t Leggi_Nodi_DaselezioneCorrente(int32_t * /*Value*/) override { return notYet("Leggi_Nodi_DaselezioneCorrente"); }
-    int32_t Cancella_Entita_Libere() override { return notYet("Cancella_Entita_Libere"); }
+    int32_t AssegnaGestoreGruppo(int32_t testa, int32_t gestore) override
+    {
+        return call([&] {
+            const drawing::TEntityRecord *head = groupHead(testa);
+            if (!head)
+                return;
+            drawing::TEntityRecord changed = *head;
+            changed.setInt32At(drawing::TEntityRecord::kOffGroupOwner, gestore);
+            Tcadeng &e = engine();
+            e.Entities->PutRecord(changed, e.Entities->IndexOfHandle(testa));
+        });
+    }
+    int32_t AnnotaStatoLayer(const QString &nome, bool attivo) override
+    {
+        return call([&] {
+            Tcadeng &e = engine();
+            const int32_t layer = e.LayerIndexByName(nome);
+            if (layer >= 0 && layer < 1000)
+                (*e.Layers)[static_cast<size_t>(layer)].setVisible(attivo ? 1 : 0);
+        });
+    }
+    int32_t EseguiModificheStatoLayer() override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            w.RefreshLayerList();
+            w.Engine().ApplyLayerVisibility();
+        });
+    }
+    int32_t Leggi_Nodi_DaselezioneCorrente(int32_t *Value) override
+    {
+        return call([&] { put(Value, engine().CollectSelectionNodes()); });
+    }
+    int32_t Cancella_Entita_Libere() override
+    {
+        return call([&] {
+            TFormcad &w = window();
+            w.Engine().DeleteFreeEntities();
+            w.Engine().Redraw(true);
+            w.Surface()->update();
+        });
+    }
 
 private:
     template <class F>
@@ -1005,6 +1405,133 @@ private:
     int32_t notYet(const char *member)
     {
         return call([&] { notAvailable(QString::fromLatin1(member)); });
+    }
+
+    // The index of the group end that closes the group whose head is at headIndex (groups nest;
+    // a group left open runs to the end of the drawing); -1 when headIndex holds no group head.
+    int32_t groupEnd(int32_t headIndex)
+    {
+        Tcadeng &e = engine();
+        const drawing::TEntityRecord *head = e.Entities ? e.Entities->RecordAt(headIndex) : nullptr;
+        if (!head || head->absType() != drawing::etGroupHead)
+            return -1;
+        int depth = 0;
+        for (int32_t i = headIndex; i <= e.Entities->LastIndex(); ++i) {
+            const drawing::TEntityRecord *r = e.Entities->RecordAt(i);
+            if (!r)
+                continue;
+            if (r->absType() == drawing::etGroupHead)
+                ++depth;
+            else if (r->absType() == drawing::etGroupEnd && --depth == 0)
+                return i;
+        }
+        return e.Entities->LastIndex();
+    }
+    // The client's code for a record's kind; for shapes the later flag tests win.
+    static int32_t clientTypeCode(const drawing::TEntityRecord &r)
+    {
+        switch (r.type()) {
+        case drawing::etLine:
+            return 1;
+        case drawing::etText:
+            return 2;
+        case drawing::etLegacyCircle:
+            return 3;
+        case drawing::etNode:
+            return 5;
+        case drawing::etGroupHead:
+            return 126;
+        case drawing::etGroupEnd:
+            return 127;
+        case drawing::etShape: {
+            int32_t code = -1;
+            if (r.flags() & (drawing::kShapeSolid | drawing::kShapeFace))
+                code = 4;
+            if (r.flags() & drawing::kShapeCircle)
+                code = 3;
+            if (r.flags() & drawing::kShapeArc)
+                code = 6;
+            return code;
+        }
+        default:
+            return -1;
+        }
+    }
+    // Copies a record into the query copy and leaves its points in the point buffer (view
+    // coordinates, the buffer's count untouched); the client's type code.
+    int32_t loadQuery(const drawing::TEntityRecord &r)
+    {
+        m_query = r;
+        const int32_t code = clientTypeCode(r);
+        std::vector<TRpoint> &buffer = engine().InputPoints;
+        auto leave = [&](size_t i, const TRpoint &p) {
+            if (i < buffer.size())
+                buffer[i] = p;
+        };
+        switch (code) {
+        case 1:
+            leave(1, r.p1());
+            leave(2, r.p2());
+            break;
+        case 2:
+        case 5:
+            leave(1, r.p1());
+            break;
+        case 3:
+        case 4:
+        case 6:
+            if (r.type() == drawing::etLegacyCircle) {
+                leave(1, r.p1());
+            } else {
+                leave(1, r.p1());
+                leave(2, r.p2());
+                leave(3, r.p3());
+                leave(4, r.p4());
+            }
+            break;
+        default:
+            break;
+        }
+        return code;
+    }
+    // The index of a handle the entity list holds; -1 for any other value.
+    int32_t indexOfHandle(int32_t handle)
+    {
+        Tcadeng &e = engine();
+        if (!e.Entities || handle == -1)
+            return -1;
+        const int32_t index = e.Entities->IndexOfHandle(handle);
+        return index >= 0 && index <= e.Entities->LastIndex() ? index : -1;
+    }
+    // The group head a handle names, or null when it names none.
+    const drawing::TEntityRecord *groupHead(int32_t handle)
+    {
+        const int32_t index = indexOfHandle(handle);
+        if (index < 0)
+            return nullptr;
+        const drawing::TEntityRecord *r = engine().Entities->RecordAt(index);
+        return r && r->absType() == drawing::etGroupHead ? r : nullptr;
+    }
+    // Appends a file's entities and shows them; a missing file is the caller's mistake to hear of.
+    template <class F>
+    void appendFile(const QString &name, F &&append)
+    {
+        TFormcad &w = window();
+        const QString file = name.isEmpty() ? QString() : platform::findFileCaseless(name);
+        if (file.isEmpty())
+            throw EOleSysError(drawing::TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ") + name,
+                               E_UNEXPECTED);
+        append(w.Engine(), file);
+        w.Engine().Modified = 1;
+        w.Engine().Redraw(true);
+        w.Surface()->update();
+    }
+    static void convert(const QString &fileName, bool toDwg)
+    {
+        QString error;
+        const bool done = toDwg ? drawing::ConvertDxfToDwg(fileName, &error) : drawing::ConvertDwgToDxf(fileName, &error);
+        if (!done)
+            throw EOleSysError(error, E_UNEXPECTED);
     }
 
     TFormcad &window()
@@ -1080,6 +1607,8 @@ private:
     }
 
     QPointer<TFormcad> m_window;
+    // The record last loaded by a query; all zero until then.
+    drawing::TEntityRecord m_query{};
     IComKelvastEvents *m_sink = nullptr;
     uint32_t m_cookie = 0;
     QString m_lastError;

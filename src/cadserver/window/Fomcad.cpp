@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QtDebug>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -69,18 +70,19 @@ constexpr TSnapButton kSnapButtons[] = {
 constexpr uint32_t kObjectSnapBits = ~uint32_t(0x3F);
 
 // The command words of the command line in the order they are tested, with the routine each
-// starts.
+// starts; a routine this build lacks has no method and is reported as not available.
 struct TCommandWord {
     QStringList words;
     const char *routine;
+    void (TFormcad::*run)() = nullptr;
 };
 const QList<TCommandWord> &commandTable()
 {
     static const QList<TCommandWord> table = {
         {{"ZOOM"}, "CommandZoom"},
         {{"PAN"}, "CommandPan"},
-        {{"RIDISEGNA", "REGEN"}, "CommandRedraw"},
-        {{"A", "U"}, "CommandUndo"},
+        {{"RIDISEGNA", "REGEN"}, "CommandRedraw", &TFormcad::CommandRedraw},
+        {{"A", "U"}, "CommandUndo", &TFormcad::CommandUndo},
         {{"CANCELLA", "ERASE"}, "CommandErase"},
         {{"SPOSTA", "MOVE"}, "CommandMove"},
         {{"RUOTA", "ROTATE"}, "CommandRotate"},
@@ -144,8 +146,8 @@ const QList<TCommandWord> &commandTable()
         {{"RETTANGOLOBXH"}, "CommandRectangleBxH"},
         {{"ELLISSE5P"}, "CommandEllipse5P"},
         {{"GRIGLIAXY"}, "CommandGridXY"},
-        {{"SETCERCHIO3D"}, "SetCircles3D"},
-        {{"SETCERCHIO2D"}, "SetCircles2D"},
+        {{"SETCERCHIO3D"}, "SetCircles3D", &TFormcad::SetCircles3D},
+        {{"SETCERCHIO2D"}, "SetCircles2D", &TFormcad::SetCircles2D},
     };
     return table;
 }
@@ -182,7 +184,7 @@ TFormcad *TFormcad::CreateHosted(QWidget *owner, bool border, THandle parentHand
     } else {
         QWidget *parent = platform::winmsg::widgetOf(parentHandle);
         if (!parent)
-            throw std::runtime_error("the parent window does not exist");
+            throw drawing::EPlotraException(TranslateText(QStringLiteral("La finestra contenitore non esiste")));
         form = new TFormcad(parent, Qt::Widget);
         form->m_parentHandle = parentHandle;
         if (border) {
@@ -291,6 +293,7 @@ void TFormcad::bindHandlers()
     connect(ui->FinestraSelbut, &QToolButton::clicked, this, [this] { FinestraSelbutClick(ui->FinestraSelbut); });
     connect(ui->FinestraDEselbut, &QToolButton::clicked, this, [this] { FinestraSelbutClick(ui->FinestraDEselbut); });
     connect(ui->AnnullaSelbut, &QToolButton::clicked, this, &TFormcad::AnnullaSelbutClick);
+    connect(ui->Snap_othoLocaleButt, &QToolButton::clicked, this, &TFormcad::Snap_othoLocaleButtClick);
     connect(ui->listalayer, &QComboBox::activated, this, &TFormcad::ListaLayerChange);
     connect(ui->buttTipoCoord, &QToolButton::clicked, this, &TFormcad::buttTipoCoordClick);
     connect(m_coordMenu, &QMenu::triggered, this, &TFormcad::MenuCoordAssoluteClick);
@@ -317,6 +320,8 @@ void TFormcad::Setup()
     m_clickSelects = 1;
     setWindowTitle(QStringLiteral("Kelvast CAD"));
     m_lastShift = 0;
+    m_vectorCopyViaFile = 0;
+    m_hiddenLineEngine = 0;
     m_dateHint = {};
     RepeatAction = nullptr;
     m_prompts.clear();
@@ -401,11 +406,23 @@ void TFormcad::fillLayerList()
 void TFormcad::NewDrawing(const QString &prototype)
 {
     AbortCommand();
+    // A DXF background belongs to the drawing it was loaded for.
+    m_engine->DxfBackground.reset();
     ResetSnapModes();
     if (!prototype.isEmpty() && QFileInfo::exists(prototype))
         notAvailable(TranslateText(QStringLiteral("Apri disegno")));
     m_engine->ResetToNewDrawing();
     fillLayerList();
+    updateSurface(QRect());
+}
+
+void TFormcad::ClearEntitiesOnly()
+{
+    AbortCommand();
+    m_engine->DxfBackground.reset();
+    m_engine->ClearDxfFileList();
+    m_engine->NewDrawing();
+    m_engine->ApplyLayerVisibility();
     updateSurface(QRect());
 }
 
@@ -564,6 +581,11 @@ void TFormcad::SendEventCode(THandle window, int code)
 
 // --- command line ----------------------------------------------------------------------------------
 
+void TFormcad::FocusCommandLine()
+{
+    ui->Edit_INPUT->setFocus(Qt::OtherFocusReason);
+}
+
 void TFormcad::PrintCommandLine(const QString &text)
 {
     QComboBox *line = ui->Edit_INPUT;
@@ -638,6 +660,10 @@ TDispatchResult TFormcad::DispatchCommand()
     }
     for (const TCommandWord &c : commandTable()) {
         if (c.words.contains(word)) {
+            if (c.run) {
+                (this->*c.run)();
+                return m_lastDispatch = TDispatchResult::Ran;
+            }
             commandNotAvailable(word, QString::fromLatin1(c.routine));
             return m_lastDispatch = TDispatchResult::NotAvailable;
         }
@@ -760,8 +786,7 @@ void TFormcad::Edit_INPUTKeyDown(int &key, int shift)
     }
     if (key == 118) {
         m_engine->ShowGrid = m_engine->ShowGrid ? 0 : 1;
-        m_engine->Redraw(true);
-        updateSurface(QRect());
+        CommandRedraw();
     } else if (key == 119) {
         ui->SnapOrtobutt->setChecked(!ui->SnapOrtobutt->isChecked());
         if (ui->SnapOrtobutt->isChecked()) {
@@ -951,6 +976,52 @@ void TFormcad::AbortCommand()
     m_engine->EmptySelection();
     if (ClientCallbacks().OnClientNotify)
         ClientCallbacks().OnClientNotify(0);
+}
+
+void TFormcad::CommandRedraw()
+{
+    if (m_nestedInput)
+        EndNestedInput();
+    PrintCommandLine(QStringLiteral("RIDISEGNO"));
+    m_engine->Redraw(true);
+    PrintCommandPrompt();
+    RefreshInputDisplay();
+    updateSurface(QRect());
+}
+
+void TFormcad::CommandUndo()
+{
+    AbortCommand();
+    PrintCommandLine(QStringLiteral("ANNULLA COMANDO PRECEDENTE"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_engine->Undo();
+    QApplication::restoreOverrideCursor();
+    PrintCommandPrompt();
+    updateSurface(QRect());
+}
+
+void TFormcad::SetCircles3D()
+{
+    m_engine->Circles3D = 1;
+    PrintCommandLine(QStringLiteral("Command :ModoCerchio3D"));
+    PrintCommandPrompt();
+}
+
+void TFormcad::SetCircles2D()
+{
+    m_engine->Circles3D = 0;
+    PrintCommandLine(QStringLiteral("Command :ModoCerchio2D"));
+    PrintCommandPrompt();
+}
+
+void TFormcad::RefreshInputDisplay()
+{
+    // The redraw took the band off the bitmap: it is drawn again at the cursor with the prompt.
+    if (!m_inputActive)
+        return;
+    RefreshRubberBand();
+    ShowNextPrompt();
 }
 
 void TFormcad::ShowNextPrompt()
@@ -1430,8 +1501,16 @@ void TFormcad::showContextMenu()
 int TFormcad::evaluateSnap(TRpoint &)
 {
     const uint32_t flags = m_engine->SnapFlags;
-    if (!(flags & kObjectSnapBits))
+    // Grid and ortho bend the cursor in the engine's snap evaluation, which this build lacks:
+    // the cursor stays free, and the user is told once rather than left to believe it snapped.
+    const bool bending = (flags & 0x30) != 0;
+    if (!(flags & kObjectSnapBits)) {
+        if (bending && !m_objectSnapWarned) {
+            m_objectSnapWarned = true;
+            ShowEngineMessage(TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : Snap"));
+        }
         return 1;
+    }
     // The object snaps come with the engine's snap evaluation; until then nothing is found.
     if (!m_objectSnapWarned) {
         m_objectSnapWarned = true;
@@ -1601,13 +1680,37 @@ void TFormcad::SnapLibbuttClick(QToolButton *sender)
         base &= ~uint32_t(0x4);
     else if (z == QLatin1String("Solid"))
         base |= 0x8;
-    if (found->bit & 0x8000 || found->bit & 0x80000 || found->bit & 0x100000) {
-        // The offset snaps ask their distances first; they come with the snap evaluation.
-        notAvailable(sender->toolTip());
+    // The offset snaps ask their distances first; a cancelled dialog keeps the distance and
+    // still sets the bit.
+    const QString offset = QStringLiteral("Offset   da un estremo ");
+    const QString ortho = QStringLiteral("Distanza Ortogonale   da un estremo ");
+    if (found->bit == 0x8000) {
+        askDistance(QString(), offset, m_engine->OffsetDistance);
+    } else if (found->bit == 0x80000) {
+        askDistance(QString(), ortho, m_engine->OffsetDistance);
+    } else if (found->bit == 0x100000) {
+        const QString caption = TranslateText(QStringLiteral("Valori Scostamento"));
+        if (askDistance(caption, offset, m_engine->OffsetDistance))
+            askDistance(caption, ortho, m_engine->OffsetDistance2);
     }
     sender->setChecked(true);
     m_engine->SnapFlags = base | found->bit;
     m_objectSnapWarned = false;
+}
+
+bool TFormcad::askDistance(const QString &caption, const QString &prompt, double &value)
+{
+    const QString label = TranslateText(prompt);
+    QString text = foundation::FloatToTextN(6, value);
+    const bool accepted = platform::dialogs::inputBox(this, caption.isEmpty() ? label : caption, label, text);
+    if (accepted) {
+        double v = 0;
+        if (foundation::TryTextToFloat(text.trimmed().replace(QLocale().decimalPoint(), QStringLiteral(".")), v) && v >= -1e10
+            && v <= 1e10)
+            value = v;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return accepted;
 }
 
 void TFormcad::SceltaSnapZChange()
@@ -1628,6 +1731,52 @@ void TFormcad::SceltaSnapZChange()
     } else {
         m_engine->SnapFlags |= 0xC;
     }
+}
+
+int TFormcad::ZSnapIndex() const
+{
+    return ui->SceltaSnapZ->currentIndex();
+}
+
+int TFormcad::ZSnapCount() const
+{
+    return ui->SceltaSnapZ->count();
+}
+
+void TFormcad::ChooseZSnap(int index)
+{
+    if (index < 0 || index >= ui->SceltaSnapZ->count())
+        return;
+    ui->SceltaSnapZ->setCurrentIndex(index);
+    SceltaSnapZChange();
+}
+
+void TFormcad::ShowCurrentLayer(int32_t layer)
+{
+    if (layer >= 0 && layer < ui->listalayer->count())
+        ui->listalayer->setCurrentIndex(layer);
+}
+
+void TFormcad::ResizeBottomBar(int layerListWidth, int coordinatePanelWidth)
+{
+    // The command line takes what the two leave over: its layout stretch recomputes its width.
+    ui->listalayer->setFixedWidth(std::clamp(layerListWidth, 0, 16777215));
+    ui->Panel_Coordinate->setFixedWidth(std::clamp(coordinatePanelWidth, 0, 16777215));
+    ui->Toolbassa->layout()->invalidate();
+    update();
+}
+
+void TFormcad::Snap_othoLocaleButtClick()
+{
+    if (ui->Snap_othoLocaleButt->isChecked()) {
+        // The two-point ortho-axis command comes with the editing commands: the button does not
+        // stay down over an axis that was never set.
+        notAvailable(TranslateText(QStringLiteral("Asse snap ORTO")));
+        ui->Snap_othoLocaleButt->setChecked(false);
+        return;
+    }
+    PrintCommandLine(QStringLiteral("Command :") + TranslateText(QStringLiteral("Disattivato Asse snap ORTO ")));
+    m_engine->OrthoAxis = TRpoint{1, 0, 0};
 }
 
 void TFormcad::ResetSnapModes()

@@ -84,6 +84,8 @@ public:
 
     // --- command line
     void PrintCommandLine(const QString &text);
+    // The command line takes the keyboard focus; its text and history stay as they are.
+    void FocusCommandLine();
     QString CommandLineText() const;
     int PromptLength() const { return m_promptLength; }
     QStringList CommandHistory() const;
@@ -98,6 +100,12 @@ public:
     TDispatchResult SubmitCommandLine(const QString &text);
     TDispatchResult LastDispatch() const { return m_lastDispatch; }
     QString LastNotAvailable() const { return m_lastNotAvailable; }
+    // Commands of the dispatcher that need no later service.
+    void CommandRedraw();
+    void CommandUndo();
+    void SetCircles3D();
+    void SetCircles2D();
+    void RefreshInputDisplay();
 
     // --- point-input machine
     void StartInput(uint16_t kind, int maxPoints);
@@ -136,11 +144,27 @@ public:
     void SnapLibbuttClick(QToolButton *sender);
     void SceltaSnapZChange();
     void ResetSnapModes();
+    void Snap_othoLocaleButtClick();
     void SetWorldCursorVisible(bool visible);
     void SetWorldCursor(const TRpoint &world);
     void SetDateHintMode(bool on, double minimumDate, double scale, double startDate);
     void MenuCoordAssoluteClick(QAction *item);
     void SetPopupEnabled(bool on) { m_popupEnabled = on ? 1 : 0; }
+    // The Z snap list: its shown index, its item count, and a choice that runs its change handler.
+    int ZSnapIndex() const;
+    int ZSnapCount() const;
+    void ChooseZSnap(int index);
+
+    // --- layer list, bottom bar and the hidden-line engine selector
+    void RefreshLayerList() { fillLayerList(); }
+    void ShowCurrentLayer(int32_t layer);
+    void ResizeBottomBar(int layerListWidth, int coordinatePanelWidth);
+    void SetHiddenLineEngine(int32_t engine) { m_hiddenLineEngine = engine; }
+    void SetVectorCopyViaFile(bool on) { m_vectorCopyViaFile = on ? 1 : 0; }
+    uint8_t VectorCopyViaFile() const { return m_vectorCopyViaFile; }
+    // Empties the drawing of its entities and attached files; settings and layers stay.
+    void ClearEntitiesOnly();
+    int32_t HiddenLineEngine() const { return m_hiddenLineEngine; }
 
     // --- engine points the window and the client share (view coordinates)
     TRpoint CursorPoint() const { return m_engine->CursorPoint; }
@@ -218,6 +242,8 @@ private:
     void notAvailable(const QString &what);
     void commandNotAvailable(const QString &word, const QString &routine);
     int evaluateSnap(TRpoint &cursor);
+    // A distance asked in the number dialog; false when the user cancelled.
+    bool askDistance(const QString &caption, const QString &prompt, double &value);
     void setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor);
     void runCallbackMouseDown(Qt::MouseButton button, uint8_t shift);
     static int clientShift(uint8_t shift);
@@ -275,6 +301,8 @@ private:
     uint16_t m_inputCode = 0;
     int32_t m_backgroundColour = 0, m_rubberColour = 0, m_xorColour = ~0;
     uint8_t m_popupEnabled = 0;
+    int32_t m_hiddenLineEngine = 0;
+    uint8_t m_vectorCopyViaFile = 0;
     bool m_snapGuideDrawn = false;
     QPoint m_snapGuidePixel;
     int m_promptLength = 0;

@@ -18,6 +18,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace kelvast;
 using platform::TComPtr;
 
@@ -168,6 +171,14 @@ TEST_F(ComKelvastClient, MembersBeforeInitFailExceptThoseThatNeedNoWindow)
     QString text;
     info->GetLastErrorText(&text);
     EXPECT_TRUE(text.contains(QStringLiteral("init_Cadform"))) << text.toStdString();
+    // The converters need no window: without a configured converter they fail for that reason.
+    for (const bool toDwg : {true, false}) {
+        const QString name = QDir::temp().filePath(toDwg ? QStringLiteral("kv_none.dxf") : QStringLiteral("kv_none.dwg"));
+        EXPECT_TRUE(platform::failed(toDwg ? cad->TrasformaDXFtoDWG(name) : cad->TrasformaDWGtoDXF(name)));
+        info->GetLastErrorText(&text);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(text.contains(QStringLiteral("init_Cadform"))) << text.toStdString();
+    }
 }
 
 TEST_F(ComKelvastClient, InitCadformEmbedsABorderlessChildOfTheHost)
@@ -198,6 +209,11 @@ TEST_F(ComKelvastClient, AParentHandleOfNoWindowFailsAndZeroMakesATopLevelWindow
     THwnd window = 0;
     EXPECT_TRUE(platform::failed(cad->init_Cadform(0x7FFFFFFFFFFF, false, &window)));
     EXPECT_EQ(window, 0);
+    TComPtr<IKelvastErrorInfo> info;
+    ASSERT_EQ(cad.queryInterface(info), platform::S_OK);
+    QString text;
+    info->GetLastErrorText(&text);
+    EXPECT_EQ(text, QStringLiteral("La finestra contenitore non esiste"));
     ASSERT_EQ(cad->init_Cadform(0, false, &window), platform::S_OK);
     QWidget *w = platform::winmsg::widgetOf(window);
     ASSERT_NE(w, nullptr);
@@ -371,7 +387,7 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
     cad->set_punto(1, 1, 0, 3);
     EXPECT_EQ(cad->Poligono(3, QString(), 1, 1, false, 0, &value), platform::E_NOTIMPL);
     EXPECT_EQ(value, -1);
-    EXPECT_EQ(cad->Purge(), platform::E_NOTIMPL);
+    EXPECT_EQ(cad->traccia_quotatura(0, 0, 0, 1, 0, 0, QString(), QString(), 1, 1, 1, false, 2, 1, 0, 0, &value), platform::E_NOTIMPL);
     // A malformed script line is skipped, the good one runs.
     const int before = entityCount();
     EXPECT_EQ(cad->Esegui_Comandi(QStringLiteral("LINE;1;0;0;abc;1;1;0\nline;1;0;0;0;100;100;0\nFOO;1\n"), 0, 0, 0, 1, 1, 1),
@@ -500,4 +516,416 @@ TEST_F(ComKelvastClient, CallbackSlotsHearTheMouseWhileNoInputRuns)
     cad->SetOleOnMouseEvent(CadEventChannel::OnClientMouseDown, 0);
     QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, p);
     EXPECT_EQ(mouseDowns.size(), 2);
+}
+
+namespace {
+
+QImage surfaceImage(QWidget *surface)
+{
+    return surface->grab().toImage();
+}
+
+} // namespace
+
+TEST_F(ComKelvastClient, XorCircleAndSquareShowAndVanishWhenDrawnTwice)
+{
+    bind();
+    const QImage clean = surfaceImage(surface);
+    const int count = entityCount();
+    int32_t value = 0;
+    struct TCase {
+        const char *name;
+        std::function<int32_t(int32_t *)> draw;
+    } cases[] = {
+        {"circle, radius in pixels", [&](int32_t *v) { return cad->Traccia_Cerchio_Xor(0, 0, 0, -10, v); }},
+        {"circle, world radius", [&](int32_t *v) { return cad->Traccia_Cerchio_Xor(5, 5, 0, 20, v); }},
+        {"square, side in pixels", [&](int32_t *v) { return cad->Traccia_QuadW_Xor(0, 0, 0, -12, v); }},
+    };
+    for (const TCase &c : cases) {
+        value = 7;
+        ASSERT_EQ(c.draw(&value), platform::S_OK) << c.name;
+        EXPECT_EQ(value, -1) << c.name;
+        EXPECT_NE(surfaceImage(surface), clean) << c.name;
+        ASSERT_EQ(c.draw(&value), platform::S_OK) << c.name;
+        EXPECT_EQ(surfaceImage(surface), clean) << c.name;
+    }
+    EXPECT_EQ(entityCount(), count);
+}
+
+TEST_F(ComKelvastClient, GroupMembersNameAndDeleteTheGroupByItsHead)
+{
+    bind();
+    const int empty = entityCount();
+    int32_t head = -1, line = -1, end = -1;
+    ASSERT_EQ(cad->Nuovo_Blocco(QStringLiteral("PALO_7"), 3, 1, 0, &head), platform::S_OK);
+    cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &line);
+    cad->Fine_Blocco(0, &end);
+    int32_t free = -1;
+    cad->traccia_retta(0, 5, 0, 10, 5, 0, 1, 0, &free);
+    const int full = entityCount();
+    QString name = QStringLiteral("x");
+    EXPECT_EQ(cad->estrai_nome_gruppo_da_testa(head, &name), platform::S_OK);
+    EXPECT_EQ(name, QStringLiteral("PALO_7"));
+    for (const int32_t notAHead : {line, end, -1, 0, 123456789}) {
+        name = QStringLiteral("x");
+        EXPECT_EQ(cad->estrai_nome_gruppo_da_testa(notAHead, &name), platform::S_OK);
+        EXPECT_TRUE(name.isEmpty()) << notAHead;
+        EXPECT_EQ(cad->AssegnaGestoreGruppo(notAHead, -1), platform::S_OK);
+        EXPECT_EQ(cad->Elimina_Gruppo_entita(notAHead == line ? 0 : notAHead), platform::S_OK);
+    }
+    EXPECT_EQ(entityCount(), full);
+    EXPECT_EQ(cad->AssegnaGestoreGruppo(head, -2), platform::S_OK);
+    // Head, placement, line and end go; the free line keeps its handle.
+    EXPECT_EQ(cad->Elimina_Gruppo_entita(head), platform::S_OK);
+    EXPECT_EQ(entityCount(), full - 4);
+    EXPECT_EQ(entityCount(), empty + 1);
+    int32_t h = 0;
+    ASSERT_EQ(cad->Da_Indice_A_Mem(empty, &h), platform::S_OK);
+    EXPECT_EQ(h, free);
+    // Deleting the same head again finds nothing.
+    EXPECT_EQ(cad->Elimina_Gruppo_entita(head), platform::S_OK);
+    EXPECT_EQ(entityCount(), empty + 1);
+}
+
+TEST_F(ComKelvastClient, RawDataIsStoredInChunksOnlyInModeZero)
+{
+    bind();
+    QByteArray data(250, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7);
+    int32_t head = -1, raw = -2, end = -1;
+    cad->Nuovo_Blocco(QStringLiteral("DATI"), 0, 1, 0, &head);
+    const int before = entityCount();
+    ASSERT_EQ(cad->CreaDatiRaw(1, data.size(), data.constData(), 0, &raw), platform::S_OK);
+    // 103 bytes to a chunk: three records, the first one's handle returned.
+    EXPECT_EQ(entityCount(), before + 3);
+    int32_t first = 0;
+    cad->Da_Indice_A_Mem(before, &first);
+    EXPECT_EQ(raw, first);
+    cad->Fine_Blocco(0, &end);
+    const int stored = entityCount();
+    struct {
+        int32_t size;
+        const void *memory;
+        int32_t mode;
+    } nothing[] = {{250, data.constData(), 1}, {250, data.constData(), 2}, {0, data.constData(), 0}, {-5, data.constData(), 0},
+                   {250, nullptr, 0}};
+    for (const auto &c : nothing) {
+        raw = 7;
+        EXPECT_EQ(cad->CreaDatiRaw(1, c.size, c.memory, c.mode, &raw), platform::S_OK);
+        EXPECT_EQ(raw, -1);
+    }
+    EXPECT_EQ(entityCount(), stored);
+    // With no group selected there is nothing to read back.
+    int32_t count = 7;
+    EXPECT_EQ(cad->DimDatiRawDaSelezione(&count), platform::S_OK);
+    EXPECT_EQ(count, 0);
+    bool found = true;
+    double xo = 1, yo = 1, zo = 1, sx = 0, sy = 0, sz = 0, angle = 1;
+    EXPECT_EQ(cad->EstraiDatiRotTraslazioneDaSelezioneCorrente(&xo, &yo, &zo, &sx, &sy, &sz, &angle, &found), platform::S_OK);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(sx, 1);
+    int32_t nodes = 7;
+    EXPECT_EQ(cad->Leggi_Nodi_DaselezioneCorrente(&nodes), platform::S_OK);
+    EXPECT_EQ(nodes, 0);
+}
+
+TEST_F(ComKelvastClient, FreeEntitiesHideDeleteAndPurge)
+{
+    bind();
+    int32_t value = 0;
+    cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &value);
+    cad->traccia_retta(0, 0, 0, 0, 10, 0, 1, 0, &value);
+    const int count = entityCount();
+    bool visible = false;
+    ASSERT_EQ(cad->Stato_Visibilita_Entita_libere(&visible), platform::S_OK);
+    EXPECT_TRUE(visible);
+    ASSERT_EQ(cad->Nascondi_Entita_libere(true), platform::S_OK);
+    cad->Stato_Visibilita_Entita_libere(&visible);
+    EXPECT_FALSE(visible);
+    ASSERT_EQ(cad->Nascondi_Entita_libere(false), platform::S_OK);
+    cad->Stato_Visibilita_Entita_libere(&visible);
+    EXPECT_TRUE(visible);
+    // Deleted records keep their slots until the purge packs the list.
+    ASSERT_EQ(cad->Cancella_Entita_Libere(), platform::S_OK);
+    EXPECT_EQ(entityCount(), count);
+    ASSERT_EQ(cad->Purge(), platform::S_OK);
+    EXPECT_EQ(entityCount(), count - 2);
+}
+
+TEST_F(ComKelvastClient, LayerStatesAreNotedThenAppliedAndSettingsFilesRoundTrip)
+{
+    bind();
+    QString name;
+    bool on = false;
+    ASSERT_EQ(cad->Leggi_stato_Layer(5, &name, &on), platform::S_OK);
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_TRUE(on);
+    const QString dir = QDir::temp().filePath(QStringLiteral("kv_wcp_%1").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(dir);
+    const QString wcp = QDir(dir).filePath(QStringLiteral("impost.WCP"));
+    ASSERT_EQ(cad->Salva_leggi_WCP(wcp, 1), platform::S_OK);
+    EXPECT_TRUE(QFile::exists(wcp));
+    ASSERT_EQ(cad->AnnotaStatoLayer(name, false), platform::S_OK);
+    cad->Leggi_stato_Layer(5, &name, &on);
+    EXPECT_FALSE(on);
+    EXPECT_EQ(cad->EseguiModificheStatoLayer(), platform::S_OK);
+    EXPECT_EQ(cad->ModificaStatoLayer(name, true, true), platform::S_OK);
+    cad->Leggi_stato_Layer(5, &name, &on);
+    EXPECT_TRUE(on);
+    // A name no layer has changes nothing.
+    EXPECT_EQ(cad->AnnotaStatoLayer(QStringLiteral("NESSUN LAYER HA QUESTO NOME"), false), platform::S_OK);
+    cad->AnnotaStatoLayer(name, false);
+    ASSERT_EQ(cad->Salva_leggi_WCP(wcp, 0), platform::S_OK);
+    cad->Leggi_stato_Layer(5, &name, &on);
+    EXPECT_TRUE(on);
+    // The current layer shows in the layer list.
+    ASSERT_EQ(cad->Set_layerCorrente(7), platform::S_OK);
+    auto *layers = cadWindow->findChild<QComboBox *>(QStringLiteral("listalayer"));
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->currentIndex(), 7);
+    ASSERT_EQ(cad->RidimensionaBarraComandi(210, 120), platform::S_OK);
+    EXPECT_EQ(layers->width(), 210);
+    QDir(dir).removeRecursively();
+}
+
+TEST_F(ComKelvastClient, FreeEntitiesExportedAsDxfAndDisComeBackAppended)
+{
+    bind();
+    int32_t value = 0;
+    cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &value);
+    cad->traccia_retta(0, 0, 0, 0, 10, 0, 1, 0, &value);
+    const int count = entityCount();
+    const QString dir = QDir::temp().filePath(QStringLiteral("kv_exp_%1").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(dir);
+    const QString dxf = QDir(dir).filePath(QStringLiteral("libere.dxf"));
+    const QString dis = QDir(dir).filePath(QStringLiteral("libere.DIS"));
+    ASSERT_EQ(cad->EsportaEntitaLibere_DXF(dxf), platform::S_OK);
+    ASSERT_EQ(cad->EsportaEntitaLibereDIS(dis), platform::S_OK);
+    ASSERT_EQ(cad->AggiungiEntitaDxf(dxf, true, 4.5), platform::S_OK);
+    const int afterDxf = entityCount();
+    EXPECT_GE(afterDxf, count + 2);
+    ASSERT_EQ(cad->Aggiungi_Entita_Dis(dis, false, 0), platform::S_OK);
+    EXPECT_GE(entityCount(), afterDxf + 2);
+    // A file that is not there fails with the reason and adds nothing.
+    const int before = entityCount();
+    EXPECT_TRUE(platform::failed(cad->AggiungiEntitaDxf(QDir(dir).filePath(QStringLiteral("manca.dxf")), false, 0)));
+    EXPECT_TRUE(platform::failed(cad->Aggiungi_Entita_Dis(QString(), false, 0)));
+    EXPECT_EQ(entityCount(), before);
+    EXPECT_EQ(cad->SvuotaListaFilesDXF(), platform::S_OK);
+    EXPECT_EQ(cad->AggiungiInListaFilesDXF(dxf), platform::S_OK);
+    EXPECT_EQ(cad->AggiungiInListaFileDxfEX(dxf, 2.0), platform::S_OK);
+    QDir(dir).removeRecursively();
+}
+
+TEST_F(ComKelvastClient, ViewMembersZoomToABoxAndChooseTheZSnap)
+{
+    bind();
+    ASSERT_EQ(cad->Zoom_finestra(0, 0, 10, 10), platform::S_OK);
+    double x1, y1, z1, x2, y2, z2;
+    ASSERT_EQ(cad->LeggiEstensioneMondo(&x1, &y1, &z1, &x2, &y2, &z2), platform::S_OK);
+    EXPECT_LE(x1, 1e-9);
+    EXPECT_LE(y1, 1e-9);
+    EXPECT_GE(x2, 10 - 1e-9);
+    EXPECT_GE(y2, 10 - 1e-9);
+    EXPECT_NEAR(std::min(x2 - x1, y2 - y1), 10, 1e-6);
+    int32_t shown = -5;
+    ASSERT_EQ(cad->Setta_Z_snap(-1, &shown), platform::S_OK);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(cad->Setta_Z_snap(2, &shown), platform::S_OK);
+    EXPECT_EQ(shown, 1);
+    cad->Setta_Z_snap(9, &shown);
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(cad->LiberaSnap(), platform::S_OK);
+    cad->Setta_Z_snap(-1, &shown);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(cad->ClippingZPDL(1, 1), platform::S_OK);
+    EXPECT_EQ(cad->ResetClippingZPDL(), platform::S_OK);
+    EXPECT_EQ(cad->ImpostaPDL3P(0, 0, 0, 1, 0, 0, 0, 1, 0, false), platform::S_OK);
+}
+
+TEST_F(ComKelvastClient, QueriesCopyARecordAndItsPointsForTheTypedReaders)
+{
+    bind();
+    const int first = entityCount();
+    int32_t h = 0;
+    cad->traccia_retta(1, 2, 3, 4, 5, 6, 3, 0, &h);
+    cad->traccia_Testo(7, 8, 0, QStringLiteral("QUOTA 12"), 2.5, 30, false, 4, 0, &h);
+    cad->traccia_Nodo(9, 9, 1, 77, 0.5, 5, 0, &h);
+    cad->Traccia_Arco2D_R(10, 20, 0, 5, 0.5, 2.0, 6, 0, &h);
+    cad->traccia_3D_QUAD(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, true, 7, 0, &h);
+    int32_t head = 0;
+    cad->Nuovo_Blocco(QStringLiteral("TESTA"), 42, 8, 0, &head);
+    struct {
+        int index;
+        int32_t tipo;
+        int32_t layer;
+    } cases[] = {{first, 1, 3}, {first + 1, 2, 4}, {first + 2, 5, 5}, {first + 3, 6, 6}, {first + 4, 4, 7}, {first + 5, 126, 8}};
+    for (const auto &c : cases) {
+        int32_t layer = -9, tipo = -9;
+        QString layerName;
+        bool ok = false;
+        ASSERT_EQ(cad->Query_Id_Entita(c.index, &layer, &layerName, &tipo, &ok), platform::S_OK);
+        EXPECT_TRUE(ok) << c.index;
+        EXPECT_EQ(tipo, c.tipo) << c.index;
+        EXPECT_EQ(layer, c.layer) << c.index;
+        QString l;
+        bool on = false;
+        cad->Leggi_stato_Layer(c.layer, &l, &on);
+        EXPECT_EQ(layerName, l);
+    }
+    // The line's points land in the buffer, back in world coordinates.
+    int32_t layer = 0, tipo = 0;
+    QString name;
+    bool ok = false;
+    cad->Query_Id_Entita(first, &layer, &name, &tipo, &ok);
+    double x = 0, y = 0, z = 0;
+    cad->Get_Punto(2, &x, &y, &z);
+    EXPECT_NEAR(x, 4, 1e-9);
+    EXPECT_NEAR(y, 5, 1e-9);
+    EXPECT_NEAR(z, 6, 1e-9);
+    // Each reader answers for its own kind and gives its defaults for the others.
+    QString text;
+    double size = 0, angle = 9;
+    cad->QEntita_AS_Testo(&text, &size, &angle);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(size, 1.0);
+    EXPECT_EQ(angle, 0.0);
+    cad->Query_Id_Entita(first + 1, &layer, &name, &tipo, &ok);
+    cad->QEntita_AS_Testo(&text, &size, &angle);
+    EXPECT_EQ(text, QStringLiteral("QUOTA 12"));
+    EXPECT_EQ(size, 2.5);
+    EXPECT_EQ(angle, 30.0);
+    cad->Query_Id_Entita(first + 2, &layer, &name, &tipo, &ok);
+    int32_t number = 0;
+    cad->QEntita_AS_Point(&number, &size);
+    EXPECT_EQ(number, 77);
+    EXPECT_EQ(size, 0.5);
+    cad->Query_Id_Entita(first + 3, &layer, &name, &tipo, &ok);
+    double xc = 0, yc = 0, zc = 0, radius = 0, start = 0, sweep = 0;
+    cad->QEntita_AS_Arco_cerchio(&xc, &yc, &zc, &radius, &start, &sweep);
+    EXPECT_NEAR(xc, 10, 1e-9);
+    EXPECT_NEAR(yc, 20, 1e-9);
+    EXPECT_NEAR(radius, 5, 1e-9);
+    EXPECT_NEAR(start, 0.5, 1e-9);
+    EXPECT_NEAR(sweep, 1.5, 1e-9);
+    cad->Query_Id_Entita(first + 4, &layer, &name, &tipo, &ok);
+    int32_t edges = -1, filled = -1;
+    cad->QEntita_AS_3DFace_Solid(&edges, &filled);
+    EXPECT_EQ(edges, 0);
+    EXPECT_NE(filled, 0);
+    cad->Query_Id_Entita(first + 5, &layer, &name, &tipo, &ok);
+    int32_t owner = 0, w1 = -1, w2 = -1, w3 = -1, l4 = -1;
+    double f5 = -1;
+    cad->QEntita_AS_Blocco(&name, &owner, &w1, &w2, &w3, &l4, &f5);
+    EXPECT_EQ(name, QStringLiteral("TESTA"));
+    EXPECT_EQ(owner, 42);
+    cad->AssegnaGestoreGruppo(head, -3);
+    cad->Query_Id_Entita(first + 5, &layer, &name, &tipo, &ok);
+    cad->QEntita_AS_Blocco(&name, &owner, &w1, &w2, &w3, &l4, &f5);
+    EXPECT_EQ(owner, -3);
+    // Out of range: false, the copy kept.
+    for (const int bad : {-1, entityCount(), 1 << 30}) {
+        ok = true;
+        name = QStringLiteral("x");
+        EXPECT_EQ(cad->Query_Id_Entita(bad, &layer, &name, &tipo, &ok), platform::S_OK);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(name.isEmpty());
+    }
+    cad->QEntita_AS_Blocco(&name, &owner, &w1, &w2, &w3, &l4, &f5);
+    EXPECT_EQ(name, QStringLiteral("TESTA"));
+    for (const int32_t bad : {0, 6, -2}) {
+        tipo = 5;
+        EXPECT_EQ(cad->QueryEntitaGuida(bad, &tipo), platform::S_OK);
+        EXPECT_EQ(tipo, -1);
+    }
+}
+
+TEST_F(ComKelvastClient, ErasingAGroupLeavesDeletedSlotsUntilThePurge)
+{
+    bind();
+    int32_t head = 0, h = 0;
+    cad->Nuovo_Blocco(QStringLiteral("G"), 0, 1, 0, &head);
+    cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &h);
+    cad->Fine_Blocco(0, &h);
+    int32_t after = 0;
+    cad->traccia_retta(0, 5, 0, 10, 5, 0, 1, 0, &after);
+    const int count = entityCount();
+    for (const int32_t bad : {0, -1, 987654321})
+        EXPECT_EQ(cad->Cancella_Gruppo_entita(bad), platform::S_OK);
+    ASSERT_EQ(cad->Cancella_Gruppo_entita(head), platform::S_OK);
+    EXPECT_EQ(entityCount(), count);
+    int32_t layer = 0, tipo = 0;
+    QString name;
+    bool ok = false;
+    cad->Query_Id_Entita(count - 2, &layer, &name, &tipo, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(tipo, -1);
+    ASSERT_EQ(cad->Purge(), platform::S_OK);
+    EXPECT_EQ(entityCount(), count - 4);
+    int32_t last = 0;
+    cad->Da_Indice_A_Mem(entityCount() - 1, &last);
+    EXPECT_EQ(last, after);
+}
+
+namespace {
+QList<int> viewChanges;
+void onViewChanged(int32_t code)
+{
+    viewChanges.append(code);
+}
+} // namespace
+
+TEST_F(ComKelvastClient, AViewPlaneThroughThreePointsTurnsTheViewWithoutTellingTheClient)
+{
+    bind();
+    viewChanges.clear();
+    ASSERT_EQ(cad->SetOleOnMouseEvent(CadEventChannel::OnClientViewChanged, reinterpret_cast<intptr_t>(&onViewChanged)), platform::S_OK);
+    double before = 0;
+    cad->MatriceVista(3, 3, &before);
+    EXPECT_EQ(before, 1.0);
+    // The vertical plane x = 0: the view looks along world X.
+    ASSERT_EQ(cad->ImpostaPianoVista(0, 0, 0, 0, 10, 0, 0, 0, 10), platform::S_OK);
+    double m33 = 1;
+    cad->MatriceVista(3, 3, &m33);
+    EXPECT_NEAR(m33, 0, 1e-9);
+    EXPECT_TRUE(viewChanges.isEmpty());
+    // The slot is back: a zoom to the extents is reported.
+    int32_t h = 0;
+    cad->traccia_retta(0, 0, 0, 0, 50, 50, 1, 0, &h);
+    cad->Zoom_ex();
+    EXPECT_TRUE(viewChanges.contains(2));
+    cad->SetOleOnMouseEvent(CadEventChannel::OnClientViewChanged, 0);
+}
+
+TEST_F(ComKelvastClient, ClearingTheEntitiesOnlyKeepsTheLayers)
+{
+    bind();
+    const int empty = entityCount();
+    int32_t h = 0;
+    cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &h);
+    cad->AnnotaStatoLayer(QStringLiteral("0"), true);
+    QString name;
+    bool on = false;
+    cad->Leggi_stato_Layer(9, &name, &on);
+    cad->AnnotaStatoLayer(name, false);
+    ASSERT_EQ(cad->PulisciSoloEntita(), platform::S_OK);
+    EXPECT_EQ(entityCount(), empty);
+    cad->Leggi_stato_Layer(9, &name, &on);
+    EXPECT_FALSE(on);
+    EXPECT_EQ(cad->put_BOOL_Copia_Vett_DIS(true), platform::S_OK);
+}
+
+TEST_F(ComKelvastClient, FocusOnTheCommandLineLeavesItsHistoryAlone)
+{
+    bind();
+    for (int i = 0; i < 12; ++i)
+        cad->VisualizzaSuStringaComando(QStringLiteral("Riga %1").arg(i));
+    auto *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(line, nullptr);
+    const int count = line->count();
+    const QString first = line->itemText(0);
+    ASSERT_EQ(cad->SetFocusInput(), platform::S_OK);
+    EXPECT_EQ(line->count(), count);
+    EXPECT_EQ(line->itemText(0), first);
 }

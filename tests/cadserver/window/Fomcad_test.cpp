@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace kelvast;
@@ -92,7 +93,7 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         {QStringLiteral("Command:MOVE"), TDispatchResult::NotAvailable},
         {QStringLiteral("Command:propriet\u00E0"), TDispatchResult::NotAvailable}, // matches "PROPRIETà"
         {QStringLiteral("Command:PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
-        {QStringLiteral("Command:setcerchio3d"), TDispatchResult::NotAvailable},
+        {QStringLiteral("Command:setcerchio3d"), TDispatchResult::Ran},
         {QStringLiteral("Command:=2*3"), TDispatchResult::NotAvailable},
         {QStringLiteral("Command:FOO"), TDispatchResult::NoCommand},
         {QStringLiteral("Command :"), TDispatchResult::NoCommand},
@@ -109,6 +110,39 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
     // A word that is not available says so on the command line.
     EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("trim")), TDispatchResult::NotAvailable);
     EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : TRIM")));
+}
+
+TEST_F(CadWindow, CircleModeRedrawAndUndoRunFromTheCommandLine)
+{
+    Tcadeng &e = form->Engine();
+    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("setcerchio3d")), TDispatchResult::Ran);
+    EXPECT_EQ(e.Circles3D, 1);
+    QStringList history = form->CommandHistory();
+    ASSERT_GE(history.size(), 2);
+    EXPECT_EQ(history.at(history.size() - 2), QStringLiteral("Command :ModoCerchio3D"));
+    EXPECT_EQ(history.last(), QStringLiteral("Command :"));
+    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("SETCERCHIO2D")), TDispatchResult::Ran);
+    EXPECT_EQ(e.Circles3D, 0);
+    EXPECT_EQ(form->CommandHistory().at(form->CommandHistory().size() - 2), QStringLiteral("Command :ModoCerchio2D"));
+    // REGEN prints its name and redraws; F7 switches the grid and does the same.
+    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("regen")), TDispatchResult::Ran);
+    EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("RIDISEGNO")));
+    const uint8_t grid = e.ShowGrid;
+    int key = 118;
+    form->Edit_INPUTKeyDown(key, 0);
+    EXPECT_NE(e.ShowGrid, grid);
+    // U undoes the newest undo level: the line drawn in it goes.
+    form->NewUndoLevel();
+    const int32_t before = e.Entities->LastIndex();
+    form->DrawLine(TRpoint{0, 0, 0}, TRpoint{10, 10, 0}, 1, true);
+    ASSERT_EQ(e.Entities->LastIndex(), before + 1);
+    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("u")), TDispatchResult::Ran);
+    EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("ANNULLA COMANDO PRECEDENTE")));
+    int32_t live = 0;
+    for (int32_t i = 0; i <= e.Entities->LastIndex(); ++i)
+        if (const auto *r = e.Entities->RecordAt(i); r && r->type() == drawing::etLine)
+            ++live;
+    EXPECT_EQ(live, 0);
 }
 
 TEST_F(CadWindow, ReadsTypedCoordinatesOfEveryKind)
@@ -264,6 +298,51 @@ TEST_F(CadWindow, SnapButtonsSetTheFlagsFromTheElevationChoice)
     EXPECT_EQ(form->SnapFlags(), 7u);
 }
 
+TEST_F(CadWindow, OffsetSnapsAskTheirDistancesAndKeepThemWhenCancelled)
+{
+    Tcadeng &e = form->Engine();
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expectInput(QStringLiteral("2.5"));
+    form->SnapLibbuttClick(form->findChild<QToolButton *>(QStringLiteral("Snap_Offset2D")));
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 2.5);
+    EXPECT_EQ(form->SnapFlags(), 7u | 0x8000u);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().at(0).text, QStringLiteral("Offset   da un estremo "));
+    EXPECT_EQ(dialogs.shown().at(0).value, QStringLiteral("0.000000"));
+    // Cancelled: the distance stays, the bit is set all the same.
+    dialogs.expect(platform::dialogs::Kind::Input, platform::dialogs::Answer{});
+    form->SnapLibbuttClick(form->findChild<QToolButton *>(QStringLiteral("Snap_Orto2D")));
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 2.5);
+    EXPECT_EQ(form->SnapFlags(), 7u | 0x80000u);
+    EXPECT_EQ(dialogs.shown().at(1).text, QStringLiteral("Distanza Ortogonale   da un estremo "));
+    // Both distances, one after the other; a text that is no number keeps the old value.
+    dialogs.expectInput(QStringLiteral("4"));
+    dialogs.expectInput(QStringLiteral("abc"));
+    form->SnapLibbuttClick(form->findChild<QToolButton *>(QStringLiteral("Snap_Offset_Orto2D")));
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 4);
+    EXPECT_DOUBLE_EQ(e.OffsetDistance2, 0);
+    EXPECT_EQ(dialogs.shown().at(2).caption, QStringLiteral("Valori Scostamento"));
+    EXPECT_EQ(form->SnapFlags(), 7u | 0x100000u);
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+TEST_F(CadWindow, TheLocalOrthoButtonResetsTheAxisWhenItComesUp)
+{
+    auto *button = form->findChild<QToolButton *>(QStringLiteral("Snap_othoLocaleButt"));
+    ASSERT_NE(button, nullptr);
+    form->Engine().OrthoAxis = TRpoint{0, 1, 0};
+    button->setChecked(false);
+    form->Snap_othoLocaleButtClick();
+    EXPECT_EQ(form->CommandHistory().last(), QStringLiteral("Command :Disattivato Asse snap ORTO"));
+    EXPECT_EQ(form->Engine().OrthoAxis.x, 1);
+    EXPECT_EQ(form->Engine().OrthoAxis.y, 0);
+    // Going down needs the ortho-axis command: it says so and does not stay down.
+    button->setChecked(true);
+    form->Snap_othoLocaleButtClick();
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(form->CommandHistory().last().contains(QStringLiteral("Asse snap ORTO")));
+}
+
 TEST_F(CadWindow, CodesAreSilentWhileAStepRunsAndTheCloseCodeReachesTheMainReceiver)
 {
     QLineEdit receiver;
@@ -343,4 +422,18 @@ TEST_F(CadWindow, CommandNumbersAreReadAfterThePrompt)
         EXPECT_EQ(form->ReadCommandInteger(QString::fromLatin1(c.text), n), c.ok) << c.text;
         EXPECT_EQ(n, c.integer) << c.text;
     }
+}
+
+TEST_F(CadWindow, AGridSnapThisBuildCannotApplyIsReportedNotPretended)
+{
+    form->show();
+    auto *grid = form->findChild<QToolButton *>(QStringLiteral("SnapGridbutt"));
+    ASSERT_NE(grid, nullptr);
+    grid->setChecked(true);
+    form->SnapLibbuttClick(grid);
+    QToolTip::hideText();
+    QTest::mouseMove(surface, QPoint(40, 40));
+    form->image1MouseMove(0, 40, 40);
+    EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral(" : Snap"))) << QToolTip::text().toStdString();
+    EXPECT_EQ(form->SnapResult(), 1);
 }
