@@ -509,3 +509,52 @@ TEST(CadengConstructors, ErasingDeletesWithUndoAndOutOfRangeWritesNothing)
     EXPECT_EQ(s.lit(), 0);
     EXPECT_EQ(s.at(1).type(), etLine);
 }
+
+// Mended: collecting the vertices of a selection compared every new point with all the points
+// before it, so a selection of 50,000 joined lines took seconds and a full one minutes. The
+// collection of a whole selection must still give what the point-by-point test gives.
+TEST(CadengGeometry, SelectionVerticesMatchThePointByPointCollection)
+{
+    RecordSurface s;
+    TEntityRecord r;
+    auto store = [&](TEntityRecord rec) {
+        rec.setLayer(0);
+        s.engine.Entities->AddRecord(rec);
+    };
+    const double nan = std::nan("");
+    s.engine.AddLine({0, 0, 0}, {1e-25, 0, 1}, -1, false, r), store(r);   // one point: 1e-25 apart
+    s.engine.AddLine({1e-19, 0, 0}, {0, 3e-21, 0}, -1, false, r), store(r); // 1e-19 apart: new; 3e-21: not
+    s.engine.AddLine({-0.0, 5, 0}, {0.0, 5, 0}, -1, false, r), store(r);  // minus zero is zero
+    s.engine.AddNode({nan, 1, 0}, -1, 1, 1, 0, false, r), store(r), store(r); // never found again
+    s.engine.AddArc3P({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, -1, false, r), store(r);
+    s.engine.AddLine({10, 0, 0}, {50, 50, 0}, -1, false, r), store(r);   // starts on the arc's first sample
+    s.engine.AddCircle3P({60, 0, 0}, {50, 10, 0}, {40, 0, 0}, -1, false, false, r), store(r), store(r);
+    uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        auto coordinate = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return double((seed >> 8) % 40) - 20;
+        };
+        s.engine.AddLine({coordinate(), coordinate(), 0}, {coordinate(), coordinate(), 0}, -1, false, r);
+        store(r);
+        if (i % 100 == 0)
+            s.engine.AddFace4({coordinate(), 0, 0}, {0, coordinate(), 0}, {1, 1, 0}, {2, 2, 0}, -1, false, false, r),
+                store(r);
+    }
+    s.engine.Selection = listOf(1, s.engine.Entities->LastIndex());
+    s.engine.Selection.resize(Tcadeng::kSelectionSize);
+
+    std::vector<TRpoint> expected(Tcadeng::kInputPointCount);
+    int32_t n = 0;
+    for (int32_t i = 1; i <= s.engine.Entities->LastIndex(); ++i)
+        n = s.engine.AppendRecordVertices(s.at(i), expected, n);
+    ASSERT_GT(n, 400);
+    ASSERT_EQ(s.engine.CollectSelectionVertices(), n);
+    for (int32_t i = 1; i <= n; ++i) {
+        const TRpoint &a = s.engine.InputPoints[i], &b = expected[i];
+        ASSERT_TRUE((a.x == b.x || (std::isnan(a.x) && std::isnan(b.x))) && a.y == b.y && a.z == b.z) << i;
+    }
+    EXPECT_EQ(s.engine.InputPoints[2].x, 1e-19);
+    EXPECT_TRUE(std::isnan(s.engine.InputPoints[4].x));
+    EXPECT_TRUE(std::isnan(s.engine.InputPoints[5].x));
+}
