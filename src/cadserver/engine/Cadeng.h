@@ -454,6 +454,8 @@ private:
                       std::vector<QPoint> &out) const;
     void finishDrawing();
     void rotateStoredRecords(const TMatrix3 &r);
+    // Finite and orthonormal: a view that turning back by its transpose undoes.
+    static bool isRotation(const TMatrix3 &m);
 
     TCadCanvas m_canvas;
     // While a full redraw runs, strokes are batched across records.

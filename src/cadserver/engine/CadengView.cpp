@@ -290,8 +290,23 @@ void Tcadeng::rotateStoredRecords(const TMatrix3 &r)
         turn(*DxfBackground);
 }
 
+bool Tcadeng::isRotation(const TMatrix3 &m)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            if (!std::isfinite(m[i][j]))
+                return false;
+            const double dot = m[i][0] * m[j][0] + m[i][1] * m[j][1] + m[i][2] * m[j][2];
+            if (std::fabs(dot - (i == j ? 1.0 : 0.0)) > 1e-6)
+                return false;
+        }
+    return true;
+}
+
 void Tcadeng::SetViewMatrix(const TMatrix3 &matrix, bool zoomAfter)
 {
+    if (!isRotation(matrix))
+        return;
     rotateStoredRecords(MultiplyMatrix3(matrix, TransposeMatrix3(ViewMatrix)));
     ViewMatrix = matrix;
     if (zoomAfter)
@@ -324,7 +339,7 @@ bool Tcadeng::ViewFromDirection(const TRpoint &eye, const TRpoint &target, TMatr
 void Tcadeng::SetViewFromDirection(const TRpoint &eye, const TRpoint &target, bool zoomAfter)
 {
     TMatrix3 m;
-    if (!ViewFromDirection(eye, target, m) || diagonalDifference(m, ViewMatrix) < 1e-6)
+    if (!ViewFromDirection(eye, target, m) || !isRotation(m) || diagonalDifference(m, ViewMatrix) < 1e-6)
         return;
     TRpoint t = target;
     MatrixTimesPoint(t, m);
@@ -342,7 +357,7 @@ void Tcadeng::SetViewPlaneStep(const TRpoint &, const TRpoint &point, int32_t n)
     if (n != 3)
         return;
     TMatrix3 frame;
-    if (!PlaneAxesFrom3Points(InputPoints[1], InputPoints[2], InputPoints[3], frame) ||
+    if (!PlaneAxesFrom3Points(InputPoints[1], InputPoints[2], InputPoints[3], frame) || !isRotation(frame) ||
         diagonalDifference(frame, ViewMatrix) < 1e-6)
         return;
     TRpoint first = InputPoints[1];
@@ -354,7 +369,7 @@ void Tcadeng::SetViewPlaneStep(const TRpoint &, const TRpoint &point, int32_t n)
 void Tcadeng::SetWorkPlane3P(const TRpoint &p1, const TRpoint &p2, bool zoomAfter, const TRpoint &p3)
 {
     TMatrix3 frame;
-    if (!PlaneAxesFrom3Points(p1, p2, p3, frame) || diagonalDifference(frame, ViewMatrix) < 1e-6)
+    if (!PlaneAxesFrom3Points(p1, p2, p3, frame) || !isRotation(frame) || diagonalDifference(frame, ViewMatrix) < 1e-6)
         return;
     TRpoint first = p1;
     MatrixTimesPoint(first, frame);

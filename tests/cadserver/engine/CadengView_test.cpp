@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include <numbers>
 
@@ -535,4 +536,48 @@ TEST(CadengView, CirclesAreDrawnInTheWorldsHorizontalPlane)
     EXPECT_EQ(colourAt(0, 50), QColor(Qt::red));
     EXPECT_EQ(colourAt(0, 0), QColor(Qt::black));
     painter.end();
+}
+
+// Mended: one record with an infinite coordinate made the extents infinite, so zoom to extents
+// left a window in which nothing could be drawn; angles or points that are not numbers turned
+// every stored record into not-a-number coordinates for good.
+TEST(CadengView, DamagedNumbersNeitherBlankTheExtentsNorSpoilTheRecords)
+{
+    ViewSurface s;
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    TEntityRecord r;
+    s.engine.AddLine({0, 0, 0}, {10, 10, 0}, 0, true, r);
+    s.engine.AddLine({20, 20, 0}, {inf, 0, 0}, 0, true, r); // its finite end still counts
+    s.engine.AddNode({-inf, 3, 0}, 0, 1, 1, 0, true, r);
+    s.engine.AddNode({nan, nan, 0}, 0, 1, 1, 0, true, r);
+    s.engine.ZoomExtents();
+    EXPECT_NEAR(s.engine.WorldMin.x, -0.4, 1e-12);
+    EXPECT_NEAR(s.engine.WorldMax.y, 20.4, 1e-12);
+    TRpoint lo{1e300, 1e300, 0}, hi{-1e300, -1e300, 0};
+    EXPECT_FALSE(s.engine.ExtendExtents(s.at(3), lo, hi));
+    QPoint px;
+    s.engine.WorldToScreen({5, 5, 0}, px);
+    EXPECT_EQ(QColor(s.image.pixel(px)), QColor(Qt::red));
+    // Finite points too far apart for a window: the window on screen stays.
+    s.engine.AddLine({-1.5e308, 0, 0}, {1.5e308, 0, 0}, 0, true, r);
+    const TRpoint before = s.engine.WorldMin;
+    EXPECT_FALSE(s.engine.ComputeExtents());
+    EXPECT_EQ(s.engine.WorldMin.x, before.x);
+
+    const TEntityRecord line = s.at(1);
+    const double z = s.engine.DefaultZ;
+    s.engine.SetViewDirection(kIdentity, false, nan, 0, 0, false);
+    s.engine.SetViewDirection(kIdentity, false, 0, inf, 0, false);
+    TMatrix3 stretch = kIdentity;
+    stretch[0][0] = 2;
+    s.engine.SetViewDirection(stretch, true, 0, 0, 0, false);
+    s.engine.SetViewMatrix(stretch, false);
+    s.engine.SetWorkPlane3P({0, 0, 0}, {nan, 1, 0}, false, {0, 0, 1});
+    s.engine.SetViewPlaneStep({}, {0, 0, 0}, 1);
+    s.engine.SetViewPlaneStep({}, {1, 0, 0}, 2);
+    s.engine.SetViewPlaneStep({}, {0, nan, 1}, 3);
+    s.engine.SetViewFromDirection({nan, 0, 0}, {0, 0, 0}, false);
+    EXPECT_EQ(s.at(1), line);
+    EXPECT_EQ(s.engine.ViewMatrix, kIdentity);
+    EXPECT_EQ(s.engine.DefaultZ, z);
 }
