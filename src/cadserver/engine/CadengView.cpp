@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace kelvast {
@@ -25,6 +26,16 @@ double distance3D(const TRpoint &a, const TRpoint &b)
 double diagonalDifference(const TMatrix3 &a, const TMatrix3 &b)
 {
     return std::fabs(a[0][0] - b[0][0]) + std::fabs(a[1][1] - b[1][1]) + std::fabs(a[2][2] - b[2][2]);
+}
+
+// A world window that the scale can be fitted to: points that are not finite numbers would
+// leave a window in which nothing can be drawn.
+bool finitePlan(std::initializer_list<double> values)
+{
+    for (const double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 TRpoint cross(const TRpoint &a, const TRpoint &b)
@@ -396,7 +407,7 @@ void Tcadeng::ZoomWindow(const TRpoint &a, const TRpoint &b, int32_t n)
         return;
     PrevWorldMin = WorldMin;
     PrevWorldMax = WorldMax;
-    if (n < 2 || !(distance3D(a, b) >= 1e-20))
+    if (n < 2 || !(distance3D(a, b) >= 1e-20) || !finitePlan({a.x, a.y, b.x, b.y, b.x - a.x, b.y - a.y}))
         return;
     WorldMin = {std::min(a.x, b.x), std::min(a.y, b.y), WorldMin.z};
     WorldMax = {std::max(a.x, b.x), std::max(a.y, b.y), WorldMax.z};
@@ -425,6 +436,9 @@ void Tcadeng::ZoomByFactor(double factor)
     PrevWorldMax = WorldMax;
     const double cx = (WorldMin.x + WorldMax.x) / 2, cy = (WorldMin.y + WorldMax.y) / 2;
     const double hx = (WorldMax.x - WorldMin.x) / 2, hy = (WorldMax.y - WorldMin.y) / 2;
+    if (!finitePlan({cx - hx * factor, cx + hx * factor, cy - hy * factor, cy + hy * factor, 2 * hx * factor,
+                     2 * hy * factor}))
+        return;
     WorldMin.x = cx - hx * factor;
     WorldMin.y = cy - hy * factor;
     WorldMax.x = cx + hx * factor;
@@ -437,15 +451,19 @@ void Tcadeng::ZoomAtPoint(const TRpoint &p, double factor)
 {
     if (!(factor > 0) || !std::isfinite(factor))
         return;
-    PrevWorldMin = WorldMin;
-    PrevWorldMax = WorldMax;
     QPoint px(0, 0);
     WorldToScreen(p, px);
     const double u = UnitsPerPixel * factor;
-    WorldMin.x = p.x - px.x() * u;
-    WorldMin.y = p.y - ((px.y() - YOrigin) * YDirection) * u;
-    WorldMax.x = WorldMin.x + PixelMaxX * u;
-    WorldMax.y = WorldMin.y + PixelMaxY * u;
+    const double minX = p.x - px.x() * u, minY = p.y - ((px.y() - YOrigin) * YDirection) * u;
+    const double maxX = minX + PixelMaxX * u, maxY = minY + PixelMaxY * u;
+    if (!finitePlan({minX, minY, maxX, maxY, maxX - minX, maxY - minY}))
+        return;
+    PrevWorldMin = WorldMin;
+    PrevWorldMax = WorldMax;
+    WorldMin.x = minX;
+    WorldMin.y = minY;
+    WorldMax.x = maxX;
+    WorldMax.y = maxY;
     FitScale();
     Redraw(true);
 }
@@ -454,9 +472,11 @@ void Tcadeng::PanStep(const TRpoint &a, const TRpoint &b, int32_t n)
 {
     if (!DrawingOpen || n < 2)
         return;
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    if (!finitePlan({WorldMin.x + dx, WorldMin.y + dy, WorldMax.x + dx, WorldMax.y + dy}))
+        return;
     PrevWorldMin = WorldMin;
     PrevWorldMax = WorldMax;
-    const double dx = a.x - b.x, dy = a.y - b.y;
     WorldMin.x += dx;
     WorldMin.y += dy;
     WorldMax.x += dx;

@@ -580,4 +580,20 @@ TEST(CadengView, DamagedNumbersNeitherBlankTheExtentsNorSpoilTheRecords)
     EXPECT_EQ(s.at(1), line);
     EXPECT_EQ(s.engine.ViewMatrix, kIdentity);
     EXPECT_EQ(s.engine.DefaultZ, z);
+
+    // Zooms and pans to places that are no numbers keep the window and the previous one.
+    s.engine.ZoomExtents();
+    const TRpoint min = s.engine.WorldMin, max = s.engine.WorldMax;
+    s.engine.ZoomWindow({0, 0, 0}, {inf, 5, 0}, 2);
+    s.engine.ZoomWindow({-1e308, 0, 0}, {1e308, 5, 0}, 2);
+    s.engine.ZoomAtPoint({nan, 0, 0}, 0.9);
+    s.engine.ZoomAtPoint({0, 0, 0}, 1e308);
+    s.engine.ZoomByFactor(1e308);
+    s.engine.PanStep({0, 0, 0}, {-inf, 0, 0}, 2);
+    s.engine.PanStep({0, 0, 0}, {0, nan, 0}, 2);
+    for (const TRpoint &p : {s.engine.WorldMin, s.engine.WorldMax})
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    EXPECT_EQ(s.engine.WorldMin.x, min.x);
+    EXPECT_EQ(s.engine.WorldMax.y, max.y);
+    EXPECT_TRUE(std::isfinite(s.engine.PrevWorldMin.x) && std::isfinite(s.engine.PrevWorldMax.y));
 }
