@@ -193,7 +193,10 @@ QString Tcadeng::FormatDistanceAngle(const TRpoint &a, const TRpoint &b) const
 bool Tcadeng::ParseCoordinateInput(TRpoint &cursor, const TRpoint &reference, const QString &xText,
                                    const QString &yText, const QString &zText, int32_t kind) const
 {
-    auto read = [](const QString &t, double &v) { return foundation::TryTextToFloat(t.left(80), v); };
+    // A number beyond the range of a double reads as infinite: no point can lie there.
+    auto read = [](const QString &t, double &v) {
+        return foundation::TryTextToFloat(t.left(80), v) && std::isfinite(v);
+    };
     double x = 0, y = 0, z = 0;
     if (!read(xText, x))
         return false;
@@ -240,6 +243,10 @@ bool Tcadeng::ParseCoordinateInput(TRpoint &cursor, const TRpoint &reference, co
     default:
         break;
     }
+    // Finite numbers may still give a point beyond the doubles (a distance of 1e308 at 45
+    // degrees): it would reach the drawing as a record that cannot be drawn or measured.
+    if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z))
+        return false;
     cursor = out;
     return true;
 }

@@ -294,6 +294,15 @@ TEST(CadengCoordinates, TypedInputOfEveryKind)
                                                QStringLiteral("3"), 1));
     EXPECT_FALSE(s.engine.ParseCoordinateInput(cursor, ref, QStringLiteral("1"), QStringLiteral("x"),
                                                QStringLiteral("3"), 1));
+    // Mended: numbers beyond a double, or a result beyond one, gave an infinite cursor point that
+    // the window then drew and stored.
+    EXPECT_FALSE(s.engine.ParseCoordinateInput(cursor, ref, QStringLiteral("1e999"), QStringLiteral("2"),
+                                               QStringLiteral("3"), 0));
+    EXPECT_FALSE(s.engine.ParseCoordinateInput(cursor, {1e308, 0, 0}, QStringLiteral("1e308"), QStringLiteral("0"),
+                                               QStringLiteral("0"), 1));
+    EXPECT_FALSE(s.engine.ParseCoordinateInput(cursor, {1e308, 0, 0}, QStringLiteral("1e308"), QStringLiteral("0"),
+                                               QStringLiteral("0"), 3));
+    expectPoint(cursor, 9, 9, 9);
     // The ortho axis turns polar input; world input goes through the view.
     s.engine.OrthoAxis = {0, 1, 0};
     ASSERT_TRUE(s.engine.ParseCoordinateInput(cursor, ref, QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0"), 3));
