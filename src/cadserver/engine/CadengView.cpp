@@ -400,8 +400,10 @@ bool Tcadeng::UpdateOrbitAngles()
 {
     const double a = ViewMatrix[2][0], b = ViewMatrix[2][1], c = ViewMatrix[2][2];
     const double len = std::sqrt(a * a + b * b + c * c);
-    if (len > 0 && std::isfinite(len))
-        OrbitElevation = static_cast<int32_t>(std::nearbyint(std::asin(std::clamp(c / len, -1.0, 1.0)) * 180 / kPi));
+    // A matrix set from outside with entries that are no numbers leaves the angles as they are.
+    if (!(len > 0) || !std::isfinite(len))
+        return true;
+    OrbitElevation = static_cast<int32_t>(std::nearbyint(std::asin(std::clamp(c / len, -1.0, 1.0)) * 180 / kPi));
     OrbitAzimuth = static_cast<int32_t>(std::nearbyint(std::atan2(b, a) * 180 / kPi));
     return true;
 }

@@ -605,4 +605,10 @@ TEST(CadengView, DamagedNumbersNeitherBlankTheExtentsNorSpoilTheRecords)
     EXPECT_EQ(s.engine.WorldMin.x, min.x);
     EXPECT_EQ(s.engine.WorldMax.y, max.y);
     EXPECT_TRUE(std::isfinite(s.engine.PrevWorldMin.x) && std::isfinite(s.engine.PrevWorldMax.y));
+
+    // Orbit angles of a matrix written from outside with no numbers in it stay as they were.
+    s.engine.OrbitAzimuth = 33;
+    s.engine.ViewMatrix[2] = {nan, nan, nan};
+    EXPECT_TRUE(s.engine.UpdateOrbitAngles());
+    EXPECT_EQ(s.engine.OrbitAzimuth, 33);
 }
