@@ -611,7 +611,11 @@ void Tcadeng::DeleteGroup(int32_t headIndex)
     if (UndoStack)
         UndoStack->ClearAll();
     EmptySelection();
+    std::vector<int32_t> newIndex(static_cast<size_t>(Entities->Count()));
+    for (int32_t i = 0; i < Entities->Count(); ++i)
+        newIndex[static_cast<size_t>(i)] = i < headIndex ? i : i <= last ? -1 : i - (last - headIndex + 1);
     Entities->DeleteRange(headIndex, last - headIndex + 1);
+    renumberZClipped(newIndex);
 }
 
 void Tcadeng::ApplyLayerVisibility()
@@ -754,12 +758,29 @@ void Tcadeng::Purge()
     if (UndoStack)
         UndoStack->ClearAll();
     EmptySelection();
+    // The records hidden by the Z band are kept by index: they follow their records to the new
+    // indices, so that resetting the band shows them and not the records now in their slots.
+    std::vector<int32_t> newIndex(static_cast<size_t>(Entities->Count()), -1);
+    int32_t next = 0;
     for (int32_t i = 0; i <= Entities->LastIndex(); ++i) {
         const TEntityRecord *r = Entities->RecordAt(i);
         if (r && r->type() == etDeleted)
             Entities->FreeRecord(i);
+        else if (r)
+            newIndex[static_cast<size_t>(i)] = next++;
     }
     Entities->Pack();
+    renumberZClipped(newIndex);
+}
+
+void Tcadeng::renumberZClipped(const std::vector<int32_t> &newIndex)
+{
+    std::vector<int32_t> kept;
+    kept.reserve(ZClippedEntities.size());
+    for (const int32_t i : ZClippedEntities)
+        if (i >= 0 && static_cast<size_t>(i) < newIndex.size() && newIndex[static_cast<size_t>(i)] >= 0)
+            kept.push_back(newIndex[static_cast<size_t>(i)]);
+    ZClippedEntities = std::move(kept);
 }
 
 // --- Drawing files ------------------------------------------------------------------------------

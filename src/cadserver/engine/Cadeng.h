@@ -456,6 +456,8 @@ private:
     void rotateStoredRecords(const TMatrix3 &r);
     // Finite and orthonormal: a view that turning back by its transpose undoes.
     static bool isRotation(const TMatrix3 &m);
+    // After slots were removed: old index -> new index, -1 for a removed slot.
+    void renumberZClipped(const std::vector<int32_t> &newIndex);
 
     TCadCanvas m_canvas;
     // While a full redraw runs, strokes are batched across records.

@@ -558,3 +558,37 @@ TEST(CadengGeometry, SelectionVerticesMatchThePointByPointCollection)
     EXPECT_TRUE(std::isnan(s.engine.InputPoints[4].x));
     EXPECT_TRUE(std::isnan(s.engine.InputPoints[5].x));
 }
+
+// Mended: the records hidden by a Z band were remembered by their old indices; after a purge or
+// a group deletion moved the records, resetting the band showed whatever records had come into
+// those slots (records of layers that are off among them) and left the clipped ones hidden.
+TEST(CadengLayers, ZBandFollowsItsRecordsWhenSlotsAreRemoved)
+{
+    RecordSurface s;
+    TEntityRecord out;
+    s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, out);  // 1: deleted below
+    s.engine.AddLine({0, 0, 0}, {1, 0, 9}, 0, true, out);  // 2: outside the band
+    s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 4, true, out);  // 3: its layer off
+    s.engine.AddGroupHead(QStringLiteral("G"), 0, true, TGroupAttributes{}, 0); // 4, 5
+    s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, out);  // 6
+    s.engine.AddGroupEnd(true);                            // 7
+    s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 4, true, out);  // 8: layer off
+    s.engine.AddNode({0, 0, -9}, 0, 1, 1, 0, true, out);   // 9: outside the band
+    (*s.engine.Layers)[4].setVisible(0);
+    s.engine.ApplyLayerVisibility();
+    s.engine.ClipZBand(1, -1);
+    ASSERT_EQ(s.engine.ZClippedEntities, (std::vector<int32_t>{2, 9}));
+    TEntityRecord deleted = s.at(1);
+    deleted.setType(etDeleted);
+    s.engine.PutRecord(deleted, 1);
+    s.engine.Purge(); // 2 -> 1, 3 -> 2, ..., 9 -> 8
+    EXPECT_EQ(s.engine.ZClippedEntities, (std::vector<int32_t>{1, 8}));
+    s.engine.DeleteGroup(3); // the group 3..6 goes: 8 -> 4
+    EXPECT_EQ(s.engine.ZClippedEntities, (std::vector<int32_t>{1, 4}));
+    s.engine.ResetZClipping();
+    ASSERT_EQ(s.count(), 5);
+    EXPECT_EQ(s.at(1).type(), etLine);
+    EXPECT_EQ(s.at(2).type(), -etLine); // still off with its layer
+    EXPECT_EQ(s.at(3).type(), -etLine);
+    EXPECT_EQ(s.at(4).type(), etNode);
+}
