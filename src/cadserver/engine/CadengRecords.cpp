@@ -423,41 +423,61 @@ bool Tcadeng::ArcPointsFromAngles(const TRpoint &centre, TRpoint &start, double 
     return true;
 }
 
-bool Tcadeng::ChainSegmentPoints(TRpoint &s, TRpoint &e, const int32_t *indexList, int position) const
+namespace {
+
+// The ends of the record that an index list names at `entry`: P1 and P2 of a line, P1 and P3
+// of a shape; for other records (or none) the pair being chained stands for them.
+void chainEnds(const TcadList *list, int32_t index, const TRpoint &s, const TRpoint &e, TRpoint &a, TRpoint &b)
 {
-    if (!indexList || position < 1)
+    TEntityRecord r;
+    if (list)
+        SafeGetRecord(*list, index, r);
+    a = s;
+    b = e;
+    if (r.type() == etLine) {
+        a = r.p1();
+        b = r.p2();
+    } else if (r.type() == etShape) {
+        a = r.p1();
+        b = r.p3();
+    }
+}
+
+template <typename EntryAt>
+bool chainSegment(const TcadList *list, TRpoint &s, TRpoint &e, int32_t count, EntryAt entryAt, int position)
+{
+    if (position < 1 || count < position)
         return true;
-    const int32_t count = indexList[0];
-    if (count < position)
-        return true;
-    auto endsOf = [&](int entry, TRpoint &a, TRpoint &b) {
-        TEntityRecord r;
-        if (Entities)
-            SafeGetRecord(*Entities, indexList[entry], r);
-        a = s;
-        b = e;
-        if (r.type() == etLine) {
-            a = r.p1();
-            b = r.p2();
-        } else if (r.type() == etShape) {
-            a = r.p1();
-            b = r.p3();
-        }
-    };
     TRpoint a, b;
     if (position == 1) {
         if (count <= 1)
             return true;
-        endsOf(2, a, b);
+        chainEnds(list, entryAt(2), s, e, a, b);
         if (distance3D(e, a) <= 1e-6 || distance3D(e, b) <= 1e-6)
             return true;
     } else {
-        endsOf(position - 1, a, b);
+        chainEnds(list, entryAt(position - 1), s, e, a, b);
         if (distance3D(s, a) <= 1e-6 || distance3D(s, b) <= 1e-6)
             return true;
     }
     std::swap(s, e);
     return false;
+}
+
+} // namespace
+
+bool Tcadeng::ChainSegmentPoints(TRpoint &s, TRpoint &e, const TSelectionSet &indexList, int position) const
+{
+    return chainSegment(
+        Entities.get(), s, e, listCount(indexList), [&](int k) { return indexList[static_cast<size_t>(k)]; },
+        position);
+}
+
+bool Tcadeng::ChainSegmentPoints(TRpoint &s, TRpoint &e, const int32_t *indexList, int position) const
+{
+    if (!indexList)
+        return true;
+    return chainSegment(Entities.get(), s, e, indexList[0], [&](int k) { return indexList[k]; }, position);
 }
 
 int32_t Tcadeng::IndexOfPoint(const std::vector<TRpoint> &points, int32_t count, double x, double y)

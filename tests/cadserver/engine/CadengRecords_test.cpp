@@ -592,3 +592,22 @@ TEST(CadengLayers, ZBandFollowsItsRecordsWhenSlotsAreRemoved)
     EXPECT_EQ(s.at(3).type(), -etLine);
     EXPECT_EQ(s.at(4).type(), etNode);
 }
+
+TEST(CadengGeometry, ChainingOnASelectionListHoldsItsCountToTheList)
+{
+    RecordSurface s;
+    TEntityRecord line;
+    s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, line);
+    s.engine.AddLine({0, 0, 0}, {0, 1, 0}, 0, true, line);
+    const TSelectionSet list{2, 1, 2};
+    TRpoint a{0, 0, 0}, b{1, 0, 0};
+    EXPECT_FALSE(s.engine.ChainSegmentPoints(a, b, list, 1)); // as with the count-first array
+    EXPECT_EQ(a.x, 1);
+    // A count beyond the list: entries past its end are neither read nor taken as present.
+    const TSelectionSet lying{1000, 1, 2};
+    TRpoint c{0, 1, 0}, d{0, 0, 0};
+    EXPECT_TRUE(s.engine.ChainSegmentPoints(c, d, lying, 5));
+    EXPECT_EQ(c.y, 1);
+    EXPECT_FALSE(s.engine.ChainSegmentPoints(c, d, lying, 2));
+    EXPECT_EQ(c.y, 0);
+}
