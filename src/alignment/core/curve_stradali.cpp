@@ -878,7 +878,8 @@ int StoppingDistance(int roadType, int V, double grade)
     double D = 10000.0;
     if (f > 1e-6)
         D = V / 3.6 * t + static_cast<double>(V) * V * 0.003932746882118272 / f;
-    if (!std::isfinite(D) || D > 2147483646.0)
+    // Absurd speeds or grades could otherwise take D past the integer range either way.
+    if (!std::isfinite(D) || D > 2147483646.0 || D < -2147483647.0)
         D = 10000.0;
     int whole = static_cast<int>(std::trunc(D));
     if (whole > 1)
@@ -909,7 +910,7 @@ double MaxStraightLength(double V)
 int MinRadiusAfterStraight(double Rmin, double L)
 {
     if (L < 300.0 && L > Rmin)
-        return static_cast<int>(RoundHalfEven(L));
+        return static_cast<int>(std::clamp<std::int64_t>(RoundHalfEven(L), -2147483647, 2147483647));
     if (L >= 300.0 && Rmin < 400.0)
         return 400;
     return static_cast<int>(std::clamp<std::int64_t>(RoundHalfEven(Rmin), -2147483647, 2147483647));

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
@@ -170,6 +171,12 @@ bool LoadPolyline2D(const QString &fileName, TRpoint2DArraydinamici &points, QSt
         pt.x = std::bit_cast<double>(qFromLittleEndian<quint64>(p));
         pt.y = std::bit_cast<double>(qFromLittleEndian<quint64>(p + 8));
         p += pairBytes;
+        // The terrain model writes only real numbers: anything else is damage, and must not
+        // reach the levels of the sections taken from it.
+        if (!std::isfinite(pt.x) || !std::isfinite(pt.y)) {
+            points.clear();
+            return fail(QStringLiteral("File del profilo danneggiato"));
+        }
     }
     return true;
 }
@@ -332,7 +339,17 @@ QString gsiCoordinateWord(const QString &index, const QString &text)
 {
     // Millimetres; beyond 99999.999 m the eight-character data field would overflow into the
     // sign and index positions.
-    const double mm = std::round(TextToFloat(text.trimmed()) * 1000.0);
+    const QString t = TrimControls(text);
+    double value = 0.0;
+    if (!TryTextToFloat(t, value)) {
+        // An unreadable text reads as 0, as every number of the program does; a number beyond
+        // the range of a double is not unreadable, it is too large for the field.
+        static const QRegularExpression tooLarge(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)[eE][+-]?[0-9]+$"));
+        if (tooLarge.match(t).hasMatch())
+            gsiTooLong(text);
+        value = 0.0;
+    }
+    const double mm = std::round(value * 1000.0);
     if (!(std::fabs(mm) <= 99999999.0))
         gsiTooLong(text);
     const auto c = static_cast<std::int64_t>(mm);
@@ -347,7 +364,7 @@ void WriteGsiPoint(std::int32_t row, const QString &pointName, const QString &eT
 {
     if (row < 0 || row > 9999)
         gsiTooLong(QString::number(row));
-    const QString name = pointName.trimmed();
+    const QString name = TrimControls(pointName);
     if (name.size() > 8)
         gsiTooLong(name);
     const QString word11 = PutRightAligned15(gsiWord(QString::number(110000 + row), u'+'), name);

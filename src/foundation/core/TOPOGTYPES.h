@@ -72,8 +72,9 @@ QString ProjectDisFileName(const QString &projectFile);
 
 // --- terrain profile polyline (.PROFDTM) --------------------------------------------------
 // Reads a little-endian count and count (x, y) pairs. False with an empty array when the file
-// is missing, cannot be read, or its count is negative or announces more pairs than the file
-// holds; *error (when given) then says why.
+// is missing, cannot be read, its count is negative or announces more pairs than the file
+// holds, or a pair is not a pair of real numbers (NaN, infinity); *error (when given) then says
+// why.
 bool LoadPolyline2D(const QString &fileName, TRpoint2DArraydinamici &points, QString *error = nullptr);
 // y of the polyline at x (points in increasing x); false and y = 0 outside it.
 bool PolylineValueAt(double &y, const TRpoint2DArraydinamici &points, double x);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
 #include <array>
@@ -15,7 +16,20 @@
 #include <cmath>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace foundation {
+
+QString TrimControls(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= u' ')
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
 
 void ReplaceChar(QString &text, QChar a, QChar b)
 {
@@ -38,7 +52,7 @@ QString PadLeft(const QString &text, int length)
 
 QString PutRightAligned15(const QString &base, const QString &text)
 {
-    const QString t = text.trimmed();
+    const QString t = TrimControls(text);
     if (t.size() > 15 || base.size() < 15)
         return base;
     QString out = base;
@@ -59,16 +73,16 @@ int SplitString(const QString &text, const QString &separator, ArrayDinamicoStri
     if (text.isEmpty() || separator.isEmpty())
         return 0;
     int count = 0;
-    QString rest = text.trimmed();
+    QString rest = TrimControls(text);
     while (!rest.isEmpty()) {
-        rest = rest.trimmed();
+        rest = TrimControls(rest);
         const qsizetype at = rest.indexOf(separator);
         QString item;
         if (at < 0) {
             item = rest;
             rest.clear();
         } else {
-            item = rest.left(at).trimmed();
+            item = TrimControls(rest.left(at));
             rest.remove(0, at + 1); // only the separator's first character is consumed
         }
         if (!item.isEmpty()) {
@@ -118,7 +132,7 @@ QString CommandLineTail()
     const QStringList args = QCoreApplication::arguments();
     QString tail = args.mid(1).join(u' ');
     tail.replace(u'"', u' ');
-    return tail.trimmed();
+    return TrimControls(tail);
 }
 
 QString WindowsFolder()
@@ -251,8 +265,11 @@ bool TryTextToFloat(const QString &text, double &value)
     double v = 0.0;
     const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
     if (res.ec == std::errc::result_out_of_range) {
-        // Overflow reads as infinity, underflow as zero, as the run-time's conversion did.
-        v = s.find("e-") != std::string::npos ? 0.0 : HUGE_VAL;
+        // Underflow reads as zero. A magnitude beyond the range of a double is as unusable as
+        // an unreadable text: an infinity would reach records, listings and the drawing.
+        if (s.find("e-") == std::string::npos)
+            return false;
+        v = 0.0;
     } else if (res.ec != std::errc() || res.ptr != s.data() + s.size()) {
         return false;
     }
@@ -320,13 +337,13 @@ bool TextToInt(const QString &text, std::int32_t &value)
 bool ParseXYZText(const QString &text, double &x, double &y, double &z)
 {
     x = y = z = 0.0;
-    QString rest = text.trimmed();
+    QString rest = TrimControls(text);
     if (rest.indexOf(u',') < 1)
         return false;
     double *targets[3] = {&x, &y, &z};
     for (int index = 0; index < 3 && !rest.isEmpty(); ++index) {
         const qsizetype comma = rest.indexOf(u',');
-        const QString item = (comma < 0 ? rest : rest.left(comma)).trimmed();
+        const QString item = TrimControls(comma < 0 ? rest : rest.left(comma));
         rest = comma < 0 ? QString() : rest.mid(comma + 1);
         double v = 0.0;
         if (!TryTextToFloat(item, v))
@@ -350,6 +367,8 @@ std::int32_t PowerOfTwo(int n)
 {
     if (n < 0)
         return 0;
+    if (n >= 32)
+        return 0; // every bit doubled out of the 32-bit result
     std::uint32_t v = 1;
     for (int i = 0; i < n; ++i)
         v *= 2u;
@@ -358,29 +377,54 @@ std::int32_t PowerOfTwo(int n)
 
 // --- files --------------------------------------------------------------------------------
 
+namespace {
+
+// Whether two names reach the same file (hard links included).
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A copy cut short must not pass for the real thing: the regular file it went to is removed.
+// A device or a pipe named as the destination is left alone.
+void removePartialCopy(QFile &out)
+{
+    out.close();
+    const QString target = QFileInfo(out.fileName()).canonicalFilePath();
+    struct stat st {};
+    if (!target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        QFile::remove(target);
+}
+
+} // namespace
+
 void CopyFileContents(const QString &source, const QString &destination)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("ERRORE APERTURA FILE"));
+    // Opening the destination truncates it: a copy onto the source itself would empty it.
+    if (sameFile(source, destination))
+        throw EFCreateError(QStringLiteral("ERRORE CREAZIONE FILE"));
     QFile out(destination);
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("ERRORE CREAZIONE FILE"));
     char buffer[8192];
     for (;;) {
         const qint64 got = in.read(buffer, sizeof buffer);
         if (got < 0 || (got > 0 && out.write(buffer, got) != got)) {
-            // A copy cut short must not pass for the real thing.
-            out.close();
-            out.remove();
+            removePartialCopy(out);
             throw EInOutError(QStringLiteral("ERRORE COPIA FILE"));
         }
         if (got < static_cast<qint64>(sizeof buffer))
             break;
     }
     if (!out.flush()) {
-        out.close();
-        out.remove();
+        removePartialCopy(out);
         throw EInOutError(QStringLiteral("ERRORE COPIA FILE"));
     }
 }
@@ -725,11 +769,15 @@ double PolygonArea(const ArrayDinamicoRpoint &points)
 {
     if (points.size() < 3)
         return 0.0;
-    ArrayDinamicoRpoint closed = points;
-    closed.push_back(points.front());
+    // Taken about the first point: with survey coordinates (millions of metres) the products
+    // of the plain shoelace sum lose the millimetres that small parcels are made of.
+    const TRpoint &o = points.front();
     double sum = 0.0;
-    for (std::size_t i = 0; i + 1 < closed.size(); ++i)
-        sum += closed[i + 1].x * closed[i].y - closed[i].x * closed[i + 1].y;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TRpoint &a = points[i];
+        const TRpoint &b = points[(i + 1) % points.size()];
+        sum += (b.x - o.x) * (a.y - o.y) - (a.x - o.x) * (b.y - o.y);
+    }
     return std::fabs(sum / 2.0);
 }
 
@@ -817,11 +865,13 @@ bool IsPolygonCounterClockwise(std::span<const TRpoint> vertices, int n)
     n = usableEdges(vertices, n);
     if (n < 3)
         return true;
+    // About the first vertex, so that survey coordinates keep the sign of a small polygon.
+    const TRpoint &o = vertices[0];
     double twiceArea = 0.0;
     for (int i = 0; i < n; ++i) {
         const TRpoint &p = vertices[static_cast<std::size_t>(i)];
         const TRpoint &q = vertices[static_cast<std::size_t>(i) + 1];
-        twiceArea += p.x * q.y - q.x * p.y;
+        twiceArea += (p.x - o.x) * (q.y - o.y) - (q.x - o.x) * (p.y - o.y);
     }
     // A polygon without area has no sense of turn: answer as for too few edges.
     if (std::fabs(twiceArea) < kZeroTolerance)

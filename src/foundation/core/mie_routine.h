@@ -17,6 +17,9 @@ using ArrayDinamicoStringhe = QStringList;
 using ArrayDinamicoRpoint = std::vector<TRpoint>;
 
 // --- text ---------------------------------------------------------------------------------
+// Blanks and control characters (up to U+0020) off both ends, as the run time's Trim: a no-break
+// space is text and stays.
+QString TrimControls(const QString &text);
 void ReplaceChar(QString &text, QChar a, QChar b);
 QString PadRight(const QString &text, int length);
 QString PadLeft(const QString &text, int length);
@@ -43,9 +46,10 @@ QString FloatToText3(double value);
 QString FloatToText5(double value);
 // Fixed-point text for the user: at most 10 significant digits, the locale's separator.
 QString FormatFixed(int decimals, double value);
-// "." separator, leading blanks allowed; 0 unless the whole text converts.
+// "." separator, leading blanks allowed; 0 unless the whole text converts to a finite value.
 double TextToFloat(const QString &text);
-// Reads a whole text as a real with "." separator; false unless it converts wholly.
+// Reads a whole text as a real with "." separator; false unless it converts wholly and fits a
+// double (an underflow reads as 0).
 bool TryTextToFloat(const QString &text, double &value);
 bool TextToInt(const QString &text, std::int32_t &value);
 bool ParseXYZText(const QString &text, double &x, double &y, double &z);

@@ -75,6 +75,9 @@ TEST(DesignStandard, StoppingDistance)
     // No friction left: the fixed 10000 m (plus the metre every distance above 1 gets).
     EXPECT_EQ(StoppingDistance(3, 25, -0.45), 10001);
     EXPECT_EQ(StoppingDistance(3, 0, 0.0), 0);
+    // A distance beyond the integer range (here far below it) takes the fixed 10000 m rather
+    // than an undefined conversion.
+    EXPECT_EQ(StoppingDistance(3, -1000000, 1e9), 10001);
 }
 
 TEST(DesignStandard, StraightLengthsAndRadiusAfterAStraight)
@@ -92,6 +95,8 @@ TEST(DesignStandard, StraightLengthsAndRadiusAfterAStraight)
     // The run time rounded halves to even.
     EXPECT_EQ(MinRadiusAfterStraight(250, 280.5), 280);
     EXPECT_EQ(MinRadiusAfterStraight(250, 281.5), 282);
+    // Rounded lengths outside the integer range are held at its ends.
+    EXPECT_EQ(MinRadiusAfterStraight(-1e30, -1e12), -2147483647);
 }
 
 TEST(DesignStandard, SpeedChangeLength)

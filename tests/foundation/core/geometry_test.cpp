@@ -376,3 +376,17 @@ TEST(Geometry, RegressionThinCounterClockwisePolygonIsCounterClockwise)
     const auto thinCw = closedPolygon({{0, 0, 0}, {0, 0.5, 0}, {10, 0.5, 0}, {10, 0, 0}});
     EXPECT_FALSE(IsPolygonCounterClockwise(thinCw, edges(thinCw)));
 }
+
+TEST(Geometry, RegressionSmallPolygonAtSurveyCoordinates)
+{
+    // A 0.3 by 0.01 strip at Gauss-Boaga coordinates: the plain shoelace products are of the
+    // order of 1e13 and lose its sign and its area.
+    const double e = 1523456.789;
+    const double n = 5023456.321;
+    const auto ccw = closedPolygon({{e, n, 0}, {e + 0.3, n, 0}, {e + 0.3, n + 0.01, 0}, {e, n + 0.01, 0}});
+    const auto cw = closedPolygon({{e, n, 0}, {e, n + 0.01, 0}, {e + 0.3, n + 0.01, 0}, {e + 0.3, n, 0}});
+    EXPECT_TRUE(IsPolygonCounterClockwise(ccw, edges(ccw)));
+    EXPECT_FALSE(IsPolygonCounterClockwise(cw, edges(cw)));
+    EXPECT_NEAR(PolygonArea(ccw), 0.003, 1e-9);
+    EXPECT_NEAR(PolygonArea(cw), 0.003, 1e-9);
+}

@@ -3,11 +3,13 @@
 #include "support/core/testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace foundation;
 
@@ -45,9 +47,15 @@ TEST(NumberText, TextToFloatNeedsTheWholeText)
         {"1,5", 0},    {"1.5 ", 0},  {" 1.5", 1.5}, {"1E3", 1000}, {"1.5e3", 1500}, {"", 0},
         {"-", 0},      {"1e", 0},    {".5", 0.5},   {"1.", 1},     {"+1.5", 1.5},   {"inf", 0},
         {"nan", 0},    {"$10", 0},   {"-2.25", -2.25}, {"1.5e+3", 1500}, {"12abc", 0},
+        // Beyond the range of a double: no infinity may reach a record; underflow is zero.
+        {"1e400", 0},  {"-1e400", 0}, {"1e-400", 0},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(TextToFloat(QString::fromLatin1(c.text)), c.value) << c.text;
+    double v = 7;
+    EXPECT_FALSE(TryTextToFloat("1e309", v));
+    EXPECT_TRUE(TryTextToFloat("1e-400", v));
+    EXPECT_EQ(v, 0.0);
 }
 
 TEST(NumberText, TextToIntAcceptsHexAndChecksRange)
@@ -115,6 +123,8 @@ TEST(TextHelpers, PaddingAndAlignment)
     EXPECT_EQ(ValueAfterEquals("KEY", "d"), "d");
     EXPECT_EQ(PowerOfTwo(10), 1024);
     EXPECT_EQ(PowerOfTwo(-1), 0);
+    EXPECT_EQ(PowerOfTwo(32), 0);
+    EXPECT_EQ(PowerOfTwo(INT32_MAX), 0); // answered at once, not by two billion doublings
     EXPECT_DOUBLE_EQ(PowerOfTen(-3), 0.001);
     const QRegularExpression stamp("^\\d\\d-\\d\\d-\\d{4}/\\d\\d:\\d\\d:\\d\\d\\.0$");
     EXPECT_TRUE(stamp.match(TimeStampText()).hasMatch()) << TimeStampText().toStdString();
@@ -130,6 +140,23 @@ TEST(TextHelpers, SplitStringSkipsEmptyItems)
     // Only the separator's first character is consumed.
     EXPECT_EQ(SplitString("a;|b", ";|", items), 2);
     EXPECT_EQ(items, QStringList({"a", "|b"}));
+}
+
+TEST(TextHelpers, TrimmingTakesControlsButKeepsNoBreakSpaces)
+{
+    // Blanks and control characters go, as the run time's Trim; a no-break space (0xA0 in the
+    // files' code page) is part of the text and must survive splitting and alignment.
+    const QString nbsp(QChar(0xA0));
+    EXPECT_EQ(TrimControls(QString("\x01\t a b\r\n")), "a b");
+    EXPECT_EQ(TrimControls(nbsp + "a" + nbsp), nbsp + "a" + nbsp);
+    ArrayDinamicoStringhe items;
+    EXPECT_EQ(SplitString(" x" + nbsp + " ,\x02y", ",", items), 2);
+    EXPECT_EQ(items, QStringList({"x" + nbsp, "y"}));
+    const QString put = PutRightAligned15(QString(16, u' '), "P" + nbsp + "\x03");
+    EXPECT_EQ(put.mid(13, 2), "P" + nbsp);
+    double x = 0, y = 0, z = 0;
+    EXPECT_TRUE(ParseXYZText("\x01" "1,\x02" "2,3\x04", x, y, z));
+    EXPECT_EQ(z, 3);
 }
 
 TEST(FileHelpers, CopyFileContents)
@@ -150,17 +177,47 @@ TEST(FileHelpers, CopyFileContents)
     EXPECT_THROW(CopyFileContents(dir.filePath("s"), dir.filePath("no/such/folder/d")), EFCreateError);
 }
 
-TEST(FileHelpers, FailedCopyRemovesThePartialDestination)
+TEST(FileHelpers, RegressionFailedCopyRemovesThePartialDestination)
 {
-    // Reading a folder fails after it was opened: the copy must not leave a file behind.
+    // /proc/self/mem opens but its first page cannot be read: the read error comes after the
+    // destination was created, and the half copy must not stay behind.
+    if (!QFile::exists(QStringLiteral("/proc/self/mem")))
+        GTEST_SKIP() << "no /proc";
     QTemporaryDir dir;
     const QString dst = dir.filePath("out");
-    try {
-        CopyFileContents(dir.path(), dst);
-        FAIL() << "copying a folder must fail";
-    } catch (const ETerravox &) {
-    }
+    testsupport::writeBytes(dst, "old contents");
+    EXPECT_THROW(CopyFileContents(QStringLiteral("/proc/self/mem"), dst), EInOutError);
     EXPECT_FALSE(QFile::exists(dst));
+}
+
+TEST(FileHelpers, RegressionFailedWriteLeavesADeviceDestinationAlone)
+{
+    // Writing to /dev/full fails; the destination is a link to a device, not a half copy: the
+    // device (and the link) must survive, even when the tests run as root.
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    QTemporaryDir dir;
+    const QString src = dir.filePath("src");
+    testsupport::writeBytes(src, QByteArray(20000, 'x'));
+    const QString link = dir.filePath("full");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), link));
+    EXPECT_THROW(CopyFileContents(src, link), EInOutError);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFile::exists(QStringLiteral("/dev/full")));
+}
+
+TEST(FileHelpers, RegressionCopyOntoItselfKeepsTheFile)
+{
+    // Opening the destination truncates it: a copy onto the source (by its name or by a hard
+    // link) must be refused before it empties the file.
+    QTemporaryDir dir;
+    const QString src = dir.filePath("s");
+    testsupport::writeBytes(src, "precious");
+    EXPECT_THROW(CopyFileContents(src, src), EFCreateError);
+    EXPECT_THROW(CopyFileContents(src, dir.filePath("./s")), EFCreateError);
+    ASSERT_EQ(::link(QFile::encodeName(src).constData(), QFile::encodeName(dir.filePath("h")).constData()), 0);
+    EXPECT_THROW(CopyFileContents(src, dir.filePath("h")), EFCreateError);
+    EXPECT_EQ(testsupport::readBytes(src), QByteArray("precious"));
 }
 
 TEST(FileHelpers, ReadFileTextDropsNulBytes)

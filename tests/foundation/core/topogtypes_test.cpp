@@ -139,6 +139,8 @@ TEST(Polyline2D, RefusesMissingOrDamagedFilesWithEmptyArray)
         {"half a pair", polylineBytes(2, two).left(4 + 24)},
         {"huge count", polylineBytes(0x7fffffff, two)},
         {"most negative count", polylineBytes(INT32_MIN, two)},
+        {"not a number", polylineBytes(2, {{0, 1}, {2, std::nan("")}})},
+        {"infinity", polylineBytes(2, {{-HUGE_VAL, 1}, {2, 3}})},
     };
     for (const Case &c : cases) {
         writeBytes(path, c.bytes);

@@ -304,6 +304,42 @@ TEST(Projections, GaussBoagaAgreesWithProjAcrossItaly)
     RecordProperty("worst_m", QString::number(worst, 'g', 3).toStdString());
 }
 
+// The comparisons with PROJ leave a centimetre of room, which the series needs far from the
+// central meridians (1.5 cm at 47.1 N, 12.4 E against PROJ's exact projection, from the
+// series itself). A slip in a constant or a term of ours could hide in that room: these values
+// are the same series evaluated independently with 40-digit arithmetic (mpmath).
+TEST(Projections, SeriesReproduceTheirHighPrecisionValues)
+{
+    struct Geo {
+        TAngleDms lat, lon;
+        double east, north;
+    };
+    const Geo geo[] = {
+        {{47, 6, 0}, {12, 24, 0}, 1758005.442543, 5221988.202637}, // west zone, 3.45 degrees out
+        {{36, 36, 0}, {18, 30, 0}, 2833110.539637, 4056272.245508},
+        {{44, 0, 0}, {7, 30, 0}, 1379732.774989, 4873055.759453},
+    };
+    for (const Geo &g : geo) {
+        TRpoint p;
+        ASSERT_TRUE(GeographicToGaussBoaga(g.lat, g.lon, +1, p, false));
+        EXPECT_NEAR(p.x, g.east, 1e-5) << g.lat.degrees << " " << g.lon.degrees;
+        EXPECT_NEAR(p.y, g.north, 1e-5) << g.lat.degrees << " " << g.lon.degrees;
+    }
+    struct Cadastral {
+        double X, Y, east, north;
+    };
+    const Cadastral cad[] = {
+        {20000, -15000, 2363415.933139, 4659348.453406},
+        {-12000, 9000, 2386769.776720, 4626890.022849},
+    };
+    for (const Cadastral &c : cad) {
+        TRpoint p;
+        ASSERT_TRUE(CassiniToGaussBoaga({41, 53, 24.0}, {0, 50, 10.5}, +1, c.X, c.Y, p));
+        EXPECT_NEAR(p.x, c.east, 1e-5) << c.X << "," << c.Y;
+        EXPECT_NEAR(p.y, c.north, 1e-5) << c.X << "," << c.Y;
+    }
+}
+
 TEST(Projections, CassiniToGaussBoaga)
 {
     const TAngleDms lat0{44, 25, 8.235};

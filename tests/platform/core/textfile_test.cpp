@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace platform;
 
 TEST(TextFile, Windows1252RoundTripsEveryByte)
@@ -45,6 +48,29 @@ TEST(TextFile, FailedWriteLeavesTheOldFile)
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testsupport::readBytes(path), QByteArray("old\r\n"));
+}
+
+TEST(TextFile, WriteCutShortLeavesTheOldFileWhateverTheRights)
+{
+    // A file-size limit stops the write half way, also for root (for whom folder permissions
+    // mean nothing): the old file must stay whole and no temporary file may be left.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.txt");
+    testsupport::writeBytes(path, "old\r\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool ok = writeTextLines(path, QStringList(2000, QStringLiteral("a long enough line")), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::readBytes(path), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
 }
 
 TEST(TextFile, MissingFileIsNotRead)
