@@ -83,6 +83,28 @@ void BM_ViewRotation(benchmark::State &state)
 }
 BENCHMARK(BM_ViewRotation)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The vertices of a selection of joined lines (the navigator's input), every point shared by two.
+void BM_CollectSelectionVertices(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Tcadeng engine(nullptr, 100, 100, 0xFFFFFF, 0);
+    engine.NewDrawing();
+    TEntityRecord r;
+    for (int i = 0; i < n; ++i) {
+        engine.AddLine({double(i % 1000), double(i / 1000), 0}, {double(i % 1000 + 1), double(i / 1000), 0}, -1,
+                       false, r);
+        r.setLayer(0);
+        engine.Entities->AddRecord(r);
+    }
+    engine.Selection[0] = n;
+    for (int i = 1; i <= n; ++i)
+        engine.Selection[i] = i;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.CollectSelectionVertices());
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_CollectSelectionVertices)->Arg(100000)->Arg(262143)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -272,31 +272,37 @@ void Tcadeng::ClipBoxAroundWindow()
 
 bool Tcadeng::ExtendExtents(const TEntityRecord &r, TRpoint &min, TRpoint &max)
 {
+    // A point that is not a finite number (a damaged record) would make the whole window
+    // infinite and the drawing vanish from the screen: it does not count.
+    bool counted = false;
     auto add = [&](const TRpoint &p) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return;
         min.x = std::min(min.x, p.x);
         min.y = std::min(min.y, p.y);
         max.x = std::max(max.x, p.x);
         max.y = std::max(max.y, p.y);
+        counted = true;
     };
     switch (r.type()) {
     case etLine:
         add(r.p1());
         add(r.p2());
-        return true;
+        break;
     case etText: {
         const QPointF wh = TextExtentWorld(r.text(), r.textHeight());
         const double a = r.textAngle() * kPi / 180.0;
         const TRpoint p = r.p1();
         add(p);
         add({p.x + wh.x() * std::cos(a) - wh.y() * std::sin(a), p.y + wh.x() * std::sin(a) + wh.y() * std::cos(a), 0});
-        return true;
+        break;
     }
     case etLegacyCircle: {
         const TRpoint c = r.p1();
         const double rad = r.doubleAt(TEntityRecord::kOffP2);
         add({c.x - rad, c.y - rad, 0});
         add({c.x + rad, c.y + rad, 0});
-        return true;
+        break;
     }
     case etShape: {
         TRpoint p4 = r.p4();
@@ -311,14 +317,15 @@ bool Tcadeng::ExtendExtents(const TEntityRecord &r, TRpoint &min, TRpoint &max)
         add(r.p2());
         add(r.p3());
         add(p4);
-        return true;
+        break;
     }
     case etNode:
         add(r.p1());
-        return true;
+        break;
     default:
-        return false;
+        break;
     }
+    return counted;
 }
 
 bool Tcadeng::ComputeExtents()
@@ -344,7 +351,9 @@ bool Tcadeng::ComputeExtents()
         max.y = std::max(max.y, RasterOrigin.y + Raster.height() * RasterScale);
         counted = true;
     }
-    if (!counted)
+    // Finite points of a few damaged records may still lie so far apart that the window's size
+    // is no number: such a window shows nothing, so the one on screen stays.
+    if (!counted || !std::isfinite((max.x - min.x) * 1.04) || !std::isfinite((max.y - min.y) * 1.04))
         return false;
     WorldMin = {min.x, min.y, 0};
     WorldMax = {max.x, max.y, 0};
@@ -444,6 +453,10 @@ void Tcadeng::SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double an
     const TMatrix3 old = ViewMatrix;
     const TMatrix3 t = useMatrix ? matrix
                                  : MultiplyMatrix3(MultiplyMatrix3(rotationY(angleY), rotationX(angleX)), rotationZ(angleZ));
+    // Every stored record is rewritten with the new view: angles that are not numbers, or a
+    // matrix that is no rotation, would spoil the drawing for good.
+    if (!isRotation(t))
+        return;
     const TMatrix3 r = MultiplyMatrix3(t, TransposeMatrix3(old));
     auto turn = [&](TcadList &list) {
         for (int32_t i = 0; i <= list.LastIndex(); ++i)
@@ -598,7 +611,11 @@ void Tcadeng::DeleteGroup(int32_t headIndex)
     if (UndoStack)
         UndoStack->ClearAll();
     EmptySelection();
+    std::vector<int32_t> newIndex(static_cast<size_t>(Entities->Count()));
+    for (int32_t i = 0; i < Entities->Count(); ++i)
+        newIndex[static_cast<size_t>(i)] = i < headIndex ? i : i <= last ? -1 : i - (last - headIndex + 1);
     Entities->DeleteRange(headIndex, last - headIndex + 1);
+    renumberZClipped(newIndex);
 }
 
 void Tcadeng::ApplyLayerVisibility()
@@ -741,12 +758,29 @@ void Tcadeng::Purge()
     if (UndoStack)
         UndoStack->ClearAll();
     EmptySelection();
+    // The records hidden by the Z band are kept by index: they follow their records to the new
+    // indices, so that resetting the band shows them and not the records now in their slots.
+    std::vector<int32_t> newIndex(static_cast<size_t>(Entities->Count()), -1);
+    int32_t next = 0;
     for (int32_t i = 0; i <= Entities->LastIndex(); ++i) {
         const TEntityRecord *r = Entities->RecordAt(i);
         if (r && r->type() == etDeleted)
             Entities->FreeRecord(i);
+        else if (r)
+            newIndex[static_cast<size_t>(i)] = next++;
     }
     Entities->Pack();
+    renumberZClipped(newIndex);
+}
+
+void Tcadeng::renumberZClipped(const std::vector<int32_t> &newIndex)
+{
+    std::vector<int32_t> kept;
+    kept.reserve(ZClippedEntities.size());
+    for (const int32_t i : ZClippedEntities)
+        if (i >= 0 && static_cast<size_t>(i) < newIndex.size() && newIndex[static_cast<size_t>(i)] >= 0)
+            kept.push_back(newIndex[static_cast<size_t>(i)]);
+    ZClippedEntities = std::move(kept);
 }
 
 // --- Drawing files ------------------------------------------------------------------------------

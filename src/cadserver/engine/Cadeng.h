@@ -366,6 +366,8 @@ public:
                              TRpoint &middle, double radius) const;
     // indexList: element 0 the count, then drawing indices; position from 1.
     bool ChainSegmentPoints(TRpoint &s, TRpoint &e, const int32_t *indexList, int position) const;
+    // The same on a list that knows its size: a count beyond it is held to it.
+    bool ChainSegmentPoints(TRpoint &s, TRpoint &e, const TSelectionSet &indexList, int position) const;
     int32_t AppendRecordVertices(const TEntityRecord &record, std::vector<TRpoint> &points, int32_t count) const;
     int32_t CollectSelectionVertices();
     int32_t CollectSelectionNodes();
@@ -454,6 +456,10 @@ private:
                       std::vector<QPoint> &out) const;
     void finishDrawing();
     void rotateStoredRecords(const TMatrix3 &r);
+    // Finite and orthonormal: a view that turning back by its transpose undoes.
+    static bool isRotation(const TMatrix3 &m);
+    // After slots were removed: old index -> new index, -1 for a removed slot.
+    void renumberZClipped(const std::vector<int32_t> &newIndex);
 
     TCadCanvas m_canvas;
     // While a full redraw runs, strokes are batched across records.

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <set>
+#include <utility>
 
 namespace kelvast {
 
@@ -420,41 +423,61 @@ bool Tcadeng::ArcPointsFromAngles(const TRpoint &centre, TRpoint &start, double 
     return true;
 }
 
-bool Tcadeng::ChainSegmentPoints(TRpoint &s, TRpoint &e, const int32_t *indexList, int position) const
+namespace {
+
+// The ends of the record that an index list names at `entry`: P1 and P2 of a line, P1 and P3
+// of a shape; for other records (or none) the pair being chained stands for them.
+void chainEnds(const TcadList *list, int32_t index, const TRpoint &s, const TRpoint &e, TRpoint &a, TRpoint &b)
 {
-    if (!indexList || position < 1)
+    TEntityRecord r;
+    if (list)
+        SafeGetRecord(*list, index, r);
+    a = s;
+    b = e;
+    if (r.type() == etLine) {
+        a = r.p1();
+        b = r.p2();
+    } else if (r.type() == etShape) {
+        a = r.p1();
+        b = r.p3();
+    }
+}
+
+template <typename EntryAt>
+bool chainSegment(const TcadList *list, TRpoint &s, TRpoint &e, int32_t count, EntryAt entryAt, int position)
+{
+    if (position < 1 || count < position)
         return true;
-    const int32_t count = indexList[0];
-    if (count < position)
-        return true;
-    auto endsOf = [&](int entry, TRpoint &a, TRpoint &b) {
-        TEntityRecord r;
-        if (Entities)
-            SafeGetRecord(*Entities, indexList[entry], r);
-        a = s;
-        b = e;
-        if (r.type() == etLine) {
-            a = r.p1();
-            b = r.p2();
-        } else if (r.type() == etShape) {
-            a = r.p1();
-            b = r.p3();
-        }
-    };
     TRpoint a, b;
     if (position == 1) {
         if (count <= 1)
             return true;
-        endsOf(2, a, b);
+        chainEnds(list, entryAt(2), s, e, a, b);
         if (distance3D(e, a) <= 1e-6 || distance3D(e, b) <= 1e-6)
             return true;
     } else {
-        endsOf(position - 1, a, b);
+        chainEnds(list, entryAt(position - 1), s, e, a, b);
         if (distance3D(s, a) <= 1e-6 || distance3D(s, b) <= 1e-6)
             return true;
     }
     std::swap(s, e);
     return false;
+}
+
+} // namespace
+
+bool Tcadeng::ChainSegmentPoints(TRpoint &s, TRpoint &e, const TSelectionSet &indexList, int position) const
+{
+    return chainSegment(
+        Entities.get(), s, e, listCount(indexList), [&](int k) { return indexList[static_cast<size_t>(k)]; },
+        position);
+}
+
+bool Tcadeng::ChainSegmentPoints(TRpoint &s, TRpoint &e, const int32_t *indexList, int position) const
+{
+    if (!indexList)
+        return true;
+    return chainSegment(Entities.get(), s, e, indexList[0], [&](int k) { return indexList[k]; }, position);
 }
 
 int32_t Tcadeng::IndexOfPoint(const std::vector<TRpoint> &points, int32_t count, double x, double y)
@@ -466,12 +489,52 @@ int32_t Tcadeng::IndexOfPoint(const std::vector<TRpoint> &points, int32_t count,
     return -1;
 }
 
-int32_t Tcadeng::AppendRecordVertices(const TEntityRecord &record, std::vector<TRpoint> &points, int32_t count) const
+namespace {
+
+// The points already collected, ordered by x and then y, so that the duplicate test of a whole
+// selection does not compare every new point with all the earlier ones.
+class TPlanPointIndex
+{
+public:
+    void insert(const TRpoint &p)
+    {
+        if (!std::isnan(p.x) && !std::isnan(p.y))
+            m_points.insert({p.x, p.y});
+    }
+    // The same answer as the list's own test (a plan distance below 1e-20), from the few points
+    // that lie inside a box a little wider than that distance.
+    bool contains(double x, double y) const
+    {
+        if (std::isnan(x) || std::isnan(y))
+            return false;
+        constexpr double kReach = 2e-20, inf = std::numeric_limits<double>::infinity();
+        auto it = m_points.lower_bound({x - kReach, -inf});
+        while (it != m_points.end() && it->first <= x + kReach) {
+            const double px = it->first;
+            for (auto jt = m_points.lower_bound({px, y - kReach});
+                 jt != m_points.end() && jt->first == px && jt->second <= y + kReach; ++jt)
+                if (std::hypot(px - x, jt->second - y) < 1e-20)
+                    return true;
+            it = m_points.upper_bound({px, inf});
+        }
+        return false;
+    }
+
+private:
+    std::set<std::pair<double, double>> m_points;
+};
+
+// The vertices of one record appended to points[count + 1 ..]; a point is left out when `seen`
+// already finds its x and y, except the samples of arcs and circles, which all go in.
+template <typename Seen, typename Added>
+int32_t appendVertices(const Tcadeng &engine, const TEntityRecord &record, std::vector<TRpoint> &points,
+                       int32_t count, Seen seen, Added added)
 {
     auto add = [&](const TRpoint &p) {
-        if (count < 0 || count + 1 >= static_cast<int32_t>(points.size()) || PointListContains(points, count, p.x, p.y))
+        if (count < 0 || count + 1 >= static_cast<int32_t>(points.size()) || seen(count, p))
             return;
         points[++count] = p;
+        added(p);
     };
     switch (record.type()) {
     case etLine:
@@ -491,7 +554,10 @@ int32_t Tcadeng::AppendRecordVertices(const TEntityRecord &record, std::vector<T
             if (record.flags() & kShapeSolid)
                 add(record.p4());
         } else if (record.flags() & (kShapeArc | kShapeCircle)) {
-            ArcToPoints(record, points, true, count);
+            const int32_t first = count + 1;
+            engine.ArcToPoints(record, points, true, count);
+            for (int32_t i = std::max(first, 1); i <= count; ++i)
+                added(points[i]);
         }
         break;
     default:
@@ -500,15 +566,27 @@ int32_t Tcadeng::AppendRecordVertices(const TEntityRecord &record, std::vector<T
     return count;
 }
 
+} // namespace
+
+int32_t Tcadeng::AppendRecordVertices(const TEntityRecord &record, std::vector<TRpoint> &points, int32_t count) const
+{
+    return appendVertices(
+        *this, record, points, count,
+        [&](int32_t n, const TRpoint &p) { return PointListContains(points, n, p.x, p.y); }, [](const TRpoint &) {});
+}
+
 int32_t Tcadeng::CollectSelectionVertices()
 {
     int32_t count = 0;
     if (!Entities)
         return 0;
+    TPlanPointIndex index;
     const int32_t n = listCount(Selection);
     for (int32_t i = 1; i <= n; ++i)
         if (const TEntityRecord *r = Entities->RecordAt(Selection[i]))
-            count = AppendRecordVertices(*r, InputPoints, count);
+            count = appendVertices(
+                *this, *r, InputPoints, count, [&](int32_t, const TRpoint &p) { return index.contains(p.x, p.y); },
+                [&](const TRpoint &p) { index.insert(p); });
     return count;
 }
 

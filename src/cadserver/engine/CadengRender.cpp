@@ -465,8 +465,10 @@ QPainterPath Tcadeng::RegionFromRecords(int32_t first, int32_t last)
     if (Entities) {
         first = std::max(first, 0);
         last = std::min(last, Entities->LastIndex());
+        // The outline alone makes the region: a fill begin in the range would start the path
+        // afresh, and a fill end would paint the path on the canvas and use it up.
         for (int32_t i = first; i <= last; ++i)
-            if (const TEntityRecord *r = Entities->RecordAt(i))
+            if (const TEntityRecord *r = Entities->RecordAt(i); r && r->type() != etFillBegin && r->type() != etFillEnd)
                 DrawRecord(*r, false, false, false);
     }
     m_canvas.endPath();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace kelvast {
@@ -25,6 +26,16 @@ double distance3D(const TRpoint &a, const TRpoint &b)
 double diagonalDifference(const TMatrix3 &a, const TMatrix3 &b)
 {
     return std::fabs(a[0][0] - b[0][0]) + std::fabs(a[1][1] - b[1][1]) + std::fabs(a[2][2] - b[2][2]);
+}
+
+// A world window that the scale can be fitted to: points that are not finite numbers would
+// leave a window in which nothing can be drawn.
+bool finitePlan(std::initializer_list<double> values)
+{
+    for (const double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 TRpoint cross(const TRpoint &a, const TRpoint &b)
@@ -182,7 +193,10 @@ QString Tcadeng::FormatDistanceAngle(const TRpoint &a, const TRpoint &b) const
 bool Tcadeng::ParseCoordinateInput(TRpoint &cursor, const TRpoint &reference, const QString &xText,
                                    const QString &yText, const QString &zText, int32_t kind) const
 {
-    auto read = [](const QString &t, double &v) { return foundation::TryTextToFloat(t.left(80), v); };
+    // A number beyond the range of a double reads as infinite: no point can lie there.
+    auto read = [](const QString &t, double &v) {
+        return foundation::TryTextToFloat(t.left(80), v) && std::isfinite(v);
+    };
     double x = 0, y = 0, z = 0;
     if (!read(xText, x))
         return false;
@@ -229,6 +243,10 @@ bool Tcadeng::ParseCoordinateInput(TRpoint &cursor, const TRpoint &reference, co
     default:
         break;
     }
+    // Finite numbers may still give a point beyond the doubles (a distance of 1e308 at 45
+    // degrees): it would reach the drawing as a record that cannot be drawn or measured.
+    if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z))
+        return false;
     cursor = out;
     return true;
 }
@@ -290,8 +308,23 @@ void Tcadeng::rotateStoredRecords(const TMatrix3 &r)
         turn(*DxfBackground);
 }
 
+bool Tcadeng::isRotation(const TMatrix3 &m)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            if (!std::isfinite(m[i][j]))
+                return false;
+            const double dot = m[i][0] * m[j][0] + m[i][1] * m[j][1] + m[i][2] * m[j][2];
+            if (std::fabs(dot - (i == j ? 1.0 : 0.0)) > 1e-6)
+                return false;
+        }
+    return true;
+}
+
 void Tcadeng::SetViewMatrix(const TMatrix3 &matrix, bool zoomAfter)
 {
+    if (!isRotation(matrix))
+        return;
     rotateStoredRecords(MultiplyMatrix3(matrix, TransposeMatrix3(ViewMatrix)));
     ViewMatrix = matrix;
     if (zoomAfter)
@@ -324,7 +357,7 @@ bool Tcadeng::ViewFromDirection(const TRpoint &eye, const TRpoint &target, TMatr
 void Tcadeng::SetViewFromDirection(const TRpoint &eye, const TRpoint &target, bool zoomAfter)
 {
     TMatrix3 m;
-    if (!ViewFromDirection(eye, target, m) || diagonalDifference(m, ViewMatrix) < 1e-6)
+    if (!ViewFromDirection(eye, target, m) || !isRotation(m) || diagonalDifference(m, ViewMatrix) < 1e-6)
         return;
     TRpoint t = target;
     MatrixTimesPoint(t, m);
@@ -342,7 +375,7 @@ void Tcadeng::SetViewPlaneStep(const TRpoint &, const TRpoint &point, int32_t n)
     if (n != 3)
         return;
     TMatrix3 frame;
-    if (!PlaneAxesFrom3Points(InputPoints[1], InputPoints[2], InputPoints[3], frame) ||
+    if (!PlaneAxesFrom3Points(InputPoints[1], InputPoints[2], InputPoints[3], frame) || !isRotation(frame) ||
         diagonalDifference(frame, ViewMatrix) < 1e-6)
         return;
     TRpoint first = InputPoints[1];
@@ -354,7 +387,7 @@ void Tcadeng::SetViewPlaneStep(const TRpoint &, const TRpoint &point, int32_t n)
 void Tcadeng::SetWorkPlane3P(const TRpoint &p1, const TRpoint &p2, bool zoomAfter, const TRpoint &p3)
 {
     TMatrix3 frame;
-    if (!PlaneAxesFrom3Points(p1, p2, p3, frame) || diagonalDifference(frame, ViewMatrix) < 1e-6)
+    if (!PlaneAxesFrom3Points(p1, p2, p3, frame) || !isRotation(frame) || diagonalDifference(frame, ViewMatrix) < 1e-6)
         return;
     TRpoint first = p1;
     MatrixTimesPoint(first, frame);
@@ -367,8 +400,10 @@ bool Tcadeng::UpdateOrbitAngles()
 {
     const double a = ViewMatrix[2][0], b = ViewMatrix[2][1], c = ViewMatrix[2][2];
     const double len = std::sqrt(a * a + b * b + c * c);
-    if (len > 0 && std::isfinite(len))
-        OrbitElevation = static_cast<int32_t>(std::nearbyint(std::asin(std::clamp(c / len, -1.0, 1.0)) * 180 / kPi));
+    // A matrix set from outside with entries that are no numbers leaves the angles as they are.
+    if (!(len > 0) || !std::isfinite(len))
+        return true;
+    OrbitElevation = static_cast<int32_t>(std::nearbyint(std::asin(std::clamp(c / len, -1.0, 1.0)) * 180 / kPi));
     OrbitAzimuth = static_cast<int32_t>(std::nearbyint(std::atan2(b, a) * 180 / kPi));
     return true;
 }
@@ -381,7 +416,7 @@ void Tcadeng::ZoomWindow(const TRpoint &a, const TRpoint &b, int32_t n)
         return;
     PrevWorldMin = WorldMin;
     PrevWorldMax = WorldMax;
-    if (n < 2 || !(distance3D(a, b) >= 1e-20))
+    if (n < 2 || !(distance3D(a, b) >= 1e-20) || !finitePlan({a.x, a.y, b.x, b.y, b.x - a.x, b.y - a.y}))
         return;
     WorldMin = {std::min(a.x, b.x), std::min(a.y, b.y), WorldMin.z};
     WorldMax = {std::max(a.x, b.x), std::max(a.y, b.y), WorldMax.z};
@@ -410,6 +445,9 @@ void Tcadeng::ZoomByFactor(double factor)
     PrevWorldMax = WorldMax;
     const double cx = (WorldMin.x + WorldMax.x) / 2, cy = (WorldMin.y + WorldMax.y) / 2;
     const double hx = (WorldMax.x - WorldMin.x) / 2, hy = (WorldMax.y - WorldMin.y) / 2;
+    if (!finitePlan({cx - hx * factor, cx + hx * factor, cy - hy * factor, cy + hy * factor, 2 * hx * factor,
+                     2 * hy * factor}))
+        return;
     WorldMin.x = cx - hx * factor;
     WorldMin.y = cy - hy * factor;
     WorldMax.x = cx + hx * factor;
@@ -422,15 +460,19 @@ void Tcadeng::ZoomAtPoint(const TRpoint &p, double factor)
 {
     if (!(factor > 0) || !std::isfinite(factor))
         return;
-    PrevWorldMin = WorldMin;
-    PrevWorldMax = WorldMax;
     QPoint px(0, 0);
     WorldToScreen(p, px);
     const double u = UnitsPerPixel * factor;
-    WorldMin.x = p.x - px.x() * u;
-    WorldMin.y = p.y - ((px.y() - YOrigin) * YDirection) * u;
-    WorldMax.x = WorldMin.x + PixelMaxX * u;
-    WorldMax.y = WorldMin.y + PixelMaxY * u;
+    const double minX = p.x - px.x() * u, minY = p.y - ((px.y() - YOrigin) * YDirection) * u;
+    const double maxX = minX + PixelMaxX * u, maxY = minY + PixelMaxY * u;
+    if (!finitePlan({minX, minY, maxX, maxY, maxX - minX, maxY - minY}))
+        return;
+    PrevWorldMin = WorldMin;
+    PrevWorldMax = WorldMax;
+    WorldMin.x = minX;
+    WorldMin.y = minY;
+    WorldMax.x = maxX;
+    WorldMax.y = maxY;
     FitScale();
     Redraw(true);
 }
@@ -439,9 +481,11 @@ void Tcadeng::PanStep(const TRpoint &a, const TRpoint &b, int32_t n)
 {
     if (!DrawingOpen || n < 2)
         return;
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    if (!finitePlan({WorldMin.x + dx, WorldMin.y + dy, WorldMax.x + dx, WorldMax.y + dy}))
+        return;
     PrevWorldMin = WorldMin;
     PrevWorldMax = WorldMax;
-    const double dx = a.x - b.x, dy = a.y - b.y;
     WorldMin.x += dx;
     WorldMin.y += dy;
     WorldMax.x += dx;

@@ -509,3 +509,105 @@ TEST(CadengConstructors, ErasingDeletesWithUndoAndOutOfRangeWritesNothing)
     EXPECT_EQ(s.lit(), 0);
     EXPECT_EQ(s.at(1).type(), etLine);
 }
+
+// Mended: collecting the vertices of a selection compared every new point with all the points
+// before it, so a selection of 50,000 joined lines took seconds and a full one minutes. The
+// collection of a whole selection must still give what the point-by-point test gives.
+TEST(CadengGeometry, SelectionVerticesMatchThePointByPointCollection)
+{
+    RecordSurface s;
+    TEntityRecord r;
+    auto store = [&](TEntityRecord rec) {
+        rec.setLayer(0);
+        s.engine.Entities->AddRecord(rec);
+    };
+    const double nan = std::nan("");
+    s.engine.AddLine({0, 0, 0}, {1e-25, 0, 1}, -1, false, r), store(r);   // one point: 1e-25 apart
+    s.engine.AddLine({1e-19, 0, 0}, {0, 3e-21, 0}, -1, false, r), store(r); // 1e-19 apart: new; 3e-21: not
+    s.engine.AddLine({-0.0, 5, 0}, {0.0, 5, 0}, -1, false, r), store(r);  // minus zero is zero
+    s.engine.AddNode({nan, 1, 0}, -1, 1, 1, 0, false, r), store(r), store(r); // never found again
+    s.engine.AddArc3P({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, -1, false, r), store(r);
+    s.engine.AddLine({10, 0, 0}, {50, 50, 0}, -1, false, r), store(r);   // starts on the arc's first sample
+    s.engine.AddCircle3P({60, 0, 0}, {50, 10, 0}, {40, 0, 0}, -1, false, false, r), store(r), store(r);
+    uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        auto coordinate = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return double((seed >> 8) % 40) - 20;
+        };
+        s.engine.AddLine({coordinate(), coordinate(), 0}, {coordinate(), coordinate(), 0}, -1, false, r);
+        store(r);
+        if (i % 100 == 0)
+            s.engine.AddFace4({coordinate(), 0, 0}, {0, coordinate(), 0}, {1, 1, 0}, {2, 2, 0}, -1, false, false, r),
+                store(r);
+    }
+    s.engine.Selection = listOf(1, s.engine.Entities->LastIndex());
+    s.engine.Selection.resize(Tcadeng::kSelectionSize);
+
+    std::vector<TRpoint> expected(Tcadeng::kInputPointCount);
+    int32_t n = 0;
+    for (int32_t i = 1; i <= s.engine.Entities->LastIndex(); ++i)
+        n = s.engine.AppendRecordVertices(s.at(i), expected, n);
+    ASSERT_GT(n, 400);
+    ASSERT_EQ(s.engine.CollectSelectionVertices(), n);
+    for (int32_t i = 1; i <= n; ++i) {
+        const TRpoint &a = s.engine.InputPoints[i], &b = expected[i];
+        ASSERT_TRUE((a.x == b.x || (std::isnan(a.x) && std::isnan(b.x))) && a.y == b.y && a.z == b.z) << i;
+    }
+    EXPECT_EQ(s.engine.InputPoints[2].x, 1e-19);
+    EXPECT_TRUE(std::isnan(s.engine.InputPoints[4].x));
+    EXPECT_TRUE(std::isnan(s.engine.InputPoints[5].x));
+}
+
+// Mended: the records hidden by a Z band were remembered by their old indices; after a purge or
+// a group deletion moved the records, resetting the band showed whatever records had come into
+// those slots (records of layers that are off among them) and left the clipped ones hidden.
+TEST(CadengLayers, ZBandFollowsItsRecordsWhenSlotsAreRemoved)
+{
+    RecordSurface s;
+    TEntityRecord out;
+    s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, out);  // 1: deleted below
+    s.engine.AddLine({0, 0, 0}, {1, 0, 9}, 0, true, out);  // 2: outside the band
+    s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 4, true, out);  // 3: its layer off
+    s.engine.AddGroupHead(QStringLiteral("G"), 0, true, TGroupAttributes{}, 0); // 4, 5
+    s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, out);  // 6
+    s.engine.AddGroupEnd(true);                            // 7
+    s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 4, true, out);  // 8: layer off
+    s.engine.AddNode({0, 0, -9}, 0, 1, 1, 0, true, out);   // 9: outside the band
+    (*s.engine.Layers)[4].setVisible(0);
+    s.engine.ApplyLayerVisibility();
+    s.engine.ClipZBand(1, -1);
+    ASSERT_EQ(s.engine.ZClippedEntities, (std::vector<int32_t>{2, 9}));
+    TEntityRecord deleted = s.at(1);
+    deleted.setType(etDeleted);
+    s.engine.PutRecord(deleted, 1);
+    s.engine.Purge(); // 2 -> 1, 3 -> 2, ..., 9 -> 8
+    EXPECT_EQ(s.engine.ZClippedEntities, (std::vector<int32_t>{1, 8}));
+    s.engine.DeleteGroup(3); // the group 3..6 goes: 8 -> 4
+    EXPECT_EQ(s.engine.ZClippedEntities, (std::vector<int32_t>{1, 4}));
+    s.engine.ResetZClipping();
+    ASSERT_EQ(s.count(), 5);
+    EXPECT_EQ(s.at(1).type(), etLine);
+    EXPECT_EQ(s.at(2).type(), -etLine); // still off with its layer
+    EXPECT_EQ(s.at(3).type(), -etLine);
+    EXPECT_EQ(s.at(4).type(), etNode);
+}
+
+TEST(CadengGeometry, ChainingOnASelectionListHoldsItsCountToTheList)
+{
+    RecordSurface s;
+    TEntityRecord line;
+    s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, line);
+    s.engine.AddLine({0, 0, 0}, {0, 1, 0}, 0, true, line);
+    const TSelectionSet list{2, 1, 2};
+    TRpoint a{0, 0, 0}, b{1, 0, 0};
+    EXPECT_FALSE(s.engine.ChainSegmentPoints(a, b, list, 1)); // as with the count-first array
+    EXPECT_EQ(a.x, 1);
+    // A count beyond the list: entries past its end are neither read nor taken as present.
+    const TSelectionSet lying{1000, 1, 2};
+    TRpoint c{0, 1, 0}, d{0, 0, 0};
+    EXPECT_TRUE(s.engine.ChainSegmentPoints(c, d, lying, 5));
+    EXPECT_EQ(c.y, 1);
+    EXPECT_FALSE(s.engine.ChainSegmentPoints(c, d, lying, 2));
+    EXPECT_EQ(c.y, 0);
+}

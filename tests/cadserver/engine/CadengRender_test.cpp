@@ -358,6 +358,15 @@ TEST(CadengRender, FillsPathsRepaintAndHooks)
     s.engine.WorldToScreen({0, -25, 0}, outside);
     EXPECT_TRUE(region.contains(inside));
     EXPECT_FALSE(region.contains(outside));
+    // Mended: a range that takes in the fill begin and end painted the area while the region
+    // was being built, and gave an empty region.
+    (*s.engine.Layers)[0].setBrushColour(0x00FF00);
+    const QImage before = s.image.copy();
+    const QPainterPath whole = s.engine.RegionFromRecords(1, 4);
+    EXPECT_EQ(s.image, before);
+    EXPECT_TRUE(whole.contains(inside));
+    EXPECT_FALSE(whole.contains(outside));
+    (*s.engine.Layers)[0].setBrushColour(0x00FFFF);
 
     // With the outline byte the path is stroked in the pen colour too; a fill without its end
     // does not swallow what follows it.

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include <numbers>
 
@@ -293,6 +294,15 @@ TEST(CadengCoordinates, TypedInputOfEveryKind)
                                                QStringLiteral("3"), 1));
     EXPECT_FALSE(s.engine.ParseCoordinateInput(cursor, ref, QStringLiteral("1"), QStringLiteral("x"),
                                                QStringLiteral("3"), 1));
+    // Mended: numbers beyond a double, or a result beyond one, gave an infinite cursor point that
+    // the window then drew and stored.
+    EXPECT_FALSE(s.engine.ParseCoordinateInput(cursor, ref, QStringLiteral("1e999"), QStringLiteral("2"),
+                                               QStringLiteral("3"), 0));
+    EXPECT_FALSE(s.engine.ParseCoordinateInput(cursor, {1e308, 0, 0}, QStringLiteral("1e308"), QStringLiteral("0"),
+                                               QStringLiteral("0"), 1));
+    EXPECT_FALSE(s.engine.ParseCoordinateInput(cursor, {1e308, 0, 0}, QStringLiteral("1e308"), QStringLiteral("0"),
+                                               QStringLiteral("0"), 3));
+    expectPoint(cursor, 9, 9, 9);
     // The ortho axis turns polar input; world input goes through the view.
     s.engine.OrthoAxis = {0, 1, 0};
     ASSERT_TRUE(s.engine.ParseCoordinateInput(cursor, ref, QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0"), 3));
@@ -368,4 +378,237 @@ TEST(CadengView, TheClientHearsOfPansRefitsAndViewDirections)
     s.engine.ZoomByFactor(2);
     EXPECT_EQ(codes, (std::vector<int32_t>{2}));
     drawing::ClientCallbacks().ClearAll();
+}
+
+TEST(CadengZoom, ExtentsOfEveryRecordKindTheRasterAndTheClipBox)
+{
+    ViewSurface s;
+    // 201 x 201 pixels on the window (-100, -100)-(100, 100): one unit a pixel; the clip box
+    // reaches half a window below and left, and a whole window beyond.
+    EXPECT_DOUBLE_EQ(s.engine.UnitsPerPixel, 1);
+    expectPoint(s.engine.ClipBoxMin, -200, -200, 0);
+    expectPoint(s.engine.ClipBoxMax, 300, 300, 0);
+
+    TRpoint min{1e300, 1e300, 0}, max{-1e300, -1e300, 0};
+    TEntityRecord r;
+    s.engine.AddText({10, 20, 0}, -1, QStringLiteral("QUOTA"), 10, 90, false, false, r);
+    ASSERT_TRUE(s.engine.ExtendExtents(r, min, max));
+    const QPointF wh = s.engine.TextExtentWorld(QStringLiteral("QUOTA"), 10);
+    ASSERT_GT(wh.x(), 20);
+    EXPECT_NEAR(min.x, 10 - wh.y(), 1e-9); // the box turned with the text
+    EXPECT_NEAR(max.y, 20 + wh.x(), 1e-9);
+    EXPECT_NEAR(min.y, 20, 1e-9);
+
+    const struct {
+        const char *what;
+        TEntityRecord record;
+        bool counts;
+        double x0, y0, x1, y1;
+    } cases[] = {
+        {"legacy circle", [] {
+             TEntityRecord c;
+             c.setType(etLegacyCircle);
+             c.setP1({5, 5, 0});
+             c.setDoubleAt(29, 2);
+             return c;
+         }(), true, 3, 3, 7, 7},
+        {"circle", [&] {
+             TEntityRecord c;
+             s.engine.AddCircle3P({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, -1, false, false, c);
+             return c;
+         }(), true, -10, -10, 10, 10},
+        {"arc: its end point stands for the centre", [&] {
+             TEntityRecord c;
+             s.engine.AddArc3P({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, -1, false, c);
+             return c;
+         }(), true, -10, 0, 10, 10},
+        {"hidden line", [] {
+             TEntityRecord c;
+             c.setType(-etLine);
+             return c;
+         }(), false, 0, 0, 0, 0},
+        {"group head", [] {
+             TEntityRecord c;
+             c.setType(etGroupHead);
+             return c;
+         }(), false, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TRpoint lo{1e300, 1e300, 0}, hi{-1e300, -1e300, 0};
+        EXPECT_EQ(s.engine.ExtendExtents(c.record, lo, hi), c.counts);
+        if (c.counts) {
+            expectPoint(lo, c.x0, c.y0, 0);
+            expectPoint(hi, c.x1, c.y1, 0);
+        }
+    }
+
+    // A shown raster widens the extents by its corners.
+    s.engine.AddLine({0, 0, 0}, {10, 10, 0}, 0, true, r);
+    s.engine.Raster = QImage(10, 20, QImage::Format_RGB32);
+    s.engine.RasterOrigin = {100, 100, 0};
+    s.engine.RasterScale = 2;
+    s.engine.ShowRaster = 1;
+    ASSERT_TRUE(s.engine.ComputeExtents());
+    EXPECT_DOUBLE_EQ(s.engine.DrawingSize.x, 120);
+    EXPECT_DOUBLE_EQ(s.engine.DrawingSize.y, 140);
+    s.engine.SetWorldMinAndOrigin({-7, -8, 0});
+    expectPoint(s.engine.DrawingOrigin, -7, -8, 0);
+}
+
+TEST(CadengView, DefaultsResizeSharedRasterAndTheSelectionInARepaint)
+{
+    ViewSurface s;
+    s.engine.GridStep = 3;
+    s.engine.CurrentLayer = 7;
+    s.engine.WorldMax = {5, 5, 0};
+    s.engine.FeedbackPenMode = 15;
+    s.engine.ZClippedEntities = {1, 2};
+    s.engine.InputPointCount = 9;
+    (*s.engine.Layers)[0].setPenColour(0x123456);
+    s.engine.ResetDefaults();
+    EXPECT_EQ(s.engine.GridStep, 10);
+    EXPECT_EQ(s.engine.CurrentLayer, 0);
+    EXPECT_EQ(s.engine.WorldMax.x, 100);
+    EXPECT_EQ(s.engine.FeedbackPenMode, 5);
+    EXPECT_TRUE(s.engine.ZClippedEntities.empty());
+    EXPECT_EQ(s.engine.InputPointCount, 0);
+    EXPECT_EQ((*s.engine.Layers)[0].penColour(), 0x0000FF);
+    EXPECT_EQ(s.engine.DrawingOpen, 1); // the drawing stays
+
+    // A resize takes the new surface, refits and repaints it.
+    QImage bigger(401, 301, QImage::Format_RGB32);
+    bigger.fill(Qt::blue);
+    QPainter painter(&bigger);
+    int repaints = 0;
+    s.engine.OnAfterRedraw = [&] { ++repaints; };
+    s.engine.Resize(nullptr, &painter, 401, 301, 401, 301);
+    EXPECT_EQ(s.engine.PixelMaxX, 400);
+    EXPECT_EQ(s.engine.YOrigin, 300);
+    EXPECT_DOUBLE_EQ(s.engine.UnitsPerPixel, 200.0 / 300);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(QColor(bigger.pixel(400, 300)), QColor(Qt::black));
+
+    // The print engine takes the window's picture itself, with its place and scale.
+    Tcadeng printer(nullptr, 10, 10, 0xFFFFFF, 0);
+    s.engine.Raster = QImage(4, 4, QImage::Format_RGB32);
+    s.engine.RasterOrigin = {3, 4, 0};
+    s.engine.RasterScale = 0.5;
+    s.engine.ShowRaster = 1;
+    printer.ShareRaster(&s.engine);
+    EXPECT_EQ(printer.ShowRaster, 1);
+    EXPECT_EQ(printer.Raster.cacheKey(), s.engine.Raster.cacheKey());
+    EXPECT_EQ(printer.RasterScale, 0.5);
+    printer.ShareRaster(nullptr);
+    EXPECT_EQ(printer.ShowRaster, 1);
+
+    // A repaint shows the selection highlighted: dotted in the inverse of the background, not in
+    // the layer's colour.
+    TEntityRecord r;
+    s.engine.AddLine({-80, 0, 0}, {80, 0, 0}, 0, true, r);
+    s.engine.Selection[0] = 1;
+    s.engine.Selection[1] = 1;
+    s.engine.Redraw(true);
+    int red = 0, white = 0;
+    for (int x = -60; x <= 60; ++x) {
+        QPoint px;
+        s.engine.WorldToScreen({double(x), 0, 0}, px);
+        const QColor c(bigger.pixel(px));
+        red += c == QColor(Qt::red);
+        white += c == QColor(Qt::white);
+    }
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(white, 20);
+    painter.end();
+}
+
+TEST(CadengView, CirclesAreDrawnInTheWorldsHorizontalPlane)
+{
+    QImage image(201, 201, QImage::Format_RGB32);
+    QPainter painter(&image);
+    Tcadeng engine(&painter, 201, 201, 0x000000, 0xFFFFFF);
+    engine.NewDrawing();
+    TEntityRecord r;
+    engine.AddCircle3P({50, 0, 0}, {0, 50, 0}, {-50, 0, 0}, 0, false, true, r);
+    // Seen from the front the horizontal circle is a flat stroke along the view's x axis.
+    engine.SetViewDirection(kIdentity, false, -90, 0, 0, false);
+    auto colourAt = [&](double x, double y) {
+        QPoint px;
+        engine.WorldToScreen({x, y, 0}, px);
+        return QColor(image.pixel(px));
+    };
+    EXPECT_EQ(colourAt(0, 0), QColor(Qt::red));
+    EXPECT_EQ(colourAt(45, 0), QColor(Qt::red));
+    EXPECT_EQ(colourAt(0, 30), QColor(Qt::black));
+    EXPECT_EQ(colourAt(0, -30), QColor(Qt::black));
+    engine.SetViewDirection(kIdentity, false, 0, 0, 0, false);
+    EXPECT_EQ(colourAt(0, 50), QColor(Qt::red));
+    EXPECT_EQ(colourAt(0, 0), QColor(Qt::black));
+    painter.end();
+}
+
+// Mended: one record with an infinite coordinate made the extents infinite, so zoom to extents
+// left a window in which nothing could be drawn; angles or points that are not numbers turned
+// every stored record into not-a-number coordinates for good.
+TEST(CadengView, DamagedNumbersNeitherBlankTheExtentsNorSpoilTheRecords)
+{
+    ViewSurface s;
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    TEntityRecord r;
+    s.engine.AddLine({0, 0, 0}, {10, 10, 0}, 0, true, r);
+    s.engine.AddLine({20, 20, 0}, {inf, 0, 0}, 0, true, r); // its finite end still counts
+    s.engine.AddNode({-inf, 3, 0}, 0, 1, 1, 0, true, r);
+    s.engine.AddNode({nan, nan, 0}, 0, 1, 1, 0, true, r);
+    s.engine.ZoomExtents();
+    EXPECT_NEAR(s.engine.WorldMin.x, -0.4, 1e-12);
+    EXPECT_NEAR(s.engine.WorldMax.y, 20.4, 1e-12);
+    TRpoint lo{1e300, 1e300, 0}, hi{-1e300, -1e300, 0};
+    EXPECT_FALSE(s.engine.ExtendExtents(s.at(3), lo, hi));
+    QPoint px;
+    s.engine.WorldToScreen({5, 5, 0}, px);
+    EXPECT_EQ(QColor(s.image.pixel(px)), QColor(Qt::red));
+    // Finite points too far apart for a window: the window on screen stays.
+    s.engine.AddLine({-1.5e308, 0, 0}, {1.5e308, 0, 0}, 0, true, r);
+    const TRpoint before = s.engine.WorldMin;
+    EXPECT_FALSE(s.engine.ComputeExtents());
+    EXPECT_EQ(s.engine.WorldMin.x, before.x);
+
+    const TEntityRecord line = s.at(1);
+    const double z = s.engine.DefaultZ;
+    s.engine.SetViewDirection(kIdentity, false, nan, 0, 0, false);
+    s.engine.SetViewDirection(kIdentity, false, 0, inf, 0, false);
+    TMatrix3 stretch = kIdentity;
+    stretch[0][0] = 2;
+    s.engine.SetViewDirection(stretch, true, 0, 0, 0, false);
+    s.engine.SetViewMatrix(stretch, false);
+    s.engine.SetWorkPlane3P({0, 0, 0}, {nan, 1, 0}, false, {0, 0, 1});
+    s.engine.SetViewPlaneStep({}, {0, 0, 0}, 1);
+    s.engine.SetViewPlaneStep({}, {1, 0, 0}, 2);
+    s.engine.SetViewPlaneStep({}, {0, nan, 1}, 3);
+    s.engine.SetViewFromDirection({nan, 0, 0}, {0, 0, 0}, false);
+    EXPECT_EQ(s.at(1), line);
+    EXPECT_EQ(s.engine.ViewMatrix, kIdentity);
+    EXPECT_EQ(s.engine.DefaultZ, z);
+
+    // Zooms and pans to places that are no numbers keep the window and the previous one.
+    s.engine.ZoomExtents();
+    const TRpoint min = s.engine.WorldMin, max = s.engine.WorldMax;
+    s.engine.ZoomWindow({0, 0, 0}, {inf, 5, 0}, 2);
+    s.engine.ZoomWindow({-1e308, 0, 0}, {1e308, 5, 0}, 2);
+    s.engine.ZoomAtPoint({nan, 0, 0}, 0.9);
+    s.engine.ZoomAtPoint({0, 0, 0}, 1e308);
+    s.engine.ZoomByFactor(1e308);
+    s.engine.PanStep({0, 0, 0}, {-inf, 0, 0}, 2);
+    s.engine.PanStep({0, 0, 0}, {0, nan, 0}, 2);
+    for (const TRpoint &p : {s.engine.WorldMin, s.engine.WorldMax})
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    EXPECT_EQ(s.engine.WorldMin.x, min.x);
+    EXPECT_EQ(s.engine.WorldMax.y, max.y);
+    EXPECT_TRUE(std::isfinite(s.engine.PrevWorldMin.x) && std::isfinite(s.engine.PrevWorldMax.y));
+
+    // Orbit angles of a matrix written from outside with no numbers in it stay as they were.
+    s.engine.OrbitAzimuth = 33;
+    s.engine.ViewMatrix[2] = {nan, nan, nan};
+    EXPECT_TRUE(s.engine.UpdateOrbitAngles());
+    EXPECT_EQ(s.engine.OrbitAzimuth, 33);
 }
