@@ -709,6 +709,10 @@ void Tcadeng::SaveForUndo(int32_t index)
     const TEntityRecord *r = Entities->RecordAt(index);
     if (!level || !r)
         return;
+    // A record added during the level is erased by its undo: a saved state of it would be
+    // written back after the erasing and bring it back.
+    if (index > level->FirstNewIndex)
+        return;
     // Saved in the world frame, so that undo still fits after the view has turned.
     TEntityRecord copy = *r;
     RotateEntityRecord(copy, TransposeMatrix3(ViewMatrix));

@@ -362,12 +362,20 @@ int32_t Tcadeng::InsertStlFile(const QString &fileName)
     const int64_t n = std::min<int64_t>(declared, present);
 
     const int32_t head = AddGroupHead(groupNameOf(fileName).left(80), 0, true, TGroupAttributes{}, CurrentLayer);
+    int64_t damaged = 0;
     for (int64_t k = 0; k < n; ++k) {
         const uchar *facet = data + 84 + k * 50;
         TRpoint v[3];
+        bool finite = true;
         for (int j = 0; j < 3; ++j) {
             const uchar *p = facet + 12 + j * 12;
             v[j] = {qFromLittleEndian<float>(p), qFromLittleEndian<float>(p + 4), qFromLittleEndian<float>(p + 8)};
+            finite = finite && std::isfinite(v[j].x) && std::isfinite(v[j].y) && std::isfinite(v[j].z);
+        }
+        // A facet whose corners are no numbers would poison extents and every later computation.
+        if (!finite) {
+            ++damaged;
+            continue;
         }
         TEntityRecord face;
         AddFace3(v[0], v[1], v[2], CurrentLayer, FilledShapes != 0, true, face);
@@ -379,6 +387,9 @@ int32_t Tcadeng::InsertStlFile(const QString &fileName)
         ShowMessage(TranslateText(QStringLiteral("Il file STL è incompleto: facce lette %1 su %2 dichiarate"))
                         .arg(n)
                         .arg(declared));
+    if (damaged > 0)
+        ShowMessage(TranslateText(QStringLiteral("Il file STL contiene %1 facce con coordinate non valide, tralasciate"))
+                        .arg(damaged));
     return head;
 }
 

@@ -12,7 +12,26 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numbers>
+#include <sys/mman.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TVX_RECORDS_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TVX_RECORDS_ASAN 1
+#endif
+#if defined(TVX_RECORDS_ASAN)
+#include <sanitizer/asan_interface.h>
+#define TVX_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define TVX_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define TVX_POISON(p, n) ((void)(p), (void)(n))
+#define TVX_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace drawing {
 
@@ -157,6 +176,7 @@ struct TcadList::Node {
     int32_t handle;
 };
 static_assert(std::is_standard_layout_v<TEntityRecord>);
+static_assert(std::is_trivially_destructible_v<TEntityRecord>);
 
 namespace {
 
@@ -191,9 +211,84 @@ TcadList::Node *TcadList::nodeOf(const TEntityRecord *record)
     return reinterpret_cast<Node *>(const_cast<TEntityRecord *>(record));
 }
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// A 2 MiB block on a 2 MiB boundary, marked for huge pages; nullptr when the system refuses.
+std::byte *mapHugeBlock()
+{
+    void *raw = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const std::uintptr_t tail = aligned + kHugePage;
+    const std::uintptr_t end = start + 2 * kHugePage;
+    if (end > tail)
+        munmap(reinterpret_cast<void *>(tail), end - tail);
+    madvise(reinterpret_cast<void *>(aligned), kHugePage, MADV_HUGEPAGE);
+    return reinterpret_cast<std::byte *>(aligned);
+}
+
+} // namespace
+
+TcadList::Node *TcadList::allocNode()
+{
+    if (m_freeNodes) {
+        Node *n = m_freeNodes;
+        TVX_UNPOISON(n, sizeof(Node));
+        std::memcpy(&m_freeNodes, n->record.bytes.data(), sizeof(Node *));
+        return n;
+    }
+    if (m_blockUsed == m_blockRoom) {
+        constexpr std::size_t kFirstNodes = 16, kLargestNodes = kHugePage / sizeof(Node);
+        const std::size_t room = m_blocks.empty() ? kFirstNodes : std::min(m_blockRoom * 2, kLargestNodes);
+        Block b{nullptr, room * sizeof(Node), false};
+        if (room == kLargestNodes && (b.data = mapHugeBlock()) != nullptr) {
+            b.bytes = kHugePage;
+            b.mapped = true;
+        } else {
+            b.data = static_cast<std::byte *>(::operator new(b.bytes));
+        }
+        m_blocks.push_back(b);
+        m_blockRoom = room;
+        m_blockUsed = 0;
+    }
+    return reinterpret_cast<Node *>(m_blocks.back().data + m_blockUsed++ * sizeof(Node));
+}
+
+void TcadList::releaseNode(Node *node)
+{
+    if (!node)
+        return;
+    std::memcpy(node->record.bytes.data(), &m_freeNodes, sizeof(Node *));
+    m_freeNodes = node;
+    // A sanitizer build still catches a record used after it was freed.
+    TVX_POISON(node, sizeof(Node));
+}
+
+void TcadList::releaseAllNodes()
+{
+    for (const Block &b : m_blocks) {
+        TVX_UNPOISON(b.data, b.bytes);
+        if (b.mapped)
+            munmap(b.data, b.bytes);
+        else
+            ::operator delete(b.data);
+    }
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_blockRoom = m_blockUsed = 0;
+    m_freeNodes = nullptr;
+}
+
 TcadList::Node *TcadList::newNode(const TEntityRecord &record)
 {
-    return new Node{record, m_handles ? takeHandles(1) : -1};
+    const int32_t handle = m_handles ? takeHandles(1) : -1;
+    return new (allocNode()) Node{record, handle};
 }
 
 TEntityRecord *TcadList::RecordAt(int32_t index)
@@ -258,7 +353,7 @@ void TcadList::FreeRecord(int32_t index)
 {
     if (index < 0 || index > LastIndex() || !m_slots[index].node)
         return;
-    delete m_slots[index].node;
+    releaseNode(m_slots[index].node);
     m_slots[index].node = nullptr;
 }
 
@@ -273,7 +368,7 @@ void TcadList::DeleteRange(int32_t first, int32_t count)
         return;
     const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t(first) + count, m_slots.size()));
     for (int32_t i = first; i < end; ++i)
-        delete m_slots[i].node;
+        releaseNode(m_slots[i].node);
     m_slots.erase(m_slots.begin() + first, m_slots.begin() + end);
 }
 
@@ -284,17 +379,16 @@ void TcadList::Pack()
 
 void TcadList::FreeAll()
 {
-    for (Slot &s : m_slots)
-        delete s.node;
     m_slots.clear();
     m_slots.shrink_to_fit();
+    releaseAllNodes();
 }
 
 void TcadList::appendLoaded(const uint8_t *data, int64_t count)
 {
     int32_t handle = m_handles ? takeHandles(count) : -1;
     for (int64_t i = 0; i < count; ++i) {
-        Node *n = new Node;
+        Node *n = allocNode();
         std::memcpy(n->record.bytes.data(), data + i * TEntityRecord::kSize, TEntityRecord::kSize);
         n->handle = m_handles ? handle++ : -1;
         m_slots.push_back(Slot{n, n->handle});

@@ -230,7 +230,24 @@ private:
     Node *newNode(const TEntityRecord &record);
     void appendLoaded(const uint8_t *data, int64_t count);
 
+    // Record storage. Nodes are carved from blocks the list owns, growing from a few nodes to
+    // 2 MiB (a large drawing then costs one page fault per huge page, not one per 30 records);
+    // a freed node is kept for the next record. A live node never moves, so record addresses
+    // stay valid; the blocks go back to the system when the list is emptied or destroyed.
+    struct Block {
+        std::byte *data;
+        std::size_t bytes;
+        bool mapped;
+    };
+    Node *allocNode();
+    void releaseNode(Node *node);
+    void releaseAllNodes();
+
     std::vector<Slot> m_slots;
+    std::vector<Block> m_blocks;
+    std::size_t m_blockRoom = 0; // nodes the newest block holds
+    std::size_t m_blockUsed = 0; // of which handed out
+    Node *m_freeNodes = nullptr; // freed nodes, linked through their record bytes
     bool m_handles = true;
 };
 

@@ -158,7 +158,12 @@ private:
         m_pendingValue = keyword;
     }
 
-    double length(std::string_view v) const { return readReal(v) * m_args.scale; }
+    // A length the scale carries beyond the reals counts as 0, like any unreadable number.
+    double length(std::string_view v) const
+    {
+        const double x = readReal(v) * m_args.scale;
+        return std::isfinite(x) ? x : 0.0;
+    }
     int32_t layerOf(std::string_view v);
 
     // --- records -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
 
 using namespace kelvast;
@@ -613,6 +614,19 @@ TEST(CadengDxfImport, StlWithShortOrLyingCount)
     EXPECT_EQ(s.list().Count(), before + 4);
     EXPECT_EQ(s.engine.InsertStlFile(dir.filePath(QStringLiteral("missing.stl"))), -1);
     EXPECT_EQ(s.engine.InsertStlFile(lying + QStringLiteral(".txt")), -1);
+
+    // Mended: corners that are no numbers reached the drawing; such a facet is left out and
+    // the user is told.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const QString bad = dir.filePath(QStringLiteral("N.STL"));
+    testsupport::writeBytes(bad, stlFile({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, nan, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 0, 1, inf, 0, 0, 1, 0}}, 3));
+    const int32_t start = s.list().Count();
+    s.messages.clear();
+    EXPECT_EQ(s.engine.InsertStlFile(bad), start);
+    ASSERT_EQ(s.list().Count(), start + 4);
+    EXPECT_TRUE(std::isfinite(s.list().RecordAt(start + 2)->p2().x));
+    ASSERT_EQ(s.messages.size(), 1);
+    EXPECT_TRUE(s.messages[0].contains(QStringLiteral(" 2 "))) << s.messages[0].toStdString();
 }
 
 TEST(CadengDxfImport, OutsideStlFiles)

@@ -303,6 +303,8 @@ TEST(CadengUndo, FirstStateWinsAndAddedRecordsGo)
     s.engine.UpdateRecord(tagged(70), 7);
     s.engine.UpdateRecord(tagged(71), 7);
     s.engine.AddRecord(tagged(100), true);
+    // Mended: a record added and then changed in the same step came back at its undo.
+    s.engine.UpdateRecord(tagged(101), 10);
     EXPECT_EQ(s.engine.UndoStack->Current()->Count(), 1);
     s.engine.Undo();
     // The added record went, the drawing was purged (no level left), record 7 is back.

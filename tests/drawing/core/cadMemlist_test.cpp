@@ -2,6 +2,7 @@
 #include "support/core/testsupport.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -172,6 +173,51 @@ TEST(TcadList, DeleteRecordShiftsLaterRecordsAndTheirHandlesFollow)
     list.DeleteRange(1, 100);
     EXPECT_EQ(list.LastIndex(), 0);
     EXPECT_EQ(list.IndexOfHandle(h4), -1);
+}
+
+// Records live in blocks the list owns and freed ones are reused: whatever is freed, deleted,
+// packed and added again, a live record keeps its address, its bytes and its handle.
+TEST(TcadList, RecordsKeepTheirAddressesThroughFreeingAndReuse)
+{
+    constexpr int kCount = 40000; // reaches the largest blocks
+    TcadList list;
+    std::vector<const TEntityRecord *> address;
+    std::vector<int32_t> handle;
+    for (int i = 0; i < kCount; ++i) {
+        address.push_back(list.AddRecord(tagged(i)));
+        handle.push_back(list.HandleAt(i));
+    }
+    // Free every third record, remove a run from the middle, pack, then add as many again.
+    for (int i = 0; i < kCount; i += 3)
+        list.FreeRecord(i);
+    list.DeleteRange(20000, 5000);
+    list.Pack();
+    std::vector<const TEntityRecord *> added;
+    for (int i = 0; i < 20000; ++i)
+        added.push_back(list.AddRecord(tagged(kCount + i)));
+    for (int i = 0; i < kCount; ++i) {
+        const bool gone = i % 3 == 0 || (i >= 20000 && i < 25000);
+        if (gone) {
+            EXPECT_EQ(list.IndexOfHandle(handle[i]), -1) << i;
+            continue;
+        }
+        const int32_t at = list.IndexOfHandle(handle[i]);
+        ASSERT_GE(at, 0) << i;
+        ASSERT_EQ(list.RecordAt(at), address[i]) << i;
+        ASSERT_EQ(tagOf(*address[i]), i) << i;
+        ASSERT_EQ(TcadList::HandleOrNone(address[i]), handle[i]) << i;
+    }
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ(tagOf(*added[i]), kCount + i) << i;
+    // Every record address is distinct: a reused node never serves two records.
+    std::vector<const TEntityRecord *> live;
+    for (int32_t i = 0; i <= list.LastIndex(); ++i)
+        live.push_back(list.RecordAt(i));
+    std::sort(live.begin(), live.end());
+    EXPECT_EQ(std::adjacent_find(live.begin(), live.end()), live.end());
+    list.FreeAll();
+    EXPECT_EQ(list.LastIndex(), -1);
+    EXPECT_EQ(tagOf(*list.AddRecord(tagged(5))), 5);
 }
 
 TEST(TcadList, OutOfRangeIndicesDoNothingOrRefuse)

@@ -408,6 +408,17 @@ TEST(DxfReader, ReadingScaleScalesLengthsNotAnglesOrInsertFactors)
     EXPECT_NEAR(rec[4].radius(), 0.5, 1e-12);
     EXPECT_NEAR(rec[4].startAngle(), kPi / 2, 1e-12);
     EXPECT_NEAR(rec[4].sweep(), kPi / 2, 1e-12);
+
+    // Mended: a length the reading scale carried past the largest real reached the record as
+    // an infinity; it reads as 0, like an unreadable number.
+    const auto big = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "1e308", "20", "5",
+                                   "11", "-1.5E308", "21", "6", "0", "ENDSEC", "0", "EOF"}),
+                              1000);
+    const auto line = records(big->list);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].p1().x, 0);
+    EXPECT_EQ(line[0].p1().y, 5000);
+    EXPECT_EQ(line[0].p2().x, 0);
 }
 
 TEST(DxfReader, TwoVertexLwPolylineKeepsItsBulgeAndCloses)
