@@ -3,6 +3,7 @@
 
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cadMemlist.h"
+#include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
 
 #include <algorithm>
@@ -100,44 +101,13 @@ void appendReal(std::string &out, double value, int decimals)
 {
     if (!std::isfinite(value))
         value = 0;
-    char buf[400];
-    char *const end = buf + sizeof buf;
-    auto r = std::to_chars(buf, end, value, std::chars_format::fixed, decimals);
-    std::size_t n = static_cast<std::size_t>(r.ptr - buf);
-    // to_chars breaks exact ties to even; the files have always rounded them away from zero.
-    char probe[400];
-    const auto rp = std::to_chars(probe, probe + sizeof probe, value, std::chars_format::fixed, decimals + 1);
-    if (rp.ec == std::errc() && rp.ptr[-1] == '5') {
-        std::string exact(1200, '\0');
-        const auto rx = std::to_chars(exact.data(), exact.data() + exact.size(), value, std::chars_format::fixed, 1074);
-        exact.resize(static_cast<std::size_t>(rx.ptr - exact.data()));
-        const std::size_t dot = exact.find('.');
-        const std::size_t tie = dot + 1 + static_cast<std::size_t>(decimals);
-        if (exact[tie] == '5' && exact.find_first_not_of('0', tie + 1) == std::string::npos) {
-            std::string s = exact.substr(0, decimals > 0 ? tie : dot);
-            int i = static_cast<int>(s.size()) - 1;
-            for (; i >= 0; --i) {
-                char &c = s[static_cast<std::size_t>(i)];
-                if (c == '.')
-                    continue;
-                if (c == '-')
-                    break;
-                if (c == '9') {
-                    c = '0';
-                    continue;
-                }
-                ++c;
-                break;
-            }
-            if (i < 0 || s[static_cast<std::size_t>(i)] == '-')
-                s.insert(static_cast<std::size_t>(i + 1), 1, '1');
-            n = std::min(s.size(), sizeof buf);
-            std::copy(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n), buf);
-        }
-    }
+    // Right-aligned in 12 characters, the exact value rounded with ties away from zero, as
+    // every number of the program's files.
+    const std::size_t start = out.size();
+    foundation::AppendFixedText(out, value, decimals);
+    const std::size_t n = out.size() - start;
     if (n < 12)
-        out.append(12 - n, ' ');
-    out.append(buf, n);
+        out.insert(start, 12 - n, ' ');
     out.append("\r\n", 2);
 }
 

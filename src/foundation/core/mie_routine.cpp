@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -144,33 +145,29 @@ QString WindowsFolder()
 
 // Exactly `decimals` decimals of the exact binary value, rounded half away from zero, "."
 // whatever the locale; a negative value (negative zero included) keeps its "-".
-QString FloatToTextN(int decimals, double value)
+void AppendFixedText(std::string &out, double value, int decimals)
 {
-    if (std::isnan(value))
-        return QStringLiteral("Nan");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
-    // Beyond 1074 decimals every double is exact: more digits are only zeros.
+    // Beyond 1074 decimals every double is exact: more digits are only zeros. 1500 characters
+    // hold the longest form (309 integer digits, the point, 1074 decimals and a sign).
     decimals = std::clamp(decimals, 0, 1074);
-    std::string buf(static_cast<std::size_t>(decimals) + 1500, '\0');
-    char *const first = buf.data();
-    char *const last = buf.data() + buf.size();
-    auto res = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
-    std::string text(first, res.ptr);
-    // to_chars breaks exact ties to even; the run time rounds them away from zero. A tie is
-    // a value whose next decimal is a 5 followed by nothing but zeros.
-    res = std::to_chars(first, last, value, std::chars_format::fixed, decimals + 1);
-    if (res.ptr[-1] == '5') {
-        res = std::to_chars(first, last, value, std::chars_format::fixed, 1074);
-        const std::string exact(first, res.ptr);
-        const std::size_t point = exact.find('.');
+    char text[1500];
+    char exact[1500];
+    const auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    std::size_t n = static_cast<std::size_t>(res.ptr - text);
+    // to_chars breaks exact ties to even; the run time rounds them away from zero. A tie is a
+    // value whose next decimal is a 5 followed by nothing but zeros.
+    const auto probe = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, decimals + 1);
+    if (probe.ec == std::errc() && probe.ptr[-1] == '5') {
+        const auto full = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, 1074);
+        const std::string_view digits(exact, static_cast<std::size_t>(full.ptr - exact));
+        const std::size_t point = digits.find('.');
         const std::size_t tieDigit = point + 1 + static_cast<std::size_t>(decimals);
-        if (exact[tieDigit] == '5' && exact.find_first_not_of('0', tieDigit + 1) == std::string::npos) {
+        if (digits[tieDigit] == '5' && digits.find_first_not_of('0', tieDigit + 1) == std::string_view::npos) {
             // Truncate and add one unit of the last decimal to the magnitude.
-            text = exact.substr(0, decimals > 0 ? tieDigit : point);
-            int i = static_cast<int>(text.size()) - 1;
+            std::string up(digits.substr(0, decimals > 0 ? tieDigit : point));
+            int i = static_cast<int>(up.size()) - 1;
             for (; i >= 0; --i) {
-                char &c = text[static_cast<std::size_t>(i)];
+                char &c = up[static_cast<std::size_t>(i)];
                 if (c == '.')
                     continue;
                 if (c == '-')
@@ -182,13 +179,25 @@ QString FloatToTextN(int decimals, double value)
                 ++c;
                 break;
             }
-            if (i < 0 || text[static_cast<std::size_t>(i)] == '-')
-                text.insert(static_cast<std::size_t>(i + 1), 1, '1');
+            if (i < 0 || up[static_cast<std::size_t>(i)] == '-')
+                up.insert(static_cast<std::size_t>(i + 1), 1, '1');
+            out += up;
+            return;
         }
     }
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    out.append(text, n);
 }
 
+QString FloatToTextN(int decimals, double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("Nan");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+    std::string text;
+    AppendFixedText(text, value, decimals);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString FloatToText2(double value) { return FloatToTextN(2, value); }
 QString FloatToText3(double value) { return FloatToTextN(3, value); }

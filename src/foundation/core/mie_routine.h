@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -41,6 +42,9 @@ QString WindowsFolder();
 // Fixed-point text with "." whatever the locale: the exact binary value rounded to that many
 // decimals, exact ties away from zero (the Pascal run time's Str(x:0:d) on an extended).
 QString FloatToTextN(int decimals, double value);
+// The same form of a finite value appended to a byte string, for writers that build whole
+// files in memory.
+void AppendFixedText(std::string &out, double value, int decimals);
 QString FloatToText2(double value);
 QString FloatToText3(double value);
 QString FloatToText5(double value);
