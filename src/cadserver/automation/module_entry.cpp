@@ -20,48 +20,11 @@ void startLibrary()
     static const TLibraryLifetime lifetime;
 }
 
-// Makes a new object, with its own CAD window, on every request.
-class TComKelvastFactory final : public IClassFactory, public TComRefCount
-{
-public:
-    int32_t QueryInterface(const TGuid &iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IUnknown::iid || iid == IClassFactory::iid) {
-            *out = static_cast<IClassFactory *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return addRefImpl(); }
-    uint32_t Release() override { return releaseImpl(); }
-
-    int32_t CreateInstance(IUnknown *outer, const TGuid &iid, void **out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        return guardedCall([&] {
-            kelvast::IComKelvast *object = kelvast::CreateComKelvast();
-            const int32_t hr = object->QueryInterface(iid, out);
-            object->Release();
-            return hr;
-        });
-    }
-    int32_t LockServer(bool lock) override
-    {
-        if (lock)
-            moduleLock();
-        else
-            moduleUnlock();
-        return S_OK;
-    }
+// Every request makes a new object with its own CAD window.
+struct TMakeComKelvast {
+    kelvast::IComKelvast *operator()() const { return kelvast::CreateComKelvast(); }
 };
+using TComKelvastFactory = TClassFactory<kelvast::IComKelvast, TMakeComKelvast>;
 
 } // namespace
 

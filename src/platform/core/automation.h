@@ -299,9 +299,15 @@ private:
     std::atomic<uint32_t> m_refs{1}; // the creator's reference
 };
 
-// The class factory of a module class with a default constructor. T must answer
-// QueryInterface itself.
+// Makes a new object of a class with a default constructor, holding one reference.
 template <class T>
+struct TNewObject {
+    T *operator()() const { return new T(); }
+};
+
+// The class factory of a module class. T must answer QueryInterface itself; Make returns a new
+// object holding one reference (by default through T's default constructor).
+template <class T, class Make = TNewObject<T>>
 class TClassFactory final : public IClassFactory, public TComRefCount
 {
 public:
@@ -328,7 +334,7 @@ public:
         if (outer)
             return CLASS_E_NOAGGREGATION;
         return guardedCall([&] {
-            T *object = new T();
+            T *object = Make()();
             const int32_t hr = object->QueryInterface(iid, out);
             object->Release(); // the object's own creator reference; *out holds it when found
             return hr;
