@@ -30,36 +30,30 @@ using TComKelvastFactory = TClassFactory<kelvast::IComKelvast, TMakeComKelvast>;
 
 TVX_MODULE_EXPORT int32_t DllGetClassObject(const TGuid *clsid, const TGuid *iid, void **out)
 {
-    if (!clsid || !iid || !out)
-        return E_POINTER;
-    *out = nullptr;
-    if (*clsid != kelvast::CLSID_ComKelvast)
-        return CLASS_E_CLASSNOTAVAILABLE;
-    return guardedCall([&] {
-        startLibrary();
-        auto *factory = new TComKelvastFactory();
-        const int32_t hr = factory->QueryInterface(*iid, out);
-        factory->Release();
-        return hr;
-    });
+    // The library starts only for a request of its own class: modules are probed for other
+    // classes too.
+    if (clsid && *clsid == kelvast::CLSID_ComKelvast) {
+        const int32_t hr = guardedCall([] {
+            startLibrary();
+            return S_OK;
+        });
+        if (failed(hr))
+            return hr;
+    }
+    return moduleClassObject<TComKelvastFactory>(clsid, iid, out, kelvast::CLSID_ComKelvast);
 }
 
 TVX_MODULE_EXPORT int32_t DllCanUnloadNow()
 {
-    return moduleLockCount() == 0 ? S_OK : S_FALSE;
+    return moduleCanUnloadNow();
 }
 
 TVX_MODULE_EXPORT int32_t DllRegisterServer()
 {
-    const QString self = modulePathOf(reinterpret_cast<const void *>(&DllRegisterServer));
-    if (self.isEmpty())
-        return SELFREG_E_CLASS;
-    const int32_t hr = registerClass(kelvast::CLSID_ComKelvast, self, QStringLiteral("ComKelvast Object"));
-    return failed(hr) ? SELFREG_E_CLASS : S_OK;
+    return moduleRegister(kelvast::CLSID_ComKelvast, reinterpret_cast<const void *>(&DllRegisterServer), QStringLiteral("ComKelvast Object"));
 }
 
 TVX_MODULE_EXPORT int32_t DllUnregisterServer()
 {
-    const int32_t hr = unregisterClass(kelvast::CLSID_ComKelvast);
-    return failed(hr) ? SELFREG_E_CLASS : S_OK;
+    return moduleUnregister(kelvast::CLSID_ComKelvast);
 }

@@ -281,38 +281,20 @@ private:
 
 TVX_MODULE_EXPORT int32_t DllGetClassObject(const TGuid *clsid, const TGuid *iid, void **out)
 {
-    if (!clsid || !iid || !out)
-        return E_POINTER;
-    *out = nullptr;
-    if (*clsid != drawing::CLASS_NRPTranslator)
-        return CLASS_E_CLASSNOTAVAILABLE;
-    return guardedCall([&] {
-        auto *factory = new TClassFactory<nrptranslator::TNRPTranslator>();
-        const int32_t hr = factory->QueryInterface(*iid, out);
-        factory->Release();
-        return hr;
-    });
+    return moduleClassObject<TClassFactory<nrptranslator::TNRPTranslator>>(clsid, iid, out, drawing::CLASS_NRPTranslator);
 }
 
 TVX_MODULE_EXPORT int32_t DllCanUnloadNow()
 {
-    return moduleLockCount() == 0 ? S_OK : S_FALSE;
+    return moduleCanUnloadNow();
 }
 
 TVX_MODULE_EXPORT int32_t DllRegisterServer()
 {
-    return guardedCall([] {
-        const QString self = modulePathOf(reinterpret_cast<const void *>(&DllRegisterServer));
-        if (self.isEmpty())
-            return SELFREG_E_CLASS;
-        const int32_t hr = registerClass(drawing::CLASS_NRPTranslator, self, QStringLiteral("NRP Translator"));
-        return failed(hr) ? SELFREG_E_CLASS : S_OK;
-    });
+    return moduleRegister(drawing::CLASS_NRPTranslator, reinterpret_cast<const void *>(&DllRegisterServer), QStringLiteral("NRP Translator"));
 }
 
 TVX_MODULE_EXPORT int32_t DllUnregisterServer()
 {
-    return guardedCall([] {
-        return failed(unregisterClass(drawing::CLASS_NRPTranslator)) ? SELFREG_E_CLASS : S_OK;
-    });
+    return moduleUnregister(drawing::CLASS_NRPTranslator);
 }

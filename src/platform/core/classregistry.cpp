@@ -305,6 +305,26 @@ QStringList moduleSearchFolders()
     return folders;
 }
 
+int32_t moduleCanUnloadNow()
+{
+    return moduleLockCount() == 0 ? S_OK : S_FALSE;
+}
+
+int32_t moduleRegister(const TGuid &clsid, const void *anchor, const QString &description)
+{
+    return guardedCall([&] {
+        const QString self = modulePathOf(anchor);
+        if (self.isEmpty())
+            return SELFREG_E_CLASS;
+        return failed(registerClass(clsid, self, description)) ? SELFREG_E_CLASS : S_OK;
+    });
+}
+
+int32_t moduleUnregister(const TGuid &clsid)
+{
+    return guardedCall([&] { return failed(unregisterClass(clsid)) ? SELFREG_E_CLASS : S_OK; });
+}
+
 int32_t registerClassObject(const TGuid &clsid, IUnknown *classObject, uint32_t *cookie)
 {
     if (!classObject || !cookie)

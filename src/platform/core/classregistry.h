@@ -26,6 +26,32 @@
 
 namespace platform {
 
+// ---- The bodies of a module's exported entry points, the same in every module ----
+
+// DllGetClassObject of a module offering one class: a new Factory when clsid is that class.
+template <class Factory>
+int32_t moduleClassObject(const TGuid *clsid, const TGuid *iid, void **out, const TGuid &offered)
+{
+    if (!clsid || !iid || !out)
+        return E_POINTER;
+    *out = nullptr;
+    if (*clsid != offered)
+        return CLASS_E_CLASSNOTAVAILABLE;
+    return guardedCall([&] {
+        auto *factory = new Factory();
+        const int32_t hr = factory->QueryInterface(*iid, out);
+        factory->Release();
+        return hr;
+    });
+}
+// DllCanUnloadNow: S_OK while nothing of the module is alive or locked.
+int32_t moduleCanUnloadNow();
+// DllRegisterServer: records the module holding `anchor` (an address inside it) as the server
+// of clsid; SELFREG_E_CLASS when that fails.
+int32_t moduleRegister(const TGuid &clsid, const void *anchor, const QString &description);
+// DllUnregisterServer.
+int32_t moduleUnregister(const TGuid &clsid);
+
 // Full path of the class registry file.
 QString classRegistryPath();
 

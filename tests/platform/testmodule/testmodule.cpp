@@ -67,35 +67,20 @@ public:
 
 TVX_MODULE_EXPORT int32_t DllGetClassObject(const TGuid *clsid, const TGuid *iid, void **out)
 {
-    if (!clsid || !iid || !out)
-        return E_POINTER;
-    *out = nullptr;
-    if (*clsid != testmodule::CLSID_TestCalc)
-        return CLASS_E_CLASSNOTAVAILABLE;
-    return guardedCall([&] {
-        auto *factory = new TClassFactory<TTestCalc>();
-        const int32_t hr = factory->QueryInterface(*iid, out);
-        factory->Release();
-        return hr;
-    });
+    return moduleClassObject<TClassFactory<TTestCalc>>(clsid, iid, out, testmodule::CLSID_TestCalc);
 }
 
 TVX_MODULE_EXPORT int32_t DllCanUnloadNow()
 {
-    return moduleLockCount() == 0 ? S_OK : S_FALSE;
+    return moduleCanUnloadNow();
 }
 
 TVX_MODULE_EXPORT int32_t DllRegisterServer()
 {
-    const QString self = modulePathOf(reinterpret_cast<const void *>(&DllRegisterServer));
-    if (self.isEmpty())
-        return SELFREG_E_CLASS;
-    const int32_t hr = registerClass(testmodule::CLSID_TestCalc, self, QStringLiteral("Test calculator"));
-    return failed(hr) ? SELFREG_E_CLASS : S_OK;
+    return moduleRegister(testmodule::CLSID_TestCalc, reinterpret_cast<const void *>(&DllRegisterServer), QStringLiteral("Test calculator"));
 }
 
 TVX_MODULE_EXPORT int32_t DllUnregisterServer()
 {
-    const int32_t hr = unregisterClass(testmodule::CLSID_TestCalc);
-    return failed(hr) ? SELFREG_E_CLASS : S_OK;
+    return moduleUnregister(testmodule::CLSID_TestCalc);
 }
