@@ -668,16 +668,20 @@ void Tcadeng::FormatDxfExtentsLine(QString &out) const
            extentsField(std::min(oy, 0.0), 8, 5);
 }
 
-double Tcadeng::DxfFileScale(const QString &fileName) const
+qsizetype Tcadeng::DxfFileIndex(const QString &fileName) const
 {
     const QString wanted = fileName.toUpper();
-    for (qsizetype i = 0; i < DxfFileList.size(); ++i) {
-        if (DxfFileList[i].name != wanted)
-            continue;
-        if (i < static_cast<qsizetype>(DxfFileScales.size()) && DxfFileScales[i] != 0)
-            return DxfFileScales[i];
-        return 1;
-    }
+    for (qsizetype i = 0; i < DxfFileList.size(); ++i)
+        if (DxfFileList[i].name == wanted)
+            return i;
+    return -1;
+}
+
+double Tcadeng::DxfFileScale(const QString &fileName) const
+{
+    const qsizetype i = DxfFileIndex(fileName);
+    if (i >= 0 && i < static_cast<qsizetype>(DxfFileScales.size()) && DxfFileScales[static_cast<std::size_t>(i)] != 0)
+        return DxfFileScales[static_cast<std::size_t>(i)];
     return 1;
 }
 

@@ -346,6 +346,8 @@ public:
     void FormatDxfExtentsLine(QString &out) const;
     static int32_t DxfInvisibleEdges(uint8_t flags) { return 15 - (flags & 0x0F); }
     double DxfFileScale(const QString &fileName) const;
+    // Position of a file in DxfFileList (names compared in upper case), -1 when not listed.
+    qsizetype DxfFileIndex(const QString &fileName) const;
     void ResetDxfFileHandles();
 
     // --- Layers, free entities and Z clipping -----------------------------------------------

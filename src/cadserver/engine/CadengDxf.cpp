@@ -517,15 +517,9 @@ void Tcadeng::AppendDxfStructuralLayers(const QString &fileName, bool flatten, d
 
 void Tcadeng::RegisterDxfFile(const QString &fileName, int32_t headIndex)
 {
-    const QString name = fileName.toUpper();
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < DxfFileList.size(); ++i)
-        if (DxfFileList[i].name == name) {
-            at = i;
-            break;
-        }
+    qsizetype at = DxfFileIndex(fileName);
     if (at < 0) {
-        DxfFileList.append(TDxfFileEntry{name, -1});
+        DxfFileList.append(TDxfFileEntry{fileName.toUpper(), -1});
         at = DxfFileList.size() - 1;
     }
     int32_t handle = -1;
@@ -538,21 +532,14 @@ void Tcadeng::RegisterDxfFileEx(const QString &fileName, int32_t headIndex, doub
 {
     RegisterDxfFile(fileName, headIndex);
     DxfFileScales.resize(std::max<std::size_t>(DxfFileScales.size(), static_cast<std::size_t>(DxfFileList.size())), 0.0);
-    const QString name = fileName.toUpper();
-    for (qsizetype i = 0; i < DxfFileList.size(); ++i)
-        if (DxfFileList[i].name == name)
-            DxfFileScales[static_cast<std::size_t>(i)] = scale;
+    const qsizetype at = DxfFileIndex(fileName);
+    if (at >= 0)
+        DxfFileScales[static_cast<std::size_t>(at)] = scale;
 }
 
 void Tcadeng::ToggleDxfFile(const QString &fileName, bool show)
 {
-    const QString name = fileName.toUpper();
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < DxfFileList.size(); ++i)
-        if (DxfFileList[i].name == name) {
-            at = i;
-            break;
-        }
+    const qsizetype at = DxfFileIndex(fileName);
     if (at < 0) {
         if (show)
             InsertDxfFile(fileName);

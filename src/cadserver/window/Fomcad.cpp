@@ -1267,7 +1267,9 @@ void TFormcad::SelectionKeyAction(int &key, int shift)
     }
 }
 
-void TFormcad::StartWindowSelection()
+// The two corners of a selection rectangle, in a nested step; what the rectangle selects is
+// the picking engine's, which this build does not have yet.
+void TFormcad::startSelectionRectangle(const QString &command)
 {
     if (m_nestedInput)
         EndInputStep();
@@ -1277,48 +1279,27 @@ void TFormcad::StartWindowSelection()
     PushPrompt(TranslateText(QStringLiteral("Primo angolo finestra")) + QStringLiteral(" : "));
     PushPrompt(TranslateText(QStringLiteral("Secondo angolo finestra")) + QStringLiteral(" : "));
     StartNestedInput(rbRectangle, 2);
-    m_pointAction = [this](const TRpoint &, const TRpoint &, int n) {
+    m_pointAction = [this, command](const TRpoint &, const TRpoint &, int n) {
         if (n >= 2)
-            notAvailable(QStringLiteral("WindowSelect"));
+            notAvailable(command);
     };
     m_endAction = [this] { EndNestedInput(); };
     m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
+}
+
+void TFormcad::StartWindowSelection()
+{
+    startSelectionRectangle(QStringLiteral("WindowSelect"));
 }
 
 void TFormcad::StartCrossingSelection()
 {
-    if (m_nestedInput)
-        EndInputStep();
-    m_savedPrompts = m_prompts;
-    m_prompts.clear();
-    m_snapActive = 0;
-    PushPrompt(TranslateText(QStringLiteral("Primo angolo finestra")) + QStringLiteral(" : "));
-    PushPrompt(TranslateText(QStringLiteral("Secondo angolo finestra")) + QStringLiteral(" : "));
-    StartNestedInput(rbRectangle, 2);
-    m_pointAction = [this](const TRpoint &, const TRpoint &, int n) {
-        if (n >= 2)
-            notAvailable(QStringLiteral("CrossingSelect"));
-    };
-    m_endAction = [this] { EndNestedInput(); };
-    m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
+    startSelectionRectangle(QStringLiteral("CrossingSelect"));
 }
 
 void TFormcad::StartWindowDeselection()
 {
-    if (m_nestedInput)
-        EndInputStep();
-    m_savedPrompts = m_prompts;
-    m_prompts.clear();
-    m_snapActive = 0;
-    PushPrompt(TranslateText(QStringLiteral("Primo angolo finestra")) + QStringLiteral(" : "));
-    PushPrompt(TranslateText(QStringLiteral("Secondo angolo finestra")) + QStringLiteral(" : "));
-    StartNestedInput(rbRectangle, 2);
-    m_pointAction = [this](const TRpoint &, const TRpoint &, int n) {
-        if (n >= 2)
-            notAvailable(QStringLiteral("WindowDeselect"));
-    };
-    m_endAction = [this] { EndNestedInput(); };
-    m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
+    startSelectionRectangle(QStringLiteral("WindowDeselect"));
 }
 
 void TFormcad::StartClickSelection(Qt::MouseButton, uint8_t shift)

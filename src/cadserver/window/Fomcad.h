@@ -128,6 +128,7 @@ public:
     void StartWindowSelection();
     void StartCrossingSelection();
     void StartWindowDeselection();
+    void startSelectionRectangle(const QString &command);
     void StartClickSelection(Qt::MouseButton button, uint8_t shift);
     void StartClientPointInput(int snapKind, int rubberChoice, int maxPoints, int code, const QString &command, const QString &prompts);
     void ClientPointStep(const TRpoint &previous, const TRpoint &point, int n);
