@@ -1321,7 +1321,10 @@ public:
     {
         return call([&] {
             TFormcad &w = window();
-            w.Engine().ReadWriteWcp(nomefile, Comando != 0 ? Tcadeng::kWcpWrite : Tcadeng::kWcpRead);
+            if (!w.Engine().ReadWriteWcp(nomefile, Comando != 0 ? Tcadeng::kWcpWrite : Tcadeng::kWcpRead))
+                throw EOleSysError(drawing::TranslateText(QStringLiteral("Il file %1 non è un file di impostazioni del disegno"))
+                                       .arg(platform::changeFileExt(nomefile, QStringLiteral(".WCP"))),
+                                   E_UNEXPECTED);
             if (Comando == 0)
                 w.RefreshLayerList();
         });

@@ -45,6 +45,18 @@ struct TDxfFileEntry {
 // The 18-byte attribute block of a group head; the first 16-bit word holds the polyline flags.
 using TGroupAttributes = std::array<uint8_t, drawing::TEntityRecord::kGroupAttributesSize>;
 
+// A binary STL file read into facets: an 80-byte header, a facet count, 50 bytes a facet.
+struct TStlRead {
+    enum Status { Binary, Text, NoCount };
+    Status status = Binary;
+    uint32_t declared = 0;  // the count the file gives
+    int64_t read = 0;       // complete facets present (at most the count)
+    int64_t damaged = 0;    // of which left out for corners that are no numbers
+    std::vector<std::array<TRpoint, 3>> facets;
+};
+// Text: the file is the text form of STL, which is not read. NoCount: too short for the count.
+TStlRead ReadBinaryStl(const QByteArray &bytes);
+
 // Records of the engine's work list: element 0 of `records` is unused, records sit in 1..16384.
 struct TRecordBuffer {
     static constexpr int32_t kSlots = 16385;
@@ -278,6 +290,7 @@ public:
     void ShareRaster(const Tcadeng *other);
     // Raise drawing::EDrawingFile when the picture cannot be written / read.
     void SavePngRaster(const QString &fileName);
+    QByteArray EncodePngRaster(const QString &fileName) const;
     void LoadPngRaster(const QString &fileName);
 
     // --- View direction ----------------------------------------------------------------------
@@ -402,8 +415,13 @@ public:
     void Purge();
 
     // --- Drawing files ---------------------------------------------------------------------
-    // mode kWcpRead or kWcpWrite; any other mode does nothing.
-    void ReadWriteWcp(const QString &fileName, int32_t mode);
+    // mode kWcpRead or kWcpWrite; any other mode does nothing. False when reading found a file
+    // that is not a settings file (nothing read). Values the drawing cannot work with are refused
+    // with a message and the settings in force kept. A file that cannot be read or written
+    // raises drawing::EDrawingFile; the settings file and its picture are written together.
+    bool ReadWriteWcp(const QString &fileName, int32_t mode);
+    // The engine's settings as the settings file holds them (picture switch 0).
+    drawing::TWcpSettings CurrentWcpSettings() const;
     // A record file refused by the pre-read check, or one that cannot be read, raises
     // drawing::EDrawingFile and leaves no drawing open.
     void OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers);

@@ -155,11 +155,6 @@ QString readErrorMessage(const QString &path)
     return QStringLiteral("ERRORE LETTURA FILE ") + QDir::toNativeSeparators(path);
 }
 
-QString writeErrorMessage(const QString &path)
-{
-    return QStringLiteral("ERRORE SCRITTURA FILE ") + QDir::toNativeSeparators(path);
-}
-
 // Characters up to the blank count as white space when a number is trimmed.
 QString trimControls(const QString &text)
 {
@@ -514,8 +509,9 @@ void TBigIniFile::UpdateFile()
         GetStrings(lines);
         // Through a temporary file and a rename: a failed write leaves the old file whole,
         // and the store stays modified so that the caller may try again.
-        if (!platform::writeTextLines(m_fileName, lines))
-            throw EInOutError(writeErrorMessage(m_fileName));
+        QString error;
+        if (!platform::writeTextLines(m_fileName, lines, &error))
+            throw EInOutError(error);
     }
     m_modified = false;
 }
