@@ -235,7 +235,7 @@ double TArco::BisectorLength() const
 
 double TArco::LocalAbscissa(double s) const
 {
-    if (s < m_startProgressive || s > m_startProgressive + Length() + 0.005)
+    if (!withinElement(s, m_startProgressive, Length()))
         return -1.0;
     return s - m_startProgressive;
 }
@@ -327,9 +327,7 @@ double TArco::WideningAt(double) const
     double w = 2.0 * m_widening / m_R;
     if (IsLeftTurn())
         w = -w;
-    if (std::fabs(w) < 0.2)
-        return 0.0;
-    return w;
+    return builtWidening(w);
 }
 
 double TArco::SpeedAt(double) const

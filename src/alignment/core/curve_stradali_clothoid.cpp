@@ -502,7 +502,7 @@ bool Tclotoide::TangentsVertex(TRpoint &vertex) const
 double Tclotoide::LocalAbscissa(double s) const
 {
     const double L = Length();
-    if (s < m_startProgressive || s > m_startProgressive + L + 0.005)
+    if (!withinElement(s, m_startProgressive, L))
         return -1.0;
     return m_fromStart ? s - m_startProgressive : m_startProgressive + L - s;
 }
@@ -684,10 +684,7 @@ double Tclotoide::WideningAt(double s) const
 {
     if (!(std::fabs(m_R1) >= 0.01))
         return 0.0;
-    const double w = CurvatureAt(s) * m_widening * 2.0;
-    if (std::fabs(w) < 0.2)
-        return 0.0;
-    return w;
+    return builtWidening(CurvatureAt(s) * m_widening * 2.0);
 }
 
 double Tclotoide::SpeedAt(double) const

@@ -118,10 +118,8 @@ private:
     {
         if (m_table.empty())
             return;
-        TCrossfallEntry e = m_table.back();
-        e.progressive = p;
-        std::swap(e.leftCrossfall, e.rightCrossfall);
-        m_table.push_back(e);
+        repeat(p);
+        std::swap(m_table.back().leftCrossfall, m_table.back().rightCrossfall);
     }
 
     // A one-sided road turning from one side to the other through the base crossfall: the

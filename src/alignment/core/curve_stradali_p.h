@@ -40,6 +40,18 @@ inline double planLength(double dx, double dy)
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// An element answers for the progressives from its start to 5 mm past its end.
+inline bool withinElement(double s, double startProgressive, double length)
+{
+    return !(s < startProgressive || s > startProgressive + length + 0.005);
+}
+
+// A widening below 20 cm is not built.
+inline double builtWidening(double w)
+{
+    return std::fabs(w) < 0.2 ? 0.0 : w;
+}
+
 // The pieces of the elements' reports.
 QString pointText(const QString &label, double x, double y);
 QString progressivesLine(double from, double to);

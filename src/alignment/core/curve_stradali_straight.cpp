@@ -143,7 +143,7 @@ TRpoint Trettifilo::LeftNormal() const
 
 double Trettifilo::LocalAbscissa(double s) const
 {
-    if (s < m_startProgressive || s > m_startProgressive + Length() + 0.005)
+    if (!withinElement(s, m_startProgressive, Length()))
         return -1.0;
     return s - m_startProgressive;
 }

@@ -160,18 +160,6 @@ QString writeErrorMessage(const QString &path)
     return QStringLiteral("ERRORE SCRITTURA FILE ") + QDir::toNativeSeparators(path);
 }
 
-// Characters up to the blank count as white space when a number is trimmed.
-QString trimControls(const QString &text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text[b].unicode() <= u' ')
-        ++b;
-    while (e > b && text[e - 1].unicode() <= u' ')
-        --e;
-    return text.mid(b, e - b);
-}
-
 // Feeds the lines of a file to a callback, reading it in 16384-byte blocks so that a large file
 // is never held twice in memory. Lines end at CR LF, LF or a lone CR, as platform::splitLines.
 template <typename OnLine>
@@ -393,7 +381,7 @@ void TBigIniFile::WriteBool(const QString &section, const QString &key, bool val
 
 double TBigIniFile::ReadFloat(const QString &section, const QString &key, double defaultValue)
 {
-    const QString text = trimControls(ReadString(section, key, QString()));
+    const QString text = TrimControls(ReadString(section, key, QString()));
     if (text.isEmpty())
         return defaultValue;
     double value = 0.0;
