@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     if (!engine.LoadModel(0) || engine.TriangleCount != triangles || engine.PointCount != points)
         std::abort();
-    for (int32_t t = 1; t <= engine.TriangleCount; ++t)
-        engine.ElevationAt(*new (&engine.Normals[0]) terrain::TRpoint{engine.Points[engine.Triangles[t].a]});
+    for (int32_t t = 1; t <= engine.TriangleCount; ++t) {
+        terrain::TRpoint p = engine.Points[engine.Triangles[t].a];
+        engine.ElevationAt(p);
+    }
     return 0;
 }

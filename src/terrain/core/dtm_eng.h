@@ -151,20 +151,8 @@ public:
     // The index structures follow the triangles; code that edits them directly calls this.
     void TrianglesChanged();
 
-    // --- contours, grids, volumes, maps -----------------------------------------------------
+    // --- contours ---------------------------------------------------------------------------
     void DrawContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum);
-    void BuildGrid();
-    bool DrawSmoothContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum);
-    bool DrawGridMesh();
-    bool ComputeVolumes(TDtm_Eng *other, int32_t drawMode, QStringList &listing, double &area, double &cut,
-                        double &fill, double &meanDifference);
-    void DrawSlopeMap(bool newDrawing, int32_t classes, double minimum, double maximum);
-    void DrawElevationMap(bool newDrawing, int32_t classes, double minimum, double maximum);
-    void TriangleSlope(int32_t t, TRpoint &normal, TRpoint &slope) const;
-    int32_t ColourClass(double value, double lowest, double highest) const;
-    void DrawColourMap(bool newDrawing, const std::vector<double> &values, const QString &title,
-                       const std::vector<uint8_t> &inRange);
-    void DrawMapLegend(const TRpoint &low, const TRpoint &high, double lowest, double highest, const QString &title);
 
     // Shared by the products.
     void SetMemo(int line, const QString &text);

@@ -59,6 +59,11 @@ inline void newellNormal(const TRpoint &a, const TRpoint &b, const TRpoint &c, d
     }
 }
 
+// A new drawing from the program's prototype; a drawing saved as the model's companion DXF
+// and listed with the server.
+void newDrawing(TDtm_Eng &e);
+void saveCompanionDrawing(TDtm_Eng &e, const QString &suffix);
+
 // Round to nearest, halves to even (the program's Round).
 inline long long roundEven(double v)
 {
