@@ -36,7 +36,7 @@ LAYERS = {
     "sections/core": (["alignment/core", "foundation/core", "drawing/core"], []),
     "sections/forms": (["sections/core", "foundation/widgets", "drawing/widgets", "cadserver/api"],
                        ["QtWidgets"]),
-    "terrain/core": (["sections/core", "alignment/core", "foundation/core", "drawing/core"], []),
+    "terrain/core": (["sections/core", "alignment/core", "foundation/core", "drawing/core", "cadserver/api"], []),
     "terrain/forms": (["terrain/core", "foundation/widgets", "drawing/widgets", "cadserver/api"],
                       ["QtWidgets"]),
     "survey/core": (["terrain/core", "foundation/core", "drawing/core"], ["QtSerialPort"]),
