@@ -17,6 +17,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace kelvast {
 
@@ -1521,10 +1522,22 @@ private:
         if (file.isEmpty())
             throw EOleSysError(drawing::TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ") + name,
                                E_UNEXPECTED);
-        append(w.Engine(), file);
+        // A file read only in part keeps its part and shows it, then fails with the reason.
+        const int32_t before = w.Engine().Entities ? w.Engine().Entities->LastIndex() : -1;
+        std::exception_ptr failure;
+        try {
+            append(w.Engine(), file);
+        } catch (const drawing::EDrawingFile &) {
+            const int32_t after = w.Engine().Entities ? w.Engine().Entities->LastIndex() : -1;
+            if (after == before)
+                throw;
+            failure = std::current_exception();
+        }
         w.Engine().Modified = 1;
         w.Engine().Redraw(true);
         w.Surface()->update();
+        if (failure)
+            std::rethrow_exception(failure);
     }
     static void convert(const QString &fileName, bool toDwg)
     {

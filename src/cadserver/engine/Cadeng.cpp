@@ -457,16 +457,7 @@ void Tcadeng::SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double an
     // matrix that is no rotation, would spoil the drawing for good.
     if (!isRotation(t))
         return;
-    const TMatrix3 r = MultiplyMatrix3(t, TransposeMatrix3(old));
-    auto turn = [&](TcadList &list) {
-        for (int32_t i = 0; i <= list.LastIndex(); ++i)
-            if (TEntityRecord *rec = list.RecordAt(i))
-                RotateEntityRecord(*rec, r);
-    };
-    if (Entities)
-        turn(*Entities);
-    if (DxfBackground)
-        turn(*DxfBackground);
+    rotateStoredRecords(MultiplyMatrix3(t, TransposeMatrix3(old)));
     ViewMatrix = t;
     // The client hears of the new direction before the refit that a zoom reports in turn.
     drawing::NotifyClientViewChanged(3);

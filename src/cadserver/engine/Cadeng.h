@@ -405,7 +405,8 @@ public:
     // mode kWcpRead or kWcpWrite; any other mode does nothing.
     void ReadWriteWcp(const QString &fileName, int32_t mode);
     // A record file refused by the pre-read check, or one that cannot be read, raises
-    // drawing::EDrawingFile and leaves no drawing open.
+    // drawing::EDrawingFile and leaves no drawing open. A DXF cut short keeps what was whole
+    // and then raises EDrawingFile saying how much was read.
     void OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers);
     void SaveDrawing(const QString &fileName, uint8_t keepView);
     void NewDrawing();
@@ -426,6 +427,8 @@ public:
     void ExportDxf(const QString &fileName);
     void ExportSelectionDxf(const QString &fileName, const TRpoint &base);
     void ExportFreeEntitiesDxf(const QString &fileName, bool extents);
+    // A DXF read that fails or is cut short still finishes with what was read (grouped,
+    // registered, turned into the view), then raises its EDrawingFile.
     int32_t InsertDxfFile(const QString &fileName);
     int32_t InsertStlFile(const QString &fileName);
     void AppendDxfEntities(const QString &fileName, bool flatten, double z);

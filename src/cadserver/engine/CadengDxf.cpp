@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <cmath>
+#include <exception>
 #include <numbers>
 
 namespace kelvast {
@@ -333,6 +334,8 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     args.textHeight = &DefaultTextHeight;
     args.extents = &DxfExtents;
     args.fontName = &font;
+    QString incomplete;
+    args.incomplete = &incomplete;
     try {
         ReadDxf(fileName, args);
     } catch (...) {
@@ -341,6 +344,11 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     }
     if (!font.isEmpty())
         DefaultFont.setFaceName(font);
+    // What was whole stays in the drawing; the caller hears that the rest is missing.
+    if (!incomplete.isEmpty()) {
+        DrawingOpen = 1;
+        throw EDrawingFile(incomplete);
+    }
 }
 
 int32_t Tcadeng::InsertStlFile(const QString &fileName)
@@ -403,13 +411,13 @@ int32_t Tcadeng::InsertDxfFile(const QString &fileName)
         return -1;
     const int32_t head = AddGroupHead(groupNameOf(fileName).left(80), 0, true, TGroupAttributes{}, CurrentLayer);
     const int32_t first = Entities->LastIndex() + 1;
+    // What was read before a failure stays, made like the rest and inside a group that is
+    // closed; the failure is raised afterwards.
+    std::exception_ptr failure;
     try {
         OpenDrawing(fileName, QString(), 0);
-    } catch (...) {
-        // What was read stays, inside a group that is closed.
-        AddGroupEnd(true);
-        RegisterDxfFile(fileName, head);
-        throw;
+    } catch (const EDrawingFile &) {
+        failure = std::current_exception();
     }
     // Walked by index, not through the selection: a file may bring more records than a
     // selection holds.
@@ -429,6 +437,8 @@ int32_t Tcadeng::InsertDxfFile(const QString &fileName)
     AddGroupEnd(true);
     EmptySelection();
     RegisterDxfFile(fileName, head);
+    if (failure)
+        std::rethrow_exception(failure);
     return head;
 }
 
@@ -439,7 +449,13 @@ void Tcadeng::AppendDxfEntities(const QString &fileName, bool flatten, double z)
     // The step is opened before the records arrive, so undoing it removes them.
     BeginUndoStep();
     const int32_t a = Entities->LastIndex();
-    OpenDrawing(fileName, QString(), 0);
+    // Records read before a failure are turned into the view like the rest before it is raised.
+    std::exception_ptr failure;
+    try {
+        OpenDrawing(fileName, QString(), 0);
+    } catch (const EDrawingFile &) {
+        failure = std::current_exception();
+    }
     const int32_t n = Entities->LastIndex();
     for (int32_t i = a + 1; i <= n; ++i) {
         const TEntityRecord *r = Entities->RecordAt(i);
@@ -452,6 +468,8 @@ void Tcadeng::AppendDxfEntities(const QString &fileName, bool flatten, double z)
         Entities->PutRecord(copy, i);
     }
     ApplyLayerVisibility();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Tcadeng::AppendDisEntities(const QString &fileName, bool flatten, double z)

@@ -4,6 +4,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
+#include "support/core/testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -687,6 +689,46 @@ TEST_F(ComKelvastClient, LayerStatesAreNotedThenAppliedAndSettingsFilesRoundTrip
     ASSERT_EQ(cad->RidimensionaBarraComandi(210, 120), platform::S_OK);
     EXPECT_EQ(layers->width(), 210);
     QDir(dir).removeRecursively();
+}
+
+TEST_F(ComKelvastClient, DxfCutShortOrNotADxfIsAFailureThatSaysSo)
+{
+    bind();
+    int32_t value = 0;
+    for (int i = 0; i < 6; ++i)
+        cad->traccia_retta(0, i, 0, 10, i, 0, 1, 0, &value);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("intero.dxf"));
+    ASSERT_EQ(cad->EsportaEntitaLibere_DXF(whole), platform::S_OK);
+    const QByteArray bytes = testsupport::readBytes(whole);
+    ASSERT_GT(bytes.size(), 100);
+    const QString cut = dir.filePath(QStringLiteral("troncato.dxf"));
+    testsupport::writeBytes(cut, bytes.left(bytes.size() - bytes.size() / 4));
+    const QString random = dir.filePath(QStringLiteral("casuale.dxf"));
+    testsupport::writeBytes(random, QByteArrayLiteral("\x8f\x13 non un disegno\n\x00\xff\xfe\n12\n"));
+
+    TComPtr<IKelvastErrorInfo> info;
+    ASSERT_EQ(cad.queryInterface(info), platform::S_OK);
+    QString text;
+    // The part that was whole is added and shown, and the call fails with the reader's words.
+    const int before = entityCount();
+    EXPECT_TRUE(platform::failed(cad->AggiungiEntitaDxf(cut, false, 0)));
+    info->GetLastErrorText(&text);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Il file DXF è troncato, manca la fine (EOF): lette "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" : ") + cut)) << text.toStdString();
+    EXPECT_GT(entityCount(), before);
+    // A file that is no DXF adds nothing and says where reading stopped.
+    const int afterCut = entityCount();
+    EXPECT_TRUE(platform::failed(cad->AggiungiEntitaDxf(random, false, 0)));
+    info->GetLastErrorText(&text);
+    EXPECT_EQ(text.toStdString(),
+              (QStringLiteral("Il file DXF è interrotto alla riga 1, che non è un codice di gruppo: lette 0 entità, il resto è ignorato : ") + random)
+                  .toStdString());
+    EXPECT_EQ(entityCount(), afterCut);
+    // The whole file still succeeds, with no error text left over.
+    EXPECT_EQ(cad->AggiungiEntitaDxf(whole, false, 0), platform::S_OK);
+    info->GetLastErrorText(&text);
+    EXPECT_TRUE(text.isEmpty());
 }
 
 TEST_F(ComKelvastClient, FreeEntitiesExportedAsDxfAndDisComeBackAppended)

@@ -571,6 +571,34 @@ TEST(CadengDxfImport, InsertedDxfIsOneGroupThatHidesAndShowsAgain)
     EXPECT_DOUBLE_EQ(s.engine.DxfFileScale(path), 1);
 }
 
+TEST(CadengDxfImport, ADxfCutShortIsInsertedInPartAndThenReported)
+{
+    // The same polyline and line, the file ending inside a second line.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tronco.dxf"));
+    writeText(path, {"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "10", "0", "20", "0", "30", "1", "10", "5", "20",
+                     "0", "10", "5", "20", "5", "0", "LINE", "10", "0", "11", "1", "31", "3", "0", "LINE", "10", "7"});
+    Surface s;
+    s.engine.DefaultZ = 5;
+    const int32_t before = s.list().Count();
+    try {
+        s.engine.InsertDxfFile(path);
+        ADD_FAILURE() << "a file cut short passed as whole";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message().toStdString(),
+                  (QStringLiteral("Il file DXF è troncato, manca la fine (EOF): lette 32 righe e 2 entità : ") + path).toStdString());
+    }
+    // The whole part is made as from a whole file: grouped, inner groups dissolved, listed.
+    ASSERT_EQ(s.list().Count(), before + 8);
+    EXPECT_EQ(s.list().RecordAt(before + 2)->type(), etDeleted);
+    EXPECT_EQ(s.list().RecordAt(before + 5)->type(), etDeleted);
+    EXPECT_EQ(s.list().RecordAt(before + 6)->type(), etLine);
+    EXPECT_DOUBLE_EQ(s.list().RecordAt(before + 6)->p2().z, 5);
+    EXPECT_EQ(s.list().RecordAt(before + 7)->type(), etGroupEnd);
+    ASSERT_EQ(s.engine.DxfFileList.size(), 1);
+    EXPECT_EQ(s.list().IndexOfHandle(s.engine.DxfFileList[0].handle), before);
+}
+
 TEST(CadengDxfImport, BinaryStlBecomesAGroupOfFaces)
 {
     QTemporaryDir dir;
