@@ -28,7 +28,7 @@ struct TBookFixture {
         enq = dir.filePath(QStringLiteral("RILIEVO.ENQ"));
         if (codes) {
             foundation::TBigIniFile top(dir.filePath(QStringLiteral("RILIEVO.TOP")));
-            const QStringList names = {"ST", "ST", "PF", "VT", "2D", "X5", "FF", "X7", "X8", "X9", "NO"};
+            const QStringList names = {"NN", "ST", "PF", "VT", "2D", "X5", "FF", "X7", "X8", "X9", "NO"};
             top.WriteInteger("CODICI", "NUM@", static_cast<int>(names.size()));
             for (int i = 0; i < names.size(); ++i) {
                 top.WriteString("CODICI", "COD@" + QString::number(i), names[i]);
