@@ -48,7 +48,9 @@ double threeDecimals(double v)
 QString offerPoint(TPointBook &book, const TOffered &o, TAcceptance acceptance, QString *clashName = nullptr)
 {
     TSurveyPoint check;
-    check.name = o.checkName;
+    // A reader without names leaves the name field as the new row would fill it, so the test
+    // still looks at the position (an empty name would end it as "no valid name").
+    check.name = o.giveName || !o.checkName.isEmpty() ? o.checkName : book.NewPointDefaults().name;
     check.E = threeDecimals(o.E);
     check.N = threeDecimals(o.N);
     check.Q = threeDecimals(o.Q);

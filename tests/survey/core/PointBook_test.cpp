@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "survey/core/PointBook.h"
 
 #include "foundation/core/BigIni.h"

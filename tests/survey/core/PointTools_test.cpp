@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "survey/core/PointTools.h"
 
 #include "foundation/core/mie_routine.h"

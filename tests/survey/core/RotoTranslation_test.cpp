@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "survey/core/RotoTranslation.h"
 
 #include "foundation/core/BigIni.h"
