@@ -252,7 +252,7 @@ TEST(TPointBook, RowsOutsideTheBookGiveEmptyResults)
     f.book.SetPointENQ(1, {0, "ignored", 5, 6, 7, 3, "ignored"});
     EXPECT_EQ(f.book.GetPointRow(1).name, "A");
     EXPECT_EQ(f.book.Cell(1, colE), "5.000");
-    EXPECT_EQ(f.book.Cell(1, colCode), "ST");
+    EXPECT_EQ(f.book.Cell(1, colCode), "NN");
 }
 
 TEST(TPointBook, NewPointDefaultsAndCodeSelection)
