@@ -281,7 +281,11 @@ void TFormcad::bindHandlers()
     image->OnMouseLeave = [this] { image1MouseLeave(); };
     image->OnResized = [this] { RebuildSurface(); };
 
-    ui->Edit_INPUT->lineEdit()->installEventFilter(this);
+    // The combo box is the line edit's focus proxy: the keyboard's keys reach the combo box,
+    // which hands them on to its line edit without passing that one's filters.
+    ui->Edit_INPUT->installEventFilter(this);
+    // The history is not a word list: completing typed text from it would run an old line.
+    ui->Edit_INPUT->setCompleter(nullptr);
     connect(ui->Defaultbutt, &QToolButton::clicked, this, &TFormcad::DefaultbuttClick);
     for (const TSnapButton &b : kSnapButtons) {
         auto *button = findChild<QToolButton *>(QString::fromLatin1(b.name));
@@ -744,7 +748,7 @@ int TFormcad::vkOf(const QKeyEvent *event)
 
 bool TFormcad::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->Edit_INPUT->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == ui->Edit_INPUT && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         uint8_t shift = 0;
         if (key->modifiers() & Qt::ShiftModifier)
@@ -788,17 +792,20 @@ void TFormcad::Edit_INPUTKeyDown(int &key, int shift)
         m_engine->ShowGrid = m_engine->ShowGrid ? 0 : 1;
         CommandRedraw();
     } else if (key == 119) {
-        ui->SnapOrtobutt->setChecked(!ui->SnapOrtobutt->isChecked());
-        if (ui->SnapOrtobutt->isChecked()) {
+        // The snap buttons are exclusive: a button comes up only when another goes down.
+        if (!ui->SnapOrtobutt->isChecked()) {
+            ui->SnapOrtobutt->setChecked(true);
             SnapLibbuttClick(ui->SnapOrtobutt);
         } else {
             ui->SnapLibbutt->setChecked(true);
             SnapLibbuttClick(ui->SnapLibbutt);
         }
     } else if (key == 120) {
-        ui->SnapGridbutt->setChecked(!ui->SnapGridbutt->isChecked());
+        const bool down = !ui->SnapGridbutt->isChecked();
+        if (down)
+            ui->SnapGridbutt->setChecked(true);
         SnapLibbuttClick(ui->SnapGridbutt);
-        if (ui->SnapGridbutt->isChecked()) {
+        if (down) {
             SnapLibbuttClick(ui->SnapGridbutt);
         } else {
             ui->SnapLibbutt->setChecked(true);
