@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDate>
@@ -202,6 +203,8 @@ TFormcad *TFormcad::CreateHosted(QWidget *owner, bool border, THandle parentHand
     else
         form->show();
     form->RebuildSurface();
+    // The window is up: typing goes to its command line, as after every printed line.
+    form->FocusCommandLine();
     const QString library = platform::modulePathOf(reinterpret_cast<const void *>(&TFormcad::CreateHosted));
     if (drawing::InitTranslator(library, false))
         drawing::TranslateForm(form);
@@ -642,6 +645,10 @@ void TFormcad::commandNotAvailable(const QString &word, const QString &routine)
     notAvailable(word);
 }
 
+// The commands the window starts, for a session's log ("kelvast.commands.info=true" in
+// QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcCommands, "kelvast.commands", QtWarningMsg)
+
 TDispatchResult TFormcad::DispatchCommand()
 {
     const QString text = asciiUpper(CommandLineText().trimmed());
@@ -665,6 +672,7 @@ TDispatchResult TFormcad::DispatchCommand()
     for (const TCommandWord &c : commandTable()) {
         if (c.words.contains(word)) {
             if (c.run) {
+                qCInfo(lcCommands).noquote() << word << "->" << c.routine;
                 (this->*c.run)();
                 return m_lastDispatch = TDispatchResult::Ran;
             }
