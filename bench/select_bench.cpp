@@ -50,7 +50,9 @@ struct Scene {
         engine.NewDrawing();
         fillDrawing(engine, n);
         engine.ZoomExtents();
-        engine.Index(); // built once, as the first search after opening a drawing does
+        // The index and its grid are built by the first search after opening a drawing.
+        TSelectionSet warm(Tcadeng::kSelectionSize, 0);
+        engine.PickEntities(warm, false, 5000, 5000);
     }
 };
 

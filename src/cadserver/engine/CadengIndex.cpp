@@ -100,6 +100,136 @@ void TEntityIndex::rebuild(const Tcadeng &engine)
     for (int32_t i = 0; i < list.Count(); ++i)
         entryOf(list.RecordAt(i), m_entries[static_cast<size_t>(i)]);
     m_structureValid = false;
+    m_gridValid = false;
+    m_nodesValid = false;
+}
+
+const std::vector<int32_t> &TEntityIndex::Nodes()
+{
+    if (!m_nodesValid) {
+        m_nodes.clear();
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].kind == kNode)
+                m_nodes.push_back(static_cast<int32_t>(i));
+        m_nodesValid = true;
+    }
+    return m_nodes;
+}
+
+void TEntityIndex::noteRecent(int32_t i)
+{
+    if (!m_gridValid)
+        return;
+    if (m_isRecent.size() < m_entries.size())
+        m_isRecent.resize(m_entries.size(), 0);
+    if (!m_isRecent[static_cast<size_t>(i)]) {
+        m_isRecent[static_cast<size_t>(i)] = 1;
+        m_recent.push_back(i);
+    }
+}
+
+void TEntityIndex::buildGrid()
+{
+    m_gridValid = false;
+    m_cells.clear();
+    m_big.clear();
+    m_recent.clear();
+    m_isRecent.assign(m_entries.size(), 0);
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    auto boxOf = [](const Entry &e, double &a, double &b, double &c, double &d) {
+        switch (e.kind) {
+        case kLine:
+            a = std::min(e.g[0], e.g[3]), b = std::min(e.g[1], e.g[4]);
+            c = std::max(e.g[0], e.g[3]), d = std::max(e.g[1], e.g[4]);
+            return true;
+        case kPoint3:
+        case kNode:
+            a = c = e.g[0], b = d = e.g[1];
+            return true;
+        case kCurve:
+        case kFace:
+            a = e.g[0], b = e.g[1], c = e.g[2], d = e.g[3];
+            return true;
+        default:
+            return false;
+        }
+    };
+    for (const Entry &e : m_entries) {
+        double a, b, c, d;
+        if (boxOf(e, a, b, c, d) && std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d))
+            x0 = std::min(x0, a), y0 = std::min(y0, b), x1 = std::max(x1, c), y1 = std::max(y1, d);
+    }
+    if (!(x0 <= x1) || !(y0 <= y1))
+        return;
+    m_g = static_cast<int32_t>(std::clamp(std::sqrt(m_entries.size() / 4.0), 1.0, 2048.0));
+    m_gx0 = x0, m_gy0 = y0;
+    m_cw = (x1 - x0) / m_g, m_ch = (y1 - y0) / m_g;
+    if (!(m_cw > 0) || !std::isfinite(m_cw))
+        m_cw = 1;
+    if (!(m_ch > 0) || !std::isfinite(m_ch))
+        m_ch = 1;
+    m_cells.assign(static_cast<size_t>(m_g) * m_g, {});
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry &e = m_entries[i];
+        double a, b, c, d;
+        if (!boxOf(e, a, b, c, d)) {
+            // Texts reach as far as the scale makes them; fill ends are always offered.
+            if (e.kind == kText || e.kind == kFillEnd)
+                m_big.push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d))
+            continue; // meets no box
+        const int32_t c0 = std::clamp(static_cast<int32_t>((a - m_gx0) / m_cw), 0, m_g - 1);
+        const int32_t c1 = std::clamp(static_cast<int32_t>((c - m_gx0) / m_cw), 0, m_g - 1);
+        const int32_t r0 = std::clamp(static_cast<int32_t>((b - m_gy0) / m_ch), 0, m_g - 1);
+        const int32_t r1 = std::clamp(static_cast<int32_t>((d - m_gy0) / m_ch), 0, m_g - 1);
+        if (int64_t(c1 - c0 + 1) * (r1 - r0 + 1) > 64) {
+            m_big.push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t c2 = c0; c2 <= c1; ++c2)
+                m_cells[static_cast<size_t>(r) * m_g + c2].push_back(static_cast<int32_t>(i));
+    }
+    m_gridValid = true;
+}
+
+bool TEntityIndex::gridCandidates(double x0, double y0, double x1, double y1)
+{
+    if (Count() < GridFrom || !(x0 <= x1) || !(y0 <= y1))
+        return false;
+    if (!m_gridValid || m_recent.size() > std::max<size_t>(4096, m_entries.size() / 16))
+        buildGrid();
+    if (!m_gridValid)
+        return false;
+    // Anything outside the grid's extents lies in the edge cells, so a box is clamped onto them.
+    const double c0 = std::floor((x0 - m_gx0) / m_cw), c1 = std::floor((x1 - m_gx0) / m_cw);
+    const double r0 = std::floor((y0 - m_gy0) / m_ch), r1 = std::floor((y1 - m_gy0) / m_ch);
+    if (!std::isfinite(c0) || !std::isfinite(c1) || !std::isfinite(r0) || !std::isfinite(r1))
+        return false;
+    const int32_t a = static_cast<int32_t>(std::clamp(c0, 0.0, double(m_g - 1)));
+    const int32_t b = static_cast<int32_t>(std::clamp(c1, 0.0, double(m_g - 1)));
+    const int32_t c = static_cast<int32_t>(std::clamp(r0, 0.0, double(m_g - 1)));
+    const int32_t d = static_cast<int32_t>(std::clamp(r1, 0.0, double(m_g - 1)));
+    // A box over a large part of the drawing is walked in one pass.
+    if (int64_t(b - a + 1) * (d - c + 1) * 8 > int64_t(m_g) * m_g)
+        return false;
+    m_candidates.clear();
+    for (int32_t r = c; r <= d; ++r)
+        for (int32_t k = a; k <= b; ++k) {
+            const auto &cell = m_cells[static_cast<size_t>(r) * m_g + k];
+            m_candidates.insert(m_candidates.end(), cell.begin(), cell.end());
+        }
+    m_candidates.insert(m_candidates.end(), m_recent.begin(), m_recent.end());
+    std::sort(m_candidates.begin(), m_candidates.end());
+    // The long list (texts, fill ends, wide records) is kept in order: merged, not sorted again.
+    m_merged.resize(m_candidates.size() + m_big.size());
+    m_merged.erase(std::merge(m_candidates.begin(), m_candidates.end(), m_big.begin(), m_big.end(), m_merged.begin()),
+                   m_merged.end());
+    m_merged.erase(std::unique(m_merged.begin(), m_merged.end()), m_merged.end());
+    m_candidates.swap(m_merged);
+    return true;
 }
 
 void TEntityIndex::Sync(const Tcadeng &engine)
@@ -128,6 +258,9 @@ void TEntityIndex::Sync(const Tcadeng &engine)
             Entry &e = m_entries[static_cast<size_t>(i)];
             const uint8_t before = e.kind;
             entryOf(list.RecordAt(i), e);
+            noteRecent(i);
+            if (before == kNode || e.kind == kNode)
+                m_nodesValid = false;
             if (before >= kFillBegin || e.kind >= kFillBegin)
                 m_structureValid = false;
         }
@@ -136,6 +269,9 @@ void TEntityIndex::Sync(const Tcadeng &engine)
         m_entries.resize(static_cast<size_t>(list.Count()));
         for (int32_t i = old; i < list.Count(); ++i) {
             entryOf(list.RecordAt(i), m_entries[static_cast<size_t>(i)]);
+            noteRecent(i);
+            if (m_nodesValid && m_entries[static_cast<size_t>(i)].kind == kNode)
+                m_nodes.push_back(i);
             if (m_entries[static_cast<size_t>(i)].kind >= kFillBegin)
                 m_structureValid = false;
         }

@@ -144,49 +144,56 @@ public:
     // meet the box; f returns false to stop. Exact tests are the caller's: the index only leaves
     // out what cannot qualify. Fill ends are always offered (their region is built on demand).
     template <typename F>
-    void ForEachInBox(const Tcadeng &engine, double x0, double y0, double x1, double y1, uint32_t mask, F &&f) const
+    void ForEachInBox(const Tcadeng &engine, double x0, double y0, double x1, double y1, uint32_t mask, F &&f)
     {
         // Rounding in the exact tests must not make a record qualify whose extent misses the box.
         const double mx = 1e-9 * (std::fabs(x0) + std::fabs(x1) + (x1 - x0)) + 1e-12;
         const double my = 1e-9 * (std::fabs(y0) + std::fabs(y1) + (y1 - y0)) + 1e-12;
         x0 -= mx, x1 += mx, y0 -= my, y1 += my;
         const double upp = std::fabs(engine.UnitsPerPixel), fh = std::fabs(engine.DefaultFont.height() / 26.0);
-        const int32_t n = Count();
-        for (int32_t i = 0; i < n; ++i) {
-            const Entry &e = m_entries[static_cast<size_t>(i)];
-            if (!(mask & bit(static_cast<Kind>(e.kind))))
-                continue;
-            bool may = false;
+        auto may = [&](const Entry &e) {
             switch (e.kind) {
             case kLine:
-                may = std::min(e.g[0], e.g[3]) <= x1 && std::max(e.g[0], e.g[3]) >= x0 &&
-                      std::min(e.g[1], e.g[4]) <= y1 && std::max(e.g[1], e.g[4]) >= y0;
-                break;
+                return std::min(e.g[0], e.g[3]) <= x1 && std::max(e.g[0], e.g[3]) >= x0 &&
+                       std::min(e.g[1], e.g[4]) <= y1 && std::max(e.g[1], e.g[4]) >= y0;
             case kText: {
                 const double h = e.g[3] > 0 ? e.g[3] * fh + upp : (std::fabs(e.g[3]) + 1) * upp;
                 const double reach = (e.g[2] + 1.0) * h * 1.001 + 1e-9;
-                may = e.g[0] - reach <= x1 && e.g[0] + reach >= x0 && e.g[1] - reach <= y1 && e.g[1] + reach >= y0;
-                break;
+                return e.g[0] - reach <= x1 && e.g[0] + reach >= x0 && e.g[1] - reach <= y1 && e.g[1] + reach >= y0;
             }
             case kPoint3:
             case kNode:
-                may = e.g[0] <= x1 && e.g[0] >= x0 && e.g[1] <= y1 && e.g[1] >= y0;
-                break;
+                return e.g[0] <= x1 && e.g[0] >= x0 && e.g[1] <= y1 && e.g[1] >= y0;
             case kCurve:
             case kFace:
-                may = e.g[0] <= x1 && e.g[2] >= x0 && e.g[1] <= y1 && e.g[3] >= y0;
-                break;
+                return e.g[0] <= x1 && e.g[2] >= x0 && e.g[1] <= y1 && e.g[3] >= y0;
             case kFillEnd:
-                may = true;
-                break;
+                return true;
             default:
-                may = false;
-                break;
+                return false;
             }
-            if (may && !f(i))
+        };
+        if (gridCandidates(x0, y0, x1, y1)) {
+            for (const int32_t i : m_candidates) {
+                const Entry &e = m_entries[static_cast<size_t>(i)];
+                if ((mask & bit(static_cast<Kind>(e.kind))) && may(e) && !f(i))
+                    return;
+            }
+            return;
+        }
+        const int32_t n = Count();
+        for (int32_t i = 0; i < n; ++i) {
+            const Entry &e = m_entries[static_cast<size_t>(i)];
+            if ((mask & bit(static_cast<Kind>(e.kind))) && may(e) && !f(i))
                 return;
         }
     }
+
+    // The indices of the nodes, ascending.
+    const std::vector<int32_t> &Nodes();
+
+    // Drawings of at least this many records answer box searches from a grid of cells.
+    int32_t GridFrom = 20000;
 
     // Group and fill structure (nested groups counted; deleted records do not count): the
     // innermost open group head at a record, the innermost one with a composite name, the open
@@ -210,6 +217,20 @@ private:
     TMatrix3 m_view{};
     QString m_face;
     std::vector<int32_t> m_changed;
+
+    // The grid over the extents as they were when it was built; records changed or appended
+    // since stand in `m_recent` and are offered besides whatever their old cells hold.
+    bool gridCandidates(double x0, double y0, double x1, double y1);
+    void buildGrid();
+    void noteRecent(int32_t i);
+    bool m_gridValid = false;
+    bool m_nodesValid = false;
+    std::vector<int32_t> m_nodes;
+    double m_gx0 = 0, m_gy0 = 0, m_cw = 1, m_ch = 1;
+    int32_t m_g = 0;
+    std::vector<std::vector<int32_t>> m_cells;
+    std::vector<int32_t> m_big, m_recent, m_candidates, m_merged;
+    std::vector<uint8_t> m_isRecent;
 };
 
 } // namespace kelvast

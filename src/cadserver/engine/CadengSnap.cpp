@@ -122,10 +122,9 @@ int32_t nearestNode(Tcadeng &e, TRpoint &p, bool numbered, int32_t number)
         best = i, bestDistance = d;
     };
     if (e.UseSearchIndex) {
-        const TEntityIndex &ix = e.Index();
-        for (int32_t i = 0; i < ix.Count(); ++i)
-            if (ix.At(i).kind == TEntityIndex::kNode)
-                consider(i, ix.At(i).g[0], ix.At(i).g[1]);
+        TEntityIndex &ix = e.Index();
+        for (const int32_t i : ix.Nodes())
+            consider(i, ix.At(i).g[0], ix.At(i).g[1]);
     } else {
         for (int32_t i = 0; i <= e.Entities->LastIndex(); ++i)
             if (const TEntityRecord *r = e.Entities->RecordAt(i); r && r->type() == etNode)
@@ -409,28 +408,31 @@ struct TExtensionBest {
 void extensionOfLine(const double g[6], const TRpoint &c, TExtensionBest &best)
 {
     const TRpoint p1{g[0], g[1], g[2]}, p2{g[3], g[4], g[5]};
-    auto consider = [&](const TRpoint &a, const TRpoint &b, bool itself) {
-        const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-        const double dd = dx * dx + dy * dy;
-        if (!(dd >= 1e-50))
-            return;
-        const double t = ((c.x - a.x) * dx + (c.y - a.y) * dy) / dd;
-        const TRpoint foot{a.x + dx * t, a.y + dy * t, a.z + dz * t};
-        const double d = distance3D(foot, c);
-        if (best.found && !(d < best.distance))
-            return;
-        if (!std::isfinite(d))
+    // Squared distances choose the same foot as distances do, without a root per candidate.
+    auto offer = [&](const TRpoint &foot, double d2, const TRpoint &end) {
+        if ((best.found && !(d2 < best.distance)) || !std::isfinite(d2))
             return;
         best.found = true;
-        best.distance = d;
+        best.distance = d2;
         best.foot = foot;
-        best.end = itself ? (distance3D(foot, b) < distance3D(foot, a) ? b : a) : a;
+        best.end = end;
     };
-    consider(p1, p2, true);
-    consider(p1, {p1.x + 100000, p1.y, p1.z}, false);
-    consider(p1, {p1.x, p1.y + 100000, p1.z}, false);
-    consider(p2, {p2.x + 100000, p2.y, p2.z}, false);
-    consider(p2, {p2.x, p2.y + 100000, p2.z}, false);
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y, dz = p2.z - p1.z;
+    const double dd = dx * dx + dy * dy;
+    if (dd >= 1e-50) {
+        const double t = ((c.x - p1.x) * dx + (c.y - p1.y) * dy) / dd;
+        const TRpoint foot{p1.x + dx * t, p1.y + dy * t, p1.z + dz * t};
+        const double ex = foot.x - c.x, ey = foot.y - c.y, ez = foot.z - c.z;
+        const double d2 = ex * ex + ey * ey + ez * ez;
+        if (!best.found || d2 < best.distance)
+            offer(foot, d2, distance3D(foot, p2) < distance3D(foot, p1) ? p2 : p1);
+    }
+    // The horizontal and the vertical through each end: their feet keep the cursor's x or y.
+    for (const TRpoint &p : {p1, p2}) {
+        const double hz = (p.z - c.z) * (p.z - c.z);
+        offer({c.x, p.y, p.z}, (p.y - c.y) * (p.y - c.y) + hz, p);
+        offer({p.x, c.y, p.z}, (p.x - c.x) * (p.x - c.x) + hz, p);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine_fixture.h"
+#include "cadserver/engine/CadengIndex.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -236,6 +237,7 @@ TEST(CadengIndex, AnswersAsTheListWalkThroughChanges)
 {
     Drawing d;
     d.setView(0, 0, 0.25);
+    d.engine.Index().GridFrom = 0; // the grid of cells answers the box searches from the start
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> pos(0, 40), step(-3, 3), unit(0, 1);
     auto point = [&] { return TRpoint{pos(rng), pos(rng), std::floor(unit(rng) * 3)}; };
