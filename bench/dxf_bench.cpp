@@ -109,6 +109,35 @@ void BM_ReadDxfTenThousandInserts(benchmark::State &state)
     setRecordsPerSecond(state, 10000 * 102);
 }
 
+// Forty blocks, each inserting the one before twice, one insert of the last among the
+// entities: 3 KB that would make 2^40 records. The time and memory to refuse it.
+void BM_RefuseDxfNestedBlocks(benchmark::State &state)
+{
+    static const QByteArray text = [] {
+        QByteArray t = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n0\nLINE\n11\n1\n0\nENDBLK\n";
+        for (int b = 1; b <= 40; ++b) {
+            t += "0\nBLOCK\n2\nB" + QByteArray::number(b) + "\n";
+            for (int k = 0; k < 2; ++k)
+                t += "0\nINSERT\n2\nB" + QByteArray::number(b - 1) + "\n10\n" + QByteArray::number(k) + "\n";
+            t += "0\nENDBLK\n";
+        }
+        t += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB40\n0\nENDSEC\n0\nEOF\n";
+        return t;
+    }();
+    int64_t refused = 0;
+    for (auto _ : state) {
+        TcadList list;
+        TDxfReadArgs args;
+        args.target = &list;
+        try {
+            ReadDxfData(text.constData(), static_cast<std::size_t>(text.size()), args);
+        } catch (const EDrawingFile &) {
+            ++refused;
+        }
+    }
+    state.counters["refused"] = benchmark::Counter(static_cast<double>(refused), benchmark::Counter::kAvgIterations);
+}
+
 void BM_WriteDxfMillionEntities(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -134,6 +163,7 @@ void BM_WriteDxfMillionEntities(benchmark::State &state)
 BENCHMARK(BM_ReadDxfMillionEntities)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanDxfMillionUnreadEntities)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxfTenThousandInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseDxfNestedBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDxfMillionEntities)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

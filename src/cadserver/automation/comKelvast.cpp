@@ -17,6 +17,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace kelvast {
 
@@ -1321,7 +1322,10 @@ public:
     {
         return call([&] {
             TFormcad &w = window();
-            w.Engine().ReadWriteWcp(nomefile, Comando != 0 ? Tcadeng::kWcpWrite : Tcadeng::kWcpRead);
+            if (!w.Engine().ReadWriteWcp(nomefile, Comando != 0 ? Tcadeng::kWcpWrite : Tcadeng::kWcpRead))
+                throw EOleSysError(drawing::TranslateText(QStringLiteral("Il file %1 non è un file di impostazioni del disegno"))
+                                       .arg(platform::changeFileExt(nomefile, QStringLiteral(".WCP"))),
+                                   E_UNEXPECTED);
             if (Comando == 0)
                 w.RefreshLayerList();
         });
@@ -1521,10 +1525,22 @@ private:
         if (file.isEmpty())
             throw EOleSysError(drawing::TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ") + name,
                                E_UNEXPECTED);
-        append(w.Engine(), file);
+        // A file read only in part keeps its part and shows it, then fails with the reason.
+        const int32_t before = w.Engine().Entities ? w.Engine().Entities->LastIndex() : -1;
+        std::exception_ptr failure;
+        try {
+            append(w.Engine(), file);
+        } catch (const drawing::EDrawingFile &) {
+            const int32_t after = w.Engine().Entities ? w.Engine().Entities->LastIndex() : -1;
+            if (after == before)
+                throw;
+            failure = std::current_exception();
+        }
         w.Engine().Modified = 1;
         w.Engine().Redraw(true);
         w.Surface()->update();
+        if (failure)
+            std::rethrow_exception(failure);
     }
     static void convert(const QString &fileName, bool toDwg)
     {

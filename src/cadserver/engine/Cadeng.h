@@ -50,6 +50,18 @@ struct TDxfFileEntry {
 // The 18-byte attribute block of a group head; the first 16-bit word holds the polyline flags.
 using TGroupAttributes = std::array<uint8_t, drawing::TEntityRecord::kGroupAttributesSize>;
 
+// A binary STL file read into facets: an 80-byte header, a facet count, 50 bytes a facet.
+struct TStlRead {
+    enum Status { Binary, Text, NoCount };
+    Status status = Binary;
+    uint32_t declared = 0;  // the count the file gives
+    int64_t read = 0;       // complete facets present (at most the count)
+    int64_t damaged = 0;    // of which left out for corners that are no numbers
+    std::vector<std::array<TRpoint, 3>> facets;
+};
+// Text: the file is the text form of STL, which is not read. NoCount: too short for the count.
+TStlRead ReadBinaryStl(const QByteArray &bytes);
+
 // Records of the engine's work list: element 0 of `records` is unused, records sit in 1..16384.
 struct TRecordBuffer {
     static constexpr int32_t kSlots = 16385;
@@ -338,6 +350,7 @@ public:
     void ShareRaster(const Tcadeng *other);
     // Raise drawing::EDrawingFile when the picture cannot be written / read.
     void SavePngRaster(const QString &fileName);
+    QByteArray EncodePngRaster(const QString &fileName) const;
     void LoadPngRaster(const QString &fileName);
 
     // --- View direction ----------------------------------------------------------------------
@@ -462,10 +475,16 @@ public:
     void Purge();
 
     // --- Drawing files ---------------------------------------------------------------------
-    // mode kWcpRead or kWcpWrite; any other mode does nothing.
-    void ReadWriteWcp(const QString &fileName, int32_t mode);
+    // mode kWcpRead or kWcpWrite; any other mode does nothing. False when reading found a file
+    // that is not a settings file (nothing read). Values the drawing cannot work with are refused
+    // with a message and the settings in force kept. A file that cannot be read or written
+    // raises drawing::EDrawingFile; the settings file and its picture are written together.
+    bool ReadWriteWcp(const QString &fileName, int32_t mode);
+    // The engine's settings as the settings file holds them (picture switch 0).
+    drawing::TWcpSettings CurrentWcpSettings() const;
     // A record file refused by the pre-read check, or one that cannot be read, raises
-    // drawing::EDrawingFile and leaves no drawing open.
+    // drawing::EDrawingFile and leaves no drawing open. A DXF cut short keeps what was whole
+    // and then raises EDrawingFile saying how much was read.
     void OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers);
     void SaveDrawing(const QString &fileName, uint8_t keepView);
     void NewDrawing();
@@ -486,6 +505,8 @@ public:
     void ExportDxf(const QString &fileName);
     void ExportSelectionDxf(const QString &fileName, const TRpoint &base);
     void ExportFreeEntitiesDxf(const QString &fileName, bool extents);
+    // A DXF read that fails or is cut short still finishes with what was read (grouped,
+    // registered, turned into the view), then raises its EDrawingFile.
     int32_t InsertDxfFile(const QString &fileName);
     int32_t InsertStlFile(const QString &fileName);
     void AppendDxfEntities(const QString &fileName, bool flatten, double z);

@@ -6,11 +6,15 @@
 #include "drawing/core/dxfdis.h"
 #include "drawing/core/dxfdrvw.h"
 #include "platform/core/folders.h"
+#include "platform/core/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <exception>
 #include <numbers>
 
 namespace kelvast {
@@ -333,6 +337,8 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     args.textHeight = &DefaultTextHeight;
     args.extents = &DxfExtents;
     args.fontName = &font;
+    QString incomplete;
+    args.incomplete = &incomplete;
     try {
         ReadDxf(fileName, args);
     } catch (...) {
@@ -341,6 +347,71 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     }
     if (!font.isEmpty())
         DefaultFont.setFaceName(font);
+    // What was whole stays in the drawing; the caller hears that the rest is missing.
+    if (!incomplete.isEmpty()) {
+        DrawingOpen = 1;
+        throw EDrawingFile(incomplete);
+    }
+}
+
+namespace {
+
+// The text form starts with "solid" and holds only printable text; a binary file may start its
+// header with "solid" too, but its counts and coordinates soon give bytes no text holds.
+bool looksLikeTextStl(const QByteArray &bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    if (bytes.mid(i, 5).toLower() != "solid")
+        return false;
+    const qsizetype looked = std::min<qsizetype>(bytes.size(), 4096);
+    for (qsizetype k = 0; k < looked; ++k) {
+        const auto c = static_cast<unsigned char>(bytes[k]);
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f')
+            return false;
+        if (c >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TStlRead ReadBinaryStl(const QByteArray &bytes)
+{
+    TStlRead out;
+    if (looksLikeTextStl(bytes)) {
+        out.status = TStlRead::Text;
+        return out;
+    }
+    if (bytes.size() < 84) {
+        out.status = TStlRead::NoCount;
+        return out;
+    }
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    out.declared = qFromLittleEndian<uint32_t>(data + 80);
+    const int64_t present = (bytes.size() - 84) / 50;
+    const int64_t n = std::min<int64_t>(out.declared, present);
+    out.read = n;
+    out.facets.reserve(static_cast<size_t>(n));
+    for (int64_t k = 0; k < n; ++k) {
+        const uchar *facet = data + 84 + k * 50;
+        std::array<TRpoint, 3> v;
+        bool finite = true;
+        for (int j = 0; j < 3; ++j) {
+            const uchar *p = facet + 12 + j * 12;
+            v[j] = {qFromLittleEndian<float>(p), qFromLittleEndian<float>(p + 4), qFromLittleEndian<float>(p + 8)};
+            finite = finite && std::isfinite(v[j].x) && std::isfinite(v[j].y) && std::isfinite(v[j].z);
+        }
+        // A facet whose corners are no numbers would poison extents and every later computation.
+        if (!finite) {
+            ++out.damaged;
+            continue;
+        }
+        out.facets.push_back(v);
+    }
+    return out;
 }
 
 int32_t Tcadeng::InsertStlFile(const QString &fileName)
@@ -350,46 +421,33 @@ int32_t Tcadeng::InsertStlFile(const QString &fileName)
     const QString existing = platform::findFileCaseless(fileName);
     if (existing.isEmpty())
         return -1;
-    QFile f(existing);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file ")) + fileName + u' ' + f.errorString());
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() < 84)
+    QByteArray bytes;
+    platform::FileFailure failure;
+    if (!platform::readFileBytes(existing, bytes, &failure))
+        throw EDrawingFile(platform::describeFileFailure(failure));
+    const TStlRead stl = ReadBinaryStl(bytes);
+    bytes = QByteArray();
+    if (stl.status == TStlRead::Text)
+        throw EDrawingFile(TranslateText(QStringLiteral("Il file STL %1 è in formato testo (ASCII): si leggono solo i file STL binari"))
+                               .arg(fileName));
+    if (stl.status == TStlRead::NoCount)
         throw EDrawingFile(TranslateText(QStringLiteral("Il file STL non contiene il numero delle facce: ")) + fileName);
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    const uint32_t declared = qFromLittleEndian<uint32_t>(data + 80);
-    const int64_t present = (bytes.size() - 84) / 50;
-    const int64_t n = std::min<int64_t>(declared, present);
 
     const int32_t head = AddGroupHead(groupNameOf(fileName).left(80), 0, true, TGroupAttributes{}, CurrentLayer);
-    int64_t damaged = 0;
-    for (int64_t k = 0; k < n; ++k) {
-        const uchar *facet = data + 84 + k * 50;
-        TRpoint v[3];
-        bool finite = true;
-        for (int j = 0; j < 3; ++j) {
-            const uchar *p = facet + 12 + j * 12;
-            v[j] = {qFromLittleEndian<float>(p), qFromLittleEndian<float>(p + 4), qFromLittleEndian<float>(p + 8)};
-            finite = finite && std::isfinite(v[j].x) && std::isfinite(v[j].y) && std::isfinite(v[j].z);
-        }
-        // A facet whose corners are no numbers would poison extents and every later computation.
-        if (!finite) {
-            ++damaged;
-            continue;
-        }
+    for (const auto &v : stl.facets) {
         TEntityRecord face;
         AddFace3(v[0], v[1], v[2], CurrentLayer, FilledShapes != 0, true, face);
     }
     AddGroupEnd(true);
     EmptySelection();
     RegisterDxfFile(fileName, head);
-    if (declared > present)
+    if (stl.declared > stl.read)
         ShowMessage(TranslateText(QStringLiteral("Il file STL è incompleto: facce lette %1 su %2 dichiarate"))
-                        .arg(n)
-                        .arg(declared));
-    if (damaged > 0)
+                        .arg(stl.read)
+                        .arg(stl.declared));
+    if (stl.damaged > 0)
         ShowMessage(TranslateText(QStringLiteral("Il file STL contiene %1 facce con coordinate non valide, tralasciate"))
-                        .arg(damaged));
+                        .arg(stl.damaged));
     return head;
 }
 
@@ -403,13 +461,13 @@ int32_t Tcadeng::InsertDxfFile(const QString &fileName)
         return -1;
     const int32_t head = AddGroupHead(groupNameOf(fileName).left(80), 0, true, TGroupAttributes{}, CurrentLayer);
     const int32_t first = Entities->LastIndex() + 1;
+    // What was read before a failure stays, made like the rest and inside a group that is
+    // closed; the failure is raised afterwards.
+    std::exception_ptr failure;
     try {
         OpenDrawing(fileName, QString(), 0);
-    } catch (...) {
-        // What was read stays, inside a group that is closed.
-        AddGroupEnd(true);
-        RegisterDxfFile(fileName, head);
-        throw;
+    } catch (const EDrawingFile &) {
+        failure = std::current_exception();
     }
     // Walked by index, not through the selection: a file may bring more records than a
     // selection holds.
@@ -429,6 +487,8 @@ int32_t Tcadeng::InsertDxfFile(const QString &fileName)
     AddGroupEnd(true);
     EmptySelection();
     RegisterDxfFile(fileName, head);
+    if (failure)
+        std::rethrow_exception(failure);
     return head;
 }
 
@@ -439,7 +499,13 @@ void Tcadeng::AppendDxfEntities(const QString &fileName, bool flatten, double z)
     // The step is opened before the records arrive, so undoing it removes them.
     BeginUndoStep();
     const int32_t a = Entities->LastIndex();
-    OpenDrawing(fileName, QString(), 0);
+    // Records read before a failure are turned into the view like the rest before it is raised.
+    std::exception_ptr failure;
+    try {
+        OpenDrawing(fileName, QString(), 0);
+    } catch (const EDrawingFile &) {
+        failure = std::current_exception();
+    }
     const int32_t n = Entities->LastIndex();
     for (int32_t i = a + 1; i <= n; ++i) {
         const TEntityRecord *r = Entities->RecordAt(i);
@@ -452,6 +518,8 @@ void Tcadeng::AppendDxfEntities(const QString &fileName, bool flatten, double z)
         Entities->PutRecord(copy, i);
     }
     ApplyLayerVisibility();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Tcadeng::AppendDisEntities(const QString &fileName, bool flatten, double z)
@@ -461,8 +529,12 @@ void Tcadeng::AppendDisEntities(const QString &fileName, bool flatten, double z)
     TcadList temp(TcadList::WithoutHandles{});
     int32_t refused = 0;
     temp.LoadFromFile(fileName, refused);
+    // The same words as opening the file as the drawing: nothing added is no success.
     if (refused)
-        return;
+        throw EDrawingFile(TranslateText(QStringLiteral("Il file di disegno non può essere letto: ")) + fileName);
+    const QString cutShort = CutShortMessage(fileName, temp);
+    if (!cutShort.isEmpty())
+        ShowMessage(cutShort);
     for (int32_t i = 0; i <= temp.LastIndex(); ++i) {
         const TEntityRecord *r = temp.RecordAt(i);
         if (!r)

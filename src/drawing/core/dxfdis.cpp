@@ -6,6 +6,7 @@
 // so a layer or a text that happens to read LINE never starts an entity.
 #include "drawing/core/dxfdis.h"
 
+#include "drawing/core/CurveObj.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_librerie.h"
 #include "platform/core/folders.h"
@@ -109,11 +110,80 @@ struct TVertex {
     double bulge = 0;
 };
 
+// How an entity's group-code / value pairs ended.
+enum class TFieldsEnd {
+    Keyword,   // at the next group 0, whose value the main loop reads next
+    EndOfData, // the file ended inside the entity: it is not whole
+    BadCode,   // a group-code line that is no number: the reading ends
+};
+
+// Counts of records are kept saturated far below the int64 range: nested blocks double them
+// at every level.
+constexpr int64_t kCountCap = int64_t{1} << 60;
+int64_t addCount(int64_t a, int64_t b) { return std::min(kCountCap, a + std::min(kCountCap, b)); }
+
+bool isRound(const TEntityRecord &r)
+{
+    return r.absType() == etShape && (r.flags() & (kShapeArc | kShapeCircle)) && !(r.flags() & (kShapeSolid | kShapeFace));
+}
+
+// A circle or arc stays one under equal x and y factors (a mirror included); unequal ones make
+// it an ellipse.
+bool stretches(double sx, double sy)
+{
+    const double ax = std::fabs(sx), ay = std::fabs(sy);
+    return std::fabs(ax - ay) > 1e-12 * std::max(ax, ay);
+}
+
+// The points of a circle or arc record at the drawing library's arc step, from its start
+// counter-clockwise.
+std::vector<TRpoint> roundSamples(const TEntityRecord &r)
+{
+    static const TListaVerticiPolilinea sampler;
+    std::vector<TRpoint> buffer(128);
+    int count = 0;
+    sampler.ArcSamplePoints(r, buffer, true, count);
+    return {buffer.begin() + 1, buffer.begin() + 1 + count};
+}
+
+// One block placement: the insert's base, insertion point, rotation and factors.
+struct TPlacement {
+    TRpoint base{};
+    TRpoint insertion{};
+    TMatrix3 rotation{};
+    double sx = 1, sy = 1, sz = 1;
+    bool stretching = false;
+};
+
+struct TBlockPlan;
+
+// An insert inside a block definition, kept as a reference and expanded only where the
+// enclosing block is inserted among the entities, so a file's nesting is counted before any
+// record of it is made.
+struct TBlockRef {
+    const TBlockPlan *block = nullptr;
+    int32_t records = 0;     // the block's records it covers (those it held at the insert)
+    std::size_t refs = 0;    // and its references
+    int32_t position = 0;    // the enclosing block's record it comes before
+    TPlacement at;
+};
+
+// What a block expands to: its own records (in its list) and its references, with the number
+// of records an insert of it makes when its circles stay circles (plain) and when an enclosing
+// insert stretches them into segments (stretched).
+struct TBlockPlan {
+    TcadList *list = nullptr;
+    std::vector<TBlockRef> refs;
+    int64_t plain = 0;
+    int64_t stretched = 0;
+    int64_t refRecords = 0; // records the references add in the block's own frame
+};
+
 class TDxfReader
 {
 public:
-    TDxfReader(const char *data, std::size_t size, const TDxfReadArgs &args)
-        : m_cur(data), m_end(data + size), m_args(args)
+    TDxfReader(const char *data, std::size_t size, const TDxfReadArgs &args, const QString &fileName)
+        : m_cur(data), m_end(data + size), m_args(args), m_fileName(fileName)
     {
         // Files from old Macintosh programs end lines with a lone CR.
         const std::size_t probe = std::min<std::size_t>(size, 4096);
@@ -137,6 +207,7 @@ private:
             --n;
         line = std::string_view(m_cur, std::min(n, kMaxLine));
         m_cur = nl ? nl + 1 : m_end;
+        ++m_lines;
         return true;
     }
     // A group code and its value; false at the end of the file. A code that is no number
@@ -146,10 +217,32 @@ private:
         std::string_view line;
         if (!nextLine(line))
             return false;
+        m_codeLine = m_lines;
         code = DxfGroupCodeOf(line);
         if (!nextLine(value))
             value = {};
         return true;
+    }
+    // An entity's pairs up to the next group 0, each handed to `use`. A code that is no number
+    // ends them, unless the entity skips such codes like unused ones.
+    template <class F>
+    TFieldsEnd readFields(F &&use, bool skipBadCodes = false)
+    {
+        int32_t code;
+        std::string_view v;
+        while (readPair(code, v)) {
+            if (code == 0) {
+                pushBack(v);
+                return TFieldsEnd::Keyword;
+            }
+            if (code < 0) {
+                if (skipBadCodes)
+                    continue;
+                return TFieldsEnd::BadCode;
+            }
+            use(code, v);
+        }
+        return TFieldsEnd::EndOfData;
     }
     // Entity readers stop at the next group 0; the main loop then acts on its value.
     void pushBack(std::string_view keyword)
@@ -167,11 +260,20 @@ private:
     int32_t layerOf(std::string_view v);
 
     // --- records -------------------------------------------------------------------------------
+    void setTarget(TcadList *list, TBlockPlan *plan)
+    {
+        m_target = list;
+        m_plan = plan;
+    }
     void append(const TEntityRecord &r)
     {
         if (++m_records > g_recordLimit.load() && !m_closing)
             tooMany();
         m_target->AddRecord(r);
+        if (m_plan && r.absType() < 126) {
+            m_plan->plain = addCount(m_plan->plain, 1);
+            m_plan->stretched = addCount(m_plan->stretched, isRound(r) ? static_cast<int64_t>(roundSamples(r).size()) - 1 : 1);
+        }
     }
     [[noreturn]] void tooMany() const
     {
@@ -210,22 +312,24 @@ private:
         appendGroupEnd(m_polylineLayer);
         m_polylineFlags = -1;
     }
+    void expandBlock(const TBlockPlan &plan, const TPlacement &at);
+    void appendPlaced(TEntityRecord r, const std::vector<TPlacement> &chain, std::size_t upto);
 
-    // --- readers ---------------------------------------------------------------------------
-    bool readLine();
-    bool readPoint();
-    bool readCircle(bool arc);
-    bool readFace(bool solid);
-    bool readText();
-    bool readMText();
-    bool readPolyline();
-    bool readVertex();
-    bool readSeqEnd();
-    bool readLwPolyline(bool spline);
-    bool readInsert();
-    bool readBlock(bool &opened);
-    bool readLayer();
-    bool readStyle();
+    // --- readers (each answers how its pairs ended) ----------------------------------------------
+    TFieldsEnd readLine();
+    TFieldsEnd readPoint();
+    TFieldsEnd readCircle(bool arc);
+    TFieldsEnd readFace(bool solid);
+    TFieldsEnd readText();
+    TFieldsEnd readMText();
+    TFieldsEnd readPolyline();
+    TFieldsEnd readVertex();
+    TFieldsEnd readSeqEnd();
+    TFieldsEnd readLwPolyline(bool spline);
+    TFieldsEnd readInsert();
+    TFieldsEnd readBlock(bool &opened);
+    TFieldsEnd readLayer();
+    TFieldsEnd readStyle();
     void readExtents();
     void emitPolyline(int32_t headLayer, int32_t headFlags, int32_t layer, int32_t flags,
                       const std::vector<TVertex> &v, bool bulges);
@@ -235,11 +339,17 @@ private:
     const char *m_end;
     bool m_crOnly = false;
     TDxfReadArgs m_args;
+    QString m_fileName;
     bool m_pending = false;
     std::string_view m_pendingValue;
     bool m_closing = false; // ending a group after the limit was hit
+    int64_t m_lines = 0;
+    int64_t m_codeLine = 0;
+    int64_t m_badCodeLine = 0; // where a group-code line that is no number ended the reading
+    bool m_sawEof = false;
 
     TcadList *m_target = nullptr;
+    TBlockPlan *m_plan = nullptr; // the block being defined, when the target is one
     int m_state = 0;
     bool m_inBlocks = false;
     bool m_inBlockDefinition = false;
@@ -255,6 +365,7 @@ private:
     std::unordered_map<std::string, int32_t> m_layerCache;
 
     TBLOCKList m_blocks;
+    std::unordered_map<const TcadList *, std::unique_ptr<TBlockPlan>> m_plans;
 
     int32_t m_polylineFlags = -1;
     int32_t m_polylineLayer = 0;
@@ -286,20 +397,12 @@ int32_t TDxfReader::layerOf(std::string_view v)
     return index;
 }
 
-bool TDxfReader::readLine()
+TFieldsEnd TDxfReader::readLine()
 {
     TEntityRecord r;
     r.setType(etLine);
     TRpoint a{}, b{};
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0)
-            return false;
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 8: r.setLayer(layerOf(v)); break;
         case 10: a.x = length(v); break;
@@ -310,27 +413,21 @@ bool TDxfReader::readLine()
         case 31: b.z = length(v); break;
         default: break;
         }
-    }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
     r.setP1(a);
     r.setP2(b);
     append(r);
-    return true;
+    return end;
 }
 
-bool TDxfReader::readPoint()
+TFieldsEnd TDxfReader::readPoint()
 {
     TEntityRecord r;
     r.setType(etNode);
     TRpoint a{};
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0)
-            return false;
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 8: r.setLayer(layerOf(v)); break;
         case 10: a.x = length(v); break;
@@ -339,63 +436,55 @@ bool TDxfReader::readPoint()
         case 38: a.z = length(v); break;
         default: break;
         }
-    }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
     r.setP1(a);
     r.setInt32At(TEntityRecord::kOffNodeNumber, -1);
     r.setNodeSize(1);
     r.setInt32At(TEntityRecord::kOffNodeStyle, 0);
     append(r);
-    return true;
+    return end;
 }
 
-bool TDxfReader::readCircle(bool arc)
+TFieldsEnd TDxfReader::readCircle(bool arc)
 {
     TEntityRecord r;
     TRpoint c{};
     double radius = 0, a1 = 0, a2 = 0;
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
-        switch (code) {
-        case 8: r.setLayer(layerOf(v)); break;
-        case 10: c.x = length(v); break;
-        case 20: c.y = length(v); break;
-        case 30: c.z = length(v); break;
-        case 40: radius = length(v); break;
-        case 50: a1 = readReal(v); break;
-        case 51: a2 = readReal(v); break;
-        default: break; // no-number codes are skipped here like unused ones
-        }
-    }
+    const TFieldsEnd end = readFields(
+        [&](int32_t code, std::string_view v) {
+            switch (code) {
+            case 8: r.setLayer(layerOf(v)); break;
+            case 10: c.x = length(v); break;
+            case 20: c.y = length(v); break;
+            case 30: c.z = length(v); break;
+            case 40: radius = length(v); break;
+            case 50: a1 = readReal(v); break;
+            case 51: a2 = readReal(v); break;
+            default: break;
+            }
+        },
+        true);
+    if (end != TFieldsEnd::Keyword)
+        return end;
     double start = a1 * kPi / 180;
     double sweep = (a2 - a1) * kPi / 180;
     if (sweep < 0)
         sweep += 2 * kPi;
     setCircleRecord(r, c, radius, start, sweep, arc);
     append(r);
-    return true;
+    return end;
 }
 
-bool TDxfReader::readFace(bool solid)
+TFieldsEnd TDxfReader::readFace(bool solid)
 {
     TEntityRecord r;
     r.setType(etShape);
     std::array<TRpoint, 4> c{};
     bool second = false;
     int32_t invisible = 0;
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0)
-            return false;
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         if (code == 8) {
             r.setLayer(layerOf(v));
         } else if (code >= 10 && code <= 13) {
@@ -409,10 +498,12 @@ bool TDxfReader::readFace(bool solid)
         } else if (code == 70 && !solid) {
             invisible = static_cast<int32_t>(std::nearbyint(std::clamp(readReal(v), -1e9, 1e9)));
         }
-    }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
     if (solid) {
         if (!second)
-            return true;
+            return end;
         r.setFill(2);
         r.setFlags(0x1F);
         r.setP1(c[0]);
@@ -432,7 +523,7 @@ bool TDxfReader::readFace(bool solid)
         r.setP4(c[3]);
     }
     append(r);
-    return true;
+    return end;
 }
 
 QString withDiameterSign(QString text)
@@ -442,22 +533,14 @@ QString withDiameterSign(QString text)
     return text;
 }
 
-bool TDxfReader::readText()
+TFieldsEnd TDxfReader::readText()
 {
     TEntityRecord r;
     r.setType(etText);
     TRpoint p{};
     double height = 0, angle = 0;
     QString text;
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0)
-            return false;
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 1: text = withDiameterSign(decode(v.substr(0, 80))); break;
         case 8: r.setLayer(layerOf(v)); break;
@@ -469,9 +552,9 @@ bool TDxfReader::readText()
         case 50: angle = readReal(v); break;
         default: break;
         }
-    }
-    if (text.trimmed().isEmpty())
-        return true;
+    });
+    if (end != TFieldsEnd::Keyword || text.trimmed().isEmpty())
+        return end;
     r.setP1(p);
     r.setText(text);
     r.setTextHeight(height);
@@ -480,7 +563,7 @@ bool TDxfReader::readText()
     append(r);
     if (m_args.textHeight && *m_args.textHeight > 0)
         *m_args.textHeight = height;
-    return true;
+    return end;
 }
 
 // The paragraphs of a multi-line text: formatting codes before the first ";" dropped, then
@@ -506,22 +589,14 @@ QStringList splitMText(QString text)
     return parts;
 }
 
-bool TDxfReader::readMText()
+TFieldsEnd TDxfReader::readMText()
 {
     int32_t layer = 0;
     TRpoint p{};
     double height = 0, angle = 0;
     QString text;
     bool haveText = false;
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0)
-            return false;
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 1:
             text = decode(v);
@@ -536,11 +611,13 @@ bool TDxfReader::readMText()
         case 50: angle = readReal(v); break;
         default: break;
         }
-    }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
     if (m_args.textHeight && *m_args.textHeight > 0)
         *m_args.textHeight = height;
     if (!haveText)
-        return true;
+        return end;
     const QStringList parts = splitMText(withDiameterSign(text));
     const double a = angle * kPi / 180;
     TRpoint at = p;
@@ -556,51 +633,37 @@ bool TDxfReader::readMText()
         at.x += std::sin(a) * 1.3 * height;
         at.y -= std::cos(a) * 1.3 * height;
     }
-    return true;
+    return end;
 }
 
-bool TDxfReader::readPolyline()
+TFieldsEnd TDxfReader::readPolyline()
 {
     int32_t layer = 0;
     double flags = 0;
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0) {
-            m_polylineFlags = -1;
-            return false;
-        }
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         if (code == 8)
             layer = layerOf(v);
         else if (code == 70)
             flags = readReal(v);
+    });
+    if (end != TFieldsEnd::Keyword) {
+        m_polylineFlags = -1;
+        return end;
     }
     const int32_t word = flagsWord(flags);
     appendGroupHead(QStringLiteral("POLILINEA"), layer, word);
     m_polylineFlags = word;
     m_polylineLayer = layer;
     m_firstVertex = true;
-    return true;
+    return end;
 }
 
-bool TDxfReader::readVertex()
+TFieldsEnd TDxfReader::readVertex()
 {
     int32_t layer = 0;
     TRpoint p{};
     double bulge = 0;
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0)
-            return false;
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 8: layer = layerOf(v); break;
         case 10: p.x = length(v); break;
@@ -609,7 +672,9 @@ bool TDxfReader::readVertex()
         case 42: bulge = readReal(v); break;
         default: break;
         }
-    }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
     if (m_firstVertex) {
         m_firstVertex = false;
         m_firstVertexPoint = p;
@@ -618,34 +683,24 @@ bool TDxfReader::readVertex()
     }
     m_prevVertex = p;
     m_prevBulge = bulge;
-    return true;
+    return end;
 }
 
-bool TDxfReader::readSeqEnd()
+TFieldsEnd TDxfReader::readSeqEnd()
 {
     int32_t layer = 0;
-    int32_t code;
-    std::string_view v;
-    bool ok = true;
-    while (readPair(code, v)) {
-        if (code < 0) {
-            ok = false;
-            break;
-        }
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         if (code == 8)
             layer = layerOf(v);
-    }
-    // The group is ended even when the SEQEND itself is damaged: heads and ends stay paired.
+    });
+    // The group is ended even when the SEQEND itself is damaged or cut: heads and ends stay
+    // paired, and it carries nothing the closing needs.
     if ((m_polylineFlags & 1) && !m_firstVertex)
         appendSegment(layer, m_prevVertex, m_firstVertexPoint, m_prevBulge);
     appendGroupEnd(layer);
     // A SEQEND also closes the attributes of an insert: only the polyline's own may act.
     m_polylineFlags = -1;
-    return ok;
+    return end;
 }
 
 void TDxfReader::emitPolyline(int32_t headLayer, int32_t headFlags, int32_t layer, int32_t flags,
@@ -658,6 +713,7 @@ void TDxfReader::emitPolyline(int32_t headLayer, int32_t headFlags, int32_t laye
         tooMany();
     appendGroupHead(QStringLiteral("POLILINEA"), headLayer, headFlags);
     auto b = [&](std::size_t i) { return bulges ? v[i].bulge : 0.0; };
+    // Two vertices make one segment like any other, an arc when it bulges.
     for (std::size_t i = 0; i + 1 < n; ++i)
         appendSegment(layer, v[i].p, v[i + 1].p, b(i));
     // Two vertices close with the way back, an arc of its own when it bulges.
@@ -666,7 +722,7 @@ void TDxfReader::emitPolyline(int32_t headLayer, int32_t headFlags, int32_t laye
     appendGroupEnd(layer);
 }
 
-bool TDxfReader::readLwPolyline(bool spline)
+TFieldsEnd TDxfReader::readLwPolyline(bool spline)
 {
     int32_t layer = 0, headLayer = 0;
     double flags = 0;
@@ -674,18 +730,7 @@ bool TDxfReader::readLwPolyline(bool spline)
     std::vector<TVertex> vertices;
     double elevation = 0;
     const int32_t xCode = spline ? 11 : 10, yCode = spline ? 21 : 20, zCode = spline ? 31 : 30;
-    int32_t code;
-    std::string_view v;
-    bool ok = true;
-    while (readPair(code, v)) {
-        if (code < 0) {
-            ok = false;
-            break;
-        }
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         if (code == 8) {
             layer = layerOf(v);
         } else if (code == 70) {
@@ -709,26 +754,79 @@ bool TDxfReader::readLwPolyline(bool spline)
             if (!vertices.empty())
                 vertices.back().bulge = readReal(v);
         }
-    }
+    });
+    // A polyline the file cut off may miss vertices and its closing: none of it is kept.
+    if (end == TFieldsEnd::EndOfData)
+        return end;
     emitPolyline(headLayer, headFlags, layer, flagsWord(flags), vertices, !spline);
-    return ok;
+    return end;
 }
 
-bool TDxfReader::readInsert()
+// Applies the placements chain[upto - 1] (the innermost) down to chain[0] (the insert among the
+// entities) and appends the result. A circle or arc met by a placement whose x and y factors
+// differ becomes the ellipse it really makes, as segments at the arc step on its layer, and
+// the segments go on through the placements left.
+void TDxfReader::appendPlaced(TEntityRecord r, const std::vector<TPlacement> &chain, std::size_t upto)
+{
+    for (std::size_t k = upto; k-- > 0;) {
+        const TPlacement &p = chain[k];
+        if (p.stretching && isRound(r)) {
+            const std::vector<TRpoint> points = roundSamples(r);
+            for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+                TEntityRecord segment;
+                segment.setType(etLine);
+                segment.setLayer(r.layer());
+                segment.setP1(points[i]);
+                segment.setP2(points[i + 1]);
+                appendPlaced(segment, chain, k + 1);
+            }
+            return;
+        }
+        PlaceEntityRecord(p.base, p.insertion, p.rotation, p.sx, p.sy, p.sz, r);
+    }
+    append(r);
+}
+
+// Walks the block and, depth first, the blocks it refers to, without recursion: nesting may
+// be as deep as the file is long.
+void TDxfReader::expandBlock(const TBlockPlan &plan, const TPlacement &at)
+{
+    struct TFrame {
+        const TBlockPlan *plan;
+        int32_t records;
+        std::size_t refs;
+        int32_t nextRecord = 1; // past the block's own head
+        std::size_t nextRef = 0;
+    };
+    std::vector<TPlacement> chain{at};
+    std::vector<TFrame> stack{TFrame{&plan, plan.list->LastIndex() + 1, plan.refs.size()}};
+    while (!stack.empty()) {
+        TFrame &f = stack.back();
+        if (f.nextRef < f.refs && f.plan->refs[f.nextRef].position <= f.nextRecord) {
+            const TBlockRef &ref = f.plan->refs[f.nextRef++];
+            chain.push_back(ref.at);
+            stack.push_back(TFrame{ref.block, ref.records, ref.refs});
+            continue;
+        }
+        if (f.nextRecord < f.records) {
+            const TEntityRecord *src = f.plan->list->RecordAt(f.nextRecord++);
+            // Nested group heads and ends stay behind: only the placement and the entities.
+            if (src && src->absType() < 126)
+                appendPlaced(*src, chain, chain.size());
+            continue;
+        }
+        stack.pop_back();
+        chain.pop_back();
+    }
+}
+
+TFieldsEnd TDxfReader::readInsert()
 {
     int32_t layer = 0;
     QString name;
     TRpoint ins{};
     double sx = 1, sy = 1, sz = 1, rotation = 0;
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0)
-            return false;
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 2: name = decode(v); break;
         case 8: layer = layerOf(v); break;
@@ -743,54 +841,67 @@ bool TDxfReader::readInsert()
         case 50: rotation = readReal(v); break;
         default: break;
         }
-    }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
     if (name.isEmpty() || name.startsWith(u'*'))
-        return true;
+        return end;
     TcadList *block = m_blocks.FindBlock(name);
-    if (!block || block->Count() < 3)
-        return true;
+    const auto planIt = block ? m_plans.find(block) : m_plans.end();
+    if (planIt == m_plans.end())
+        return end;
+    const TBlockPlan &plan = *planIt->second;
+    // The records the block holds with its references expanded, as the rule on tiny blocks counts them.
+    if (addCount(block->Count(), plan.refRecords) < 3)
+        return end;
     const TEntityRecord *placement = block->RecordAt(1);
     if (!placement || placement->absType() != etPlacement)
-        return true;
-    if (m_records + block->Count() + 2 > g_recordLimit.load())
-        tooMany();
-    const TRpoint base = placement->p1();
-    if (!m_inBlocks)
-        appendGroupHead(name, layer, 0);
+        return end;
+
+    TPlacement at;
+    at.base = placement->p1();
+    at.insertion = ins;
+    at.sx = sx;
+    at.sy = sy;
+    at.sz = sz;
+    at.stretching = stretches(sx, sy);
     const double r = std::sqrt(ins.x * ins.x + ins.y * ins.y + ins.z * ins.z);
-    TMatrix3 m;
-    AxisRotationMatrix(ins, TRpoint{ins.x, ins.y, ins.z + r + 100}, m, rotation * kPi / 180);
-    // The block may be the target itself (an insert of a block inside its own definition):
-    // only the records it held before are placed.
-    const int32_t last = block->LastIndex();
-    for (int32_t i = 1; i <= last; ++i) {
-        const TEntityRecord *src = block->RecordAt(i);
-        if (!src || src->absType() >= 126)
-            continue;
-        TEntityRecord copy = *src;
-        PlaceEntityRecord(base, ins, m, sx, sy, sz, copy);
-        append(copy);
+    AxisRotationMatrix(ins, TRpoint{ins.x, ins.y, ins.z + r + 100}, at.rotation, rotation * kPi / 180);
+    const int64_t makes = at.stretching ? plan.stretched : plan.plain;
+
+    if (m_inBlocks) {
+        // Inside a block definition the insert joins the enclosing block, expanded where that
+        // block is inserted. When it is the block itself, only what it held before counts.
+        TBlockRef ref;
+        ref.block = &plan;
+        ref.records = block->LastIndex() + 1;
+        ref.refs = plan.refs.size();
+        ref.position = m_target->LastIndex() + 1;
+        ref.at = at;
+        const int64_t stretched = plan.stretched;
+        m_plan->refs.push_back(ref);
+        m_plan->plain = addCount(m_plan->plain, makes);
+        m_plan->stretched = addCount(m_plan->stretched, stretched);
+        m_plan->refRecords = addCount(m_plan->refRecords, makes);
+        return end;
     }
-    if (!m_inBlocks)
-        appendGroupEnd(layer);
-    return true;
+    // Counted before anything is made: nested blocks multiply beyond any memory long before
+    // the records would reach the limit one by one.
+    if (addCount(m_records, addCount(makes, 2)) > g_recordLimit.load())
+        tooMany();
+    appendGroupHead(name, layer, 0);
+    expandBlock(plan, at);
+    appendGroupEnd(layer);
+    return end;
 }
 
-bool TDxfReader::readBlock(bool &opened)
+TFieldsEnd TDxfReader::readBlock(bool &opened)
 {
     opened = false;
     int32_t layer = 0;
     QString name;
     TRpoint base{};
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0)
-            return false;
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 2: name = decode(v).trimmed(); break;
         case 8: layer = layerOf(v); break;
@@ -800,10 +911,14 @@ bool TDxfReader::readBlock(bool &opened)
         case 38: base.z = length(v); break;
         default: break;
         }
-    }
-    if (name.isEmpty() || name.startsWith(u'*'))
-        return true;
-    m_target = m_blocks.AddBlock(name);
+    });
+    if (end == TFieldsEnd::BadCode || name.isEmpty() || name.startsWith(u'*'))
+        return end;
+    TcadList *list = m_blocks.AddBlock(name);
+    auto plan = std::make_unique<TBlockPlan>();
+    plan->list = list;
+    setTarget(list, plan.get());
+    m_plans.emplace(list, std::move(plan));
     appendGroupHead(name, layer, 0);
     TEntityRecord placement;
     placement.setType(etPlacement);
@@ -814,20 +929,12 @@ bool TDxfReader::readBlock(bool &opened)
     placement.setP4({base.x, base.y, base.z + 1});
     append(placement);
     opened = true;
-    return true;
+    return end;
 }
 
-bool TDxfReader::readLayer()
+TFieldsEnd TDxfReader::readLayer()
 {
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0)
-            return false;
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    return readFields([&](int32_t code, std::string_view v) {
         if (code == 2) {
             const QString name = decode(v.substr(0, 80));
             const QString key = name.toUpper();
@@ -843,26 +950,17 @@ bool TDxfReader::readLayer()
             if (!m_colours.empty())
                 m_colours.back() = DxfGroupCodeOf(v);
         }
-    }
-    return true;
+    });
 }
 
-bool TDxfReader::readStyle()
+TFieldsEnd TDxfReader::readStyle()
 {
-    int32_t code;
-    std::string_view v;
-    while (readPair(code, v)) {
-        if (code < 0)
-            return false;
-        if (code == 0) {
-            pushBack(v);
-            break;
-        }
+    return readFields([&](int32_t code, std::string_view v) {
         if (code != 3)
-            continue;
+            return;
         QString font = decode(v).trimmed();
         if (font.isEmpty())
-            continue;
+            return;
         const int dot = font.lastIndexOf(u'.');
         if (dot >= 0 && !font.mid(dot).contains(u'/') && !font.mid(dot).contains(u'\\'))
             font = font.left(dot);
@@ -873,8 +971,7 @@ bool TDxfReader::readStyle()
             font = QStringLiteral("COURIER NEW");
         if (m_args.fontName)
             *m_args.fontName = font;
-    }
-    return true;
+    });
 }
 
 void TDxfReader::readExtents()
@@ -900,13 +997,29 @@ void TDxfReader::finish()
         *m_args.names = m_names;
     if (m_args.colours)
         *m_args.colours = m_colours;
+    if (m_args.incomplete) {
+        QString note;
+        if (m_badCodeLine > 0)
+            note = TranslateText(QStringLiteral("Il file DXF è interrotto alla riga %1, che non è un codice di gruppo: lette %2 entità, il resto è ignorato"))
+                       .arg(m_badCodeLine)
+                       .arg(m_count);
+        else if (!m_sawEof)
+            note = TranslateText(QStringLiteral("Il file DXF è troncato, manca la fine (EOF): lette %1 righe e %2 entità"))
+                       .arg(m_lines)
+                       .arg(m_count);
+        if (!note.isEmpty() && !m_fileName.isEmpty())
+            note += QStringLiteral(" : ") + m_fileName;
+        *m_args.incomplete = note;
+    }
 }
 
 int32_t TDxfReader::run()
 {
-    m_target = m_args.target;
+    setTarget(m_args.target, nullptr);
     if (m_args.extents)
         *m_args.extents = {0, 0, 0, 0};
+    if (m_args.incomplete)
+        m_args.incomplete->clear();
     if (!m_args.ownLayers && m_args.layers) {
         m_layerCount = 1000;
         for (int i = 0; i < 1000; ++i) {
@@ -935,7 +1048,7 @@ int32_t TDxfReader::run()
 void TDxfReader::loop()
 {
     bool afterSection = false;
-    bool ok = true;
+    TFieldsEnd end = TFieldsEnd::Keyword;
     for (;;) {
         int32_t code = 0;
         std::string_view v;
@@ -945,8 +1058,10 @@ void TDxfReader::loop()
         } else if (!readPair(code, v)) {
             break;
         }
-        if (code < 0)
+        if (code < 0) {
+            m_badCodeLine = m_codeLine;
             break;
+        }
         if (code != 0) {
             if (afterSection && code == 2) {
                 const int kw = DxfKeywordCode(v);
@@ -958,7 +1073,7 @@ void TDxfReader::loop()
                     closeOpenPolyline();
                     m_inBlocks = false;
                     m_inBlockDefinition = false;
-                    m_target = m_args.target;
+                    setTarget(m_args.target, nullptr);
                     m_state = 2;
                 }
             }
@@ -973,6 +1088,7 @@ void TDxfReader::loop()
         const int kw = DxfKeywordCode(v);
         if (m_state == 2 && kw != dkVertex && kw != dkSeqEnd && kw != dkNone)
             closeOpenPolyline();
+        bool counts = false;
         switch (kw) {
         case dkLine:
         case dkPoint:
@@ -987,43 +1103,43 @@ void TDxfReader::loop()
             if (m_state != 2)
                 break;
             switch (kw) {
-            case dkLine: ok = readLine(); break;
-            case dkPoint: ok = readPoint(); break;
-            case dkCircle: ok = readCircle(false); break;
-            case dkArc: ok = readCircle(true); break;
-            case dk3DFace: ok = readFace(false); break;
-            case dkSolid: ok = readFace(true); break;
-            case dkText: ok = readText(); break;
-            case dkMText: ok = readMText(); break;
-            case dkLwPolyline: ok = readLwPolyline(false); break;
-            default: ok = readLwPolyline(true); break;
+            case dkLine: end = readLine(); break;
+            case dkPoint: end = readPoint(); break;
+            case dkCircle: end = readCircle(false); break;
+            case dkArc: end = readCircle(true); break;
+            case dk3DFace: end = readFace(false); break;
+            case dkSolid: end = readFace(true); break;
+            case dkText: end = readText(); break;
+            case dkMText: end = readMText(); break;
+            case dkLwPolyline: end = readLwPolyline(false); break;
+            default: end = readLwPolyline(true); break;
             }
-            ++m_count;
+            counts = true;
             break;
         case dkPolyline:
             if (m_state != 2)
                 break;
-            ok = readPolyline();
-            ++m_count;
+            end = readPolyline();
+            counts = true;
             break;
         case dkVertex:
             if (m_state == 2 && m_polylineFlags >= 0)
-                ok = readVertex();
+                end = readVertex();
             break;
         case dkSeqEnd:
             if (m_state == 2 && m_polylineFlags >= 0)
-                ok = readSeqEnd();
+                end = readSeqEnd();
             break;
         case dkInsert:
             if (m_state != 2)
                 break;
-            ok = readInsert();
-            ++m_count;
+            end = readInsert();
+            counts = true;
             break;
         case dkBlock:
             if (m_state == 3) {
                 bool opened = false;
-                ok = readBlock(opened);
+                end = readBlock(opened);
                 if (opened) {
                     m_state = 2;
                     m_inBlockDefinition = true;
@@ -1040,22 +1156,30 @@ void TDxfReader::loop()
             }
             break;
         case dkStyle:
+            // Its answer is not looked at: a damaged style ends nothing.
             if (m_args.ownLayers)
                 readStyle();
             break;
         case dkLayer:
             if (m_args.ownLayers)
-                ok = readLayer();
+                end = readLayer();
             break;
         case dkEof:
+            m_sawEof = true;
             readExtents();
             m_cur = m_end; // what follows EOF is no part of the drawing
             break;
         default:
             break;
         }
-        if (!ok)
+        // An entity the end of the file cut off is not whole, and so not counted.
+        if (counts && end != TFieldsEnd::EndOfData)
+            ++m_count;
+        if (end == TFieldsEnd::BadCode) {
+            m_badCodeLine = m_codeLine;
             break;
+        }
+        end = TFieldsEnd::Keyword;
     }
 }
 
@@ -1239,12 +1363,21 @@ TcadList *TBLOCKList::FindBlock(const QString &name) const
 void SetDxfReaderRecordLimit(int64_t limit) { g_recordLimit = limit; }
 int64_t DxfReaderRecordLimit() { return g_recordLimit.load(); }
 
-int32_t ReadDxfData(const char *data, std::size_t size, const TDxfReadArgs &args)
+namespace {
+
+int32_t readDxfImage(const char *data, std::size_t size, const TDxfReadArgs &args, const QString &fileName)
 {
     if (!args.target)
         return 0;
-    TDxfReader reader(data, size, args);
+    TDxfReader reader(data, size, args, fileName);
     return reader.run();
+}
+
+} // namespace
+
+int32_t ReadDxfData(const char *data, std::size_t size, const TDxfReadArgs &args)
+{
+    return readDxfImage(data, size, args, QString());
 }
 
 int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
@@ -1256,7 +1389,7 @@ int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EDrawingFile(TranslateText(QStringLiteral("Impossibile leggere il file ")) + fileName + u' ' + f.errorString());
-    return ReadDxfData(bytes.constData(), static_cast<std::size_t>(bytes.size()), args);
+    return readDxfImage(bytes.constData(), static_cast<std::size_t>(bytes.size()), args, fileName);
 }
 
 TDXFList::TDXFList(const QString &fileName, double scale, const TLayerTable *table, QString &fontName,
@@ -1289,8 +1422,16 @@ TDXFList::TDXFList(const QString &fileName, double scale, const TLayerTable *tab
     args.textHeight = &cell;
     args.extents = &Extents;
     args.fontName = &fontName;
+    QString incomplete;
+    args.incomplete = &incomplete;
     try {
         ReadDxf(fileName, args);
+        if (!incomplete.isEmpty()) {
+            if (warn)
+                warn(incomplete);
+            else
+                qWarning("%s", qPrintable(incomplete));
+        }
     } catch (...) {
         const QString message = QStringLiteral("ERROR READER DXF FILE ");
         if (warn)

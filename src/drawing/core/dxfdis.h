@@ -93,11 +93,17 @@ struct TDxfReadArgs {
     double *textHeight = nullptr;     // the text-height cell (may be null)
     TDxfExtents *extents = nullptr;   // the extents line (may be null)
     QString *fontName = nullptr;      // the text style's font (may be null)
+    // Set to the message for the user when the file ends before its "EOF" or at a group-code
+    // line that is no number: what was whole is kept, and this says how much that was.
+    // Emptied when the file is whole (may be null).
+    QString *incomplete = nullptr;
 };
 
 // Appends the file's entities to args.target and returns the number of entities read. A file
 // that cannot be opened, or one whose blocks would expand beyond the reader's record limit,
-// raises EDrawingFile; the records appended before stay.
+// raises EDrawingFile; the records appended before stay. An entity the end of the file cuts
+// off is left out. An insert whose x and y factors differ turns the block's circles and arcs
+// into the ellipses they become, as segments.
 int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args);
 // The same on a file image already in memory.
 int32_t ReadDxfData(const char *data, std::size_t size, const TDxfReadArgs &args);
@@ -114,7 +120,8 @@ public:
     using TWarning = std::function<void(const QString &)>;
 
     // `table` null: 1000 fresh layers named "0".."999" and the file's own layer names and
-    // colours. A read that fails shows `warn` "ERROR READER DXF FILE " and keeps what was read.
+    // colours. A read that fails shows `warn` "ERROR READER DXF FILE " and keeps what was read;
+    // a file cut short shows the reader's message on what it kept.
     TDXFList(const QString &fileName, double scale, const TLayerTable *table, QString &fontName,
              const TWarning &warn = {});
     ~TDXFList() override;

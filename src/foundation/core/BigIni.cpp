@@ -155,73 +155,6 @@ QString readErrorMessage(const QString &path)
     return QStringLiteral("ERRORE LETTURA FILE ") + QDir::toNativeSeparators(path);
 }
 
-QString writeErrorMessage(const QString &path)
-{
-    return QStringLiteral("ERRORE SCRITTURA FILE ") + QDir::toNativeSeparators(path);
-}
-
-// Characters up to the blank count as white space when a number is trimmed.
-QString trimControls(const QString &text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text[b].unicode() <= u' ')
-        ++b;
-    while (e > b && text[e - 1].unicode() <= u' ')
-        --e;
-    return text.mid(b, e - b);
-}
-
-// The integer conversion of ReadInteger: leading blanks, an optional sign, an optional "$"
-// for hexadecimal, then digits to the end of the text. Hexadecimal texts give the 32-bit
-// pattern ($FFFFFFFF is -1).
-bool parseIniInteger(const QString &text, std::int32_t &value)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (i < n && text[i] == u'$') {
-        base = 16;
-        ++i;
-    }
-    if (i >= n)
-        return false;
-    std::uint64_t acc = 0;
-    for (; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        int d = -1;
-        if (c >= u'0' && c <= u'9')
-            d = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            d = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            d = c - u'A' + 10;
-        if (d < 0)
-            return false;
-        acc = acc * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
-        if (acc > 0xFFFFFFFFull)
-            return false;
-    }
-    if (base == 16) {
-        std::uint32_t bits = static_cast<std::uint32_t>(acc);
-        if (negative)
-            bits = 0u - bits;
-        value = static_cast<std::int32_t>(bits);
-        return true;
-    }
-    if (negative ? acc > 2147483648ull : acc > 2147483647ull)
-        return false;
-    value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(acc)) : static_cast<std::int32_t>(acc);
-    return true;
-}
-
 // Feeds the lines of a file to a callback, reading it in 16384-byte blocks so that a large file
 // is never held twice in memory. Lines end at CR LF, LF or a lone CR, as platform::splitLines.
 template <typename OnLine>
@@ -421,7 +354,7 @@ std::int32_t TBigIniFile::ReadInteger(const QString &section, const QString &key
     if (text.size() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
         text.replace(0, 2, QStringLiteral("$"));
     std::int32_t value = 0;
-    return parseIniInteger(text, value) ? value : defaultValue;
+    return parseInt32(text, value, HexPrefix::Dollar) ? value : defaultValue;
 }
 
 void TBigIniFile::WriteInteger(const QString &section, const QString &key, std::int32_t value)
@@ -443,7 +376,7 @@ void TBigIniFile::WriteBool(const QString &section, const QString &key, bool val
 
 double TBigIniFile::ReadFloat(const QString &section, const QString &key, double defaultValue)
 {
-    const QString text = trimControls(ReadString(section, key, QString()));
+    const QString text = TrimControls(ReadString(section, key, QString()));
     if (text.isEmpty())
         return defaultValue;
     double value = 0.0;
@@ -505,6 +438,13 @@ void TBigIniFile::GetStrings(QStringList &target)
     }
 }
 
+void TBigIniFile::ReadSections(QStringList &target) const
+{
+    for (int i = 0; i < m_sections.Count(); ++i)
+        if (!m_sections.Lines(i).isEmpty())
+            target.append(m_sections.Name(i));
+}
+
 void TBigIniFile::UpdateFile()
 {
     if (!m_modified)
@@ -514,8 +454,9 @@ void TBigIniFile::UpdateFile()
         GetStrings(lines);
         // Through a temporary file and a rename: a failed write leaves the old file whole,
         // and the store stays modified so that the caller may try again.
-        if (!platform::writeTextLines(m_fileName, lines))
-            throw EInOutError(writeErrorMessage(m_fileName));
+        QString error;
+        if (!platform::writeTextLines(m_fileName, lines, &error))
+            throw EInOutError(error);
     }
     m_modified = false;
 }

@@ -292,11 +292,11 @@ double TextToFloat(const QString &text)
     return TryTextToFloat(text, v) ? v : 0.0;
 }
 
-bool TextToInt(const QString &text, std::int32_t &value)
+bool parseInt32(QStringView text, std::int32_t &value, HexPrefix prefix)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+    while (i < n && text[i] == u' ')
         ++i;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
@@ -307,7 +307,8 @@ bool TextToInt(const QString &text, std::int32_t &value)
     if (i < n && text[i] == u'$') {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    } else if (prefix == HexPrefix::DollarOrZeroX && i + 1 < n && text[i] == u'0' &&
+               (text[i + 1] == u'x' || text[i + 1] == u'X')) {
         base = 16;
         i += 2;
     }
@@ -317,20 +318,19 @@ bool TextToInt(const QString &text, std::int32_t &value)
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
         int d = -1;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        if (d < 0 || d >= base)
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        if (d < 0)
             return false;
         acc = acc * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
         if (acc > 0xFFFFFFFFull)
             return false;
     }
     if (base == 16) {
-        // Hexadecimal texts give the 32-bit pattern ($FFFFFFFF is -1).
         std::uint32_t bits = static_cast<std::uint32_t>(acc);
         if (negative)
             bits = 0u - bits;
@@ -339,8 +339,14 @@ bool TextToInt(const QString &text, std::int32_t &value)
     }
     if (negative ? acc > 2147483648ull : acc > 2147483647ull)
         return false;
-    value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(acc)) : static_cast<std::int32_t>(acc);
+    value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(acc))
+                     : static_cast<std::int32_t>(acc);
     return true;
+}
+
+bool TextToInt(const QString &text, std::int32_t &value)
+{
+    return parseInt32(text, value, HexPrefix::DollarOrZeroX);
 }
 
 bool ParseXYZText(const QString &text, double &x, double &y, double &z)

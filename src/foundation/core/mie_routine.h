@@ -55,7 +55,16 @@ double TextToFloat(const QString &text);
 // Reads a whole text as a real with "." separator; false unless it converts wholly and fits a
 // double (an underflow reads as 0).
 bool TryTextToFloat(const QString &text, double &value);
+// The whole text as a 32-bit integer, "$" or "0x" hexadecimal accepted.
 bool TextToInt(const QString &text, std::int32_t &value);
+// Which prefixes mark a hexadecimal integer: the settings store turns a leading "0x" into "$"
+// itself and so reads only "$"; the other readers take "0x" where they take "$".
+enum class HexPrefix { Dollar, DollarOrZeroX };
+// The one integer reader: leading blanks (spaces only), an optional sign, an optional
+// hexadecimal prefix, then digits to the end of the text. Hexadecimal texts give the 32-bit
+// pattern ($FFFFFFFF is -1); decimal ones must fit a 32-bit integer. value is written only
+// when the result is true.
+bool parseInt32(QStringView text, std::int32_t &value, HexPrefix prefix);
 bool ParseXYZText(const QString &text, double &x, double &y, double &z);
 QString PointToText(const TRpoint &p);
 double PowerOfTen(int n);

@@ -10,23 +10,6 @@
 
 namespace foundation {
 
-namespace {
-
-// Blanks and control characters at either end go, as the run time's Trim did; a tab separator
-// therefore behaves like the blank one, and a no-break space (0xA0) stays.
-QString trimControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
-
 void TmParser::SetText(const QString &text)
 {
     QStringList::operator=(platform::splitLines(text));
@@ -57,20 +40,22 @@ bool TmParser::SaveToFile(const QString &path, QString *error) const
     return platform::writeTextLines(path, *this, error);
 }
 
+// Fields lose blanks and control characters at both ends, as the run time's Trim did: a tab
+// separator therefore behaves like the blank one.
 void TmParser::SplitLine(qsizetype i)
 {
     if (i < 0 || i >= size())
         return;
     m_fields.clear();
-    QString text = trimControls(at(i));
+    QString text = TrimControls(at(i));
     while (!text.isEmpty()) {
-        text = trimControls(text);
+        text = TrimControls(text);
         const qsizetype at = text.indexOf(m_separator);
         if (at < 0) {
             m_fields.append(text);
             text.clear();
         } else {
-            m_fields.append(trimControls(text.left(at)));
+            m_fields.append(TrimControls(text.left(at)));
             text.remove(0, at + 1);
         }
     }
@@ -110,7 +95,7 @@ bool TmParser::FieldInt(int index, std::int32_t &value) const
 
 int TmParser::PregeoVersion() const
 {
-    const QString s = trimControls(FieldText(5));
+    const QString s = TrimControls(FieldText(5));
     const qsizetype p = s.indexOf(QStringLiteral("-G")) + 1; // 1-based, 0 when absent
     const qsizetype scan = s.size() - p;
     QString digits;
@@ -161,7 +146,7 @@ int ImportFileKind(const QString &fileName)
         return 6;
     if (ext == QStringLiteral(".GSI"))
         return 8;
-    if (trimControls(StationNameFromFile(fileName)).size() >= 2)
+    if (TrimControls(StationNameFromFile(fileName)).size() >= 2)
         return 7;
     return 9;
 }

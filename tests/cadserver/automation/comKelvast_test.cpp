@@ -4,6 +4,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
+#include "support/core/testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -689,6 +691,46 @@ TEST_F(ComKelvastClient, LayerStatesAreNotedThenAppliedAndSettingsFilesRoundTrip
     QDir(dir).removeRecursively();
 }
 
+TEST_F(ComKelvastClient, DxfCutShortOrNotADxfIsAFailureThatSaysSo)
+{
+    bind();
+    int32_t value = 0;
+    for (int i = 0; i < 6; ++i)
+        cad->traccia_retta(0, i, 0, 10, i, 0, 1, 0, &value);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("intero.dxf"));
+    ASSERT_EQ(cad->EsportaEntitaLibere_DXF(whole), platform::S_OK);
+    const QByteArray bytes = testsupport::readBytes(whole);
+    ASSERT_GT(bytes.size(), 100);
+    const QString cut = dir.filePath(QStringLiteral("troncato.dxf"));
+    testsupport::writeBytes(cut, bytes.left(bytes.size() - bytes.size() / 4));
+    const QString random = dir.filePath(QStringLiteral("casuale.dxf"));
+    testsupport::writeBytes(random, QByteArrayLiteral("\x8f\x13 non un disegno\n\x00\xff\xfe\n12\n"));
+
+    TComPtr<IKelvastErrorInfo> info;
+    ASSERT_EQ(cad.queryInterface(info), platform::S_OK);
+    QString text;
+    // The part that was whole is added and shown, and the call fails with the reader's words.
+    const int before = entityCount();
+    EXPECT_TRUE(platform::failed(cad->AggiungiEntitaDxf(cut, false, 0)));
+    info->GetLastErrorText(&text);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Il file DXF è troncato, manca la fine (EOF): lette "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" : ") + cut)) << text.toStdString();
+    EXPECT_GT(entityCount(), before);
+    // A file that is no DXF adds nothing and says where reading stopped.
+    const int afterCut = entityCount();
+    EXPECT_TRUE(platform::failed(cad->AggiungiEntitaDxf(random, false, 0)));
+    info->GetLastErrorText(&text);
+    EXPECT_EQ(text.toStdString(),
+              (QStringLiteral("Il file DXF è interrotto alla riga 1, che non è un codice di gruppo: lette 0 entità, il resto è ignorato : ") + random)
+                  .toStdString());
+    EXPECT_EQ(entityCount(), afterCut);
+    // The whole file still succeeds, with no error text left over.
+    EXPECT_EQ(cad->AggiungiEntitaDxf(whole, false, 0), platform::S_OK);
+    info->GetLastErrorText(&text);
+    EXPECT_TRUE(text.isEmpty());
+}
+
 TEST_F(ComKelvastClient, FreeEntitiesExportedAsDxfAndDisComeBackAppended)
 {
     bind();
@@ -928,4 +970,39 @@ TEST_F(ComKelvastClient, FocusOnTheCommandLineLeavesItsHistoryAlone)
     ASSERT_EQ(cad->SetFocusInput(), platform::S_OK);
     EXPECT_EQ(line->count(), count);
     EXPECT_EQ(line->itemText(0), first);
+}
+
+// Mended: a file that is no drawing, or no settings file, given to the members that read one,
+// answered S_OK with no error text. They fail with the message the drawing's own reader gives.
+TEST_F(ComKelvastClient, FilesThatAreNotWhatTheirNameSaysFailWithTheReason)
+{
+    bind();
+    const QString dir = QDir::temp().filePath(QStringLiteral("kv_notfiles_%1").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(dir);
+    TComPtr<IKelvastErrorInfo> info;
+    ASSERT_EQ(cad.queryInterface(info), platform::S_OK);
+    QString text;
+    const int before = entityCount();
+
+    const QString notes = QDir(dir).filePath(QStringLiteral("NOTE.DIS"));
+    testsupport::writeBytes(notes, QByteArray(300, 'A'));
+    EXPECT_EQ(cad->Aggiungi_Entita_Dis(notes, false, 0), platform::E_UNEXPECTED);
+    info->GetLastErrorText(&text);
+    EXPECT_EQ(text, "Il file di disegno non può essere letto: " + notes);
+    EXPECT_EQ(entityCount(), before);
+
+    const QString wcp = QDir(dir).filePath(QStringLiteral("impost.WCP"));
+    testsupport::writeBytes(wcp, QByteArray("[Impostazioni]\r\nscala=1\r\n").repeated(100));
+    QString name;
+    bool on = false;
+    ASSERT_EQ(cad->Set_layerCorrente(5), platform::S_OK);
+    EXPECT_EQ(cad->Salva_leggi_WCP(wcp, 0), platform::E_UNEXPECTED);
+    info->GetLastErrorText(&text);
+    EXPECT_EQ(text, "Il file " + wcp + " non è un file di impostazioni del disegno");
+    ASSERT_EQ(cad->Leggi_stato_Layer(5, &name, &on), platform::S_OK);
+    EXPECT_TRUE(on);
+    // A settings file that is there and right still reads.
+    ASSERT_EQ(cad->Salva_leggi_WCP(wcp, 1), platform::S_OK);
+    EXPECT_EQ(cad->Salva_leggi_WCP(wcp, 0), platform::S_OK);
+    QDir(dir).removeRecursively();
 }

@@ -571,6 +571,34 @@ TEST(CadengDxfImport, InsertedDxfIsOneGroupThatHidesAndShowsAgain)
     EXPECT_DOUBLE_EQ(s.engine.DxfFileScale(path), 1);
 }
 
+TEST(CadengDxfImport, ADxfCutShortIsInsertedInPartAndThenReported)
+{
+    // The same polyline and line, the file ending inside a second line.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tronco.dxf"));
+    writeText(path, {"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "10", "0", "20", "0", "30", "1", "10", "5", "20",
+                     "0", "10", "5", "20", "5", "0", "LINE", "10", "0", "11", "1", "31", "3", "0", "LINE", "10", "7"});
+    Surface s;
+    s.engine.DefaultZ = 5;
+    const int32_t before = s.list().Count();
+    try {
+        s.engine.InsertDxfFile(path);
+        ADD_FAILURE() << "a file cut short passed as whole";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message().toStdString(),
+                  (QStringLiteral("Il file DXF è troncato, manca la fine (EOF): lette 32 righe e 2 entità : ") + path).toStdString());
+    }
+    // The whole part is made as from a whole file: grouped, inner groups dissolved, listed.
+    ASSERT_EQ(s.list().Count(), before + 8);
+    EXPECT_EQ(s.list().RecordAt(before + 2)->type(), etDeleted);
+    EXPECT_EQ(s.list().RecordAt(before + 5)->type(), etDeleted);
+    EXPECT_EQ(s.list().RecordAt(before + 6)->type(), etLine);
+    EXPECT_DOUBLE_EQ(s.list().RecordAt(before + 6)->p2().z, 5);
+    EXPECT_EQ(s.list().RecordAt(before + 7)->type(), etGroupEnd);
+    ASSERT_EQ(s.engine.DxfFileList.size(), 1);
+    EXPECT_EQ(s.list().IndexOfHandle(s.engine.DxfFileList[0].handle), before);
+}
+
 TEST(CadengDxfImport, BinaryStlBecomesAGroupOfFaces)
 {
     QTemporaryDir dir;
@@ -756,4 +784,57 @@ TEST(CadengClient, ViewChangesAreReportedToTheClientSlot)
     codes.clear();
     s.engine.FitScale();
     EXPECT_TRUE(codes.empty());
+}
+
+// Mended: a text STL was read as binary ("facce lette 50 su 1886351212 dichiarate", 50 faces of
+// garbage). It is refused with a message that says why; a binary file whose header happens to
+// start with "solid", as some exporters write it, is still read.
+TEST(CadengDxfImport, TextStlIsRefusedAndSolidHeadersStillRead)
+{
+    QTemporaryDir dir;
+    Surface s;
+    const QString text = dir.filePath(QStringLiteral("T.STL"));
+    QByteArray ascii = "solid pezzo\n";
+    for (int i = 0; i < 30; ++i)
+        ascii += "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n      vertex 0 1 0\n"
+                 "    endloop\n  endfacet\n";
+    ascii += "endsolid pezzo\n";
+    testsupport::writeBytes(text, ascii);
+    const int32_t before = s.list().Count();
+    try {
+        s.engine.InsertStlFile(text);
+        ADD_FAILURE() << "no error";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message(), "Il file STL " + text + " è in formato testo (ASCII): si leggono solo i file STL binari");
+    }
+    // A text file shorter than a binary header is named for what it is too.
+    testsupport::writeBytes(text, "solid x\nendsolid x\n");
+    EXPECT_THROW(s.engine.InsertStlFile(text), EDrawingFile);
+    EXPECT_EQ(s.list().Count(), before);
+    EXPECT_TRUE(s.engine.DxfFileList.isEmpty());
+
+    QByteArray binary = stlFile({{0, 0, 0, 1, 0, 0, 0, 1, 0}}, 1);
+    binary.replace(0, 12, "solid pezzo ");
+    const QString solid = dir.filePath(QStringLiteral("B.STL"));
+    testsupport::writeBytes(solid, binary);
+    EXPECT_EQ(s.engine.InsertStlFile(solid), before);
+    EXPECT_EQ(s.list().Count(), before + 4); // head, placement, the face, end
+    EXPECT_TRUE(s.messages.isEmpty());
+}
+
+// Mended: merging a file that is no drawing added nothing and reported nothing.
+TEST(CadengDxfImport, MergingAFileThatIsNoDrawingIsReported)
+{
+    QTemporaryDir dir;
+    Surface s;
+    const QString notes = dir.filePath(QStringLiteral("NOTE.DIS"));
+    testsupport::writeBytes(notes, QByteArray(300, 'A'));
+    const int32_t before = s.list().Count();
+    try {
+        s.engine.AppendDisEntities(notes, false, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message(), "Il file di disegno non può essere letto: " + notes);
+    }
+    EXPECT_EQ(s.list().Count(), before);
 }

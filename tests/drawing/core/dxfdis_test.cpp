@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
+#include <sys/resource.h>
 
 using namespace drawing;
 
@@ -37,7 +38,8 @@ struct TRead {
     int32_t count = 0;
 };
 
-std::unique_ptr<TRead> readText(const std::string &text, double scale = 1, bool ownLayers = true)
+std::unique_ptr<TRead> readText(const std::string &text, double scale = 1, bool ownLayers = true,
+                                QString *incomplete = nullptr)
 {
     auto r = std::make_unique<TRead>();
     TDxfReadArgs a;
@@ -50,6 +52,7 @@ std::unique_ptr<TRead> readText(const std::string &text, double scale = 1, bool 
     a.textHeight = &r->textHeight;
     a.extents = &r->extents;
     a.fontName = &r->font;
+    a.incomplete = incomplete;
     r->count = ReadDxfData(text.data(), text.size(), a);
     return r;
 }
@@ -583,6 +586,195 @@ TEST(DxfReader, InsertsThatWouldMultiplyBeyondTheLimitAreRefused)
     SetDxfReaderRecordLimit(100000);
     EXPECT_THROW(readText(text), EDrawingFile);
     SetDxfReaderRecordLimit(old);
+}
+
+TEST(DxfReader, UnequalInsertFactorsMakeTheEllipsesEzdxfMakes)
+{
+    // A block circle of r 0.5 and a quarter arc, inserted with factors (2, 3), the same turned
+    // by 30 degrees, mirrored and stretched (-2, 3), and with equal factors (2, 2).
+    std::string text = dxf({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "0", "LAYER", "2", "CERCHI",
+                            "70", "0", "62", "1", "6", "CONTINUOUS", "0", "LAYER", "2", "ARCHI", "70", "0", "62", "3",
+                            "6", "CONTINUOUS", "0", "ENDTAB", "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS", "0",
+                            "BLOCK", "8", "0", "2", "E", "70", "0", "10", "0", "20", "0", "30", "0", "3", "E", "0",
+                            "CIRCLE", "8", "CERCHI", "10", "1", "20", "0.5", "30", "0", "40", "0.5", "0", "ARC", "8",
+                            "ARCHI", "10", "0", "20", "0", "30", "0", "40", "0.5", "50", "30", "51", "120", "0",
+                            "ENDBLK", "8", "0", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES"});
+    for (const char *factors : {"10 0 2 3 0", "0 10 2 3 30", "0 0 -2 3 0", "0 0 2 2 0"}) {
+        const QStringList f = QString::fromLatin1(factors).split(u' ');
+        text += dxf({"0", "INSERT", "8", "0", "2", "E"});
+        const char *codes[] = {"10", "20", "41", "42", "50"};
+        for (int i = 0; i < 5; ++i)
+            text += std::string(codes[i]) + "\n" + f[i].toStdString() + "\n";
+    }
+    text += dxf({"0", "ENDSEC", "0", "EOF"});
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ellipses.dxf"));
+    const QString judge = dir.filePath(QStringLiteral("judge.py"));
+    testsupport::writeBytes(path, QByteArray::fromStdString(text));
+    testsupport::writeBytes(judge, QByteArrayLiteral(
+        "import sys\nimport ezdxf\n"
+        "for n, ins in enumerate(ezdxf.readfile(sys.argv[1]).modelspace().query('INSERT')):\n"
+        "    for e in ins.virtual_entities():\n"
+        "        t = e.dxftype()\n"
+        "        if t == 'ELLIPSE':\n"
+        "            c, m, s, f = e.dxf.center, e.dxf.major_axis, e.start_point, e.end_point\n"
+        "            full = abs(e.dxf.end_param - e.dxf.start_param - 6.283185307179586) < 1e-9\n"
+        "            print(n, t, e.dxf.layer, c.x, c.y, m.x, m.y, e.dxf.ratio, s.x, s.y, f.x, f.y, int(full))\n"
+        "        else:\n"
+        "            print(n, t, e.dxf.layer, e.dxf.center.x, e.dxf.center.y, e.dxf.radius)\n"));
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 %1 %2").arg(judge, path), &out), 0) << out.toStdString();
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8) << out.toStdString();
+
+    const auto r = readText(text);
+    expectGroupsBalanced(r->list);
+    // The records of each insert's group.
+    std::vector<std::vector<TEntityRecord>> groups;
+    for (const TEntityRecord &rec : records(r->list)) {
+        if (rec.absType() == etGroupHead)
+            groups.emplace_back();
+        else if (rec.absType() != etGroupEnd && rec.absType() != etPlacement && !groups.empty())
+            groups.back().push_back(rec);
+    }
+    ASSERT_EQ(groups.size(), 4u);
+
+    auto near = [](const TRpoint &a, double x, double y) { return std::hypot(a.x - x, a.y - y) < 1e-9; };
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList t = line.split(u' ');
+        std::vector<double> v;
+        for (qsizetype i = 3; i < t.size(); ++i)
+            v.push_back(t[i].toDouble());
+        std::vector<TEntityRecord> mine;
+        for (const TEntityRecord &rec : groups[static_cast<std::size_t>(t[0].toInt())])
+            if (rec.layer() == layerIndex(r->names, t[2]))
+                mine.push_back(rec);
+        ASSERT_FALSE(mine.empty());
+        if (t[1] != u"ELLIPSE") {
+            // Equal factors keep the circle and the arc, each one record.
+            ASSERT_EQ(mine.size(), 1u);
+            EXPECT_EQ(mine[0].flags(), t[1] == u"CIRCLE" ? kShapeCircle : kShapeArc);
+            EXPECT_TRUE(near(mine[0].p4(), v[0], v[1]));
+            EXPECT_NEAR(mine[0].radius(), v[2], 1e-9);
+            continue;
+        }
+        const double cx = v[0], cy = v[1], mx = v[2], my = v[3];
+        const double a = std::hypot(mx, my), b = a * v[4];
+        // A chain of segments, every vertex on ezdxf's ellipse.
+        double area = 0;
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            ASSERT_EQ(mine[i].type(), etLine);
+            if (i > 0) {
+                EXPECT_TRUE(near(mine[i].p1(), mine[i - 1].p2().x, mine[i - 1].p2().y));
+            }
+            for (const TRpoint &p : {mine[i].p1(), mine[i].p2()}) {
+                const double u = ((p.x - cx) * mx + (p.y - cy) * my) / (a * a);
+                const double w = (-(p.x - cx) * my + (p.y - cy) * mx) / (a * b);
+                EXPECT_NEAR(u * u + w * w, 1, 1e-9);
+            }
+            area += (mine[i].p1().x - cx) * (mine[i].p2().y - cy) - (mine[i].p2().x - cx) * (mine[i].p1().y - cy);
+        }
+        const TRpoint first = mine.front().p1(), last = mine.back().p2();
+        if (v[9] == 1) {
+            // Once round in steps of at most six degrees, enclosing the ellipse's area.
+            EXPECT_EQ(mine.size(), 61u);
+            EXPECT_TRUE(near(first, last.x, last.y));
+            const double ratio = std::fabs(area / 2) / (kPi * a * b);
+            EXPECT_GT(ratio, 0.998);
+            EXPECT_LE(ratio, 1.0);
+        } else {
+            EXPECT_EQ(mine.size(), 16u);
+            const bool forward = near(first, v[5], v[6]) && near(last, v[7], v[8]);
+            const bool backward = near(first, v[7], v[8]) && near(last, v[5], v[6]);
+            EXPECT_TRUE(forward || backward);
+        }
+    }
+}
+
+TEST(DxfReader, AFileCutShortKeepsWhatIsWholeAndSaysHowMuch)
+{
+    const std::string line1 = dxf({"0", "LINE", "10", "1", "20", "2", "11", "3", "21", "4"});
+    const std::string head = dxf({"0", "SECTION", "2", "ENTITIES"}) + line1;
+    struct Case {
+        std::string text;
+        int records;
+        QString note;
+    };
+    const Case cases[] = {
+        {head + dxf({"0", "ENDSEC", "0", "EOF"}), 1, QString()},
+        {head + dxf({"0", "ENDSEC"}), 1,
+         QStringLiteral("Il file DXF è troncato, manca la fine (EOF): lette 16 righe e 1 entità")},
+        // The second line ends before its end point: it is not kept, nor counted.
+        {head + dxf({"0", "LINE", "10", "5", "20"}), 1,
+         QStringLiteral("Il file DXF è troncato, manca la fine (EOF): lette 19 righe e 1 entità")},
+        {head + dxf({"0", "ENDSEC", "XX", "1", "0", "EOF"}), 1,
+         QStringLiteral("Il file DXF è interrotto alla riga 17, che non è un codice di gruppo: lette 1 entità, il resto è ignorato")},
+        {std::string(), 0, QStringLiteral("Il file DXF è troncato, manca la fine (EOF): lette 0 righe e 0 entità")},
+        {"questo non è un DXF\n\x01\xff\n", 0,
+         QStringLiteral("Il file DXF è interrotto alla riga 1, che non è un codice di gruppo: lette 0 entità, il resto è ignorato")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QString note = QStringLiteral("stale");
+        const auto r = readText(c.text, 1, true, &note);
+        EXPECT_EQ(r->list.Count(), c.records);
+        EXPECT_EQ(note.toStdString(), c.note.toStdString());
+        if (c.records == 1) {
+            EXPECT_DOUBLE_EQ(r->list.RecordAt(0)->p2().y, 4);
+        }
+    }
+    // A list read from such a file warns with the same words and the file's name.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.dxf"));
+    testsupport::writeBytes(path, QByteArray::fromStdString(head + dxf({"0", "ENDSEC"})));
+    QString font, warned;
+    TDXFList list(path, 1, nullptr, font, [&](const QString &m) { warned = m; });
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(warned.toStdString(),
+              (QStringLiteral("Il file DXF è troncato, manca la fine (EOF): lette 16 righe e 1 entità : ") + path).toStdString());
+}
+
+TEST(DxfReader, NestedBlocksAreRefusedBeforeTheyAreMade)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the cap allows";
+#else
+    // Forty blocks, each inserting the one before twice: 2^40 records from 3 KB. Counted before
+    // anything is expanded, the insert is refused at the reader's limit within a small memory cap
+    // (made one by one, the records would need gigabytes).
+    std::string text = dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B0", "0", "LINE", "11", "1", "0", "ENDBLK"});
+    for (int b = 1; b <= 40; ++b) {
+        text += "0\nBLOCK\n2\nB" + std::to_string(b) + "\n";
+        for (int k = 0; k < 2; ++k)
+            text += "0\nINSERT\n2\nB" + std::to_string(b - 1) + "\n10\n" + std::to_string(k) + "\n";
+        text += dxf({"0", "ENDBLK"});
+    }
+    text += dxf({"0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "LINE", "11", "1", "0", "INSERT", "2", "B40",
+                 "0", "ENDSEC", "0", "EOF"});
+    ASSERT_LT(text.size(), 4096u);
+    ASSERT_EQ(DxfReaderRecordLimit(), 20'000'000);
+    EXPECT_EXIT(
+        {
+            rlimit cap{};
+            getrlimit(RLIMIT_AS, &cap);
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            statm.open(QIODevice::ReadOnly);
+            const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() * 4096;
+            cap.rlim_cur = used + (rlim_t{256} << 20);
+            setrlimit(RLIMIT_AS, &cap);
+            try {
+                const auto r = readText(text);
+                std::_Exit(1);
+            } catch (const EDrawingFile &) {
+                std::_Exit(0);
+            } catch (...) {
+                std::_Exit(2);
+            }
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(DxfReader, MissingFileRaises)

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
+#include <utility>
 
 using namespace foundation;
 
@@ -73,6 +75,68 @@ TEST(NumberText, TextToIntAcceptsHexAndChecksRange)
     EXPECT_FALSE(TextToInt("2147483648", v));
     EXPECT_FALSE(TextToInt("", v));
     EXPECT_FALSE(TextToInt("1.5", v));
+}
+
+// The one integer reader under both prefix rules: the settings store reads "$" only (it turns
+// a leading "0x" into "$" itself), the text helpers and the line parser take "0x" too.
+TEST(NumberText, IntegerReaderCases)
+{
+    constexpr std::optional<std::int32_t> no;
+    struct Case {
+        const char *text;
+        std::optional<std::int32_t> dollarOnly;
+        std::optional<std::int32_t> dollarOrZeroX;
+    };
+    const Case cases[] = {
+        {"12", 12, 12},
+        {"   -12", -12, -12},
+        {"+5", 5, 5},
+        {"00012", 12, 12},
+        {"\t12", no, no}, // blanks are spaces only
+        {"12 ", no, no},
+        {"1 2", no, no},
+        {"", no, no},
+        {"  ", no, no},
+        {"-", no, no},
+        {"+-1", no, no},
+        {"- 1", no, no},
+        {"1.5", no, no},
+        {"1e3", no, no},
+        {"12a", no, no},
+        {"\u0661", no, no}, // a digit of another script
+        {"2147483647", INT32_MAX, INT32_MAX},
+        {"-2147483648", INT32_MIN, INT32_MIN},
+        {"2147483648", no, no},
+        {"-2147483649", no, no},
+        {"99999999999999999999999", no, no},
+        {"$1F", 31, 31},
+        {"$ff", 255, 255},
+        {" -$10", -16, -16},
+        {"$FFFFFFFF", -1, -1},
+        {"$80000000", INT32_MIN, INT32_MIN},
+        {"$100000000", no, no},
+        {"$", no, no},
+        {"$-1", no, no},
+        {"$1G", no, no},
+        {"0x1f", no, 31},
+        {"0X1F", no, 31},
+        {" -0x10", no, -16},
+        {"0x", no, no},
+        {"0x$1", no, no},
+        {"0b1", no, no},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        for (const auto &[prefix, expected] : {std::pair{HexPrefix::Dollar, c.dollarOnly},
+                                               std::pair{HexPrefix::DollarOrZeroX, c.dollarOrZeroX}}) {
+            std::int32_t v = 12345;
+            const bool ok = parseInt32(text, v, prefix);
+            EXPECT_EQ(ok, expected.has_value()) << c.text << " prefix " << int(prefix);
+            EXPECT_EQ(v, expected.value_or(12345)) << c.text << " prefix " << int(prefix);
+        }
+        std::int32_t v = 0;
+        EXPECT_EQ(TextToInt(text, v), c.dollarOrZeroX.has_value()) << c.text;
+    }
 }
 
 TEST(NumberText, FormatFixedUsesTheLocaleSeparator)
