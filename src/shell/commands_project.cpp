@@ -29,13 +29,14 @@ namespace {
 
 const QString kTopFilter = QStringLiteral("N.R.P. files (*.TOP)");
 
-// The save dialog of "Nuovo" and "Duplica": a name without extension gets ".TOP".
+// The save dialog of "Nuovo" and "Duplica": the default extension ".TOP" is added to a name that
+// does not end with it ("a.b" becomes "a.b.TOP", which the caller normalises to "a_b.TOP").
 QString askTopName(QWidget *parent, const QString &proposed)
 {
     QString name = dialogs::saveFileName(parent, QString(), proposed, kTopFilter);
     if (name.isEmpty())
         return name;
-    if (QFileInfo(name).suffix().isEmpty())
+    if (QFileInfo(name).suffix().compare(QStringLiteral("TOP"), Qt::CaseInsensitive) != 0)
         name += QStringLiteral(".TOP");
     return QFileInfo(name).absoluteFilePath();
 }

@@ -24,6 +24,8 @@ void RegisterWindowCommands(Tmainform &w, TCommandRegistry &r)
         // The editors keep drawing into the first CAD host window.
         w.CreateCadHost();
     });
+    // "Sezioni Tipo" acts through its drop-down menu only.
+    r.Register(QStringLiteral("ToolButton28"), R::Free, [](QAction *) {});
     r.Register(QStringLiteral("Disponiorizzontali1"), R::Free, [&w](QAction *) { w.TileChildWindows(Qt::Horizontal); });
     r.Register(QStringLiteral("Disponi1"), R::Free, [&w](QAction *) { w.TileChildWindows(Qt::Vertical); });
 

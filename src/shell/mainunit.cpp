@@ -110,7 +110,12 @@ void Tmainform::FormCreate()
         qWarning() << "texts stay in Italian:" << why;
     }
     EnableToolButtons(false);
-    ToolbarLayout(false);
+    // An unreadable layout leaves the bars where the window put them.
+    try {
+        ToolbarLayout(false);
+    } catch (const foundation::ETerravox &e) {
+        qWarning().noquote() << "tool bar layout not read:" << e.message();
+    }
     // The one-shot idle handler: the event loop runs it once the window is up.
     QTimer::singleShot(0, this, &Tmainform::FirstIdle);
 }
@@ -480,7 +485,12 @@ void Tmainform::FormClose()
     if (m_closed)
         return;
     m_closed = true;
-    platform::handlers::guarded(this, [this] { ToolbarLayout(true); });
+    try {
+        ToolbarLayout(true);
+    } catch (const foundation::ETerravox &e) {
+        // The settings file's own save below reports the same file.
+        qWarning().noquote() << "tool bar layout not saved:" << e.message();
+    }
     m_editors.ReleaseAll();
     if (m_qtTranslator)
         QCoreApplication::removeTranslator(m_qtTranslator.get());

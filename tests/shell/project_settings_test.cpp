@@ -1,6 +1,7 @@
 #include "foundation/core/BigIni.h"
 #include "foundation/core/ListingArchive.h"
 #include "shell/ProjectSettings.h"
+#include "support/core/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ void writeText(const QString &path, const QByteArray &text)
 
 QString golden(const char *name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/") + QString::fromLatin1(name);
+    return testsupport::dataPath(QStringLiteral("shell/") + QString::fromLatin1(name));
 }
 
 } // namespace
