@@ -45,6 +45,8 @@ using TCommandFamily = void (*)(Tmainform &window, TCommandRegistry &registry);
 void RegisterProjectCommands(Tmainform &window, TCommandRegistry &registry);
 // Windows, languages and help.
 void RegisterWindowCommands(Tmainform &window, TCommandRegistry &registry);
+// The survey books ("Libretti").
+void RegisterSurveyCommands(Tmainform &window, TCommandRegistry &registry);
 
 // Every family, in registration order; the survey, axes/sections/print and terrain families
 // join this list when they exist.

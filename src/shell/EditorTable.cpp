@@ -1,6 +1,7 @@
 #include "shell/EditorTable.h"
 
 #include "foundation/widgets/FormUtils.h"
+#include "survey/forms/formE_N_Q.h"
 
 namespace shell {
 
@@ -50,9 +51,9 @@ TEditorTable &EditorTable()
 
 void InstallEditorFactories(TEditorTable &table)
 {
-    // Each editor's issue adds its line here, e.g.
-    //   slot(table, "TFormCoord").create = [](QWidget *owner) { return new survey::TFormCoord(owner); };
-    (void)table;
+    // Each editor's issue adds its lines here.
+    table[0].create = [](QWidget *owner) { return new survey::TFormCoord(owner); };
+    table[0].attach = [](QWidget *editor, kelvast::IComKelvast *cad) { static_cast<survey::TFormCoord *>(editor)->AttachCad(cad); };
 }
 
 void TEditorHolder::CreateAll(QWidget *mainWindow, kelvast::IComKelvast *cad, QMenu *layerMenu, const TEditorTable &table)

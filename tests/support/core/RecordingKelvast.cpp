@@ -1,5 +1,7 @@
 #include "support/core/RecordingKelvast.h"
 
+#include "platform/widgets/winmsg.h"
+
 #include <cmath>
 
 namespace testsupport {
@@ -153,6 +155,8 @@ int32_t TRecordingKelvast::set_handle_Mouse(THwnd h_ric_mouse, int32_t Ole_mess_
     const int32_t st = record(QStringLiteral("set_handle_Mouse"), QString::number(h_ric_mouse) + QStringLiteral(", ") + QString::number(Ole_mess_mouse_giu));
     if (st < 0)
         return st;
+    Receiver = h_ric_mouse;
+    MouseCode = Ole_mess_mouse_giu;
     return st;
 }
 
@@ -842,6 +846,10 @@ int32_t TRecordingKelvast::Inizia_Input_Punti(THwnd h_ric, int32_t FlagSnap, int
     const int32_t st = record(QStringLiteral("Inizia_Input_Punti"), QString::number(h_ric) + QStringLiteral(", ") + QString::number(FlagSnap) + QStringLiteral(", ") + QString::number(AOleFormaMouse) + QStringLiteral(", ") + QString::number(ANumeroPunti) + QStringLiteral(", ") + QString::number(Olemessaggio) + QStringLiteral(", ") + txt(Comando) + QStringLiteral(", ") + txt(Messaggi));
     if (st < 0)
         return st;
+    Receiver = h_ric;
+    InputCode = Olemessaggio & 0xFFFF;
+    InputPointsLeft = ANumeroPunti;
+    InputPointsGiven = 0;
     return st;
 }
 
@@ -894,6 +902,10 @@ int32_t TRecordingKelvast::Enter_Sequenza_Input()
     const int32_t st = record(QStringLiteral("Enter_Sequenza_Input"), QString());
     if (st < 0)
         return st;
+    if (InputPointsLeft > 0) {
+        InputPointsLeft = 0;
+        Send(253);
+    }
     return st;
 }
 
@@ -1973,6 +1985,29 @@ int32_t TRecordingKelvast::Cancella_Entita_Libere()
     if (st < 0)
         return st;
     return st;
+}
+
+bool TRecordingKelvast::Send(int code)
+{
+    if (code == 253)
+        InputPointsLeft = 0;
+    return Receiver != 0 && platform::winmsg::sendChar(Receiver, code);
+}
+
+bool TRecordingKelvast::Click(double x, double y, double z)
+{
+    World = {x, y, z};
+    if (InputPointsLeft <= 0)
+        return Send(MouseCode);
+    ++InputPointsGiven;
+    if (static_cast<size_t>(InputPointsGiven) >= PointBuffer.size())
+        PointBuffer.resize(static_cast<size_t>(InputPointsGiven) + 1);
+    PointBuffer[static_cast<size_t>(InputPointsGiven)] = {x, y, z};
+    const bool last = --InputPointsLeft == 0;
+    const bool sent = Send(InputCode);
+    if (last)
+        Send(253);
+    return sent;
 }
 
 } // namespace testsupport

@@ -37,6 +37,19 @@ public:
     // The server members still missing in the real module fail as it does.
     void FailAsTheModuleDoes();
 
+    // The event channel as the server drives it: codes go synchronously to the input receiver
+    // registered last (set_handle_Mouse, Inizia_Input_Punti). Send answers false when no receiver
+    // is registered or its window is gone. Click is a press in the drawing at the world point:
+    // during a client point input the point becomes the input's next buffer point and the
+    // input's code is sent (253 after its last point); otherwise the mouse code is sent.
+    bool Send(int code);
+    bool Click(double x, double y, double z);
+    THwnd Receiver = 0;
+    int32_t MouseCode = 0;
+    int32_t InputCode = 0;
+    int32_t InputPointsLeft = 0; // 0: no client point input runs
+    int32_t InputPointsGiven = 0;
+
     // How numbers appear in the log: up to 10 significant digits, '.' as decimal point.
     static QString num(double v);
 
