@@ -890,7 +890,12 @@ void TFormCoord::findPoint(bool secondary)
 
 void TFormCoord::butt_GrigliaSecondariaClick()
 {
-    ui->Panel_secondaria->setVisible(ui->butt_GrigliaSecondaria->isChecked());
+    const bool on = ui->butt_GrigliaSecondaria->isChecked();
+    ui->Panel_secondaria->setVisible(on);
+    if (on) {
+        const int h = ui->Splitter_secondaria->height();
+        ui->Splitter_secondaria->setSizes({h / 3, h - h / 3});
+    }
 }
 
 void TFormCoord::butt_caricaGrigliaSecondClick()
