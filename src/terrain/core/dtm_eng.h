@@ -192,6 +192,7 @@ private:
     void CutHoles();
     bool holeInteriorPoint(int k, double &x, double &y) const;
     bool runContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum);
+    void drawMap(bool newDrawing, int32_t classes, double minimum, double maximum, std::vector<double> &values, const QString &title);
 
     TDtmCapacity m_capacity;
     std::unique_ptr<TDtmSpatialIndex> m_index;
