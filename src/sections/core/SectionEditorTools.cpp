@@ -164,7 +164,8 @@ void TSectionEditor::AreaReport(QStringList &lines)
         lines.append(QStringLiteral(" "));
         lines.append(QStringLiteral("\t\t") + tr("RIPORTO"));
         lines.append(platform::splitLines(p.fillText));
-        lines.append(QStringLiteral("\t\t") + tr("TOTALE") + u'\t' + foundation::FloatToText2(-p.fill) + QStringLiteral(" mq."));
+        // 0 - fill, not -fill: an empty fill must read "0.00", not "-0.00".
+        lines.append(QStringLiteral("\t\t") + tr("TOTALE") + u'\t' + foundation::FloatToText2(0.0 - p.fill) + QStringLiteral(" mq."));
         lines.append(QStringLiteral(" "));
     }
 }
