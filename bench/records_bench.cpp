@@ -101,6 +101,9 @@ void BM_HandleLookupAfterPurge(benchmark::State &state)
 
 } // namespace
 
+// Small drawings, where buffers sized for a large one would cost more than the records.
+BENCHMARK(BM_SaveDis)->Arg(2)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadDis)->Arg(2)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveDis)->Arg(100000)->Arg(250000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDis)->Arg(100000)->Arg(250000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

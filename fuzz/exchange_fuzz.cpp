@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
+#include <QTemporaryFile>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,11 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
-    static const QString path = QDir::tempPath() + QStringLiteral("/fuzz_exchange.PROFDTM");
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A file of this run's own: parallel workers (-jobs, -workers) share the temporary folder.
+    QTemporaryFile f(QDir::tempPath() + QStringLiteral("/fuzz_exchange_XXXXXX.PROFDTM"));
+    if (f.open()) {
+        const QString path = f.fileName();
         f.write(bytes);
-        f.close();
+        f.flush();
         foundation::TRpoint2DArraydinamici points;
         if (foundation::LoadPolyline2D(path, points) && !points.empty()) {
             double y = 0;

@@ -167,7 +167,7 @@ public:
     }
     int32_t set_salto_riga_formule(const QString &salto) override
     {
-        return call([&] { drawing::FormulaLineBreak() = salto; });
+        return call([&] { drawing::SetFormulaLineBreak(salto); });
     }
     int32_t Setta_Inizio_Fine_Blocco_MisureLumbra(bool FlagBlocco) override
     {
@@ -1322,7 +1322,10 @@ public:
     {
         return call([&] {
             TFormcad &w = window();
-            w.Engine().ReadWriteWcp(nomefile, Comando != 0 ? Tcadeng::kWcpWrite : Tcadeng::kWcpRead);
+            if (!w.Engine().ReadWriteWcp(nomefile, Comando != 0 ? Tcadeng::kWcpWrite : Tcadeng::kWcpRead))
+                throw EOleSysError(drawing::TranslateText(QStringLiteral("Il file %1 non è un file di impostazioni del disegno"))
+                                       .arg(platform::changeFileExt(nomefile, QStringLiteral(".WCP"))),
+                                   E_UNEXPECTED);
             if (Comando == 0)
                 w.RefreshLayerList();
         });

@@ -421,18 +421,21 @@ bool Tcadeng::RasterShown()
     return false;
 }
 
-void Tcadeng::SavePngRaster(const QString &fileName)
+QByteArray Tcadeng::EncodePngRaster(const QString &fileName) const
 {
     QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!Raster.save(&buffer, "PNG"))
-            throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere l'immagine ")) + fileName);
-    }
-    QString error;
-    if (!platform::writeFileAtomic(fileName, png, &error))
-        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere l'immagine ")) + fileName + u' ' + error);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!Raster.save(&buffer, "PNG"))
+        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere l'immagine ")) + fileName);
+    return png;
+}
+
+void Tcadeng::SavePngRaster(const QString &fileName)
+{
+    platform::FileFailure failure;
+    if (!platform::writeFileAtomic(fileName, EncodePngRaster(fileName), &failure))
+        throw EDrawingFile(platform::describeFileFailure(failure));
 }
 
 void Tcadeng::LoadPngRaster(const QString &fileName)
@@ -541,6 +544,7 @@ void Tcadeng::SetRecordZ(TEntityRecord &record, double z)
         setZ(TEntityRecord::kOffP1);
         break;
     case etShape:
+    case etPlacement:
         setZ(TEntityRecord::kOffP1);
         setZ(TEntityRecord::kOffP2);
         setZ(TEntityRecord::kOffP3);
@@ -730,6 +734,7 @@ void Tcadeng::Undo()
         if (TEntityRecord *r = Entities->RecordAt(i)) {
             DrawRecord(*r, true, false, false);
             r->setType(etDeleted);
+            Entities->NoteChanged(i);
         }
     for (int32_t j = 0; j < level->Count(); ++j) {
         const int32_t k = level->KeyAt(j);
@@ -741,6 +746,7 @@ void Tcadeng::Undo()
         level->GetRecord(j, saved);
         RotateEntityRecord(saved, ViewMatrix);
         *current = saved;
+        Entities->NoteChanged(k);
     }
     for (int32_t j = 0; j < level->Count(); ++j)
         if (const TEntityRecord *r = Entities->RecordAt(level->KeyAt(j)))
@@ -784,13 +790,26 @@ void Tcadeng::renumberZClipped(const std::vector<int32_t> &newIndex)
 
 // --- Drawing files ------------------------------------------------------------------------------
 
-void Tcadeng::ReadWriteWcp(const QString &fileName, int32_t mode)
+namespace {
+
+// Writes bytes into a staged file and finishes it; raises EDrawingFile with the reason.
+void stageBytes(platform::StagedFile &file, const QByteArray &bytes)
 {
-    if (fileName.isEmpty())
-        return;
-    const QString name = platform::changeFileExt(fileName, QStringLiteral(".WCP"));
-    if (mode != kWcpRead && mode != kWcpWrite)
-        return;
+    if (!file.open() || !file.write(bytes) || !file.finish())
+        throw EDrawingFile(platform::describeFileFailure(file.failure()));
+}
+
+void commitOrRaise(std::initializer_list<platform::StagedFile *> files)
+{
+    platform::FileFailure failure;
+    if (!platform::commitStagedFiles(files, &failure))
+        throw EDrawingFile(platform::describeFileFailure(failure));
+}
+
+} // namespace
+
+TWcpSettings Tcadeng::CurrentWcpSettings() const
+{
     TWcpSettings s;
     s.layers = *Layers;
     s.backgroundColour = BackgroundColour;
@@ -804,26 +823,48 @@ void Tcadeng::ReadWriteWcp(const QString &fileName, int32_t mode)
     s.halfTurn = HalfTurn;
     s.rasterOrigin = RasterOrigin;
     s.rasterScale = RasterScale;
+    return s;
+}
+
+bool Tcadeng::ReadWriteWcp(const QString &fileName, int32_t mode)
+{
+    if (fileName.isEmpty())
+        return true;
+    const QString name = platform::changeFileExt(fileName, QStringLiteral(".WCP"));
+    if (mode != kWcpRead && mode != kWcpWrite)
+        return true;
+    TWcpSettings s = CurrentWcpSettings();
     if (mode == kWcpWrite) {
         const bool shown = RasterShown();
         s.showRaster = shown ? 1 : 0;
-        QString error;
-        if (!platform::writeFileAtomic(name, EncodeWcp(s), &error))
-            throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file ")) + name + u' ' + error);
-        if (shown)
-            SavePngRaster(platform::changeFileExt(name, QStringLiteral(".PNG")));
-        return;
+        // The settings and their picture are put in place together.
+        platform::StagedFile wcp(name);
+        stageBytes(wcp, EncodeWcp(s));
+        if (!shown) {
+            commitOrRaise({&wcp});
+            return true;
+        }
+        const QString pngName = platform::changeFileExt(name, QStringLiteral(".PNG"));
+        platform::StagedFile png(pngName);
+        stageBytes(png, EncodePngRaster(pngName));
+        commitOrRaise({&wcp, &png});
+        return true;
     }
     const QString existing = platform::findFileCaseless(name);
     if (existing.isEmpty())
-        return;
-    QFile f(existing);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file ")) + existing + u' ' + f.errorString());
-    const QByteArray bytes = f.read(kWcpFileSize);
+        return true;
+    QByteArray bytes;
+    platform::FileFailure failure;
+    if (!platform::readFileBytes(existing, bytes, &failure, kWcpFileSize))
+        throw EDrawingFile(platform::describeFileFailure(failure));
+    const TWcpSettings before = s;
     s.showRaster = 0;
     if (!DecodeWcp(bytes, s))
-        return;
+        return false;
+    const QStringList refused = KeepUsableWcpValues(s, before);
+    if (!refused.isEmpty())
+        ShowMessage(TranslateText(QStringLiteral("Il file %1 contiene valori non utilizzabili, mantenuti i precedenti: %2"))
+                        .arg(existing, refused.join(QStringLiteral("; "))));
     *Layers = s.layers;
     BackgroundColour = s.backgroundColour;
     ForegroundColour = s.foregroundColour;
@@ -846,24 +887,25 @@ void Tcadeng::ReadWriteWcp(const QString &fileName, int32_t mode)
     }
     if (picture.isEmpty() || ShowRaster != 1) {
         ShowRaster = 0;
-        return;
+        return true;
     }
     // A picture that cannot be read leaves the drawing without its background, not unopened.
     QImage image;
     if (upperExtension(picture) == QStringLiteral(".PNG")) {
         try {
             LoadPngRaster(picture);
-            return;
+            return true;
         } catch (const EDrawingFile &e) {
             ShowMessage(e.message());
         }
     } else if (image.load(picture)) {
         Raster = image;
-        return;
+        return true;
     } else {
         ShowMessage(TranslateText(QStringLiteral("Impossibile leggere l'immagine ")) + picture);
     }
     ShowRaster = 0;
+    return true;
 }
 
 void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers)
@@ -892,9 +934,13 @@ void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsNam
             Modified = 0;
             throw EDrawingFile(TranslateText(QStringLiteral("Il file di disegno non può essere letto: ")) + drawingName);
         }
+        const QString cutShort = CutShortMessage(drawingName, *Entities);
+        if (!cutShort.isEmpty())
+            ShowMessage(cutShort);
         ReadWriteWcp(settingsName, kWcpRead);
     }
-    if (upperExtension(settingsName) == QStringLiteral(".WCP"))
+    // The settings already read with the drawing are not read (and reported on) twice.
+    if (upperExtension(settingsName) == QStringLiteral(".WCP") && kind != QStringLiteral(".DIS"))
         ReadWriteWcp(settingsName, kWcpRead);
     if (kind == QStringLiteral(".DXF"))
         ReadDxfIntoDrawing(drawingName, readLayers);
@@ -917,8 +963,24 @@ void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
     const QString kind = upperExtension(fileName);
     int32_t err = 0;
     if (kind == QStringLiteral(".DIS")) {
-        Entities->SaveToFile(fileName, err);
-        ReadWriteWcp(fileName, kWcpWrite);
+        // The drawing and its settings are one: both new files are written whole before either
+        // replaces the old one, so a failure leaves the old pair as it was.
+        platform::StagedFile dis(fileName);
+        Entities->StageToFile(dis);
+        TWcpSettings s = CurrentWcpSettings();
+        const bool shown = RasterShown();
+        s.showRaster = shown ? 1 : 0;
+        const QString wcpName = platform::changeFileExt(fileName, QStringLiteral(".WCP"));
+        platform::StagedFile wcp(wcpName);
+        stageBytes(wcp, EncodeWcp(s));
+        if (shown) {
+            const QString pngName = platform::changeFileExt(wcpName, QStringLiteral(".PNG"));
+            platform::StagedFile png(pngName);
+            stageBytes(png, EncodePngRaster(pngName));
+            commitOrRaise({&dis, &wcp, &png});
+        } else {
+            commitOrRaise({&dis, &wcp});
+        }
         Modified = 0;
     } else if (kind == QStringLiteral(".SIM")) {
         Entities->SaveToFile(fileName, err);
@@ -992,9 +1054,9 @@ void ExportFreeEntitiesDis(Tcadeng &engine, const QString &fileName)
         if (r->type() == etGroupEnd)
             on = true;
     }
-    QString error;
-    if (!platform::writeFileAtomic(fileName, out, &error))
-        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file ")) + fileName + u' ' + error);
+    platform::FileFailure failure;
+    if (!platform::writeFileAtomic(fileName, out, &failure))
+        throw EDrawingFile(platform::describeFileFailure(failure));
 }
 
 } // namespace kelvast

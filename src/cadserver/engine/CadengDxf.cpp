@@ -6,10 +6,13 @@
 #include "drawing/core/dxfdis.h"
 #include "drawing/core/dxfdrvw.h"
 #include "platform/core/folders.h"
+#include "platform/core/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <numbers>
@@ -351,29 +354,50 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     }
 }
 
-int32_t Tcadeng::InsertStlFile(const QString &fileName)
-{
-    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".STL"))
-        return -1;
-    const QString existing = platform::findFileCaseless(fileName);
-    if (existing.isEmpty())
-        return -1;
-    QFile f(existing);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file ")) + fileName + u' ' + f.errorString());
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() < 84)
-        throw EDrawingFile(TranslateText(QStringLiteral("Il file STL non contiene il numero delle facce: ")) + fileName);
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    const uint32_t declared = qFromLittleEndian<uint32_t>(data + 80);
-    const int64_t present = (bytes.size() - 84) / 50;
-    const int64_t n = std::min<int64_t>(declared, present);
+namespace {
 
-    const int32_t head = AddGroupHead(groupNameOf(fileName).left(80), 0, true, TGroupAttributes{}, CurrentLayer);
-    int64_t damaged = 0;
+// The text form starts with "solid" and holds only printable text; a binary file may start its
+// header with "solid" too, but its counts and coordinates soon give bytes no text holds.
+bool looksLikeTextStl(const QByteArray &bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    if (bytes.mid(i, 5).toLower() != "solid")
+        return false;
+    const qsizetype looked = std::min<qsizetype>(bytes.size(), 4096);
+    for (qsizetype k = 0; k < looked; ++k) {
+        const auto c = static_cast<unsigned char>(bytes[k]);
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f')
+            return false;
+        if (c >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TStlRead ReadBinaryStl(const QByteArray &bytes)
+{
+    TStlRead out;
+    if (looksLikeTextStl(bytes)) {
+        out.status = TStlRead::Text;
+        return out;
+    }
+    if (bytes.size() < 84) {
+        out.status = TStlRead::NoCount;
+        return out;
+    }
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    out.declared = qFromLittleEndian<uint32_t>(data + 80);
+    const int64_t present = (bytes.size() - 84) / 50;
+    const int64_t n = std::min<int64_t>(out.declared, present);
+    out.read = n;
+    out.facets.reserve(static_cast<size_t>(n));
     for (int64_t k = 0; k < n; ++k) {
         const uchar *facet = data + 84 + k * 50;
-        TRpoint v[3];
+        std::array<TRpoint, 3> v;
         bool finite = true;
         for (int j = 0; j < 3; ++j) {
             const uchar *p = facet + 12 + j * 12;
@@ -382,22 +406,48 @@ int32_t Tcadeng::InsertStlFile(const QString &fileName)
         }
         // A facet whose corners are no numbers would poison extents and every later computation.
         if (!finite) {
-            ++damaged;
+            ++out.damaged;
             continue;
         }
+        out.facets.push_back(v);
+    }
+    return out;
+}
+
+int32_t Tcadeng::InsertStlFile(const QString &fileName)
+{
+    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".STL"))
+        return -1;
+    const QString existing = platform::findFileCaseless(fileName);
+    if (existing.isEmpty())
+        return -1;
+    QByteArray bytes;
+    platform::FileFailure failure;
+    if (!platform::readFileBytes(existing, bytes, &failure))
+        throw EDrawingFile(platform::describeFileFailure(failure));
+    const TStlRead stl = ReadBinaryStl(bytes);
+    bytes = QByteArray();
+    if (stl.status == TStlRead::Text)
+        throw EDrawingFile(TranslateText(QStringLiteral("Il file STL %1 è in formato testo (ASCII): si leggono solo i file STL binari"))
+                               .arg(fileName));
+    if (stl.status == TStlRead::NoCount)
+        throw EDrawingFile(TranslateText(QStringLiteral("Il file STL non contiene il numero delle facce: ")) + fileName);
+
+    const int32_t head = AddGroupHead(groupNameOf(fileName).left(80), 0, true, TGroupAttributes{}, CurrentLayer);
+    for (const auto &v : stl.facets) {
         TEntityRecord face;
         AddFace3(v[0], v[1], v[2], CurrentLayer, FilledShapes != 0, true, face);
     }
     AddGroupEnd(true);
     EmptySelection();
     RegisterDxfFile(fileName, head);
-    if (declared > present)
+    if (stl.declared > stl.read)
         ShowMessage(TranslateText(QStringLiteral("Il file STL è incompleto: facce lette %1 su %2 dichiarate"))
-                        .arg(n)
-                        .arg(declared));
-    if (damaged > 0)
+                        .arg(stl.read)
+                        .arg(stl.declared));
+    if (stl.damaged > 0)
         ShowMessage(TranslateText(QStringLiteral("Il file STL contiene %1 facce con coordinate non valide, tralasciate"))
-                        .arg(damaged));
+                        .arg(stl.damaged));
     return head;
 }
 
@@ -479,8 +529,12 @@ void Tcadeng::AppendDisEntities(const QString &fileName, bool flatten, double z)
     TcadList temp(TcadList::WithoutHandles{});
     int32_t refused = 0;
     temp.LoadFromFile(fileName, refused);
+    // The same words as opening the file as the drawing: nothing added is no success.
     if (refused)
-        return;
+        throw EDrawingFile(TranslateText(QStringLiteral("Il file di disegno non può essere letto: ")) + fileName);
+    const QString cutShort = CutShortMessage(fileName, temp);
+    if (!cutShort.isEmpty())
+        ShowMessage(cutShort);
     for (int32_t i = 0; i <= temp.LastIndex(); ++i) {
         const TEntityRecord *r = temp.RecordAt(i);
         if (!r)

@@ -1,6 +1,8 @@
 // The translation client's state and the calls it makes on the translator.
 #include "drawing/core/NRPTraduci.h"
 
+#include "platform/core/safefile.h"
+
 #include "platform/core/classregistry.h"
 #include "platform/core/folders.h"
 
@@ -76,6 +78,9 @@ bool InitTranslator(const QString &path, bool collect, QString *error)
 {
     TClientState &st = client();
     st.clear();
+    // Messages made below this layer (why a file could not be written) go through the client
+    // too; unbound, it gives them back unchanged.
+    platform::setTextTranslator(&TranslateText);
     auto fail = [&](const QString &why) {
         st.clear();
         // Also in the log: a caller that only shows its window untranslated still leaves a trace.

@@ -5,8 +5,9 @@
 #include "drawing/core/NRPTraduci.h"
 #include "platform/core/textfile.h"
 
+#include "platform/core/safefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -14,7 +15,10 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -197,6 +201,12 @@ int32_t takeHandles(int64_t count)
 
 } // namespace
 
+uint64_t TcadList::nextInstance()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 TcadList::TcadList() = default;
 
 TcadList::TcadList(WithoutHandles) : m_handles(false) {}
@@ -345,8 +355,40 @@ void TcadList::GetRecord(int32_t index, TEntityRecord &out) const
 
 void TcadList::PutRecord(const TEntityRecord &record, int32_t index)
 {
-    if (TEntityRecord *r = RecordAt(index))
+    if (TEntityRecord *r = RecordAt(index)) {
         *r = record;
+        NoteChanged(index);
+    }
+}
+
+void TcadList::NoteChanged(int32_t index)
+{
+    m_changeLog.push_back(index);
+    // The log only has to reach back to the last reader; a long one is cheaper to forget (the
+    // readers then start afresh) than to keep.
+    if (m_changeLog.size() > std::max<std::size_t>(65536, m_slots.size() / 4))
+        forgetChanges();
+}
+
+void TcadList::forgetChanges()
+{
+    m_changeBase += m_changeLog.size() + 1;
+    m_changeLog.clear();
+}
+
+bool TcadList::ChangesSince(uint64_t serial, std::vector<int32_t> &out) const
+{
+    out.clear();
+    if (serial < m_changeBase || serial > ChangeSerial())
+        return false;
+    out.assign(m_changeLog.begin() + static_cast<std::ptrdiff_t>(serial - m_changeBase), m_changeLog.end());
+    return true;
+}
+
+void TcadList::noteLayoutChange()
+{
+    ++m_layoutSerial;
+    forgetChanges();
 }
 
 void TcadList::FreeRecord(int32_t index)
@@ -355,6 +397,7 @@ void TcadList::FreeRecord(int32_t index)
         return;
     releaseNode(m_slots[index].node);
     m_slots[index].node = nullptr;
+    NoteChanged(index);
 }
 
 void TcadList::DeleteRecord(int32_t index)
@@ -370,11 +413,13 @@ void TcadList::DeleteRange(int32_t first, int32_t count)
     for (int32_t i = first; i < end; ++i)
         releaseNode(m_slots[i].node);
     m_slots.erase(m_slots.begin() + first, m_slots.begin() + end);
+    noteLayoutChange();
 }
 
 void TcadList::Pack()
 {
     std::erase_if(m_slots, [](const Slot &s) { return s.node == nullptr; });
+    noteLayoutChange();
 }
 
 void TcadList::FreeAll()
@@ -382,6 +427,7 @@ void TcadList::FreeAll()
     m_slots.clear();
     m_slots.shrink_to_fit();
     releaseAllNodes();
+    noteLayoutChange();
 }
 
 void TcadList::appendLoaded(const uint8_t *data, int64_t count)
@@ -399,63 +445,110 @@ void TcadList::LoadFromFile(const QString &fileName, int32_t &errorFlag)
 {
     const int32_t allowed = AggiornaFileDis(fileName);
     FreeAll();
+    m_loadedBytes = m_fileBytes = 0;
     if (allowed == 0) {
         errorFlag = 1;
         return;
     }
     errorFlag = 0;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file %1: %2")).arg(fileName, f.errorString()));
-    const int64_t n = f.size() / TEntityRecord::kSize;
+    const QByteArray encoded = QFile::encodeName(fileName);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EDrawingFile(platform::describeFileFailure(platform::readFailure(fileName, errno)));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        throw EDrawingFile(platform::describeFileFailure(platform::readFailure(fileName, e)));
+    }
+    const int64_t n = int64_t(st.st_size) / TEntityRecord::kSize;
+    m_fileBytes = st.st_size;
     m_slots.reserve(static_cast<size_t>(n));
-    // Read in blocks of whole records: a huge drawing never needs the whole file in memory.
+    // Read in blocks of whole records, no larger than the file: a huge drawing never needs the
+    // whole file in memory, a small one pays for no more than it holds.
     constexpr int64_t kBlock = 8192;
-    std::vector<uint8_t> buffer(kBlock * TEntityRecord::kSize);
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(std::min(kBlock, std::max<int64_t>(n, 1)) * TEntityRecord::kSize)]);
     int64_t done = 0;
     while (done < n) {
         const int64_t want = std::min(kBlock, n - done);
         const int64_t bytes = want * TEntityRecord::kSize;
-        if (f.read(reinterpret_cast<char *>(buffer.data()), bytes) != bytes) {
-            FreeAll();
-            throw EDrawingFile(TranslateText(QStringLiteral("Errore di lettura del file %1: %2")).arg(fileName, f.errorString()));
+        int64_t got = 0;
+        while (got < bytes) {
+            const ssize_t r = ::read(fd, buffer.get() + got, size_t(bytes - got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0) {
+                const int e = r < 0 ? errno : 0;
+                ::close(fd);
+                if (e != 0) {
+                    FreeAll();
+                    throw EDrawingFile(platform::describeFileFailure(platform::readFailure(fileName, e)));
+                }
+                // The file shrank while it was read: keep the whole records it gave.
+                appendLoaded(buffer.get(), got / TEntityRecord::kSize);
+                m_loadedBytes = (done + got / TEntityRecord::kSize) * TEntityRecord::kSize;
+                return;
+            }
+            got += r;
         }
-        appendLoaded(buffer.data(), want);
+        appendLoaded(buffer.get(), want);
         done += want;
     }
+    ::close(fd);
+    m_loadedBytes = n * TEntityRecord::kSize;
+}
+
+void TcadList::StageToFile(platform::StagedFile &file) const
+{
+    if (!file.open())
+        throw EDrawingFile(platform::describeFileFailure(file.failure()));
+    // Written in blocks so a huge drawing needs no second copy in memory; the block is no larger
+    // than the drawing.
+    constexpr size_t kBlock = 8192;
+    const size_t records = std::min<size_t>(kBlock, std::max<size_t>(m_slots.size(), 1));
+    std::unique_ptr<char[]> buffer(new char[records * TEntityRecord::kSize]);
+    const size_t room = records * TEntityRecord::kSize;
+    size_t used = 0;
+    auto flush = [&] {
+        if (used > 0 && !file.write(buffer.get(), qint64(used)))
+            throw EDrawingFile(platform::describeFileFailure(file.failure()));
+        used = 0;
+    };
+    for (const Slot &s : m_slots) {
+        if (!s.node)
+            continue;
+        std::memcpy(buffer.get() + used, s.node->record.bytes.data(), TEntityRecord::kSize);
+        used += TEntityRecord::kSize;
+        if (used == room)
+            flush();
+    }
+    flush();
+    if (!file.finish())
+        throw EDrawingFile(platform::describeFileFailure(file.failure()));
 }
 
 void TcadList::SaveToFile(const QString &fileName, int32_t &errorFlag) const
 {
     errorFlag = 0;
     // Through a temporary file renamed over the old one, so a failed write never leaves half a
-    // drawing; written in blocks so a huge drawing needs no second copy in memory.
-    QSaveFile f(fileName);
-    auto fail = [&](const QString &reason) {
-        f.cancelWriting();
-        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file %1: %2")).arg(fileName, reason));
-    };
-    if (!f.open(QIODevice::WriteOnly))
-        fail(f.errorString());
-    constexpr int kBlock = 8192;
-    std::vector<char> buffer(size_t(kBlock) * TEntityRecord::kSize);
-    size_t used = 0;
-    auto flush = [&] {
-        if (used > 0 && f.write(buffer.data(), qint64(used)) != qint64(used))
-            fail(f.errorString());
-        used = 0;
-    };
-    for (const Slot &s : m_slots) {
-        if (!s.node)
-            continue;
-        std::memcpy(buffer.data() + used, s.node->record.bytes.data(), TEntityRecord::kSize);
-        used += TEntityRecord::kSize;
-        if (used == buffer.size())
-            flush();
-    }
-    flush();
-    if (!f.commit())
-        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file %1: %2")).arg(fileName, f.errorString()));
+    // drawing.
+    platform::StagedFile f(fileName);
+    StageToFile(f);
+    platform::FileFailure failure;
+    if (!platform::commitStagedFiles({&f}, &failure))
+        throw EDrawingFile(platform::describeFileFailure(failure));
+}
+
+QString CutShortMessage(const QString &fileName, const TcadList &list)
+{
+    if (list.LoadedBytes() >= list.FileBytes())
+        return QString();
+    return TranslateText(QStringLiteral("Il file %1 è troncato: lette %2 entità intere (%3 byte su %4); gli ultimi %5 byte sono stati tralasciati"))
+        .arg(fileName)
+        .arg(list.LoadedBytes() / TEntityRecord::kSize)
+        .arg(list.LoadedBytes())
+        .arg(list.FileBytes())
+        .arg(list.FileBytes() - list.LoadedBytes());
 }
 
 void SafeGetRecord(const TcadList &list, int32_t index, TEntityRecord &out)

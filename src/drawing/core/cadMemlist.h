@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
+namespace platform {
+class StagedFile;
+}
+
 namespace drawing {
 
 using foundation::TRpoint;
@@ -212,13 +216,32 @@ public:
     void Pack();
     void FreeAll();
 
+    // Change tracking for caches kept beside the list (the engine's search index). Appends are
+    // seen from the count; slots that move (delete, pack, free all, load) from LayoutSerial;
+    // rewritten slots are logged by PutRecord and FreeRecord, and by NoteChanged for writes
+    // made through a RecordAt pointer that move or retype a record.
+    uint64_t InstanceId() const { return m_instance; }
+    uint64_t LayoutSerial() const { return m_layoutSerial; }
+    uint64_t ChangeSerial() const { return m_changeBase + m_changeLog.size(); }
+    void NoteChanged(int32_t index);
+    // The slots rewritten since ChangeSerial() was `serial`; false when the log no longer
+    // reaches back that far (the reader then starts afresh).
+    bool ChangesSince(uint64_t serial, std::vector<int32_t> &out) const;
+
     // The native record file. LoadFromFile asks AggiornaFileDis first: when it refuses the file
     // the list stays empty and errorFlag is 1. A file that cannot be opened or read raises
-    // EDrawingFile. Trailing bytes of an incomplete last record are not read.
+    // EDrawingFile. Trailing bytes of an incomplete last record are not read: LoadedBytes() is
+    // then less than FileBytes(), and the caller tells the user the file was cut short
+    // (CutShortMessage).
     void LoadFromFile(const QString &fileName, int32_t &errorFlag);
+    int64_t LoadedBytes() const { return m_loadedBytes; }
+    int64_t FileBytes() const { return m_fileBytes; }
     // Writes every live slot's record in slot order (through a temporary file, so a failed
     // write leaves the old file); errorFlag 0. A failed write raises EDrawingFile.
     void SaveToFile(const QString &fileName, int32_t &errorFlag) const;
+    // Writes every live slot's record into a staged file and finishes it, without putting it in
+    // place (a drawing and its settings are put in place together). Raises EDrawingFile.
+    void StageToFile(platform::StagedFile &file) const;
 
 private:
     struct Node;
@@ -249,7 +272,21 @@ private:
     std::size_t m_blockUsed = 0; // of which handed out
     Node *m_freeNodes = nullptr; // freed nodes, linked through their record bytes
     bool m_handles = true;
+    int64_t m_loadedBytes = 0; // of the last LoadFromFile
+    int64_t m_fileBytes = 0;
+
+    void forgetChanges();
+    void noteLayoutChange();
+    static uint64_t nextInstance();
+    uint64_t m_instance = nextInstance();
+    uint64_t m_layoutSerial = 0;
+    uint64_t m_changeBase = 0;
+    std::vector<int32_t> m_changeLog;
 };
+
+// The user's message for a record file read only in part: the file was cut short, and how much
+// of it was read. Empty when the list holds the whole file.
+QString CutShortMessage(const QString &fileName, const TcadList &list);
 
 // Copies the record out only when 0 <= index <= last index and the slot is live; otherwise
 // `out` keeps what it held.

@@ -1,10 +1,12 @@
 // The drawing settings file (.WCP): layer table, colours, grid, text and dimension settings.
 #include "drawing/core/cadWcp.h"
 
+#include "drawing/core/NRPTraduci.h"
 #include "platform/core/textfile.h"
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace drawing {
@@ -199,6 +201,27 @@ bool DecodeWcp(const QByteArray &bytes, TWcpSettings &s)
     r.real(s.rasterScale);
     r.byte(s.showRaster);
     return true;
+}
+
+QStringList KeepUsableWcpValues(TWcpSettings &read, const TWcpSettings &kept)
+{
+    QStringList refused;
+    auto check = [&](double &value, double keptValue, bool zeroRefused, const char *name) {
+        if (std::isfinite(value) && !(zeroRefused && value == 0.0))
+            return;
+        refused.append(TranslateText(QString::fromUtf8(name)) + QStringLiteral(" = ") + QString::number(value));
+        value = keptValue;
+    };
+    check(read.gridStep, kept.gridStep, true, "passo della griglia");
+    check(read.defaultTextHeight, kept.defaultTextHeight, false, "altezza del testo");
+    check(read.dimScale, kept.dimScale, true, "scala delle quote");
+    check(read.dxfReadScale, kept.dxfReadScale, true, "scala di lettura DXF");
+    check(read.halfTurn, kept.halfTurn, true, "angolo piatto");
+    check(read.rasterOrigin.x, kept.rasterOrigin.x, false, "origine X dell'immagine di sfondo");
+    check(read.rasterOrigin.y, kept.rasterOrigin.y, false, "origine Y dell'immagine di sfondo");
+    check(read.rasterOrigin.z, kept.rasterOrigin.z, false, "origine Z dell'immagine di sfondo");
+    check(read.rasterScale, kept.rasterScale, true, "scala dell'immagine di sfondo");
+    return refused;
 }
 
 } // namespace drawing

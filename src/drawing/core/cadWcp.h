@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -119,5 +120,11 @@ QByteArray EncodeWcp(const TWcpSettings &settings);
 // Otherwise every field the bytes hold whole is read; fields beyond a short file's end keep
 // their values.
 bool DecodeWcp(const QByteArray &bytes, TWcpSettings &settings);
+
+// Settings a drawing cannot work with: a real that is not finite, or 0 for the grid step, the
+// half turn or a scale (each divides or multiplies every coordinate it meets). Each such value
+// of `read` is put back to its value in `kept`; the answer names every refused setting with the
+// value read, in the program's language (empty when all are usable).
+QStringList KeepUsableWcpValues(TWcpSettings &read, const TWcpSettings &kept);
 
 } // namespace drawing

@@ -321,7 +321,7 @@ void DxfWriteEof(TDxfFile &f, const QString &extentsLine)
     QString error;
     const QByteArray bytes = QByteArray::fromRawData(f.text.data(), static_cast<qsizetype>(f.text.size()));
     if (!platform::writeFileAtomic(f.fileName, bytes, &error))
-        throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere il file ")) + f.fileName + u' ' + error);
+        throw EDrawingFile(error);
     f.text.clear();
 }
 

@@ -155,11 +155,6 @@ QString readErrorMessage(const QString &path)
     return QStringLiteral("ERRORE LETTURA FILE ") + QDir::toNativeSeparators(path);
 }
 
-QString writeErrorMessage(const QString &path)
-{
-    return QStringLiteral("ERRORE SCRITTURA FILE ") + QDir::toNativeSeparators(path);
-}
-
 // Feeds the lines of a file to a callback, reading it in 16384-byte blocks so that a large file
 // is never held twice in memory. Lines end at CR LF, LF or a lone CR, as platform::splitLines.
 template <typename OnLine>
@@ -443,6 +438,13 @@ void TBigIniFile::GetStrings(QStringList &target)
     }
 }
 
+void TBigIniFile::ReadSections(QStringList &target) const
+{
+    for (int i = 0; i < m_sections.Count(); ++i)
+        if (!m_sections.Lines(i).isEmpty())
+            target.append(m_sections.Name(i));
+}
+
 void TBigIniFile::UpdateFile()
 {
     if (!m_modified)
@@ -452,8 +454,9 @@ void TBigIniFile::UpdateFile()
         GetStrings(lines);
         // Through a temporary file and a rename: a failed write leaves the old file whole,
         // and the store stays modified so that the caller may try again.
-        if (!platform::writeTextLines(m_fileName, lines))
-            throw EInOutError(writeErrorMessage(m_fileName));
+        QString error;
+        if (!platform::writeTextLines(m_fileName, lines, &error))
+            throw EInOutError(error);
     }
     m_modified = false;
 }

@@ -266,8 +266,9 @@ void TTextFile::close()
     const bool writing = m_writing;
     m_open = false;
     m_writing = false;
-    if (writing && !platform::writeTextLines(m_path, m_lines))
-        throw EInOutError(QStringLiteral("ERRORE SCRITTURA FILE : ") + m_path);
+    QString error;
+    if (writing && !platform::writeTextLines(m_path, m_lines, &error))
+        throw EInOutError(error);
 }
 
 void ReadEightLineRecord(TTextFile &file, QString &t1, QString &t2, QString &t3, QString &t4, QString &t5,

@@ -1,8 +1,14 @@
 // Windows-1252 text files with CR LF line ends, written atomically.
 #include "platform/core/textfile.h"
 
+#include "platform/core/safefile.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -79,41 +85,78 @@ QStringList splitLines(const QString &text)
 
 std::optional<QStringList> readTextLines(const QString &path, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    FileFailure failure;
+    if (!readFileBytes(path, bytes, &failure)) {
         if (error)
-            *error = f.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = f.errorString();
+            *error = describeFileFailure(failure);
         return std::nullopt;
     }
     return splitLines(decode1252(bytes));
 }
 
+bool readFileBytes(const QString &path, QByteArray &bytes, FileFailure *failure, qint64 limit)
+{
+    bytes.clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if (failure)
+            *failure = readFailure(path, e);
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        if (failure)
+            *failure = readFailure(path, EISDIR);
+        return false;
+    }
+    if (st.st_size > 0)
+        bytes.reserve(static_cast<qsizetype>(limit >= 0 ? std::min<qint64>(limit, st.st_size) : st.st_size));
+    char chunk[65536];
+    for (;;) {
+        qint64 want = sizeof chunk;
+        if (limit >= 0)
+            want = std::min<qint64>(want, limit - bytes.size());
+        if (want <= 0)
+            break;
+        const ssize_t n = ::read(fd, chunk, static_cast<size_t>(want));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            if (failure)
+                *failure = readFailure(path, e);
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, n);
+    }
+    ::close(fd);
+    return true;
+}
+
 bool writeFileAtomic(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    FileFailure failure;
+    if (writeFileAtomic(path, bytes, &failure))
+        return true;
+    if (error)
+        *error = describeFileFailure(failure);
+    return false;
+}
+
+bool writeFileAtomic(const QString &path, const QByteArray &bytes, FileFailure *failure)
+{
+    StagedFile f(path);
+    if (f.open() && f.write(bytes) && f.finish() && commitStagedFiles({&f}, failure))
+        return true;
+    if (failure && f.failure().error != 0)
+        *failure = f.failure();
+    return false;
 }
 
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error)

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/core/safefile.h"
+
 namespace platform {
 
 // Windows-1252 <-> QString. Every byte maps to a character and back; characters with no
@@ -17,14 +19,20 @@ QByteArray encode1252(const QString &text);
 // empty last line.
 QStringList splitLines(const QString &text);
 
-// Reads a whole text file as lines. std::nullopt when the file cannot be opened.
+// Reads a whole text file as lines. std::nullopt when the file cannot be read; *error then holds
+// the user's message (describeFileFailure).
 std::optional<QStringList> readTextLines(const QString &path, QString *error = nullptr);
 
+// Reads a file's bytes (at most `limit` when limit >= 0). False, with *failure, when it cannot.
+bool readFileBytes(const QString &path, QByteArray &bytes, FileFailure *failure = nullptr, qint64 limit = -1);
+
 // Writes lines with CR LF after each, through a temporary file renamed over the target, so a
-// failed write never leaves a half-written file. False (and the reason in *error) on failure.
+// failed write never leaves a half-written file. False (and the user's message in *error) on
+// failure.
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error = nullptr);
 
 // The same for raw bytes.
 bool writeFileAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+bool writeFileAtomic(const QString &path, const QByteArray &bytes, FileFailure *failure);
 
 } // namespace platform

@@ -355,7 +355,11 @@ TEST_F(ComKelvastClient, EnterEndsAnInputEarlyAndEscAbortsSilently)
     click(pixelOf(1, 1));
     notifications.clear();
     QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
-    QTest::keyClick(line, Qt::Key_Escape);
+    // Esc typed where the keyboard sends it: the window that has the focus.
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(receiver->received.size(), 1);
     EXPECT_EQ(notifications, QList<int>({0}));
     EXPECT_EQ(line->text(), QStringLiteral("Abort - Command :"));
@@ -970,4 +974,39 @@ TEST_F(ComKelvastClient, FocusOnTheCommandLineLeavesItsHistoryAlone)
     ASSERT_EQ(cad->SetFocusInput(), platform::S_OK);
     EXPECT_EQ(line->count(), count);
     EXPECT_EQ(line->itemText(0), first);
+}
+
+// Mended: a file that is no drawing, or no settings file, given to the members that read one,
+// answered S_OK with no error text. They fail with the message the drawing's own reader gives.
+TEST_F(ComKelvastClient, FilesThatAreNotWhatTheirNameSaysFailWithTheReason)
+{
+    bind();
+    const QString dir = QDir::temp().filePath(QStringLiteral("kv_notfiles_%1").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(dir);
+    TComPtr<IKelvastErrorInfo> info;
+    ASSERT_EQ(cad.queryInterface(info), platform::S_OK);
+    QString text;
+    const int before = entityCount();
+
+    const QString notes = QDir(dir).filePath(QStringLiteral("NOTE.DIS"));
+    testsupport::writeBytes(notes, QByteArray(300, 'A'));
+    EXPECT_EQ(cad->Aggiungi_Entita_Dis(notes, false, 0), platform::E_UNEXPECTED);
+    info->GetLastErrorText(&text);
+    EXPECT_EQ(text, "Il file di disegno non può essere letto: " + notes);
+    EXPECT_EQ(entityCount(), before);
+
+    const QString wcp = QDir(dir).filePath(QStringLiteral("impost.WCP"));
+    testsupport::writeBytes(wcp, QByteArray("[Impostazioni]\r\nscala=1\r\n").repeated(100));
+    QString name;
+    bool on = false;
+    ASSERT_EQ(cad->Set_layerCorrente(5), platform::S_OK);
+    EXPECT_EQ(cad->Salva_leggi_WCP(wcp, 0), platform::E_UNEXPECTED);
+    info->GetLastErrorText(&text);
+    EXPECT_EQ(text, "Il file " + wcp + " non è un file di impostazioni del disegno");
+    ASSERT_EQ(cad->Leggi_stato_Layer(5, &name, &on), platform::S_OK);
+    EXPECT_TRUE(on);
+    // A settings file that is there and right still reads.
+    ASSERT_EQ(cad->Salva_leggi_WCP(wcp, 1), platform::S_OK);
+    EXPECT_EQ(cad->Salva_leggi_WCP(wcp, 0), platform::S_OK);
+    QDir(dir).removeRecursively();
 }

@@ -785,3 +785,56 @@ TEST(CadengClient, ViewChangesAreReportedToTheClientSlot)
     s.engine.FitScale();
     EXPECT_TRUE(codes.empty());
 }
+
+// Mended: a text STL was read as binary ("facce lette 50 su 1886351212 dichiarate", 50 faces of
+// garbage). It is refused with a message that says why; a binary file whose header happens to
+// start with "solid", as some exporters write it, is still read.
+TEST(CadengDxfImport, TextStlIsRefusedAndSolidHeadersStillRead)
+{
+    QTemporaryDir dir;
+    Surface s;
+    const QString text = dir.filePath(QStringLiteral("T.STL"));
+    QByteArray ascii = "solid pezzo\n";
+    for (int i = 0; i < 30; ++i)
+        ascii += "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n      vertex 0 1 0\n"
+                 "    endloop\n  endfacet\n";
+    ascii += "endsolid pezzo\n";
+    testsupport::writeBytes(text, ascii);
+    const int32_t before = s.list().Count();
+    try {
+        s.engine.InsertStlFile(text);
+        ADD_FAILURE() << "no error";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message(), "Il file STL " + text + " è in formato testo (ASCII): si leggono solo i file STL binari");
+    }
+    // A text file shorter than a binary header is named for what it is too.
+    testsupport::writeBytes(text, "solid x\nendsolid x\n");
+    EXPECT_THROW(s.engine.InsertStlFile(text), EDrawingFile);
+    EXPECT_EQ(s.list().Count(), before);
+    EXPECT_TRUE(s.engine.DxfFileList.isEmpty());
+
+    QByteArray binary = stlFile({{0, 0, 0, 1, 0, 0, 0, 1, 0}}, 1);
+    binary.replace(0, 12, "solid pezzo ");
+    const QString solid = dir.filePath(QStringLiteral("B.STL"));
+    testsupport::writeBytes(solid, binary);
+    EXPECT_EQ(s.engine.InsertStlFile(solid), before);
+    EXPECT_EQ(s.list().Count(), before + 4); // head, placement, the face, end
+    EXPECT_TRUE(s.messages.isEmpty());
+}
+
+// Mended: merging a file that is no drawing added nothing and reported nothing.
+TEST(CadengDxfImport, MergingAFileThatIsNoDrawingIsReported)
+{
+    QTemporaryDir dir;
+    Surface s;
+    const QString notes = dir.filePath(QStringLiteral("NOTE.DIS"));
+    testsupport::writeBytes(notes, QByteArray(300, 'A'));
+    const int32_t before = s.list().Count();
+    try {
+        s.engine.AppendDisEntities(notes, false, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message(), "Il file di disegno non può essere letto: " + notes);
+    }
+    EXPECT_EQ(s.list().Count(), before);
+}

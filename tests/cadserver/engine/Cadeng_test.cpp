@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
 
 using namespace kelvast;
@@ -618,4 +619,86 @@ TEST(CadengRecords, DeletingAGroupForgetsIndicesThatWouldNowNameOtherRecords)
     s.engine.Undo(); // nothing left to undo: record 6 is now the former record 10 and stays so
     EXPECT_EQ(tagOf(*s.engine.Entities->RecordAt(6)), 10);
     EXPECT_EQ(s.messages.size(), 1);
+}
+
+// Mended: the drawing was replaced first and its settings second, so a disk with room for one
+// left the new drawing beside the old settings. Both new files are written whole first; a
+// failure on either leaves the old pair, and the message names the file that failed and why.
+TEST(CadengFiles, ADrawingAndItsSettingsAreReplacedTogether)
+{
+    QTemporaryDir dir;
+    const QString dis = dir.filePath(QStringLiteral("X.DIS"));
+    const QString wcp = dir.filePath(QStringLiteral("X.WCP"));
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.SaveDrawing(dis, 0);
+    const QByteArray oldDis = testsupport::readBytes(dis), oldWcp = testsupport::readBytes(wcp);
+    for (int i = 0; i < 20; ++i)
+        s.engine.AddRecord(line({double(i), 0, 0}, {double(i), 1, 0}), true);
+    s.engine.GridStep = 5;
+    const QString tooBig = QStringLiteral(": superata la dimensione massima consentita per un file");
+    // Room for the drawing (21 records) and not for the settings; then room for neither.
+    struct Case {
+        qint64 limit;
+        QString message;
+    } cases[] = {
+        {40000, "Impossibile scrivere il file " + wcp + tooBig},
+        {1000, "Impossibile scrivere il file " + dis + tooBig},
+    };
+    for (const Case &c : cases) {
+        const auto message = testsupport::runInChild(
+            [&]() -> QByteArray {
+                try {
+                    s.engine.SaveDrawing(dis, 0);
+                } catch (const EDrawingFile &e) {
+                    return e.message().toUtf8();
+                }
+                return "saved";
+            },
+            {c.limit, false});
+        ASSERT_TRUE(message);
+        EXPECT_EQ(QString::fromUtf8(*message), c.message);
+        EXPECT_EQ(testsupport::readBytes(dis), oldDis);
+        EXPECT_EQ(testsupport::readBytes(wcp), oldWcp);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"X.DIS", "X.WCP"}));
+    }
+    s.engine.SaveDrawing(dis, 0);
+    EXPECT_EQ(QFileInfo(dis).size(), 21 * 132);
+    Surface t;
+    t.engine.OpenDrawing(dis, wcp, 0);
+    EXPECT_EQ(t.engine.GridStep, 5);
+}
+
+// Mended: a cut-short drawing opened without a word, and a settings file holding NaN or 0 as a
+// scale was taken silently (every later DXF import then put its coordinates at 0).
+TEST(CadengFiles, CutShortDrawingsAndUnusableSettingsAreReported)
+{
+    QTemporaryDir dir;
+    const QString dis = dir.filePath(QStringLiteral("A.DIS"));
+    QByteArray bytes = testsupport::readBytes(testsupport::dataPath(QStringLiteral("drawing/TWO.DIS")));
+    bytes.chop(50);
+    testsupport::writeBytes(dis, bytes);
+    QByteArray wcp = testsupport::readBytes(testsupport::dataPath(QStringLiteral("drawing/DEFAULT.WCP")));
+    const double nan = std::numeric_limits<double>::quiet_NaN(), zero = 0, grid = 25;
+    wcp.replace(64176, 8, QByteArray(reinterpret_cast<const char *>(&nan), 8)); // DXF reading scale
+    wcp.replace(64184, 8, QByteArray(reinterpret_cast<const char *>(&zero), 8)); // half turn
+    wcp.replace(64088, 8, QByteArray(reinterpret_cast<const char *>(&grid), 8)); // a usable grid step
+    const QString wcpName = dir.filePath(QStringLiteral("A.WCP"));
+    testsupport::writeBytes(wcpName, wcp);
+    Surface s;
+    s.engine.OpenDrawing(dis, wcpName, 0);
+    EXPECT_EQ(s.count(), int(bytes.size() / 132));
+    EXPECT_EQ(s.engine.DxfReadScale, 1);
+    EXPECT_EQ(s.engine.HalfTurn, 180);
+    EXPECT_EQ(s.engine.GridStep, 25);
+    const qint64 whole = bytes.size() / 132 * 132;
+    EXPECT_EQ(s.messages,
+              QStringList({QStringLiteral("Il file %1 è troncato: lette %2 entità intere (%3 byte su %4); gli ultimi %5 byte sono stati tralasciati")
+                               .arg(dis)
+                               .arg(whole / 132)
+                               .arg(whole)
+                               .arg(bytes.size())
+                               .arg(bytes.size() - whole),
+                           "Il file " + wcpName + " contiene valori non utilizzabili, mantenuti i precedenti: "
+                                                  "scala di lettura DXF = nan; angolo piatto = 0"}));
 }

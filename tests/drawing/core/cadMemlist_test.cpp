@@ -385,5 +385,43 @@ TEST(TcadListFile, FailedSaveRaisesAndKeepsTheOldFile)
     TcadList list;
     list.AddRecord(tagged(1));
     int32_t err = 0;
-    EXPECT_THROW(list.SaveToFile(dir.filePath(QStringLiteral("no/such/folder/A.DIS")), err), EDrawingFile);
+    const QString name = dir.filePath(QStringLiteral("no/such/folder/A.DIS"));
+    try {
+        list.SaveToFile(name, err);
+        ADD_FAILURE() << "no error";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message(), "Impossibile scrivere il file " + name + ": la cartella " + dir.filePath("no/such/folder") +
+                                   " non lo permette (file o cartella inesistente)");
+    }
+}
+
+// Mended: a drawing file of 1 to 131 bytes opened as an empty drawing and a cut-off last record
+// vanished, without a word. What is whole is kept and the message says how much was read.
+TEST(TcadListFile, CutShortFilesSayHowMuchWasRead)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("CUT.DIS"));
+    struct Case {
+        int bytes;
+        int records;
+        QString message;
+    } cases[] = {
+        {1, 0, "Il file " + name + " è troncato: lette 0 entità intere (0 byte su 1); gli ultimi 1 byte sono stati tralasciati"},
+        {131, 0, "Il file " + name + " è troncato: lette 0 entità intere (0 byte su 131); gli ultimi 131 byte sono stati tralasciati"},
+        {2 * 132 + 60, 2, "Il file " + name + " è troncato: lette 2 entità intere (264 byte su 324); gli ultimi 60 byte sono stati tralasciati"},
+        {2 * 132, 2, QString()},
+        {0, 0, QString()},
+    };
+    QByteArray whole;
+    for (int i = 0; i < 3; ++i)
+        whole.append(reinterpret_cast<const char *>(tagged(i).bytes.data()), 132);
+    for (const Case &c : cases) {
+        testsupport::writeBytes(name, whole.left(c.bytes));
+        TcadList list;
+        int32_t err = 5;
+        list.LoadFromFile(name, err);
+        EXPECT_EQ(err, 0) << c.bytes;
+        EXPECT_EQ(list.Count(), c.records) << c.bytes;
+        EXPECT_EQ(CutShortMessage(name, list), c.message) << c.bytes;
+    }
 }

@@ -2,6 +2,7 @@
 #include "support/core/testsupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace drawing;
 
@@ -83,4 +84,38 @@ TEST(cadWcp, LayerNamesAndFaceNamesStayInTheirFields)
     f.setFaceName(QString(50, u'z'));
     EXPECT_EQ(f.faceName().size(), 31);
     EXPECT_EQ(f.bytes[59], 0);
+}
+
+// Mended: a settings file holding NaN, infinity or 0 as a scale was taken as it stood, and every
+// later DXF import put all coordinates at 0. Such values are refused and the kept ones stay.
+TEST(cadWcp, UnusableValuesAreRefusedAndTheKeptOnesStay)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    TWcpSettings kept;
+    kept.gridStep = 7;
+    TWcpSettings read = kept;
+    read.dxfReadScale = nan;
+    read.gridStep = 0;
+    read.halfTurn = 0;
+    read.dimScale = -inf;
+    read.rasterScale = 0;
+    read.rasterOrigin.y = inf;
+    read.defaultTextHeight = 0; // no scale: a text height of 0 is the user's to choose
+    const QStringList refused = KeepUsableWcpValues(read, kept);
+    EXPECT_EQ(refused, QStringList({"passo della griglia = 0", "scala delle quote = -inf", "scala di lettura DXF = nan",
+                                    "angolo piatto = 0", "origine Y dell'immagine di sfondo = inf",
+                                    "scala dell'immagine di sfondo = 0"}));
+    EXPECT_EQ(read.dxfReadScale, 1);
+    EXPECT_EQ(read.gridStep, 7);
+    EXPECT_EQ(read.halfTurn, 180);
+    EXPECT_EQ(read.dimScale, 1);
+    EXPECT_EQ(read.rasterScale, 1);
+    EXPECT_EQ(read.rasterOrigin.y, -100);
+    EXPECT_EQ(read.defaultTextHeight, 0);
+
+    TWcpSettings good = kept;
+    good.halfTurn = 200;
+    good.dxfReadScale = -0.001;
+    EXPECT_TRUE(KeepUsableWcpValues(good, kept).isEmpty());
+    EXPECT_EQ(good.halfTurn, 200);
 }

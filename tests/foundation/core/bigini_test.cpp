@@ -316,8 +316,9 @@ TEST(TBigIniFile, LoadAndWriteFailuresRaiseAndLeaveNoHalfFile)
             ini.UpdateFile();
             ADD_FAILURE() << "no error";
         } catch (const EInOutError &e) {
-            EXPECT_TRUE(e.message().startsWith("ERRORE SCRITTURA FILE ")) << e.what();
-            EXPECT_TRUE(e.message().contains("x.ini"));
+            // The file, the folder that refused and the system's reason.
+            EXPECT_EQ(e.message(), "Impossibile scrivere il file " + missing + ": la cartella " + QFileInfo(missing).absolutePath() +
+                                       " non lo permette (file o cartella inesistente)");
         }
         EXPECT_TRUE(ini.Modified()); // still to be saved
         // SetFileName saves the old file first, so it raises too.
@@ -336,7 +337,8 @@ TEST(TBigIniFile, LoadAndWriteFailuresRaiseAndLeaveNoHalfFile)
         EXPECT_THROW(ini.UpdateFile(), EInOutError);
     } // the destructor tries again, reports and does not raise
     TBigIniFile::SetWriteFailureHandler(nullptr);
-    EXPECT_EQ(reported, QStringList{"ERRORE SCRITTURA FILE " + plain + "/child.ini"});
+    EXPECT_EQ(reported, QStringList{"Impossibile scrivere il file " + plain + "/child.ini: la cartella " + plain +
+                                    " non lo permette (una parte del percorso non è una cartella)"});
     EXPECT_EQ(readBytes(plain), QByteArray("x"));
 
     if (geteuid() != 0) {

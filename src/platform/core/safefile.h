@@ -1,0 +1,83 @@
+// Files written whole or not at all, alone or as a set, and the words for why a file operation
+// failed: the system's reason, the file, and whether the folder, the file or the disk refused.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <initializer_list>
+
+namespace platform {
+
+// What went wrong with one file. `error` is the system's error number (errno).
+struct FileFailure {
+    enum class Action { Read, Write };
+    // Who refused: the file itself (read-only, missing, a folder), the folder it lies in (no
+    // right to create or rename there, missing folder, read-only file system), or the disk while
+    // the bytes went out (full, over quota, over the size limit, an input/output error).
+    enum class Refuser { File, Folder, Disk };
+    Action action = Action::Write;
+    Refuser refuser = Refuser::File;
+    QString path;
+    int error = 0;
+};
+
+// The user's message for a failure, in the program's language (through the translator that
+// setTextTranslator installed; Italian without one).
+QString describeFileFailure(const FileFailure &failure);
+// The system's reason for an error number in the program's language.
+QString systemReason(int error);
+
+// The translation client lives above this layer: it installs itself here so that messages made
+// down here are translated like every other. A plain function pointer (no heap object crosses a
+// module boundary); nullptr returns texts unchanged.
+using TextTranslator = QString (*)(const QString &);
+void setTextTranslator(TextTranslator translator);
+QString translatedText(const QString &text);
+
+// A failure of reading `path` with the system's error number, the folder told from the file.
+FileFailure readFailure(const QString &path, int error);
+
+// A file written beside its target under a temporary name and put in place only by
+// commitStagedFiles, so that a failure anywhere leaves the old file (or no file) in place.
+// Destroying a staged file that was not committed removes the temporary file.
+class StagedFile
+{
+public:
+    explicit StagedFile(const QString &path);
+    ~StagedFile();
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+
+    // Creates the temporary file. False when the target may not be replaced (a read-only file)
+    // or the folder refuses a new file.
+    bool open();
+    // Appends bytes; false (and nothing more is written) on failure.
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Flushes the bytes to the disk and closes; false on failure.
+    bool finish();
+    // Drops the temporary file.
+    void cancel();
+
+    const QString &path() const { return m_path; }
+    const FileFailure &failure() const { return m_failure; }
+
+private:
+    friend bool commitStagedFiles(std::initializer_list<StagedFile *> files, FileFailure *failure);
+    bool fail(FileFailure::Refuser refuser, int error);
+
+    QString m_path;
+    QByteArray m_temp; // encoded temporary path
+    int m_fd = -1;
+    bool m_failed = false;
+    bool m_finished = false;
+    FileFailure m_failure;
+};
+
+// Puts finished staged files in place, in order, then flushes their folders. When one cannot be
+// put in place the ones before it are put back as they were (where the file system can swap
+// two names; elsewhere a target already replaced stays replaced). False with *failure filled
+// on failure. Every file must be finished.
+bool commitStagedFiles(std::initializer_list<StagedFile *> files, FileFailure *failure = nullptr);
+
+} // namespace platform
