@@ -379,10 +379,8 @@ TEST(LeicaGsi, MatchesWordsOfARealRecorderFile)
 TEST(Sections, LevelByIndexFollowsTheLayerOrder)
 {
     TSectionRecord s;
-    double *fields[] = {&s.QUOTA_T, &s.QUOTA_P, &s.QUOTA_1, &s.QUOTA_2, &s.QUOTA_3,
-                        &s.QUOTA_4, &s.QUOTA_5, &s.QUOTA_6, &s.QUOTA_7, &s.QUOTA_8};
     for (int i = 0; i < 10; ++i)
-        *fields[i] = 100.0 + i;
+        s.Levels[static_cast<std::size_t>(i)] = 100.0 + i;
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(SectionLevelByIndex(i, s), 100.0 + i);
     EXPECT_EQ(SectionLevelByIndex(-1, s), 0.0);
