@@ -693,6 +693,7 @@ TEST(CadengClient, ViewChangesAreReportedToTheClientSlot)
 {
     Surface s;
     std::vector<int32_t> codes;
+    const testsupport::Restore callbacks(drawing::ClientCallbacks()); // the slot captures `codes`
     drawing::ClientCallbacks().OnClientViewChanged = [&](int32_t code) { codes.push_back(code); };
     s.engine.FitScale();
     ASSERT_FALSE(codes.empty());

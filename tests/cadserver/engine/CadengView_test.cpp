@@ -1,5 +1,6 @@
 #include "cadserver/engine/Cadeng.h"
 #include "drawing/core/Cadtypes.h"
+#include "support/core/testsupport.h"
 #include "support/engine/engineonimage.h"
 
 #include <QImage>
@@ -352,6 +353,7 @@ TEST(CadengView, TheClientHearsOfPansRefitsAndViewDirections)
 {
     EngineOnImage s;
     std::vector<int32_t> codes;
+    const testsupport::Restore callbacks(drawing::ClientCallbacks()); // the slot captures `codes`
     drawing::ClientCallbacks().OnClientViewChanged = [&](int32_t code) { codes.push_back(code); };
     TEntityRecord r;
     s.engine.AddLine({0, 0, 0}, {10, 10, 0}, 0, true, r);
@@ -366,7 +368,6 @@ TEST(CadengView, TheClientHearsOfPansRefitsAndViewDirections)
     EXPECT_TRUE(codes.empty());
     s.engine.ZoomByFactor(2);
     EXPECT_EQ(codes, (std::vector<int32_t>{2}));
-    drawing::ClientCallbacks().ClearAll();
 }
 
 TEST(CadengZoom, ExtentsOfEveryRecordKindTheRasterAndTheClipBox)
