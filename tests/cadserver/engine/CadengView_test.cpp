@@ -1,6 +1,7 @@
 #include "cadserver/engine/Cadeng.h"
 #include "drawing/core/Cadtypes.h"
 #include "support/core/testsupport.h"
+#include "support/drawing/records.h"
 #include "support/engine/engineonimage.h"
 
 #include <QImage>
@@ -13,17 +14,11 @@
 using namespace kelvast;
 using namespace drawing;
 using testsupport::EngineOnImage;
+using testsupport::expectPoint;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-void expectPoint(const TRpoint &p, double x, double y, double z, double tol = 1e-9)
-{
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
 
 const TMatrix3 kIdentity = IdentityMatrix3();
 

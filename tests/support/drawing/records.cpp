@@ -1,6 +1,7 @@
 #include "support/drawing/records.h"
 
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -65,6 +66,13 @@ TEntityRecord arcRecord(const TRpoint &centre, double radius, double start, doub
     r.setP2(at(start + sweep / 2));
     r.setP3(at(start + sweep));
     return r;
+}
+
+void expectPoint(const TRpoint &p, double x, double y, double z, double tol)
+{
+    EXPECT_NEAR(p.x, x, tol);
+    EXPECT_NEAR(p.y, y, tol);
+    EXPECT_NEAR(p.z, z, tol);
 }
 
 std::vector<TEntityRecord> recordsOf(const drawing::TcadList &list)

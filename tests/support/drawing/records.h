@@ -19,6 +19,9 @@ drawing::TEntityRecord lineRecord(const foundation::TRpoint &a, const foundation
 drawing::TEntityRecord arcRecord(const foundation::TRpoint &centre, double radius, double start, double sweep,
                                  int32_t layer = 0);
 
+// Expects p at (x, y, z), each coordinate within tol.
+void expectPoint(const foundation::TRpoint &p, double x, double y, double z, double tol = 1e-9);
+
 // The records of a list in order, free slots left out.
 std::vector<drawing::TEntityRecord> recordsOf(const drawing::TcadList &list);
 
