@@ -167,7 +167,7 @@ public:
     }
     int32_t set_salto_riga_formule(const QString &salto) override
     {
-        return call([&] { drawing::FormulaLineBreak() = salto; });
+        return call([&] { drawing::SetFormulaLineBreak(salto); });
     }
     int32_t Setta_Inizio_Fine_Blocco_MisureLumbra(bool FlagBlocco) override
     {
