@@ -63,8 +63,9 @@ TEST(CompanionNames, ProjectDrawingFollowsTheOption)
 {
     QTemporaryDir data;
     QTemporaryDir project;
-    const QByteArray oldData = qgetenv("TERRAVOX_DATA_DIR");
-    qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
+    const testsupport::ScopedEnv dataDir("TERRAVOX_DATA_DIR", data.path().toUtf8());
+    const bool option = ProjectDrawingOption();
+    const testsupport::ScopeGuard putBack([option] { SetProjectDrawingOption(option); });
     const QString exeDis = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + ".DIS";
     const QString programDis = data.path() + u'/' + exeDis;
     const QString top = project.path() + "/lavoro.TOP";
@@ -76,11 +77,6 @@ TEST(CompanionNames, ProjectDrawingFollowsTheOption)
     EXPECT_EQ(ProjectDisFileName(top), project.path() + "/lavoro.dis");
     EXPECT_EQ(ProjectDisFileName(project.path() + "/altro.TOP"), programDis);
     SetProjectDrawingOption(false);
-
-    if (oldData.isNull())
-        qunsetenv("TERRAVOX_DATA_DIR");
-    else
-        qputenv("TERRAVOX_DATA_DIR", oldData);
 }
 
 namespace {
