@@ -113,7 +113,7 @@ int32_t TComKelvast::call(TMemberBody body) noexcept
     }
 }
 
-void TComKelvast::notAvailable(const QString &member)
+void notAvailable(const QString &member)
 {
     throw EOleSysError(drawing::TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : ")
                            + member,

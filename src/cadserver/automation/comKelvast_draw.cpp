@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace kelvast {
 
@@ -20,6 +21,48 @@ int closeOutline(TFormcad &w, int32_t npunti)
         throw std::out_of_range("numero di punti fuori dal campo del buffer");
     w.SetInputPoint(npunti + 1, w.InputPoint(1));
     return npunti + 1;
+}
+
+// The modes of a drawing member: 0 stores and draws the entity and hands back its handle, 1 only
+// draws it, 2 records it as a line of the drawing script; any other value does nothing here (a
+// member with XOR feedback takes 3 itself). A member without a script line leaves 2 empty.
+template <class Draw, class Record>
+void drawInMode(TFormcad &w, int32_t mode, int32_t *handle, Draw &&draw, Record &&record)
+{
+    switch (mode) {
+    case 0:
+        draw(true);
+        *handle = w.LastHandle();
+        break;
+    case 1:
+        draw(false);
+        break;
+    case 2:
+        record();
+        break;
+    default:
+        break;
+    }
+}
+
+template <class Draw>
+void drawInMode(TFormcad &w, int32_t mode, int32_t *handle, Draw &&draw)
+{
+    drawInMode(w, mode, handle, std::forward<Draw>(draw), [] {});
+}
+
+// The members drawn through an outline in the point buffer: modes 0 to 2 close it, 2 then records
+// it (given the closed outline's count); storing and drawing it are not offered yet.
+template <class Record>
+void outlineInMode(TFormcad &w, const QString &member, int32_t npunti, int32_t mode, Record &&record)
+{
+    if (mode != 0 && mode != 1 && mode != 2)
+        return;
+    const int n = closeOutline(w, npunti);
+    if (mode == 2)
+        record(n);
+    else
+        notAvailable(member);
 }
 
 } // namespace
@@ -45,12 +88,7 @@ int32_t TComKelvast::traccia_Nodo(double x1, double y1, double z1, int32_t numer
     return call([&] {
         put(Value, int32_t(-1));
         TFormcad &w = window();
-        if (flag_modo == 0) {
-            w.DrawNode(view(x1, y1, z1), layer, numero, dim1, true);
-            *Value = w.LastHandle();
-        } else if (flag_modo == 1) {
-            w.DrawNode(view(x1, y1, z1), layer, numero, dim1, false);
-        }
+        drawInMode(w, flag_modo, Value, [&](bool store) { w.DrawNode(view(x1, y1, z1), layer, numero, dim1, store); });
     });
 }
 
@@ -61,23 +99,11 @@ int32_t TComKelvast::traccia_retta(double x1, double y1, double z1, double x2, d
         put(Value, int32_t(-1));
         TFormcad &w = window();
         const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2);
-        switch (flag_modo) {
-        case 0:
-            w.DrawLine(p1, p2, layer, true);
-            *Value = w.LastHandle();
-            break;
-        case 1:
-            w.DrawLine(p1, p2, layer, false);
-            break;
-        case 2:
-            w.ScriptWindow().RecordLine(p1, p2, layer);
-            break;
-        case 3:
+        if (flag_modo == 3)
             w.DrawXorLine(p1, p2);
-            break;
-        default:
-            break;
-        }
+        else
+            drawInMode(w, flag_modo, Value, [&](bool store) { w.DrawLine(p1, p2, layer, store); },
+                       [&] { w.ScriptWindow().RecordLine(p1, p2, layer); });
     });
 }
 
@@ -89,20 +115,8 @@ int32_t TComKelvast::traccia_Testo(double x1, double y1, double z1, const QStrin
         TFormcad &w = window();
         const TRpoint p = view(x1, y1, z1);
         const QString text = cut255(scr);
-        switch (flag_modo) {
-        case 0:
-            w.DrawText(p, layer, text, DIM, rot, opaco, true);
-            *Value = w.LastHandle();
-            break;
-        case 1:
-            w.DrawText(p, layer, text, DIM, rot, opaco, false);
-            break;
-        case 2:
-            w.ScriptWindow().RecordText(p, layer, text, DIM, rot, opaco);
-            break;
-        default:
-            break;
-        }
+        drawInMode(w, flag_modo, Value, [&](bool store) { w.DrawText(p, layer, text, DIM, rot, opaco, store); },
+                   [&] { w.ScriptWindow().RecordText(p, layer, text, DIM, rot, opaco); });
     });
 }
 
@@ -114,12 +128,7 @@ int32_t TComKelvast::traccia_3D_QUAD(double x1, double y1, double z1, double x2,
         TFormcad &w = window();
         const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3), p4 = view(x4, y4, z4);
         drawing::TEntityRecord r;
-        if (flag_modo == 0) {
-            w.DrawFace4(p1, p2, p3, p4, layer, flag_pieno, true, r);
-            *Value = w.LastHandle();
-        } else if (flag_modo == 1) {
-            w.DrawFace4(p1, p2, p3, p4, layer, flag_pieno, false, r);
-        } else if (flag_modo == 3) {
+        if (flag_modo == 3) {
             // The corners stay in the point buffer for the client.
             w.SetInputPoint(1, p1);
             w.SetInputPoint(2, p2);
@@ -128,6 +137,8 @@ int32_t TComKelvast::traccia_3D_QUAD(double x1, double y1, double z1, double x2,
             w.DrawFace4(p1, p2, p3, p4, -1, flag_pieno, false, r);
             r.setLayer(0);
             w.DrawXorRecord(r);
+        } else {
+            drawInMode(w, flag_modo, Value, [&](bool store) { w.DrawFace4(p1, p2, p3, p4, layer, flag_pieno, store, r); });
         }
     });
 }
@@ -138,11 +149,8 @@ int32_t TComKelvast::traccia_3D_TRIA(double x1, double y1, double z1, double x2,
     return call([&] {
         put(Value, int32_t(-1));
         TFormcad &w = window();
-        if (flag_modo == 0 || flag_modo == 1) {
-            w.DrawFace3(view(x1, y1, z1), view(x2, y2, z2), view(x3, y3, z3), layer, flag_pieno, flag_modo == 0);
-            if (flag_modo == 0)
-                *Value = w.LastHandle();
-        }
+        drawInMode(w, flag_modo, Value,
+                   [&](bool store) { w.DrawFace3(view(x1, y1, z1), view(x2, y2, z2), view(x3, y3, z3), layer, flag_pieno, store); });
     });
 }
 
@@ -153,14 +161,8 @@ int32_t TComKelvast::traccia_Arco2D(double x1, double y1, double z1, double x2, 
         put(Value, int32_t(-1));
         TFormcad &w = window();
         const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3);
-        if (flag_modo == 0) {
-            w.DrawArc3P(p1, p2, p3, layer, true);
-            *Value = w.LastHandle();
-        } else if (flag_modo == 1) {
-            w.DrawArc3P(p1, p2, p3, layer, false);
-        } else if (flag_modo == 2) {
-            w.ScriptWindow().RecordArc(p1, p2, p3, layer);
-        }
+        drawInMode(w, flag_modo, Value, [&](bool store) { w.DrawArc3P(p1, p2, p3, layer, store); },
+                   [&] { w.ScriptWindow().RecordArc(p1, p2, p3, layer); });
     });
 }
 
@@ -171,14 +173,8 @@ int32_t TComKelvast::traccia_Cerchio2D(double x1, double y1, double z1, double x
         put(Value, int32_t(-1));
         TFormcad &w = window();
         const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3);
-        if (flag_modo == 0) {
-            w.DrawCircle3P(p1, p2, p3, layer, true);
-            *Value = w.LastHandle();
-        } else if (flag_modo == 1) {
-            w.DrawCircle3P(p1, p2, p3, layer, false);
-        } else if (flag_modo == 2) {
-            w.ScriptWindow().RecordCircle(p1, p2, p3, layer);
-        }
+        drawInMode(w, flag_modo, Value, [&](bool store) { w.DrawCircle3P(p1, p2, p3, layer, store); },
+                   [&] { w.ScriptWindow().RecordCircle(p1, p2, p3, layer); });
     });
 }
 
@@ -223,12 +219,7 @@ int32_t TComKelvast::Fine_Blocco(int32_t flag_modo, int32_t *Value)
     return call([&] {
         put(Value, int32_t(-1));
         TFormcad &w = window();
-        if (flag_modo == 0) {
-            w.DrawGroupEnd(true);
-            *Value = w.LastHandle();
-        } else if (flag_modo == 1) {
-            w.DrawGroupEnd(false);
-        }
+        drawInMode(w, flag_modo, Value, [&](bool store) { w.DrawGroupEnd(store); });
     });
 }
 
@@ -253,13 +244,8 @@ int32_t TComKelvast::Poligono(int32_t npunti, const QString &scr, double DIM, in
     return call([&] {
         put(Value, int32_t(-1));
         TFormcad &w = window();
-        if (flag_modo != 0 && flag_modo != 1 && flag_modo != 2)
-            return;
-        const int n = closeOutline(w, npunti);
-        if (flag_modo == 2)
-            w.ScriptWindow().RecordPolygon(n, cut255(scr), DIM, layer);
-        else
-            notAvailable("Poligono");
+        outlineInMode(w, QStringLiteral("Poligono"), npunti, flag_modo,
+                      [&](int n) { w.ScriptWindow().RecordPolygon(n, cut255(scr), DIM, layer); });
     });
 }
 
@@ -277,13 +263,8 @@ int32_t TComKelvast::CampituraVettoriale(int32_t npunti, int32_t layerCont, int3
     return call([&] {
         put(Value, int32_t(-1));
         TFormcad &w = window();
-        if (flag_modo != 0 && flag_modo != 1 && flag_modo != 2)
-            return;
-        const int n = closeOutline(w, npunti);
-        if (flag_modo == 2)
-            w.ScriptWindow().RecordHatch(n, layerCont, LayerRiemp, tiporiemp, passo);
-        else
-            notAvailable("CampituraVettoriale");
+        outlineInMode(w, QStringLiteral("CampituraVettoriale"), npunti, flag_modo,
+                      [&](int n) { w.ScriptWindow().RecordHatch(n, layerCont, LayerRiemp, tiporiemp, passo); });
     });
 }
 
@@ -304,13 +285,8 @@ int32_t TComKelvast::EtichettaPoligonale(int32_t npunti, int32_t layerCont, int3
     return call([&] {
         put(Value, int32_t(-1));
         TFormcad &w = window();
-        if (flag_modo != 0 && flag_modo != 1 && flag_modo != 2)
-            return;
-        const int n = closeOutline(w, npunti);
-        if (flag_modo == 2)
-            w.ScriptWindow().RecordHatch(n, layerCont, LayerRiemp, tiporiemp, passo);
-        else
-            notAvailable("EtichettaPoligonale");
+        outlineInMode(w, QStringLiteral("EtichettaPoligonale"), npunti, flag_modo,
+                      [&](int n) { w.ScriptWindow().RecordHatch(n, layerCont, LayerRiemp, tiporiemp, passo); });
     });
 }
 
@@ -348,14 +324,8 @@ int32_t TComKelvast::Traccia_solid(double x1, double y1, double z1, double x2, d
         put(Value, int32_t(-1));
         TFormcad &w = window();
         const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2), p3 = view(x3, y3, z3), p4 = view(x4, y4, z4);
-        if (flag_modo == 0) {
-            w.DrawSolid(p1, p2, p3, p4, layer, true);
-            *Value = w.LastHandle();
-        } else if (flag_modo == 1) {
-            w.DrawSolid(p1, p2, p3, p4, layer, false);
-        } else if (flag_modo == 2) {
-            w.ScriptWindow().RecordSolid(p1, p2, p3, p4, layer);
-        }
+        drawInMode(w, flag_modo, Value, [&](bool store) { w.DrawSolid(p1, p2, p3, p4, layer, store); },
+                   [&] { w.ScriptWindow().RecordSolid(p1, p2, p3, p4, layer); });
     });
 }
 

@@ -38,6 +38,25 @@ int32_t TComKelvast::groupEnd(int32_t headIndex)
     return e.Entities->LastIndex();
 }
 
+TComKelvast::TIndexSpan TComKelvast::groupSpan(int32_t handle)
+{
+    const int32_t index = handle > 0 ? indexOfHandle(handle) : -1;
+    const int32_t last = index < 0 ? -1 : groupEnd(index);
+    return last < 0 ? TIndexSpan{} : TIndexSpan{index, last};
+}
+
+void TComKelvast::eraseRecords(TIndexSpan span, bool mark)
+{
+    Tcadeng &e = engine();
+    for (int32_t i = span.first; i <= span.last; ++i)
+        if (const drawing::TEntityRecord *r = e.Entities->RecordAt(i)) {
+            // A copy: marking the slot deleted rewrites the record it was read from.
+            const drawing::TEntityRecord copy = *r;
+            if (copy.type() != drawing::etDeleted)
+                e.EraseRecord(copy, i, mark);
+        }
+}
+
 // The group head a handle names, or null when it names none.
 const drawing::TEntityRecord *TComKelvast::groupHead(int32_t handle)
 {
@@ -69,19 +88,13 @@ int32_t TComKelvast::Elimina_Gruppo_entita(int32_t loc_mem)
 {
     return call([&] {
         TFormcad &w = window();
-        const int32_t index = loc_mem > 0 ? indexOfHandle(loc_mem) : -1;
-        if (index < 0)
+        const TIndexSpan group = groupSpan(loc_mem);
+        if (group.first < 0)
             return;
         Tcadeng &e = w.Engine();
-        const int32_t last = groupEnd(index);
-        if (last < 0)
-            return;
         // Off the screen first: the slots are gone afterwards.
-        for (int32_t i = index; i <= last; ++i)
-            if (const drawing::TEntityRecord *r = e.Entities->RecordAt(i))
-                if (r->type() != drawing::etDeleted)
-                    e.EraseRecord(*r, i, false);
-        e.DeleteGroup(index);
+        eraseRecords(group, false);
+        e.DeleteGroup(group.first);
         e.Modified = 1;
         w.Surface()->update();
     });
@@ -93,22 +106,14 @@ int32_t TComKelvast::Cancella_Gruppo_entita(int32_t loc_mem)
 {
     return call([&] {
         TFormcad &w = window();
-        const int32_t index = loc_mem > 0 ? indexOfHandle(loc_mem) : -1;
-        if (index < 0)
+        const TIndexSpan group = groupSpan(loc_mem);
+        if (group.first < 0)
             return;
         Tcadeng &e = w.Engine();
-        const int32_t last = groupEnd(index);
-        if (last < 0)
-            return;
         // The records stay as deleted slots, so every handle and index keeps its meaning
         // until the next purge.
         e.EmptySelection();
-        for (int32_t i = index; i <= last; ++i)
-            if (const drawing::TEntityRecord *r = e.Entities->RecordAt(i)) {
-                const drawing::TEntityRecord copy = *r;
-                if (copy.type() != drawing::etDeleted)
-                    e.EraseRecord(copy, i, true);
-            }
+        eraseRecords(group, true);
         e.Modified = 1;
         w.Surface()->update();
     });

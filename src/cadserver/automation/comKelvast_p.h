@@ -52,6 +52,9 @@ inline QString cut255(const QString &text)
     return text.left(255);
 }
 
+// Raises the failure of a member, or of a mode of one, that this build does not offer yet.
+[[noreturn]] void notAvailable(const QString &member);
+
 // Writes an out parameter; a null one is the client's mistake and fails the member.
 template <class T>
 void put(T *out, const T &value)
@@ -365,8 +368,7 @@ private:
     // Runs a member's work: S_OK when it ran to its end, else the status of what it raised, with
     // the message kept as the last error text.
     int32_t call(TMemberBody body) noexcept;
-    // Raises the failure of a member that this build does not offer yet.
-    [[noreturn]] static void notAvailable(const QString &member);
+    // The failure of a member that this build does not offer yet.
     int32_t notYet(const char *member);
     // The window (raises before init_Cadform), its engine, and points turned from world to view.
     TFormcad &window();
@@ -378,6 +380,16 @@ private:
     int32_t indexOfHandle(int32_t handle);
     int32_t groupEnd(int32_t headIndex);
     const drawing::TEntityRecord *groupHead(int32_t handle);
+    // The indices from the head to the end of the group whose head a handle names; first is -1
+    // when it names none.
+    struct TIndexSpan {
+        int32_t first = -1;
+        int32_t last = -1;
+    };
+    TIndexSpan groupSpan(int32_t handle);
+    // Takes the records of a span off the screen, deleted slots skipped; with mark they become
+    // deleted slots as well.
+    void eraseRecords(TIndexSpan span, bool mark);
 
     // comKelvast_query.cpp
     int32_t loadQuery(const drawing::TEntityRecord &r);
