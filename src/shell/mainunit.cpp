@@ -92,6 +92,8 @@ TFormPlotra *Tmainform::CreateCadHost()
 {
     auto *host = new TFormPlotra();
     QMdiSubWindow *sub = ui->ClientArea->addSubWindow(host);
+    // The host only minimises when closed; it goes with the main window.
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowTitle(host->windowTitle());
     sub->showMaximized();
     bool bound = false;
@@ -112,12 +114,98 @@ TFormPlotra *Tmainform::CreateCadHost()
 
 void Tmainform::bindHandlers()
 {
-    connect(ui->Esci1, &QAction::triggered, this, &Tmainform::Esci1Click);
+    connectMenu(ui->menu_esci, &Tmainform::menu_esciClick);
+    connectMenu(ui->Strumenti1, &Tmainform::Strumenti1Click);
+    connectMenu(ui->Nuova1, &Tmainform::Nuova1Click);
+    connectMenu(ui->Disponiorizzontali1, &Tmainform::Disponiorizzontali1Click);
+    connectMenu(ui->Disponi1, &Tmainform::Disponi1Click);
+    connectMenu(ui->Editor1, &Tmainform::Editor1Click);
 }
 
-void Tmainform::Esci1Click()
+void Tmainform::connectMenu(QAction *item, void (Tmainform::*handler)())
+{
+    connect(item, &QAction::triggered, this, [this, handler] {
+        try {
+            (this->*handler)();
+        } catch (const foundation::ETerravox &e) {
+            qWarning().noquote() << e.message();
+            reportError(e.message());
+        } catch (const platform::EOleSysError &e) {
+            qWarning().noquote() << e.message();
+            reportError(e.message());
+        } catch (const std::exception &e) {
+            qWarning() << e.what();
+            reportError(QString::fromLocal8Bit(e.what()));
+        }
+    });
+}
+
+void Tmainform::menu_esciClick()
 {
     close();
+}
+
+void Tmainform::Nuova1Click()
+{
+    // The editors keep drawing into the first CAD host window.
+    CreateCadHost();
+}
+
+void Tmainform::Disponiorizzontali1Click()
+{
+    TileChildWindows(Qt::Horizontal);
+}
+
+void Tmainform::Disponi1Click()
+{
+    TileChildWindows(Qt::Vertical);
+}
+
+void Tmainform::TileChildWindows(Qt::Orientation orientation)
+{
+    QMdiArea *area = ui->ClientArea;
+    const QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::CreationOrder);
+    QList<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *sub : windows) {
+        // A CAD host window is never lost: closed (minimised) or hidden, it comes back here.
+        if (!sub->isVisible() && !qobject_cast<TFormPlotra *>(sub->widget()))
+            continue;
+        sub->showNormal();
+        shown.append(sub);
+    }
+    if (shown.isEmpty())
+        return;
+    const QRect all = area->viewport()->rect();
+    const int n = static_cast<int>(shown.size());
+    for (int i = 0; i < n; ++i) {
+        QRect r;
+        if (orientation == Qt::Horizontal) {
+            const int top = all.height() * i / n;
+            r = QRect(0, top, all.width(), all.height() * (i + 1) / n - top);
+        } else {
+            const int left = all.width() * i / n;
+            r = QRect(left, 0, all.width() * (i + 1) / n - left, all.height());
+        }
+        shown[i]->setGeometry(r);
+    }
+    area->setActiveSubWindow(shown.first());
+}
+
+void Tmainform::Strumenti1Click()
+{
+    // The tool bars and their list are not built yet.
+    notAvailable();
+}
+
+void Tmainform::Editor1Click()
+{
+    // The text window is not built yet.
+    notAvailable();
+}
+
+void Tmainform::notAvailable()
+{
+    platform::dialogs::showMessage(this, drawing::TranslateText(QStringLiteral("Funzione non disponibile in questa versione")));
 }
 
 void Tmainform::closeEvent(QCloseEvent *event)

@@ -44,13 +44,26 @@ public:
     bool ProjectOpen() const { return m_projectOpen; }
     const QString &BaseName() const { return m_baseName; }
 
+    // "Disponi orizzontali" and "Disponi verticali": every document window, the CAD host
+    // windows included even when minimised or hidden, shown and laid out one under the other
+    // (horizontal) or side by side (vertical) over the whole client area.
+    void TileChildWindows(Qt::Orientation orientation);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void bindHandlers();
+    // Connects a menu item to a handler; what the handler raises is logged and shown.
+    void connectMenu(QAction *item, void (Tmainform::*handler)());
     void FormClose();
-    void Esci1Click();
+    void menu_esciClick();
+    void Strumenti1Click();
+    void Nuova1Click();
+    void Disponiorizzontali1Click();
+    void Disponi1Click();
+    void Editor1Click();
+    void notAvailable();
     void reportError(const QString &message);
 
     std::unique_ptr<Ui::mainform> ui;

@@ -69,7 +69,7 @@ int32_t TComKelvast::set_handle_Mouse(THwnd h_ric_mouse, int32_t Ole_mess_mouse_
 
 int32_t TComKelvast::set_salto_riga_formule(const QString &salto)
 {
-    return call([&] { drawing::FormulaLineBreak() = salto; });
+    return call([&] { drawing::SetFormulaLineBreak(salto); });
 }
 
 int32_t TComKelvast::Setta_Inizio_Fine_Blocco_MisureLumbra(bool FlagBlocco)

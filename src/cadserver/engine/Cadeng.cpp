@@ -536,6 +536,7 @@ void Tcadeng::SetRecordZ(TEntityRecord &record, double z)
         setZ(TEntityRecord::kOffP1);
         break;
     case etShape:
+    case etPlacement:
         setZ(TEntityRecord::kOffP1);
         setZ(TEntityRecord::kOffP2);
         setZ(TEntityRecord::kOffP3);
@@ -725,6 +726,7 @@ void Tcadeng::Undo()
         if (TEntityRecord *r = Entities->RecordAt(i)) {
             DrawRecord(*r, true, false, false);
             r->setType(etDeleted);
+            Entities->NoteChanged(i);
         }
     for (int32_t j = 0; j < level->Count(); ++j) {
         const int32_t k = level->KeyAt(j);
@@ -736,6 +738,7 @@ void Tcadeng::Undo()
         level->GetRecord(j, saved);
         RotateEntityRecord(saved, ViewMatrix);
         *current = saved;
+        Entities->NoteChanged(k);
     }
     for (int32_t j = 0; j < level->Count(); ++j)
         if (const TEntityRecord *r = Entities->RecordAt(level->KeyAt(j)))

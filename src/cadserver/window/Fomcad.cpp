@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDate>
@@ -202,6 +203,8 @@ TFormcad *TFormcad::CreateHosted(QWidget *owner, bool border, THandle parentHand
     else
         form->show();
     form->RebuildSurface();
+    // The window is up: typing goes to its command line, as after every printed line.
+    form->FocusCommandLine();
     const QString library = platform::modulePathOf(reinterpret_cast<const void *>(&TFormcad::CreateHosted));
     if (drawing::InitTranslator(library, false))
         drawing::TranslateForm(form);
@@ -281,7 +284,11 @@ void TFormcad::bindHandlers()
     image->OnMouseLeave = [this] { image1MouseLeave(); };
     image->OnResized = [this] { RebuildSurface(); };
 
-    ui->Edit_INPUT->lineEdit()->installEventFilter(this);
+    // The combo box is the line edit's focus proxy: the keyboard's keys reach the combo box,
+    // which hands them on to its line edit without passing that one's filters.
+    ui->Edit_INPUT->installEventFilter(this);
+    // The history is not a word list: completing typed text from it would run an old line.
+    ui->Edit_INPUT->setCompleter(nullptr);
     connect(ui->Defaultbutt, &QToolButton::clicked, this, &TFormcad::DefaultbuttClick);
     for (const TSnapButton &b : kSnapButtons) {
         auto *button = findChild<QToolButton *>(QString::fromLatin1(b.name));
@@ -638,6 +645,10 @@ void TFormcad::commandNotAvailable(const QString &word, const QString &routine)
     notAvailable(word);
 }
 
+// The commands the window starts, for a session's log ("kelvast.commands.info=true" in
+// QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcCommands, "kelvast.commands", QtWarningMsg)
+
 TDispatchResult TFormcad::DispatchCommand()
 {
     const QString text = asciiUpper(CommandLineText().trimmed());
@@ -661,6 +672,7 @@ TDispatchResult TFormcad::DispatchCommand()
     for (const TCommandWord &c : commandTable()) {
         if (c.words.contains(word)) {
             if (c.run) {
+                qCInfo(lcCommands).noquote() << word << "->" << c.routine;
                 (this->*c.run)();
                 return m_lastDispatch = TDispatchResult::Ran;
             }
@@ -744,7 +756,7 @@ int TFormcad::vkOf(const QKeyEvent *event)
 
 bool TFormcad::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->Edit_INPUT->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == ui->Edit_INPUT && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         uint8_t shift = 0;
         if (key->modifiers() & Qt::ShiftModifier)
@@ -788,17 +800,20 @@ void TFormcad::Edit_INPUTKeyDown(int &key, int shift)
         m_engine->ShowGrid = m_engine->ShowGrid ? 0 : 1;
         CommandRedraw();
     } else if (key == 119) {
-        ui->SnapOrtobutt->setChecked(!ui->SnapOrtobutt->isChecked());
-        if (ui->SnapOrtobutt->isChecked()) {
+        // The snap buttons are exclusive: a button comes up only when another goes down.
+        if (!ui->SnapOrtobutt->isChecked()) {
+            ui->SnapOrtobutt->setChecked(true);
             SnapLibbuttClick(ui->SnapOrtobutt);
         } else {
             ui->SnapLibbutt->setChecked(true);
             SnapLibbuttClick(ui->SnapLibbutt);
         }
     } else if (key == 120) {
-        ui->SnapGridbutt->setChecked(!ui->SnapGridbutt->isChecked());
+        const bool down = !ui->SnapGridbutt->isChecked();
+        if (down)
+            ui->SnapGridbutt->setChecked(true);
         SnapLibbuttClick(ui->SnapGridbutt);
-        if (ui->SnapGridbutt->isChecked()) {
+        if (down) {
             SnapLibbuttClick(ui->SnapGridbutt);
         } else {
             ui->SnapLibbutt->setChecked(true);

@@ -105,6 +105,8 @@ public:
     virtual void GetStrings(QStringList &target);
     virtual void UpdateFile();
 
+    // Appends the names of the sections that hold lines (those a write would keep), in file order.
+    void ReadSections(QStringList &target) const;
     // Drops every section; the modified flag is left as it is.
     void Clear();
     // Writes the current file when modified, then loads the named one (empty when absent).

@@ -355,7 +355,11 @@ TEST_F(ComKelvastClient, EnterEndsAnInputEarlyAndEscAbortsSilently)
     click(pixelOf(1, 1));
     notifications.clear();
     QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
-    QTest::keyClick(line, Qt::Key_Escape);
+    // Esc typed where the keyboard sends it: the window that has the focus.
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(receiver->received.size(), 1);
     EXPECT_EQ(notifications, QList<int>({0}));
     EXPECT_EQ(line->text(), QStringLiteral("Abort - Command :"));

@@ -1,0 +1,167 @@
+// Contour lines of the triangulated model drawn through the CAD server.
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "terrain/core/CurveLivelloObj.h"
+#include "terrain/core/dtm_internal.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace terrain {
+
+using namespace detail;
+
+namespace {
+
+QString prototypeOf(const TDtm_Eng &e)
+{
+    if (!e.PrototypeDrawing.isEmpty())
+        return e.PrototypeDrawing;
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return exe.absolutePath() + u'/' + exe.completeBaseName() + QStringLiteral(".DIS");
+}
+
+} // namespace
+
+namespace detail {
+void newDrawing(TDtm_Eng &e)
+{
+    cadCheck(e.Cad->Nuovo_disegno(prototypeOf(e)), "Nuovo_disegno");
+}
+
+void saveCompanionDrawing(TDtm_Eng &e, const QString &suffix)
+{
+    const QString dxf = foundation::CompanionDxfName(e.Name, suffix);
+    cadCheck(e.Cad->Salva_disegno(dxf), "Salva_disegno");
+    cadCheck(e.Cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
+}
+} // namespace detail
+
+void TDtm_Eng::drawBoundary()
+{
+    int32_t h = 0;
+    const double k = Draw3D;
+    const auto side = [&](const TRpoint &a, const TRpoint &b, int32_t layer) {
+        cadCheck(Cad->traccia_retta(a.x, a.y, a.z * k, b.x, b.y, b.z * k, layer, 0, &h), "traccia_retta");
+    };
+    for (int32_t i = 0; i + 1 <= BoundaryCount; ++i)
+        side(Boundary[i], Boundary[i + 1], 29);
+    for (int32_t hole = 1; hole <= HoleCount; ++hole) {
+        int32_t first = 0, last = 0;
+        HoleSlots(*this, hole, first, last);
+        if (last - first + 1 < 4)
+            continue;
+        for (int32_t i = first; i < last; ++i)
+            side(Boundary[i], Boundary[i + 1], 31);
+    }
+}
+
+void TDtm_Eng::DrawContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum)
+{
+    if (ContourInterval < 1e-10)
+        return;
+    if (!Cad) {
+        ShowError(tr("Server CAD non collegato"));
+        return;
+    }
+    guardedProduct(*this, [&] { runContours(newDrawing, kind, minimumLevel, automaticMinimum); });
+}
+
+bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum)
+{
+    const double scale = DrawingScale / 100;
+    if (newDrawing)
+        detail::newDrawing(*this);
+    cadCheck(Cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    const double interval = ContourInterval;
+    const double frac = interval - std::trunc(interval);
+    int decimals = 0;
+    if (std::fabs(frac) > 1e-10)
+        decimals = 1 - static_cast<int>(roundEven(std::log(std::fabs(frac)) / std::log(10.0)));
+
+    double zmin = INFINITY, zmax = -INFINITY;
+    for (int32_t t = 1; t <= TriangleCount; ++t) {
+        if (!CornersValid(t))
+            continue;
+        for (int32_t p : {Triangles[t].a, Triangles[t].b, Triangles[t].c}) {
+            zmin = std::min(zmin, Points[p].z);
+            zmax = std::max(zmax, Points[p].z);
+        }
+    }
+    if (!(zmin <= zmax)) {
+        zmin = zmax = 0;
+    }
+    const double unit = std::pow(10.0, decimals);
+    double start = std::trunc(zmin * unit) / unit - 3 * interval;
+    double end = zmax + 3 * interval;
+    if (!automaticMinimum) {
+        start = minimumLevel;
+        if (end - start < 1e-10)
+            end = minimumLevel + 1;
+    }
+    const long long n = roundEven((end - start) / interval);
+    SetMemo(1, QStringLiteral("Curve di livello: n° ") + QString::number(n) + QStringLiteral(" livelli"));
+    const long long every = roundEven(MainContourEvery);
+
+    // Triangles by the levels they can reach, each list in triangle order.
+    std::vector<std::vector<int32_t>> byLevel(static_cast<size_t>(std::max(0LL, n + 1)));
+    for (int32_t t = 1; t <= TriangleCount && n >= 0; ++t) {
+        if (!CornersValid(t))
+            continue;
+        const double a = Points[Triangles[t].a].z, b = Points[Triangles[t].b].z, c = Points[Triangles[t].c].z;
+        const double lo = std::min({a, b, c}), hi = std::max({a, b, c});
+        const long long k0 = std::max(0LL, static_cast<long long>(std::floor((lo - start) / interval)) - 1);
+        const long long k1 = std::min(n, static_cast<long long>(std::ceil((hi - start) / interval)) + 1);
+        for (long long k = k0; k <= k1; ++k)
+            byLevel[static_cast<size_t>(k)].push_back(t);
+    }
+
+    int32_t h = 0;
+    for (long long k = 0; k <= n; ++k) {
+        const double level = start + k * interval;
+        const bool main = every != 0 && k % every == 0;
+        const int32_t layer = main ? 11 : 10;
+        SetMemo(2, QString::number(k));
+        ProcessMessages();
+        TListCorde chords(level);
+        for (const int32_t t : byLevel[static_cast<size_t>(k)]) {
+            const TTinTriangle &tr = Triangles[t];
+            const TRpoint &pa = Points[tr.a], &pb = Points[tr.b], &pc = Points[tr.c];
+            const double x[4] = {pa.x, pb.x, pc.x, pa.x}, y[4] = {pa.y, pb.y, pc.y, pa.y}, z[4] = {pa.z, pb.z, pc.z, pa.z};
+            const int32_t pts[4] = {tr.a, tr.b, tr.c, tr.a};
+            chords.CutTriangle(x, y, z, pts);
+        }
+        const double dz = level * Draw3D;
+        if (kind == 0) {
+            for (const TContourChord &c : chords.AllChords())
+                cadCheck(Cad->traccia_retta(c.v[0].x, c.v[0].y, dz, c.v[1].x, c.v[1].y, dz, layer, 0, &h), "traccia_retta");
+            continue;
+        }
+        const QString label = main ? QStringLiteral(" ") + foundation::FloatToTextN(decimals, level) : QString();
+        while (auto line = chords.NextLine()) {
+            for (int32_t i = 1; i <= line->Count(); ++i) {
+                const TRpoint p = line->Point(i);
+                cadCheck(Cad->set_punto(p.x, p.y, dz, i), "set_punto");
+            }
+            cadCheck(Cad->traccia_Spline_Fitting(kind == 1 ? 0 : 1, line->Closed(), line->Count(), kind == 1 ? 1 : 0,
+                                                 ContourTextHeight * scale, layer, label, ContourTextHeight * scale, true, 0, &h),
+                     "traccia_Spline_Fitting");
+        }
+    }
+    drawBoundary();
+    cadCheck(Cad->Aggiorna_foglio(), "Aggiorna_foglio");
+    if (newDrawing) {
+        if (PointsEditor) {
+            PointsEditor->SetTextHeight(ContourTextHeight * scale);
+            PointsEditor->DrawPointsAnew();
+        }
+        cadCheck(Cad->Zoom_ex(), "Zoom_ex");
+        saveCompanionDrawing(*this, QStringLiteral("Curvelivello"));
+    } else {
+        cadCheck(Cad->Zoom_ex(), "Zoom_ex");
+    }
+    MemoDone();
+    return true;
+}
+
+} // namespace terrain

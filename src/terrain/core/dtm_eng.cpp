@@ -1,0 +1,253 @@
+// The engine's arrays, settings and input, and the steps every triangulation shares.
+#include "terrain/core/dtm_eng.h"
+
+#include "foundation/core/mie_routine.h"
+#include "terrain/core/dtm_index.h"
+#include "terrain/core/dtm_internal.h"
+
+#include <QFileInfo>
+#include <unordered_map>
+
+namespace terrain {
+
+using namespace detail;
+
+TDtm_Eng::TDtm_Eng(IDtmMemo *memo, const TDtmCapacity &capacity) : Memo(memo), m_capacity(capacity)
+{
+    const auto pts = static_cast<size_t>(capacity.points);
+    Dist.assign(pts + 1, 0.0);
+    AngleSum.assign(pts + 1, 0.0);
+    SideFlag.assign(pts + 1, 0);
+    Candidates.assign(pts + 1, 0);
+    HoleEnds.assign(pts + 1, 0);
+    SourceNumber.assign(pts + 1, 0);
+    EngineIndex.assign(static_cast<size_t>(capacity.rows) + 1, 0);
+    OtherLevels.assign(pts + 1, 0.0);
+    Points.assign(pts + 1, TRpoint{});
+    Normals.assign(pts + 1, TRpoint{});
+    Boundary.assign(static_cast<size_t>(capacity.boundary), TRpoint{});
+    Triangles.assign(static_cast<size_t>(capacity.triangles) + 1, TTinTriangle{});
+    EdgeFlags.assign(3 * static_cast<size_t>(capacity.triangles), 0);
+    Edges.assign(static_cast<size_t>(capacity.edges) + 1, TDtmEdge{});
+    SetSwitches(QStringLiteral("pzAevnY"));
+}
+
+TDtm_Eng::~TDtm_Eng() = default;
+
+void TDtm_Eng::SetEngine(int value)
+{
+    Engine = static_cast<uint8_t>(value);
+}
+
+void TDtm_Eng::SetSwitches(const QString &text)
+{
+    QString s = text.trimmed();
+    if (!s.contains(u'n'))
+        s += u'n';
+    if (!s.contains(u'z'))
+        s += u'z';
+    Switches = s;
+}
+
+void TDtm_Eng::ClearConstraints()
+{
+    EdgeCount = 0;
+    BoundaryCount = 0;
+    HoleCount = 0;
+}
+
+bool TDtm_Eng::capacityRefused(const QString &what)
+{
+    ShowError(tr("Capacità del modello superata: ") + what);
+    return false;
+}
+
+bool TDtm_Eng::AddEdge(int32_t a, int32_t b)
+{
+    if (a == 0 || b == 0)
+        return false;
+    for (int32_t i = 1; i <= EdgeCount; ++i) {
+        const TDtmEdge &e = Edges[i];
+        if ((e.a == a && e.b == b) || (e.a == b && e.b == a))
+            return false;
+    }
+    if (EdgeCount >= m_capacity.edges)
+        return capacityRefused(tr("spigoli vincolati"));
+    Edges[++EdgeCount] = TDtmEdge{a, b};
+    return true;
+}
+
+bool TDtm_Eng::BeginHole()
+{
+    if (HoleCount >= m_capacity.points)
+        return capacityRefused(tr("fori"));
+    const int32_t start = HoleCount == 0 ? BoundaryCount : HoleEnds[HoleCount];
+    HoleEnds[++HoleCount] = start;
+    return true;
+}
+
+bool TDtm_Eng::AddHolePoint(const TRpoint &p)
+{
+    if (HoleCount == 0)
+        return false;
+    if (HoleEnds[HoleCount] + 1 >= m_capacity.boundary)
+        return capacityRefused(tr("vertici di frontiera e fori"));
+    Boundary[++HoleEnds[HoleCount]] = p;
+    return true;
+}
+
+bool TDtm_Eng::AddBoundaryPoint(const TRpoint &p)
+{
+    // The closing copy needs one more slot.
+    if (BoundaryCount + 1 >= m_capacity.boundary)
+        return capacityRefused(tr("vertici di frontiera e fori"));
+    Boundary[BoundaryCount++] = p;
+    return true;
+}
+
+void TDtm_Eng::CloseBoundary()
+{
+    if (BoundaryCount > 0)
+        Boundary[BoundaryCount] = Boundary[0];
+}
+
+bool TDtm_Eng::SkipSourceRow(int32_t row)
+{
+    if (row < 1 || row > m_capacity.rows)
+        return capacityRefused(tr("righe del file dei punti"));
+    EngineIndex[row] = 0;
+    return true;
+}
+
+bool TDtm_Eng::AddSourcePoint(int32_t row, const TRpoint &p)
+{
+    if (row < 1 || row > m_capacity.rows)
+        return capacityRefused(tr("righe del file dei punti"));
+    if (PointCount >= m_capacity.points)
+        return capacityRefused(tr("punti"));
+    ++PointCount;
+    Points[PointCount] = p;
+    EngineIndex[row] = PointCount;
+    SourceNumber[PointCount] = row;
+    return true;
+}
+
+void TDtm_Eng::Triangulate()
+{
+    if (Engine == 0)
+        TriangulateOwn();
+    else if (Engine == 1)
+        TriangulateLibrary();
+}
+
+void TDtm_Eng::SetMemo(int line, const QString &text)
+{
+    if (Memo)
+        Memo->SetLine(line, text);
+}
+
+void TDtm_Eng::MemoDone()
+{
+    SetMemo(1, QStringLiteral("Attesa"));
+    SetMemo(2, QStringLiteral("Ok"));
+}
+
+void TDtm_Eng::ProcessMessages()
+{
+    if (OnProcessMessages)
+        OnProcessMessages();
+}
+
+void TDtm_Eng::ShowError(const QString &translatedText)
+{
+    if (OnError)
+        OnError(translatedText);
+}
+
+bool TDtm_Eng::CornersValid(int32_t t) const
+{
+    const TTinTriangle &tr = Triangles[t];
+    return tr.a >= 1 && tr.b >= 1 && tr.c >= 1 && tr.a <= PointCount && tr.b <= PointCount && tr.c <= PointCount;
+}
+
+void TDtm_Eng::TrianglesChanged()
+{
+    m_index.reset();
+    m_smoothIndex.reset();
+    LastTriangle = -1;
+}
+
+TDtmSpatialIndex &TDtm_Eng::index(bool smooth)
+{
+    std::unique_ptr<TDtmSpatialIndex> &slot = smooth ? m_smoothIndex : m_index;
+    if (!slot || !slot->matches(*this))
+        slot = std::make_unique<TDtmSpatialIndex>(*this, smooth);
+    return *slot;
+}
+
+void HoleSlots(const TDtm_Eng &e, int k, int32_t &first, int32_t &last)
+{
+    first = (k == 1 ? e.BoundaryCount : e.HoleEnds[k - 1]) + 1;
+    last = e.HoleEnds[k];
+}
+
+void TDtm_Eng::CutHoles()
+{
+    SetMemo(1, QStringLiteral("Creazione forature"));
+    ProcessMessages();
+    // Deleting one triangle moves no centroid, so removing every triangle whose centroid is in
+    // the hole, keeping the others in order, is what deleting them one at a time gives.
+    for (int k = 1; k <= HoleCount; ++k) {
+        int32_t first = 0, last = 0;
+        HoleSlots(*this, k, first, last);
+        const int32_t n = last - first + 1;
+        if (n < 4)
+            continue;
+        const std::span<const TRpoint> hole(Boundary.data() + first, static_cast<size_t>(n));
+        int32_t kept = 0;
+        for (int32_t t = 1; t <= TriangleCount; ++t) {
+            const TTinTriangle &tr = Triangles[t];
+            const TRpoint &a = Points[tr.a], &b = Points[tr.b], &c = Points[tr.c];
+            const TRpoint g{(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, 0};
+            if (foundation::PointInPolygon(hole, n - 1, g))
+                continue;
+            Triangles[++kept] = tr;
+        }
+        TriangleCount = kept;
+    }
+    MemoDone();
+}
+
+void TDtm_Eng::FlagBoundaryEdges()
+{
+    SetMemo(1, tr("Individuazione frontiera"));
+    std::unordered_map<uint64_t, int32_t> uses;
+    uses.reserve(static_cast<size_t>(TriangleCount) * 2);
+    const auto key = [](int32_t a, int32_t b) {
+        const uint32_t lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
+        return (static_cast<uint64_t>(lo) << 32) | hi;
+    };
+    for (int32_t t = 1; t <= TriangleCount; ++t) {
+        const TTinTriangle &tr = Triangles[t];
+        // A triangle that names one edge twice (a degenerate one) shares it with nobody else.
+        const uint64_t k0 = key(tr.a, tr.b), k1 = key(tr.b, tr.c), k2 = key(tr.c, tr.a);
+        ++uses[k0];
+        if (k1 != k0)
+            ++uses[k1];
+        if (k2 != k0 && k2 != k1)
+            ++uses[k2];
+    }
+    for (int32_t t = 1; t <= TriangleCount; ++t) {
+        const TTinTriangle &tr = Triangles[t];
+        EdgeFlag(t, 0) = uses[key(tr.a, tr.b)] > 1 ? 0 : 1;
+        EdgeFlag(t, 1) = uses[key(tr.b, tr.c)] > 1 ? 0 : 1;
+        EdgeFlag(t, 2) = uses[key(tr.c, tr.a)] > 1 ? 0 : 1;
+        if (t % 1000 == 0) {
+            SetMemo(2, QString::number(t));
+            ProcessMessages();
+        }
+    }
+    MemoDone();
+}
+
+} // namespace terrain

@@ -1,0 +1,73 @@
+// Helpers the engine's units share: CAD status checks, translated texts, plan geometry.
+#pragma once
+
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "terrain/core/dtm_eng.h"
+
+#include <cmath>
+#include <span>
+
+namespace terrain::detail {
+
+// A failed CAD status raises, as every caller of the server's interface does; the product
+// that made the call reports it and stops.
+inline void cadCheck(int32_t status, const char *what)
+{
+    platform::OleCheck(status, QString::fromLatin1(what));
+}
+
+inline QString tr(const char *italian)
+{
+    return drawing::TranslateText(QString::fromUtf8(italian));
+}
+
+inline double cross(double ux, double uy, double vx, double vy)
+{
+    return ux * vy - uy * vx;
+}
+
+inline std::span<const TRpoint> boundarySpan(const TDtm_Eng &e)
+{
+    return std::span<const TRpoint>(e.Boundary.data(), static_cast<size_t>(e.BoundaryCount) + 1);
+}
+
+// Runs a drawing product: a failed CAD call ends it with its message instead of escaping.
+template <class F>
+bool guardedProduct(TDtm_Eng &e, F &&body)
+{
+    try {
+        body();
+        return true;
+    } catch (const platform::EOleSysError &err) {
+        e.ShowError(err.message());
+    }
+    return false;
+}
+
+// Newell's sums of a triangle: its (unnormalised) plane normal.
+inline void newellNormal(const TRpoint &a, const TRpoint &b, const TRpoint &c, double &nx, double &ny, double &nz)
+{
+    const TRpoint p[3] = {a, b, c};
+    nx = ny = nz = 0;
+    for (int i = 0; i < 3; ++i) {
+        const TRpoint &u = p[i];
+        const TRpoint &v = p[(i + 1) % 3];
+        nx += (u.y - v.y) * (u.z + v.z);
+        ny += (u.z - v.z) * (u.x + v.x);
+        nz += (u.x - v.x) * (u.y + v.y);
+    }
+}
+
+// A new drawing from the program's prototype; a drawing saved as the model's companion DXF
+// and listed with the server.
+void newDrawing(TDtm_Eng &e);
+void saveCompanionDrawing(TDtm_Eng &e, const QString &suffix);
+
+// Round to nearest, halves to even (the program's Round).
+inline long long roundEven(double v)
+{
+    return static_cast<long long>(std::nearbyint(v));
+}
+
+} // namespace terrain::detail

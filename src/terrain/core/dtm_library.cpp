@@ -1,0 +1,181 @@
+// The model handed to the triangulation library and its result taken back.
+#include "foundation/core/mie_routine.h"
+#include "terrain/core/dtm_internal.h"
+#include "terrain/core/triangulation/triangulation.h"
+
+#include <vector>
+
+namespace terrain {
+
+using namespace detail;
+namespace tri = triangulation;
+
+bool TDtm_Eng::holeInteriorPoint(int k, double &x, double &y) const
+{
+    int32_t first = 0, last = 0;
+    HoleSlots(*this, k, first, last);
+    const int32_t n = last - first + 1;
+    if (n < 2)
+        return false;
+    const std::span<const TRpoint> hole(Boundary.data() + first, static_cast<size_t>(n));
+    for (int32_t i = first; i < last; ++i) {
+        const TRpoint &a = Boundary[i], &b = Boundary[i + 1];
+        if (foundation::Distance3D(a, b) < 1e-10)
+            continue;
+        const TRpoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+        // Without a boundary every midpoint counts as inside, so a hole still gets its point.
+        if (BoundaryCount >= 3 && !foundation::PointInPolygon(boundarySpan(*this), BoundaryCount, mid))
+            continue;
+        TRpoint nv;
+        foundation::PlanNormalVector(a, b, nv);
+        TRpoint p{mid.x + 0.05 * nv.x, mid.y + 0.05 * nv.y, 0};
+        if (n >= 4 && !foundation::PointInPolygon(hole, n - 1, p))
+            p = TRpoint{mid.x - 0.05 * nv.x, mid.y - 0.05 * nv.y, 0};
+        x = p.x;
+        y = p.y;
+        return true;
+    }
+    return false;
+}
+
+void TDtm_Eng::TriangulateLibrary()
+{
+    Valid = 0;
+    SetMemo(1, tr("Triangolazione in progress"));
+    const int32_t n = PointCount;
+
+    std::vector<double> xy(2 * static_cast<size_t>(n)), z(static_cast<size_t>(n));
+    std::vector<int32_t> numbers(static_cast<size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) {
+        xy[2 * static_cast<size_t>(i - 1)] = Points[i].x;
+        xy[2 * static_cast<size_t>(i - 1) + 1] = Points[i].y;
+        z[static_cast<size_t>(i - 1)] = Points[i].z;
+        numbers[static_cast<size_t>(i - 1)] = i;
+    }
+
+    // Constrained edges outside the boundary or inside a hole are set aside.
+    std::vector<int32_t> segments, segmentNumbers;
+    for (int32_t i = 1; i <= EdgeCount; ++i) {
+        TDtmEdge &ed = Edges[i];
+        if (ed.a < 1 || ed.b < 1 || ed.a > n || ed.b > n) {
+            ed.a = 0;
+            continue;
+        }
+        const TRpoint &a = Points[ed.a], &b = Points[ed.b];
+        const TRpoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+        if (BoundaryCount >= 3 && !foundation::PointInOrOnPolygon(boundarySpan(*this), BoundaryCount, mid)) {
+            ed.a = 0;
+            continue;
+        }
+        bool inHole = false;
+        for (int k = 1; k <= HoleCount && !inHole; ++k) {
+            int32_t first = 0, last = 0;
+            HoleSlots(*this, k, first, last);
+            const int32_t hn = last - first + 1;
+            if (hn < 4)
+                continue;
+            const std::span<const TRpoint> hole(Boundary.data() + first, static_cast<size_t>(hn));
+            inHole = foundation::PointInPolygonClear(hole, hn - 1, mid, 0.01);
+        }
+        if (inHole) {
+            ed.a = 0;
+            continue;
+        }
+        segmentNumbers.push_back(static_cast<int32_t>(segments.size() / 2));
+        segments.push_back(ed.a - 1);
+        segments.push_back(ed.b - 1);
+    }
+
+    std::vector<double> holes;
+    for (int k = 1; k <= HoleCount; ++k) {
+        int32_t first = 0, last = 0;
+        HoleSlots(*this, k, first, last);
+        if (last - first + 1 < 4)
+            continue;
+        double hx = 0, hy = 0;
+        if (!holeInteriorPoint(k, hx, hy)) {
+            ShowError(tr("Foro senza un punto interno: triangolazione non eseguita, foro n° ") + QString::number(k));
+            TrianglesChanged();
+            return;
+        }
+        holes.push_back(hx);
+        holes.push_back(hy);
+    }
+
+    tri::TTriangulationIO in, out, vor;
+    in.numberofpoints = n;
+    in.numberofpointattributes = 1;
+    in.pointlist = xy.data();
+    in.pointattributelist = z.data();
+    in.pointmarkerlist = numbers.data();
+    in.numberofsegments = static_cast<int32_t>(segmentNumbers.size());
+    in.segmentlist = segments.data();
+    in.segmentmarkerlist = segmentNumbers.data();
+    in.numberofholes = static_cast<int32_t>(holes.size() / 2);
+    in.holelist = holes.data();
+
+    tri::_openiobuffer(80, 80);
+    tri::_cleariobuffer();
+    const QByteArray switches = Switches.toLatin1();
+    const int32_t r = tri::_triangulate(switches.constData(), &in, &out, &vor);
+    bool taken = false;
+    QString problem;
+    if (r == tri::kTriOk) {
+        if (out.numberofcorners != 3 || out.numberoftriangles > m_capacity.triangles || out.numberofpoints != n) {
+            problem = tr("Capacità del modello superata: ") + tr("triangoli");
+        } else {
+            // Points keep the input order; elevations come back as the attribute.
+            for (int32_t i = 0; i < out.numberofpoints; ++i)
+                Points[i + 1] = TRpoint{out.pointlist[2 * i], out.pointlist[2 * i + 1],
+                                        out.pointattributelist ? out.pointattributelist[i] : Points[i + 1].z};
+            PointCount = out.numberofpoints;
+            EdgeCount = 0;
+            for (int32_t s = 0; s < out.numberofsegments && EdgeCount < m_capacity.edges; ++s)
+                Edges[++EdgeCount] = TDtmEdge{out.segmentlist[2 * s] + 1, out.segmentlist[2 * s + 1] + 1};
+            // With a boundary, triangles whose centroid lies outside it are left out, as the
+            // own engine never builds them; an edge whose neighbour went is a boundary edge.
+            std::vector<int32_t> number(static_cast<size_t>(out.numberoftriangles), -1);
+            int32_t kept = 0;
+            for (int32_t t = 0; t < out.numberoftriangles; ++t) {
+                const int32_t *c = out.trianglelist + 3 * t;
+                const TRpoint &a = Points[c[0] + 1], &b = Points[c[1] + 1], &cc = Points[c[2] + 1];
+                const TRpoint g{(a.x + b.x + cc.x) / 3.0, (a.y + b.y + cc.y) / 3.0, 0};
+                if (BoundaryCount >= 3 && !foundation::PointInPolygon(boundarySpan(*this), BoundaryCount, g))
+                    continue;
+                number[static_cast<size_t>(t)] = ++kept;
+            }
+            TriangleCount = kept;
+            for (int32_t t = 0; t < out.numberoftriangles; ++t) {
+                const int32_t k = number[static_cast<size_t>(t)];
+                if (k < 0)
+                    continue;
+                const int32_t *c = out.trianglelist + 3 * t;
+                const int32_t *nb = out.neighborlist + 3 * t;
+                Triangles[k] = TTinTriangle{c[0] + 1, c[1] + 1, c[2] + 1};
+                const auto open = [&](int32_t neighbour) {
+                    return neighbour < 0 || number[static_cast<size_t>(neighbour)] < 0 ? 1 : 0;
+                };
+                EdgeFlag(k, 1) = static_cast<uint8_t>(open(nb[0]));
+                EdgeFlag(k, 2) = static_cast<uint8_t>(open(nb[1]));
+                EdgeFlag(k, 0) = static_cast<uint8_t>(open(nb[2]));
+            }
+            taken = TriangleCount > 0;
+            if (!taken)
+                problem = tr("Nessun triangolo all'interno della frontiera");
+        }
+    } else {
+        problem = tr("Triangolazione non riuscita: ") + QString::fromUtf8(tri::iobuffertext());
+    }
+    tri::_freetriangleio(&out);
+    tri::_freetriangleio(&vor);
+    tri::_freeiobuffer();
+    TrianglesChanged();
+    if (!taken) {
+        ShowError(problem);
+        return;
+    }
+    Valid = 1;
+    MemoDone();
+}
+
+} // namespace terrain

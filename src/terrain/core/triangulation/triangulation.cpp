@@ -1,0 +1,272 @@
+// The constrained triangulation library on CGAL's constrained Delaunay triangulation (exact
+// predicates). The only unit that includes CGAL.
+#include "terrain/core/triangulation/triangulation.h"
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <CGAL/spatial_sort.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace terrain::triangulation {
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+struct VertexInfo {
+    int32_t index = -1; // the lowest input point at this position
+};
+struct FaceInfo {
+    int32_t out = -1; // output number, -1 for a face left out
+    bool hole = false;
+};
+using Vb = CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, K>;
+using Fbi = CGAL::Triangulation_face_base_with_info_2<FaceInfo, K>;
+using Fb = CGAL::Constrained_triangulation_face_base_2<K, Fbi>;
+using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag>;
+using Point = K::Point_2;
+
+struct TBuffer {
+    int32_t rows = 0, columns = 0;
+    std::vector<std::string> lines;
+    std::string joined;
+};
+TBuffer *g_buffer = nullptr;
+
+void complain(const std::string &text)
+{
+    if (!g_buffer)
+        return;
+    if (static_cast<int32_t>(g_buffer->lines.size()) >= g_buffer->rows)
+        g_buffer->lines.erase(g_buffer->lines.begin());
+    g_buffer->lines.push_back(text.substr(0, static_cast<size_t>(std::max(0, g_buffer->columns))));
+}
+
+template <class T>
+T *allocate(size_t n)
+{
+    return static_cast<T *>(std::calloc(n == 0 ? 1 : n, sizeof(T)));
+}
+
+int32_t run(const char *switches, const TTriangulationIO &in, TTriangulationIO &out)
+{
+    const int32_t n = in.numberofpoints;
+    if (n < 3 || !in.pointlist) {
+        complain("fewer than three points");
+        return kTriBadInput;
+    }
+    for (int32_t i = 0; i < 2 * n; ++i)
+        if (!std::isfinite(in.pointlist[i])) {
+            complain("a coordinate is not a number");
+            return kTriBadInput;
+        }
+    for (int32_t s = 0; s < 2 * in.numberofsegments; ++s)
+        if (!in.segmentlist || in.segmentlist[s] < 0 || in.segmentlist[s] >= n) {
+            complain("a segment names no point");
+            return kTriBadInput;
+        }
+
+    // Inserted along a space-filling curve, each point located from the last: the same work
+    // as the bulk insertion, but here the lowest of coincident points keeps the vertex.
+    std::vector<Point> pts;
+    pts.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        pts.emplace_back(in.pointlist[2 * i], in.pointlist[2 * i + 1]);
+    std::vector<std::size_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        order[static_cast<size_t>(i)] = static_cast<size_t>(i);
+    using Pmap = CGAL::Pointer_property_map<Point>::type;
+    using SortTraits = CGAL::Spatial_sort_traits_adapter_2<K, Pmap>;
+    CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(pts)));
+
+    CDT cdt;
+    std::vector<CDT::Vertex_handle> handle(static_cast<size_t>(n));
+    CDT::Face_handle hint;
+    for (const std::size_t k : order) {
+        const int32_t i = static_cast<int32_t>(k);
+        CDT::Vertex_handle v = cdt.insert(pts[k], hint);
+        if (v->info().index < 0 || i < v->info().index)
+            v->info().index = i;
+        handle[static_cast<size_t>(i)] = v;
+        hint = v->face();
+    }
+    const size_t distinct = cdt.number_of_vertices();
+    for (int32_t s = 0; s < in.numberofsegments; ++s) {
+        const auto a = handle[static_cast<size_t>(in.segmentlist[2 * s])];
+        const auto b = handle[static_cast<size_t>(in.segmentlist[2 * s + 1])];
+        if (a != b)
+            cdt.insert_constraint(a, b);
+    }
+    if (cdt.number_of_vertices() != distinct) {
+        complain("constrained segments cross");
+        return kTriCrossing;
+    }
+
+    // Holes: the faces reached from each hole point without crossing a constraint.
+    for (int32_t h = 0; h < in.numberofholes; ++h) {
+        const Point p(in.holelist[2 * h], in.holelist[2 * h + 1]);
+        CDT::Face_handle start = cdt.locate(p);
+        if (start == nullptr || cdt.is_infinite(start)) {
+            complain("a hole point lies outside the points");
+            return kTriOpenHole;
+        }
+        if (start->info().hole)
+            continue;
+        std::vector<CDT::Face_handle> stack{start};
+        start->info().hole = true;
+        while (!stack.empty()) {
+            CDT::Face_handle f = stack.back();
+            stack.pop_back();
+            for (int k = 0; k < 3; ++k) {
+                if (f->is_constrained(k))
+                    continue;
+                CDT::Face_handle g = f->neighbor(k);
+                if (cdt.is_infinite(g)) {
+                    complain("a hole is not closed by constrained segments");
+                    return kTriOpenHole;
+                }
+                if (!g->info().hole) {
+                    g->info().hole = true;
+                    stack.push_back(g);
+                }
+            }
+        }
+    }
+
+    int32_t count = 0;
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
+        f->info().out = f->info().hole ? -1 : count++;
+    if (count == 0) {
+        complain("no triangle");
+        return kTriNoTriangle;
+    }
+
+    out.numberofpoints = n;
+    out.numberofpointattributes = in.numberofpointattributes;
+    out.pointlist = allocate<double>(2 * static_cast<size_t>(n));
+    std::memcpy(out.pointlist, in.pointlist, sizeof(double) * 2 * static_cast<size_t>(n));
+    const size_t attrs = static_cast<size_t>(n) * static_cast<size_t>(std::max(0, in.numberofpointattributes));
+    if (attrs > 0 && in.pointattributelist) {
+        out.pointattributelist = allocate<double>(attrs);
+        std::memcpy(out.pointattributelist, in.pointattributelist, sizeof(double) * attrs);
+    }
+    if (in.pointmarkerlist) {
+        out.pointmarkerlist = allocate<int32_t>(static_cast<size_t>(n));
+        std::memcpy(out.pointmarkerlist, in.pointmarkerlist, sizeof(int32_t) * static_cast<size_t>(n));
+    }
+    out.numberoftriangles = count;
+    out.numberofcorners = 3;
+    out.trianglelist = allocate<int32_t>(3 * static_cast<size_t>(count));
+    out.neighborlist = allocate<int32_t>(3 * static_cast<size_t>(count));
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+        const int32_t t = f->info().out;
+        if (t < 0)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            out.trianglelist[3 * t + k] = f->vertex(k)->info().index;
+            const CDT::Face_handle g = f->neighbor(k);
+            out.neighborlist[3 * t + k] = cdt.is_infinite(g) ? -1 : g->info().out;
+        }
+    }
+    out.numberofsegments = in.numberofsegments;
+    if (in.numberofsegments > 0) {
+        out.segmentlist = allocate<int32_t>(2 * static_cast<size_t>(in.numberofsegments));
+        out.segmentmarkerlist = allocate<int32_t>(static_cast<size_t>(in.numberofsegments));
+        std::memcpy(out.segmentlist, in.segmentlist, sizeof(int32_t) * 2 * static_cast<size_t>(in.numberofsegments));
+        for (int32_t s = 0; s < in.numberofsegments; ++s)
+            out.segmentmarkerlist[s] = in.segmentmarkerlist ? in.segmentmarkerlist[s] : s;
+    }
+    (void)switches;
+    return kTriOk;
+}
+
+} // namespace
+
+void _openiobuffer(int32_t rows, int32_t columns)
+{
+    delete g_buffer;
+    g_buffer = new TBuffer;
+    g_buffer->rows = std::max(1, rows);
+    g_buffer->columns = std::max(1, columns);
+}
+
+void _cleariobuffer()
+{
+    if (g_buffer)
+        g_buffer->lines.clear();
+}
+
+int32_t _triangulate(const char *switches, TTriangulationIO *in, TTriangulationIO *out, TTriangulationIO *vorout)
+{
+    if (!g_buffer)
+        return kTriNoBuffer;
+    if (!in || !out) {
+        complain("no in/out record");
+        return kTriBadInput;
+    }
+    if (vorout)
+        *vorout = TTriangulationIO{};
+    try {
+        const int32_t r = run(switches ? switches : "", *in, *out);
+        if (r != kTriOk)
+            _freetriangleio(out);
+        return r;
+    } catch (const std::exception &e) {
+        _freetriangleio(out);
+        complain(e.what());
+    } catch (...) {
+        _freetriangleio(out);
+        complain("triangulation failed");
+    }
+    return kTriBadInput;
+}
+
+void _freetriangleio(TTriangulationIO *io)
+{
+    if (!io)
+        return;
+    std::free(io->pointlist);
+    std::free(io->pointattributelist);
+    std::free(io->pointmarkerlist);
+    std::free(io->trianglelist);
+    std::free(io->triangleattributelist);
+    std::free(io->trianglearealist);
+    std::free(io->neighborlist);
+    std::free(io->segmentlist);
+    std::free(io->segmentmarkerlist);
+    std::free(io->holelist);
+    std::free(io->regionlist);
+    std::free(io->edgelist);
+    std::free(io->edgemarkerlist);
+    std::free(io->normlist);
+    *io = TTriangulationIO{};
+}
+
+void _freeiobuffer()
+{
+    delete g_buffer;
+    g_buffer = nullptr;
+}
+
+const char *iobuffertext()
+{
+    if (!g_buffer)
+        return "";
+    g_buffer->joined.clear();
+    for (const std::string &l : g_buffer->lines) {
+        if (!g_buffer->joined.empty())
+            g_buffer->joined += '\n';
+        g_buffer->joined += l;
+    }
+    return g_buffer->joined.c_str();
+}
+
+} // namespace terrain::triangulation

@@ -1,0 +1,274 @@
+#include "dtm_fixture.h"
+#include "support/core/RecordingKelvast.h"
+#include "terrain/core/CurveLivelloObj.h"
+
+#include <random>
+
+using namespace dtmfixture;
+using terrain::TContourChord;
+using terrain::TCurvaDiLivello;
+using terrain::TListCorde;
+using testsupport::TRecordingKelvast;
+
+namespace {
+
+double plane(double x, double y)
+{
+    return 2 * x - 3 * y + 5;
+}
+
+double bowl(double x, double y)
+{
+    return 0.01 * ((x - 50) * (x - 50) + (y - 50) * (y - 50));
+}
+
+// Brute force: the first triangle in number order that holds the point.
+int32_t scanFirst(const TDtm_Eng &e, double x, double y)
+{
+    for (int32_t t = 1; t <= e.TriangleCount; ++t) {
+        const auto &tr = e.Triangles[t];
+        const TRpoint &a = e.Points[tr.a], &b = e.Points[tr.b], &c = e.Points[tr.c];
+        if (x < std::min({a.x, b.x, c.x}) - 1e-10 || x > std::max({a.x, b.x, c.x}) + 1e-10
+            || y < std::min({a.y, b.y, c.y}) - 1e-10 || y > std::max({a.y, b.y, c.y}) + 1e-10)
+            continue;
+        const auto cr = [](double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; };
+        double c1 = cr(b.x - a.x, b.y - a.y, x - a.x, y - a.y), c2 = cr(c.x - b.x, c.y - b.y, x - b.x, y - b.y),
+               c3 = cr(a.x - c.x, a.y - c.y, x - c.x, y - c.y);
+        if (cr(b.x - a.x, b.y - a.y, c.x - b.x, c.y - b.y) <= -1e-10) {
+            c1 = -c1;
+            c2 = -c2;
+            c3 = -c3;
+        }
+        if (c1 >= -1e-10 && c2 >= -1e-10 && c3 >= -1e-10)
+            return t;
+    }
+    return -1;
+}
+
+// The chaining written plainly: passes over every remaining chord until one adds nothing.
+std::vector<std::vector<std::pair<double, double>>> chainPlainly(const std::vector<TContourChord> &chords, double level,
+                                                                 std::vector<bool> *closed)
+{
+    std::vector<TContourChord> left = chords;
+    std::vector<std::vector<std::pair<double, double>>> lines;
+    while (!left.empty()) {
+        TCurvaDiLivello line(level);
+        bool appended = true, done = false;
+        while (appended && !left.empty() && !done) {
+            appended = false;
+            std::vector<TContourChord> keep;
+            for (size_t i = 0; i < left.size(); ++i) {
+                if (done) {
+                    keep.push_back(left[i]);
+                    continue;
+                }
+                if (line.Append(left[i]))
+                    appended = true;
+                else if (line.Closed())
+                    done = true;
+                else
+                    keep.push_back(left[i]);
+            }
+            left.swap(keep);
+        }
+        std::vector<std::pair<double, double>> pts;
+        for (int32_t i = 1; i <= line.Count(); ++i)
+            pts.emplace_back(line.Point(i).x, line.Point(i).y);
+        lines.push_back(pts);
+        closed->push_back(line.Closed());
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(ElevationAt, PlanesAreExactInsideAndFalseOutside)
+{
+    TTestEngine t;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0, 100);
+    for (int i = 0; i < 400; ++i) {
+        const double x = u(rng), y = u(rng);
+        t.add(x, y, plane(x, y));
+    }
+    t->SetEngine(1);
+    t->Triangulate();
+    ASSERT_EQ(t->Valid, 1);
+    t->ComputeNormals();
+    for (int i = 0; i < 2000; ++i) {
+        TRpoint p{u(rng), u(rng), 0};
+        const int32_t first = scanFirst(*t, p.x, p.y);
+        EXPECT_EQ(t->FindTriangle(p.x, p.y), first);
+        TRpoint q = p;
+        const bool in = t->ElevationAt(p);
+        EXPECT_EQ(in, first > 0);
+        if (in) {
+            EXPECT_NEAR(p.z, plane(p.x, p.y), 1e-9);
+            EXPECT_TRUE(t->SmoothElevationAt(q));
+            EXPECT_NEAR(q.z, plane(q.x, q.y), 1e-8);
+        }
+    }
+    TRpoint out{-10, -10, 0};
+    EXPECT_FALSE(t->ElevationAt(out));
+    EXPECT_EQ(t->LastTriangle, -1);
+    const TRpoint n = t->NormalAt(TRpoint{50, 50, 0});
+    EXPECT_NEAR(n.x / n.z, -2, 1e-9);
+    EXPECT_NEAR(n.y / n.z, 3, 1e-9);
+}
+
+TEST(ElevationAt, CachedTriangleFirstThenTheLowestNumber)
+{
+    TTestEngine t;
+    t.add(0, 0, 0);
+    t.add(1, 0, 0);
+    t.add(1, 1, 1);
+    t.add(0, 1, 1);
+    t->TriangulateOwn(); // (1,2,4), (2,4,3): the diagonal 2-4 is shared
+    TRpoint onDiagonal{0.5, 0.5, 0};
+    ASSERT_TRUE(t->ElevationAt(onDiagonal));
+    EXPECT_EQ(t->LastTriangle, 1);
+    TRpoint inSecond{0.9, 0.9, 0};
+    ASSERT_TRUE(t->ElevationAt(inSecond));
+    EXPECT_EQ(t->LastTriangle, 2);
+    // The cached triangle holds the diagonal point too and answers first.
+    ASSERT_TRUE(t->ElevationAt(onDiagonal));
+    EXPECT_EQ(t->LastTriangle, 2);
+    EXPECT_DOUBLE_EQ(onDiagonal.z, 0.5);
+    // Corners come back exactly from the cubic surface.
+    t->ComputeNormals();
+    TRpoint corner{1, 1, 0};
+    ASSERT_TRUE(t->SmoothElevationAt(corner));
+    EXPECT_NEAR(corner.z, 1.0, 1e-12);
+}
+
+TEST(TListCorde, CutsAtCornersAndOnLevelEdgesOnce)
+{
+    struct Case {
+        const char *name;
+        double z[3];
+        int chords;
+    } cases[] = {
+        {"flat within 1e-10", {10, 10, 10.0000000001}, 0},
+        {"through a corner and across", {10, 9, 11}, 1},
+        {"touching one corner", {10, 11, 12}, 0},
+        {"edge on the level", {10, 10, 12}, 1},
+        {"plain crossing", {9, 11, 11}, 1},
+    };
+    for (const Case &c : cases) {
+        TListCorde l(10);
+        const double x[4] = {0, 1, 0, 0}, y[4] = {0, 0, 1, 0}, z[4] = {c.z[0], c.z[1], c.z[2], c.z[0]};
+        const int32_t p[4] = {1, 2, 3, 1};
+        l.CutTriangle(x, y, z, p);
+        EXPECT_EQ(l.Count(), c.chords) << c.name;
+    }
+    // Both triangles of an edge on the level make its chord; it is kept once.
+    TListCorde l(10);
+    const double x1[4] = {0, 1, 0, 0}, y1[4] = {0, 0, 1, 0}, z1[4] = {10, 10, 12, 10};
+    const int32_t p1[4] = {1, 2, 3, 1};
+    const double x2[4] = {0, 1, 0.5, 0}, y2[4] = {0, 0, -1, 0}, z2[4] = {10, 10, 8, 10};
+    const int32_t p2[4] = {1, 2, 4, 1};
+    l.CutTriangle(x1, y1, z1, p1);
+    l.CutTriangle(x2, y2, z2, p2);
+    EXPECT_EQ(l.Count(), 1);
+}
+
+// Chaining through the point index gives the lines, vertices and order of plain passes.
+TEST(TListCorde, ChainingMatchesPlainPasses)
+{
+    TTestEngine t;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 100);
+    for (int i = 0; i < 1500; ++i) {
+        const double x = u(rng), y = u(rng);
+        t.add(x, y, std::round(bowl(x, y) * 2) / 2 + 0.3 * std::sin(x)); // some corners on the levels
+    }
+    t.grid(11, 11, 10, [](double x, double y) { return std::round(bowl(x, y)); }, 0.5, 0.5);
+    t->SetEngine(1);
+    t->Triangulate();
+    ASSERT_EQ(t->Valid, 1);
+    int rings = 0;
+    for (double level = 1; level < 60; level += 3) {
+        TListCorde l(level);
+        for (int32_t k = 1; k <= t->TriangleCount; ++k) {
+            const auto &tr = t->Triangles[k];
+            const TRpoint &a = t->Points[tr.a], &b = t->Points[tr.b], &c = t->Points[tr.c];
+            const double x[4] = {a.x, b.x, c.x, a.x}, y[4] = {a.y, b.y, c.y, a.y}, z[4] = {a.z, b.z, c.z, a.z};
+            const int32_t p[4] = {tr.a, tr.b, tr.c, tr.a};
+            l.CutTriangle(x, y, z, p);
+        }
+        std::vector<bool> closed;
+        const auto plainLines = chainPlainly(l.AllChords(), level, &closed);
+        size_t i = 0;
+        while (auto line = l.NextLine()) {
+            ASSERT_LT(i, plainLines.size());
+            std::vector<std::pair<double, double>> pts;
+            for (int32_t v = 1; v <= line->Count(); ++v)
+                pts.emplace_back(line->Point(v).x, line->Point(v).y);
+            EXPECT_EQ(pts, plainLines[i]) << level << " line " << i;
+            EXPECT_EQ(line->Closed(), closed[i]);
+            rings += line->Closed();
+            ++i;
+        }
+        EXPECT_EQ(i, plainLines.size());
+    }
+    EXPECT_GT(rings, 5);
+}
+
+// The drawing of a one-triangle model, call by call.
+TEST(DrawContours, GoldenCallLogOfOneTriangle)
+{
+    TTestEngine t;
+    TRecordingKelvast cad;
+    t->Cad = &cad;
+    t->Name = QStringLiteral("/p/prj.ENQ");
+    t.add(0, 0, 0);
+    t.add(4, 0, 2);
+    t.add(0, 4, 2);
+    t->TriangulateOwn();
+    t->ContourInterval = 1;
+    t->MainContourEvery = 2;
+    t->DrawContours(false, 0, 0, false); // level 0 touches a corner only: no chord
+    EXPECT_EQ(cad.Calls, QStringList({
+                             QStringLiteral("Non_aggiorna_foglio()"),
+                             QStringLiteral("traccia_retta(2, 0, 1, 0, 2, 1, 10, 0)"),
+                             QStringLiteral("traccia_retta(4, 0, 2, 0, 4, 2, 11, 0)"),
+                             QStringLiteral("Aggiorna_foglio()"),
+                             QStringLiteral("Zoom_ex()"),
+                         }))
+        << cad.Calls.join(u'\n').toStdString();
+    EXPECT_EQ(t.memo.lines[1], "Attesa");
+}
+
+TEST(DrawContours, PlaneLevelsPolylinesAndTheServerStatus)
+{
+    TTestEngine t;
+    TRecordingKelvast cad;
+    t->Cad = &cad;
+    t->Name = QStringLiteral("/p/prj.ENQ");
+    t.grid(11, 11, 10, [](double x, double) { return x / 10; }); // z = x / 10: lines x = 10 z
+    t.boundary({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+    t->TriangulateOwn();
+    t->ContourInterval = 0.5;
+    t->DrawContours(false, 1, 0, true);
+    const QStringList splines = cad.CallsOf(QStringLiteral("traccia_Spline_Fitting"));
+    // Levels 0.5 .. 9.5 inside, 0 and 10 on the sides: one open line each.
+    EXPECT_EQ(splines.size(), 21) << cad.Calls.join(u'\n').toStdString();
+    for (const QString &c : cad.CallsOf(QStringLiteral("set_punto"))) {
+        const QStringList a = c.mid(10, c.size() - 11).split(QStringLiteral(", "));
+        EXPECT_NEAR(a[0].toDouble(), 10 * a[2].toDouble(), 1e-9) << c.toStdString();
+    }
+    EXPECT_TRUE(splines.contains(QStringLiteral("traccia_Spline_Fitting(0, false, 11, 1, 30, 11, \" 6.0\", 30, true, 0)")))
+        << splines.join(u'\n').toStdString();
+    EXPECT_EQ(cad.CountOf(QStringLiteral("traccia_retta")), 4); // the boundary
+    // Interval 0 draws nothing.
+    cad.Calls.clear();
+    t->ContourInterval = 0;
+    t->DrawContours(true, 0, 0, true);
+    EXPECT_TRUE(cad.Calls.isEmpty());
+    // The server's missing members stop the product with a message.
+    t->ContourInterval = 1;
+    cad.FailAsTheModuleDoes();
+    t->DrawContours(false, 1, 0, true);
+    ASSERT_EQ(t.errors.size(), 1);
+    EXPECT_TRUE(t.errors[0].contains(QStringLiteral("traccia_Spline_Fitting")));
+}

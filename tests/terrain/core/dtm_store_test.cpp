@@ -1,0 +1,215 @@
+#include "dtm_fixture.h"
+#include "support/core/testsupport.h"
+#include "terrain/core/LandXML.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cstring>
+
+using namespace dtmfixture;
+
+namespace {
+
+// The unit square model of 4 points, 2 triangles and a 4-vertex boundary.
+void squareModel(TTestEngine &t, const QString &name)
+{
+    t->Name = name;
+    t.add(0, 0, 1);
+    t.add(1, 0, 2);
+    t.add(1, 1, 3);
+    t.add(0, 1, 4);
+    t.boundary({{-1, -1, 0}, {2, -1, 0}, {2, 2, 0}, {-1, 2, 0}});
+    t->TriangulateOwn();
+    ASSERT_EQ(t->Valid, 1);
+}
+
+QByteArray i32(int32_t v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+} // namespace
+
+TEST(TerrainModelStore, SquareModelIs298BytesFieldByField)
+{
+    QTemporaryDir dir;
+    TTestEngine t;
+    squareModel(t, dir.filePath(QStringLiteral("prj.ENQ")));
+    ASSERT_TRUE(t->SaveModel());
+    const QByteArray b = testsupport::readBytes(dir.filePath(QStringLiteral("prj.OBJDTM3D")));
+    ASSERT_EQ(b.size(), 298);
+    EXPECT_EQ(b.left(4), i32(2));
+    EXPECT_EQ(b.mid(4, 12), i32(1) + i32(2) + i32(4));
+    EXPECT_EQ(b.mid(28, 6), QByteArray("\x01\x00\x01\x00\x01\x01", 6));
+    EXPECT_EQ(b.mid(34, 4), i32(4));
+    EXPECT_EQ(b.mid(158, 4), i32(4)); // point count after 5 boundary slots
+    double x = 0;
+    std::memcpy(&x, b.constData() + 162 + 24 + 16, 8); // elevation of point 2
+    EXPECT_EQ(qFromLittleEndian(x), 2.0);
+    EXPECT_EQ(b.mid(258, 4), i32(1)); // SourceNumber of point 1
+}
+
+TEST(TerrainModelStore, WholeLoadGivesBackEveryField)
+{
+    QTemporaryDir dir;
+    TTestEngine t;
+    t->Name = dir.filePath(QStringLiteral("m.ENQ"));
+    t.grid(6, 6, 2, [](double x, double y) { return 0.1 * x * y + 1.0 / 3.0; });
+    t.boundary({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    t.hole({{3, 3, 0}, {5, 3, 0}, {4, 5, 0}});
+    t.hole({{6.5, 6.5, 0}, {7.5, 6.5, 0}, {7.5, 7.5, 0}, {6.5, 7.5, 0}});
+    t->AddEdge(1, 8);
+    t->TriangulateOwn();
+    ASSERT_TRUE(t->SaveModel());
+    const QByteArray first = testsupport::readBytes(t->ModelFileName());
+
+    TTestEngine u;
+    u->Name = t->Name;
+    ASSERT_TRUE(u->LoadModel(0));
+    EXPECT_EQ(u->Valid, 1);
+    EXPECT_EQ(u->TriangleCount, t->TriangleCount);
+    EXPECT_EQ(u->HoleCount, 2);
+    EXPECT_EQ(u->HoleEnds[2], t->HoleEnds[2]);
+    EXPECT_EQ(u->EdgeCount, 1);
+    EXPECT_EQ(std::memcmp(&u->Points[1], &t->Points[1], sizeof(TRpoint) * 36), 0);
+    // Written again it is the same file, bit for bit.
+    u->Name = dir.filePath(QStringLiteral("again.ENQ"));
+    ASSERT_TRUE(u->SaveModel());
+    EXPECT_EQ(testsupport::readBytes(u->ModelFileName()), first);
+
+    // Triangles only: the engine's points, holes and edges stay.
+    TTestEngine v;
+    v->Name = t->Name;
+    v.add(100, 100);
+    ASSERT_TRUE(v->LoadModel(1));
+    EXPECT_EQ(v->Valid, 1);
+    EXPECT_EQ(v->TriangleCount, t->TriangleCount);
+    EXPECT_EQ(v->BoundaryCount, 4);
+    EXPECT_EQ(v->HoleCount, 0);
+    EXPECT_EQ(v->PointCount, 1);
+}
+
+// A stored triangulation reused with other points would join the wrong points: after the
+// points are read again the triangles stay only when they are the same points.
+TEST(TerrainModelStore, TrianglesOnlyLoadIsCheckedAgainstThePointsReadAgain)
+{
+    QTemporaryDir dir;
+    TTestEngine t;
+    squareModel(t, dir.filePath(QStringLiteral("prj.ENQ")));
+    ASSERT_TRUE(t->SaveModel());
+    struct Case {
+        const char *name;
+        std::vector<TRpoint> pts;
+        bool kept;
+    } cases[] = {
+        {"same points", {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}, {0, 1, 4}}, true},
+        {"an elevation edited", {{0, 0, 1}, {1, 0, 2}, {1, 1, 9}, {0, 1, 4}}, true},
+        {"a point moved", {{0, 0, 1}, {1, 0, 2}, {1, 2, 3}, {0, 1, 4}}, false},
+        {"a point fewer", {{0, 0, 1}, {1, 0, 2}, {1, 1, 3}}, false},
+    };
+    for (const Case &c : cases) {
+        TTestEngine u;
+        u->Name = t->Name;
+        ASSERT_TRUE(u->LoadModel(1));
+        for (const TRpoint &p : c.pts)
+            u.add(p.x, p.y, p.z);
+        EXPECT_EQ(u->ConfirmStoredTriangles(), c.kept) << c.name;
+        EXPECT_EQ(u->Valid, c.kept ? 1 : 0) << c.name;
+        EXPECT_EQ(u->TriangleCount, c.kept ? 2 : 0) << c.name;
+    }
+}
+
+TEST(TerrainModelStore, DamagedFilesAreRefusedWithAMessage)
+{
+    QTemporaryDir dir;
+    TTestEngine t;
+    squareModel(t, dir.filePath(QStringLiteral("prj.ENQ")));
+    ASSERT_TRUE(t->SaveModel());
+    const QByteArray good = testsupport::readBytes(t->ModelFileName());
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"cut short", good.left(200)},
+        {"triangle count past the file", i32(1000) + good.mid(4)},
+        {"negative triangle count", i32(-1) + good.mid(4)},
+        {"triangle count past the capacity", i32(524287) + good.mid(4)},
+        {"corner 0", good.left(4) + i32(0) + good.mid(8)},
+        {"corner past the points", good.left(4) + i32(5) + good.mid(8)},
+        {"boundary count past the file", good.left(34) + i32(100000) + good.mid(38)},
+        {"trailing bytes", good + QByteArray(3, 'x')},
+    };
+    for (const Case &c : cases) {
+        testsupport::writeBytes(t->ModelFileName(), c.bytes);
+        TTestEngine u;
+        u->Name = t->Name;
+        EXPECT_FALSE(u->LoadModel(0)) << c.name;
+        EXPECT_EQ(u->Valid, 0) << c.name;
+        EXPECT_EQ(u->TriangleCount, 0) << c.name;
+        EXPECT_EQ(u.errors.size(), 1) << c.name;
+    }
+    QFile::remove(t->ModelFileName());
+    TTestEngine u;
+    u->Name = t->Name;
+    EXPECT_FALSE(u->LoadModel(0));
+    EXPECT_TRUE(u.errors.isEmpty());
+}
+
+TEST(LandXml, NumbersAreFixedWithFourDecimalsAndTwelveDigits)
+{
+    EXPECT_EQ(terrain::TLAndXML::Number(2000.25), "2000.2500");
+    EXPECT_EQ(terrain::TLAndXML::Number(-0.00004), "-0.0000");
+    EXPECT_EQ(terrain::TLAndXML::Number(4012345.67891), "4012345.6789");
+    EXPECT_EQ(terrain::TLAndXML::Number(123456789.123456), "123456789.1230");
+    EXPECT_EQ(terrain::TLAndXML::Escape(QStringLiteral("a<b & \"c\"")), "a&lt;b &amp; &quot;c&quot;");
+}
+
+// Every file the engine writes validates against the published schema, whatever the locale,
+// with an accented, escaped name intact.
+TEST(LandXml, WrittenFileValidatesAgainstTheSchema)
+{
+    const QString xsd = testsupport::sharedDataPath(QStringLiteral("landxml/LandXML-1.1.xsd"));
+    if (xsd.isEmpty() || !testsupport::haveProgram(QStringLiteral("xmllint")))
+        GTEST_SKIP() << "schema or xmllint missing";
+    QTemporaryDir dir;
+    struct TBook : terrain::IDtmPointsBook {
+        QString PointName(int32_t row) const override { return QStringLiteral("Città <%1> & più").arg(row); }
+        void SetTextHeight(double) override {}
+        void DrawPointsAnew() override {}
+    } book;
+    for (const bool withBook : {false, true}) {
+        TTestEngine t;
+        t->Name = dir.filePath(QStringLiteral("Perù & co.ENQ"));
+        t.add(1000.5, 2000.25, 10);
+        t.add(1010, 2000, 11);
+        t.add(1000, 2012, 12);
+        t.add(1011, 2013, 13);
+        if (withBook)
+            t->PointsEditor = &book;
+        t->TriangulateOwn();
+        t->Triangles[3] = {1, 2, 9}; // a triangle naming a point that is not there is left out
+        ++t->TriangleCount;
+        ASSERT_TRUE(t->SaveModel());
+        const QString xml = dir.filePath(QStringLiteral("Perù & co.xml"));
+        QString out;
+        EXPECT_EQ(testsupport::runCommand(QStringLiteral("xmllint --noout --schema '%1' '%2' 2>&1").arg(xsd, xml), &out), 0)
+            << out.toStdString();
+        const QString text = QString::fromUtf8(testsupport::readBytes(xml));
+        EXPECT_TRUE(text.contains(QStringLiteral("<P id=\"1\">2000.2500 1000.5000 10.0000</P>\r\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("<P id=\"4\">")));
+        EXPECT_EQ(text.count(QStringLiteral("<F>")), 2);
+        EXPECT_TRUE(text.contains(QStringLiteral("<Project name=\"Perù &amp; co\" />")));
+        EXPECT_TRUE(text.contains(withBook ? QStringLiteral("name=\"Assi punto:Città &lt;1&gt; &amp; più\"")
+                                           : QStringLiteral("name=\"Assi punto:1\"")));
+        // Alignment length: the two lines, 10.5 along x and 12.75 along y.
+        EXPECT_TRUE(text.contains(QStringLiteral("length=\"23.2500\" staStart=\"0\"")));
+        EXPECT_TRUE(text.contains(QStringLiteral("<Line length=\"10.5000\">")));
+        EXPECT_FALSE(text.contains(QStringLiteral("=\"\" staStart")));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("date=\"\\d{4}-\\d\\d-\\d\\d\" time=\"\\d\\d:\\d\\d:\\d\\d\"")).match(text).hasMatch());
+    }
+}
