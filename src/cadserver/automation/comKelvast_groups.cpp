@@ -25,17 +25,7 @@ int32_t TComKelvast::groupEnd(int32_t headIndex)
     const drawing::TEntityRecord *head = e.Entities ? e.Entities->RecordAt(headIndex) : nullptr;
     if (!head || head->absType() != drawing::etGroupHead)
         return -1;
-    int depth = 0;
-    for (int32_t i = headIndex; i <= e.Entities->LastIndex(); ++i) {
-        const drawing::TEntityRecord *r = e.Entities->RecordAt(i);
-        if (!r)
-            continue;
-        if (r->absType() == drawing::etGroupHead)
-            ++depth;
-        else if (r->absType() == drawing::etGroupEnd && --depth == 0)
-            return i;
-    }
-    return e.Entities->LastIndex();
+    return e.GroupEndOf(headIndex);
 }
 
 TComKelvast::TIndexSpan TComKelvast::groupSpan(int32_t handle)

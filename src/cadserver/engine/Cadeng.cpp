@@ -578,21 +578,7 @@ void Tcadeng::DeleteGroup(int32_t headIndex)
     const TEntityRecord *head = Entities->RecordAt(headIndex);
     if (!head || head->absType() != etGroupHead)
         return;
-    // Groups nest: the head's end is the group end that closes it; a group left open runs to the
-    // end of the drawing.
-    int depth = 0;
-    int32_t last = Entities->LastIndex();
-    for (int32_t i = headIndex; i <= Entities->LastIndex(); ++i) {
-        const TEntityRecord *r = Entities->RecordAt(i);
-        if (!r)
-            continue;
-        if (r->absType() == etGroupHead)
-            ++depth;
-        else if (r->absType() == etGroupEnd && --depth == 0) {
-            last = i;
-            break;
-        }
-    }
+    const int32_t last = GroupEndOf(headIndex);
     // Removing slots moves every later index: undo levels and the selection, which hold indices,
     // would then name other records, so they go as they do when the drawing is purged.
     if (UndoStack)
