@@ -190,6 +190,7 @@ TEST(Tmainform, WindowCommandsNotBuiltYetSaySo)
         dialogs.expectMessage();
         menuItem(w, name)->trigger();
         ASSERT_EQ(dialogs.messages().size(), 1) << name;
-        EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Funzione non disponibile in questa versione")) << name;
+        EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Funzione non disponibile in questa versione : ") + menuItem(w, name)->text())
+            << name;
     }
 }

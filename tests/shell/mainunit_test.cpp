@@ -19,7 +19,7 @@ TEST(Tmainform, KeepsTheRecentProjectsAcrossRuns)
     {
         Tmainform w;
         EXPECT_EQ(w.windowTitle(), "Viatrix - N.R.P.");
-        EXPECT_EQ(w.FixedFileMenuCount(), 1);
+        EXPECT_EQ(w.FixedFileMenuCount(), 9); // eight items and the separator before the recent ones
         EXPECT_TRUE(foundation::RecentProjects.isEmpty());
         foundation::RecentProjects = {"/lavori/strada", "/lavori/rilievo"};
         w.close();
