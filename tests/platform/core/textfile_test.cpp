@@ -100,3 +100,12 @@ TEST(Folders, ChangesExtensions)
     EXPECT_EQ(changeFileExt("/a.b/road", ".INI"), "/a.b/road.INI");
     EXPECT_EQ(changeFileExt("/a/road.top", ""), "/a/road");
 }
+
+TEST(Folders, UpperExtensionIsTakenFromTheFileNameOnly)
+{
+    EXPECT_EQ(upperFileExt("/a/b/Road.dxf"), ".DXF");
+    EXPECT_EQ(upperFileExt("/a/b/road.tar.Gz"), ".GZ");
+    EXPECT_EQ(upperFileExt("/a.b/road"), "");
+    EXPECT_EQ(upperFileExt("road."), ".");
+    EXPECT_EQ(upperFileExt(""), "");
+}
