@@ -112,6 +112,8 @@ void BM_SnapEveryMode(benchmark::State &state)
 }
 BENCHMARK(BM_SnapEveryMode)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// One object mode at a time (node, intersection, end point, face elevation, extension and the two
+// virtual intersections), to see where the time of the snap above goes.
 void BM_SnapOneMode(benchmark::State &state)
 {
     Scene &s = scene(1000000);
