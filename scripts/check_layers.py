@@ -25,7 +25,8 @@ LAYERS = {
     "platform/core": ([], ["QtCore"]),
     "platform/widgets": (["platform/core"], ["QtGui", "QtWidgets"]),
     "foundation/core": (["platform/core"], ["QtCore"]),
-    "foundation/widgets": (["foundation/core", "platform/widgets"], ["QtWidgets"]),
+    # The shared controls and windows show their texts through the translation client.
+    "foundation/widgets": (["foundation/core", "platform/widgets", "drawing/widgets"], ["QtWidgets"]),
     "drawing/core": (["foundation/core", "platform/core"], ["QtGui"]),
     "drawing/widgets": (["drawing/core", "platform/widgets"], ["QtWidgets"]),
     # The translator module implements the translator interface; it links no drawing library.

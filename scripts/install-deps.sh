@@ -16,7 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # outside checkers the tests use
   fp-compiler proj-bin python3 python3-numpy python3-scipy python3-ezdxf python3-mpmath libxml2-utils pngcheck
-  xvfb xauth locales
+  xvfb xauth xdotool locales
   # fuzz targets (built on request)
   clang libclang-rt-14-dev
 )

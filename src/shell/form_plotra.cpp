@@ -9,6 +9,9 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/winmsg.h"
 
+#include <QCloseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QCoreApplication>
 #include <QtDebug>
 
@@ -74,6 +77,24 @@ bool TFormPlotra::FormCreate()
     OleCheck(m_cad->SetModoInsertDXF2D(false), QStringLiteral("SetModoInsertDXF2D"));
     FormResize();
     return true;
+}
+
+void TFormPlotra::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (QWidget *frame = parentWidget(); frame && frame->isWindow() == false)
+        frame->showMinimized();
+    else
+        showMinimized();
+}
+
+void TFormPlotra::paintEvent(QPaintEvent *event)
+{
+    // The document frame paints a title bar under a maximised window while it is resized; no
+    // part of it may show through the server's window. Filled here rather than declared opaque:
+    // an opaque host is skipped with its children when the frame is restored from an icon.
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().window());
 }
 
 void TFormPlotra::resizeEvent(QResizeEvent *event)

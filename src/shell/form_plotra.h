@@ -15,6 +15,8 @@ namespace shell {
 
 class TFormPlotra : public QWidget
 {
+    Q_OBJECT
+
 public:
     // How the server object is made: through the class registry unless a test replaces it.
     using TServerFactory = std::function<int32_t(platform::TComPtr<kelvast::IComKelvast> &out, QString *error)>;
@@ -31,6 +33,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Closing only minimises: the server's window lives as long as the program.
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void FormResize();

@@ -1,37 +1,96 @@
-// The main window: settings, translation and shut-down of the main program.
+// The main window: start-up, editors, tool bars, the command dispatcher and shut-down.
 #include "shell/mainunit.h"
 
 #include "ui_mainunit.h"
 
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/core/BigIni.h"
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/U_Stato_form.h"
+#include "foundation/core/mie_routine.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
+#include "shell/ProjectFiles.h"
 #include "shell/form_plotra.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtDebug>
+#include <algorithm>
 
 namespace shell {
+
+using drawing::TranslateText;
+
+namespace {
+
+const QString kToolbarSection = QStringLiteral("FINESTRATOOLS");
+
+// An icon of our own: the button's initials on the tool bar's colour.
+QIcon makeIcon(const QString &caption, const QColor &colour)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(colour.darker(150));
+    p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
+    QString letters;
+    for (const QString &word : caption.split(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), Qt::SkipEmptyParts))
+        if (letters.size() < 2)
+            letters += word.at(0).toUpper();
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, letters);
+    return QIcon(pm);
+}
+
+QString plainCaption(const QAction *item)
+{
+    QString text = item->text();
+    text.remove(u'&');
+    return text;
+}
+
+} // namespace
 
 Tmainform::Tmainform(QWidget *owner)
     : QMainWindow(owner), ui(std::make_unique<Ui::mainform>())
 {
     ui->setupUi(this);
+    m_previousReporter = platform::handlers::setReporter(
+        [this](QWidget *where, const QString &message) { EventiApplicazioneException(where, message); });
+    bindHandlers();
+    FormCreate();
+}
+
+void Tmainform::FormCreate()
+{
     setCentralWidget(ui->ClientArea);
     setWindowTitle(QApplication::applicationDisplayName());
+    setAttribute(Qt::WA_DeleteOnClose, false);
 
     // A settings file that cannot be read leaves the defaults: the program still starts.
     try {
         foundation::LoadSettings();
     } catch (const foundation::ETerravox &e) {
-        reportError(e.message());
+        ShowError(e.message());
     }
     m_fixedFileMenuCount = static_cast<int>(ui->File1->actions().size());
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
@@ -50,7 +109,13 @@ Tmainform::Tmainform(QWidget *owner)
     } else if (!why.isEmpty()) {
         qWarning() << "texts stay in Italian:" << why;
     }
-    bindHandlers();
+    EnableToolButtons(false);
+    // An unreadable layout leaves the bars where the window put them.
+    try {
+        ToolbarLayout(false);
+    } catch (const foundation::ETerravox &e) {
+        qWarning().noquote() << "tool bar layout not read:" << e.message();
+    }
     // The one-shot idle handler: the event loop runs it once the window is up.
     QTimer::singleShot(0, this, &Tmainform::FirstIdle);
 }
@@ -63,6 +128,8 @@ Tmainform::~Tmainform()
     delete m_cadHost.data();
 }
 
+// --- start-up ------------------------------------------------------------------------------
+
 void Tmainform::FirstIdle()
 {
     if (m_firstIdleDone)
@@ -74,6 +141,26 @@ void Tmainform::FirstIdle()
         QCoreApplication::exit(1);
         return;
     }
+    platform::handlers::guarded(this, [this] {
+        QString tail = foundation::CommandLineTail().trimmed();
+        bool siblingLaunch = false;
+        if (tail == QStringLiteral("<MWOMR=LCZVIM>")) {
+            siblingLaunch = true;
+            tail.clear();
+        }
+        if (tail.size() < 2) {
+            if (!foundation::RecentProjects.isEmpty()
+                && QFileInfo::exists(foundation::RecentProjects.first() + QStringLiteral(".top"))) {
+                if (OpenProject(foundation::RecentProjects.first())) {
+                    ShowPreferences(false);
+                    if (siblingLaunch)
+                        RunCommand(QStringLiteral("InportadaStavix1"), nullptr);
+                }
+            }
+        } else if (QFileInfo(tail).isFile() && OpenProject(tail)) {
+            ShowPreferences(false);
+        }
+    });
 }
 
 bool Tmainform::CreateChildForms()
@@ -83,8 +170,14 @@ bool Tmainform::CreateChildForms()
     if (!m_cadHost)
         return false;
     m_cad = m_cadHost->Cad();
+    const bool created = platform::handlers::guarded(this, [this] {
+        m_editors.CreateAll(this, m_cad.get(), LayerMenu(), EditorTable());
+    });
+    if (!created)
+        return false;
     m_projectOpen = false;
     m_baseName.clear();
+    UpdateRecentMenu();
     return true;
 }
 
@@ -92,13 +185,15 @@ TFormPlotra *Tmainform::CreateCadHost()
 {
     auto *host = new TFormPlotra();
     QMdiSubWindow *sub = ui->ClientArea->addSubWindow(host);
+    // The host only minimises when closed; it goes with the main window.
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowTitle(host->windowTitle());
     sub->showMaximized();
     bool bound = false;
     try {
         bound = host->FormCreate();
     } catch (const platform::EOleSysError &e) {
-        reportError(e.message());
+        ShowError(e.message());
     }
     if (!bound) {
         ui->ClientArea->removeSubWindow(host);
@@ -110,20 +205,279 @@ TFormPlotra *Tmainform::CreateCadHost()
     return host;
 }
 
+// --- handlers ------------------------------------------------------------------------------
+
 void Tmainform::bindHandlers()
 {
-    connect(ui->Esci1, &QAction::triggered, this, &Tmainform::Esci1Click);
+    using platform::handlers::connectHandler;
+    for (const TCommandFamily family : CommandFamilies())
+        family(*this, m_commands);
+
+    const QList<QAction *> actions = findChildren<QAction *>();
+    for (QAction *item : actions) {
+        if (item->isSeparator() || item->menu() || item->objectName().isEmpty())
+            continue;
+        const QString forwards = item->property("forwardsTo").toString();
+        if (!forwards.isEmpty()) {
+            // A forwarding button behaves exactly as its menu item (disabled with it, too).
+            QAction *target = findChild<QAction *>(forwards);
+            Q_ASSERT(target);
+            connectHandler(item, &QAction::triggered, this, [target] { target->trigger(); });
+            continue;
+        }
+        const QString shared = item->property("sharesHandlerOf").toString();
+        const QString name = shared.isEmpty() ? item->objectName() : shared;
+        connectHandler(item, &QAction::triggered, this, [this, name, item] { RunCommand(name, item); });
+    }
+    // The menu bar's "Preferenze" is a command item without submenu.
+    ui->preferenze->setProperty("projectMenu", true);
+
+    // The layer box of "Sezioni" and the drop-down of "Sezioni Tipo".
+    m_layerBox = new QComboBox(ui->ToolBar5);
+    m_layerBox->setObjectName(QStringLiteral("lista_strato"));
+    m_layerBox->addItem(QStringLiteral("Raccordo"));
+    m_layerBox->setMinimumWidth(120);
+    ui->ToolBar5->insertWidget(ui->ToolBar5->actions().value(0), m_layerBox);
+    connectHandler(m_layerBox, &QComboBox::activated, this, [this](int index) { SelectLayer(index); });
+
+    m_typeMenu = new QMenu(this);
+    m_typeMenu->setObjectName(QStringLiteral("menutiposez"));
+    m_typeMenu->addAction(ui->STANDARD2);
+    m_typeMenu->addAction(ui->SCAVORETI2);
+    ui->ToolButton28->setMenu(m_typeMenu);
+    if (auto *button = qobject_cast<QToolButton *>(ui->ToolBar5->widgetForAction(ui->ToolButton28)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+
+    m_floatMenu = new QMenu(this);
+    m_floatMenu->setObjectName(QStringLiteral("PopupStrumentiFloat"));
+    m_floatMenu->addAction(QStringLiteral("Disponi orizzontale"));
+    m_floatMenu->addAction(QStringLiteral("Disponi Verticale"));
+
+    connectHandler(ui->SelectLANGUAGE, &QMenu::aboutToShow, this, [this] { RunCommand(QStringLiteral("SelectLANGUAGE"), nullptr); });
+
+    static const QColor kColours[] = {QColor(0x2e, 0x6d, 0xa4), QColor(0x3c, 0x8d, 0x40), QColor(0x8e, 0x5a, 0x1e),
+                                      QColor(0x6a, 0x3d, 0x9a), QColor(0xb0, 0x3a, 0x2e), QColor(0x1f, 0x78, 0x78)};
+    int bar = 0;
+    for (QToolBar *toolBar : ToolBars()) {
+        toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        toolBar->setIconSize(QSize(24, 24));
+        for (QAction *button : toolBar->actions())
+            if (!button->isSeparator() && !button->objectName().isEmpty())
+                button->setIcon(makeIcon(button->text(), kColours[bar % 6]));
+        ++bar;
+    }
 }
 
-void Tmainform::Esci1Click()
+void Tmainform::RunCommand(const QString &itemName, QAction *sender)
 {
-    close();
+    const TCommand *command = m_commands.Find(itemName);
+    QAction *item = findChild<QAction *>(itemName);
+    // Commands of the editor menus are refused while an editor is open, whether built or not.
+    bool editorCommand = command ? command->rule == TCommandRule::EditorCommand : true;
+    if (!command && item) {
+        // The item's top menu: items of "Progetto", "Setting", "Finestre" and "Aiuto" refuse nothing.
+        QWidget *top = nullptr;
+        for (QObject *o : item->associatedObjects())
+            if (auto *m = qobject_cast<QMenu *>(o))
+                top = m;
+        while (top && qobject_cast<QMenu *>(top->parentWidget()))
+            top = top->parentWidget();
+        for (const QMenu *free : {ui->File1, ui->Setting, ui->Finestre1, ui->Aiuto})
+            if (top == free)
+                editorCommand = false;
+    }
+    if (editorCommand && RefuseWhileEditorOpen())
+        return;
+    if (!command) {
+        NotAvailable(item ? plainCaption(item) : itemName);
+        return;
+    }
+    command->run(sender ? sender : item);
 }
+
+bool Tmainform::RefuseWhileEditorOpen()
+{
+    if (!AnyEditorVisible())
+        return false;
+    ShowError(TranslateText(QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !")));
+    return true;
+}
+
+bool Tmainform::AnyEditorVisible() const
+{
+    const QList<QWidget *> owned = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QWidget *w : owned) {
+        if (!w->isWindow() || !w->isVisible() || qobject_cast<const QMenu *>(w) || qobject_cast<const TFormPlotra *>(w))
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::ToolTip || type == Qt::Popup)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+void Tmainform::NotAvailable(const QString &caption)
+{
+    ShowError(TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : ") + caption);
+}
+
+void Tmainform::ShowError(const QString &message)
+{
+    platform::dialogs::showError(this, message);
+}
+
+void Tmainform::EventiApplicazioneException(QWidget *where, const QString &message)
+{
+    qCritical().noquote() << "handler of" << (where ? where->objectName() : QStringLiteral("(no window)")) << "failed:" << message;
+    WriteLog(message);
+    platform::dialogs::showError(where ? where : this, message);
+}
+
+void Tmainform::CadCheck(int32_t status, const QString &member)
+{
+    if (status == platform::E_NOTIMPL) {
+        const QString text = TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : ") + member;
+        qWarning().noquote() << text;
+        if (m_cad)
+            m_cad->VisualizzaSuStringaComando(text);
+        WriteLog(text);
+        return;
+    }
+    platform::OleCheck(status, member);
+}
+
+// --- tool bars -----------------------------------------------------------------------------
+
+QList<QToolBar *> Tmainform::ToolBars() const
+{
+    return {ui->ToolTop1, ui->Toolbarlibrettidati, ui->ToolBar1, ui->ToolBar8, ui->ToolBar2, ui->ToolBar3,
+            ui->ToolBar4, ui->ToolBar5, ui->ToolBar7, ui->ToolBar6, ui->ToolBar9};
+}
+
+QMenu *Tmainform::LayerMenu() const
+{
+    return ui->SceltaStrato1;
+}
+
+void Tmainform::EnableToolButtons(bool flag)
+{
+    for (QToolBar *toolBar : ToolBars()) {
+        int index = 0;
+        for (QAction *button : toolBar->actions()) {
+            if (button->isSeparator() || button->objectName().isEmpty())
+                continue;
+            if (toolBar == ui->ToolTop1 && index++ < 8)
+                continue;
+            button->setEnabled(flag);
+        }
+    }
+}
+
+void Tmainform::ToolbarLayout(bool save)
+{
+    foundation::Tconfigurazione ini;
+    if (save) {
+        for (QToolBar *t : ToolBars()) {
+            const QString n = t->objectName();
+            ini.WriteBool(kToolbarSection, n, t->isVisible() && !t->isFloating());
+            ini.WriteInteger(kToolbarSection, n + QStringLiteral("LEFT"), t->x());
+            ini.WriteInteger(kToolbarSection, n + QStringLiteral("TOP"), t->y());
+            ini.WriteInteger(kToolbarSection, n + QStringLiteral("WIDTH"), t->width());
+        }
+        ini.UpdateFile();
+        return;
+    }
+    // While the user's file has no layout, the shipped one (every bar docked) is used.
+    QStringList keys;
+    ini.ReadSection(kToolbarSection, keys);
+    std::unique_ptr<foundation::TBigIniFile> shipped;
+    foundation::TBigIniFile *source = &ini;
+    if (keys.isEmpty()) {
+        shipped = std::make_unique<foundation::TBigIniFile>(ProgramFile(QStringLiteral(".INI")));
+        source = shipped.get();
+    }
+    struct Place {
+        QToolBar *bar;
+        bool visible;
+        int left, top;
+    };
+    QList<Place> places;
+    for (QToolBar *t : ToolBars()) {
+        const QString n = t->objectName();
+        places.append({t, source->ReadBool(kToolbarSection, n, false), source->ReadInteger(kToolbarSection, n + QStringLiteral("LEFT"), 0),
+                       source->ReadInteger(kToolbarSection, n + QStringLiteral("TOP"), 0)});
+    }
+    // Docked bars go row by row (by their top), left to right within a row.
+    std::stable_sort(places.begin(), places.end(), [](const Place &a, const Place &b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    int row = places.isEmpty() ? 0 : places.first().top;
+    for (const Place &p : places) {
+        removeToolBar(p.bar);
+        if (p.visible && p.top != row) {
+            addToolBarBreak(Qt::TopToolBarArea);
+            row = p.top;
+        }
+        addToolBar(Qt::TopToolBarArea, p.bar);
+        p.bar->setVisible(p.visible);
+    }
+}
+
+// --- windows -------------------------------------------------------------------------------
+
+void Tmainform::TileChildWindows(Qt::Orientation orientation)
+{
+    QMdiArea *area = ui->ClientArea;
+    const QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::CreationOrder);
+    QList<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *sub : windows) {
+        // A CAD host window is never lost: closed (minimised) or hidden, it comes back here.
+        if (!sub->isVisible() && !qobject_cast<TFormPlotra *>(sub->widget()))
+            continue;
+        sub->showNormal();
+        shown.append(sub);
+    }
+    if (shown.isEmpty())
+        return;
+    const QRect all = area->viewport()->rect();
+    const int n = static_cast<int>(shown.size());
+    for (int i = 0; i < n; ++i) {
+        QRect r;
+        if (orientation == Qt::Horizontal) {
+            const int top = all.height() * i / n;
+            r = QRect(0, top, all.width(), all.height() * (i + 1) / n - top);
+        } else {
+            const int left = all.width() * i / n;
+            r = QRect(left, 0, all.width() * (i + 1) / n - left, all.height());
+        }
+        shown[i]->setGeometry(r);
+    }
+    area->setActiveSubWindow(shown.first());
+}
+
+// --- shut-down -----------------------------------------------------------------------------
 
 void Tmainform::closeEvent(QCloseEvent *event)
 {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    bool allowed = false;
+    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
+}
+
+bool Tmainform::FormCloseQuery()
+{
+    activateWindow();
+    return ConfirmCloseProject();
 }
 
 void Tmainform::FormClose()
@@ -131,6 +485,13 @@ void Tmainform::FormClose()
     if (m_closed)
         return;
     m_closed = true;
+    try {
+        ToolbarLayout(true);
+    } catch (const foundation::ETerravox &e) {
+        // The settings file's own save below reports the same file.
+        qWarning().noquote() << "tool bar layout not saved:" << e.message();
+    }
+    m_editors.ReleaseAll();
     if (m_qtTranslator)
         QCoreApplication::removeTranslator(m_qtTranslator.get());
     try {
@@ -138,16 +499,14 @@ void Tmainform::FormClose()
     } catch (const std::exception &e) {
         qWarning() << "closing the translator:" << e.what();
     }
+    if (m_projectOpen)
+        WriteLog(QStringLiteral("FINE SESSIONE"));
     try {
         foundation::SaveSettings();
     } catch (const foundation::ETerravox &e) {
-        reportError(e.message());
+        ShowError(e.message());
     }
-}
-
-void Tmainform::reportError(const QString &message)
-{
-    platform::dialogs::showError(this, message);
+    platform::handlers::setReporter(std::move(m_previousReporter));
 }
 
 } // namespace shell

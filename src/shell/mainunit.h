@@ -1,7 +1,11 @@
-// The main window: a multiple-document frame that owns every editor of the program.
+// The main window: a multiple-document frame that owns every editor of the program, offers them
+// through its menus and tool bars, and opens, creates and closes projects.
 #pragma once
 
 #include "cadserver/api/IComKelvast.h"
+#include "platform/widgets/handlers.h"
+#include "shell/Commands.h"
+#include "shell/EditorTable.h"
 #include "shell/form_plotra.h"
 
 #include <QMainWindow>
@@ -11,13 +15,18 @@
 namespace Ui {
 class mainform;
 }
+class QAction;
+class QComboBox;
+class QMenu;
+class QToolBar;
 class QTranslator;
 
 namespace shell {
 
-
 class Tmainform : public QMainWindow
 {
+    Q_OBJECT
+
 public:
     explicit Tmainform(QWidget *owner = nullptr);
     ~Tmainform() override;
@@ -29,10 +38,9 @@ public:
     bool Translated() const { return m_translated; }
 
     // The one-shot start-up at the first idle moment: creates the child windows and binds the
-    // CAD server; the program ends when that fails.
+    // CAD server, then opens the project the command line (or the recent list) names.
     void FirstIdle();
-    // The CAD host window (which binds the server) and the windows that receive its interface;
-    // false when the program cannot go on.
+    // The CAD host window, the editors of the table; false when the program cannot go on.
     bool CreateChildForms();
     // Creates and shows a CAD host window inside the main window; null when its server could not
     // be bound (the user has been told).
@@ -43,26 +51,87 @@ public:
     const platform::TComPtr<kelvast::IComKelvast> &Cad() const { return m_cad; }
     bool ProjectOpen() const { return m_projectOpen; }
     const QString &BaseName() const { return m_baseName; }
+    const TEditorHolder &Editors() const { return m_editors; }
+
+    // True when a window owned by the main window, other than a CAD host window, is visible.
+    bool AnyEditorVisible() const;
+    // Shows "CHIUDI GLI ALTRI DIALOGHI !" and answers true while an editor is visible.
+    bool RefuseWhileEditorOpen();
+    // Enables the tool buttons that need a project (the first eight of "Files" stay enabled).
+    void EnableToolButtons(bool flag);
+    // Loads (false) or saves (true) the tool bars' layout in section "FINESTRATOOLS".
+    void ToolbarLayout(bool save);
+
+    // --- project (open, close, recent list, log)
+    bool OpenProject(const QString &path);
+    void CloseProject();
+    bool ConfirmCloseProject();
+    void UpdateRecentMenu();
+    void OpenRecentClick(QAction *sender);
+    void WriteLog(const QString &text);
+    void LoadDxfFileList(const QString &base);
+    // "Preferenze": new project (no sender) or existing one.
+    void ShowPreferences(bool newProject);
+    // The "SCELTA STRATO" items and the layer box rebuilt from the layer names, the first checked.
+    void RebuildLayerMenu(const QStringList &layers);
+    // Checks the layer item of that position (and the layer box).
+    void SelectLayer(int index);
+
+    // A status of the CAD server: members the server does not offer yet print their text on the
+    // CAD command line and in the log and the command goes on; any other failure raises.
+    void CadCheck(int32_t status, const QString &member);
+
+    // "Disponi orizzontali" and "Disponi verticali": every document window, the CAD host
+    // windows included even when minimised or hidden, shown and laid out one under the other
+    // (horizontal) or side by side (vertical) over the whole client area.
+    void TileChildWindows(Qt::Orientation orientation);
+
+    // Shows the error box "Funzione non disponibile in questa versione : " + caption.
+    void NotAvailable(const QString &caption);
+    void ShowError(const QString &message);
+
+    // Tool bars in component order, and the menu of layers.
+    QList<QToolBar *> ToolBars() const;
+    QMenu *LayerMenu() const;
+    QComboBox *LayerBox() const { return m_layerBox; }
+
+    // The dispatcher of every menu item and tool button.
+    void RunCommand(const QString &itemName, QAction *sender);
+
+    // The application-wide handler: logs the message, then shows it.
+    void EventiApplicazioneException(QWidget *where, const QString &message);
+
+    // The main window's controls for the command families.
+    Ui::mainform &Form() { return *ui; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void bindHandlers();
+    void FormCreate();
     void FormClose();
-    void Esci1Click();
-    void reportError(const QString &message);
+    bool FormCloseQuery();
+    void setProjectMenusEnabled(bool on);
 
     std::unique_ptr<Ui::mainform> ui;
     std::unique_ptr<QTranslator> m_qtTranslator;
     QPointer<TFormPlotra> m_cadHost;
     platform::TComPtr<kelvast::IComKelvast> m_cad;
+    TEditorHolder m_editors;
+    TCommandRegistry m_commands;
+    QComboBox *m_layerBox = nullptr;
+    QMenu *m_typeMenu = nullptr;  // menutiposez
+    QMenu *m_floatMenu = nullptr; // PopupStrumentiFloat
+    platform::handlers::TReporter m_previousReporter;
     bool m_firstIdleDone = false;
     bool m_projectOpen = false;
     QString m_baseName;
+    QString m_logWarnedFor;
     int m_fixedFileMenuCount = 0;
     bool m_translated = false;
     bool m_closed = false;
+    bool m_closing = false;
 };
 
 } // namespace shell

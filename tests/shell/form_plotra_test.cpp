@@ -2,13 +2,17 @@
 #include "platform/widgets/winmsg.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
+#include "support/core/testsupport.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -79,14 +83,12 @@ TEST(TFormPlotra, ABrokenModuleIsReportedAsAMissingServer)
     // A registered file that is no module: creation fails through the registry and the user is
     // told, the program does not crash.
     TFactoryGuard guard;
-    const QString fake = QDir::temp().filePath(QStringLiteral("libkelvast_broken.so"));
-    {
-        QFile f(fake);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a module");
-    }
+    QTemporaryDir dir;
+    const QString fake = dir.filePath(QStringLiteral("libkelvast_broken.so"));
+    ASSERT_NO_FATAL_FAILURE(testsupport::writeBytes(fake, "not a module"));
     constexpr platform::TGuid kOther = platform::TGuid::fromLiteral("{E8CE87E9-C6F3-4143-87D0-38E69C110A9D}");
     ASSERT_EQ(platform::registerClass(kOther, fake, QStringLiteral("broken")), platform::S_OK);
+    const testsupport::ScopeGuard unregister([kOther] { platform::unregisterClass(kOther); });
     TFormPlotra::ServerFactory() = [kOther](platform::TComPtr<kelvast::IComKelvast> &out, QString *error) {
         return platform::createInstance(kOther, out, error, QStringLiteral("libkelvast_broken.so"));
     };
@@ -96,6 +98,96 @@ TEST(TFormPlotra, ABrokenModuleIsReportedAsAMissingServer)
     EXPECT_FALSE(host.FormCreate());
     EXPECT_EQ(host.CadWindow(), -1);
     EXPECT_EQ(dialogs.messages().size(), 1);
-    platform::unregisterClass(kOther);
-    QFile::remove(fake);
+}
+
+namespace {
+
+QAction *menuItem(QWidget &w, const char *name)
+{
+    auto *item = w.findChild<QAction *>(QString::fromLatin1(name));
+    EXPECT_NE(item, nullptr) << name;
+    return item;
+}
+
+// What the screen shows of a child (the window's backing store) against what the child paints
+// when rendered alone: the same unless something stray is left on the screen.
+bool paintedCleanly(QWidget &window, QWidget *child)
+{
+    QTest::qWait(300);
+    const QRect r(child->mapTo(&window, QPoint(0, 0)), child->size());
+    const qreal dpr = window.devicePixelRatio();
+    const QImage screen = window.screen()->grabWindow(window.winId()).toImage().copy(QRect(r.topLeft() * dpr, r.size() * dpr));
+    const QImage rendered = window.grab(r).toImage();
+    return screen.convertToFormat(QImage::Format_RGB32) == rendered.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(TFormPlotra, TheHostIsNeverLostAndRepaintsCleanly)
+{
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1000, 700);
+    w.show();
+    w.FirstIdle();
+    ASSERT_NE(w.CadHost(), nullptr);
+    TFormPlotra *host = w.CadHost();
+    auto *area = w.findChild<QMdiArea *>(QStringLiteral("ClientArea"));
+    QMdiSubWindow *frame = area->subWindowList().value(0);
+    ASSERT_NE(frame, nullptr);
+    QPointer<QWidget> cad = platform::winmsg::widgetOf(host->CadWindow());
+    ASSERT_FALSE(cad.isNull());
+    auto *topArea = cad->findChild<QWidget *>(QStringLiteral("PannelTopArea"));
+    ASSERT_NE(topArea, nullptr);
+
+    // A resize leaves no title bar of the document frame over the server's window.
+    QTest::qWait(200);
+    w.resize(900, 560);
+    EXPECT_TRUE(paintedCleanly(w, topArea));
+
+    // The close box of the document window only minimises it: the server's window lives on.
+    frame->close();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(cad.isNull());
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_EQ(area->subWindowList().size(), 1);
+
+    // "Disponi orizzontali" shows it again over the whole area, painted whole.
+    menuItem(w, "Disponiorizzontali1")->trigger();
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->geometry(), area->viewport()->rect());
+    EXPECT_TRUE(cad->isVisible());
+    EXPECT_EQ(cad->size(), host->size());
+    EXPECT_TRUE(paintedCleanly(w, topArea));
+
+    // Hidden by any other means, "Disponi verticali" brings it back too; a second window made by
+    // "Nuova finestra" (its own server) shares the area side by side.
+    frame->hide();
+    menuItem(w, "Nuova1")->trigger();
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    menuItem(w, "Disponi1")->trigger();
+    const QList<QMdiSubWindow *> frames = area->subWindowList(QMdiArea::CreationOrder);
+    const QRect all = area->viewport()->rect();
+    EXPECT_TRUE(frames[0]->isVisible());
+    EXPECT_EQ(frames[0]->geometry().left(), 0);
+    EXPECT_EQ(frames[0]->geometry().height(), all.height());
+    EXPECT_EQ(frames[1]->geometry().left(), frames[0]->geometry().right() + 1);
+    EXPECT_EQ(frames[1]->geometry().right(), all.right());
+    EXPECT_EQ(w.CadHost(), host);
+    EXPECT_FALSE(cad.isNull());
+}
+
+TEST(Tmainform, WindowCommandsNotBuiltYetSaySo)
+{
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    for (const char *name : {"Strumenti1", "Editor1"}) {
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expectMessage();
+        menuItem(w, name)->trigger();
+        ASSERT_EQ(dialogs.messages().size(), 1) << name;
+        EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Funzione non disponibile in questa versione : ") + menuItem(w, name)->text())
+            << name;
+    }
 }

@@ -9,8 +9,9 @@ namespace {
 
 // What loading the module does (display settings read, floating point masked) and what
 // unloading it does (settings written, the client's slots released). It starts with the first
-// request for a class object, once every static of the module exists, so that its end runs
-// before theirs when the module is unloaded or the program exits.
+// request for a class object; the statics its end uses are created inside its constructor
+// (InitCadServerLibrary), so they end after it when the module is unloaded or the program
+// exits. Its end touches nothing of the client: the client released its objects before.
 struct TLibraryLifetime {
     TLibraryLifetime() { drawing::InitCadServerLibrary(); }
     ~TLibraryLifetime() { drawing::DoneCadServerLibrary(); }

@@ -23,6 +23,11 @@
 
 class QPainter;
 
+namespace drawing {
+class Tcerchio;
+class TListaFacce3d;
+}
+
 namespace kelvast {
 
 using drawing::TcadList;
@@ -79,6 +84,61 @@ struct TViewGridSettings {
     double textSize = 0.3;
     double symbolSize = 0.3;
     double scaleDenominator = 100;
+};
+
+// Snap modes of Tcadeng::SnapFlags.
+enum TSnapFlag : int32_t {
+    sfFollowX = 0x1,
+    sfFollowY = 0x2,
+    sfFollowZ = 0x4,
+    sfFaceZ = 0x8,
+    sfGrid = 0x10,
+    sfOrtho = 0x20,
+    sfNode = 0x40,
+    sfIntersection = 0x80,
+    sfEndPoint = 0x100,
+    sfPerpendicular = 0x200,
+    sfNearest = 0x400,
+    sfMidPoint = 0x800,
+    sfDynamic = 0x1000,
+    sfCentre = 0x2000,
+    sfTangent = 0x4000,
+    sfOffset = 0x8000,
+    sfExtension = 0x10000,
+    sfVirtualIntersection = 0x20000,
+    sfAxisVirtualIntersection = 0x40000,
+    sfOrthoOffset = 0x80000,
+    sfDoubleOffset = 0x100000,
+};
+
+// One entry of a segment table (break all, hidden lines): the source's layer and the two ends.
+struct TSegment {
+    int32_t layer = 0;
+    TRpoint a{0, 0, 0};
+    TRpoint b{0, 0, 0};
+};
+using TSegmentTable = std::vector<TSegment>;
+
+// Per-cell item lists of the uniform grid the intersection and hidden-line phases use; cells
+// are numbered from 1 (cells[0] unused) and grow as needed.
+struct TCellIndex {
+    int32_t n = 1;
+    std::vector<std::vector<int32_t>> cells;
+};
+
+// Where long operations report: phase label, information line, bar range and position, and a
+// repaint that also lets pending events through. Any member may be empty.
+struct TProgressSink {
+    std::function<void(const QString &)> phase;
+    std::function<void(const QString &)> info;
+    std::function<void(int32_t, int32_t)> range;
+    std::function<void(int32_t)> position;
+    std::function<void()> repaint;
+};
+
+class TEntityIndex;
+struct TEntityIndexDeleter {
+    void operator()(TEntityIndex *index) const;
 };
 
 class Tcadeng
@@ -459,6 +519,167 @@ public:
     // The DXF branch of OpenDrawing: the file's entities appended to the open drawing.
     void ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers);
 
+    // --- Grid and object snap (CadengSnap.cpp) ------------------------------------------------
+    // Filters the cursor through ortho, the object modes, grid, locks and faces; the code of the
+    // mode that took effect (1 no object mode enabled, 0 the deciding mode found nothing).
+    int32_t SnapPoint(const TRpoint &reference, TRpoint &cursor);
+    void CentreViewForSnap(const TRpoint &p, double aperture);
+    void DrawFeedback();
+    bool SnapToNode(TRpoint &cursor);
+    bool SnapToNumberedNode(TRpoint &cursor, int32_t number);
+    bool SnapToIntersection(TRpoint &cursor);
+    bool SnapToPerpendicular(const TRpoint &reference, TRpoint &cursor);
+    bool SnapToEndPoint(TRpoint &cursor);
+    bool SnapToMidPoint(TRpoint &cursor);
+    bool SnapToNearest(TRpoint &cursor);
+    bool SnapToCentre(TRpoint &cursor);
+    bool SnapToTangent(const TRpoint &reference, TRpoint &cursor);
+    bool SnapToOffset(TRpoint &cursor);
+    bool SnapToOrthoOffset(TRpoint &cursor);
+    bool SnapToDoubleOffset(TRpoint &cursor);
+    bool SnapToExtension(TRpoint &cursor);
+    // mode 0 every line, 1 horizontal and vertical lines only.
+    bool SnapToVirtualIntersection(TRpoint &cursor, int32_t mode);
+    int32_t SnapDynamic(TRpoint &cursor);
+    bool SnapToFace(TRpoint &cursor);
+    // The records within 5 pixels of the point (faces as their edges), at most the buffer's
+    // 16384; true when something was collected.
+    bool CollectRecordsNearPoint(const TRpoint &p, TRecordBuffer &buffer);
+    int32_t FindNearestNode(TRpoint &p);
+    int32_t FindNearestNumberedNode(TRpoint &p, int32_t number);
+    void ExtendLineToClipBox(const TEntityRecord &in, TEntityRecord &out) const;
+
+    // --- Picking and selection (CadengSelect.cpp) ----------------------------------------------
+    // Lists are count-first (TSelectionSet layout); appends stop at the list's room (262143 for
+    // the selection) and say so once per operation through the message sink.
+    static bool IsCompositeGroupName(const QString &name);
+    // The box 5 pixels each way around the point's pixel, in drawing units.
+    void PickBox(const TRpoint &p, TRpoint &min, TRpoint &max) const;
+    void DeviceToWorld(const QPoint &pixel, TRpoint &p, bool drawBox);
+    void PickEntities(TSelectionSet &list, bool compositeOnly, double x, double y);
+    void SelectWindow(TRpoint &a, TRpoint &b, TSelectionSet &list);
+    void SelectCrossing(TRpoint &a, TRpoint &b, TSelectionSet &list);
+    void SelectFence(const TRpoint &a, const TRpoint &b, TSelectionSet &list, bool flag);
+    void SelectGroupsByName(const QString &name, TSelectionSet &list);
+    static bool IndexInList(int32_t index, const TSelectionSet &list);
+    // Per-point steps on the selection (previous point, point, point number from 1).
+    void PickSelect(const TRpoint &previous, const TRpoint &p, int32_t n);
+    void PickAddComposite(const TRpoint &previous, const TRpoint &p, int32_t n);
+    void PickDeselect(const TRpoint &previous, const TRpoint &p, int32_t n);
+    void WindowSelect(const TRpoint &a, const TRpoint &b, int32_t n);
+    void CrossingSelect(const TRpoint &a, const TRpoint &b, int32_t n);
+    void WindowDeselect(const TRpoint &a, const TRpoint &b, int32_t n);
+    void SelectInRotatedRectangle(const TRpoint &a, const TRpoint &b, int32_t n);
+    void SelectAll();
+    void ClearSelection();
+    void SelectGroupAt(int32_t index);
+    int32_t FindGroupAtPick(double x, double y);
+    int32_t SelectNearestByCentroid(int32_t type, int32_t layer, const TRpoint &p);
+    void SelectNearestNamedGroup(const QString &name, const TRpoint &p);
+    void DrawEntities(const TSelectionSet &list);
+    void SetEntitiesVisible(const TSelectionSet &list, bool visible);
+    // The index of the group end that closes the group of this head (nested heads counted), the
+    // drawing's last index for a group left open.
+    int32_t GroupEndOf(int32_t headIndex) const;
+    // Appends unless the list is full; false when full.
+    bool AppendToList(TSelectionSet &list, int32_t index);
+    // Test seam: false makes every search walk the whole list instead of the index.
+    bool UseSearchIndex = true;
+
+    // --- Entity transforms (CadengTransform.cpp) ------------------------------------------------
+    void ClearUndo();
+    void MoveEntities(const TSelectionSet &list, double dx, double dy, double dz);
+    void FlattenEntities(const TSelectionSet &list, double z);
+    void StretchEntities(const TRpoint &a, const TRpoint &b, const TSelectionSet &list, double dx, double dy,
+                         double dz);
+    void RotateEntities(const TRpoint &a, const TRpoint &b, const TSelectionSet &list, double angle);
+    void CopyEntitiesByVector(const TSelectionSet &list, double dx, double dy, double dz);
+    void CopyEntitiesRotated(const TRpoint &centre, const TSelectionSet &list, double angle);
+    void AddMovedCopy(const TEntityRecord &record, double dx, double dy, double dz);
+    static void StretchRecord(const TRpoint &min, const TRpoint &max, TEntityRecord &record, double dx, double dy,
+                              double dz);
+    static void RotateRecordAboutAxis(const TRpoint &a, const TRpoint &b, TEntityRecord &record, double angle);
+    void MoveSelectionByVector(const TRpoint &reference, const TRpoint &point, int32_t n);
+    static double DotProduct(const TRpoint &a, const TRpoint &b);
+    static TRpoint CrossProduct(const TRpoint &a, const TRpoint &b);
+    static TRpoint UnitVector(const TRpoint &a, const TRpoint &b);
+    static TRpoint LeftNormal(const TRpoint &a, const TRpoint &b);
+    static double ProjectionParameter(const TRpoint &a, const TRpoint &b, const TRpoint &p);
+    static TRpoint Interpolate(const TRpoint &a, const TRpoint &b, double t);
+    static TRpoint PointTowards(const TRpoint &a, const TRpoint &b, double d);
+    void RotatedRectangleCorners(const TRpoint &p1, const TRpoint &p2, const TRpoint &side,
+                                 std::array<TRpoint, 4> &corners) const;
+    static void RectangleCorners(const TRpoint &p1, const TRpoint &p2, double length, double width, int32_t mode,
+                                 TRpoint &c1, TRpoint &c2, TRpoint &c3, TRpoint &c4);
+    void SelectionBoundingRectangle(std::array<TRpoint, 4> &corners);
+    static void SweptEdgeFace(const TRpoint &a, const TRpoint &b, TEntityRecord &out, int32_t layer,
+                              const TRpoint &v);
+    static void TranslatedFaceCopy(const TEntityRecord &record, const TRpoint &v, TEntityRecord &out);
+
+    // --- Deleting, mirroring, scaling, grouping and solids (CadengModify.cpp) ------------------
+    void DeleteEntities(TSelectionSet &list, bool removeSlots);
+    void EraseGroup(int32_t headIndex);
+    int32_t ReplaceTextInSelection(const TSelectionSet &list, const QString &oldText, const QString &newText);
+    void MirrorEntities(const TRpoint &a, const TRpoint &b, bool mirrorTexts, bool keepOriginals,
+                        const TSelectionSet &list);
+    void MirrorRecord(TEntityRecord &record, const TMatrix3 &m, bool mirrorTexts) const;
+    void ScaleEntities(const TRpoint &base, const TRpoint &reference, bool perAxis, const TSelectionSet &list,
+                       double fx, double fy, double fz);
+    void GroupSelection(const QString &name, int32_t owner, QIODevice *stream, const TGroupAttributes &attributes);
+    void ExtrudeSelection(const TRpoint &a, const TRpoint &b, int32_t n);
+    void RevolveSelection(const TRpoint &axisA, const TRpoint &axisB, bool asGroup, int32_t steps, double angle);
+
+    // --- Trim, extend and splitting (CadengTrim.cpp) --------------------------------------------
+    bool ProjectPointOnLine(TRpoint &p, double &t, bool in3D, const TEntityRecord &line) const;
+    int32_t SplitLineAtLine(TEntityRecord &first, TEntityRecord &second, bool checkZ, TEntityRecord &secondRest,
+                            TEntityRecord &firstRest) const;
+    int32_t SplitLineArc(TEntityRecord &line, TEntityRecord &arc, TEntityRecord &arc3, TEntityRecord &arc2,
+                         TEntityRecord &line3, TEntityRecord &line2);
+    int32_t SplitArcArc(TEntityRecord &arcA, TEntityRecord &a2, TEntityRecord &b3, TEntityRecord &b2,
+                        TEntityRecord &arcB, TEntityRecord &a3);
+    void TrimStep(const TRpoint &previous, const TRpoint &p, int32_t n);
+    void ExtendStep(const TRpoint &previous, const TRpoint &p, int32_t n);
+    void SplitSelectedLines(bool checkZ, TSegmentTable &table);
+    TSelectionSet &BreakAllAtIntersections();
+    void ComputeIntersections(bool checkZ, bool selectAll, TSegmentTable &table, const TProgressSink *progress);
+
+    // --- Fillet, chamfer and parallel copy (CadengFillet.cpp) -----------------------------------
+    void FilletStep(const TRpoint &previous, const TRpoint &p, int32_t n);
+    void ChamferStep(const TRpoint &previous, const TRpoint &p, int32_t n);
+    bool CornerLines(const TRpoint &pick1, const TRpoint &pick2, TEntityRecord &second, TEntityRecord &first) const;
+    bool FilletLines(TEntityRecord &first, TEntityRecord &second, bool store, double radius, TEntityRecord &arc);
+    bool ChamferLines(TEntityRecord &first, TEntityRecord &second, bool store, double d2, double d1,
+                      TEntityRecord &out);
+    void ParallelCopy(const TRpoint &previous, const TRpoint &p, int32_t n);
+    static bool OffsetLine(TEntityRecord &record, const TRpoint &side, bool sideFlag, double d);
+    static bool OffsetArc(TEntityRecord &record, const TRpoint &side, bool sideFlag, double d);
+    bool ParallelCopyPolyline(const TRpoint &side, bool sideFlag, double d);
+    bool PolylineSideOfPoint(const TRpoint &p, int32_t count, const std::vector<TRpoint> &vertices) const;
+    bool JoinLineEnds(TEntityRecord &first, TEntityRecord &second) const;
+
+    // --- Hidden-line removal (CadengHidden.cpp) -------------------------------------------------
+    void RemoveHiddenLines(int32_t hiddenLayer, const TProgressSink *progress);
+    int32_t HiddenLineGridSize() const;
+    // The drawing's extents (DrawingOrigin, DrawingSize) without touching the view; false when
+    // nothing has a position.
+    bool MeasureDrawing();
+    void CutLineAtCells(const TEntityRecord &line, TSegmentTable &table, double cellHeight, double cellWidth) const;
+    void IndexSegmentsByCell(TCellIndex &cells, const TSegmentTable &table);
+    void IndexFacesByCell(TCellIndex &cells, const drawing::TListaFacce3d &faces) const;
+    static bool PointInFaceXY(const TEntityRecord &face, const TRpoint &p);
+    static bool FacePlaneZ(const TEntityRecord &face, TRpoint &p);
+    static bool PointInFaceZ(const TEntityRecord &face, TRpoint &p);
+    static bool PointOnFaceEdge(const TEntityRecord &face, TRpoint &p);
+    bool SegmentVisible(const TRpoint &a, const TRpoint &b, const drawing::TListaFacce3d &faces,
+                        const TCellIndex &cells, int32_t cell) const;
+    bool HiddenSegmentDrawable(const TRpoint &a, const TRpoint &b, const drawing::TListaFacce3d &faces,
+                               const TCellIndex &cells, int32_t cell) const;
+    // Cell (1..n*n) of a point in the grid over the drawing's extents.
+    int32_t CellOfPoint(double x, double y, int32_t n) const;
+
+    // The search index over Entities, brought up to date with the list.
+    TEntityIndex &Index();
+
 private:
     // WorldToScreen for the drawing loops, where it runs for every vertex.
     void toPixel(const TRpoint &p, QPoint &pixel) const
@@ -488,6 +709,10 @@ private:
     // While a full redraw runs, strokes are batched across records.
     bool m_batching = false;
     std::vector<QPoint> m_vertices; // work buffer of circles and arcs
+    std::unique_ptr<TEntityIndex, TEntityIndexDeleter> m_index;
+    // Set when an append found a list full during the running operation (told once).
+    bool m_listFull = false;
+    void reportListFull();
 };
 
 // Writes the free entities (every record outside groups whose head has a negative owner),

@@ -42,10 +42,30 @@ void TClientCallbacks::ClearAll()
         ClearSlot(slot);
 }
 
+namespace {
+
+// Everything the automation object and the window share is one object, created by its first use.
+// The library's start resets it inside the constructor of the library's lifetime object, so it
+// is complete before that object and, statics ending in reverse order, still exists when the
+// library's end resets it again.
+struct TSharedCadState {
+    TClientCallbacks callbacks;
+    int32_t version = 22;
+    QString lineBreak;
+    bool framing = false;
+};
+
+TSharedCadState &shared()
+{
+    static TSharedCadState state;
+    return state;
+}
+
+} // namespace
+
 TClientCallbacks &ClientCallbacks()
 {
-    static TClientCallbacks callbacks;
-    return callbacks;
+    return shared().callbacks;
 }
 
 void NotifyClientViewChanged(int32_t code)
@@ -58,20 +78,23 @@ void NotifyClientViewChanged(int32_t code)
 
 int32_t &ClientVersion()
 {
-    static int32_t version = 22;
-    return version;
+    return shared().version;
 }
 
 QString &FormulaLineBreak()
 {
-    static QString lineBreak;
-    return lineBreak;
+    return shared().lineBreak;
+}
+
+void SetFormulaLineBreak(const QString &lineBreak)
+{
+    // A copy of the characters: the client's string may share a buffer the client frees.
+    shared().lineBreak = QString(lineBreak.constData(), lineBreak.size());
 }
 
 bool &FormulaFraming()
 {
-    static bool framing = false;
-    return framing;
+    return shared().framing;
 }
 
 const std::array<QString, 8> &ReservedGroupNames()
@@ -97,10 +120,11 @@ int ReservedGroupNameIndex(const QString &groupName)
 
 void ResetSharedCadState()
 {
-    ClientCallbacks().ClearAll();
-    FormulaLineBreak().clear();
-    FormulaFraming() = false;
-    ClientVersion() = 22;
+    TSharedCadState &state = shared();
+    state.callbacks.ClearAll();
+    state.lineBreak = QString();
+    state.framing = false;
+    state.version = 22;
 }
 
 } // namespace drawing

@@ -68,6 +68,8 @@ void NotifyClientViewChanged(int32_t code);
 int32_t &ClientVersion();
 // The line break typed between measurement formulas (empty at load).
 QString &FormulaLineBreak();
+// Sets the line break from a client's text, keeping a buffer of its own.
+void SetFormulaLineBreak(const QString &lineBreak);
 // Whether typed measurement formulas are framed by the characters 1 and 2 (off at load).
 bool &FormulaFraming();
 

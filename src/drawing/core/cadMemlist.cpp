@@ -201,6 +201,12 @@ int32_t takeHandles(int64_t count)
 
 } // namespace
 
+uint64_t TcadList::nextInstance()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 TcadList::TcadList() = default;
 
 TcadList::TcadList(WithoutHandles) : m_handles(false) {}
@@ -349,8 +355,40 @@ void TcadList::GetRecord(int32_t index, TEntityRecord &out) const
 
 void TcadList::PutRecord(const TEntityRecord &record, int32_t index)
 {
-    if (TEntityRecord *r = RecordAt(index))
+    if (TEntityRecord *r = RecordAt(index)) {
         *r = record;
+        NoteChanged(index);
+    }
+}
+
+void TcadList::NoteChanged(int32_t index)
+{
+    m_changeLog.push_back(index);
+    // The log only has to reach back to the last reader; a long one is cheaper to forget (the
+    // readers then start afresh) than to keep.
+    if (m_changeLog.size() > std::max<std::size_t>(65536, m_slots.size() / 4))
+        forgetChanges();
+}
+
+void TcadList::forgetChanges()
+{
+    m_changeBase += m_changeLog.size() + 1;
+    m_changeLog.clear();
+}
+
+bool TcadList::ChangesSince(uint64_t serial, std::vector<int32_t> &out) const
+{
+    out.clear();
+    if (serial < m_changeBase || serial > ChangeSerial())
+        return false;
+    out.assign(m_changeLog.begin() + static_cast<std::ptrdiff_t>(serial - m_changeBase), m_changeLog.end());
+    return true;
+}
+
+void TcadList::noteLayoutChange()
+{
+    ++m_layoutSerial;
+    forgetChanges();
 }
 
 void TcadList::FreeRecord(int32_t index)
@@ -359,6 +397,7 @@ void TcadList::FreeRecord(int32_t index)
         return;
     releaseNode(m_slots[index].node);
     m_slots[index].node = nullptr;
+    NoteChanged(index);
 }
 
 void TcadList::DeleteRecord(int32_t index)
@@ -374,11 +413,13 @@ void TcadList::DeleteRange(int32_t first, int32_t count)
     for (int32_t i = first; i < end; ++i)
         releaseNode(m_slots[i].node);
     m_slots.erase(m_slots.begin() + first, m_slots.begin() + end);
+    noteLayoutChange();
 }
 
 void TcadList::Pack()
 {
     std::erase_if(m_slots, [](const Slot &s) { return s.node == nullptr; });
+    noteLayoutChange();
 }
 
 void TcadList::FreeAll()
@@ -386,6 +427,7 @@ void TcadList::FreeAll()
     m_slots.clear();
     m_slots.shrink_to_fit();
     releaseAllNodes();
+    noteLayoutChange();
 }
 
 void TcadList::appendLoaded(const uint8_t *data, int64_t count)

@@ -216,6 +216,18 @@ public:
     void Pack();
     void FreeAll();
 
+    // Change tracking for caches kept beside the list (the engine's search index). Appends are
+    // seen from the count; slots that move (delete, pack, free all, load) from LayoutSerial;
+    // rewritten slots are logged by PutRecord and FreeRecord, and by NoteChanged for writes
+    // made through a RecordAt pointer that move or retype a record.
+    uint64_t InstanceId() const { return m_instance; }
+    uint64_t LayoutSerial() const { return m_layoutSerial; }
+    uint64_t ChangeSerial() const { return m_changeBase + m_changeLog.size(); }
+    void NoteChanged(int32_t index);
+    // The slots rewritten since ChangeSerial() was `serial`; false when the log no longer
+    // reaches back that far (the reader then starts afresh).
+    bool ChangesSince(uint64_t serial, std::vector<int32_t> &out) const;
+
     // The native record file. LoadFromFile asks AggiornaFileDis first: when it refuses the file
     // the list stays empty and errorFlag is 1. A file that cannot be opened or read raises
     // EDrawingFile. Trailing bytes of an incomplete last record are not read: LoadedBytes() is
@@ -262,6 +274,14 @@ private:
     bool m_handles = true;
     int64_t m_loadedBytes = 0; // of the last LoadFromFile
     int64_t m_fileBytes = 0;
+
+    void forgetChanges();
+    void noteLayoutChange();
+    static uint64_t nextInstance();
+    uint64_t m_instance = nextInstance();
+    uint64_t m_layoutSerial = 0;
+    uint64_t m_changeBase = 0;
+    std::vector<int32_t> m_changeLog;
 };
 
 // The user's message for a record file read only in part: the file was cut short, and how much

@@ -77,6 +77,9 @@ void MaskFloatingPointExceptions()
 
 void InitCadServerLibrary()
 {
+    // First: the shared state must exist before the caller's lifetime object is complete, so
+    // that it ends after the library's end has used it (see DoneCadServerLibrary).
+    ResetSharedCadState();
     MaskFloatingPointExceptions();
     LoadCadDisplaySettings();
 }

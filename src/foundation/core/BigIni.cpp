@@ -438,6 +438,13 @@ void TBigIniFile::GetStrings(QStringList &target)
     }
 }
 
+void TBigIniFile::ReadSections(QStringList &target) const
+{
+    for (int i = 0; i < m_sections.Count(); ++i)
+        if (!m_sections.Lines(i).isEmpty())
+            target.append(m_sections.Name(i));
+}
+
 void TBigIniFile::UpdateFile()
 {
     if (!m_modified)

@@ -105,6 +105,8 @@ public:
     virtual void GetStrings(QStringList &target);
     virtual void UpdateFile();
 
+    // Appends the names of the sections that hold lines (those a write would keep), in file order.
+    void ReadSections(QStringList &target) const;
     // Drops every section; the modified flag is left as it is.
     void Clear();
     // Writes the current file when modified, then loads the named one (empty when absent).
@@ -115,6 +117,9 @@ public:
     int FindKey(const QString &section, const QString &key, const QStringList *&lines, bool create);
 
     const QString &FileName() const { return m_fileName; }
+    // Sections held, empty ones included.
+    int SectionCount() const { return m_sections.Count(); }
+    const QString &SectionName(int index) const { return m_sections.Name(index); }
     bool Modified() const { return m_modified; }
 
 private:

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -108,6 +109,12 @@ Answer showModal(QWidget *parent, const Request &r)
         a.accepted = ok;
         break;
     }
+    case Kind::Form:
+        if (r.dialog) {
+            a.accepted = r.dialog->exec() == QDialog::Accepted;
+            a.button = a.accepted ? Ok : Cancel;
+        }
+        break;
     }
     return a;
 }
@@ -202,6 +209,22 @@ bool chooseFont(QWidget *parent, QFont &font)
     if (a.accepted)
         font = a.font;
     return a.accepted;
+}
+
+int execDialog(QDialog &dialog)
+{
+    Request r;
+    r.kind = Kind::Form;
+    r.caption = dialog.windowTitle();
+    r.text = dialog.objectName();
+    r.dialog = &dialog;
+    dialog.setResult(QDialog::Rejected);
+    ask(dialog.parentWidget(), r);
+    if (dialog.isVisible()) {
+        dialog.hide();
+        dialog.setResult(QDialog::Rejected);
+    }
+    return dialog.result() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
 }
 
 } // namespace platform::dialogs

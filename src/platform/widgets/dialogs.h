@@ -8,11 +8,12 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace platform::dialogs {
 
-enum class Kind { Message, Input, OpenFile, SaveFile, Folder, Colour, Font };
+enum class Kind { Message, Input, OpenFile, SaveFile, Folder, Colour, Font, Form };
 enum class Icon { None, Information, Warning, Critical, Question };
 
 // Buttons of a message box, combinable; the answer is one of them.
@@ -36,6 +37,9 @@ struct Request {
     int buttons = Ok;
     QColor colour;
     QFont font;
+    // Form: the program's own dialog, created and filled by the caller. A provider shows it,
+    // lets the user (or a test) work in it and returns once it is closed.
+    QDialog *dialog = nullptr;
 };
 
 struct Answer {
@@ -66,5 +70,9 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &dir
 QString folderName(QWidget *parent, const QString &caption, const QString &dir);
 bool chooseColour(QWidget *parent, QColor &colour);
 bool chooseFont(QWidget *parent, QFont &font);
+// Shows one of the program's own dialogs modally (caption and object name go into the request);
+// answers QDialog::Accepted or QDialog::Rejected. A dialog the provider leaves open is hidden
+// and counts as rejected.
+int execDialog(QDialog &dialog);
 
 } // namespace platform::dialogs

@@ -26,15 +26,35 @@ protected:
         form->SetWindowBounds(0, 0, 900, 700);
         line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
         surface = form->Surface();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->PrintCommandPrompt();
     }
     void TearDown() override { form.reset(); }
 
-    void typeLine(const QString &text)
+    // Keys go where a keyboard sends them: to the widget that has the focus.
+    static QWidget *focused()
     {
-        line->setEditText(text);
-        int key = 13;
-        form->Edit_INPUTKeyDown(key, 0);
+        QWidget *w = QApplication::focusWidget();
+        EXPECT_NE(w, nullptr);
+        return w;
     }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(focused(), key, modifiers); }
+    static void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            // A printable Latin-1 key's code is its character's capital.
+            const auto key = Qt::Key(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Click, focused(), key, QString(c), Qt::NoModifier);
+        }
+    }
+    // Types a text after the prompt of the current line and presses Enter.
+    static void typeLine(const QString &text)
+    {
+        type(text);
+        press(Qt::Key_Return);
+    }
+
     QPoint pixelOf(double x, double y) { return form->ViewToPixel(TRpoint{x, y, 0}); }
     void click(const QPoint &p)
     {
@@ -70,79 +90,125 @@ TEST_F(CadWindow, TheCommandLineKeepsNineLinesAndPutsTheCaretAfterThePrompt)
     EXPECT_EQ(form->PromptLength(), 8);
     EXPECT_EQ(line->lineEdit()->cursorPosition(), 8);
     // An empty text adds no line (the oldest still goes) but moves the caret to the prompt's end.
-    line->lineEdit()->setCursorPosition(2);
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
     form->PrintCommandLine(QStringLiteral("  "));
     EXPECT_EQ(form->CommandHistory().size(), 8);
     EXPECT_EQ(form->CommandHistory().last(), QStringLiteral("Riga 9 :"));
     EXPECT_EQ(line->lineEdit()->cursorPosition(), 8);
+}
+
+TEST_F(CadWindow, TheKeyboardReachesTheCommandLineAndNeverEditsThePrompt)
+{
+    // The focus is the command line itself (the combo box), not a child a test would pick.
+    EXPECT_EQ(focused(), line);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Command :"));
     // Backspace at the prompt does nothing; Home then a letter writes after the prompt.
-    QTest::keyClick(line->lineEdit(), Qt::Key_Backspace);
-    EXPECT_EQ(line->currentText(), QStringLiteral("Riga 9 :"));
-    QTest::keyClick(line->lineEdit(), Qt::Key_Home);
-    QTest::keyClick(line->lineEdit(), Qt::Key_X);
-    EXPECT_EQ(line->currentText(), QStringLiteral("Riga 9 :x"));
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Command :"));
+    press(Qt::Key_Home);
+    type(QStringLiteral("x"));
+    EXPECT_EQ(line->currentText(), QStringLiteral("Command :x"));
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Command :"));
+    // Typed text is not completed from the history, and Enter adds no line of its own.
+    typeLine(QStringLiteral("setcerchio3d"));
+    const int lines = static_cast<int>(form->CommandHistory().size());
+    type(QStringLiteral("s"));
+    EXPECT_EQ(line->currentText(), QStringLiteral("Command :s"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(form->CommandHistory().size(), lines + 1); // only "Abort - Command :"
+    // The history keys bring back earlier lines.
+    press(Qt::Key_Up);
+    EXPECT_EQ(line->currentText(), form->CommandHistory().at(lines - 1));
 }
 
 TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
 {
     struct TCase {
-        QString text;
+        QString typed;
         TDispatchResult expected;
     } cases[] = {
-        {QStringLiteral("Command :   line"), TDispatchResult::NotAvailable},
-        {QStringLiteral("Command:MOVE"), TDispatchResult::NotAvailable},
-        {QStringLiteral("Command:propriet\u00E0"), TDispatchResult::NotAvailable}, // matches "PROPRIETà"
-        {QStringLiteral("Command:PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
-        {QStringLiteral("Command:setcerchio3d"), TDispatchResult::Ran},
-        {QStringLiteral("Command:=2*3"), TDispatchResult::NotAvailable},
-        {QStringLiteral("Command:FOO"), TDispatchResult::NoCommand},
-        {QStringLiteral("Command :"), TDispatchResult::NoCommand},
+        {QStringLiteral("   line"), TDispatchResult::NotAvailable},
+        {QStringLiteral("MOVE"), TDispatchResult::NotAvailable},
+        {QStringLiteral("propriet\u00E0"), TDispatchResult::NotAvailable}, // matches "PROPRIETà"
+        {QStringLiteral("PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
+        {QStringLiteral("setcerchio3d"), TDispatchResult::Ran},
+        {QStringLiteral("=2*3"), TDispatchResult::NotAvailable},
+        {QStringLiteral("FOO"), TDispatchResult::NoCommand},
+        {QString(), TDispatchResult::NoCommand},
     };
     for (const TCase &c : cases) {
-        line->setEditText(c.text);
-        EXPECT_EQ(form->DispatchCommand(), c.expected) << c.text.toStdString();
+        press(Qt::Key_Escape); // back to a plain prompt
+        typeLine(c.typed);
+        EXPECT_EQ(form->LastDispatch(), c.expected) << c.typed.toStdString();
     }
+    // The keypad's Enter is Enter too; an empty line repeats the last command when idle.
     int repeats = 0;
     form->RepeatAction = [&] { ++repeats; };
-    line->setEditText(QStringLiteral("Command :"));
-    EXPECT_EQ(form->DispatchCommand(), TDispatchResult::Ran);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(form->LastDispatch(), TDispatchResult::Ran);
     EXPECT_EQ(repeats, 1);
     // A word that is not available says so on the command line.
-    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("trim")), TDispatchResult::NotAvailable);
+    typeLine(QStringLiteral("trim"));
+    EXPECT_EQ(form->LastDispatch(), TDispatchResult::NotAvailable);
     EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : TRIM")));
 }
 
 TEST_F(CadWindow, CircleModeRedrawAndUndoRunFromTheCommandLine)
 {
     Tcadeng &e = form->Engine();
-    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("setcerchio3d")), TDispatchResult::Ran);
+    typeLine(QStringLiteral("setcerchio3d"));
     EXPECT_EQ(e.Circles3D, 1);
     QStringList history = form->CommandHistory();
     ASSERT_GE(history.size(), 2);
     EXPECT_EQ(history.at(history.size() - 2), QStringLiteral("Command :ModoCerchio3D"));
     EXPECT_EQ(history.last(), QStringLiteral("Command :"));
-    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("SETCERCHIO2D")), TDispatchResult::Ran);
+    typeLine(QStringLiteral("SETCERCHIO2D"));
     EXPECT_EQ(e.Circles3D, 0);
     EXPECT_EQ(form->CommandHistory().at(form->CommandHistory().size() - 2), QStringLiteral("Command :ModoCerchio2D"));
     // REGEN prints its name and redraws; F7 switches the grid and does the same.
-    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("regen")), TDispatchResult::Ran);
+    typeLine(QStringLiteral("regen"));
     EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("RIDISEGNO")));
     const uint8_t grid = e.ShowGrid;
-    int key = 118;
-    form->Edit_INPUTKeyDown(key, 0);
+    press(Qt::Key_F7);
     EXPECT_NE(e.ShowGrid, grid);
+    press(Qt::Key_F7);
+    EXPECT_EQ(e.ShowGrid, grid);
     // U undoes the newest undo level: the line drawn in it goes.
     form->NewUndoLevel();
     const int32_t before = e.Entities->LastIndex();
     form->DrawLine(TRpoint{0, 0, 0}, TRpoint{10, 10, 0}, 1, true);
     ASSERT_EQ(e.Entities->LastIndex(), before + 1);
-    EXPECT_EQ(form->SubmitCommandLine(QStringLiteral("u")), TDispatchResult::Ran);
+    typeLine(QStringLiteral("u"));
     EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("ANNULLA COMANDO PRECEDENTE")));
     int32_t live = 0;
     for (int32_t i = 0; i <= e.Entities->LastIndex(); ++i)
         if (const auto *r = e.Entities->RecordAt(i); r && r->type() == drawing::etLine)
             ++live;
     EXPECT_EQ(live, 0);
+}
+
+TEST_F(CadWindow, F8AndF9SwitchOrthoAndGridSnapAndBackToTheFreeCursor)
+{
+    auto *ortho = form->findChild<QToolButton *>(QStringLiteral("SnapOrtobutt"));
+    auto *grid = form->findChild<QToolButton *>(QStringLiteral("SnapGridbutt"));
+    auto *free = form->findChild<QToolButton *>(QStringLiteral("SnapLibbutt"));
+    press(Qt::Key_F8);
+    EXPECT_TRUE(ortho->isChecked());
+    EXPECT_EQ(form->SnapFlags(), 7u | 0x20u);
+    press(Qt::Key_F8);
+    EXPECT_TRUE(free->isChecked());
+    EXPECT_EQ(form->SnapFlags(), 7u);
+    press(Qt::Key_F9);
+    EXPECT_TRUE(grid->isChecked());
+    EXPECT_EQ(form->SnapFlags(), 7u | 0x10u);
+    press(Qt::Key_F9);
+    EXPECT_TRUE(free->isChecked());
+    EXPECT_EQ(form->SnapFlags(), 7u);
+    EXPECT_EQ(line->currentText(), QStringLiteral("Command :"));
 }
 
 TEST_F(CadWindow, ReadsTypedCoordinatesOfEveryKind)
@@ -184,7 +250,7 @@ TEST_F(CadWindow, AStepOfTwoPointsAnchorsTheBandThenEndsAndRestarts)
     EXPECT_EQ(line->currentText(), QStringLiteral("Secondo punto :"));
     // Typed @5,0 after the first point is a displacement in view coordinates (kind 1 becomes a
     // world displacement while the read-out kind is world; the view is the plan, so both agree).
-    typeLine(QStringLiteral("Secondo punto : @5,0"));
+    typeLine(QStringLiteral("@5,0"));
     EXPECT_EQ(form->InputActive(), 0);
     EXPECT_EQ(form->Prompts().size(), 0);
     EXPECT_EQ(line->currentText(), QStringLiteral("Command :"));
@@ -203,7 +269,7 @@ TEST_F(CadWindow, LaterPointsShowTheLastPromptAndEscAborts)
         click(pixelOf(i * 10, 0));
     EXPECT_EQ(form->PointCount(), 5);
     EXPECT_EQ(line->currentText(), QStringLiteral("C :")); // points 4 to 10 show the third prompt again
-    QTest::keyClick(line->lineEdit(), Qt::Key_Escape);
+    press(Qt::Key_Escape);
     EXPECT_EQ(line->currentText(), QStringLiteral("Abort - Command :"));
     EXPECT_EQ(form->InputActive(), 0);
 }
@@ -212,20 +278,20 @@ TEST_F(CadWindow, TypedPointsMoveFromTheReferencePoint)
 {
     form->PushPrompt(QStringLiteral("Punto : "));
     form->StartInput(TFormcad::rbLine, 3);
-    typeLine(QStringLiteral("Punto : 1,1"));
+    typeLine(QStringLiteral("1,1"));
     EXPECT_DOUBLE_EQ(form->CursorPoint().x, 1);
     EXPECT_DOUBLE_EQ(form->CursorPoint().y, 1);
-    typeLine(QStringLiteral("Punto : @5,0"));
+    typeLine(QStringLiteral("@5,0"));
     EXPECT_DOUBLE_EQ(form->CursorPoint().x, 6);
     EXPECT_DOUBLE_EQ(form->CursorPoint().y, 1);
-    typeLine(QStringLiteral("Punto : 10<90"));
+    typeLine(QStringLiteral("10<90"));
     EXPECT_NEAR(form->CursorPoint().x, 6, 1e-9);
     EXPECT_NEAR(form->CursorPoint().y, 11, 1e-9);
     EXPECT_EQ(form->InputActive(), 0);
     // Unreadable coordinates change nothing.
     form->PushPrompt(QStringLiteral("Punto : "));
     form->StartInput(TFormcad::rbLine, 3);
-    typeLine(QStringLiteral("Punto : 1,abc"));
+    typeLine(QStringLiteral("1,abc"));
     EXPECT_EQ(form->PointCount(), 0);
     EXPECT_DOUBLE_EQ(form->CursorPoint().y, 11);
 }

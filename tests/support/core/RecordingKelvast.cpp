@@ -63,7 +63,8 @@ int32_t TRecordingKelvast::Versione_OleI(int32_t * Value)
     const int32_t st = record(QStringLiteral("Versione_OleI"), QString());
     if (st < 0)
         return st;
-    if (Value) *Value = nextHandle();
+    // The version a client needs to bind (a test that wants an old server makes it fail).
+    if (Value) *Value = kelvast::kInterfaceVersion;
     return st;
 }
 

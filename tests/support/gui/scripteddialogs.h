@@ -1,10 +1,17 @@
 // Scripted answers for the dialog seam: a test queues what the user would answer; a dialog
 // that nobody expected fails the test and is answered with Cancel.
+//
+// The program's own dialogs are answered by a script: the dialog is shown and made the active
+// window, the script fills its widgets (through a FormDriver) and closes it as a user would; a
+// dialog the script leaves open fails the test and counts as cancelled.
 #pragma once
 
 #include "platform/widgets/dialogs.h"
 
 #include <QList>
+#include <functional>
+
+class QDialog;
 
 namespace testsupport {
 
@@ -19,6 +26,10 @@ public:
     void expectMessage(int button = platform::dialogs::Ok);
     void expectInput(const QString &text);
     void expectFile(platform::dialogs::Kind kind, const QString &path);
+    using TFormScript = std::function<void(QDialog &dialog)>;
+    // The next dialog is one of the program's own; when objectName is given it must be that one.
+    void expectForm(TFormScript script);
+    void expectForm(const QString &objectName, TFormScript script);
 
     // Every dialog shown so far, in order.
     const QList<platform::dialogs::Request> &shown() const { return m_shown; }
@@ -31,7 +42,10 @@ private:
     struct Item {
         platform::dialogs::Kind kind;
         platform::dialogs::Answer answer;
+        QString formName;
+        TFormScript script;
     };
+    platform::dialogs::Answer runForm(const Item &item, const platform::dialogs::Request &request);
     QList<Item> m_queue;
     QList<platform::dialogs::Request> m_shown;
     platform::dialogs::Provider m_previous;

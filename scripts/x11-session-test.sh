@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Drives the real program on a virtual X screen with real key and mouse events (xdotool).
+#   x11-session-test.sh PROGRAM command   types a command word and Enter, quits through the
+#                                         menu; passes when the log shows the command ran, the
+#                                         program exited with status 0 and the CAD module
+#                                         wrote its settings on the way out
+#   x11-session-test.sh PROGRAM cycles N  N starts and quits in a row, each with status 0
+# Run it under xvfb-run (ctest does); it makes its own home folder so nothing of the user's is
+# read or written.
+set -uo pipefail
+
+program=$(realpath "$1")
+mode=$2
+cycles=${3:-1}
+[ -n "${DISPLAY:-}" ] || { echo "no X display: run under xvfb-run"; exit 2; }
+command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/install-deps.sh)"; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="kelvast.commands.info=true"
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+# A build with the leak checker reports what the system's desktop bus library keeps.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/lsan-system.supp"
+
+fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
+
+# Starts the program, waits for its window (ID in $window) and gives it the keyboard.
+start() {
+  "$program" >"$work/log" 2>&1 &
+  pid=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^VIATRIX' | head -n 1)
+  [ -n "$window" ] || { kill "$pid" 2>/dev/null; fail "no window within 60 s"; }
+  # The CAD host comes up at the first idle moment: its title joins the frame's.
+  for _ in $(seq 1 100); do
+    xdotool getwindowname "$window" 2>/dev/null | grep -q 'VIATRIX  2026.*VIATRIX  2026' && break
+    sleep 0.1
+  done
+  sleep 0.5
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
+# Progetto -> Esci with the mouse and the menu's keys, then the exit status. A busy machine may
+# map the menu late and lose the keys: the gesture is repeated (after Esc) until the program
+# ends, for at most 60 s.
+quit() {
+  local tries=0 waited
+  while kill -0 "$pid" 2>/dev/null; do
+    [ $tries -lt 12 ] || { kill -9 "$pid" 2>/dev/null; fail "still running after $tries tries of Esci"; }
+    tries=$((tries + 1))
+    xdotool key --clearmodifiers Escape
+    xdotool mousemove --window "$window" 40 8 click 1
+    sleep 0.5
+    xdotool key --clearmodifiers Up Return
+    waited=0
+    while kill -0 "$pid" 2>/dev/null && [ $waited -lt 50 ]; do
+      sleep 0.1
+      waited=$((waited + 1))
+    done
+  done
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+case "$mode" in
+command)
+  start
+  xdotool type --delay 50 regen
+  xdotool key Return
+  sleep 0.5
+  quit
+  grep -q 'REGEN -> CommandRedraw' "$work/log" || fail "the typed command did not run"
+  find "$HOME" -name Kelvast.ini | grep -q . || fail "the CAD module did not end (no Kelvast.ini)"
+  ;;
+cycles)
+  for i in $(seq 1 "$cycles"); do
+    start
+    quit
+    grep -qi 'AddressSanitizer\|malloc\|double free\|corrupted' "$work/log" && fail "cycle $i: $(cat "$work/log")"
+  done
+  ;;
+*)
+  echo "unknown mode $mode"
+  exit 2
+  ;;
+esac
+echo "ok"

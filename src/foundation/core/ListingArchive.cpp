@@ -1,0 +1,123 @@
+// The listings archive.
+#include "foundation/core/ListingArchive.h"
+
+#include "foundation/core/BigIni.h"
+#include "platform/core/folders.h"
+
+#include <QRegularExpression>
+
+namespace foundation {
+
+namespace {
+
+const QString kDocKey = QStringLiteral("DOC");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A title is a section name: a line break in it would split the heading and spill into the
+// section before it.
+QString sectionTitle(const QString &title)
+{
+    QString t = title;
+    t.replace(u'\r', u' ');
+    t.replace(u'\n', u' ');
+    return t;
+}
+
+// Closes the store at the end of an operation, also when the operation raises.
+struct TOpenArchive {
+    explicit TOpenArchive(TListingArchive &a) : archive(a) { archive.OpenArchive(); }
+    ~TOpenArchive()
+    {
+        if (!closed && archive.Store()) {
+            try {
+                archive.CloseArchive();
+            } catch (...) {
+                // The operation's own error is on its way; the store's write failure is logged.
+            }
+        }
+    }
+    void close()
+    {
+        closed = true;
+        archive.CloseArchive();
+    }
+    TListingArchive &archive;
+    bool closed = false;
+};
+
+} // namespace
+
+TListingArchive::TListingArchive() = default;
+TListingArchive::~TListingArchive() = default;
+
+void TListingArchive::SetProject(const QString &projectFile)
+{
+    m_fileName = platform::changeFileExt(projectFile, QStringLiteral(".STM"));
+}
+
+void TListingArchive::OpenArchive()
+{
+    m_store = std::make_unique<TBigIniFile>(m_fileName);
+}
+
+void TListingArchive::CloseArchive()
+{
+    std::unique_ptr<TBigIniFile> store = std::move(m_store);
+    if (store)
+        store->UpdateFile();
+}
+
+QStringList TListingArchive::ArchiveLines(const QStringList &lines)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList out;
+    for (const QString &text : lines) {
+        // A line holding line breaks is several lines of the file.
+        for (const QString &line : text.split(lineBreak)) {
+            const bool heading = line.size() >= 2 && line.front() == u'[' && line.back() == u']';
+            const bool empty = line.isEmpty() || line == QString(QChar(26));
+            if (heading || empty)
+                out.append(u' ' + line);
+            else
+                out.append(line);
+        }
+    }
+    return out;
+}
+
+void TListingArchive::StoreDocument(const QString &title, const QStringList &lines)
+{
+    const QString section = sectionTitle(title);
+    TOpenArchive open(*this);
+    m_store->EraseSection(section);
+    QString text = section + kCrLf;
+    for (const QString &line : ArchiveLines(lines))
+        text += line + kCrLf;
+    m_store->WriteString(section, kDocKey, text);
+    open.close();
+}
+
+void TListingArchive::DeleteDocument(const QString &title)
+{
+    TOpenArchive open(*this);
+    m_store->EraseSection(sectionTitle(title));
+    open.close();
+}
+
+void TListingArchive::GetTitles(QStringList &titles)
+{
+    TOpenArchive open(*this);
+    m_store->ReadSections(titles);
+    open.close();
+}
+
+QStringList TListingArchive::ReadDocument(const QString &title)
+{
+    TOpenArchive open(*this);
+    QStringList lines;
+    m_store->ReadSectionValues(sectionTitle(title), lines);
+    open.close();
+    return lines;
+}
+
+} // namespace foundation

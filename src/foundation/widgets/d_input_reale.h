@@ -1,0 +1,43 @@
+// The modal dialog that asks for one real number.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class dlg_input_reale;
+}
+
+namespace foundation {
+
+class TRedit;
+
+class Tdlg_input_reale : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tdlg_input_reale(QWidget *owner = nullptr);
+    ~Tdlg_input_reale() override;
+
+    TRedit *Input_numero() const;
+    void SetComment(const QString &comment);
+
+    // Refused while the number field has the keyboard focus, so that the field's range check
+    // has run before the dialog can close.
+    void done(int result) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void OKBtnClick();
+
+    std::unique_ptr<Ui::dlg_input_reale> ui;
+};
+
+// Asks for a real number between minimum and maximum with that many decimals. The default is
+// shown first (when it lies in the range) and returned unless the dialog is closed with OK.
+double AskReal(const QString &comment, int decimals, double maximum, double minimum, double defaultValue,
+               QWidget *parent = nullptr);
+
+} // namespace foundation

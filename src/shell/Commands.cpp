@@ -1,0 +1,25 @@
+#include "shell/Commands.h"
+
+namespace shell {
+
+void TCommandRegistry::Register(const QString &itemName, TCommandRule rule, std::function<void(QAction *sender)> run)
+{
+    m_commands.insert(itemName, TCommand{std::move(run), rule});
+}
+
+const TCommand *TCommandRegistry::Find(const QString &itemName) const
+{
+    auto it = m_commands.constFind(itemName);
+    return it == m_commands.constEnd() ? nullptr : &it.value();
+}
+
+const std::vector<TCommandFamily> &CommandFamilies()
+{
+    static const std::vector<TCommandFamily> families = {
+        &RegisterProjectCommands,
+        &RegisterWindowCommands,
+    };
+    return families;
+}
+
+} // namespace shell

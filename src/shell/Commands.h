@@ -1,0 +1,53 @@
+// How menu items and tool buttons reach their handlers. Each command family registers its
+// handlers by item object name in one registration function; CommandFamilies() is the one list
+// of those functions. An item without a registered handler answers "Funzione non disponibile in
+// questa versione : " + its caption and changes nothing.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QAction;
+
+namespace shell {
+
+class Tmainform;
+
+enum class TCommandRule {
+    // Refused with "CHIUDI GLI ALTRI DIALOGHI !" while an editor of the main window is visible
+    // (checked by the dispatcher before the handler runs).
+    EditorCommand,
+    // The handler applies its own checks (the project commands, windows, languages, help).
+    Free,
+};
+
+struct TCommand {
+    std::function<void(QAction *sender)> run;
+    TCommandRule rule = TCommandRule::EditorCommand;
+};
+
+class TCommandRegistry
+{
+public:
+    void Register(const QString &itemName, TCommandRule rule, std::function<void(QAction *sender)> run);
+    const TCommand *Find(const QString &itemName) const;
+    QStringList Names() const { return m_commands.keys(); }
+
+private:
+    QHash<QString, TCommand> m_commands;
+};
+
+using TCommandFamily = void (*)(Tmainform &window, TCommandRegistry &registry);
+
+// The project menu and "Preferenze".
+void RegisterProjectCommands(Tmainform &window, TCommandRegistry &registry);
+// Windows, languages and help.
+void RegisterWindowCommands(Tmainform &window, TCommandRegistry &registry);
+
+// Every family, in registration order; the survey, axes/sections/print and terrain families
+// join this list when they exist.
+const std::vector<TCommandFamily> &CommandFamilies();
+
+} // namespace shell

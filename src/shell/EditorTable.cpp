@@ -1,0 +1,99 @@
+#include "shell/EditorTable.h"
+
+#include "foundation/widgets/FormUtils.h"
+
+namespace shell {
+
+namespace {
+
+TEditorTable makeTable()
+{
+    using L = TLayerMenuHandOver;
+    TEditorTable t{{
+        {"TFormCoord", "Coordinate cartesiane ", true, L::None, {}, {}, {}},
+        {"TFormSEZ", "SEZIONI", true, L::None, {}, {}, {}},
+        {"TFormMODSEZ", "MODIFICA SEZIONI", true, L::AfterAttach, {}, {}, {}},
+        {"TFormPolig", "ASSI", true, L::None, {}, {}, {}},
+        {"TFormPoligTopog", "POLIGONALI TOPOGRAFICHE", true, L::None, {}, {}, {}},
+        {"TFormVERTPOL", "MODIFICA POLIGONALI", true, L::None, {}, {}, {}},
+        {"TFormVertici", "VERTICI", true, L::None, {}, {}, {}},
+        {"TFormPg_sez", "Sezioni dell' asse", true, L::BeforeAttach, {}, {}, {}},
+        {"TFormStazioni", "STAZIONI", true, L::None, {}, {}, {}},
+        {"TFormBattute", "Punti battuti", true, L::None, {}, {}, {}},
+        {"TFormAree", "Contorni", true, L::None, {}, {}, {}},
+        {"TFormVertici_aree", "VERTICI CONTORNI", true, L::None, {}, {}, {}},
+        {"TFormlinee_discont", "SPIGOLI VINCOLATI", true, L::None, {}, {}, {}},
+        {"TFormLimitDTM", "FRONTIERA DTM", true, L::None, {}, {}, {}},
+        {"TFormSquadri", "SQUADRI", true, L::None, {}, {}, {}},
+        {"TFormMODprofili", "DISEGNO PROFILI", true, L::AfterAttach, {}, {}, {}},
+        {"TFormMODLIV", "MODIFICA LIVELLETTE", true, L::AfterAttach, {}, {}, {}},
+        {"TFormMODCIGLI", "MODIFICA CIGLI", true, L::None, {}, {}, {}},
+        {"TFormArchivioSezioniTipo", "Sezione tipo standard", true, L::None, {}, {}, {}},
+        {"TFormArchivioSezioniReti", "Sezioni tipo scavo reti tecnologiche", true, L::None, {}, {}, {}},
+        {"TDialogo_Attributi", "Attributi", false, L::None, {}, {}, {}},
+        {"TFormModelli3D", "Modelli 3D", true, L::None, {}, {}, {}},
+        {"TFormVertici_Modelli3D", "VERTICI CONTORNI", true, L::None, {}, {}, {}},
+        {"TFormStavix", "Stavix", true, L::None, {}, {}, {}},
+        {"TFormDatiStavix", "Dati ", true, L::None, {}, {}, {}},
+    }};
+    InstallEditorFactories(t);
+    return t;
+}
+
+} // namespace
+
+TEditorTable &EditorTable()
+{
+    static TEditorTable table = makeTable();
+    return table;
+}
+
+void InstallEditorFactories(TEditorTable &table)
+{
+    // Each editor's issue adds its line here, e.g.
+    //   slot(table, "TFormCoord").create = [](QWidget *owner) { return new survey::TFormCoord(owner); };
+    (void)table;
+}
+
+void TEditorHolder::CreateAll(QWidget *mainWindow, kelvast::IComKelvast *cad, QMenu *layerMenu, const TEditorTable &table)
+{
+    ReleaseAll();
+    for (const TEditorSlot &slot : table) {
+        if (!slot.create)
+            continue;
+        QWidget *editor = slot.create(mainWindow);
+        if (!editor)
+            continue;
+        m_editors.append({QString::fromLatin1(slot.className), editor});
+        if (slot.layerMenu == TLayerMenuHandOver::BeforeAttach && slot.takeLayerMenu)
+            slot.takeLayerMenu(editor, layerMenu);
+        if (slot.attachCad && slot.attach)
+            slot.attach(editor, cad);
+        if (slot.layerMenu == TLayerMenuHandOver::AfterAttach && slot.takeLayerMenu)
+            slot.takeLayerMenu(editor, layerMenu);
+        editor->hide();
+        foundation::SetExplicitPopupParent(editor, mainWindow);
+    }
+}
+
+QWidget *TEditorHolder::Editor(const QString &className) const
+{
+    for (const auto &e : m_editors)
+        if (e.first == className)
+            return e.second.data();
+    return nullptr;
+}
+
+void TEditorHolder::ReleaseAll()
+{
+    for (auto &e : m_editors)
+        delete e.second.data();
+    m_editors.clear();
+}
+
+int TEditorHolder::Count() const
+{
+    return static_cast<int>(m_editors.size());
+}
+
+} // namespace shell

@@ -1,0 +1,181 @@
+#include "shell/ProjectFiles.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace shell {
+
+QString LinkSection(int kind)
+{
+    switch (kind) {
+    case lkDxf:
+        return QStringLiteral("LINKDXF");
+    case lkRaster:
+        return QStringLiteral("LINKRASTER");
+    case lkStavix:
+        return QStringLiteral("LINKSTAVIX");
+    case lkPlan:
+        return QStringLiteral("LINKPLANIMETRIA");
+    default:
+        return QString();
+    }
+}
+
+QStringList ListProjectFiles(const QString &base)
+{
+    const QFileInfo info(base);
+    const QDir folder = info.absoluteDir();
+    const QString own = info.fileName() + u'.';
+    const QString companion = info.fileName() + QStringLiteral("##");
+    QStringList files, companions;
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &e : entries) {
+        if (e.fileName().startsWith(own))
+            files << e.absoluteFilePath();
+        else if (e.fileName().startsWith(companion))
+            companions << e.absoluteFilePath();
+    }
+    return files + companions;
+}
+
+void ListProjectLinks(const QString &base, QStringList &list, int kind)
+{
+    if (kind == lkProjectFiles) {
+        list << ListProjectFiles(base);
+        return;
+    }
+    const QString linksFile = base + QStringLiteral(".#LINKEXT");
+    if (!QFileInfo::exists(linksFile))
+        return;
+    foundation::TBigIniFile ini(linksFile);
+    QStringList values;
+    ini.ReadSectionValues(LinkSection(kind), values);
+    for (const QString &line : values) {
+        const QString value = line.mid(line.indexOf(u'=') + 1);
+        if (!value.isEmpty())
+            list << platform::mapLegacyPath(value);
+    }
+}
+
+void ProjectFileList(const QString &base, QStringList &list, std::initializer_list<int> kinds)
+{
+    list.clear();
+    for (int kind = lkProjectFiles; kind <= lkPlan; ++kind)
+        if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+            ListProjectLinks(base, list, kind);
+}
+
+void DeleteProjectFamily(const QString &base)
+{
+    // A file in use stays; the command goes on.
+    for (const QString &f : ListProjectFiles(base))
+        QFile::remove(f);
+}
+
+QString ProgramFile(const QString &extension)
+{
+    const QString exeName = QFileInfo(platform::executablePath()).fileName();
+    const QString path = platform::dataFolder() + u'/' + platform::changeFileExt(exeName, extension);
+    const QString found = platform::findFileCaseless(path);
+    return found.isEmpty() ? path : found;
+}
+
+void CopyProjectPrototypes(const QString &base)
+{
+    const QString sim = base + QStringLiteral(".SIM");
+    const QString wcp = base + QStringLiteral(".WCP");
+    const QString dis = base + QStringLiteral(".DIS");
+    QList<QPair<QString, QString>> copies;
+    if (!QFileInfo::exists(sim))
+        copies.append({ProgramFile(QStringLiteral(".SIM")), sim});
+    if (!QFileInfo::exists(wcp)) {
+        copies.append({ProgramFile(QStringLiteral(".WCP")), wcp});
+        // The project's own drawing is kept: only a project without one gets the prototype.
+        if (!QFileInfo::exists(dis))
+            copies.append({ProgramFile(QStringLiteral(".DIS")), dis});
+    }
+    for (const auto &c : copies)
+        if (!QFileInfo(c.first).isFile())
+            throw foundation::EFOpenError(drawing::TranslateText(QStringLiteral("ERRORE APERTURA FILE")) + u' ' + c.first);
+    for (const auto &c : copies)
+        foundation::CopyFileContents(c.first, c.second);
+}
+
+void DuplicateProject(const QString &sourceBase, const QString &targetTopFile)
+{
+    const QString targetBase = platform::changeFileExt(targetTopFile, QString());
+    DeleteProjectFamily(targetBase);
+    for (const QString &f : ListProjectFiles(sourceBase)) {
+        const QString target = foundation::RebaseCompanionName(f, targetTopFile);
+        if (!QFileInfo(target).fileName().isEmpty())
+            foundation::CopyFileContents(f, target);
+    }
+}
+
+void UpdateRecentList(QStringList &recent, const QString &base)
+{
+    const qsizetype at = recent.indexOf(base);
+    if (at < 0) {
+        if (base.isEmpty())
+            return;
+        recent.prepend(base);
+        while (recent.size() > 5)
+            recent.removeLast();
+    } else if (at > 0) {
+        recent.swapItemsAt(0, at);
+    }
+}
+
+std::function<QDateTime()> &TProjectLog::Clock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+QString TProjectLog::TimeStamp(const QDateTime &when)
+{
+    const QLocale locale; // the system's unless the program chose another
+    return when.toString(QStringLiteral("hh:mm dd ")) + locale.monthName(when.date().month(), QLocale::LongFormat)
+           + when.toString(QStringLiteral(" yyyy"));
+}
+
+QString TProjectLog::UserLabel()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty())
+        user = QFileInfo(QDir::homePath()).fileName();
+    return user;
+}
+
+bool TProjectLog::Write(const QString &base, const QString &text, QString *error)
+{
+    if (base.isEmpty() || !QFileInfo::exists(base + QStringLiteral(".TOP")))
+        return true;
+    const QString stamp = TimeStamp(Clock() ? Clock()() : QDateTime::currentDateTime());
+    QFile log(base + QStringLiteral(".LOG"));
+    const bool isNew = !log.exists();
+    QByteArray out;
+    if (isNew)
+        out += (stamp + QStringLiteral(" LOGIN : ") + UserLabel() + QStringLiteral("\r\n")).toUtf8();
+    out += (stamp + QStringLiteral(" MESSAGGIO : ") + text + QStringLiteral("\r\n")).toUtf8();
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(out) != out.size() || !log.flush()) {
+        if (error)
+            *error = log.fileName() + QStringLiteral(" : ") + log.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace shell

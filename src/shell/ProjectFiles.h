@@ -1,0 +1,64 @@
+// The project file family: which files belong to a project, its external links as stored, the
+// files copied beside a project when it opens, duplication, the recent-projects list and the
+// project log. No window here: the main window's commands call these.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+
+namespace shell {
+
+// Link kinds of the project's ".#LINKEXT" (kind 0 is the project's own files, listed from disk).
+enum TLinkKind { lkProjectFiles = 0, lkDxf = 1, lkRaster = 2, lkStavix = 3, lkPlan = 4 };
+
+// Section of the links file holding a kind (1..4); "" for kind 0.
+QString LinkSection(int kind);
+
+// Every file (not folder) of the project folder named base + ".*", then every one named
+// base + "##" + anything + ".*", with full paths; each group in name order.
+QStringList ListProjectFiles(const QString &base);
+// Appends the paths of one kind: kind 0 from the disk, kinds 1..4 the non-empty values of the
+// kind's section in file order (paths written by the Windows program mapped to '/').
+void ListProjectLinks(const QString &base, QStringList &list, int kind);
+// Empties the list, then appends every kind of the set in increasing order.
+void ProjectFileList(const QString &base, QStringList &list, std::initializer_list<int> kinds);
+
+// Deletes every file of the project's own family; a file that cannot be deleted is left.
+void DeleteProjectFamily(const QString &base);
+
+// A program file shipped in the data folder, named after the executable with the extension.
+QString ProgramFile(const QString &extension);
+
+// Opening a project: copies the program's ".SIM" beside the project when it has none and, when
+// the project has no ".WCP", the program's ".WCP", and the program's ".DIS" when the project has
+// no drawing of its own. Every prototype needed is checked before anything is copied: a missing
+// one raises EFOpenError naming it and leaves the folder as it was.
+void CopyProjectPrototypes(const QString &base);
+
+// Copies every file of the source project's family beside the target ".TOP", each renamed to
+// the target's base with its "##" part and extension kept. The target family is emptied first.
+void DuplicateProject(const QString &sourceBase, const QString &targetTopFile);
+
+// The recent list after a project became current: a new name goes to the head (at most 5
+// entries kept), a known one swaps places with the head; an empty name changes nothing.
+void UpdateRecentList(QStringList &recent, const QString &base);
+
+// The project log (base + ".LOG").
+class TProjectLog
+{
+public:
+    // The time stamp of a line: "hh:mm dd <full month name of the locale> yyyy".
+    static QString TimeStamp(const QDateTime &when);
+    // The login name of the user (the account name), for the first line of a new log.
+    static QString UserLabel();
+    // Appends one line (and the LOGIN line first when the log is new). Nothing when base + ".TOP"
+    // does not exist. False, with *error set, when the log cannot be written.
+    static bool Write(const QString &base, const QString &text, QString *error = nullptr);
+    // For tests: the clock of the time stamps (empty: the system clock).
+    static std::function<QDateTime()> &Clock();
+};
+
+} // namespace shell

@@ -1,0 +1,292 @@
+// The "Progetto" menu and "Preferenze": opening, creating, duplicating and closing projects, the
+// recent projects and the project log.
+#include "shell/mainunit.h"
+
+#include "ui_mainunit.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/U_Stato_form.h"
+#include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
+#include "shell/ProjectFiles.h"
+#include "shell/ProjectSettings.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QtDebug>
+
+namespace shell {
+
+using drawing::TranslateText;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+const QString kTopFilter = QStringLiteral("N.R.P. files (*.TOP)");
+
+// The save dialog of "Nuovo" and "Duplica": the default extension ".TOP" is added to a name that
+// does not end with it ("a.b" becomes "a.b.TOP", which the caller normalises to "a_b.TOP").
+QString askTopName(QWidget *parent, const QString &proposed)
+{
+    QString name = dialogs::saveFileName(parent, QString(), proposed, kTopFilter);
+    if (name.isEmpty())
+        return name;
+    if (QFileInfo(name).suffix().compare(QStringLiteral("TOP"), Qt::CaseInsensitive) != 0)
+        name += QStringLiteral(".TOP");
+    return QFileInfo(name).absoluteFilePath();
+}
+
+QString baseOf(const QString &path)
+{
+    return QFileInfo(platform::changeFileExt(path, QString())).absoluteFilePath();
+}
+
+} // namespace
+
+void Tmainform::setProjectMenusEnabled(bool on)
+{
+    for (QMenu *m : {ui->Libretti, ui->DTM1, ui->Sezioni1, ui->Assi, ui->Stampe1, ui->MAree, ui->Stavix1})
+        m->setEnabled(on);
+    ui->preferenze->setEnabled(on);
+}
+
+bool Tmainform::OpenProject(const QString &path)
+{
+    if (m_projectOpen)
+        WriteLog(QStringLiteral("FINE SESSIONE"));
+    const QString base = baseOf(path);
+    QDir::setCurrent(QFileInfo(base).absolutePath());
+    LoadDxfFileList(base);
+    CopyProjectPrototypes(base);
+    const QString sim = base + QStringLiteral(".SIM");
+    if (QFileInfo::exists(sim) && m_cad)
+        CadCheck(m_cad->apri_file_simboli(sim), QStringLiteral("apri_file_simboli"));
+    if (m_cad)
+        CadCheck(m_cad->Nuovo_disegno(foundation::ProjectDisFileName(base + QStringLiteral(".TOP"))), QStringLiteral("Nuovo_disegno"));
+    m_projectOpen = true;
+    setProjectMenusEnabled(true);
+    EnableToolButtons(true);
+    m_baseName = base;
+    setWindowTitle(QStringLiteral("VIATRIX  2026 file://") + m_baseName);
+    WriteLog(QStringLiteral("INIZIO SESSIONE"));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}
+
+void Tmainform::CloseProject()
+{
+    if (m_cad)
+        CadCheck(m_cad->SvuotaListaFilesDXF(), QStringLiteral("SvuotaListaFilesDXF"));
+    m_projectOpen = false;
+    setProjectMenusEnabled(false);
+    EnableToolButtons(false);
+    WriteLog(QStringLiteral("FINE SESSIONE"));
+    m_baseName.clear();
+    setWindowTitle(QStringLiteral("VIATRIX  2026 file://"));
+    if (m_cad)
+        CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS")).left(255)), QStringLiteral("Nuovo_disegno"));
+}
+
+bool Tmainform::ConfirmCloseProject()
+{
+    if (RefuseWhileEditorOpen())
+        return false;
+    if (!m_projectOpen)
+        return true;
+    return dialogs::messageBox(this, TranslateText(QStringLiteral("Sei sicuro di Abbandonare il progetto : ")) + m_baseName, QString(),
+                               dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
+           == dialogs::Yes;
+}
+
+void Tmainform::UpdateRecentMenu()
+{
+    UpdateRecentList(foundation::RecentProjects, m_baseName);
+    const QList<QAction *> items = ui->File1->actions();
+    for (int i = m_fixedFileMenuCount; i < items.size(); ++i) {
+        ui->File1->removeAction(items[i]);
+        items[i]->deleteLater();
+    }
+    for (const QString &entry : std::as_const(foundation::RecentProjects)) {
+        QAction *item = ui->File1->addAction(entry);
+        item->setProperty("recentProject", true);
+        platform::handlers::connectHandler(item, &QAction::triggered, this, [this, item] { OpenRecentClick(item); });
+    }
+}
+
+void Tmainform::OpenRecentClick(QAction *sender)
+{
+    if (!sender || RefuseWhileEditorOpen())
+        return;
+    const QString base = sender->text();
+    if (!QFileInfo::exists(base + QStringLiteral(".TOP"))) {
+        ShowError(TranslateText(QStringLiteral("Il progetto selezionato non esiste !")));
+        return;
+    }
+    if (OpenProject(base)) {
+        ShowPreferences(false);
+        UpdateRecentMenu();
+    }
+}
+
+void Tmainform::WriteLog(const QString &text)
+{
+    QString error;
+    if (TProjectLog::Write(m_baseName, text, &error))
+        return;
+    qWarning().noquote() << "project log not written:" << error;
+    // Said once per project: the log must never stand in the way of the message it records.
+    if (m_logWarnedFor == m_baseName)
+        return;
+    m_logWarnedFor = m_baseName;
+    dialogs::showWarning(this, error);
+}
+
+void Tmainform::LoadDxfFileList(const QString &base)
+{
+    if (!m_cad)
+        return;
+    CadCheck(m_cad->SvuotaListaFilesDXF(), QStringLiteral("SvuotaListaFilesDXF"));
+    const QFileInfo info(base);
+    const QString prefix = info.fileName() + QStringLiteral("##");
+    const QFileInfoList entries = info.absoluteDir().entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &e : entries)
+        if (e.fileName().startsWith(prefix) && e.suffix().compare(QStringLiteral("DXF"), Qt::CaseInsensitive) == 0)
+            CadCheck(m_cad->AggiungiInListaFilesDXF(e.absoluteFilePath()), QStringLiteral("AggiungiInListaFilesDXF"));
+    QStringList links;
+    ListProjectLinks(base, links, lkDxf);
+    for (const QString &link : links)
+        CadCheck(m_cad->AggiungiInListaFilesDXF(link), QStringLiteral("AggiungiInListaFilesDXF"));
+}
+
+void Tmainform::ShowPreferences(bool newProject)
+{
+    if (RefuseWhileEditorOpen())
+        return;
+    TProjectSettingsFile file(m_baseName);
+    TProjectSettings settings;
+    if (newProject) {
+        file.WriteNewProjectDefaults(settings);
+    } else {
+        TSettingsEnvironment env;
+        env.warn = [this](const QString &text) { dialogs::showWarning(this, text); };
+        env.cad = m_cad.get();
+        file.LoadAll(settings, env);
+    }
+    QStringList names;
+    for (const TLayerEntry &layer : std::as_const(settings.layers))
+        names << layer.name;
+    RebuildLayerMenu(names);
+}
+
+void Tmainform::RebuildLayerMenu(const QStringList &layers)
+{
+    QMenu *menu = LayerMenu();
+    const QList<QAction *> old = menu->actions();
+    for (QAction *a : old) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+    for (int i = 0; i < layers.size(); ++i) {
+        QAction *item = menu->addAction(layers[i]);
+        item->setCheckable(true);
+        item->setChecked(i == 0);
+        platform::handlers::connectHandler(item, &QAction::triggered, this, [this, i] { SelectLayer(i); });
+    }
+    m_layerBox->clear();
+    m_layerBox->addItems(layers);
+    m_layerBox->setCurrentIndex(layers.isEmpty() ? -1 : 0);
+}
+
+void Tmainform::SelectLayer(int index)
+{
+    const QList<QAction *> items = LayerMenu()->actions();
+    for (int i = 0; i < items.size(); ++i)
+        items[i]->setChecked(i == index);
+    if (index >= 0 && index < m_layerBox->count())
+        m_layerBox->setCurrentIndex(index);
+}
+
+void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
+{
+    using R = TCommandRule;
+    auto askAbandon = [&w] {
+        if (w.RefuseWhileEditorOpen())
+            return false;
+        if (!w.ProjectOpen())
+            return true;
+        return dialogs::messageBox(&w, TranslateText(QStringLiteral("Sei sicuro di Abbandonare il progetto : ")) + w.BaseName(),
+                                   QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
+               == dialogs::Yes;
+    };
+
+    // "Nuovo Progetto"
+    r.Register(QStringLiteral("Nuovo2"), R::Free, [&w, askAbandon](QAction *) {
+        if (!askAbandon())
+            return;
+        const QString chosen = askTopName(&w, QStringLiteral("Nuovo"));
+        if (chosen.isEmpty())
+            return;
+        const QString top = foundation::ProjectTopFileName(chosen);
+        DeleteProjectFamily(baseOf(top));
+        if (w.OpenProject(top)) {
+            w.ShowPreferences(true);
+            w.UpdateRecentMenu();
+        }
+    });
+
+    // "Apri Progetto"
+    r.Register(QStringLiteral("Apri2"), R::Free, [&w, askAbandon](QAction *) {
+        if (!askAbandon())
+            return;
+        const QString chosen = dialogs::openFileName(&w, QString(), QString(), kTopFilter);
+        if (chosen.isEmpty())
+            return;
+        if (w.OpenProject(chosen)) {
+            w.ShowPreferences(false);
+            w.UpdateRecentMenu();
+        }
+    });
+
+    // "Duplica progetto": the duplicate is not opened.
+    r.Register(QStringLiteral("Duplica"), R::Free, [&w](QAction *) {
+        if (!w.ProjectOpen()) {
+            w.ShowError(TranslateText(QStringLiteral("Non e stato caricato nessun progetto")));
+            return;
+        }
+        const QString chosen = askTopName(&w, w.BaseName() + QStringLiteral("1"));
+        if (chosen.isEmpty())
+            return;
+        const QString top = foundation::ProjectTopFileName(chosen);
+        if (baseOf(top).compare(w.BaseName(), Qt::CaseInsensitive) == 0) {
+            w.ShowError(TranslateText(QStringLiteral("Non puoi duplicare lo stesso file")));
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        DuplicateProject(w.BaseName(), top);
+    });
+
+    r.Register(QStringLiteral("chiudi"), R::Free, [&w](QAction *) {
+        if (w.ConfirmCloseProject())
+            w.CloseProject();
+    });
+    r.Register(QStringLiteral("menu_esci"), R::Free, [&w](QAction *) { w.close(); });
+
+    r.Register(QStringLiteral("preferenze"), R::Free, [&w](QAction *) { w.ShowPreferences(false); });
+
+    // "Salva lo sfondo corrente come default"
+    r.Register(QStringLiteral("Salvadesktop1"), R::Free, [&w](QAction *) {
+        if (!w.ProjectOpen() || !w.Cad())
+            return;
+        if (dialogs::messageBox(&w, TranslateText(QStringLiteral("Sei sicuro di modificare lo sfondo di progetto con l attuale ? ")),
+                                QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
+            == dialogs::Yes)
+            w.CadCheck(w.Cad()->Salva_disegno(w.BaseName() + QStringLiteral(".DIS")), QStringLiteral("Salva_disegno"));
+    });
+}
+
+} // namespace shell

@@ -1,0 +1,207 @@
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/dialogs.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace platform::handlers;
+using platform::dialogs::Ok;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+class TThrowingForm : public QWidget
+{
+public:
+    TThrowingForm()
+    {
+        setObjectName(QStringLiteral("ThrowingForm"));
+        auto *layout = new QVBoxLayout(this);
+        button = new QPushButton(QStringLiteral("Vai"), this);
+        button->setObjectName(QStringLiteral("Vai"));
+        other = new QPushButton(QStringLiteral("Altro"), this);
+        other->setObjectName(QStringLiteral("Altro"));
+        edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("Campo"));
+        layout->addWidget(button);
+        layout->addWidget(other);
+        layout->addWidget(edit);
+        // clicked(bool) carries an argument the handler does not take.
+        connectHandler(button, &QPushButton::clicked, this, &TThrowingForm::VaiClick);
+        connectHandler(other, &QPushButton::clicked, this, [this] {
+            ++calls;
+            throw 42;
+        });
+        connectHandler(edit, &QLineEdit::textEdited, this, [this](const QString &t) { edited = t; });
+    }
+    void VaiClick()
+    {
+        ++calls;
+        throw std::runtime_error("Asse non trovato");
+    }
+    QPushButton *button;
+    QPushButton *other;
+    QLineEdit *edit;
+    int calls = 0;
+    QString edited;
+};
+
+} // namespace
+
+TEST(Handlers, AnExceptionInAHandlerIsReportedInAnErrorBoxAndGoesNoFurther)
+{
+    TThrowingForm form;
+    FormDriver driver(&form);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage();
+    dialogs.expectMessage();
+    driver.click(QStringLiteral("Vai"));
+    driver.click(QStringLiteral("Altro"));
+    EXPECT_EQ(form.calls, 2);
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Asse non trovato"));
+    EXPECT_EQ(dialogs.shown()[0].icon, platform::dialogs::Icon::Critical);
+    // Something that is no exception object still gets a message.
+    EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("Errore non previsto"));
+    // Handlers with parameters receive the signal's arguments.
+    driver.setText(QStringLiteral("Campo"), QStringLiteral("ab"));
+    EXPECT_EQ(form.edited, QStringLiteral("ab"));
+}
+
+TEST(Handlers, AReplacedReporterReceivesTheWindowAndIsPutBack)
+{
+    QWidget *where = nullptr;
+    QString message;
+    const TReporter previous = setReporter([&](QWidget *w, const QString &m) {
+        where = w;
+        message = m;
+    });
+    const testsupport::ScopeGuard putBack([previous] { setReporter(previous); }); // the reporter captures locals
+    TThrowingForm form;
+    EXPECT_FALSE(guarded(&form, [&] { form.VaiClick(); }));
+    EXPECT_TRUE(guarded(&form, [] {}));
+    setReporter(previous);
+    EXPECT_EQ(where, &form);
+    EXPECT_EQ(message, QStringLiteral("Asse non trovato"));
+    // A reporter that throws itself is contained.
+    setReporter([](QWidget *, const QString &) { throw std::logic_error("x"); });
+    EXPECT_FALSE(guarded(nullptr, [] { throw std::runtime_error("y"); }));
+    setReporter(previous);
+}
+
+TEST(Handlers, ShiftStateFromModifiersAndButtons)
+{
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        Qt::MouseButtons buttons;
+        bool dbl;
+        TShiftState expected;
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, Qt::NoButton, false, 0},
+        {Qt::ShiftModifier, Qt::NoButton, false, ssShift},
+        {Qt::AltModifier | Qt::ControlModifier, Qt::NoButton, false, ssAlt | ssCtrl},
+        {Qt::KeypadModifier, Qt::LeftButton, false, ssLeft},
+        {Qt::NoModifier, Qt::RightButton | Qt::MiddleButton, false, ssRight | ssMiddle},
+        {Qt::ShiftModifier, Qt::LeftButton, true, ssShift | ssLeft | ssDouble},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shiftState(c.mods, c.buttons, c.dbl), c.expected) << int(c.expected);
+
+    const QPointF at(1, 1);
+    const QMouseEvent dbl(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(shiftStateOf(&dbl), ssCtrl | ssLeft | ssDouble);
+    // On release the button is no longer held.
+    const QMouseEvent up(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    EXPECT_EQ(shiftStateOf(&up), ssShift);
+    const QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(shiftStateOf(&key), ssAlt);
+}
+
+namespace {
+
+QDialog *makeNameDialog(QLineEdit **edit)
+{
+    auto *d = new QDialog;
+    d->setObjectName(QStringLiteral("NomeDialog"));
+    d->setWindowTitle(QStringLiteral("Nome"));
+    auto *layout = new QVBoxLayout(d);
+    *edit = new QLineEdit(d);
+    (*edit)->setObjectName(QStringLiteral("Nome"));
+    auto *ok = new QPushButton(QStringLiteral("OK"), d);
+    ok->setObjectName(QStringLiteral("OK"));
+    layout->addWidget(*edit);
+    layout->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    return d;
+}
+
+} // namespace
+
+TEST(DialogSeam, AScriptFillsTheProgramsOwnDialogAndClosesIt)
+{
+    QLineEdit *edit = nullptr;
+    std::unique_ptr<QDialog> d(makeNameDialog(&edit));
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("NomeDialog"), [](QDialog &dialog) {
+        FormDriver driver(&dialog);
+        driver.setText(QStringLiteral("Nome"), QStringLiteral("Asse 1"));
+        driver.click(QStringLiteral("OK"));
+    });
+    dialogs.expectForm([](QDialog &dialog) {
+        FormDriver driver(&dialog);
+        driver.setText(QStringLiteral("Nome"), QStringLiteral("altro"));
+        driver.pressKey(Qt::Key_Escape);
+    });
+    EXPECT_EQ(platform::dialogs::execDialog(*d), QDialog::Accepted);
+    EXPECT_EQ(edit->text(), QStringLiteral("Asse 1"));
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(platform::dialogs::execDialog(*d), QDialog::Rejected);
+    EXPECT_TRUE(dialogs.allUsed());
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].kind, platform::dialogs::Kind::Form);
+    EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("Nome"));
+}
+
+TEST(DialogSeam, ADialogLeftOpenOrNotExpectedFailsTheTestAndCountsAsCancelled)
+{
+    QLineEdit *edit = nullptr;
+    std::unique_ptr<QDialog> d(makeNameDialog(&edit));
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectForm([](QDialog &) {});
+            result = platform::dialogs::execDialog(*d);
+        },
+        "left open");
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectMessage();
+            result = platform::dialogs::execDialog(*d);
+        },
+        "unexpected dialog");
+    EXPECT_EQ(result, QDialog::Rejected);
+    // A script whose lookup fails ends there; the dialog is closed for it.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedDialogs dialogs;
+            dialogs.expectForm([](QDialog &dialog) { FormDriver(&dialog).click(QStringLiteral("Annulla")); });
+            result = platform::dialogs::execDialog(*d);
+        },
+        "Annulla");
+    EXPECT_EQ(result, QDialog::Rejected);
+}

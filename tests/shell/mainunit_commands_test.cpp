@@ -1,0 +1,328 @@
+#include "foundation/core/U_Stato_form.h"
+#include "platform/core/folders.h"
+#include "shell/form_plotra.h"
+#include "shell/mainunit.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using platform::dialogs::Kind;
+
+namespace {
+
+// The main window on the recording double, with its prototypes in a data folder of its own and
+// its settings in a folder of its own; everything put back afterwards.
+struct TShellFixture {
+    QTemporaryDir data, config, work;
+    QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
+    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
+    TFormPlotra::TServerFactory savedFactory = TFormPlotra::ServerFactory();
+    testsupport::TRecordingKelvast cad;
+
+    TShellFixture()
+    {
+        qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
+        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
+            QFile f(data.filePath(exe + ext));
+            f.open(QIODevice::WriteOnly);
+        }
+        TFormPlotra::ServerFactory() = [this](platform::TComPtr<kelvast::IComKelvast> &out, QString *) {
+            out = platform::TComPtr<kelvast::IComKelvast>(&cad);
+            return platform::S_OK;
+        };
+        foundation::RecentProjects.clear();
+    }
+    ~TShellFixture()
+    {
+        TFormPlotra::ServerFactory() = savedFactory;
+        auto restore = [](const char *name, const QByteArray &v) {
+            if (v.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, v);
+        };
+        restore("TERRAVOX_DATA_DIR", savedData);
+        restore("TERRAVOX_CONFIG_DIR", savedConfig);
+        foundation::RecentProjects.clear();
+    }
+    QString project(const char *name) const { return work.filePath(QString::fromLatin1(name)); }
+};
+
+QAction *item(QWidget &w, const QString &name)
+{
+    auto *a = w.findChild<QAction *>(name);
+    EXPECT_NE(a, nullptr) << name.toStdString();
+    return a;
+}
+
+// Every menu item and tool button with a name, in the window.
+QList<QAction *> commandItems(QWidget &w)
+{
+    QList<QAction *> out;
+    for (QAction *a : w.findChildren<QAction *>())
+        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty() && !a->property("recentProject").toBool())
+            out << a;
+    return out;
+}
+
+void createProject(Tmainform &w, testsupport::ScriptedDialogs &dialogs, const QString &path)
+{
+    dialogs.expectFile(Kind::SaveFile, path);
+    item(w, "Nuovo2")->trigger();
+}
+
+} // namespace
+
+TEST(TmainformCommands, ANewProjectIsCreatedOpenedAndClosedInOrder)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    ASSERT_NE(w.CadHost(), nullptr);
+    EXPECT_FALSE(w.findChild<QMenu *>("Libretti")->isEnabled());
+    EXPECT_FALSE(item(w, "preferenze")->isEnabled());
+    EXPECT_FALSE(item(w, "ToolButton9")->isEnabled());
+    EXPECT_TRUE(item(w, "toolnuovo")->isEnabled());
+    fx.cad.Calls.clear();
+
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("a.b"));
+    ASSERT_TRUE(dialogs.allUsed());
+    const QString base = fx.project("a_b");
+    EXPECT_EQ(w.BaseName(), base);
+    EXPECT_TRUE(w.ProjectOpen());
+    EXPECT_EQ(w.windowTitle().left(33), ("VIATRIX  2026 file://" + base).left(33));
+    EXPECT_TRUE(QFile::exists(base + ".TOP"));
+    for (const char *ext : {".SIM", ".WCP", ".DIS"})
+        EXPECT_TRUE(QFile::exists(base + ext)) << ext;
+    EXPECT_EQ(fx.cad.Calls, QStringList({"SvuotaListaFilesDXF()", "apri_file_simboli(\"" + base + ".SIM\")",
+                                         "Nuovo_disegno(\"" + fx.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".DIS") + "\")"}));
+    EXPECT_TRUE(w.findChild<QMenu *>("Libretti")->isEnabled());
+    EXPECT_TRUE(item(w, "ToolButton9")->isEnabled());
+    EXPECT_EQ(foundation::RecentProjects, QStringList({base}));
+    // The preferences built the layer menu and box.
+    EXPECT_EQ(w.LayerMenu()->actions().size(), 2);
+    EXPECT_TRUE(w.LayerMenu()->actions()[0]->isChecked());
+    EXPECT_EQ(w.LayerBox()->currentText(), "TERRENO");
+    // A new project gets its log at the first line written after its .TOP exists.
+    fx.cad.Calls.clear();
+    dialogs.expectMessage(platform::dialogs::Yes);
+    item(w, "chiudi")->trigger();
+    EXPECT_FALSE(w.ProjectOpen());
+    EXPECT_EQ(w.windowTitle().left(21), "VIATRIX  2026 file://");
+    EXPECT_EQ(dialogs.messages().last(), "Sei sicuro di Abbandonare il progetto : " + base);
+    EXPECT_EQ(fx.cad.CountOf("SvuotaListaFilesDXF"), 1);
+    EXPECT_EQ(fx.cad.CountOf("Nuovo_disegno"), 1);
+    QFile log(base + ".LOG");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(" LOGIN : "));
+    EXPECT_TRUE(lines[1].endsWith(" MESSAGGIO : FINE SESSIONE"));
+    EXPECT_FALSE(w.findChild<QMenu *>("Libretti")->isEnabled());
+
+    // Reopened from the recent list (the menu entry after the fixed items).
+    const QList<QAction *> entries = w.findChild<QMenu *>("File1")->actions().mid(w.FixedFileMenuCount());
+    ASSERT_EQ(entries.size(), 1);
+    entries[0]->trigger();
+    EXPECT_TRUE(w.ProjectOpen());
+    EXPECT_EQ(w.BaseName(), base);
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+
+    // Items that do their own work (or whose refusal order is their own): left out of the table.
+    const QSet<QString> ownBehaviour = {"Nuovo2", "Apri2", "Duplica", "chiudi", "menu_esci", "Nuova1",
+                                        "Disponiorizzontali1", "Disponi1", "preferenze", "Salvadesktop1", "Menu_Guida",
+                                        "Italiano1", "English1", "Francais1", "Espanol1", "Tedesco1", "Albanese1",
+                                        "Portoghese1", "Greco1", "Stringmanipulation1", "toolnuovo", "Toolapri",
+                                        "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51"};
+    const QSet<QString> freeMenus = {"File1", "Setting", "SelectLANGUAGE", "Finestre1", "Aiuto"};
+    auto isFree = [&](QAction *a) {
+        QAction *target = a;
+        if (const QString f = a->property("forwardsTo").toString(); !f.isEmpty())
+            target = item(w, f);
+        if (const QString s = a->property("sharesHandlerOf").toString(); !s.isEmpty())
+            target = item(w, s);
+        for (QObject *o : target->associatedObjects())
+            if (auto *m = qobject_cast<QMenu *>(o)) {
+                QWidget *top = m;
+                while (qobject_cast<QMenu *>(top->parentWidget()))
+                    top = top->parentWidget();
+                return freeMenus.contains(top->objectName());
+            }
+        return false;
+    };
+    auto captionOf = [&](QAction *a) {
+        QAction *target = a;
+        if (const QString f = a->property("forwardsTo").toString(); !f.isEmpty())
+            target = item(w, f);
+        if (const QString s = a->property("sharesHandlerOf").toString(); !s.isEmpty())
+            target = item(w, s);
+        return target->text().remove('&');
+    };
+
+    // With an editor on screen every editor command is refused; the others still answer.
+    QDialog editor(&w);
+    editor.setWindowFlag(Qt::Window);
+    editor.show();
+    ASSERT_TRUE(w.AnyEditorVisible());
+    int refused = 0;
+    for (QAction *a : commandItems(w)) {
+        if (ownBehaviour.contains(a->objectName()) || a->objectName() == "ToolButton28")
+            continue;
+        testsupport::ScriptedDialogs one;
+        one.expectMessage();
+        a->trigger();
+        ASSERT_EQ(one.messages().size(), 1) << a->objectName().toStdString();
+        const QString expected = isFree(a) ? "Funzione non disponibile in questa versione : " + captionOf(a)
+                                           : QString("CHIUDI GLI ALTRI DIALOGHI !");
+        EXPECT_EQ(one.messages()[0], expected) << a->objectName().toStdString();
+        EXPECT_EQ(one.shown()[0].icon, platform::dialogs::Icon::Critical);
+        refused += !isFree(a);
+    }
+    EXPECT_GT(refused, 80);
+    editor.hide();
+
+    // Without: every command not built yet says so with its caption, and changes nothing.
+    for (QAction *a : commandItems(w)) {
+        if (ownBehaviour.contains(a->objectName()) || a->objectName() == "ToolButton28")
+            continue;
+        testsupport::ScriptedDialogs one;
+        one.expectMessage();
+        a->trigger();
+        ASSERT_EQ(one.messages().size(), 1) << a->objectName().toStdString();
+        EXPECT_EQ(one.messages()[0], "Funzione non disponibile in questa versione : " + captionOf(a)) << a->objectName().toStdString();
+        EXPECT_TRUE(w.ProjectOpen());
+    }
+    // "Sezioni Tipo" does nothing on its own click.
+    {
+        testsupport::ScriptedDialogs none;
+        item(w, "ToolButton28")->trigger();
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, ClosingIsRefusedWithAnEditorOpenAndKeptOnNo)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    {
+        QDialog editor(&w);
+        editor.setWindowFlag(Qt::Window);
+        editor.show();
+        dialogs.expectMessage();
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(dialogs.messages().last(), "CHIUDI GLI ALTRI DIALOGHI !");
+    }
+    dialogs.expectMessage(platform::dialogs::No);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.ProjectOpen());
+    dialogs.expectMessage(platform::dialogs::Yes);
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+TEST(TmainformCommands, DuplicateRefusesTheSameNameInAnotherCase)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("prog"));
+    dialogs.expectFile(Kind::SaveFile, fx.project("PROG"));
+    dialogs.expectMessage();
+    item(w, "Duplica")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), "Non puoi duplicare lo stesso file");
+    dialogs.expectFile(Kind::SaveFile, fx.project("prog1"));
+    item(w, "ToolDuplica")->trigger();
+    EXPECT_TRUE(QFile::exists(fx.project("prog1.TOP")));
+    EXPECT_EQ(w.BaseName(), fx.project("prog")); // the duplicate is not opened
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, ToolBarsKeepTheirLayoutUnderTheirOwnKeys)
+{
+    TShellFixture fx;
+    {
+        // No layout yet: the shipped one is used, the settings file has none.
+        QFile ini(fx.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[FINESTRATOOLS]\r\nToolTop1=1\r\nToolBar9=1\r\nToolBar9TOP=29\r\n");
+    }
+    {
+        Tmainform w;
+        w.show();
+        QCoreApplication::processEvents();
+        const QList<QToolBar *> bars = w.ToolBars();
+        ASSERT_EQ(bars.size(), 11);
+        for (QToolBar *b : bars)
+            EXPECT_EQ(b->isVisible(), b->objectName() == "ToolTop1" || b->objectName() == "ToolBar9") << b->objectName().toStdString();
+        EXPECT_GT(w.findChild<QToolBar *>("ToolBar9")->y(), w.findChild<QToolBar *>("ToolTop1")->y());
+        w.findChild<QToolBar *>("ToolBar4")->show();
+        w.findChild<QToolBar *>("ToolBar9")->hide();
+        w.close();
+    }
+    foundation::Tconfigurazione settings;
+    EXPECT_TRUE(settings.ReadBool("FINESTRATOOLS", "ToolTop1", false));
+    EXPECT_FALSE(settings.ReadBool("FINESTRATOOLS", "ToolBar9", true));
+    EXPECT_TRUE(settings.ReadBool("FINESTRATOOLS", "ToolBar4", false));
+    EXPECT_FALSE(settings.ReadBool("FINESTRATOOLS", "ToolBar2", true));
+    QStringList keys;
+    settings.ReadSection("FINESTRATOOLS", keys);
+    EXPECT_EQ(keys.size(), 44);
+    EXPECT_TRUE(keys.contains("ToolBar4WIDTH"));
+}
+
+TEST(TmainformCommands, AServerMemberNotOfferedYetIsReportedOnTheCommandLineAndTheCommandGoesOn)
+{
+    TShellFixture fx;
+    fx.cad.FailAsTheModuleDoes();
+    fx.cad.Failing.insert("SvuotaListaFilesDXF", platform::E_FAIL);
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    // Nuovo_disegno answers E_NOTIMPL: said on the command line, the project still opens; the
+    // failing list call raises and stops the command with its message.
+    dialogs.expectFile(Kind::SaveFile, fx.project("p"));
+    dialogs.expectMessage();
+    item(w, "Nuovo2")->trigger();
+    EXPECT_FALSE(w.ProjectOpen());
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith("SvuotaListaFilesDXF")) << dialogs.messages()[0].toStdString();
+
+    fx.cad.Failing.remove("SvuotaListaFilesDXF");
+    fx.cad.Calls.clear();
+    dialogs.expectFile(Kind::SaveFile, fx.project("p"));
+    item(w, "Nuovo2")->trigger();
+    EXPECT_TRUE(w.ProjectOpen());
+    EXPECT_EQ(fx.cad.CallsOf("VisualizzaSuStringaComando"),
+              QStringList({"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nuovo_disegno\")"}));
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
