@@ -77,6 +77,8 @@ void TFormcad::SelectionKeyAction(int &key, int shift)
             StartWindowDeselection();
         else
             StartWindowSelection();
+        // The letter chose the window: it is not typed after the new prompt.
+        key = 0;
         break;
     case 67:
     case 73:
@@ -84,6 +86,7 @@ void TFormcad::SelectionKeyAction(int &key, int shift)
     case 105:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         StartCrossingSelection();
+        key = 0;
         break;
     default:
         break;
