@@ -249,12 +249,41 @@ int32_t TComKelvast::Poligono(int32_t npunti, const QString &scr, double DIM, in
     });
 }
 
-int32_t TComKelvast::Calcola_Raccordo_circolare(double * /*x1*/, double * /*y1*/, double * /*z1*/, double * /*xv*/, double * /*yv*/,
-                                                double * /*zv*/, double * /*x2*/, double * /*y2*/, double * /*z2*/, double * /*xc*/,
-                                                double * /*yc*/, double * /*zc*/, double * /*ang1*/, double * /*ang2*/, double /*raggio*/,
-                                                bool * /*Value*/)
+int32_t TComKelvast::Calcola_Raccordo_circolare(double *x1, double *y1, double *z1, double *xv, double *yv, double *zv, double *x2,
+                                                double *y2, double *z2, double *xc, double *yc, double *zc, double *ang1, double *ang2,
+                                                double raggio, bool *Value)
 {
-    return notYet("Calcola_Raccordo_circolare");
+    return call([&] {
+        if (!x1 || !y1 || !z1 || !xv || !yv || !zv || !x2 || !y2 || !z2)
+            throw EOleSysError(QStringLiteral("Parametro di uscita mancante"), E_POINTER);
+        put(xc, 0.0);
+        put(yc, 0.0);
+        put(zc, 0.0);
+        put(ang1, 0.0);
+        put(ang2, 0.0);
+        put(Value, false);
+        Tcadeng &e = engine();
+        const TRpoint p1{*x1, *y1, *z1}, v{*xv, *yv, *zv}, p2{*x2, *y2, *z2};
+        drawing::TEntityRecord first, second, arc;
+        e.AddLine(p1, v, -1, false, first);
+        e.AddLine(v, p2, -1, false, second);
+        if (!e.FilletLines(first, second, false, raggio, arc))
+            return;
+        // A radius too small for an arc meets the lines at their corner: the corner is then the
+        // tangent points, the middle and the centre alike.
+        const bool isArc = arc.type() == drawing::etShape;
+        const TRpoint t1 = first.p2(), t2 = second.p1();
+        const TRpoint middle = isArc ? arc.p2() : v, centre = isArc ? arc.p4() : v;
+        *x1 = t1.x, *y1 = t1.y, *z1 = t1.z;
+        *xv = middle.x, *yv = middle.y, *zv = middle.z;
+        *x2 = t2.x, *y2 = t2.y, *z2 = t2.z;
+        *xc = centre.x, *yc = centre.y, *zc = centre.z;
+        if (isArc) {
+            *ang1 = arc.startAngle();
+            *ang2 = arc.sweep();
+        }
+        *Value = true;
+    });
 }
 
 int32_t TComKelvast::CampituraVettoriale(int32_t npunti, int32_t layerCont, int32_t LayerRiemp, int32_t tiporiemp, double passo, bool,

@@ -57,12 +57,45 @@ const drawing::TEntityRecord *TComKelvast::groupHead(int32_t handle)
     return r && r->absType() == drawing::etGroupHead ? r : nullptr;
 }
 
-int32_t TComKelvast::seleziona_Gruppo_vicino(double /*x*/, double /*y*/, double /*z*/, const QString & /*nome_gruppo*/, int32_t * /*Value*/)
+int32_t TComKelvast::seleziona_Gruppo_vicino(double x, double y, double z, const QString &nome_gruppo, int32_t *Value)
 {
-    return notYet("seleziona_Gruppo_vicino");
+    return call([&] {
+        put(Value, int32_t(-1));
+        TFormcad &w = window();
+        Tcadeng &e = w.Engine();
+        const TRpoint p = view(x, y, z);
+        e.ClearSelection();
+        e.SelectNearestNamedGroup(nome_gruppo, p);
+        if (e.Selection[0] > 0)
+            *Value = e.Entities->HandleAt(e.Selection[1]);
+        // The group stays highlighted on the screen; the selection itself is forgotten.
+        e.Selection[0] = 0;
+        w.Surface()->update();
+    });
 }
 
-int32_t TComKelvast::seleziona_Gruppo_da_Testa(int32_t /*testa*/, int32_t * /*Value*/) { return notYet("seleziona_Gruppo_da_Testa"); }
+void TComKelvast::selectGroupOfHandle(int32_t handle)
+{
+    TFormcad &w = window();
+    Tcadeng &e = w.Engine();
+    e.ClearSelection();
+    const int32_t index = indexOfHandle(handle);
+    if (index >= 0) {
+        e.SelectGroupAt(index);
+        e.HighlightEntities(e.Selection);
+    }
+    w.Surface()->update();
+}
+
+int32_t TComKelvast::seleziona_Gruppo_da_Testa(int32_t testa, int32_t *Value)
+{
+    return call([&] {
+        selectGroupOfHandle(testa);
+        // The count is a courtesy: a client that passes no place for it is not refused.
+        if (Value)
+            *Value = engine().Selection[0];
+    });
+}
 
 int32_t TComKelvast::estrai_nome_gruppo_da_testa(int32_t testa, QString *Value)
 {
@@ -90,7 +123,23 @@ int32_t TComKelvast::Elimina_Gruppo_entita(int32_t loc_mem)
     });
 }
 
-int32_t TComKelvast::Esplodi_Gruppo_entita(int32_t /*loc_mem*/) { return notYet("Esplodi_Gruppo_entita"); }
+int32_t TComKelvast::Esplodi_Gruppo_entita(int32_t loc_mem)
+{
+    return call([&] {
+        const int32_t index = loc_mem > 0 ? indexOfHandle(loc_mem) : -1;
+        if (index < 0)
+            return;
+        TFormcad &w = window();
+        Tcadeng &e = w.Engine();
+        // Added to what is selected: every selected group goes, as the user's EXPLODE does.
+        if (e.Selection.empty())
+            e.EmptySelection();
+        e.SelectGroupAt(index);
+        e.ExplodeSelection(false);
+        e.Modified = 1;
+        w.Surface()->update();
+    });
+}
 
 int32_t TComKelvast::Cancella_Gruppo_entita(int32_t loc_mem)
 {
@@ -109,14 +158,44 @@ int32_t TComKelvast::Cancella_Gruppo_entita(int32_t loc_mem)
     });
 }
 
-int32_t TComKelvast::Stato_AttivazioneBlocco(int32_t /*testa*/, bool /*stato*/) { return notYet("Stato_AttivazioneBlocco"); }
-
-int32_t TComKelvast::Trova_Blocco_Pick(double /*x*/, double /*y*/, double /*z*/, int32_t * /*Value*/)
+int32_t TComKelvast::Stato_AttivazioneBlocco(int32_t testa, bool stato)
 {
-    return notYet("Trova_Blocco_Pick");
+    return call([&] {
+        selectGroupOfHandle(testa);
+        Tcadeng &e = engine();
+        e.SetEntitiesVisible(e.Selection, stato);
+    });
 }
 
-int32_t TComKelvast::SelezionaBlocchiDaNome(const QString & /*nomeblocco*/) { return notYet("SelezionaBlocchiDaNome"); }
+int32_t TComKelvast::Trova_Blocco_Pick(double x, double y, double z, int32_t *Value)
+{
+    return call([&] {
+        put(Value, int32_t(-1));
+        Tcadeng &e = engine();
+        const TRpoint p = view(x, y, z);
+        const int32_t index = e.FindGroupAtPick(p.x, p.y);
+        if (!e.Entities || index < 0 || index > e.Entities->LastIndex())
+            return;
+        const drawing::TEntityRecord *r = e.Entities->RecordAt(index);
+        if (!r)
+            return;
+        loadQuery(*r);
+        if (m_query.absType() == drawing::etGroupHead)
+            *Value = e.Entities->HandleAt(index);
+    });
+}
+
+int32_t TComKelvast::SelezionaBlocchiDaNome(const QString &nomeblocco)
+{
+    return call([&] {
+        TFormcad &w = window();
+        Tcadeng &e = w.Engine();
+        e.ClearSelection();
+        e.SelectGroupsByName(nomeblocco, e.Selection);
+        e.HighlightEntities(e.Selection);
+        w.Surface()->update();
+    });
+}
 
 int32_t TComKelvast::AssegnaGestoreGruppo(int32_t testa, int32_t gestore)
 {

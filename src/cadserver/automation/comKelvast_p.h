@@ -390,6 +390,9 @@ private:
     // Takes the records of a span off the screen, deleted slots skipped; with mark they become
     // deleted slots as well.
     void eraseRecords(TIndexSpan span, bool mark);
+    // The selection emptied, then the group a handle names (or that record alone) selected and
+    // highlighted; a handle the list does not hold leaves it empty.
+    void selectGroupOfHandle(int32_t handle);
 
     // comKelvast_query.cpp
     int32_t loadQuery(const drawing::TEntityRecord &r);

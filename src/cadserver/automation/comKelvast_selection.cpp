@@ -2,6 +2,7 @@
 // data, nodes and placement.
 #include "cadserver/automation/comKelvast_p.h"
 
+#include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
 
 #include <QBuffer>
@@ -9,10 +10,15 @@
 
 namespace kelvast {
 
-int32_t TComKelvast::Seleziona_entita_Baricentro(double /*x*/, double /*y*/, int32_t /*tipoentita*/, int32_t /*layerattivo*/,
-                                                 int32_t * /*Value*/)
+int32_t TComKelvast::Seleziona_entita_Baricentro(double x, double y, int32_t tipoentita, int32_t layerattivo, int32_t *Value)
 {
-    return notYet("Seleziona_entita_Baricentro");
+    return call([&] {
+        put(Value, int32_t(-1));
+        Tcadeng &e = engine();
+        const int32_t index = e.SelectNearestByCentroid(tipoentita, layerattivo, view(x, y, 0));
+        if (index >= 0)
+            *Value = e.Entities->HandleAt(index);
+    });
 }
 
 int32_t TComKelvast::ListaEntitaSelezionate(int32_t idPosizione, int32_t *Value)
@@ -89,9 +95,15 @@ int32_t TComKelvast::EstraiDatiRotTraslazioneDaSelezioneCorrente(double *xo, dou
     });
 }
 
-int32_t TComKelvast::SostituisciTestoInSelezione(const QString & /*nomefield*/, const QString & /*valore*/, int32_t * /*Value*/)
+int32_t TComKelvast::SostituisciTestoInSelezione(const QString &nomefield, const QString &valore, int32_t *Value)
 {
-    return notYet("SostituisciTestoInSelezione");
+    return call([&] {
+        Tcadeng &e = engine();
+        const int32_t replaced = e.ReplaceTextInSelection(e.Selection, nomefield, valore);
+        // The count is a courtesy: a client that passes no place for it is not refused.
+        if (Value)
+            *Value = replaced;
+    });
 }
 
 int32_t TComKelvast::SvuotaSelezioneCorrente()
@@ -103,7 +115,19 @@ int32_t TComKelvast::SvuotaSelezioneCorrente()
     });
 }
 
-int32_t TComKelvast::EliminaMemoriaSelezioneCorrente() { return notYet("EliminaMemoriaSelezioneCorrente"); }
+int32_t TComKelvast::EliminaMemoriaSelezioneCorrente()
+{
+    return call([&] {
+        TFormcad &w = window();
+        Tcadeng &e = w.Engine();
+        if (e.Selection.empty())
+            e.EmptySelection();
+        e.DeleteEntities(e.Selection, true);
+        // Levels saved before would put records back into slots that are gone.
+        e.ClearUndo();
+        w.Surface()->update();
+    });
+}
 
 int32_t TComKelvast::Leggi_Nodi_DaselezioneCorrente(int32_t *Value)
 {

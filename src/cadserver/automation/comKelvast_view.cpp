@@ -91,7 +91,14 @@ int32_t TComKelvast::ImpostaPianoVista(double x1, double y1, double z1, double x
     });
 }
 
-int32_t TComKelvast::LineeNascoste(int32_t /*LayerNascoste*/) { return notYet("LineeNascoste"); }
+int32_t TComKelvast::LineeNascoste(int32_t LayerNascoste)
+{
+    return call([&] {
+        // Only the engine's own removal (selector 0) is in this build.
+        if (!window().RemoveHiddenLines(LayerNascoste))
+            notAvailable(QStringLiteral("LineeNascoste (motore %1)").arg(window().HiddenLineEngine()));
+    });
+}
 
 int32_t TComKelvast::MatriceVista(int32_t i, int32_t j, double *Value)
 {

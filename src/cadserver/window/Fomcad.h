@@ -10,7 +10,7 @@
 //   FomcadSelection.cpp     selection steps and the selection buttons
 //   FomcadClient.cpp        the client's point input
 //   FomcadPrimitives.cpp    entities drawn for the client and the script window
-//   Fomcad<Family>.cpp      the commands, one file per family (View, Settings, Files, ...)
+//   Fomcad<Family>.cpp      the commands, one file per family (View, Edit, Settings, Files, ...)
 #pragma once
 
 #include "cadserver/engine/Cadeng.h"
@@ -18,6 +18,7 @@
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
@@ -52,6 +53,8 @@ public:
     using TPointAction = std::function<void(const TRpoint &previous, const TRpoint &point, int n)>;
     using TKeyAction = std::function<void(int &key, int shift)>;
     using TAction = std::function<void()>;
+    // An engine step run as a point action (previous point, point, point number from 1).
+    using TEngineStep = void (Tcadeng::*)(const TRpoint &, const TRpoint &, int32_t);
 
     // Rubber-band bits.
     enum : uint16_t {
@@ -124,9 +127,18 @@ public:
     // view (FomcadView.cpp)
     void CommandRedraw();
     void CommandUndo();
+    // view and display (FomcadView.cpp)
+    // Hidden-line removal into that layer (negative: hidden lines are dropped), then zoom to
+    // extents. False, with nothing done, when the selected hidden-line engine is not in this build.
+    bool RemoveHiddenLines(int32_t hiddenLayer);
+    // edit (FomcadEdit.cpp)
+    void CommandMove();
     // settings (FomcadSettings.cpp)
     void SetCircles3D();
     void SetCircles2D();
+    // The snap flags saved at set-up plus the one object mode of a client's snap kind (1 node ..
+    // 12 extension; 0 none); a kind above 12 changes nothing.
+    void SetSnapFilter(uint32_t kind);
     // files (FomcadFiles.cpp): NewDrawing and ClearEntitiesOnly, under set-up and the layer list
 
     // --- point-input machine
@@ -151,7 +163,7 @@ public:
     void StartWindowSelection();
     void StartCrossingSelection();
     void StartWindowDeselection();
-    void startSelectionRectangle(const QString &command);
+    void startSelectionRectangle(TEngineStep step);
     void StartClickSelection(Qt::MouseButton button, uint8_t shift);
     void StartClientPointInput(int snapKind, int rubberChoice, int maxPoints, int code, const QString &command, const QString &prompts);
     void ClientPointStep(const TRpoint &previous, const TRpoint &point, int n);
@@ -228,6 +240,11 @@ public:
     int MaxPoints() const { return m_maxPoints; }
     int PointCount() const { return m_pointCount; }
     int SnapResult() const { return m_snapResult; }
+    // The surface cursor's slot: 0 hand, 1 idle, 2 free input, 3 nothing found, 4 to 14 the snap
+    // that took effect (its code + 2; both virtual intersections 14).
+    int CursorSlot() const { return m_cursorSlot; }
+    // True while the snap guide (square and hit records) is on the surface picture.
+    bool SnapGuideShown() const { return m_snapGuideDrawn; }
     int CoordinateType() const { return m_coordinateType; }
     const QStringList &Prompts() const { return m_prompts; }
     QPoint AnchorPixel() const { return m_anchorPixel; }
@@ -345,8 +362,9 @@ private:
     TKeyAction m_keyAction, m_savedKeyAction;
     TPointAction m_pointAction, m_savedPointAction, m_moveAction;
     TAction m_optionsAction, m_savedOptionsAction, m_endAction, m_savedEndAction, m_afterSelectionAction, m_restartAction;
-
-    bool m_objectSnapWarned = false;
+    TFeedbackRecords m_drawnGuide; // the snap's records as the guide drawn last showed them
+    int m_cursorSlot = 1;
+    std::vector<QCursor> m_snapCursors;
 };
 
 } // namespace kelvast

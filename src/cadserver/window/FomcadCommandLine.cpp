@@ -271,8 +271,11 @@ void TFormcad::Edit_INPUTKeyDown(int &key, int shift)
             SnapLibbuttClick(ui->SnapLibbutt);
         }
     }
-    if (m_keyAction)
-        m_keyAction(key, shift);
+    // A copy: the action may start another step and so replace itself while it runs.
+    if (m_keyAction) {
+        const TKeyAction action = m_keyAction;
+        action(key, shift);
+    }
 }
 
 void TFormcad::Edit_INPUTKeyPress(int &key)

@@ -22,7 +22,7 @@ const QList<TCommandWord> &commandTable()
         {{"RIDISEGNA", "REGEN"}, "CommandRedraw", &TFormcad::CommandRedraw},    // view
         {{"A", "U"}, "CommandUndo", &TFormcad::CommandUndo},                    // view
         {{"CANCELLA", "ERASE"}, "CommandErase"},                                // edit
-        {{"SPOSTA", "MOVE"}, "CommandMove"},                                    // edit
+        {{"SPOSTA", "MOVE"}, "CommandMove", &TFormcad::CommandMove},             // edit
         {{"RUOTA", "ROTATE"}, "CommandRotate"},                                 // edit
         {{"SERIE", "ARRAY"}, "CommandArray"},                                   // shapes
         {{"PROPRIETA", QStringLiteral("PROPRIET\u00E0"), "CAMBIA", "PROPERTIE", "CHANGE", "PROPERTIES", "PROPRIETA'"},

@@ -126,6 +126,9 @@ void TFormcad::EndInputStep()
 
 void TFormcad::ResetInput()
 {
+    // The guide goes with the step it belonged to, as at the end of a step.
+    if (m_snapGuideDrawn)
+        drawSnapGuide();
     ToggleRubberBand();
     m_selectionStep = 0;
     m_clickSelects = 1;

@@ -42,22 +42,22 @@ void TFormcad::StartDeselectionStep()
     PushPrompt(TranslateText(QStringLiteral("Seleziona oggetti")) + QStringLiteral(" : "));
     m_snapActive = 0;
     StartInput(rbNone, 100000);
-    m_pointAction = [this](const TRpoint &, const TRpoint &, int) { notAvailable(QStringLiteral("PickDeselect")); };
+    m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) { m_engine->PickDeselect(a, b, n); };
     m_keyAction = [this](int &key, int shift) { SelectionKeyAction(key, shift); };
 }
 
-void TFormcad::SelectionPickPoint(const TRpoint &, const TRpoint &, int)
+void TFormcad::SelectionPickPoint(const TRpoint &previous, const TRpoint &point, int n)
 {
     const uint8_t buttons = m_lastShift & (ssShift | ssAlt | ssCtrl | ssLeft | ssRight | ssMiddle);
     if (buttons == ssLeft) {
         if (m_clickSelects) {
-            notAvailable(QStringLiteral("PickSelect"));
+            m_engine->PickSelect(previous, point, n);
         } else {
-            notAvailable(QStringLiteral("PickDeselect"));
+            m_engine->PickDeselect(previous, point, n);
             m_clickSelects = 1;
         }
     } else if (buttons == (ssLeft | ssShift)) {
-        notAvailable(QStringLiteral("PickDeselect"));
+        m_engine->PickDeselect(previous, point, n);
     }
 }
 
@@ -77,6 +77,8 @@ void TFormcad::SelectionKeyAction(int &key, int shift)
             StartWindowDeselection();
         else
             StartWindowSelection();
+        // The letter chose the window: it is not typed after the new prompt.
+        key = 0;
         break;
     case 67:
     case 73:
@@ -84,15 +86,16 @@ void TFormcad::SelectionKeyAction(int &key, int shift)
     case 105:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         StartCrossingSelection();
+        key = 0;
         break;
     default:
         break;
     }
 }
 
-// The two corners of a selection rectangle, in a nested step; what the rectangle selects is
-// the picking engine's, which this build does not have yet.
-void TFormcad::startSelectionRectangle(const QString &command)
+// The two corners of a selection rectangle, in a nested step; the engine's step acts at the
+// second corner.
+void TFormcad::startSelectionRectangle(TEngineStep step)
 {
     if (m_nestedInput)
         EndInputStep();
@@ -102,27 +105,24 @@ void TFormcad::startSelectionRectangle(const QString &command)
     PushPrompt(TranslateText(QStringLiteral("Primo angolo finestra")) + QStringLiteral(" : "));
     PushPrompt(TranslateText(QStringLiteral("Secondo angolo finestra")) + QStringLiteral(" : "));
     StartNestedInput(rbRectangle, 2);
-    m_pointAction = [this, command](const TRpoint &, const TRpoint &, int n) {
-        if (n >= 2)
-            notAvailable(command);
-    };
+    m_pointAction = [this, step](const TRpoint &a, const TRpoint &b, int n) { (m_engine.get()->*step)(a, b, n); };
     m_endAction = [this] { EndNestedInput(); };
     m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
 }
 
 void TFormcad::StartWindowSelection()
 {
-    startSelectionRectangle(QStringLiteral("WindowSelect"));
+    startSelectionRectangle(&Tcadeng::WindowSelect);
 }
 
 void TFormcad::StartCrossingSelection()
 {
-    startSelectionRectangle(QStringLiteral("CrossingSelect"));
+    startSelectionRectangle(&Tcadeng::CrossingSelect);
 }
 
 void TFormcad::StartWindowDeselection()
 {
-    startSelectionRectangle(QStringLiteral("WindowDeselect"));
+    startSelectionRectangle(&Tcadeng::WindowDeselect);
 }
 
 void TFormcad::StartClickSelection(Qt::MouseButton, uint8_t shift)
@@ -141,7 +141,7 @@ void TFormcad::StartClickSelection(Qt::MouseButton, uint8_t shift)
         StartInput(rbNone, 1);
         RepeatAction = repeat;
         m_selectionStep = 1;
-        m_pointAction = [this](const TRpoint &, const TRpoint &, int) { notAvailable(QStringLiteral("PickSelect")); };
+        m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) { m_engine->PickSelect(a, b, n); };
     } else if (state == (ssLeft | ssShift)) {
         ResetInput();
         RepeatAction = repeat;
@@ -151,7 +151,7 @@ void TFormcad::StartClickSelection(Qt::MouseButton, uint8_t shift)
         PushPrompt(prompt);
         StartInput(rbNone, 1);
         RepeatAction = repeat;
-        m_pointAction = [this](const TRpoint &, const TRpoint &, int) { notAvailable(QStringLiteral("PickDeselect")); };
+        m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) { m_engine->PickDeselect(a, b, n); };
     } else {
         return;
     }
@@ -188,11 +188,8 @@ void TFormcad::FinestraSelbutClick(QToolButton *sender)
     PushPrompt(TranslateText(QStringLiteral("Secondo angolo finestra")) + QStringLiteral(" :"));
     StartInput(rbRectangle, 2);
     m_selectionStep = 1;
-    const QString routine = deselect ? QStringLiteral("WindowDeselect") : QStringLiteral("WindowSelect");
-    m_pointAction = [this, routine](const TRpoint &, const TRpoint &, int n) {
-        if (n >= 2)
-            notAvailable(routine);
-    };
+    const TEngineStep step = deselect ? &Tcadeng::WindowDeselect : &Tcadeng::WindowSelect;
+    m_pointAction = [this, step](const TRpoint &a, const TRpoint &b, int n) { (m_engine.get()->*step)(a, b, n); };
 }
 
 void TFormcad::AnnullaSelbutClick()

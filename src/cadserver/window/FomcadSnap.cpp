@@ -25,9 +25,6 @@ constexpr TSnapButton kSnapButtons[] = {
     {"Snap_tangente", 0x4000},   {"Snap_Offset2D", 0x8000},     {"snap_prolung", 0x10000},     {"Snap_IntersezVirtuali", 0x20000},
     {"Snap_Orto2D", 0x80000},    {"Snap_Offset_Orto2D", 0x100000},
 };
-// Bits that ask for an object snap (grid and ortho bend the cursor but find no object).
-constexpr uint32_t kObjectSnapBits = ~uint32_t(0x3F);
-
 } // namespace
 
 std::span<const TSnapButton> snapButtons()
@@ -46,31 +43,20 @@ void TFormcad::snapCursor()
     m_engine->SnapFlags = keptFlags;
 }
 
-int TFormcad::evaluateSnap(TRpoint &)
+int TFormcad::evaluateSnap(TRpoint &cursor)
 {
-    const uint32_t flags = m_engine->SnapFlags;
-    // Grid and ortho bend the cursor in the engine's snap evaluation, which this build lacks:
-    // the cursor stays free, and the user is told once rather than left to believe it snapped.
-    const bool bending = (flags & 0x30) != 0;
-    if (!(flags & kObjectSnapBits)) {
-        if (bending && !m_objectSnapWarned) {
-            m_objectSnapWarned = true;
-            ShowEngineMessage(TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : Snap"));
-        }
-        return 1;
-    }
-    // The object snaps come with the engine's snap evaluation; until then nothing is found.
-    if (!m_objectSnapWarned) {
-        m_objectSnapWarned = true;
-        ShowEngineMessage(TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : Snap"));
-    }
-    return 0;
+    return m_engine->SnapPoint(m_engine->ReferencePoint, cursor);
 }
 
+// The guide square at the snapped pixel and the records the snap hit, both in not-xor mode: the
+// same call at the same place takes them off again. What was drawn is kept, so that it is erased
+// as it was drawn whatever the engine's indicator holds by then.
 void TFormcad::drawSnapGuide()
 {
     if (!m_canvas || !m_canvas->isActive())
         return;
+    if (!m_snapGuideDrawn)
+        m_drawnGuide = m_engine->FeedbackRecords;
     QPainter &p = *m_canvas;
     p.save();
     p.resetTransform();
@@ -80,8 +66,12 @@ void TFormcad::drawSnapGuide()
     const QRect box(m_snapGuidePixel - QPoint(5, 5), QSize(10, 10));
     p.fillRect(box, colourOf(m_rubberColour));
     p.restore();
+    const TFeedbackRecords current = m_engine->FeedbackRecords;
+    m_engine->FeedbackRecords = m_drawnGuide;
+    m_engine->DrawFeedback();
+    m_engine->FeedbackRecords = current;
     m_snapGuideDrawn = !m_snapGuideDrawn;
-    updateSurface(box);
+    updateSurface(m_drawnGuide.count > 0 ? QRect() : box);
 }
 
 void TFormcad::SnapLibbuttClick(QToolButton *sender)
@@ -112,8 +102,7 @@ void TFormcad::SnapLibbuttClick(QToolButton *sender)
             askDistance(caption, ortho, m_engine->OffsetDistance2);
     }
     sender->setChecked(true);
-    m_engine->SnapFlags = base | found->bit;
-    m_objectSnapWarned = false;
+    m_engine->SnapFlags = static_cast<int32_t>(base | found->bit);
 }
 
 bool TFormcad::askDistance(const QString &caption, const QString &prompt, double &value)

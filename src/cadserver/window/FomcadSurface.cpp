@@ -12,8 +12,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDate>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <cmath>
 
 namespace kelvast {
@@ -98,7 +101,7 @@ void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
     m_cursorPixel = ViewToPixel(m_engine->CursorPoint);
     setCoordinatePanel(m_engine->ReferencePoint, m_engine->CursorPoint);
     showCursorHint(x, y);
-    if (CadDisplaySettings().cfg_VisualizzaEntitaGuida && m_inputActive && m_snapResult > 1) {
+    if (CadDisplaySettings().cfg_VisualizzaEntitaGuida && m_inputActive && m_snapResult > 0 && m_engine->FeedbackRecords.count > 0) {
         m_snapGuidePixel = m_cursorPixel;
         drawSnapGuide();
     }
@@ -209,18 +212,92 @@ void TFormcad::cursorForSnap()
     setSurfaceCursor(slot);
 }
 
+namespace {
+
+// The cross of the input steps with the mark of the snap that took effect beside it.
+QCursor snapCursorPicture(int slot)
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(0, 15, 30, 15);
+    p.drawLine(15, 0, 15, 30);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawLine(0, 16, 30, 16);
+    p.drawLine(16, 0, 16, 30);
+    p.setPen(QPen(QColor(0, 0, 160), 2));
+    const QRect mark(19, 19, 10, 10);
+    switch (slot) {
+    case 4: // node
+        p.drawEllipse(mark.adjusted(2, 2, -2, -2));
+        p.drawPoint(mark.center());
+        break;
+    case 5: // intersection
+        p.drawLine(mark.topLeft(), mark.bottomRight());
+        p.drawLine(mark.topRight(), mark.bottomLeft());
+        break;
+    case 6: // perpendicular
+        p.drawLine(mark.bottomLeft(), mark.bottomRight());
+        p.drawLine(mark.center().x(), mark.top(), mark.center().x(), mark.bottom());
+        break;
+    case 7: // end point
+        p.drawRect(mark);
+        break;
+    case 8: // midpoint
+        p.drawPolygon(QPolygon({QPoint(mark.center().x(), mark.top()), mark.bottomRight(), mark.bottomLeft()}));
+        break;
+    case 9: // nearest
+        p.drawPolygon(QPolygon({mark.topLeft(), mark.topRight(), mark.bottomLeft(), mark.bottomRight()}));
+        break;
+    case 10: // centre
+        p.drawEllipse(mark);
+        p.drawPoint(mark.center());
+        break;
+    case 11: // tangent
+        p.drawEllipse(mark.adjusted(0, 2, 0, 0));
+        p.drawLine(mark.topLeft(), mark.topRight());
+        break;
+    case 12: // offset
+        p.drawLine(mark.left(), mark.top() + 2, mark.right(), mark.top() + 2);
+        p.drawLine(mark.left(), mark.bottom() - 2, mark.right(), mark.bottom() - 2);
+        break;
+    case 13: // extension
+        p.setPen(QPen(QColor(0, 0, 160), 2, Qt::DotLine));
+        p.drawLine(mark.bottomLeft(), mark.topRight());
+        break;
+    case 14: // virtual intersection
+        p.setPen(QPen(QColor(0, 0, 160), 2, Qt::DotLine));
+        p.drawLine(mark.topLeft(), mark.bottomRight());
+        p.drawLine(mark.topRight(), mark.bottomLeft());
+        break;
+    default:
+        break;
+    }
+    p.end();
+    return QCursor(picture, 15, 15);
+}
+
+} // namespace
+
 void TFormcad::setSurfaceCursor(int slot)
 {
-    // Slot 0 is the hand of the drag steps, 1 the idle arrow, the others the cross of the input
-    // steps (the snap kind shows in the coordinate panel's hint).
-    Qt::CursorShape shape = Qt::CrossCursor;
-    if (slot == 0)
-        shape = Qt::OpenHandCursor;
-    else if (slot == 1)
-        shape = Qt::CrossCursor;
-    else if (slot == 3)
-        shape = Qt::ForbiddenCursor;
-    ui->image1->setCursor(shape);
+    // Slot 0 is the hand of the drag steps, 1 the idle cross, 2 the cross of the input steps, 3
+    // a refused point, 4 to 14 the input cross marked with the snap that took effect.
+    m_cursorSlot = slot;
+    if (slot == 0) {
+        ui->image1->setCursor(Qt::OpenHandCursor);
+    } else if (slot == 3) {
+        ui->image1->setCursor(Qt::ForbiddenCursor);
+    } else if (slot >= 4 && slot <= 14) {
+        // Made once per window and freed with it, while the application still runs.
+        if (m_snapCursors.empty())
+            for (int i = 0; i <= 14; ++i)
+                m_snapCursors.push_back(snapCursorPicture(i));
+        ui->image1->setCursor(m_snapCursors[static_cast<size_t>(slot)]);
+    } else {
+        ui->image1->setCursor(Qt::CrossCursor);
+    }
 }
 
 void TFormcad::setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor)

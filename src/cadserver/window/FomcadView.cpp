@@ -1,4 +1,5 @@
-// View commands: redraw and undo now; zoom, pan and the point queries of the view join here.
+// View commands: redraw, undo and hidden-line removal now; zoom, pan and the point queries of
+// the view join here.
 #include "cadserver/window/Fomcad.h"
 
 #include <QApplication>
@@ -26,6 +27,25 @@ void TFormcad::CommandUndo()
     QApplication::restoreOverrideCursor();
     PrintCommandPrompt();
     updateSurface(QRect());
+}
+
+bool TFormcad::RemoveHiddenLines(int32_t hiddenLayer)
+{
+    if (m_hiddenLineEngine != 0)
+        return false;
+    // No progress window yet: the removal only lets pending events through while it works.
+    TProgressSink sink;
+    sink.repaint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestore {
+        ~TRestore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    m_engine->RemoveHiddenLines(hiddenLayer, &sink);
+    // The redraw takes the band and the snap guide off the picture: the band comes back.
+    m_engine->ZoomExtents();
+    RefreshInputDisplay();
+    updateSurface(QRect());
+    return true;
 }
 
 } // namespace kelvast

@@ -21,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace kelvast;
 using platform::TComPtr;
@@ -1007,4 +1010,233 @@ TEST_F(ComKelvastClient, FilesThatAreNotWhatTheirNameSaysFailWithTheReason)
     // A settings file that is there and right still reads.
     ASSERT_EQ(cad->Salva_leggi_WCP(wcp, 1), platform::S_OK);
     EXPECT_EQ(cad->Salva_leggi_WCP(wcp, 0), platform::S_OK);
+}
+
+TEST_F(ComKelvastClient, SnapFilterPickAndMirrorReadBackThroughQueries)
+{
+    bind();
+    int32_t line = 0, head = 0, member = 0, end = 0;
+    ASSERT_EQ(cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &line), platform::S_OK);
+    cad->Nuovo_Blocco(QStringLiteral("PALO"), 0, 1, 0, &head);
+    cad->traccia_retta(20, 0, 0, 30, 0, 0, 1, 0, &member);
+    cad->Fine_Blocco(0, &end);
+    // A pick on a free line finds no group; on a member it finds the head, which the typed
+    // reader then names.
+    int32_t found = 0;
+    ASSERT_EQ(cad->Trova_Blocco_Pick(5, 0, 0, &found), platform::S_OK);
+    EXPECT_EQ(found, -1);
+    ASSERT_EQ(cad->Trova_Blocco_Pick(25, 0, 0, &found), platform::S_OK);
+    EXPECT_EQ(found, head);
+    QString name;
+    int32_t owner = 0, w1 = 0, w2 = 0, w3 = 0, l4 = 0;
+    double f5 = 0;
+    cad->QEntita_AS_Blocco(&name, &owner, &w1, &w2, &w3, &l4, &f5);
+    EXPECT_EQ(name, QStringLiteral("PALO"));
+    ASSERT_EQ(cad->Trova_Blocco_Pick(5, 50, 0, &found), platform::S_OK);
+    EXPECT_EQ(found, -1);
+
+    // The end-point snap on a point of the client's own, with an aperture of half a unit.
+    double xp = 9.8, yp = 0.1, zp = 0;
+    int32_t guides = -1, result = -1;
+    ASSERT_EQ(cad->FiltroSnap(3, 0, 0, 0, &xp, &yp, &zp, 0.5, &guides, &result), platform::S_OK);
+    EXPECT_EQ(result, 5);
+    EXPECT_DOUBLE_EQ(xp, 10);
+    EXPECT_DOUBLE_EQ(yp, 0);
+    ASSERT_EQ(guides, 1);
+    int32_t tipo = 0;
+    ASSERT_EQ(cad->QueryEntitaGuida(1, &tipo), platform::S_OK);
+    EXPECT_EQ(tipo, 1);
+    double x = -1, y = -1, z = -1;
+    cad->Get_Punto(1, &x, &y, &z);
+    EXPECT_DOUBLE_EQ(x, 0);
+    cad->Get_Punto(2, &x, &y, &z);
+    EXPECT_DOUBLE_EQ(x, 10);
+    // The view stays centred on the point: its pixel is the middle of the surface.
+    const QPoint middle = pixelOf(10, 0);
+    EXPECT_NEAR(middle.x(), surface->width() / 2, 2);
+    // Kind 0 adds no object mode; beyond an aperture's reach nothing is found.
+    xp = 9.8, yp = 0.1;
+    ASSERT_EQ(cad->FiltroSnap(0, 0, 0, 0, &xp, &yp, &zp, 0.5, &guides, &result), platform::S_OK);
+    EXPECT_EQ(result, 1);
+    EXPECT_DOUBLE_EQ(xp, 9.8);
+    xp = 15, yp = 5;
+    ASSERT_EQ(cad->FiltroSnap(3, 0, 0, 0, &xp, &yp, &zp, 0.5, &guides, &result), platform::S_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(guides, 0);
+    // An aperture that is no positive finite number fails and leaves the view and the point.
+    const QPoint shown = pixelOf(10, 0);
+    for (const double bad : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        xp = 9.8, yp = 0.1, result = -7;
+        EXPECT_EQ(cad->FiltroSnap(3, 0, 0, 0, &xp, &yp, &zp, bad, &guides, &result), platform::E_INVALIDARG) << bad;
+        EXPECT_EQ(pixelOf(10, 0), shown) << bad;
+        EXPECT_DOUBLE_EQ(xp, 9.8);
+        EXPECT_EQ(result, -7);
+    }
+
+    // The free line selected alone, mirrored as a copy across y = 5: the original stays, the copy
+    // is the last record, and the selection is left empty.
+    int32_t count = -1;
+    ASSERT_EQ(cad->seleziona_Gruppo_da_Testa(line, &count), platform::S_OK);
+    EXPECT_EQ(count, 1);
+    const int before = entityCount();
+    ASSERT_EQ(cad->Specchia_oggetti(0, 5, 0, 10, 5, 0, true, false), platform::S_OK);
+    ASSERT_EQ(entityCount(), before + 1);
+    cad->ListaEntitaSelezionate(0, &count);
+    EXPECT_EQ(count, 0);
+    int32_t layer = 0;
+    bool ok = false;
+    ASSERT_EQ(cad->Query_Id_Entita(before, &layer, &name, &tipo, &ok), platform::S_OK);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(tipo, 1);
+    cad->Get_Punto(1, &x, &y, &z);
+    EXPECT_NEAR(x, 0, 1e-9);
+    EXPECT_NEAR(y, 10, 1e-9);
+    cad->Get_Punto(2, &x, &y, &z);
+    EXPECT_NEAR(x, 10, 1e-9);
+    EXPECT_NEAR(y, 10, 1e-9);
+}
+
+TEST_F(ComKelvastClient, GroupSelectionAndEditingMembersWorkOnTheDrawing)
+{
+    bind();
+    auto points = [&](int index) {
+        int32_t layer = 0, tipo = 0;
+        QString name;
+        bool ok = false;
+        cad->Query_Id_Entita(index, &layer, &name, &tipo, &ok);
+        std::array<double, 4> p{};
+        double z = 0;
+        cad->Get_Punto(1, &p[0], &p[1], &z);
+        cad->Get_Punto(2, &p[2], &p[3], &z);
+        return std::pair{tipo, p};
+    };
+    auto selectionCount = [&] {
+        int32_t n = -1;
+        cad->ListaEntitaSelezionate(0, &n);
+        return n;
+    };
+    const int base = entityCount();
+    int32_t h = 0, headA = 0, headB = 0, text = 0;
+    cad->Nuovo_Blocco(QStringLiteral("POZZO"), 0, 1, 0, &headA);
+    cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &h);
+    cad->Fine_Blocco(0, &h);
+    cad->Nuovo_Blocco(QStringLiteral("POZZO"), 0, 1, 0, &headB);
+    cad->traccia_retta(100, 0, 0, 110, 0, 0, 1, 0, &h);
+    cad->Fine_Blocco(0, &h);
+    cad->traccia_Testo(50, 50, 0, QStringLiteral("Q1"), 1, 0, false, 2, 0, &text);
+
+    // The nearest group of a name: its head; the selection is left empty.
+    int32_t found = 0;
+    ASSERT_EQ(cad->seleziona_Gruppo_vicino(104, 1, 0, QStringLiteral("pozzo"), &found), platform::S_OK);
+    EXPECT_EQ(found, headB);
+    EXPECT_EQ(selectionCount(), 0);
+    ASSERT_EQ(cad->seleziona_Gruppo_vicino(104, 1, 0, QStringLiteral("NESSUNO"), &found), platform::S_OK);
+    EXPECT_EQ(found, -1);
+    // Every group of a name; the nearest text by its centre.
+    ASSERT_EQ(cad->SelezionaBlocchiDaNome(QStringLiteral("POZZO")), platform::S_OK);
+    EXPECT_EQ(selectionCount(), 8); // head, placement, line and end of each
+    ASSERT_EQ(cad->Seleziona_entita_Baricentro(40, 40, 2, -1, &found), platform::S_OK);
+    EXPECT_EQ(found, text);
+    ASSERT_EQ(cad->Seleziona_entita_Baricentro(40, 40, 2, 7, &found), platform::S_OK);
+    EXPECT_EQ(found, -1);
+    EXPECT_EQ(selectionCount(), 8);
+
+    // Texts replaced in the selection, counted; a group hidden in its records.
+    int32_t replaced = -1;
+    cad->seleziona_Gruppo_da_Testa(text, &replaced);
+    ASSERT_EQ(cad->SostituisciTestoInSelezione(QStringLiteral("q1"), QStringLiteral("Q2"), &replaced), platform::S_OK);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(cad->SostituisciTestoInSelezione(QStringLiteral("Q1"), QStringLiteral("Q3"), nullptr), platform::S_OK);
+    ASSERT_EQ(cad->Stato_AttivazioneBlocco(headA, false), platform::S_OK);
+    EXPECT_EQ(points(base + 2).first, -1); // the line of the first group no longer shows
+    cad->Stato_AttivazioneBlocco(headA, true);
+    EXPECT_EQ(points(base + 2).first, 1);
+
+    // Exploding one group while the other is selected frees the members of both.
+    const int full = entityCount();
+    cad->seleziona_Gruppo_da_Testa(headB, &found);
+    ASSERT_EQ(cad->Esplodi_Gruppo_entita(headA), platform::S_OK);
+    EXPECT_EQ(selectionCount(), 0);
+    ASSERT_EQ(cad->Purge(), platform::S_OK);
+    EXPECT_EQ(entityCount(), full - 6);
+    for (const int32_t bad : {0, -1, headA, 123456789})
+        EXPECT_EQ(cad->Esplodi_Gruppo_entita(bad), platform::S_OK);
+
+    // Moving the selection; turning the whole drawing a quarter turn about the z axis.
+    int32_t first = 0;
+    cad->Da_Indice_A_Mem(base, &first);
+    cad->seleziona_Gruppo_da_Testa(first, &found);
+    ASSERT_EQ(cad->Trasla_Oggetti(1, 1, 0, 3, 4, 0), platform::S_OK);
+    EXPECT_EQ(selectionCount(), 0);
+    EXPECT_EQ(points(base).second, (std::array<double, 4>{2, 3, 12, 3}));
+    ASSERT_EQ(cad->Ruota_Tutto(0, 0, 0, 0, 0, 1, std::acos(-1) / 2), platform::S_OK);
+    EXPECT_EQ(selectionCount(), 0);
+    const auto turned = points(base).second;
+    EXPECT_NEAR(turned[0], -3, 1e-9);
+    EXPECT_NEAR(turned[1], 2, 1e-9);
+    EXPECT_NEAR(turned[3], 12, 1e-9);
+
+    // Deleting the selection from memory leaves nothing to undo.
+    cad->Nuovo_Undo();
+    cad->seleziona_Gruppo_da_Testa(first, &found);
+    const int kept = entityCount();
+    ASSERT_EQ(cad->EliminaMemoriaSelezioneCorrente(), platform::S_OK);
+    EXPECT_EQ(entityCount(), kept - 1);
+    cad->InputRigaComando(QStringLiteral("U"));
+    EXPECT_EQ(entityCount(), kept - 1);
+}
+
+TEST_F(ComKelvastClient, FilletOfTwoSegmentsAndHiddenLinesUnderAFace)
+{
+    bind();
+    const int base = entityCount();
+    double x1 = 10, y1 = 0, z1 = 0, xv = 0, yv = 0, zv = 0, x2 = 0, y2 = 10, z2 = 0;
+    double xc = -1, yc = -1, zc = -1, a1 = -1, a2 = -1;
+    bool ok = false;
+    ASSERT_EQ(cad->Calcola_Raccordo_circolare(&x1, &y1, &z1, &xv, &yv, &zv, &x2, &y2, &z2, &xc, &yc, &zc, &a1, &a2, 2, &ok),
+              platform::S_OK);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(x1, 2, 1e-9);
+    EXPECT_NEAR(y1, 0, 1e-9);
+    EXPECT_NEAR(x2, 0, 1e-9);
+    EXPECT_NEAR(y2, 2, 1e-9);
+    EXPECT_NEAR(xc, 2, 1e-9);
+    EXPECT_NEAR(yc, 2, 1e-9);
+    EXPECT_NEAR(xv, 2 - std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(yv, 2 - std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(std::fabs(a2), std::acos(-1) / 2, 1e-9);
+    // Collinear segments have no fillet: false, the inputs kept, the outputs zero.
+    x1 = 0, y1 = 0, xv = 5, yv = 0, x2 = 10, y2 = 0;
+    ASSERT_EQ(cad->Calcola_Raccordo_circolare(&x1, &y1, &z1, &xv, &yv, &zv, &x2, &y2, &z2, &xc, &yc, &zc, &a1, &a2, 2, &ok),
+              platform::S_OK);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(xv, 5);
+    EXPECT_EQ(xc, 0);
+    EXPECT_EQ(entityCount(), base);
+
+    // A line passing under a face: the part beneath it is hidden and dropped.
+    int32_t h = 0;
+    cad->traccia_3D_QUAD(0, 0, 5, 10, 0, 5, 10, 10, 5, 0, 10, 5, false, 1, 0, &h);
+    cad->traccia_retta(-5, 5, 0, 15, 5, 0, 2, 0, &h);
+    cad->SetMotoreHideLine(1);
+    EXPECT_EQ(cad->LineeNascoste(-1), platform::E_NOTIMPL);
+    EXPECT_EQ(entityCount(), base + 2);
+    cad->SetMotoreHideLine(0);
+    ASSERT_EQ(cad->LineeNascoste(-1), platform::S_OK);
+    double covered = 0, shown = 0;
+    for (int i = base; i < entityCount(); ++i) {
+        int32_t layer = 0, tipo = 0;
+        QString name;
+        cad->Query_Id_Entita(i, &layer, &name, &tipo, &ok);
+        ASSERT_EQ(tipo, 1) << i; // the face became its edges
+        if (layer != 2)
+            continue;
+        double ax = 0, bx = 0, y = 0, z = 0;
+        cad->Get_Punto(1, &ax, &y, &z);
+        cad->Get_Punto(2, &bx, &y, &z);
+        covered += std::max(0.0, std::min(std::max(ax, bx), 10.0) - std::max(std::min(ax, bx), 0.0));
+        shown += std::fabs(bx - ax);
+    }
+    EXPECT_NEAR(covered, 0, 1e-9);
+    EXPECT_NEAR(shown, 10, 1e-9);
 }

@@ -131,7 +131,8 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         TDispatchResult expected;
     } cases[] = {
         {QStringLiteral("   line"), TDispatchResult::NotAvailable},
-        {QStringLiteral("MOVE"), TDispatchResult::NotAvailable},
+        {QStringLiteral("MOVE"), TDispatchResult::Ran},
+        {QStringLiteral("rotate"), TDispatchResult::NotAvailable},
         {QStringLiteral("propriet\u00E0"), TDispatchResult::NotAvailable}, // matches "PROPRIETà"
         {QStringLiteral("PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
         {QStringLiteral("setcerchio3d"), TDispatchResult::Ran},
@@ -490,16 +491,15 @@ TEST_F(CadWindow, CommandNumbersAreReadAfterThePrompt)
     }
 }
 
-TEST_F(CadWindow, AGridSnapThisBuildCannotApplyIsReportedNotPretended)
+TEST_F(CadWindow, TheGridSnapPutsTheCursorOnTheGridOnceItMoves)
 {
     form->show();
-    auto *grid = form->findChild<QToolButton *>(QStringLiteral("SnapGridbutt"));
-    ASSERT_NE(grid, nullptr);
-    grid->setChecked(true);
-    form->SnapLibbuttClick(grid);
-    QToolTip::hideText();
-    QTest::mouseMove(surface, QPoint(40, 40));
-    form->image1MouseMove(0, 40, 40);
-    EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral(" : Snap"))) << QToolTip::text().toStdString();
+    press(Qt::Key_F9);
+    ASSERT_EQ(form->SnapFlags(), 7u | 0x10u);
+    form->Engine().GridStep = 10;
+    QTest::mouseMove(surface, pixelOf(14, -16));
     EXPECT_EQ(form->SnapResult(), 1);
+    EXPECT_NEAR(form->CursorPoint().x, 10, 1e-9);
+    EXPECT_NEAR(form->CursorPoint().y, -20, 1e-9);
+    EXPECT_EQ(form->CursorPixel(), pixelOf(10, -20));
 }
