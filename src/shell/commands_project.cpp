@@ -10,6 +10,7 @@
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/ProjectFiles.h"
+#include "shell/d_prefer.h"
 #include "shell/ProjectSettings.h"
 
 #include <QActionGroup>
@@ -167,36 +168,28 @@ void Tmainform::ShowPreferences(bool newProject)
 {
     if (RefuseWhileEditorOpen())
         return;
-    TProjectSettingsFile file(m_baseName);
-    TProjectSettings settings;
-    if (newProject) {
-        file.WriteNewProjectDefaults(settings);
-    } else {
-        TSettingsEnvironment env;
-        env.warn = [this](const QString &text) { dialogs::showWarning(this, text); };
-        env.cad = m_cad.get();
-        file.LoadAll(settings, env);
-    }
+    TDialogo_prefer dialog(this, newProject, LayerMenu(), [this](int index) { SelectLayer(index); });
+    TSettingsEnvironment env;
+    env.warn = [this](const QString &text) { dialogs::showWarning(this, text); };
+    dialog.SetProject(m_baseName, m_cad.get(), [this](int32_t status, const QString &member) { CadCheck(status, member); }, env);
+    dialogs::execDialog(dialog);
+    // The dialog rebuilt the submenu; the layer box shows the same names and the checked one.
     QStringList names;
-    for (const TLayerEntry &layer : std::as_const(settings.layers))
-        names << layer.name;
-    RebuildLayerMenu(names);
+    int checked = -1;
+    const QList<QAction *> items = LayerMenu()->actions();
+    for (int i = 0; i < items.size(); ++i) {
+        names << items[i]->text();
+        if (items[i]->isChecked() && checked < 0)
+            checked = i;
+    }
+    m_layerBox->clear();
+    m_layerBox->addItems(names);
+    m_layerBox->setCurrentIndex(checked);
 }
 
 void Tmainform::RebuildLayerMenu(const QStringList &layers)
 {
-    QMenu *menu = LayerMenu();
-    const QList<QAction *> old = menu->actions();
-    for (QAction *a : old) {
-        menu->removeAction(a);
-        a->deleteLater();
-    }
-    for (int i = 0; i < layers.size(); ++i) {
-        QAction *item = menu->addAction(layers[i]);
-        item->setCheckable(true);
-        item->setChecked(i == 0);
-        platform::handlers::connectHandler(item, &QAction::triggered, this, [this, i] { SelectLayer(i); });
-    }
+    TDialogo_prefer::FillLayerMenu(LayerMenu(), layers, [this](int index) { SelectLayer(index); });
     m_layerBox->clear();
     m_layerBox->addItems(layers);
     m_layerBox->setCurrentIndex(layers.isEmpty() ? -1 : 0);

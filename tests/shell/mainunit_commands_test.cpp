@@ -3,6 +3,7 @@
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
@@ -79,9 +80,16 @@ QList<QAction *> commandItems(QWidget &w)
     return out;
 }
 
+// The preferences shown after a project is opened, closed with "Chiudi".
+void expectPreferences(testsupport::ScriptedDialogs &dialogs)
+{
+    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
+}
+
 void createProject(Tmainform &w, testsupport::ScriptedDialogs &dialogs, const QString &path)
 {
     dialogs.expectFile(Kind::SaveFile, path);
+    expectPreferences(dialogs);
     item(w, "Nuovo2")->trigger();
 }
 
@@ -110,7 +118,8 @@ TEST(TmainformCommands, ANewProjectIsCreatedOpenedAndClosedInOrder)
     for (const char *ext : {".SIM", ".WCP", ".DIS"})
         EXPECT_TRUE(QFile::exists(base + ext)) << ext;
     EXPECT_EQ(fx.cad.Calls, QStringList({"SvuotaListaFilesDXF()", "apri_file_simboli(\"" + base + ".SIM\")",
-                                         "Nuovo_disegno(\"" + fx.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".DIS") + "\")"}));
+                                         "Nuovo_disegno(\"" + fx.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".DIS") + "\")",
+                                         "numero_simboli()", "Nascondi_dialogo_simb()"}));
     EXPECT_TRUE(w.findChild<QMenu *>("Libretti")->isEnabled());
     EXPECT_TRUE(item(w, "ToolButton9")->isEnabled());
     EXPECT_EQ(foundation::RecentProjects, QStringList({base}));
@@ -138,6 +147,7 @@ TEST(TmainformCommands, ANewProjectIsCreatedOpenedAndClosedInOrder)
     // Reopened from the recent list (the menu entry after the fixed items).
     const QList<QAction *> entries = w.findChild<QMenu *>("File1")->actions().mid(w.FixedFileMenuCount());
     ASSERT_EQ(entries.size(), 1);
+    expectPreferences(dialogs);
     entries[0]->trigger();
     EXPECT_TRUE(w.ProjectOpen());
     EXPECT_EQ(w.BaseName(), base);
@@ -320,9 +330,13 @@ TEST(TmainformCommands, AServerMemberNotOfferedYetIsReportedOnTheCommandLineAndT
     fx.cad.Failing.remove("SvuotaListaFilesDXF");
     fx.cad.Calls.clear();
     dialogs.expectFile(Kind::SaveFile, fx.project("p"));
+    expectPreferences(dialogs);
     item(w, "Nuovo2")->trigger();
     EXPECT_TRUE(w.ProjectOpen());
     EXPECT_EQ(fx.cad.CallsOf("VisualizzaSuStringaComando"),
-              QStringList({"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nuovo_disegno\")"}));
+              QStringList({"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : apri_file_simboli\")",
+                           "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nuovo_disegno\")",
+                           "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : numero_simboli\")",
+                           "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nascondi_dialogo_simb\")"}));
     dialogs.expectMessage(platform::dialogs::Yes);
 }

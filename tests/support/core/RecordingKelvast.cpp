@@ -26,7 +26,10 @@ QStringList TRecordingKelvast::CallsOf(const QString &name) const
 
 void TRecordingKelvast::FailAsTheModuleDoes()
 {
-    for (const char *m : {"Nuovo_disegno", "Salva_disegno", "traccia_Spline_Fitting", "Traccia_simbolo_danome"})
+    for (const char *m : {"Nuovo_disegno", "Salva_disegno", "traccia_Spline_Fitting", "Traccia_simbolo_danome", "Apri_disegno",
+                          "AggiungiDXFDWGSoloEntita", "apri_file_simboli", "Nuovo_file_simboli", "Mostra_dialogo_simb",
+                          "Nascondi_dialogo_simb", "Nome_simbolo_corr", "seleziona_simbolo", "Seleziona_simbolo_daSTR",
+                          "numero_simbolo_cor", "numero_simboli"})
         Failing.insert(QString::fromLatin1(m), E_NOTIMPL);
 }
 
@@ -526,7 +529,7 @@ int32_t TRecordingKelvast::Nome_simbolo_corr(QString * Value)
     const int32_t st = record(QStringLiteral("Nome_simbolo_corr"), QString());
     if (st < 0)
         return st;
-    if (Value) Value->clear();
+    if (Value) *Value = (CurrentSymbol >= 0 && CurrentSymbol < Symbols.size()) ? Symbols[CurrentSymbol] : QString();
     return st;
 }
 
@@ -535,7 +538,10 @@ int32_t TRecordingKelvast::seleziona_simbolo(int32_t ind, bool * Value)
     const int32_t st = record(QStringLiteral("seleziona_simbolo"), QString::number(ind));
     if (st < 0)
         return st;
-    if (Value) *Value = false;
+    const bool found = ind >= 0 && ind < Symbols.size();
+    if (found)
+        CurrentSymbol = ind;
+    if (Value) *Value = found;
     return st;
 }
 
@@ -544,7 +550,10 @@ int32_t TRecordingKelvast::Seleziona_simbolo_daSTR(const QString & nome, bool * 
     const int32_t st = record(QStringLiteral("Seleziona_simbolo_daSTR"), txt(nome));
     if (st < 0)
         return st;
-    if (Value) *Value = false;
+    const int found = static_cast<int>(Symbols.indexOf(nome));
+    if (found >= 0)
+        CurrentSymbol = found;
+    if (Value) *Value = found >= 0;
     return st;
 }
 
@@ -553,7 +562,7 @@ int32_t TRecordingKelvast::numero_simbolo_cor(int32_t * Value)
     const int32_t st = record(QStringLiteral("numero_simbolo_cor"), QString());
     if (st < 0)
         return st;
-    if (Value) *Value = nextHandle();
+    if (Value) *Value = CurrentSymbol;
     return st;
 }
 
@@ -562,7 +571,7 @@ int32_t TRecordingKelvast::numero_simboli(int32_t * Value)
     const int32_t st = record(QStringLiteral("numero_simboli"), QString());
     if (st < 0)
         return st;
-    if (Value) *Value = nextHandle();
+    if (Value) *Value = static_cast<int32_t>(Symbols.size());
     return st;
 }
 

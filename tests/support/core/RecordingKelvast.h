@@ -30,6 +30,9 @@ public:
     // Point buffer of set_punto / Get_Punto and the point XW, YW, ZW read back.
     std::vector<std::array<double, 3>> PointBuffer;
     std::array<double, 3> World{0, 0, 0};
+    // The symbol library: its names and the current symbol (selected by position or by name).
+    QStringList Symbols;
+    int CurrentSymbol = 0;
 
     // Calls whose name starts with the prefix.
     QStringList CallsOf(const QString &name) const;
