@@ -3,7 +3,9 @@
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/RecordingKelvast.h"
+#include "platform/widgets/winmsg.h"
 #include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -339,4 +342,57 @@ TEST(TmainformCommands, AServerMemberNotOfferedYetIsReportedOnTheCommandLineAndT
                            "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : numero_simboli\")",
                            "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nascondi_dialogo_simb\")"}));
     dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, TheServersDxfListHoldsTheCompanionDrawingsThenTheLinks)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    const QString base = fx.project("prog");
+    for (const char *name : {"prog.TOP", "prog##b.dxf", "prog##A.DXF", "prog##C.TXT", "other##D.DXF", "Prog##E.DXF", "prog.DXF"}) {
+        QFile f(fx.project(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        QFile links(base + ".#LINKEXT");
+        ASSERT_TRUE(links.open(QIODevice::WriteOnly));
+        links.write("[LINKDXF]\r\nLINK8=/srv/plans/z.dxf\r\nLINK9=\r\nLINK10=/srv/plans/a.dxf\r\n[LINKRASTER]\r\nLINK12=/srv/r.bmp\r\n");
+    }
+    fx.cad.Calls.clear();
+    w.LoadDxfFileList(base);
+    EXPECT_EQ(fx.cad.Calls, QStringList({"SvuotaListaFilesDXF()", "AggiungiInListaFilesDXF(\"" + base + "##A.DXF\")",
+                                         "AggiungiInListaFilesDXF(\"" + base + "##b.dxf\")",
+                                         "AggiungiInListaFilesDXF(\"/srv/plans/z.dxf\")",
+                                         "AggiungiInListaFilesDXF(\"/srv/plans/a.dxf\")"}));
+}
+
+TEST(RecordingKelvast, ChannelCodesReachTheReceiverBeforeTheServerGoesOn)
+{
+    testsupport::TRecordingKelvast cad;
+    testsupport::AttachChannel(cad);
+    QLineEdit Edit_ricev;
+    QList<int> heard;
+    QList<double> seenX;
+    QObject::connect(&Edit_ricev, &QLineEdit::textEdited, &Edit_ricev, [&](const QString &) {
+        heard << Edit_ricev.text().back().unicode();
+        seenX << cad.World[0];
+        Edit_ricev.clear();
+    });
+    const auto h = platform::winmsg::handleOf(&Edit_ricev);
+    cad.set_handle_Mouse(h, 41);
+    cad.PressMouse(5, 6, 0);
+    cad.Inizia_Input_Punti(h, 0, 1, 2, 252, "Linea", "Primo|Secondo");
+    cad.PressMouse(1, 0, 0);
+    cad.PressMouse(2, 0, 0);
+    EXPECT_EQ(heard, QList<int>({41, 252, 252, 253}));
+    EXPECT_EQ(seenX, QList<double>({5, 1, 2, 2}));
+    ASSERT_GE(cad.PointBuffer.size(), 3u);
+    EXPECT_EQ(cad.PointBuffer[2][0], 2);
+    // Enter ends an input early; nothing goes to a handle of 0.
+    cad.Inizia_Input_Punti(h, 0, 1, 5, 45, "", "");
+    cad.Enter_Sequenza_Input();
+    cad.set_handle(0);
+    cad.CloseCadWindow();
+    EXPECT_EQ(heard.mid(4), QList<int>({253}));
 }

@@ -46,6 +46,33 @@ int32_t TRecordingKelvast::QueryInterface(const TGuid &iid, void **out)
     return E_NOINTERFACE;
 }
 
+void TRecordingKelvast::SendCode(THwnd receiver, int code)
+{
+    if (receiver == 0)
+        return;
+    Sent << QString::number(code) + QStringLiteral(" -> ") + QString::number(receiver);
+    if (Deliver)
+        Deliver(receiver, code);
+}
+
+void TRecordingKelvast::PressMouse(double x, double y, double z)
+{
+    World = {x, y, z};
+    if (PointCode == 0) {
+        SendCode(InputReceiver, MouseCode);
+        return;
+    }
+    const auto index = static_cast<size_t>(++PointsGiven);
+    if (PointBuffer.size() <= index)
+        PointBuffer.resize(index + 1, {0, 0, 0});
+    PointBuffer[index] = {x, y, z};
+    SendCode(InputReceiver, PointCode);
+    if (PointsGiven >= PointsWanted) {
+        PointCode = 0;
+        SendCode(InputReceiver, 253);
+    }
+}
+
 int32_t TRecordingKelvast::record(const QString &name, const QString &args)
 {
     Calls << name + QLatin1Char('(') + args + QLatin1Char(')');
@@ -148,6 +175,7 @@ int32_t TRecordingKelvast::set_handle(THwnd h_ric)
     const int32_t st = record(QStringLiteral("set_handle"), QString::number(h_ric));
     if (st < 0)
         return st;
+    MainReceiver = h_ric;
     return st;
 }
 
@@ -156,6 +184,8 @@ int32_t TRecordingKelvast::set_handle_Mouse(THwnd h_ric_mouse, int32_t Ole_mess_
     const int32_t st = record(QStringLiteral("set_handle_Mouse"), QString::number(h_ric_mouse) + QStringLiteral(", ") + QString::number(Ole_mess_mouse_giu));
     if (st < 0)
         return st;
+    InputReceiver = h_ric_mouse;
+    MouseCode = Ole_mess_mouse_giu;
     return st;
 }
 
@@ -851,6 +881,10 @@ int32_t TRecordingKelvast::Inizia_Input_Punti(THwnd h_ric, int32_t FlagSnap, int
     const int32_t st = record(QStringLiteral("Inizia_Input_Punti"), QString::number(h_ric) + QStringLiteral(", ") + QString::number(FlagSnap) + QStringLiteral(", ") + QString::number(AOleFormaMouse) + QStringLiteral(", ") + QString::number(ANumeroPunti) + QStringLiteral(", ") + QString::number(Olemessaggio) + QStringLiteral(", ") + txt(Comando) + QStringLiteral(", ") + txt(Messaggi));
     if (st < 0)
         return st;
+    InputReceiver = h_ric;
+    PointCode = Olemessaggio & 0xFFFF;
+    PointsWanted = ANumeroPunti;
+    PointsGiven = 0;
     return st;
 }
 
@@ -903,6 +937,10 @@ int32_t TRecordingKelvast::Enter_Sequenza_Input()
     const int32_t st = record(QStringLiteral("Enter_Sequenza_Input"), QString());
     if (st < 0)
         return st;
+    if (PointCode != 0) {
+        PointCode = 0;
+        SendCode(InputReceiver, 253);
+    }
     return st;
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -30,6 +31,25 @@ public:
     // Point buffer of set_punto / Get_Punto and the point XW, YW, ZW read back.
     std::vector<std::array<double, 3>> PointBuffer;
     std::array<double, 3> World{0, 0, 0};
+    // The event channel: the receivers the client registered and the codes they get. Delivery
+    // is synchronous (the receiver's key handler has run when it returns); a GUI test installs
+    // the window-message delivery (support/gui/kelvastchannel.h), without it codes are only
+    // logged in Sent.
+    THwnd MainReceiver = 0;
+    THwnd InputReceiver = 0;
+    int32_t MouseCode = 0;
+    int32_t PointCode = 0;      // the per-point code of a running client point input, 0 none
+    int32_t PointsWanted = 0;
+    int32_t PointsGiven = 0;
+    std::function<bool(THwnd, int)> Deliver;
+    QStringList Sent;           // "code -> handle", in order
+    // What the server does on its side of the channel.
+    void SendCode(THwnd receiver, int code);
+    // A mouse press in the drawing at that point: the cursor moves there, the input receiver
+    // gets the mouse code; during a client point input the point is stored and its code sent.
+    void PressMouse(double x, double y, double z);
+    // Fixed codes of the server.
+    void CloseCadWindow() { SendCode(MainReceiver, 250); }
     // The symbol library: its names and the current symbol (selected by position or by name).
     QStringList Symbols;
     int CurrentSymbol = 0;
