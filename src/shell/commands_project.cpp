@@ -10,6 +10,7 @@
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/ProjectFiles.h"
+#include "shell/d_TrovaFile.h"
 #include "shell/d_prefer.h"
 #include "shell/ProjectSettings.h"
 
@@ -238,6 +239,19 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
             return;
         const QString chosen = dialogs::openFileName(&w, QString(), QString(), kTopFilter);
         if (chosen.isEmpty())
+            return;
+        if (w.OpenProject(chosen)) {
+            w.ShowPreferences(false);
+            w.UpdateRecentMenu();
+        }
+    });
+
+    // "Trova Progetto": the project file picked from a search of a whole volume.
+    r.Register(QStringLiteral("TrovaProgetto1"), R::Free, [&w, askAbandon](QAction *) {
+        if (!askAbandon())
+            return;
+        const QString chosen = FindFile(QStringLiteral("*.top"), true, &w);
+        if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
             return;
         if (w.OpenProject(chosen)) {
             w.ShowPreferences(false);

@@ -171,7 +171,9 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                         "Disponiorizzontali1", "Disponi1", "preferenze", "Salvadesktop1", "Menu_Guida",
                                         "Italiano1", "English1", "Francais1", "Espanol1", "Tedesco1", "Albanese1",
                                         "Portoghese1", "Greco1", "Stringmanipulation1", "toolnuovo", "Toolapri",
-                                        "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51"};
+                                        "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51",
+                                        "TrovaProgetto1", "ToolButton8", "Menu_About", "NRPOnLine1", "ToolButton40",
+                                        "Strumenti1"};
     const QSet<QString> freeMenus = {"File1", "Setting", "SelectLANGUAGE", "Finestre1", "Aiuto"};
     auto isFree = [&](QAction *a) {
         QAction *target = a;
