@@ -5,11 +5,14 @@
 #include "ui_mainunit.h"
 
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/U_Stato_form.h"
+#include "foundation/widgets/U_Messaggi.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/ProjectFiles.h"
+#include "shell/D_Lista_CollegamentiExt.h"
 #include "shell/d_TrovaFile.h"
 #include "shell/d_prefer.h"
 #include "shell/ProjectSettings.h"
@@ -18,7 +21,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMenu>
 #include <QtDebug>
 
@@ -165,6 +170,45 @@ void Tmainform::LoadDxfFileList(const QString &base)
         CadCheck(m_cad->AggiungiInListaFilesDXF(link), QStringLiteral("AggiungiInListaFilesDXF"));
 }
 
+void Tmainform::LoadBackground(const QString &nameIn)
+{
+    const QString name = nameIn.trimmed();
+    BackgroundPlanOn = false;
+    if (m_drawingsList)
+        m_drawingsList->Choices()->item(0)->setCheckState(Qt::Unchecked);
+    foundation::TForm_Messaggi progress(this);
+    progress.setWindowTitle(TranslateText(QStringLiteral("ATTENDERE PREGO")));
+    progress.Advance(0, 1, TranslateText(QStringLiteral("CARICAMENTO PLANIMETRIA")));
+    const QString dis = m_baseName + QStringLiteral(".DIS");
+    const QString wcp = m_baseName + QStringLiteral(".WCP");
+    if (name == QStringLiteral("*")) {
+        // Both defaults are checked before the project's files go.
+        for (const QString &ext : {QStringLiteral(".WCP"), QStringLiteral(".DIS")})
+            if (!QFileInfo::exists(ProgramFile(ext)))
+                throw foundation::EFOpenError(TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ")
+                                              + ProgramFile(ext));
+        QFile::remove(wcp);
+        QFile::remove(dis);
+        QFile::copy(ProgramFile(QStringLiteral(".WCP")), wcp);
+        QFile::copy(ProgramFile(QStringLiteral(".DIS")), dis);
+        return;
+    }
+    if (name.isEmpty() || !QFileInfo(name).isFile() || !m_cad)
+        return;
+    CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
+    CadCheck(m_cad->VisualizzaSuStringaComando(TranslateText(QStringLiteral("Caricamento in corso"))), QStringLiteral("VisualizzaSuStringaComando"));
+    CadCheck(m_cad->AggiungiDXFDWGSoloEntita(name), QStringLiteral("AggiungiDXFDWGSoloEntita"));
+    // The project's drawing is replaced only once the new one is saved in its place.
+    const int32_t saved = m_cad->Salva_disegno(dis);
+    CadCheck(saved, QStringLiteral("Salva_disegno"));
+    if (platform::failed(saved))
+        return;
+    QFile::remove(wcp);
+    BackgroundPlanOn = true;
+    if (m_drawingsList)
+        m_drawingsList->Choices()->item(0)->setCheckState(Qt::Checked);
+}
+
 void Tmainform::ShowPreferences(bool newProject)
 {
     if (RefuseWhileEditorOpen())
@@ -257,6 +301,20 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
             w.ShowPreferences(false);
             w.UpdateRecentMenu();
         }
+    });
+
+    // "Project manager"
+    r.Register(QStringLiteral("Collegamenti1"), R::Free, [&w](QAction *) {
+        if (!w.ProjectOpen()) {
+            w.ShowError(TranslateText(QStringLiteral("Non e stato caricato nessun progetto")));
+            return;
+        }
+        if (w.RefuseWhileEditorOpen())
+            return;
+        QString plan;
+        EditExternalLinks(w.BaseName(), plan, &w);
+        w.LoadBackground(plan);
+        w.LoadDxfFileList(w.BaseName());
     });
 
     // "Duplica progetto": the duplicate is not opened.

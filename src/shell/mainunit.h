@@ -76,6 +76,9 @@ public:
     void OpenRecentClick(QAction *sender);
     void WriteLog(const QString &text);
     void LoadDxfFileList(const QString &base);
+    // The background plan: "*" puts the project's default drawing back, an existing drawing
+    // becomes the project's drawing, anything else only switches the plan off.
+    void LoadBackground(const QString &name);
     // "Preferenze": new project (no sender) or existing one.
     void ShowPreferences(bool newProject);
     // The "SCELTA STRATO" items and the layer box rebuilt from the layer names, the first checked.

@@ -3,6 +3,7 @@
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
 #include "platform/widgets/winmsg.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -173,7 +175,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                         "Portoghese1", "Greco1", "Stringmanipulation1", "toolnuovo", "Toolapri",
                                         "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51",
                                         "TrovaProgetto1", "ToolButton8", "Menu_About", "NRPOnLine1", "ToolButton40",
-                                        "Strumenti1"};
+                                        "Strumenti1", "Collegamenti1", "ToolButton47"};
     const QSet<QString> freeMenus = {"File1", "Setting", "SelectLANGUAGE", "Finestre1", "Aiuto"};
     auto isFree = [&](QAction *a) {
         QAction *target = a;
@@ -397,4 +399,46 @@ TEST(RecordingKelvast, ChannelCodesReachTheReceiverBeforeTheServerGoesOn)
     cad.set_handle(0);
     cad.CloseCadWindow();
     EXPECT_EQ(heard.mid(4), QList<int>({253}));
+}
+
+TEST(TmainformCommands, TheProjectManagersPlanReplacesTheDrawingOnlyOnceTheServerSavedIt)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    const QString base = fx.project("p");
+    {
+        QFile dis(base + ".DIS");
+        ASSERT_TRUE(dis.open(QIODevice::WriteOnly));
+        dis.write("the user's drawing");
+        QFile plan(fx.project("plan.dxf"));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+        QFile links(base + ".#LINKEXT");
+        ASSERT_TRUE(links.open(QIODevice::WriteOnly));
+        links.write(("[LINKPLANIMETRIA]\r\nLINK9=" + fx.project("plan.dxf") + "\r\n").toUtf8());
+    }
+    auto confirm = [&] {
+        dialogs.expectForm("DialogoCollegamentiExt", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn4"); });
+    };
+    // The server cannot save drawings yet: the project keeps its own.
+    fx.cad.Failing.insert("Salva_disegno", platform::E_NOTIMPL);
+    fx.cad.Calls.clear();
+    confirm();
+    item(w, "ToolButton47")->trigger();
+    EXPECT_EQ(fx.cad.CallsOf("AggiungiDXFDWGSoloEntita"), QStringList({"AggiungiDXFDWGSoloEntita(\"" + fx.project("plan.dxf") + "\")"}));
+    EXPECT_EQ(testsupport::readBytes(base + ".DIS"), "the user's drawing");
+    EXPECT_TRUE(QFile::exists(base + ".WCP"));
+    EXPECT_FALSE(BackgroundPlanOn);
+
+    fx.cad.Failing.remove("Salva_disegno");
+    confirm();
+    item(w, "Collegamenti1")->trigger();
+    EXPECT_TRUE(BackgroundPlanOn);
+    EXPECT_EQ(w.DrawingsList()->Choices()->item(0)->checkState(), Qt::Checked);
+    EXPECT_FALSE(QFile::exists(base + ".WCP"));
+    EXPECT_EQ(fx.cad.CallsOf("Salva_disegno").last(), "Salva_disegno(\"" + base + ".DIS\")");
+    EXPECT_EQ(fx.cad.Calls.last(), "SvuotaListaFilesDXF()"); // the DXF list is refilled last (it holds no drawing here)
+    dialogs.expectMessage(platform::dialogs::Yes);
 }
