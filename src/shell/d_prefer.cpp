@@ -413,9 +413,10 @@ bool TDialogo_prefer::eventFilter(QObject *watched, QEvent *event)
 
 void TDialogo_prefer::pagineChange(int index)
 {
+    // The symbol window shows only while the symbols page does.
     if (ui->pagine->widget(index) == ui->Tab_Simboli)
         Tab_SimboliEnter();
-    else
+    else if (ui->pagine->widget(m_lastPage) == ui->Tab_Simboli)
         Tab_SimboliExit();
     m_lastPage = index;
 }

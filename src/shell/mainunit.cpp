@@ -160,8 +160,9 @@ void Tmainform::FirstIdle()
             tail.clear();
         }
         if (tail.size() < 2) {
+            // Projects are written with ".TOP": the extension is looked up in any case.
             if (!foundation::RecentProjects.isEmpty()
-                && QFileInfo::exists(foundation::RecentProjects.first() + QStringLiteral(".top"))) {
+                && !platform::findFileCaseless(foundation::RecentProjects.first() + QStringLiteral(".top")).isEmpty()) {
                 if (OpenProject(foundation::RecentProjects.first())) {
                     ShowPreferences(false);
                     if (siblingLaunch)
