@@ -112,6 +112,22 @@ void BM_SnapEveryMode(benchmark::State &state)
 }
 BENCHMARK(BM_SnapEveryMode)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// One object mode at a time (node, intersection, end point, face elevation, extension and the two
+// virtual intersections), to see where the time of the snap above goes.
+void BM_SnapOneMode(benchmark::State &state)
+{
+    Scene &s = scene(1000000);
+    s.engine.SnapFlags = 7 | static_cast<int32_t>(state.range(0));
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> pos(1000, 9000);
+    for (auto _ : state) {
+        TRpoint c{pos(rng), pos(rng), 0};
+        benchmark::DoNotOptimize(s.engine.SnapPoint({5000, 5000, 0}, c));
+    }
+    s.engine.SnapFlags = 7;
+}
+BENCHMARK(BM_SnapOneMode)->Arg(0x40)->Arg(0x80)->Arg(0x100)->Arg(0x8)->Arg(0x10000)->Arg(0x20000)->Arg(0x40000)->Unit(benchmark::kMillisecond);
+
 // TRIM, EXTEND and FILLET picks on a million records: each pick works on its own pair of lines
 // far from the rest of the drawing.
 void BM_EditPick(benchmark::State &state)

@@ -2,15 +2,16 @@
 #include "platform/widgets/winmsg.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
+#include "support/core/testsupport.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -82,14 +83,12 @@ TEST(TFormPlotra, ABrokenModuleIsReportedAsAMissingServer)
     // A registered file that is no module: creation fails through the registry and the user is
     // told, the program does not crash.
     TFactoryGuard guard;
-    const QString fake = QDir::temp().filePath(QStringLiteral("libkelvast_broken.so"));
-    {
-        QFile f(fake);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a module");
-    }
+    QTemporaryDir dir;
+    const QString fake = dir.filePath(QStringLiteral("libkelvast_broken.so"));
+    ASSERT_NO_FATAL_FAILURE(testsupport::writeBytes(fake, "not a module"));
     constexpr platform::TGuid kOther = platform::TGuid::fromLiteral("{E8CE87E9-C6F3-4143-87D0-38E69C110A9D}");
     ASSERT_EQ(platform::registerClass(kOther, fake, QStringLiteral("broken")), platform::S_OK);
+    const testsupport::ScopeGuard unregister([kOther] { platform::unregisterClass(kOther); });
     TFormPlotra::ServerFactory() = [kOther](platform::TComPtr<kelvast::IComKelvast> &out, QString *error) {
         return platform::createInstance(kOther, out, error, QStringLiteral("libkelvast_broken.so"));
     };
@@ -99,8 +98,6 @@ TEST(TFormPlotra, ABrokenModuleIsReportedAsAMissingServer)
     EXPECT_FALSE(host.FormCreate());
     EXPECT_EQ(host.CadWindow(), -1);
     EXPECT_EQ(dialogs.messages().size(), 1);
-    platform::unregisterClass(kOther);
-    QFile::remove(fake);
 }
 
 namespace {

@@ -15,6 +15,11 @@ TEST(Tmainform, KeepsTheRecentProjectsAcrossRuns)
 {
     const QString ini = foundation::Tconfigurazione::SettingsFileName();
     QFile::remove(ini);
+    const testsupport::Restore recent(foundation::RecentProjects);
+    const testsupport::ScopeGuard putBack([ini, name = QApplication::applicationDisplayName()] {
+        QFile::remove(ini);
+        QApplication::setApplicationDisplayName(name);
+    });
     QApplication::setApplicationDisplayName("Viatrix - N.R.P.");
     {
         Tmainform w;
@@ -38,6 +43,7 @@ TEST(Tmainform, UnreadableSettingsAreReportedAndTheProgramStarts)
     QFile::remove(ini);
     // A folder in place of the file: it can be neither read nor written.
     ASSERT_TRUE(QDir().mkpath(ini));
+    const testsupport::ScopeGuard removeFolder([ini] { QDir(ini).removeRecursively(); });
     testsupport::ScriptedDialogs dialogs;
     dialogs.expectMessage();
     dialogs.expectMessage();
@@ -46,5 +52,4 @@ TEST(Tmainform, UnreadableSettingsAreReportedAndTheProgramStarts)
         EXPECT_TRUE(foundation::RecentProjects.isEmpty());
     }
     EXPECT_TRUE(dialogs.allUsed());
-    QDir(ini).removeRecursively();
 }

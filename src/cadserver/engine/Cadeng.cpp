@@ -9,7 +9,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -25,13 +24,6 @@ using namespace drawing;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-QString upperExtension(const QString &name)
-{
-    const QString file = QFileInfo(name).fileName();
-    const int dot = file.lastIndexOf(u'.');
-    return dot < 0 ? QString() : file.mid(dot).toUpper();
-}
 
 TMatrix3 rotationZ(double deg)
 {
@@ -586,21 +578,7 @@ void Tcadeng::DeleteGroup(int32_t headIndex)
     const TEntityRecord *head = Entities->RecordAt(headIndex);
     if (!head || head->absType() != etGroupHead)
         return;
-    // Groups nest: the head's end is the group end that closes it; a group left open runs to the
-    // end of the drawing.
-    int depth = 0;
-    int32_t last = Entities->LastIndex();
-    for (int32_t i = headIndex; i <= Entities->LastIndex(); ++i) {
-        const TEntityRecord *r = Entities->RecordAt(i);
-        if (!r)
-            continue;
-        if (r->absType() == etGroupHead)
-            ++depth;
-        else if (r->absType() == etGroupEnd && --depth == 0) {
-            last = i;
-            break;
-        }
-    }
+    const int32_t last = GroupEndOf(headIndex);
     // Removing slots moves every later index: undo levels and the selection, which hold indices,
     // would then name other records, so they go as they do when the drawing is purged.
     if (UndoStack)
@@ -891,7 +869,7 @@ bool Tcadeng::ReadWriteWcp(const QString &fileName, int32_t mode)
     }
     // A picture that cannot be read leaves the drawing without its background, not unopened.
     QImage image;
-    if (upperExtension(picture) == QStringLiteral(".PNG")) {
+    if (platform::upperFileExt(picture) == QStringLiteral(".PNG")) {
         try {
             LoadPngRaster(picture);
             return true;
@@ -911,7 +889,7 @@ bool Tcadeng::ReadWriteWcp(const QString &fileName, int32_t mode)
 void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers)
 {
     DxfExtents = {0, 0, 0, 0};
-    const QString kind = upperExtension(drawingName);
+    const QString kind = platform::upperFileExt(drawingName);
     if (kind == QStringLiteral(".DIS")) {
         ResetEngine();
         ResetDxfFileHandles();
@@ -940,7 +918,7 @@ void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsNam
         ReadWriteWcp(settingsName, kWcpRead);
     }
     // The settings already read with the drawing are not read (and reported on) twice.
-    if (upperExtension(settingsName) == QStringLiteral(".WCP") && kind != QStringLiteral(".DIS"))
+    if (platform::upperFileExt(settingsName) == QStringLiteral(".WCP") && kind != QStringLiteral(".DIS"))
         ReadWriteWcp(settingsName, kWcpRead);
     if (kind == QStringLiteral(".DXF"))
         ReadDxfIntoDrawing(drawingName, readLayers);
@@ -960,7 +938,7 @@ void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
     Purge();
     if (keepView == 0)
         SetViewDirection(IdentityMatrix3(), false, 0, 0, 0, true);
-    const QString kind = upperExtension(fileName);
+    const QString kind = platform::upperFileExt(fileName);
     int32_t err = 0;
     if (kind == QStringLiteral(".DIS")) {
         // The drawing and its settings are one: both new files are written whole before either
@@ -1034,7 +1012,7 @@ void Tcadeng::ResetEngine()
 
 void ExportFreeEntitiesDis(Tcadeng &engine, const QString &fileName)
 {
-    if (!engine.DrawingOpen || !engine.Entities || upperExtension(fileName) != QStringLiteral(".DIS"))
+    if (!engine.DrawingOpen || !engine.Entities || platform::upperFileExt(fileName) != QStringLiteral(".DIS"))
         return;
     const TMatrix3 toWorld = TransposeMatrix3(engine.ViewMatrix);
     const TcadList &list = *engine.Entities;

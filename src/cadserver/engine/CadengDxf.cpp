@@ -5,6 +5,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/dxfdis.h"
 #include "drawing/core/dxfdrvw.h"
+#include "foundation/core/mie_routine.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 
@@ -25,13 +26,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-QString upperExt(const QString &name)
-{
-    const QString file = QFileInfo(name).fileName();
-    const int dot = file.lastIndexOf(u'.');
-    return dot < 0 ? QString() : file.mid(dot).toUpper();
-}
-
 // The file name without its extension, folder kept: the name of the group that shows it.
 QString groupNameOf(const QString &fileName)
 {
@@ -40,11 +34,6 @@ QString groupNameOf(const QString &fileName)
     if (dot < 0)
         return fileName;
     return fileName.left(fileName.size() - (file.size() - dot));
-}
-
-double dist3(const TRpoint &a, const TRpoint &b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
 bool isArc(const TEntityRecord &r) { return r.absType() == etShape && (r.flags() & kShapeArc); }
@@ -63,7 +52,7 @@ bool chainPoints(TRpoint &s, TRpoint &e, const TEntityRecord *neighbour, int pos
         b = neighbour->p3();
     }
     const TRpoint &probe = position == 1 ? e : s;
-    if (dist3(probe, a) <= 1e-6 || dist3(probe, b) <= 1e-6)
+    if (foundation::Distance3D(probe, a) <= 1e-6 || foundation::Distance3D(probe, b) <= 1e-6)
         return true;
     std::swap(s, e);
     return false;
@@ -416,7 +405,7 @@ TStlRead ReadBinaryStl(const QByteArray &bytes)
 
 int32_t Tcadeng::InsertStlFile(const QString &fileName)
 {
-    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".STL"))
+    if (!DrawingOpen || !Entities || platform::upperFileExt(fileName) != QStringLiteral(".STL"))
         return -1;
     const QString existing = platform::findFileCaseless(fileName);
     if (existing.isEmpty())
@@ -455,7 +444,7 @@ int32_t Tcadeng::InsertDxfFile(const QString &fileName)
 {
     if (InsertStlFile(fileName) > 0)
         return -1;
-    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".DXF"))
+    if (!DrawingOpen || !Entities || platform::upperFileExt(fileName) != QStringLiteral(".DXF"))
         return -1;
     if (platform::findFileCaseless(fileName).isEmpty())
         return -1;
@@ -494,7 +483,7 @@ int32_t Tcadeng::InsertDxfFile(const QString &fileName)
 
 void Tcadeng::AppendDxfEntities(const QString &fileName, bool flatten, double z)
 {
-    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".DXF"))
+    if (!DrawingOpen || !Entities || platform::upperFileExt(fileName) != QStringLiteral(".DXF"))
         return;
     // The step is opened before the records arrive, so undoing it removes them.
     BeginUndoStep();
@@ -524,7 +513,7 @@ void Tcadeng::AppendDxfEntities(const QString &fileName, bool flatten, double z)
 
 void Tcadeng::AppendDisEntities(const QString &fileName, bool flatten, double z)
 {
-    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".DIS"))
+    if (!DrawingOpen || !Entities || platform::upperFileExt(fileName) != QStringLiteral(".DIS"))
         return;
     TcadList temp(TcadList::WithoutHandles{});
     int32_t refused = 0;
@@ -549,7 +538,7 @@ void Tcadeng::AppendDisEntities(const QString &fileName, bool flatten, double z)
 
 void Tcadeng::AppendDxfStructuralLayers(const QString &fileName, bool flatten, double z)
 {
-    if (!DrawingOpen || !Entities || upperExt(fileName) != QStringLiteral(".DXF"))
+    if (!DrawingOpen || !Entities || platform::upperFileExt(fileName) != QStringLiteral(".DXF"))
         return;
     static const char *const kNames[] = {"IMPORT_PIL",    "IMPORT_TRA",     "IMPORT_FON", "IMPORT_SETTI",
                                          "IMPORT_PLATEE", "IMPORT_PIASTRE", "LDXF"};

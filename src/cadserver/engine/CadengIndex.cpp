@@ -91,6 +91,7 @@ void TEntityIndex::entryOf(const TEntityRecord *r, Entry &e) const
         e.kind = kOther;
         break;
     }
+    e.visible = r->type() > 0;
 }
 
 void TEntityIndex::rebuild(const Tcadeng &engine)
@@ -102,6 +103,7 @@ void TEntityIndex::rebuild(const Tcadeng &engine)
     m_structureValid = false;
     m_gridValid = false;
     m_nodesValid = false;
+    m_linesValid = false;
 }
 
 const std::vector<int32_t> &TEntityIndex::Nodes()
@@ -114,6 +116,58 @@ const std::vector<int32_t> &TEntityIndex::Nodes()
         m_nodesValid = true;
     }
     return m_nodes;
+}
+
+const TEntityIndex::LineList &TEntityIndex::Lines()
+{
+    if (!m_linesValid) {
+        LineList &l = m_lines;
+        l.at.clear(), l.x1.clear(), l.y1.clear(), l.x2.clear(), l.y2.clear();
+        m_linePos.assign(m_entries.size(), -1);
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (listedLine(m_entries[i])) {
+                const Entry &e = m_entries[i];
+                m_linePos[i] = l.Count();
+                l.at.push_back(static_cast<int32_t>(i));
+                l.x1.push_back(e.g[0]), l.y1.push_back(e.g[1]), l.x2.push_back(e.g[3]), l.y2.push_back(e.g[4]);
+            }
+        m_deadLines = 0;
+        m_lineTail = l.Count() > 0 ? l.at.back() : -1;
+        m_linesValid = true;
+    }
+    return m_lines;
+}
+
+// Keeps the line list in step with entry i just rewritten (or appended, past the list's end).
+void TEntityIndex::lineChanged(int32_t i, bool wasListed)
+{
+    if (!m_linesValid)
+        return;
+    const Entry &e = m_entries[static_cast<size_t>(i)];
+    const bool listed = listedLine(e);
+    if (static_cast<size_t>(i) >= m_linePos.size())
+        m_linePos.resize(m_entries.size(), -1);
+    const int32_t k = m_linePos[static_cast<size_t>(i)];
+    if (listed && k < 0) {
+        // A new line goes at the end only when it follows every line ever listed.
+        if (i <= m_lineTail) {
+            m_linesValid = false;
+            return;
+        }
+        m_linePos[static_cast<size_t>(i)] = m_lines.Count();
+        m_lineTail = i;
+        m_lines.at.push_back(i);
+        m_lines.x1.push_back(e.g[0]), m_lines.y1.push_back(e.g[1]);
+        m_lines.x2.push_back(e.g[3]), m_lines.y2.push_back(e.g[4]);
+    } else if (listed) {
+        const size_t s = static_cast<size_t>(k);
+        m_lines.x1[s] = e.g[0], m_lines.y1[s] = e.g[1], m_lines.x2[s] = e.g[3], m_lines.y2[s] = e.g[4];
+    } else if (wasListed && k >= 0) {
+        m_lines.at[static_cast<size_t>(k)] = -1;
+        m_linePos[static_cast<size_t>(i)] = -1;
+        if (++m_deadLines > std::max(1024, m_lines.Count() / 4))
+            m_linesValid = false;
+    }
 }
 
 void TEntityIndex::noteRecent(int32_t i)
@@ -238,6 +292,7 @@ void TEntityIndex::Sync(const Tcadeng &engine)
         m_entries.clear();
         m_instance = 0;
         m_structureValid = false;
+        m_linesValid = false;
         return;
     }
     const TcadList &list = *engine.Entities;
@@ -257,8 +312,10 @@ void TEntityIndex::Sync(const Tcadeng &engine)
         if (i >= 0 && i < old) {
             Entry &e = m_entries[static_cast<size_t>(i)];
             const uint8_t before = e.kind;
+            const bool wasListed = listedLine(e);
             entryOf(list.RecordAt(i), e);
             noteRecent(i);
+            lineChanged(i, wasListed);
             if (before == kNode || e.kind == kNode)
                 m_nodesValid = false;
             if (before >= kFillBegin || e.kind >= kFillBegin)
@@ -270,6 +327,7 @@ void TEntityIndex::Sync(const Tcadeng &engine)
         for (int32_t i = old; i < list.Count(); ++i) {
             entryOf(list.RecordAt(i), m_entries[static_cast<size_t>(i)]);
             noteRecent(i);
+            lineChanged(i, false);
             if (m_nodesValid && m_entries[static_cast<size_t>(i)].kind == kNode)
                 m_nodes.push_back(i);
             if (m_entries[static_cast<size_t>(i)].kind >= kFillBegin)

@@ -131,6 +131,16 @@ public:
     struct Entry {
         double g[6];
         uint8_t kind;
+        uint8_t visible; // the stored type is positive
+    };
+
+    // The visible lines in drawing order with their plan ends side by side, for the snaps that
+    // must weigh every line (extension, virtual intersections) in one tight pass. A line that has
+    // since become something else keeps its slot with `at` -1 until the list is next rebuilt.
+    struct LineList {
+        std::vector<int32_t> at;
+        std::vector<double> x1, y1, x2, y2;
+        int32_t Count() const { return static_cast<int32_t>(at.size()); }
     };
 
     // Brings the index up to date with the engine's list (appends, logged rewrites, moved slots,
@@ -192,6 +202,8 @@ public:
     // The indices of the nodes, ascending.
     const std::vector<int32_t> &Nodes();
 
+    const LineList &Lines();
+
     // Drawings of at least this many records answer box searches from a grid of cells.
     int32_t GridFrom = 20000;
 
@@ -226,6 +238,13 @@ private:
     bool m_gridValid = false;
     bool m_nodesValid = false;
     std::vector<int32_t> m_nodes;
+
+    static bool listedLine(const Entry &e) { return e.kind == kLine && e.visible; }
+    void lineChanged(int32_t i, bool wasListed);
+    bool m_linesValid = false;
+    int32_t m_deadLines = 0, m_lineTail = -1;
+    LineList m_lines;
+    std::vector<int32_t> m_linePos; // slot in m_lines of every entry, -1 for none
     double m_gx0 = 0, m_gy0 = 0, m_cw = 1, m_ch = 1;
     int32_t m_g = 0;
     std::vector<std::vector<int32_t>> m_cells;

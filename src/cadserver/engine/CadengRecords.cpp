@@ -2,6 +2,8 @@
 // placement and raw-data records that carry a client's data inside groups.
 #include "cadserver/engine/Cadeng.h"
 
+#include "foundation/core/mie_routine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,11 +18,6 @@ using namespace drawing;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-double distance3D(const TRpoint &a, const TRpoint &b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
 
 // The count of an index list (element 0), kept within the list.
 int32_t listCount(const TSelectionSet &list)
@@ -151,6 +148,20 @@ void buildCurve(TEntityRecord &out, TRpoint p1, TRpoint p2, TRpoint p3, bool arc
     out.setSweep(sweep);
 }
 
+// The circle's record through three points; false when it is not to be added (no layer, or the
+// points make no circle).
+bool circleRecord(TEntityRecord &out, const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer,
+                  bool filled)
+{
+    out.setLayer(layer);
+    out.setType(etShape);
+    out.setFlags(kShapeCircle);
+    out.setFill(filled ? 1 : 0);
+    out.setRadius(0);
+    buildCurve(out, p1, p2, p3, false);
+    return layer >= 0 && out.radius() >= 1e-10;
+}
+
 } // namespace
 
 void Tcadeng::AddArc3P(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool store,
@@ -168,13 +179,7 @@ void Tcadeng::AddArc3P(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, 
 void Tcadeng::AddCircle3P(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool filled,
                           bool store, TEntityRecord &out)
 {
-    out.setLayer(layer);
-    out.setType(etShape);
-    out.setFlags(kShapeCircle);
-    out.setFill(filled ? 1 : 0);
-    out.setRadius(0);
-    buildCurve(out, p1, p2, p3, false);
-    if (layer < 0 || !(out.radius() >= 1e-10))
+    if (!circleRecord(out, p1, p2, p3, layer, filled))
         return;
     if (Circles3D)
         AddCircle3D(p1, p2, p3, layer, filled, store, out);
@@ -185,13 +190,7 @@ void Tcadeng::AddCircle3P(const TRpoint &p1, const TRpoint &p2, const TRpoint &p
 int32_t Tcadeng::AddCircle3D(const TRpoint &p1, const TRpoint &p2, const TRpoint &p3, int32_t layer, bool filled,
                              bool store, TEntityRecord &out)
 {
-    out.setLayer(layer);
-    out.setType(etShape);
-    out.setFlags(kShapeCircle);
-    out.setFill(filled ? 1 : 0);
-    out.setRadius(0);
-    buildCurve(out, p1, p2, p3, false);
-    if (layer < 0 || !(out.radius() >= 1e-10))
+    if (!circleRecord(out, p1, p2, p3, layer, filled))
         return -1;
     std::vector<TRpoint> points(400);
     int32_t count = 0;
@@ -273,36 +272,34 @@ void forEachFreeEntity(TcadList &list, F free)
     }
 }
 
-} // namespace
-
-void Tcadeng::HideFreeEntities()
+// Gives every free entity but group heads and ends the type `retype` makes of its own; the free
+// entities no longer show and the selection, which may name them, is emptied.
+template <typename F>
+void retypeFreeEntities(Tcadeng &e, F retype)
 {
-    if (!DrawingOpen || !Entities)
+    if (!e.DrawingOpen || !e.Entities)
         return;
-    FreeEntitiesVisible = 0;
-    EmptySelection();
-    forEachFreeEntity(*Entities, [this](const TEntityRecord &r, int32_t i) {
+    e.FreeEntitiesVisible = 0;
+    e.EmptySelection();
+    forEachFreeEntity(*e.Entities, [&](const TEntityRecord &r, int32_t i) {
         if (r.absType() < 124) {
-            TEntityRecord hidden = r;
-            hidden.setType(static_cast<int8_t>(-r.absType()));
-            PutRecord(hidden, i);
+            TEntityRecord changed = r;
+            changed.setType(retype(r.absType()));
+            e.PutRecord(changed, i);
         }
     });
 }
 
+} // namespace
+
+void Tcadeng::HideFreeEntities()
+{
+    retypeFreeEntities(*this, [](int type) { return static_cast<int8_t>(-type); });
+}
+
 void Tcadeng::DeleteFreeEntities()
 {
-    if (!DrawingOpen || !Entities)
-        return;
-    FreeEntitiesVisible = 0;
-    EmptySelection();
-    forEachFreeEntity(*Entities, [this](const TEntityRecord &r, int32_t i) {
-        if (r.absType() < 124) {
-            TEntityRecord deleted = r;
-            deleted.setType(etDeleted);
-            PutRecord(deleted, i);
-        }
-    });
+    retypeFreeEntities(*this, [](int) { return etDeleted; });
 }
 
 void Tcadeng::ClipZAroundWorkPlane(double below, double above)
@@ -453,11 +450,11 @@ bool chainSegment(const TcadList *list, TRpoint &s, TRpoint &e, int32_t count, E
         if (count <= 1)
             return true;
         chainEnds(list, entryAt(2), s, e, a, b);
-        if (distance3D(e, a) <= 1e-6 || distance3D(e, b) <= 1e-6)
+        if (foundation::Distance3D(e, a) <= 1e-6 || foundation::Distance3D(e, b) <= 1e-6)
             return true;
     } else {
         chainEnds(list, entryAt(position - 1), s, e, a, b);
-        if (distance3D(s, a) <= 1e-6 || distance3D(s, b) <= 1e-6)
+        if (foundation::Distance3D(s, a) <= 1e-6 || foundation::Distance3D(s, b) <= 1e-6)
             return true;
     }
     std::swap(s, e);

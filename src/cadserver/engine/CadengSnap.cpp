@@ -444,22 +444,36 @@ bool Tcadeng::SnapToExtension(TRpoint &cursor)
     TExtensionBest best;
     bool anyLine = false;
     if (UseSearchIndex) {
-        const TEntityIndex &ix = Index();
-        for (int32_t i = 0; i < ix.Count(); ++i) {
-            const TEntityIndex::Entry &e = ix.At(i);
-            if (e.kind != TEntityIndex::kLine)
+        TEntityIndex &ix = Index();
+        const TEntityIndex::LineList &l = ix.Lines();
+        const double cx = cursor.x, cy = cursor.y, cxy = 1e-9 * (std::fabs(cx) + std::fabs(cy));
+        // `bound` only grows the best distance: a line is weighed exactly unless every one of its
+        // five feet surely lies farther than the best so far, so ties and first hits stay as the
+        // walk over the whole list has them. Rounding in the feet is far below the 1e-9 margins.
+        double bound = INFINITY, reach = INFINITY;
+        for (int32_t k = 0; k < l.Count(); ++k) {
+            const size_t s = static_cast<size_t>(k);
+            const double x1 = l.x1[s], y1 = l.y1[s], x2 = l.x2[s], y2 = l.y2[s];
+            // Written so that they compile to plain minimum instructions, without branches.
+            auto lo = [](double a, double b) { return a < b ? a : b; };
+            const double ends = lo(lo((y1 - cy) * (y1 - cy), (x1 - cx) * (x1 - cx)),
+                                   lo((y2 - cy) * (y2 - cy), (x2 - cx) * (x2 - cx)));
+            const double dx = x2 - x1, dy = y2 - y1, dd = dx * dx + dy * dy;
+            const double cross = dx * (cy - y1) - dy * (cx - x1), c2 = cross * cross;
+            const double r = reach + 1e-9 * (std::fabs(x1) + std::fabs(y1));
+            // No foot on the line itself, or one surely beyond the best; no end near enough.
+            const bool footFar = (dd < 0.5e-50) | ((c2 > r * r * dd) & (c2 < 1e300) & (dd < 1e300));
+            if ((ends > bound) & footFar)
                 continue;
-            // Only visible lines count: the stored type decides, checked where it could matter.
-            TExtensionBest trial = best;
-            extensionOfLine(e.g, cursor, trial);
-            const bool improves = trial.found && (!best.found || trial.distance < best.distance);
-            if (!anyLine || improves) {
-                const TEntityRecord *r = Entities->RecordAt(i);
-                if (!r || r->type() != etLine)
-                    continue;
-                anyLine = true;
-                if (improves)
-                    best = trial;
+            const int32_t i = l.at[s];
+            const TEntityRecord *rec = i >= 0 ? Entities->RecordAt(i) : nullptr;
+            if (!rec || rec->type() != etLine)
+                continue;
+            anyLine = true;
+            extensionOfLine(ix.At(i).g, cursor, best);
+            if (best.found) {
+                bound = best.distance * (1 + 1e-9);
+                reach = std::sqrt(bound) + cxy;
             }
         }
     } else {
@@ -514,7 +528,22 @@ bool Tcadeng::SnapToVirtualIntersection(TRpoint &cursor, int32_t mode)
     PickBox(cursor, mn, mx);
     TRecordBuffer &buffer = RecordBuffer;
     buffer.count = 0;
+    const auto &rec = buffer.records;
     const int32_t room = static_cast<int32_t>(buffer.records.size()) - 1;
+    // The answer is the first crossing pair (i, j), i < j, in the order the lines were taken.
+    int32_t firstI = 0, firstJ = 0;
+    TRpoint hit{0, 0, 0};
+    auto crossing = [&](int32_t i, int32_t j) {
+        double ta, tb;
+        TRpoint x;
+        if (IntersectLines(rec[static_cast<size_t>(i)], rec[static_cast<size_t>(j)], 1e-10, true, ta, tb, x) != 0)
+            return false;
+        firstI = i, firstJ = j, hit = x;
+        return true;
+    };
+    // The index weighs each line against those taken before it as it is taken, so that the walk
+    // ends once no later pair can come first: the buffer holds only what was taken up to then.
+    const bool incremental = UseSearchIndex;
     auto take = [&](const TEntityRecord &r) {
         TEntityRecord extended;
         ExtendLineToClipBox(r, extended);
@@ -526,27 +555,49 @@ bool Tcadeng::SnapToVirtualIntersection(TRpoint &cursor, int32_t mode)
         if (buffer.count >= room)
             return false;
         buffer.records[static_cast<size_t>(++buffer.count)] = extended;
+        if (incremental) {
+            const int32_t j = buffer.count;
+            for (int32_t i = 1; i < j && (firstI == 0 || i < firstI); ++i)
+                if (crossing(i, j))
+                    break;
+            return firstI != 1;
+        }
         return true;
     };
     if (UseSearchIndex) {
-        const TEntityIndex &ix = Index();
+        const TEntityIndex::LineList &l = Index().Lines();
         const TRpoint corners[4] = {{mn.x, mn.y, 0}, {mx.x, mn.y, 0}, {mn.x, mx.y, 0}, {mx.x, mx.y, 0}};
-        for (int32_t i = 0; i < ix.Count(); ++i) {
-            const TEntityIndex::Entry &e = ix.At(i);
-            if (e.kind != TEntityIndex::kLine)
+        const double clip = std::fabs(ClipBoxMin.x) + std::fabs(ClipBoxMin.y) + std::fabs(ClipBoxMax.x) +
+                            std::fabs(ClipBoxMax.y);
+        for (int32_t k = 0; k < l.Count(); ++k) {
+            const size_t s = static_cast<size_t>(k);
+            const int32_t i = l.at[s];
+            if (i < 0)
                 continue;
+            const double x1 = l.x1[s], y1 = l.y1[s];
+            const double dx = l.x2[s] - x1, dy = l.y2[s] - y1;
+            if (mode == 1) {
+                // Extending only lengthens a line along itself, so one whose own run and rise
+                // are clearly too large for the axis test stays too large, rounding included.
+                const double x2 = l.x2[s], y2 = l.y2[s];
+                const double m1 = std::fabs(x1) < std::fabs(y1) ? std::fabs(y1) : std::fabs(x1);
+                const double m2 = std::fabs(x2) < std::fabs(y2) ? std::fabs(y2) : std::fabs(x2);
+                const double e = 1e-9 * ((m1 < m2 ? m2 : m1) + clip);
+                const double ax = std::fabs(dx) - e, ay = std::fabs(dy) - e;
+                if ((ax > 0) & (ay > 0) & (ax * ay > 1.001e-6))
+                    continue;
+            }
             // An extension lies on the line's own infinite line: one that has the whole box
             // clearly on one side cannot meet it.
-            const double dx = e.g[3] - e.g[0], dy = e.g[4] - e.g[1];
             int above = 0, below = 0;
-            for (const TRpoint &k : corners) {
-                const double rx = k.x - e.g[0], ry = k.y - e.g[1];
-                const double s = dx * ry - dy * rx;
+            for (const TRpoint &c : corners) {
+                const double rx = c.x - x1, ry = c.y - y1;
+                const double side = dx * ry - dy * rx;
                 const double tol = 1e-7 * (std::fabs(dx) + std::fabs(dy)) * (std::fabs(rx) + std::fabs(ry) + 1e-300);
-                above += s > tol;
-                below += s < -tol;
+                above += side > tol;
+                below += side < -tol;
             }
-            if (above == 4 || below == 4)
+            if ((above == 4) | (below == 4))
                 continue;
             const TEntityRecord *r = Entities->RecordAt(i);
             if (r && r->type() == etLine && !take(*r))
@@ -558,21 +609,18 @@ bool Tcadeng::SnapToVirtualIntersection(TRpoint &cursor, int32_t mode)
             if (r && r->type() == etLine && !take(*r))
                 break;
         }
+        for (int32_t i = 1; i <= buffer.count && !firstI; ++i)
+            for (int32_t j = i + 1; j <= buffer.count; ++j)
+                if (crossing(i, j))
+                    break;
     }
-    for (int32_t i = 1; i <= buffer.count; ++i)
-        for (int32_t j = i + 1; j <= buffer.count; ++j) {
-            double ta, tb;
-            TRpoint x;
-            if (IntersectLines(buffer.records[static_cast<size_t>(i)], buffer.records[static_cast<size_t>(j)], 1e-10,
-                               true, ta, tb, x) == 0) {
-                cursor = x;
-                FeedbackRecords.records[0] = buffer.records[static_cast<size_t>(i)];
-                FeedbackRecords.records[1] = buffer.records[static_cast<size_t>(j)];
-                FeedbackRecords.count = 2;
-                return true;
-            }
-        }
-    return false;
+    if (!firstI)
+        return false;
+    cursor = hit;
+    FeedbackRecords.records[0] = rec[static_cast<size_t>(firstI)];
+    FeedbackRecords.records[1] = rec[static_cast<size_t>(firstJ)];
+    FeedbackRecords.count = 2;
+    return true;
 }
 
 int32_t Tcadeng::SnapDynamic(TRpoint &cursor)

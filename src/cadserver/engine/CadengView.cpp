@@ -18,11 +18,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double distance3D(const TRpoint &a, const TRpoint &b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 double diagonalDifference(const TMatrix3 &a, const TMatrix3 &b)
 {
     return std::fabs(a[0][0] - b[0][0]) + std::fabs(a[1][1] - b[1][1]) + std::fabs(a[2][2] - b[2][2]);
@@ -187,7 +182,7 @@ void Tcadeng::FormatCoordinates(const TRpoint &reference, const TRpoint &cursor,
 QString Tcadeng::FormatDistanceAngle(const TRpoint &a, const TRpoint &b) const
 {
     const double angle = VectorAngle2D(b.x - a.x, b.y - a.y) * HalfTurn / kPi;
-    return foundation::FloatToText3(distance3D(a, b)) + u'<' + foundation::FloatToText3(angle) + QChar(0xB0);
+    return foundation::FloatToText3(foundation::Distance3D(a, b)) + u'<' + foundation::FloatToText3(angle) + QChar(0xB0);
 }
 
 bool Tcadeng::ParseCoordinateInput(TRpoint &cursor, const TRpoint &reference, const QString &xText,
@@ -206,7 +201,7 @@ bool Tcadeng::ParseCoordinateInput(TRpoint &cursor, const TRpoint &reference, co
             return false;
     }
     TRpoint d{0, 0, 0};
-    const double len = distance3D(reference, cursor);
+    const double len = foundation::Distance3D(reference, cursor);
     if (len >= 1e-10)
         d = {(cursor.x - reference.x) / len, (cursor.y - reference.y) / len, (cursor.z - reference.z) / len};
     TRpoint out{0, 0, 0};
@@ -341,7 +336,7 @@ void Tcadeng::DirectionFromAngles(TRpoint &v, double elevation, double azimuth)
 bool Tcadeng::ViewFromDirection(const TRpoint &eye, const TRpoint &target, TMatrix3 &matrix) const
 {
     matrix = IdentityMatrix3();
-    const double len = distance3D(eye, target);
+    const double len = foundation::Distance3D(eye, target);
     if (!(len >= 1e-10) || !std::isfinite(len))
         return false;
     const TRpoint d{(eye.x - target.x) / len, (eye.y - target.y) / len, (eye.z - target.z) / len};
@@ -416,7 +411,7 @@ void Tcadeng::ZoomWindow(const TRpoint &a, const TRpoint &b, int32_t n)
         return;
     PrevWorldMin = WorldMin;
     PrevWorldMax = WorldMax;
-    if (n < 2 || !(distance3D(a, b) >= 1e-20) || !finitePlan({a.x, a.y, b.x, b.y, b.x - a.x, b.y - a.y}))
+    if (n < 2 || !(foundation::Distance3D(a, b) >= 1e-20) || !finitePlan({a.x, a.y, b.x, b.y, b.x - a.x, b.y - a.y}))
         return;
     WorldMin = {std::min(a.x, b.x), std::min(a.y, b.y), WorldMin.z};
     WorldMax = {std::max(a.x, b.x), std::max(a.y, b.y), WorldMax.z};
@@ -426,7 +421,7 @@ void Tcadeng::ZoomWindow(const TRpoint &a, const TRpoint &b, int32_t n)
 
 void Tcadeng::ZoomPrevious()
 {
-    if (distance3D(WorldMin, PrevWorldMin) + distance3D(WorldMax, PrevWorldMax) >= 1e-10) {
+    if (foundation::Distance3D(WorldMin, PrevWorldMin) + foundation::Distance3D(WorldMax, PrevWorldMax) >= 1e-10) {
         WorldMin = PrevWorldMin;
         WorldMax = PrevWorldMax;
         FitScale();

@@ -1,9 +1,21 @@
 // The CAD window: the drawing surface with its engine, the command line, the point-input
-// machine, snap and selection controls, and the link to the client that embeds it.
+// machine, snap and selection controls, and the link to the client that embeds it. This class is
+// the window's one face; its body is split by concern:
+//   Fomcad.cpp              creation, start-up, control bindings, surface picture, close/destroy
+//   FomcadInput.cpp         the point-input machine (steps, rubber band, typed and clicked points)
+//   FomcadCommandLine.cpp   the command line, its keys and the dispatcher
+//   FomcadCommandTable.cpp  the dispatcher's word table (one row per command)
+//   FomcadSurface.cpp       mouse on the surface, cursor, coordinate panel and hint
+//   FomcadSnap.cpp          snap buttons, Z choice, what the snap finds
+//   FomcadSelection.cpp     selection steps and the selection buttons
+//   FomcadClient.cpp        the client's point input
+//   FomcadPrimitives.cpp    entities drawn for the client and the script window
+//   Fomcad<Family>.cpp      the commands, one file per family (View, Settings, Files, ...)
 #pragma once
 
 #include "cadserver/engine/Cadeng.h"
 #include "cadserver/window/d_editor_comandi.h"
+#include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
 
 #include <QImage>
@@ -34,6 +46,8 @@ enum class TDispatchResult { NoCommand, Ran, NotAvailable };
 
 class TFormcad : public QWidget, private IScriptDrawing
 {
+    Q_OBJECT
+
 public:
     using TPointAction = std::function<void(const TRpoint &previous, const TRpoint &point, int n)>;
     using TKeyAction = std::function<void(int &key, int shift)>;
@@ -45,7 +59,11 @@ public:
         rbCrossHair = 0x40, rbFromSecond = 0x80, rbNone = 0x100,
     };
     // Shift-state bits of LastShift.
-    enum : uint8_t { ssShift = 0x01, ssAlt = 0x02, ssCtrl = 0x04, ssLeft = 0x08, ssRight = 0x10, ssMiddle = 0x20, ssDouble = 0x40 };
+    enum : uint8_t {
+        ssShift = platform::handlers::ssShift, ssAlt = platform::handlers::ssAlt, ssCtrl = platform::handlers::ssCtrl,
+        ssLeft = platform::handlers::ssLeft, ssRight = platform::handlers::ssRight, ssMiddle = platform::handlers::ssMiddle,
+        ssDouble = platform::handlers::ssDouble,
+    };
 
     // A parent handle below 1 makes an ordinary top-level window owned by owner; otherwise a
     // child of that window, borderless unless border is set.
@@ -100,12 +118,16 @@ public:
     TDispatchResult SubmitCommandLine(const QString &text);
     TDispatchResult LastDispatch() const { return m_lastDispatch; }
     QString LastNotAvailable() const { return m_lastNotAvailable; }
-    // Commands of the dispatcher that need no later service.
+
+    // --- commands, by family: each family's routines live in its Fomcad<Family>.cpp and are
+    // named by the word table (FomcadCommandTable.cpp)
+    // view (FomcadView.cpp)
     void CommandRedraw();
     void CommandUndo();
+    // settings (FomcadSettings.cpp)
     void SetCircles3D();
     void SetCircles2D();
-    void RefreshInputDisplay();
+    // files (FomcadFiles.cpp): NewDrawing and ClearEntitiesOnly, under set-up and the layer list
 
     // --- point-input machine
     void StartInput(uint16_t kind, int maxPoints);
@@ -115,6 +137,7 @@ public:
     void ResetInput();
     void AbortCommand();
     void ShowNextPrompt();
+    void RefreshInputDisplay();
     void ToggleRubberBand();
     void RefreshRubberBand();
     void DefaultKeyAction(int &key, int shift);
@@ -219,8 +242,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TFormcad(QWidget *parent, Qt::WindowFlags flags);
+    TFormcad(QWidget *parent, Qt::WindowFlags flags, platform::winmsg::THandle parentHandle);
+    void setupMenus();
     void bindHandlers();
+    void FormCreate();
+    // False when the translator is not there: the window keeps its own texts.
+    bool translateWindow();
+    bool commandLineKey(const QKeyEvent *key);
+    void takeClickedPoint();
+    void snapCursor();
+    void showCursorHint(int x, int y);
+    QString dateHintText();
     void FormClose();
     void FormShow();
     void FormDestroy();

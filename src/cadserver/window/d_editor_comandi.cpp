@@ -5,6 +5,7 @@
 
 #include "foundation/core/BigIni.h"
 #include "foundation/core/mparser.h"
+#include "platform/widgets/handlers.h"
 
 namespace kelvast {
 
@@ -66,14 +67,20 @@ Tform_nrpCadInterprete::Tform_nrpCadInterprete(QWidget *owner, IScriptDrawing *d
 {
     ui->setupUi(this);
     bindHandlers();
-    hide();
+    FormCreate();
 }
 
 Tform_nrpCadInterprete::~Tform_nrpCadInterprete() = default;
 
 void Tform_nrpCadInterprete::bindHandlers()
 {
-    connect(ui->butt_esegui, &QPushButton::clicked, this, &Tform_nrpCadInterprete::butt_eseguiClick);
+    platform::handlers::connectHandler(ui->butt_esegui, &QPushButton::clicked, this, &Tform_nrpCadInterprete::butt_eseguiClick);
+}
+
+void Tform_nrpCadInterprete::FormCreate()
+{
+    // The window opens only when asked for.
+    hide();
 }
 
 void Tform_nrpCadInterprete::butt_eseguiClick()

@@ -55,6 +55,8 @@ struct TScriptRunResult {
 
 class Tform_nrpCadInterprete : public QWidget
 {
+    Q_OBJECT
+
 public:
     Tform_nrpCadInterprete(QWidget *owner, IScriptDrawing *drawing);
     ~Tform_nrpCadInterprete() override;
@@ -85,6 +87,7 @@ public:
 
 private:
     void bindHandlers();
+    void FormCreate();
     void butt_eseguiClick();
     QString record(const QString &line);
     QString pointFields(TRpoint p) const;

@@ -117,6 +117,9 @@ public:
     int FindKey(const QString &section, const QString &key, const QStringList *&lines, bool create);
 
     const QString &FileName() const { return m_fileName; }
+    // Sections held, empty ones included.
+    int SectionCount() const { return m_sections.Count(); }
+    const QString &SectionName(int index) const { return m_sections.Name(index); }
     bool Modified() const { return m_modified; }
 
 private:

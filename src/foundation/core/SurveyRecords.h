@@ -1,4 +1,4 @@
-// Row records of the stations list and of the readings books, passed by value between the
+// Row records of the points book, the stations list and the readings books, passed by value between the
 // survey editors, the field-book readers and the surveying computations.
 #pragma once
 
@@ -6,6 +6,17 @@
 #include <cstdint>
 
 namespace foundation {
+
+// One point of the points book; copied whole between the book and its users.
+struct TSurveyPoint {
+    std::int32_t number = 0; // the text of the book's first column
+    QString name;            // at most 255 characters
+    double E = 0.0;
+    double N = 0.0;
+    double Q = 0.0;
+    std::int32_t code = -1; // index into the project's point-code table; -1 none
+    QString description;    // at most 255 characters
+};
 
 // One instrument station.
 struct TSurveyStation {

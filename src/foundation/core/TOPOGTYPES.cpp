@@ -379,19 +379,9 @@ void WriteGsiPoint(std::int32_t row, const QString &pointName, const QString &eT
 
 double SectionLevelByIndex(int index, const TSectionRecord &section)
 {
-    switch (index) {
-    case 0: return section.QUOTA_T;
-    case 1: return section.QUOTA_P;
-    case 2: return section.QUOTA_1;
-    case 3: return section.QUOTA_2;
-    case 4: return section.QUOTA_3;
-    case 5: return section.QUOTA_4;
-    case 6: return section.QUOTA_5;
-    case 7: return section.QUOTA_6;
-    case 8: return section.QUOTA_7;
-    case 9: return section.QUOTA_8;
-    default: return 0.0;
-    }
+    if (index < 0 || index >= kSectionLevelCount)
+        return 0.0;
+    return section.Levels[static_cast<std::size_t>(index)];
 }
 
 } // namespace foundation

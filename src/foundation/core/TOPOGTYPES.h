@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -24,20 +25,30 @@ struct TRpoint2D {
 
 using TRpoint2DArraydinamici = std::vector<TRpoint2D>;
 
-// One row of the project's sections list, as far as the shared layer reads it: the ten levels
-// of the section (ground, project and the eight further layers). The sections editor owns the
-// rest of the row and extends this record.
+// One cross section of the project, a row of the sections list, copied whole. Strings hold at
+// most 255 characters when they come from a row. Level i belongs to layer i (0 ground, 1 project,
+// 2..9 the further layers); bit i of LevelFlags says whether it is defined.
+inline constexpr int kSectionLevelCount = 10;
+
 struct TSectionRecord {
-    double QUOTA_T = 0.0;
-    double QUOTA_P = 0.0;
-    double QUOTA_1 = 0.0;
-    double QUOTA_2 = 0.0;
-    double QUOTA_3 = 0.0;
-    double QUOTA_4 = 0.0;
-    double QUOTA_5 = 0.0;
-    double QUOTA_6 = 0.0;
-    double QUOTA_7 = 0.0;
-    double QUOTA_8 = 0.0;
+    std::int32_t Number = 0; // row number; 0 for "not a section row"
+    std::int32_t Code = 0;   // unique key of every per-section part of the sections file
+    QString Name;
+    QString Comment;
+    double E1 = 0.0;
+    double N1 = 0.0;
+    double E2 = 0.0;
+    double N2 = 0.0;
+    QString Axis; // empty for a free section
+    double Progressive = 0.0;
+    double Origin = 0.0; // distance from E1,N1 along the trace to offset 0
+    std::int32_t TemplateNumber = 0;
+    QString TemplateFamily;
+    std::array<double, kSectionLevelCount> Levels{};
+    std::int32_t LevelFlags = 0;
+    std::int32_t LeftChildCode = 0;
+    std::int32_t RightChildCode = 0;
+    std::int32_t ParentCode = 0;
 };
 
 // --- companion file names -----------------------------------------------------------------

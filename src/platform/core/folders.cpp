@@ -91,6 +91,13 @@ QString findFileCaseless(const QString &path)
     return QString();
 }
 
+QString upperFileExt(const QString &path)
+{
+    const QString file = QFileInfo(path).fileName();
+    const qsizetype dot = file.lastIndexOf(u'.');
+    return dot < 0 ? QString() : file.mid(dot).toUpper();
+}
+
 QString changeFileExt(const QString &path, const QString &extension)
 {
     const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));

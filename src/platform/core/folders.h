@@ -36,4 +36,8 @@ QString findFileCaseless(const QString &path);
 // extension of "" removes it. The extension is given with its dot.
 QString changeFileExt(const QString &path, const QString &extension);
 
+// The extension of a file name with its dot, in upper case, so that a file's kind is told apart
+// whatever case its name was written in; "" when the name has none.
+QString upperFileExt(const QString &path);
+
 } // namespace platform

@@ -174,8 +174,9 @@ TEST_F(ComKelvastClient, MembersBeforeInitFailExceptThoseThatNeedNoWindow)
     info->GetLastErrorText(&text);
     EXPECT_TRUE(text.contains(QStringLiteral("init_Cadform"))) << text.toStdString();
     // The converters need no window: without a configured converter they fail for that reason.
+    QTemporaryDir dir;
     for (const bool toDwg : {true, false}) {
-        const QString name = QDir::temp().filePath(toDwg ? QStringLiteral("kv_none.dxf") : QStringLiteral("kv_none.dwg"));
+        const QString name = dir.filePath(toDwg ? QStringLiteral("kv_none.dxf") : QStringLiteral("kv_none.dwg"));
         EXPECT_TRUE(platform::failed(toDwg ? cad->TrasformaDXFtoDWG(name) : cad->TrasformaDWGtoDXF(name)));
         info->GetLastErrorText(&text);
         EXPECT_FALSE(text.isEmpty());
@@ -667,8 +668,8 @@ TEST_F(ComKelvastClient, LayerStatesAreNotedThenAppliedAndSettingsFilesRoundTrip
     ASSERT_EQ(cad->Leggi_stato_Layer(5, &name, &on), platform::S_OK);
     ASSERT_FALSE(name.isEmpty());
     EXPECT_TRUE(on);
-    const QString dir = QDir::temp().filePath(QStringLiteral("kv_wcp_%1").arg(QCoreApplication::applicationPid()));
-    QDir().mkpath(dir);
+    QTemporaryDir temp;
+    const QString dir = temp.path();
     const QString wcp = QDir(dir).filePath(QStringLiteral("impost.WCP"));
     ASSERT_EQ(cad->Salva_leggi_WCP(wcp, 1), platform::S_OK);
     EXPECT_TRUE(QFile::exists(wcp));
@@ -692,7 +693,6 @@ TEST_F(ComKelvastClient, LayerStatesAreNotedThenAppliedAndSettingsFilesRoundTrip
     EXPECT_EQ(layers->currentIndex(), 7);
     ASSERT_EQ(cad->RidimensionaBarraComandi(210, 120), platform::S_OK);
     EXPECT_EQ(layers->width(), 210);
-    QDir(dir).removeRecursively();
 }
 
 TEST_F(ComKelvastClient, DxfCutShortOrNotADxfIsAFailureThatSaysSo)
@@ -742,8 +742,8 @@ TEST_F(ComKelvastClient, FreeEntitiesExportedAsDxfAndDisComeBackAppended)
     cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &value);
     cad->traccia_retta(0, 0, 0, 0, 10, 0, 1, 0, &value);
     const int count = entityCount();
-    const QString dir = QDir::temp().filePath(QStringLiteral("kv_exp_%1").arg(QCoreApplication::applicationPid()));
-    QDir().mkpath(dir);
+    QTemporaryDir temp;
+    const QString dir = temp.path();
     const QString dxf = QDir(dir).filePath(QStringLiteral("libere.dxf"));
     const QString dis = QDir(dir).filePath(QStringLiteral("libere.DIS"));
     ASSERT_EQ(cad->EsportaEntitaLibere_DXF(dxf), platform::S_OK);
@@ -761,7 +761,6 @@ TEST_F(ComKelvastClient, FreeEntitiesExportedAsDxfAndDisComeBackAppended)
     EXPECT_EQ(cad->SvuotaListaFilesDXF(), platform::S_OK);
     EXPECT_EQ(cad->AggiungiInListaFilesDXF(dxf), platform::S_OK);
     EXPECT_EQ(cad->AggiungiInListaFileDxfEX(dxf, 2.0), platform::S_OK);
-    QDir(dir).removeRecursively();
 }
 
 TEST_F(ComKelvastClient, ViewMembersZoomToABoxAndChooseTheZSnap)
@@ -981,8 +980,8 @@ TEST_F(ComKelvastClient, FocusOnTheCommandLineLeavesItsHistoryAlone)
 TEST_F(ComKelvastClient, FilesThatAreNotWhatTheirNameSaysFailWithTheReason)
 {
     bind();
-    const QString dir = QDir::temp().filePath(QStringLiteral("kv_notfiles_%1").arg(QCoreApplication::applicationPid()));
-    QDir().mkpath(dir);
+    QTemporaryDir temp;
+    const QString dir = temp.path();
     TComPtr<IKelvastErrorInfo> info;
     ASSERT_EQ(cad.queryInterface(info), platform::S_OK);
     QString text;
@@ -1008,5 +1007,4 @@ TEST_F(ComKelvastClient, FilesThatAreNotWhatTheirNameSaysFailWithTheReason)
     // A settings file that is there and right still reads.
     ASSERT_EQ(cad->Salva_leggi_WCP(wcp, 1), platform::S_OK);
     EXPECT_EQ(cad->Salva_leggi_WCP(wcp, 0), platform::S_OK);
-    QDir(dir).removeRecursively();
 }

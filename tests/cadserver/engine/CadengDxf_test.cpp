@@ -2,10 +2,10 @@
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/dxfdis.h"
 #include "support/core/testsupport.h"
+#include "support/drawing/records.h"
+#include "support/engine/engineonimage.h"
 
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
@@ -15,37 +15,12 @@
 
 using namespace kelvast;
 using namespace drawing;
+using testsupport::arcRecord;
+using testsupport::lineRecord;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-TEntityRecord lineRec(TRpoint a, TRpoint b, int32_t layer = 0)
-{
-    TEntityRecord r;
-    r.setLayer(layer);
-    r.setType(etLine);
-    r.setP1(a);
-    r.setP2(b);
-    return r;
-}
-
-TEntityRecord arcRec(TRpoint c, double radius, double start, double sweep, int32_t layer = 0)
-{
-    TEntityRecord r;
-    r.setLayer(layer);
-    r.setType(etShape);
-    r.setFlags(kShapeArc);
-    r.setP4(c);
-    r.setRadius(radius);
-    r.setStartAngle(start);
-    r.setSweep(sweep);
-    auto at = [&](double a) { return TRpoint{c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z}; };
-    r.setP1(at(start));
-    r.setP2(at(start + sweep / 2));
-    r.setP3(at(start + sweep));
-    return r;
-}
 
 TEntityRecord faceRec(uint8_t flags, uint8_t fill)
 {
@@ -62,18 +37,9 @@ TEntityRecord faceRec(uint8_t flags, uint8_t fill)
     return r;
 }
 
-struct Surface {
-    QImage image{200, 150, QImage::Format_RGB32};
-    QPainter painter{&image};
-    Tcadeng engine{&painter, 200, 150, 0x000000, 0xFFFFFF};
-    QStringList messages;
-    Surface()
-    {
-        engine.OnMessage = [this](const QString &m) { messages << m; };
-        engine.NewDrawing();
-    }
+struct Surface : testsupport::EngineOnImage {
+    Surface() : EngineOnImage({.width = 200, .height = 150}) {}
     TcadList &list() { return *engine.Entities; }
-    void add(const TEntityRecord &r) { engine.Entities->AddRecord(r); }
     void polyline(const std::vector<TEntityRecord> &members, int16_t flags = 0)
     {
         TGroupAttributes attributes{};
@@ -130,52 +96,11 @@ QStringList ezdxfGeometry(const QString &path)
     return out.split(u'\n', Qt::SkipEmptyParts);
 }
 
-QString fmt(double v) { return QString::number(v, 'f', 9); }
-
-QString pts(std::initializer_list<TRpoint> ps)
-{
-    QStringList out;
-    for (const TRpoint &p : ps)
-        out << fmt(p.x) << fmt(p.y) << fmt(p.z);
-    return out.join(u' ');
-}
-
-double normDeg(double a)
-{
-    a = std::fmod(a, 360.0);
-    return a < 0 ? a + 360 : a;
-}
-
-// A drawing record in the same terms; "" for records that make no geometry.
+// A drawing record in the same terms, its layer by name; "" for records that make no geometry.
 QString describe(const TEntityRecord &r, const TLayerTable &layers)
 {
-    const QString layer = layers[r.usedLayer()].name();
-    switch (r.absType()) {
-    case etLine:
-        return QStringLiteral("LINE %1 %2").arg(layer, pts({r.p1(), r.p2()}));
-    case etNode:
-        return QStringLiteral("POINT %1 %2").arg(layer, pts({r.p1()}));
-    case etText:
-        return QStringLiteral("TEXT %1 %2 %3 %4 %5")
-            .arg(layer, pts({r.p1()}), fmt(r.textHeight()), fmt(normDeg(r.textAngle())), r.text());
-    case etShape:
-        if (r.flags() & kShapeCircle)
-            return QStringLiteral("CIRCLE %1 %2 %3").arg(layer, pts({r.p4()}), fmt(r.radius()));
-        if (r.flags() & kShapeArc)
-            return QStringLiteral("ARC %1 %2 %3 %4 %5")
-                .arg(layer, pts({r.p4()}), fmt(r.radius()), fmt(normDeg(r.startAngle() * 180 / kPi)),
-                     fmt(r.sweep() * 180 / kPi));
-        return QStringLiteral("FACE %1 %2 %3 %4")
-            .arg(layer, pts({r.p1(), r.p2(), r.p3(), r.p4()}))
-            .arg(r.flags())
-            .arg(r.fill());
-    case etGroupHead:
-        return QStringLiteral("HEAD %1 %2").arg(layer, r.groupName());
-    case etGroupEnd:
-        return QStringLiteral("END %1").arg(layer);
-    default:
-        return QString();
-    }
+    const QString d = testsupport::describeRecord(r, layers[r.usedLayer()].name());
+    return d.startsWith(u"PLACE ") || d.startsWith(u"TYPE ") ? QString() : d;
 }
 
 // Same words, numbers within 1e-6 (angles modulo 360).
@@ -259,7 +184,7 @@ TEST(CadengDxfWriter, LinesLayersFacesAndTheirExactLines)
 {
     QTemporaryDir dir;
     Surface s;
-    s.add(lineRec({0, 0, 0}, {1.5, -2, 0}, 12));
+    s.add(lineRecord({0, 0, 0}, {1.5, -2, 0}, 12));
     s.add(faceRec(0x1F, 0));                        // 3D face, all edges shown
     s.add(faceRec(0x10 | 0x0B, 0));                 // edge p3-p4 hidden
     s.add(faceRec(0x10 | 0x0B | kShapeCircle, 2));  // solid and circle
@@ -298,11 +223,11 @@ TEST(CadengDxfWriter, PolylineVerticesCarryBulgesAlongTheChain)
         QTemporaryDir dir;
         Surface s;
         // (0,0) -> (10,0), a quarter arc about (10,5) to (15,5), then up to (15,10).
-        TEntityRecord arc = arcRec({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2);
-        std::vector<TEntityRecord> members{lineRec({0, 0, 0}, {10, 0, 0}), arc, lineRec({15, 5, 0}, {15, 10, 0})};
+        TEntityRecord arc = arcRecord({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2);
+        std::vector<TEntityRecord> members{lineRecord({0, 0, 0}, {10, 0, 0}), arc, lineRecord({15, 5, 0}, {15, 10, 0})};
         if (reversed) {
             // The same segments walked the other way: the arc now runs clockwise along it.
-            members = {lineRec({15, 10, 0}, {15, 5, 0}), arc, lineRec({10, 0, 0}, {0, 0, 0})};
+            members = {lineRecord({15, 10, 0}, {15, 5, 0}), arc, lineRecord({10, 0, 0}, {0, 0, 0})};
         }
         s.polyline(members);
         const QString path = dir.filePath(QStringLiteral("P.DXF"));
@@ -349,7 +274,7 @@ TEST(CadengDxfWriter, FirstArcOfThePolylineFollowsTheChainPastThePlacement)
     // turned to meet the segment after it. A quarter arc from (15,5) back to (10,0), then a line on.
     QTemporaryDir dir;
     Surface s;
-    s.polyline({arcRec({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2), lineRec({10, 0, 0}, {0, 0, 0})});
+    s.polyline({arcRecord({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2), lineRecord({10, 0, 0}, {0, 0, 0})});
     const QString path = dir.filePath(QStringLiteral("F.DXF"));
     s.engine.SaveDrawing(path, 0);
     const QStringList lines = fileLines(path);
@@ -373,15 +298,15 @@ TEST(CadengDxfWriter, AwkwardDrawingsStillMakeFilesOtherProgramsRead)
     text.setText(QStringLiteral("riga uno\r\nriga due"));
     text.setTextHeight(1);
     TEntityRecord circle = faceRec(kShapeCircle, 0);
-    s.polyline({lineRec({0, 0, 0}, {1, 0, 0}), text, lineRec({1, 0, 0}, {2, 0, 0}), circle});
+    s.polyline({lineRecord({0, 0, 0}, {1, 0, 0}), text, lineRecord({1, 0, 0}, {2, 0, 0}), circle});
     s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
-    s.add(lineRec({0, 5, 0}, {1, 5, 0}, 2));
+    s.add(lineRecord({0, 5, 0}, {1, 5, 0}, 2));
     s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
-    s.add(arcRec({0, 0, 0}, 1, 0, 1));
+    s.add(arcRecord({0, 0, 0}, 1, 0, 1));
     s.engine.AddGroupEnd(true);
-    s.add(lineRec({std::nan(""), 0, 0}, {1, 1, 1}));
+    s.add(lineRecord({std::nan(""), 0, 0}, {1, 1, 1}));
     s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
-    s.add(lineRec({7, 7, 0}, {8, 8, 0}));
+    s.add(lineRecord({7, 7, 0}, {8, 8, 0}));
     const QString path = dir.filePath(QStringLiteral("W.DXF"));
     s.engine.SaveDrawing(path, 0);
     QString report;
@@ -406,8 +331,8 @@ TEST(CadengDxfWriter, EzdxfReadsTheGeometryThatWasWritten)
     QTemporaryDir dir;
     Surface s;
     (*s.engine.Layers)[1].setName(QStringLiteral("MURI"));
-    s.add(lineRec({1, 2, 3}, {4, 5, 6}, 1));
-    s.add(arcRec({0, 0, 1}, 2, 5.5, 1.25));
+    s.add(lineRecord({1, 2, 3}, {4, 5, 6}, 1));
+    s.add(arcRecord({0, 0, 1}, 2, 5.5, 1.25));
     TEntityRecord circle = faceRec(kShapeCircle, 0);
     circle.setP4({7, 8, 9});
     s.add(circle);
@@ -425,9 +350,9 @@ TEST(CadengDxfWriter, EzdxfReadsTheGeometryThatWasWritten)
     node.setType(etNode);
     node.setP1({3, 3, 3});
     s.add(node);
-    s.polyline({lineRec({0, 0, 0}, {10, 0, 0}), arcRec({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2),
-                lineRec({15, 5, 0}, {15, 10, 0})});
-    s.polyline({lineRec({0, 0, 0}, {1, 2, 3}), lineRec({1, 2, 3}, {4, 5, 6})}, 8);
+    s.polyline({lineRecord({0, 0, 0}, {10, 0, 0}), arcRecord({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2),
+                lineRecord({15, 5, 0}, {15, 10, 0})});
+    s.polyline({lineRecord({0, 0, 0}, {1, 2, 3}), lineRecord({1, 2, 3}, {4, 5, 6})}, 8);
     const QString path = dir.filePath(QStringLiteral("G.DXF"));
     s.engine.SaveDrawing(path, 0);
     QStringList ours;
@@ -445,8 +370,8 @@ TEST(CadengDxfWriter, RoundTripThroughTheReaderKeepsEveryKind)
     Surface s;
     s.engine.LayerIndexByName(QStringLiteral("0"));
     (*s.engine.Layers)[3].setName(QStringLiteral("MURI"));
-    s.add(lineRec({1, 2, 3}, {4, 5, 6}, 3));
-    s.add(arcRec({0, 0, 1}, 2, 0.5, 2, 3));
+    s.add(lineRecord({1, 2, 3}, {4, 5, 6}, 3));
+    s.add(arcRecord({0, 0, 1}, 2, 0.5, 2, 3));
     TEntityRecord circle = faceRec(kShapeCircle, 0);
     circle.setP4({7, 8, 9});
     s.add(circle);
@@ -461,7 +386,7 @@ TEST(CadengDxfWriter, RoundTripThroughTheReaderKeepsEveryKind)
     node.setType(etNode);
     node.setP1({3, 3, 3});
     s.add(node);
-    TEntityRecord hidden = lineRec({0, 0, 0}, {1, 1, 1});
+    TEntityRecord hidden = lineRecord({0, 0, 0}, {1, 1, 1});
     hidden.setType(-etLine);
     s.add(hidden);
     const QString path = dir.filePath(QStringLiteral("R.DXF"));
@@ -494,11 +419,11 @@ TEST(CadengDxfWriter, SelectionAndFreeEntityExports)
 {
     QTemporaryDir dir;
     Surface s;
-    s.add(lineRec({10, 10, 0}, {11, 10, 0}));
-    s.add(lineRec({20, 20, 0}, {21, 20, 0}));
+    s.add(lineRecord({10, 10, 0}, {11, 10, 0}));
+    s.add(lineRecord({20, 20, 0}, {21, 20, 0}));
     // A locked group is left out of the free entities.
     s.engine.AddGroupHead(QStringLiteral("BLOCCATO"), -5, true, TGroupAttributes{}, 0);
-    s.add(lineRec({30, 30, 0}, {31, 30, 0}));
+    s.add(lineRecord({30, 30, 0}, {31, 30, 0}));
     s.engine.AddGroupEnd(true);
 
     const QString none = dir.filePath(QStringLiteral("NONE.DXF"));
@@ -685,7 +610,7 @@ TEST(CadengDxfImport, UndoRemovesAnAppendedDxf)
     writeText(path, {"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "1", "11", "2", "30", "7", "0", "CIRCLE", "40",
                      "1", "0", "ENDSEC", "0", "EOF"});
     Surface s;
-    s.add(lineRec({0, 0, 0}, {1, 0, 0}));
+    s.add(lineRecord({0, 0, 0}, {1, 0, 0}));
     const int32_t before = s.list().Count();
     s.engine.AppendDxfEntities(path, true, 3);
     ASSERT_EQ(s.list().Count(), before + 2);
@@ -704,7 +629,7 @@ TEST(CadengDxfImport, DisEntitiesAreTurnedIntoTheView)
     const QString path = dir.filePath(QStringLiteral("B.DIS"));
     {
         Surface w;
-        w.add(lineRec({1, 0, 0}, {2, 0, 0}));
+        w.add(lineRecord({1, 0, 0}, {2, 0, 0}));
         w.engine.SaveDrawing(path, 0);
     }
     Surface s;
@@ -768,6 +693,7 @@ TEST(CadengClient, ViewChangesAreReportedToTheClientSlot)
 {
     Surface s;
     std::vector<int32_t> codes;
+    const testsupport::Restore callbacks(drawing::ClientCallbacks()); // the slot captures `codes`
     drawing::ClientCallbacks().OnClientViewChanged = [&](int32_t code) { codes.push_back(code); };
     s.engine.FitScale();
     ASSERT_FALSE(codes.empty());

@@ -1,40 +1,19 @@
 #include "cadserver/engine/Cadeng.h"
+#include "support/engine/engineonimage.h"
 
 #include <QBuffer>
 #include <algorithm>
-#include <QImage>
-#include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
 
 using namespace kelvast;
 using namespace drawing;
+using testsupport::EngineOnImage;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-struct RecordSurface {
-    QImage image{201, 201, QImage::Format_RGB32};
-    QPainter painter{&image};
-    Tcadeng engine{&painter, 201, 201, 0x000000, 0xFFFFFF};
-    RecordSurface()
-    {
-        engine.NewDrawing();
-        engine.Redraw(true);
-    }
-    const TEntityRecord &at(int32_t i) const { return *engine.Entities->RecordAt(i); }
-    int32_t count() const { return engine.Entities->Count(); }
-    int lit() const
-    {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += image.pixel(x, y) != qRgb(0, 0, 0);
-        return n;
-    }
-};
 
 TSelectionSet listOf(int32_t first, int32_t last)
 {
@@ -48,69 +27,69 @@ TSelectionSet listOf(int32_t first, int32_t last)
 
 TEST(CadengConstructors, NewDrawingHeaderAndWhatEachConstructorWrites)
 {
-    RecordSurface s;
+    EngineOnImage s;
     ASSERT_EQ(s.count(), 1);
-    EXPECT_EQ(s.at(0).type(), etDrawingHeader);
-    EXPECT_EQ(s.at(0).int32At(29), 9);
-    EXPECT_EQ(s.at(0).textAt(33, 98), QStringLiteral("Zent 2.0 vettoriale"));
+    EXPECT_EQ(s.record(0).type(), etDrawingHeader);
+    EXPECT_EQ(s.record(0).int32At(29), 9);
+    EXPECT_EQ(s.record(0).textAt(33, 98), QStringLiteral("Zent 2.0 vettoriale"));
 
     // Single-entity constructors write their fields only: other bytes stay as they were.
     TEntityRecord out;
     out.bytes.fill(0xAA);
     s.engine.AddLine({1, 2, 3}, {4, 5, 6}, -1, true, out);
     EXPECT_EQ(s.count(), 1); // layer -1: only built
-    EXPECT_EQ(s.lit(), 0);
+    EXPECT_EQ(s.litPixels(), 0);
     EXPECT_EQ(out.type(), etLine);
     EXPECT_EQ(out.p2().z, 6);
     EXPECT_EQ(out.byteAt(60), 0xAA);
     s.engine.AddText({0, 0, 0}, 2, QString(100, u'T'), 2.5, 30, true, true, out);
-    EXPECT_EQ(s.at(1).text(), QString(80, u'T'));
-    EXPECT_EQ(s.at(1).textHeight(), 2.5);
-    EXPECT_EQ(s.at(1).textAngle(), 30);
-    EXPECT_EQ(s.at(1).byteAt(126), 1);
-    EXPECT_EQ(s.at(1).layer(), 2);
+    EXPECT_EQ(s.record(1).text(), QString(80, u'T'));
+    EXPECT_EQ(s.record(1).textHeight(), 2.5);
+    EXPECT_EQ(s.record(1).textAngle(), 30);
+    EXPECT_EQ(s.record(1).byteAt(126), 1);
+    EXPECT_EQ(s.record(1).layer(), 2);
     s.engine.AddNode({1, 1, 0}, 3, 12, 0.5, 2, true, out);
-    EXPECT_EQ(s.at(2).int32At(29), 12);
-    EXPECT_EQ(s.at(2).nodeSize(), 0.5);
-    EXPECT_EQ(s.at(2).int32At(41), 2);
+    EXPECT_EQ(s.record(2).int32At(29), 12);
+    EXPECT_EQ(s.record(2).nodeSize(), 0.5);
+    EXPECT_EQ(s.record(2).int32At(41), 2);
     s.engine.AddFace4({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, 0, true, true, out);
-    EXPECT_EQ(s.at(3).flags(), 0x1F);
-    EXPECT_EQ(s.at(3).fill(), 1);
+    EXPECT_EQ(s.record(3).flags(), 0x1F);
+    EXPECT_EQ(s.record(3).fill(), 1);
     s.engine.AddSolid({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, 0, true, out);
-    EXPECT_EQ(s.at(4).fill(), 2);
+    EXPECT_EQ(s.record(4).fill(), 2);
     s.engine.AddFace3({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, 0, false, true, out);
-    EXPECT_EQ(s.at(5).flags(), 0x27);
-    EXPECT_EQ(s.at(5).p4().x, 0);
+    EXPECT_EQ(s.record(5).flags(), 0x27);
+    EXPECT_EQ(s.record(5).p4().x, 0);
 
     // Store false draws but does not store.
-    const int lit = s.lit();
+    const int lit = s.litPixels();
     s.engine.AddLine({-50, -50, 0}, {50, -50, 0}, 0, false, out);
     EXPECT_EQ(s.count(), 6);
-    EXPECT_GT(s.lit(), lit);
+    EXPECT_GT(s.litPixels(), lit);
 
     // Fill and group records.
     s.engine.AddFillBegin(4, true);
     s.engine.AddFillEnd(4, true, 6, true, true);
-    EXPECT_EQ(s.at(6).type(), etFillBegin);
-    EXPECT_EQ(s.at(7).byteAt(29), 6);
-    EXPECT_EQ(s.at(7).byteAt(30), 1);
-    EXPECT_EQ(s.at(7).byteAt(31), 1);
+    EXPECT_EQ(s.record(6).type(), etFillBegin);
+    EXPECT_EQ(s.record(7).byteAt(29), 6);
+    EXPECT_EQ(s.record(7).byteAt(30), 1);
+    EXPECT_EQ(s.record(7).byteAt(31), 1);
     const int32_t head = s.engine.AddPolylineHead(5, true, true);
     EXPECT_EQ(head, 8);
-    EXPECT_EQ(s.at(8).groupName(), QStringLiteral("POLILINEA"));
-    EXPECT_EQ(s.at(8).int16At(114), 8);
-    EXPECT_EQ(s.at(9).type(), etPlacement);
+    EXPECT_EQ(s.record(8).groupName(), QStringLiteral("POLILINEA"));
+    EXPECT_EQ(s.record(8).int16At(114), 8);
+    EXPECT_EQ(s.record(9).type(), etPlacement);
     EXPECT_EQ(s.engine.AddPolylineHead(5, false, false), -1);
     s.engine.AddLineOnCurrentLayer({0, 0, 0}, {1, 1, 0}, 1);
     EXPECT_EQ(s.count(), 10);
     s.engine.CurrentLayer = 6;
     s.engine.AddLineOnCurrentLayer({0, 0, 0}, {1, 1, 0}, 2);
-    EXPECT_EQ(s.at(10).layer(), 6);
+    EXPECT_EQ(s.record(10).layer(), 6);
 }
 
 TEST(CadengConstructors, ArcsAndCirclesThroughThreePoints)
 {
-    RecordSurface s;
+    EngineOnImage s;
     TEntityRecord out;
     s.engine.AddArc3P({0, 0, 0}, {1, 1, 0}, {2, 2, 0}, 0, true, out); // collinear
     s.engine.AddArc3P({0, 0, 0}, {0, 0, 0}, {2, 2, 0}, 0, true, out);
@@ -119,7 +98,7 @@ TEST(CadengConstructors, ArcsAndCirclesThroughThreePoints)
     // Clockwise points are stored counter-clockwise.
     s.engine.AddArc3P({-10, 0, 0}, {0, 10, 0}, {10, 0, 0}, 1, true, out);
     ASSERT_EQ(s.count(), 2);
-    const TEntityRecord &arc = s.at(1);
+    const TEntityRecord &arc = s.record(1);
     EXPECT_EQ(arc.flags(), kShapeArc);
     EXPECT_EQ(arc.p1().x, 10);
     EXPECT_EQ(arc.p3().x, -10);
@@ -128,10 +107,10 @@ TEST(CadengConstructors, ArcsAndCirclesThroughThreePoints)
     EXPECT_NEAR(arc.startAngle(), 0, 1e-12);
 
     s.engine.AddCircle3P({-10, 0, 3}, {0, 10, 3}, {10, 0, 3}, 1, true, true, out);
-    EXPECT_EQ(s.at(2).flags(), kShapeCircle);
-    EXPECT_EQ(s.at(2).fill(), 1);
-    EXPECT_NEAR(s.at(2).sweep(), 2 * kPi, 1e-12);
-    EXPECT_NEAR(s.at(2).p4().z, 3, 1e-12);
+    EXPECT_EQ(s.record(2).flags(), kShapeCircle);
+    EXPECT_EQ(s.record(2).fill(), 1);
+    EXPECT_NEAR(s.record(2).sweep(), 2 * kPi, 1e-12);
+    EXPECT_NEAR(s.record(2).p4().z, 3, 1e-12);
 
     // Circles of segments: one group with the centre node, 362 segments and four axes, the axes
     // ten layers up, held at the last layer.
@@ -140,21 +119,21 @@ TEST(CadengConstructors, ArcsAndCirclesThroughThreePoints)
     EXPECT_EQ(s.count(), 3); // layer -1: nothing
     s.engine.AddCircle3P({-10, 0, 0}, {0, 10, 0}, {10, 0, 0}, 995, false, true, out);
     ASSERT_EQ(s.count(), 3 + 2 + 1 + 362 + 4 + 1);
-    EXPECT_EQ(s.at(3).groupName(), QStringLiteral("PLOTRAENT=@@CERCHIO3D"));
-    EXPECT_EQ(s.at(5).type(), etNode);
-    EXPECT_EQ(s.at(5).int32At(29), Tcadeng::CentreMarkerNodeNumber);
-    EXPECT_EQ(s.at(5).nodeSize(), -10);
-    EXPECT_EQ(s.at(6).layer(), 995);
+    EXPECT_EQ(s.record(3).groupName(), QStringLiteral("PLOTRAENT=@@CERCHIO3D"));
+    EXPECT_EQ(s.record(5).type(), etNode);
+    EXPECT_EQ(s.record(5).int32At(29), Tcadeng::CentreMarkerNodeNumber);
+    EXPECT_EQ(s.record(5).nodeSize(), -10);
+    EXPECT_EQ(s.record(6).layer(), 995);
     const int32_t last = s.engine.Entities->LastIndex();
-    EXPECT_EQ(s.at(last).type(), etGroupEnd);
-    EXPECT_EQ(s.at(last - 1).layer(), 999);
-    EXPECT_NEAR(s.at(last - 1).p2().y, 10, 1e-12);
+    EXPECT_EQ(s.record(last).type(), etGroupEnd);
+    EXPECT_EQ(s.record(last - 1).layer(), 999);
+    EXPECT_NEAR(s.record(last - 1).p2().y, 10, 1e-12);
     EXPECT_EQ(out.type(), etShape); // Out holds the circle itself
 }
 
 TEST(CadengLayers, DefaultsVisibilityFreeEntitiesAndColours)
 {
-    RecordSurface s;
+    EngineOnImage s;
     const TLayerTable &layers = *s.engine.Layers;
     EXPECT_EQ(layers[0].penColour(), 0x0000FF);
     EXPECT_EQ(layers[1].penColour(), 0x00FF00);
@@ -188,12 +167,12 @@ TEST(CadengLayers, DefaultsVisibilityFreeEntitiesAndColours)
     const int8_t expected[] = {etDrawingHeader, etGroupHead, -etPlacement, -etLine, -etText, -etShape,
                                -etNode, -etRawData, etFillBegin, etFillEnd, etGroupEnd};
     for (int i = 0; i <= 10; ++i)
-        EXPECT_EQ(s.at(i).type(), expected[i]) << i;
+        EXPECT_EQ(s.record(i).type(), expected[i]) << i;
     s.engine.GetUsedLayers(used);
     EXPECT_EQ(used[3], 1);
     (*s.engine.Layers)[3].setVisible(1);
     s.engine.ApplyLayerVisibility();
-    EXPECT_EQ(s.at(3).type(), etLine);
+    EXPECT_EQ(s.record(3).type(), etLine);
 
     // Colours that vanish on the background are turned.
     s.engine.BackgroundColour = 0xFFFFFF;
@@ -214,7 +193,7 @@ TEST(CadengLayers, DefaultsVisibilityFreeEntitiesAndColours)
 
 TEST(CadengLayers, FreeEntitiesAndLockedGroups)
 {
-    RecordSurface s;
+    EngineOnImage s;
     TEntityRecord out;
     s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, out);                        // 1 free
     s.engine.AddGroupHead(QStringLiteral("CLIENTE"), -1, true, TGroupAttributes{}, 0); // 2, 3
@@ -225,26 +204,26 @@ TEST(CadengLayers, FreeEntitiesAndLockedGroups)
     s.engine.AddGroupEnd(true);                                                  // 9
     s.engine.HideFreeEntities();
     EXPECT_EQ(s.engine.FreeEntitiesVisible, 0);
-    EXPECT_EQ(s.at(1).type(), -etLine);
-    EXPECT_EQ(s.at(3).type(), etPlacement);
-    EXPECT_EQ(s.at(4).type(), etLine);
-    EXPECT_EQ(s.at(7).type(), -etPlacement);
-    EXPECT_EQ(s.at(8).type(), -etLine);
-    EXPECT_EQ(s.at(6).type(), etGroupHead);
+    EXPECT_EQ(s.record(1).type(), -etLine);
+    EXPECT_EQ(s.record(3).type(), etPlacement);
+    EXPECT_EQ(s.record(4).type(), etLine);
+    EXPECT_EQ(s.record(7).type(), -etPlacement);
+    EXPECT_EQ(s.record(8).type(), -etLine);
+    EXPECT_EQ(s.record(6).type(), etGroupHead);
     // Shown again through the layers, then deleted: gone at the next purge.
     s.engine.FreeEntitiesVisible = 1;
     s.engine.ApplyLayerVisibility();
-    EXPECT_EQ(s.at(1).type(), etLine);
+    EXPECT_EQ(s.record(1).type(), etLine);
     s.engine.DeleteFreeEntities();
-    EXPECT_EQ(s.at(1).type(), etDeleted);
-    EXPECT_EQ(s.at(4).type(), etLine);
+    EXPECT_EQ(s.record(1).type(), etDeleted);
+    EXPECT_EQ(s.record(4).type(), etLine);
     s.engine.Purge();
     EXPECT_EQ(s.count(), 1 + 4 + 2); // header, the locked group, the free group's head and end
 }
 
 TEST(CadengLayers, ZBandAroundTheWorkPlane)
 {
-    RecordSurface s;
+    EngineOnImage s;
     TEntityRecord out;
     s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, out);   // 1 inside
     s.engine.AddLine({0, 0, 0}, {1, 0, 5}, 4, true, out);   // 2 one end above
@@ -253,10 +232,10 @@ TEST(CadengLayers, ZBandAroundTheWorkPlane)
     s.engine.DefaultZ = 0.5;
     s.engine.BeginUndoStep();
     s.engine.ClipZAroundWorkPlane(-1, 1); // band 0.5 +- 1
-    EXPECT_EQ(s.at(1).type(), etLine);
-    EXPECT_EQ(s.at(2).type(), -etLine);
-    EXPECT_EQ(s.at(3).type(), -etNode);
-    EXPECT_EQ(s.at(4).type(), -etShape);
+    EXPECT_EQ(s.record(1).type(), etLine);
+    EXPECT_EQ(s.record(2).type(), -etLine);
+    EXPECT_EQ(s.record(3).type(), -etNode);
+    EXPECT_EQ(s.record(4).type(), -etShape);
     EXPECT_EQ(s.engine.ZClippedEntities, (std::vector<int32_t>{2, 3, 4}));
     EXPECT_EQ(s.engine.UndoStack->Current()->Count(), 3);
     // A new band undoes the previous one first; resetting shows even records on layers that are off.
@@ -264,14 +243,14 @@ TEST(CadengLayers, ZBandAroundTheWorkPlane)
     s.engine.ApplyLayerVisibility();
     s.engine.ClipZBand(10, -10);
     EXPECT_TRUE(s.engine.ZClippedEntities.empty());
-    EXPECT_EQ(s.at(2).type(), etLine);
+    EXPECT_EQ(s.record(2).type(), etLine);
     EXPECT_TRUE(Tcadeng::ZWithin({0, 0, 10}, 10, -10));
     EXPECT_FALSE(Tcadeng::ZWithin({0, 0, 10.1}, 10, -10));
 }
 
 TEST(CadengGeometry, ArcPointsVerticesChainsAndLineEnds)
 {
-    RecordSurface s;
+    EngineOnImage s;
     TEntityRecord arc, circle, line, face;
     s.engine.AddArc3P({10, 0, 1}, {7.0710678118654755, 7.0710678118654755, 1}, {0, 10, 1}, -1, false, arc);
     std::vector<TRpoint> pts(500);
@@ -352,22 +331,22 @@ TEST(CadengGeometry, ArcPointsVerticesChainsAndLineEnds)
     // Line ends and midpoints.
     TRpoint p{0.5, 0, 0};
     int32_t which = 0;
-    ASSERT_TRUE(Tcadeng::NearerLineEnd(p, s.at(1), which));
+    ASSERT_TRUE(Tcadeng::NearerLineEnd(p, s.record(1), which));
     EXPECT_EQ(which, 1); // exactly midway keeps the first end
     p = {0.9, 0.2, 0};
-    Tcadeng::NearerLineEnd(p, s.at(1), which);
+    Tcadeng::NearerLineEnd(p, s.record(1), which);
     EXPECT_EQ(which, 2);
     EXPECT_EQ(p.x, 1);
-    ASSERT_TRUE(Tcadeng::LineMidpoint(p, s.at(3)));
+    ASSERT_TRUE(Tcadeng::LineMidpoint(p, s.record(3)));
     EXPECT_EQ(p.x, 1);
     EXPECT_EQ(p.y, 1.5);
-    EXPECT_FALSE(Tcadeng::LineMidpoint(p, s.at(0)));
+    EXPECT_FALSE(Tcadeng::LineMidpoint(p, s.record(0)));
     EXPECT_TRUE(Tcadeng::PointInBox2D({1, 1, 9}, {0, 0, 0}, {1, 1, 0}));
 }
 
 TEST(CadengGroups, PlacementTellsWhereAGroupWentAndHowItWasTurned)
 {
-    RecordSurface s;
+    EngineOnImage s;
     TEntityRecord out;
     s.engine.AddGroupHead(QStringLiteral("G"), 0, true, TGroupAttributes{}, 0); // 1, 2
     s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, out);                      // 3
@@ -377,7 +356,7 @@ TEST(CadengGroups, PlacementTellsWhereAGroupWentAndHowItWasTurned)
     TMatrix3 turn;
     AxisRotationMatrix({0, 0, 0}, {0, 0, 1}, turn, kPi / 2);
     for (int32_t i = 1; i <= 4; ++i) {
-        TEntityRecord r = s.at(i);
+        TEntityRecord r = s.record(i);
         RotateEntityRecord(r, turn);
         MoveEntityRecord(r, 10, 20, 0);
         s.engine.PutRecord(r, i);
@@ -395,7 +374,7 @@ TEST(CadengGroups, PlacementTellsWhereAGroupWentAndHowItWasTurned)
     EXPECT_NEAR(ux.y, 1, 1e-9);
     s.engine.SetViewDirection(IdentityMatrix3(), false, 0, 0, 0, false);
     // Scaled by 2 in x only.
-    TEntityRecord placement = s.at(2);
+    TEntityRecord placement = s.record(2);
     ScaleEntityRecord({10, 20, 0}, {1, 0, 0}, true, 2, 1, 1, placement);
     s.engine.PutRecord(placement, 2);
     ASSERT_TRUE(s.engine.ReadGroupPlacement(group, origin, sz, sy, sx, angle, uz, uy, ux));
@@ -417,7 +396,7 @@ TEST(CadengGroups, PlacementTellsWhereAGroupWentAndHowItWasTurned)
 
 TEST(CadengGroups, RawDataChunksRoundTripAndDamagedRunsAreRefused)
 {
-    RecordSurface s;
+    EngineOnImage s;
     QByteArray data(250, '\0');
     for (int i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>(i * 7);
@@ -428,11 +407,11 @@ TEST(CadengGroups, RawDataChunksRoundTripAndDamagedRunsAreRefused)
     EXPECT_EQ(s.engine.AddRawData(1, &in, true), 3);
     s.engine.AddGroupEnd(true); // 6
     ASSERT_EQ(s.count(), 7);
-    EXPECT_EQ(s.at(3).doubleAt(20), 103);
-    EXPECT_EQ(s.at(5).doubleAt(4), 3);
-    EXPECT_EQ(s.at(5).doubleAt(12), 3);
-    EXPECT_EQ(s.at(5).doubleAt(20), 44);
-    EXPECT_EQ(s.at(5).byteAt(29 + 44), 0);
+    EXPECT_EQ(s.record(3).doubleAt(20), 103);
+    EXPECT_EQ(s.record(5).doubleAt(4), 3);
+    EXPECT_EQ(s.record(5).doubleAt(12), 3);
+    EXPECT_EQ(s.record(5).doubleAt(20), 44);
+    EXPECT_EQ(s.record(5).byteAt(29 + 44), 0);
     const TSelectionSet group = listOf(1, 6);
     QByteArray back;
     QBuffer out(&back);
@@ -459,7 +438,7 @@ TEST(CadengGroups, RawDataChunksRoundTripAndDamagedRunsAreRefused)
 
     // Damaged runs: a chunk skipped, a byte count past the record's room, a wrong chunk total.
     auto damaged = [&](int32_t index, int offset, double value) {
-        const TEntityRecord saved = s.at(index);
+        const TEntityRecord saved = s.record(index);
         TEntityRecord r = saved;
         r.setDoubleAt(offset, value);
         s.engine.PutRecord(r, index);
@@ -487,14 +466,14 @@ TEST(CadengGroups, RawDataChunksRoundTripAndDamagedRunsAreRefused)
 
 TEST(CadengConstructors, ErasingDeletesWithUndoAndOutOfRangeWritesNothing)
 {
-    RecordSurface s;
+    EngineOnImage s;
     TEntityRecord out;
     s.engine.AddLine({-50, 0, 0}, {50, 0, 0}, 0, true, out);
-    ASSERT_GT(s.lit(), 0);
+    ASSERT_GT(s.litPixels(), 0);
     s.engine.BeginUndoStep();
-    s.engine.EraseRecord(s.at(1), 1, true);
-    EXPECT_EQ(s.lit(), 0);
-    EXPECT_EQ(s.at(1).type(), etDeleted);
+    s.engine.EraseRecord(s.record(1), 1, true);
+    EXPECT_EQ(s.litPixels(), 0);
+    EXPECT_EQ(s.record(1).type(), etDeleted);
     EXPECT_EQ(s.count(), 2); // the slot stays
     s.engine.UpdateRecord(out, 7);
     s.engine.UpdateRecord(out, -1);
@@ -502,12 +481,12 @@ TEST(CadengConstructors, ErasingDeletesWithUndoAndOutOfRangeWritesNothing)
     EXPECT_EQ(s.count(), 2);
     EXPECT_EQ(s.engine.UndoStack->Current()->Count(), 1);
     s.engine.Undo();
-    EXPECT_EQ(s.at(1).type(), etLine);
-    EXPECT_GT(s.lit(), 0);
+    EXPECT_EQ(s.record(1).type(), etLine);
+    EXPECT_GT(s.litPixels(), 0);
     // Erasing without deleting only paints.
-    s.engine.EraseRecord(s.at(1), 1, false);
-    EXPECT_EQ(s.lit(), 0);
-    EXPECT_EQ(s.at(1).type(), etLine);
+    s.engine.EraseRecord(s.record(1), 1, false);
+    EXPECT_EQ(s.litPixels(), 0);
+    EXPECT_EQ(s.record(1).type(), etLine);
 }
 
 // Mended: collecting the vertices of a selection compared every new point with all the points
@@ -515,7 +494,7 @@ TEST(CadengConstructors, ErasingDeletesWithUndoAndOutOfRangeWritesNothing)
 // collection of a whole selection must still give what the point-by-point test gives.
 TEST(CadengGeometry, SelectionVerticesMatchThePointByPointCollection)
 {
-    RecordSurface s;
+    EngineOnImage s;
     TEntityRecord r;
     auto store = [&](TEntityRecord rec) {
         rec.setLayer(0);
@@ -547,7 +526,7 @@ TEST(CadengGeometry, SelectionVerticesMatchThePointByPointCollection)
     std::vector<TRpoint> expected(Tcadeng::kInputPointCount);
     int32_t n = 0;
     for (int32_t i = 1; i <= s.engine.Entities->LastIndex(); ++i)
-        n = s.engine.AppendRecordVertices(s.at(i), expected, n);
+        n = s.engine.AppendRecordVertices(s.record(i), expected, n);
     ASSERT_GT(n, 400);
     ASSERT_EQ(s.engine.CollectSelectionVertices(), n);
     for (int32_t i = 1; i <= n; ++i) {
@@ -564,7 +543,7 @@ TEST(CadengGeometry, SelectionVerticesMatchThePointByPointCollection)
 // those slots (records of layers that are off among them) and left the clipped ones hidden.
 TEST(CadengLayers, ZBandFollowsItsRecordsWhenSlotsAreRemoved)
 {
-    RecordSurface s;
+    EngineOnImage s;
     TEntityRecord out;
     s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, out);  // 1: deleted below
     s.engine.AddLine({0, 0, 0}, {1, 0, 9}, 0, true, out);  // 2: outside the band
@@ -578,7 +557,7 @@ TEST(CadengLayers, ZBandFollowsItsRecordsWhenSlotsAreRemoved)
     s.engine.ApplyLayerVisibility();
     s.engine.ClipZBand(1, -1);
     ASSERT_EQ(s.engine.ZClippedEntities, (std::vector<int32_t>{2, 9}));
-    TEntityRecord deleted = s.at(1);
+    TEntityRecord deleted = s.record(1);
     deleted.setType(etDeleted);
     s.engine.PutRecord(deleted, 1);
     s.engine.Purge(); // 2 -> 1, 3 -> 2, ..., 9 -> 8
@@ -587,15 +566,15 @@ TEST(CadengLayers, ZBandFollowsItsRecordsWhenSlotsAreRemoved)
     EXPECT_EQ(s.engine.ZClippedEntities, (std::vector<int32_t>{1, 4}));
     s.engine.ResetZClipping();
     ASSERT_EQ(s.count(), 5);
-    EXPECT_EQ(s.at(1).type(), etLine);
-    EXPECT_EQ(s.at(2).type(), -etLine); // still off with its layer
-    EXPECT_EQ(s.at(3).type(), -etLine);
-    EXPECT_EQ(s.at(4).type(), etNode);
+    EXPECT_EQ(s.record(1).type(), etLine);
+    EXPECT_EQ(s.record(2).type(), -etLine); // still off with its layer
+    EXPECT_EQ(s.record(3).type(), -etLine);
+    EXPECT_EQ(s.record(4).type(), etNode);
 }
 
 TEST(CadengGeometry, ChainingOnASelectionListHoldsItsCountToTheList)
 {
-    RecordSurface s;
+    EngineOnImage s;
     TEntityRecord line;
     s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, line);
     s.engine.AddLine({0, 0, 0}, {0, 1, 0}, 0, true, line);

@@ -1,4 +1,6 @@
 #include "cadserver/engine/Cadeng.h"
+#include "support/drawing/records.h"
+#include "support/engine/engineonimage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,6 +14,8 @@
 
 using namespace kelvast;
 using namespace drawing;
+using testsupport::EngineOnImage;
+using testsupport::lineRecord;
 
 // Readable failures for colour names.
 static void PrintTo(const QString &s, std::ostream *os)
@@ -25,46 +29,6 @@ constexpr double kPi = std::numbers::pi;
 const QString kRed = QStringLiteral("#ff0000"), kGreen = QStringLiteral("#00ff00"), kBlack = QStringLiteral("#000000"),
               kWhite = QStringLiteral("#ffffff"), kYellow = QStringLiteral("#ffff00"),
               kMagenta = QStringLiteral("#ff00ff");
-
-// An engine on a 200 x 200 picture showing the world window (-100, -100)-(100, 100) at one
-// drawing unit per pixel, with a black background.
-struct Picture {
-    QImage image{201, 201, QImage::Format_RGB32};
-    QPainter painter{&image};
-    Tcadeng engine{&painter, 201, 201, 0x000000, 0xFFFFFF};
-    Picture()
-    {
-        engine.NewDrawing();
-        engine.Redraw(true);
-    }
-    QString at(double x, double y)
-    {
-        QPoint px;
-        engine.WorldToScreen({x, y, 0}, px);
-        return QColor(image.pixel(px)).name();
-    }
-    int lit(QRect area = QRect())
-    {
-        if (area.isNull())
-            area = image.rect();
-        const QRgb bg = qRgb(0, 0, 0);
-        int n = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                n += image.pixel(x, y) != bg;
-        return n;
-    }
-};
-
-TEntityRecord lineRecord(TRpoint a, TRpoint b, int32_t layer = 0)
-{
-    TEntityRecord r;
-    r.setLayer(layer);
-    r.setType(etLine);
-    r.setP1(a);
-    r.setP2(b);
-    return r;
-}
 
 } // namespace
 
@@ -176,7 +140,7 @@ TEST(CadengMapping, DrawsTheSameRecordsIntoAPdf)
 
 TEST(CadengRender, FourStylesOfEveryRecordType)
 {
-    Picture s;
+    EngineOnImage s;
     TEntityRecord r;
     // Solid brushes make fills easy to see.
     for (int l = 0; l < 10; ++l)
@@ -198,7 +162,7 @@ TEST(CadengRender, FourStylesOfEveryRecordType)
     s.engine.MakePlacementRecord(8, r);
     r.setByteAt(TEntityRecord::kOffPlacementShowAxes, 1);
     all.push_back(r);
-    EXPECT_EQ(s.lit(), 0);
+    EXPECT_EQ(s.litPixels(), 0);
     const QImage empty = s.image.copy();
     for (const TEntityRecord &rec : all) {
         SCOPED_TRACE(int(rec.type()));
@@ -222,30 +186,30 @@ TEST(CadengRender, FourStylesOfEveryRecordType)
 
 TEST(CadengRender, StylesUseTheLayerPenTheBackgroundAndInversion)
 {
-    Picture s;
+    EngineOnImage s;
     const TEntityRecord line = lineRecord({-80, 0, 0}, {80, 0, 0}, 1);
     s.engine.DrawRecord(line, false, false, false);
-    EXPECT_EQ(s.at(0, 0), kGreen);
+    EXPECT_EQ(s.colourAt(0, 0), kGreen);
     // Selected: dotted, in the inverse of the (black) background.
     s.engine.DrawRecord(line, true, false, false);
-    EXPECT_EQ(s.at(0, 0), kBlack);
+    EXPECT_EQ(s.colourAt(0, 0), kBlack);
     s.engine.DrawRecord(line, false, true, false);
     int white = 0, dark = 0;
     for (int x = -60; x <= 60; ++x)
-        (s.at(x, 0) == kWhite ? white : dark)++;
+        (s.colourAt(x, 0) == kWhite ? white : dark)++;
     EXPECT_GT(white, 20);
     EXPECT_GT(dark, 20);
     // Feedback inverts what lies under it: the green line turns magenta where it crosses.
     s.engine.Redraw(true);
     s.engine.DrawRecord(line, false, false, false);
     s.engine.DrawRecord(lineRecord({0, -50, 0}, {0, 50, 0}), false, false, true);
-    EXPECT_EQ(s.at(0, 0), kMagenta);
-    EXPECT_EQ(s.at(0, 20), kWhite);
+    EXPECT_EQ(s.colourAt(0, 0), kMagenta);
+    EXPECT_EQ(s.colourAt(0, 20), kWhite);
 }
 
 TEST(CadengRender, TextHeightRuleEscapementAndLimits)
 {
-    Picture s;
+    EngineOnImage s;
     // A cell of H / units-per-pixel x 44 / 26 logical units.
     EXPECT_EQ(s.engine.TextExtentPixels(QStringLiteral("ABC"), 13).y(), 22);
     EXPECT_EQ(s.engine.TextExtentPixels(QStringLiteral("ABC"), -40).y(), 40);
@@ -260,7 +224,7 @@ TEST(CadengRender, TextHeightRuleEscapementAndLimits)
         s.engine.SetEscapementSign(sign);
         TEntityRecord t;
         s.engine.AddText({0, 0, 0}, 0, QStringLiteral("XXXXXX"), 10, angle, false, false, t);
-        return std::pair(s.lit(QRect(0, 0, 201, 95)), s.lit(QRect(0, 106, 201, 95)));
+        return std::pair(s.litPixels(QRect(0, 0, 201, 95)), s.litPixels(QRect(0, 106, 201, 95)));
     };
     const auto up = litAboveBelow(90, true);
     EXPECT_GT(up.first, 50);
@@ -273,45 +237,45 @@ TEST(CadengRender, TextHeightRuleEscapementAndLimits)
     s.engine.Redraw(true);
     TEntityRecord t;
     s.engine.AddText({0, 0, 0}, 0, QStringLiteral("X"), 0.5, 0, false, false, t);
-    EXPECT_EQ(s.lit(), 0);
+    EXPECT_EQ(s.litPixels(), 0);
     s.engine.AddText({-100, -100, 0}, 0, QStringLiteral("X"), 1e12, 0, false, false, t);
     s.engine.AddText({-100, -100, 0}, 0, QStringLiteral("X"), -1e12, 0, false, false, t);
     // Opaque texts paint the background colour behind their characters.
     (*s.engine.Layers)[0].setPenColour(0);
     s.engine.BackgroundColour = 0x00FF00;
     s.engine.AddText({-50, 0, 0}, 0, QStringLiteral("MMMM"), 20, 0, true, false, t);
-    EXPECT_GT(s.lit(QRect(60, 80, 60, 20)), 100);
+    EXPECT_GT(s.litPixels(QRect(60, 80, 60, 20)), 100);
 }
 
 TEST(CadengRender, NodesShapesPlacementsAndTheGrid)
 {
-    Picture s;
+    EngineOnImage s;
     TEntityRecord r;
     s.engine.AddNode({0, 0, 0}, 0, 0, 2, 0, true, r);
-    EXPECT_EQ(s.lit(), 0); // number 0: stored, never drawn
+    EXPECT_EQ(s.litPixels(), 0); // number 0: stored, never drawn
     EXPECT_EQ(s.engine.Entities->Count(), 2);
     s.engine.AddNode({0, 0, 0}, 0, 7, 2, 0, true, r);
     // Strokes end one unit short of their end point, as the line primitive does.
-    EXPECT_EQ(s.at(4, 0), kRed);
-    EXPECT_EQ(s.at(-5, 0), kRed);
-    EXPECT_EQ(s.at(0, 5), kRed);
-    EXPECT_EQ(s.at(0, -4), kRed);
-    EXPECT_EQ(s.at(-7, -7), kBlack);
-    EXPECT_GT(s.lit(QRect(100, 85, 20, 16)), 5); // the label "7" up and right of the point
+    EXPECT_EQ(s.colourAt(4, 0), kRed);
+    EXPECT_EQ(s.colourAt(-5, 0), kRed);
+    EXPECT_EQ(s.colourAt(0, 5), kRed);
+    EXPECT_EQ(s.colourAt(0, -4), kRed);
+    EXPECT_EQ(s.colourAt(-7, -7), kBlack);
+    EXPECT_GT(s.litPixels(QRect(100, 85, 20, 16)), 5); // the label "7" up and right of the point
 
     // A filled circle takes its layer's brush; an arc is never filled.
     s.engine.Redraw(true);
     (*s.engine.Layers)[2].setBrushStyle(0);
     s.engine.AddCircle3P({-60, 0, 0}, {-40, 20, 0}, {-20, 0, 0}, 2, true, true, r);
-    EXPECT_EQ(s.at(-40, 0), kYellow);
-    EXPECT_EQ(s.at(-40, 20), kYellow); // layer 2 draws in yellow
+    EXPECT_EQ(s.colourAt(-40, 0), kYellow);
+    EXPECT_EQ(s.colourAt(-40, 20), kYellow); // layer 2 draws in yellow
     s.engine.AddArc3P({20, 0, 0}, {40, 20, 0}, {60, 0, 0}, 2, true, r);
-    EXPECT_EQ(s.at(40, 5), kBlack);
-    EXPECT_EQ(s.at(40, 20), kYellow);
+    EXPECT_EQ(s.colourAt(40, 5), kBlack);
+    EXPECT_EQ(s.colourAt(40, 20), kYellow);
     // Construction lines show the whole circle of an arc.
     s.engine.ShowConstructionLines = 1;
     s.engine.Redraw(true);
-    EXPECT_GT(s.lit(QRect(115, 101, 50, 25)), 10);
+    EXPECT_GT(s.litPixels(QRect(115, 101, 50, 25)), 10);
     s.engine.ShowConstructionLines = 0;
 
     // Placement axes are drawn 50 pixels long only when asked.
@@ -319,28 +283,28 @@ TEST(CadengRender, NodesShapesPlacementsAndTheGrid)
     s.engine.Redraw(true);
     s.engine.MakePlacementRecord(0, r);
     s.engine.AddRecord(r, true);
-    EXPECT_EQ(s.lit(), 0);
+    EXPECT_EQ(s.litPixels(), 0);
     r.setByteAt(TEntityRecord::kOffPlacementShowAxes, 1);
     s.engine.AddRecord(r, true);
-    EXPECT_EQ(s.at(40, 0), kRed);
-    EXPECT_EQ(s.at(0, 40), kRed);
-    EXPECT_EQ(s.at(60, 0), kBlack);
+    EXPECT_EQ(s.colourAt(40, 0), kRed);
+    EXPECT_EQ(s.colourAt(0, 40), kRed);
+    EXPECT_EQ(s.colourAt(60, 0), kBlack);
 
     // Grid dots on the multiples of the step, in the foreground colour.
     s.engine.NewDrawing();
     s.engine.ShowGrid = 1;
     s.engine.GridStep = 20;
     s.engine.Redraw(true);
-    EXPECT_EQ(s.at(20, 40), kWhite);
-    EXPECT_EQ(s.at(30, 40), kBlack);
+    EXPECT_EQ(s.colourAt(20, 40), kWhite);
+    EXPECT_EQ(s.colourAt(30, 40), kBlack);
     s.engine.GridStep = 2; // fewer than 5 pixels apart: none
     s.engine.Redraw(true);
-    EXPECT_EQ(s.lit(), 0);
+    EXPECT_EQ(s.litPixels(), 0);
 }
 
 TEST(CadengRender, FillsPathsRepaintAndHooks)
 {
-    Picture s;
+    EngineOnImage s;
     (*s.engine.Layers)[0].setBrushStyle(0);
     // An outline made of a line, an arc reached at its far end and a line: one filled area.
     s.engine.AddFillBegin(0, true);
@@ -348,10 +312,10 @@ TEST(CadengRender, FillsPathsRepaintAndHooks)
     s.engine.AddLine({-50, 0, 0}, {50, 0, 0}, 0, true, r);
     s.engine.AddArc3P({50, 0, 0}, {0, 50, 0}, {-50, 0, 0}, 0, true, r);
     s.engine.AddFillEnd(0, true, 0, false, true);
-    EXPECT_EQ(s.at(0, 25), kYellow);
-    EXPECT_EQ(s.at(0, -10), kBlack);
-    EXPECT_EQ(s.at(0, 1), kYellow);
-    EXPECT_NE(s.at(0, 0), kRed); // filled, not stroked
+    EXPECT_EQ(s.colourAt(0, 25), kYellow);
+    EXPECT_EQ(s.colourAt(0, -10), kBlack);
+    EXPECT_EQ(s.colourAt(0, 1), kYellow);
+    EXPECT_NE(s.colourAt(0, 0), kRed); // filled, not stroked
     const QPainterPath region = s.engine.RegionFromRecords(2, 3);
     QPoint inside, outside;
     s.engine.WorldToScreen({0, 25, 0}, inside);
@@ -378,12 +342,12 @@ TEST(CadengRender, FillsPathsRepaintAndHooks)
     s.engine.AddFillEnd(0, false, 0, true, true);
     s.engine.AddFillBegin(0, true);
     s.engine.Redraw(true);
-    EXPECT_EQ(s.at(0, 0), kYellow);
-    EXPECT_EQ(s.at(0, -50), kRed);
+    EXPECT_EQ(s.colourAt(0, 0), kYellow);
+    EXPECT_EQ(s.colourAt(0, -50), kRed);
     s.engine.DxfBackground = std::make_unique<TcadList>();
     s.engine.DxfBackground->AddRecord(lineRecord({-90, 90, 0}, {90, 90, 0}, 1));
     s.engine.Redraw(true);
-    EXPECT_EQ(s.at(0, 90), kGreen);
+    EXPECT_EQ(s.colourAt(0, 90), kGreen);
 
     // The change handler fires once per repaint; one stopped by the caller stays stopped.
     int changes = 0, after = 0;
@@ -411,7 +375,7 @@ TEST(CadengRender, FillsPathsRepaintAndHooks)
 
 TEST(CadengRender, PixelBoxAndBadRecordsStayInsideTheirBuffers)
 {
-    Picture s;
+    EngineOnImage s;
     s.engine.DrawPixelBox(QPoint(100, 100));
     EXPECT_EQ(QColor(s.image.pixel(95, 100)).name(), kWhite);
     s.engine.DrawPixelBox(QPoint(100, 100)); // not-copy: the same colour again
@@ -460,7 +424,7 @@ TEST(CadengRender, APainterBegunLaterStillInvertsFeedback)
 // sampled without reading or writing outside their buffers.
 TEST(CadengRender, RecordsOfRandomBytesAreHandledSafely)
 {
-    Picture s;
+    EngineOnImage s;
     uint32_t seed = 2024;
     auto next = [&] {
         seed = seed * 1664525u + 1013904223u;

@@ -2,6 +2,7 @@
 #include "cadserver/engine/CadengIndex.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <random>
 
 using namespace enginetest;
@@ -240,12 +241,32 @@ TEST(CadengIndex, AnswersAsTheListWalkThroughChanges)
     d.engine.Index().GridFrom = 0; // the grid of cells answers the box searches from the start
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> pos(0, 40), step(-3, 3), unit(0, 1);
-    auto point = [&] { return TRpoint{pos(rng), pos(rng), std::floor(unit(rng) * 3)}; };
+    // Points fall on a half-unit lattice now and then, so that feet and distances tie.
+    auto point = [&] {
+        TRpoint p{pos(rng), pos(rng), std::floor(unit(rng) * 3)};
+        if (unit(rng) < 0.3)
+            p.x = std::round(p.x * 2) / 2, p.y = std::round(p.y * 2) / 2;
+        return p;
+    };
+    // Lines along an axis, or off it by a rise around what the axis test lets through once the
+    // line is extended across the clipping box (about 125 units); some already reach past it.
+    auto axisLine = [&](const TRpoint &p) {
+        const double run = unit(rng) < 0.3 ? (unit(rng) < 0.5 ? -150 : 150) : step(rng);
+        const double across = std::max(std::fabs(run), 125.0);
+        const double off = unit(rng) < 0.3 ? 0.0 : 1e-6 * std::fabs(run) / (across * across) * std::pow(10.0, 3 * unit(rng) - 1.5);
+        // On one level, so that they cross one another.
+        if (unit(rng) < 0.5)
+            d.line({p.x, p.y, 0}, {p.x + run, p.y + off, 0});
+        else
+            d.line({p.x, p.y, 0}, {p.x + off, p.y + run, 0});
+    };
     auto addRandom = [&] {
         const double k = unit(rng);
         const TRpoint p = point();
-        if (k < 0.45)
+        if (k < 0.33)
             d.line(p, {p.x + step(rng), p.y + step(rng), p.z});
+        else if (k < 0.45)
+            axisLine(p);
         else if (k < 0.55)
             d.arc(p, {p.x + 1, p.y + 1, p.z}, {p.x + 2, p.y, p.z});
         else if (k < 0.6)
@@ -294,13 +315,26 @@ TEST(CadengIndex, AnswersAsTheListWalkThroughChanges)
                 out.insert(out.end(), e.begin(), e.end());
                 d.engine.CollectRecordsNearPoint(p, d.engine.RecordBuffer);
                 out.push_back(d.engine.RecordBuffer.count);
-                for (const int32_t flags : {0x7 | 0x1FFFC0, 0x7 | 0x40 | 0x80 | 0x100, 0x7 | 0x10000 | 0x20000 | 0x40000 | 0x8}) {
+                // The point and the indicator's records, to the bit.
+                auto push = [&out](const TRpoint &c) {
+                    for (const double v : {c.x, c.y, c.z}) {
+                        int32_t w[2];
+                        std::memcpy(w, &v, sizeof v);
+                        out.insert(out.end(), {w[0], w[1]});
+                    }
+                };
+                for (const int32_t flags : {0x7 | 0x1FFFC0, 0x7 | 0x40 | 0x80 | 0x100, 0x7 | 0x10000 | 0x20000 | 0x40000 | 0x8,
+                                            0x7 | 0x10000, 0x7 | 0x20000, 0x7 | 0x40000}) {
                     d.engine.SnapFlags = flags;
                     TRpoint c = p;
                     out.push_back(d.engine.SnapPoint(p2, c));
-                    out.push_back(static_cast<int32_t>(std::lround(c.x * 1e6)));
-                    out.push_back(static_cast<int32_t>(std::lround(c.y * 1e6)));
-                    out.push_back(static_cast<int32_t>(std::lround(c.z * 1e6)));
+                    push(c);
+                    const TFeedbackRecords &f = d.engine.FeedbackRecords;
+                    out.push_back(f.count);
+                    for (int32_t k = 0; k < f.count; ++k) {
+                        push(f.records[static_cast<size_t>(k)].p1());
+                        push(f.records[static_cast<size_t>(k)].p2());
+                    }
                 }
             }
             d.engine.UseSearchIndex = true;
@@ -309,7 +343,7 @@ TEST(CadengIndex, AnswersAsTheListWalkThroughChanges)
     };
     for (int i = 0; i < 300; ++i)
         addRandom();
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 11; ++round) {
         compare(round);
         switch (round) {
         case 0: // edits that move records, with undo
@@ -346,6 +380,45 @@ TEST(CadengIndex, AnswersAsTheListWalkThroughChanges)
                 addRandom();
             break;
         case 6:
+            d.engine.Undo();
+            break;
+        case 7: { // lines hidden, erased without a purge, turned into texts, then lines appended
+            d.engine.BeginUndoStep();
+            for (int i = 0; i < 40; ++i) {
+                const int32_t k = 1 + static_cast<int32_t>(unit(rng) * (d.count() - 1));
+                TEntityRecord r = d.at(k);
+                if (r.type() != etLine)
+                    continue;
+                if (i % 3 == 0) {
+                    r.setType(-etLine);
+                    d.engine.UpdateRecord(r, k);
+                } else if (i % 3 == 1) {
+                    d.engine.EraseRecord(r, k, true);
+                } else {
+                    TEntityRecord t;
+                    d.engine.AddText(r.p1(), 0, QStringLiteral("T"), 1, 0, false, false, t);
+                    d.engine.UpdateRecord(t, k);
+                }
+            }
+            for (int i = 0; i < 20; ++i)
+                axisLine(point());
+            break;
+        }
+        case 8: { // records in the middle turned into lines, then all of it undone
+            d.engine.BeginUndoStep();
+            for (int32_t k = 1; k < d.count(); ++k) {
+                const TEntityRecord &old = d.at(k);
+                if ((old.type() != etText && old.type() != etNode) || unit(rng) < 0.3)
+                    continue;
+                TEntityRecord r;
+                const TRpoint p = old.p1();
+                d.engine.AddLine(p, {p.x + step(rng), p.y, p.z}, 0, false, r);
+                d.engine.UpdateRecord(r, k);
+            }
+            break;
+        }
+        case 9:
+            d.engine.Undo();
             d.engine.Undo();
             break;
         default:

@@ -110,6 +110,28 @@ TEST(CadengSnap, GridOrthoAxisElevationsExtensionAndVirtualIntersections)
     expectSnap(v, kLocks | sfAxisVirtualIntersection, {0, 0, 0}, {2.2, 0.1, 0}, {0, 2.2, 0.1, 0, 0});
 }
 
+// A line already longer than the clipping box keeps its length, so its own run times rise meets
+// the axis test's limit (a product of 1e-6) as it stands: the search index must not drop it.
+TEST(CadengSnap, AxisVirtualIntersectionAtTheLimitOfTheAxisTest)
+{
+    const struct {
+        double rise;
+        int32_t code;
+    } cases[] = {{0, 13}, {4.9e-9, 13}, {5.1e-9, 0}, {1e-3, 0}};
+    for (const auto &c : cases)
+        for (const bool indexed : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "rise " << c.rise << (indexed ? " indexed" : " walked"));
+            Drawing d;
+            d.engine.UseSearchIndex = indexed;
+            d.line({-100, 2, 0}, {100, 2 + c.rise, 0}); // run 200
+            d.line({10, 0, 0}, {10, 4, 0});
+            d.engine.ClipBoxAroundWindow();
+            const TRpoint at = c.code ? TRpoint{10, 2 + c.rise * 110 / 200, 0} : TRpoint{10.2, 2.1, 0};
+            expectSnap(d, kLocks | sfAxisVirtualIntersection, {0, 0, 0}, {10.2, 2.1, 0},
+                       {c.code, at.x, at.y, 0, c.code ? 2 : 0});
+        }
+}
+
 TEST(CadengSnap, FacesGiveTheirElevationAndCentreViewSetsTheAperture)
 {
     Drawing d;

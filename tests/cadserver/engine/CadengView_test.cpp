@@ -1,5 +1,8 @@
 #include "cadserver/engine/Cadeng.h"
 #include "drawing/core/Cadtypes.h"
+#include "support/core/testsupport.h"
+#include "support/drawing/records.h"
+#include "support/engine/engineonimage.h"
 
 #include <QImage>
 #include <QPainter>
@@ -10,30 +13,12 @@
 
 using namespace kelvast;
 using namespace drawing;
+using testsupport::EngineOnImage;
+using testsupport::expectPoint;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-struct ViewSurface {
-    QImage image{201, 201, QImage::Format_RGB32};
-    QPainter painter{&image};
-    Tcadeng engine{&painter, 201, 201, 0x000000, 0xFFFFFF};
-    QStringList messages;
-    ViewSurface()
-    {
-        engine.OnMessage = [this](const QString &m) { messages << m; };
-        engine.NewDrawing();
-    }
-    const TEntityRecord &at(int32_t i) const { return *engine.Entities->RecordAt(i); }
-};
-
-void expectPoint(const TRpoint &p, double x, double y, double z, double tol = 1e-9)
-{
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
 
 const TMatrix3 kIdentity = IdentityMatrix3();
 
@@ -41,7 +26,7 @@ const TMatrix3 kIdentity = IdentityMatrix3();
 
 TEST(CadengView, ElevationsAxonometricAndBackTurnEveryStoredRecord)
 {
-    ViewSurface s;
+    EngineOnImage s;
     TEntityRecord r;
     s.engine.AddLine({1, 2, 3}, {4, 5, 6}, 0, true, r);
     s.engine.AddText({10, 0, 0}, 0, QStringLiteral("ASSE"), 1, 0, false, true, r);
@@ -52,34 +37,34 @@ TEST(CadengView, ElevationsAxonometricAndBackTurnEveryStoredRecord)
     s.engine.DxfBackground->AddRecord(r);
     std::vector<TEntityRecord> before;
     for (int i = 0; i <= s.engine.Entities->LastIndex(); ++i)
-        before.push_back(s.at(i));
+        before.push_back(s.record(i));
 
     s.engine.SetViewDirection(kIdentity, false, -90, 0, 0, true); // elevation XZ
-    expectPoint(s.at(1).p1(), 1, 3, -2);
+    expectPoint(s.record(1).p1(), 1, 3, -2);
     expectPoint(s.engine.DxfBackground->RecordAt(0)->p1(), 7, 9, -8);
     s.engine.SetViewDirection(kIdentity, false, -90, 0, -90, true); // elevation YZ
-    expectPoint(s.at(1).p1(), 2, 3, 1);
+    expectPoint(s.record(1).p1(), 2, 3, 1);
     TRpoint w{0, 0, 0};
-    s.engine.ViewToWorld(w = s.at(1).p2());
+    s.engine.ViewToWorld(w = s.record(1).p2());
     expectPoint(w, 4, 5, 6);
     for (const double az : {-135.0, 45.0, -45.0, 135.0})
         s.engine.SetViewDirection(kIdentity, false, -60, 0, az, false);
     s.engine.SetViewDirection(kIdentity, false, 0, 0, 0, true);
     for (size_t i = 0; i < before.size(); ++i) {
         SCOPED_TRACE(i);
-        expectPoint(s.at(i).p1(), before[i].p1().x, before[i].p1().y, before[i].p1().z);
-        expectPoint(s.at(i).p2(), before[i].p2().x, before[i].p2().y, before[i].p2().z);
+        expectPoint(s.record(i).p1(), before[i].p1().x, before[i].p1().y, before[i].p1().z);
+        expectPoint(s.record(i).p2(), before[i].p2().x, before[i].p2().y, before[i].p2().z);
     }
-    EXPECT_NEAR(s.at(3).sweep(), before[3].sweep(), 1e-9);
+    EXPECT_NEAR(s.record(3).sweep(), before[3].sweep(), 1e-9);
     // The plan view twice in a row changes nothing at all.
-    const TEntityRecord line = s.at(1);
+    const TEntityRecord line = s.record(1);
     s.engine.SetViewDirection(kIdentity, false, 0, 0, 0, false);
-    EXPECT_EQ(s.at(1), line);
+    EXPECT_EQ(s.record(1), line);
 
     // A turn about the vertical keeps a text reading along its line.
     s.engine.SetViewDirection(kIdentity, false, 0, 0, 90, false);
-    expectPoint(s.at(2).p1(), 0, 10, 0);
-    EXPECT_NEAR(s.at(2).textAngle(), 90, 1e-9);
+    expectPoint(s.record(2).p1(), 0, 10, 0);
+    EXPECT_NEAR(s.record(2).textAngle(), 90, 1e-9);
     // Without an open drawing nothing turns.
     s.engine.CloseDrawing();
     s.engine.SetViewDirection(kIdentity, false, -90, 0, 0, false);
@@ -88,7 +73,7 @@ TEST(CadengView, ElevationsAxonometricAndBackTurnEveryStoredRecord)
 
 TEST(CadengView, EyeTargetThreePointPlaneAndOrbitAngles)
 {
-    ViewSurface s;
+    EngineOnImage s;
     TEntityRecord r;
     s.engine.AddLine({0, 0, 0}, {1, 0, 0}, 0, true, r);
     TMatrix3 m;
@@ -97,7 +82,7 @@ TEST(CadengView, EyeTargetThreePointPlaneAndOrbitAngles)
     EXPECT_EQ(m, kIdentity);
     // Looking from the front (-y) gives the elevation XZ, with the target's depth as work plane.
     s.engine.SetViewFromDirection({0, -10, 0}, {0, 5, 0}, false);
-    expectPoint(s.at(1).p2(), 1, 0, 0);
+    expectPoint(s.record(1).p2(), 1, 0, 0);
     EXPECT_NEAR(s.engine.ViewMatrix[1][2], 1, 1e-12);
     EXPECT_NEAR(s.engine.DefaultZ, -5, 1e-12);
     s.engine.UpdateOrbitAngles();
@@ -114,13 +99,13 @@ TEST(CadengView, EyeTargetThreePointPlaneAndOrbitAngles)
     EXPECT_EQ(s.engine.ViewMatrix, kIdentity); // nothing until the third
     s.engine.SetViewPlaneStep({}, {0, 0, 3}, 3);
     EXPECT_NEAR(s.engine.DefaultZ, 0, 1e-12); // the plane y = 0: point 1 lies at depth 0
-    expectPoint(s.at(1).p2(), 1, 0, 0);
+    expectPoint(s.record(1).p2(), 1, 0, 0);
     EXPECT_NEAR(s.engine.ViewMatrix[2][1], -1, 1e-12);
     // The work plane through three given points, and the angles of its normal.
     s.engine.SetWorkPlane3P({0, 0, 0}, {0, 1, 0}, false, {0, 0, 1});
     EXPECT_EQ(s.engine.OrbitElevation, 0);
     EXPECT_EQ(s.engine.OrbitAzimuth, 0);
-    expectPoint(s.at(1).p2(), 0, 0, 1);
+    expectPoint(s.record(1).p2(), 0, 0, 1);
     // Collinear points change nothing.
     const TMatrix3 before = s.engine.ViewMatrix;
     s.engine.SetWorkPlane3P({0, 0, 0}, {1, 1, 1}, false, {2, 2, 2});
@@ -137,12 +122,12 @@ TEST(CadengView, EyeTargetThreePointPlaneAndOrbitAngles)
 
 TEST(CadengView, UndoAfterAViewChangeAndTwentyLevels)
 {
-    ViewSurface s;
+    EngineOnImage s;
     TEntityRecord r;
     s.engine.AddLine({1, 2, 3}, {4, 5, 6}, 0, true, r);
     for (int step = 1; step <= 21; ++step) {
         s.engine.BeginUndoStep();
-        TEntityRecord changed = s.at(1);
+        TEntityRecord changed = s.record(1);
         changed.setP1({double(step), 0, 0});
         s.engine.UpdateRecord(changed, 1);
         s.engine.AddLine({0, 0, 0}, {double(step), 1, 0}, 0, true, r);
@@ -152,7 +137,7 @@ TEST(CadengView, UndoAfterAViewChangeAndTwentyLevels)
         s.engine.Undo();
     EXPECT_TRUE(s.messages.isEmpty());
     // Back to the state after step 1, in the current (elevation) view; added lines gone.
-    TRpoint p = s.at(1).p1();
+    TRpoint p = s.record(1).p1();
     s.engine.ViewToWorld(p);
     expectPoint(p, 1, 0, 0);
     ASSERT_EQ(s.engine.Entities->Count(), 3);
@@ -162,14 +147,14 @@ TEST(CadengView, UndoAfterAViewChangeAndTwentyLevels)
 
 TEST(CadengZoom, ExtentsWindowPreviousFactorPointAndPan)
 {
-    ViewSurface s;
+    EngineOnImage s;
     TEntityRecord r;
     s.engine.AddNode({5, 5, 0}, 0, 1, 1, 0, true, r);
     ASSERT_TRUE(s.engine.ComputeExtents());
     EXPECT_NEAR(s.engine.WorldMax.x - s.engine.WorldMin.x, 2e-10, 1e-15);
     EXPECT_NEAR(s.engine.WorldMin.x, 5 - 1e-10, 1e-12);
     // Only hidden or deleted records: false, window kept.
-    TEntityRecord hidden = s.at(1);
+    TEntityRecord hidden = s.record(1);
     hidden.setType(-etNode);
     s.engine.PutRecord(hidden, 1);
     const TRpoint kept = s.engine.WorldMin;
@@ -232,7 +217,7 @@ TEST(CadengZoom, ExtentsWindowPreviousFactorPointAndPan)
 
 TEST(CadengCoordinates, ReadOutOfEveryKind)
 {
-    ViewSurface s;
+    EngineOnImage s;
     const TRpoint ref{1, 1, 1}, cur{4, 5, 6};
     QString text, x, y, z;
     const struct {
@@ -267,7 +252,7 @@ TEST(CadengCoordinates, ReadOutOfEveryKind)
 
 TEST(CadengCoordinates, TypedInputOfEveryKind)
 {
-    ViewSurface s;
+    EngineOnImage s;
     const TRpoint ref{1, 1, 1};
     const struct {
         int32_t kind;
@@ -316,7 +301,7 @@ TEST(CadengCoordinates, TypedInputOfEveryKind)
 
 TEST(CadengGeometry, IntersectionsClipBoxAndInputPoints)
 {
-    ViewSurface s;
+    EngineOnImage s;
     TEntityRecord a, b, t;
     s.engine.AddLine({0, 0, 0}, {10, 0, 10}, -1, false, a);
     double ta = 0, tb = 0;
@@ -361,8 +346,9 @@ TEST(CadengGeometry, IntersectionsClipBoxAndInputPoints)
 
 TEST(CadengView, TheClientHearsOfPansRefitsAndViewDirections)
 {
-    ViewSurface s;
+    EngineOnImage s;
     std::vector<int32_t> codes;
+    const testsupport::Restore callbacks(drawing::ClientCallbacks()); // the slot captures `codes`
     drawing::ClientCallbacks().OnClientViewChanged = [&](int32_t code) { codes.push_back(code); };
     TEntityRecord r;
     s.engine.AddLine({0, 0, 0}, {10, 10, 0}, 0, true, r);
@@ -377,12 +363,11 @@ TEST(CadengView, TheClientHearsOfPansRefitsAndViewDirections)
     EXPECT_TRUE(codes.empty());
     s.engine.ZoomByFactor(2);
     EXPECT_EQ(codes, (std::vector<int32_t>{2}));
-    drawing::ClientCallbacks().ClearAll();
 }
 
 TEST(CadengZoom, ExtentsOfEveryRecordKindTheRasterAndTheClipBox)
 {
-    ViewSurface s;
+    EngineOnImage s;
     // 201 x 201 pixels on the window (-100, -100)-(100, 100): one unit a pixel; the clip box
     // reaches half a window below and left, and a whole window beyond.
     EXPECT_DOUBLE_EQ(s.engine.UnitsPerPixel, 1);
@@ -458,7 +443,7 @@ TEST(CadengZoom, ExtentsOfEveryRecordKindTheRasterAndTheClipBox)
 
 TEST(CadengView, DefaultsResizeSharedRasterAndTheSelectionInARepaint)
 {
-    ViewSurface s;
+    EngineOnImage s;
     s.engine.GridStep = 3;
     s.engine.CurrentLayer = 7;
     s.engine.WorldMax = {5, 5, 0};
@@ -524,27 +509,19 @@ TEST(CadengView, DefaultsResizeSharedRasterAndTheSelectionInARepaint)
 
 TEST(CadengView, CirclesAreDrawnInTheWorldsHorizontalPlane)
 {
-    QImage image(201, 201, QImage::Format_RGB32);
-    QPainter painter(&image);
-    Tcadeng engine(&painter, 201, 201, 0x000000, 0xFFFFFF);
-    engine.NewDrawing();
+    EngineOnImage s;
     TEntityRecord r;
-    engine.AddCircle3P({50, 0, 0}, {0, 50, 0}, {-50, 0, 0}, 0, false, true, r);
+    s.engine.AddCircle3P({50, 0, 0}, {0, 50, 0}, {-50, 0, 0}, 0, false, true, r);
     // Seen from the front the horizontal circle is a flat stroke along the view's x axis.
-    engine.SetViewDirection(kIdentity, false, -90, 0, 0, false);
-    auto colourAt = [&](double x, double y) {
-        QPoint px;
-        engine.WorldToScreen({x, y, 0}, px);
-        return QColor(image.pixel(px));
-    };
-    EXPECT_EQ(colourAt(0, 0), QColor(Qt::red));
-    EXPECT_EQ(colourAt(45, 0), QColor(Qt::red));
-    EXPECT_EQ(colourAt(0, 30), QColor(Qt::black));
-    EXPECT_EQ(colourAt(0, -30), QColor(Qt::black));
-    engine.SetViewDirection(kIdentity, false, 0, 0, 0, false);
-    EXPECT_EQ(colourAt(0, 50), QColor(Qt::red));
-    EXPECT_EQ(colourAt(0, 0), QColor(Qt::black));
-    painter.end();
+    s.engine.SetViewDirection(kIdentity, false, -90, 0, 0, false);
+    const QString red = QColor(Qt::red).name(), black = QColor(Qt::black).name();
+    EXPECT_EQ(s.colourAt(0, 0), red);
+    EXPECT_EQ(s.colourAt(45, 0), red);
+    EXPECT_EQ(s.colourAt(0, 30), black);
+    EXPECT_EQ(s.colourAt(0, -30), black);
+    s.engine.SetViewDirection(kIdentity, false, 0, 0, 0, false);
+    EXPECT_EQ(s.colourAt(0, 50), red);
+    EXPECT_EQ(s.colourAt(0, 0), black);
 }
 
 // Mended: one record with an infinite coordinate made the extents infinite, so zoom to extents
@@ -552,7 +529,7 @@ TEST(CadengView, CirclesAreDrawnInTheWorldsHorizontalPlane)
 // every stored record into not-a-number coordinates for good.
 TEST(CadengView, DamagedNumbersNeitherBlankTheExtentsNorSpoilTheRecords)
 {
-    ViewSurface s;
+    EngineOnImage s;
     const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
     TEntityRecord r;
     s.engine.AddLine({0, 0, 0}, {10, 10, 0}, 0, true, r);
@@ -563,7 +540,7 @@ TEST(CadengView, DamagedNumbersNeitherBlankTheExtentsNorSpoilTheRecords)
     EXPECT_NEAR(s.engine.WorldMin.x, -0.4, 1e-12);
     EXPECT_NEAR(s.engine.WorldMax.y, 20.4, 1e-12);
     TRpoint lo{1e300, 1e300, 0}, hi{-1e300, -1e300, 0};
-    EXPECT_FALSE(s.engine.ExtendExtents(s.at(3), lo, hi));
+    EXPECT_FALSE(s.engine.ExtendExtents(s.record(3), lo, hi));
     QPoint px;
     s.engine.WorldToScreen({5, 5, 0}, px);
     EXPECT_EQ(QColor(s.image.pixel(px)), QColor(Qt::red));
@@ -573,7 +550,7 @@ TEST(CadengView, DamagedNumbersNeitherBlankTheExtentsNorSpoilTheRecords)
     EXPECT_FALSE(s.engine.ComputeExtents());
     EXPECT_EQ(s.engine.WorldMin.x, before.x);
 
-    const TEntityRecord line = s.at(1);
+    const TEntityRecord line = s.record(1);
     const double z = s.engine.DefaultZ;
     s.engine.SetViewDirection(kIdentity, false, nan, 0, 0, false);
     s.engine.SetViewDirection(kIdentity, false, 0, inf, 0, false);
@@ -586,7 +563,7 @@ TEST(CadengView, DamagedNumbersNeitherBlankTheExtentsNorSpoilTheRecords)
     s.engine.SetViewPlaneStep({}, {1, 0, 0}, 2);
     s.engine.SetViewPlaneStep({}, {0, nan, 1}, 3);
     s.engine.SetViewFromDirection({nan, 0, 0}, {0, 0, 0}, false);
-    EXPECT_EQ(s.at(1), line);
+    EXPECT_EQ(s.record(1), line);
     EXPECT_EQ(s.engine.ViewMatrix, kIdentity);
     EXPECT_EQ(s.engine.DefaultZ, z);
 

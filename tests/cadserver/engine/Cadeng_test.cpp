@@ -1,10 +1,11 @@
 #include "cadserver/engine/Cadeng.h"
 #include "support/core/testsupport.h"
+#include "support/drawing/records.h"
+#include "support/engine/engineonimage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -18,24 +19,15 @@ using drawing::etGroupEnd;
 using drawing::etGroupHead;
 using drawing::etLine;
 using drawing::etPlacement;
+using testsupport::lineRecord;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-TEntityRecord line(TRpoint a, TRpoint b, int32_t layer = 0)
-{
-    TEntityRecord r;
-    r.setLayer(layer);
-    r.setType(etLine);
-    r.setP1(a);
-    r.setP2(b);
-    return r;
-}
-
 TEntityRecord tagged(double tag)
 {
-    return line({tag, 0, 0}, {tag, 1, 0});
+    return lineRecord({tag, 0, 0}, {tag, 1, 0});
 }
 
 double tagOf(const TEntityRecord &r)
@@ -55,17 +47,9 @@ QString dump(const QString &file)
     return out;
 }
 
-// An engine drawing on an image, as the CAD window's does.
-struct Surface {
-    QImage image{200, 150, QImage::Format_RGB32};
-    QPainter painter{&image};
-    Tcadeng engine{&painter, 200, 150, 0x000000, 0xFFFFFF};
-    QStringList messages;
-    Surface()
-    {
-        engine.OnMessage = [this](const QString &m) { messages << m; };
-    }
-    int32_t count() const { return engine.Entities ? engine.Entities->Count() : -1; }
+// The tests below open, load and close drawings themselves.
+struct Surface : testsupport::EngineOnImage {
+    Surface() : EngineOnImage({.width = 200, .height = 150, .newDrawing = false}) {}
 };
 
 void copyFixture(const QString &name, const QString &to)
@@ -84,7 +68,7 @@ TEST(CadengFiles, NewDrawingWithOneLineSavesTheReferenceFiles)
     s.engine.NewDrawing();
     ASSERT_EQ(s.count(), 1);
     EXPECT_EQ(s.engine.Entities->RecordAt(0)->type(), drawing::etDrawingHeader);
-    s.engine.AddRecord(line({1, 2, 0}, {3, 4, 0}, 1), true);
+    s.engine.AddRecord(lineRecord({1, 2, 0}, {3, 4, 0}, 1), true);
     const QString dis = dir.filePath(QStringLiteral("X.DIS"));
     s.engine.SaveDrawing(dis, 0);
     EXPECT_EQ(testsupport::readBytes(dis), testsupport::readBytes(testsupport::dataPath(QStringLiteral("drawing/NEW_LINE.DIS"))));
@@ -208,7 +192,7 @@ TEST(CadengFiles, SavingWithoutKeepingTheViewStoresPlanCoordinates)
     QTemporaryDir dir;
     Surface s;
     s.engine.NewDrawing();
-    const TEntityRecord original = line({1, 2, 3}, {4, 5, 6});
+    const TEntityRecord original = lineRecord({1, 2, 3}, {4, 5, 6});
     s.engine.AddRecord(original, true);
     s.engine.SetViewDirection(drawing::IdentityMatrix3(), false, -60, 0, -135, true);
     EXPECT_GT(std::fabs(s.engine.Entities->RecordAt(1)->p1().x - 1), 1e-3);
@@ -348,9 +332,9 @@ TEST(CadengUndo, RestoresRecordsInTheCurrentView)
 {
     Surface s;
     s.engine.NewDrawing();
-    s.engine.AddRecord(line({1, 2, 3}, {4, 5, 6}), true);
+    s.engine.AddRecord(lineRecord({1, 2, 3}, {4, 5, 6}), true);
     s.engine.BeginUndoStep();
-    s.engine.UpdateRecord(line({0, 0, 0}, {0, 0, 0}), 1);
+    s.engine.UpdateRecord(lineRecord({0, 0, 0}, {0, 0, 0}), 1);
     s.engine.SetViewDirection(drawing::IdentityMatrix3(), false, -90, 0, 0, false);
     s.engine.Undo();
     const TRpoint v = s.engine.Entities->RecordAt(1)->p2();
@@ -420,12 +404,12 @@ TEST(CadengRecords, LayerVisibilityNamesAndUse)
     EXPECT_EQ(s.engine.HighestUsedLayer(), 0);
     (*s.engine.Layers)[5].setVisible(0);
     s.engine.AddRecord(tagged(1), true);
-    s.engine.AddRecord(line({0, 0, 0}, {1, 1, 0}, 5), true);
+    s.engine.AddRecord(lineRecord({0, 0, 0}, {1, 1, 0}, 5), true);
     TEntityRecord fill;
     fill.setLayer(5);
     fill.setType(drawing::etFillBegin);
     s.engine.AddRecord(fill, true);
-    s.engine.AddRecord(line({0, 0, 0}, {1, 1, 0}, 4000), true); // out of range: layer 0
+    s.engine.AddRecord(lineRecord({0, 0, 0}, {1, 1, 0}, 4000), true); // out of range: layer 0
     s.engine.ApplyLayerVisibility();
     EXPECT_EQ(s.engine.Entities->RecordAt(0)->type(), drawing::etDrawingHeader);
     EXPECT_EQ(s.engine.Entities->RecordAt(1)->type(), etLine);
@@ -460,8 +444,8 @@ TEST(CadengRecords, SmallServices)
     Tcadeng::SetRecordZ(face, 4);
     EXPECT_EQ(face.p4().z, 4);
 
-    s.engine.AddRecord(line({0, 0, 0}, {5, 0, 0}), true);
-    s.engine.AddRecord(line({5, 0, 0}, {5, 5, 0}), true);
+    s.engine.AddRecord(lineRecord({0, 0, 0}, {5, 0, 0}), true);
+    s.engine.AddRecord(lineRecord({5, 0, 0}, {5, 5, 0}), true);
     const int32_t list[3] = {2, 1, 2};
     TRpoint a{0, 0, 0}, b{5, 0, 0};
     EXPECT_TRUE(s.engine.ChainSegmentPoints(a, b, list, 1));
@@ -494,12 +478,12 @@ TEST(CadengDrawing, DrawsShownRecordsOnlyAndSurvivesBadRecords)
         return n;
     };
     EXPECT_EQ(lit(), 0); // the header draws nothing
-    TEntityRecord hidden = line({-50, 0, 0}, {50, 0, 0});
+    TEntityRecord hidden = lineRecord({-50, 0, 0}, {50, 0, 0});
     hidden.setType(-etLine);
     s.engine.AddRecord(hidden, true);
     EXPECT_EQ(lit(), 0);
     // A layer outside the table draws with layer 0 (red).
-    s.engine.AddRecord(line({-50, 0, 0}, {50, 0, 0}, 123456), true);
+    s.engine.AddRecord(lineRecord({-50, 0, 0}, {50, 0, 0}, 123456), true);
     EXPECT_GT(lit(), 0);
     EXPECT_EQ(QColor(s.image.pixel(100, 75)), QColor(Qt::red));
     // An arc whose stored sweep is far beyond a full turn, and not-a-number fields.
@@ -541,16 +525,16 @@ TEST(CadengDrawing, RecordsAreCutToTheClippingBox)
     EXPECT_FALSE(s.engine.ClipSegmentToBox(e, f, true));
 
     TEntityRecord clipped;
-    s.engine.ClipRecord(line({-1e300, 5, 0}, {1e300, 5, 0}), clipped);
+    s.engine.ClipRecord(lineRecord({-1e300, 5, 0}, {1e300, 5, 0}), clipped);
     EXPECT_EQ(clipped.type(), etLine);
     EXPECT_EQ(clipped.p1().x, 0);
     EXPECT_EQ(clipped.p2().x, 10);
-    s.engine.ClipRecord(line({20, 20, 0}, {30, 30, 0}), clipped);
+    s.engine.ClipRecord(lineRecord({20, 20, 0}, {30, 30, 0}), clipped);
     EXPECT_EQ(clipped.type(), etDeleted);
 
     // Drawn on the surface: the stored record is unchanged, a huge line draws without harm.
     s.engine.ZoomExtents();
-    s.engine.AddRecord(line({-1e300, 0, 0}, {1e300, 0, 0}), true);
+    s.engine.AddRecord(lineRecord({-1e300, 0, 0}, {1e300, 0, 0}), true);
     EXPECT_EQ(s.engine.Entities->RecordAt(1)->p1().x, -1e300);
     s.engine.Redraw(true);
 }
@@ -562,9 +546,9 @@ TEST(CadengDrawing, FillsFeedbackAndTexts)
     s.engine.Redraw(true);
     const QImage empty = s.image.copy();
     // Drawing a record twice as feedback leaves the picture as it was.
-    s.engine.DrawRecord(line({-50, -50, 0}, {50, 50, 0}), false, false, true);
+    s.engine.DrawRecord(lineRecord({-50, -50, 0}, {50, 50, 0}), false, false, true);
     EXPECT_NE(s.image, empty);
-    s.engine.DrawRecord(line({-50, -50, 0}, {50, 50, 0}), false, false, true);
+    s.engine.DrawRecord(lineRecord({-50, -50, 0}, {50, 50, 0}), false, false, true);
     EXPECT_EQ(s.image, empty);
     // A text of height 0 draws nothing.
     TEntityRecord text;
@@ -585,7 +569,7 @@ TEST(CadengDrawing, FillsFeedbackAndTexts)
     s.engine.AddRecord(begin, true);
     const TRpoint corners[] = {{-40, -40, 0}, {40, -40, 0}, {40, 40, 0}, {-40, 40, 0}};
     for (int i = 0; i < 4; ++i)
-        s.engine.AddRecord(line(corners[i], corners[(i + 1) % 4]), true);
+        s.engine.AddRecord(lineRecord(corners[i], corners[(i + 1) % 4]), true);
     TEntityRecord end;
     end.setType(drawing::etFillEnd);
     end.setByteAt(29, 0); // solid
@@ -634,7 +618,7 @@ TEST(CadengFiles, ADrawingAndItsSettingsAreReplacedTogether)
     s.engine.SaveDrawing(dis, 0);
     const QByteArray oldDis = testsupport::readBytes(dis), oldWcp = testsupport::readBytes(wcp);
     for (int i = 0; i < 20; ++i)
-        s.engine.AddRecord(line({double(i), 0, 0}, {double(i), 1, 0}), true);
+        s.engine.AddRecord(lineRecord({double(i), 0, 0}, {double(i), 1, 0}), true);
     s.engine.GridStep = 5;
     const QString tooBig = QStringLiteral(": superata la dimensione massima consentita per un file");
     // Room for the drawing (21 records) and not for the settings; then room for neither.

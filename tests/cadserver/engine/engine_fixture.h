@@ -2,10 +2,7 @@
 #pragma once
 
 #include "cadserver/engine/Cadeng.h"
-
-#include <QImage>
-#include <QPainter>
-#include <QStringList>
+#include "support/engine/engineonimage.h"
 
 namespace enginetest {
 
@@ -14,17 +11,8 @@ using namespace drawing;
 
 // 200 x 150 pixels at 0.1 drawing units per pixel over (0, 0)-(19.9, 14.9): the 5-pixel box
 // around a point is half a unit each way.
-struct Drawing {
-    QImage image{200, 150, QImage::Format_RGB32};
-    QPainter painter{&image};
-    Tcadeng engine{&painter, 200, 150, 0x000000, 0xFFFFFF};
-    QStringList messages;
-    Drawing()
-    {
-        engine.OnMessage = [this](const QString &m) { messages << m; };
-        engine.NewDrawing();
-        setView(0, 0, 0.1);
-    }
+struct Drawing : testsupport::EngineOnImage {
+    Drawing() : EngineOnImage({.width = 200, .height = 150}) { setView(0, 0, 0.1); }
     void setView(double x0, double y0, double unitsPerPixel)
     {
         engine.WorldMin = {x0, y0, 0};
@@ -72,8 +60,7 @@ struct Drawing {
         return engine.AddGroupHead(name, owner, true, TGroupAttributes{}, 0);
     }
     void end() { engine.AddGroupEnd(true); }
-    const TEntityRecord &at(int32_t i) const { return *engine.Entities->RecordAt(i); }
-    int32_t count() const { return engine.Entities->Count(); }
+    const TEntityRecord &at(int32_t i) const { return record(i); }
     TSelectionSet list() const { return TSelectionSet(Tcadeng::kSelectionSize, 0); }
     // The selection's entries as a plain vector.
     static std::vector<int32_t> entries(const TSelectionSet &s)

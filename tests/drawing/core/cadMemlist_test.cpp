@@ -1,5 +1,6 @@
 #include "drawing/core/cadMemlist.h"
 #include "support/core/testsupport.h"
+#include "support/drawing/records.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -13,12 +14,7 @@ namespace {
 
 TEntityRecord line(double x1, double y1, double x2, double y2, int32_t layer = 0)
 {
-    TEntityRecord r;
-    r.setLayer(layer);
-    r.setType(etLine);
-    r.setP1({x1, y1, 0});
-    r.setP2({x2, y2, 0});
-    return r;
+    return testsupport::lineRecord({x1, y1, 0}, {x2, y2, 0}, layer);
 }
 
 TEntityRecord tagged(int tag)

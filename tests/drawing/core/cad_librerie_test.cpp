@@ -1,21 +1,16 @@
 #include "drawing/core/cad_librerie.h"
+#include "support/drawing/records.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
 
 using namespace drawing;
+using testsupport::expectPoint;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-void expectPoint(const TRpoint &p, double x, double y, double z, double tol = 1e-9)
-{
-    EXPECT_NEAR(p.x, x, tol);
-    EXPECT_NEAR(p.y, y, tol);
-    EXPECT_NEAR(p.z, z, tol);
-}
 
 TEntityRecord arcRecord(const TRpoint &a, const TRpoint &b, const TRpoint &c)
 {

@@ -39,6 +39,7 @@ QString script(QTemporaryDir &dir, const QString &name, const QByteArray &body)
 TEST(CadSettings, FirstLoadGivesDefaultsAndUnloadWritesBothSections)
 {
     forgetSettings();
+    const testsupport::ScopeGuard cleanUp(forgetSettings);
     CadDisplaySettings().cfg_ColoreSfondo = 123;
     LoadCadDisplaySettings();
     const TCadDisplaySettings &s = CadDisplaySettings();
@@ -64,7 +65,6 @@ TEST(CadSettings, FirstLoadGivesDefaultsAndUnloadWritesBothSections)
     EXPECT_TRUE(CadDisplaySettings().cfg_file_ini);
     EXPECT_TRUE(CadDisplaySettings().cfg_VisualizzaAssi);
     EXPECT_EQ(CadDisplaySettings().panelWidth, 321);
-    forgetSettings();
 }
 
 TEST(CadUtility, VersionStringsAndFolders)
@@ -105,6 +105,7 @@ TEST(CadUtility, RunAndWaitGivesTheExitCodeAndTakesAnyLength)
 TEST(CadUtility, ConverterMustBeConfiguredAndMustWriteTheFile)
 {
     forgetSettings();
+    const testsupport::ScopeGuard cleanUp(forgetSettings);
     QTemporaryDir dir;
     const QString dwg = dir.filePath(QStringLiteral("pianta.DWG"));
     testsupport::writeBytes(dwg, "dwg");
@@ -132,12 +133,12 @@ TEST(CadUtility, ConverterMustBeConfiguredAndMustWriteTheFile)
     testsupport::writeBytes(dxf, "0\nEOF\n");
     EXPECT_TRUE(ConvertDxfToDwg(dxf, &error)) << error.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("altra.DWG"))));
-    forgetSettings();
 }
 
 TEST(CadUtility, VectorizerRunsTheConfiguredProgramWithTheFile)
 {
     forgetSettings();
+    const testsupport::ScopeGuard cleanUp(forgetSettings);
     QTemporaryDir dir;
     const QString mark = dir.filePath(QStringLiteral("mark"));
     configure(QStringLiteral("Vettorizzatore"), script(dir, QStringLiteral("vett"), "printf %s \"$1\" > " + mark.toUtf8()));
@@ -155,6 +156,11 @@ TEST(Cadtypes, SharedStateAndReservedNames)
     EXPECT_EQ(ReservedGroupNameIndex(QStringLiteral("CURVA")), -1);
     EXPECT_EQ(ClientVersion(), 22);
     int32_t seen = 0;
+    // Whatever happens below, the shared state is as it was (the slot captures `seen`).
+    const testsupport::Restore callbacks(ClientCallbacks());
+    const testsupport::Restore lineBreak(FormulaLineBreak());
+    const testsupport::Restore version(ClientVersion());
+    const testsupport::Restore framing(FormulaFraming());
     EXPECT_TRUE(ClientCallbacks().IsEmpty(6));
     NotifyClientViewChanged(2); // an empty slot is skipped
     ClientCallbacks().OnClientViewChanged = [&](int32_t code) { seen = code; };

@@ -1,5 +1,6 @@
 #include "drawing/core/dxfdis.h"
 #include "support/core/testsupport.h"
+#include "support/drawing/records.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 
 using namespace drawing;
+using testsupport::recordsOf;
 
 namespace {
 
@@ -57,19 +59,10 @@ std::unique_ptr<TRead> readText(const std::string &text, double scale = 1, bool 
     return r;
 }
 
-std::vector<TEntityRecord> records(const TcadList &l)
-{
-    std::vector<TEntityRecord> out;
-    for (int32_t i = 0; i <= l.LastIndex(); ++i)
-        if (const TEntityRecord *r = l.RecordAt(i))
-            out.push_back(*r);
-    return out;
-}
-
 void expectGroupsBalanced(const TcadList &l)
 {
     int depth = 0;
-    for (const TEntityRecord &r : records(l)) {
+    for (const TEntityRecord &r : recordsOf(l)) {
         if (r.absType() == etGroupHead)
             ++depth;
         if (r.absType() == etGroupEnd) {
@@ -116,62 +109,18 @@ TGeomLine parseGeom(const QString &line)
     return g;
 }
 
-QString fmt(double v) { return QString::number(v, 'f', 9); }
-
-QString pointsText(std::initializer_list<TRpoint> ps)
-{
-    QStringList out;
-    for (const TRpoint &p : ps)
-        out << fmt(p.x) << fmt(p.y) << fmt(p.z);
-    return out.join(u' ');
-}
-
-double normDeg(double a)
-{
-    a = std::fmod(a, 360.0);
-    return a < 0 ? a + 360 : a;
-}
-
-// One record in the expectation's words; the layer as its index.
-QString describe(const TEntityRecord &r)
-{
-    const QString layer = QString::number(r.layer());
-    switch (r.absType()) {
-    case etLine:
-        return QStringLiteral("LINE %1 %2").arg(layer, pointsText({r.p1(), r.p2()}));
-    case etNode:
-        return QStringLiteral("POINT %1 %2").arg(layer, pointsText({r.p1()}));
-    case etText:
-        return QStringLiteral("TEXT %1 %2 %3 %4 %5")
-            .arg(layer, pointsText({r.p1()}), fmt(r.textHeight()), fmt(normDeg(r.textAngle())), r.text());
-    case etShape:
-        if (r.flags() & kShapeCircle)
-            return QStringLiteral("CIRCLE %1 %2 %3").arg(layer, pointsText({r.p4()}), fmt(r.radius()));
-        if (r.flags() & kShapeArc)
-            return QStringLiteral("ARC %1 %2 %3 %4 %5")
-                .arg(layer, pointsText({r.p4()}), fmt(r.radius()), fmt(normDeg(r.startAngle() * 180 / kPi)),
-                     fmt(r.sweep() * 180 / kPi));
-        return QStringLiteral("FACE %1 %2 %3 %4")
-            .arg(layer, pointsText({r.p1(), r.p2(), r.p3(), r.p4()}))
-            .arg(r.flags())
-            .arg(r.fill());
-    case etGroupHead:
-        return QStringLiteral("HEAD %1 %2").arg(layer, r.groupName());
-    case etGroupEnd:
-        return QStringLiteral("END %1").arg(layer);
-    case etPlacement:
-        return QStringLiteral("PLACE %1").arg(pointsText({r.p1()}));
-    default:
-        return QStringLiteral("TYPE %1").arg(r.type());
-    }
-}
-
 int32_t layerIndex(const QStringList &names, const QString &name)
 {
     for (int i = 0; i < names.size(); ++i)
         if (names[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return 0;
+}
+
+// One record in the expectation's words; the layer as its index.
+QString describe(const TEntityRecord &r)
+{
+    return testsupport::describeRecord(r, QString::number(r.layer()));
 }
 
 void compareWithExpectation(const TDXFList &list, const QString &expectedPath)
@@ -184,7 +133,7 @@ void compareWithExpectation(const TDXFList &list, const QString &expectedPath)
         if (!l.isEmpty())
             expected << l;
     }
-    const std::vector<TEntityRecord> got = records(list);
+    const std::vector<TEntityRecord> got = recordsOf(list);
     ASSERT_EQ(static_cast<qsizetype>(got.size()), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
         const TGeomLine want = parseGeom(expected[i]);
@@ -400,7 +349,7 @@ TEST(DxfReader, ReadingScaleScalesLengthsNotAnglesOrInsertFactors)
                                  "41", "2", "42", "2", "43", "2", "0", "ARC", "10", "1000", "20", "0", "40", "500",
                                  "50", "90", "51", "180", "0", "ENDSEC", "0", "EOF"}),
                             0.001);
-    const auto rec = records(r->list);
+    const auto rec = recordsOf(r->list);
     ASSERT_EQ(rec.size(), 5u); // head, placement, line, end, arc
     EXPECT_EQ(rec[0].type(), etGroupHead);
     EXPECT_EQ(rec[0].groupName(), QStringLiteral("B"));
@@ -417,7 +366,7 @@ TEST(DxfReader, ReadingScaleScalesLengthsNotAnglesOrInsertFactors)
     const auto big = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "1e308", "20", "5",
                                    "11", "-1.5E308", "21", "6", "0", "ENDSEC", "0", "EOF"}),
                               1000);
-    const auto line = records(big->list);
+    const auto line = recordsOf(big->list);
     ASSERT_EQ(line.size(), 1u);
     EXPECT_EQ(line[0].p1().x, 0);
     EXPECT_EQ(line[0].p1().y, 5000);
@@ -429,7 +378,7 @@ TEST(DxfReader, TwoVertexLwPolylineKeepsItsBulgeAndCloses)
     // A half circle from (0,0) to (2,0) and, closed, the straight way back.
     const auto r = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "LWPOLYLINE", "70", "1", "10", "0", "20", "0",
                                  "42", "1", "10", "2", "20", "0", "0", "ENDSEC", "0", "EOF"}));
-    const auto rec = records(r->list);
+    const auto rec = recordsOf(r->list);
     ASSERT_EQ(rec.size(), 4u);
     EXPECT_EQ(rec[1].type(), etShape);
     EXPECT_EQ(rec[1].flags(), kShapeArc);
@@ -445,7 +394,7 @@ TEST(DxfReader, ClosedPolylineEndsWithAStraightClosingLine)
     const auto r = readText(dxf({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "66", "1", "70", "1", "0", "VERTEX",
                                  "10", "0", "20", "0", "0", "VERTEX", "10", "4", "20", "0", "0", "VERTEX", "10", "4",
                                  "20", "3", "0", "SEQEND", "0", "ENDSEC", "0", "EOF"}));
-    const auto rec = records(r->list);
+    const auto rec = recordsOf(r->list);
     ASSERT_EQ(rec.size(), 5u);
     EXPECT_EQ(rec[0].int16At(TEntityRecord::kOffGroupAttributes), 1);
     for (int i = 1; i <= 3; ++i)
@@ -489,7 +438,7 @@ TEST(DxfReader, BlocksAreExpandedAtTheirInserts)
                                  "10", "20", "0", "11", "20", "21", "0", "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION",
                                  "2", "ENTITIES", "0", "INSERT", "2", "*U12", "0", "INSERT", "8", "0", "2", "b", "10",
                                  "100", "20", "0", "30", "0", "50", "90", "0", "ENDSEC", "0", "EOF"}));
-    const auto rec = records(r->list);
+    const auto rec = recordsOf(r->list);
     ASSERT_EQ(rec.size(), 4u);
     // The placement's axes end one unit from the placed base point, turned with the block.
     EXPECT_NEAR(rec[1].p1().x, 100, 1e-9);
@@ -563,7 +512,7 @@ TEST(DxfReader, BadInputEndsOrSkipsButNeverBreaks)
                                  "XX", "1", "0", "LINE"}));
     // The unknown section's keyword-like values start nothing; the 255-character cut leaves a
     // number; "abc" reads 0; the POLYLINE left open is closed; the code "XX" ends the reading.
-    const auto rec = records(r->list);
+    const auto rec = recordsOf(r->list);
     ASSERT_EQ(rec.size(), 3u);
     EXPECT_DOUBLE_EQ(rec[0].p1().x, std::stod(std::string(255, '7')));
     EXPECT_DOUBLE_EQ(rec[0].p1().y, 0);
@@ -632,7 +581,7 @@ TEST(DxfReader, UnequalInsertFactorsMakeTheEllipsesEzdxfMakes)
     expectGroupsBalanced(r->list);
     // The records of each insert's group.
     std::vector<std::vector<TEntityRecord>> groups;
-    for (const TEntityRecord &rec : records(r->list)) {
+    for (const TEntityRecord &rec : recordsOf(r->list)) {
         if (rec.absType() == etGroupHead)
             groups.emplace_back();
         else if (rec.absType() != etGroupEnd && rec.absType() != etPlacement && !groups.empty())

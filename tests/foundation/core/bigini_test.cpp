@@ -358,6 +358,7 @@ TEST(TBigIniFile, StoreWithoutFileNameNeverWrites)
     QTemporaryDir dir;
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
+    const testsupport::ScopeGuard putBack([before] { QDir::setCurrent(before); });
     {
         TBigIniFile ini{QString()};
         ini.WriteString("S", "k", "v");

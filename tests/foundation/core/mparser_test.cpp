@@ -20,11 +20,11 @@ QStringList splitOne(const QString &line, QChar separator)
     return p.Fields();
 }
 
-// Makes the default locale a comma-decimal one for the lifetime of the object.
-struct CommaLocale {
+// Makes a locale the default one for the lifetime of the object.
+struct DefaultLocale {
     QLocale saved;
-    CommaLocale() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
-    ~CommaLocale() { QLocale::setDefault(saved); }
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(saved); }
 };
 
 } // namespace
@@ -130,16 +130,15 @@ TEST(TmParser, FieldFloatTakesPointOrTheLocaleSeparator)
     p.append("1,5 1.5 1.234,5");
     p.SplitLine(0);
     {
-        CommaLocale italian;
+        DefaultLocale italian(QLocale(QLocale::Italian, QLocale::Italy));
         EXPECT_TRUE(p.FieldFloat(0, v));
         EXPECT_EQ(v, 1.5);
         EXPECT_TRUE(p.FieldFloat(1, v));
         EXPECT_EQ(v, 1.5);
         EXPECT_FALSE(p.FieldFloat(2, v));
     }
-    QLocale::setDefault(QLocale::c());
+    DefaultLocale c(QLocale::c());
     EXPECT_FALSE(p.FieldFloat(0, v));
-    QLocale::setDefault(QLocale::system());
 }
 
 TEST(TmParser, PregeoVersionFromFieldFive)

@@ -63,8 +63,9 @@ TEST(CompanionNames, ProjectDrawingFollowsTheOption)
 {
     QTemporaryDir data;
     QTemporaryDir project;
-    const QByteArray oldData = qgetenv("TERRAVOX_DATA_DIR");
-    qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
+    const testsupport::ScopedEnv dataDir("TERRAVOX_DATA_DIR", data.path().toUtf8());
+    const bool option = ProjectDrawingOption();
+    const testsupport::ScopeGuard putBack([option] { SetProjectDrawingOption(option); });
     const QString exeDis = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + ".DIS";
     const QString programDis = data.path() + u'/' + exeDis;
     const QString top = project.path() + "/lavoro.TOP";
@@ -76,11 +77,6 @@ TEST(CompanionNames, ProjectDrawingFollowsTheOption)
     EXPECT_EQ(ProjectDisFileName(top), project.path() + "/lavoro.dis");
     EXPECT_EQ(ProjectDisFileName(project.path() + "/altro.TOP"), programDis);
     SetProjectDrawingOption(false);
-
-    if (oldData.isNull())
-        qunsetenv("TERRAVOX_DATA_DIR");
-    else
-        qputenv("TERRAVOX_DATA_DIR", oldData);
 }
 
 namespace {
@@ -379,10 +375,8 @@ TEST(LeicaGsi, MatchesWordsOfARealRecorderFile)
 TEST(Sections, LevelByIndexFollowsTheLayerOrder)
 {
     TSectionRecord s;
-    double *fields[] = {&s.QUOTA_T, &s.QUOTA_P, &s.QUOTA_1, &s.QUOTA_2, &s.QUOTA_3,
-                        &s.QUOTA_4, &s.QUOTA_5, &s.QUOTA_6, &s.QUOTA_7, &s.QUOTA_8};
     for (int i = 0; i < 10; ++i)
-        *fields[i] = 100.0 + i;
+        s.Levels[static_cast<std::size_t>(i)] = 100.0 + i;
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(SectionLevelByIndex(i, s), 100.0 + i);
     EXPECT_EQ(SectionLevelByIndex(-1, s), 0.0);

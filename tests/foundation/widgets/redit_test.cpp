@@ -1,6 +1,7 @@
 #include "foundation/widgets/SsButtonEd.h"
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
+#include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -131,6 +132,7 @@ TEST(TRedit, OneBoxPerFocusLossEvenWhenTheBoxTakesTheFocus)
         a.button = platform::dialogs::Ok;
         return a;
     });
+    const testsupport::ScopeGuard putBack([previous] { platform::dialogs::setProvider(previous); });
     driver.setText(QStringLiteral("Campo"), QStringLiteral("99"));
     driver.click(QStringLiteral("Altro"));
     QCoreApplication::processEvents();

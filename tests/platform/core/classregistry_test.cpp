@@ -224,6 +224,8 @@ TEST_F(ClassRegistry, ClassObjectsOfThisProcessComeFirst)
     auto factory = TComPtr<IClassFactory>::attach(new TClassFactory<TLocal>());
     uint32_t cookie = 0;
     ASSERT_EQ(registerClassObject(CLSID_TestCalc, factory.get(), &cookie), S_OK);
+    // Later tests must find the module's class again, not this one.
+    const testsupport::ScopeGuard revoke([&cookie] { revokeClassObject(cookie); });
     {
         TComPtr<ITestCalc> calc;
         ASSERT_EQ(createInstance(CLSID_TestCalc, calc), S_OK);

@@ -95,6 +95,7 @@ TEST(SafeFile, FullDiskSaysSo)
 TEST(SafeFile, MessagesGoThroughTheInstalledTranslator)
 {
     setTextTranslator([](const QString &t) { return QStringLiteral("<") + t + u'>'; });
+    const testsupport::ScopeGuard untranslated([] { setTextTranslator(nullptr); });
     FileFailure f;
     f.path = QStringLiteral("/x/a.dis");
     f.error = ENOSPC;

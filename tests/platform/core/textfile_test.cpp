@@ -60,6 +60,10 @@ TEST(TextFile, WriteCutShortLeavesTheOldFileWhateverTheRights)
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const testsupport::ScopeGuard putBack([&saved, oldHandler] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    });
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
@@ -95,4 +99,13 @@ TEST(Folders, ChangesExtensions)
     EXPECT_EQ(changeFileExt("/a/b/road.top", ".XSTFORM"), "/a/b/road.XSTFORM");
     EXPECT_EQ(changeFileExt("/a.b/road", ".INI"), "/a.b/road.INI");
     EXPECT_EQ(changeFileExt("/a/road.top", ""), "/a/road");
+}
+
+TEST(Folders, UpperExtensionIsTakenFromTheFileNameOnly)
+{
+    EXPECT_EQ(upperFileExt("/a/b/Road.dxf"), ".DXF");
+    EXPECT_EQ(upperFileExt("/a/b/road.tar.Gz"), ".GZ");
+    EXPECT_EQ(upperFileExt("/a.b/road"), "");
+    EXPECT_EQ(upperFileExt("road."), ".");
+    EXPECT_EQ(upperFileExt(""), "");
 }

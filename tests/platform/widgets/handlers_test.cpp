@@ -1,5 +1,6 @@
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/dialogs.h"
+#include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -85,6 +86,7 @@ TEST(Handlers, AReplacedReporterReceivesTheWindowAndIsPutBack)
         where = w;
         message = m;
     });
+    const testsupport::ScopeGuard putBack([previous] { setReporter(previous); }); // the reporter captures locals
     TThrowingForm form;
     EXPECT_FALSE(guarded(&form, [&] { form.VaiClick(); }));
     EXPECT_TRUE(guarded(&form, [] {}));

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace testsupport {
 
@@ -26,6 +27,57 @@ int runCommand(const QString &command, QString *output = nullptr);
 
 // True when a program is on PATH.
 bool haveProgram(const QString &name);
+
+// Runs `undo` when the scope ends, however the test leaves it: at its end, through an assertion
+// that returns early, or by an exception. For anything a test changes for the whole process
+// (client callbacks, factories, registrations, providers), so that later tests start clean.
+class ScopeGuard
+{
+public:
+    explicit ScopeGuard(std::function<void()> undo) : m_undo(std::move(undo)) {}
+    ~ScopeGuard()
+    {
+        if (m_undo)
+            m_undo();
+    }
+    ScopeGuard(const ScopeGuard &) = delete;
+    ScopeGuard &operator=(const ScopeGuard &) = delete;
+
+private:
+    std::function<void()> m_undo;
+};
+
+// Keeps a copy of a process-wide value (reached through its reference) and puts it back when the
+// scope ends.
+template <class T>
+class Restore
+{
+public:
+    explicit Restore(T &value) : m_value(value), m_saved(value) {}
+    ~Restore() { m_value = std::move(m_saved); }
+    Restore(const Restore &) = delete;
+    Restore &operator=(const Restore &) = delete;
+
+private:
+    T &m_value;
+    T m_saved;
+};
+
+// Sets an environment variable for the scope (a null value removes it); the earlier value, or its
+// absence, comes back when the scope ends.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    QByteArray m_name;
+    QByteArray m_saved;
+    bool m_wasSet;
+};
 
 // How a forked child is limited: the size of any file it writes (writes past it fail with
 // EFBIG, SIGXFSZ ignored), and, when the tests run as root, a plain user's rights so that

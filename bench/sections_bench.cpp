@@ -1,0 +1,118 @@
+// A sections file of 1,250 to 5,000 sections of 200 points in two layers (ground, project):
+// load the list, open a section, change a point, save the layer, release the editor, save the
+// list. Compared, in the same program, with one load and write-back of the same file by the
+// sectioned-file store alone: the sections code must stay linear and within a small factor of it.
+#include "foundation/core/BigIni.h"
+#include "sections/core/SectionEditor.h"
+#include "sections/core/SectionsList.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kPoints = 200;
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString sez;
+
+    explicit Fixture(int sections)
+    {
+        sez = dir.filePath(QStringLiteral("BENCH.SEZ"));
+        QFile top(dir.filePath(QStringLiteral("BENCH.TOP")));
+        if (!top.open(QIODevice::WriteOnly) || top.write("[STRATI]\r\nNUM@=2\r\nSTRATO@1=TERRENO\r\nSTRATO@2=PROGETTO\r\n") < 0)
+            std::abort();
+        top.close();
+        QByteArray bytes;
+        bytes.reserve(static_cast<qsizetype>(sections) * kPoints * 2 * 80);
+        bytes += "[GENERALI]\r\nNUMERO=" + QByteArray::number(sections) + "\r\nUCODICE=" + QByteArray::number(sections) + "\r\n\r\n";
+        static const char *keys[] = {"SEZIONE", "E1", "N1", "E2", "N2", "Asse", "Progr.", "Origine", "TIPO", "NOMETIPO",
+                                     "QUOTA_T", "QUOTA_P", "QUOTA_1", "QUOTA_2", "QUOTA_3", "QUOTA_4", "QUOTA_5",
+                                     "QUOTA_6", "QUOTA_7", "QUOTA_8", "FLAG_QUOTE", "COMMENTO", "CODICEFIGLIASX",
+                                     "CODICEFIGLIADX", "CODICEGENITORE"};
+        for (int s = 1; s <= sections; ++s) {
+            const QByteArray n = QByteArray::number(s);
+            bytes += "[SEZIONE" + n + "]\r\nCODICE=" + n + "\r\n";
+            for (const char *k : keys)
+                bytes += QByteArray(k) + "=" + (QByteArray(k) == "SEZIONE" ? "S" + n : QByteArray("12.345")) + "\r\n";
+            bytes += "\r\n";
+        }
+        for (int s = 1; s <= sections; ++s) {
+            for (const char *layer : {"TERRENO", "PROGETTO"}) {
+                bytes += "[" + QByteArray(layer) + QByteArray::number(s) + "]\r\nNUMERO=" + QByteArray::number(kPoints) + "\r\n";
+                for (int r = 1; r <= kPoints; ++r) {
+                    const QByteArray row = QByteArray::number(r);
+                    bytes += "No@" + row + "=" + row + "\r\nPICCHETTO@" + row + "=P" + row + "\r\nPROG@" + row + "="
+                             + QByteArray::number(r - 100) + ".000\r\nQUOTA@" + row + "=" + QByteArray::number(100 + r % 7)
+                             + ".250\r\n";
+                }
+                bytes += "\r\n";
+            }
+        }
+        QFile f(sez);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            std::abort();
+    }
+};
+
+Fixture &fixture(int sections)
+{
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto &f = fixtures[sections];
+    if (!f)
+        f = std::make_unique<Fixture>(sections);
+    return *f;
+}
+
+void BM_SectionsEditCycle(benchmark::State &state)
+{
+    const int sections = static_cast<int>(state.range(0));
+    Fixture &f = fixture(sections);
+    double level = 0.0;
+    for (auto _ : state) {
+        sections::TSectionsList list;
+        list.ResetForFile(f.sez, false);
+        list.LoadSections();
+        sections::TSectionEditor editor;
+        editor.SetLayerMenu({QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, 0);
+        editor.ResetForFile(f.sez, true, false);
+        editor.SetSection(list.GetSectionRow(sections / 2));
+        editor.LoadLayers();
+        level += 0.001;
+        editor.WritePointRow(100, 100, QStringLiteral("P100"), 0.0, 100.0 + level);
+        editor.SaveLayer(QStringLiteral("LINEA 0 0 1 1"));
+        editor.ResetForFile(QString(), true, false);
+        list.SaveSections();
+        list.ResetForFile(QString(), false);
+    }
+    state.counters["sections"] = sections;
+    state.counters["per_section"] = benchmark::Counter(sections, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_StoreLoadAndWriteBack(benchmark::State &state)
+{
+    const int sections = static_cast<int>(state.range(0));
+    Fixture &f = fixture(sections);
+    int k = 0;
+    for (auto _ : state) {
+        foundation::TBigIniFile ini(f.sez);
+        ini.WriteInteger(QStringLiteral("GENERALI"), QStringLiteral("BENCH"), ++k);
+        ini.UpdateFile();
+    }
+    state.counters["sections"] = sections;
+    state.counters["per_section"] = benchmark::Counter(sections, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_SectionsEditCycle)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreLoadAndWriteBack)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,143 @@
+// The automation object's members for drawing files: new, open, save, the drawing settings file,
+// appending, exporting and converting DXF, DWG and DIS files.
+#include "cadserver/automation/comKelvast_p.h"
+
+#include "cadserver/window/CadImage.h"
+#include "cadserver/window/Fomcad.h"
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/core/cad_utility.h"
+#include "platform/core/folders.h"
+
+#include <QFileInfo>
+#include <exception>
+
+namespace kelvast {
+
+namespace {
+
+void convert(const QString &fileName, bool toDwg)
+{
+    QString error;
+    const bool done = toDwg ? drawing::ConvertDxfToDwg(fileName, &error) : drawing::ConvertDwgToDxf(fileName, &error);
+    if (!done)
+        throw EOleSysError(error, E_UNEXPECTED);
+}
+
+} // namespace
+
+int32_t TComKelvast::Nuovo_disegno(const QString &proto)
+{
+    return call([&] {
+        TFormcad &w = window();
+        if (!proto.isEmpty() && QFileInfo::exists(proto))
+            notAvailable("Nuovo_disegno");
+        w.NewDrawing(QString());
+    });
+}
+
+int32_t TComKelvast::Salva_disegno(const QString & /*nomef*/) { return notYet("Salva_disegno"); }
+int32_t TComKelvast::Apri_disegno(const QString & /*nomef*/, const QString & /*proto*/) { return notYet("Apri_disegno"); }
+int32_t TComKelvast::Apri_disegno_riga_comando(const QString & /*nomef*/) { return notYet("Apri_disegno_riga_comando"); }
+
+int32_t TComKelvast::GruppoDaDXF(const QString & /*NomeDxf*/, double /*Xi*/, double /*Yi*/, double /*Zi*/, double /*Angolo*/, double /*sx*/,
+                                 double /*sy*/, double /*sz*/, int32_t * /*Value*/)
+{
+    return notYet("GruppoDaDXF");
+}
+
+int32_t TComKelvast::TrasformaDXFtoDWG(const QString &nomefiles)
+{
+    return call([&] { convert(nomefiles, true); });
+}
+
+int32_t TComKelvast::SvuotaListaFilesDXF()
+{
+    return call([&] { engine().ClearDxfFileList(); });
+}
+
+int32_t TComKelvast::AggiungiInListaFilesDXF(const QString &NomeDxf)
+{
+    return call([&] { engine().RegisterDxfFile(NomeDxf, -1); });
+}
+
+int32_t TComKelvast::TrasformaDWGtoDXF(const QString &nomefiles)
+{
+    return call([&] { convert(nomefiles, false); });
+}
+
+int32_t TComKelvast::Carica_ScaricaDXFSfondo(const QString & /*nomefile*/) { return notYet("Carica_ScaricaDXFSfondo"); }
+int32_t TComKelvast::AggiungiDXFDWGSoloEntita(const QString & /*nomefile*/) { return notYet("AggiungiDXFDWGSoloEntita"); }
+int32_t TComKelvast::ImmagineBmpDaSfondo(const QString & /*nomefile*/, bool /*FlagJpeg*/) { return notYet("ImmagineBmpDaSfondo"); }
+int32_t TComKelvast::RunListaBlocchiDXF() { return notYet("RunListaBlocchiDXF"); }
+int32_t TComKelvast::RichiestaChiusura(bool * /*Value*/) { return notYet("RichiestaChiusura"); }
+
+int32_t TComKelvast::AggiungiEntitaDxf(const QString &nome, bool flag2d, double quota2d)
+{
+    return call([&] { appendFile(nome, &Tcadeng::AppendDxfEntities, flag2d, quota2d); });
+}
+
+int32_t TComKelvast::EsportaEntitaLibere_DXF(const QString &nomefile)
+{
+    return call([&] { engine().ExportFreeEntitiesDxf(nomefile, false); });
+}
+
+int32_t TComKelvast::AggiungiInListaFileDxfEX(const QString &NomeDxf, double scala)
+{
+    return call([&] { engine().RegisterDxfFileEx(NomeDxf, -1, scala); });
+}
+
+int32_t TComKelvast::PulisciSoloEntita()
+{
+    return call([&] { window().ClearEntitiesOnly(); });
+}
+
+int32_t TComKelvast::EsportaEntitaLibereDIS(const QString &nomefileDis)
+{
+    return call([&] { ExportFreeEntitiesDis(engine(), nomefileDis); });
+}
+
+int32_t TComKelvast::Aggiungi_Entita_Dis(const QString &nome, bool flag2d, double quota2d)
+{
+    return call([&] { appendFile(nome, &Tcadeng::AppendDisEntities, flag2d, quota2d); });
+}
+
+int32_t TComKelvast::Salva_leggi_WCP(const QString &nomefile, int32_t Comando)
+{
+    return call([&] {
+        TFormcad &w = window();
+        if (!w.Engine().ReadWriteWcp(nomefile, Comando != 0 ? Tcadeng::kWcpWrite : Tcadeng::kWcpRead))
+            throw EOleSysError(drawing::TranslateText(QStringLiteral("Il file %1 non è un file di impostazioni del disegno"))
+                                   .arg(platform::changeFileExt(nomefile, QStringLiteral(".WCP"))),
+                               E_UNEXPECTED);
+        if (Comando == 0)
+            w.RefreshLayerList();
+    });
+}
+
+// Appends a file's entities and shows them; a missing file is the caller's mistake to hear of.
+void TComKelvast::appendFile(const QString &name, TAppendFile append, bool flatten, double z)
+{
+    TFormcad &w = window();
+    const QString file = name.isEmpty() ? QString() : platform::findFileCaseless(name);
+    if (file.isEmpty())
+        throw EOleSysError(drawing::TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ") + name,
+                           E_UNEXPECTED);
+    // A file read only in part keeps its part and shows it, then fails with the reason.
+    const int32_t before = w.Engine().Entities ? w.Engine().Entities->LastIndex() : -1;
+    std::exception_ptr failure;
+    try {
+        (w.Engine().*append)(file, flatten, z);
+    } catch (const drawing::EDrawingFile &) {
+        const int32_t after = w.Engine().Entities ? w.Engine().Entities->LastIndex() : -1;
+        if (after == before)
+            throw;
+        failure = std::current_exception();
+    }
+    w.Engine().Modified = 1;
+    w.Engine().Redraw(true);
+    w.Surface()->update();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace kelvast

@@ -1,0 +1,126 @@
+// The automation object's members for the window itself: showing it, its size and frame, its
+// panels, toolbars and tabs, the cursor and the mouse hint.
+#include "cadserver/automation/comKelvast_p.h"
+
+#include "cadserver/window/Fomcad.h"
+
+namespace kelvast {
+
+int32_t TComKelvast::mostra()
+{
+    return call([&] { window().show(); });
+}
+
+int32_t TComKelvast::mostra_modale() { return notYet("mostra_modale"); }
+
+int32_t TComKelvast::nascondi()
+{
+    return call([&] { window().hide(); });
+}
+
+int32_t TComKelvast::massimizza()
+{
+    return call([&] {
+        TFormcad &w = window();
+        if (w.isWindow())
+            w.showMaximized();
+        else if (w.parentWidget())
+            w.setGeometry(w.parentWidget()->rect());
+    });
+}
+
+int32_t TComKelvast::normale()
+{
+    return call([&] { window().showNormal(); });
+}
+
+int32_t TComKelvast::Ridisegna_finestra()
+{
+    return call([&] { window().repaint(); });
+}
+
+int32_t TComKelvast::Finestra_in_Primopiano()
+{
+    return call([&] { window().raise(); });
+}
+
+int32_t TComKelvast::Non_aggiorna_foglio()
+{
+    return call([&] { window().SetSheetUpdates(false); });
+}
+
+int32_t TComKelvast::Aggiorna_foglio()
+{
+    return call([&] { window().SetSheetUpdates(true); });
+}
+
+int32_t TComKelvast::set_Tab_Modifica(bool /*bflag*/) { return notYet("set_Tab_Modifica"); }
+
+int32_t TComKelvast::set_pos_Cursor_w(double x, double y, double z)
+{
+    return call([&] { window().SetWorldCursor(view(x, y, z)); });
+}
+
+int32_t TComKelvast::set_mostra_nascondi_cursore_w(bool mostra)
+{
+    return call([&] { window().SetWorldCursorVisible(mostra); });
+}
+
+int32_t TComKelvast::ModificaDimFormCad(int32_t Left, int32_t Top, int32_t Width, int32_t Height)
+{
+    return call([&] { window().SetWindowBounds(Left, Top, Width, Height); });
+}
+
+int32_t TComKelvast::Dividi_AreaGrafica(int32_t, int32_t, int32_t *Value)
+{
+    return call([&] { put(Value, int32_t(0)); });
+}
+
+int32_t TComKelvast::HwndPannelloDivisioneH(int32_t *Value)
+{
+    return call([&] { put(Value, int32_t(0)); });
+}
+
+int32_t TComKelvast::HwndPannelloDivisioneV(int32_t *Value)
+{
+    return call([&] { put(Value, int32_t(0)); });
+}
+
+int32_t TComKelvast::ApriNrpNAvigatore(int32_t /*flagPvista*/, bool /*flagSpigoli*/, bool /*flagLuce*/)
+{
+    return notYet("ApriNrpNAvigatore");
+}
+
+int32_t TComKelvast::Set_VisualizzaHintMouse_X_ComeData(bool visibile, double datamin, double scala, double dataIniziale)
+{
+    return call([&] { window().SetDateHintMode(visibile, datamin, scala, dataIniziale); });
+}
+
+int32_t TComKelvast::ColoreSfondoB_W(bool /*Nero*/) { return notYet("ColoreSfondoB_W"); }
+
+int32_t TComKelvast::HwndParent(THwnd *Value)
+{
+    return call([&] { put(Value, window().ParentHandle()); });
+}
+
+int32_t TComKelvast::Leggi_FinestraGrafica(int32_t *larg, int32_t *Altezza)
+{
+    return call([&] {
+        put(larg, engine().PixelMaxX);
+        put(Altezza, engine().PixelMaxY);
+    });
+}
+
+int32_t TComKelvast::HideToolbar() { return notYet("HideToolbar"); }
+
+int32_t TComKelvast::EseguiClickToolbar(int32_t /*toolbar*/, int32_t /*Comando*/, QString * /*Value*/)
+{
+    return notYet("EseguiClickToolbar");
+}
+
+int32_t TComKelvast::RidimensionaBarraComandi(int32_t LargLayerList, int32_t LargCoordPan)
+{
+    return call([&] { window().ResizeBottomBar(LargLayerList, LargCoordPan); });
+}
+
+} // namespace kelvast

@@ -1,0 +1,94 @@
+// The command line's word table. A new command is one row here and one routine in the file of
+// its family; the comment after each row names that family:
+//   view      FomcadView.cpp       zoom, pan, redraw, undo, point queries
+//   edit      FomcadEdit.cpp       erase, move, rotate, scale, mirror, copy, trim, ...
+//   draw      FomcadDraw.cpp       line, polyline, arc, circle, text, dimensions, ...
+//   settings  FomcadSettings.cpp   layers, variables, printing, hidden lines, memory, drawing modes
+//   groups    FomcadGroups.cpp     group, block, symbol insertion
+//   query     FomcadQuery.cpp      distance, area, identification
+//   shapes    FomcadShapes.cpp     polyline edit, divide, arrays, hatch, copy properties
+//   exchange  FomcadExchange.cpp   section properties and the structural exchange
+//   clipboard FomcadClipboard.cpp  clipboard copies and pastes
+// (files the families have not started yet are made with their first command).
+#include "cadserver/window/Fomcad_p.h"
+
+namespace kelvast {
+
+const QList<TCommandWord> &commandTable()
+{
+    static const QList<TCommandWord> table = {
+        {{"ZOOM"}, "CommandZoom"},                                              // view
+        {{"PAN"}, "CommandPan"},                                                // view
+        {{"RIDISEGNA", "REGEN"}, "CommandRedraw", &TFormcad::CommandRedraw},    // view
+        {{"A", "U"}, "CommandUndo", &TFormcad::CommandUndo},                    // view
+        {{"CANCELLA", "ERASE"}, "CommandErase"},                                // edit
+        {{"SPOSTA", "MOVE"}, "CommandMove"},                                    // edit
+        {{"RUOTA", "ROTATE"}, "CommandRotate"},                                 // edit
+        {{"SERIE", "ARRAY"}, "CommandArray"},                                   // shapes
+        {{"PROPRIETA", QStringLiteral("PROPRIET\u00E0"), "CAMBIA", "PROPERTIE", "CHANGE", "PROPERTIES", "PROPRIETA'"},
+         "CommandProperties"},                                                  // edit
+        {{"DIMTESTI", "DIMTEXT"}, "CommandDimText"},                            // edit
+        {{"OFFSET", "SFALSAMENTO"}, "CommandOffset"},                           // edit
+        {{"SCALA", "SCALE"}, "CommandScale"},                                   // edit
+        {{"SPECCHIO", "MIRROR"}, "CommandMirror"},                              // edit
+        {{"COPIA", "COPY"}, "CommandCopy"},                                     // edit
+        {{"DDEDIT"}, "CommandEditText"},                                        // edit
+        {{"EDITPL", "PEDIT"}, "CommandEditPolyline"},                           // shapes
+        {{"SPEZZATUTTO", "TRIMALL"}, "CommandTrimAll"},                         // edit
+        {{"TAGLIA", "TRIM"}, "CommandTrim"},                                    // edit
+        {{"RACCORDO", "FILLET"}, "CommandFillet"},                              // edit
+        {{"CIMA", "CHAMFER"}, "CommandChamfer"},                                // edit
+        {{"ESTENDE", "EXTEND"}, "CommandExtend"},                               // edit
+        {{"STIRA", "STRETCH"}, "CommandStretch"},                               // edit
+        {{"COLLASSA2D", "FLAT2D"}, "CommandFlat2D"},                            // edit
+        {{"ESPLODI", "EXPLODE"}, "CommandExplode"},                             // edit
+        {{"LINEA", "LINE"}, "CommandLine"},                                     // draw
+        {{"PLINEA", "PLINE"}, "CommandPolyline"},                               // draw
+        {{"SPLINE"}, "CommandSpline"},                                          // draw
+        {{"HSPLINE"}, "CommandHermiteSpline"},                                  // draw
+        {{"RETTANGOLO", "RECTANGLE"}, "CommandRectangle"},                      // draw
+        {{"RETTANGOLOP", "RETTANGLEFILL"}, "CommandFilledRectangle"},           // draw
+        {{"POLIGONO", "POLYGON"}, "CommandPolygon"},                            // draw
+        {{"POLIG", "POLYG"}, "CommandFilledPolygon"},                           // draw
+        {{"RETTANGOLORUOTATO"}, "CommandRotatedRectangleDraw"},                 // draw
+        {{"ARCO", "ARC"}, "CommandArc"},                                        // draw
+        {{"CERCHIO", "CIRCLE"}, "CommandCircle"},                               // draw
+        {{"ELLISSE", "ELLIPSE"}, "CommandEllipse"},                             // draw
+        {{"TESTO", "TEXT"}, "CommandText"},                                     // draw
+        {{"QUOTA", "DIM"}, "CommandDim"},                                       // draw
+        {{"DIMANGOLO", "DIMANGLE"}, "CommandDimAngle"},                         // draw
+        {{"RETINO", "HATCH"}, "CommandHatch"},                                  // shapes
+        {{"SQUADRO", "SQUARE"}, "CommandSquare"},                               // draw
+        {{"RETICOLO"}, "CommandReticolo"},                                      // draw
+        {{"NODO", "POINT"}, "CommandPoint"},                                    // draw
+        {{"SOLID"}, "CommandSolid"},                                            // draw
+        {{"DIVIDI", "DIVIDE"}, "CommandDivide"},                                // shapes
+        {{"3DFACE"}, "Command3DFace"},                                          // draw
+        {{"REVSURF"}, "CommandRevSurf"},                                        // draw
+        {{"LAYER"}, "CommandLayer"},                                            // settings
+        {{"MODIVAR", "SETVAR"}, "CommandModivar"},                              // settings
+        {{"COPIACLIP", "COPYCLIP"}, "CommandCopyClip"},                         // settings
+        {{"STAMPA", "PRINT"}, "CommandPrint"},                                  // settings
+        {{"NASCONDI", "HIDE"}, "CommandHide"},                                  // settings
+        {{"RAGGRUPPA", "GROUP"}, "CommandGroup"},                               // groups
+        {{"BLOCCO", "BLOCK"}, "CommandBlock"},                                  // groups
+        {{"INSERISCI", "INSERT"}, "CommandInsertSymbol"},                       // groups
+        {{"DIST"}, "CommandDist"},                                              // query
+        {{"AREA"}, "CommandArea"},                                              // query
+        {{"ID"}, "CommandId"},                                                  // query
+        {{"INERZIE"}, "CommandInertia"},                                        // exchange
+        {{"CORRISPROP", "COPYPROP"}, "CommandCopyProperties"},                  // shapes
+        {{"PURGE", "COMPATTA"}, "CommandPurge"},                                // settings
+        {{"SYSINFO", "INFOSISTEMA"}, "CommandSysInfo"},                         // settings
+        {{"COPIACLIPSELEZIONE"}, "CommandCopyClipSelection"},                   // clipboard
+        {{"INCOLLACLIPB"}, "CommandPasteClipboard"},                            // clipboard
+        {{"RETTANGOLOBXH"}, "CommandRectangleBxH"},                             // draw
+        {{"ELLISSE5P"}, "CommandEllipse5P"},                                    // draw
+        {{"GRIGLIAXY"}, "CommandGridXY"},                                       // draw
+        {{"SETCERCHIO3D"}, "SetCircles3D", &TFormcad::SetCircles3D},            // settings
+        {{"SETCERCHIO2D"}, "SetCircles2D", &TFormcad::SetCircles2D},            // settings
+    };
+    return table;
+}
+
+} // namespace kelvast

@@ -1,0 +1,377 @@
+// The point-input machine: steps, nested steps, the rubber band, typed points and clicked
+// points, and the way a step ends or is abandoned.
+#include "cadserver/window/Fomcad.h"
+
+#include "ui_Fomcad.h"
+
+#include "cadserver/window/Fomcad_p.h"
+#include "drawing/core/Cadtypes.h"
+#include "drawing/core/inizializzaCad.h"
+#include "foundation/core/mie_routine.h"
+
+#include <QApplication>
+#include <algorithm>
+
+namespace kelvast {
+
+using drawing::CadDisplaySettings;
+using drawing::ClientCallbacks;
+
+void TFormcad::StartInput(uint16_t kind, int maxPoints)
+{
+    if (m_inputActive)
+        return;
+    m_nestedInput = 0;
+    RepeatAction = nullptr;
+    setSurfaceCursor(2);
+    m_rubberKind = kind;
+    m_inputActive = 1;
+    m_maxPoints = maxPoints;
+    m_pointCount = 0;
+    ShowNextPrompt();
+}
+
+void TFormcad::StartNestedInput(uint16_t kind, int maxPoints)
+{
+    if (!m_inputActive) {
+        StartInput(kind, maxPoints);
+        return;
+    }
+    m_nestedInput = 1;
+    ToggleRubberBand();
+    m_savedSnapActive = m_snapActive;
+    m_savedRubberVisible = m_rubberVisible;
+    m_savedPointAction = m_pointAction;
+    m_savedEndAction = m_endAction;
+    m_savedOptionsAction = m_optionsAction;
+    m_savedRubberKind = m_rubberKind;
+    m_savedKeyAction = m_keyAction;
+    m_savedMaxPoints = m_maxPoints;
+    m_savedPointCount = m_pointCount;
+    m_rubberVisible = 0;
+    m_optionsAction = nullptr;
+    m_pointCount = 0;
+    m_rubberKind = kind;
+    m_maxPoints = maxPoints;
+    m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
+    ShowNextPrompt();
+    m_savedReference = m_engine->ReferencePoint;
+    m_engine->CursorPoint = m_engine->ReferencePoint;
+    m_cursorPixel = m_anchorPixel;
+}
+
+void TFormcad::EndNestedInput()
+{
+    if (!m_nestedInput)
+        return;
+    m_snapActive = m_savedSnapActive;
+    m_rubberVisible = m_savedRubberVisible;
+    m_pointAction = m_savedPointAction;
+    m_endAction = m_savedEndAction;
+    m_optionsAction = m_savedOptionsAction;
+    m_rubberKind = m_savedRubberKind;
+    m_keyAction = m_savedKeyAction ? m_savedKeyAction : TKeyAction([this](int &key, int shift) { DefaultKeyAction(key, shift); });
+    m_maxPoints = m_savedMaxPoints;
+    m_pointCount = m_savedPointCount;
+    m_inputActive = 1;
+    m_nestedInput = 0;
+    m_engine->ReferencePoint = m_savedReference;
+    RefreshRubberBand();
+    m_savedKeyAction = nullptr;
+    m_prompts = m_savedPrompts;
+    m_savedPrompts.clear();
+    ShowNextPrompt();
+}
+
+void TFormcad::EndInputStep()
+{
+    m_dragInput = 0;
+    m_refreshPanelAtEnd = 0;
+    if (m_snapGuideDrawn)
+        drawSnapGuide();
+    ToggleRubberBand();
+    m_inputActive = 0;
+    m_pointAction = nullptr;
+    m_moveAction = nullptr;
+    m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
+    if (m_nestedInput && m_endAction) {
+        const TAction end = m_endAction;
+        end();
+        return;
+    }
+    if (m_maxPoints > 0) {
+        PrintCommandPrompt();
+        m_prompts.clear();
+    }
+    m_maxPoints = 0;
+    m_pointCount = 0;
+    m_rubberVisible = 0;
+    m_rubberKind = rbNone;
+    setSurfaceCursor(1);
+    if (m_endAction) {
+        const TAction end = m_endAction;
+        end();
+    }
+    // The property panel is refreshed after a selection step once it exists.
+    m_endAction = nullptr;
+    m_optionsAction = nullptr;
+    m_snapActive = 1;
+    m_selectionStep = 0;
+    if (m_afterSelectionAction) {
+        const TAction after = m_afterSelectionAction;
+        m_afterSelectionAction = nullptr;
+        after();
+    }
+}
+
+void TFormcad::ResetInput()
+{
+    ToggleRubberBand();
+    m_selectionStep = 0;
+    m_clickSelects = 1;
+    m_inputActive = 0;
+    m_pointAction = nullptr;
+    m_moveAction = nullptr;
+    m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
+    if (m_maxPoints > 0) {
+        PrintCommandPrompt();
+        m_prompts.clear();
+    }
+    m_maxPoints = 0;
+    m_pointCount = 0;
+    m_rubberVisible = 0;
+    m_rubberKind = rbNone;
+    m_blockWidth = m_blockHeight = 0;
+    setSurfaceCursor(1);
+    m_endAction = nullptr;
+    m_restartAction = nullptr;
+    m_optionsAction = nullptr;
+    m_afterSelectionAction = nullptr;
+    m_snapActive = 1;
+}
+
+void TFormcad::AbortCommand()
+{
+    m_selectionStep = 0;
+    ResetInput();
+    // An abort also ends a nested step: the outer step is forgotten with it.
+    m_nestedInput = 0;
+    m_savedPrompts.clear();
+    PrintCommandLine(QStringLiteral("Abort - Command :"));
+    m_engine->EmptySelection();
+    if (ClientCallbacks().OnClientNotify)
+        ClientCallbacks().OnClientNotify(0);
+}
+
+void TFormcad::DefaultbuttClick()
+{
+    AbortCommand();
+}
+
+void TFormcad::RefreshInputDisplay()
+{
+    // The redraw took the band off the bitmap: it is drawn again at the cursor with the prompt.
+    if (!m_inputActive)
+        return;
+    RefreshRubberBand();
+    ShowNextPrompt();
+}
+
+void TFormcad::ShowNextPrompt()
+{
+    if (m_pointCount >= 0 && !m_prompts.isEmpty())
+        PrintCommandLine(m_prompts.at(std::min<qsizetype>(m_pointCount, m_prompts.size() - 1)));
+}
+
+void TFormcad::drawBand(const QPoint &anchor, const QPoint &cursor)
+{
+    if (!m_canvas || !m_canvas->isActive())
+        return;
+    const uint16_t kind = m_rubberKind;
+    if (kind & rbNone)
+        return;
+    if (anchor == cursor && !(kind & (rbPickBox | rbCrossHair | rbBlock)))
+        return;
+    QPainter &p = *m_canvas;
+    p.save();
+    p.resetTransform();
+    p.setWindow(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
+    p.setViewport(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    p.setPen(QPen(colourOf(m_rubberColour), 1, Qt::SolidLine));
+    QRect dirty(anchor, cursor);
+    dirty = dirty.normalized();
+    if (!(kind & rbFromSecond) || m_pointCount >= 2) {
+        if (kind & rbLine)
+            p.drawLine(anchor, cursor);
+        // Filled shapes: brush and pen are both applied in not-xor mode, so the same call
+        // made twice gives the picture back.
+        if (kind & rbRectangle) {
+            p.setBrush(QBrush(colourOf(0xFADCC8)));
+            p.drawRect(QRect(anchor, cursor).normalized());
+        }
+        if (kind & rbEllipse) {
+            p.setBrush(QBrush(colourOf(0xFADCC8)));
+            p.drawEllipse(QRect(anchor, cursor).normalized());
+        }
+    }
+    if (kind & rbPickBox) {
+        const QRect box(cursor - QPoint(5, 5), cursor + QPoint(5, 5));
+        p.drawRect(box);
+        dirty = dirty.united(box);
+    }
+    if ((kind & rbBlock) && m_blockWidth > 1e-10 && m_blockHeight > 1e-10) {
+        TRpoint corner = m_engine->CursorPoint;
+        corner.x += m_blockWidth;
+        corner.y += m_blockHeight;
+        const QRect box = QRect(cursor, ViewToPixel(corner)).normalized();
+        p.drawRect(box);
+        dirty = dirty.united(box);
+    }
+    if ((kind & rbCrossHair) && CadDisplaySettings().cfg_VisualizzaAssi) {
+        const int w = ui->image1->Surface().width(), h = ui->image1->Surface().height();
+        p.drawLine(0, cursor.y(), w, cursor.y());
+        p.drawLine(cursor.x(), 0, cursor.x(), h);
+        dirty = dirty.united(QRect(0, cursor.y(), w, 1)).united(QRect(cursor.x(), 0, 1, h));
+    }
+    p.restore();
+    updateSurface(dirty);
+}
+
+void TFormcad::ToggleRubberBand()
+{
+    if (m_rubberVisible)
+        drawBand(m_anchorPixel, m_cursorPixel);
+}
+
+void TFormcad::RefreshRubberBand()
+{
+    m_anchorPixel = ViewToPixel(m_engine->ReferencePoint);
+    ToggleRubberBand();
+}
+
+void TFormcad::DefaultKeyAction(int &key, int)
+{
+    if (key == 13) {
+        DispatchCommand();
+        AcceptTypedPoint();
+    }
+}
+
+int TFormcad::ParseTypedCoordinates(const QString &text, double defaultZ, QString &x, QString &y, QString &z)
+{
+    x.clear();
+    y.clear();
+    const QString zDefault = foundation::FloatToTextN(6, defaultZ);
+    z = zDefault;
+    QString t = text;
+    const qsizetype colon = t.indexOf(u':');
+    if (colon >= 0 && colon < t.size() - 1)
+        t = t.mid(colon + 1);
+    t = t.trimmed();
+    int kind = 0;
+    if (t.startsWith(u'@')) {
+        t[0] = u' ';
+        t = t.trimmed();
+        z = QStringLiteral("0");
+        kind = 1;
+    }
+    if (const qsizetype lt = t.indexOf(u'<'); lt >= 0) {
+        t[lt] = u',';
+        t = t.trimmed();
+        z = zDefault;
+        kind = 3;
+    }
+    const QStringList fields = t.split(u',');
+    if (fields.size() > 0)
+        x = fields[0].trimmed();
+    if (fields.size() > 1)
+        y = fields[1].trimmed();
+    if (fields.size() > 2)
+        z = fields[2].trimmed();
+    return kind;
+}
+
+void TFormcad::AcceptTypedPoint()
+{
+    QString xt, yt, zt;
+    int kind = ParseTypedCoordinates(CommandLineText(), m_engine->DefaultZ, xt, yt, zt);
+    if (kind == 1 && m_coordinateType == 4)
+        kind = 5;
+    else if (kind == 0)
+        kind = m_coordinateType;
+    TRpoint cursor = m_engine->CursorPoint;
+    if (!m_engine->ParseCoordinateInput(cursor, m_engine->ReferencePoint, xt.left(80), yt.left(80), zt.left(80), kind)) {
+        QApplication::beep();
+        return;
+    }
+    m_engine->CursorPoint = cursor;
+    SendEventCode(m_inputReceiver, m_inputCode);
+    ToggleRubberBand();
+    ++m_pointCount;
+    m_cursorPixel = m_anchorPixel = ViewToPixel(m_engine->CursorPoint);
+    if (m_pointCount == 1) {
+        m_rubberVisible = 1;
+        m_engine->ReferencePoint = m_engine->CursorPoint;
+    }
+    ShowNextPrompt();
+    const uint8_t snap = m_snapActive;
+    m_snapActive = 0;
+    if (m_pointAction) {
+        const TPointAction action = m_pointAction;
+        action(m_engine->ReferencePoint, m_engine->CursorPoint, m_pointCount);
+    }
+    m_snapActive = snap;
+    setCoordinatePanel(m_engine->ReferencePoint, m_engine->CursorPoint);
+    if (m_pointCount < m_maxPoints)
+        m_engine->ReferencePoint = m_engine->CursorPoint;
+    else
+        EndInputStep();
+}
+
+// A click on the surface taken as the running step's next point; with no step it is only
+// announced to the input receiver. A snap that found nothing refuses the click.
+void TFormcad::takeClickedPoint()
+{
+    if (m_snapActive && m_snapResult < 1) {
+        QApplication::beep();
+        return;
+    }
+    if (m_maxPoints > 0) {
+        ++m_pointCount;
+        if (m_pointCount == 1) {
+            m_rubberVisible = 1;
+            m_anchorPixel = m_cursorPixel;
+            m_engine->ReferencePoint = m_engine->CursorPoint;
+        }
+    }
+    ToggleRubberBand();
+    SendEventCode(m_inputReceiver, m_inputCode);
+    if (m_pointAction) {
+        const TPointAction action = m_pointAction;
+        action(m_engine->ReferencePoint, m_engine->CursorPoint, m_pointCount);
+    }
+    if (m_maxPoints > 0 && m_pointCount >= m_maxPoints) {
+        m_rubberVisible = 0;
+        const TAction restart = m_restartAction;
+        EndInputStep();
+        if (restart)
+            restart();
+    } else {
+        m_anchorPixel = m_cursorPixel;
+        m_engine->ReferencePoint = m_engine->CursorPoint;
+    }
+    ShowNextPrompt();
+}
+
+void TFormcad::PopupEnter()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_pointAction)
+        EndInputStep();
+    else
+        PressEnter();
+}
+
+} // namespace kelvast

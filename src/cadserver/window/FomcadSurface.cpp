@@ -1,0 +1,294 @@
+// The drawing surface: what the mouse does on it, the cursor shape, the coordinate panel and
+// hint, the world-cursor picture, and the conversion between pixels and view points.
+#include "cadserver/window/Fomcad.h"
+
+#include "ui_Fomcad.h"
+
+#include "cadserver/api/CadEventChannel.h"
+#include "cadserver/window/CadImage.h"
+#include "drawing/core/Cadtypes.h"
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/core/inizializzaCad.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QMenu>
+#include <cmath>
+
+namespace kelvast {
+
+using drawing::CadDisplaySettings;
+using drawing::ClientCallbacks;
+using drawing::TranslateText;
+
+int TFormcad::clientShift(uint8_t shift)
+{
+    return ((shift & ssShift) ? 1 : 0) + ((shift & ssCtrl) ? 2 : 0) + ((shift & ssAlt) ? 4 : 0);
+}
+
+void TFormcad::runCallbackMouseDown(Qt::MouseButton button, uint8_t shift)
+{
+    TRpoint c = m_engine->CursorPoint, r = m_rawCursor;
+    m_engine->ViewToWorld(c);
+    m_engine->ViewToWorld(r);
+    const int32_t b = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : 2;
+    if (ClientCallbacks().OnClientMouseDown)
+        ClientCallbacks().OnClientMouseDown(m_parentHandle, c.x, c.y, c.z, r.x, r.y, r.z, b, clientShift(shift), m_snapResult);
+}
+
+void TFormcad::image1MouseDown(Qt::MouseButton button, uint8_t shift)
+{
+    m_lastMouseEvent = 2;
+    ui->Edit_INPUT->setFocus(Qt::MouseFocusReason);
+    m_lastShift = shift;
+    const bool callback2 = !ClientCallbacks().IsEmpty(CadEventChannel::OnClientMouseDown);
+    const bool modifiers = shift & (ssShift | ssCtrl | ssAlt);
+    if (button != Qt::LeftButton && callback2 && !m_inputActive) {
+        if (button != Qt::RightButton) {
+            runCallbackMouseDown(button, shift);
+        } else if (!m_popupEnabled) {
+            runCallbackMouseDown(button, shift);
+            return;
+        }
+    }
+    if (button == Qt::RightButton && !modifiers) {
+        showContextMenu();
+        return;
+    }
+    if (button == Qt::MiddleButton && !(shift & ssShift) && !m_dragInput) {
+        // The pan by dragging comes with the view commands.
+        notAvailable(QStringLiteral("Pan"));
+        return;
+    }
+    StartClickSelection(button, shift);
+    m_downPixel = m_mousePixel;
+    if (!m_inputActive && callback2)
+        runCallbackMouseDown(button, shift);
+    takeClickedPoint();
+}
+
+void TFormcad::showContextMenu()
+{
+    if (m_inputActive)
+        m_popupReturn->popup(m_mouseScreen);
+    // The entity menu opens only through its own commands.
+}
+
+void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
+{
+    m_lastMouseEvent = 1;
+    m_lastShift = shift;
+    if (m_snapGuideDrawn)
+        drawSnapGuide();
+    ToggleRubberBand();
+    m_cursorPixel = m_mousePixel = QPoint(x, y);
+    m_mouseScreen = ui->image1->mapToGlobal(QPoint(x, y));
+    m_engine->CursorPoint = PixelToView(QPoint(x, y));
+    m_rawCursor = m_engine->CursorPoint;
+    const bool orbit = ui->PannelTopArea->isVisible() ? ((shift & ssMiddle) && (shift & ssShift)) : ((shift & ssRight) && (shift & ssCtrl));
+    if (orbit) {
+        m_orbitPixel = m_mouseScreen;
+        notAvailable(QStringLiteral("Orbit"));
+        ToggleRubberBand();
+        return;
+    }
+    snapCursor();
+    cursorForSnap();
+    m_cursorPixel = ViewToPixel(m_engine->CursorPoint);
+    setCoordinatePanel(m_engine->ReferencePoint, m_engine->CursorPoint);
+    showCursorHint(x, y);
+    if (CadDisplaySettings().cfg_VisualizzaEntitaGuida && m_inputActive && m_snapResult > 1) {
+        m_snapGuidePixel = m_cursorPixel;
+        drawSnapGuide();
+    }
+    ToggleRubberBand();
+    if (m_moveAction) {
+        const TPointAction action = m_moveAction;
+        action(m_engine->ReferencePoint, m_engine->CursorPoint, 2);
+    }
+    if (!m_inputActive) {
+        TRpoint c = m_engine->CursorPoint;
+        m_engine->ViewToWorld(c);
+        if (ClientCallbacks().OnClientMouseMove)
+            ClientCallbacks().OnClientMouseMove(m_parentHandle, c.x, c.y, c.z, clientShift(shift));
+    }
+}
+
+// The hint beside the cursor: the date of its X when asked for, then its coordinates (or the
+// distance and angle from the last point).
+void TFormcad::showCursorHint(int x, int y)
+{
+    QString hint;
+    if (m_dateHint.mode == 1)
+        hint = dateHintText();
+    if (CadDisplaySettings().cfg_HintCoordinate) {
+        if (m_pointCount <= 0) {
+            hint += u' ' + ui->Panel_Coordinate->text();
+        } else {
+            hint += u' ' + m_engine->FormatDistanceAngle(m_engine->ReferencePoint, m_engine->CursorPoint);
+        }
+    }
+    if (!hint.isEmpty()) {
+        const int h = ui->HintCoordinate->fontMetrics().height();
+        ui->HintCoordinate->setText(hint);
+        ui->HintCoordinate->adjustSize();
+        ui->HintCoordinate->move(ui->image1->mapTo(ui->PAnnelloIMMAGINE, QPoint(x + h, y - h)));
+    }
+}
+
+// X read as a day number on the client's scale; a value that makes no date switches the date hint
+// off and fails.
+QString TFormcad::dateHintText()
+{
+    try {
+        TRpoint w = m_engine->CursorPoint;
+        m_engine->ViewToWorld(w);
+        if (!(m_dateHint.scale != 0) || !std::isfinite(w.x / m_dateHint.scale))
+            throw std::runtime_error("date");
+        const double days = std::floor(w.x / m_dateHint.scale) + m_dateHint.minimumDate;
+        // Day numbers count from 30 December 1899.
+        const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+        if (!date.isValid())
+            throw std::runtime_error("date");
+        QString hint = date.toString(QStringLiteral("dd/MM/yyyy"));
+        if (m_dateHint.startDate > 1000)
+            hint += QStringLiteral(" (") + QString::number(static_cast<qint64>(days - m_dateHint.startDate)) + u')';
+        return hint;
+    } catch (...) {
+        m_dateHint.mode = 0;
+        ui->HintCoordinate->setVisible(CadDisplaySettings().cfg_HintCoordinate);
+        throw drawing::EPlotraException(TranslateText(QStringLiteral("Errore sulla gestione Hint Mouse")));
+    }
+}
+
+void TFormcad::image1MouseUp(Qt::MouseButton button, uint8_t shift)
+{
+    if (!m_inputActive) {
+        TRpoint c = m_engine->CursorPoint;
+        m_engine->ViewToWorld(c);
+        const int32_t b = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : 2;
+        if (ClientCallbacks().OnClientMouseUp)
+            ClientCallbacks().OnClientMouseUp(m_parentHandle, c.x, c.y, c.z, b, clientShift(shift));
+    }
+    if (m_dragInput)
+        EndInputStep();
+}
+
+void TFormcad::image1MouseEnter()
+{
+    m_mouseInside = 1;
+    if (ClientCallbacks().OnClientMouseEnter)
+        ClientCallbacks().OnClientMouseEnter(m_parentHandle);
+}
+
+void TFormcad::image1MouseLeave()
+{
+    m_mouseInside = 0;
+    if (ClientCallbacks().OnClientMouseLeave)
+        ClientCallbacks().OnClientMouseLeave(m_parentHandle);
+}
+
+void TFormcad::cursorForSnap()
+{
+    int slot = 1;
+    if (m_dragInput)
+        slot = 0;
+    else if (!m_inputActive)
+        slot = 1;
+    else if (!m_snapActive)
+        slot = 2;
+    else if (m_snapResult == 0)
+        slot = 3;
+    else if (m_snapResult == 1)
+        slot = 2;
+    else if (m_snapResult >= 2 && m_snapResult <= 11)
+        slot = m_snapResult + 2;
+    else if (m_snapResult == 12 || m_snapResult == 13)
+        slot = 14;
+    setSurfaceCursor(slot);
+}
+
+void TFormcad::setSurfaceCursor(int slot)
+{
+    // Slot 0 is the hand of the drag steps, 1 the idle arrow, the others the cross of the input
+    // steps (the snap kind shows in the coordinate panel's hint).
+    Qt::CursorShape shape = Qt::CrossCursor;
+    if (slot == 0)
+        shape = Qt::OpenHandCursor;
+    else if (slot == 1)
+        shape = Qt::CrossCursor;
+    else if (slot == 3)
+        shape = Qt::ForbiddenCursor;
+    ui->image1->setCursor(shape);
+}
+
+void TFormcad::setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor)
+{
+    QString text;
+    m_engine->FormatCoordinates(reference, cursor, text, m_coordinateTexts[0], m_coordinateTexts[1], m_coordinateTexts[2],
+                                m_coordinateType);
+    ui->Panel_Coordinate->setText(text);
+}
+
+void TFormcad::buttTipoCoordClick()
+{
+    m_coordMenu->popup(ui->buttTipoCoord->mapToGlobal(QPoint(0, 0)));
+}
+
+void TFormcad::MenuCoordAssoluteClick(QAction *item)
+{
+    const QList<QAction *> items = m_coordMenu->actions();
+    const int index = std::max<int>(0, static_cast<int>(items.indexOf(item)));
+    m_coordinateType = index;
+    for (QAction *a : items)
+        a->setChecked(false);
+    items[index]->setChecked(true);
+    ui->Panel_Coordinate->setToolTip(items[index]->text());
+    ui->Edit_INPUT->setToolTip(items[index]->text());
+}
+
+void TFormcad::SetWorldCursorVisible(bool visible)
+{
+    ui->DrawCursore->setVisible(visible);
+}
+
+void TFormcad::SetWorldCursor(const TRpoint &world)
+{
+    if (!ui->DrawCursore->isVisible())
+        return;
+    m_worldCursor = world;
+    const QPoint pixel = ui->image1->mapTo(ui->PAnnelloIMMAGINE, ViewToPixel(world));
+    ui->DrawCursore->move(pixel.x() - ui->DrawCursore->width(), pixel.y());
+}
+
+void TFormcad::SetDateHintMode(bool on, double minimumDate, double scale, double startDate)
+{
+    m_dateHint = {};
+    if (on) {
+        m_dateHint.mode = 1;
+        m_dateHint.minimumDate = minimumDate;
+        m_dateHint.scale = scale;
+        m_dateHint.startDate = startDate;
+    }
+    ui->HintCoordinate->setVisible(CadDisplaySettings().cfg_HintCoordinate || m_dateHint.mode == 1);
+}
+
+QPoint TFormcad::ViewToPixel(const TRpoint &p) const
+{
+    QPointF pixel;
+    m_engine->WorldToScreen(p, pixel);
+    if (!std::isfinite(pixel.x()) || !std::isfinite(pixel.y()) || std::fabs(pixel.x()) > 1e9 || std::fabs(pixel.y()) > 1e9)
+        return QPoint(0, 0);
+    return pixel.toPoint();
+}
+
+TRpoint TFormcad::PixelToView(const QPoint &pixel) const
+{
+    TRpoint p;
+    m_engine->ScreenToWorld(pixel, p);
+    p.z = m_engine->DefaultZ;
+    return p;
+}
+
+} // namespace kelvast

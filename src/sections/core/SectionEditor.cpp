@@ -1,0 +1,727 @@
+// The section editor without its window: binding, layers and their storage, point rows.
+#include "sections/core/SectionEditor.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/textfile.h"
+#include "sections/core/SectionsList.h"
+
+#include <algorithm>
+#include <cmath>
+
+using foundation::TBigIniFile;
+using foundation::TlistSezione;
+using foundation::TRpoint;
+using foundation::TSectionPoint;
+using foundation::TSectionRecord;
+
+namespace sections {
+
+namespace {
+
+const QString kCommandsPrefix = QStringLiteral("COMANDICAD@");
+const QString kClippingPrefix = QStringLiteral("DATITAGLIOSEZ@");
+const QString kCount = QStringLiteral("NUMERO");
+
+QString pointKey(int column, int row)
+{
+    return PointHeaderTexts()[static_cast<std::size_t>(column)] + u'@' + QString::number(row);
+}
+
+// A count of rows read from a section cannot exceed its lines: one key a row at least.
+int boundedCount(TSectionsStore &store, const QString &section, int count)
+{
+    return std::clamp(count, 0, store.SectionLineCount(section));
+}
+
+} // namespace
+
+const std::array<QString, kPointColumnCount> &PointHeaderTexts()
+{
+    static const std::array<QString, kPointColumnCount> texts = {
+        QStringLiteral("No"), QStringLiteral("PICCHETTO"), QStringLiteral("PROG"), QStringLiteral("QUOTA")};
+    return texts;
+}
+
+int PointColumnWidth(int column)
+{
+    static const int widths[kPointColumnCount] = {40, 80, 60, 60};
+    return column >= 0 && column < kPointColumnCount ? widths[column] : 0;
+}
+
+const std::array<QString, 3> &PartialHeaderTexts()
+{
+    static const std::array<QString, 3> texts = {QStringLiteral("No"), QStringLiteral("PARZIALI"),
+                                                 QStringLiteral("DISLIVELLO")};
+    return texts;
+}
+
+int PartialColumnWidth(int column)
+{
+    return column == 0 ? 40 : 100;
+}
+
+QString WrongOffsetMessage()
+{
+    return drawing::TranslateText(QStringLiteral("Valore errato della progressiva"));
+}
+
+TSectionEditor::TSectionEditor()
+    : m_currentList(newList()), m_placedList(newList())
+{
+    clearPointGrid();
+    m_layerFlags.assign(2, {});
+}
+
+TSectionEditor::~TSectionEditor() = default;
+
+std::unique_ptr<TlistSezione> TSectionEditor::newList() const
+{
+    return std::make_unique<TlistSezione>();
+}
+
+void TSectionEditor::clearPointGrid()
+{
+    m_points.assign(1, PointHeaderTexts());
+}
+
+// --- binding -----------------------------------------------------------------------------
+
+void TSectionEditor::ResetForFile(const QString &path, bool unattended, bool redrawOnLoad)
+{
+    SetDrawModes(false, true);
+    m_relatedFramesSet = false;
+    m_masterFrame = TMasterFrame{};
+    m_relatedLeft = m_masterFrame;
+    m_relatedRight = m_masterFrame;
+    m_clipping = TClipping{};
+    InputMode = 0;
+    InputCode = 0;
+    PickCount = 0;
+    VertexInputStarted = false;
+    m_areaPairs.clear();
+    m_areaPairNames.clear();
+    m_layerFlags.assign(2, {});
+    CloseStore();
+    m_unattended = unattended;
+    m_redrawOnLoad = redrawOnLoad;
+    m_sectionsFile = path;
+    ClearEditor();
+    m_layerLists.clear();
+    ReadProjectSettings();
+    OpenStore();
+}
+
+void TSectionEditor::ReadProjectSettings()
+{
+    if (m_sectionsFile.isEmpty())
+        return;
+    TBigIniFile ini(WithExtension(m_sectionsFile, QStringLiteral(".TOP")));
+    const QString s = QStringLiteral("SEZIONE");
+    auto real = [&](const QString &section, const QString &key, const QString &def) {
+        return foundation::TextToFloat(ini.ReadString(section, key, def));
+    };
+    m_settings.TextSize = real(s, QStringLiteral("DIMTESTO@"), QStringLiteral("0.2"));
+    m_settings.ScaleX = real(s, QStringLiteral("SCALAX@"), QStringLiteral("1000"));
+    m_settings.ScaleY = real(s, QStringLiteral("SCALAY@"), QStringLiteral("100"));
+    m_settings.RuleSize = real(s, QStringLiteral("DIMRIGO@"), QStringLiteral("1.0"));
+    m_settings.Decimals = ini.ReadInteger(s, QStringLiteral("NCIFRE@"), 3);
+    m_settings.ShowProgressive = ini.ReadBool(s, QStringLiteral("FLAGPROGSEZ@"), false);
+    m_settings.DrawScale = ini.ReadBool(s, QStringLiteral("FLAGTRACCIASCALASEZ@"), true);
+    m_settings.LevelPrintMode = ini.ReadInteger(s, QStringLiteral("TIPOSTAMPAQUOTESEZ@"), 0);
+    m_settings.SheetHeight = real(s, QStringLiteral("HNETTAFOGLIO@"), QStringLiteral("20.0"));
+    m_settings.SymbolScale = real(QStringLiteral("CODICI"), QStringLiteral("DIMSIM@"), QStringLiteral("1.0"));
+
+    const QString layers = QStringLiteral("STRATI");
+    const int layerCount = std::clamp(ini.ReadInteger(layers, QStringLiteral("NUM@"), 0), 0, LayerCountBound(ini));
+    m_layerFlags.resize(static_cast<std::size_t>(std::max(layerCount, 2)));
+    for (int i = 1; i <= layerCount; ++i) {
+        auto &f = m_layerFlags[static_cast<std::size_t>(i - 1)];
+        f.crossSections = ini.ReadBool(layers, QStringLiteral("FLAGSEZTRASV@") + QString::number(i), true);
+        f.profiles = ini.ReadBool(layers, QStringLiteral("FLAGPROFILI@") + QString::number(i), true);
+        m_layerLists.push_back(newList());
+    }
+
+    const QString areas = QStringLiteral("AREASEZIONI");
+    const QStringList *lines = nullptr;
+    ini.FindKey(areas, QString(), lines, false);
+    const int pairCount = std::clamp(ini.ReadInteger(areas, QStringLiteral("NUM@"), 0), 0,
+                                     (lines ? static_cast<int>(lines->size()) : 0) + 10);
+    for (int i = 1; i <= pairCount; ++i) {
+        const QString k = QString::number(i);
+        m_areaPairs.push_back(TAreaPair{ini.ReadInteger(areas, QStringLiteral("RAFF_CAMPO2") + k, -1),
+                                        ini.ReadInteger(areas, QStringLiteral("RAFF_CAMPO3") + k, -1)});
+        m_areaPairNames.append(ini.ReadString(areas, QStringLiteral("RAFF_CAMPO1") + k, QString()));
+    }
+}
+
+void TSectionEditor::OpenStore()
+{
+    CloseStore();
+    // An absent file is an empty store: what is saved into it is written once it is released,
+    // rather than lost.
+    m_store = TSectionsStore::Acquire(m_sectionsFile);
+}
+
+void TSectionEditor::CloseStore()
+{
+    if (!m_store)
+        return;
+    auto store = std::move(m_store);
+    m_store.reset();
+    store->Flush();
+}
+
+void TSectionEditor::ClearEditor()
+{
+    for (auto &list : m_layerLists)
+        list->ClearAll();
+    m_currentList->ClearAll();
+    DrawnGroup = 0;
+    clearPointGrid();
+}
+
+void TSectionEditor::SetDrawModes(bool executiveView, bool applyClipping)
+{
+    m_executiveView = executiveView;
+    m_applyClippingFlag = applyClipping;
+}
+
+void TSectionEditor::SetLayerMenu(const QStringList &names, int ticked)
+{
+    m_layerNames = names;
+    m_tickedLayer = ticked >= 0 && ticked < names.size() ? ticked : -1;
+}
+
+QString TSectionEditor::LayerName(int index) const
+{
+    return index >= 0 && index < m_layerNames.size() ? m_layerNames[index] : QString();
+}
+
+QString TSectionEditor::CurrentLayerName() const
+{
+    return m_tickedLayer >= 0 ? m_layerNames[m_tickedLayer] : QString();
+}
+
+int TSectionEditor::CurrentLayerIndex() const
+{
+    return std::max(m_tickedLayer, 0);
+}
+
+// --- the current section -----------------------------------------------------------------
+
+void TSectionEditor::SetSectionAndRowCount(const TSectionRecord &record, int rows)
+{
+    m_section = record;
+    SetPointRowCount(rows);
+}
+
+double TSectionEditor::currentLevel() const
+{
+    return foundation::SectionLevelByIndex(CurrentLayerIndex(), m_section);
+}
+
+QString TSectionEditor::OpenCaption() const
+{
+    return drawing::TranslateText(QStringLiteral("SEZIONE")) + QStringLiteral(" n° : ") + QString::number(m_section.Number)
+           + u' ' + drawing::TranslateText(QStringLiteral("Nome")) + QStringLiteral(" = ") + m_section.Name + u' '
+           + drawing::TranslateText(QStringLiteral("Quota")) + QStringLiteral(" : ") + foundation::FloatToText3(currentLevel());
+}
+
+QString TSectionEditor::SetSectionCaption() const
+{
+    return QStringLiteral("SEZ :") + m_section.Name + QStringLiteral(" Prog. ") + foundation::FloatToText3(m_section.Progressive)
+           + u' ' + drawing::TranslateText(QStringLiteral("Quota")) + QStringLiteral(" : ") + foundation::FloatToText3(currentLevel());
+}
+
+QString TSectionEditor::StoredCommandText(const QString &text)
+{
+    QString out;
+    for (const QString &line : platform::splitLines(text)) {
+        if (line.isEmpty())
+            continue;
+        // The store would take "[...]" for a section heading and a lone character 26 for the end
+        // of the file; the interpreter trims its fields, so a leading blank changes nothing else.
+        if (line.startsWith(u'[') || line == QString(QChar(26)))
+            out += u' ';
+        out += line;
+        out += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+QString TSectionEditor::LoadLayers()
+{
+    ClearEditor();
+    if (!m_store)
+        return {};
+    TBigIniFile &ini = m_store->Ini();
+    const QString code = QString::number(m_section.Code);
+
+    // An entry written in this binding still holds its line breaks; one read from the file is
+    // already split: split both the same way before the "COMANDI=" line is dropped.
+    QStringList entries;
+    ini.ReadSectionValues(kCommandsPrefix + code, entries);
+    QStringList lines;
+    for (const QString &entry : entries)
+        lines.append(platform::splitLines(entry));
+    QString commands;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        commands += lines[i] + QStringLiteral("\r\n");
+
+    const QString clipping = kClippingPrefix + code;
+    m_clipping.Flag = ini.ReadInteger(clipping, QStringLiteral("FLAGTAGLIATA"), 0);
+    m_clipping.Left = ini.ReadFloat(clipping, QStringLiteral("PROGSXTAGLIATA"), -1e100);
+    m_clipping.Right = ini.ReadFloat(clipping, QStringLiteral("PROGDXTAGLIATA"), 1e100);
+
+    const QString current = CurrentLayerName();
+    for (int k = 0; k < LayerCount(); ++k) {
+        if (LayerName(k) == current)
+            continue;
+        const QString section = LayerName(k) + code;
+        const int n = boundedCount(*m_store, section, ini.ReadInteger(section, kCount, 0));
+        TlistSezione &list = *m_layerLists[static_cast<std::size_t>(k)];
+        double previous = -1e300;
+        for (int r = 1; r <= n; ++r) {
+            TSectionPoint p;
+            p.name = ini.ReadString(section, pointKey(1, r), QString());
+            p.progressive = SeparateOffset(previous, foundation::TextToFloat(ini.ReadString(section, pointKey(2, r), QStringLiteral("0"))));
+            p.elevation = foundation::TextToFloat(ini.ReadString(section, pointKey(3, r), QStringLiteral("0")));
+            list.AddItem(p);
+        }
+    }
+
+    const QString section = current + code;
+    const int n = boundedCount(*m_store, section, ini.ReadInteger(section, kCount, 0));
+    SetPointRowCount(n);
+    for (int r = 1; r <= n; ++r)
+        for (int j = 0; j < kPointColumnCount; ++j)
+            m_points[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)] = ini.ReadString(section, pointKey(j, r), QStringLiteral("0"));
+    return commands;
+}
+
+void TSectionEditor::SaveLayer(const QString &commandText)
+{
+    // Without a section there is nothing to key the parts by: "TERRENO0" would be no section's.
+    if (!m_store || m_section.Code <= 0)
+        return;
+    TBigIniFile &ini = m_store->Ini();
+    const QString code = QString::number(m_section.Code);
+
+    const QString commands = kCommandsPrefix + code;
+    ini.EraseSection(commands);
+    ini.WriteString(commands, QStringLiteral("COMANDI"), QStringLiteral("\r\n") + StoredCommandText(commandText));
+
+    const QString clipping = kClippingPrefix + code;
+    ini.WriteInteger(clipping, QStringLiteral("FLAGTAGLIATA"), m_clipping.Flag);
+    ini.WriteFloat(clipping, QStringLiteral("PROGSXTAGLIATA"), m_clipping.Left);
+    ini.WriteFloat(clipping, QStringLiteral("PROGDXTAGLIATA"), m_clipping.Right);
+
+    const QString current = CurrentLayerName();
+    if (!current.isEmpty()) {
+        const QString section = current + code;
+        ini.EraseSection(section);
+        ini.WriteInteger(section, kCount, PointCount());
+        for (int r = 1; r <= PointCount(); ++r)
+            for (int j = 0; j < kPointColumnCount; ++j)
+                ini.WriteString(section, pointKey(j, r), m_points[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)]);
+    }
+    SaveRelatedClipping();
+}
+
+TlistSezione *TSectionEditor::StoredLayerList(int index)
+{
+    if (index < 0 || index >= LayerCount())
+        return nullptr;
+    return m_layerLists[static_cast<std::size_t>(index)].get();
+}
+
+TlistSezione *TSectionEditor::LayerList(int index)
+{
+    TlistSezione *list = StoredLayerList(index);
+    if (!list)
+        return nullptr;
+    if (index == CurrentLayerIndex()) {
+        RebuildCurrentList();
+        return m_currentList.get();
+    }
+    ApplyClipping(*list);
+    return list;
+}
+
+void TSectionEditor::RebuildCurrentList()
+{
+    m_currentList->ClearAll();
+    double previous = -1e300;
+    for (int r = 1; r <= PointCount(); ++r) {
+        // A row inserted and not confirmed yet is no point of the layer.
+        if (IsBlankRow(r))
+            continue;
+        const auto &cells = m_points[static_cast<std::size_t>(r)];
+        TSectionPoint p;
+        p.name = cells[1];
+        p.progressive = SeparateOffset(previous, foundation::TextToFloat(cells[2]));
+        p.elevation = foundation::TextToFloat(cells[3]);
+        m_currentList->AddItem(p);
+    }
+    ApplyClipping(*m_currentList);
+}
+
+TlistSezione *TSectionEditor::LayerPlacedOnTrace(int index)
+{
+    TlistSezione *list = LayerList(index);
+    if (!list)
+        return nullptr;
+    foundation::PlaceOnTrace(*list, m_section.Origin, m_section.E1, m_section.N1, m_section.E2, m_section.N2);
+    return list;
+}
+
+double TSectionEditor::SeparateOffset(double &previous, double x)
+{
+    if (std::fabs(x - previous) < 0.001)
+        x = previous + 1e-5;
+    previous = x;
+    return x;
+}
+
+int TSectionEditor::LayerCadLayer(int index)
+{
+    return (index - 1) % 9 + 34;
+}
+
+// --- point rows --------------------------------------------------------------------------
+
+QString TSectionEditor::PointCell(int column, int row) const
+{
+    if (column < 0 || column >= kPointColumnCount || row < 0 || row > PointCount())
+        return {};
+    return m_points[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+void TSectionEditor::SetPointRowCount(int rows)
+{
+    const std::size_t old = m_points.size();
+    m_points.resize(static_cast<std::size_t>(std::max(rows, 0)) + 1);
+    for (std::size_t r = old; r < m_points.size(); ++r)
+        m_points[r] = {};
+}
+
+TPointRow TSectionEditor::GetPointRow(int row) const
+{
+    if (!IsPointRow(row))
+        return {};
+    const auto &cells = m_points[static_cast<std::size_t>(row)];
+    return TPointRow{row, cells[1], foundation::TextToFloat(cells[2]), foundation::TextToFloat(cells[3])};
+}
+
+TRpoint TSectionEditor::PointOfRow(int row) const
+{
+    const TPointRow p = GetPointRow(row);
+    return p.number > 0 ? TRpoint{p.offset, p.level, 0.0} : TRpoint{};
+}
+
+TWriteResult TSectionEditor::WritePointRow(int row, std::int32_t number, const QString &name, double offset, double level)
+{
+    if (!IsPointRow(row))
+        return TWriteResult::Ignored;
+    if (!m_unattended) {
+        const double previous = row > 1 ? foundation::TextToFloat(m_points[static_cast<std::size_t>(row - 1)][2]) : -1e300;
+        const double next = row < PointCount() ? foundation::TextToFloat(m_points[static_cast<std::size_t>(row + 1)][2]) : 1e300;
+        if (previous - 0.0001 > offset || offset > next + 0.0001)
+            return TWriteResult::OutOfOrder;
+    }
+    auto &cells = m_points[static_cast<std::size_t>(row)];
+    cells[0] = QString::number(number);
+    cells[1] = name;
+    cells[2] = foundation::FloatToText3(offset);
+    cells[3] = foundation::FloatToText3(level);
+    return TWriteResult::Written;
+}
+
+TWriteResult TSectionEditor::SetPointRow(int row, const TSectionPoint &point)
+{
+    return WritePointRow(row, row, point.name, point.progressive, point.elevation);
+}
+
+void TSectionEditor::FillGridFromList(const TlistSezione &list)
+{
+    clearPointGrid();
+    for (int i = 1; i <= list.count(); ++i) {
+        SetPointRowCount(i);
+        TSectionPoint p;
+        list.GetItem(i, p);
+        p.progressive = std::round(p.progressive * 100.0) / 100.0;
+        SetPointRow(i, p);
+    }
+}
+
+int TSectionEditor::InsertBlankRow(int current)
+{
+    if (!IsPointRow(current))
+        current = PointCount();
+    const int row = current + 1;
+    std::array<QString, kPointColumnCount> cells;
+    cells.fill(QStringLiteral(" "));
+    m_points.insert(m_points.begin() + row, cells);
+    for (int r = row; r <= PointCount(); ++r)
+        m_points[static_cast<std::size_t>(r)][0] = QString::number(r);
+    return row;
+}
+
+bool TSectionEditor::IsBlankRow(int row) const
+{
+    return IsPointRow(row) && m_points[static_cast<std::size_t>(row)][1] == QStringLiteral(" ");
+}
+
+void TSectionEditor::RemoveBlankRows()
+{
+    std::size_t kept = 1;
+    for (std::size_t r = 1; r < m_points.size(); ++r) {
+        if (m_points[r][1] == QStringLiteral(" "))
+            continue;
+        if (kept != r)
+            m_points[kept] = std::move(m_points[r]);
+        m_points[kept][0] = QString::number(kept);
+        ++kept;
+    }
+    m_points.resize(kept);
+}
+
+void TSectionEditor::DeleteRows(int first, int last)
+{
+    if (first > last)
+        std::swap(first, last);
+    first = std::max(first, 1);
+    last = std::min(last, PointCount());
+    if (first > last)
+        return;
+    m_points.erase(m_points.begin() + first, m_points.begin() + last + 1);
+    for (int r = first; r <= PointCount(); ++r)
+        m_points[static_cast<std::size_t>(r)][0] = QString::number(r);
+}
+
+void TSectionEditor::ReverseRows()
+{
+    std::reverse(m_points.begin() + 1, m_points.end());
+    for (int r = 1; r <= PointCount(); ++r)
+        m_points[static_cast<std::size_t>(r)][0] = QString::number(r);
+}
+
+int TSectionEditor::NearestPointRow(double x, double y) const
+{
+    int best = -1;
+    double bestSum = 1e300;
+    for (int r = 1; r <= PointCount(); ++r) {
+        const TRpoint p = PointOfRow(r);
+        const double sum = std::fabs(p.x - x) + std::fabs(p.y - y);
+        if (sum < bestSum) {
+            bestSum = sum;
+            best = r;
+        }
+    }
+    return best;
+}
+
+TPointSuggestion TSectionEditor::SuggestNewPoint(int row, const QString &prefix, int counter) const
+{
+    const TRpoint prev = PointOfRow(row - 1);
+    TRpoint next = PointOfRow(row + 1);
+    TPointSuggestion s;
+    s.name = prefix + QString::number(counter);
+    if (PointCount() == 1 && row == 1)
+        return s;
+    TRpoint before = prev;
+    if (row == PointCount()) {
+        before = TRpoint{prev.x + 10.0, prev.y, 0.0};
+        next = before;
+    }
+    s.offset = (before.x + next.x) / 2.0;
+    s.level = (before.y + next.y) / 2.0;
+    return s;
+}
+
+// --- partial distances -------------------------------------------------------------------
+
+TPartialGrids TSectionEditor::FillPartialGrids() const
+{
+    TPartialGrids g;
+    if (PointCount() < 2)
+        return g;
+    const double level = currentLevel();
+    int innermost = 0;
+    for (int r = 1; r <= PointCount(); ++r)
+        if (GetPointRow(r).offset < -0.001)
+            innermost = r;
+    double prev = 0.0;
+    for (int r = innermost; r >= 1; --r) {
+        const TPointRow p = GetPointRow(r);
+        g.left.push_back(TPartialRow{prev - p.offset, p.level - level});
+        prev = p.offset;
+    }
+    int first = PointCount() + 1;
+    for (int r = PointCount(); r >= 1; --r)
+        if (GetPointRow(r).offset > -0.0001)
+            first = r;
+    prev = 0.0;
+    for (int r = first; r <= PointCount(); ++r) {
+        const TPointRow p = GetPointRow(r);
+        g.right.push_back(TPartialRow{p.offset - prev, p.level - level});
+        prev = p.offset;
+    }
+    return g;
+}
+
+bool TSectionEditor::PointsFromPartialGrids(const TPartialGrids &grids)
+{
+    const double level = currentLevel();
+    clearPointGrid();
+    std::vector<std::pair<double, double>> points;
+    double total = 0.0;
+    for (const TPartialRow &row : grids.left)
+        total += row.partial;
+    double offset = -total;
+    for (auto it = grids.left.rbegin(); it != grids.left.rend(); ++it) {
+        points.emplace_back(offset, level + it->difference);
+        offset += it->partial;
+    }
+    offset = 0.0;
+    for (const TPartialRow &row : grids.right) {
+        offset += row.partial;
+        points.emplace_back(offset, level + row.difference);
+    }
+    bool all = true;
+    for (const auto &[x, z] : points) {
+        const int row = PointCount() + 1;
+        SetPointRowCount(row);
+        if (WritePointRow(row, row, QString::number(row), x, z) != TWriteResult::Written) {
+            // A refused point leaves no half-filled row behind.
+            SetPointRowCount(row - 1);
+            all = false;
+        }
+    }
+    return all;
+}
+
+// --- tools of the point rows -------------------------------------------------------------
+
+void TSectionEditor::ApplyBenching(double riserSlope, double minimumSlope, double treadLength)
+{
+    RebuildCurrentList();
+    foundation::BuildBenching(*m_currentList, riserSlope, minimumSlope, treadLength);
+    SetPointRowCount(m_currentList->count());
+    for (int i = 1; i <= m_currentList->count(); ++i) {
+        TSectionPoint p;
+        m_currentList->GetItem(i, p);
+        auto &cells = m_points[static_cast<std::size_t>(i)];
+        cells = {QString::number(i), p.name, foundation::FloatToText3(p.progressive), foundation::FloatToText3(p.elevation)};
+    }
+}
+
+void TSectionEditor::CopyLevelsFromLayer(int index, double delta)
+{
+    clearPointGrid();
+    const TlistSezione *list = StoredLayerList(index);
+    if (!list || list->count() <= 1)
+        return;
+    for (int i = 1; i <= list->count(); ++i) {
+        TSectionPoint p;
+        list->GetItem(i, p);
+        SetPointRowCount(i);
+        p.name = QString::number(i);
+        p.elevation += delta;
+        SetPointRow(i, p);
+    }
+}
+
+std::optional<TRowRange> TSectionEditor::SelectRowsInBox(double x1, double x2) const
+{
+    if (x2 < x1)
+        std::swap(x1, x2);
+    int first = 0;
+    int last = 0;
+    for (int r = 1; r <= PointCount(); ++r) {
+        const double x = PointOfRow(r).x;
+        if (x >= x1 - 0.001 && x <= x2 + 0.001) {
+            if (first == 0)
+                first = r;
+            last = r;
+        }
+    }
+    if (first == 0)
+        return std::nullopt;
+    return TRowRange{first, last};
+}
+
+bool TSectionEditor::TranslateSelectedRows(int top, int bottom, double dx, double dy, bool nodes)
+{
+    if (bottom < 1 || top > bottom)
+        return false;
+    const bool was = m_unattended;
+    m_unattended = true;
+    for (int r = std::max(top, 1); r <= std::min(bottom, PointCount()); ++r) {
+        TPointRow p = GetPointRow(r);
+        p.level += dy;
+        if (nodes)
+            p.offset += dx;
+        WritePointRow(r, IntFromCell(PointCell(0, r)), p.name, p.offset, p.level);
+    }
+    m_unattended = was;
+    return true;
+}
+
+bool TSectionEditor::LoadExtractedPoints(const std::vector<TRpoint> &points)
+{
+    if (points.size() < 2)
+        return false;
+    clearPointGrid();
+    TlistSezione list;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        TSectionPoint p;
+        p.name = QString::number(i + 1);
+        p.progressive = points[i].x;
+        p.elevation = points[i].y;
+        list.AddItem(p);
+    }
+    FillGridFromList(list);
+    return true;
+}
+
+// --- road and wall data ------------------------------------------------------------------
+
+QString TSectionEditor::RoadDataSection() const
+{
+    return m_store ? RoadDataSectionOf(m_section) : QString();
+}
+
+QString TSectionEditor::WallDataSection() const
+{
+    return m_store ? WallDataSectionOf(m_section) : QString();
+}
+
+TSectionRoadData TSectionEditor::ReadRoadData()
+{
+    const QString section = RoadDataSection();
+    return section.isEmpty() ? TSectionRoadData{} : ReadRoadDataFrom(m_store->Ini(), section);
+}
+
+void TSectionEditor::WriteRoadData(const TSectionRoadData &data)
+{
+    const QString section = RoadDataSection();
+    if (!section.isEmpty())
+        WriteRoadDataTo(m_store->Ini(), section, data);
+}
+
+TSectionWallData TSectionEditor::ReadWallData()
+{
+    const QString section = WallDataSection();
+    return section.isEmpty() ? TSectionWallData{} : ReadWallDataFrom(m_store->Ini(), section);
+}
+
+void TSectionEditor::WriteWallData(const TSectionWallData &data)
+{
+    const QString section = WallDataSection();
+    if (!section.isEmpty())
+        WriteWallDataTo(m_store->Ini(), section, data);
+}
+
+} // namespace sections

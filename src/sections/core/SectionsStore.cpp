@@ -1,0 +1,86 @@
+// The one in-memory copy of a sections file that the sections list and the section editor share.
+#include "sections/core/SectionsStore.h"
+
+#include "foundation/core/ETerravox.h"
+#include "platform/core/textfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <map>
+
+namespace sections {
+
+namespace {
+
+// Main thread only, as every window of the program.
+std::map<QString, std::weak_ptr<TSectionsStore>> &registry()
+{
+    static std::map<QString, std::weak_ptr<TSectionsStore>> stores;
+    return stores;
+}
+
+} // namespace
+
+QString SectionsStoreKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+std::shared_ptr<TSectionsStore> TSectionsStore::Acquire(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QString key = SectionsStoreKey(path);
+    auto &stores = registry();
+    auto it = stores.find(key);
+    if (it != stores.end()) {
+        if (auto held = it->second.lock())
+            return held;
+    }
+    auto store = std::make_shared<TSectionsStore>(path);
+    stores[key] = store;
+    // Entries of released stores are dropped as new ones come, so the map stays small.
+    for (auto i = stores.begin(); i != stores.end();) {
+        if (i->second.expired())
+            i = stores.erase(i);
+        else
+            ++i;
+    }
+    return store;
+}
+
+TSectionsStore::TSectionsStore(const QString &path)
+    : m_path(path), m_ini(path)
+{
+}
+
+TSectionsStore::~TSectionsStore() = default; // TBigIniFile writes itself back
+
+void TSectionsStore::Flush()
+{
+    m_ini.UpdateFile();
+}
+
+void TSectionsStore::ResetEmpty()
+{
+    m_ini.Clear();
+    QString error;
+    if (!platform::writeFileAtomic(m_ini.FileName().isEmpty() ? m_path : m_ini.FileName(), QByteArray(), &error))
+        throw foundation::EInOutError(error);
+    // The emptied store equals the file now; a later write-back would give the same zero bytes.
+    m_ini.UpdateFile();
+}
+
+int TSectionsStore::SectionLineCount(const QString &name)
+{
+    const QStringList *lines = nullptr;
+    m_ini.FindKey(name, QString(), lines, false);
+    return lines ? static_cast<int>(lines->size()) : 0;
+}
+
+int TSectionsStore::SectionCount()
+{
+    return m_ini.SectionCount();
+}
+
+} // namespace sections

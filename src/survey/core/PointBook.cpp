@@ -1,0 +1,891 @@
+#include "survey/core/PointBook.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/ListingArchive.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/automation.h"
+#include "platform/core/textfile.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace survey {
+
+using namespace foundation;
+
+namespace {
+
+constexpr int kTextRoom = 255;
+// Two points clash on position when |dE| + |dN| is below this.
+constexpr double kClashDistance = 0.005;
+// Side of the plan cells of the position index; larger than twice the clash distance, so a
+// clash is looked for in at most four cells.
+constexpr double kGridCell = 0.5;
+
+QString tr(const char *italian)
+{
+    return drawing::TranslateText(QString::fromUtf8(italian));
+}
+
+void cadCheck(std::int32_t status, const char *what)
+{
+    platform::OleCheck(status, QString::fromLatin1(what));
+}
+
+QString withExtension(const QString &path, const QString &extension)
+{
+    const QFileInfo info(path);
+    const QString base = info.completeSuffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
+    return base + extension;
+}
+
+QString withoutExtension(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
+}
+
+bool codeExempt(std::int32_t code)
+{
+    return code == 4 || code == 10;
+}
+
+} // namespace
+
+const std::array<QString, kPointColumns> &PointColumnHeaders()
+{
+    static const std::array<QString, kPointColumns> headers = {
+        QStringLiteral("No"), QStringLiteral("Punto"), QStringLiteral("E"), QStringLiteral("N"),
+        QStringLiteral("Quota"), QStringLiteral("Codice"), QStringLiteral("Descrizione")};
+    return headers;
+}
+
+const std::array<int, kPointColumns> &PointColumnWidths()
+{
+    static const std::array<int, kPointColumns> widths = {50, 50, 60, 60, 60, 60, 200};
+    return widths;
+}
+
+const QStringList &LabelStyleItems()
+{
+    static const QStringList items = {
+        QStringLiteral("Nome"), QStringLiteral("Quota"), QStringLiteral("Nome,Q"), QStringLiteral("E,N"),
+        QStringLiteral("E,N,Q"), QStringLiteral("Simbolo"), QStringLiteral("Nodo"), QStringLiteral("Nom|Q"),
+        QStringLiteral("Nom|E,N"), QStringLiteral("Nom|E,N,Q"), QStringLiteral("Commento|Q")};
+    return items;
+}
+
+// --- point codes --------------------------------------------------------------------------
+
+int TPointCodeTable::IndexOf(const QString &name) const
+{
+    return m_index.value(name.toUpper(), -1);
+}
+
+void TPointCodeTable::Read(const QString &topFile)
+{
+    TBigIniFile ini(topFile);
+    const QString codes = QStringLiteral("CODICI");
+    const int n = std::max(0, static_cast<int>(ini.ReadInteger(codes, QStringLiteral("NUM@"), 0)));
+    names.clear();
+    symbols.clear();
+    layers.clear();
+    descriptions.clear();
+    m_index.clear();
+    for (int i = 0; i < n; ++i) {
+        const QString k = QString::number(i);
+        names << ini.ReadString(codes, QStringLiteral("COD@") + k, QString());
+        symbols << ini.ReadString(codes, QStringLiteral("SIM@") + k, QString());
+        layers.push_back(ini.ReadInteger(codes, QStringLiteral("LAY@") + k, 0));
+        descriptions << ini.ReadString(codes, QStringLiteral("DESCRIZIONE@") + k, QString());
+        m_index.insert(names.back().toUpper(), i); // the first of equal names wins below
+    }
+    for (int i = n - 1; i >= 0; --i)
+        m_index.insert(names[i].toUpper(), i);
+    double scale = 1.0;
+    symbolScale = TryTextToFloat(TrimControls(ini.ReadString(codes, QStringLiteral("DIMSIM@"), QStringLiteral("1.0"))), scale)
+                      ? scale
+                      : 1.0;
+    const QString plan = QStringLiteral("PLANIMETRIE");
+    const double dim = TextToFloat(ini.ReadString(plan, QStringLiteral("DIMTESTO@"), QStringLiteral("0.2")));
+    const double sc = TextToFloat(ini.ReadString(plan, QStringLiteral("SCALA@"), QStringLiteral("1000")));
+    textHeight = sc * dim / 100.0;
+    draw3D = ini.ReadBool(plan, QStringLiteral("FLAGTRACCIA3D@"), true);
+    labelDecimals = ini.ReadInteger(plan, QStringLiteral("NCIFREQUOTE@"), 3);
+}
+
+// --- the store ------------------------------------------------------------------------------
+
+TPointBook::TPointBook() = default;
+
+std::uint32_t TPointBook::newId()
+{
+    return m_nextId++;
+}
+
+TPointBook::TGridKey TPointBook::gridKey(double e, double n)
+{
+    auto cell = [](double v) {
+        const double c = std::floor(v / kGridCell);
+        return static_cast<std::int64_t>(std::clamp(c, -4.0e15, 4.0e15));
+    };
+    // Cells far apart may share a key: every candidate is tested on its own values.
+    return cell(e) * 1000003LL + cell(n);
+}
+
+void TPointBook::indexRow(const TRow &r)
+{
+    m_names[r.cells[colName].toUpper()].push_back(r.id);
+    m_grid[gridKey(r.e, r.n)].push_back(r.id);
+}
+
+void TPointBook::unindexRow(const TRow &r)
+{
+    auto drop = [&](std::vector<std::uint32_t> &ids) {
+        const auto it = std::find(ids.begin(), ids.end(), r.id);
+        if (it != ids.end())
+            ids.erase(it);
+    };
+    const QString key = r.cells[colName].toUpper();
+    auto n = m_names.find(key);
+    if (n != m_names.end()) {
+        drop(n.value());
+        if (n.value().empty())
+            m_names.erase(n);
+    }
+    auto g = m_grid.find(gridKey(r.e, r.n));
+    if (g != m_grid.end()) {
+        drop(g->second);
+        if (g->second.empty())
+            m_grid.erase(g);
+    }
+}
+
+int TPointBook::rowOfId(std::uint32_t id) const
+{
+    if (m_rowOfIdDirty) {
+        m_rowOfId.assign(m_nextId, -1);
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_rowOfId[m_rows[i].id] = static_cast<int>(i) + 1;
+        m_rowOfIdDirty = false;
+    }
+    return id < m_rowOfId.size() ? m_rowOfId[id] : -1;
+}
+
+void TPointBook::setCells(int r, const TPointCells &cells)
+{
+    TRow &x = row(r);
+    unindexRow(x);
+    x.cells = cells;
+    x.e = TextToFloat(cells[colE]);
+    x.n = TextToFloat(cells[colN]);
+    indexRow(x);
+}
+
+void TPointBook::setCell(int r, int column, const QString &text)
+{
+    if (column == colNumber) {
+        row(r).cells[colNumber] = text;
+        return;
+    }
+    TPointCells cells = row(r).cells;
+    cells[static_cast<std::size_t>(column)] = text;
+    setCells(r, cells);
+}
+
+void TPointBook::clearRows()
+{
+    m_rows.clear();
+    m_names.clear();
+    m_grid.clear();
+    m_nextId = 0;
+    m_rowOfId.clear();
+    m_rowOfIdDirty = true;
+    m_current = -1;
+}
+
+const QString &TPointBook::Cell(int r, int column) const
+{
+    static const QString empty;
+    if (column < 0 || column >= kPointColumns)
+        return empty;
+    if (r == 0)
+        return PointColumnHeaders()[static_cast<std::size_t>(column)];
+    return isPointRow(r) ? row(r).cells[static_cast<std::size_t>(column)] : empty;
+}
+
+std::int32_t TPointBook::Handle(int r) const
+{
+    return isPointRow(r) ? row(r).handle : 0;
+}
+
+void TPointBook::SetHandle(int r, std::int32_t handle)
+{
+    if (isPointRow(r))
+        row(r).handle = handle;
+}
+
+void TPointBook::SetCurrentRow(int r)
+{
+    m_current = r >= 0 && r <= PointCount() ? r : -1;
+}
+
+void TPointBook::showError(const QString &message) const
+{
+    if (Host.error)
+        Host.error(message);
+}
+
+void TPointBook::SetCurrentCode(std::int32_t code, const QString &description)
+{
+    m_currentCode = code;
+    m_currentDescription = description;
+}
+
+// --- binding and files ----------------------------------------------------------------------
+
+void TPointBook::ResetForFile(const QString &path, bool locked)
+{
+    m_codes.labelDecimals = 3;
+    m_currentCode = 0;
+    m_currentDescription.clear();
+    m_extraListing.clear();
+    DragPointProvider = nullptr;
+    m_locked = locked;
+    m_path = path;
+    m_drawingAll = false;
+    clearRows();
+    m_codes.Read(withExtension(path, QStringLiteral(".TOP")));
+}
+
+TSurveyPoint TPointBook::recordFromCells(const TPointCells &cells, bool convertNumber, bool &numberOk) const
+{
+    TSurveyPoint p;
+    numberOk = true;
+    if (convertNumber) {
+        std::int32_t number = 0;
+        numberOk = TextToInt(cells[colNumber], number);
+        p.number = numberOk ? number : 0;
+    }
+    p.name = cells[colName].left(kTextRoom);
+    p.E = TextToFloat(cells[colE]);
+    p.N = TextToFloat(cells[colN]);
+    p.Q = TextToFloat(cells[colQ]);
+    p.code = m_codes.IndexOf(cells[colCode]);
+    p.description = cells[colDescription].left(kTextRoom);
+    return p;
+}
+
+TSurveyPoint TPointBook::RecordFromCells(const TPointCells &cells) const
+{
+    bool ok = true;
+    return recordFromCells(cells, true, ok);
+}
+
+void TPointBook::LoadPointBook(bool draw)
+{
+    QString error;
+    const auto lines = platform::readTextLines(m_path, &error);
+    if (!lines)
+        throw EInOutError(error);
+    clearRows();
+    if (Host.processMessages)
+        Host.processMessages();
+    const qsizetype total = lines->size();
+    m_rows.reserve(static_cast<std::size_t>((total + 6) / 7));
+    for (qsizetype at = 0; at < total; at += 7) {
+        TPointCells cells;
+        for (int c = 0; c < kPointColumns; ++c)
+            cells[static_cast<std::size_t>(c)] = at + c < total ? lines->at(at + c) : QString();
+        bool numberOk = true;
+        const TSurveyPoint p = recordFromCells(cells, true, numberOk);
+        if (!numberOk) {
+            m_current = PointCount() > 0 ? 1 : 0;
+            throw ETerravox(tr("Numero di punto non valido") + QStringLiteral(" : \"") + cells[colNumber]
+                            + QStringLiteral("\" (") + tr("riga") + QStringLiteral(" ") + QString::number(at + 1)
+                            + QStringLiteral(") ") + m_path);
+        }
+        TRow r;
+        r.id = newId();
+        m_rows.push_back(std::move(r));
+        m_rowOfIdDirty = true;
+        WriteRecord(PointCount(), p);
+    }
+    m_current = PointCount() > 0 ? 1 : 0;
+    if (Host.processMessages)
+        Host.processMessages();
+    if (draw)
+        DrawPointsAnew(true);
+}
+
+bool TPointBook::ReadCells(const QString &path, std::vector<TPointCells> &rows)
+{
+    rows.clear();
+    if (!QFileInfo::exists(path))
+        return false;
+    QString error;
+    const auto lines = platform::readTextLines(path, &error);
+    if (!lines)
+        throw EInOutError(error);
+    for (qsizetype at = 0; at < lines->size(); at += 7) {
+        TPointCells cells;
+        for (int c = 0; c < kPointColumns; ++c)
+            cells[static_cast<std::size_t>(c)] = at + c < lines->size() ? lines->at(at + c) : QString();
+        rows.push_back(std::move(cells));
+    }
+    return true;
+}
+
+QStringList TPointBook::ListingLines() const
+{
+    const QChar tab = u'\t';
+    QStringList lines;
+    lines << QString(tab) + tab + tr("LIBRETTO DELLE MISURE IN COORDINATE E,N,Q") << QString();
+    QStringList header;
+    for (int c = colName; c < kPointColumns; ++c)
+        header << PointColumnHeaders()[static_cast<std::size_t>(c)];
+    lines << header.join(tab);
+    for (const TRow &r : m_rows) {
+        QString line = r.cells[colName];
+        for (int c = colE; c < kPointColumns; ++c)
+            line += tab + r.cells[static_cast<std::size_t>(c)];
+        lines << line;
+    }
+    if (m_extraListing.size() > 1)
+        lines << m_extraListing;
+    return lines;
+}
+
+void TPointBook::SavePointBook()
+{
+    PurgeEmptyRows();
+    QStringList enq;
+    enq.reserve(PointCount() * kPointColumns);
+    for (const TRow &r : m_rows)
+        for (const QString &c : r.cells)
+            enq << c;
+    QString error;
+    if (!platform::writeTextLines(m_path, enq, &error))
+        throw EInOutError(error);
+
+    QStringList idx;
+    WriteIdxHeader(idx, m_path);
+    for (int r = 1; r <= PointCount(); ++r) {
+        const TPointCells &c = row(r).cells;
+        WriteIdxPoint(r, c[colName], c[colE], idx, c[colQ], c[colN]);
+    }
+    WriteIdxFooter(idx);
+    if (!platform::writeTextLines(withExtension(m_path, QStringLiteral(".IDX")), idx, &error))
+        throw EInOutError(error);
+
+    // A GSI-8 word holds eight digits: the block number wraps at 10,000 and a name of more than
+    // eight characters or a coordinate of 100 km or more cannot be written. Such rows are left
+    // out of the export rather than stopping the save of the book itself.
+    QStringList gsi;
+    WriteGsiHeader();
+    int left = 0;
+    for (int r = 1; r <= PointCount(); ++r) {
+        const TPointCells &c = row(r).cells;
+        try {
+            WriteGsiPoint(r % 10000, c[colName], c[colE], gsi, c[colQ], c[colN]);
+        } catch (const ETerravox &) {
+            ++left;
+        }
+    }
+    WriteGsiFooter();
+    if (!platform::writeTextLines(withoutExtension(m_path) + QStringLiteral("_TRAC.GSI"), gsi, &error))
+        throw EInOutError(error);
+    if (left > 0) {
+        const QString note = tr("Punti non esportati nel file GSI (nome o coordinate non rappresentabili)")
+                             + QStringLiteral(" : ") + QString::number(left);
+        if (m_cad)
+            PrintOnCommandLine(note);
+        else
+            showError(note);
+    }
+
+    TListingArchive archive;
+    archive.SetProject(m_path);
+    archive.OpenArchive();
+    archive.StoreDocument(tr("Libretto ENQ"), ListingLines());
+    archive.CloseArchive();
+}
+
+// --- reading and writing rows ---------------------------------------------------------------
+
+TSurveyPoint TPointBook::GetPointRow(int r) const
+{
+    if (!isPointRow(r))
+        return TSurveyPoint{0, QString(), 0, 0, 0, 0, QString()};
+    bool ok = true;
+    return recordFromCells(row(r).cells, true, ok);
+}
+
+void TPointBook::GetPointENQ(int r, double &E, double &N, double &Q) const
+{
+    E = N = Q = 0.0;
+    if (!isPointRow(r))
+        return;
+    const TPointCells &c = row(r).cells;
+    E = TextToFloat(c[colE]);
+    N = TextToFloat(c[colN]);
+    Q = TextToFloat(c[colQ]);
+}
+
+void TPointBook::SetPointENQ(int r, const TSurveyPoint &point)
+{
+    if (!isPointRow(r))
+        return;
+    TSurveyPoint p = GetPointRow(r);
+    p.E = point.E;
+    p.N = point.N;
+    p.Q = point.Q;
+    WriteRecord(r, p);
+}
+
+void TPointBook::WriteRecord(int r, const TSurveyPoint &p)
+{
+    if (!isPointRow(r))
+        return;
+    TPointCells cells = row(r).cells;
+    cells[colNumber] = QString::number(p.number);
+    cells[colName] = p.name.left(kTextRoom);
+    cells[colE] = FloatToText3(p.E);
+    cells[colN] = FloatToText3(p.N);
+    cells[colQ] = FloatToText3(p.Q);
+    if (p.code >= 0)
+        cells[colCode] = m_codes.Has(p.code) ? m_codes.names[p.code] : QString();
+    cells[colDescription] = p.description.left(kTextRoom);
+    setCells(r, cells);
+}
+
+int TPointBook::RowOfPointName(const QString &name) const
+{
+    if (name.compare(PointColumnHeaders()[colName], Qt::CaseInsensitive) == 0)
+        return 0;
+    const auto it = m_names.constFind(name.toUpper());
+    if (it == m_names.constEnd())
+        return -1;
+    int best = -1;
+    for (std::uint32_t id : it.value()) {
+        const int r = rowOfId(id);
+        if (r > 0 && (best < 0 || r < best))
+            best = r;
+    }
+    return best;
+}
+
+TSurveyPoint TPointBook::NewPointDefaults() const
+{
+    TSurveyPoint p;
+    p.name = m_prefix + QString::number(m_number);
+    p.code = m_currentCode;
+    p.description = m_currentDescription;
+    return p;
+}
+
+int TPointBook::CheckDuplicate(const TSurveyPoint &point, bool skipCurrent, QString *clashName) const
+{
+    if (TrimControls(point.name).toUpper().isEmpty())
+        return 3;
+    const int skip = skipCurrent ? m_current : -1;
+    // The scan in row order stops at the first row that fails either test: the answer is that
+    // of the lowest clashing row, the position test first within a row.
+    int positionRow = std::numeric_limits<int>::max();
+    if (!codeExempt(point.code)) {
+        const double e0 = std::floor((point.E - kClashDistance) / kGridCell);
+        const double e1 = std::floor((point.E + kClashDistance) / kGridCell);
+        const double n0 = std::floor((point.N - kClashDistance) / kGridCell);
+        const double n1 = std::floor((point.N + kClashDistance) / kGridCell);
+        std::vector<TGridKey> keys;
+        for (double ce = e0; ce <= e1; ce += 1.0)
+            for (double cn = n0; cn <= n1; cn += 1.0) {
+                const TGridKey k = gridKey((ce + 0.5) * kGridCell, (cn + 0.5) * kGridCell);
+                if (std::find(keys.begin(), keys.end(), k) == keys.end())
+                    keys.push_back(k);
+            }
+        for (TGridKey k : keys) {
+            const auto it = m_grid.find(k);
+            if (it == m_grid.end())
+                continue;
+            for (std::uint32_t id : it->second) {
+                const int r = rowOfId(id);
+                if (r < 1 || r == skip || r >= positionRow)
+                    continue;
+                const TRow &x = row(r);
+                if (std::fabs(point.E - x.e) + std::fabs(point.N - x.n) < kClashDistance)
+                    positionRow = r;
+            }
+        }
+    }
+    int nameRow = std::numeric_limits<int>::max();
+    const auto it = m_names.constFind(point.name.toUpper());
+    if (it != m_names.constEnd())
+        for (std::uint32_t id : it.value()) {
+            const int r = rowOfId(id);
+            if (r >= 1 && r != skip && r < nameRow)
+                nameRow = r;
+        }
+    if (positionRow == std::numeric_limits<int>::max() && nameRow == std::numeric_limits<int>::max())
+        return 0;
+    if (positionRow <= nameRow) {
+        if (clashName)
+            *clashName = row(positionRow).cells[colName];
+        return 1;
+    }
+    return 2;
+}
+
+int TPointBook::InsertRowAfterCurrent()
+{
+    if (m_current < 0)
+        m_current = PointCount();
+    const int at = m_current + 1; // the new row's index
+    TRow fresh;
+    fresh.id = newId();
+    if (at <= PointCount()) {
+        // The row that moves away leaves its number text behind, as the grid's row move does.
+        fresh.cells[colNumber] = row(at).cells[colNumber];
+        m_rows.insert(m_rows.begin() + (at - 1), std::move(fresh));
+        renumberFrom(at + 1);
+    } else {
+        m_rows.push_back(std::move(fresh));
+    }
+    m_rowOfIdDirty = true;
+    indexRow(row(at));
+    row(PointCount()).cells[colNumber] = QString::number(PointCount());
+    m_current = at;
+    m_number = std::min<std::int32_t>(m_number + 1, 1000000);
+    return at;
+}
+
+void TPointBook::renumberFrom(int first)
+{
+    for (int r = std::max(first, 1); r <= PointCount(); ++r)
+        row(r).cells[colNumber] = QString::number(r);
+}
+
+int TPointBook::AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E,
+                         double N, double Q)
+{
+    TSurveyPoint p{0, name.left(kTextRoom), E, N, Q, code, description.left(kTextRoom)};
+    const int clash = CheckDuplicate(p, false);
+    if (clash == 1) {
+        showError(tr("Esiste un punto di uguali coordinate"));
+        return -1;
+    }
+    if (clash == 2) {
+        showError(tr("Codice esistente "));
+        return -1;
+    }
+    m_current = PointCount();
+    const int r = InsertRowAfterCurrent();
+    p.number = r;
+    WriteRecord(r, p);
+    if (draw)
+        row(r).handle = DrawPoint(GetPointRow(r), -1, false);
+    return r;
+}
+
+int TPointBook::SetOrAveragePoint(const QString &name, std::int32_t code, const QString &description, double E,
+                                  double N, double Q)
+{
+    int r = RowOfPointName(name);
+    const bool isNew = r < 1;
+    if (isNew) {
+        m_current = PointCount();
+        r = InsertRowAfterCurrent();
+    }
+    TSurveyPoint p = GetPointRow(r);
+    p.number = r;
+    p.name = name;
+    p.code = code;
+    p.description = description;
+    if (isNew) {
+        p.E = E;
+        p.N = N;
+        p.Q = Q;
+    } else {
+        // The stored values are the rounded cell texts: the mean is of what the book holds.
+        p.E = (p.E + E) / 2.0;
+        p.N = (p.N + N) / 2.0;
+        p.Q = (p.Q + Q) / 2.0;
+    }
+    WriteRecord(r, p);
+    return r;
+}
+
+int TPointBook::PutPointByName(const QString &name, std::int32_t code, bool draw, const QString &description,
+                               double E, double N, double Q)
+{
+    const int r = RowOfPointName(name);
+    if (r >= 1)
+        return UpdatePointRow(r, description, draw, E, N, Q);
+    return AddPoint(name, code, draw, description, E, N, Q);
+}
+
+int TPointBook::UpdatePointRow(int r, const QString &description, bool draw, double E, double N, double Q)
+{
+    if (!isPointRow(r))
+        return -1;
+    m_current = r;
+    TSurveyPoint p = GetPointRow(r);
+    p.number = r;
+    p.E = E;
+    p.N = N;
+    p.Q = Q;
+    p.description = description;
+    if (CheckDuplicate(p, true) == 1) {
+        showError(tr("Esiste un punto di uguali coordinate"));
+        return -1;
+    }
+    WriteRecord(r, p);
+    if (draw)
+        row(r).handle = DrawPoint(GetPointRow(r), row(r).handle, false);
+    return r;
+}
+
+void TPointBook::ClearPointBook(bool newDrawing)
+{
+    if (newDrawing && m_cad)
+        cadCheck(m_cad->Nuovo_disegno(ProjectDisFileName(m_path)), "Nuovo_disegno");
+    if (Host.processMessages)
+        Host.processMessages();
+    ResetForFile(m_path, m_locked);
+}
+
+void TPointBook::SelectCode(const QString &name)
+{
+    const int i = m_codes.IndexOf(name);
+    if (i < 0)
+        return;
+    m_currentCode = i;
+    m_currentDescription = m_codes.descriptions.value(i);
+}
+
+void TPointBook::DeleteRows(int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, PointCount());
+    if (PointCount() == 0 || first > last)
+        return;
+    for (int r = first; r <= last; ++r) {
+        TRow &x = row(r);
+        if (m_cad && x.handle > 0)
+            cadCheck(m_cad->Elimina_Gruppo_entita(x.handle), "Elimina_Gruppo_entita");
+        x.handle = 0;
+        unindexRow(x);
+    }
+    m_rows.erase(m_rows.begin() + (first - 1), m_rows.begin() + last);
+    m_rowOfIdDirty = true;
+    renumberFrom(first);
+    if (m_current > PointCount())
+        m_current = PointCount();
+}
+
+void TPointBook::PurgeEmptyRows()
+{
+    // One pass: every row without a name goes, the rows after it move up renumbered.
+    int firstGone = 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].cells[colName].isEmpty()) {
+            if (firstGone == 0)
+                firstGone = static_cast<int>(i) + 1;
+            unindexRow(m_rows[i]);
+            continue;
+        }
+        if (kept != i)
+            m_rows[kept] = std::move(m_rows[i]);
+        ++kept;
+    }
+    if (firstGone == 0)
+        return;
+    m_rows.resize(kept);
+    m_rowOfIdDirty = true;
+    renumberFrom(firstGone);
+    if (m_current > PointCount())
+        m_current = PointCount();
+}
+
+int TPointBook::ConfirmRecord(const TSurveyPoint &point)
+{
+    if (m_current < 1 || !isPointRow(m_current))
+        return -1;
+    TSurveyPoint p = point;
+    p.number = m_current;
+    const int clash = CheckDuplicate(p, true);
+    switch (clash) {
+    case 1: showError(tr("Esiste gia un punto con le stesse coordinate")); return 1;
+    case 2: showError(tr("Esiste gia un punto con lo stesso codice")); return 2;
+    case 3: showError(tr("Nome punto non corretto")); return 3;
+    default: break;
+    }
+    WriteRecord(m_current, p);
+    TRow &x = row(m_current);
+    x.handle = DrawPoint(p, x.handle, false);
+    return 0;
+}
+
+void TPointBook::AddDroppedRecords(const std::vector<TSurveyPoint> &points)
+{
+    for (const TSurveyPoint &p : points)
+        AddPoint(p.name, p.code, true, p.description, p.E, p.N, p.Q);
+}
+
+// --- drawing ------------------------------------------------------------------------------
+
+void TPointBook::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_cad = cad;
+    if (m_cad)
+        cadCheck(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TPointBook::SetViewStyle(int style, bool draw3D)
+{
+    SetLabelStyle(style);
+    m_codes.draw3D = draw3D;
+}
+
+void TPointBook::LabelLines(const TSurveyPoint &p, QString &first, QString &second) const
+{
+    const int d = m_codes.labelDecimals;
+    auto num = [d](double v) { return FloatToTextN(d, v); };
+    const QString en = QStringLiteral(" E") + num(p.E) + QStringLiteral(" N") + num(p.N);
+    second.clear();
+    switch (m_style) {
+    case lsName: first = p.name; break;
+    case lsElevation: first = QStringLiteral(" ") + num(p.Q); break;
+    case lsNameElevation: first = p.name + QStringLiteral("/") + num(p.Q); break;
+    case lsEN: first = p.name + en; break;
+    case lsENQ: first = p.name + en + QStringLiteral(" Q") + num(p.Q); break;
+    case lsNameOverElevation: first = QStringLiteral(" ") + p.name; second = num(p.Q); break;
+    case lsNameOverEN: first = QStringLiteral(" ") + p.name; second = en; break;
+    case lsNameOverENQ: first = QStringLiteral(" ") + p.name; second = en + QStringLiteral(" Q") + num(p.Q); break;
+    case lsCommentOverElevation: first = QStringLiteral(" ") + p.description; second = num(p.Q); break;
+    default: first.clear(); break;
+    }
+}
+
+std::int32_t TPointBook::DrawPoint(const TSurveyPoint &p, std::int32_t previousHandle, bool eraseOnly)
+{
+    if (!m_cad)
+        return 0;
+    kelvast::IComKelvast &cad = *m_cad;
+    if (m_drawingAll)
+        cadCheck(cad.Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    cadCheck(cad.Elimina_Gruppo_entita(previousHandle), "Elimina_Gruppo_entita");
+    if (eraseOnly) {
+        cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
+        return 0;
+    }
+    QString first, second;
+    LabelLines(p, first, second);
+    const double z = m_codes.draw3D ? p.Q : 0.0;
+    const double h = m_codes.textHeight;
+    const double s = m_codes.symbolScale * h;
+    const int code = p.code < 0 ? 0 : p.code;
+    // A code without an entry in the table (an empty table above all) has no symbol: the point
+    // is drawn as a node with its label texts, on layer 0.
+    const bool hasSymbol = m_codes.Has(code);
+    const QString symbol = hasSymbol ? m_codes.symbols[code] : QString();
+    const std::int32_t layer = hasSymbol ? m_codes.layers[static_cast<std::size_t>(code)] : 0;
+    const QString group = QStringLiteral("PUNTO_TOPOG");
+    const bool twoLines = m_style >= lsNameOverElevation;
+    std::int32_t handle = -1;
+    std::int32_t ignored = -1;
+    if (m_style == lsNode) {
+        cadCheck(cad.traccia_Nodo(p.E, p.N, z, -1, -19, layer, 0, &handle), "traccia_Nodo");
+    } else if (m_fixedText) {
+        cadCheck(cad.Nuovo_Blocco(group, 0, layer, 0, &handle), "Nuovo_Blocco");
+        cadCheck(cad.traccia_Nodo(p.E, p.N, z, -1, -19, layer, 0, &ignored), "traccia_Nodo");
+        cadCheck(cad.traccia_Testo(p.E, p.N, z, first.trimmed(), -19, 0, false, layer, 0, &ignored), "traccia_Testo");
+        cadCheck(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
+    } else if (!hasSymbol) {
+        cadCheck(cad.Nuovo_Blocco(group, 0, layer, 0, &handle), "Nuovo_Blocco");
+        cadCheck(cad.traccia_Nodo(p.E, p.N, z, -1, -19, layer, 0, &ignored), "traccia_Nodo");
+        if (!first.trimmed().isEmpty())
+            cadCheck(cad.traccia_Testo(p.E, p.N, z, first.trimmed(), h, 0, false, layer, 0, &ignored), "traccia_Testo");
+        if (twoLines)
+            cadCheck(cad.traccia_Testo(p.E, p.N + 2 * h, z, second.trimmed(), h, 0, false, 5, 0, &ignored),
+                     "traccia_Testo");
+        cadCheck(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
+    } else if (!twoLines) {
+        cadCheck(cad.Traccia_simbolo_danome(symbol, layer, group, QStringLiteral("nome"), first, p.E, p.N, z, s, s, 1,
+                                            0, 0, &handle),
+                 "Traccia_simbolo_danome");
+    } else {
+        cadCheck(cad.Nuovo_Blocco(group, 0, layer, 0, &handle), "Nuovo_Blocco");
+        cadCheck(cad.Traccia_simbolo_danome(symbol, layer, QString(), QStringLiteral("nome"), first, p.E, p.N, z, s, s,
+                                            1, 0, 0, &ignored),
+                 "Traccia_simbolo_danome");
+        cadCheck(cad.traccia_Testo(p.E, p.N + 2 * h, z, second.trimmed(), h, 0, false, 5, 0, &ignored),
+                 "traccia_Testo");
+        cadCheck(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
+    }
+    if (m_drawingAll)
+        cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
+    return handle > 0 ? handle : 0;
+}
+
+void TPointBook::DrawPoints(bool zoom)
+{
+    if (PointCount() == 0 || !m_cad)
+        return;
+    if (Host.processMessages)
+        Host.processMessages();
+    struct TFlag {
+        bool &flag;
+        ~TFlag() { flag = false; }
+    } guard{m_drawingAll};
+    m_drawingAll = true;
+    m_current = 1;
+    const int n = PointCount();
+    for (int r = 1; r <= n; ++r) {
+        TRow &x = row(r);
+        x.handle = DrawPoint(GetPointRow(r), x.handle, false);
+        if (Host.progress)
+            Host.progress(r, n);
+    }
+    m_drawingAll = false;
+    if (zoom)
+        cadCheck(m_cad->Zoom_ex(), "Zoom_ex");
+    else
+        cadCheck(m_cad->Ridisegna(), "Ridisegna");
+}
+
+void TPointBook::DrawPointsAnew(bool zoom)
+{
+    for (TRow &x : m_rows)
+        x.handle = 0;
+    DrawPoints(zoom);
+}
+
+int TPointBook::NearestPointRow(double x, double y) const
+{
+    int best = -1;
+    double bestDistance = 1e300;
+    for (int r = 1; r <= PointCount(); ++r) {
+        const TRow &p = row(r);
+        const double d = std::hypot(p.e - x, p.n - y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = r;
+        }
+    }
+    return best;
+}
+
+void TPointBook::PrintOnCommandLine(const QString &text)
+{
+    if (m_cad && !TrimControls(text).isEmpty())
+        cadCheck(m_cad->VisualizzaSuStringaComando(text), "VisualizzaSuStringaComando");
+}
+
+} // namespace survey

@@ -1,0 +1,219 @@
+// The points book without its window: the cell texts of every point row (the texts the points
+// file holds), the point codes, the points file with its IDX and GSI exports and listing, the
+// duplicate rules, and the drawing of the points through the CAD server.
+#pragma once
+
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/SurveyRecords.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+namespace survey {
+
+using foundation::TSurveyPoint;
+
+enum TPointColumn : int { colNumber = 0, colName, colE, colN, colQ, colCode, colDescription, kPointColumns };
+
+// The header texts of the book's columns (stored untranslated, as the grid keeps them) and their
+// widths in pixels.
+const std::array<QString, kPointColumns> &PointColumnHeaders();
+const std::array<int, kPointColumns> &PointColumnWidths();
+
+// The project's point codes and the drawing settings read with them from the ".TOP" file.
+struct TPointCodeTable {
+    QStringList names;
+    QStringList symbols;
+    std::vector<std::int32_t> layers;
+    QStringList descriptions;
+    double symbolScale = 1.0; // DIMSIM@
+    double textHeight = 2.0;  // SCALA@ x DIMTESTO@ / 100
+    bool draw3D = true;       // FLAGTRACCIA3D@
+    int labelDecimals = 3;    // NCIFREQUOTE@
+
+    // Position of the name without regard to case; -1 when absent.
+    int IndexOf(const QString &name) const;
+    bool Has(int index) const { return index >= 0 && index < names.size(); }
+    void Read(const QString &topFile);
+
+private:
+    QHash<QString, int> m_index;
+};
+
+// The eleven label styles of the points.
+enum TLabelStyle : int {
+    lsName = 0, lsElevation, lsNameElevation, lsEN, lsENQ, lsSymbol, lsNode,
+    lsNameOverElevation, lsNameOverEN, lsNameOverENQ, lsCommentOverElevation, kLabelStyles
+};
+// The items of the label-style list, in order.
+const QStringList &LabelStyleItems();
+
+// The rows of a points file as they stand in the file (the secondary book): no conversion.
+using TPointCells = std::array<QString, kPointColumns>;
+
+// What the book asks of its window: errors and questions in boxes, pending events, progress.
+struct TPointBookHost {
+    std::function<void(const QString &message)> error;        // an error box (OK)
+    std::function<bool(const QString &question)> askYesNo;     // a warning question; true for Yes
+    std::function<void()> processMessages;
+    std::function<void(int position, int maximum)> progress;   // the whole-book drawing's bars
+};
+
+class TPointBook
+{
+public:
+    TPointBook();
+
+    // --- binding, files ---
+    void ResetForFile(const QString &path, bool locked);
+    const QString &FileName() const { return m_path; }
+    bool Locked() const { return m_locked; }
+    // Reads the bound file; a number line that is no integer stops the load with ETerravox (the
+    // rows read so far stay). The store takes as many points as the file holds.
+    void LoadPointBook(bool draw);
+    // Writes the points file, the IDX and GSI exports and the listing "Libretto ENQ". A file
+    // that cannot be written raises EInOutError; the others already written stay.
+    void SavePointBook();
+    // The listing lines as SavePointBook stores them.
+    QStringList ListingLines() const;
+    // Reads a points file's rows as they stand (the secondary book). False when it does not
+    // exist.
+    static bool ReadCells(const QString &path, std::vector<TPointCells> &rows);
+    // A row of cells turned into a record as the loader does (the number 0 when it is no integer).
+    TSurveyPoint RecordFromCells(const TPointCells &cells) const;
+
+    // --- rows ---
+    int RowCount() const { return static_cast<int>(m_rows.size()) + 1; } // header included
+    int PointCount() const { return static_cast<int>(m_rows.size()); }
+    const QString &Cell(int row, int column) const;
+    std::int32_t Handle(int row) const;
+    void SetHandle(int row, std::int32_t handle);
+    int CurrentRow() const { return m_current; }
+    // Rows outside 0..n leave no row current (-1).
+    void SetCurrentRow(int row);
+
+    TSurveyPoint GetPointRow(int row) const;
+    void GetPointENQ(int row, double &E, double &N, double &Q) const;
+    void SetPointENQ(int row, const TSurveyPoint &point);
+    int RowOfPointName(const QString &name) const;
+    TSurveyPoint NewPointDefaults() const;
+    int AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N,
+                 double Q);
+    int SetOrAveragePoint(const QString &name, std::int32_t code, const QString &description, double E, double N,
+                          double Q);
+    int PutPointByName(const QString &name, std::int32_t code, bool draw, const QString &description, double E,
+                       double N, double Q);
+    int UpdatePointRow(int row, const QString &description, bool draw, double E, double N, double Q);
+    void ClearPointBook(bool newDrawing);
+    void SelectCode(const QString &name);
+    // 0 no clash, 1 position (clashName the row's name), 2 name, 3 no valid name.
+    int CheckDuplicate(const TSurveyPoint &point, bool skipCurrent, QString *clashName = nullptr) const;
+    // Deletes rows first..last (clamped to the points), erasing their drawings.
+    void DeleteRows(int first, int last);
+    void PurgeEmptyRows();
+    // Inserts an empty row after the current one (the last when none) and makes it current;
+    // the number field goes up by one.
+    int InsertRowAfterCurrent();
+    // Writes the record's cells into the row (the code cell only for a code of 0 or more).
+    void WriteRecord(int row, const TSurveyPoint &point);
+    // The confirmation of the edit fields: checks the record against every row but the current
+    // one; on a clash shows its message and answers the clash; otherwise writes the current row
+    // and draws it anew. 0 when written.
+    int ConfirmRecord(const TSurveyPoint &point);
+    // Rows dropped from another grid: each record added with AddPoint and drawn.
+    void AddDroppedRecords(const std::vector<TSurveyPoint> &points);
+
+    // --- state the window shows ---
+    const TPointCodeTable &Codes() const { return m_codes; }
+    std::int32_t CurrentCode() const { return m_currentCode; }
+    const QString &CurrentDescription() const { return m_currentDescription; }
+    void SetCurrentCode(std::int32_t code, const QString &description);
+    QString Prefix() const { return m_prefix; }
+    void SetPrefix(const QString &prefix) { m_prefix = prefix; }
+    std::int32_t NextNumber() const { return m_number; }
+    void SetNextNumber(std::int32_t number) { m_number = std::clamp<std::int32_t>(number, 0, 1000000); }
+    QStringList &ExtraListingLines() { return m_extraListing; }
+    // The readings editor's drag point provider (row of its grid -> point).
+    std::function<TSurveyPoint(int row)> DragPointProvider;
+    TPointBookHost Host;
+
+    // --- drawing ---
+    void AttachCad(kelvast::IComKelvast *cad);
+    kelvast::IComKelvast *GetCad() const { return m_cad; }
+    int LabelStyle() const { return m_style; }
+    void SetLabelStyle(int style) { m_style = style < 0 || style >= kLabelStyles ? 0 : style; }
+    void SetViewStyle(int style, bool draw3D);
+    bool FixedText() const { return m_fixedText; }
+    void SetFixedText(bool on) { m_fixedText = on; }
+    bool Draw3D() const { return m_codes.draw3D; }
+    void SetDraw3D(bool on) { m_codes.draw3D = on; }
+    void SetLabelDecimals(int decimals) { m_codes.labelDecimals = decimals; }
+    // The first and second label line of a point in the current style.
+    void LabelLines(const TSurveyPoint &point, QString &first, QString &second) const;
+    std::int32_t DrawPoint(const TSurveyPoint &point, std::int32_t previousHandle, bool eraseOnly);
+    void DrawPoints(bool zoom);
+    void DrawPointsAnew(bool zoom);
+    // Whole-book drawing in progress: each drawn point suspends and resumes the sheet updates.
+    bool DrawingAll() const { return m_drawingAll; }
+    void SetDrawingAll(bool on) { m_drawingAll = on; }
+    int NearestPointRow(double x, double y) const;
+    // A CAD message printed on the command line ("" none).
+    void PrintOnCommandLine(const QString &text);
+
+private:
+    struct TRow {
+        TPointCells cells;
+        std::int32_t handle = 0;
+        double e = 0.0; // the cells' values, as the duplicate test sees them
+        double n = 0.0;
+        std::uint32_t id = 0;
+    };
+    using TGridKey = std::int64_t;
+
+    TRow &row(int r) { return m_rows[static_cast<std::size_t>(r - 1)]; }
+    const TRow &row(int r) const { return m_rows[static_cast<std::size_t>(r - 1)]; }
+    bool isPointRow(int r) const { return r >= 1 && r <= PointCount(); }
+    void setCell(int r, int column, const QString &text);
+    void setCells(int r, const TPointCells &cells);
+    void indexRow(const TRow &row);
+    void unindexRow(const TRow &row);
+    int rowOfId(std::uint32_t id) const;
+    void clearRows();
+    static TGridKey gridKey(double e, double n);
+    std::uint32_t newId();
+    void showError(const QString &message) const;
+    void renumberFrom(int first);
+    TSurveyPoint recordFromCells(const TPointCells &cells, bool convertNumber, bool &numberOk) const;
+
+    std::vector<TRow> m_rows;
+    std::uint32_t m_nextId = 0;
+    // upper-cased name -> rows bearing it; plan cell -> rows lying in it
+    QHash<QString, std::vector<std::uint32_t>> m_names;
+    std::unordered_map<TGridKey, std::vector<std::uint32_t>> m_grid;
+    mutable std::vector<int> m_rowOfId;
+    mutable bool m_rowOfIdDirty = true;
+
+    QString m_path;
+    bool m_locked = false;
+    int m_current = -1;
+    TPointCodeTable m_codes;
+    std::int32_t m_currentCode = 0;
+    QString m_currentDescription;
+    QString m_prefix = QStringLiteral("P");
+    std::int32_t m_number = 1;
+    QStringList m_extraListing;
+
+    kelvast::IComKelvast *m_cad = nullptr;
+    int m_style = 0;
+    bool m_fixedText = false;
+    bool m_drawingAll = false;
+};
+
+} // namespace survey

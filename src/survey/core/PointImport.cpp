@@ -1,0 +1,584 @@
+#include "survey/core/PointImport.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/core/dxfdis.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/core/mparser.h"
+#include "platform/core/textfile.h"
+#include "survey/core/PointBook.h"
+
+#include <QFileInfo>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace survey {
+
+using namespace foundation;
+using drawing::TEntityRecord;
+
+namespace {
+
+QString tr(const char *italian)
+{
+    return drawing::TranslateText(QString::fromUtf8(italian));
+}
+
+// What a reader gives of one point; unset parts come from the new row's defaults.
+struct TOffered {
+    QString checkName;  // the name field while the duplicate test runs
+    bool giveName = false;
+    QString name;       // the name the accepted row gets
+    double E = 0, N = 0, Q = 0;
+    bool giveDescription = false;
+    QString description;
+    bool giveCode = false;
+    std::int32_t code = 0;
+};
+
+double threeDecimals(double v)
+{
+    return TextToFloat(FloatToText3(v));
+}
+
+// Offers the point as the edit fields do: answers the accepted row's name, "" when the point
+// was refused; clashName receives the name of the row a position clash found.
+QString offerPoint(TPointBook &book, const TOffered &o, TAcceptance acceptance, QString *clashName = nullptr)
+{
+    TSurveyPoint check;
+    // A reader without names leaves the name field as the new row would fill it, so the test
+    // still looks at the position (an empty name would end it as "no valid name").
+    check.name = o.giveName || !o.checkName.isEmpty() ? o.checkName : book.NewPointDefaults().name;
+    check.E = threeDecimals(o.E);
+    check.N = threeDecimals(o.N);
+    check.Q = threeDecimals(o.Q);
+    check.code = o.giveCode ? o.code : book.CurrentCode();
+    check.description = book.CurrentDescription();
+    QString clash;
+    const int answer = book.CheckDuplicate(check, false, &clash);
+    if (answer == 1 && clashName)
+        *clashName = clash;
+    const bool accepted = acceptance == TAcceptance::Strict ? answer == 0 : answer != 1;
+    if (!accepted)
+        return QString();
+    TSurveyPoint p = book.NewPointDefaults();
+    book.InsertRowAfterCurrent();
+    if (o.giveName)
+        p.name = o.name;
+    p.E = check.E;
+    p.N = check.N;
+    p.Q = check.Q;
+    if (o.giveDescription)
+        p.description = o.description;
+    if (o.giveCode)
+        p.code = o.code;
+    // A refused confirmation leaves an empty row that the next purge removes.
+    if (book.ConfirmRecord(p) != 0)
+        return QString();
+    return p.name;
+}
+
+void prepareImport(TPointBook &book)
+{
+    book.PurgeEmptyRows();
+    book.SetCurrentCode(0, QString());
+    if (book.PointCount() > 0)
+        book.SetCurrentRow(book.PointCount());
+}
+
+TmParser loadLines(const QString &file, QChar separator)
+{
+    TmParser parser;
+    QString error;
+    if (!parser.LoadFromFile(file, &error))
+        throw EInOutError(error);
+    parser.SetSeparator(separator);
+    return parser;
+}
+
+QString cleanText(QString text)
+{
+    text.replace(u'"', u' ');
+    return TrimControls(text);
+}
+
+struct TDrawingAll {
+    TPointBook &book;
+    explicit TDrawingAll(TPointBook &b) : book(b) { book.SetDrawingAll(true); }
+    ~TDrawingAll() { book.SetDrawingAll(false); }
+};
+
+} // namespace
+
+QChar GuessSeparator(const QStringList &lines, const QString &fileName)
+{
+    if (fileName.size() <= 1 || lines.size() <= 2)
+        return QChar();
+    const QString &middle = lines[lines.size() / 2];
+    for (QChar c : {QChar(u'\t'), QChar(u';'), QChar(u','), QChar(u'|'), QChar(u' ')})
+        if (middle.contains(c))
+            return c;
+    return QChar();
+}
+
+int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order)
+{
+    prepareImport(book);
+    TmParser parser = loadLines(file, separator);
+    static const int columns[kTextOrders][6] = {
+        // name, E, N, Q, code, description
+        {0, 1, 2, 3, -1, 4},
+        {3, 0, 1, 2, -1, 4},
+        {0, 1, 2, 3, 4, 5},
+        {3, 0, 1, 2, 4, 5},
+    };
+    const int *c = columns[std::clamp(order, 0, kTextOrders - 1)];
+    int added = 0;
+    {
+        TDrawingAll all(book);
+        for (qsizetype i = 0; i < parser.size(); ++i) {
+            parser.SplitLine(i);
+            TOffered o;
+            if (!parser.FieldFloat(c[1], o.E) || !parser.FieldFloat(c[2], o.N) || !parser.FieldFloat(c[3], o.Q))
+                continue;
+            o.name = cleanText(parser.FieldText(c[0]));
+            o.checkName = o.name;
+            o.giveName = true;
+            o.description = cleanText(parser.FieldText(c[5]));
+            o.giveDescription = true;
+            o.giveCode = true;
+            o.code = 0;
+            if (c[4] >= 0) {
+                const int code = book.Codes().IndexOf(parser.FieldText(c[4]));
+                o.code = code < 0 ? 0 : code;
+            }
+            if (!offerPoint(book, o, TAcceptance::Strict).isEmpty())
+                ++added;
+        }
+    }
+    book.DrawPoints(true);
+    return added;
+}
+
+int ImportCoo(TPointBook &book, const QString &file)
+{
+    prepareImport(book);
+    TmParser parser = loadLines(file, u' ');
+    int added = 0;
+    {
+        TDrawingAll all(book);
+        for (qsizetype i = 0; i < parser.size(); ++i) {
+            parser.SplitLine(i);
+            TOffered o;
+            if (!parser.FieldFloat(1, o.E) || !parser.FieldFloat(3, o.N) || !parser.FieldFloat(5, o.Q))
+                continue;
+            o.name = parser.FieldText(0);
+            o.checkName = o.name;
+            o.giveName = true;
+            double station = 0;
+            if (parser.FieldFloat(8, station)) {
+                o.giveCode = true;
+                o.code = 1;
+            }
+            o.description = parser.FieldText(9);
+            o.giveDescription = true;
+            if (!offerPoint(book, o, TAcceptance::Strict).isEmpty())
+                ++added;
+        }
+    }
+    book.DrawPoints(true);
+    return added;
+}
+
+double GsiLength(const QString &word)
+{
+    const QString value = word.mid(6);
+    QString digits = value;
+    bool negative = false;
+    if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
+        negative = digits.startsWith(u'-');
+        digits.remove(0, 1);
+    }
+    bool ok = false;
+    const qlonglong n = digits.toLongLong(&ok);
+    const double count = ok ? static_cast<double>(negative ? -n : n) : 0.0;
+    const QChar unit = word.size() > 5 ? word[5] : QChar(u'.');
+    switch (unit.unicode()) {
+    case u'1': return count * 0.0003048;   // 1/1000 ft
+    case u'6': return count / 10000.0;     // 1/10 mm
+    case u'7': return count * 0.00003048;  // 1/10000 ft
+    case u'8': return count / 100000.0;    // 1/100 mm
+    default: return count / 1000.0;        // mm
+    }
+}
+
+int ImportGsi(TPointBook &book, const QString &file)
+{
+    prepareImport(book);
+    TmParser parser = loadLines(file, u' ');
+    QString name;
+    int added = 0;
+    for (qsizetype i = 0; i < parser.size(); ++i) {
+        parser.SplitLine(i);
+        TOffered o;
+        int found = 0;
+        for (QString word : parser.Fields()) {
+            word = TrimControls(word);
+            if (word.startsWith(u'*'))
+                word.remove(0, 1);
+            const QString index = word.left(2);
+            if (index == QLatin1String("11")) {
+                QString value = word.mid(6);
+                if (!value.isEmpty())
+                    value[0] = u'0';
+                int k = 0;
+                while (k < value.size() && value[k] == u'0')
+                    value[k++] = u' ';
+                name = value.trimmed();
+            } else if (index == QLatin1String("81")) {
+                o.E = GsiLength(word);
+                found |= 1;
+            } else if (index == QLatin1String("82")) {
+                o.N = GsiLength(word);
+                found |= 2;
+            } else if (index == QLatin1String("83")) {
+                o.Q = GsiLength(word);
+                found |= 4;
+            }
+        }
+        // A line without the three coordinates (a station or a plain reading) gives no point.
+        if (found != 7)
+            continue;
+        o.name = name;
+        o.checkName = name;
+        o.giveName = true;
+        o.giveDescription = true;
+        if (i == 0) {
+            o.giveCode = true;
+            o.code = 1;
+        }
+        if (!offerPoint(book, o, TAcceptance::Strict).isEmpty())
+            ++added;
+    }
+    book.DrawPoints(true);
+    return added;
+}
+
+int ImportFixedWires(TPointBook &book, const QString &file)
+{
+    prepareImport(book);
+    QByteArray bytes;
+    platform::FileFailure failure;
+    if (!platform::readFileBytes(file, bytes, &failure))
+        throw EInOutError(platform::describeFileFailure(failure));
+    const qsizetype records = bytes.size() / 10;
+    int added = 0;
+    for (qsizetype i = 0; i < records; ++i) {
+        const auto *r = reinterpret_cast<const uchar *>(bytes.constData() + i * 10);
+        const float e = qFromLittleEndian<float>(r);
+        const float n = qFromLittleEndian<float>(r + 4);
+        const qint16 flag = qFromLittleEndian<qint16>(r + 8);
+        if (flag != 1 || !std::isfinite(e) || !std::isfinite(n))
+            continue;
+        const QString number = QString::number(i + 1);
+        TOffered o;
+        o.checkName = QStringLiteral("Filo") + number;
+        o.giveName = true;
+        o.name = QStringLiteral("FF") + number;
+        o.E = e;
+        o.N = n;
+        o.giveDescription = true;
+        o.description = tr("Filo fisso");
+        o.giveCode = true;
+        o.code = 6;
+        if (!offerPoint(book, o, TAcceptance::Strict).isEmpty())
+            ++added;
+    }
+    return added;
+}
+
+// --- constrained edges ----------------------------------------------------------------------
+
+void TConstraintEdges::AddEdge(const QString &start, const QString &end)
+{
+    if (TrimControls(start).compare(TrimControls(end), Qt::CaseInsensitive) == 0)
+        return;
+    m_edges.emplace_back(start, end);
+}
+
+void TConstraintEdges::SaveEdges(const QString &vinFile) const
+{
+    const QString section = QStringLiteral("VINCOLI SPIGOLI");
+    {
+        TBigIniFile ini(vinFile);
+        ini.EraseSection(section);
+        ini.UpdateFile();
+    }
+    if (m_edges.empty())
+        return;
+    QStringList lines;
+    if (QFileInfo::exists(vinFile)) {
+        QString error;
+        const auto existing = platform::readTextLines(vinFile, &error);
+        if (!existing)
+            throw EInOutError(error);
+        lines = *existing;
+    }
+    lines << QLatin1Char('[') + section + QLatin1Char(']') << QStringLiteral("NUM@=") + QString::number(Count());
+    for (std::size_t r = 0; r < m_edges.size(); ++r) {
+        const QString n = QString::number(r + 1);
+        lines << QStringLiteral("VERTICEi") + n + QLatin1Char('=') + m_edges[r].first
+              << QStringLiteral("VERTICEf") + n + QLatin1Char('=') + m_edges[r].second;
+    }
+    QString error;
+    if (!platform::writeTextLines(vinFile, lines, &error))
+        throw EInOutError(error);
+}
+
+// --- DXF ----------------------------------------------------------------------------------
+
+TDxfFilter::TDxfFilter() = default;
+TDxfFilter::~TDxfFilter() = default;
+
+void TDxfFilter::LoadDxf(const QString &file, const std::function<void(const QString &)> &warn)
+{
+    m_vertices.assign(1000, TRpoint{});
+    ResetCursors();
+    QString font;
+    m_list = std::make_unique<drawing::TDXFList>(file, 1.0, nullptr, font, warn ? warn : [](const QString &) {});
+    m_active.assign(static_cast<std::size_t>(m_list->LayerNames.size()), true);
+}
+
+void TDxfFilter::ResetCursors()
+{
+    m_polylineCursor = -1;
+    m_blockCursor = -1;
+}
+
+int TDxfFilter::EntityCount() const
+{
+    return m_list ? m_list->Count() : 0;
+}
+
+const QStringList &TDxfFilter::LayerNames() const
+{
+    return m_list ? m_list->LayerNames : m_emptyNames;
+}
+
+bool TDxfFilter::LayerActive(int layer) const
+{
+    return layer >= 0 && layer < static_cast<int>(m_active.size()) && m_active[static_cast<std::size_t>(layer)];
+}
+
+void TDxfFilter::SetLayerActive(int layer, bool active)
+{
+    if (layer >= 0 && layer < static_cast<int>(m_active.size()))
+        m_active[static_cast<std::size_t>(layer)] = active;
+}
+
+void TDxfFilter::SetAllLayers(bool active)
+{
+    std::fill(m_active.begin(), m_active.end(), active);
+}
+
+int TDxfFilter::GetEntity(int index, TEntityRecord &record) const
+{
+    record = TEntityRecord{};
+    const TEntityRecord *r = m_list ? m_list->RecordAt(index) : nullptr;
+    if (!r)
+        return 0;
+    record = *r;
+    return LayerActive(r->layer()) ? r->absType() : 0;
+}
+
+int TDxfFilter::NextDiscretizedPolyline()
+{
+    const int last = EntityCount() - 1;
+    int head = -1;
+    for (int i = m_polylineCursor + 1; i <= last; ++i) {
+        const TEntityRecord *r = m_list->RecordAt(i);
+        if (r && r->absType() == drawing::etGroupHead && r->groupName() == QLatin1String("POLILINEA")
+            && LayerActive(r->layer())) {
+            head = i;
+            break;
+        }
+    }
+    if (head < 0) {
+        m_polylineCursor = last;
+        return -1;
+    }
+    m_polylineCursor = head;
+    int count = 0;
+    double running = 0.0;
+    double atVertex = 0.0;
+    bool haveLast = false;
+    TRpoint lastEnd{};
+    for (int i = head + 1; i <= last; ++i) {
+        const TEntityRecord *r = m_list->RecordAt(i);
+        if (!r)
+            continue;
+        if (r->absType() == drawing::etGroupEnd)
+            break;
+        if (r->absType() != drawing::etLine)
+            continue;
+        const TRpoint a = r->p1();
+        const TRpoint b = r->p2();
+        if (count == 0)
+            m_vertices[static_cast<std::size_t>(++count)] = a;
+        running += std::hypot(b.x - a.x, b.y - a.y);
+        if (running - atVertex >= Step && count < 998) {
+            m_vertices[static_cast<std::size_t>(++count)] = b;
+            atVertex = running;
+        }
+        lastEnd = b;
+        haveLast = true;
+    }
+    if (haveLast && count > 0) {
+        const TRpoint &v = m_vertices[static_cast<std::size_t>(count)];
+        if (std::hypot(lastEnd.x - v.x, lastEnd.y - v.y) > 1.0)
+            m_vertices[static_cast<std::size_t>(++count)] = lastEnd;
+    }
+    return count;
+}
+
+TRpoint TDxfFilter::PolylineVertex(int i) const
+{
+    if (i <= 0 || i >= static_cast<int>(m_vertices.size()))
+        return TRpoint{};
+    return m_vertices[static_cast<std::size_t>(i)];
+}
+
+bool TDxfFilter::NextBlockInsertion(TRpoint &point)
+{
+    const QString wanted = TrimControls(BlockName).toUpper();
+    const int last = EntityCount() - 1;
+    for (int i = m_blockCursor + 1; i <= last; ++i) {
+        const TEntityRecord *r = m_list->RecordAt(i);
+        if (!r || r->absType() != drawing::etGroupHead || !LayerActive(r->layer()) || r->groupName().toUpper() != wanted)
+            continue;
+        const TEntityRecord *next = i < last ? m_list->RecordAt(i + 1) : nullptr;
+        if (!next || next->absType() != drawing::etPlacement)
+            continue;
+        m_blockCursor = i;
+        point = next->p1();
+        return true;
+    }
+    m_blockCursor = last;
+    return false;
+}
+
+int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choice)
+{
+    prepareImport(book);
+    filter.ResetCursors();
+    int added = 0;
+    const int count = filter.EntityCount();
+    TEntityRecord record;
+    for (int i = 0; i < count && choice.pointItem > 0; ++i) {
+        const int kind = filter.GetEntity(i, record);
+        TOffered o;
+        const TRpoint p = record.p1();
+        o.E = p.x;
+        o.N = p.y;
+        o.Q = p.z;
+        TAcceptance acceptance = TAcceptance::CoordinatesOnly;
+        if (choice.pointItem == 1 && kind == drawing::etNode) {
+        } else if (choice.pointItem == 2 && kind == drawing::etText) {
+            o.giveDescription = true;
+            o.description = TrimControls(record.text()).left(80);
+        } else if (choice.pointItem == 3 && kind == drawing::etText) {
+            o.checkName = TrimControls(record.text()).left(80);
+            o.name = o.checkName;
+            o.giveName = true;
+            acceptance = TAcceptance::Strict;
+        } else if (choice.pointItem == 4 && kind == drawing::etText) {
+            QString text = record.text();
+            text.replace(u',', u'.');
+            double q = 0;
+            if (!TryTextToFloat(TrimControls(text), q))
+                continue;
+            o.Q = q;
+        } else {
+            continue;
+        }
+        if (!offerPoint(book, o, acceptance).isEmpty())
+            ++added;
+    }
+
+    TConstraintEdges edges;
+    // A vertex is named after the point it clashes with, or the row it made.
+    auto vertex = [&](const TRpoint &p) {
+        TOffered o;
+        o.E = p.x;
+        o.N = p.y;
+        o.Q = p.z;
+        QString clash;
+        const QString made = offerPoint(book, o, TAcceptance::CoordinatesOnly, &clash);
+        if (!made.isEmpty()) {
+            ++added;
+            return made;
+        }
+        return clash;
+    };
+    auto edge = [&](const QString &a, const QString &b) {
+        if (choice.constraints && !a.isEmpty() && !b.isEmpty())
+            edges.AddEdge(a, b);
+    };
+    switch (choice.lineItem) {
+    case 1:
+        for (int i = 0; i < count; ++i)
+            if (filter.GetEntity(i, record) == drawing::etLine) {
+                const QString a = vertex(record.p1());
+                const QString b = vertex(record.p2());
+                edge(a, b);
+            }
+        break;
+    case 2:
+        for (int n = filter.NextDiscretizedPolyline(); n >= 0; n = filter.NextDiscretizedPolyline()) {
+            QString previous;
+            for (int v = 1; v <= n; ++v) {
+                const QString name = vertex(filter.PolylineVertex(v));
+                if (v > 1)
+                    edge(previous, name);
+                previous = name;
+            }
+            if (book.Host.processMessages)
+                book.Host.processMessages();
+        }
+        break;
+    case 3:
+        for (int i = 0; i < count; ++i)
+            if (filter.GetEntity(i, record) == drawing::etShape
+                && !(record.flags() & (drawing::kShapeArc | drawing::kShapeCircle))) {
+                const QString a = vertex(record.p1());
+                const QString b = vertex(record.p2());
+                const QString c = vertex(record.p3());
+                edge(a, b);
+                edge(b, c);
+                edge(c, a);
+            }
+        break;
+    case 4: {
+        TRpoint p;
+        for (int k = 1; filter.NextBlockInsertion(p); ++k) {
+            vertex(p);
+            if (k % 1000 == 0 && book.Host.processMessages)
+                book.Host.processMessages();
+        }
+        break;
+    }
+    default: break;
+    }
+    if (choice.constraints && choice.lineItem > 0) {
+        QFileInfo info(book.FileName());
+        const QString base = info.suffix().isEmpty() ? book.FileName()
+                                                     : book.FileName().left(book.FileName().size() - info.suffix().size() - 1);
+        edges.SaveEdges(base + QStringLiteral(".VIN"));
+    }
+    book.DrawPoints(true);
+    return added;
+}
+
+} // namespace survey

@@ -1,0 +1,107 @@
+// Points brought into the points book from outside files: delimited text, Leica coordinate and
+// GSI files, the structural sibling's fixed-wire file and DXF drawings (points, lines,
+// polylines cut at a step, faces and block insertions, optionally with constrained edges).
+#pragma once
+
+#include "foundation/core/TOPOGTYPES.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace drawing {
+class TDXFList;
+struct TEntityRecord;
+} // namespace drawing
+
+namespace survey {
+
+class TPointBook;
+using foundation::TRpoint;
+
+// Column orders of delimited text: 0 name E N Q [descr], 1 E N Q name [descr],
+// 2 name E N Q code [descr], 3 E N Q name code [descr].
+inline constexpr int kTextOrders = 4;
+
+// How a reader offers its points: strict takes a point only when nothing clashes;
+// coordinates-only takes it unless it clashes on position (it then gets the default name).
+enum class TAcceptance { Strict, CoordinatesOnly };
+
+// The separator the text filter proposes, from the middle line of a file of more than two
+// lines: tab, ';', ',', '|' or blank, in that order of preference. A null character means
+// "Esplicito" (no guess).
+QChar GuessSeparator(const QStringList &lines, const QString &fileName);
+
+// Each reader answers the number of points added. Files that cannot be read raise EInOutError;
+// the points added so far stay.
+int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order);
+int ImportCoo(TPointBook &book, const QString &file);
+int ImportGsi(TPointBook &book, const QString &file);
+int ImportFixedWires(TPointBook &book, const QString &file);
+
+// A GSI length value in metres: the word's digits scaled by its unit digit (0 millimetres,
+// 1 thousandths of a foot, 6 tenths of a millimetre, 7 ten-thousandths of a foot, 8 hundredths
+// of a millimetre; no digit or any other digit: millimetres).
+double GsiLength(const QString &word);
+
+// The constrained edges that a DXF import writes into the project's ".VIN" file.
+class TConstraintEdges
+{
+public:
+    // Appends the edge unless both names are equal after trimming, without regard to case.
+    void AddEdge(const QString &start, const QString &end);
+    int Count() const { return static_cast<int>(m_edges.size()); }
+    // Replaces the section "VINCOLI SPIGOLI" of the file by these edges (none: no section).
+    void SaveEdges(const QString &vinFile) const;
+
+private:
+    std::vector<std::pair<QString, QString>> m_edges;
+};
+
+// The DXF filter: the entities of one file, which layers take part, and the walks over
+// polylines and block insertions.
+class TDxfFilter
+{
+public:
+    TDxfFilter();
+    ~TDxfFilter();
+    // A file the reader cannot read leaves no entities (warn receives the reader's message).
+    void LoadDxf(const QString &file, const std::function<void(const QString &)> &warn = {});
+    int EntityCount() const;
+    const QStringList &LayerNames() const;
+    bool LayerActive(int layer) const;
+    void SetLayerActive(int layer, bool active);
+    void SetAllLayers(bool active);
+    // The entity's kind (0 for an entity on an inactive or unknown layer) and its record.
+    int GetEntity(int index, drawing::TEntityRecord &record) const;
+
+    double Step = 50.0;    // polyline step, metres
+    QString BlockName = QStringLiteral("NOME BLOCCO");
+    // The vertices of the next "POLILINEA" group on an active layer, at the step: -1 none left.
+    int NextDiscretizedPolyline();
+    TRpoint PolylineVertex(int i) const;
+    // The insertion point of the next insertion of BlockName on an active layer.
+    bool NextBlockInsertion(TRpoint &point);
+    void ResetCursors();
+
+private:
+    std::unique_ptr<drawing::TDXFList> m_list;
+    QStringList m_emptyNames;
+    std::vector<bool> m_active;
+    std::vector<TRpoint> m_vertices;
+    int m_polylineCursor = -1;
+    int m_blockCursor = -1;
+};
+
+struct TDxfImportChoice {
+    int pointItem = 0; // 0 none, 1 POINT, 2 TEXT as comment, 3 TEXT as name, 4 2D TEXT as elevation
+    int lineItem = 0;  // 0 none, 1 lines, 2 polylines at the step, 3 faces, 4 block insertions
+    bool constraints = false;
+};
+// The DXF import of a loaded filter. With constraints the edges replace those of the points
+// file's ".VIN". All points are drawn with zoom at the end.
+int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choice);
+
+} // namespace survey

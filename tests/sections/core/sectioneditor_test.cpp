@@ -1,0 +1,239 @@
+// The section editor's layers, their storage and the point rows.
+#include "sections/core/SectionEditor.h"
+#include "sections/core/SectionsList.h"
+#include "sections_fixture.h"
+
+#include <gtest/gtest.h>
+
+using foundation::TlistSezione;
+using foundation::TSectionPoint;
+using foundation::TSectionRecord;
+using namespace sections;
+using sectionstest::TProject;
+
+namespace {
+
+TSectionRecord section(int code)
+{
+    TSectionRecord r;
+    r.Number = 1;
+    r.Code = code;
+    r.Name = QStringLiteral("S") + QString::number(code);
+    return r;
+}
+
+void bind(TSectionEditor &editor, const TProject &p, int ticked = 0, bool unattended = true)
+{
+    editor.SetLayerMenu({QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, ticked);
+    editor.ResetForFile(p.sez, unattended, false);
+    editor.SetSection(section(7));
+    editor.LoadLayers();
+}
+
+void setRows(TSectionEditor &editor, std::initializer_list<std::pair<double, double>> points)
+{
+    editor.SetPointRowCount(static_cast<int>(points.size()));
+    int r = 0;
+    for (const auto &[x, z] : points) {
+        ++r;
+        editor.WritePointRow(r, r, QStringLiteral("P") + QString::number(r), x, z);
+    }
+}
+
+std::vector<double> offsets(const TlistSezione &list)
+{
+    std::vector<double> out;
+    for (int i = 1; i <= list.count(); ++i) {
+        TSectionPoint p;
+        list.GetItem(i, p);
+        out.push_back(p.progressive);
+    }
+    return out;
+}
+
+} // namespace
+
+// The command text read back must be the text saved, in the same binding and from the file: a
+// stored value keeps its line breaks until the file is read again.
+TEST(SectionLayers, CommandTextReadsBackTheSameInTheBindingAndFromTheFile)
+{
+    TProject p;
+    TSectionEditor editor;
+    bind(editor, p);
+    const QString saved = QStringLiteral("LINEA 0 0 1 1\r\n[CERCHIO]\r\n\r\nTESTO A=B\r\n");
+    const QString expected = QStringLiteral("LINEA 0 0 1 1\r\n [CERCHIO]\r\nTESTO A=B\r\n");
+    editor.SaveLayer(saved);
+    editor.SetSection(section(7));
+    EXPECT_EQ(editor.LoadLayers(), expected);
+
+    editor.ResetForFile(QString(), true, false);
+    EXPECT_TRUE(p.sezBytes().contains("[COMANDICAD@7]\r\nCOMANDI=\r\nLINEA 0 0 1 1\r\n [CERCHIO]\r\n"));
+    bind(editor, p);
+    EXPECT_EQ(editor.LoadLayers(), expected);
+    // No phantom section was opened by the command text.
+    EXPECT_EQ(editor.Store()->SectionLineCount(QStringLiteral("CERCHIO")), 0);
+
+    editor.SaveLayer(QString());
+    EXPECT_EQ(editor.LoadLayers(), QString());
+}
+
+// Without a sections file yet, layer saves go into a store that is written when released.
+TEST(SectionLayers, SavesIntoAnAbsentFileAreWrittenOnRelease)
+{
+    TProject p;
+    TSectionEditor editor;
+    bind(editor, p);
+    ASSERT_NE(editor.Store(), nullptr);
+    setRows(editor, {{-1, 5}, {1, 6}});
+    editor.SaveLayer(QString());
+    editor.ResetForFile(QString(), true, false);
+    EXPECT_TRUE(p.sezBytes().contains("[TERRENO7]\r\nNUMERO=2\r\nNo@1=1\r\nPICCHETTO@1=P1\r\nPROG@1=-1.000\r\nQUOTA@1=5.000\r\n"));
+
+    // A store with no section bound writes nothing at all.
+    TProject q;
+    TSectionEditor idle;
+    idle.ResetForFile(q.sez, true, false);
+    idle.SaveLayer(QStringLiteral("X"));
+    idle.ResetForFile(QString(), true, false);
+    EXPECT_FALSE(QFile::exists(q.sez));
+}
+
+TEST(SectionLayers, LoadingKeepsVerticalStepsAndReloadsTheChosenLayer)
+{
+    TProject p;
+    testsupport::writeBytes(p.sez, "[PROGETTO7]\r\nNUMERO=3\r\nPICCHETTO@1=A\r\nPROG@1=5.000\r\nQUOTA@1=1\r\n"
+                                   "PICCHETTO@2=B\r\nPROG@2=5.0004\r\nQUOTA@2=2\r\nPICCHETTO@3=C\r\nPROG@3=x\r\nQUOTA@3=y\r\n"
+                                   "[TERRENO7]\r\nNUMERO=1\r\nNo@1=1\r\nPICCHETTO@1=G\r\nPROG@1=0.000\r\nQUOTA@1=9.000\r\n");
+    TSectionEditor editor;
+    bind(editor, p);
+    // Unreadable numbers read 0; the step at 5 keeps both points.
+    EXPECT_EQ(offsets(*editor.LayerList(1)), (std::vector<double>{0.0, 5.0, 5.00001}));
+    EXPECT_EQ(editor.PointCount(), 1);
+    EXPECT_EQ(editor.PointCell(1, 1), QStringLiteral("G"));
+
+    // Changing the layer reloads everything from the store: unsaved rows are gone.
+    setRows(editor, {{0, 1}, {1, 1}});
+    editor.SetLayerMenu({QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, 1);
+    editor.LoadLayers();
+    EXPECT_EQ(editor.PointCount(), 3);
+    EXPECT_EQ(editor.PointCell(2, 2), QStringLiteral("5.0004"));
+    EXPECT_EQ(offsets(*editor.LayerList(0)), (std::vector<double>{0.0}));
+}
+
+TEST(SectionLayers, ACountBeyondTheSectionIsCutToIt)
+{
+    TProject p;
+    testsupport::writeBytes(p.sez, "[TERRENO7]\r\nNUMERO=2000000000\r\nPROG@1=1\r\n[PROGETTO7]\r\nNUMERO=1999999999\r\n");
+    TSectionEditor editor;
+    bind(editor, p);
+    EXPECT_LE(editor.PointCount(), 2);
+    EXPECT_LE(editor.LayerList(1)->count(), 1);
+}
+
+TEST(SectionPoints, OffsetsOutOfOrderAreRefusedUnlessUnattended)
+{
+    TProject p;
+    TSectionEditor editor;
+    bind(editor, p, 0, false);
+    setRows(editor, {{-5, 1}, {0, 1}, {5, 1}});
+    struct Case {
+        int row;
+        double offset;
+        TWriteResult result;
+    } cases[] = {
+        {2, -5.0001, TWriteResult::Written},   {2, 5.00009, TWriteResult::Written},
+        {2, -5.0002, TWriteResult::OutOfOrder}, {2, 5.0002, TWriteResult::OutOfOrder},
+        {1, -1e9, TWriteResult::Written},       {3, 1e9, TWriteResult::Written},
+        {0, 0.0, TWriteResult::Ignored},        {4, 0.0, TWriteResult::Ignored},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(editor.WritePointRow(c.row, c.row, QStringLiteral("X"), c.offset, 0), c.result) << c.row << " " << c.offset;
+    EXPECT_EQ(WrongOffsetMessage(), QStringLiteral("Valore errato della progressiva"));
+    editor.SetUnattended(true);
+    EXPECT_EQ(editor.WritePointRow(2, 2, QStringLiteral("X"), 1e6, 0), TWriteResult::Written);
+}
+
+TEST(SectionPoints, GridFromListRowsAndSuggestions)
+{
+    TProject p;
+    TSectionEditor editor;
+    bind(editor, p);
+    TlistSezione list;
+    for (double x : {2.346, -1.0}) {
+        TSectionPoint pt;
+        pt.progressive = x;
+        pt.elevation = 3;
+        list.AddItem(pt);
+    }
+    editor.FillGridFromList(list);
+    EXPECT_EQ(editor.PointCell(2, 2), QStringLiteral("2.350"));
+    EXPECT_EQ(editor.PointCell(2, 1), QStringLiteral("-1.000"));
+
+    const int blank = editor.InsertBlankRow(2);
+    EXPECT_EQ(blank, 3);
+    TPointSuggestion s = editor.SuggestNewPoint(3, QStringLiteral("P"), 4);
+    EXPECT_EQ(s.name, QStringLiteral("P4"));
+    EXPECT_DOUBLE_EQ(s.offset, 12.35);
+    EXPECT_DOUBLE_EQ(s.level, 3.0);
+    editor.InsertBlankRow(1);
+    s = editor.SuggestNewPoint(2, QStringLiteral("P"), 5);
+    EXPECT_DOUBLE_EQ(s.offset, (-1.0 + 2.35) / 2);
+    editor.RemoveBlankRows();
+    EXPECT_EQ(editor.PointCount(), 2);
+    EXPECT_EQ(editor.PointCell(0, 2), QStringLiteral("2"));
+
+    editor.SetPointRowCount(0);
+    editor.InsertBlankRow(0);
+    s = editor.SuggestNewPoint(1, QStringLiteral("P"), 1);
+    EXPECT_EQ(s.offset, 0.0);
+    EXPECT_EQ(s.level, 0.0);
+
+    EXPECT_EQ(TSectionEditor::LayerCadLayer(1), 34);
+    EXPECT_EQ(TSectionEditor::LayerCadLayer(9), 42);
+    EXPECT_EQ(TSectionEditor::LayerCadLayer(10), 34);
+}
+
+TEST(SectionPoints, NearestRowFirstWinsTies)
+{
+    TProject p;
+    TSectionEditor editor;
+    bind(editor, p);
+    EXPECT_EQ(editor.NearestPointRow(0, 0), -1);
+    setRows(editor, {{-1, 0}, {1, 0}, {4, 3}});
+    EXPECT_EQ(editor.NearestPointRow(0, 0), 1);
+    EXPECT_EQ(editor.NearestPointRow(3, 4), 3);
+}
+
+TEST(SectionPartials, PagesFromPointsAndPointsFromPages)
+{
+    TProject p;
+    TSectionEditor editor;
+    bind(editor, p);
+    TSectionRecord s = section(7);
+    s.Levels[0] = 100.0;
+    editor.SetSection(s);
+    setRows(editor, {{-5, 99}, {-2, 101}, {-0.0005, 100}, {0, 100.5}, {3, 98}});
+    const TPartialGrids g = editor.FillPartialGrids();
+    ASSERT_EQ(g.left.size(), 2u);
+    EXPECT_DOUBLE_EQ(g.left[0].partial, 2.0);
+    EXPECT_DOUBLE_EQ(g.left[0].difference, 1.0);
+    EXPECT_DOUBLE_EQ(g.left[1].partial, 3.0);
+    ASSERT_EQ(g.right.size(), 2u); // the point at -0.0005 is on neither page
+    EXPECT_DOUBLE_EQ(g.right[0].partial, 0.0);
+    EXPECT_DOUBLE_EQ(g.right[1].partial, 3.0);
+    EXPECT_DOUBLE_EQ(g.right[1].difference, -2.0);
+
+    TPartialGrids edited = g;
+    edited.left[1].partial = 4.0;
+    EXPECT_TRUE(editor.PointsFromPartialGrids(edited));
+    ASSERT_EQ(editor.PointCount(), 4);
+    const char *expected[][3] = {{"1", "-6.000", "99.000"}, {"2", "-2.000", "101.000"},
+                                 {"3", "0.000", "100.500"}, {"4", "3.000", "98.000"}};
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(editor.PointCell(c, r), QString::fromLatin1(expected[r - 1][c - 1])) << r << c;
+
+    setRows(editor, {{1, 1}});
+    EXPECT_TRUE(editor.FillPartialGrids().left.empty());
+    EXPECT_TRUE(editor.FillPartialGrids().right.empty());
+}

@@ -1,0 +1,365 @@
+// The sections list: rows as texts, the list sections of the file, codes and links.
+#include "sections/core/SectionEditor.h"
+#include "sections/core/SectionsList.h"
+#include "sections_fixture.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using foundation::TSectionRecord;
+using namespace sections;
+using sectionstest::TProject;
+
+namespace {
+
+TSectionRecord trace(const QString &name, double e1, double n1, double e2, double n2, double origin = 0.0)
+{
+    TSectionRecord r;
+    r.Name = name;
+    r.E1 = e1;
+    r.N1 = n1;
+    r.E2 = e2;
+    r.N2 = n2;
+    r.Origin = origin;
+    r.TemplateFamily = QStringLiteral("0");
+    return r;
+}
+
+// A list bound to the project with `n` sections S1..Sn, traces one above the other.
+void fill(TSectionsList &list, const TProject &p, int n)
+{
+    list.ResetForFile(p.sez, false);
+    list.LoadSections();
+    for (int i = 1; i <= n; ++i) {
+        list.AppendSection();
+        list.SetSectionRow(i, trace(QStringLiteral("S%1").arg(i), 0, 10.0 * i, 20, 10.0 * i, 10));
+    }
+}
+
+} // namespace
+
+TEST(SectionsFile, NewProjectFileHoldsOnlyTheGeneralSection)
+{
+    TProject p;
+    TSectionsList list;
+    list.ResetForFile(p.sez, false);
+    list.SaveSections();
+    EXPECT_EQ(p.sezBytes(), QByteArray("[GENERALI]\r\nNUMERO=0\r\nUCODICE=0\r\n\r\n"));
+}
+
+// Sections saved through the list and the editor, one of them deleted: the file is compared
+// with one written out by hand (Windows-1252, CR LF, keys in their order, a shorter save
+// leaving the old "SEZIONE3", the deleted code purged, the command text's "[" line led by a
+// blank).
+TEST(SectionsFile, ListAndEditorSaveTheHandCheckedFile)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 3);
+    TSectionRecord s1 = list.GetSectionRow(1);
+    s1.Comment = QStringLiteral("bordo è");
+    s1.Levels[0] = 100.5;
+    s1.LevelFlags = 1;
+    list.SetSectionRow(1, s1);
+    TSectionRecord s3 = list.GetSectionRow(3);
+    s3.Axis = QStringLiteral("A1");
+    s3.Progressive = 25.5;
+    list.SetSectionRow(3, s3);
+    list.SaveSections();
+
+    TSectionEditor editor;
+    editor.SetLayerMenu({QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, 0);
+    for (int row : {2, 3}) {
+        editor.ResetForFile(p.sez, true, false);
+        editor.SetSection(list.GetSectionRow(row));
+        editor.LoadLayers();
+        editor.SetPointRowCount(2);
+        editor.WritePointRow(1, 1, QStringLiteral("P1"), -10, 100.2);
+        editor.WritePointRow(2, 2, QStringLiteral("P2"), 10.004, 99.8);
+        editor.SaveLayer(QStringLiteral("LINEA 0 0 1 1\r\n\r\n[BLOCCO]\r\nFINE"));
+    }
+    editor.ResetForFile(QString(), true, false);
+
+    list.DeleteRows(2, 2, true);
+    list.SaveSections();
+
+    QFile expected(testsupport::dataPath(QStringLiteral("sections/PRJ.SEZ")));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(p.sezBytes(), expected.readAll());
+}
+
+TEST(SectionsRows, RowsKeepTextsAndReadThemBack)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 1);
+    TSectionRecord r = list.GetSectionRow(1);
+    r.E1 = 2.6754;
+    r.Name = QString(300, u'x');
+    list.SetSectionRow(1, r);
+    EXPECT_EQ(list.Cell(kColE1, 1), QStringLiteral("2.675"));
+    EXPECT_EQ(list.GetSectionRow(1).Name.size(), 255);
+
+    struct Case {
+        int column;
+        const char *text;
+        double real;
+        int integer;
+    } cases[] = {
+        {kColN1, "12.5", 12.5, 13},   {kColN1, "1,5", 0.0, 0},   {kColN1, "abc", 0.0, 0},
+        {kColN1, " 3", 3.0, 3},       {kColN1, "-2.5", -2.5, -3}, {kColN1, "1e40", 1e40, 2147483647},
+    };
+    for (const Case &c : cases) {
+        list.SetCell(c.column, 1, QString::fromLatin1(c.text));
+        EXPECT_EQ(list.GetSectionRow(1).N1, c.real) << c.text;
+        list.SetCell(kColTemplateNumber, 1, QString::fromLatin1(c.text));
+        EXPECT_EQ(list.GetSectionRow(1).TemplateNumber, c.integer) << c.text;
+    }
+    EXPECT_EQ(list.GetSectionRow(0).Number, 0);
+    EXPECT_EQ(list.GetSectionRow(2).Number, 0);
+    EXPECT_EQ(list.RowOfCode(99), -1);
+}
+
+TEST(SectionsFile, DeletingPurgesEveryPartOfTheCodeAndCodesAreNeverReused)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 8);
+    list.SaveSections();
+    {
+        auto store = TSectionsStore::Acquire(p.sez);
+        for (const char *section : {"TERRENO5", "PROGETTO5", "COMANDICAD@5", "DATITAGLIOSEZ@5", "EX_STRADALE_@5",
+                                    "STRUTTURA_MURO_@5", "TERRENO6"})
+            store->Ini().WriteString(QString::fromLatin1(section), QStringLiteral("NUMERO"), QStringLiteral("0"));
+        store->Flush();
+    }
+    list.DeleteRows(5, 7, true);
+    ASSERT_EQ(list.DeletedCodes(), (std::vector<std::int32_t>{5, 6, 7}));
+    list.SaveSections();
+
+    const QByteArray file = p.sezBytes();
+    for (const char *gone : {"[TERRENO5]", "[PROGETTO5]", "[COMANDICAD@5]", "[DATITAGLIOSEZ@5]", "[EX_STRADALE_@5]",
+                             "[STRUTTURA_MURO_@5]", "[TERRENO6]"})
+        EXPECT_FALSE(file.contains(gone)) << gone;
+    // The longer earlier save leaves its last sections; the reader never looks at them.
+    EXPECT_TRUE(file.contains("[SEZIONE8]"));
+
+    TSectionsList again;
+    again.ResetForFile(p.sez, false);
+    again.LoadSections();
+    ASSERT_EQ(again.SectionCount(), 5);
+    EXPECT_EQ(again.CodeOfRow(5), 8);
+    EXPECT_EQ(again.RowOfCode(8), 5);
+    EXPECT_EQ(again.CodeOfRow(again.InsertBlankRow(5)), 9);
+}
+
+TEST(SectionsFile, CodesOfSectionsSavedOnlyByTheEditorAreNotGivenAgain)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 1);
+    list.SaveSections();
+    // A new section whose layer the editor saved, while the list itself was never saved.
+    list.AppendSection();
+    TSectionEditor editor;
+    editor.SetLayerMenu({QStringLiteral("TERRENO")}, 0);
+    editor.ResetForFile(p.sez, true, false);
+    editor.SetSection(list.GetSectionRow(2));
+    editor.SetPointRowCount(1);
+    editor.WritePointRow(1, 1, QStringLiteral("P"), 0, 1);
+    editor.SaveLayer(QString());
+    editor.ResetForFile(QString(), true, false);
+
+    TSectionsList again;
+    again.ResetForFile(p.sez, false);
+    again.LoadSections();
+    EXPECT_EQ(again.LastCode(), 2);
+    EXPECT_EQ(again.CodeOfRow(again.InsertBlankRow(1)), 3);
+}
+
+TEST(SectionsFile, ACountBeyondWhatTheFileHoldsIsCutWithAMessage)
+{
+    TProject p;
+    testsupport::writeBytes(p.sez, "[GENERALI]\r\nNUMERO=2000000000\r\nUCODICE=1\r\n[SEZIONE1]\r\nCODICE=1\r\nSEZIONE=A\r\nE1=x\r\n");
+    TSectionsList list;
+    list.ResetForFile(p.sez, true);
+    const QString warning = list.LoadSections();
+    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_LE(list.SectionCount(), 2);
+    EXPECT_EQ(list.GetSectionRow(1).Name, QStringLiteral("A"));
+    EXPECT_EQ(list.GetSectionRow(1).E1, 0.0);
+}
+
+// The list and the editor share one copy of the file: a list save while the editor is bound
+// reaches the file at once and is not undone when the editor lets go.
+TEST(SectionsStore, ListSaveWhileTheEditorIsBoundSurvivesTheEditorsRelease)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 3);
+    list.SaveSections();
+
+    TSectionEditor editor;
+    editor.SetLayerMenu({QStringLiteral("TERRENO")}, 0);
+    editor.ResetForFile(p.sez, true, false);
+    editor.SetSection(list.GetSectionRow(1));
+    editor.SetPointRowCount(1);
+    editor.WritePointRow(1, 1, QStringLiteral("P"), 0, 1);
+    editor.SaveLayer(QString());
+
+    list.DeleteRows(3, 3, true);
+    list.SaveSections();
+    EXPECT_TRUE(p.sezBytes().contains("NUMERO=2\r\n"));
+
+    editor.ResetForFile(QString(), true, false);
+    const QByteArray file = p.sezBytes();
+    EXPECT_TRUE(file.contains("[GENERALI]\r\nNUMERO=2\r\n"));
+    EXPECT_TRUE(file.contains("[TERRENO1]"));
+}
+
+TEST(SectionsStore, NewBookEmptiesTheFileAndTheEditorsCopy)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 2);
+    list.SaveSections();
+    TSectionEditor editor;
+    editor.SetLayerMenu({QStringLiteral("TERRENO")}, 0);
+    editor.ResetForFile(p.sez, true, false);
+
+    list.NewBook();
+    EXPECT_EQ(list.SectionCount(), 0);
+    EXPECT_EQ(p.sezBytes(), QByteArray());
+    EXPECT_EQ(editor.Store()->Ini().ReadInteger(QStringLiteral("GENERALI"), QStringLiteral("NUMERO"), -1), -1);
+    editor.ResetForFile(QString(), true, false);
+    EXPECT_EQ(p.sezBytes(), QByteArray());
+}
+
+TEST(SectionsRows, LevelsOriginsAndDirections)
+{
+    TProject p("[SEZIONE]\r\nFLAGORIENTSEZ@=1\r\n[PLANIMETRIE]\r\nDIMTESTO@=0.3\r\nSCALA@=500\r\n");
+    TSectionsList list;
+    fill(list, p, 2);
+    EXPECT_DOUBLE_EQ(list.PlanTextSize(), 1.5);
+    list.SetSectionLevel(1, 1, true, 7.0);
+    list.SetSectionLevel(1, 1, false, 12.5);
+    EXPECT_EQ(list.Cell(kColLevel0 + 1, 1), QStringLiteral("12.500"));
+    EXPECT_EQ(list.Cell(kColLevelFlags, 1), QStringLiteral("0"));
+    list.SetSectionLevel(3, 1, true, 1.0);
+    EXPECT_EQ(list.GetSectionRow(1).LevelFlags, 8);
+    EXPECT_EQ(list.RowProfilePoint(3, 1).elevation, 1.0);
+    EXPECT_EQ(list.RowProfilePoint(3, 1).flag, 1);
+    EXPECT_EQ(list.RowProfilePoint(0, 1).flag, 0);
+
+    // Trace (0,10)-(20,10), origin 10 along it; oriented sections look left of the trace.
+    const TOriginAndDirection od = list.SectionOriginAndDirection(1);
+    EXPECT_DOUBLE_EQ(od.e, 10.0);
+    EXPECT_DOUBLE_EQ(od.n, 10.0);
+    EXPECT_NEAR(od.azimuthGon, 0.0, 1e-9);
+
+    list.SetSectionRow(2, trace(QStringLiteral("D"), 5, 5, 5, 5, 3));
+    EXPECT_DOUBLE_EQ(list.SectionOrigin(2).x, 5.0);
+    EXPECT_DOUBLE_EQ(list.SectionOrigin(2).y, 5.0);
+    EXPECT_EQ(list.SectionOriginAndDirection(2).azimuthGon, 0.0);
+    EXPECT_EQ(list.SectionOriginAndDirection(2).e, 0.0);
+}
+
+TEST(SectionsLinks, LinkAndUnlink)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 4);
+    list.LinkChildSections(1, 1, 2);
+    EXPECT_EQ(list.GetSectionRow(1).RightChildCode, 0);
+    EXPECT_EQ(list.GetSectionRow(2).ParentCode, 0);
+
+    list.LinkChildSections(1, 2, 0);
+    EXPECT_EQ(list.GetSectionRow(1).LeftChildCode, 2);
+    EXPECT_EQ(list.GetSectionRow(1).RightChildCode, 0);
+    EXPECT_EQ(list.GetSectionRow(2).ParentCode, 1);
+    list.LinkChildSections(1, 2, 3);
+    const TRelatedRows rows = list.RelatedSectionRows(1);
+    EXPECT_TRUE(rows.found);
+    EXPECT_EQ(rows.leftRow, 2);
+    EXPECT_EQ(rows.rightRow, 3);
+    EXPECT_EQ(list.RelatedSectionLabels(2).parent, QStringLiteral(" ID:S1 Pr. 0.000"));
+
+    // Links follow codes, not rows: a row inserted above keeps them.
+    list.InsertBlankRow(0);
+    list.RemoveBlankRows();
+    list.DeleteRows(4, 4, true); // S4 unrelated
+    list.UnlinkSection(1);
+    for (int row = 1; row <= 3; ++row) {
+        const TSectionRecord r = list.GetSectionRow(row);
+        EXPECT_EQ(r.LeftChildCode + r.RightChildCode + r.ParentCode, 0) << row;
+    }
+}
+
+TEST(SectionsPlane, NearestSectionsAndAxes)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 3);
+    TSectionRecord r = list.GetSectionRow(1);
+    r.Axis = QStringLiteral("a1");
+    list.SetSectionRow(1, r);
+    r = list.GetSectionRow(2);
+    r.Axis = QStringLiteral(" B ");
+    list.SetSectionRow(2, r);
+    // Origins at (10, 10), (10, 20), (10, 30).
+    EXPECT_EQ(list.NearestSectionRow(0, 11), 1);
+    EXPECT_EQ(list.NearestSectionRow(10, 15), 1); // a tie goes to the first row
+    EXPECT_EQ(list.NearestSectionOfOtherAxis(QStringLiteral("A1"), 10, 10), 2);
+    EXPECT_EQ(list.NearestSectionOfOtherAxis(QStringLiteral("B"), 10, 30), 1);
+    std::vector<int> rows;
+    list.RowsOfOtherAxes(QString(), rows);
+    EXPECT_EQ(rows, (std::vector<int>{1, 2}));
+    // Row 2's origin lies ahead of row 1's only along a trace running towards it.
+    list.SetSectionRow(1, trace(QStringLiteral("V"), 10, 0, 10, 40, 10));
+    EXPECT_FALSE(list.IsOnStartSide(1, 3));
+    EXPECT_TRUE(list.IsOnStartSide(3, 1)); // S1's origin lies square to S3's trace
+    EXPECT_FALSE(list.IsOnStartSide(3, 9));
+    TSectionsList empty;
+    EXPECT_EQ(empty.NearestSectionRow(0, 0), -1);
+}
+
+TEST(SectionsEditing, CopiesGoLeftOfTheTraceWithNewCodesAndNames)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 1);
+    list.SetSectionRow(1, trace(QStringLiteral("S1"), 0, 0, 10, 0));
+    int counter = 7;
+    int last = 0;
+    ASSERT_TRUE(list.CopySection(1, 5.0, 2, QStringLiteral("C"), counter, &last));
+    EXPECT_EQ(last, 3);
+    EXPECT_EQ(counter, 9);
+    const TSectionRecord c1 = list.GetSectionRow(2);
+    const TSectionRecord c2 = list.GetSectionRow(3);
+    EXPECT_EQ(c1.Name, QStringLiteral("C7"));
+    EXPECT_EQ(c2.Name, QStringLiteral("C8"));
+    EXPECT_DOUBLE_EQ(c1.N1, 5.0);
+    EXPECT_DOUBLE_EQ(c2.N2, 10.0);
+    EXPECT_DOUBLE_EQ(c2.E2, 10.0);
+    EXPECT_EQ(c1.Code, 2);
+    EXPECT_EQ(c2.Code, 3);
+
+    list.SetSectionRow(1, trace(QStringLiteral("S1"), 1, 1, 1, 1));
+    EXPECT_FALSE(list.CopySection(1, 5.0, 2, QStringLiteral("C"), counter));
+    EXPECT_EQ(list.SectionCount(), 3);
+}
+
+TEST(SectionsEditing, BlankRowsAreDroppedBeforeSaving)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 2);
+    const int row = list.InsertBlankRow(1);
+    EXPECT_EQ(row, 2);
+    EXPECT_TRUE(list.IsBlankRow(2));
+    EXPECT_EQ(list.Cell(kColNo, 3), QStringLiteral("3"));
+    list.SaveSections();
+    EXPECT_EQ(list.SectionCount(), 2);
+    EXPECT_EQ(list.Cell(kColName, 2), QStringLiteral("S2"));
+    EXPECT_EQ(list.LastCode(), 3);
+}

@@ -1,0 +1,292 @@
+#include "QtPrinters.h"
+#include "survey/core/PointBook.h"
+
+#include "foundation/core/BigIni.h"
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/ListingArchive.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace survey;
+using foundation::TSurveyPoint;
+
+namespace {
+
+// A project folder with a ".TOP" holding the default code table of a new project.
+struct TBookFixture {
+    QTemporaryDir dir;
+    QString enq;
+    TPointBook book;
+    QStringList errors;
+
+    explicit TBookFixture(bool codes = true)
+    {
+        enq = dir.filePath(QStringLiteral("RILIEVO.ENQ"));
+        if (codes) {
+            foundation::TBigIniFile top(dir.filePath(QStringLiteral("RILIEVO.TOP")));
+            const QStringList names = {"NN", "ST", "PF", "VT", "2D", "X5", "FF", "X7", "X8", "X9", "NO"};
+            top.WriteInteger("CODICI", "NUM@", static_cast<int>(names.size()));
+            for (int i = 0; i < names.size(); ++i) {
+                top.WriteString("CODICI", "COD@" + QString::number(i), names[i]);
+                top.WriteString("CODICI", "SIM@" + QString::number(i), "SIM" + names[i]);
+                top.WriteInteger("CODICI", "LAY@" + QString::number(i), 10 + i);
+                top.WriteString("CODICI", "DESCRIZIONE@" + QString::number(i), "descr " + names[i]);
+            }
+            top.UpdateFile();
+        }
+        book.Host.error = [this](const QString &m) { errors << m; };
+        book.ResetForFile(enq, false);
+    }
+    int add(const QString &name, double e, double n, double q = 0, int code = 0)
+    {
+        return book.AddPoint(name, code, false, QString(), e, n, q);
+    }
+};
+
+QStringList fileLines(const QString &path)
+{
+    QString text = QString::fromLatin1(testsupport::readBytes(path));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TEST(TPointBook, SavesSevenLinesPerPointAndTheExports)
+{
+    TBookFixture f;
+    ASSERT_EQ(f.book.AddPoint("P1", 2, false, "chiodo", 100, 200, 10), 1);
+    f.book.SavePointBook();
+    const QByteArray bytes = testsupport::readBytes(f.enq);
+    EXPECT_EQ(bytes, QByteArray("1\r\nP1\r\n100.000\r\n200.000\r\n10.000\r\nPF\r\nchiodo\r\n"));
+    const QStringList idx = fileLines(f.dir.filePath("RILIEVO.IDX"));
+    ASSERT_GE(idx.size(), 20);
+    EXPECT_EQ(idx[idx.size() - 3], "    1,   \"P1\",  100.000,  200.000,  10.000,  FIX;");
+    EXPECT_EQ(fileLines(f.dir.filePath("RILIEVO_TRAC.GSI")),
+              QStringList{"110001+000000P1 81..00+00100000 82..00+00200000 83..00+00010000 "});
+    foundation::TListingArchive archive;
+    archive.SetProject(f.enq);
+    archive.OpenArchive();
+    const QStringList doc = archive.ReadDocument("Libretto ENQ");
+    ASSERT_FALSE(doc.isEmpty());
+    EXPECT_TRUE(doc.join('\n').contains("P1\t100.000\t200.000\t10.000\tPF\tchiodo")) << doc.join('\n').toStdString();
+    EXPECT_TRUE(doc.join('\n').contains("Punto\tE\tN\tQuota\tCodice\tDescrizione"));
+}
+
+TEST(TPointBook, EmptyBookSavesEmptyFilesAndIdxFrame)
+{
+    TBookFixture f;
+    f.book.SavePointBook();
+    EXPECT_TRUE(testsupport::readBytes(f.enq).isEmpty());
+    EXPECT_TRUE(QFile::exists(f.enq));
+    EXPECT_TRUE(testsupport::readBytes(f.dir.filePath("RILIEVO_TRAC.GSI")).isEmpty());
+    const QStringList idx = fileLines(f.dir.filePath("RILIEVO.IDX"));
+    EXPECT_EQ(idx.first(), "HEADER");
+    EXPECT_EQ(idx.mid(idx.size() - 3), (QStringList{"  POINTS (PointNo,PointID,East,North,Elevation,CLASS)", "  END POINTS", "END DATABASE"}));
+}
+
+TEST(TPointBook, LoadKeepsNumbersAndDropsUnknownCodesAtTheNextSave)
+{
+    TBookFixture f;
+    testsupport::writeBytes(f.enq, "7\r\nA\r\n1.5\r\nx\r\n2\r\nZZ\r\nd\r\n9\r\nb\r\n3\r\n4\r\n5\r\npf\r\n\r\n");
+    f.book.LoadPointBook(false);
+    ASSERT_EQ(f.book.PointCount(), 2);
+    EXPECT_EQ(f.book.Cell(1, colNumber), "7");
+    EXPECT_EQ(f.book.Cell(1, colN), "0.000");       // not a number reads as 0
+    EXPECT_EQ(f.book.Cell(1, colCode), "");         // not in the table
+    EXPECT_EQ(f.book.GetPointRow(2).code, 2);       // found without regard to case
+    EXPECT_EQ(f.book.Cell(2, colCode), "PF");
+    EXPECT_EQ(f.book.CurrentRow(), 1);
+    f.book.SavePointBook();
+    EXPECT_EQ(fileLines(f.enq).mid(0, 7), (QStringList{"7", "A", "1.500", "0.000", "2.000", "", "d"}));
+}
+
+TEST(TPointBook, BadNumberLineStopsTheLoadKeepingTheRowsRead)
+{
+    TBookFixture f;
+    testsupport::writeBytes(f.enq, "1\r\nA\r\n1\r\n2\r\n3\r\n\r\n\r\n2.5\r\nB\r\n1\r\n2\r\n3\r\n\r\n\r\n");
+    EXPECT_THROW(f.book.LoadPointBook(false), foundation::ETerravox);
+    EXPECT_EQ(f.book.PointCount(), 1);
+    EXPECT_EQ(f.book.Cell(1, colName), "A");
+}
+
+TEST(TPointBook, TruncatedFileLoadsItsLastPointWithEmptyLines)
+{
+    TBookFixture f;
+    testsupport::writeBytes(f.enq, "1\r\nA\r\n1\r\n2\r\n3\r\n\r\n\r\n2\r\nB\r\n4");
+    f.book.LoadPointBook(false);
+    ASSERT_EQ(f.book.PointCount(), 2);
+    EXPECT_EQ(f.book.Cell(2, colE), "4.000");
+    EXPECT_EQ(f.book.Cell(2, colN), "0.000");
+}
+
+// The store once stopped at 262,142 rows and the next save cut the book.
+TEST(TPointBook, LoadsAndSavesMoreThanTheOldRowLimit)
+{
+    TBookFixture f;
+    const int n = 262'150;
+    QByteArray data;
+    data.reserve(n * 40);
+    for (int i = 1; i <= n; ++i)
+        data += QByteArray::number(i) + "\r\nP" + QByteArray::number(i) + "\r\n" + QByteArray::number(i) + ".000\r\n0.000\r\n0.000\r\n\r\n\r\n";
+    testsupport::writeBytes(f.enq, data);
+    f.book.LoadPointBook(false);
+    EXPECT_EQ(f.book.PointCount(), n);
+    EXPECT_EQ(f.book.Cell(n, colName), "P262150");
+    f.book.SavePointBook();
+    EXPECT_EQ(testsupport::readBytes(f.enq).size(), data.size());
+}
+
+TEST(TPointBook, DuplicateTestFollowsTheFirstClashingRow)
+{
+    TBookFixture f;
+    f.add("A", 0, 0);
+    f.add("B", 10, 10);
+    struct Case {
+        const char *what;
+        TSurveyPoint p;
+        int answer;
+        const char *clash;
+    } cases[] = {
+        {"sum 0.004 clashes", {0, "X", 0.003, 0.001, 0, 0, ""}, 1, "A"},
+        {"sum 0.006 does not", {0, "X", 0.003, 0.003, 0, 0, ""}, 0, ""},
+        {"code 4 is exempt from position", {0, "X", 0, 0, 0, 4, ""}, 0, ""},
+        {"code 10 is exempt from position", {0, "X", 0, 0, 0, 10, ""}, 0, ""},
+        {"code 4 still clashes by name", {0, "b", 0, 0, 0, 4, ""}, 2, ""},
+        {"names compare in upper case", {0, "a", 50, 50, 0, 0, ""}, 2, ""},
+        {"names are not trimmed", {0, " A", 50, 50, 0, 0, ""}, 0, ""},
+        {"blank name has no valid name", {0, "   ", 50, 50, 0, 0, ""}, 3, ""},
+        // Row 1 fails by name before row 2 fails by position: the name answers.
+        {"earlier row decides", {0, "A", 10, 10, 0, 0, ""}, 2, ""},
+        // Within one row the position test comes first.
+        {"position before name in a row", {0, "B", 10, 10, 0, 0, ""}, 1, "B"},
+        {"elevation is not compared", {0, "X", 10.001, 10, 99, 0, ""}, 1, "B"},
+    };
+    for (const Case &c : cases) {
+        QString name;
+        EXPECT_EQ(f.book.CheckDuplicate(c.p, false, &name), c.answer) << c.what;
+        if (c.answer == 1) {
+            EXPECT_EQ(name, c.clash) << c.what;
+        }
+    }
+    // Skipping the current row leaves it out of both tests.
+    f.book.SetCurrentRow(1);
+    EXPECT_EQ(f.book.CheckDuplicate({0, "A", 0, 0, 0, 0, ""}, true), 0);
+}
+
+TEST(TPointBook, DuplicatesSeeTheRoundedCellValues)
+{
+    TBookFixture f;
+    f.add("A", 0.0004, 0);                           // stored as 0.000
+    EXPECT_EQ(f.book.CheckDuplicate({0, "X", 0.0044, 0, 0, 0, ""}, false), 1);
+    f.book.SetOrAveragePoint("M", 0, "", 0, 0, 10.0);
+    f.book.SetOrAveragePoint("m", 0, "", 0, 0, 10.2);
+    EXPECT_EQ(f.book.PointCount(), 2);
+    EXPECT_EQ(f.book.Cell(2, colQ), "10.100");
+    // 20.0034 is kept as 20.003: the mean with 20.0 is 20.0015, not 20.0017.
+    f.book.SetOrAveragePoint("R", 0, "", 5, 5, 20.0034);
+    f.book.SetOrAveragePoint("R", 0, "", 5, 5, 20.0);
+    EXPECT_EQ(f.book.Cell(3, colQ), "20.002");
+}
+
+TEST(TPointBook, AddPointRefusesClashesWithTheirBoxes)
+{
+    TBookFixture f;
+    EXPECT_EQ(f.add("P1", 1, 1), 1);
+    EXPECT_EQ(f.add("P2", 1.001, 1.001), -1);
+    EXPECT_EQ(f.add("p1", 5, 5), -1);
+    EXPECT_EQ(f.errors, (QStringList{"Esiste un punto di uguali coordinate", "Codice esistente "}));
+    EXPECT_EQ(f.add("", 7, 7), 2); // an empty name is not refused here
+    EXPECT_EQ(f.book.PointCount(), 2);
+}
+
+TEST(TPointBook, InsertDeleteAndPurgeRenumber)
+{
+    TBookFixture f;
+    for (int i = 1; i <= 10; ++i)
+        f.add("P" + QString::number(i), i, 0);
+    f.book.DeleteRows(3, 5);
+    ASSERT_EQ(f.book.PointCount(), 7);
+    for (int r = 1; r <= 7; ++r)
+        EXPECT_EQ(f.book.Cell(r, colNumber), QString::number(r));
+    EXPECT_EQ(f.book.Cell(3, colName), "P6");
+    EXPECT_EQ(f.book.RowOfPointName("p7"), 4);
+    EXPECT_EQ(f.book.RowOfPointName("P4"), -1);
+    EXPECT_EQ(f.book.RowOfPointName("punto"), 0);
+
+    f.book.SetCurrentRow(2);
+    const int number = f.book.NextNumber();
+    EXPECT_EQ(f.book.InsertRowAfterCurrent(), 3);
+    EXPECT_EQ(f.book.NextNumber(), number + 1);
+    EXPECT_EQ(f.book.CurrentRow(), 3);
+    EXPECT_EQ(f.book.Cell(3, colName), "");
+    EXPECT_EQ(f.book.Cell(4, colName), "P6");
+    EXPECT_EQ(f.book.Cell(4, colNumber), "4");
+    EXPECT_EQ(f.book.Cell(8, colNumber), "8");
+    EXPECT_EQ(f.book.RowOfPointName("P10"), 8);
+    // The empty row's (0, 0) takes part in position tests until it is purged.
+    EXPECT_EQ(f.book.CheckDuplicate({0, "Z", 0, 0.001, 0, 0, ""}, false), 1);
+    f.book.PurgeEmptyRows();
+    EXPECT_EQ(f.book.PointCount(), 7);
+    EXPECT_EQ(f.book.Cell(3, colName), "P6");
+    EXPECT_EQ(f.book.Cell(3, colNumber), "3");
+    EXPECT_EQ(f.book.CheckDuplicate({0, "Z", 0, 0.001, 0, 0, ""}, false), 0);
+}
+
+TEST(TPointBook, RowsOutsideTheBookGiveEmptyResults)
+{
+    TBookFixture f;
+    f.add("A", 1, 2, 3);
+    for (int r : {-1, 0, 2}) {
+        const TSurveyPoint p = f.book.GetPointRow(r);
+        EXPECT_TRUE(p.name.isEmpty() && p.E == 0 && p.code == 0 && p.number == 0) << r;
+        EXPECT_EQ(f.book.UpdatePointRow(r, "", false, 1, 1, 1), -1);
+    }
+    f.book.SetPointENQ(1, {0, "ignored", 5, 6, 7, 3, "ignored"});
+    EXPECT_EQ(f.book.GetPointRow(1).name, "A");
+    EXPECT_EQ(f.book.Cell(1, colE), "5.000");
+    EXPECT_EQ(f.book.Cell(1, colCode), "NN");
+}
+
+TEST(TPointBook, NewPointDefaultsAndCodeSelection)
+{
+    TBookFixture f;
+    f.book.SetPrefix("S");
+    f.book.SetNextNumber(41);
+    f.book.SelectCode("pf");
+    const TSurveyPoint p = f.book.NewPointDefaults();
+    EXPECT_EQ(p.name, "S41");
+    EXPECT_EQ(p.code, 2);
+    EXPECT_EQ(p.description, "descr PF");
+    f.book.SelectCode("nothing");
+    EXPECT_EQ(f.book.CurrentCode(), 2);
+}
+
+// The GSI writer refuses names past 8 characters, rows past 9,999 and coordinates of 100 km
+// or more; the save must go on and say how many rows the export left out.
+TEST(TPointBook, GsiExportWrapsTheBlockNumberAndLeavesOutWhatItCannotHold)
+{
+    TBookFixture f;
+    testsupport::TRecordingKelvast cad;
+    f.book.AttachCad(&cad);
+    QByteArray data;
+    for (int i = 1; i <= 10001; ++i)
+        data += QByteArray::number(i) + "\r\nP" + QByteArray::number(i) + "\r\n1.000\r\n" + QByteArray::number(i) + ".000\r\n0.000\r\n\r\n\r\n";
+    data += "10002\r\nLONGNAME12\r\n1\r\n1\r\n0\r\n\r\n\r\n10003\r\nFAR\r\n4500000.000\r\n1\r\n0\r\n\r\n\r\n";
+    testsupport::writeBytes(f.enq, data);
+    f.book.LoadPointBook(false);
+    f.book.SavePointBook();
+    const QStringList gsi = fileLines(f.dir.filePath("RILIEVO_TRAC.GSI"));
+    ASSERT_EQ(gsi.size(), 10001);
+    EXPECT_TRUE(gsi[10000].startsWith("110001+00P10001 ")) << gsi[10000].toStdString();
+    EXPECT_EQ(fileLines(f.enq).size(), 10003 * 7);
+    EXPECT_EQ(cad.CallsOf("VisualizzaSuStringaComando").size(), 1);
+    EXPECT_TRUE(cad.CallsOf("VisualizzaSuStringaComando").value(0).contains(": 2\""));
+}

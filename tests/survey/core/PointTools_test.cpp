@@ -1,0 +1,177 @@
+#include "QtPrinters.h"
+#include "survey/core/PointTools.h"
+
+#include "foundation/core/mie_routine.h"
+#include "survey/core/PointBook.h"
+#include "support/core/RecordingKelvast.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace survey;
+using foundation::TRpoint;
+
+namespace {
+
+struct TToolFixture {
+    QTemporaryDir dir;
+    TPointBook book;
+    testsupport::TRecordingKelvast cad;
+    TToolFixture()
+    {
+        book.ResetForFile(dir.filePath("T.ENQ"), false);
+        book.AttachCad(&cad);
+        book.SetLabelStyle(lsNode);
+    }
+};
+
+} // namespace
+
+// The banded test must answer as the shared polygon routine does, boundary included.
+TEST(PointTools, PolygonSelectionAgreesWithThePolygonRoutine)
+{
+    TToolFixture f;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0, 100);
+    for (int i = 0; i < 3000; ++i)
+        f.book.AddPoint("P" + QString::number(i), 0, false, "", u(rng), u(rng), 0);
+    // Points exactly on edges and vertices of the polygon below.
+    f.book.AddPoint("EDGE", 0, false, "", 50, 10, 0);
+    f.book.AddPoint("VERTEX", 0, false, "", 90, 50, 0);
+    std::vector<TRpoint> polygon = {{10, 10, 0}, {90, 10, 0}, {90, 50, 0}, {60, 50, 0}, {60, 90, 0}, {10, 90, 0}, {35, 50, 0}};
+    polygon.push_back(polygon.front());
+    const std::vector<int> rows = RowsInPolygon(f.book, polygon);
+    std::vector<int> expected;
+    for (int r = 1; r <= f.book.PointCount(); ++r) {
+        TRpoint p;
+        f.book.GetPointENQ(r, p.x, p.y, p.z);
+        if (foundation::PointInOrOnPolygon(polygon, static_cast<int>(polygon.size()) - 1, p))
+            expected.push_back(r);
+    }
+    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(std::find(rows.begin(), rows.end(), f.book.RowOfPointName("EDGE")) != rows.end());
+    // Two picks make no polygon.
+    EXPECT_TRUE(RowsInPolygon(f.book, {{0, 0, 0}, {100, 100, 0}, {0, 0, 0}}).empty());
+}
+
+// The picked polygon once stopped at 262,144 vertices.
+TEST(PointTools, PickedPolygonGrowsWithThePicksAndClosesThroughTheBuffer)
+{
+    TToolFixture f;
+    f.book.AddPoint("IN", 0, false, "", 5, 5, 0);
+    f.book.AddPoint("OUT", 0, false, "", 50, 5, 0);
+    const int k = 300'000; // vertices along a square of side 10
+    f.cad.PointBuffer.assign(static_cast<std::size_t>(k) + 2, {0, 0, 0});
+    for (int i = 1; i <= k; ++i) {
+        const double t = 40.0 * (i - 1) / k;
+        std::array<double, 3> p{0, 0, 0};
+        if (t < 10) p = {t, 0, 0};
+        else if (t < 20) p = {10, t - 10, 0};
+        else if (t < 30) p = {30 - t, 10, 0};
+        else p = {0, 40 - t, 0};
+        f.cad.PointBuffer[static_cast<std::size_t>(i)] = p;
+    }
+    f.cad.Calls.clear();
+    PolygonPickDrawn(f.book, 1);
+    PolygonPickDrawn(f.book, 2);
+    EXPECT_EQ(f.cad.Calls.mid(0, 2), (QStringList{"Nuova_polilinea(21, 0)", "Get_Punto(1)"}));
+    f.cad.Calls.clear();
+    const std::vector<int> rows = PolygonPickEnded(f.book, k);
+    EXPECT_EQ(rows, std::vector<int>{1});
+    EXPECT_EQ(f.cad.Calls.mid(0, 5), (QStringList{"Get_Punto(1)", "set_punto(0, 0, 0, 300001)", "Get_Punto(300000)",
+                                                  "traccia_retta(0, 0.0001333333333, 0, 0, 0, 0, 21, 0)", "Fine_polilinea(0)"}));
+}
+
+TEST(PointTools, RotationTranslationAndPlane)
+{
+    TToolFixture f;
+    f.book.AddPoint("A", 0, false, "", 0, 5, 7);
+    f.book.AddPoint("B", 0, false, "", 3, 3, 1);
+    EXPECT_TRUE(RotateRows(f.book, {1}, {0, 0, 0}, {0, 10, 0}, {10, 0, 0}));
+    EXPECT_EQ(f.book.Cell(1, colE), "5.000");
+    EXPECT_EQ(f.book.Cell(1, colN), "0.000");
+    EXPECT_EQ(f.book.Cell(1, colQ), "7.000");
+    EXPECT_EQ(f.book.Cell(2, colE), "3.000");
+    EXPECT_FALSE(RotateRows(f.book, {1}, {0, 0, 0}, {0, 10, 0}, {0, 10.0005, 0}));
+    TranslateRows(f.book, {1, 2}, 1, 2, 0); // "No" to the elevation question
+    EXPECT_EQ(f.book.Cell(2, colE), "4.000");
+    EXPECT_EQ(f.book.Cell(2, colQ), "1.000");
+    EXPECT_EQ(f.cad.Calls.last(), "Ridisegna()");
+
+    TPlane plane;
+    ASSERT_TRUE(PlaneThroughPoints({0, 0, 0}, {10, 0, 1}, {0, 10, 0}, plane));
+    EXPECT_NEAR(plane.A, -0.1, 1e-12);
+    EXPECT_NEAR(plane.B, 0, 1e-12);
+    EXPECT_NEAR(plane.D, 0, 1e-12);
+    EXPECT_NEAR(plane.slope, 0.1, 1e-12);
+    EXPECT_NEAR(plane.azimuth, 100, 1e-9);
+    EXPECT_FALSE(PlaneThroughPoints({0, 0, 0}, {1, 1, 1}, {2, 2, 2}, plane));
+    PlaneWithSlope({0, 0, 10}, {0, 100, 3}, 0.05, plane);
+    AssignPlaneHeights(f.book, {1}, plane.A, plane.B, plane.D);
+    TRpoint p;
+    f.book.GetPointENQ(1, p.x, p.y, p.z);
+    EXPECT_NEAR(p.z, 10 + 0.05 * p.y, 1e-9);
+}
+
+TEST(PointTools, MeasuresOnTheCommandLine)
+{
+    TToolFixture f;
+    EXPECT_EQ(DistanceMeasure(f.book, {0, 0, 0}, {1, 1, 0}), "Non esistono punti");
+    f.book.AddPoint("A", 0, false, "", 0, 0, 10);
+    f.book.AddPoint("B", 0, false, "", 3, 4, 12);
+    EXPECT_EQ(DistanceMeasure(f.book, {0.1, 0, 0}, {3, 3.9, 0}), "A-->B Do:5.000 Dh:2.000 Az.40.96655c    -");
+    f.book.AddPoint("C", 0, false, "", 10, 0, 0);
+    f.book.AddPoint("P", 0, false, "", 5, 3, 0);
+    f.cad.Calls.clear();
+    EXPECT_EQ(OffsetMeasure(f.book, {0, 0, 0}, {10, 0, 0}, {5, 3, 0}), "A-->C_|_P Dist:5.000 Sq= -3.000");
+    EXPECT_EQ(f.cad.Calls, (QStringList{"traccia_retta(0, 0, 10, 10, 0, 0, 21, 0)", "traccia_retta(5, 3, 0, 5, 0, 5, 21, 0)",
+                                        "traccia_Nodo(5, 0, 5, -1, -19, 15, 0)"}));
+    EXPECT_EQ(OffsetMeasure(f.book, {0, 0, 0}, {0, 0, 0}, {5, 3, 0}), "Vertici coincidenti");
+}
+
+TEST(PointTools, IntersectionExtendsTheDirectionsAndAddsThePoint)
+{
+    TToolFixture f;
+    f.book.AddPoint("A1", 0, false, "", 0, 0, 0);
+    f.book.AddPoint("B1", 0, false, "", 2, 0, 2);
+    f.book.AddPoint("A2", 0, false, "", 4, -1, 0);
+    f.book.AddPoint("B2", 0, false, "", 4, 1, 0);
+    f.cad.Calls.clear();
+    const QString message = IntersectionMeasure(f.book, {0, 0, 0}, {2, 0, 0}, {4, -1, 0}, {4, 1, 0});
+    const QString cross = QStringLiteral(" |") + QChar(0xAF) + QStringLiteral("| ");
+    EXPECT_EQ(message, "A1-->B1" + cross + "A2-->B2  E=4.000 N=0.000 Q=4.000      -");
+    EXPECT_EQ(f.cad.CallsOf("traccia_retta").value(0), "traccia_retta(0, 0, 0, 4, 0, 4, 21, 0)");
+    const int row = f.book.RowOfPointName("A1->B1" + cross + "A2->B2");
+    ASSERT_EQ(row, 5);
+    EXPECT_EQ(f.book.Cell(row, colDescription), "Intersezione tra: A1-->B1 e la direzione: A2-->B2");
+    // The macron is the Windows-1252 byte 175 in the points file.
+    f.book.SavePointBook();
+    QFile enq(f.book.FileName());
+    ASSERT_TRUE(enq.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(enq.readAll().contains("A1->B1 |\xAF| A2->B2"));
+    // Parallel directions add nothing.
+    const int before = f.book.PointCount();
+    EXPECT_TRUE(IntersectionMeasure(f.book, {0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {2, 0, 0}).endsWith("Non esiste Intersezione   -"));
+    EXPECT_EQ(f.book.PointCount(), before);
+}
+
+TEST(PointTools, PropertiesAndEraseByName)
+{
+    TToolFixture f;
+    f.book.AddPoint("A", 0, true, "", 0, 0, 0);
+    f.book.AddPoint("B", 0, true, "", 5, 0, 0);
+    f.book.AddPoint("C", 0, true, "", 9, 0, 0);
+    TPointProperties props;
+    props.assignElevation = true;
+    props.elevation = 12.5;
+    props.hide = true;
+    ApplyProperties(f.book, {1, 3}, props);
+    EXPECT_EQ(f.book.Cell(1, colQ), "12.500");
+    EXPECT_EQ(f.book.Handle(1), 0);
+    EXPECT_GT(f.book.Handle(2), 0);
+    DeleteRowsByName(f.book, {"a", "C"});
+    EXPECT_EQ(f.book.PointCount(), 1);
+    EXPECT_EQ(f.book.Cell(1, colName), "B");
+    EXPECT_EQ(f.book.Cell(1, colNumber), "1");
+}
