@@ -5,18 +5,25 @@
 #include "ui_mainunit.h"
 
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/U_Stato_form.h"
+#include "foundation/widgets/U_Messaggi.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/ProjectFiles.h"
+#include "shell/D_Lista_CollegamentiExt.h"
+#include "shell/d_TrovaFile.h"
+#include "shell/d_prefer.h"
 #include "shell/ProjectSettings.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMenu>
 #include <QtDebug>
 
@@ -163,40 +170,71 @@ void Tmainform::LoadDxfFileList(const QString &base)
         CadCheck(m_cad->AggiungiInListaFilesDXF(link), QStringLiteral("AggiungiInListaFilesDXF"));
 }
 
+void Tmainform::LoadBackground(const QString &nameIn)
+{
+    const QString name = nameIn.trimmed();
+    BackgroundPlanOn = false;
+    if (m_drawingsList)
+        m_drawingsList->Choices()->item(0)->setCheckState(Qt::Unchecked);
+    foundation::TForm_Messaggi progress(this);
+    progress.setWindowTitle(TranslateText(QStringLiteral("ATTENDERE PREGO")));
+    progress.Advance(0, 1, TranslateText(QStringLiteral("CARICAMENTO PLANIMETRIA")));
+    const QString dis = m_baseName + QStringLiteral(".DIS");
+    const QString wcp = m_baseName + QStringLiteral(".WCP");
+    if (name == QStringLiteral("*")) {
+        // Both defaults are checked before the project's files go.
+        for (const QString &ext : {QStringLiteral(".WCP"), QStringLiteral(".DIS")})
+            if (!QFileInfo::exists(ProgramFile(ext)))
+                throw foundation::EFOpenError(TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ")
+                                              + ProgramFile(ext));
+        QFile::remove(wcp);
+        QFile::remove(dis);
+        QFile::copy(ProgramFile(QStringLiteral(".WCP")), wcp);
+        QFile::copy(ProgramFile(QStringLiteral(".DIS")), dis);
+        return;
+    }
+    if (name.isEmpty() || !QFileInfo(name).isFile() || !m_cad)
+        return;
+    CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
+    CadCheck(m_cad->VisualizzaSuStringaComando(TranslateText(QStringLiteral("Caricamento in corso"))), QStringLiteral("VisualizzaSuStringaComando"));
+    CadCheck(m_cad->AggiungiDXFDWGSoloEntita(name), QStringLiteral("AggiungiDXFDWGSoloEntita"));
+    // The project's drawing is replaced only once the new one is saved in its place.
+    const int32_t saved = m_cad->Salva_disegno(dis);
+    CadCheck(saved, QStringLiteral("Salva_disegno"));
+    if (platform::failed(saved))
+        return;
+    QFile::remove(wcp);
+    BackgroundPlanOn = true;
+    if (m_drawingsList)
+        m_drawingsList->Choices()->item(0)->setCheckState(Qt::Checked);
+}
+
 void Tmainform::ShowPreferences(bool newProject)
 {
     if (RefuseWhileEditorOpen())
         return;
-    TProjectSettingsFile file(m_baseName);
-    TProjectSettings settings;
-    if (newProject) {
-        file.WriteNewProjectDefaults(settings);
-    } else {
-        TSettingsEnvironment env;
-        env.warn = [this](const QString &text) { dialogs::showWarning(this, text); };
-        env.cad = m_cad.get();
-        file.LoadAll(settings, env);
-    }
+    TDialogo_prefer dialog(this, newProject, LayerMenu(), [this](int index) { SelectLayer(index); });
+    TSettingsEnvironment env;
+    env.warn = [this](const QString &text) { dialogs::showWarning(this, text); };
+    dialog.SetProject(m_baseName, m_cad.get(), [this](int32_t status, const QString &member) { CadCheck(status, member); }, env);
+    dialogs::execDialog(dialog);
+    // The dialog rebuilt the submenu; the layer box shows the same names and the checked one.
     QStringList names;
-    for (const TLayerEntry &layer : std::as_const(settings.layers))
-        names << layer.name;
-    RebuildLayerMenu(names);
+    int checked = -1;
+    const QList<QAction *> items = LayerMenu()->actions();
+    for (int i = 0; i < items.size(); ++i) {
+        names << items[i]->text();
+        if (items[i]->isChecked() && checked < 0)
+            checked = i;
+    }
+    m_layerBox->clear();
+    m_layerBox->addItems(names);
+    m_layerBox->setCurrentIndex(checked);
 }
 
 void Tmainform::RebuildLayerMenu(const QStringList &layers)
 {
-    QMenu *menu = LayerMenu();
-    const QList<QAction *> old = menu->actions();
-    for (QAction *a : old) {
-        menu->removeAction(a);
-        a->deleteLater();
-    }
-    for (int i = 0; i < layers.size(); ++i) {
-        QAction *item = menu->addAction(layers[i]);
-        item->setCheckable(true);
-        item->setChecked(i == 0);
-        platform::handlers::connectHandler(item, &QAction::triggered, this, [this, i] { SelectLayer(i); });
-    }
+    TDialogo_prefer::FillLayerMenu(LayerMenu(), layers, [this](int index) { SelectLayer(index); });
     m_layerBox->clear();
     m_layerBox->addItems(layers);
     m_layerBox->setCurrentIndex(layers.isEmpty() ? -1 : 0);
@@ -250,6 +288,33 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
             w.ShowPreferences(false);
             w.UpdateRecentMenu();
         }
+    });
+
+    // "Trova Progetto": the project file picked from a search of a whole volume.
+    r.Register(QStringLiteral("TrovaProgetto1"), R::Free, [&w, askAbandon](QAction *) {
+        if (!askAbandon())
+            return;
+        const QString chosen = FindFile(QStringLiteral("*.top"), true, &w);
+        if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
+            return;
+        if (w.OpenProject(chosen)) {
+            w.ShowPreferences(false);
+            w.UpdateRecentMenu();
+        }
+    });
+
+    // "Project manager"
+    r.Register(QStringLiteral("Collegamenti1"), R::Free, [&w](QAction *) {
+        if (!w.ProjectOpen()) {
+            w.ShowError(TranslateText(QStringLiteral("Non e stato caricato nessun progetto")));
+            return;
+        }
+        if (w.RefuseWhileEditorOpen())
+            return;
+        QString plan;
+        EditExternalLinks(w.BaseName(), plan, &w);
+        w.LoadBackground(plan);
+        w.LoadDxfFileList(w.BaseName());
     });
 
     // "Duplica progetto": the duplicate is not opened.

@@ -7,6 +7,8 @@
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "platform/core/folders.h"
 #include "shell/ProjectFiles.h"
+#include "shell/d_Lista_Toolbar.h"
+#include "shell/d_about.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -46,6 +48,10 @@ void RegisterWindowCommands(Tmainform &w, TCommandRegistry &r)
         }
     });
     r.Register(QStringLiteral("Stringmanipulation1"), R::Free, [](QAction *) { drawing::ReloadTranslatorLanguage(); });
+
+    r.Register(QStringLiteral("Menu_About"), R::Free, [&w](QAction *) { ShowAboutBox(&w); });
+    r.Register(QStringLiteral("NRPOnLine1"), R::Free, [](QAction *) { ShowWebPage(); });
+    r.Register(QStringLiteral("Strumenti1"), R::Free, [&w](QAction *) { ShowToolbarList(w.ToolBars(), &w); });
 
     // "&Guida": the manual beside the program's data.
     r.Register(QStringLiteral("Menu_Guida"), R::Free, [&w](QAction *) {

@@ -12,6 +12,8 @@
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/ProjectFiles.h"
+#include "shell/d_Sel_Tracciamenti.h"
+#include "shell/d_about.h"
 #include "shell/form_plotra.h"
 
 #include <QApplication>
@@ -93,6 +95,9 @@ void Tmainform::FormCreate()
         ShowError(e.message());
     }
     m_fixedFileMenuCount = static_cast<int>(ui->File1->actions().size());
+    // The demonstration projects' folder is where file dialogs start, when it is installed.
+    if (const QString demo = platform::dataFolder() + QStringLiteral("/RUZorar"); QFileInfo(demo).isDir())
+        QDir::setCurrent(demo);
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
 
     // Without a translator or its dictionary the window keeps its Italian texts.
@@ -109,7 +114,11 @@ void Tmainform::FormCreate()
     } else if (!why.isEmpty()) {
         qWarning() << "texts stay in Italian:" << why;
     }
+    m_splash = new TAboutBox(this);
+    m_splash->ShowAsSplash();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     EnableToolButtons(false);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // An unreadable layout leaves the bars where the window put them.
     try {
         ToolbarLayout(false);
@@ -135,7 +144,9 @@ void Tmainform::FirstIdle()
     if (m_firstIdleDone)
         return;
     m_firstIdleDone = true;
-    if (!CreateChildForms()) {
+    const bool created = CreateChildForms();
+    delete m_splash.data();
+    if (!created) {
         // Nothing is saved: the program ends at once.
         m_closed = true;
         QCoreApplication::exit(1);
@@ -149,8 +160,9 @@ void Tmainform::FirstIdle()
             tail.clear();
         }
         if (tail.size() < 2) {
+            // Projects are written with ".TOP": the extension is looked up in any case.
             if (!foundation::RecentProjects.isEmpty()
-                && QFileInfo::exists(foundation::RecentProjects.first() + QStringLiteral(".top"))) {
+                && !platform::findFileCaseless(foundation::RecentProjects.first() + QStringLiteral(".top")).isEmpty()) {
                 if (OpenProject(foundation::RecentProjects.first())) {
                     ShowPreferences(false);
                     if (siblingLaunch)
@@ -175,6 +187,7 @@ bool Tmainform::CreateChildForms()
     });
     if (!created)
         return false;
+    m_drawingsList = new TDialogoTraccDisegni(this);
     m_projectOpen = false;
     m_baseName.clear();
     UpdateRecentMenu();
@@ -307,7 +320,8 @@ bool Tmainform::AnyEditorVisible() const
 {
     const QList<QWidget *> owned = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (const QWidget *w : owned) {
-        if (!w->isWindow() || !w->isVisible() || qobject_cast<const QMenu *>(w) || qobject_cast<const TFormPlotra *>(w))
+        if (!w->isWindow() || !w->isVisible() || qobject_cast<const QMenu *>(w) || qobject_cast<const TFormPlotra *>(w)
+            || w == m_splash.data())
             continue;
         const Qt::WindowType type = w->windowType();
         if (type == Qt::ToolTip || type == Qt::Popup)

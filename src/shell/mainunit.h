@@ -6,6 +6,8 @@
 #include "platform/widgets/handlers.h"
 #include "shell/Commands.h"
 #include "shell/EditorTable.h"
+#include "shell/d_Sel_Tracciamenti.h"
+#include "shell/d_about.h"
 #include "shell/form_plotra.h"
 
 #include <QMainWindow>
@@ -52,6 +54,10 @@ public:
     bool ProjectOpen() const { return m_projectOpen; }
     const QString &BaseName() const { return m_baseName; }
     const TEditorHolder &Editors() const { return m_editors; }
+    // The about box while it stands as the splash (until the first idle moment).
+    QWidget *Splash() const { return m_splash; }
+    // The drawings list, created with the editors and kept for the run.
+    TDialogoTraccDisegni *DrawingsList() const { return m_drawingsList; }
 
     // True when a window owned by the main window, other than a CAD host window, is visible.
     bool AnyEditorVisible() const;
@@ -70,6 +76,9 @@ public:
     void OpenRecentClick(QAction *sender);
     void WriteLog(const QString &text);
     void LoadDxfFileList(const QString &base);
+    // The background plan: "*" puts the project's default drawing back, an existing drawing
+    // becomes the project's drawing, anything else only switches the plan off.
+    void LoadBackground(const QString &name);
     // "Preferenze": new project (no sender) or existing one.
     void ShowPreferences(bool newProject);
     // The "SCELTA STRATO" items and the layer box rebuilt from the layer names, the first checked.
@@ -117,6 +126,8 @@ private:
     std::unique_ptr<Ui::mainform> ui;
     std::unique_ptr<QTranslator> m_qtTranslator;
     QPointer<TFormPlotra> m_cadHost;
+    QPointer<TAboutBox> m_splash;
+    QPointer<TDialogoTraccDisegni> m_drawingsList;
     platform::TComPtr<kelvast::IComKelvast> m_cad;
     TEditorHolder m_editors;
     TCommandRegistry m_commands;

@@ -182,7 +182,7 @@ TEST(Tmainform, WindowCommandsNotBuiltYetSaySo)
 {
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    for (const char *name : {"Strumenti1", "Editor1"}) {
+    for (const char *name : {"Editor1"}) {
         testsupport::ScriptedDialogs dialogs;
         dialogs.expectMessage();
         menuItem(w, name)->trigger();

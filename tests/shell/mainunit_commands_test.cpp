@@ -3,6 +3,10 @@
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
+#include "platform/widgets/winmsg.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
@@ -11,6 +15,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -79,9 +85,16 @@ QList<QAction *> commandItems(QWidget &w)
     return out;
 }
 
+// The preferences shown after a project is opened, closed with "Chiudi".
+void expectPreferences(testsupport::ScriptedDialogs &dialogs)
+{
+    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
+}
+
 void createProject(Tmainform &w, testsupport::ScriptedDialogs &dialogs, const QString &path)
 {
     dialogs.expectFile(Kind::SaveFile, path);
+    expectPreferences(dialogs);
     item(w, "Nuovo2")->trigger();
 }
 
@@ -110,7 +123,8 @@ TEST(TmainformCommands, ANewProjectIsCreatedOpenedAndClosedInOrder)
     for (const char *ext : {".SIM", ".WCP", ".DIS"})
         EXPECT_TRUE(QFile::exists(base + ext)) << ext;
     EXPECT_EQ(fx.cad.Calls, QStringList({"SvuotaListaFilesDXF()", "apri_file_simboli(\"" + base + ".SIM\")",
-                                         "Nuovo_disegno(\"" + fx.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".DIS") + "\")"}));
+                                         "Nuovo_disegno(\"" + fx.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".DIS") + "\")",
+                                         "numero_simboli()", "Nascondi_dialogo_simb()"}));
     EXPECT_TRUE(w.findChild<QMenu *>("Libretti")->isEnabled());
     EXPECT_TRUE(item(w, "ToolButton9")->isEnabled());
     EXPECT_EQ(foundation::RecentProjects, QStringList({base}));
@@ -138,6 +152,7 @@ TEST(TmainformCommands, ANewProjectIsCreatedOpenedAndClosedInOrder)
     // Reopened from the recent list (the menu entry after the fixed items).
     const QList<QAction *> entries = w.findChild<QMenu *>("File1")->actions().mid(w.FixedFileMenuCount());
     ASSERT_EQ(entries.size(), 1);
+    expectPreferences(dialogs);
     entries[0]->trigger();
     EXPECT_TRUE(w.ProjectOpen());
     EXPECT_EQ(w.BaseName(), base);
@@ -158,7 +173,9 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                         "Disponiorizzontali1", "Disponi1", "preferenze", "Salvadesktop1", "Menu_Guida",
                                         "Italiano1", "English1", "Francais1", "Espanol1", "Tedesco1", "Albanese1",
                                         "Portoghese1", "Greco1", "Stringmanipulation1", "toolnuovo", "Toolapri",
-                                        "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51"};
+                                        "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51",
+                                        "TrovaProgetto1", "ToolButton8", "Menu_About", "NRPOnLine1", "ToolButton40",
+                                        "Strumenti1", "Collegamenti1", "ToolButton47"};
     const QSet<QString> freeMenus = {"File1", "Setting", "SelectLANGUAGE", "Finestre1", "Aiuto"};
     auto isFree = [&](QAction *a) {
         QAction *target = a;
@@ -325,9 +342,108 @@ TEST(TmainformCommands, AServerMemberNotOfferedYetIsReportedOnTheCommandLineAndT
     fx.cad.Failing.remove("SvuotaListaFilesDXF");
     fx.cad.Calls.clear();
     dialogs.expectFile(Kind::SaveFile, fx.project("p"));
+    expectPreferences(dialogs);
     item(w, "Nuovo2")->trigger();
     EXPECT_TRUE(w.ProjectOpen());
     EXPECT_EQ(fx.cad.CallsOf("VisualizzaSuStringaComando"),
-              QStringList({"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nuovo_disegno\")"}));
+              QStringList({"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : apri_file_simboli\")",
+                           "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nuovo_disegno\")",
+                           "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : numero_simboli\")",
+                           "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nascondi_dialogo_simb\")"}));
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, TheServersDxfListHoldsTheCompanionDrawingsThenTheLinks)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    const QString base = fx.project("prog");
+    for (const char *name : {"prog.TOP", "prog##b.dxf", "prog##A.DXF", "prog##C.TXT", "other##D.DXF", "Prog##E.DXF", "prog.DXF"}) {
+        QFile f(fx.project(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        QFile links(base + ".#LINKEXT");
+        ASSERT_TRUE(links.open(QIODevice::WriteOnly));
+        links.write("[LINKDXF]\r\nLINK8=/srv/plans/z.dxf\r\nLINK9=\r\nLINK10=/srv/plans/a.dxf\r\n[LINKRASTER]\r\nLINK12=/srv/r.bmp\r\n");
+    }
+    fx.cad.Calls.clear();
+    w.LoadDxfFileList(base);
+    EXPECT_EQ(fx.cad.Calls, QStringList({"SvuotaListaFilesDXF()", "AggiungiInListaFilesDXF(\"" + base + "##A.DXF\")",
+                                         "AggiungiInListaFilesDXF(\"" + base + "##b.dxf\")",
+                                         "AggiungiInListaFilesDXF(\"/srv/plans/z.dxf\")",
+                                         "AggiungiInListaFilesDXF(\"/srv/plans/a.dxf\")"}));
+}
+
+TEST(RecordingKelvast, ChannelCodesReachTheReceiverBeforeTheServerGoesOn)
+{
+    testsupport::TRecordingKelvast cad;
+    testsupport::AttachChannel(cad);
+    QLineEdit Edit_ricev;
+    QList<int> heard;
+    QList<double> seenX;
+    QObject::connect(&Edit_ricev, &QLineEdit::textEdited, &Edit_ricev, [&](const QString &) {
+        heard << Edit_ricev.text().back().unicode();
+        seenX << cad.World[0];
+        Edit_ricev.clear();
+    });
+    const auto h = platform::winmsg::handleOf(&Edit_ricev);
+    cad.set_handle_Mouse(h, 41);
+    cad.PressMouse(5, 6, 0);
+    cad.Inizia_Input_Punti(h, 0, 1, 2, 252, "Linea", "Primo|Secondo");
+    cad.PressMouse(1, 0, 0);
+    cad.PressMouse(2, 0, 0);
+    EXPECT_EQ(heard, QList<int>({41, 252, 252, 253}));
+    EXPECT_EQ(seenX, QList<double>({5, 1, 2, 2}));
+    ASSERT_GE(cad.PointBuffer.size(), 3u);
+    EXPECT_EQ(cad.PointBuffer[2][0], 2);
+    // Enter ends an input early; nothing goes to a handle of 0.
+    cad.Inizia_Input_Punti(h, 0, 1, 5, 45, "", "");
+    cad.Enter_Sequenza_Input();
+    cad.set_handle(0);
+    cad.CloseCadWindow();
+    EXPECT_EQ(heard.mid(4), QList<int>({253}));
+}
+
+TEST(TmainformCommands, TheProjectManagersPlanReplacesTheDrawingOnlyOnceTheServerSavedIt)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    const QString base = fx.project("p");
+    {
+        QFile dis(base + ".DIS");
+        ASSERT_TRUE(dis.open(QIODevice::WriteOnly));
+        dis.write("the user's drawing");
+        QFile plan(fx.project("plan.dxf"));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+        QFile links(base + ".#LINKEXT");
+        ASSERT_TRUE(links.open(QIODevice::WriteOnly));
+        links.write(("[LINKPLANIMETRIA]\r\nLINK9=" + fx.project("plan.dxf") + "\r\n").toUtf8());
+    }
+    auto confirm = [&] {
+        dialogs.expectForm("DialogoCollegamentiExt", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn4"); });
+    };
+    // The server cannot save drawings yet: the project keeps its own.
+    fx.cad.Failing.insert("Salva_disegno", platform::E_NOTIMPL);
+    fx.cad.Calls.clear();
+    confirm();
+    item(w, "ToolButton47")->trigger();
+    EXPECT_EQ(fx.cad.CallsOf("AggiungiDXFDWGSoloEntita"), QStringList({"AggiungiDXFDWGSoloEntita(\"" + fx.project("plan.dxf") + "\")"}));
+    EXPECT_EQ(testsupport::readBytes(base + ".DIS"), "the user's drawing");
+    EXPECT_TRUE(QFile::exists(base + ".WCP"));
+    EXPECT_FALSE(BackgroundPlanOn);
+
+    fx.cad.Failing.remove("Salva_disegno");
+    confirm();
+    item(w, "Collegamenti1")->trigger();
+    EXPECT_TRUE(BackgroundPlanOn);
+    EXPECT_EQ(w.DrawingsList()->Choices()->item(0)->checkState(), Qt::Checked);
+    EXPECT_FALSE(QFile::exists(base + ".WCP"));
+    EXPECT_EQ(fx.cad.CallsOf("Salva_disegno").last(), "Salva_disegno(\"" + base + ".DIS\")");
+    EXPECT_EQ(fx.cad.Calls.last(), "SvuotaListaFilesDXF()"); // the DXF list is refilled last (it holds no drawing here)
     dialogs.expectMessage(platform::dialogs::Yes);
 }

@@ -1,6 +1,5 @@
 #include "support/core/RecordingKelvast.h"
 
-#include "platform/widgets/winmsg.h"
 
 #include <cmath>
 
@@ -28,7 +27,10 @@ QStringList TRecordingKelvast::CallsOf(const QString &name) const
 
 void TRecordingKelvast::FailAsTheModuleDoes()
 {
-    for (const char *m : {"Nuovo_disegno", "Salva_disegno", "traccia_Spline_Fitting", "Traccia_simbolo_danome"})
+    for (const char *m : {"Nuovo_disegno", "Salva_disegno", "traccia_Spline_Fitting", "Traccia_simbolo_danome", "Apri_disegno",
+                          "AggiungiDXFDWGSoloEntita", "apri_file_simboli", "Nuovo_file_simboli", "Mostra_dialogo_simb",
+                          "Nascondi_dialogo_simb", "Nome_simbolo_corr", "seleziona_simbolo", "Seleziona_simbolo_daSTR",
+                          "numero_simbolo_cor", "numero_simboli"})
         Failing.insert(QString::fromLatin1(m), E_NOTIMPL);
 }
 
@@ -43,6 +45,32 @@ int32_t TRecordingKelvast::QueryInterface(const TGuid &iid, void **out)
     }
     *out = nullptr;
     return E_NOINTERFACE;
+}
+
+bool TRecordingKelvast::SendCode(THwnd receiver, int code)
+{
+    if (receiver == 0)
+        return false;
+    // The end of a sequence ends the client's point input on the server's side too.
+    if (code == 253 && receiver == InputReceiver)
+        PointCode = 0;
+    Sent << QString::number(code) + QStringLiteral(" -> ") + QString::number(receiver);
+    return Deliver && Deliver(receiver, code);
+}
+
+bool TRecordingKelvast::PressMouse(double x, double y, double z)
+{
+    World = {x, y, z};
+    if (PointCode == 0)
+        return SendCode(InputReceiver, MouseCode);
+    const auto index = static_cast<size_t>(++PointsGiven);
+    if (PointBuffer.size() <= index)
+        PointBuffer.resize(index + 1, {0, 0, 0});
+    PointBuffer[index] = {x, y, z};
+    const bool sent = SendCode(InputReceiver, PointCode);
+    if (PointsGiven >= PointsWanted)
+        SendCode(InputReceiver, 253);
+    return sent;
 }
 
 int32_t TRecordingKelvast::record(const QString &name, const QString &args)
@@ -147,6 +175,7 @@ int32_t TRecordingKelvast::set_handle(THwnd h_ric)
     const int32_t st = record(QStringLiteral("set_handle"), QString::number(h_ric));
     if (st < 0)
         return st;
+    MainReceiver = h_ric;
     return st;
 }
 
@@ -155,7 +184,7 @@ int32_t TRecordingKelvast::set_handle_Mouse(THwnd h_ric_mouse, int32_t Ole_mess_
     const int32_t st = record(QStringLiteral("set_handle_Mouse"), QString::number(h_ric_mouse) + QStringLiteral(", ") + QString::number(Ole_mess_mouse_giu));
     if (st < 0)
         return st;
-    Receiver = h_ric_mouse;
+    InputReceiver = h_ric_mouse;
     MouseCode = Ole_mess_mouse_giu;
     return st;
 }
@@ -530,7 +559,7 @@ int32_t TRecordingKelvast::Nome_simbolo_corr(QString * Value)
     const int32_t st = record(QStringLiteral("Nome_simbolo_corr"), QString());
     if (st < 0)
         return st;
-    if (Value) Value->clear();
+    if (Value) *Value = (CurrentSymbol >= 0 && CurrentSymbol < Symbols.size()) ? Symbols[CurrentSymbol] : QString();
     return st;
 }
 
@@ -539,7 +568,10 @@ int32_t TRecordingKelvast::seleziona_simbolo(int32_t ind, bool * Value)
     const int32_t st = record(QStringLiteral("seleziona_simbolo"), QString::number(ind));
     if (st < 0)
         return st;
-    if (Value) *Value = false;
+    const bool found = ind >= 0 && ind < Symbols.size();
+    if (found)
+        CurrentSymbol = ind;
+    if (Value) *Value = found;
     return st;
 }
 
@@ -548,7 +580,10 @@ int32_t TRecordingKelvast::Seleziona_simbolo_daSTR(const QString & nome, bool * 
     const int32_t st = record(QStringLiteral("Seleziona_simbolo_daSTR"), txt(nome));
     if (st < 0)
         return st;
-    if (Value) *Value = false;
+    const int found = static_cast<int>(Symbols.indexOf(nome));
+    if (found >= 0)
+        CurrentSymbol = found;
+    if (Value) *Value = found >= 0;
     return st;
 }
 
@@ -557,7 +592,7 @@ int32_t TRecordingKelvast::numero_simbolo_cor(int32_t * Value)
     const int32_t st = record(QStringLiteral("numero_simbolo_cor"), QString());
     if (st < 0)
         return st;
-    if (Value) *Value = nextHandle();
+    if (Value) *Value = CurrentSymbol;
     return st;
 }
 
@@ -566,7 +601,7 @@ int32_t TRecordingKelvast::numero_simboli(int32_t * Value)
     const int32_t st = record(QStringLiteral("numero_simboli"), QString());
     if (st < 0)
         return st;
-    if (Value) *Value = nextHandle();
+    if (Value) *Value = static_cast<int32_t>(Symbols.size());
     return st;
 }
 
@@ -846,10 +881,10 @@ int32_t TRecordingKelvast::Inizia_Input_Punti(THwnd h_ric, int32_t FlagSnap, int
     const int32_t st = record(QStringLiteral("Inizia_Input_Punti"), QString::number(h_ric) + QStringLiteral(", ") + QString::number(FlagSnap) + QStringLiteral(", ") + QString::number(AOleFormaMouse) + QStringLiteral(", ") + QString::number(ANumeroPunti) + QStringLiteral(", ") + QString::number(Olemessaggio) + QStringLiteral(", ") + txt(Comando) + QStringLiteral(", ") + txt(Messaggi));
     if (st < 0)
         return st;
-    Receiver = h_ric;
-    InputCode = Olemessaggio & 0xFFFF;
-    InputPointsLeft = ANumeroPunti;
-    InputPointsGiven = 0;
+    InputReceiver = h_ric;
+    PointCode = Olemessaggio & 0xFFFF;
+    PointsWanted = ANumeroPunti;
+    PointsGiven = 0;
     return st;
 }
 
@@ -902,9 +937,9 @@ int32_t TRecordingKelvast::Enter_Sequenza_Input()
     const int32_t st = record(QStringLiteral("Enter_Sequenza_Input"), QString());
     if (st < 0)
         return st;
-    if (InputPointsLeft > 0) {
-        InputPointsLeft = 0;
-        Send(253);
+    if (PointCode != 0) {
+        PointCode = 0;
+        SendCode(InputReceiver, 253);
     }
     return st;
 }
@@ -1985,29 +2020,6 @@ int32_t TRecordingKelvast::Cancella_Entita_Libere()
     if (st < 0)
         return st;
     return st;
-}
-
-bool TRecordingKelvast::Send(int code)
-{
-    if (code == 253)
-        InputPointsLeft = 0;
-    return Receiver != 0 && platform::winmsg::sendChar(Receiver, code);
-}
-
-bool TRecordingKelvast::Click(double x, double y, double z)
-{
-    World = {x, y, z};
-    if (InputPointsLeft <= 0)
-        return Send(MouseCode);
-    ++InputPointsGiven;
-    if (static_cast<size_t>(InputPointsGiven) >= PointBuffer.size())
-        PointBuffer.resize(static_cast<size_t>(InputPointsGiven) + 1);
-    PointBuffer[static_cast<size_t>(InputPointsGiven)] = {x, y, z};
-    const bool last = --InputPointsLeft == 0;
-    const bool sent = Send(InputCode);
-    if (last)
-        Send(253);
-    return sent;
 }
 
 } // namespace testsupport

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -30,6 +31,29 @@ public:
     // Point buffer of set_punto / Get_Punto and the point XW, YW, ZW read back.
     std::vector<std::array<double, 3>> PointBuffer;
     std::array<double, 3> World{0, 0, 0};
+    // The event channel: the receivers the client registered and the codes they get. Delivery
+    // is synchronous (the receiver's key handler has run when it returns); a GUI test installs
+    // the window-message delivery (support/gui/kelvastchannel.h), without it codes are only
+    // logged in Sent.
+    THwnd MainReceiver = 0;
+    THwnd InputReceiver = 0;
+    int32_t MouseCode = 0;
+    int32_t PointCode = 0;      // the per-point code of a running client point input, 0 none
+    int32_t PointsWanted = 0;
+    int32_t PointsGiven = 0;
+    std::function<bool(THwnd, int)> Deliver;
+    QStringList Sent;           // "code -> handle", in order
+    // What the server does on its side of the channel; false when nothing received the code
+    // (no receiver, no delivery installed, or its window is gone).
+    bool SendCode(THwnd receiver, int code);
+    // A mouse press in the drawing at that point: the cursor moves there, the input receiver
+    // gets the mouse code; during a client point input the point is stored and its code sent.
+    bool PressMouse(double x, double y, double z);
+    // Fixed codes of the server.
+    void CloseCadWindow() { SendCode(MainReceiver, 250); }
+    // The symbol library: its names and the current symbol (selected by position or by name).
+    QStringList Symbols;
+    int CurrentSymbol = 0;
 
     // Calls whose name starts with the prefix.
     QStringList CallsOf(const QString &name) const;
@@ -37,18 +61,6 @@ public:
     // The server members still missing in the real module fail as it does.
     void FailAsTheModuleDoes();
 
-    // The event channel as the server drives it: codes go synchronously to the input receiver
-    // registered last (set_handle_Mouse, Inizia_Input_Punti). Send answers false when no receiver
-    // is registered or its window is gone. Click is a press in the drawing at the world point:
-    // during a client point input the point becomes the input's next buffer point and the
-    // input's code is sent (253 after its last point); otherwise the mouse code is sent.
-    bool Send(int code);
-    bool Click(double x, double y, double z);
-    THwnd Receiver = 0;
-    int32_t MouseCode = 0;
-    int32_t InputCode = 0;
-    int32_t InputPointsLeft = 0; // 0: no client point input runs
-    int32_t InputPointsGiven = 0;
 
     // How numbers appear in the log: up to 10 significant digits, '.' as decimal point.
     static QString num(double v);

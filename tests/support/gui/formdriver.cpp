@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -131,6 +133,32 @@ void FormDriver::pickCell(const QString &name, int col, int row)
     }
     view->scrollTo(index);
     focusByClick(view->viewport(), view->visualRect(index).center());
+}
+
+void FormDriver::pickRow(const QString &name, int row)
+{
+    auto *view = find<QAbstractItemView>(name);
+    const QModelIndex index = view->model() ? view->model()->index(row, 0) : QModelIndex();
+    if (!index.isValid()) {
+        ADD_FAILURE() << "list " << name.toStdString() << " has no row " << row;
+        throw ELookupFailed("no row in " + name.toStdString());
+    }
+    view->scrollTo(index);
+    focusByClick(view->viewport(), view->visualRect(index).center());
+}
+
+void FormDriver::chooseTab(const QString &name, const QString &caption)
+{
+    auto *tabs = find<QTabWidget>(name);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == caption) {
+            QTabBar *bar = tabs->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+            EXPECT_EQ(tabs->currentIndex(), i) << "tab " << caption.toStdString() << " of " << name.toStdString();
+            return;
+        }
+    ADD_FAILURE() << "tab widget " << name.toStdString() << " has no tab \"" << caption.toStdString() << "\"";
+    throw ELookupFailed("no tab in " + name.toStdString());
 }
 
 void FormDriver::tickItem(const QString &name, int row, bool on)

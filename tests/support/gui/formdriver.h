@@ -49,6 +49,10 @@ public:
     void pickCell(const QString &name, int col, int row);
     // Ticks or clears the check box of a row of a list or tree (clicks the row, then Space).
     void tickItem(const QString &name, int row, bool on = true);
+    // Clicks a row of a list, tree or table (Qt's rows, first column).
+    void pickRow(const QString &name, int row);
+    // Clicks the tab of a tab widget that shows that caption.
+    void chooseTab(const QString &name, const QString &caption);
     // Moves a combo box to the item with that text with the arrow keys, as the keyboard does.
     void chooseItem(const QString &name, const QString &text);
 

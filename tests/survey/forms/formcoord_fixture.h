@@ -5,6 +5,7 @@
 #include "platform/widgets/winmsg.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
 #include "support/gui/scripteddialogs.h"
 #include "survey/forms/PointGridView.h"
 #include "survey/forms/formE_N_Q.h"
@@ -41,6 +42,7 @@ struct TFormCoordFixture : ::testing::Test {
             f.write(enqText);
         }
         form = std::make_unique<survey::TFormCoord>();
+        testsupport::AttachChannel(cad);
         form->AttachCad(&cad);
         form->ResetForFile(enq, false);
         if (!enqText.isEmpty())

@@ -24,14 +24,14 @@ TEST_F(Fx, ClicksInTheDrawingEnterPointsUntilTheInputEnds)
     drive->click("new_butt");
     EXPECT_EQ(cad.CallsOf("Inizia_Input_Punti"),
               QStringList{"Inizia_Input_Punti(" + h + ", -1, 0, 1000000, 40, \"Inserimento Punto\", \"Nuovo punto\")"});
-    ASSERT_TRUE(cad.Click(10, 20, 3));
-    ASSERT_TRUE(cad.Click(30.5, 40, 5));
+    ASSERT_TRUE(cad.PressMouse(10, 20, 3));
+    ASSERT_TRUE(cad.PressMouse(30.5, 40, 5));
     // Each pick confirmed its row and opened the next one with the next default name.
     EXPECT_EQ(book().PointCount(), 3);
     EXPECT_EQ(drive->text("Edit_punto"), "P3");
     EXPECT_EQ(book().Cell(2, survey::colE), "30.500");
     // Enter in the drawing: the abandoned row goes, the receiver is registered for picks again.
-    ASSERT_TRUE(cad.Send(253));
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 253));
     EXPECT_EQ(form->InputMode(), 0);
     ASSERT_EQ(book().PointCount(), 2);
     EXPECT_EQ(name(1), "P1");
@@ -45,11 +45,11 @@ TEST_F(Fx, APickSelectsTheNearestPointTheEarlierRowOnATie)
 {
     open(false, enqOf({{"A", "0.000", "0.000", "1.000"}, {"B", "2.000", "0.000", "2.000"}}));
     cad.World = {1, 0, 0};
-    ASSERT_TRUE(cad.Send(41));
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 41));
     EXPECT_EQ(book().CurrentRow(), 1);
     EXPECT_EQ(cad.Calls.last(), "set_pos_Cursor_w(0, 0, 1)");
     cad.World = {1.5, 0, 0};
-    ASSERT_TRUE(cad.Send(41));
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 41));
     EXPECT_EQ(drive->text("Edit_punto"), "B");
     EXPECT_EQ(drive->text("label_riga"), "2/2");
 }
@@ -95,7 +95,7 @@ TEST_F(Fx, ExtractedPointsRunOnFromTheNumberField)
     drive->click("Butt_Estrai_Punti_Da_CAD");
     EXPECT_EQ(cad.CallsOf("Comando_Seleziona_ed_EstraiPuntiEx"), QStringList{"Comando_Seleziona_ed_EstraiPuntiEx(1)"});
     cad.PointBuffer = {{3, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 1}};
-    ASSERT_TRUE(cad.Send(254));
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 254));
     ASSERT_EQ(book().PointCount(), 3);
     EXPECT_EQ(name(1), "P10");
     EXPECT_EQ(name(3), "P12");
@@ -120,8 +120,8 @@ TEST_F(Fx, DistanceToolPrintsItsMeasureWhenTheInputEnds)
     drive->click("butt_Iddistanza");
     EXPECT_TRUE(cad.Calls.filter("Inizia_Input_Punti").last().endsWith(
         ", 1, 1, 2, 252, \"DISTANZA TRA DUE PUNTI\", \"Punto iniziale|Punto finale\")"));
-    cad.Click(0.1, 0.1, 0);
-    cad.Click(2.9, 4.1, 0);
+    cad.PressMouse(0.1, 0.1, 0);
+    cad.PressMouse(2.9, 4.1, 0);
     EXPECT_EQ(cad.CallsOf("VisualizzaSuStringaComando"),
               QStringList{"VisualizzaSuStringaComando(\"A-->B Do:5.000 Dh:2.000 Az.40.96655c    -\")"});
     EXPECT_EQ(form->InputMode(), 0);
@@ -133,19 +133,19 @@ TEST_F(Fx, PolygonPicksFillTheSelectionFrameAndTranslationMovesIt)
     // Without a shown selection the translation refuses and shows the frame.
     drive->click("butt_trasla");
     dialogs.expectMessage();
-    cad.Click(0, 0, 0);
-    cad.Click(1, 1, 0);
+    cad.PressMouse(0, 0, 0);
+    cad.PressMouse(1, 1, 0);
     EXPECT_EQ(dialogs.messages().last(), "Selezionare prima i punti da traslare ");
     auto *frame = form->Griglia_selezione();
     EXPECT_TRUE(frame->isVisible());
     frame->Clear();
 
     drive->click("Butt_selezionaPoligono");
-    cad.Click(0, -1, 0);
-    cad.Click(4, -1, 0);
-    cad.Click(4, 3, 0);
-    cad.Click(0, 3, 0);
-    cad.Send(253);
+    cad.PressMouse(0, -1, 0);
+    cad.PressMouse(4, -1, 0);
+    cad.PressMouse(4, 3, 0);
+    cad.PressMouse(0, 3, 0);
+    cad.SendCode(cad.InputReceiver, 253);
     ASSERT_EQ(frame->SelectionCount(), 2); // A inside, C on no edge but inside; B outside
     EXPECT_EQ(frame->RowName(1), "A");
     EXPECT_EQ(frame->RowName(2), "C");
@@ -153,8 +153,8 @@ TEST_F(Fx, PolygonPicksFillTheSelectionFrameAndTranslationMovesIt)
 
     drive->click("butt_trasla");
     dialogs.expectMessage(No);
-    cad.Click(0, 0, 0);
-    cad.Click(10, 20, 5);
+    cad.PressMouse(0, 0, 0);
+    cad.PressMouse(10, 20, 5);
     EXPECT_EQ(book().Cell(1, survey::colE), "11.000");
     EXPECT_EQ(book().Cell(1, survey::colQ), "1.000"); // "No": elevations stay
     EXPECT_EQ(book().Cell(3, survey::colN), "20.000");
