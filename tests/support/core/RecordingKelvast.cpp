@@ -153,6 +153,8 @@ int32_t TRecordingKelvast::set_handle_Mouse(THwnd h_ric_mouse, int32_t Ole_mess_
     const int32_t st = record(QStringLiteral("set_handle_Mouse"), QString::number(h_ric_mouse) + QStringLiteral(", ") + QString::number(Ole_mess_mouse_giu));
     if (st < 0)
         return st;
+    m_events.receiver = h_ric_mouse;
+    m_events.code = Ole_mess_mouse_giu;
     return st;
 }
 
@@ -842,6 +844,10 @@ int32_t TRecordingKelvast::Inizia_Input_Punti(THwnd h_ric, int32_t FlagSnap, int
     const int32_t st = record(QStringLiteral("Inizia_Input_Punti"), QString::number(h_ric) + QStringLiteral(", ") + QString::number(FlagSnap) + QStringLiteral(", ") + QString::number(AOleFormaMouse) + QStringLiteral(", ") + QString::number(ANumeroPunti) + QStringLiteral(", ") + QString::number(Olemessaggio) + QStringLiteral(", ") + txt(Comando) + QStringLiteral(", ") + txt(Messaggi));
     if (st < 0)
         return st;
+    m_events.receiver = h_ric;
+    m_events.code = Olemessaggio;
+    m_events.pointsLeft = ANumeroPunti;
+    m_events.pointsGiven = 0;
     return st;
 }
 
@@ -1973,6 +1979,37 @@ int32_t TRecordingKelvast::Cancella_Entita_Libere()
     if (st < 0)
         return st;
     return st;
+}
+
+// --- event codes to the client ------------------------------------------------------------------
+
+bool TRecordingKelvast::SendCode(int code)
+{
+    if (!Deliver || m_events.receiver == 0)
+        return false;
+    return Deliver(m_events.receiver, code);
+}
+
+bool TRecordingKelvast::ClickAt(double x, double y, double z)
+{
+    World = {x, y, z};
+    if (m_events.pointsLeft <= 0)
+        return SendCode(m_events.code);
+    ++m_events.pointsGiven;
+    --m_events.pointsLeft;
+    if (PointBuffer.size() <= static_cast<size_t>(m_events.pointsGiven))
+        PointBuffer.resize(static_cast<size_t>(m_events.pointsGiven) + 1);
+    PointBuffer[static_cast<size_t>(m_events.pointsGiven)] = {x, y, z};
+    const bool sent = SendCode(m_events.code);
+    if (m_events.pointsLeft == 0)
+        EndInput();
+    return sent;
+}
+
+bool TRecordingKelvast::EndInput()
+{
+    m_events.pointsLeft = 0;
+    return SendCode(kInputEndedCode);
 }
 
 } // namespace testsupport

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -30,6 +31,20 @@ public:
     // Point buffer of set_punto / Get_Punto and the point XW, YW, ZW read back.
     std::vector<std::array<double, 3>> PointBuffer;
     std::array<double, 3> World{0, 0, 0};
+
+    // --- event codes to the client, as the CAD window sends them ------------------------------
+    // The receiver and code of the last set_handle_Mouse or Inizia_Input_Punti are kept; a click
+    // sets the world point and sends that code (during a point input the point also goes into
+    // the buffer at its 1-based number, and the input's last point is followed by 253).
+    // Deliver sends one code to a window handle (GUI tests: platform::winmsg::sendChar).
+    static constexpr int kInputEndedCode = 253;
+    std::function<bool(kelvast::THwnd, int)> Deliver;
+    bool ClickAt(double x, double y, double z = 0);
+    // The user ends the running input (Enter): 253.
+    bool EndInput();
+    bool SendCode(int code);
+    kelvast::THwnd Receiver() const { return m_events.receiver; }
+    int ReceiverCode() const { return m_events.code; }
 
     // Calls whose name starts with the prefix.
     QStringList CallsOf(const QString &name) const;
@@ -266,6 +281,12 @@ private:
     static QString txt(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
     static QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
+    struct TEvents {
+        kelvast::THwnd receiver = 0;
+        int code = 0;
+        int pointsLeft = 0;
+        int pointsGiven = 0;
+    } m_events;
     std::atomic<uint32_t> m_refs{1};
     int32_t m_handle = 0;
 };
