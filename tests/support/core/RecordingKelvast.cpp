@@ -707,7 +707,7 @@ int32_t TRecordingKelvast::get_StringaComandi(QString * Value)
     const int32_t st = record(QStringLiteral("get_StringaComandi"), QString());
     if (st < 0)
         return st;
-    if (Value) Value->clear();
+    if (Value) *Value = CommandText;
     return st;
 }
 
@@ -716,6 +716,7 @@ int32_t TRecordingKelvast::put_StringaComandi(const QString & Value)
     const int32_t st = record(QStringLiteral("put_StringaComandi"), txt(Value));
     if (st < 0)
         return st;
+    CommandText = Value;
     return st;
 }
 

@@ -31,6 +31,8 @@ public:
     // Point buffer of set_punto / Get_Punto and the point XW, YW, ZW read back.
     std::vector<std::array<double, 3>> PointBuffer;
     std::array<double, 3> World{0, 0, 0};
+    // The recorded command text: put_StringaComandi sets it, get_StringaComandi reads it.
+    QString CommandText;
 
     // --- event codes to the client, as the CAD window sends them ------------------------------
     // The receiver and code of the last set_handle_Mouse or Inizia_Input_Punti are kept; a click
