@@ -46,6 +46,9 @@ void RegisterProjectCommands(Tmainform &window, TCommandRegistry &registry);
 // Windows, languages and help.
 void RegisterWindowCommands(Tmainform &window, TCommandRegistry &registry);
 
+// The sections list and the section editor.
+void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);
+
 // Every family, in registration order; the survey, axes/sections/print and terrain families
 // join this list when they exist.
 const std::vector<TCommandFamily> &CommandFamilies();

@@ -1,6 +1,11 @@
 #include "shell/EditorTable.h"
 
 #include "foundation/widgets/FormUtils.h"
+#include "sections/forms/FormMODSEZ.h"
+#include "sections/forms/FormSEZ.h"
+
+#include <cstring>
+#include <stdexcept>
 
 namespace shell {
 
@@ -48,11 +53,30 @@ TEditorTable &EditorTable()
     return table;
 }
 
+namespace {
+TEditorSlot &slot(TEditorTable &table, const char *className)
+{
+    for (TEditorSlot &s : table)
+        if (std::strcmp(s.className, className) == 0)
+            return s;
+    throw std::logic_error(className);
+}
+} // namespace
+
 void InstallEditorFactories(TEditorTable &table)
 {
-    // Each editor's issue adds its line here, e.g.
-    //   slot(table, "TFormCoord").create = [](QWidget *owner) { return new survey::TFormCoord(owner); };
-    (void)table;
+    // Each editor's issue adds its lines here.
+    {
+        TEditorSlot &s = slot(table, "TFormSEZ");
+        s.create = [](QWidget *owner) { return new sections::TFormSEZ(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<sections::TFormSEZ *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormMODSEZ");
+        s.create = [](QWidget *owner) { return new sections::TFormMODSEZ(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<sections::TFormMODSEZ *>(e)->AttachCad(cad); };
+        s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<sections::TFormMODSEZ *>(e)->SetLayersMenu(menu); };
+    }
 }
 
 void TEditorHolder::CreateAll(QWidget *mainWindow, kelvast::IComKelvast *cad, QMenu *layerMenu, const TEditorTable &table)

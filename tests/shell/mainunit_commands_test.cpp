@@ -3,6 +3,7 @@
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
@@ -69,12 +70,19 @@ QAction *item(QWidget &w, const QString &name)
     return a;
 }
 
-// Every menu item and tool button with a name, in the window.
+// Every menu item and tool button with a name, in the window (the editors' own items apart).
 QList<QAction *> commandItems(QWidget &w)
 {
+    auto inEditor = [&w](const QObject *o) {
+        for (; o && o != &w; o = o->parent())
+            if (auto *widget = qobject_cast<const QWidget *>(o); widget && widget->isWindow())
+                return true;
+        return false;
+    };
     QList<QAction *> out;
     for (QAction *a : w.findChildren<QAction *>())
-        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty() && !a->property("recentProject").toBool())
+        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty() && !a->property("recentProject").toBool()
+            && !inEditor(a->parent()))
             out << a;
     return out;
 }
@@ -158,7 +166,8 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                         "Disponiorizzontali1", "Disponi1", "preferenze", "Salvadesktop1", "Menu_Guida",
                                         "Italiano1", "English1", "Francais1", "Espanol1", "Tedesco1", "Albanese1",
                                         "Portoghese1", "Greco1", "Stringmanipulation1", "toolnuovo", "Toolapri",
-                                        "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51"};
+                                        "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51",
+                                        "PicchettieQuote1", "ToolButton25"};
     const QSet<QString> freeMenus = {"File1", "Setting", "SelectLANGUAGE", "Finestre1", "Aiuto"};
     auto isFree = [&](QAction *a) {
         QAction *target = a;
@@ -324,5 +333,32 @@ TEST(TmainformCommands, AServerMemberNotOfferedYetIsReportedOnTheCommandLineAndT
     EXPECT_TRUE(w.ProjectOpen());
     EXPECT_EQ(fx.cad.CallsOf("VisualizzaSuStringaComando"),
               QStringList({"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nuovo_disegno\")"}));
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, TracesCommandOpensTheSectionsListOnTheProjectsSectionsFile)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    QWidget *list = w.Editors().Editor(QStringLiteral("TFormSEZ"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(w.Editors().Editor(QStringLiteral("TFormMODSEZ")), nullptr);
+    const QString sez = w.BaseName() + QStringLiteral(".SEZ");
+    QFile::remove(sez);
+    fx.cad.Calls.clear();
+    item(w, "ToolButton25")->trigger();
+    EXPECT_TRUE(list->isVisible());
+    // A missing sections file is created empty; the plan drawing's absence is reported.
+    EXPECT_EQ(testsupport::readBytes(sez).toStdString(), "[GENERALI]\r\nNUMERO=0\r\nUCODICE=0\r\n\r\n");
+    EXPECT_TRUE(fx.cad.CallsOf(QStringLiteral("VisualizzaSuStringaComando")).join(u' ').contains(QStringLiteral("TDialogoTraccDisegni")));
+    // The list is an editor: a second editor command is refused while it is open.
+    dialogs.expectMessage();
+    item(w, "PicchettieQuote1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !"));
+    list->hide();
     dialogs.expectMessage(platform::dialogs::Yes);
 }
