@@ -64,19 +64,42 @@ void BM_PlainCgalBulkInsertion(benchmark::State &state)
     }
 }
 
+// Counts the drawing calls of contours without writing them out, so the contours' own work is
+// what is measured.
+class TCountingKelvast : public testsupport::TRecordingKelvast
+{
+public:
+    int64_t calls = 0;
+    int32_t Non_aggiorna_foglio() override { return ++calls, 0; }
+    int32_t Aggiorna_foglio() override { return ++calls, 0; }
+    int32_t Zoom_ex() override { return ++calls, 0; }
+    int32_t set_punto(double, double, double, int32_t) override { return ++calls, 0; }
+    int32_t traccia_retta(double, double, double, double, double, double, int32_t, int32_t, int32_t *v) override
+    {
+        *v = static_cast<int32_t>(++calls);
+        return 0;
+    }
+    int32_t traccia_Spline_Fitting(int32_t, bool, int32_t, int32_t, double, int32_t, const QString &, double, bool, int32_t,
+                                   int32_t *v) override
+    {
+        *v = static_cast<int32_t>(++calls);
+        return 0;
+    }
+};
+
 void BM_ContoursOfLibraryModel(benchmark::State &state)
 {
     auto e = jitteredGrid(state.range(0));
     e->SetEngine(1);
     e->TriangulateLibrary();
     e->ContourInterval = 0.4; // about 100 levels over the relief
-    testsupport::TRecordingKelvast cad;
+    TCountingKelvast cad;
     e->Cad = &cad;
     for (auto _ : state) {
-        cad.Calls.clear();
+        cad.calls = 0;
         e->DrawContours(false, 1, 0, true);
     }
-    state.counters["calls"] = cad.Calls.size();
+    state.counters["calls"] = static_cast<double>(cad.calls);
 }
 
 void BM_ElevationQueries(benchmark::State &state)

@@ -116,17 +116,49 @@ void TListCorde::CutTriangle(const double x[4], const double y[4], const double 
     AddChord(TContourChord{{found[0], found[1]}}, onLevel);
 }
 
+void TListCorde::Reset(double level)
+{
+    m_level = level;
+    m_chords.clear();
+    m_freed.clear();
+    m_remaining = 0;
+    m_firstLive = 0;
+    for (const int32_t k : m_keys)
+        m_head[static_cast<size_t>(k)] = -1;
+    m_keys.clear();
+    m_links.clear();
+}
+
+void TListCorde::index(int32_t key, int32_t pos)
+{
+    if (key < 0)
+        return;
+    const size_t k = static_cast<size_t>(key);
+    if (k >= m_head.size()) {
+        m_head.resize(std::max(k + 1, 2 * m_head.size()), -1);
+        m_tail.resize(m_head.size(), -1);
+    }
+    const int32_t link = static_cast<int32_t>(m_links.size());
+    m_links.push_back(TLink{pos, -1});
+    if (m_head[k] < 0) {
+        m_head[k] = link;
+        m_keys.push_back(key);
+    } else {
+        m_links[static_cast<size_t>(m_tail[k])].next = link;
+    }
+    m_tail[k] = link;
+}
+
 void TListCorde::AddChord(const TContourChord &chord, bool checkDuplicates)
 {
     if (checkDuplicates) {
         // Only chords with a vertex at one of these points can touch both ends.
         const TContourVertex &p = chord.v[0], &q = chord.v[1];
         for (const int32_t key : {p.a, p.b}) {
-            const auto it = m_byPoint.find(key);
-            if (it == m_byPoint.end())
+            if (key < 0 || static_cast<size_t>(key) >= m_head.size())
                 continue;
-            for (const int32_t pos : it->second) {
-                const TContourChord &c = m_chords[static_cast<size_t>(pos)];
+            for (int32_t l = m_head[static_cast<size_t>(key)]; l >= 0; l = m_links[static_cast<size_t>(l)].next) {
+                const TContourChord &c = m_chords[static_cast<size_t>(m_links[static_cast<size_t>(l)].pos)];
                 if ((VerticesTouch(p, c.v[0]) && VerticesTouch(q, c.v[1])) || (VerticesTouch(p, c.v[1]) && VerticesTouch(q, c.v[0])))
                     return;
             }
@@ -140,7 +172,7 @@ void TListCorde::AddChord(const TContourChord &chord, bool checkDuplicates)
     std::sort(keys, keys + 4);
     for (int k = 0; k < 4; ++k)
         if (k == 0 || keys[k] != keys[k - 1])
-            m_byPoint[keys[k]].push_back(pos);
+            index(keys[k], pos);
 }
 
 int32_t TListCorde::firstRemaining() const
@@ -155,18 +187,19 @@ int32_t TListCorde::nextTouching(const TContourVertex &v, int32_t pos) const
 {
     int32_t best = -1;
     for (const int32_t key : {v.a, v.b}) {
-        const auto it = m_byPoint.find(key);
-        if (it == m_byPoint.end())
+        if (key < 0 || static_cast<size_t>(key) >= m_head.size())
             continue;
-        const auto &list = it->second;
-        for (auto p = std::upper_bound(list.begin(), list.end(), pos); p != list.end(); ++p) {
-            if (best >= 0 && *p >= best)
-                break;
-            if (m_freed[static_cast<size_t>(*p)])
+        for (int32_t l = m_head[static_cast<size_t>(key)]; l >= 0; l = m_links[static_cast<size_t>(l)].next) {
+            const int32_t p = m_links[static_cast<size_t>(l)].pos;
+            if (p <= pos)
                 continue;
-            const TContourChord &c = m_chords[static_cast<size_t>(*p)];
+            if (best >= 0 && p >= best)
+                break;
+            if (m_freed[static_cast<size_t>(p)])
+                continue;
+            const TContourChord &c = m_chords[static_cast<size_t>(p)];
             if (VerticesTouch(v, c.v[0]) || VerticesTouch(v, c.v[1])) {
-                best = *p;
+                best = p;
                 break;
             }
         }

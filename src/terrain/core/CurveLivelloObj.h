@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace terrain {
@@ -50,6 +49,9 @@ class TListCorde
 public:
     explicit TListCorde(double level) : m_level(level) {}
     double Level() const { return m_level; }
+    // Empties the list for another level, keeping its storage (the contours of a model reuse
+    // one list for all their levels).
+    void Reset(double level);
     // Corners a, b, c, a of one triangle with their point numbers.
     void CutTriangle(const double x[4], const double y[4], const double z[4], const int32_t point[4]);
     void AddChord(const TContourChord &chord, bool checkDuplicates);
@@ -64,6 +66,7 @@ public:
 
 private:
     int32_t firstRemaining() const;
+    void index(int32_t key, int32_t pos);
     // Smallest remaining position after pos holding a chord that touches v.
     int32_t nextTouching(const TContourVertex &v, int32_t pos) const;
 
@@ -72,8 +75,14 @@ private:
     std::vector<uint8_t> m_freed;
     int32_t m_remaining = 0;
     int32_t m_firstLive = 0;
-    // Point number -> positions of the chords with a vertex on an edge at that point.
-    std::unordered_map<int32_t, std::vector<int32_t>> m_byPoint;
+    // Point number -> positions of the chords with a vertex on an edge at that point, ascending:
+    // a list per point threaded through m_links, heads and tails indexed by point number.
+    struct TLink {
+        int32_t pos, next;
+    };
+    std::vector<TLink> m_links;
+    std::vector<int32_t> m_head, m_tail;
+    std::vector<int32_t> m_keys; // points with a list, to empty them again
 };
 
 } // namespace terrain

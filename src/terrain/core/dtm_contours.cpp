@@ -117,13 +117,14 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
     }
 
     int32_t h = 0;
+    TListCorde chords(start);
     for (long long k = 0; k <= n; ++k) {
         const double level = start + k * interval;
         const bool main = every != 0 && k % every == 0;
         const int32_t layer = main ? 11 : 10;
         SetMemo(2, QString::number(k));
         ProcessMessages();
-        TListCorde chords(level);
+        chords.Reset(level);
         for (const int32_t t : byLevel[static_cast<size_t>(k)]) {
             const TTinTriangle &tr = Triangles[t];
             const TRpoint &pa = Points[tr.a], &pb = Points[tr.b], &pc = Points[tr.c];

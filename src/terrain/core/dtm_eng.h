@@ -154,6 +154,26 @@ public:
     // --- contours ---------------------------------------------------------------------------
     void DrawContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum);
 
+    // --- grids ------------------------------------------------------------------------------
+    // The ".grd" values and ".GR1" flags of the cubic surface; Name takes the extension ".grd".
+    void BuildGrid();
+    // Contour segments of the grid; false (the reason in memo line 2) when nothing was drawn.
+    bool DrawSmoothContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum);
+    bool DrawGridMesh();
+
+    // --- volumes ----------------------------------------------------------------------------
+    // Cut and fill between this (design) model and another; fill is negative.
+    bool ComputeVolumes(TDtm_Eng *other, int32_t drawMode, QStringList &listing, double &area, double &cut, double &fill,
+                        double &meanDifference);
+
+    // --- colour maps ------------------------------------------------------------------------
+    void DrawSlopeMap(bool newDrawing, int32_t classes, double minimum, double maximum);
+    void DrawElevationMap(bool newDrawing, int32_t classes, double minimum, double maximum);
+    void TriangleSlope(int32_t t, TRpoint &normal, TRpoint &slope) const;
+    int32_t ColourClass(double value, double lowest, double highest) const;
+    void DrawColourMap(bool newDrawing, const std::vector<double> &values, const QString &title, const std::vector<bool> &inRange);
+    void DrawMapLegend(const TRpoint &lowCorner, const TRpoint &highCorner, double lowest, double highest, const QString &title);
+
     // Shared by the products.
     void SetMemo(int line, const QString &text);
     void MemoDone();
@@ -172,6 +192,7 @@ private:
     void CutHoles();
     bool holeInteriorPoint(int k, double &x, double &y) const;
     bool runContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum);
+    void drawMap(bool newDrawing, int32_t classes, double minimum, double maximum, std::vector<double> &values, const QString &title);
 
     TDtmCapacity m_capacity;
     std::unique_ptr<TDtmSpatialIndex> m_index;

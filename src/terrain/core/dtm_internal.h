@@ -64,6 +64,14 @@ inline void newellNormal(const TRpoint &a, const TRpoint &b, const TRpoint &c, d
 void newDrawing(TDtm_Eng &e);
 void saveCompanionDrawing(TDtm_Eng &e, const QString &suffix);
 
+// The name with its extension (after the last dot of the file part) replaced.
+inline QString replaceExtension(const QString &name, const QString &ext)
+{
+    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot > slash ? name.left(dot) : name) + ext;
+}
+
 // Round to nearest, halves to even (the program's Round).
 inline long long roundEven(double v)
 {

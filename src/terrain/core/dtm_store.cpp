@@ -77,13 +77,6 @@ private:
     int64_t m_pos = 0;
 };
 
-QString replaceExtension(const QString &name, const QString &ext)
-{
-    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return (dot > slash ? name.left(dot) : name) + ext;
-}
-
 } // namespace
 
 QString TDtm_Eng::ModelFileName() const

@@ -17,7 +17,7 @@ namespace testsupport {
 
 using kelvast::THwnd;
 
-class TRecordingKelvast final : public kelvast::IComKelvast
+class TRecordingKelvast : public kelvast::IComKelvast
 {
 public:
     TRecordingKelvast() = default;

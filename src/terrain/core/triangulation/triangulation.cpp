@@ -3,6 +3,8 @@
 #include "terrain/core/triangulation/triangulation.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/property_map.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
@@ -23,15 +25,20 @@ using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 struct VertexInfo {
     int32_t index = -1; // the lowest input point at this position
 };
+// One int per face keeps the faces small: the whole structure is memory-bound.
+constexpr int32_t kInHole = -2;
 struct FaceInfo {
-    int32_t out = -1; // output number, -1 for a face left out
-    bool hole = false;
+    int32_t out = -1; // output number; -1 for a face not numbered yet or left out, kInHole inside a hole
 };
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, K>;
 using Fbi = CGAL::Triangulation_face_base_with_info_2<FaceInfo, K>;
 using Fb = CGAL::Constrained_triangulation_face_base_2<K, Fbi>;
 using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag>;
+// The same structure built by plain Delaunay insertion: without constraints yet a Delaunay
+// triangulation is the constrained one, and its insertion skips the constraint checks.
+using DT = CGAL::Delaunay_triangulation_2<K, Tds>;
+using Tr2 = CGAL::Triangulation_2<K, Tds>;
 using Point = K::Point_2;
 
 struct TBuffer {
@@ -74,29 +81,32 @@ int32_t run(const char *switches, const TTriangulationIO &in, TTriangulationIO &
             return kTriBadInput;
         }
 
-    // Inserted along a space-filling curve, each point located from the last: the same work
-    // as the bulk insertion, but here the lowest of coincident points keeps the vertex.
-    std::vector<Point> pts;
-    pts.reserve(static_cast<size_t>(n));
+    // Inserted along a space-filling curve, each point located from the last: the work of a
+    // bulk insertion, but here the lowest of coincident points keeps the vertex. The points
+    // travel with their numbers so the sort moves contiguous records.
+    using Numbered = std::pair<Point, int32_t>;
+    std::vector<Numbered> sorted;
+    sorted.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
-        pts.emplace_back(in.pointlist[2 * i], in.pointlist[2 * i + 1]);
-    std::vector<std::size_t> order(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        order[static_cast<size_t>(i)] = static_cast<size_t>(i);
-    using Pmap = CGAL::Pointer_property_map<Point>::type;
-    using SortTraits = CGAL::Spatial_sort_traits_adapter_2<K, Pmap>;
-    CGAL::spatial_sort(order.begin(), order.end(), SortTraits(CGAL::make_property_map(pts)));
+        sorted.emplace_back(Point(in.pointlist[2 * i], in.pointlist[2 * i + 1]), i);
+    using SortTraits = CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Numbered>>;
+    CGAL::spatial_sort(sorted.begin(), sorted.end(), SortTraits());
 
+    // Handles by point number, wanted only by the constrained segments.
+    std::vector<CDT::Vertex_handle> handle(in.numberofsegments > 0 ? static_cast<size_t>(n) : 0);
     CDT cdt;
-    std::vector<CDT::Vertex_handle> handle(static_cast<size_t>(n));
-    CDT::Face_handle hint;
-    for (const std::size_t k : order) {
-        const int32_t i = static_cast<int32_t>(k);
-        CDT::Vertex_handle v = cdt.insert(pts[k], hint);
-        if (v->info().index < 0 || i < v->info().index)
-            v->info().index = i;
-        handle[static_cast<size_t>(i)] = v;
-        hint = v->face();
+    {
+        DT dt;
+        CDT::Face_handle hint;
+        for (const Numbered &p : sorted) {
+            CDT::Vertex_handle v = dt.insert(p.first, hint);
+            if (v->info().index < 0 || p.second < v->info().index)
+                v->info().index = p.second;
+            if (!handle.empty())
+                handle[static_cast<size_t>(p.second)] = v;
+            hint = v->face();
+        }
+        static_cast<Tr2 &>(cdt).swap(dt);
     }
     const size_t distinct = cdt.number_of_vertices();
     for (int32_t s = 0; s < in.numberofsegments; ++s) {
@@ -118,10 +128,10 @@ int32_t run(const char *switches, const TTriangulationIO &in, TTriangulationIO &
             complain("a hole point lies outside the points");
             return kTriOpenHole;
         }
-        if (start->info().hole)
+        if (start->info().out == kInHole)
             continue;
         std::vector<CDT::Face_handle> stack{start};
-        start->info().hole = true;
+        start->info().out = kInHole;
         while (!stack.empty()) {
             CDT::Face_handle f = stack.back();
             stack.pop_back();
@@ -133,8 +143,8 @@ int32_t run(const char *switches, const TTriangulationIO &in, TTriangulationIO &
                     complain("a hole is not closed by constrained segments");
                     return kTriOpenHole;
                 }
-                if (!g->info().hole) {
-                    g->info().hole = true;
+                if (g->info().out != kInHole) {
+                    g->info().out = kInHole;
                     stack.push_back(g);
                 }
             }
@@ -143,7 +153,7 @@ int32_t run(const char *switches, const TTriangulationIO &in, TTriangulationIO &
 
     int32_t count = 0;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
-        f->info().out = f->info().hole ? -1 : count++;
+        f->info().out = f->info().out == kInHole ? -1 : count++;
     if (count == 0) {
         complain("no triangle");
         return kTriNoTriangle;
@@ -173,7 +183,8 @@ int32_t run(const char *switches, const TTriangulationIO &in, TTriangulationIO &
         for (int k = 0; k < 3; ++k) {
             out.trianglelist[3 * t + k] = f->vertex(k)->info().index;
             const CDT::Face_handle g = f->neighbor(k);
-            out.neighborlist[3 * t + k] = cdt.is_infinite(g) ? -1 : g->info().out;
+            // The infinite faces and those left out were never numbered (-1).
+            out.neighborlist[3 * t + k] = g->info().out < 0 ? -1 : g->info().out;
         }
     }
     out.numberofsegments = in.numberofsegments;

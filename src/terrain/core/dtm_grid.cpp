@@ -1,0 +1,425 @@
+// The model sampled on a rectangular grid (".grd" values, ".GR1" flags), contour segments cut
+// from that grid and the grid drawn as 3D faces. The drawings read the files two rows at a time.
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "terrain/core/dtm_internal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+namespace terrain {
+
+using namespace detail;
+
+namespace {
+
+// Nodes a grid row may hold: the drawings keep two rows of this size.
+constexpr long long kGridRowNodes = 262144;
+// Contour levels one drawing may cut; each main level keeps a label flag.
+constexpr long long kMaxLevels = 1000000;
+
+QString rowTooLong()
+{
+    return tr("Griglia troppo estesa: più di 262144 nodi per riga");
+}
+
+// The file itself or, the file system being case-sensitive here, the one entry of its folder
+// whose name differs only in case (".GR1" written, ".gr1" asked for).
+QString findCaseless(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QDir dir = info.absoluteDir();
+    const QString wanted = info.fileName();
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return QString();
+}
+
+void appendDouble(QByteArray &bytes, double v)
+{
+    char b[8];
+    qToLittleEndian(v, b);
+    bytes.append(b, 8);
+}
+
+// The grid files opened for reading, their header checked against their sizes.
+class TGridReader
+{
+public:
+    double zmin = 0, zmax = 0, x0 = 0, y0 = 0, dx = 0, dy = 0;
+    int32_t nx = 0, ny = 0;
+    std::vector<double> values[2];
+    std::vector<uint8_t> flags[2];
+
+    // False with the reason for the memo.
+    bool open(const QString &grdName, QString &reason)
+    {
+        const QString grd = findCaseless(grdName);
+        const QString gr1 = findCaseless(replaceExtension(grdName, QStringLiteral(".gr1")));
+        if (grd.isEmpty() || gr1.isEmpty()) {
+            reason = tr("Griglia non generata");
+            return false;
+        }
+        m_grd.setFileName(grd);
+        m_gr1.setFileName(gr1);
+        if (!m_grd.open(QIODevice::ReadOnly) || !m_gr1.open(QIODevice::ReadOnly)) {
+            reason = tr("Griglia non generata");
+            return false;
+        }
+        reason = tr("Griglia corrotta");
+        double head[8];
+        if (m_grd.read(reinterpret_cast<char *>(head), sizeof head) != sizeof head)
+            return false;
+        for (double &v : head) {
+            v = qFromLittleEndian(v);
+            if (!std::isfinite(v))
+                return false;
+        }
+        zmin = head[0];
+        zmax = head[1];
+        x0 = head[2];
+        y0 = head[3];
+        dx = head[4];
+        dy = head[5];
+        // Counts far outside what a file can hold are damage, not grids.
+        if (std::fabs(head[6]) > 1e12 || std::fabs(head[7]) > 1e12)
+            return false;
+        const long long cx = roundEven(head[6]), cy = roundEven(head[7]);
+        if (cx * cy <= 0 || cx < 1 || cy < 1)
+            return false;
+        if (cx + 1 > kGridRowNodes) {
+            reason = rowTooLong();
+            return false;
+        }
+        const long long nodes = (cx + 1) * (cy + 1);
+        if (m_grd.size() != 8 * (8 + nodes) || m_gr1.size() != nodes)
+            return false;
+        nx = static_cast<int32_t>(cx);
+        ny = static_cast<int32_t>(cy);
+        for (int k = 0; k < 2; ++k) {
+            values[k].resize(static_cast<size_t>(nx) + 1);
+            flags[k].resize(static_cast<size_t>(nx) + 1);
+        }
+        return true;
+    }
+
+    // Reads the next row of the files into buffer k.
+    bool readRow(int k)
+    {
+        const qint64 n = static_cast<qint64>(nx) + 1;
+        if (m_grd.read(reinterpret_cast<char *>(values[k].data()), 8 * n) != 8 * n
+            || m_gr1.read(reinterpret_cast<char *>(flags[k].data()), n) != n)
+            return false;
+        for (double &v : values[k])
+            v = qFromLittleEndian(v);
+        return true;
+    }
+
+    TRpoint node(int k, int32_t c, int32_t r) const
+    {
+        return TRpoint{x0 + c * dx, y0 + r * dy, values[k][static_cast<size_t>(c)]};
+    }
+
+private:
+    QFile m_grd, m_gr1;
+};
+
+} // namespace
+
+void TDtm_Eng::BuildGrid()
+{
+    if (Valid == 0)
+        return;
+    Name = replaceExtension(Name, QStringLiteral(".grd"));
+    const auto refuse = [&](const QString &reason) {
+        SetMemo(1, tr("Errore"));
+        SetMemo(2, reason);
+        ShowError(reason);
+    };
+    const double dx = GridStepX, dy = GridStepY;
+    if (!(dx > 0 && dy > 0 && std::isfinite(dx) && std::isfinite(dy))) {
+        refuse(tr("Passo della griglia non valido"));
+        return;
+    }
+    ComputeNormals();
+    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY, zmin = INFINITY, zmax = -INFINITY;
+    for (int32_t t = 1; t <= TriangleCount; ++t) {
+        if (!CornersValid(t))
+            continue;
+        for (const int32_t p : {Triangles[t].a, Triangles[t].b, Triangles[t].c}) {
+            const TRpoint &q = Points[p];
+            xmin = std::min(xmin, q.x);
+            xmax = std::max(xmax, q.x);
+            ymin = std::min(ymin, q.y);
+            ymax = std::max(ymax, q.y);
+            zmin = std::min(zmin, q.z);
+            zmax = std::max(zmax, q.z);
+        }
+    }
+    if (!(xmin <= xmax)) {
+        refuse(tr("Nessun triangolo nel modello"));
+        return;
+    }
+    const double noData = zmin - (zmax - zmin) * 0.01;
+    const double fx = (xmax - xmin) / dx + 0.5, fy = (ymax - ymin) / dy + 0.5;
+    if (!(fx < 2.0 * kGridRowNodes) || !(fy < 2e9) || roundEven(fx) + 1 > kGridRowNodes) {
+        refuse(rowTooLong());
+        return;
+    }
+    const long long nx = roundEven(fx), ny = roundEven(fy);
+
+    QSaveFile grd(Name), gr1(replaceExtension(Name, QStringLiteral(".GR1")));
+    const auto failed = [&](QSaveFile &f) {
+        refuse(tr("Impossibile scrivere il file: ") + f.fileName() + QStringLiteral("\n") + f.errorString());
+    };
+    if (!grd.open(QIODevice::WriteOnly)) {
+        failed(grd);
+        return;
+    }
+    if (!gr1.open(QIODevice::WriteOnly)) {
+        failed(gr1);
+        return;
+    }
+    QByteArray bytes;
+    for (const double v : {zmin, zmax, xmin, ymin, dx, dy, static_cast<double>(nx), static_cast<double>(ny)})
+        appendDouble(bytes, v);
+    grd.write(bytes);
+    SetMemo(1, QStringLiteral("Generazione griglia"));
+    QByteArray flagRow;
+    for (long long r = 0; r <= ny; ++r) {
+        ProcessMessages();
+        SetMemo(2, QStringLiteral("Riga : ") + QString::number(r) + u'/' + QString::number(ny));
+        bytes.clear();
+        flagRow.clear();
+        for (long long c = 0; c <= nx; ++c) {
+            TRpoint p{xmin + static_cast<double>(c) * dx, ymin + static_cast<double>(r) * dy, 0};
+            const bool on = SmoothElevationAt(p);
+            const double z = on ? p.z : noData;
+            zmin = std::min(zmin, z);
+            zmax = std::max(zmax, z);
+            appendDouble(bytes, z);
+            flagRow.append(on ? char(1) : char(0));
+        }
+        if (grd.write(bytes) != bytes.size() || gr1.write(flagRow) != flagRow.size()) {
+            failed(grd.error() != QFileDevice::NoError ? grd : gr1);
+            return;
+        }
+    }
+    bytes.clear();
+    appendDouble(bytes, zmin);
+    appendDouble(bytes, zmax);
+    if (!grd.seek(0) || grd.write(bytes) != bytes.size() || !grd.commit()) {
+        failed(grd);
+        return;
+    }
+    if (!gr1.commit()) {
+        failed(gr1);
+        return;
+    }
+    MemoDone();
+}
+
+namespace {
+
+bool gridFailure(TDtm_Eng &e, const QString &reason)
+{
+    e.SetMemo(1, tr("Errore"));
+    e.SetMemo(2, reason);
+    return false;
+}
+
+// A grid file that ends before its rows do.
+struct TGridCut {
+};
+
+// Runs a grid drawing: a failed CAD call or a cut file ends it with the reason in the memo,
+// where the dialog reads it.
+template <class F>
+bool gridProduct(TDtm_Eng &e, F &&body)
+{
+    try {
+        body();
+        return true;
+    } catch (const platform::EOleSysError &err) {
+        return gridFailure(e, err.message());
+    } catch (const TGridCut &) {
+        return gridFailure(e, tr("Griglia corrotta"));
+    }
+}
+
+// Where a level crosses the edges of one grid triangle, in corner order, repeats kept.
+int cutGridTriangle(const TRpoint P[3], double level, TRpoint out[3])
+{
+    int n = 0;
+    for (int j = 0; j < 3; ++j) {
+        const TRpoint &p = P[j], &q = P[(j + 1) % 3];
+        double t = -1;
+        if (std::fabs(p.z - q.z) > 1e-10)
+            t = (level - p.z) / (q.z - p.z);
+        else if (std::fabs(p.z - level) <= 1e-10)
+            t = 0;
+        if (t >= -1e-10 && t <= 1.0000000001)
+            out[n++] = TRpoint{(1 - t) * p.x + t * q.x, (1 - t) * p.y + t * q.y, level};
+    }
+    return n;
+}
+
+} // namespace
+
+bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum)
+{
+    // The drawing is always a new one made of segments.
+    (void)newDrawing;
+    (void)kind;
+    if (Valid == 0)
+        return false;
+    if (!Cad) {
+        ShowError(tr("Server CAD non collegato"));
+        return false;
+    }
+    Name = replaceExtension(Name, QStringLiteral(".grd"));
+    TGridReader grid;
+    QString reason;
+    if (!grid.open(Name, reason))
+        return gridFailure(*this, reason);
+    const double interval = ContourInterval;
+    if (!(interval >= 1e-10) || !std::isfinite(interval))
+        return gridFailure(*this, tr("Equidistanza delle curve non valida"));
+    const double zmax = grid.zmax + interval, zmin = grid.zmin - interval;
+    const double scale = DrawingScale / 100;
+    int d = 101 - LabelDensity;
+    if (d < 1 || d > 100)
+        d = 100;
+    const long long band = std::max(1LL, static_cast<long long>(d) * grid.ny * 10 / 100);
+    const double frac = interval - std::trunc(interval);
+    int p = 0;
+    if (frac > 1e-10)
+        p = -static_cast<int>(roundEven(std::log(frac) / std::log(10.0)));
+    const double unit = std::pow(10.0, -p);
+    double start = std::trunc(zmin / unit) * unit;
+    double end = std::trunc(zmax / unit) * unit;
+    if (!automaticMinimum) {
+        start = minimumLevel;
+        if (end - minimumLevel < 1e-10)
+            end = minimumLevel + 1;
+    }
+    const double levels = (end - start) / interval;
+    if (!std::isfinite(levels) || levels + 1 > static_cast<double>(kMaxLevels))
+        return gridFailure(*this, tr("Troppi livelli di curve"));
+    const long long n = roundEven(levels);
+    const long long every = roundEven(MainContourEvery);
+    const auto isMain = [&](long long k) { return every != 0 && k % every == 0; };
+
+    return gridProduct(*this, [&] {
+        detail::newDrawing(*this);
+        cadCheck(Cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+        SetMemo(1, QStringLiteral("Creazione file disegno Curve di livello"));
+        std::vector<uint8_t> labelable(static_cast<size_t>(std::max(0LL, n + 1)), 0);
+        int32_t h = 0;
+        if (!grid.readRow(0))
+            throw TGridCut{};
+        for (int32_t r = 0; r < grid.ny; ++r) {
+            const int lo = r % 2, hi = 1 - lo;
+            if (!grid.readRow(hi))
+                throw TGridCut{};
+            SetMemo(2, QStringLiteral("Riga : ") + QString::number(r) + u'/' + QString::number(grid.ny - 1));
+            ProcessMessages();
+            if (r % band == 0)
+                for (long long k = 0; k <= n; ++k)
+                    labelable[static_cast<size_t>(k)] = isMain(k);
+            for (int32_t c = 0; c < grid.nx; ++c) {
+                const size_t c0 = static_cast<size_t>(c), c1 = c0 + 1;
+                if (!(grid.flags[lo][c0] == 1 && grid.flags[lo][c1] == 1 && grid.flags[hi][c1] == 1 && grid.flags[hi][c0] == 1))
+                    continue;
+                const TRpoint A = grid.node(lo, c, r), B = grid.node(lo, c + 1, r), C = grid.node(hi, c + 1, r + 1),
+                              D = grid.node(hi, c, r + 1);
+                const TRpoint tris[2][3] = {{A, B, C}, {C, D, A}};
+                for (const auto &P : tris) {
+                    // Levels outside the triangle's span cross nothing: only those near it are cut.
+                    const double tlo = std::min({P[0].z, P[1].z, P[2].z}), thi = std::max({P[0].z, P[1].z, P[2].z});
+                    if (!std::isfinite(tlo) || !std::isfinite(thi))
+                        continue;
+                    const double k0d = std::max(0.0, std::floor((tlo - start) / interval) - 1);
+                    const double k1d = std::min(static_cast<double>(n), std::ceil((thi - start) / interval) + 1);
+                    if (!(k0d <= k1d))
+                        continue;
+                    for (long long k = static_cast<long long>(k0d); k <= static_cast<long long>(k1d); ++k) {
+                        const double level = start + static_cast<double>(k) * interval;
+                        TRpoint x[3];
+                        const int cuts = cutGridTriangle(P, level, x);
+                        if (cuts < 2)
+                            continue;
+                        const int32_t layer = isMain(k) ? 11 : 10;
+                        const int lines = cuts == 2 ? 1 : 3;
+                        for (int i = 0; i < lines; ++i) {
+                            const TRpoint &u = x[i], &v = x[(i + 1) % cuts];
+                            cadCheck(Cad->traccia_retta(u.x, u.y, level, v.x, v.y, level, layer, 0, &h), "traccia_retta");
+                        }
+                        if (labelable[static_cast<size_t>(k)]) {
+                            cadCheck(Cad->traccia_Testo(x[0].x, x[0].y, level, foundation::FloatToTextN(p + 2, level),
+                                                        ContourTextHeight * scale, 0, false, 11, 0, &h),
+                                     "traccia_Testo");
+                            labelable[static_cast<size_t>(k)] = 0;
+                        }
+                    }
+                }
+            }
+        }
+        cadCheck(Cad->Aggiorna_foglio(), "Aggiorna_foglio");
+        if (PointsEditor) {
+            PointsEditor->SetTextHeight(ContourTextHeight * scale);
+            PointsEditor->DrawPointsAnew();
+        }
+        saveCompanionDrawing(*this, QStringLiteral("CurveSmussate"));
+        MemoDone();
+    });
+}
+
+bool TDtm_Eng::DrawGridMesh()
+{
+    if (Valid == 0)
+        return false;
+    if (!Cad) {
+        ShowError(tr("Server CAD non collegato"));
+        return false;
+    }
+    Name = replaceExtension(Name, QStringLiteral(".grd"));
+    TGridReader grid;
+    QString reason;
+    if (!grid.open(Name, reason))
+        return gridFailure(*this, reason);
+    const double k = VerticalScale;
+    return gridProduct(*this, [&] {
+        detail::newDrawing(*this);
+        cadCheck(Cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+        SetMemo(1, QStringLiteral("Generazione disegno 3D"));
+        int32_t h = 0;
+        if (!grid.readRow(0))
+            throw TGridCut{};
+        for (int32_t r = 0; r < grid.ny; ++r) {
+            const int lo = r % 2, hi = 1 - lo;
+            if (!grid.readRow(hi))
+                throw TGridCut{};
+            SetMemo(2, QStringLiteral("Riga : ") + QString::number(r) + u'/' + QString::number(grid.ny - 1));
+            ProcessMessages();
+            for (int32_t c = 0; c < grid.nx; ++c) {
+                const TRpoint a = grid.node(lo, c, r), b = grid.node(lo, c + 1, r), cc = grid.node(hi, c + 1, r + 1),
+                              d = grid.node(hi, c, r + 1);
+                cadCheck(Cad->traccia_3D_QUAD(a.x, a.y, a.z * k, b.x, b.y, b.z * k, cc.x, cc.y, cc.z * k, d.x, d.y, d.z * k, false,
+                                              28, 0, &h),
+                         "traccia_3D_QUAD");
+            }
+        }
+        saveCompanionDrawing(*this, QStringLiteral("Mesh3D"));
+        cadCheck(Cad->Aggiorna_foglio(), "Aggiorna_foglio");
+        MemoDone();
+    });
+}
+
+} // namespace terrain
