@@ -7,6 +7,7 @@
 #include "support/gui/scripteddialogs.h"
 
 #include <QDialog>
+#include <QTableWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -233,4 +234,20 @@ TEST(TFormSEZ, TheChosenSectionGoesToTheRegisteredEditor)
     EXPECT_EQ(chosen.Code, 2);
     EXPECT_EQ(chosen.Name, QStringLiteral("S2"));
     EXPECT_EQ(f.cad.CallsOf(QStringLiteral("set_handle_Mouse")).last(), QStringLiteral("set_handle_Mouse(0, 0)"));
+}
+
+TEST(TFormSEZ, TheEditPanelStandsUnderTheGridColumns)
+{
+    TListFixture f(kTwoSections);
+    FormDriver drive(&f.form);
+    auto *grid = drive.find<QTableWidget>(QStringLiteral("gridSEZ"));
+    const struct {
+        const char *control;
+        int column;
+    } cases[] = {{"label_riga", 0}, {"Edit_SEZIONE", 1}, {"Edit_E1", 2}, {"Edit_N2", 5}, {"EDIT_COMMENTO", 22}};
+    for (const auto &c : cases) {
+        QWidget *w = drive.find(QString::fromLatin1(c.control));
+        const int columnLeft = grid->viewport()->mapTo(&f.form, QPoint(grid->columnViewportPosition(c.column), 0)).x();
+        EXPECT_NEAR(w->mapTo(&f.form, QPoint(0, 0)).x(), columnLeft, 2) << c.control;
+    }
 }
