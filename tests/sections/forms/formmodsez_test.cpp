@@ -342,3 +342,66 @@ TEST(TFormMODSEZ, ListAndEditorBoundToOneFileNeverWriteOverEachOther)
     EXPECT_TRUE(bytes.contains("SEZIONE=RINOMINATA")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("[TERRENO7]\r\nNUMERO=4\r\n")) << bytes.constData();
 }
+
+TEST(TFormMODSEZ, AProjectEditedThroughBothWindowsSavesTheExpectedSectionsFile)
+{
+    QTemporaryDir dir;
+    const QString sez = dir.filePath(QStringLiteral("PRJ.SEZ"));
+    testsupport::writeBytes(dir.filePath(QStringLiteral("PRJ.TOP")), "[STRATI]\r\nNUM@=2\r\nSTRATO@1=TERRENO\r\nSTRATO@2=PROGETTO\r\n");
+    testsupport::writeBytes(sez, "[GENERALI]\r\nNUMERO=0\r\nUCODICE=0\r\n\r\n");
+    TRecordingKelvast cad;
+    cad.Deliver = [](kelvast::THwnd h, int code) { return platform::winmsg::sendChar(h, code); };
+    QMenu layers;
+    for (const char *name : {"TERRENO", "PROGETTO"})
+        layers.addAction(QString::fromLatin1(name))->setCheckable(true);
+    layers.actions().first()->setChecked(true);
+    TFormMODSEZ editor;
+    editor.AttachCad(&cad);
+    editor.SetLayersMenu(&layers);
+    TFormSEZ list;
+    list.AttachCad(&cad);
+    list.ResetForFile(sez, false);
+    list.LoadSections(false);
+    list.SetSectionEditor(&editor, [&](const QString &path, const TSectionRecord &r) { editor.OpenSection(path, r); });
+    ScriptedDialogs dialogs;
+    {
+        FormDriver drive(&list);
+        for (double n : {0.0, 20.0}) {
+            drive.click(QStringLiteral("new_butt"));
+            cad.ClickAt(0, n);
+            cad.ClickAt(10, n);
+        }
+        // S1 goes, its code is not given again.
+        drive.pickCell(QStringLiteral("gridSEZ"), 1, 1);
+        dialogs.expectMessage(Yes);
+        drive.click(QStringLiteral("del_butt"));
+        drive.click(QStringLiteral("butt_modSezioneSel"));
+    }
+    {
+        FormDriver drive(&editor);
+        drive.click(QStringLiteral("new_butt"));
+        cad.ClickAt(-5, 1);
+        cad.ClickAt(5, 2.5);
+        cad.EndInput();
+        dialogs.expectMessage(Yes);
+        drive.click(QStringLiteral("esci_butt"));
+    }
+    dialogs.expectMessage(Yes);
+    list.close();
+    EXPECT_TRUE(dialogs.allUsed());
+    // Checked by hand: one row left, the next code after 2 would be 3; the editor's parts of
+    // code 2 (an empty command text, no clipping, the ground layer) came first into the shared
+    // copy, the list's rows after them with every key in column order.
+    const std::string expected = "[GENERALI]\r\nNUMERO=1\r\nUCODICE=2\r\n\r\n"
+                                 "[COMANDICAD@2]\r\nCOMANDI=\r\n\r\n\r\n"
+                                 "[DATITAGLIOSEZ@2]\r\nFLAGTAGLIATA=0\r\nPROGSXTAGLIATA=-1.00000000000000E+0100\r\n"
+                                 "PROGDXTAGLIATA= 1.00000000000000E+0100\r\n\r\n"
+                                 "[TERRENO2]\r\nNUMERO=2\r\nNo@1=1\r\nPICCHETTO@1=P1\r\nPROG@1=-5.000\r\nQUOTA@1=1.000\r\n"
+                                 "No@2=2\r\nPICCHETTO@2=P2\r\nPROG@2=5.000\r\nQUOTA@2=2.500\r\n\r\n"
+                                 "[SEZIONE1]\r\nCODICE=2\r\nSEZIONE=S2\r\nE1=0.000\r\nN1=20.000\r\nE2=10.000\r\nN2=20.000\r\n"
+                                 "Asse=\r\nProgr.=0.000\r\nOrigine=0.000\r\nTIPO=0\r\nNOMETIPO=0\r\nQUOTA_T=0.000\r\nQUOTA_P=0.000\r\n"
+                                 "QUOTA_1=0.000\r\nQUOTA_2=0.000\r\nQUOTA_3=0.000\r\nQUOTA_4=0.000\r\nQUOTA_5=0.000\r\n"
+                                 "QUOTA_6=0.000\r\nQUOTA_7=0.000\r\nQUOTA_8=0.000\r\nFLAG_QUOTE=0\r\nCOMMENTO=\r\n"
+                                 "CODICEFIGLIASX=0\r\nCODICEFIGLIADX=0\r\nCODICEGENITORE=0\r\n\r\n";
+    EXPECT_EQ(testsupport::readBytes(sez).toStdString(), expected);
+}
