@@ -251,3 +251,40 @@ TEST(TFormSEZ, TheEditPanelStandsUnderTheGridColumns)
         EXPECT_NEAR(w->mapTo(&f.form, QPoint(0, 0)).x(), columnLeft, 2) << c.control;
     }
 }
+
+TEST(TFormSEZ, ASectionGroupGathersTheTracesOfItsRowsUnderTheOwner)
+{
+    TListFixture f(kTwoSections);
+    f.cad.Calls.clear();
+    EXPECT_EQ(f.form.DrawSectionGroup({}, 3, false, 5), 0);
+    EXPECT_TRUE(f.cad.Calls.isEmpty());
+    const std::int64_t group = f.form.DrawSectionGroup({1, 2}, 3, false, 5);
+    EXPECT_GT(group, 0);
+    const QStringList expected = {
+        QStringLiteral("Non_aggiorna_foglio()"),
+        QStringLiteral("Elimina_Gruppo_entita(3)"),
+        QStringLiteral("Nuovo_Blocco(\"GRUPPOSEZIONE_TOPOG\", 5, 12, 0)"),
+        QStringLiteral("Elimina_Gruppo_entita(-1)"),
+        QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 5, 0)"),
+        QStringLiteral("traccia_retta(0, 0, 0, 10, 0, 0, 5, 0)"),
+        QStringLiteral("traccia_Testo(0, 0, 0, \"S1\", 2, 0, false, 5, 0)"),
+        QStringLiteral("traccia_Testo(10, 0, 0, \"S1\", 2, 0, false, 5, 0)"),
+        QStringLiteral("Fine_Blocco(0)"),
+        QStringLiteral("Esplodi_Gruppo_entita(%1)").arg(group + 1),
+        QStringLiteral("Elimina_Gruppo_entita(-1)"),
+        QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 5, 0)"),
+        QStringLiteral("traccia_retta(0, 20, 0, 10, 20, 0, 5, 0)"),
+        QStringLiteral("traccia_Testo(0, 20, 0, \"S2\", 2, 0, false, 5, 0)"),
+        QStringLiteral("traccia_Testo(10, 20, 0, \"S2\", 2, 0, false, 5, 0)"),
+        QStringLiteral("Fine_Blocco(0)"),
+        QStringLiteral("Esplodi_Gruppo_entita(%1)").arg(group + 6),
+        QStringLiteral("Fine_Blocco(0)"),
+        QStringLiteral("Aggiorna_foglio()"),
+    };
+    EXPECT_EQ(f.cad.Calls.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    // Erasing only.
+    f.cad.Calls.clear();
+    EXPECT_EQ(f.form.DrawSectionGroup({1}, group, true, 5), 0);
+    EXPECT_EQ(f.cad.Calls, QStringList({QStringLiteral("Non_aggiorna_foglio()"), QStringLiteral("Elimina_Gruppo_entita(%1)").arg(group),
+                                        QStringLiteral("Aggiorna_foglio()")}));
+}
