@@ -405,3 +405,28 @@ TEST(TFormMODSEZ, AProjectEditedThroughBothWindowsSavesTheExpectedSectionsFile)
                                  "CODICEFIGLIASX=0\r\nCODICEFIGLIADX=0\r\nCODICEGENITORE=0\r\n\r\n";
     EXPECT_EQ(testsupport::readBytes(sez).toStdString(), expected);
 }
+
+TEST(TFormMODSEZ, DrawingHelpersOfTheSectionSheets)
+{
+    TEditorFixture f;
+    f.form.ResetForFile(f.sez, true, false);
+    f.cad.Calls.clear();
+    f.form.DrawLevelSymbol(2, 3, 101.23456, 2);
+    double y = 10;
+    f.form.DrawTextRows(y, 1, 0.5, 4, {QStringLiteral("A"), QStringLiteral("B")});
+    EXPECT_DOUBLE_EQ(y, 8);
+    f.form.DrawVerticalTag(QStringLiteral("P1"), 5, 6, 0.5);
+    EXPECT_EQ(f.cad.Calls.join(u'\n').toStdString(),
+              QStringList({
+                              QStringLiteral("Traccia_simbolo_danome(\"QUOTASEZIONE\", 16, \"\", \"nome\", \"101.235 m. \", 2, 3.03, 0, 2, 2, 1, 0, 0)"),
+                              QStringLiteral("traccia_retta(1, 9, 0, 5, 9, 0, 16, 0)"),
+                              QStringLiteral("traccia_Testo(1.03, 9.25, 0, \"A\", 0.5, 0, false, 16, 0)"),
+                              QStringLiteral("traccia_retta(1, 8, 0, 5, 8, 0, 16, 0)"),
+                              QStringLiteral("traccia_Testo(1.03, 8.25, 0, \"B\", 0.5, 0, false, 16, 0)"),
+                              QStringLiteral("Traccia_solid(5, 6, 0, 4.5, 6.5, 0, 5.5, 6.5, 0, 5.5, 6.5, 0, 16, 0)"),
+                              QStringLiteral("traccia_retta(5, 6, 0, 5, 8, 0, 27, 0)"),
+                              QStringLiteral("traccia_Testo(4.97, 7, 0, \"P1\", 0.5, 90, false, 16, 0)"),
+                          })
+                  .join(u'\n')
+                  .toStdString());
+}

@@ -86,6 +86,11 @@ TEST(TFormSEZ, NewSectionTakesItsTraceFromTwoPicksAndEndsTheInput)
     EXPECT_EQ(f.form.List().Cell(kColName, 1), QStringLiteral("S1"));
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Enter_Sequenza_Input")), 1);
     EXPECT_EQ(f.cad.ReceiverCode(), 41);
+    // Typing the end of a trace by hand: the server's clicks go to its second point meanwhile.
+    drive.setText(QStringLiteral("Edit_E2"), QStringLiteral("111"));
+    EXPECT_EQ(f.cad.ReceiverCode(), 42);
+    drive.setText(QStringLiteral("Edit_SEZIONE"), QStringLiteral("S1"));
+    EXPECT_EQ(f.cad.ReceiverCode(), 40);
     // The trace drawn last: the line and the name at both ends along it (free section).
     EXPECT_EQ(f.lastGroup(QStringLiteral("SEZIONE_TOPOG")),
               QStringList({QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 12, 0)"),
