@@ -18,6 +18,7 @@ const std::vector<TCommandFamily> &CommandFamilies()
     static const std::vector<TCommandFamily> families = {
         &RegisterProjectCommands,
         &RegisterWindowCommands,
+        &RegisterSurveyCommands,
         &RegisterSectionCommands,
     };
     return families;

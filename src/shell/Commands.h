@@ -45,6 +45,8 @@ using TCommandFamily = void (*)(Tmainform &window, TCommandRegistry &registry);
 void RegisterProjectCommands(Tmainform &window, TCommandRegistry &registry);
 // Windows, languages and help.
 void RegisterWindowCommands(Tmainform &window, TCommandRegistry &registry);
+// The survey books ("Libretti").
+void RegisterSurveyCommands(Tmainform &window, TCommandRegistry &registry);
 
 // The sections list and the section editor.
 void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);

@@ -3,6 +3,7 @@
 #include "foundation/widgets/FormUtils.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
+#include "survey/forms/formE_N_Q.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -66,6 +67,8 @@ TEditorSlot &slot(TEditorTable &table, const char *className)
 void InstallEditorFactories(TEditorTable &table)
 {
     // Each editor's issue adds its lines here.
+    table[0].create = [](QWidget *owner) { return new survey::TFormCoord(owner); };
+    table[0].attach = [](QWidget *editor, kelvast::IComKelvast *cad) { static_cast<survey::TFormCoord *>(editor)->AttachCad(cad); };
     {
         TEditorSlot &s = slot(table, "TFormSEZ");
         s.create = [](QWidget *owner) { return new sections::TFormSEZ(owner); };

@@ -215,9 +215,14 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
     EXPECT_GT(refused, 80);
     editor.hide();
 
-    // Without: every command not built yet says so with its caption, and changes nothing.
+    // Without: every command not built yet says so with its caption, and changes nothing. The
+    // built editor commands open their editor (their own tests say how).
+    auto isBuilt = [&](QAction *a) {
+        static const QSet<QString> built = {"InputmodificaCoordinateENQ1"};
+        return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
+    };
     for (QAction *a : commandItems(w)) {
-        if (ownBehaviour.contains(a->objectName()) || a->objectName() == "ToolButton28")
+        if (ownBehaviour.contains(a->objectName()) || a->objectName() == "ToolButton28" || isBuilt(a))
             continue;
         testsupport::ScriptedDialogs one;
         one.expectMessage();

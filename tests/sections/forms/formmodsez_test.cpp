@@ -76,7 +76,6 @@ struct TEditorFixture {
             a->setCheckable(true);
         }
         layers.actions().first()->setChecked(true);
-        cad.Deliver = [](kelvast::THwnd h, int code) { return platform::winmsg::sendChar(h, code); };
         form.AttachCad(&cad);
         form.SetLayersMenu(&layers);
     }
@@ -101,16 +100,16 @@ TEST(TFormMODSEZ, PickedVerticesFillTheGridAndTheClosedSectionIsWrittenToTheFile
     ScriptedDialogs dialogs;
     drive.click(QStringLiteral("new_butt"));
     EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Inizia_Input_Punti")).last(),
-              QStringLiteral("Inizia_Input_Punti(%1, -1, 1, 1000000, 40, \"Inserimento strato\", \"Nuovo vertice\")").arg(f.cad.Receiver()));
-    f.cad.ClickAt(-5, 101);
-    f.cad.ClickAt(0, 100);
+              QStringLiteral("Inizia_Input_Punti(%1, -1, 1, 1000000, 40, \"Inserimento strato\", \"Nuovo vertice\")").arg(f.cad.Receiver));
+    f.cad.Click(-5, 101, 0);
+    f.cad.Click(0, 100, 0);
     // Out of order: refused with the message, the input goes on.
     dialogs.expectMessage();
-    f.cad.ClickAt(-1, 90);
+    f.cad.Click(-1, 90, 0);
     EXPECT_EQ(dialogs.messages(), QStringList({QStringLiteral("Valore errato della progressiva")}));
-    f.cad.ClickAt(4.5, 99.25);
+    f.cad.Click(4.5, 99.25, 0);
     EXPECT_EQ(f.form.Editor().PointCount(), 4); // the next blank row waits for a point
-    f.cad.EndInput();
+    f.cad.Send(253);
     EXPECT_EQ(f.offsets(), QStringList({QStringLiteral("-5.000"), QStringLiteral("0.000"), QStringLiteral("4.500")}));
     EXPECT_EQ(f.form.Editor().PointCell(1, 1), QStringLiteral("P1"));
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Enter_Sequenza_Input")), 1);
@@ -192,18 +191,18 @@ TEST(TFormMODSEZ, BoxSelectionAndTranslationFollowTheCodeSequence)
     FormDriver drive(&f.form);
     drive.click(QStringLiteral("butt_selBox"));
     EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Inizia_Input_Punti")).last(),
-              QStringLiteral("Inizia_Input_Punti(%1, 0, 2, 2, 252, \"Selezione Finestra  \", \"Primo spigolo|Secondo Spigolo\")").arg(f.cad.Receiver()));
+              QStringLiteral("Inizia_Input_Punti(%1, 0, 2, 2, 252, \"Selezione Finestra  \", \"Primo spigolo|Secondo Spigolo\")").arg(f.cad.Receiver));
     // Right to left, offsets -2.0005 .. 0.0005: rows 2 and 3.
-    f.cad.ClickAt(0.0005, 0);
-    f.cad.ClickAt(-2.0005, 50);
+    f.cad.Click(0.0005, 0, 0);
+    f.cad.Click(-2.0005, 50, 0);
     auto rows = f.grid()->selectedRanges();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].topRow() + 1, 2);
     EXPECT_EQ(rows[0].bottomRow() + 1, 3);
 
     drive.click(QStringLiteral("butt_traslaNodi"));
-    f.cad.ClickAt(0, 0);
-    f.cad.ClickAt(10, 1); // offsets now out of order: written all the same
+    f.cad.Click(0, 0, 0);
+    f.cad.Click(10, 1, 0); // offsets now out of order: written all the same
     EXPECT_EQ(f.offsets(), QStringList({QStringLiteral("-5.000"), QStringLiteral("8.000"), QStringLiteral("10.000"), QStringLiteral("3.000")}));
     EXPECT_EQ(f.form.Editor().PointCell(3, 2), QStringLiteral("101.500"));
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Enter_Sequenza_Input")), 2);
@@ -211,8 +210,8 @@ TEST(TFormMODSEZ, BoxSelectionAndTranslationFollowTheCodeSequence)
     // Levels only, of every row.
     drive.click(QStringLiteral("butt_selTutto"));
     drive.click(QStringLiteral("buttTraslaQuota"));
-    f.cad.ClickAt(0, 0);
-    f.cad.ClickAt(10, -1);
+    f.cad.Click(0, 0, 0);
+    f.cad.Click(10, -1, 0);
     EXPECT_EQ(f.offsets(), QStringList({QStringLiteral("-5.000"), QStringLiteral("8.000"), QStringLiteral("10.000"), QStringLiteral("3.000")}));
     EXPECT_EQ(f.form.Editor().PointCell(3, 1), QStringLiteral("100.000"));
     EXPECT_EQ(f.form.Editor().PointCell(3, 2), QStringLiteral("100.500"));
@@ -241,9 +240,9 @@ TEST(TFormMODSEZ, ClippingBoxIsRefusedForChildrenAndTakesTheOffsetsOfTwoPicks)
     f.form.SetRelatedFrames(TMasterFrame{}, TMasterFrame{});
     drive.click(QStringLiteral("Butt_clippBox"));
     EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Inizia_Input_Punti")).last(),
-              QStringLiteral("Inizia_Input_Punti(%1, -1, 2, 2, 252, \"Clipping sezione \", \"Primo spigolo|Secondo Spigolo\")").arg(f.cad.Receiver()));
-    f.cad.ClickAt(1, 0);
-    f.cad.ClickAt(-4, 0);
+              QStringLiteral("Inizia_Input_Punti(%1, -1, 2, 2, 252, \"Clipping sezione \", \"Primo spigolo|Secondo Spigolo\")").arg(f.cad.Receiver));
+    f.cad.Click(1, 0, 0);
+    f.cad.Click(-4, 0, 0);
     const TClipping c = f.form.Editor().GetClipping();
     EXPECT_EQ(c.Flag, 3);
     EXPECT_DOUBLE_EQ(c.Left, -4);
@@ -299,7 +298,7 @@ TEST(TFormMODSEZ, ExtractedPointsReplaceTheLayerOnTheServersSignal)
     // The member the module does not offer yet is reported on its command line.
     EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("VisualizzaSuStringaComando")).last().contains(QStringLiteral("Comando_Seleziona_ed_EstraiPuntiEx")));
     f.cad.PointBuffer = {{3, 0, 0}, {-2.346, 100, 7}, {5, 101, 0}, {-2.346, 99, 0}};
-    f.cad.SendCode(254);
+    f.cad.Send(254);
     EXPECT_EQ(f.offsets(), QStringList({QStringLiteral("-2.350"), QStringLiteral("5.000")}));
     EXPECT_EQ(f.form.Editor().PointCell(3, 1), QStringLiteral("100.000"));
 }
@@ -350,7 +349,6 @@ TEST(TFormMODSEZ, AProjectEditedThroughBothWindowsSavesTheExpectedSectionsFile)
     testsupport::writeBytes(dir.filePath(QStringLiteral("PRJ.TOP")), "[STRATI]\r\nNUM@=2\r\nSTRATO@1=TERRENO\r\nSTRATO@2=PROGETTO\r\n");
     testsupport::writeBytes(sez, "[GENERALI]\r\nNUMERO=0\r\nUCODICE=0\r\n\r\n");
     TRecordingKelvast cad;
-    cad.Deliver = [](kelvast::THwnd h, int code) { return platform::winmsg::sendChar(h, code); };
     QMenu layers;
     for (const char *name : {"TERRENO", "PROGETTO"})
         layers.addAction(QString::fromLatin1(name))->setCheckable(true);
@@ -368,8 +366,8 @@ TEST(TFormMODSEZ, AProjectEditedThroughBothWindowsSavesTheExpectedSectionsFile)
         FormDriver drive(&list);
         for (double n : {0.0, 20.0}) {
             drive.click(QStringLiteral("new_butt"));
-            cad.ClickAt(0, n);
-            cad.ClickAt(10, n);
+            cad.Click(0, n, 0);
+            cad.Click(10, n, 0);
         }
         // S1 goes, its code is not given again.
         drive.pickCell(QStringLiteral("gridSEZ"), 1, 1);
@@ -380,9 +378,9 @@ TEST(TFormMODSEZ, AProjectEditedThroughBothWindowsSavesTheExpectedSectionsFile)
     {
         FormDriver drive(&editor);
         drive.click(QStringLiteral("new_butt"));
-        cad.ClickAt(-5, 1);
-        cad.ClickAt(5, 2.5);
-        cad.EndInput();
+        cad.Click(-5, 1, 0);
+        cad.Click(5, 2.5, 0);
+        cad.Send(253);
         dialogs.expectMessage(Yes);
         drive.click(QStringLiteral("esci_butt"));
     }

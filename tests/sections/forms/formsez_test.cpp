@@ -34,7 +34,6 @@ struct TListFixture {
         testsupport::writeBytes(dir.filePath(QStringLiteral("PRJ.TOP")),
                                 "[STRATI]\r\nNUM@=2\r\nSTRATO@1=TERRENO\r\nSTRATO@2=PROGETTO\r\n[PLANIMETRIE]\r\nDIMTESTO@=0.2\r\nSCALA@=1000\r\n");
         testsupport::writeBytes(sez, sezBytes);
-        cad.Deliver = [](kelvast::THwnd h, int code) { return platform::winmsg::sendChar(h, code); };
         form.AttachCad(&cad);
         form.ResetForFile(sez, false);
         form.LoadSections(false);
@@ -73,24 +72,24 @@ TEST(TFormSEZ, NewSectionTakesItsTraceFromTwoPicksAndEndsTheInput)
     drive.click(QStringLiteral("new_butt"));
     ASSERT_EQ(f.form.List().SectionCount(), 1);
     EXPECT_TRUE(f.cad.Calls.contains(QStringLiteral("Inizia_Input_Punti(%1, -1, 1, 2, 40, \"Nuova Sezione\", \"Inizio traccia sezione|Fine traccia sezione\")")
-                                         .arg(f.cad.Receiver())));
+                                         .arg(f.cad.Receiver)));
     f.cad.World = {0, 0, 0};
-    ASSERT_TRUE(f.cad.ClickAt(100.5, 200.25));
+    ASSERT_TRUE(f.cad.Click(100.5, 200.25, 0));
     EXPECT_EQ(f.form.List().Cell(kColE1, 1), QStringLiteral("100.500"));
     EXPECT_EQ(f.form.List().Cell(kColN1, 1), QStringLiteral("200.250"));
     // The second point arrives with the code registered after the first.
-    EXPECT_EQ(f.cad.ReceiverCode(), 42);
-    ASSERT_TRUE(f.cad.ClickAt(110.5, 200.25));
+    EXPECT_EQ(f.cad.MouseCode, 42);
+    ASSERT_TRUE(f.cad.Click(110.5, 200.25, 0));
     EXPECT_EQ(f.form.List().Cell(kColE2, 1), QStringLiteral("110.500"));
     EXPECT_EQ(f.form.List().Cell(kColN2, 1), QStringLiteral("200.250"));
     EXPECT_EQ(f.form.List().Cell(kColName, 1), QStringLiteral("S1"));
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Enter_Sequenza_Input")), 1);
-    EXPECT_EQ(f.cad.ReceiverCode(), 41);
+    EXPECT_EQ(f.cad.MouseCode, 41);
     // Typing the end of a trace by hand: the server's clicks go to its second point meanwhile.
     drive.setText(QStringLiteral("Edit_E2"), QStringLiteral("111"));
-    EXPECT_EQ(f.cad.ReceiverCode(), 42);
+    EXPECT_EQ(f.cad.MouseCode, 42);
     drive.setText(QStringLiteral("Edit_SEZIONE"), QStringLiteral("S1"));
-    EXPECT_EQ(f.cad.ReceiverCode(), 40);
+    EXPECT_EQ(f.cad.MouseCode, 40);
     // The trace drawn last: the line and the name at both ends along it (free section).
     EXPECT_EQ(f.lastGroup(QStringLiteral("SEZIONE_TOPOG")),
               QStringList({QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 12, 0)"),
@@ -111,7 +110,7 @@ TEST(TFormSEZ, AClickInTheDrawingSelectsTheSectionWhoseOriginIsNearest)
     FormDriver drive(&f.form);
     ASSERT_EQ(f.form.CurrentRow(), 1);
     // Nearer to S1's trace end but nearer to S2's origin (5, 20).
-    ASSERT_TRUE(f.cad.ClickAt(5, 12));
+    ASSERT_TRUE(f.cad.Click(5, 12, 0));
     EXPECT_EQ(f.form.CurrentRow(), 2);
     EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), QStringLiteral("S2"));
     EXPECT_EQ(drive.text(QStringLiteral("label_riga")), QStringLiteral("2/2"));

@@ -1,5 +1,7 @@
 #include "support/core/RecordingKelvast.h"
 
+#include "platform/widgets/winmsg.h"
+
 #include <cmath>
 
 namespace testsupport {
@@ -153,8 +155,12 @@ int32_t TRecordingKelvast::set_handle_Mouse(THwnd h_ric_mouse, int32_t Ole_mess_
     const int32_t st = record(QStringLiteral("set_handle_Mouse"), QString::number(h_ric_mouse) + QStringLiteral(", ") + QString::number(Ole_mess_mouse_giu));
     if (st < 0)
         return st;
-    m_events.receiver = h_ric_mouse;
-    m_events.code = Ole_mess_mouse_giu;
+    Receiver = h_ric_mouse;
+    MouseCode = Ole_mess_mouse_giu;
+    // The CAD window keeps one receiver and one code: a registration while a point input runs
+    // also changes the code its next points are sent with.
+    if (InputPointsLeft > 0)
+        InputCode = Ole_mess_mouse_giu & 0xFFFF;
     return st;
 }
 
@@ -845,10 +851,10 @@ int32_t TRecordingKelvast::Inizia_Input_Punti(THwnd h_ric, int32_t FlagSnap, int
     const int32_t st = record(QStringLiteral("Inizia_Input_Punti"), QString::number(h_ric) + QStringLiteral(", ") + QString::number(FlagSnap) + QStringLiteral(", ") + QString::number(AOleFormaMouse) + QStringLiteral(", ") + QString::number(ANumeroPunti) + QStringLiteral(", ") + QString::number(Olemessaggio) + QStringLiteral(", ") + txt(Comando) + QStringLiteral(", ") + txt(Messaggi));
     if (st < 0)
         return st;
-    m_events.receiver = h_ric;
-    m_events.code = Olemessaggio;
-    m_events.pointsLeft = ANumeroPunti;
-    m_events.pointsGiven = 0;
+    Receiver = h_ric;
+    InputCode = Olemessaggio & 0xFFFF;
+    InputPointsLeft = ANumeroPunti;
+    InputPointsGiven = 0;
     return st;
 }
 
@@ -901,6 +907,10 @@ int32_t TRecordingKelvast::Enter_Sequenza_Input()
     const int32_t st = record(QStringLiteral("Enter_Sequenza_Input"), QString());
     if (st < 0)
         return st;
+    if (InputPointsLeft > 0) {
+        InputPointsLeft = 0;
+        Send(253);
+    }
     return st;
 }
 
@@ -1982,35 +1992,27 @@ int32_t TRecordingKelvast::Cancella_Entita_Libere()
     return st;
 }
 
-// --- event codes to the client ------------------------------------------------------------------
-
-bool TRecordingKelvast::SendCode(int code)
+bool TRecordingKelvast::Send(int code)
 {
-    if (!Deliver || m_events.receiver == 0)
-        return false;
-    return Deliver(m_events.receiver, code);
+    if (code == 253)
+        InputPointsLeft = 0;
+    return Receiver != 0 && platform::winmsg::sendChar(Receiver, code);
 }
 
-bool TRecordingKelvast::ClickAt(double x, double y, double z)
+bool TRecordingKelvast::Click(double x, double y, double z)
 {
     World = {x, y, z};
-    if (m_events.pointsLeft <= 0)
-        return SendCode(m_events.code);
-    ++m_events.pointsGiven;
-    --m_events.pointsLeft;
-    if (PointBuffer.size() <= static_cast<size_t>(m_events.pointsGiven))
-        PointBuffer.resize(static_cast<size_t>(m_events.pointsGiven) + 1);
-    PointBuffer[static_cast<size_t>(m_events.pointsGiven)] = {x, y, z};
-    const bool sent = SendCode(m_events.code);
-    if (m_events.pointsLeft == 0)
-        EndInput();
+    if (InputPointsLeft <= 0)
+        return Send(MouseCode);
+    ++InputPointsGiven;
+    if (static_cast<size_t>(InputPointsGiven) >= PointBuffer.size())
+        PointBuffer.resize(static_cast<size_t>(InputPointsGiven) + 1);
+    PointBuffer[static_cast<size_t>(InputPointsGiven)] = {x, y, z};
+    const bool last = --InputPointsLeft == 0;
+    const bool sent = Send(InputCode);
+    if (last)
+        Send(253);
     return sent;
-}
-
-bool TRecordingKelvast::EndInput()
-{
-    m_events.pointsLeft = 0;
-    return SendCode(kInputEndedCode);
 }
 
 } // namespace testsupport

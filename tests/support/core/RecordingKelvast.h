@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <array>
 #include <atomic>
-#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -34,25 +33,24 @@ public:
     // The recorded command text: put_StringaComandi sets it, get_StringaComandi reads it.
     QString CommandText;
 
-    // --- event codes to the client, as the CAD window sends them ------------------------------
-    // The receiver and code of the last set_handle_Mouse or Inizia_Input_Punti are kept; a click
-    // sets the world point and sends that code (during a point input the point also goes into
-    // the buffer at its 1-based number, and the input's last point is followed by 253).
-    // Deliver sends one code to a window handle (GUI tests: platform::winmsg::sendChar).
-    static constexpr int kInputEndedCode = 253;
-    std::function<bool(kelvast::THwnd, int)> Deliver;
-    bool ClickAt(double x, double y, double z = 0);
-    // The user ends the running input (Enter): 253.
-    bool EndInput();
-    bool SendCode(int code);
-    kelvast::THwnd Receiver() const { return m_events.receiver; }
-    int ReceiverCode() const { return m_events.code; }
-
     // Calls whose name starts with the prefix.
     QStringList CallsOf(const QString &name) const;
     int CountOf(const QString &name) const { return static_cast<int>(CallsOf(name).size()); }
     // The server members still missing in the real module fail as it does.
     void FailAsTheModuleDoes();
+
+    // The event channel as the server drives it: codes go synchronously to the input receiver
+    // registered last (set_handle_Mouse, Inizia_Input_Punti). Send answers false when no receiver
+    // is registered or its window is gone. Click is a press in the drawing at the world point:
+    // during a client point input the point becomes the input's next buffer point and the
+    // input's code is sent (253 after its last point); otherwise the mouse code is sent.
+    bool Send(int code);
+    bool Click(double x, double y, double z);
+    THwnd Receiver = 0;
+    int32_t MouseCode = 0;
+    int32_t InputCode = 0;
+    int32_t InputPointsLeft = 0; // 0: no client point input runs
+    int32_t InputPointsGiven = 0;
 
     // How numbers appear in the log: up to 10 significant digits, '.' as decimal point.
     static QString num(double v);
@@ -283,12 +281,6 @@ private:
     static QString txt(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
     static QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
-    struct TEvents {
-        kelvast::THwnd receiver = 0;
-        int code = 0;
-        int pointsLeft = 0;
-        int pointsGiven = 0;
-    } m_events;
     std::atomic<uint32_t> m_refs{1};
     int32_t m_handle = 0;
 };

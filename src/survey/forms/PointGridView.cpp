@@ -1,0 +1,231 @@
+#include "survey/forms/PointGridView.h"
+
+#include "drawing/core/NRPTraduci.h"
+
+#include <QDataStream>
+#include <QDrag>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QIODevice>
+#include <QItemSelection>
+#include <QMimeData>
+#include <algorithm>
+
+namespace survey {
+
+QMimeData *EncodeDraggedRows(const TDraggedRows &rows)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << rows.gridName << rows.windowName << static_cast<qint32>(rows.rows.size());
+    for (int r : rows.rows)
+        out << static_cast<qint32>(r);
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(kGridRowsMime), bytes);
+    return data;
+}
+
+bool DecodeDraggedRows(const QMimeData *data, TDraggedRows &rows)
+{
+    if (!data || !data->hasFormat(QString::fromLatin1(kGridRowsMime)))
+        return false;
+    QDataStream in(data->data(QString::fromLatin1(kGridRowsMime)));
+    qint32 count = 0;
+    in >> rows.gridName >> rows.windowName >> count;
+    if (in.status() != QDataStream::Ok || count < 0)
+        return false;
+    rows.rows.clear();
+    rows.rows.reserve(static_cast<std::size_t>(std::min<qint32>(count, 1 << 20)));
+    for (qint32 i = 0; i < count; ++i) {
+        qint32 r = 0;
+        in >> r;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        rows.rows.push_back(r);
+    }
+    return true;
+}
+
+// --- model ------------------------------------------------------------------------------------
+
+TCellsModel::TCellsModel(QStringList headers, std::function<int()> rowCount, TCell cell, QObject *parent)
+    : QAbstractTableModel(parent), m_headers(std::move(headers)), m_rowCount(std::move(rowCount)), m_cell(std::move(cell))
+{
+    m_rows = m_rowCount();
+}
+
+int TCellsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int TCellsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
+}
+
+QVariant TCellsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= m_rows)
+        return {};
+    return m_cell(index.row() + 1, index.column());
+}
+
+QVariant TCellsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return section >= 0 && section < m_headers.size() ? drawing::TranslateText(m_headers.at(section)) : QString();
+}
+
+void TCellsModel::Sync()
+{
+    const int rows = m_rowCount();
+    if (rows != m_rows) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    } else if (m_rows > 0) {
+        emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+    }
+}
+
+void TCellsModel::RowChanged(int row)
+{
+    if (row >= 1 && row <= m_rows)
+        emit dataChanged(index(row - 1, 0), index(row - 1, columnCount() - 1));
+}
+
+// --- view -------------------------------------------------------------------------------------
+
+TPointGridView::TPointGridView(QWidget *owner) : QTableView(owner)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
+    horizontalHeader()->setHighlightSections(false);
+}
+
+int TPointGridView::Row() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+void TPointGridView::SetRow(int row)
+{
+    if (!model())
+        return;
+    if (row < 1 || row > model()->rowCount()) {
+        selectionModel()->clearCurrentIndex();
+        return;
+    }
+    const int column = std::max(currentIndex().column(), 0);
+    const QModelIndex i = model()->index(row - 1, column);
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(i);
+}
+
+std::vector<int> TPointGridView::SelectedRows() const
+{
+    std::vector<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows.push_back(r + 1);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty() && Row() > 0)
+        rows.push_back(Row());
+    return rows;
+}
+
+void TPointGridView::SelectRows(const std::vector<int> &rows)
+{
+    if (!model())
+        return;
+    QItemSelection selection;
+    const int last = model()->columnCount() - 1;
+    std::size_t i = 0;
+    while (i < rows.size()) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        selection.select(model()->index(rows[i] - 1, 0), model()->index(rows[j] - 1, last));
+        i = j + 1;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+QString TPointGridView::Cell(int column, int row) const
+{
+    if (!model() || row < 1)
+        return {};
+    return model()->index(row - 1, column).data().toString();
+}
+
+TDraggedRows TPointGridView::DragRows() const
+{
+    TDraggedRows d;
+    d.gridName = objectName();
+    if (const QWidget *w = window())
+        d.windowName = QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1);
+    d.rows = SelectedRows();
+    return d;
+}
+
+void TPointGridView::startDrag(Qt::DropActions)
+{
+    const TDraggedRows rows = DragRows();
+    if (rows.rows.empty())
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(EncodeDraggedRows(rows));
+    drag->exec(Qt::CopyAction);
+}
+
+bool TPointGridView::takes(const QMimeData *data) const
+{
+    TDraggedRows rows;
+    return AcceptDrop && DecodeDraggedRows(data, rows) && AcceptDrop(rows);
+}
+
+void TPointGridView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (takes(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TPointGridView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (takes(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TPointGridView::dropEvent(QDropEvent *event)
+{
+    TDraggedRows rows;
+    if (!AcceptDrop || !DecodeDraggedRows(event->mimeData(), rows) || !AcceptDrop(rows)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit rowsDropped(rows);
+}
+
+} // namespace survey

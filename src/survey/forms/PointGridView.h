@@ -1,0 +1,91 @@
+// The grids of the points book: views on a store of cell texts (no widget or item per cell),
+// row 0 of the stores being the header, and rows dragged between grids as the source grid's
+// name, its window and its rows in a MIME type of our own.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+class QMimeData;
+
+namespace survey {
+
+// The MIME type of dragged rows.
+inline constexpr char kGridRowsMime[] = "application/x-terravox-grid-rows";
+
+struct TDraggedRows {
+    QString gridName;   // object name of the source grid
+    QString windowName; // class name of the window holding it ("TFormBattute", ...)
+    std::vector<int> rows; // the source grid's rows (data from 1), ascending
+};
+QMimeData *EncodeDraggedRows(const TDraggedRows &rows);
+bool DecodeDraggedRows(const QMimeData *data, TDraggedRows &rows);
+
+// A table of texts read through two functions; the grid's row r is the model's row r - 1.
+class TCellsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    using TCell = std::function<QString(int row, int column)>;
+    TCellsModel(QStringList headers, std::function<int()> rowCount, TCell cell, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    // Headers are stored untranslated and shown translated.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    const QStringList &Headers() const { return m_headers; }
+
+    // The store changed: a changed row count resets the view, otherwise every cell is repainted
+    // (the selection stays).
+    void Sync();
+    // One row changed.
+    void RowChanged(int row);
+
+private:
+    QStringList m_headers;
+    std::function<int()> m_rowCount;
+    TCell m_cell;
+    int m_rows = 0;
+};
+
+class TPointGridView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit TPointGridView(QWidget *owner = nullptr);
+
+    // The current data row, 0 when none.
+    int Row() const;
+    // Makes the data row current (0 or out of range: none) and shows it.
+    void SetRow(int row);
+    // The data rows of the selection, ascending; the current row when nothing is selected.
+    std::vector<int> SelectedRows() const;
+    // The selection becomes the rows (whole rows), in as few ranges as they allow.
+    void SelectRows(const std::vector<int> &rows);
+    QString Cell(int column, int row) const;
+    // The drag payload of the selected rows.
+    TDraggedRows DragRows() const;
+
+    // Whether a drop of these rows is taken; empty: none is.
+    std::function<bool(const TDraggedRows &)> AcceptDrop;
+
+signals:
+    void rowsDropped(const survey::TDraggedRows &rows);
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool takes(const QMimeData *data) const;
+};
+
+} // namespace survey

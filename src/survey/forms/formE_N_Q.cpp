@@ -1,0 +1,1184 @@
+#include "survey/forms/formE_N_Q.h"
+
+#include "ui_formE_N_Q.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/core/mparser.h"
+#include "foundation/widgets/U_Messaggi.h"
+#include "foundation/widgets/d_input_reale.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+#include "survey/core/PointImport.h"
+#include "survey/core/PointTools.h"
+#include "survey/forms/PointGridView.h"
+#include "survey/forms/d_Cassini_Gauss.h"
+#include "survey/forms/d_InputGeodetico.h"
+#include "survey/forms/d_ProprietaCoord.h"
+#include "survey/forms/d_Superficie_piana.h"
+#include "survey/forms/d_filtro_DXF.h"
+#include "survey/forms/d_filtro_TXT.h"
+#include "survey/forms/d_rotoTrasla.h"
+#include "survey/forms/frame_SelezioniRighe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <cmath>
+
+namespace survey {
+
+using platform::handlers::connectHandler;
+using platform::handlers::guarded;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+QString tr(const char *text)
+{
+    return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+void cadCheck(std::int32_t status, const char *what)
+{
+    if (status < 0)
+        throw foundation::ETerravox(QStringLiteral("%1: 0x%2").arg(QString::fromLatin1(what)).arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0')));
+}
+
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// "Caption (*.A;*.B)|*.A;*.B|..." as the file dialogs take it: "Caption (*.A *.B);;...".
+QString qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QString caption = parts.at(i);
+        const int open = caption.indexOf(QLatin1Char('('));
+        if (open >= 0)
+            caption = caption.left(open).trimmed();
+        out << caption + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+TFormCoord::TFormCoord(QWidget *owner) : QWidget(owner, Qt::Window), ui(std::make_unique<Ui::FormCoord>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormCoord::~TFormCoord()
+{
+    // The grids' models go before the views that show them.
+    ui->gridENQ->setModel(nullptr);
+    ui->Griglia_secondaria->setModel(nullptr);
+}
+
+TPointGridView *TFormCoord::gridENQ() const { return ui->gridENQ; }
+TPointGridView *TFormCoord::Griglia_secondaria() const { return ui->Griglia_secondaria; }
+TFRAMESelezioniRighe *TFormCoord::Griglia_selezione() const { return ui->Griglia_selezione; }
+
+void TFormCoord::bindHandlers()
+{
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(true); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, &TFormCoord::RETURN_BUTTClick);
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(true); });
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->NuovoLib_butt, &QToolButton::clicked, this, &TFormCoord::NuovoLib_buttClick);
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, &TFormCoord::cad_buttClick);
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { DrawPoints(false); });
+    connectHandler(ui->import_butt, &QToolButton::clicked, this, &TFormCoord::import_buttClick);
+    connectHandler(ui->butt_GrigliaSecondaria, &QToolButton::clicked, this, &TFormCoord::butt_GrigliaSecondariaClick);
+    connectHandler(ui->butt_caricaGrigliaSecond, &QToolButton::clicked, this, &TFormCoord::butt_caricaGrigliaSecondClick);
+    connectHandler(ui->Butt_Find, &QToolButton::clicked, this, [this] { findPoint(false); });
+    connectHandler(ui->edit_cerca_punto, &QLineEdit::returnPressed, this, [this] { findPoint(false); });
+    connectHandler(ui->Butt_Find2, &QToolButton::clicked, this, [this] { findPoint(true); });
+    connectHandler(ui->edit_cerca_punto2, &QLineEdit::returnPressed, this, [this] { findPoint(true); });
+    connectHandler(ui->Butt_Estrai_Punti_Da_CAD, &QToolButton::clicked, this, &TFormCoord::Butt_Estrai_Punti_Da_CADClick);
+    connectHandler(ui->Butt_Conversioni, &QToolButton::clicked, this, &TFormCoord::Butt_ConversioniClick);
+    connectHandler(ui->butt_rototrasla, &QToolButton::clicked, this, &TFormCoord::butt_rototraslaClick);
+    connectHandler(ui->butt_selezione, &QToolButton::clicked, this, &TFormCoord::butt_selezioneClick);
+    connectHandler(ui->Butt_SelezionaTutto, &QToolButton::clicked, this, &TFormCoord::Butt_SelezionaTuttoClick);
+    connectHandler(ui->Butt_AssegnaQuotePiano, &QToolButton::clicked, this, &TFormCoord::Butt_AssegnaQuotePianoClick);
+    connectHandler(ui->Butt_modificaProprieta, &QToolButton::clicked, this, &TFormCoord::Butt_modificaProprietaClick);
+    connectHandler(ui->Griglia_selezione->EraseButt(), &QToolButton::clicked, this, &TFormCoord::eraseSelection);
+
+    connectHandler(ui->Butt_selezionaPoligono, &QToolButton::clicked, this, [this] {
+        startTool(2, 1, 1000000, "REGIONE DI SELEZIONE", {tr("Primo Vertice"), tr("Altro Vertice")});
+    });
+    connectHandler(ui->butt_trasla, &QToolButton::clicked, this, [this] {
+        startTool(3, 0, 2, "TRASLA SELEZIONE", {tr("Punto base"), tr("Punto traslato")});
+    });
+    connectHandler(ui->butt_ruota, &QToolButton::clicked, this, [this] {
+        startTool(4, 0, 3, "Ruota SELEZIONE", {tr("Polo rotazione"), tr("Estremo semiretta"), tr("Estremo semiretta ruotata")});
+    });
+    connectHandler(ui->butt_Iddistanza, &QToolButton::clicked, this, [this] {
+        startTool(5, 1, 2, "DISTANZA TRA DUE PUNTI", {tr("Punto iniziale"), tr("Punto finale")});
+    });
+    connectHandler(ui->butt_NuovoPuntoIntersezione, &QToolButton::clicked, this, [this] {
+        startTool(6, 1, 4, "INTERESEZIONE TRA 4 PUNTI",
+                  {tr("Inizio direzione 1"), tr("Estremo direzione 1"), tr("Inizio direzione 2"), tr("Estremo direzione 2")});
+    });
+    connectHandler(ui->Butt_MisuraSquadro, &QToolButton::clicked, this, [this] {
+        startTool(7, 1, 3, "MISURA DELLO SQUADRO",
+                  {tr("Punto iniziale allineamento"), tr("Punto finale allineamento"), tr("Punto a squadro")});
+    });
+
+    connectHandler(ui->Lista_viste, &QComboBox::activated, this, [this](int style) {
+        m_book.SetLabelStyle(style);
+        DrawPoints(false);
+        if (isVisible())
+            ui->gridENQ->setFocus();
+    });
+    connectHandler(ui->butt_testo_fisso, &QToolButton::clicked, this, [this] {
+        m_book.SetFixedText(ui->butt_testo_fisso->isChecked());
+        DrawPoints(false);
+        if (isVisible())
+            ui->gridENQ->setFocus();
+    });
+    connectHandler(ui->Check3D, &QCheckBox::clicked, this, [this] {
+        m_book.SetDraw3D(ui->Check3D->isChecked());
+        if (isVisible())
+            DrawPoints(false);
+    });
+    connectHandler(ui->Combo_codice, &QComboBox::activated, this, [this](int index) {
+        m_book.SelectCode(ui->Combo_codice->itemText(index));
+        ui->Edit_Tx->setText(m_book.CurrentDescription());
+    });
+    connectHandler(ui->edit_prefisso, &QLineEdit::textChanged, this, [this](const QString &t) { m_book.SetPrefix(t); });
+    connectHandler(ui->SPin_sezioni, &QSpinBox::valueChanged, this, [this](int v) { m_book.SetNextNumber(v); });
+    for (QLineEdit *e : {ui->Edit_punto, static_cast<QLineEdit *>(ui->Edit_E), static_cast<QLineEdit *>(ui->Edit_N),
+                         static_cast<QLineEdit *>(ui->Edit_Q), ui->Edit_Tx})
+        connectHandler(e, &QLineEdit::returnPressed, this, &TFormCoord::RETURN_BUTTClick);
+    connectHandler(ui->gridENQ, &QAbstractItemView::doubleClicked, this, &TFormCoord::modifyByPick);
+    connectHandler(ui->gridENQ, &TPointGridView::rowsDropped, this, &TFormCoord::rowsDropped);
+    connectHandler(ui->gridENQ->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { alignEditBar(); });
+
+    ui->Edit_ricev->installEventFilter(this);
+    ui->gridENQ->installEventFilter(this);
+}
+
+void TFormCoord::FormCreate()
+{
+    ui->Lista_viste->setCurrentIndex(0);
+    m_borderIcons = windowFlags();
+    ui->Edit_ricev->setEnabled(false);
+
+    m_book.Host.error = [this](const QString &message) { dialogs::showError(this, message); };
+    m_book.Host.askYesNo = [this](const QString &question) { return dialogs::askYesNo(this, question); };
+    m_book.Host.processMessages = [] { QCoreApplication::processEvents(); };
+    m_book.Host.progress = [this](int position, int maximum) {
+        ui->ProgressBar1->setMaximum(std::max(maximum, 1));
+        ui->ProgressBar1->setValue(position);
+        if (foundation::TForm_Messaggi *w = foundation::Form_Messaggi())
+            w->Advance(position, maximum, tr("TRACCIAMENTO RILIEVO"));
+    };
+
+    const auto &headers = PointColumnHeaders();
+    QStringList headerList(headers.begin(), headers.end());
+    m_model = std::make_unique<TCellsModel>(
+        headerList, [this] { return m_book.PointCount(); }, [this](int r, int c) { return m_book.Cell(r, c); });
+    m_secondaryModel = std::make_unique<TCellsModel>(
+        headerList, [this] { return static_cast<int>(m_secondary.size()); },
+        [this](int r, int c) { return m_secondary[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)]; });
+    ui->gridENQ->setModel(m_model.get());
+    ui->Griglia_secondaria->setModel(m_secondaryModel.get());
+    for (TPointGridView *grid : {ui->gridENQ, ui->Griglia_secondaria})
+        for (int c = 0; c < kPointColumns; ++c)
+            grid->setColumnWidth(c, PointColumnWidths()[static_cast<std::size_t>(c)]);
+    connectHandler(ui->gridENQ->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                   [this](const QModelIndex &current) { currentRowChanged(current.isValid() ? current.row() + 1 : 0); });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+        connectHandler(ui->gridENQ->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                       [this](const QModelIndex &current) { currentRowChanged(current.isValid() ? current.row() + 1 : 0); });
+    });
+    // Rows are dropped on the book from the readings editor and from the secondary grid.
+    ui->gridENQ->AcceptDrop = [this](const TDraggedRows &rows) {
+        return isVisible()
+               && (rows.gridName == QLatin1String("Griglia_secondaria") || rows.windowName == QLatin1String("TFormBattute"));
+    };
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("Pop_Edit"));
+    const struct {
+        const char *text;
+        std::function<void()> run;
+    } items[] = {
+        {"Inserisci", [this] { if (!ui->new_butt->isChecked()) { ui->new_butt->setChecked(true); new_buttClick(false); } }},
+        {"Elimina", [this] { del_buttClick(true); }},
+        {"Modifica", [this] { modifyByPick(); }},
+        {"Conferma", [this] { RETURN_BUTTClick(); }},
+    };
+    for (const auto &item : items) {
+        QAction *a = m_popup->addAction(tr(item.text));
+        connectHandler(a, &QAction::triggered, this, item.run);
+    }
+    ui->gridENQ->setContextMenuPolicy(Qt::CustomContextMenu);
+    connectHandler(ui->gridENQ, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint &at) { m_popup->popup(ui->gridENQ->viewport()->mapToGlobal(at)); });
+
+    ResetForFile(QString(), false);
+    ui->Griglia_selezione->BindToGrid(ui->gridENQ);
+    ui->Griglia_selezione->Clear();
+    drawing::TranslateForm(this);
+}
+
+// --- grid and edit bar ------------------------------------------------------------------------
+
+void TFormCoord::syncGrid()
+{
+    m_model->Sync();
+    const int r = m_book.CurrentRow();
+    if (r >= 1 && ui->gridENQ->Row() != r)
+        ui->gridENQ->SetRow(r);
+    else if (r >= 1)
+        currentRowChanged(r);
+    ui->label_riga->setText(QString::number(std::max(r, 0)) + QLatin1Char('/') + QString::number(m_book.PointCount()));
+}
+
+void TFormCoord::setCurrentRow(int row)
+{
+    m_book.SetCurrentRow(row);
+    if (ui->gridENQ->Row() != row)
+        ui->gridENQ->SetRow(row);
+    else
+        currentRowChanged(row);
+}
+
+void TFormCoord::currentRowChanged(int row)
+{
+    if (row < 1 || row > m_book.PointCount())
+        return;
+    m_book.SetCurrentRow(row);
+    const TSurveyPoint p = m_book.GetPointRow(row);
+    if (kelvast::IComKelvast *cad = m_book.GetCad())
+        cadCheck(cad->set_pos_Cursor_w(p.E, p.N, p.Q), "set_pos_Cursor_w");
+    ui->Edit_punto->setText(m_book.Cell(row, colName));
+    ui->Edit_E->setText(m_book.Cell(row, colE));
+    ui->Edit_N->setText(m_book.Cell(row, colN));
+    ui->Edit_Q->setText(m_book.Cell(row, colQ));
+    const int code = ui->Combo_codice->findText(m_book.Cell(row, colCode), Qt::MatchFixedString);
+    if (code >= 0)
+        ui->Combo_codice->setCurrentIndex(code);
+    ui->Edit_Tx->setText(m_book.Cell(row, colDescription));
+    ui->label_riga->setText(QString::number(row) + QLatin1Char('/') + QString::number(m_book.PointCount()));
+}
+
+void TFormCoord::showRecord(const TSurveyPoint &p)
+{
+    ui->Edit_punto->setText(p.name);
+    ui->Edit_E->Setvalore(p.E);
+    ui->Edit_N->Setvalore(p.N);
+    ui->Edit_Q->Setvalore(p.Q);
+    if (m_book.Codes().Has(p.code))
+        ui->Combo_codice->setCurrentIndex(p.code);
+    ui->Edit_Tx->setText(p.description);
+}
+
+TSurveyPoint TFormCoord::editRecord() const
+{
+    TSurveyPoint p;
+    p.number = m_book.CurrentRow();
+    p.name = ui->Edit_punto->text();
+    p.E = foundation::TextToFloat(ui->Edit_E->text());
+    p.N = foundation::TextToFloat(ui->Edit_N->text());
+    p.Q = foundation::TextToFloat(ui->Edit_Q->text());
+    p.code = ui->Combo_codice->currentIndex();
+    p.description = ui->Edit_Tx->text();
+    return p;
+}
+
+void TFormCoord::alignEditBar()
+{
+    // The edit fields stand under the grid's columns: label, name, E, N, Q, code, description.
+    QWidget *fields[] = {ui->label_riga, ui->Edit_punto, ui->Edit_E, ui->Edit_N, ui->Edit_Q, ui->Combo_codice, ui->Edit_Tx};
+    const QHeaderView *header = ui->gridENQ->horizontalHeader();
+    const int x0 = ui->gridENQ->viewport()->mapTo(this, QPoint(0, 0)).x() - ui->Panel_edit->mapTo(this, QPoint(0, 0)).x();
+    for (int c = 0; c < kPointColumns; ++c) {
+        QWidget *w = fields[c];
+        w->setGeometry(x0 + header->sectionViewportPosition(c), 2, header->sectionSize(c), ui->Panel_edit->height() - 4);
+    }
+}
+
+void TFormCoord::fillCodes()
+{
+    ui->Combo_codice->clear();
+    ui->Combo_codice->addItems(m_book.Codes().names);
+    ui->Combo_codice->setCurrentIndex(m_book.Codes().Has(m_book.CurrentCode()) ? m_book.CurrentCode() : -1);
+}
+
+void TFormCoord::syncNumber()
+{
+    const QSignalBlocker block(ui->SPin_sezioni);
+    ui->SPin_sezioni->setValue(m_book.NextNumber());
+}
+
+// --- binding and files ------------------------------------------------------------------------
+
+void TFormCoord::ResetForFile(const QString &path, bool locked)
+{
+    m_pending.clear();
+    m_mode = m_code = m_counter = 0;
+    m_pointEntry = false;
+    ui->new_butt->setChecked(false);
+    ui->ButtGeografiche->setChecked(false);
+    ui->butt_selezione->setChecked(false);
+    ui->Griglia_selezione->Clear();
+    ui->Griglia_selezione->hide();
+    ui->Label1->clear();
+    ui->butt_GrigliaSecondaria->setChecked(false);
+    ui->Panel_secondaria->hide();
+    ui->esci_butt->setEnabled(!locked);
+    const Qt::WindowFlags flags = locked ? (m_borderIcons & ~(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+                                                              | Qt::WindowSystemMenuHint))
+                                                | Qt::CustomizeWindowHint
+                                         : m_borderIcons;
+    if (windowFlags() != flags) {
+        const bool shown = isVisible();
+        setWindowFlags(flags);
+        if (shown)
+            show();
+    }
+    m_book.ResetForFile(path, locked);
+    ui->cad_butt->setChecked(true);
+    cad_buttClick();
+    m_secondary.clear();
+    m_secondaryModel->Sync();
+    m_model->Sync();
+    fillCodes();
+    ui->Edit_Tx->clear();
+    {
+        const QSignalBlocker block(ui->Check3D);
+        ui->Check3D->setChecked(m_book.Draw3D());
+    }
+    m_book.SetLabelStyle(ui->Lista_viste->currentIndex());
+    m_book.SetFixedText(ui->butt_testo_fisso->isChecked());
+    m_book.SetPrefix(ui->edit_prefisso->text());
+    m_book.SetNextNumber(ui->SPin_sezioni->value());
+    ui->label_riga->setText(QStringLiteral("0/0"));
+}
+
+void TFormCoord::LoadPointBook(bool draw)
+{
+    try {
+        m_book.LoadPointBook(false);
+    } catch (...) {
+        syncGrid();
+        throw;
+    }
+    m_model->Sync();
+    if (m_book.PointCount() > 0)
+        setCurrentRow(1);
+    if (draw)
+        DrawPointsAnew(true);
+}
+
+void TFormCoord::SavePointBook()
+{
+    m_book.PurgeEmptyRows();
+    m_model->Sync();
+    m_book.SavePointBook();
+}
+
+void TFormCoord::SetPointENQ(int row, const TSurveyPoint &point)
+{
+    m_book.SetPointENQ(row, point);
+    m_model->RowChanged(row);
+}
+
+int TFormCoord::AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N,
+                         double Q)
+{
+    const int r = m_book.AddPoint(name, code, draw, description, E, N, Q);
+    m_model->Sync();
+    syncNumber();
+    return r;
+}
+
+int TFormCoord::SetOrAveragePoint(const QString &name, std::int32_t code, const QString &description, double E, double N,
+                                  double Q)
+{
+    const int r = m_book.SetOrAveragePoint(name, code, description, E, N, Q);
+    m_model->Sync();
+    syncNumber();
+    return r;
+}
+
+int TFormCoord::PutPointByName(const QString &name, std::int32_t code, bool draw, const QString &description, double E,
+                               double N, double Q)
+{
+    const int r = m_book.PutPointByName(name, code, draw, description, E, N, Q);
+    syncGrid();
+    syncNumber();
+    return r;
+}
+
+int TFormCoord::UpdatePointRow(int row, const QString &description, bool draw, double E, double N, double Q)
+{
+    const int r = m_book.UpdatePointRow(row, description, draw, E, N, Q);
+    syncGrid();
+    return r;
+}
+
+void TFormCoord::ClearPointBook(bool newDrawing)
+{
+    if (newDrawing && m_book.GetCad())
+        cadCheck(m_book.GetCad()->Nuovo_disegno(foundation::ProjectDisFileName(m_book.FileName())), "Nuovo_disegno");
+    QCoreApplication::processEvents();
+    ResetForFile(m_book.FileName(), m_book.Locked());
+}
+
+void TFormCoord::SelectCode(const QString &name)
+{
+    m_book.SelectCode(name);
+    if (m_book.Codes().IndexOf(name) < 0)
+        return;
+    ui->Combo_codice->setCurrentIndex(m_book.CurrentCode());
+    ui->Edit_Tx->setText(m_book.CurrentDescription());
+}
+
+void TFormCoord::del_buttClick(bool fromUser)
+{
+    ui->new_butt->setChecked(false);
+    m_pointEntry = false;
+    EndCadInput();
+    ui->Griglia_selezione->hide();
+    ui->butt_selezione->setChecked(false);
+    if (m_book.PointCount() == 0 || m_book.CurrentRow() < 1)
+        return;
+    int first = m_book.CurrentRow();
+    int last = first;
+    if (fromUser) {
+        const std::vector<int> rows = ui->gridENQ->SelectedRows();
+        if (!rows.empty()) {
+            first = rows.front();
+            last = rows.back();
+        }
+        if (!dialogs::askYesNo(this, tr("Saranno cancellate le righe n°") + QStringLiteral(" ") + QString::number(first)
+                                         + QStringLiteral(" ; ") + QString::number(last) + QStringLiteral("?  ")))
+            return;
+    }
+    {
+        TWaitCursor wait;
+        m_book.DeleteRows(first, last);
+    }
+    syncGrid();
+}
+
+void TFormCoord::PurgeEmptyRows()
+{
+    const int before = m_book.PointCount();
+    m_book.PurgeEmptyRows();
+    if (m_book.PointCount() != before)
+        syncGrid();
+}
+
+void TFormCoord::SetDragPointProvider(std::function<TSurveyPoint(int row)> provider)
+{
+    m_book.DragPointProvider = std::move(provider);
+}
+
+void TFormCoord::ClearDragPointProvider()
+{
+    m_book.DragPointProvider = nullptr;
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+void TFormCoord::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_book.AttachCad(cad);
+}
+
+void TFormCoord::SetViewStyle(int style, bool draw3D)
+{
+    m_book.SetViewStyle(style, draw3D);
+    ui->Lista_viste->setCurrentIndex(m_book.LabelStyle());
+    const QSignalBlocker block(ui->Check3D);
+    ui->Check3D->setChecked(draw3D);
+}
+
+void TFormCoord::DrawPoints(bool zoom)
+{
+    if (m_book.PointCount() == 0)
+        return;
+    foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+    progress->Advance(0, m_book.RowCount(), tr("TRACCIAMENTO RILIEVO"));
+    m_book.DrawPoints(zoom);
+    ui->ProgressBar1->setValue(0);
+    syncGrid();
+}
+
+void TFormCoord::DrawPointsAnew(bool zoom)
+{
+    for (int r = 1; r <= m_book.PointCount(); ++r)
+        m_book.SetHandle(r, 0);
+    DrawPoints(zoom);
+}
+
+// --- CAD input --------------------------------------------------------------------------------
+
+bool TFormCoord::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Edit_ricev && event->type() == QEvent::KeyPress) {
+        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        guarded(this, [&] { Edit_ricevKeyPress(code); });
+        return true;
+    }
+    if (watched == ui->gridENQ) {
+        if (event->type() == QEvent::FocusIn)
+            guarded(this, [this] { registerReceiver(); });
+        else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ui->Edit_punto->setFocus();
+                return true;
+            }
+            if (key == Qt::Key_Insert) {
+                guarded(this, [this] {
+                    if (!ui->new_butt->isChecked()) {
+                        ui->new_butt->setChecked(true);
+                        new_buttClick(false);
+                    }
+                });
+                return true;
+            }
+            if (key == Qt::Key_Delete) {
+                guarded(this, [this] { del_buttClick(true); });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormCoord::registerReceiver()
+{
+    kelvast::IComKelvast *cad = m_book.GetCad();
+    if (!cad || !ui->Edit_ricev->isEnabled())
+        return;
+    cadCheck(cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), m_mode == 0 ? cadKeyPick : m_code),
+             "set_handle_Mouse");
+}
+
+void TFormCoord::cad_buttClick()
+{
+    kelvast::IComKelvast *cad = m_book.GetCad();
+    const bool on = ui->cad_butt->isChecked();
+    if (on) {
+        ui->Edit_ricev->setEnabled(true);
+        if (isVisible())
+            ui->gridENQ->setFocus();
+        registerReceiver();
+    } else {
+        if (cad)
+            cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        ui->Edit_ricev->setEnabled(false);
+    }
+    if (cad)
+        cadCheck(cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormCoord::Edit_ricevKeyPress(int key)
+{
+    kelvast::IComKelvast *cad = m_book.GetCad();
+    if (!cad)
+        return;
+    double x = 0, y = 0, z = 0;
+    cadCheck(cad->get_XW(&x), "XW");
+    cadCheck(cad->get_YW(&y), "YW");
+    cadCheck(cad->get_ZW(&z), "ZW");
+    switch (key) {
+    case cadKeyConfirm:
+        ui->Edit_E->Setvalore(x);
+        ui->Edit_N->Setvalore(y);
+        ui->Edit_Q->Setvalore(z);
+        ui->RETURN_BUTT->click();
+        break;
+    case cadKeyPick: {
+        const int r = m_book.NearestPointRow(x, y);
+        if (r >= 1) {
+            setCurrentRow(r);
+            const TSurveyPoint p = m_book.GetPointRow(r);
+            cadCheck(cad->set_pos_Cursor_w(p.E, p.N, p.Q), "set_pos_Cursor_w");
+        }
+        break;
+    }
+    case cadKeyToolPoint:
+        ++m_counter;
+        toolPoint();
+        break;
+    case cadKeyInputDone:
+        if (m_mode == 2 && m_counter > 0) {
+            const std::vector<int> rows = PolygonPickEnded(m_book, m_counter);
+            if (!rows.empty()) {
+                ui->gridENQ->SelectRows(rows);
+                ui->Griglia_selezione->AddRows(ui->gridENQ, rows);
+            }
+            ui->butt_selezione->setChecked(true);
+            butt_selezioneClick();
+        } else if (m_mode == 1) {
+            PurgeEmptyRows();
+        }
+        EndCadInput();
+        break;
+    case cadKeyPointsExtracted:
+        addExtractedPoints();
+        registerReceiver();
+        break;
+    case cadKeyDrawingReplaced: {
+        const QFileInfo exe(QCoreApplication::applicationFilePath());
+        cadCheck(cad->Apri_disegno(exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".WCP"), QString()),
+                 "Apri_disegno");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+foundation::TRpoint TFormCoord::bufferPoint(int i) const
+{
+    foundation::TRpoint p;
+    cadCheck(m_book.GetCad()->Get_Punto(i, &p.x, &p.y, &p.z), "Get_Punto");
+    return p;
+}
+
+void TFormCoord::toolPoint()
+{
+    switch (m_mode) {
+    case 2:
+        PolygonPickDrawn(m_book, m_counter);
+        break;
+    case 3:
+        if (m_counter == 2 && frameShown("Selezionare prima i punti da traslare ")) {
+            const foundation::TRpoint a = bufferPoint(1), b = bufferPoint(2);
+            double dQ = b.z - a.z;
+            if (!dialogs::askYesNo(this, tr("Vuoi modificare anche la quota ?  ")))
+                dQ = 0.0;
+            TranslateRows(m_book, ui->Griglia_selezione->SourceRows(), b.x - a.x, b.y - a.y, dQ);
+            syncGrid();
+        }
+        break;
+    case 4:
+        if (m_counter == 3 && frameShown("Selezionare prima i punti da ruotare ")) {
+            RotateRows(m_book, ui->Griglia_selezione->SourceRows(), bufferPoint(1), bufferPoint(2), bufferPoint(3));
+            syncGrid();
+        }
+        break;
+    case 5:
+        if (m_counter == 2)
+            m_pending = DistanceMeasure(m_book, bufferPoint(1), bufferPoint(2));
+        break;
+    case 6:
+        if (m_counter == 4) {
+            m_pending = IntersectionMeasure(m_book, bufferPoint(1), bufferPoint(2), bufferPoint(3), bufferPoint(4));
+            m_model->Sync();
+            syncNumber();
+        }
+        break;
+    case 7:
+        if (m_counter == 3)
+            m_pending = OffsetMeasure(m_book, bufferPoint(1), bufferPoint(2), bufferPoint(3));
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormCoord::EndCadInput()
+{
+    if (m_mode == 0)
+        return;
+    ui->new_butt->setChecked(false);
+    m_counter = 0;
+    m_pointEntry = false;
+    m_mode = 0;
+    m_code = 0;
+    QCoreApplication::processEvents();
+    if (kelvast::IComKelvast *cad = m_book.GetCad()) {
+        cadCheck(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+        registerReceiver();
+    }
+    ui->ButtGeografiche->setChecked(false);
+    const QString message = m_pending;
+    m_pending.clear();
+    if (!message.trimmed().isEmpty())
+        m_book.PrintOnCommandLine(message);
+}
+
+void TFormCoord::StartPointInput(bool newPoints)
+{
+    m_pending.clear();
+    m_counter = 0;
+    m_mode = 1;
+    m_code = cadKeyConfirm;
+    if (kelvast::IComKelvast *cad = m_book.GetCad())
+        cadCheck(cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, newPoints ? 1000000 : 1,
+                                         cadKeyConfirm, tr("Inserimento Punto"),
+                                         tr(newPoints ? "Nuovo punto" : "Modifica punto")),
+                 "Inizia_Input_Punti");
+}
+
+void TFormCoord::startTool(int mode, int snap, int points, const char *command, const QStringList &prompts)
+{
+    PurgeEmptyRows();
+    EndCadInput();
+    m_mode = mode;
+    m_counter = 0;
+    m_code = cadKeyToolPoint;
+    if (kelvast::IComKelvast *cad = m_book.GetCad())
+        cadCheck(cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), snap, 1, points, cadKeyToolPoint,
+                                         tr(command), prompts.join(QLatin1Char('|'))),
+                 "Inizia_Input_Punti");
+}
+
+void TFormCoord::new_buttClick(bool fromButton)
+{
+    PurgeEmptyRows();
+    if (isVisible() && fromButton && !ui->new_butt->isChecked()) {
+        m_pointEntry = false;
+        EndCadInput();
+        return;
+    }
+    if (m_mode > 1) {
+        // A running tool gives way to point entry.
+        EndCadInput();
+        ui->new_butt->setChecked(true);
+    }
+    const TSurveyPoint defaults = m_book.NewPointDefaults();
+    const int r = m_book.InsertRowAfterCurrent();
+    m_model->Sync();
+    setCurrentRow(r);
+    showRecord(defaults);
+    syncNumber();
+    ui->Edit_punto->setFocus();
+    if (ui->ButtGeografiche->isChecked() && isVisible()) {
+        if (!m_geographicLoop)
+            geographicEntry();
+        return;
+    }
+    if (!m_pointEntry) {
+        StartPointInput(true);
+        m_pointEntry = true;
+    }
+}
+
+void TFormCoord::geographicEntry()
+{
+    // One dialog per new point until it is cancelled.
+    m_geographicLoop = true;
+    struct TEnd {
+        bool &flag;
+        ~TEnd() { flag = false; }
+    } end{m_geographicLoop};
+    for (;;) {
+        double E = 0, N = 0;
+        if (!AskGeographicPoint(E, N, this)) {
+            m_mode = 1;
+            EndCadInput();
+            PurgeEmptyRows();
+            return;
+        }
+        ui->Edit_E->Setvalore(E);
+        ui->Edit_N->Setvalore(N);
+        ui->Edit_Q->Setvalore(0.0);
+        const int rows = m_book.PointCount();
+        RETURN_BUTTClick();
+        if (!ui->new_butt->isChecked() || !ui->ButtGeografiche->isChecked() || !isVisible())
+            return;
+        if (m_book.PointCount() == rows) // the confirmation was refused: the row stays to be given again
+            continue;
+    }
+}
+
+void TFormCoord::RETURN_BUTTClick()
+{
+    if (m_book.CurrentRow() < 1)
+        return;
+    const int clash = m_book.ConfirmRecord(editRecord());
+    if (clash != 0) {
+        ui->Edit_punto->setFocus();
+        return;
+    }
+    m_model->RowChanged(m_book.CurrentRow());
+    ui->gridENQ->setFocus();
+    if (isVisible() && ui->new_butt->isChecked())
+        new_buttClick(false);
+    else if (isVisible())
+        ui->new_butt->setChecked(false);
+}
+
+void TFormCoord::modifyByPick()
+{
+    kelvast::IComKelvast *cad = m_book.GetCad();
+    if (m_mode != 0 && cad) {
+        const TSurveyPoint p = m_book.GetPointRow(m_book.CurrentRow());
+        cadCheck(cad->InputRigaComando(foundation::PointToText({p.E, p.N, p.Q})), "InputRigaComando");
+        return;
+    }
+    if (m_book.CurrentRow() >= 1)
+        StartPointInput(false);
+}
+
+void TFormCoord::NuovoLib_buttClick()
+{
+    if (!dialogs::askYesNo(this, tr("Attenzione le righe preesistenti verranno eliminate vuoi continuare ?")))
+        return;
+    QCoreApplication::processEvents();
+    ClearPointBook(!m_book.Locked());
+    ui->SPin_sezioni->setValue(1);
+}
+
+void TFormCoord::Butt_Estrai_Punti_Da_CADClick()
+{
+    PurgeEmptyRows();
+    EndCadInput();
+    const double n = foundation::AskReal(tr("Numero suddivisioni") + QStringLiteral(" 1..10000 :"), 0, 10000, 1, 1, this);
+    if (kelvast::IComKelvast *cad = m_book.GetCad())
+        cadCheck(cad->Comando_Seleziona_ed_EstraiPuntiEx(static_cast<std::int32_t>(std::lround(n))),
+                 "Comando_Seleziona_ed_EstraiPuntiEx");
+}
+
+void TFormCoord::addExtractedPoints()
+{
+    const int count = static_cast<int>(std::lround(bufferPoint(0).x));
+    for (int i = 1; i <= count; ++i) {
+        const foundation::TRpoint p = bufferPoint(i);
+        m_book.AddPoint(m_book.Prefix() + QString::number(m_book.NextNumber()), 0, true, QString(), p.x, p.y, p.z);
+        m_book.SetNextNumber(m_book.NextNumber() + (m_book.PointCount() > 0 ? 0 : 0));
+    }
+    m_model->Sync();
+    syncNumber();
+}
+
+void TFormCoord::findPoint(bool secondary)
+{
+    if (!secondary) {
+        PurgeEmptyRows();
+        EndCadInput();
+        const int r = m_book.RowOfPointName(ui->edit_cerca_punto->text().trimmed());
+        if (r >= 1)
+            setCurrentRow(r);
+        else
+            dialogs::showError(this, tr("- Attenzione il punto non esiste!!"));
+        return;
+    }
+    const QString name = ui->edit_cerca_punto2->text().trimmed();
+    for (std::size_t i = 0; i < m_secondary.size(); ++i)
+        if (m_secondary[i][colName].compare(name, Qt::CaseInsensitive) == 0) {
+            ui->Griglia_secondaria->SetRow(static_cast<int>(i) + 1);
+            return;
+        }
+    dialogs::showError(this, tr("- Attenzione il punto non esiste!!"));
+}
+
+void TFormCoord::butt_GrigliaSecondariaClick()
+{
+    const bool on = ui->butt_GrigliaSecondaria->isChecked();
+    ui->Panel_secondaria->setVisible(on);
+    if (on) {
+        const int h = ui->Splitter_secondaria->height();
+        ui->Splitter_secondaria->setSizes({h / 3, h - h / 3});
+    }
+}
+
+void TFormCoord::butt_caricaGrigliaSecondClick()
+{
+    const QString file = dialogs::openFileName(this, QString(), QStringLiteral("Import"),
+                                               qtFilter(tr("Progetto Viatrix") + QStringLiteral(" (*.ENQ;)|*.ENQ;")));
+    if (file.isEmpty())
+        return;
+    m_secondary.clear();
+    m_secondaryModel->Sync();
+    const QFileInfo info(file);
+    const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
+    if (!TPointBook::ReadCells(base + QStringLiteral(".ENQ"), m_secondary)) {
+        dialogs::showError(this, tr("Il progetto selezionato è privo di punti !"));
+        return;
+    }
+    ui->Label1->setText(tr("Progetto") + QStringLiteral(" : ") + base);
+    m_secondaryModel->Sync();
+    ui->Griglia_secondaria->SetRow(static_cast<int>(m_secondary.size()));
+}
+
+void TFormCoord::rowsDropped(const TDraggedRows &rows)
+{
+    std::vector<TSurveyPoint> points;
+    if (rows.gridName == QLatin1String("Griglia_secondaria")) {
+        for (int r : rows.rows)
+            if (r >= 1 && r <= static_cast<int>(m_secondary.size()))
+                points.push_back(m_book.RecordFromCells(m_secondary[static_cast<std::size_t>(r - 1)]));
+    } else if (m_book.DragPointProvider) {
+        for (int r : rows.rows)
+            if (r >= 1)
+                points.push_back(m_book.DragPointProvider(r));
+    }
+    m_book.AddDroppedRecords(points);
+    m_model->Sync();
+    syncNumber();
+    ui->gridENQ->setFocus();
+    if (m_book.PointCount() > 0)
+        setCurrentRow(m_book.PointCount());
+}
+
+void TFormCoord::Butt_ConversioniClick()
+{
+    TSurveyPoint p = m_book.CurrentRow() >= 1 ? m_book.GetPointRow(m_book.CurrentRow()) : TSurveyPoint{};
+    ConvertCassiniPoint(p, this);
+}
+
+void TFormCoord::butt_rototraslaClick()
+{
+    PurgeEmptyRows();
+    EndCadInput();
+    if (!RotoTranslateSurvey(false))
+        dialogs::showError(this, tr("Non esistono punti fiduciali PF o vertici VT da usare come punti di appoggio! "));
+}
+
+bool TFormCoord::RotoTranslateSurvey(bool useStored)
+{
+    const bool any = survey::RotoTranslateSurvey(m_book, useStored,
+                                                 [this](TRotoTranslationSet &set) { return RunRotoTranslationDialog(set, this); });
+    m_model->Sync();
+    return any;
+}
+
+TMatriceRotoTrasla TFormCoord::GetRotoTranslation() const
+{
+    return survey::GetRotoTranslation(m_book.FileName());
+}
+
+// --- imports ----------------------------------------------------------------------------------
+
+void TFormCoord::import_buttClick()
+{
+    PurgeEmptyRows();
+    EndCadInput();
+    m_book.SetCurrentCode(0, QString());
+    if (m_book.PointCount() > 0)
+        setCurrentRow(m_book.PointCount());
+    const QString filter = QStringLiteral("Files ASCII (*.TXT;*.CSV;)|*.TXT;*.CSV;|Files DXF (*.DXF;)|*.DXF|Files AUTOCAD (*.DWG;)|*.DWG|")
+                           + tr("FILI FISSI VXK") + QStringLiteral(" |fili.dat") + QStringLiteral("|Files LEICA (*.COO;)|*.COO")
+                           + QStringLiteral("|") + tr("Files di Punti") + QStringLiteral(" (*.PQR;)|*.PQR") + QStringLiteral("|")
+                           + tr("GPS Leica") + QStringLiteral(" (*.GSI;)|*.GSI") + QStringLiteral("|") + tr("Tutti i Files")
+                           + QStringLiteral("  (*.*;)|*");
+    const QString file = dialogs::openFileName(this, QString(), QStringLiteral("Import"), qtFilter(filter));
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    struct TSync {
+        TFormCoord *form;
+        ~TSync()
+        {
+            form->m_model->Sync();
+            form->syncNumber();
+        }
+    } sync{this}; // the points added so far show even when a reader stops
+    int kind = foundation::ImportFileKind(file);
+    if (kind == 9 && dialogs::askYesNo(this, tr("Estensione sconosciuta vuoi provare a importare il file come ASCII ")))
+        kind = 0;
+    switch (kind) {
+    case 0: {
+        QChar separator = u' ';
+        int order = 0;
+        if (AskTextFilter(file, separator, order, this))
+            ImportDelimitedText(m_book, file, separator, order);
+        break;
+    }
+    case 1: importDxf(file); break;
+    case 2: {
+        const QFileInfo info(file);
+        {
+            TWaitCursor wait;
+            if (m_book.GetCad())
+                cadCheck(m_book.GetCad()->TrasformaDWGtoDXF(file), "TrasformaDWGtoDXF");
+        }
+        importDxf(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".DXF"));
+        break;
+    }
+    case 3: ImportDelimitedText(m_book, file, u';', 0); break;
+    case 4: ImportFixedWires(m_book, file); break;
+    case 5: ImportCoo(m_book, file); break;
+    case 6: ImportDelimitedText(m_book, file, u',', 0); break;
+    case 8: ImportGsi(m_book, file); break;
+    default: break;
+    }
+}
+
+void TFormCoord::importDxf(const QString &file)
+{
+    TDialogoFiltroDXF filter(this);
+    {
+        foundation::TProgressWindow progress(this);
+        progress->Advance(0, 1, tr("CARICAMENTO FILE DXF"));
+        filter.LoadDxf(file);
+    }
+    QCoreApplication::processEvents();
+    if (dialogs::execDialog(filter) != QDialog::Accepted)
+        return;
+    TWaitCursor wait;
+    ImportDxf(m_book, filter.Filter(), filter.Choice());
+}
+
+// --- selection tools --------------------------------------------------------------------------
+
+bool TFormCoord::frameShown(const char *message)
+{
+    if (ui->Griglia_selezione->isVisible())
+        return true;
+    dialogs::showError(this, tr(message));
+    ui->butt_selezione->setChecked(true);
+    butt_selezioneClick();
+    return false;
+}
+
+void TFormCoord::butt_selezioneClick()
+{
+    const bool on = ui->butt_selezione->isChecked();
+    ui->Griglia_selezione->setVisible(on);
+    if (on)
+        ui->Griglia_selezione->AddSelection(ui->gridENQ);
+}
+
+void TFormCoord::Butt_SelezionaTuttoClick()
+{
+    PurgeEmptyRows();
+    EndCadInput();
+    if (m_book.PointCount() > 0)
+        ui->gridENQ->selectAll();
+    butt_selezioneClick();
+}
+
+void TFormCoord::Butt_AssegnaQuotePianoClick()
+{
+    PurgeEmptyRows();
+    EndCadInput();
+    if (m_book.CurrentRow() < 1)
+        return;
+    if (!frameShown("Selezionare prima i punti da traslare "))
+        return;
+    QStringList names;
+    names.reserve(m_book.RowCount());
+    names << m_book.Cell(0, colName);
+    for (int r = 1; r <= m_book.PointCount(); ++r)
+        names << m_book.Cell(r, colName);
+    TPlane plane;
+    if (!DefinePlane(names, [this](int row, double &E, double &N, double &Q) { m_book.GetPointENQ(row, E, N, Q); }, plane, this))
+        return;
+    TWaitCursor wait;
+    AssignPlaneHeights(m_book, ui->Griglia_selezione->SourceRows(), plane.A, plane.B, plane.D);
+    m_model->Sync();
+}
+
+void TFormCoord::Butt_modificaProprietaClick()
+{
+    PurgeEmptyRows();
+    EndCadInput();
+    if (m_book.CurrentRow() < 1)
+        return;
+    if (!frameShown("Selezionare prima i punti da modificare "))
+        return;
+    TPointProperties properties;
+    if (!AskPointProperties(m_book.Codes().names, properties, this))
+        return;
+    TWaitCursor wait;
+    ApplyProperties(m_book, ui->Griglia_selezione->SourceRows(), properties);
+    m_model->Sync();
+}
+
+void TFormCoord::eraseSelection()
+{
+    if (!dialogs::askYesNo(this, tr("Saranno cancellate le righe selezionate") + QStringLiteral(", ") + tr("Vuoi continuare ?  ")))
+        return;
+    QStringList names;
+    for (int i = 1; i <= ui->Griglia_selezione->SelectionCount(); ++i)
+        names << ui->Griglia_selezione->RowName(i);
+    ui->new_butt->setChecked(false);
+    m_pointEntry = false;
+    EndCadInput();
+    DeleteRowsByName(m_book, names);
+    ui->Griglia_selezione->Clear();
+    syncGrid();
+}
+
+void TFormCoord::SelectPointsInPolygon(int count)
+{
+    const std::vector<int> rows = survey::SelectPointsInPolygon(m_book, count);
+    if (rows.empty())
+        return;
+    ui->gridENQ->SelectRows(rows);
+    ui->Griglia_selezione->AddRows(ui->gridENQ, rows);
+    ui->butt_selezione->setChecked(true);
+    butt_selezioneClick();
+}
+
+// --- window -----------------------------------------------------------------------------------
+
+void TFormCoord::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    guarded(this, [this] {
+        cad_buttClick();
+        alignEditBar();
+    });
+}
+
+void TFormCoord::closeEvent(QCloseEvent *event)
+{
+    bool allow = false;
+    guarded(this, [&] {
+        if (m_book.Locked()) {
+            hide();
+            return;
+        }
+        ui->gridENQ->setFocus();
+        QCoreApplication::processEvents();
+        // A field whose range check failed keeps the focus and so keeps the window open.
+        if (focusWidget() != ui->gridENQ)
+            return;
+        allow = true;
+        FormClose();
+    });
+    event->ignore();
+    if (allow)
+        hide();
+}
+
+void TFormCoord::FormClose()
+{
+    EndCadInput();
+    kelvast::IComKelvast *cad = m_book.GetCad();
+    if (cad)
+        cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    ui->Edit_ricev->setEnabled(false);
+    if (cad)
+        cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+    if (dialogs::askYesNo(this, tr("Vuoi salvare le modifiche ?"))) {
+        const QString dxf = foundation::CompanionDxfName(m_book.FileName(), QStringLiteral("Pianoquotato"));
+        if (cad) {
+            cadCheck(cad->Salva_disegno(dxf), "Salva_disegno");
+            cadCheck(cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
+        }
+        SavePointBook();
+    }
+    ResetForFile(QString(), m_book.Locked());
+    ui->cad_butt->setChecked(false);
+    ui->Edit_ricev->setEnabled(false);
+}
+
+} // namespace survey

@@ -1,0 +1,147 @@
+// The points book window: the book's grid and the secondary book, the edit bar, the drawing
+// of the points, the CAD receiver with its input modes, the selection tools, imports and the
+// coordinate dialogs. The book itself lives in survey::TPointBook; the grids are views on it.
+#pragma once
+
+#include "survey/core/PointBook.h"
+#include "survey/core/RotoTranslation.h"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class FormCoord;
+}
+
+class QMenu;
+
+namespace survey {
+
+class TCellsModel;
+class TPointGridView;
+class TFRAMESelezioniRighe;
+struct TDraggedRows;
+
+class TFormCoord : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Receiver codes.
+    enum : int { cadKeyConfirm = 40, cadKeyPick = 41, cadKeyToolPoint = 252, cadKeyInputDone = 253,
+                 cadKeyPointsExtracted = 254, cadKeyDrawingReplaced = 255 };
+
+    explicit TFormCoord(QWidget *owner = nullptr);
+    ~TFormCoord() override;
+
+    TPointBook &Book() { return m_book; }
+    const TPointBook &Book() const { return m_book; }
+    TPointGridView *gridENQ() const;
+    TPointGridView *Griglia_secondaria() const;
+    TFRAMESelezioniRighe *Griglia_selezione() const;
+
+    // --- the book's operations for the other editors ---
+    void ResetForFile(const QString &path, bool locked);
+    void LoadPointBook(bool draw);
+    void SavePointBook();
+    TSurveyPoint GetPointRow(int row) const { return m_book.GetPointRow(row); }
+    void GetPointENQ(int row, double &E, double &N, double &Q) const { m_book.GetPointENQ(row, E, N, Q); }
+    void SetPointENQ(int row, const TSurveyPoint &point);
+    int RowOfPointName(const QString &name) const { return m_book.RowOfPointName(name); }
+    TSurveyPoint NewPointDefaults() const { return m_book.NewPointDefaults(); }
+    int AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N, double Q);
+    int SetOrAveragePoint(const QString &name, std::int32_t code, const QString &description, double E, double N, double Q);
+    int PutPointByName(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N, double Q);
+    int UpdatePointRow(int row, const QString &description, bool draw, double E, double N, double Q);
+    void ClearPointBook(bool newDrawing);
+    void SelectCode(const QString &name);
+    // Deletes the selected rows after asking (fromUser) or the current row without asking.
+    void del_buttClick(bool fromUser);
+    void PurgeEmptyRows();
+    void SetDragPointProvider(std::function<TSurveyPoint(int row)> provider);
+    void ClearDragPointProvider();
+
+    // --- drawing and CAD input ---
+    void AttachCad(kelvast::IComKelvast *cad);
+    kelvast::IComKelvast *GetCad() const { return m_book.GetCad(); }
+    void SetViewStyle(int style, bool draw3D);
+    void DrawPoints(bool zoom);
+    void DrawPointsAnew(bool zoom);
+    int NearestPointRow(double x, double y) const { return m_book.NearestPointRow(x, y); }
+    // The receiver: other editors pass it the codes they received.
+    void Edit_ricevKeyPress(int key);
+    void EndCadInput();
+    void SelectPointsInPolygon(int count);
+    bool RotoTranslateSurvey(bool useStored);
+    TMatriceRotoTrasla GetRotoTranslation() const;
+    int InputMode() const { return m_mode; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormClose();
+
+    // grid and edit bar
+    void syncGrid();
+    void setCurrentRow(int row);
+    void currentRowChanged(int row);
+    void showRecord(const TSurveyPoint &point);
+    TSurveyPoint editRecord() const;
+    void alignEditBar();
+    void fillCodes();
+    void syncNumber();
+
+    // commands
+    void new_buttClick(bool fromButton);
+    void RETURN_BUTTClick();
+    void NuovoLib_buttClick();
+    void cad_buttClick();
+    void registerReceiver();
+    void StartPointInput(bool newPoints);
+    void startTool(int mode, int snap, int points, const char *command, const QStringList &prompts);
+    void modifyByPick();
+    void Butt_Estrai_Punti_Da_CADClick();
+    void addExtractedPoints();
+    void findPoint(bool secondary);
+    void butt_caricaGrigliaSecondClick();
+    void butt_GrigliaSecondariaClick();
+    void rowsDropped(const TDraggedRows &rows);
+    void geographicEntry();
+    void Butt_ConversioniClick();
+    void butt_rototraslaClick();
+    void import_buttClick();
+    void importDxf(const QString &file);
+
+    // selection tools
+    bool frameShown(const char *message);
+    void butt_selezioneClick();
+    void Butt_SelezionaTuttoClick();
+    void Butt_AssegnaQuotePianoClick();
+    void Butt_modificaProprietaClick();
+    void eraseSelection();
+    void toolPoint();
+    foundation::TRpoint bufferPoint(int i) const;
+
+    std::unique_ptr<Ui::FormCoord> ui;
+    QMenu *m_popup = nullptr;
+    TPointBook m_book;
+    std::unique_ptr<TCellsModel> m_model;
+    std::unique_ptr<TCellsModel> m_secondaryModel;
+    std::vector<TPointCells> m_secondary;
+
+    int m_mode = 0;    // 0 none, 1 point entry, 2..7 the tools
+    int m_code = 0;    // the code registered for the running input
+    int m_counter = 0; // points given in the running input
+    bool m_pointEntry = false;
+    bool m_geographicLoop = false;
+    QString m_pending; // printed on the command line when the input ends
+    Qt::WindowFlags m_borderIcons;
+};
+
+} // namespace survey

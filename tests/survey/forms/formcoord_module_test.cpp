@@ -1,0 +1,114 @@
+// The points book against the real CAD server module: points entered by clicks in its drawing.
+#include "cadserver/api/IComKelvast.h"
+#include "platform/core/classregistry.h"
+#include "platform/widgets/winmsg.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/scripteddialogs.h"
+#include "survey/forms/formE_N_Q.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using kelvast::IComKelvast;
+using kelvast::THwnd;
+
+namespace {
+
+class FormCoordWithModule : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
+        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
+        const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
+        QString error;
+        ASSERT_EQ(platform::registerServer(module, &error), platform::S_OK) << error.toStdString();
+        ASSERT_EQ(platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error), platform::S_OK) << error.toStdString();
+        host = std::make_unique<QWidget>();
+        host->resize(900, 700);
+        host->show();
+        THwnd window = 0;
+        ASSERT_EQ(cad->init_Cadform(platform::winmsg::handleOf(host.get()), false, &window), platform::S_OK);
+        QWidget *cadWindow = platform::winmsg::widgetOf(window);
+        ASSERT_NE(cadWindow, nullptr);
+        ASSERT_EQ(cad->mostra(), platform::S_OK);
+        ASSERT_EQ(cad->ModificaDimFormCad(0, 0, 900, 700), platform::S_OK);
+        surface = cadWindow->findChild<QWidget *>(QStringLiteral("image1"));
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(cad->Zoom_finestra(-50, -50, 50, 50), platform::S_OK);
+        form = std::make_unique<survey::TFormCoord>();
+        form->AttachCad(cad.get());
+        form->ResetForFile(dir.filePath(QStringLiteral("p.ENQ")), false);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        cad.reset();
+        host.reset();
+        if (savedConfig.isEmpty())
+            qunsetenv("TERRAVOX_CONFIG_DIR");
+        else
+            qputenv("TERRAVOX_CONFIG_DIR", savedConfig);
+    }
+
+    void clickAt(double x, double y)
+    {
+        int32_t px = 0, py = 0;
+        ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
+        QTest::mouseMove(surface, QPoint(px, py));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+    }
+    // The name of the group a handle heads; empty for an entity that heads none.
+    QString groupName(int32_t head)
+    {
+        QString name;
+        if (platform::failed(cad->estrai_nome_gruppo_da_testa(head, &name)))
+            return QStringLiteral("<failed>");
+        return name;
+    }
+
+    QTemporaryDir dir, config;
+    QByteArray savedConfig;
+    platform::TComPtr<IComKelvast> cad;
+    std::unique_ptr<QWidget> host;
+    QWidget *surface = nullptr;
+    std::unique_ptr<survey::TFormCoord> form;
+};
+
+TEST_F(FormCoordWithModule, ClickedPointsAreDrawnAsNodesThenAsFixedTexts)
+{
+    testsupport::FormDriver drive(form.get());
+    form->findChild<QComboBox *>("Lista_viste")->setCurrentIndex(survey::lsNode);
+    form->SetViewStyle(survey::lsNode, true);
+    drive.click("new_butt");
+    clickAt(10, 20);
+    clickAt(-15, 5);
+    ASSERT_EQ(cad->Enter_Sequenza_Input(), platform::S_OK);
+    QCoreApplication::processEvents();
+    survey::TPointBook &book = form->Book();
+    ASSERT_EQ(book.PointCount(), 2);
+    EXPECT_NEAR(book.GetPointRow(1).E, 10, 0.5);
+    EXPECT_NEAR(book.GetPointRow(2).N, 5, 0.5);
+    EXPECT_EQ(book.GetPointRow(2).name, "P2");
+    EXPECT_EQ(form->InputMode(), 0);
+    // Nodes are no groups; each row keeps the handle of its node.
+    EXPECT_GT(book.Handle(1), 0);
+    EXPECT_NE(groupName(book.Handle(1)), "PUNTO_TOPOG");
+
+    // "Testo fisso" with a label style draws every point anew as a group of a node and its name.
+    drive.click("butt_testo_fisso");
+    EXPECT_NE(groupName(book.Handle(1)), "PUNTO_TOPOG"); // "Nodo" keeps its node
+    drive.chooseItem("Lista_viste", "Nome");
+    EXPECT_EQ(groupName(book.Handle(1)), "PUNTO_TOPOG");
+    EXPECT_EQ(groupName(book.Handle(2)), "PUNTO_TOPOG");
+    EXPECT_NE(book.Handle(1), book.Handle(2));
+}
+
+} // namespace

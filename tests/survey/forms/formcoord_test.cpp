@@ -1,0 +1,289 @@
+#include "formcoord_fixture.h"
+
+#include "survey/forms/frame_SelezioniRighe.h"
+
+#include <QDialog>
+#include <QDropEvent>
+#include <QTableWidget>
+#include <QMimeData>
+#include <QSpinBox>
+#include <QToolButton>
+
+using platform::dialogs::Kind;
+using platform::dialogs::No;
+using platform::dialogs::Yes;
+
+namespace {
+
+using Fx = TFormCoordFixture;
+
+TEST_F(Fx, ClicksInTheDrawingEnterPointsUntilTheInputEnds)
+{
+    open();
+    const auto h = QString::number(platform::winmsg::handleOf(form->findChild<QWidget *>("Edit_ricev")));
+    drive->click("new_butt");
+    EXPECT_EQ(cad.CallsOf("Inizia_Input_Punti"),
+              QStringList{"Inizia_Input_Punti(" + h + ", -1, 0, 1000000, 40, \"Inserimento Punto\", \"Nuovo punto\")"});
+    ASSERT_TRUE(cad.Click(10, 20, 3));
+    ASSERT_TRUE(cad.Click(30.5, 40, 5));
+    // Each pick confirmed its row and opened the next one with the next default name.
+    EXPECT_EQ(book().PointCount(), 3);
+    EXPECT_EQ(drive->text("Edit_punto"), "P3");
+    EXPECT_EQ(book().Cell(2, survey::colE), "30.500");
+    // Enter in the drawing: the abandoned row goes, the receiver is registered for picks again.
+    ASSERT_TRUE(cad.Send(253));
+    EXPECT_EQ(form->InputMode(), 0);
+    ASSERT_EQ(book().PointCount(), 2);
+    EXPECT_EQ(name(1), "P1");
+    EXPECT_EQ(name(2), "P2");
+    EXPECT_FALSE(form->findChild<QToolButton *>("new_butt")->isChecked());
+    EXPECT_EQ(cad.Calls.filter("set_handle_Mouse").last(), "set_handle_Mouse(" + h + ", 41)");
+    EXPECT_EQ(form->gridENQ()->model()->rowCount(), 2);
+}
+
+TEST_F(Fx, APickSelectsTheNearestPointTheEarlierRowOnATie)
+{
+    open(false, enqOf({{"A", "0.000", "0.000", "1.000"}, {"B", "2.000", "0.000", "2.000"}}));
+    cad.World = {1, 0, 0};
+    ASSERT_TRUE(cad.Send(41));
+    EXPECT_EQ(book().CurrentRow(), 1);
+    EXPECT_EQ(cad.Calls.last(), "set_pos_Cursor_w(0, 0, 1)");
+    cad.World = {1.5, 0, 0};
+    ASSERT_TRUE(cad.Send(41));
+    EXPECT_EQ(drive->text("Edit_punto"), "B");
+    EXPECT_EQ(drive->text("label_riga"), "2/2");
+}
+
+TEST_F(Fx, ConfirmingAClashLeavesTheRowAndNamesTheClash)
+{
+    open(false, enqOf({{"A", "0.000", "0.000", "1.000"}, {"B", "10.000", "0.000", "2.000"}}));
+    struct Case {
+        QString name, e;
+        QString message;
+    } cases[] = {
+        {"C", "0.003", "Esiste gia un punto con le stesse coordinate"},
+        {"a", "50.000", "Esiste gia un punto con lo stesso codice"},
+        {"   ", "50.000", "Nome punto non corretto"},
+    };
+    for (const Case &c : cases) {
+        drive->pickCell("gridENQ", 1, 2);
+        drive->setText("Edit_punto", c.name);
+        drive->setText("Edit_E", c.e);
+        dialogs.expectMessage();
+        drive->pressKey(Qt::Key_Return);
+        EXPECT_EQ(dialogs.messages().last(), c.message);
+        EXPECT_EQ(name(2), "B");
+        EXPECT_EQ(book().Cell(2, survey::colE), "10.000");
+    }
+    drive->pickCell("gridENQ", 1, 2);
+    drive->setText("Edit_punto", "B");
+    drive->setText("Edit_E", "12.3456");
+    drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(book().Cell(2, survey::colE), "12.346");
+    EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita"), 1); // the point is drawn anew
+}
+
+TEST_F(Fx, ExtractedPointsRunOnFromTheNumberField)
+{
+    open();
+    form->findChild<QSpinBox *>("SPin_sezioni")->setValue(10);
+    dialogs.expectForm("dlg_input_reale", [](QDialog &d) {
+        testsupport::FormDriver dd(&d);
+        EXPECT_EQ(dd.text("Input_numero"), "1");
+        dd.click("OKBtn");
+    });
+    drive->click("Butt_Estrai_Punti_Da_CAD");
+    EXPECT_EQ(cad.CallsOf("Comando_Seleziona_ed_EstraiPuntiEx"), QStringList{"Comando_Seleziona_ed_EstraiPuntiEx(1)"});
+    cad.PointBuffer = {{3, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 1}};
+    ASSERT_TRUE(cad.Send(254));
+    ASSERT_EQ(book().PointCount(), 3);
+    EXPECT_EQ(name(1), "P10");
+    EXPECT_EQ(name(3), "P12");
+    EXPECT_EQ(form->findChild<QSpinBox *>("SPin_sezioni")->value(), 13);
+}
+
+TEST_F(Fx, SearchFindsByNameOrSaysTheNameIsMissing)
+{
+    open(false, enqOf({{"A", "0.000", "0.000", "1.000"}, {"Bx", "2.000", "0.000", "2.000"}}));
+    drive->setText("edit_cerca_punto", " bX ");
+    drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(book().CurrentRow(), 2);
+    dialogs.expectMessage();
+    drive->setText("edit_cerca_punto", "Z");
+    drive->click("Butt_Find");
+    EXPECT_EQ(dialogs.messages(), QStringList{"- Attenzione il punto non esiste!!"});
+}
+
+TEST_F(Fx, DistanceToolPrintsItsMeasureWhenTheInputEnds)
+{
+    open(false, enqOf({{"A", "0.000", "0.000", "10.000"}, {"B", "3.000", "4.000", "12.000"}}));
+    drive->click("butt_Iddistanza");
+    EXPECT_TRUE(cad.Calls.filter("Inizia_Input_Punti").last().endsWith(
+        ", 1, 1, 2, 252, \"DISTANZA TRA DUE PUNTI\", \"Punto iniziale|Punto finale\")"));
+    cad.Click(0.1, 0.1, 0);
+    cad.Click(2.9, 4.1, 0);
+    EXPECT_EQ(cad.CallsOf("VisualizzaSuStringaComando"),
+              QStringList{"VisualizzaSuStringaComando(\"A-->B Do:5.000 Dh:2.000 Az.40.96655c    -\")"});
+    EXPECT_EQ(form->InputMode(), 0);
+}
+
+TEST_F(Fx, PolygonPicksFillTheSelectionFrameAndTranslationMovesIt)
+{
+    open(false, enqOf({{"A", "1.000", "1.000", "1.000"}, {"B", "5.000", "5.000", "2.000"}, {"C", "2.000", "0.000", "3.000"}}));
+    // Without a shown selection the translation refuses and shows the frame.
+    drive->click("butt_trasla");
+    dialogs.expectMessage();
+    cad.Click(0, 0, 0);
+    cad.Click(1, 1, 0);
+    EXPECT_EQ(dialogs.messages().last(), "Selezionare prima i punti da traslare ");
+    auto *frame = form->Griglia_selezione();
+    EXPECT_TRUE(frame->isVisible());
+    frame->Clear();
+
+    drive->click("Butt_selezionaPoligono");
+    cad.Click(0, -1, 0);
+    cad.Click(4, -1, 0);
+    cad.Click(4, 3, 0);
+    cad.Click(0, 3, 0);
+    cad.Send(253);
+    ASSERT_EQ(frame->SelectionCount(), 2); // A inside, C on no edge but inside; B outside
+    EXPECT_EQ(frame->RowName(1), "A");
+    EXPECT_EQ(frame->RowName(2), "C");
+    EXPECT_EQ(cad.CountOf("traccia_retta"), 4);
+
+    drive->click("butt_trasla");
+    dialogs.expectMessage(No);
+    cad.Click(0, 0, 0);
+    cad.Click(10, 20, 5);
+    EXPECT_EQ(book().Cell(1, survey::colE), "11.000");
+    EXPECT_EQ(book().Cell(1, survey::colQ), "1.000"); // "No": elevations stay
+    EXPECT_EQ(book().Cell(3, survey::colN), "20.000");
+    EXPECT_EQ(book().Cell(2, survey::colE), "5.000");
+}
+
+TEST_F(Fx, DeletingSelectedRowsAsksAndRenumbers)
+{
+    QList<QStringList> points;
+    for (int i = 1; i <= 10; ++i)
+        points << QStringList{"P" + QString::number(i), QString::number(i) + ".000", "0.000", "0.000"};
+    open(false, enqOf(points));
+    drive->pickCell("gridENQ", 1, 3);
+    QTest::mouseClick(form->gridENQ()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      form->gridENQ()->visualRect(form->gridENQ()->model()->index(4, 1)).center());
+    dialogs.expectMessage(Yes);
+    drive->click("del_butt");
+    EXPECT_EQ(dialogs.messages().last(), "Saranno cancellate le righe n° 3 ; 5?  ");
+    ASSERT_EQ(book().PointCount(), 7);
+    for (int r = 1; r <= 7; ++r)
+        EXPECT_EQ(book().Cell(r, survey::colNumber), QString::number(r));
+    EXPECT_EQ(name(3), "P6");
+}
+
+TEST_F(Fx, RowsDroppedFromTheSecondaryBookAndTheReadingsEditorAreAdded)
+{
+    open();
+    QFile other(path("other.ENQ"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(enqOf({{"S1", "1.000", "2.000", "3.000", "", "uno"}, {"S2", "4.000", "5.000", "6.000"}}));
+    other.close();
+    drive->click("butt_GrigliaSecondaria");
+    dialogs.expectFile(Kind::OpenFile, path("other.enq"));
+    drive->click("butt_caricaGrigliaSecond");
+    ASSERT_EQ(form->Griglia_secondaria()->model()->rowCount(), 2);
+    EXPECT_TRUE(drive->text("Label1").endsWith("other"));
+
+    auto drop = [&](const survey::TDraggedRows &rows) {
+        std::unique_ptr<QMimeData> data(survey::EncodeDraggedRows(rows));
+        QWidget *target = form->gridENQ()->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    };
+    form->Griglia_secondaria()->selectAll();
+    const survey::TDraggedRows fromSecondary = form->Griglia_secondaria()->DragRows();
+    EXPECT_EQ(fromSecondary.gridName, "Griglia_secondaria");
+    EXPECT_EQ(fromSecondary.rows, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(drop(fromSecondary));
+    ASSERT_EQ(book().PointCount(), 2);
+    EXPECT_EQ(book().Cell(1, survey::colDescription), "uno");
+
+    // The readings editor's rows come through its drag point provider.
+    form->SetDragPointProvider([](int row) {
+        return foundation::TSurveyPoint{0, "R" + QString::number(row), 100.0 + row, 0, 0, 0, "lettura"};
+    });
+    ASSERT_TRUE(drop({"GrigliaBattute", "TFormBattute", {3, 7}}));
+    ASSERT_EQ(book().PointCount(), 4);
+    EXPECT_EQ(name(4), "R7");
+    EXPECT_EQ(book().Cell(4, survey::colE), "107.000");
+    // Any other grid is refused.
+    EXPECT_FALSE(drop({"GrigliaAltro", "TFormStazioni", {1}}));
+    EXPECT_EQ(book().PointCount(), 4);
+}
+
+TEST_F(Fx, ClosingAsksToSaveAndWritesTheBookAndTheDrawing)
+{
+    open(false, enqOf({{"A", "1.000", "2.000", "3.000"}}));
+    QFile::remove(path("p.ENQ"));
+    dialogs.expectMessage(No);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(QFile::exists(path("p.ENQ")));
+    EXPECT_EQ(cad.CountOf("Salva_disegno"), 0);
+
+    form->ResetForFile(path("p.ENQ"), false);
+    form->show();
+    form->AddPoint("B", 0, false, "", 5, 6, 7);
+    dialogs.expectMessage(Yes);
+    form->close();
+    ASSERT_TRUE(QFile::exists(path("p.ENQ")));
+    EXPECT_EQ(cad.CountOf("Salva_disegno"), 1);
+    EXPECT_EQ(cad.CountOf("AggiungiInListaFilesDXF"), 1);
+    EXPECT_EQ(book().FileName(), QString()); // bound to no file afterwards
+}
+
+TEST_F(Fx, ALockedBookHidesInsteadOfClosing)
+{
+    open();
+    form->ResetForFile(path("p.ENQ"), true);
+    EXPECT_FALSE(form->findChild<QToolButton *>("esci_butt")->isEnabled());
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(book().FileName(), path("p.ENQ"));
+}
+
+TEST_F(Fx, FiducialFitMovesTheBook)
+{
+    open(true, enqOf({{"PF1", "0.000", "0.000", "0.000", "PF"}, {"PF2", "10.000", "0.000", "0.000", "PF"},
+                      {"X", "5.000", "5.000", "1.000", "A"}}));
+    dialogs.expectForm("DialogoRotoTrasla", [](QDialog &d) {
+        auto *grid = d.findChild<QTableWidget *>("GrigliaPuntiROTOT");
+        ASSERT_EQ(grid->rowCount(), 2);
+        grid->item(0, 1)->setText("100");
+        grid->item(0, 2)->setText("50");
+        grid->item(1, 1)->setText("110");
+        grid->item(1, 2)->setText("50");
+        testsupport::FormDriver(&d).click("Butt_RotoTrasla");
+    });
+    drive->click("butt_rototrasla");
+    EXPECT_EQ(book().Cell(3, survey::colE), "105.000");
+    EXPECT_EQ(book().Cell(3, survey::colN), "55.000");
+}
+
+TEST_F(Fx, TheSelectionFrameHoldsEachSourceRowOnce)
+{
+    open(false, enqOf({{"A", "1.000", "1.000", "1.000"}, {"B", "5.000", "5.000", "2.000"}, {"C", "2.000", "0.000", "3.000"}}));
+    auto *frame = form->Griglia_selezione();
+    form->gridENQ()->SelectRows({1, 2});
+    frame->AddSelection(form->gridENQ());
+    form->gridENQ()->SelectRows({2, 3});
+    frame->AddSelection(form->gridENQ());
+    EXPECT_EQ(frame->SourceRows(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(frame->SourceRow(0), -1);
+    EXPECT_EQ(frame->SourceRow(4), -1);
+    EXPECT_EQ(frame->RowName(2), "B");
+}
+
+} // namespace
