@@ -1,7 +1,12 @@
 #include "shell/EditorTable.h"
 
 #include "foundation/widgets/FormUtils.h"
+#include "sections/forms/FormMODSEZ.h"
+#include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
+
+#include <cstring>
+#include <stdexcept>
 
 namespace shell {
 
@@ -49,11 +54,32 @@ TEditorTable &EditorTable()
     return table;
 }
 
+namespace {
+TEditorSlot &slot(TEditorTable &table, const char *className)
+{
+    for (TEditorSlot &s : table)
+        if (std::strcmp(s.className, className) == 0)
+            return s;
+    throw std::logic_error(className);
+}
+} // namespace
+
 void InstallEditorFactories(TEditorTable &table)
 {
     // Each editor's issue adds its lines here.
     table[0].create = [](QWidget *owner) { return new survey::TFormCoord(owner); };
     table[0].attach = [](QWidget *editor, kelvast::IComKelvast *cad) { static_cast<survey::TFormCoord *>(editor)->AttachCad(cad); };
+    {
+        TEditorSlot &s = slot(table, "TFormSEZ");
+        s.create = [](QWidget *owner) { return new sections::TFormSEZ(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<sections::TFormSEZ *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormMODSEZ");
+        s.create = [](QWidget *owner) { return new sections::TFormMODSEZ(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<sections::TFormMODSEZ *>(e)->AttachCad(cad); };
+        s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<sections::TFormMODSEZ *>(e)->SetLayersMenu(menu); };
+    }
 }
 
 void TEditorHolder::CreateAll(QWidget *mainWindow, kelvast::IComKelvast *cad, QMenu *layerMenu, const TEditorTable &table)

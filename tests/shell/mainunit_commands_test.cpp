@@ -75,12 +75,19 @@ QAction *item(QWidget &w, const QString &name)
     return a;
 }
 
-// Every menu item and tool button with a name, in the window.
+// Every menu item and tool button with a name, in the window (the editors' own items apart).
 QList<QAction *> commandItems(QWidget &w)
 {
+    auto inEditor = [&w](const QObject *o) {
+        for (; o && o != &w; o = o->parent())
+            if (auto *widget = qobject_cast<const QWidget *>(o); widget && widget->isWindow())
+                return true;
+        return false;
+    };
     QList<QAction *> out;
     for (QAction *a : w.findChildren<QAction *>())
-        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty() && !a->property("recentProject").toBool())
+        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty() && !a->property("recentProject").toBool()
+            && !inEditor(a->parent()))
             out << a;
     return out;
 }
@@ -175,7 +182,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                         "Portoghese1", "Greco1", "Stringmanipulation1", "toolnuovo", "Toolapri",
                                         "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51",
                                         "TrovaProgetto1", "ToolButton8", "Menu_About", "NRPOnLine1", "ToolButton40",
-                                        "Strumenti1", "Collegamenti1", "ToolButton47"};
+                                        "Strumenti1", "Collegamenti1", "ToolButton47", "PicchettieQuote1", "ToolButton25"};
     const QSet<QString> freeMenus = {"File1", "Setting", "SelectLANGUAGE", "Finestre1", "Aiuto"};
     auto isFree = [&](QAction *a) {
         QAction *target = a;
@@ -445,5 +452,32 @@ TEST(TmainformCommands, TheProjectManagersPlanReplacesTheDrawingOnlyOnceTheServe
     EXPECT_FALSE(QFile::exists(base + ".WCP"));
     EXPECT_EQ(fx.cad.CallsOf("Salva_disegno").last(), "Salva_disegno(\"" + base + ".DIS\")");
     EXPECT_EQ(fx.cad.Calls.last(), "SvuotaListaFilesDXF()"); // the DXF list is refilled last (it holds no drawing here)
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, TracesCommandOpensTheSectionsListOnTheProjectsSectionsFile)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    QWidget *list = w.Editors().Editor(QStringLiteral("TFormSEZ"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(w.Editors().Editor(QStringLiteral("TFormMODSEZ")), nullptr);
+    const QString sez = w.BaseName() + QStringLiteral(".SEZ");
+    QFile::remove(sez);
+    fx.cad.Calls.clear();
+    item(w, "ToolButton25")->trigger();
+    EXPECT_TRUE(list->isVisible());
+    // A missing sections file is created empty; the plan drawing's absence is reported.
+    EXPECT_EQ(testsupport::readBytes(sez).toStdString(), "[GENERALI]\r\nNUMERO=0\r\nUCODICE=0\r\n\r\n");
+    EXPECT_TRUE(fx.cad.CallsOf(QStringLiteral("VisualizzaSuStringaComando")).join(u' ').contains(QStringLiteral("TDialogoTraccDisegni")));
+    // The list is an editor: a second editor command is refused while it is open.
+    dialogs.expectMessage();
+    item(w, "PicchettieQuote1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !"));
+    list->hide();
     dialogs.expectMessage(platform::dialogs::Yes);
 }

@@ -317,15 +317,20 @@ void TSectionsList::ForgetTraceHandles()
 
 TSectionRecord TSectionsList::GetSectionRow(int row) const
 {
-    TSectionRecord r;
     if (!IsSectionRow(row))
-        return r;
-    const auto &cells = m_rows[static_cast<std::size_t>(row)];
+        return TSectionRecord{};
+    TSectionRecord r = RecordFromCells(m_rows[static_cast<std::size_t>(row)]);
+    r.Number = row;
+    r.Code = m_objects[static_cast<std::size_t>(row)].code;
+    return r;
+}
+
+TSectionRecord TSectionsList::RecordFromCells(const TRowCells &cells)
+{
+    TSectionRecord r;
     auto real = [&](int c) { return foundation::TextToFloat(cells[static_cast<std::size_t>(c)]); };
     auto integer = [&](int c) { return IntFromCell(cells[static_cast<std::size_t>(c)]); };
     auto text = [&](int c) { return cut(cells[static_cast<std::size_t>(c)]); };
-    r.Number = row;
-    r.Code = m_objects[static_cast<std::size_t>(row)].code;
     r.Name = text(kColName);
     r.Comment = text(kColComment);
     r.E1 = real(kColE1);
@@ -350,7 +355,12 @@ void TSectionsList::SetSectionRow(int row, const TSectionRecord &r)
 {
     if (!IsSectionRow(row))
         return;
-    auto &cells = m_rows[static_cast<std::size_t>(row)];
+    m_rows[static_cast<std::size_t>(row)] = CellsFromRecord(r, row);
+}
+
+TSectionsList::TRowCells TSectionsList::CellsFromRecord(const TSectionRecord &r, int row)
+{
+    TRowCells cells;
     auto set = [&](int c, const QString &t) { cells[static_cast<std::size_t>(c)] = t; };
     // "No" is the row's place, whatever number the record carries: rows are renumbered as they
     // move and the column is never stored.
@@ -372,6 +382,7 @@ void TSectionsList::SetSectionRow(int row, const TSectionRecord &r)
     set(kColLeftChild, QString::number(r.LeftChildCode));
     set(kColRightChild, QString::number(r.RightChildCode));
     set(kColParent, QString::number(r.ParentCode));
+    return cells;
 }
 
 void TSectionsList::buildCodeIndex() const

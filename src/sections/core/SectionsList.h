@@ -124,6 +124,11 @@ public:
     void ForgetTraceHandles();
 
     foundation::TSectionRecord GetSectionRow(int row) const;
+    // A row's cells read as a record (Number and Code left 0), and a record as the cells of row
+    // `row`: the edit panel of the window converts the same way as the rows.
+    using TRowCells = std::array<QString, kSectionColumnCount>;
+    static foundation::TSectionRecord RecordFromCells(const TRowCells &cells);
+    static TRowCells CellsFromRecord(const foundation::TSectionRecord &record, int row);
     void SetSectionRow(int row, const foundation::TSectionRecord &record);
     int RowOfCode(std::int32_t code) const;
 

@@ -1,6 +1,5 @@
 #include "support/core/RecordingKelvast.h"
 
-
 #include <cmath>
 
 namespace testsupport {
@@ -186,6 +185,10 @@ int32_t TRecordingKelvast::set_handle_Mouse(THwnd h_ric_mouse, int32_t Ole_mess_
         return st;
     InputReceiver = h_ric_mouse;
     MouseCode = Ole_mess_mouse_giu;
+    // The CAD window keeps one receiver and one code: a registration while a point input runs
+    // also changes the code its next points are sent with.
+    if (PointCode != 0)
+        PointCode = Ole_mess_mouse_giu & 0xFFFF;
     return st;
 }
 
@@ -744,7 +747,7 @@ int32_t TRecordingKelvast::get_StringaComandi(QString * Value)
     const int32_t st = record(QStringLiteral("get_StringaComandi"), QString());
     if (st < 0)
         return st;
-    if (Value) Value->clear();
+    if (Value) *Value = CommandText;
     return st;
 }
 
@@ -753,6 +756,7 @@ int32_t TRecordingKelvast::put_StringaComandi(const QString & Value)
     const int32_t st = record(QStringLiteral("put_StringaComandi"), txt(Value));
     if (st < 0)
         return st;
+    CommandText = Value;
     return st;
 }
 

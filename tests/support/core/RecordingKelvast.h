@@ -54,6 +54,8 @@ public:
     // The symbol library: its names and the current symbol (selected by position or by name).
     QStringList Symbols;
     int CurrentSymbol = 0;
+    // The recorded command text: put_StringaComandi sets it, get_StringaComandi reads it.
+    QString CommandText;
 
     // Calls whose name starts with the prefix.
     QStringList CallsOf(const QString &name) const;

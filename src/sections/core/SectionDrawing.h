@@ -1,0 +1,51 @@
+// What the sections list and the section editor draw, as plain items: the windows replay them
+// through the CAD server, and the computations (extent, reference line, marks) stay testable
+// without one.
+#pragma once
+
+#include "foundation/core/TOPOGTYPES.h"
+
+#include <QString>
+#include <vector>
+
+namespace sections {
+
+class TSectionsList;
+class TSectionEditor;
+
+enum class TDrawKind { Line, Text, Node, Circle };
+
+// Line: (x1, y1) to (x2, y2). Text: at (x1, y1) with size, rotation (degrees) and opaque.
+// Node: at (x1, y1) with number and size. Circle: centre (x1, y1), radius size. z is always 0.
+struct TDrawItem {
+    TDrawKind kind = TDrawKind::Line;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+    QString text;
+    double size = 0.0;
+    double rotation = 0.0;
+    bool opaque = false;
+    int number = 0;
+    int layer = 0;
+};
+
+// One named group of entities, opened with owner 0 on `layer`.
+struct TGroupDrawing {
+    QString name;
+    int layer = 0;
+    std::vector<TDrawItem> items;
+};
+
+// The plan trace of a section ("SEZIONE_TOPOG") on `layer`: a free section gets its line and
+// its name at both ends along the trace; a section of an axis gets the lines to its children
+// (layer 1), its name across the trace at the start, then the line.
+TGroupDrawing TraceDrawing(const TSectionsList &list, const foundation::TSectionRecord &record, double textSize, int layer);
+
+// The live drawing of the section editor ("TERRENO_TOPOG"): the current layer from the point
+// rows, every other layer trimmed to the clipping, the base and reference lines, the title, the
+// master section's meeting line and the clipping marks.
+TGroupDrawing LayersDrawing(TSectionEditor &editor);
+
+} // namespace sections

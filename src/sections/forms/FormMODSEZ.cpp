@@ -1,0 +1,1076 @@
+#include "sections/forms/FormMODSEZ.h"
+
+#include "ui_FormMODSEZ.h"
+
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/U_TRedit.h"
+#include "foundation/widgets/d_input_reale.h"
+#include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+#include "sections/core/SectionDrawing.h"
+#include "sections/forms/DialogoCopiaQuote.h"
+#include "sections/forms/DialogoGradonature.h"
+#include "sections/forms/SectionsCad.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <cmath>
+
+namespace sections {
+
+using drawing::TranslateText;
+using foundation::TSectionRecord;
+using foundation::TStringGrid;
+using platform::handlers::connectHandler;
+
+namespace {
+
+constexpr int kPointCode = 40;
+constexpr int kPickCode = 41;
+constexpr int kCountedPointCode = 252;
+constexpr int kInputEndedCode = 253;
+constexpr int kExtractedCode = 254;
+constexpr int kDrawingReplacedCode = 255;
+
+enum TInputMode { kNoInput = 0, kVertexInput = 1, kClipBoxInput = 2, kBoxSelection = 3, kLevelTranslation = 4, kVertexTranslation = 5 };
+
+// The partial grids are edited in place; their editors report their keys to the window, which
+// refuses what is no number.
+class TPartialDelegate : public QStyledItemDelegate
+{
+public:
+    TPartialDelegate(QObject *keyFilter, QObject *parent) : QStyledItemDelegate(parent), m_filter(keyFilter) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) {
+            editor->setProperty("partialColumn", index.column());
+            editor->installEventFilter(m_filter);
+        }
+        return editor;
+    }
+
+private:
+    QObject *m_filter;
+};
+
+QString deleteQuestion(int first, int last)
+{
+    return TranslateText(QStringLiteral("Saranno cancellate le righe n°")) + u' ' + QString::number(first) + QStringLiteral(" ; ")
+           + QString::number(last) + QStringLiteral("?  ");
+}
+
+// First and last selected data rows of a grid; {0, 0} without a selection.
+std::pair<int, int> selectedRows(const TStringGrid *grid)
+{
+    const QList<QTableWidgetSelectionRange> ranges = grid->selectedRanges();
+    if (ranges.isEmpty())
+        return {0, 0};
+    int first = ranges.first().topRow() + 1, last = ranges.first().bottomRow() + 1;
+    for (const auto &r : ranges) {
+        first = std::min(first, r.topRow() + 1);
+        last = std::max(last, r.bottomRow() + 1);
+    }
+    return {first, last};
+}
+
+// A cell of the grid is being edited: the focus is on its editor.
+bool editingIn(const TStringGrid *grid)
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f && f != grid && grid->isAncestorOf(f);
+}
+
+} // namespace
+
+TFormMODSEZ::TFormMODSEZ(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormMODSEZ>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormMODSEZ::~TFormMODSEZ() = default;
+
+void TFormMODSEZ::bindHandlers()
+{
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { Redraw(false); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(true); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->Butt_clippBox, &QToolButton::clicked, this, [this] { Butt_clippBoxClick(); });
+    connectHandler(ui->Butt_Gradonature, &QToolButton::clicked, this, [this] { Butt_GradonatureClick(); });
+    connectHandler(ui->Butt_copia_quoteStrato, &QToolButton::clicked, this, [this] { Butt_copia_quoteStratoClick(); });
+    connectHandler(ui->butt_selTutto, &QToolButton::clicked, this, [this] { butt_selTuttoClick(); });
+    connectHandler(ui->butt_selBox, &QToolButton::clicked, this, [this] { butt_selBoxClick(); });
+    connectHandler(ui->buttTraslaQuota, &QToolButton::clicked, this, [this] { startTranslation(kLevelTranslation); });
+    connectHandler(ui->butt_traslaNodi, &QToolButton::clicked, this, [this] { startTranslation(kVertexTranslation); });
+    connectHandler(ui->Butt_Estrai_Punti_Da_CAD, &QToolButton::clicked, this, [this] { Butt_Estrai_Punti_Da_CADClick(); });
+    connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] {
+        if (!ui->new_butt->isChecked()) {
+            ui->new_butt->setChecked(true);
+            new_buttClick(true);
+        }
+    });
+    connectHandler(ui->Elimina1, &QAction::triggered, this, [this] { del_buttClick(); });
+    connectHandler(ui->Modifica1, &QAction::triggered, this, [this] { Modifica1Click(); });
+    connectHandler(ui->NuovaQuota1, &QAction::triggered, this, [this] { buttNewParzialiClick(); });
+    connectHandler(ui->EliminaQuote1, &QAction::triggered, this, [this] { delParzialiClick(); });
+    for (QToolButton *b : {ui->buttNewParzialiSx, ui->buttNewParzialiDx})
+        connectHandler(b, &QToolButton::clicked, this, [this] { buttNewParzialiClick(); });
+    for (QToolButton *b : {ui->delParzialiSx, ui->delParzialiDx})
+        connectHandler(b, &QToolButton::clicked, this, [this] { delParzialiClick(); });
+    connectHandler(ui->gridMODSEZ, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { gridMODSEZSelectCell(row + 1); });
+    connectHandler(ui->gridMODSEZ, &QTableWidget::cellDoubleClicked, this, [this](int, int) { Modifica1Click(); });
+    connectHandler(ui->gridMODSEZ, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        menu.addActions({ui->Inserisci1, ui->Elimina1, ui->Modifica1});
+        menu.exec(ui->gridMODSEZ->viewport()->mapToGlobal(at));
+    });
+    for (TStringGrid *g : {ui->GrigliaSx, ui->GrigliaDx}) {
+        connectHandler(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint &at) {
+            QMenu menu(this);
+            menu.addActions({ui->NuovaQuota1, ui->EliminaQuote1});
+            menu.exec(g->viewport()->mapToGlobal(at));
+        });
+        connectHandler(g, &QTableWidget::currentCellChanged, this, [this, g](int, int, int, int) { partialSelectCell(g); });
+        g->setItemDelegate(new TPartialDelegate(this, g));
+        g->installEventFilter(this);
+    }
+    connectHandler(ui->Pagine, &QTabWidget::currentChanged, this, [this](int entering) {
+        const int leaving = m_page;
+        m_page = entering;
+        PagineChanging(leaving);
+        PagineChange(entering);
+    });
+    connectHandler(ui->gridMODSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
+                   [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridMODSEZ, *ui->pannellobasso); });
+    ui->gridMODSEZ->installEventFilter(this);
+    ui->Edit_ricev->installEventFilter(this);
+    for (QLineEdit *e : {static_cast<QLineEdit *>(ui->Edit_SEZIONE), static_cast<QLineEdit *>(ui->Edit_Prog), static_cast<QLineEdit *>(ui->Edit_N1)})
+        connectHandler(e, &QLineEdit::returnPressed, this, [this] { RETURN_BUTTClick(); });
+}
+
+void TFormMODSEZ::FormCreate()
+{
+    foundation::PrepareForm(this);
+    const int rowHeight = fontMetrics().height() + 7;
+    for (TStringGrid *g : {ui->gridMODSEZ, ui->GrigliaSx, ui->GrigliaDx})
+        g->verticalHeader()->setDefaultSectionSize(rowHeight);
+    ui->gridMODSEZ->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridMODSEZ->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (TStringGrid *g : {ui->GrigliaSx, ui->GrigliaDx})
+        g->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    ui->Edit_ricev->setEnabled(false);
+    ResetForFile(QString(), false, true);
+}
+
+// --- binding ---------------------------------------------------------------------------------
+
+void TFormMODSEZ::AttachCad(kelvast::IComKelvast *cadServer)
+{
+    m_cad = cadServer;
+    if (m_cad)
+        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
+}
+
+void TFormMODSEZ::SetLayersMenu(QMenu *menu)
+{
+    m_layersMenu = menu;
+    syncLayerMenu();
+}
+
+QStringList TFormMODSEZ::layerCaptions() const
+{
+    QStringList names;
+    if (m_layersMenu)
+        for (QAction *a : m_layersMenu->actions())
+            if (!a->isSeparator())
+                names << QString(a->text()).remove(u'&');
+    return names;
+}
+
+void TFormMODSEZ::syncLayerMenu()
+{
+    int ticked = -1;
+    if (m_layersMenu) {
+        int i = 0;
+        for (QAction *a : m_layersMenu->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->isChecked())
+                ticked = i;
+            ++i;
+        }
+    }
+    m_editor.SetLayerMenu(layerCaptions(), ticked);
+}
+
+void TFormMODSEZ::SetTemplateArchive(QWidget *)
+{
+    // No road templates window can mount a template here yet.
+    ui->Butt_monta_tipo->hide();
+}
+
+void TFormMODSEZ::ResetForFile(const QString &path, bool unattended, bool redrawOnLoad)
+{
+    syncLayerMenu();
+    ui->Butt_clippBox->setEnabled(false);
+    ui->new_butt->setChecked(false);
+    {
+        const QSignalBlocker block(ui->Pagine);
+        ui->Pagine->setCurrentIndex(0);
+        m_page = 0;
+    }
+    SetTemplateArchive(nullptr);
+    ui->cad_butt->setChecked(true);
+    m_editor.ResetForFile(path, unattended, redrawOnLoad);
+    if (m_cad)
+        CadCheck(m_cad, m_cad->put_StringaComandi(QString()), QStringLiteral("put_StringaComandi"));
+    RefreshPointGrid();
+    fillPartialGrids();
+}
+
+// --- the current section ---------------------------------------------------------------------
+
+void TFormMODSEZ::OpenSection(const QString &path, const TSectionRecord &record)
+{
+    ui->new_butt->setChecked(false);
+    syncLayerMenu();
+    m_editor.SetSection(record);
+    setWindowTitle(m_editor.OpenCaption());
+    if (m_cad)
+        CadCheck(m_cad, m_cad->Nuovo_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS"))),
+                 QStringLiteral("Nuovo_disegno"));
+    ResetForFile(path, false, true);
+    LoadLayers(m_editor.RedrawOnLoad());
+    show();
+}
+
+void TFormMODSEZ::LoadSection(const TSectionRecord &record)
+{
+    syncLayerMenu();
+    m_editor.SetSection(record);
+    setWindowTitle(m_editor.OpenCaption());
+    LoadLayers(m_editor.RedrawOnLoad());
+}
+
+void TFormMODSEZ::SetSection(const TSectionRecord &record)
+{
+    syncLayerMenu();
+    m_editor.SetSection(record);
+    setWindowTitle(m_editor.SetSectionCaption());
+}
+
+void TFormMODSEZ::SetSectionAndRowCount(const TSectionRecord &record, int rows)
+{
+    m_editor.SetSectionAndRowCount(record, rows);
+    RefreshPointGrid();
+}
+
+void TFormMODSEZ::LoadLayers(bool redraw)
+{
+    syncLayerMenu();
+    const QString commands = m_editor.LoadLayers();
+    if (m_cad)
+        CadCheck(m_cad, m_cad->put_StringaComandi(commands), QStringLiteral("put_StringaComandi"));
+    RefreshPointGrid();
+    if (m_editor.PointCount() > 0)
+        selectPointRow(1);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (redraw)
+        RedrawAll(true);
+}
+
+bool TFormMODSEZ::SaveLayer()
+{
+    syncLayerMenu();
+    if (!m_editor.Unattended()
+        && !platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche alla sezione ? "))))
+        return false;
+    if (isVisible())
+        RemoveBlankRows();
+    QString commands;
+    if (m_cad)
+        CadCheck(m_cad, m_cad->get_StringaComandi(&commands), QStringLiteral("get_StringaComandi"));
+    m_editor.SaveLayer(commands);
+    return true;
+}
+
+void TFormMODSEZ::RefreshPointGrid()
+{
+    TStringGrid *g = ui->gridMODSEZ;
+    const QSignalBlocker block(g);
+    const int current = g->Row();
+    // A selection survives a refresh that keeps the rows.
+    const bool sameRows = g->RowCount() == m_editor.PointCount() + 1;
+    const QList<QTableWidgetSelectionRange> selection = g->selectedRanges();
+    g->SetColCount(kPointColumnCount);
+    g->SetRowCount(m_editor.PointCount() + 1);
+    for (int c = 0; c < kPointColumnCount; ++c) {
+        g->SetCells(c, 0, PointHeaderTexts()[static_cast<std::size_t>(c)]);
+        g->setColumnWidth(c, PointColumnWidth(c));
+    }
+    for (int r = 1; r <= m_editor.PointCount(); ++r)
+        for (int c = 0; c < kPointColumnCount; ++c)
+            g->SetCells(c, r, m_editor.PointCell(c, r));
+    if (current >= 1 && current <= m_editor.PointCount())
+        g->SetRow(current);
+    if (sameRows && !selection.isEmpty()) {
+        g->clearSelection();
+        for (const QTableWidgetSelectionRange &r : selection)
+            g->setRangeSelected(r, true);
+    }
+    ui->label_riga->setText(QString::number(g->Row()) + u'/' + QString::number(m_editor.PointCount()));
+}
+
+int TFormMODSEZ::currentPointRow() const
+{
+    return ui->gridMODSEZ->Row();
+}
+
+void TFormMODSEZ::selectPointRow(int row)
+{
+    {
+        const QSignalBlocker block(ui->gridMODSEZ);
+        ui->gridMODSEZ->SetRow(row);
+    }
+    gridMODSEZSelectCell(row);
+}
+
+void TFormMODSEZ::selectRows(int first, int last)
+{
+    TStringGrid *g = ui->gridMODSEZ;
+    if (first < 1 || last < first)
+        return;
+    const QSignalBlocker block(g);
+    g->clearSelection();
+    g->setRangeSelected(QTableWidgetSelectionRange(first - 1, 1, last - 1, g->ColCount() - 1), true);
+}
+
+void TFormMODSEZ::gridMODSEZSelectCell(int row)
+{
+    if (!m_editor.IsPointRow(row))
+        return;
+    const TPointRow p = m_editor.GetPointRow(row);
+    if (m_cad)
+        CadCheck(m_cad, m_cad->set_pos_Cursor_w(p.offset, p.level, 0), QStringLiteral("set_pos_Cursor_w"));
+    ui->Edit_SEZIONE->setText(m_editor.PointCell(1, row));
+    ui->Edit_Prog->setText(m_editor.PointCell(2, row));
+    ui->Edit_N1->setText(m_editor.PointCell(3, row));
+    ui->label_riga->setText(QString::number(row) + u'/' + QString::number(m_editor.PointCount()));
+}
+
+void TFormMODSEZ::registerReceiver(int code)
+{
+    if (m_cad && ui->Edit_ricev->isEnabled())
+        CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), code), QStringLiteral("set_handle_Mouse"));
+}
+
+void TFormMODSEZ::gridMODSEZEnter()
+{
+    if (!ui->Edit_ricev->isEnabled() || !m_cad)
+        return;
+    CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(true), QStringLiteral("set_mostra_nascondi_cursore_w"));
+    registerReceiver(m_editor.InputMode != kNoInput ? m_editor.InputCode : kPickCode);
+}
+
+void TFormMODSEZ::cad_buttClick()
+{
+    const bool on = ui->cad_butt->isChecked();
+    if (on) {
+        ui->Edit_ricev->setEnabled(true);
+        ui->gridMODSEZ->setFocus();
+        registerReceiver(m_editor.InputMode != kNoInput ? m_editor.InputCode : kPickCode);
+    } else {
+        if (m_cad)
+            CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
+        ui->Edit_ricev->setEnabled(false);
+    }
+    if (m_cad)
+        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(on), QStringLiteral("set_mostra_nascondi_cursore_w"));
+}
+
+// --- drawing ---------------------------------------------------------------------------------
+
+void TFormMODSEZ::Redraw(bool zoom)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_editor.PointCount() > 0)
+        selectPointRow(1);
+    if (!m_cad)
+        return;
+    CadCheck(m_cad, m_cad->Non_aggiorna_foglio(), QStringLiteral("Non_aggiorna_foglio"));
+    DrawLayers(false);
+    CadCheck(m_cad, m_cad->Aggiorna_foglio(), QStringLiteral("Aggiorna_foglio"));
+    if (zoom)
+        CadCheck(m_cad, m_cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
+    else
+        CadCheck(m_cad, m_cad->Ridisegna(), QStringLiteral("Ridisegna"));
+}
+
+void TFormMODSEZ::RedrawAll(bool zoom)
+{
+    Redraw(zoom);
+}
+
+void TFormMODSEZ::DrawLayers(bool eraseOnly)
+{
+    syncLayerMenu();
+    if (isVisible()) {
+        QStringList lines;
+        m_editor.AreaReport(lines);
+        ui->Memo1->setPlainText(lines.join(u'\n'));
+        ui->Memo1->verticalScrollBar()->setValue(0);
+    }
+    if (!m_cad)
+        return;
+    EraseGroup(m_cad, m_editor.DrawnGroup);
+    m_editor.DrawnGroup = 0;
+    if (eraseOnly)
+        return;
+    m_editor.DrawnGroup = ReplayGroup(m_cad, LayersDrawing(m_editor));
+}
+
+void TFormMODSEZ::DrawLevelSymbol(double x, double y, double level, double scale)
+{
+    if (!m_cad)
+        return;
+    const TEditorSettings &s = m_editor.Settings();
+    const QString value = QString::number(level, 'f', std::clamp(s.Decimals, 0, 12)) + QStringLiteral(" m. ");
+    int32_t h = 0;
+    CadCheck(m_cad,
+             m_cad->Traccia_simbolo_danome(QStringLiteral("QUOTASEZIONE"), 16, QString(), QStringLiteral("nome"), value, x, y + 0.03, 0,
+                                           s.SymbolScale * scale, s.SymbolScale * scale, 1.0, 0, 0, &h),
+             QStringLiteral("Traccia_simbolo_danome"));
+}
+
+void TFormMODSEZ::DrawTextRows(double &y, double x, double height, double width, const QStringList &texts)
+{
+    if (!m_cad)
+        return;
+    int32_t h = 0;
+    for (int k = 1; k <= texts.size(); ++k) {
+        const double rowY = y - 2 * k * height;
+        CadCheck(m_cad, m_cad->traccia_retta(x, rowY, 0, x + width, rowY, 0, 16, 0, &h), QStringLiteral("traccia_retta"));
+        CadCheck(m_cad, m_cad->traccia_Testo(x + 0.03, rowY + height / 2, 0, texts[k - 1], height, 0, false, 16, 0, &h),
+                 QStringLiteral("traccia_Testo"));
+    }
+    y -= 2 * texts.size() * height;
+}
+
+void TFormMODSEZ::DrawVerticalTag(const QString &text, double x, double y, double s)
+{
+    if (!m_cad)
+        return;
+    int32_t h = 0;
+    CadCheck(m_cad, m_cad->Traccia_solid(x, y, 0, x - s, y + s, 0, x + s, y + s, 0, x + s, y + s, 0, 16, 0, &h), QStringLiteral("Traccia_solid"));
+    CadCheck(m_cad, m_cad->traccia_retta(x, y, 0, x, y + 2 * s + s * text.size(), 0, 27, 0, &h), QStringLiteral("traccia_retta"));
+    CadCheck(m_cad, m_cad->traccia_Testo(x - 0.03, y + 2 * s, 0, text, s, 90.0, false, 16, 0, &h), QStringLiteral("traccia_Testo"));
+}
+
+// --- point editing ---------------------------------------------------------------------------
+
+void TFormMODSEZ::RemoveBlankRows()
+{
+    m_editor.RemoveBlankRows();
+    RefreshPointGrid();
+}
+
+void TFormMODSEZ::InsertBlankRow()
+{
+    const int row = m_editor.InsertBlankRow(currentPointRow());
+    RefreshPointGrid();
+    selectPointRow(row);
+    const TPointSuggestion s = m_editor.SuggestNewPoint(row, ui->edit_prefisso->text(), ui->SPin_sezioni->value());
+    ui->Edit_SEZIONE->setText(s.name);
+    ui->Edit_Prog->setText(foundation::FloatToText3(s.offset));
+    ui->Edit_N1->setText(foundation::FloatToText3(s.level));
+    ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
+}
+
+void TFormMODSEZ::new_buttClick(bool fromButton)
+{
+    const bool visible = isVisible();
+    if (visible)
+        RemoveBlankRows();
+    if (visible && fromButton && !ui->new_butt->isChecked()) {
+        m_editor.VertexInputStarted = false;
+        EndCadInput();
+        return;
+    }
+    InsertBlankRow();
+    ui->Edit_Prog->setFocus();
+    if (visible && !m_editor.VertexInputStarted)
+        StartVertexInput(true);
+    m_editor.VertexInputStarted = true;
+}
+
+void TFormMODSEZ::RETURN_BUTTClick()
+{
+    const int row = currentPointRow();
+    if (!m_editor.IsPointRow(row))
+        return;
+    const TWriteResult result = m_editor.WritePointRow(row, row, ui->Edit_SEZIONE->text(), ui->Edit_Prog->Getvalore(), ui->Edit_N1->Getvalore());
+    if (result == TWriteResult::OutOfOrder && isVisible()) {
+        RemoveBlankRows();
+        platform::dialogs::showError(this, WrongOffsetMessage());
+    }
+    RefreshPointGrid();
+    ui->gridMODSEZ->setFocus();
+    DrawLayers(false);
+    if (isVisible()) {
+        if (ui->new_butt->isChecked())
+            new_buttClick(false);
+        else
+            ui->new_butt->setChecked(false);
+    }
+}
+
+void TFormMODSEZ::del_buttClick()
+{
+    ui->new_butt->setChecked(false);
+    EndCadInput();
+    const int current = currentPointRow();
+    if (m_editor.PointCount() == 0 || !m_editor.IsPointRow(current))
+        return;
+    auto [first, last] = selectedRows(ui->gridMODSEZ);
+    if (first < 1) {
+        first = current;
+        last = current;
+    }
+    if (!platform::dialogs::askYesNo(this, deleteQuestion(first, last)))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_editor.DeleteRows(first, last);
+    QApplication::restoreOverrideCursor();
+    RefreshPointGrid();
+    DrawLayers(false);
+}
+
+void TFormMODSEZ::Modifica1Click()
+{
+    StartVertexInput(false);
+}
+
+void TFormMODSEZ::StartVertexInput(bool isNew)
+{
+    m_editor.InputMode = kVertexInput;
+    m_editor.InputCode = kPointCode;
+    m_editor.PickCount = 0;
+    if (!m_cad)
+        return;
+    CadCheck(m_cad,
+             m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, isNew ? 1 : 0, isNew ? 1000000 : 1, kPointCode,
+                                       TranslateText(QStringLiteral("Inserimento strato")),
+                                       TranslateText(isNew ? QStringLiteral("Nuovo vertice") : QStringLiteral("Modifica vertice"))),
+             QStringLiteral("Inizia_Input_Punti"));
+}
+
+void TFormMODSEZ::EndCadInput()
+{
+    if (m_editor.InputMode == kNoInput)
+        return;
+    ui->new_butt->setChecked(false);
+    m_editor.PickCount = 0;
+    m_editor.VertexInputStarted = false;
+    m_editor.InputMode = kNoInput;
+    m_editor.InputCode = 0;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_cad)
+        CadCheck(m_cad, m_cad->Enter_Sequenza_Input(), QStringLiteral("Enter_Sequenza_Input"));
+    registerReceiver(kPickCode);
+}
+
+void TFormMODSEZ::Edit_ricevKeyPress(int code)
+{
+    if (!m_cad)
+        return;
+    double x = 0, y = 0, z = 0;
+    CadCheck(m_cad, m_cad->get_XW(&x), QStringLiteral("get_XW"));
+    CadCheck(m_cad, m_cad->get_YW(&y), QStringLiteral("get_YW"));
+    CadCheck(m_cad, m_cad->get_ZW(&z), QStringLiteral("get_ZW"));
+    switch (code) {
+    case kPointCode:
+        ui->Edit_Prog->Setvalore(x);
+        ui->Edit_N1->Setvalore(y);
+        RETURN_BUTTClick();
+        break;
+    case kPickCode: {
+        const int row = m_editor.NearestPointRow(x, y);
+        if (m_editor.IsPointRow(row))
+            selectPointRow(row);
+        break;
+    }
+    case kCountedPointCode:
+        ++m_editor.PickCount;
+        break;
+    case kInputEndedCode: {
+        const bool two = m_editor.PickCount == 2;
+        switch (m_editor.InputMode) {
+        case kVertexInput:
+            RemoveBlankRows();
+            break;
+        case kClipBoxInput:
+            if (two)
+                clipBoxFromInput();
+            break;
+        case kBoxSelection:
+            if (two)
+                selectRowsInBox();
+            break;
+        case kLevelTranslation:
+            if (two)
+                translateSelectedRows(false);
+            break;
+        case kVertexTranslation:
+            if (two)
+                translateSelectedRows(true);
+            break;
+        default:
+            break;
+        }
+        EndCadInput();
+        break;
+    }
+    case kExtractedCode:
+        loadExtractedPoints();
+        gridMODSEZEnter();
+        break;
+    case kDrawingReplacedCode:
+        CadCheck(m_cad, m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()),
+                 QStringLiteral("Apri_disegno"));
+        break;
+    default:
+        break;
+    }
+}
+
+// --- tools -----------------------------------------------------------------------------------
+
+void TFormMODSEZ::SelectAllRows()
+{
+    selectRows(1, m_editor.PointCount());
+}
+
+void TFormMODSEZ::butt_selTuttoClick()
+{
+    RemoveBlankRows();
+    EndCadInput();
+    SelectAllRows();
+}
+
+void TFormMODSEZ::butt_selBoxClick()
+{
+    EndCadInput();
+    RemoveBlankRows();
+    m_editor.InputMode = kBoxSelection;
+    m_editor.InputCode = kCountedPointCode;
+    m_editor.PickCount = 0;
+    if (m_cad)
+        CadCheck(m_cad,
+                 m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 2, 2, kCountedPointCode,
+                                           TranslateText(QStringLiteral("Selezione Finestra  ")),
+                                           TranslateText(QStringLiteral("Primo spigolo")) + u'|' + TranslateText(QStringLiteral("Secondo Spigolo"))),
+                 QStringLiteral("Inizia_Input_Punti"));
+}
+
+void TFormMODSEZ::startTranslation(int mode)
+{
+    RemoveBlankRows();
+    EndCadInput();
+    m_editor.PickCount = 0;
+    m_editor.InputMode = mode;
+    m_editor.InputCode = kCountedPointCode;
+    const QString command = mode == kVertexTranslation ? QStringLiteral("TRASLA SELEZIONE") : QStringLiteral("TRASLA QUOTA SELEZIONE");
+    if (m_cad)
+        CadCheck(m_cad,
+                 m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 1, 2, kCountedPointCode, TranslateText(command),
+                                           TranslateText(QStringLiteral("Punto base")) + u'|' + TranslateText(QStringLiteral("Punto traslato"))),
+                 QStringLiteral("Inizia_Input_Punti"));
+}
+
+void TFormMODSEZ::selectRowsInBox()
+{
+    double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    CadCheck(m_cad, m_cad->Get_Punto(1, &x1, &y1, &z1), QStringLiteral("Get_Punto"));
+    CadCheck(m_cad, m_cad->Get_Punto(2, &x2, &y2, &z2), QStringLiteral("Get_Punto"));
+    if (const std::optional<TRowRange> range = m_editor.SelectRowsInBox(x1, x2))
+        selectRows(range->first, range->last);
+}
+
+void TFormMODSEZ::translateSelectedRows(bool nodes)
+{
+    double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    CadCheck(m_cad, m_cad->Get_Punto(1, &x1, &y1, &z1), QStringLiteral("Get_Punto"));
+    CadCheck(m_cad, m_cad->Get_Punto(2, &x2, &y2, &z2), QStringLiteral("Get_Punto"));
+    const auto [top, bottom] = selectedRows(ui->gridMODSEZ);
+    if (!m_editor.TranslateSelectedRows(top, bottom, x2 - x1, y2 - y1, nodes))
+        return;
+    RefreshPointGrid();
+    selectRows(top, bottom);
+    Redraw(false);
+}
+
+void TFormMODSEZ::Butt_Estrai_Punti_Da_CADClick()
+{
+    SelectAllRows();
+    del_buttClick();
+    if (m_editor.PointCount() >= 1)
+        return;
+    EndCadInput();
+    const double n = foundation::AskReal(TranslateText(QStringLiteral("Numero suddivisioni")) + QStringLiteral(" 1..10000 :"), 0, 10000, 1, 1);
+    if (m_cad)
+        CadCheck(m_cad, m_cad->Comando_Seleziona_ed_EstraiPuntiEx(static_cast<int32_t>(std::lround(n))),
+                 QStringLiteral("Comando_Seleziona_ed_EstraiPuntiEx"));
+}
+
+void TFormMODSEZ::loadExtractedPoints()
+{
+    double cx = 0, cy = 0, cz = 0;
+    CadCheck(m_cad, m_cad->Get_Punto(0, &cx, &cy, &cz), QStringLiteral("Get_Punto"));
+    const long count = std::lround(cx);
+    // The count comes from the server: a point buffer is never larger than what a drawing holds.
+    if (count < 2 || count > 10000000)
+        return;
+    std::vector<foundation::TRpoint> points;
+    points.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        double x = 0, y = 0, z = 0;
+        CadCheck(m_cad, m_cad->Get_Punto(i, &x, &y, &z), QStringLiteral("Get_Punto"));
+        points.push_back(foundation::TRpoint{x, y, 0.0});
+    }
+    if (!m_editor.LoadExtractedPoints(points))
+        return;
+    RefreshPointGrid();
+    Redraw(true);
+}
+
+void TFormMODSEZ::Butt_copia_quoteStratoClick()
+{
+    const TCopyLevelsAnswer answer = AskCopyLevels(layerCaptions());
+    if (answer.ok) {
+        SelectAllRows();
+        del_buttClick();
+        if (m_editor.PointCount() == 0)
+            CopyLevelsFromLayer(answer.layerIndex, answer.difference);
+    }
+    Redraw(true);
+}
+
+void TFormMODSEZ::CopyLevelsFromLayer(int index, double delta)
+{
+    m_editor.CopyLevelsFromLayer(index, delta);
+    RefreshPointGrid();
+}
+
+void TFormMODSEZ::SetRelatedFrames(const TMasterFrame &left, const TMasterFrame &right)
+{
+    m_editor.SetRelatedFrames(left, right);
+    ui->Butt_clippBox->setEnabled(true);
+}
+
+void TFormMODSEZ::Butt_clippBoxClick()
+{
+    EndCadInput();
+    const QString refusal = m_editor.ClipBoxRefusal();
+    if (!refusal.isEmpty()) {
+        platform::dialogs::showError(this, refusal);
+        return;
+    }
+    RemoveBlankRows();
+    m_editor.InputMode = kClipBoxInput;
+    m_editor.InputCode = kCountedPointCode;
+    m_editor.PickCount = 0;
+    if (m_cad)
+        CadCheck(m_cad,
+                 m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 2, 2, kCountedPointCode,
+                                           TranslateText(QStringLiteral("Clipping sezione ")),
+                                           TranslateText(QStringLiteral("Primo spigolo")) + u'|' + TranslateText(QStringLiteral("Secondo Spigolo"))),
+                 QStringLiteral("Inizia_Input_Punti"));
+}
+
+void TFormMODSEZ::clipBoxFromInput()
+{
+    double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    CadCheck(m_cad, m_cad->Get_Punto(1, &x1, &y1, &z1), QStringLiteral("Get_Punto"));
+    CadCheck(m_cad, m_cad->Get_Punto(2, &x2, &y2, &z2), QStringLiteral("Get_Punto"));
+    m_editor.ClipBoxFromPoints(x1, x2);
+    Redraw(false);
+}
+
+void TFormMODSEZ::Butt_GradonatureClick()
+{
+    const TBenchingAnswer answer = AskBenching();
+    if (!answer.ok)
+        return;
+    ui->new_butt->setChecked(false);
+    RemoveBlankRows();
+    m_editor.ApplyBenching(answer.riserSlope, answer.minimumSlope, answer.benchWidth);
+    RefreshPointGrid();
+    Redraw(true);
+}
+
+// --- partial-distance pages ------------------------------------------------------------------
+
+void TFormMODSEZ::fillPartialGrids()
+{
+    const TPartialGrids grids = m_editor.FillPartialGrids();
+    auto fill = [](TStringGrid *g, const std::vector<TPartialRow> &rows) {
+        const QSignalBlocker block(g);
+        g->SetColCount(3);
+        g->SetRowCount(static_cast<int>(rows.size()) + 1);
+        for (int c = 0; c < 3; ++c) {
+            g->SetCells(c, 0, PartialHeaderTexts()[static_cast<std::size_t>(c)]);
+            g->setColumnWidth(c, PartialColumnWidth(c));
+        }
+        for (int k = 1; k <= static_cast<int>(rows.size()); ++k) {
+            g->SetCells(0, k, QString::number(k));
+            g->SetCells(1, k, foundation::FloatToText3(rows[static_cast<std::size_t>(k - 1)].partial));
+            g->SetCells(2, k, foundation::FloatToText3(rows[static_cast<std::size_t>(k - 1)].difference));
+        }
+    };
+    fill(ui->GrigliaSx, grids.left);
+    fill(ui->GrigliaDx, grids.right);
+}
+
+void TFormMODSEZ::pointsFromPartialGrids()
+{
+    auto read = [](const TStringGrid *g) {
+        std::vector<TPartialRow> rows;
+        for (int k = 1; k < g->RowCount(); ++k)
+            rows.push_back({foundation::TextToFloat(g->Cells(1, k)), foundation::TextToFloat(g->Cells(2, k))});
+        return rows;
+    };
+    TPartialGrids grids;
+    grids.left = read(ui->GrigliaSx);
+    grids.right = read(ui->GrigliaDx);
+    const bool allTaken = m_editor.PointsFromPartialGrids(grids);
+    RefreshPointGrid();
+    if (m_editor.PointCount() > 0)
+        selectPointRow(1);
+    if (!allTaken && isVisible())
+        platform::dialogs::showError(this, WrongOffsetMessage());
+    DrawLayers(false);
+}
+
+void TFormMODSEZ::PagineChanging(int leaving)
+{
+    if (leaving == 0) {
+        RemoveBlankRows();
+        fillPartialGrids();
+    } else {
+        pointsFromPartialGrids();
+    }
+}
+
+void TFormMODSEZ::PagineChange(int entering)
+{
+    if (entering == 0) {
+        ui->cad_butt->setChecked(true);
+    } else {
+        ui->new_butt->setChecked(false);
+        ui->cad_butt->setChecked(false);
+    }
+    cad_buttClick();
+}
+
+TStringGrid *TFormMODSEZ::activePartialGrid() const
+{
+    if (m_page == 1)
+        return ui->GrigliaSx;
+    if (m_page == 2)
+        return ui->GrigliaDx;
+    return nullptr;
+}
+
+void TFormMODSEZ::renumberPartialRows(TStringGrid *g)
+{
+    const QSignalBlocker block(g);
+    for (int k = 1; k < g->RowCount(); ++k)
+        g->SetCells(0, k, QString::number(k));
+}
+
+void TFormMODSEZ::buttNewParzialiClick()
+{
+    TStringGrid *g = activePartialGrid();
+    if (!g)
+        return;
+    const int after = g->Row() >= 1 ? g->Row() : g->RowCount() - 1;
+    {
+        const QSignalBlocker block(g);
+        g->insertRow(after); // Qt row `after` is the grid's row after + 1
+        for (int c = 0; c < 3; ++c)
+            g->setItem(after, c, new QTableWidgetItem(QString()));
+    }
+    renumberPartialRows(g);
+    g->setCurrentCell(after, 1);
+    g->setFocus();
+}
+
+void TFormMODSEZ::delParzialiClick()
+{
+    TStringGrid *g = activePartialGrid();
+    if (!g || g->RowCount() <= 1)
+        return;
+    auto [first, last] = selectedRows(g);
+    if (first < 1) {
+        first = g->Row();
+        last = first;
+    }
+    if (first < 1)
+        return;
+    if (!platform::dialogs::askYesNo(this, deleteQuestion(first, last)))
+        return;
+    {
+        const QSignalBlocker block(g);
+        for (int r = last; r >= first; --r)
+            g->removeRow(r - 1);
+    }
+    renumberPartialRows(g);
+}
+
+bool TFormMODSEZ::partialKeyAllowed(TStringGrid *, int column, const QString &text) const
+{
+    if (text.isEmpty())
+        return true;
+    const QChar c = text.at(0);
+    if (c.unicode() < 32 || c.unicode() == 127)
+        return true;
+    if (c == u'-')
+        return column != 1;
+    return c.isDigit() || c == u'.';
+}
+
+void TFormMODSEZ::partialSelectCell(TStringGrid *g)
+{
+    const QSignalBlocker block(g);
+    for (int r = 1; r < g->RowCount(); ++r)
+        for (int c = 1; c < g->ColCount(); ++c)
+            g->SetCells(c, r, foundation::FloatToText3(foundation::TextToFloat(g->Cells(c, r))));
+}
+
+// --- window ----------------------------------------------------------------------------------
+
+void TFormMODSEZ::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    platform::handlers::guarded(this, [this] { FormShow(); });
+}
+
+void TFormMODSEZ::FormShow()
+{
+    foundation::AlignPanelToGridColumns(*ui->gridMODSEZ, *ui->pannellobasso);
+    cad_buttClick();
+}
+
+void TFormMODSEZ::FormActivate()
+{
+    if (!ui->new_butt->isChecked())
+        gridMODSEZEnter();
+}
+
+bool TFormMODSEZ::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == ui->Edit_ricev && type == QEvent::KeyPress) {
+        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
+        return true;
+    }
+    if (watched == ui->gridMODSEZ) {
+        if (type == QEvent::FocusIn)
+            platform::handlers::guarded(this, [this] { gridMODSEZEnter(); });
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ui->Edit_SEZIONE->setFocus();
+                return true;
+            }
+            if (key == Qt::Key_Insert) {
+                ui->Inserisci1->trigger();
+                return true;
+            }
+            if (key == Qt::Key_Delete) {
+                ui->Elimina1->trigger();
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    auto *grid = qobject_cast<TStringGrid *>(watched);
+    if (grid && (grid == ui->GrigliaSx || grid == ui->GrigliaDx) && type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Insert) {
+            platform::handlers::guarded(this, [this] { buttNewParzialiClick(); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && !editingIn(grid)) {
+            platform::handlers::guarded(this, [this] { delParzialiClick(); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && grid->Row() == grid->RowCount() - 1) {
+            platform::handlers::guarded(this, [this] { buttNewParzialiClick(); });
+            return true;
+        }
+        if (!partialKeyAllowed(grid, grid->Col(), key->text())) {
+            QApplication::beep();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (type == QEvent::KeyPress && watched->property("partialColumn").isValid()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!partialKeyAllowed(nullptr, watched->property("partialColumn").toInt(), key->text())) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    if (watched == this && type == QEvent::WindowActivate)
+        platform::handlers::guarded(this, [this] { FormActivate(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormMODSEZ::closeEvent(QCloseEvent *event)
+{
+    bool ok = true;
+    platform::handlers::guarded(this, [&] {
+        if (m_page != 0)
+            ui->Pagine->setCurrentIndex(0);
+        ok = ui->gridMODSEZ->isEnabled();
+        if (ok)
+            FormClose();
+    });
+    if (ok)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFormMODSEZ::FormClose()
+{
+    EndCadInput();
+    if (m_cad) {
+        CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
+        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
+    }
+    ui->Edit_ricev->setEnabled(false);
+    SaveLayer();
+    ResetForFile(QString(), false, true);
+}
+
+} // namespace sections

@@ -1,0 +1,141 @@
+// The section editor window: the points of one layer of the current section in a grid, the
+// partial-distance pages, the live drawing of every layer in the CAD window and the tools.
+#pragma once
+
+#include "foundation/core/TOPOGTYPES.h"
+#include "sections/core/SectionEditor.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+class QMenu;
+
+namespace Ui {
+class FormMODSEZ;
+}
+
+namespace kelvast {
+class IComKelvast;
+}
+
+namespace foundation {
+class TStringGrid;
+}
+
+namespace sections {
+
+class TFormMODSEZ : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormMODSEZ(QWidget *owner = nullptr);
+    ~TFormMODSEZ() override;
+
+    TSectionEditor &Editor() { return m_editor; }
+
+    // --- binding ---------------------------------------------------------------------------
+    void AttachCad(kelvast::IComKelvast *cad);
+    // The main window's "SCELTA STRATO": its items' captions are the layers, the ticked one is
+    // the layer being edited.
+    void SetLayersMenu(QMenu *menu);
+    // Road templates are mounted from a templates window; until one is linked the mounting
+    // button stays hidden.
+    void SetTemplateArchive(QWidget *form);
+    void ResetForFile(const QString &path, bool unattended, bool redrawOnLoad);
+
+    // --- the current section ---------------------------------------------------------------
+    void OpenSection(const QString &path, const foundation::TSectionRecord &record);
+    void LoadSection(const foundation::TSectionRecord &record);
+    void SetSection(const foundation::TSectionRecord &record);
+    foundation::TSectionRecord GetSection() const { return m_editor.GetSection(); }
+    void SetSectionAndRowCount(const foundation::TSectionRecord &record, int rows);
+    void LoadLayers(bool redraw);
+    // Asks unless unattended; answers whether the layer was saved.
+    bool SaveLayer();
+    // The point grid shows the editor's rows again (after other windows wrote them).
+    void RefreshPointGrid();
+
+    // --- drawing ---------------------------------------------------------------------------
+    void Redraw(bool zoom);
+    void RedrawAll(bool zoom);
+    void DrawLayers(bool eraseOnly);
+    void DrawLevelSymbol(double x, double y, double level, double scale);
+    void DrawTextRows(double &y, double x, double height, double width, const QStringList &texts);
+    void DrawVerticalTag(const QString &text, double x, double y, double s);
+
+    // --- points ----------------------------------------------------------------------------
+    void new_buttClick(bool fromButton);
+    void RETURN_BUTTClick();
+    void del_buttClick();
+    void RemoveBlankRows();
+    void StartVertexInput(bool isNew);
+    void EndCadInput();
+
+    // --- tools -----------------------------------------------------------------------------
+    void SelectAllRows();
+    void SetRelatedFrames(const TMasterFrame &left, const TMasterFrame &right);
+    void CopyLevelsFromLayer(int index, double delta);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormActivate();
+
+    void syncLayerMenu();
+    QStringList layerCaptions() const;
+    int currentPointRow() const;
+    void selectPointRow(int row);
+    void selectRows(int first, int last);
+    void gridMODSEZSelectCell(int row);
+    void gridMODSEZEnter();
+    void cad_buttClick();
+    void registerReceiver(int code);
+    void Edit_ricevKeyPress(int code);
+    void InsertBlankRow();
+    void Modifica1Click();
+
+    void butt_selTuttoClick();
+    void butt_selBoxClick();
+    void startTranslation(int mode);
+    void selectRowsInBox();
+    void translateSelectedRows(bool nodes);
+    void Butt_Estrai_Punti_Da_CADClick();
+    void loadExtractedPoints();
+    void Butt_copia_quoteStratoClick();
+    void Butt_clippBoxClick();
+    void clipBoxFromInput();
+    void Butt_GradonatureClick();
+
+    // Partial-distance pages.
+    void PagineChanging(int leaving);
+    void PagineChange(int entering);
+    void fillPartialGrids();
+    void pointsFromPartialGrids();
+    foundation::TStringGrid *activePartialGrid() const;
+    void buttNewParzialiClick();
+    void delParzialiClick();
+    bool partialKeyAllowed(foundation::TStringGrid *grid, int column, const QString &text) const;
+    void partialSelectCell(foundation::TStringGrid *grid);
+    void renumberPartialRows(foundation::TStringGrid *grid);
+
+    kelvast::IComKelvast *cad() const { return m_cad; }
+
+    std::unique_ptr<Ui::FormMODSEZ> ui;
+    TSectionEditor m_editor;
+    kelvast::IComKelvast *m_cad = nullptr;
+    QPointer<QMenu> m_layersMenu;
+    int m_page = 0;
+    bool m_closing = false;
+};
+
+} // namespace sections

@@ -1,0 +1,622 @@
+#include "sections/forms/FormSEZ.h"
+
+#include "ui_FormSEZ.h"
+
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/U_Messaggi.h"
+#include "foundation/widgets/U_TRedit.h"
+#include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+#include "sections/forms/DialogoCopiaSez.h"
+#include "sections/forms/SectionsCad.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <cmath>
+
+namespace sections {
+
+using drawing::TranslateText;
+using foundation::TSectionRecord;
+using platform::handlers::connectHandler;
+
+namespace {
+constexpr int kPickCode = 41;
+constexpr int kFirstPointCode = 40;
+constexpr int kSecondPointCode = 42;
+constexpr int kInputEndedCode = 253;
+constexpr int kDrawingReplacedCode = 255;
+constexpr int kTraceLayer = 12;
+} // namespace
+
+TFormSEZ::TFormSEZ(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormSEZ>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormSEZ::~TFormSEZ() = default;
+
+// The panel's controls, one per grid column.
+static std::array<QWidget *, kSectionColumnCount> panelControls(Ui::FormSEZ *ui)
+{
+    return {ui->label_riga, ui->Edit_SEZIONE, ui->Edit_E1, ui->Edit_N1, ui->Edit_E2, ui->Edit_N2, ui->Edit_profilo,
+            ui->Edit_prog, ui->Edit_orig, ui->EDIT_TIPO, ui->edit_tipostr, ui->edit_qt, ui->edit_qp, ui->edit_q1,
+            ui->edit_q2, ui->edit_q3, ui->edit_q4, ui->edit_q5, ui->edit_q6, ui->edit_q7, ui->edit_q8,
+            ui->edit_flag_quote, ui->EDIT_COMMENTO, ui->edit_CodiceFigliaSx, ui->edit_CodiceFigliaDx, ui->edit_CodiceGenitore};
+}
+
+void TFormSEZ::bindHandlers()
+{
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(true); });
+    connectHandler(ui->Copia_butt, &QToolButton::clicked, this, [this] { Copia_buttClick(); });
+    connectHandler(ui->Nuovo_butt, &QToolButton::clicked, this, [this] { Nuovo_buttClick(true); });
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->butt_modSezioneSel, &QToolButton::clicked, this, [this] { butt_modSezioneSelClick(); });
+    connectHandler(ui->buttVistaPlanimetrica, &QToolButton::clicked, this, [this] { buttVistaPlanimetricaClick(); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawTraces(false); });
+    connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] { new_buttClick(); });
+    connectHandler(ui->Elimina1, &QAction::triggered, this, [this] { del_buttClick(true); });
+    connectHandler(ui->Modifica1, &QAction::triggered, this, [this] { StartTraceInput(false); });
+    connectHandler(ui->gridSEZ, &QTableWidget::currentCellChanged, this,
+                   [this](int row, int, int, int) { gridSEZSelectCell(row + 1); });
+    connectHandler(ui->gridSEZ, &QTableWidget::cellDoubleClicked, this, [this](int, int) { gridSEZDblClick(); });
+    connectHandler(ui->gridSEZ, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        menu.addActions({ui->Inserisci1, ui->Elimina1, ui->Modifica1});
+        menu.exec(ui->gridSEZ->viewport()->mapToGlobal(at));
+    });
+    connectHandler(ui->gridSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
+                   [this](int, int, int) { alignPanel(); });
+    ui->gridSEZ->installEventFilter(this);
+    ui->Edit_ricev->installEventFilter(this);
+    ui->Edit_E2->installEventFilter(this);
+    ui->Edit_N2->installEventFilter(this);
+    for (QWidget *w : panelControls(ui.get()))
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            connectHandler(edit, &QLineEdit::returnPressed, this, [this] { RETURN_BUTTClick(); });
+}
+
+void TFormSEZ::FormCreate()
+{
+    foundation::PrepareForm(this);
+    ui->gridSEZ->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
+    ui->gridSEZ->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridSEZ->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->Edit_ricev->setEnabled(false);
+    m_list.SetPlanTextSize(10.0);
+    m_cad = nullptr;
+    ResetForFile(QString(), false);
+}
+
+// --- binding ---------------------------------------------------------------------------------
+
+void TFormSEZ::AttachCad(kelvast::IComKelvast *cadServer)
+{
+    m_cad = cadServer;
+    if (m_cad)
+        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
+}
+
+void TFormSEZ::SetSectionEditor(QWidget *editor, TOpenSection openSection)
+{
+    m_editor = editor;
+    m_openSection = std::move(openSection);
+}
+
+void TFormSEZ::ResetForFile(const QString &path, bool readOnly)
+{
+    m_inputActive = false;
+    m_inputCode = 0;
+    m_editor = nullptr;
+    m_openSection = {};
+    ui->cad_butt->setChecked(true);
+    m_singleDraw = true;
+    m_list.ResetForFile(path, readOnly);
+    RefreshGrid();
+}
+
+void TFormSEZ::LoadSections(bool redraw)
+{
+    QString warning;
+    {
+        foundation::TProgressWindow progress(this);
+        const QString text = TranslateText(QStringLiteral("CARICAMENTO SEZIONI"));
+        progress->Advance(0, 1, text);
+        warning = m_list.LoadSections([&](int position, int maximum) { progress->Advance(position, maximum, text); });
+        RefreshGrid();
+        if (m_list.SectionCount() > 0)
+            SelectRow(1);
+    }
+    if (!warning.isEmpty())
+        platform::dialogs::showWarning(this, warning);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (redraw)
+        RedrawAllTraces(true);
+}
+
+void TFormSEZ::SaveSections()
+{
+    m_list.SaveSections();
+    RefreshGrid();
+}
+
+void TFormSEZ::AskSaveSections()
+{
+    if (m_list.ReadOnly() || m_list.SectionsFile().isEmpty())
+        return;
+    if (platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ? "))))
+        SaveSections();
+}
+
+// --- rows ------------------------------------------------------------------------------------
+
+void TFormSEZ::RefreshGrid()
+{
+    foundation::TStringGrid *g = ui->gridSEZ;
+    const QSignalBlocker block(g);
+    const int current = g->Row();
+    g->SetColCount(kSectionColumnCount);
+    g->SetRowCount(m_list.SectionCount() + 1);
+    for (int c = 0; c < kSectionColumnCount; ++c) {
+        g->SetCells(c, 0, m_list.Cell(c, 0));
+        g->setColumnWidth(c, SectionColumnWidth(c));
+    }
+    for (int r = 1; r <= m_list.SectionCount(); ++r)
+        refreshRow(r);
+    if (current >= 1 && current <= m_list.SectionCount())
+        g->SetRow(current);
+    ui->label_riga->setText(QString::number(g->Row()) + u'/' + QString::number(m_list.SectionCount()));
+}
+
+void TFormSEZ::refreshRow(int row)
+{
+    for (int c = 0; c < kSectionColumnCount; ++c)
+        ui->gridSEZ->SetCells(c, row, m_list.Cell(c, row));
+}
+
+int TFormSEZ::CurrentRow() const
+{
+    return ui->gridSEZ->Row();
+}
+
+void TFormSEZ::SelectRow(int row)
+{
+    ui->gridSEZ->SetRow(row);
+    gridSEZSelectCell(row);
+}
+
+TSectionRecord TFormSEZ::ReadEditFields() const
+{
+    TSectionsList::TRowCells cells;
+    const auto controls = panelControls(ui.get());
+    for (int c = 1; c < kSectionColumnCount; ++c)
+        if (auto *edit = qobject_cast<QLineEdit *>(controls[static_cast<std::size_t>(c)]))
+            cells[static_cast<std::size_t>(c)] = edit->text();
+    TSectionRecord r = TSectionsList::RecordFromCells(cells);
+    r.Number = CurrentRow();
+    r.Code = m_list.CodeOfRow(r.Number);
+    return r;
+}
+
+void TFormSEZ::ClearEditFields(const TSectionRecord &record)
+{
+    const TSectionsList::TRowCells cells = TSectionsList::CellsFromRecord(record, CurrentRow());
+    const auto controls = panelControls(ui.get());
+    for (int c = 1; c < kSectionColumnCount; ++c)
+        if (auto *edit = qobject_cast<QLineEdit *>(controls[static_cast<std::size_t>(c)]))
+            edit->setText(cells[static_cast<std::size_t>(c)]);
+}
+
+void TFormSEZ::gridSEZSelectCell(int row)
+{
+    if (!m_list.IsSectionRow(row))
+        return;
+    if (m_cad) {
+        const foundation::TRpoint o = m_list.SectionOrigin(row);
+        CadCheck(m_cad, m_cad->set_pos_Cursor_w(o.x, o.y, 0), QStringLiteral("set_pos_Cursor_w"));
+    }
+    const auto controls = panelControls(ui.get());
+    for (int c = 1; c < kSectionColumnCount; ++c) {
+        QString text = m_list.Cell(c, row);
+        if (c == kColLeftChild || c == kColRightChild || c == kColParent)
+            text = QString::number(IntFromCell(text));
+        if (auto *edit = qobject_cast<QLineEdit *>(controls[static_cast<std::size_t>(c)]))
+            edit->setText(text);
+    }
+    ui->label_riga->setText(QString::number(row) + u'/' + QString::number(m_list.SectionCount()));
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+void TFormSEZ::new_buttClick()
+{
+    m_list.RemoveBlankRows();
+    const int row = m_list.InsertBlankRow(CurrentRow());
+    RefreshGrid();
+    {
+        const QSignalBlocker block(ui->gridSEZ);
+        ui->gridSEZ->SetRow(row);
+    }
+    ClearEditFields(TSectionsList::DefaultNewRecord(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));
+    ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
+    RETURN_BUTTClick();
+    ui->Edit_E1->setFocus();
+    StartTraceInput(true);
+}
+
+bool TFormSEZ::ConfirmDetachFromAxis()
+{
+    if (ui->Edit_profilo->text().isEmpty())
+        return true;
+    if (!platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Le modifiche escluderanno la sezione dal profilo vuoi continuare ?"))))
+        return false;
+    ui->Edit_profilo->clear();
+    ui->Edit_prog->setText(QStringLiteral("0.000"));
+    ui->Edit_orig->setText(QStringLiteral("0.000"));
+    ui->edit_CodiceFigliaSx->setText(QStringLiteral("0"));
+    ui->edit_CodiceFigliaDx->setText(QStringLiteral("0"));
+    ui->edit_CodiceGenitore->setText(QStringLiteral("0"));
+    return true;
+}
+
+void TFormSEZ::RETURN_BUTTClick()
+{
+    const int row = CurrentRow();
+    if (!m_list.IsSectionRow(row))
+        return;
+    if (!ConfirmDetachFromAxis())
+        return;
+    const TSectionRecord record = ReadEditFields();
+    m_list.SetSectionRow(row, record);
+    refreshRow(row);
+    ui->gridSEZ->setFocus();
+    registerReceiver(kPickCode);
+    m_list.SetTraceHandle(row, DrawEditedTrace(m_list.TraceHandle(row), false));
+}
+
+void TFormSEZ::del_buttClick(bool fromUser)
+{
+    EndCadInput();
+    const int current = CurrentRow();
+    if (m_list.SectionCount() == 0 || current < 1)
+        return;
+    int first = current, last = current;
+    if (fromUser) {
+        const QList<QTableWidgetSelectionRange> ranges = ui->gridSEZ->selectedRanges();
+        if (!ranges.isEmpty()) {
+            first = ranges.first().topRow() + 1;
+            last = ranges.first().bottomRow() + 1;
+            for (const auto &r : ranges) {
+                first = std::min(first, r.topRow() + 1);
+                last = std::max(last, r.bottomRow() + 1);
+            }
+        }
+        const QString question = TranslateText(QStringLiteral("Saranno cancellate le righe n°")) + u' ' + QString::number(first)
+                                 + QStringLiteral(" ; ") + QString::number(last) + QStringLiteral("?  ");
+        if (!platform::dialogs::askYesNo(this, question))
+            return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<std::int64_t> handles = m_list.DeleteRows(first, last, fromUser);
+    if (fromUser && m_cad)
+        for (std::int64_t h : handles)
+            EraseGroup(m_cad, h);
+    QApplication::restoreOverrideCursor();
+    RefreshGrid();
+}
+
+void TFormSEZ::Copia_buttClick()
+{
+    const int row = CurrentRow();
+    if (!m_list.IsSectionRow(row))
+        return;
+    TDialogo_copia_sez dialog;
+    // The values count only when the user confirms them.
+    if (platform::dialogs::execDialog(dialog) != QDialog::Accepted)
+        return;
+    int counter = ui->SPin_sezioni->value();
+    int lastRow = row;
+    if (m_list.CopySection(row, dialog.OffsetValue(), dialog.CopyCount(), ui->edit_prefisso->text(), counter, &lastRow))
+        ui->SPin_sezioni->setValue(counter);
+    RefreshGrid();
+    RedrawTraces(false);
+    ui->gridSEZ->setFocus();
+}
+
+void TFormSEZ::Nuovo_buttClick(bool fromUser)
+{
+    if (fromUser) {
+        const QString question = TranslateText(QStringLiteral("ATTENZIONE !! TUTTE LE SEZIONI DEL PROGETTO COMPRESO GLI ESECUTIVI")) + QStringLiteral("\r\n")
+                                 + TranslateText(QStringLiteral("VERRANNO ELIMINATE"));
+        if (!platform::dialogs::askYesNo(this, question))
+            return;
+    }
+    if (m_cad)
+        for (int r = 1; r <= m_list.SectionCount(); ++r)
+            EraseGroup(m_cad, m_list.TraceHandle(r));
+    m_list.NewBook();
+    RefreshGrid();
+}
+
+void TFormSEZ::butt_modSezioneSelClick()
+{
+    if (!m_editor)
+        return;
+    if (m_editor->isVisible())
+        m_editor->close();
+    if (m_cad)
+        CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
+    const int row = CurrentRow();
+    if (m_openSection && m_list.IsSectionRow(row))
+        m_openSection(m_list.SectionsFile(), m_list.GetSectionRow(row));
+}
+
+void TFormSEZ::gridSEZDblClick()
+{
+    if (m_editor && m_editor->isVisible())
+        butt_modSezioneSelClick();
+    else
+        StartTraceInput(false);
+}
+
+void TFormSEZ::buttVistaPlanimetricaClick()
+{
+    if (m_editor && m_editor->isVisible())
+        m_editor->close();
+    if (!m_cad)
+        return;
+    CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(true), QStringLiteral("set_mostra_nascondi_cursore_w"));
+    CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), kPickCode), QStringLiteral("set_handle_Mouse"));
+    CadCheck(m_cad, m_cad->Nuovo_disegno(foundation::ProjectDisFileName(m_list.SectionsFile())), QStringLiteral("Nuovo_disegno"));
+    RedrawTraces(true);
+}
+
+void TFormSEZ::cad_buttClick()
+{
+    const bool on = ui->cad_butt->isChecked();
+    if (on) {
+        ui->Edit_ricev->setEnabled(true);
+        ui->gridSEZ->setFocus();
+        registerReceiver(kPickCode);
+    } else if (m_cad) {
+        CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
+        ui->Edit_ricev->setEnabled(false);
+    } else {
+        ui->Edit_ricev->setEnabled(false);
+    }
+    if (m_cad)
+        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(on), QStringLiteral("set_mostra_nascondi_cursore_w"));
+}
+
+void TFormSEZ::registerReceiver(int code)
+{
+    if (m_cad && ui->Edit_ricev->isEnabled())
+        CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), code), QStringLiteral("set_handle_Mouse"));
+}
+
+void TFormSEZ::gridSEZEnter()
+{
+    registerReceiver(kPickCode);
+}
+
+// --- traces and inputs -----------------------------------------------------------------------
+
+std::int64_t TFormSEZ::DrawTrace(const TSectionRecord &record, std::int64_t oldHandle, bool eraseOnly, int layer)
+{
+    if (!m_cad)
+        return 0;
+    if (!m_singleDraw)
+        CadCheck(m_cad, m_cad->Non_aggiorna_foglio(), QStringLiteral("Non_aggiorna_foglio"));
+    EraseGroup(m_cad, oldHandle);
+    std::int64_t handle = 0;
+    if (!eraseOnly)
+        handle = ReplayGroup(m_cad, TraceDrawing(m_list, record, m_list.PlanTextSize(), layer));
+    if (!m_singleDraw)
+        CadCheck(m_cad, m_cad->Aggiorna_foglio(), QStringLiteral("Aggiorna_foglio"));
+    return handle;
+}
+
+std::int64_t TFormSEZ::DrawEditedTrace(std::int64_t oldHandle, bool eraseOnly)
+{
+    return DrawTrace(ReadEditFields(), oldHandle, eraseOnly, kTraceLayer);
+}
+
+void TFormSEZ::RedrawTraces(bool zoom)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const int n = m_list.SectionCount();
+    if (n == 0 || !m_cad)
+        return;
+    m_singleDraw = false;
+    SelectRow(1);
+    ui->ProgressBar1->setRange(0, n);
+    for (int r = 1; r <= n; ++r) {
+        m_list.SetTraceHandle(r, DrawTrace(m_list.GetSectionRow(r), m_list.TraceHandle(r), false, kTraceLayer));
+        ui->ProgressBar1->setValue(r);
+    }
+    m_singleDraw = true;
+    if (zoom)
+        CadCheck(m_cad, m_cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
+    else
+        CadCheck(m_cad, m_cad->Ridisegna(), QStringLiteral("Ridisegna"));
+}
+
+void TFormSEZ::RedrawAllTraces(bool zoom)
+{
+    m_list.ForgetTraceHandles();
+    RedrawTraces(zoom);
+}
+
+std::int64_t TFormSEZ::DrawSectionGroup(const std::vector<int> &rows, std::int64_t oldHandle, bool eraseOnly, int owner)
+{
+    if (rows.empty() || !m_cad)
+        return 0;
+    CadCheck(m_cad, m_cad->Non_aggiorna_foglio(), QStringLiteral("Non_aggiorna_foglio"));
+    EraseGroup(m_cad, oldHandle);
+    if (eraseOnly) {
+        CadCheck(m_cad, m_cad->Aggiorna_foglio(), QStringLiteral("Aggiorna_foglio"));
+        return 0;
+    }
+    int32_t group = 0;
+    CadCheck(m_cad, m_cad->Nuovo_Blocco(QStringLiteral("GRUPPOSEZIONE_TOPOG"), owner, kTraceLayer, 0, &group), QStringLiteral("Nuovo_Blocco"));
+    for (int row : rows) {
+        const std::int64_t trace = DrawTrace(m_list.GetSectionRow(row), 0, false, owner);
+        CadCheck(m_cad, m_cad->Esplodi_Gruppo_entita(static_cast<int32_t>(trace)), QStringLiteral("Esplodi_Gruppo_entita"));
+    }
+    int32_t closed = 0;
+    CadCheck(m_cad, m_cad->Fine_Blocco(0, &closed), QStringLiteral("Fine_Blocco"));
+    CadCheck(m_cad, m_cad->Aggiorna_foglio(), QStringLiteral("Aggiorna_foglio"));
+    return group > 0 ? group : 0;
+}
+
+void TFormSEZ::StartTraceInput(bool isNew)
+{
+    m_inputActive = true;
+    m_inputCode = kFirstPointCode;
+    if (!m_cad)
+        return;
+    const QString command = TranslateText(isNew ? QStringLiteral("Nuova Sezione") : QStringLiteral("Modifica Sezione"));
+    const QString prompts = TranslateText(QStringLiteral("Inizio traccia sezione")) + u'|' + TranslateText(QStringLiteral("Fine traccia sezione"));
+    CadCheck(m_cad, m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 1, 2, kFirstPointCode, command, prompts),
+             QStringLiteral("Inizia_Input_Punti"));
+}
+
+void TFormSEZ::EndCadInput()
+{
+    if (!m_inputActive)
+        return;
+    ui->new_butt->setChecked(false);
+    m_inputActive = false;
+    m_inputCode = 0;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_cad)
+        CadCheck(m_cad, m_cad->Enter_Sequenza_Input(), QStringLiteral("Enter_Sequenza_Input"));
+    registerReceiver(kPickCode);
+}
+
+void TFormSEZ::Edit_ricevKeyPress(int code)
+{
+    if (!m_cad)
+        return;
+    double x = 0, y = 0, z = 0;
+    CadCheck(m_cad, m_cad->get_XW(&x), QStringLiteral("get_XW"));
+    CadCheck(m_cad, m_cad->get_YW(&y), QStringLiteral("get_YW"));
+    CadCheck(m_cad, m_cad->get_ZW(&z), QStringLiteral("get_ZW"));
+    switch (code) {
+    case kFirstPointCode:
+        ui->Edit_E1->Setvalore(x);
+        ui->Edit_N1->Setvalore(y);
+        RETURN_BUTTClick();
+        CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), kSecondPointCode), QStringLiteral("set_handle_Mouse"));
+        break;
+    case kPickCode: {
+        const int row = m_list.NearestSectionRow(x, y);
+        if (m_list.IsSectionRow(row))
+            SelectRow(row);
+        break;
+    }
+    case kSecondPointCode:
+        ui->Edit_E2->Setvalore(x);
+        ui->Edit_N2->Setvalore(y);
+        RETURN_BUTTClick();
+        break;
+    case kInputEndedCode:
+        if (m_inputActive) {
+            m_list.RemoveBlankRows();
+            RefreshGrid();
+        }
+        EndCadInput();
+        break;
+    case kDrawingReplacedCode:
+        CadCheck(m_cad, m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()),
+                 QStringLiteral("Apri_disegno"));
+        break;
+    default:
+        break;
+    }
+}
+
+// --- window ----------------------------------------------------------------------------------
+
+void TFormSEZ::alignPanel()
+{
+    foundation::AlignPanelToGridColumns(*ui->gridSEZ, *ui->pannellobasso);
+}
+
+void TFormSEZ::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    platform::handlers::guarded(this, [this] { FormShow(); });
+}
+
+void TFormSEZ::FormShow()
+{
+    alignPanel();
+    cad_buttClick();
+}
+
+bool TFormSEZ::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Edit_ricev && event->type() == QEvent::KeyPress) {
+        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
+        return true;
+    }
+    if (watched == ui->gridSEZ && event->type() == QEvent::FocusIn) {
+        platform::handlers::guarded(this, [this] { gridSEZEnter(); });
+    } else if (watched == ui->gridSEZ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ui->Edit_SEZIONE->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Insert) {
+            platform::handlers::guarded(this, [this] { new_buttClick(); });
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            platform::handlers::guarded(this, [this] { del_buttClick(true); });
+            return true;
+        }
+    } else if (watched == ui->Edit_E2 || watched == ui->Edit_N2) {
+        if (event->type() == QEvent::FocusIn)
+            platform::handlers::guarded(this, [this] { registerReceiver(kSecondPointCode); });
+        else if (event->type() == QEvent::FocusOut)
+            platform::handlers::guarded(this, [this] { registerReceiver(kFirstPointCode); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormSEZ::closeEvent(QCloseEvent *event)
+{
+    platform::handlers::guarded(this, [this] { FormClose(); });
+    event->accept();
+}
+
+void TFormSEZ::FormClose()
+{
+    EndCadInput();
+    if (m_cad) {
+        CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
+        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
+    }
+    ui->Edit_ricev->setEnabled(false);
+    AskSaveSections();
+    ResetForFile(QString(), false);
+}
+
+} // namespace sections

@@ -1,0 +1,102 @@
+// The sections list window: the rows of the project's sections, their plan traces in the CAD
+// window and the way into the section editor.
+#pragma once
+
+#include "foundation/core/TOPOGTYPES.h"
+#include "sections/core/SectionsList.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class FormSEZ;
+}
+
+namespace kelvast {
+class IComKelvast;
+}
+
+namespace sections {
+
+class TFormSEZ : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormSEZ(QWidget *owner = nullptr);
+    ~TFormSEZ() override;
+
+    TSectionsList &List() { return m_list; }
+
+    // --- binding ---------------------------------------------------------------------------
+    void AttachCad(kelvast::IComKelvast *cad);
+    using TOpenSection = std::function<void(const QString &path, const foundation::TSectionRecord &record)>;
+    void SetSectionEditor(QWidget *editor, TOpenSection openSection);
+    void ResetForFile(const QString &path, bool readOnly);
+    void LoadSections(bool redraw);
+    void SaveSections();
+    void AskSaveSections();
+
+    // --- rows seen through the grid --------------------------------------------------------
+    // The list's rows are shown again (after other windows changed them).
+    void RefreshGrid();
+    int CurrentRow() const;
+    void SelectRow(int row);
+    foundation::TSectionRecord ReadEditFields() const;
+
+    // --- traces ----------------------------------------------------------------------------
+    std::int64_t DrawTrace(const foundation::TSectionRecord &record, std::int64_t oldHandle, bool eraseOnly, int layer);
+    std::int64_t DrawEditedTrace(std::int64_t oldHandle, bool eraseOnly);
+    void RedrawTraces(bool zoom);
+    void RedrawAllTraces(bool zoom);
+    std::int64_t DrawSectionGroup(const std::vector<int> &rows, std::int64_t oldHandle, bool eraseOnly, int owner);
+    void StartTraceInput(bool isNew);
+    void EndCadInput();
+
+    // --- commands (the toolbar's, also called by other windows) ----------------------------
+    void new_buttClick();
+    void RETURN_BUTTClick();
+    void del_buttClick(bool fromUser);
+    void Copia_buttClick();
+    void Nuovo_buttClick(bool fromUser);
+    void butt_modSezioneSelClick();
+    void buttVistaPlanimetricaClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    bool ConfirmDetachFromAxis();
+    void ClearEditFields(const foundation::TSectionRecord &record);
+    void refreshRow(int row);
+    void cad_buttClick();
+    void gridSEZSelectCell(int row);
+    void gridSEZDblClick();
+    void gridSEZEnter();
+    void Edit_ricevKeyPress(int code);
+    void registerReceiver(int code);
+    void alignPanel();
+    kelvast::IComKelvast *cad() const { return m_cad; }
+
+    std::unique_ptr<Ui::FormSEZ> ui;
+    TSectionsList m_list;
+    kelvast::IComKelvast *m_cad = nullptr;
+    QPointer<QWidget> m_editor;
+    TOpenSection m_openSection;
+    bool m_inputActive = false;
+    int m_inputCode = 0;
+    bool m_singleDraw = true;
+};
+
+} // namespace sections

@@ -1,0 +1,27 @@
+// The sections windows' side of the CAD server: replaying drawn groups and checking statuses.
+#pragma once
+
+#include "sections/core/SectionDrawing.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace kelvast {
+class IComKelvast;
+}
+
+namespace sections {
+
+// A failed call raises, except a member the server does not offer yet (E_NOTIMPL): its text
+// goes to the CAD command line and the log, and the command goes on.
+void CadCheck(kelvast::IComKelvast *cad, int32_t status, const QString &member);
+
+// Opens the group (owner `owner`), draws its items (stored, mode 0), closes it and answers the
+// handle that opening gave when positive, else 0.
+std::int64_t ReplayGroup(kelvast::IComKelvast *cad, const TGroupDrawing &group, int owner = 0);
+// Draws the items into whatever group is open.
+void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items);
+// Erases a group by handle (-1 when there is none).
+void EraseGroup(kelvast::IComKelvast *cad, std::int64_t handle);
+
+} // namespace sections

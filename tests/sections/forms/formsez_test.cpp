@@ -1,0 +1,296 @@
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/winmsg.h"
+#include "sections/forms/FormSEZ.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QDialog>
+#include <QTableWidget>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace sections;
+using platform::dialogs::Kind;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+using testsupport::TRecordingKelvast;
+
+namespace {
+
+// A project folder with two layers, a sections list bound to its sections file, and the CAD
+// double delivering its codes to the window as the server does.
+struct TListFixture {
+    QTemporaryDir dir;
+    QString sez;
+    TRecordingKelvast cad;
+    TFormSEZ form;
+
+    explicit TListFixture(const QByteArray &sezBytes = QByteArray())
+    {
+        sez = dir.filePath(QStringLiteral("PRJ.SEZ"));
+        testsupport::writeBytes(dir.filePath(QStringLiteral("PRJ.TOP")),
+                                "[STRATI]\r\nNUM@=2\r\nSTRATO@1=TERRENO\r\nSTRATO@2=PROGETTO\r\n[PLANIMETRIE]\r\nDIMTESTO@=0.2\r\nSCALA@=1000\r\n");
+        testsupport::writeBytes(sez, sezBytes);
+        testsupport::AttachChannel(cad);
+        form.AttachCad(&cad);
+        form.ResetForFile(sez, false);
+        form.LoadSections(false);
+    }
+    // The calls of the last group opened with that name, from Nuovo_Blocco to Fine_Blocco.
+    QStringList lastGroup(const QString &name) const
+    {
+        const QStringList &calls = cad.Calls;
+        for (int i = calls.size() - 1; i >= 0; --i) {
+            if (calls[i].startsWith(QStringLiteral("Nuovo_Blocco(\"") + name)) {
+                QStringList out;
+                for (int j = i; j < calls.size(); ++j) {
+                    out << calls[j];
+                    if (calls[j].startsWith(QStringLiteral("Fine_Blocco")))
+                        break;
+                }
+                return out;
+            }
+        }
+        return {};
+    }
+};
+
+// Two free sections: S1 from (0, 0) to (10, 0) and S2 from (0, 20) to (10, 20).
+const QByteArray kTwoSections = "[GENERALI]\r\nNUMERO=2\r\nUCODICE=2\r\n"
+                                "[SEZIONE1]\r\nCODICE=1\r\nSEZIONE=S1\r\nE1=0.000\r\nN1=0.000\r\nE2=10.000\r\nN2=0.000\r\nOrigine=5.000\r\n"
+                                "[SEZIONE2]\r\nCODICE=2\r\nSEZIONE=S2\r\nE1=0.000\r\nN1=20.000\r\nE2=10.000\r\nN2=20.000\r\nOrigine=5.000\r\n";
+
+} // namespace
+
+TEST(TFormSEZ, NewSectionTakesItsTraceFromTwoPicksAndEndsTheInput)
+{
+    TListFixture f;
+    FormDriver drive(&f.form);
+    f.cad.Calls.clear();
+    drive.click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.form.List().SectionCount(), 1);
+    EXPECT_TRUE(f.cad.Calls.contains(QStringLiteral("Inizia_Input_Punti(%1, -1, 1, 2, 40, \"Nuova Sezione\", \"Inizio traccia sezione|Fine traccia sezione\")")
+                                         .arg(f.cad.InputReceiver)));
+    f.cad.World = {0, 0, 0};
+    ASSERT_TRUE(f.cad.PressMouse(100.5, 200.25, 0));
+    EXPECT_EQ(f.form.List().Cell(kColE1, 1), QStringLiteral("100.500"));
+    EXPECT_EQ(f.form.List().Cell(kColN1, 1), QStringLiteral("200.250"));
+    // The second point arrives with the code registered after the first.
+    EXPECT_EQ(f.cad.MouseCode, 42);
+    ASSERT_TRUE(f.cad.PressMouse(110.5, 200.25, 0));
+    EXPECT_EQ(f.form.List().Cell(kColE2, 1), QStringLiteral("110.500"));
+    EXPECT_EQ(f.form.List().Cell(kColN2, 1), QStringLiteral("200.250"));
+    EXPECT_EQ(f.form.List().Cell(kColName, 1), QStringLiteral("S1"));
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Enter_Sequenza_Input")), 1);
+    EXPECT_EQ(f.cad.MouseCode, 41);
+    // Typing the end of a trace by hand: the server's clicks go to its second point meanwhile.
+    drive.setText(QStringLiteral("Edit_E2"), QStringLiteral("111"));
+    EXPECT_EQ(f.cad.MouseCode, 42);
+    drive.setText(QStringLiteral("Edit_SEZIONE"), QStringLiteral("S1"));
+    EXPECT_EQ(f.cad.MouseCode, 40);
+    // The trace drawn last: the line and the name at both ends along it (free section).
+    EXPECT_EQ(f.lastGroup(QStringLiteral("SEZIONE_TOPOG")),
+              QStringList({QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 12, 0)"),
+                           QStringLiteral("traccia_retta(100.5, 200.25, 0, 110.5, 200.25, 0, 12, 0)"),
+                           QStringLiteral("traccia_Testo(100.5, 200.25, 0, \"S1\", 2, 0, false, 12, 0)"),
+                           QStringLiteral("traccia_Testo(110.5, 200.25, 0, \"S1\", 2, 0, false, 12, 0)"),
+                           QStringLiteral("Fine_Blocco(0)")}));
+    // Each redraw erased the group drawn before it.
+    const QStringList erased = f.cad.CallsOf(QStringLiteral("Elimina_Gruppo_entita"));
+    ASSERT_EQ(erased.size(), 3);
+    EXPECT_EQ(erased[0], QStringLiteral("Elimina_Gruppo_entita(-1)"));
+    EXPECT_NE(erased[1], QStringLiteral("Elimina_Gruppo_entita(-1)"));
+}
+
+TEST(TFormSEZ, AClickInTheDrawingSelectsTheSectionWhoseOriginIsNearest)
+{
+    TListFixture f(kTwoSections);
+    FormDriver drive(&f.form);
+    ASSERT_EQ(f.form.CurrentRow(), 1);
+    // Nearer to S1's trace end but nearer to S2's origin (5, 20).
+    ASSERT_TRUE(f.cad.PressMouse(5, 12, 0));
+    EXPECT_EQ(f.form.CurrentRow(), 2);
+    EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), QStringLiteral("S2"));
+    EXPECT_EQ(drive.text(QStringLiteral("label_riga")), QStringLiteral("2/2"));
+    EXPECT_EQ(f.cad.Calls.last(), QStringLiteral("set_pos_Cursor_w(5, 20, 0)"));
+}
+
+TEST(TFormSEZ, CopiesAreMadeOnlyWhenTheDialogIsConfirmed)
+{
+    struct Case {
+        bool ok;
+        int rows;
+    };
+    for (const Case c : {Case{true, 4}, Case{false, 2}}) {
+        TListFixture f(kTwoSections);
+        FormDriver drive(&f.form);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("Dialogo_copia_sez"), [&](QDialog &d) {
+            FormDriver dd(&d);
+            dd.setText(QStringLiteral("Offset"), QStringLiteral("5"));
+            dd.setText(QStringLiteral("Ncopie"), QStringLiteral("2"));
+            dd.click(c.ok ? QStringLiteral("OKBtn") : QStringLiteral("CancelBtn"));
+        });
+        drive.click(QStringLiteral("Copia_butt"));
+        EXPECT_TRUE(dialogs.allUsed());
+        ASSERT_EQ(f.form.List().SectionCount(), c.rows) << c.ok;
+        if (c.ok) {
+            EXPECT_EQ(f.form.List().Cell(kColN1, 2), QStringLiteral("5.000"));
+            EXPECT_EQ(f.form.List().Cell(kColN2, 3), QStringLiteral("10.000"));
+            EXPECT_EQ(f.form.List().Cell(kColName, 3), QStringLiteral("S2"));
+            EXPECT_EQ(drive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 3);
+        }
+    }
+}
+
+TEST(TFormSEZ, DeletingAsksForTheRangeAndErasesTheTracesOnYesOnly)
+{
+    for (int answer : {platform::dialogs::No, platform::dialogs::Yes}) {
+        TListFixture f(kTwoSections);
+        FormDriver drive(&f.form);
+        drive.click(QStringLiteral("ridis_butt"));
+        ScriptedDialogs dialogs;
+        dialogs.expectMessage(answer);
+        drive.pickCell(QStringLiteral("gridSEZ"), 1, 2);
+        const std::int64_t trace = f.form.List().TraceHandle(2);
+        ASSERT_GT(trace, 0);
+        f.cad.Calls.clear();
+        drive.pressKey(Qt::Key_Delete);
+        ASSERT_EQ(dialogs.messages(), QStringList({QStringLiteral("Saranno cancellate le righe n° 2 ; 2?  ")}));
+        if (answer == platform::dialogs::No) {
+            EXPECT_EQ(f.form.List().SectionCount(), 2);
+            EXPECT_EQ(f.cad.CountOf(QStringLiteral("Elimina_Gruppo_entita")), 0);
+        } else {
+            EXPECT_EQ(f.form.List().SectionCount(), 1);
+            EXPECT_EQ(f.form.List().DeletedCodes(), std::vector<std::int32_t>({2}));
+            EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Elimina_Gruppo_entita")), QStringList({QStringLiteral("Elimina_Gruppo_entita(%1)").arg(trace)}));
+        }
+    }
+}
+
+TEST(TFormSEZ, ChangingASectionOfAnAxisAsksAndDetachesItOnYes)
+{
+    TListFixture f("[GENERALI]\r\nNUMERO=1\r\nUCODICE=1\r\n[SEZIONE1]\r\nCODICE=1\r\nSEZIONE=P1\r\nE1=0.000\r\nN1=0.000\r\nE2=10.000\r\nN2=0.000\r\n"
+                   "Asse=A1\r\nProgr.=25.000\r\nOrigine=5.000\r\nCODICEGENITORE=7\r\n");
+    FormDriver drive(&f.form);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::dialogs::No);
+    drive.setText(QStringLiteral("Edit_E2"), QStringLiteral("20"));
+    drive.click(QStringLiteral("RETURN_BUTT"));
+    EXPECT_EQ(f.form.List().Cell(kColAxis, 1), QStringLiteral("A1"));
+    EXPECT_EQ(f.form.List().Cell(kColE2, 1), QStringLiteral("10.000"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("RETURN_BUTT"));
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Le modifiche escluderanno la sezione dal profilo vuoi continuare ?"));
+    EXPECT_EQ(f.form.List().Cell(kColAxis, 1), QString());
+    EXPECT_EQ(f.form.List().Cell(kColE2, 1), QStringLiteral("20.000"));
+    EXPECT_EQ(f.form.List().Cell(kColProgressive, 1), QStringLiteral("0.000"));
+    EXPECT_EQ(f.form.List().Cell(kColParent, 1), QStringLiteral("0"));
+    // Now free: labelled at both ends.
+    EXPECT_EQ(f.lastGroup(QStringLiteral("SEZIONE_TOPOG")).size(), 5);
+}
+
+TEST(TFormSEZ, ClosingAsksToSaveAndYesWritesTheFile)
+{
+    TListFixture f(kTwoSections);
+    FormDriver drive(&f.form);
+    ScriptedDialogs dialogs;
+    drive.setText(QStringLiteral("Edit_SEZIONE"), QStringLiteral("NUOVA"));
+    drive.click(QStringLiteral("RETURN_BUTT"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(dialogs.messages(), QStringList({QStringLiteral("Vuoi salvare le modifiche ? ")}));
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_EQ(f.form.List().SectionCount(), 0);
+    const QByteArray bytes = testsupport::readBytes(f.sez);
+    EXPECT_TRUE(bytes.contains("[SEZIONE1]\r\nCODICE=1\r\nSEZIONE=NUOVA\r\n")) << bytes.constData();
+}
+
+TEST(TFormSEZ, NewBookEmptiesTheListAndTheFileOnYes)
+{
+    TListFixture f(kTwoSections);
+    FormDriver drive(&f.form);
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("Nuovo_butt"));
+    EXPECT_EQ(dialogs.messages(),
+              QStringList({QStringLiteral("ATTENZIONE !! TUTTE LE SEZIONI DEL PROGETTO COMPRESO GLI ESECUTIVI\r\nVERRANNO ELIMINATE")}));
+    EXPECT_EQ(f.form.List().SectionCount(), 0);
+    EXPECT_EQ(testsupport::readBytes(f.sez), QByteArray());
+}
+
+TEST(TFormSEZ, TheChosenSectionGoesToTheRegisteredEditor)
+{
+    TListFixture f(kTwoSections);
+    FormDriver drive(&f.form);
+    QWidget editor;
+    QString path;
+    foundation::TSectionRecord chosen;
+    f.form.SetSectionEditor(&editor, [&](const QString &p, const foundation::TSectionRecord &r) {
+        path = p;
+        chosen = r;
+    });
+    drive.pickCell(QStringLiteral("gridSEZ"), 1, 2);
+    drive.click(QStringLiteral("butt_modSezioneSel"));
+    EXPECT_EQ(path, f.sez);
+    EXPECT_EQ(chosen.Code, 2);
+    EXPECT_EQ(chosen.Name, QStringLiteral("S2"));
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("set_handle_Mouse")).last(), QStringLiteral("set_handle_Mouse(0, 0)"));
+}
+
+TEST(TFormSEZ, TheEditPanelStandsUnderTheGridColumns)
+{
+    TListFixture f(kTwoSections);
+    FormDriver drive(&f.form);
+    auto *grid = drive.find<QTableWidget>(QStringLiteral("gridSEZ"));
+    const struct {
+        const char *control;
+        int column;
+    } cases[] = {{"label_riga", 0}, {"Edit_SEZIONE", 1}, {"Edit_E1", 2}, {"Edit_N2", 5}, {"EDIT_COMMENTO", 22}};
+    for (const auto &c : cases) {
+        QWidget *w = drive.find(QString::fromLatin1(c.control));
+        const int columnLeft = grid->viewport()->mapTo(&f.form, QPoint(grid->columnViewportPosition(c.column), 0)).x();
+        EXPECT_NEAR(w->mapTo(&f.form, QPoint(0, 0)).x(), columnLeft, 2) << c.control;
+    }
+}
+
+TEST(TFormSEZ, ASectionGroupGathersTheTracesOfItsRowsUnderTheOwner)
+{
+    TListFixture f(kTwoSections);
+    f.cad.Calls.clear();
+    EXPECT_EQ(f.form.DrawSectionGroup({}, 3, false, 5), 0);
+    EXPECT_TRUE(f.cad.Calls.isEmpty());
+    const std::int64_t group = f.form.DrawSectionGroup({1, 2}, 3, false, 5);
+    EXPECT_GT(group, 0);
+    const QStringList expected = {
+        QStringLiteral("Non_aggiorna_foglio()"),
+        QStringLiteral("Elimina_Gruppo_entita(3)"),
+        QStringLiteral("Nuovo_Blocco(\"GRUPPOSEZIONE_TOPOG\", 5, 12, 0)"),
+        QStringLiteral("Elimina_Gruppo_entita(-1)"),
+        QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 5, 0)"),
+        QStringLiteral("traccia_retta(0, 0, 0, 10, 0, 0, 5, 0)"),
+        QStringLiteral("traccia_Testo(0, 0, 0, \"S1\", 2, 0, false, 5, 0)"),
+        QStringLiteral("traccia_Testo(10, 0, 0, \"S1\", 2, 0, false, 5, 0)"),
+        QStringLiteral("Fine_Blocco(0)"),
+        QStringLiteral("Esplodi_Gruppo_entita(%1)").arg(group + 1),
+        QStringLiteral("Elimina_Gruppo_entita(-1)"),
+        QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 5, 0)"),
+        QStringLiteral("traccia_retta(0, 20, 0, 10, 20, 0, 5, 0)"),
+        QStringLiteral("traccia_Testo(0, 20, 0, \"S2\", 2, 0, false, 5, 0)"),
+        QStringLiteral("traccia_Testo(10, 20, 0, \"S2\", 2, 0, false, 5, 0)"),
+        QStringLiteral("Fine_Blocco(0)"),
+        QStringLiteral("Esplodi_Gruppo_entita(%1)").arg(group + 6),
+        QStringLiteral("Fine_Blocco(0)"),
+        QStringLiteral("Aggiorna_foglio()"),
+    };
+    EXPECT_EQ(f.cad.Calls.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    // Erasing only.
+    f.cad.Calls.clear();
+    EXPECT_EQ(f.form.DrawSectionGroup({1}, group, true, 5), 0);
+    EXPECT_EQ(f.cad.Calls, QStringList({QStringLiteral("Non_aggiorna_foglio()"), QStringLiteral("Elimina_Gruppo_entita(%1)").arg(group),
+                                        QStringLiteral("Aggiorna_foglio()")}));
+}

@@ -1,0 +1,134 @@
+// The sections list and the section editor on the real CAD module: traces and points picked on
+// its drawing surface reach the sections file.
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/U_Stato_form.h"
+#include "platform/core/classregistry.h"
+#include "platform/widgets/winmsg.h"
+#include "sections/forms/FormMODSEZ.h"
+#include "sections/forms/FormSEZ.h"
+#include "shell/form_plotra.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+// The program's prototypes and settings in folders of their own, put back afterwards.
+struct TFolders {
+    QTemporaryDir data, config, work;
+    QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
+    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
+    TFolders()
+    {
+        qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
+        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
+            QFile f(data.filePath(exe + ext));
+            f.open(QIODevice::WriteOnly);
+        }
+        foundation::RecentProjects.clear();
+    }
+    ~TFolders()
+    {
+        auto restore = [](const char *name, const QByteArray &v) {
+            if (v.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, v);
+        };
+        restore("TERRAVOX_DATA_DIR", savedData);
+        restore("TERRAVOX_CONFIG_DIR", savedConfig);
+        foundation::RecentProjects.clear();
+    }
+};
+
+} // namespace
+
+TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSectionsFile)
+{
+    TFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    kelvast::IComKelvast *cad = w.Cad().get();
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
+    ASSERT_NE(surface, nullptr);
+    auto clickAt = [&](double x, double y) {
+        int32_t px = 0, py = 0;
+        ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
+        ASSERT_TRUE(surface->rect().contains(QPoint(px, py))) << px << "," << py;
+        QTest::mouseMove(surface, QPoint(px, py));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+    };
+    auto world = [&](double x, double y) {
+        int32_t px = 0, py = 0;
+        cad->TrasformaPW_Ps(x, y, 0, &px, &py);
+        double xw = 0, yw = 0, zw = 0;
+        cad->TrasformaPs_Pw(px, py, &xw, &yw, &zw);
+        return std::pair{xw, yw};
+    };
+
+    w.findChild<QAction *>(QStringLiteral("PicchettieQuote1"))->trigger();
+    auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
+    ASSERT_TRUE(list && list->isVisible());
+    FormDriver(list).click(QStringLiteral("new_butt"));
+    ASSERT_EQ(list->List().SectionCount(), 1);
+    // The view shows the world around the origin: two clicks give the trace.
+    const auto a = world(-20, -10), b = world(20, 10);
+    clickAt(-20, -10);
+    clickAt(20, 10);
+    EXPECT_EQ(list->List().Cell(sections::kColE1, 1), sections::RealCell(a.first));
+    EXPECT_EQ(list->List().Cell(sections::kColN1, 1), sections::RealCell(a.second));
+    EXPECT_EQ(list->List().Cell(sections::kColE2, 1), sections::RealCell(b.first));
+    EXPECT_EQ(list->List().Cell(sections::kColN2, 1), sections::RealCell(b.second));
+    EXPECT_GT(list->List().TraceHandle(1), 0);
+
+    // That section in the editor: three points with the new-vertex button.
+    FormDriver(list).click(QStringLiteral("butt_modSezioneSel"));
+    auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+    ASSERT_TRUE(editor && editor->isVisible());
+    FormDriver drive(editor);
+    drive.click(QStringLiteral("new_butt"));
+    const auto p1 = world(-10, 1), p2 = world(0, 2), p3 = world(10, 3);
+    clickAt(-10, 1);
+    clickAt(0, 2);
+    clickAt(10, 3);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("esci_butt"));
+    ASSERT_EQ(dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche alla sezione ? "));
+
+    // Read back from the file.
+    const QByteArray bytes = testsupport::readBytes(w.BaseName() + QStringLiteral(".SEZ"));
+    const QByteArray expected = "[" + editor->Editor().LayerName(0).toLatin1() + "1]\r\nNUMERO=3\r\n"
+                                "No@1=1\r\nPICCHETTO@1=P1\r\nPROG@1=" + sections::RealCell(p1.first).toLatin1() + "\r\nQUOTA@1="
+                                + sections::RealCell(p1.second).toLatin1() + "\r\n"
+                                "No@2=2\r\nPICCHETTO@2=P2\r\nPROG@2=" + sections::RealCell(p2.first).toLatin1() + "\r\nQUOTA@2="
+                                + sections::RealCell(p2.second).toLatin1() + "\r\n"
+                                "No@3=3\r\nPICCHETTO@3=P3\r\nPROG@3=" + sections::RealCell(p3.first).toLatin1() + "\r\nQUOTA@3="
+                                + sections::RealCell(p3.second).toLatin1() + "\r\n";
+    EXPECT_TRUE(bytes.contains(expected)) << bytes.constData() << "\n---\n" << expected.constData();
+    dialogs.expectMessage(platform::dialogs::Yes);
+    list->close();
+    EXPECT_TRUE(dialogs.allUsed());
+}
