@@ -194,7 +194,7 @@ void BM_LibraryModel(benchmark::State &state)
 // every query misses the cached triangle and, on a large model, the processor caches: the
 // worst case, bound by memory latency. Profiles: what the program asks for (profiles along an
 // axis, section ends, levels at the stations): random lines over the whole model, each sampled
-// every 2 m for 250 m. Both patterns are the same at every size.
+// every 2 m for 250 m, all on the model. Both patterns are the same at every size.
 terrain::TDtm_Eng &queryModel(benchmark::State &state, std::unique_ptr<terrain::TDtm_Eng> &e)
 {
     e = jitteredGrid(state.range(0));
@@ -229,6 +229,7 @@ void BM_ElevationQueriesProfiles(benchmark::State &state)
     std::uniform_real_distribution<double> u(20, 10.0 * sideOf(state.range(0)) - 20), angle(0, 2 * std::numbers::pi);
     constexpr int kSamples = 125;
     constexpr double kStep = 2.0;
+    const double centre = 5.0 * sideOf(state.range(0));
     double x = 0, y = 0, dx = 0, dy = 0;
     int left = 0;
     int64_t found = 0;
@@ -236,9 +237,10 @@ void BM_ElevationQueriesProfiles(benchmark::State &state)
         if (left == 0) {
             x = u(rng);
             y = u(rng);
+            // Headed towards the middle on both axes, so the whole line stays on the model.
             const double a = angle(rng);
-            dx = kStep * std::cos(a);
-            dy = kStep * std::sin(a);
+            dx = std::copysign(kStep * std::cos(a), centre - x);
+            dy = std::copysign(kStep * std::sin(a), centre - y);
             left = kSamples;
         }
         terrain::TRpoint q{x, y, 0};
