@@ -233,7 +233,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
     // Without: every command not built yet says so with its caption, and changes nothing. The
     // built editor commands open their editor (their own tests say how).
     auto isBuilt = [&](QAction *a) {
-        static const QSet<QString> built = {"InputmodificaCoordinateENQ1"};
+        static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "ElencoAssi", "Attributi1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
