@@ -11,6 +11,8 @@
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -84,6 +86,8 @@ TEST(AxesOnTheCadModule, ARenamedAxisHasExactlyItsNewGroupInTheDrawing)
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
     dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    // A new project shows its preferences; closed as they are.
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
     w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
     ASSERT_TRUE(w.ProjectOpen());
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),

@@ -13,6 +13,7 @@
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +71,8 @@ TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSect
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
     dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    // A new project shows its preferences; closed as they are.
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
     w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
     ASSERT_TRUE(w.ProjectOpen());
     QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
