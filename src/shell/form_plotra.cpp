@@ -105,7 +105,9 @@ void TFormPlotra::resizeEvent(QResizeEvent *event)
 
 void TFormPlotra::FormResize()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Pending messages are not let through here: this runs inside Qt's layout pass, and a nested
+    // event loop would run the deferred deletions of the animations that pass still uses (the
+    // main window's tool bars shown or hidden).
     if (m_cadWindow > 0 && m_cad) {
         const int32_t hr = m_cad->ModificaDimFormCad(0, 0, width(), height());
         if (platform::failed(hr))

@@ -80,6 +80,7 @@ void TFormPolig::bindHandlers()
     connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { butt_FormVerticiAssiClick(); });
     connectHandler(ui->gridPolig, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu Pop_Edit(this);
+        Pop_Edit.setObjectName(QStringLiteral("Pop_Edit"));
         Pop_Edit.addActions({ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1});
         Pop_Edit.exec(ui->gridPolig->viewport()->mapToGlobal(at));
     });

@@ -93,6 +93,15 @@ TEST(TFormPolig, LoadingWithDrawingGivesEachAxisAnEmptyGroupItsRowHolds)
     EXPECT_EQ(f.nameEdit(), QStringLiteral("Fogna"));
     EXPECT_EQ(f.drive->text(QStringLiteral("lista_tipo_poligonali")), QStringLiteral("Scavo per rete tecnologica"));
     EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")), QStringLiteral("2/3"));
+    // The panel's controls sit under the grid's columns, the progress bar apart.
+    const std::pair<const char *, int> columns[] = {{"label_riga", 0}, {"Edit_Nome", 1}, {"lista_tipo_poligonali", 2}};
+    for (const auto &[name, col] : columns) {
+        QWidget *w = f.drive->find(QString::fromLatin1(name));
+        const QRect cell = f.form.Grid()->CellRect(col, 0);
+        EXPECT_EQ(w->mapToGlobal(QPoint(0, 0)).x(), f.form.Grid()->mapToGlobal(cell.topLeft()).x()) << name;
+        EXPECT_EQ(w->width(), cell.width() + 1) << name;
+    }
+    EXPECT_EQ(f.form.ProgressBar()->property("Tag").toInt(), 0);
 }
 
 TEST(TFormPolig, ANewProjectShowsOnlyTheHeadingsAndTheEditButtonWaitsForAHandler)
