@@ -361,7 +361,7 @@ int32_t Tcadeng::AddAngularDimension(TRpoint p1, TRpoint p2, bool store, bool as
     TEntityRecord arc;
     AddArc3P(a, m, b, -1, false, arc);
     // Sides in one direction, or a choosing point on the vertex, give no arc: nothing is drawn.
-    if (arc.type() != etShape)
+    if (!(arc.radius() >= 1e-10))
         return -1;
     arc.setLayer(layer);
     const double s = arc.startAngle() + arc.sweep() / 2;

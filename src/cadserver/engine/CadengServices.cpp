@@ -93,6 +93,15 @@ void Tcadeng::PasteClipFile(const TRpoint &, const TRpoint &cursor, int32_t)
     }
     if (pending > 0)
         Modified = 1;
+    // As with a drawing file cut short, the user hears what was left out.
+    if (!carry.isEmpty())
+        ShowMessage(TranslateText(QStringLiteral(
+                        "Il file %1 è troncato: lette %2 entità intere (%3 byte su %4); gli ultimi %5 byte sono stati tralasciati"))
+                        .arg(file.fileName())
+                        .arg(pending)
+                        .arg(pending * TEntityRecord::kSize)
+                        .arg(pending * TEntityRecord::kSize + carry.size())
+                        .arg(carry.size()));
 }
 
 void Tcadeng::FlattenTo2D()

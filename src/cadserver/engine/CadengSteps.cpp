@@ -76,7 +76,7 @@ void Tcadeng::FeedbackCircle(const TRpoint &centre, const TRpoint &q, int32_t n)
     InputPoints[3] = {centre.x - r, centre.y, centre.z};
     TEntityRecord c;
     AddCircle3P(InputPoints[1], InputPoints[2], InputPoints[3], -1, true, false, c);
-    if (c.type() != etShape)
+    if (!(c.radius() >= 1e-10))
         return;
     c.setLayer(0);
     DrawRecordXor(c);
@@ -107,7 +107,7 @@ void Tcadeng::FeedbackArc3P(const TRpoint &, const TRpoint &cursor, int32_t n)
         return;
     TEntityRecord arc;
     AddArc3P(s, m, e, -1, false, arc);
-    if (arc.type() != etShape)
+    if (!(arc.radius() >= 1e-10))
         return;
     arc.setLayer(0);
     DrawRecordXor(arc);

@@ -184,8 +184,11 @@ TEST(CadengClipFile, CopyAndPasteThroughTheFile)
     QByteArray cut = bytes.left(2 * 132 + 50);
     testsupport::writeBytes(d.engine.ClipFileName, cut);
     int32_t first = d.count();
+    d.messages.clear();
     d.engine.PasteClipFile({}, {0, 0, 0}, 1);
     EXPECT_EQ(d.count(), first + 2);
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_TRUE(d.messages[0].contains(QStringLiteral("314"))) << d.messages[0].toStdString();
 
     // Copying with nothing selected removes an older file.
     d.engine.EmptySelection();

@@ -203,6 +203,12 @@ TEST(CadengAngularDimension, MeasuresCounterClockwiseInTheHalfTurn)
     EXPECT_EQ(d.engine.AddAngularDimension({0, 0, 0}, {10, 0, 0}, true, true, 3, 2, 1, 4, h, false, {}, {}, {5, 5, 0},
                                            {0, 10, 0}),
               -1);
+    // Both sides in one direction make no arc: nothing is drawn rather than a text at no angle.
+    first = d.count();
+    EXPECT_EQ(d.engine.AddAngularDimension({0, 0, 0}, {10, 0, 0}, true, true, 1, 2, 1, 4, h, false, {}, {}, {5, 0, 0},
+                                           {20, 0, 0}),
+              -1);
+    EXPECT_EQ(d.count(), first);
 }
 
 TEST(CadengSpline, TwoPointsAndBadInput)

@@ -176,6 +176,9 @@ TEST(CadengSteps, OrthoAxisSurfaceAndRaster)
     expectAt(d.engine.OrthoAxis, 0.6, 0.8, 0);
     d.engine.SetOrthoAxisStep({1, 1, 0}, {1, 1, 0}, 2);
     expectAt(d.engine.OrthoAxis, 0.6, 0.8, 0);
+    // Straight above the reference: no direction in plan, the axis stays (not a NaN axis).
+    d.engine.SetOrthoAxisStep({1, 1, 0}, {1, 1, 5}, 2);
+    expectAt(d.engine.OrthoAxis, 0.6, 0.8, 0);
     d.engine.ResetOrthoAxis();
     expectAt(d.engine.OrthoAxis, 1, 0, 0);
 
