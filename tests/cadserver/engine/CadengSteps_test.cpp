@@ -216,3 +216,33 @@ TEST(CadengSteps, LabelPointAndNodeSteps)
     EXPECT_EQ(d.at(count).int32At(TEntityRecord::kOffNodeStyle), 2);
     EXPECT_DOUBLE_EQ(d.at(count).nodeSize(), 0.5);
 }
+
+TEST(CadengSteps, DimensionStepsStoreTheirGroupsAtTheLastPoint)
+{
+    Drawing d;
+    d.engine.DimArrowKind = 1;
+    d.engine.DimDecimals = 1;
+    d.engine.DefaultTextHeight = 0.5;
+    int32_t first = d.count();
+    d.engine.DimensionStep({}, {0, 0, 0}, 1);
+    d.engine.DimensionStep({}, {10, 0, 0}, 2);
+    EXPECT_EQ(d.count(), first);
+    d.engine.DimensionStep({}, {5, 2, 0}, 3);
+    ASSERT_GT(d.count(), first);
+    EXPECT_EQ(d.at(first).groupName(), QStringLiteral("QUOTA"));
+    expectAt(d.at(first + 2).p1(), 0, 2); // the line through the third point
+    bool valueBetweenSpaces = false;
+    for (int32_t i = first; i < d.count(); ++i)
+        valueBetweenSpaces |= d.at(i).type() == etText && d.at(i).text() == QStringLiteral(" 10.0 ");
+    EXPECT_TRUE(valueBetweenSpaces);
+
+    first = d.count();
+    for (int32_t n = 1; n <= 3; ++n) {
+        const TRpoint p[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+        d.engine.AngularDimensionStep({}, p[n - 1], n);
+    }
+    EXPECT_EQ(d.count(), first);
+    d.engine.AngularDimensionStep({}, {3, 4, 0}, 4);
+    ASSERT_GT(d.count(), first);
+    EXPECT_EQ(d.at(first).groupName(), QStringLiteral("QUOTAANGOLARE"));
+}
