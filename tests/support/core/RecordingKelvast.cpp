@@ -75,6 +75,8 @@ bool TRecordingKelvast::PressMouse(double x, double y, double z)
 int32_t TRecordingKelvast::record(const QString &name, const QString &args)
 {
     Calls << name + QLatin1Char('(') + args + QLatin1Char(')');
+    if (OnCall)
+        OnCall(Calls.last());
     return Failing.value(name, S_OK);
 }
 
