@@ -117,6 +117,13 @@ TEST(TFormMODSEZ, PickedVerticesFillTheGridAndTheClosedSectionIsWrittenToTheFile
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Enter_Sequenza_Input")), 1);
     EXPECT_FALSE(drive.find<QToolButton>(QStringLiteral("new_butt"))->isChecked());
 
+    // No road templates window is linked: the mounting button stays out of reach, whatever
+    // window is offered.
+    EXPECT_FALSE(drive.find<QToolButton>(QStringLiteral("Butt_monta_tipo"))->isVisibleTo(&f.form));
+    QWidget other;
+    f.form.SetTemplateArchive(&other);
+    EXPECT_FALSE(drive.find<QToolButton>(QStringLiteral("Butt_monta_tipo"))->isVisibleTo(&f.form));
+
     dialogs.expectMessage(Yes);
     drive.click(QStringLiteral("esci_butt"));
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche alla sezione ? "));
