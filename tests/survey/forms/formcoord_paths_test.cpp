@@ -18,6 +18,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QFileInfo>
 
 using platform::dialogs::Icon;
 using platform::dialogs::Kind;
@@ -323,6 +325,67 @@ TEST_F(Fx, TheRoadEditorsReachTheBookThroughItsNarrowInterface)
     EXPECT_FALSE(port.PointBookShown());
     port.ShowPointBook(true);
     EXPECT_TRUE(form->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Fx, ADrawingFileIsConvertedThenFilteredThroughTheDxfDialog)
+{
+    const QString sample = testsupport::sharedDataPath("dxf/Leica_Disto_S910.dxf");
+    if (sample.isEmpty() || !QFile::exists(sample))
+        GTEST_SKIP() << "outside test material missing";
+    open();
+    // The server converts the drawing beside it; the double leaves that to the test.
+    ASSERT_TRUE(QFile::copy(sample, path("rilievo.DXF")));
+    QFile dwg(path("rilievo.DWG"));
+    ASSERT_TRUE(dwg.open(QIODevice::WriteOnly));
+    dwg.close();
+
+    dialogs.expectFile(Kind::OpenFile, path("rilievo.DWG"));
+    dialogs.expectForm("DialogoFiltroDXF", [](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        auto *layers = f.find<QTreeWidget>("Lista_Layers");
+        EXPECT_FALSE(layers->findItems("LEICA_DISTO_POINT_ENTITY", Qt::MatchExactly, 1).isEmpty());
+        d.reject(); // closed without OK: nothing comes in
+    });
+    drive->click("import_butt");
+    EXPECT_EQ(cad.CallsOf("TrasformaDWGtoDXF"), QStringList{"TrasformaDWGtoDXF(\"" + path("rilievo.DWG") + "\")"});
+    EXPECT_EQ(book().PointCount(), 0);
+
+    dialogs.expectFile(Kind::OpenFile, path("rilievo.DWG"));
+    dialogs.expectForm("DialogoFiltroDXF", [](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        f.click("Radio_entita_3"); // texts give the names
+        f.click("Radio_linee_0");  // no lines
+        f.click("BitBtn1");
+    });
+    drive->click("import_butt");
+    ASSERT_GT(book().PointCount(), 0);
+    EXPECT_EQ(form->gridENQ()->model()->rowCount(), book().PointCount());
+    EXPECT_FALSE(name(1).startsWith("P")); // a text of the drawing, not a default name
+}
+
+TEST_F(Fx, TheCadInputButtonAndTheReplacedDrawingCode)
+{
+    open(false, threePoints());
+    const auto h = QString::number(platform::winmsg::handleOf(form->findChild<QWidget *>("Edit_ricev")));
+    auto *button = form->findChild<QToolButton *>("cad_butt");
+    ASSERT_TRUE(button->isChecked()); // showing the window pressed it
+    drive->click("cad_butt");
+    EXPECT_EQ(cad.CallsOf("set_handle_Mouse").last(), "set_handle_Mouse(0, 0)");
+    EXPECT_EQ(cad.CallsOf("set_mostra_nascondi_cursore_w").last(), "set_mostra_nascondi_cursore_w(false)");
+    EXPECT_FALSE(form->findChild<QWidget *>("Edit_ricev")->isEnabled());
+    drive->click("cad_butt");
+    EXPECT_EQ(cad.CallsOf("set_handle_Mouse").last(), "set_handle_Mouse(" + h + ", 41)");
+    EXPECT_EQ(cad.CallsOf("set_mostra_nascondi_cursore_w").last(), "set_mostra_nascondi_cursore_w(true)");
+
+    // The drawing replaced from the CAD window: the program's own view settings are opened again.
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 255));
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    EXPECT_EQ(cad.CallsOf("Apri_disegno"),
+              QStringList{"Apri_disegno(\"" + exe.absolutePath() + "/" + exe.completeBaseName() + ".WCP\", \"\")"});
 }
 
 } // namespace
