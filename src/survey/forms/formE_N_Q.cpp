@@ -191,8 +191,9 @@ void TFormCoord::FormCreate()
             ui->ProgressBar1->setValue(0);
             return;
         }
+        // The progress window's bar runs to the grid's row count, the window's own to the points.
         m_drawingProgress = std::make_unique<foundation::TProgressWindow>(parentWidget() ? parentWidget() : this);
-        (*m_drawingProgress)->Advance(0, rows, tr("TRACCIAMENTO RILIEVO"));
+        (*m_drawingProgress)->Advance(0, m_book.RowCount(), tr("TRACCIAMENTO RILIEVO"));
         ui->ProgressBar1->setMaximum(std::max(rows, 1));
         ui->ProgressBar1->setValue(0);
     };
@@ -200,7 +201,7 @@ void TFormCoord::FormCreate()
         ui->ProgressBar1->setMaximum(std::max(maximum, 1));
         ui->ProgressBar1->setValue(position);
         if (m_drawingProgress)
-            (*m_drawingProgress)->Advance(position, maximum, tr("TRACCIAMENTO RILIEVO"));
+            (*m_drawingProgress)->Advance(position, m_book.RowCount(), tr("TRACCIAMENTO RILIEVO"));
     };
 
     const auto &headers = PointColumnHeaders();
