@@ -389,3 +389,44 @@ TEST_F(Fx, TheCadInputButtonAndTheReplacedDrawingCode)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Fx, TheCadastralCalculatorTheCodeListAndTheErasingOfGatheredRows)
+{
+    open(true, threePoints());
+    // The calculator opens on the current point (X north, Y east); the book keeps its values.
+    drive->pickCell("gridENQ", 1, 2);
+    dialogs.expectForm("DialogoCassiniGauss", [](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        EXPECT_EQ(f.text("X"), "0.000");
+        EXPECT_EQ(f.text("Y"), "10.000");
+        f.click("BitBtn1");
+    });
+    drive->click("Butt_Conversioni");
+    EXPECT_EQ(book().Cell(2, survey::colE), "10.000");
+
+    // A code chosen in the list becomes current for the next point.
+    auto *codes = form->findChild<QComboBox *>("Combo_codice");
+    const int pf = codes->findText("PF");
+    ASSERT_GE(pf, 0);
+    codes->setCurrentIndex(pf);
+    emit codes->activated(pf);
+    EXPECT_EQ(book().NewPointDefaults().code, pf);
+
+    // The gathered rows are erased from the book by name after the question.
+    form->gridENQ()->SelectRows({1, 3});
+    drive->click("butt_selezione");
+    ASSERT_EQ(form->Griglia_selezione()->SelectionCount(), 2);
+    dialogs.expectMessage(No);
+    form->Griglia_selezione()->EraseButt()->click();
+    EXPECT_EQ(book().PointCount(), 3);
+    dialogs.expectMessage(Yes);
+    form->Griglia_selezione()->EraseButt()->click();
+    ASSERT_EQ(book().PointCount(), 1);
+    EXPECT_EQ(name(1), "B");
+    EXPECT_EQ(form->Griglia_selezione()->SelectionCount(), 0);
+    EXPECT_EQ(form->gridENQ()->model()->rowCount(), 1);
+}
+
+} // namespace
