@@ -1,16 +1,16 @@
 // Terrain engine: both triangulators against plain CGAL bulk insertion on a jittered 10 m grid,
 // contour drawing of the library's model, and elevation queries per second.
 //
-// The goals are read from BM_LibraryModel (rounds of plain CGAL, the library and the contours
-// of its model taken in turn, so that all three meet the same machine load; medians of the
-// thread CPU time) and from the elevation query rates at 10k, 100k and 1M points. Each
-// triangulation benchmark runs once untimed first, so every timed run meets a heap in the state
-// its own work leaves it.
+// The library against plain CGAL is measured two ways: by the separate benchmarks, each timed
+// after an untimed run of its own, so every timed run meets a heap in the state its own work
+// leaves it; and by BM_LibraryModel, rounds of plain CGAL, the library and the contours of its
+// model taken in turn under the same machine load (medians of thread CPU time), where plain
+// CGAL also reuses pages the library has just freed. Queries are measured at 10k, 100k and 1M
+// points with two patterns.
 //
-// Measured on the shared 8-core build VM (load average 20-40 from parallel builds, where a page
-// fault costs some 10-25 us and a dependent DRAM miss some 250 ns):
-//   before: library 1.6-1.9x plain CGAL at 1M; queries 4.7 M/s at 10k, 0.62 M/s at 1M (7.6x);
-//   after:  see docs/decisions.md ("Terrain engine speed"), where each figure is recorded.
+// Measured figures, before and after, are recorded in docs/decisions.md ("Terrain engine
+// speed"). Before: library 1.6-1.9x plain CGAL at 1M; scattered queries 4.7 M/s at 10k and
+// 0.62 M/s at 1M (7.6x).
 #include "support/core/RecordingKelvast.h"
 #include "terrain/core/dtm_eng.h"
 
