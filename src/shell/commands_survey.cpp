@@ -10,6 +10,9 @@
 #include "survey/forms/form_stazioni.h"
 #include "survey/forms/D_sel_Stazioni.h"
 #include "survey/forms/d_scelta_STAZ_ORIG.h"
+#include "survey/forms/d_intersez_Hansen.h"
+#include "survey/forms/d_intersez_Snellius.h"
+#include "survey/forms/d_intersez_avanti.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
@@ -178,6 +181,32 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
         book->SavePointBook();
         QCoreApplication::processEvents();
     });
+
+    // The intersections: the points book loaded and drawn, then the dialog modeless over it.
+    const struct {
+        const char *item;
+        void (*show)(survey::TFormCoord *);
+    } intersections[] = {{"Intersezioneinavanti1", &survey::ShowForwardIntersection},
+                         {"IntersezioneSNELLIUS", &survey::ShowSnelliusResection},
+                         {"InteresezioneHansen1", &survey::ShowHansenResection}};
+    for (const auto &i : intersections)
+        r.Register(QString::fromLatin1(i.item), TCommandRule::EditorCommand, [&w, show = i.show](QAction *) {
+            auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+            if (!book || !w.ProjectOpen())
+                return;
+            newDrawing(w);
+            const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+            if (!QFileInfo::exists(enq)) {
+                platform::dialogs::showError(&w, tr("Genera prima il libretto dei punti !"));
+                return;
+            }
+            book->ResetForFile(enq, false);
+            book->show();
+            book->LoadPointBook(true);
+            QCoreApplication::processEvents();
+            book->hide();
+            show(book);
+        });
 }
 
 } // namespace shell

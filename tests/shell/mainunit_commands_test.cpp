@@ -234,7 +234,8 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
     // built editor commands open their editor (their own tests say how).
     auto isBuilt = [&](QAction *a) {
         static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "InputModificasezioni1", "Menu_colleg_celer",
-                                            "menuPuntiBattuti", "Schemadelrilievo1", "Calcola_ENQ"};
+                                            "menuPuntiBattuti", "Schemadelrilievo1", "Calcola_ENQ",
+                                            "Intersezioneinavanti1", "IntersezioneSNELLIUS", "InteresezioneHansen1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {

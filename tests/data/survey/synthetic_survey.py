@@ -64,3 +64,18 @@ with open(f"{folder}/truth.txt", "w") as f:
         f.write(f"{name} {p[0]:.6f} {p[1]:.6f} {p[2]:.6f}\n")
     for name, o in orientation.items():
         f.write(f"@{name} {o:.6f}\n")
+
+# The resection of S3 from three points it reads, in clockwise order of their readings, and
+# Hansen's problem for S2 and S3 on P1, P2 (angles between the directions each station reads).
+def ordered(station, names):
+    return sorted(names, key=lambda p: reading(station, points[p], 1.70)[0])
+
+
+with open(f"{folder}/resection.txt", "w") as f:
+    chosen = ordered("S3", [p for p, seen in seen_from.items() if "S3" in seen][:3])
+    for p in chosen:
+        hz, z, s = reading("S3", points[p], 1.70)
+        e, n, q = points[p]
+        f.write(f"{p} {e:.6f} {n:.6f} {q:.6f} {hz:.6f} {z:.6f} {s:.6f} 1.700\n")
+    e, n, q = stations["S3"]
+    f.write(f"S3 {e:.6f} {n:.6f} {q + hi['S3']:.6f} {orientation['S3']:.6f}\n")
