@@ -8,6 +8,7 @@
 #include "foundation/core/mie_routine.h"
 #include "platform/core/automation.h"
 #include "platform/core/folders.h"
+#include "platform/core/textfile.h"
 #include "survey/core/StationList.h"
 
 #include <QFileInfo>
@@ -480,6 +481,140 @@ bool TReadingBook::ConfirmReading(TSurveyReading &reading)
     SetReadingRow(m_current, reading);
     row(m_current).handle = DrawReading(GetReadingRow(m_current), row(m_current).handle, false);
     return true;
+}
+
+int TReadingBook::AddReadingFromPoint(const TSurveyPoint &point, double prismHeight)
+{
+    TSurveyReading r = ReadingToward(point.E, point.N, point.Q, prismHeight);
+    r.pointName = point.name;
+    r.code = point.code;
+    r.description = point.description;
+    if (m_stations && m_stations->RowOfStation(point.name) >= 1)
+        r.code = kCodeStation;
+    switch (CheckReading(r, false)) {
+    case rcSamePosition:
+        showError(tr("Esiste gia un punto con le stesse coordinate"));
+        return -1;
+    case rcSameName:
+        showError(tr("Esiste gia un punto con lo stesso codice"));
+        return -1;
+    case rcStationName:
+        showError(tr("Punto con lo stesso codice della stazione attiva"));
+        return -1;
+    case rcNoName:
+        showError(tr("Nome punto non corretto"));
+        return -1;
+    default:
+        break;
+    }
+    m_current = ReadingCount();
+    const int row = InsertRowAfterCurrent();
+    r.number = row;
+    SetReadingRow(row, r);
+    this->row(row).handle = DrawReading(GetReadingRow(row), 0, false);
+    return row;
+}
+
+TSurveyPoint TReadingBook::ReadingAsPoint(int r) const
+{
+    TSurveyPoint p;
+    if (!isRow(r))
+        return p;
+    const TSurveyReading reading = GetReadingRow(r);
+    const TRpoint t = TargetOf(reading);
+    p.number = 0;
+    p.name = reading.pointName;
+    p.E = t.x;
+    p.N = t.y;
+    p.Q = t.z;
+    p.code = reading.code;
+    p.description = reading.description;
+    return p;
+}
+
+namespace {
+
+bool readReal(const QString &text, double &value)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    return TryTextToFloat(t, value);
+}
+
+} // namespace
+
+int TReadingBook::ImportTextReadings(const QString &file, QChar separator, double heightDifference)
+{
+    QString error;
+    const auto lines = platform::readTextLines(file, &error);
+    if (!lines)
+        throw EInOutError(error);
+    int added = 0;
+    for (const QString &line : *lines) {
+        const QStringList f = line.split(separator);
+        TSurveyReading r;
+        if (f.size() < 5 || !readReal(f[1], r.horizontalReading) || !readReal(f[2], r.zenith)
+            || !readReal(f[3], r.slopeDistance) || !readReal(f[4], r.prismHeight))
+            continue;
+        r.pointName = QString(f[0]).replace(u'"', u' ').trimmed();
+        r.description = QString(f.value(6)).replace(u'"', u' ').trimmed();
+        r.code = 0;
+        if (std::abs(heightDifference) > 0.0005)
+            r.prismHeight -= heightDifference;
+        int suggested = -2;
+        if (CheckReading(r, false, &suggested) != rcOk)
+            continue;
+        if (suggested >= 0)
+            r.code = suggested;
+        // Imported values are stored as the file gives them, whatever the zenith type shown.
+        m_current = ReadingCount();
+        const int at = InsertRowAfterCurrent();
+        r.number = at;
+        SetReadingRow(at, r);
+        ++added;
+    }
+    return added;
+}
+
+int TReadingBook::ImportStationFileReadings(const QString &file, double heightDifference)
+{
+    TTextFile in;
+    in.openRead(file);
+    int added = 0;
+    while (!in.atEnd()) {
+        TRow r;
+        QString *c = r.cells.data();
+        ReadEightLineRecord(in, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+        if (m_codes.IndexOf(c[rcCode]) < 0)
+            c[rcCode].clear();
+        if (std::abs(heightDifference) > 0.0005)
+            c[rcPrism] = cellText(3, TextToFloat(c[rcPrism]) - heightDifference);
+        m_rows.push_back(std::move(r));
+        ++added;
+    }
+    for (TRow &r : m_rows)
+        r.handle = 0;
+    m_indexDirty = true;
+    m_current = ReadingCount() > 0 ? 1 : -1;
+    return added;
+}
+
+QString TReadingBook::RenumberPoints(const QString &prefix, std::int32_t &number)
+{
+    for (int r = 1; r <= ReadingCount(); ++r) {
+        const QString candidate = prefix.trimmed() + QString::number(number);
+        if (m_stations && m_stations->RowOfStation(candidate) >= 1) {
+            m_current = 1;
+            return tr("Il codice") + QStringLiteral(": ") + candidate + QStringLiteral(" ") + tr("è una stazione");
+        }
+        if (m_codes.IndexOf(row(r).cells[rcCode]) == 0) {
+            row(r).cells[rcName] = candidate;
+            m_indexDirty = true;
+            ++number;
+        }
+    }
+    m_current = ReadingCount() > 0 ? 1 : -1;
+    return QString();
 }
 
 void TReadingBook::showError(const QString &message) const

@@ -112,6 +112,23 @@ public:
     bool ConfirmReading(TSurveyReading &reading);
     bool AcceptRepeated() const { return m_acceptRepeated; }
 
+    // --- tools ---
+    // A point dropped from the points book becomes a new last row: the reading the active
+    // station would measure to it. -1 (message shown) when the checks refuse it.
+    int AddReadingFromPoint(const foundation::TSurveyPoint &point, double prismHeight);
+    // The target of a row as a point of the points book.
+    foundation::TSurveyPoint ReadingAsPoint(int row) const;
+    // Readings of a text file (name, Hz, zenith, slope distance, prism height, -, description),
+    // stored as read; lines that do not read or that the checks refuse are skipped. The prism
+    // heights are lowered by heightDifference. Returns the rows added.
+    int ImportTextReadings(const QString &file, QChar separator, double heightDifference);
+    // The readings of another station's file appended as they stand, prism heights lowered by
+    // heightDifference.
+    int ImportStationFileReadings(const QString &file, double heightDifference);
+    // Rows of code 0 take prefix + number in turn (number advancing); stops at a name that is a
+    // station's, answering the message ("" when every row was done).
+    QString RenumberPoints(const QString &prefix, std::int32_t &number);
+
     // --- settings read from the project ---
     const TPointCodeTable &Codes() const { return m_codes; }
     int ZenithType() const { return m_zenithType; }

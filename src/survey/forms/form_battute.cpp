@@ -14,6 +14,10 @@
 #include "survey/forms/PointGridView.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_stazioni.h"
+#include "survey/forms/FORM_TRASLA_RUOTA.h"
+#include "survey/forms/d_intersez_inversa.h"
+#include "foundation/core/mparser.h"
+#include "foundation/widgets/d_input_reale.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,6 +68,8 @@ TFormBattute::TFormBattute(QWidget *owner) : QWidget(owner, Qt::Window), ui(std:
 
 TFormBattute::~TFormBattute()
 {
+    if (m_points)
+        m_points->ClearDragPointProvider();
     ui->gridbattute->setModel(nullptr);
 }
 
@@ -84,14 +90,11 @@ void TFormBattute::bindHandlers()
     connectHandler(ui->edit_cerca_punto, &QLineEdit::returnPressed, this, &TFormBattute::Butt_FindClick);
     connectHandler(ui->cad_butt, &QToolButton::clicked, this, &TFormBattute::cad_buttClick);
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawAllReadings(false, true); });
-    connectHandler(ui->butt_inportPunti, &QToolButton::clicked, this,
-                   [this] { notAvailable("Inporta punti rilevati da altri libretti o da files esterni"); });
-    connectHandler(ui->butt_Ruota_trasla, &QToolButton::clicked, this,
-                   [this] { notAvailable("Rotraslazione della stazione"); });
-    connectHandler(ui->Butt_inter_inv, &QToolButton::clicked, this,
-                   [this] { notAvailable("Calcola la stazione corrente per intersezione inversa"); });
-    connectHandler(ui->Butt_Rinomina, &QToolButton::clicked, this,
-                   [this] { notAvailable("Rinomina in progressione i punti"); });
+    connectHandler(ui->butt_inportPunti, &QToolButton::clicked, this, &TFormBattute::butt_inportPuntiClick);
+    connectHandler(ui->butt_Ruota_trasla, &QToolButton::clicked, this, &TFormBattute::butt_Ruota_traslaClick);
+    connectHandler(ui->Butt_inter_inv, &QToolButton::clicked, this, &TFormBattute::Butt_inter_invClick);
+    connectHandler(ui->Butt_Rinomina, &QToolButton::clicked, this, &TFormBattute::Butt_RinominaClick);
+    connectHandler(ui->gridbattute, &TPointGridView::rowsDropped, this, &TFormBattute::gridbattuteDragDrop);
     connectHandler(ui->ComboStazione, &QComboBox::activated, this, [this] { ComboStazioneChange(); });
     connectHandler(ui->Combo_codice, &QComboBox::activated, this, &TFormBattute::Combo_codiceChange);
     for (QLineEdit *e : {ui->Edit_punto, static_cast<QLineEdit *>(ui->Edit_az), static_cast<QLineEdit *>(ui->Edit_Zen),
@@ -134,6 +137,11 @@ void TFormBattute::FormCreate()
     };
     bindSelection();
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, bindSelection);
+    // Points are dropped from the points book's grid only.
+    ui->gridbattute->AcceptDrop = [this](const TDraggedRows &rows) {
+        return isVisible() && m_points && rows.gridName == QLatin1String("gridENQ")
+               && rows.windowName == QLatin1String("TFormCoord");
+    };
     for (int c = 0; c < kReadingColumns; ++c) {
         auto *label = new QLabel(ui->StatusBar1);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(c));
@@ -169,8 +177,13 @@ void TFormBattute::FormCreate()
 
 void TFormBattute::ResetForFile(const QString &stzPath, TFormStazioni *stations, bool draw, TFormCoord *pointsBook)
 {
+    if (m_points && m_points != pointsBook)
+        m_points->ClearDragPointProvider();
     m_stations = stations;
     m_points = pointsBook;
+    // Readings dragged to the points book arrive there as the points they read.
+    if (m_points)
+        m_points->SetDragPointProvider([this](int row) { return m_book.ReadingAsPoint(row); });
     m_defaultDescription = QStringLiteral("PUNTO");
     m_defaultCode = 0;
     m_mode = 0;
@@ -560,9 +573,123 @@ void TFormBattute::Combo_codiceChange(int index)
     ui->Edit_Tx->setText(m_defaultDescription);
 }
 
-void TFormBattute::notAvailable(const char *caption)
+// --- tools ----------------------------------------------------------------------------------
+
+QStringList TFormBattute::pointNames() const
 {
-    dialogs::showError(this, tr("Funzione non disponibile in questa versione") + QStringLiteral(" : ") + tr(caption));
+    QStringList names;
+    for (int r = 1; r <= m_book.ReadingCount(); ++r)
+        names << m_book.Cell(r, rcName);
+    return names;
+}
+
+void TFormBattute::stationCorrected(const TSurveyStation &station)
+{
+    m_book.SetActiveStation(station);
+    if (m_stations)
+        m_stations->SetStationRow(station.number, station);
+    RedrawAllReadings(true, true);
+    if (m_stations && m_book.DrawFlag())
+        m_stationHandle = m_stations->DrawStationByName(station.name, m_stationHandle);
+    ui->gridbattute->setFocus();
+}
+
+void TFormBattute::butt_Ruota_traslaClick()
+{
+    if (!m_book.HasActiveStation())
+        return;
+    // A window of its own: as a child of this form it would not take the keyboard.
+    TFormRuotaTrasla form(nullptr);
+    form.SetReadingSources([this](int row) { return m_book.GetReadingRow(row); },
+                           [this](int row) { return m_book.ReadingTarget(row); });
+    form.SetNames(pointNames());
+    if (dialogs::execDialog(form) != QDialog::Accepted)
+        return;
+    TSurveyStation s = m_book.ActiveStation();
+    if (!form.ApplyToStation(s.E, s.N, s.Q, s.azimuth)) {
+        if (isVisible())
+            dialogs::showError(this, tr("Con i dati inseriti non è possibile orientare la stazione"));
+        return;
+    }
+    stationCorrected(s);
+}
+
+void TFormBattute::Butt_inter_invClick()
+{
+    if (!m_book.HasActiveStation())
+        return;
+    double E = 0, N = 0, Q = 0, orientation = 0;
+    if (!ResectStation(pointNames(), E, N, Q, orientation, [this](int row) { return m_book.ReadingTarget(row); },
+                       [this](int row) { return m_book.GetReadingRow(row); }, nullptr))
+        return;
+    TSurveyStation s = m_book.ActiveStation();
+    s.E = E;
+    s.N = N;
+    s.Q = Q - s.instrumentHeight;
+    s.azimuth = orientation;
+    stationCorrected(s);
+}
+
+void TFormBattute::Butt_RinominaClick()
+{
+    if (m_book.ReadingCount() == 0 || !dialogs::askYesNo(this, tr("Vuoi rinominare i punti ?")))
+        return;
+    std::int32_t number = ui->SPin_sezioni->value();
+    const QString stop = m_book.RenumberPoints(ui->edit_prefisso->text(), number);
+    ui->SPin_sezioni->setValue(number);
+    m_model->Sync();
+    if (!stop.isEmpty())
+        dialogs::showError(this, stop);
+    setCurrentRow(1);
+}
+
+void TFormBattute::gridbattuteDragDrop(const TDraggedRows &rows)
+{
+    if (!m_points || rows.rows.empty() || rows.rows.front() < 1)
+        return;
+    const double prism = foundation::TextToFloat(ui->edit_Hpr_default->text());
+    for (int r : rows.rows)
+        if (m_book.AddReadingFromPoint(m_points->GetPointRow(r), prism) >= 1)
+            ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
+    m_model->Sync();
+    ui->gridbattute->setFocus();
+    if (m_book.ReadingCount() > 0)
+        setCurrentRow(m_book.ReadingCount());
+}
+
+void TFormBattute::butt_inportPuntiClick()
+{
+    if (!m_book.HasActiveStation())
+        return;
+    m_book.DropUnnamedRows();
+    EndCadInput();
+    m_defaultDescription = QStringLiteral("PUNTO");
+    m_defaultCode = 0;
+    m_book.SetCurrentRow(m_book.ReadingCount());
+    const QString file = dialogs::openFileName(
+        this, QString(), QStringLiteral("Import"),
+        tr("STAZIONI VIATRIX") + QStringLiteral(" (*.^staz*);;Files ASCII (*.TXT *.CSV);;All Files (*)"));
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    const double hi = m_book.ActiveStation().instrumentHeight;
+    const double d = foundation::AskReal(tr("Altezza strumentale") + QStringLiteral(" (m.) "), 3, 100, 0, hi, this) - hi;
+    switch (foundation::ImportFileKind(file)) {
+    case 0:
+        dialogs::showWarning(this, tr("Formato non supportato"));
+        return;
+    case 3:
+        m_book.ImportTextReadings(file, u';', d);
+        break;
+    case 7:
+        if (foundation::StationNameFromFile(file).trimmed().size() < 2)
+            return;
+        m_book.ImportStationFileReadings(file, d);
+        break;
+    default:
+        return;
+    }
+    m_model->Sync();
+    DrawAllReadingsAnew(true);
 }
 
 // --- CAD input ------------------------------------------------------------------------------

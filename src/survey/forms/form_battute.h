@@ -6,6 +6,7 @@
 #include "survey/core/ReadingBook.h"
 #include "survey/core/StationNetwork.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -22,6 +23,7 @@ class TCellsModel;
 class TFormCoord;
 class TFormStazioni;
 class TPointGridView;
+struct TDraggedRows;
 
 class TFormBattute : public QWidget
 {
@@ -94,7 +96,13 @@ private:
     void registerReceiver();
     void startInput(bool newReadings);
     void EndCadInput();
-    void notAvailable(const char *caption);
+    QStringList pointNames() const;
+    void stationCorrected(const TSurveyStation &station);
+    void butt_Ruota_traslaClick();
+    void Butt_inter_invClick();
+    void Butt_RinominaClick();
+    void butt_inportPuntiClick();
+    void gridbattuteDragDrop(const TDraggedRows &rows);
 
     std::unique_ptr<Ui::FormBattute> ui;
     TReadingBook m_book;
@@ -102,7 +110,7 @@ private:
     QMenu *m_popup = nullptr;
     QList<QLabel *> m_status;
     TFormStazioni *m_stations = nullptr;
-    TFormCoord *m_points = nullptr;
+    QPointer<TFormCoord> m_points;
     std::int32_t m_stationHandle = 0;
     std::int32_t m_defaultCode = 0;
     QString m_defaultDescription;

@@ -231,3 +231,71 @@ TEST(TReadingBook, DrawsAReadingAndSkipsOneWithoutLength)
     EXPECT_EQ(f.book.DrawReading(r, 7, false), 0);
     EXPECT_TRUE(f.cad.Calls.isEmpty());
 }
+
+TEST(TReadingBook, PointsDroppedFromTheBookAndTheirRefusals)
+{
+    TBookFixture f;
+    f.bind({{"A", 0, 100, 100, 1.5}});
+    // From S1 (1000, 2000, 100, hi 1.5, orientation 50).
+    foundation::TSurveyPoint p{0, "P9", 1000, 2100, 100, 3, "muro"};
+    EXPECT_EQ(f.book.AddReadingFromPoint(p, 1.5), 2);
+    const TSurveyReading r = f.book.GetReadingRow(2);
+    EXPECT_NEAR(r.horizontalReading, 350, 1e-9);
+    EXPECT_EQ(f.book.Cell(2, rcCode), "VT");
+    EXPECT_EQ(f.book.Cell(2, rcNumber), "2");
+    const auto back = f.book.ReadingAsPoint(2);
+    EXPECT_NEAR(back.N, 2100, 1e-3);
+    EXPECT_EQ(back.description, "muro");
+
+    p.name = "P10"; // where P9 stands already
+    EXPECT_EQ(f.book.AddReadingFromPoint(p, 1.5), -1);
+    p = {0, "s1", 0, 0, 0, 0, ""};
+    EXPECT_EQ(f.book.AddReadingFromPoint(p, 1.5), -1);
+    p = {0, "S2", 1000, 1900, 100, 0, ""};
+    EXPECT_EQ(f.book.AddReadingFromPoint(p, 1.5), 3);
+    EXPECT_EQ(f.book.Cell(3, rcCode), "ST");
+    EXPECT_EQ(f.errors, (QStringList{"Esiste gia un punto con le stesse coordinate",
+                                     "Punto con lo stesso codice della stazione attiva"}));
+}
+
+TEST(TReadingBook, RenumberingSkipsOtherCodesAndStopsAtAStationName)
+{
+    TBookFixture f;
+    f.bind({{"A", 0, 100, 10, 0, "NN"}, {"B", 10, 100, 10, 0, "VT"}, {"C", 20, 100, 10, 0, "NN"}});
+    std::int32_t n = 1;
+    EXPECT_TRUE(f.book.RenumberPoints(" P ", n).isEmpty());
+    EXPECT_EQ(f.book.Cell(1, rcName), "P1");
+    EXPECT_EQ(f.book.Cell(2, rcName), "B");
+    EXPECT_EQ(f.book.Cell(3, rcName), "P2");
+    EXPECT_EQ(n, 3);
+    n = 1;
+    EXPECT_EQ(f.book.RenumberPoints("S", n), "Il codice: S1 è una stazione");
+    EXPECT_EQ(f.book.Cell(1, rcName), "P1");
+}
+
+TEST(TReadingBook, CsvImportStoresTheValuesAsReadWithTheHeightDifference)
+{
+    TBookFixture f;
+    f.setTop("VARIE", "TIPOZENIT@", "3"); // the zenith type of the edit bar does not apply
+    f.bind({{"A", 0, 100, 10, 0}});
+    const QString csv = f.path("r.CSV");
+    testsupport::writeBytes(csv, "\"N1\";10.5;95;20;1.60;x;\"cordolo\"\r\n"
+                                 "N2;11;95;abc;1.6;x;bad\r\n"
+                                 "N3;12,25;97;30;1.60\r\n"
+                                 "a;13;97;31;1.60\r\n"); // A is in the book already
+    EXPECT_EQ(f.book.ImportTextReadings(csv, u';', 0.10), 2);
+    ASSERT_EQ(f.book.ReadingCount(), 3);
+    EXPECT_EQ(f.book.Cell(2, rcName), "N1");
+    EXPECT_EQ(f.book.Cell(2, rcZenith), "95.00000");
+    EXPECT_EQ(f.book.Cell(2, rcDistance), "20.000");
+    EXPECT_EQ(f.book.Cell(2, rcPrism), "1.500");
+    EXPECT_EQ(f.book.Cell(2, rcDescription), "cordolo");
+    EXPECT_EQ(f.book.Cell(3, rcHz), "12.25000");
+
+    // Another station's file is appended as it stands.
+    f.writeReadings("S2", {{"Z1", 1, 100, 5, 2.0}});
+    EXPECT_EQ(f.book.ImportStationFileReadings(foundation::StationFileName(f.stz, "S2"), 0.10), 1);
+    EXPECT_EQ(f.book.Cell(4, rcName), "Z1");
+    EXPECT_EQ(f.book.Cell(4, rcNumber), "1");
+    EXPECT_EQ(f.book.Cell(4, rcPrism), "1.900");
+}

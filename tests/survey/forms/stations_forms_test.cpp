@@ -15,7 +15,9 @@
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -346,4 +348,50 @@ TEST_F(TStationsForms, ActiveStationsNegateTheOthersInTheGridOnly)
     EXPECT_EQ(stations->List().Cell(2, scNumber), "2");
     EXPECT_EQ(stations->List().Cell(3, scNumber), "-3");
     EXPECT_EQ(testsupport::readBytes(stz), before);
+}
+
+TEST_F(TStationsForms, OrientationAloneThroughTheRotoTranslationForm)
+{
+    writeStations({{"S1", "0.000", "0.000", "0.000", "30.00000"}});
+    writeReadings("S1", {{"A", "0.00000", "100.00000", "50.000"}, {"B", "100.00000", "100.00000", "50.000"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    dialogs.expectForm("FormRuotaTrasla", [](QDialog &d) {
+        testsupport::FormDriver drive(&d);
+        drive.tick("TipoCalcolo1");
+        EXPECT_FALSE(d.findChild<QComboBox *>("ScrollPunto0")->isEnabled());
+        EXPECT_TRUE(d.findChild<QCheckBox *>("CheckAngolo")->isChecked());
+        drive.chooseItem("ScrollPunto1", "A");
+        EXPECT_EQ(drive.text("edit_azimut"), "0.00000");
+        // A's true position is due east of the station.
+        drive.setText("E11", "50");
+        drive.setText("N11", "0");
+        drive.click("BitBtn1");
+    });
+    drive->click("butt_Ruota_trasla");
+    EXPECT_EQ(stations->List().Cell(1, scAzimuth), "100.00000");
+    EXPECT_EQ(readings->Book().ActiveStation().azimuth, 100.0);
+}
+
+TEST_F(TStationsForms, RenumberingAsksAndTextFilesAreRefused)
+{
+    writeStations({{"S1"}});
+    writeReadings("S1", {{"A", "0.00000", "100.00000", "50.000"}, {"B", "100.00000", "100.00000", "50.000"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    dialogs.expectMessage(Yes);
+    drive->click("Butt_Rinomina");
+    EXPECT_EQ(dialogs.messages().last(), "Vuoi rinominare i punti ?");
+    EXPECT_EQ(readings->Book().Cell(1, rcName), "P1");
+    EXPECT_EQ(readings->Book().Cell(2, rcName), "P2");
+    EXPECT_EQ(readings->findChild<QSpinBox *>("SPin_sezioni")->value(), 3);
+
+    const QString txt = dir.filePath("letture.TXT");
+    testsupport::writeBytes(txt, "X;1;100;5;0\r\n");
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, txt);
+    dialogs.expectForm("dlg_input_reale", [](QDialog &d) { testsupport::FormDriver(&d).click("OKBtn"); });
+    dialogs.expectMessage();
+    drive->click("butt_inportPunti");
+    EXPECT_EQ(dialogs.messages().last(), "Formato non supportato");
+    EXPECT_EQ(readings->Book().ReadingCount(), 2);
 }
