@@ -66,6 +66,14 @@ const std::array<int, kStationColumns> &StationColumnWidths()
     return widths;
 }
 
+double OrientationOnFarPoint(double stationE, double stationN, double E, double N, double reading)
+{
+    double o = AzimuthGon(stationE, stationN, E, N) - reading;
+    if (o < 0.0)
+        o += 400.0;
+    return NormalizeGon(o);
+}
+
 // --- binding and files --------------------------------------------------------------------
 
 void TStationList::ResetForFile(const QString &stzPath)
@@ -536,6 +544,56 @@ void TStationList::DeleteAllStations()
     }
     QFile::remove(m_path);
     ResetForFile(QString());
+}
+
+QString TStationList::CheckCopyChoice(const QList<TCopyItem> &items) const
+{
+    const QString again = QStringLiteral("\n") + tr("Modificare il nome della destinazione !");
+    bool any = false;
+    for (const TCopyItem &i : items)
+        any = any || i.checked;
+    if (!any)
+        return tr("Nessuna stazione selezionata") + QStringLiteral("\n") + tr("Selezionare almeno una stazione da copiare !");
+    for (const TCopyItem &i : items)
+        if (i.checked && RowOfStation(i.destination) >= 1)
+            return tr("Esiste nel progetto una stazione con il nome") + QStringLiteral(" : ") + i.destination + again;
+    for (int a = 0; a < items.size(); ++a)
+        for (int b = a + 1; b < items.size(); ++b)
+            if (items[a].checked && items[b].checked
+                && QString::localeAwareCompare(items[a].destination.toUpper(), items[b].destination.toUpper()) == 0)
+                return tr("Nome delle stazioni destinazioni ripetuto") + QStringLiteral(": ") + items[a].destination + again;
+    for (int a = 0; a < items.size(); ++a)
+        for (int b = 0; b < items.size(); ++b)
+            if (a != b && items[a].checked && items[a].destination.compare(items[b].source, Qt::CaseInsensitive) == 0)
+                return tr("Nome delle stazioni destinazioni duplicato") + QStringLiteral(": ") + items[a].destination + again;
+    return QString();
+}
+
+void TStationList::CopyStations(const TStationList &other, const QList<TCopyItem> &items)
+{
+    QList<TCopyItem> copied;
+    for (int r = 1; r <= other.StationCount() && r <= items.size(); ++r) {
+        const TCopyItem &item = items[r - 1];
+        if (!item.checked)
+            continue;
+        m_rows.push_back(TRow{});
+        const int at = StationCount();
+        const QString target = StationFileName(m_path, item.destination);
+        const QString source = platform::findFileCaseless(StationFileName(other.FileName(), item.source));
+        // A station that has no readings is copied all the same, without readings.
+        if (!source.isEmpty())
+            CopyFileContents(source, target);
+        TSurveyStation s = other.GetStationRow(r);
+        s.name = item.destination;
+        s.number = at;
+        SetStationRow(at, s);
+        copied << item;
+    }
+    for (const TCopyItem &i : copied)
+        for (const TCopyItem &j : copied)
+            if (&i != &j)
+                RenameReadingTarget(i.destination, j.source, j.destination.toUpper());
+    namesChanged();
 }
 
 void TStationList::showError(const QString &message) const

@@ -7,6 +7,7 @@
 #include "foundation/core/SurveyRecords.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -25,6 +26,10 @@ enum TStationColumn : int {
 
 const std::array<QString, kStationColumns> &StationColumnHeaders();
 const std::array<int, kStationColumns> &StationColumnWidths();
+
+// The orientation that puts a far point of known position (E, N) at the horizontal reading read
+// on it from a station at (stationE, stationN), in [0, 400).
+double OrientationOnFarPoint(double stationE, double stationN, double E, double N, double reading);
 
 using TStationCells = std::array<QString, kStationColumns>;
 
@@ -115,6 +120,19 @@ public:
     void UpgradeReadingFileNames();
     // Deletes every readings file and the ".STZ", then binds to nothing.
     void DeleteAllStations();
+
+    // --- copying stations from another project ---
+    struct TCopyItem {
+        bool checked = false;
+        QString destination; // the name in this project
+        QString source;      // the name in the other project
+    };
+    // The copy dialog's checks in order; "" when the choice passes.
+    QString CheckCopyChoice(const QList<TCopyItem> &items) const;
+    // Appends the checked stations of the other list (items in its row order) with their readings
+    // files, then renames in each copied book the readings of the other copied stations. A checked
+    // station without a readings file is copied without readings.
+    void CopyStations(const TStationList &other, const QList<TCopyItem> &items);
 
     // --- drawing ---
     void AttachCad(kelvast::IComKelvast *cad) { m_cad = cad; }

@@ -5,6 +5,7 @@
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/widgets/handlers.h"
+#include "foundation/widgets/U_TRedit.h"
 
 #include <cmath>
 #include <numbers>
@@ -24,6 +25,10 @@ TFormRuotaTrasla::TFormRuotaTrasla(QWidget *owner) : QDialog(owner), ui(std::mak
     connectHandler(ui->BitBtn1, &QPushButton::clicked, this, [this] { accept(); });
     connectHandler(ui->BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
     drawing::TranslateForm(this);
+    // Empty fields would not pass their own range check when left.
+    for (foundation::TRedit *e : findChildren<foundation::TRedit *>())
+        if (e->text().isEmpty())
+            e->Setvalore(0);
     CheckAngoloClick();
 }
 

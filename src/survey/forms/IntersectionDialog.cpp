@@ -69,6 +69,10 @@ void TIntersectionDialog::FormCreate(int targetRows, int pointRows, bool quotaTa
                    &TIntersectionDialog::butt_calcolaClick);
     connectHandler(m_add, &QPushButton::clicked, this, &TIntersectionDialog::butt_aggiungiClick);
     connectHandler(findChild<QPushButton *>(QStringLiteral("SpeedOk")), &QPushButton::clicked, this, [this] { close(); });
+    // Empty fields would not pass their own range check when left.
+    for (foundation::TRedit *e : findChildren<foundation::TRedit *>())
+        if (e->text().isEmpty())
+            e->Setvalore(0);
     setAttribute(Qt::WA_DeleteOnClose);
     drawing::TranslateForm(this);
 }

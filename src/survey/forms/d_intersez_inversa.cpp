@@ -7,6 +7,7 @@
 #include "foundation/core/mie_routine.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
+#include "foundation/widgets/U_TRedit.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -41,6 +42,10 @@ TDialogo_intersezione_inversa::TDialogo_intersezione_inversa(const QStringList &
     connectHandler(ui->BitBtn2, &QPushButton::clicked, this, &TDialogo_intersezione_inversa::BitBtn2Click);
     connectHandler(ui->BitBtn1, &QPushButton::clicked, this, [this] { reject(); });
     drawing::TranslateForm(this);
+    // Empty fields would not pass their own range check when left.
+    for (foundation::TRedit *e : findChildren<foundation::TRedit *>())
+        if (e->text().isEmpty())
+            e->Setvalore(0);
     ui->ScrollPunto1->addItems(names);
     ui->ScrollPunto1->setCurrentIndex(-1);
     if (!names.isEmpty())

@@ -12,6 +12,9 @@
 #include "platform/widgets/winmsg.h"
 #include "survey/forms/PointGridView.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/D_Copia_Stazioni.h"
+#include "survey/forms/D_orientaStazione.h"
+#include "platform/core/folders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,9 +77,8 @@ void TFormStazioni::bindHandlers()
     connectHandler(ui->cad_butt, &QToolButton::clicked, this, &TFormStazioni::cad_buttClick);
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawAllStations(false); });
     connectHandler(ui->butt_caricaLibrettoSecondario, &QToolButton::clicked, this,
-                   [this] { notAvailable("Importa stazioni da un altro rilievo"); });
-    connectHandler(ui->Butt_Orienta, &QToolButton::clicked, this,
-                   [this] { notAvailable("Orienta la stazione su un punto lontano di coordinate note"); });
+                   &TFormStazioni::butt_caricaLibrettoSecondarioClick);
+    connectHandler(ui->Butt_Orienta, &QToolButton::clicked, this, &TFormStazioni::Butt_OrientaClick);
     for (QLineEdit *e : {ui->Edit_Nome, static_cast<QLineEdit *>(ui->Edit_H), static_cast<QLineEdit *>(ui->Edit_Pr),
                          static_cast<QLineEdit *>(ui->Edit_T), static_cast<QLineEdit *>(ui->Edit_E),
                          static_cast<QLineEdit *>(ui->Edit_N), static_cast<QLineEdit *>(ui->Edit_Q),
@@ -434,9 +436,48 @@ void TFormStazioni::Butt_ENQClick()
     registerReceiver(cadKeyPick);
 }
 
-void TFormStazioni::notAvailable(const char *caption)
+void TFormStazioni::butt_caricaLibrettoSecondarioClick()
 {
-    dialogs::showError(this, tr("Funzione non disponibile in questa versione") + QStringLiteral(" : ") + tr(caption));
+    EndCadInput();
+    if (!dialogs::askYesNo(this, tr("L importazione di libretti da altri progetti comporta il") + QStringLiteral("\n")
+                                     + tr("salvataggio automatico  delle modifiche fin ad ora apportate")
+                                     + QStringLiteral("\n") + tr("Vuoi effettuare l importazione ?")))
+        return;
+    SaveStations();
+    const QString file =
+        dialogs::openFileName(this, QString(), QStringLiteral("Import"), tr("Progetto Viatrix") + QStringLiteral(" (*.TOP)"));
+    if (file.isEmpty())
+        return;
+    const QString otherStz = platform::findFileCaseless(platform::changeFileExt(file, QStringLiteral(".STZ")));
+    if (otherStz.isEmpty()) {
+        dialogs::showError(this, tr("Il progetto selezionato è privo di Stazioni !"));
+        return;
+    }
+    TStationList other;
+    other.ResetForFile(otherStz);
+    other.LoadStations();
+    // A window of its own, as the program's other modal dialogs.
+    TDialogogCopiaStaz dialog(other, m_list, file, nullptr);
+    if (dialogs::execDialog(dialog) == QDialog::Accepted) {
+        m_list.CopyStations(other, dialog.Items());
+        m_model->Sync();
+    }
+    if (kelvast::IComKelvast *cad = m_list.Cad())
+        cadCheck(cad->set_mostra_nascondi_cursore_w(true), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormStazioni::Butt_OrientaClick()
+{
+    const int row = m_list.CurrentRow();
+    TSurveyStation station = m_list.GetStationRow(row);
+    if (!OrientStation(station, nullptr))
+        return;
+    ui->Edit_az->Setvalore(station.azimuth);
+    if (row < 1)
+        return;
+    m_list.SetStationRow(row, station);
+    m_model->RowChanged(row);
+    ConfirmStation();
 }
 
 // --- CAD input ------------------------------------------------------------------------------

@@ -87,7 +87,8 @@ private:
     void startInput(int mode);
     void EndCadInput();
     void rowsDropped(const TDraggedRows &rows);
-    void notAvailable(const char *caption);
+    void butt_caricaLibrettoSecondarioClick();
+    void Butt_OrientaClick();
 
     std::unique_ptr<Ui::FormStazioni> ui;
     TStationList m_list;

@@ -255,3 +255,49 @@ TEST(TStationList, ReadsTheGpsFrame)
     EXPECT_DOUBLE_EQ(f.list.Gps().X0, 4500000.12345);
     EXPECT_EQ(f.list.Gps().stationRow, "1|S1|");
 }
+
+TEST(TStationList, CopyChoiceChecksInTheirOrder)
+{
+    TListFixture f;
+    f.load({{"S1"}});
+    using I = TStationList::TCopyItem;
+    const QString again = "\nModificare il nome della destinazione !";
+    struct Case {
+        QList<I> items;
+        QString message;
+    } cases[] = {
+        {{{false, "A", "A"}}, "Nessuna stazione selezionata\nSelezionare almeno una stazione da copiare !"},
+        {{{true, "s1", "A"}, {true, "B", "B"}}, "Esiste nel progetto una stazione con il nome : s1" + again},
+        {{{true, "X", "A"}, {true, "x", "B"}}, "Nome delle stazioni destinazioni ripetuto: X" + again},
+        {{{true, "b", "A"}, {false, "B", "B"}}, "Nome delle stazioni destinazioni duplicato: b" + again},
+        {{{true, "A1", "A"}, {true, "B1", "B"}}, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(f.list.CheckCopyChoice(c.items), c.message);
+}
+
+TEST(TStationList, CopiedStationsTakeTheirNewNamesInEachOthersReadings)
+{
+    TListFixture f;
+    f.load({{"S1"}});
+    TStationsProject other;
+    other.writeStations({{"A", 1.6, 1, 2, 3, 4, "ca"}, {"B"}, {"C"}});
+    other.writeReadings("A", {{"b", 0, 100, 10}, {"X", 0, 100, 10}});
+    // C has no readings file: it is copied without readings.
+    TStationList source;
+    source.ResetForFile(other.stz);
+    source.LoadStations();
+    f.list.CopyStations(source, {{true, "A1", "A"}, {true, "B1", "B"}, {true, "C1", "C"}});
+    EXPECT_EQ(f.list.Names(), (QStringList{"S1", "A1", "B1", "C1"}));
+    EXPECT_EQ(f.list.GetStationRow(2).instrumentHeight, 1.6);
+    EXPECT_EQ(f.list.Cell(2, scNumber), "2");
+    EXPECT_EQ(f.readingNames("A1"), (QStringList{"B1", "X"}));
+    EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "C1")));
+}
+
+TEST(TStationList, OrientationOnAFarPoint)
+{
+    EXPECT_NEAR(OrientationOnFarPoint(100, 100, 200, 100, 350), 150, 1e-9);
+    EXPECT_NEAR(OrientationOnFarPoint(100, 100, 200, 100, 50), 50, 1e-9);
+    EXPECT_NEAR(OrientationOnFarPoint(0, 0, 0, 10, 0), 0, 1e-9);
+}

@@ -395,3 +395,49 @@ TEST_F(TStationsForms, RenumberingAsksAndTextFilesAreRefused)
     EXPECT_EQ(dialogs.messages().last(), "Formato non supportato");
     EXPECT_EQ(readings->Book().ReadingCount(), 2);
 }
+
+TEST_F(TStationsForms, OrientingTheCurrentStationOnAFarPoint)
+{
+    writeStations({{"S1", "100.000", "100.000"}});
+    openStations();
+    drive->pickCell("gridStazioni", 1, 1);
+    dialogs.expectForm("Dialogo_OrientaStaz", [](QDialog &d) {
+        testsupport::FormDriver drive(&d);
+        drive.setText("Est", "200");
+        drive.setText("Nord", "100");
+        drive.setText("Azimut", "350");
+        drive.click("BitBtn1");
+    });
+    drive->click("Butt_Orienta");
+    EXPECT_EQ(stations->List().Cell(1, scAzimuth), "150.00000");
+    // "Annulla" leaves the station as it is.
+    dialogs.expectForm("Dialogo_OrientaStaz", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn2"); });
+    drive->click("Butt_Orienta");
+    EXPECT_EQ(stations->List().Cell(1, scAzimuth), "150.00000");
+}
+
+TEST_F(TStationsForms, StationsCopiedFromAnotherProject)
+{
+    writeStations({{"S1"}});
+    QTemporaryDir other;
+    const QString otherStz = other.filePath("ALTRO.STZ");
+    testsupport::writeBytes(other.filePath("ALTRO.TOP"), "");
+    testsupport::writeBytes(otherStz, linesOf({"1", "A", "1.500", "760.000", "20.000", "5.000", "6.000", "7.000", "0.00000", "",
+                                               "2", "S1", "1.500", "760.000", "20.000", "0.000", "0.000", "0.000", "0.00000", ""}));
+    openStations();
+    dialogs.expectMessage(Yes);
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, other.filePath("ALTRO.TOP"));
+    dialogs.expectForm("DialogogCopiaStaz", [this](QDialog &d) {
+        testsupport::FormDriver drive(&d);
+        drive.click("ToolButton1"); // all: S1 clashes with this project's S1
+        dialogs.expectMessage();
+        drive.click("ToolButton3");
+        EXPECT_TRUE(d.isVisible());
+        drive.tickItem("Lista_Stazioni", 1, false);
+        drive.click("ToolButton3");
+    });
+    drive->click("butt_caricaLibrettoSecondario");
+    EXPECT_EQ(dialogs.messages().last(), "Esiste nel progetto una stazione con il nome : S1\nModificare il nome della destinazione !");
+    EXPECT_EQ(stations->List().Names(), (QStringList{"S1", "A"}));
+    EXPECT_EQ(stations->List().Cell(2, scE), "5.000");
+}
