@@ -441,3 +441,20 @@ TEST_F(TStationsForms, StationsCopiedFromAnotherProject)
     EXPECT_EQ(stations->List().Names(), (QStringList{"S1", "A"}));
     EXPECT_EQ(stations->List().Cell(2, scE), "5.000");
 }
+
+TEST_F(TStationsForms, ReadingsInputStartsWithItsArgumentsAndTheDrawingCanBeReopened)
+{
+    writeStations({{"S1"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    drive->click("new_butt");
+    EXPECT_EQ(cad.CallsOf("Inizia_Input_Punti"),
+              QStringList{"Inizia_Input_Punti(" + receiver() + ", -1, 0, 1000000, 40, \"Inserimento Punto\", \"Nuovo punto\")"});
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 253));
+    EXPECT_EQ(readings->InputMode(), 0);
+    EXPECT_EQ(readings->Book().ReadingCount(), 0); // the unnamed row went
+    cad.Calls.clear();
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 255));
+    ASSERT_EQ(cad.CallsOf("Apri_disegno").size(), 1);
+    EXPECT_TRUE(cad.CallsOf("Apri_disegno").first().contains(".WCP\", \"\")"));
+}
