@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -457,4 +459,38 @@ TEST_F(TStationsForms, ReadingsInputStartsWithItsArgumentsAndTheDrawingCanBeReop
     ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 255));
     ASSERT_EQ(cad.CallsOf("Apri_disegno").size(), 1);
     EXPECT_TRUE(cad.CallsOf("Apri_disegno").first().contains(".WCP\", \"\")"));
+}
+
+TEST_F(TStationsForms, PointsDraggedBothWaysBetweenTheBooks)
+{
+    writeStations({{"S1", "0.000", "0.000", "0.000", "0.00000"}});
+    writeReadings("S1", {{"A", "100.00000", "100.00000", "10.000", "1.500"}, {"B", "200.00000", "100.00000", "30.000", "1.500"}});
+    points->ResetForFile(dir.filePath("RIL.ENQ"), false);
+    points->AddPoint("Q1", 0, false, QString(), 0, 20, 0);
+    points->AddPoint("Q2", 0, false, QString(), 10, 0, 0); // where A stands
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    auto drop = [](QAbstractItemView *grid, const TDraggedRows &rows) {
+        std::unique_ptr<QMimeData> data(EncodeDraggedRows(rows));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &dropped);
+        return dropped.isAccepted();
+    };
+    // From the points book: Q1 becomes a reading, Q2 is refused where A stands.
+    dialogs.expectMessage();
+    ASSERT_TRUE(drop(readings->gridbattute(), {"gridENQ", "TFormCoord", {1, 2}}));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Esiste gia un punto con le stesse coordinate"});
+    ASSERT_EQ(readings->Book().ReadingCount(), 3);
+    EXPECT_EQ(readings->Book().Cell(3, rcName), "Q1");
+    EXPECT_EQ(readings->Book().Cell(3, rcHz), "0.00000");
+    // To the points book: the reading arrives as the point it reads.
+    points->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(points.get()));
+    ASSERT_TRUE(drop(points->gridENQ(), {"gridbattute", "TFormBattute", {2}}));
+    const int row = points->RowOfPointName("B");
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(points->Book().Cell(row, colN), "-30.000");
+    points->hide();
 }
