@@ -494,3 +494,41 @@ TEST_F(TStationsForms, PointsDraggedBothWaysBetweenTheBooks)
     EXPECT_EQ(points->Book().Cell(row, colN), "-30.000");
     points->hide();
 }
+
+TEST_F(TStationsForms, EveryZenithTypeShowsAndTakesBackTheStoredReading)
+{
+    struct Case {
+        const char *type;
+        const char *A, *Z, *D; // what the edit bar shows for Hz 50, z 90, s 100
+        const char *caption;   // over the zenith edit
+    } cases[] = {
+        {"0", "50.00000", "90.00000", "100.000", "Zenit"},
+        {"1", "50.00000", "0.15838", "100.000", "Pend."},
+        {"2", "50.00000", "15.83844", "100.000", "Pend. %"},
+        {"3", "50.00000", "15.643", "98.769", "dH (m.)"},
+        {"4", "50.00000", "90.00000", "98.769", "Zenit. (m.)"},
+        {"5", "69.840", "69.840", "15.643", "No (m.)"},
+    };
+    for (const Case &c : cases) {
+        setTop("VARIE", "TIPOZENIT@", c.type);
+        writeStations({{"S1"}});
+        writeReadings("S1", {{"A", "50.00000", "90.00000", "100.000"}});
+        openReadings(false);
+        readings->SelectStationByName("S1");
+        drive->pickCell("gridbattute", 1, 1);
+        EXPECT_EQ(drive->text("Edit_az"), c.A) << c.type;
+        EXPECT_EQ(drive->text("Edit_Zen"), c.Z) << c.type;
+        EXPECT_EQ(drive->text("Edit_Dist"), c.D) << c.type;
+        EXPECT_EQ(drive->text("StatusPanel3"), c.caption) << c.type;
+        // Confirming what is shown gives the stored reading back (within the shown decimals).
+        drive->setText("Edit_punto", "A");
+        drive->pressKey(Qt::Key_Return);
+        const TSurveyReading r = readings->Book().GetReadingRow(1);
+        EXPECT_NEAR(r.horizontalReading, 50, 2e-3) << c.type;
+        EXPECT_NEAR(r.zenith, 90, 2e-3) << c.type;
+        EXPECT_NEAR(r.slopeDistance, 100, 2e-3) << c.type;
+        readings->hide();
+        readings.reset();
+        stations.reset();
+    }
+}
