@@ -16,6 +16,7 @@
 #include "shell/d_TrovaFile.h"
 #include "shell/d_prefer.h"
 #include "shell/ProjectSettings.h"
+#include "survey/forms/form_stazioni.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -213,6 +214,17 @@ void Tmainform::LoadBackground(const QString &nameIn)
         m_drawingsList->Choices()->item(0)->setCheckState(Qt::Checked);
 }
 
+void Tmainform::ClearSurveyFiles()
+{
+    auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni")));
+    shell::ClearSurveyFiles(m_baseName, [stations](const QString &stz) {
+        if (!stations)
+            return;
+        stations->ResetForFile(stz, nullptr, true);
+        stations->DeleteAllStations();
+    });
+}
+
 void Tmainform::ShowPreferences(bool newProject)
 {
     if (RefuseWhileEditorOpen())
@@ -220,6 +232,12 @@ void Tmainform::ShowPreferences(bool newProject)
     TDialogo_prefer dialog(this, newProject, LayerMenu(), [this](int index) { SelectLayer(index); });
     TSettingsEnvironment env;
     env.warn = [this](const QString &text) { dialogs::showWarning(this, text); };
+    if (auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni"))))
+        env.upgradeReadings = [stations](const QString &stz, kelvast::IComKelvast *) {
+            stations->ResetForFile(stz, nullptr, true);
+            stations->UpgradeReadingFileNames();
+            stations->ResetForFile(QString(), nullptr, true);
+        };
     dialog.SetProject(m_baseName, m_cad.get(), [this](int32_t status, const QString &member) { CadCheck(status, member); }, env);
     dialogs::execDialog(dialog);
     // The dialog rebuilt the submenu; the layer box shows the same names and the checked one.

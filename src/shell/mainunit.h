@@ -64,6 +64,8 @@ public:
     bool AnyEditorVisible() const;
     // Shows "CHIUDI GLI ALTRI DIALOGHI !" and answers true while an editor is visible.
     bool RefuseWhileEditorOpen();
+    // Deletes the project's survey files before an import (the stations through their editor).
+    void ClearSurveyFiles();
     // Enables the tool buttons that need a project (the first eight of "Files" stay enabled).
     void EnableToolButtons(bool flag);
     // Loads (false) or saves (true) the tool bars' layout in section "FINESTRATOOLS".

@@ -237,7 +237,10 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
     // Without: every command not built yet says so with its caption, and changes nothing. The
     // built editor commands open their editor (their own tests say how).
     auto isBuilt = [&](QAction *a) {
-        static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "ElencoAssi", "Attributi1"};
+        static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "ElencoAssi", "Attributi1",
+                                            "InputModificasezioni1", "Menu_colleg_celer", "menuPuntiBattuti",
+                                            "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
+                                            "IntersezioneSNELLIUS", "InteresezioneHansen1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
@@ -556,6 +559,58 @@ TEST(TmainformCommands, ThePlanDrawingRunsTheTickedLayersInTheListsOrder)
     EXPECT_EQ(choices->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(choices->item(5)->checkState(), Qt::Unchecked);
     choices->item(0)->setCheckState(Qt::Unchecked);
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, SurveyCommandsRunTheStationsAndReadingsOfTheProject)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::AttachChannel(fx.cad);
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("r"));
+    const QString base = fx.project("r");
+    // S1 at the origin, oriented 0, reads S2 and P1; S2 reads S1 back.
+    testsupport::writeBytes(base + ".STZ", "1\r\nS1\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n100.000\r\n0.00000\r\n\r\n"
+                                           "2\r\nS2\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n0.000\r\n0.00000\r\n\r\n");
+    testsupport::writeBytes(base + ".^STAZ##S1", "1\r\nS2\r\n100.00000\r\n100.00000\r\n100.000\r\n1.500\r\n\r\n\r\n"
+                                                 "2\r\nP1\r\n0.00000\r\n100.00000\r\n10.000\r\n1.500\r\n\r\n\r\n");
+    testsupport::writeBytes(base + ".^STAZ##S2", "1\r\nS1\r\n300.00000\r\n100.00000\r\n100.000\r\n1.500\r\n\r\n\r\n");
+
+    // The network from the origin chosen in its dialog; the final box says all are linked.
+    dialogs.expectForm("dialogo_scelta_stazione", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
+    dialogs.expectMessage();
+    item(w, "Menu_colleg_celer")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), "Calcolo eseguitoTutte le stazioni sono collegate");
+    EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".STZ")).contains("S2\r\n1.500\r\n760.000\r\n20.000\r\n100.000\r\n0.000\r\n100.000\r\n"));
+    EXPECT_FALSE(w.AnyEditorVisible());
+
+    // The points book from the readings: no question while there is no points file.
+    fx.cad.Calls.clear();
+    item(w, "Calcola_ENQ")->trigger();
+    const QString enq = QString::fromLatin1(testsupport::readBytes(base + ".ENQ"));
+    EXPECT_TRUE(enq.startsWith("1\r\nS1\r\n0.000\r\n0.000\r\n100.000\r\nST")) << enq.toStdString();
+    EXPECT_TRUE(enq.contains("P1\r\n0.000\r\n10.000\r\n100.000\r\n"));
+    EXPECT_EQ(fx.cad.CallsOf("VisualizzaSuStringaComando"),
+              QStringList{"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Squadri\")"});
+    // A second run asks first; No leaves the book as it is.
+    w.Editors().Editor("TFormCoord")->hide();
+    const QByteArray computed = testsupport::readBytes(base + ".ENQ");
+    dialogs.expectMessage(platform::dialogs::No);
+    item(w, "Calcola_ENQ")->trigger();
+    EXPECT_EQ(dialogs.messages().last(),
+              "La procedura sostituisce il libretto ENQ esistente.\r\nSei sicuro di volere rigenerare il rilievo ? ");
+    EXPECT_EQ(testsupport::readBytes(base + ".ENQ"), computed);
+
+    // The stations editor opens on the project's list, drawn.
+    fx.cad.Calls.clear();
+    item(w, "InputModificasezioni1")->trigger();
+    QWidget *stations = w.Editors().Editor("TFormStazioni");
+    EXPECT_TRUE(stations->isVisible());
+    EXPECT_EQ(fx.cad.Calls.filter("Nuovo_Blocco(\"STAZIONE_TOPOG\"").size(), 2);
+    stations->hide();
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 

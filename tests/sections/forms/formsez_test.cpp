@@ -336,3 +336,30 @@ TEST(TFormSEZ, ADoubleClickMovesTheTraceThePlanViewRedrawsTheTracesAndTheCadButt
     EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("set_handle_Mouse")).last().endsWith(QStringLiteral(", 41)")));
     EXPECT_EQ(f.cad.CallsOf(QStringLiteral("set_mostra_nascondi_cursore_w")).last(), QStringLiteral("set_mostra_nascondi_cursore_w(true)"));
 }
+
+TEST(TFormSEZ, AFailedCallStopsTheTraceRedrawButResumesTheSheet)
+{
+    for (const char *member : {"Nuovo_Blocco", "Elimina_Gruppo_entita", "Fine_Blocco"}) {
+        TListFixture f(kTwoSections);
+        FormDriver drive(&f.form);
+        ScriptedDialogs dialogs;
+        // The first trace draws, the second fails.
+        f.cad.FailNthCall(QString::fromLatin1(member), f.cad.CountOf(QString::fromLatin1(member)) + 2);
+        f.cad.Calls.clear();
+        dialogs.expectMessage();
+        drive.click(QStringLiteral("ridis_butt"));
+        ASSERT_EQ(dialogs.messages().size(), 1) << member;
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Non_aggiorna_foglio")), 2) << member;
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Aggiorna_foglio")), 2) << member;
+        EXPECT_EQ(f.cad.Calls.last(), QStringLiteral("Aggiorna_foglio()")) << member;
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Ridisegna")), 0) << member;
+
+        // A single trace drawn afterwards is not bracketed as in a whole redraw.
+        f.cad.Calls.clear();
+        dialogs.expectMessage(platform::dialogs::Yes);
+        drive.pickCell(QStringLiteral("gridSEZ"), 1, 1);
+        drive.pressKey(Qt::Key_Delete);
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Non_aggiorna_foglio")), 0) << member;
+        EXPECT_TRUE(dialogs.allUsed()) << member;
+    }
+}
