@@ -2,6 +2,7 @@
 // places and orients stations, and the rows dropped from the points book.
 #pragma once
 
+#include "foundation/core/DraggedRows.h"
 #include "survey/core/StationList.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@ namespace survey {
 class TCellsModel;
 class TFormCoord;
 class TPointGridView;
-struct TDraggedRows;
+using foundation::TDraggedRows;
 
 class TFormStazioni : public QWidget
 {
