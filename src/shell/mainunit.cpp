@@ -88,6 +88,9 @@ void Tmainform::FormCreate()
     setCentralWidget(ui->ClientArea);
     setWindowTitle(QApplication::applicationDisplayName());
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Tool bars jump to their places: the sliding layout animation can run on after a bar it
+    // moves is hidden or gone, and the bar positions are kept as plain numbers anyway.
+    setAnimated(false);
 
     // A settings file that cannot be read leaves the defaults: the program still starts.
     try {

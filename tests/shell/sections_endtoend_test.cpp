@@ -13,7 +13,6 @@
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -71,8 +70,7 @@ TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSect
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
     dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    // A new project shows its preferences; closed as they are.
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
     w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
     ASSERT_TRUE(w.ProjectOpen());
     QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));

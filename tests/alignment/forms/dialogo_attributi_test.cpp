@@ -58,6 +58,11 @@ TEST(TDialogo_Attributi, AnAxisNeverSavedShowsTheDefaultCategoryAndItsValues)
     for (const auto &[name, value] : shown)
         EXPECT_EQ(f.text(name), QString::fromLatin1(value)) << name;
     EXPECT_TRUE(f.drive->find<QCheckBox>(QStringLiteral("flag_asino"))->isChecked());
+    // The list holds the stored texts, blanks and all: the road type is read from them.
+    auto *list = f.drive->find<QComboBox>(QStringLiteral("Lista_tipo_strade"));
+    ASSERT_EQ(list->count(), kRoadCategoryCount);
+    for (int i = 0; i < kRoadCategoryCount; ++i)
+        EXPECT_EQ(list->itemText(i), f.item(i)) << i;
     // Nothing is written until "Applica".
     EXPECT_EQ(testsupport::readBytes(f.pol), kList);
 }

@@ -361,3 +361,14 @@ TEST(TFormPolig, AMemberTheServerDoesNotOfferIsReportedAndSkippedOtherFailuresSt
     // The panel was not filled for the row.
     EXPECT_EQ(f.nameEdit(), QStringLiteral("Confine"));
 }
+
+TEST(TFormPolig, ANameIsCutTo255Characters)
+{
+    TListFixture f{QByteArray()};
+    f.drive->click(QStringLiteral("new_butt"));
+    f.drive->setText(QStringLiteral("Edit_Nome"), QString(300, u'n'));
+    f.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.form.GetAxisRow(1).name, QString(255, u'n'));
+    f.drive->click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(testsupport::readBytes(f.pol).contains("NOME1=" + QByteArray(255, 'n') + "\r\n"));
+}
