@@ -68,6 +68,8 @@ public:
     // member answers zeros and no fillet; tests that link the engine install the engine's own
     // fillet (support/engine/enginefillet.h).
     std::function<bool(double *points, double radius, double *centre, double &ang1, double &ang2)> FilletAnswer;
+    // Called with each call's line once it is recorded (to look at the client's state mid-way).
+    std::function<void(const QString &call)> OnCall;
 
     // Calls whose name starts with the prefix.
     QStringList CallsOf(const QString &name) const;
