@@ -248,3 +248,25 @@ TEST(ComputePath, AFailedFilletCallEndsTheComputation)
     TAxisBuilder b(f.table, f.path, f.services);
     EXPECT_ANY_THROW(f.compute(b));
 }
+
+TEST(ComputePath, AFlexFarDownALongAxisIsSolvedLikeOneNearItsStart)
+{
+    // 2000 vertices on a straight line, then the flex of the small fixture: its transition sits
+    // on row 2002, beyond any fixed table of 2000 entries.
+    std::vector<V> vertices;
+    for (int i = 0; i < 2000; ++i)
+        vertices.push_back({-2000.0 + i, 0});
+    vertices.push_back({0, 0});
+    vertices.push_back({300, 0, 150, 0, 0, 0, 0, 1});
+    vertices.push_back({500, 250, 150});
+    vertices.push_back({800, 250});
+    Fixture f(vertices);
+    TAxisBuilder b(f.table, f.path, f.services);
+    ASSERT_TRUE(f.compute(b));
+    EXPECT_EQ(f.messages, QStringList());
+    const TVertexRecord flex = f.table.GetVertexRow(2002);
+    EXPECT_GT(flex.clotoideDx, 1.0);
+    EXPECT_EQ(f.table.GetVertexRow(2003).clotoideSx, flex.clotoideDx);
+    EXPECT_TRUE(f.kinds().endsWith(QStringLiteral("SACCAS")));
+    expectContinuous(f.path, 0.05);
+}
