@@ -3,6 +3,7 @@
 #include "alignment/forms/VertexCad.h"
 #include "alignment/forms/VertexDrawing.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
 #include "support/engine/enginefillet.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +147,53 @@ TEST(DrawAxis, AFailedCallClosesTheGroupAndResumesTheSheetBeforeItIsRaised)
     EXPECT_TRUE(calls[calls.size() - 3].startsWith(QStringLiteral("traccia_Arco2D")));
     EXPECT_TRUE(calls[calls.size() - 2].startsWith(QStringLiteral("Fine_Blocco")));
     EXPECT_TRUE(calls.last().startsWith(QStringLiteral("Aggiorna_foglio")));
+}
+
+namespace {
+
+// A right-angled bend of radius 100 between two straights of 100 m, no clothoids.
+struct ArcFixture : DrawFixture {
+    ArcFixture()
+    {
+        table.SetVertexCount(3);
+        const double pts[3][2] = {{0, 0}, {200, 0}, {200, 200}};
+        for (int r = 1; r <= 3; ++r) {
+            TVertexRecord rec;
+            rec.name = FormatLiteralPoint(pts[r - 1][0], pts[r - 1][1], 0);
+            rec.raggio = r == 2 ? 100 : 0;
+            rec.fattFormaSx = rec.fattFormaDx = 1;
+            table.SetVertexRow(r, rec);
+        }
+    }
+};
+
+QStringList goldenLog(const char *name)
+{
+    return QString::fromUtf8(testsupport::readBytes(testsupport::dataPath(QStringLiteral("alignment/") + QLatin1String(name))))
+        .split(QStringLiteral("\n"), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(DrawAxis, GoldenLogsOfABendInEachStyle)
+{
+    struct Case {
+        const char *file;
+        TAxisDrawingOptions options;
+    } cases[] = {
+        {"vertex_draw_style0.log", {0}},
+        {"vertex_draw_style1.log", {1}},
+        {"vertex_draw_style1_grouped.log", {1, false, true, 10}},
+        {"vertex_draw_style2.log", {2}},
+        {"vertex_draw_batch.log", {1, true, false, 0, true}},
+        {"vertex_draw_construction.log", {0, true}},
+    };
+    for (const Case &c : cases) {
+        ArcFixture f;
+        f.draw(c.options);
+        if (qEnvironmentVariableIsSet("TVX_WRITE_GOLDEN"))
+            testsupport::writeBytes(testsupport::dataPath(QStringLiteral("alignment/") + QLatin1String(c.file)),
+                                    (f.cad.Calls.join(u'\n') + u'\n').toUtf8());
+        EXPECT_EQ(f.cad.Calls, goldenLog(c.file)) << c.file;
+    }
 }
