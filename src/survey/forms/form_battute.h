@@ -18,10 +18,6 @@ class FormBattute;
 class QLabel;
 class QMenu;
 
-namespace foundation {
-struct TDraggedRows;
-}
-
 namespace survey {
 
 class TCellsModel;

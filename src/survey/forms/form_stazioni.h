@@ -14,10 +14,6 @@ class FormStazioni;
 
 class QMenu;
 
-namespace foundation {
-struct TDraggedRows;
-}
-
 namespace survey {
 
 class TCellsModel;
