@@ -112,6 +112,8 @@ void TFormVertici::bindHandlers()
         connectHandler(pop.addAction(tr("Modifica")), &QAction::triggered, this, [this] { Modifica1Click(); });
         pop.exec(ui->gridVert->viewport()->mapToGlobal(at));
     });
+    connectHandler(ui->gridVert->horizontalHeader(), &QHeaderView::sectionResized, this,
+                   [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridVert, *ui->pannellobasso); });
     for (QObject *o : std::initializer_list<QObject *>{ui->gridVert, ui->gridVert->viewport(), ui->Edit_ricev,
                                                         ui->Edit_VERTICE, ui->Lista_TipoVert})
         o->installEventFilter(this);
@@ -1202,7 +1204,17 @@ void TFormVertici::showEvent(QShowEvent *event)
 
 void TFormVertici::FormShow()
 {
+    foundation::AlignPanelToGridColumns(*ui->gridVert, *ui->pannellobasso);
     cad_buttClick();
+}
+
+bool TFormVertici::event(QEvent *event)
+{
+    // FormActivate: back from another window the receiver is registered again, unless
+    // vertices are being added.
+    if (event->type() == QEvent::WindowActivate && isVisible() && !ui->new_butt->isChecked())
+        platform::handlers::guarded(this, [this] { gridVertEnter(); });
+    return QWidget::event(event);
 }
 
 bool TFormVertici::FormCloseQuery()

@@ -297,3 +297,38 @@ TEST(TFormVertici, LiteralVerticesGoIntoThePointsBookNumberedByTheirPlaceInTheSe
                            QStringLiteral("AddPoint(N4, 4, 1, Strada Vert. n°:3, 300, 300, 5)")}));
     EXPECT_EQ(f.names(), (QStringList{QStringLiteral("P1"), QStringLiteral("=300.000,0.000,0.000"), QStringLiteral("N4")}));
 }
+
+TEST(TFormVertici, AnInconsistentAxisAsksToRecomputeAndYesResetsEveryRadius)
+{
+    TEditorFixture f;
+    {
+        foundation::TstatoForm state(f.pol);
+        state.SetConsistent(QStringLiteral("FormVertici@Strada"), false);
+        state.UpdateFile();
+    }
+    f.dialogs.expectMessage(dialogs::Yes);
+    f.edit(QStringLiteral("Strada"), 1);
+    ASSERT_EQ(f.dialogs.messages().size(), 1);
+    EXPECT_TRUE(f.dialogs.messages()[0].startsWith(QStringLiteral("Se hai modificato gli attributi di asse\r\n")));
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(f.form.GetVertexRow(r).raggio, 0.0) << r;
+        EXPECT_EQ(f.form.GetVertexRow(r).velocita, 80.0) << r; // VMAX@
+        EXPECT_EQ(f.form.GetVertexRow(r).semilarghezza, 3.5) << r;
+    }
+}
+
+TEST(TFormVertici, ElementInformationShowsThePickedElementOrSaysThereIsNone)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    f.drive->click(QStringLiteral("butt_ListaInformazioni"));
+    ASSERT_EQ(f.form.InputMode(), 4);
+    EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("Inizia_Input_Punti"))
+                    .last()
+                    .endsWith(QStringLiteral(", 0, 0, 10000, 252, \"LISTA INFORMAZIONI  ELEMENTO\", \"Seleziona elemento\")")));
+    f.dialogs.expectMessage();
+    f.cad.PressMouse(100, 5, 0);
+    ASSERT_EQ(f.dialogs.shown().size(), 1);
+    EXPECT_EQ(f.dialogs.shown()[0].icon, dialogs::Icon::Information);
+    EXPECT_EQ(f.dialogs.messages()[0], f.form.Percors()->Element(0)->Report());
+}
