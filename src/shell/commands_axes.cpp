@@ -7,7 +7,6 @@
 #include "alignment/forms/FormVertici.h"
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/TOPOGTYPES.h"
-#include "shell/PointsBookLink.h"
 #include "shell/d_Sel_Tracciamenti.h"
 #include "survey/forms/formE_N_Q.h"
 #include "drawing/core/NRPTraduci.h"
@@ -60,8 +59,7 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
 
     // "Sequenza vertici": every axis drawn from its vertices, then the axis the user picks in
     // the list opens in the vertex editor.
-    auto bookLink = std::make_shared<std::unique_ptr<TPointsBookLink>>();
-    r.Register(QStringLiteral("Vertici1"), TCommandRule::EditorCommand, [&w, bookLink](QAction *) {
+    r.Register(QStringLiteral("Vertici1"), TCommandRule::EditorCommand, [&w](QAction *) {
         alignment::TFormPolig *list = axesList(w);
         auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
         if (!list || !vertices || !w.ProjectOpen())
@@ -79,9 +77,7 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
             drawings->DrawUnattended();
         }
         letMessagesThrough();
-        *bookLink = std::make_unique<TPointsBookLink>(
-            qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord"))));
-        alignment::IPointsBook *book = bookLink->get();
+        foundation::IPointsBook *book = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord")));
         list->ResetForFile(pol);
         list->LoadAxes(true);
         letMessagesThrough();

@@ -8,6 +8,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/DraggedRows.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/core/mie_routine.h"
@@ -24,6 +25,7 @@
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QScopeGuard>
 #include <cmath>
@@ -163,7 +165,7 @@ void TFormVertici::AttachCad(kelvast::IComKelvast *cad)
         check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
 }
 
-void TFormVertici::ResetForFile(const QString &axesFile, bool batch, TFormPolig *axesList, IPointsBook *pointsBook)
+void TFormVertici::ResetForFile(const QString &axesFile, bool batch, TFormPolig *axesList, foundation::IPointsBook *pointsBook)
 {
     m_attributes = {};
     m_inputMode = m_inputCode = m_received = 0;
@@ -394,7 +396,7 @@ TRpoint TFormVertici::PointOfName(const QString &name) const
     if (ParseLiteralPoint(name, e, n, q))
         return {e, n, q};
     if (m_book)
-        for (int r = 1; r <= m_book->PointRows(); ++r)
+        for (int r = 1; r <= m_book->PointCount(); ++r)
             if (m_book->PointName(r) == name) {
                 m_book->GetPointENQ(r, e, n, q);
                 return {e, n, q};
@@ -412,7 +414,7 @@ int TFormVertici::CheckVertexName(const TVertexRecord &record, bool skipCurrent)
     double e, n, q;
     bool known = ParseLiteralPoint(record.name, e, n, q);
     if (!known && m_book)
-        for (int r = 1; r <= m_book->PointRows() && !known; ++r)
+        for (int r = 1; r <= m_book->PointCount() && !known; ++r)
             known = m_book->PointName(r) == record.name;
     int result = 0;
     if (!known) {
@@ -910,7 +912,7 @@ void TFormVertici::Edit_ricevKeyPress(int code)
     }
     if (!m_book)
         return;
-    m_book->ReceiverKeyPress(kPickCode);
+    m_book->Edit_ricevKeyPress(kPickCode);
     switch (code) {
     case kConfirmCode:
         if (ui->FlagCoordinate->isChecked()) {
@@ -1003,12 +1005,12 @@ void TFormVertici::butt_ENQClick()
     }
     StopPointInput();
     RemoveBlankRows();
-    if (m_book->Window()->isVisible()) {
-        m_book->Window()->hide();
+    if (m_book->PointBookShown()) {
+        m_book->ShowPointBook(false);
         ui->Butt_ENQ->setChecked(false);
         ui->gridVert->setFocus();
     } else {
-        m_book->Window()->show();
+        m_book->ShowPointBook(true);
         ui->Butt_ENQ->setChecked(true);
     }
 }
@@ -1046,20 +1048,29 @@ void TFormVertici::Butt_Add_ENQClick()
     refreshGrid();
 }
 
-bool TFormVertici::acceptsDrop(QObject *source) const
+// Rows dropped from the points book's grid, and from no other, become vertices.
+bool TFormVertici::acceptsDrop(const QMimeData *data) const
 {
-    return isVisible() && m_book && source && source == m_book->Grid() &&
-           source->objectName() == QStringLiteral("gridENQ");
+    foundation::TDraggedRows rows;
+    return isVisible() && m_book && foundation::DecodeDraggedRows(data, rows) &&
+           rows.gridName == QLatin1String(foundation::IPointsBook::GridName) &&
+           rows.windowName == QLatin1String(foundation::IPointsBook::WindowName) && !rows.rows.empty();
 }
 
-void TFormVertici::dropPoints()
+void TFormVertici::dropPoints(const QMimeData *data)
 {
-    int top = 0, bottom = 0;
-    m_book->SelectedPointRows(top, bottom);
-    if (top < 1)
+    foundation::TDraggedRows rows;
+    if (!foundation::DecodeDraggedRows(data, rows))
         return;
-    for (int r = top; r <= bottom; ++r)
+    bool added = false;
+    for (int r : rows.rows) {
+        if (r < 1 || r > m_book->PointCount())
+            continue;
         AppendVertex(m_book->PointName(r), 0, 0, 0, 0, 0, 0, 0);
+        added = true;
+    }
+    if (!added)
+        return;
     ui->gridVert->setFocus();
     gridVertSelectCell(m_table.VertexCount());
     DrawAxis();
@@ -1238,7 +1249,7 @@ void TFormVertici::FormClose()
     ui->Edit_ricev->setEnabled(false);
     SaveVertices();
     if (m_book)
-        m_book->Window()->hide();
+        m_book->ShowPointBook(false);
 }
 
 void TFormVertici::closeEvent(QCloseEvent *event)
@@ -1262,7 +1273,7 @@ bool TFormVertici::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui->gridVert->viewport()) {
         if (type == QEvent::DragEnter || type == QEvent::DragMove) {
             auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (acceptsDrop(drag->source()))
+            if (acceptsDrop(drag->mimeData()))
                 drag->acceptProposedAction();
             else
                 drag->ignore();
@@ -1270,9 +1281,9 @@ bool TFormVertici::eventFilter(QObject *watched, QEvent *event)
         }
         if (type == QEvent::Drop) {
             auto *drop = static_cast<QDropEvent *>(event);
-            if (acceptsDrop(drop->source())) {
+            if (acceptsDrop(drop->mimeData())) {
                 drop->acceptProposedAction();
-                platform::handlers::guarded(this, [this] { dropPoints(); });
+                platform::handlers::guarded(this, [this, drop] { dropPoints(drop->mimeData()); });
             }
             return true;
         }

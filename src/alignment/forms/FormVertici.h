@@ -7,6 +7,7 @@
 #include "alignment/core/VertexTable.h"
 #include "alignment/core/curve_stradali.h"
 #include "alignment/forms/VertexDrawing.h"
+#include "foundation/core/IPointsBook.h"
 #include "foundation/core/SurveyRecords.h"
 
 #include <QStringList>
@@ -14,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+class QMimeData;
 
 namespace Ui {
 class FormVertici;
@@ -31,27 +34,6 @@ class TFormPolig;
 class TPercors;
 class TElemStradale;
 
-// What the vertex editor uses of the points book: its window, its grid "gridENQ" (point names
-// in column 1, row 0 the headings) and its services.
-class IPointsBook
-{
-public:
-    virtual ~IPointsBook() = default;
-    virtual QWidget *Window() = 0;
-    virtual QAbstractItemView *Grid() = 0;
-    virtual int PointRows() = 0;                // data rows, from 1
-    virtual QString PointName(int row) = 0;     // column 1
-    virtual int CurrentPointRow() = 0;          // 0 when none
-    virtual void SelectedPointRows(int &top, int &bottom) = 0;
-    virtual void GetPointENQ(int row, double &E, double &N, double &Q) = 0;
-    virtual foundation::TSurveyPoint NewPointDefaults() = 0;
-    virtual int AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N,
-                         double Q) = 0;
-    virtual void DrawPoints(bool zoom) = 0;
-    virtual void SavePointBook() = 0;
-    virtual void ReceiverKeyPress(int key) = 0;
-};
-
 class TFormVertici : public QWidget
 {
     Q_OBJECT
@@ -61,7 +43,7 @@ public:
     ~TFormVertici() override;
 
     void AttachCad(kelvast::IComKelvast *cad);
-    void ResetForFile(const QString &axesFile, bool batch, TFormPolig *axesList, IPointsBook *pointsBook);
+    void ResetForFile(const QString &axesFile, bool batch, TFormPolig *axesList, foundation::IPointsBook *pointsBook);
     void SetAxisRecord(const TAxisRecord &axis) { m_axis = axis; }
     void LoadVertices(bool draw);
     void SaveVertices();
@@ -164,15 +146,15 @@ private:
     void registerReceiver(int code);
     void message(const QString &text, bool onlyOnScreen);
     void check(int32_t status, const char *member);
-    bool acceptsDrop(QObject *source) const;
-    void dropPoints();
+    bool acceptsDrop(const QMimeData *data) const;
+    void dropPoints(const QMimeData *data);
 
     std::unique_ptr<Ui::FormVertici> ui;
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     bool m_batch = false;
     TFormPolig *m_axesList = nullptr;
-    IPointsBook *m_book = nullptr;
+    foundation::IPointsBook *m_book = nullptr;
     TAxisRecord m_axis;
     std::int32_t m_group = 0;
     TPercors *m_path = nullptr;

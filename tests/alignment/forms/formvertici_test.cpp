@@ -31,7 +31,7 @@ namespace dialogs = platform::dialogs;
 namespace {
 
 // A points book: names in column 1, east, north and elevation in columns 2 to 4.
-class TBookDouble : public IPointsBook
+class TBookDouble : public foundation::IPointsBook
 {
 public:
     QWidget window;
@@ -56,16 +56,22 @@ public:
         for (int c = 0; c < 5; ++c)
             grid->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
-    QWidget *Window() override { return &window; }
-    QAbstractItemView *Grid() override { return grid; }
-    int PointRows() override { return grid->rowCount(); }
-    QString PointName(int row) override { return row >= 1 && row <= grid->rowCount() ? grid->item(row - 1, 1)->text() : QString(); }
-    int CurrentPointRow() override { return grid->currentRow() + 1; }
-    void SelectedPointRows(int &top, int &bottom) override
+    int PointCount() const override { return grid->rowCount(); }
+    QString PointName(int row) const override { return row >= 1 && row <= grid->rowCount() ? grid->item(row - 1, 1)->text() : QString(); }
+    int CurrentPointRow() const override { return grid->currentRow() + 1; }
+    std::vector<int> SelectedPointRows() const override
     {
-        top = bottom = grid->currentRow() + 1;
+        if (grid->currentRow() < 0)
+            return {};
+        return {grid->currentRow() + 1};
     }
-    void GetPointENQ(int row, double &E, double &N, double &Q) override
+    foundation::TSurveyPoint GetPointRow(int row) const override
+    {
+        foundation::TSurveyPoint p;
+        p.name = PointName(row);
+        return p;
+    }
+    void GetPointENQ(int row, double &E, double &N, double &Q) const override
     {
         E = N = Q = 0;
         if (row < 1 || row > grid->rowCount())
@@ -74,7 +80,7 @@ public:
         N = grid->item(row - 1, 3)->text().toDouble();
         Q = grid->item(row - 1, 4)->text().toDouble();
     }
-    foundation::TSurveyPoint NewPointDefaults() override
+    foundation::TSurveyPoint NewPointDefaults() const override
     {
         foundation::TSurveyPoint p;
         p.name = QStringLiteral("N%1").arg(grid->rowCount() + 1);
@@ -101,7 +107,9 @@ public:
     }
     void DrawPoints(bool zoom) override { calls << QStringLiteral("DrawPoints(%1)").arg(zoom); }
     void SavePointBook() override { calls << QStringLiteral("SavePointBook"); }
-    void ReceiverKeyPress(int key) override { calls << QStringLiteral("ReceiverKeyPress(%1)").arg(key); }
+    void Edit_ricevKeyPress(int key) override { calls << QStringLiteral("Edit_ricevKeyPress(%1)").arg(key); }
+    void ShowPointBook(bool show) override { window.setVisible(show); }
+    bool PointBookShown() const override { return window.isVisible(); }
 };
 
 const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\nNOME2=Confine\r\n"
