@@ -215,6 +215,24 @@ public:
     // 12 extension; 0 none); a kind above 12 changes nothing.
     void SetSnapFilter(uint32_t kind);
     // files (FomcadFiles.cpp): NewDrawing and ClearEntitiesOnly, under set-up and the layer list
+    // Each answers false, having said why, when the file is missing or cannot be converted; the
+    // engine's own read and write failures are raised.
+    bool OpenDrawing(const QString &path, const QString &prototype);
+    bool SaveDrawing(const QString &path, uint8_t keepView);
+    bool AddEntitiesFromFile(const QString &path);
+    // False when the user cancels; Yes saves through the save dialog first.
+    bool QuerySaveChanges();
+    // The file buttons; fromControl: started by a button or menu item, so the client hears 255
+    // when the drawing was replaced.
+    void NuovoButtClick(bool fromControl = true);
+    void ApributtClick(bool fromControl = true);
+    void SalvabuttClick(bool exportDxf = false);
+    void ChiudibuttClick();
+    void InsertFilebuttClick(bool fromControl = true);
+    void ApributtDXF_OLD_ProtoClick(bool fromControl = true);
+    // The name the open dialog proposes (the last file opened), as the save dialog starts from.
+    QString LastOpenedName() const { return m_lastOpenedName; }
+    void SetLastOpenedName(const QString &name) { m_lastOpenedName = name; }
 
     // --- point-input machine
     void StartInput(uint16_t kind, int maxPoints);
@@ -394,6 +412,12 @@ private:
     void notAvailable(const QString &what);
     void commandNotAvailable(const QString &word, const QString &routine);
     int evaluateSnap(TRpoint &cursor);
+    // The plan view, as the plan-view button sets it.
+    void planView();
+    // The box "Nome File non corretto o inesistente" with its one Abort button.
+    void missingFile();
+    // A DWG turned into the DXF beside it; false, with the converter's reason shown, when not.
+    bool dwgToDxf(QString &path);
     // Zoom extents, previous, in and out: the title, the engine's zoom, the prompt again.
     void zoomAndResume(const QString &title, const std::function<void()> &zoom);
     void startNestedView(const QString &title, const QStringList &prompts, uint16_t kind, TEngineStep step,
@@ -481,6 +505,7 @@ private:
     int m_promptLength = 0;
     TDispatchResult m_lastDispatch = TDispatchResult::NoCommand;
     QString m_lastNotAvailable;
+    QString m_lastOpenedName;
 
     TKeyAction m_keyAction, m_savedKeyAction, m_keyBeforeZoom;
     TPointAction m_pointAction, m_savedPointAction, m_moveAction;

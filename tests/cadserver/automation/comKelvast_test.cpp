@@ -391,7 +391,7 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
     cad->set_handle_Mouse(0x123456789, 40);
     click(pixelOf(0, 0));
     // Members of services this build lacks fail rather than pretend.
-    EXPECT_EQ(cad->AggiungiDXFDWGSoloEntita(QStringLiteral("x.dxf")), platform::E_NOTIMPL);
+    EXPECT_EQ(cad->ImmagineBmpDaSfondo(QStringLiteral("x.bmp"), false), platform::E_NOTIMPL);
     EXPECT_EQ(cad->RunListaBlocchiDXF(), platform::E_NOTIMPL);
     // A malformed script line is skipped, the good one runs.
     const int before = entityCount();
