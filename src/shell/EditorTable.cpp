@@ -6,6 +6,8 @@
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_battute.h"
+#include "survey/forms/form_stazioni.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -81,6 +83,16 @@ void InstallEditorFactories(TEditorTable &table)
         s.create = [](QWidget *owner) { return new sections::TFormMODSEZ(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<sections::TFormMODSEZ *>(e)->AttachCad(cad); };
         s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<sections::TFormMODSEZ *>(e)->SetLayersMenu(menu); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormStazioni");
+        s.create = [](QWidget *owner) { return new survey::TFormStazioni(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormStazioni *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormBattute");
+        s.create = [](QWidget *owner) { return new survey::TFormBattute(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormBattute *>(e)->AttachCad(cad); };
     }
     {
         TEditorSlot &s = slot(table, "TFormPolig");
