@@ -1,5 +1,6 @@
 // The window's file commands: save and open through the file dialogs, the confirmations, a
 // missing file, a DWG with no converter, and what a cancelled dialog leaves.
+#include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace kelvast;
 using namespace drawing;
@@ -181,4 +184,90 @@ TEST_F(CadFiles, CloseOnAModifiedDrawingCancelKeepsNoDiscardsYesSavesFirst)
     // What was saved comes back through the interface's open as well.
     EXPECT_TRUE(form->OpenDrawing(path, path));
     EXPECT_EQ(lines(), 2);
+}
+
+// A new user's session: drawing and editing from the command line and the mouse, then saving and
+// reopening the drawing.
+TEST_F(CadFiles, ASessionDrawsEditsSavesAndReopensTheDrawing)
+{
+    auto click = [&](double x, double y) {
+        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
+        QTest::mouseMove(form->Surface(), p);
+        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
+    };
+    auto count = [&](int type) {
+        int n = 0;
+        const TcadList &list = *form->Engine().Entities;
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == type)
+                ++n;
+        return n;
+    };
+    // LINE: a square outline, with a zoom window in the middle of it.
+    typeLine(QStringLiteral("line"));
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("40,0"));
+    typeLine(QStringLiteral("zoom"));
+    QTest::keyClick(focused(), Qt::Key_W);
+    typeLine(QStringLiteral("-10,-10"));
+    typeLine(QStringLiteral("60,60"));
+    typeLine(QStringLiteral("40,40"));
+    typeLine(QStringLiteral("0,40"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(count(etLine), 3);
+    // CIRCLE by a typed radius, DIM of the base.
+    typeLine(QStringLiteral("circle"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    typeLine(QStringLiteral("20,20"));
+    typeLine(QStringLiteral("5"));
+    typeLine(QStringLiteral("dim"));
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("40,0"));
+    typeLine(QStringLiteral("20,-5"));
+    EXPECT_EQ(count(etShape), 1);
+    EXPECT_EQ(count(etGroupHead), 1);
+    // MOVE the circle by a click selection, then FILLET the two sides at the corner (40,0).
+    click(25, 20);
+    typeLine(QStringLiteral("move"));
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("@5,0"));
+    typeLine(QStringLiteral("fillet"));
+    const QString shown = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->currentText();
+    form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->setEditText(shown.left(shown.indexOf(u':') + 1));
+    typeLine(QStringLiteral("3"));
+    click(30, 0);
+    click(40, 20);
+    EXPECT_EQ(count(etShape), 2); // the circle and the fillet arc
+    // ERASE the top side, then undo it.
+    const int beforeErase = count(etLine);
+    typeLine(QStringLiteral("erase"));
+    click(20, 40);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    const int afterErase = count(etLine);
+    EXPECT_EQ(afterErase, beforeErase - 1);
+    typeLine(QStringLiteral("u"));
+    EXPECT_EQ(count(etLine), afterErase + 1);
+    // Save and reopen.
+    const QString path = dir.filePath(QStringLiteral("session.dis"));
+    const int shapes = count(etShape), linesBefore = count(etLine);
+    {
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::SaveFile, chosen(path));
+        form->SalvabuttClick();
+    }
+    {
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+        d.expect(dialogs::Kind::OpenFile, chosen(path));
+        form->ApributtClick();
+        EXPECT_TRUE(d.allUsed());
+    }
+    EXPECT_EQ(count(etLine), linesBefore);
+    EXPECT_EQ(count(etShape), shapes);
+    const TcadList &list = *form->Engine().Entities;
+    bool moved = false;
+    for (int32_t i = 0; i <= list.LastIndex(); ++i)
+        if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etShape && std::fabs(r->radius() - 5) < 1e-9)
+            moved = std::fabs(r->p4().x - 25) < 1e-9 && std::fabs(r->p4().y - 20) < 1e-9;
+    EXPECT_TRUE(moved);
 }
