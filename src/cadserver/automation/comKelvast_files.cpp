@@ -25,19 +25,47 @@ void convert(const QString &fileName, bool toDwg)
 
 } // namespace
 
+// A file command of the window that said no: the member fails with the reason.
+[[noreturn]] static void refused(const QString &fileName)
+{
+    throw EOleSysError(QFileInfo::exists(fileName)
+                           ? drawing::TranslateText(QStringLiteral("Conversione non riuscita")) + QStringLiteral(" : ") + fileName
+                           : drawing::TranslateText(QStringLiteral("Nome File non corretto o inesistente")),
+                       E_UNEXPECTED);
+}
+
 int32_t TComKelvast::Nuovo_disegno(const QString &proto)
 {
+    return call([&] { window().NewDrawing(proto); });
+}
+
+int32_t TComKelvast::Salva_disegno(const QString &nomef)
+{
     return call([&] {
-        TFormcad &w = window();
-        if (!proto.isEmpty() && QFileInfo::exists(proto))
-            notAvailable("Nuovo_disegno");
-        w.NewDrawing(QString());
+        if (!window().SaveDrawing(nomef, 0))
+            throw EOleSysError(drawing::TranslateText(QStringLiteral("Conversione non riuscita")) + QStringLiteral(" : ") + nomef,
+                               E_UNEXPECTED);
     });
 }
 
-int32_t TComKelvast::Salva_disegno(const QString & /*nomef*/) { return notYet("Salva_disegno"); }
-int32_t TComKelvast::Apri_disegno(const QString & /*nomef*/, const QString & /*proto*/) { return notYet("Apri_disegno"); }
-int32_t TComKelvast::Apri_disegno_riga_comando(const QString & /*nomef*/) { return notYet("Apri_disegno_riga_comando"); }
+int32_t TComKelvast::Apri_disegno(const QString &nomef, const QString &proto)
+{
+    return call([&] {
+        if (!window().OpenDrawing(nomef, proto))
+            refused(nomef);
+    });
+}
+
+int32_t TComKelvast::Apri_disegno_riga_comando(const QString &nomef)
+{
+    return call([&] {
+        TFormcad &w = window();
+        w.SetLastOpenedName(nomef);
+        w.PrintCommandLine(drawing::TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + nomef);
+        if (!w.OpenDrawing(nomef, nomef))
+            refused(nomef);
+    });
+}
 
 int32_t TComKelvast::GruppoDaDXF(const QString &NomeDxf, double Xi, double Yi, double Zi, double Angolo, double sx, double sy, double sz,
                                  int32_t *Value)
@@ -79,10 +107,19 @@ int32_t TComKelvast::Carica_ScaricaDXFSfondo(const QString &nomefile)
                                         nomefile.trimmed());
     });
 }
-int32_t TComKelvast::AggiungiDXFDWGSoloEntita(const QString & /*nomefile*/) { return notYet("AggiungiDXFDWGSoloEntita"); }
+int32_t TComKelvast::AggiungiDXFDWGSoloEntita(const QString &nomefile)
+{
+    return call([&] {
+        if (!window().AddEntitiesFromFile(nomefile))
+            refused(nomefile);
+    });
+}
 int32_t TComKelvast::ImmagineBmpDaSfondo(const QString & /*nomefile*/, bool /*FlagJpeg*/) { return notYet("ImmagineBmpDaSfondo"); }
 int32_t TComKelvast::RunListaBlocchiDXF() { return notYet("RunListaBlocchiDXF"); }
-int32_t TComKelvast::RichiestaChiusura(bool * /*Value*/) { return notYet("RichiestaChiusura"); }
+int32_t TComKelvast::RichiestaChiusura(bool *Value)
+{
+    return call([&] { put(Value, window().QuerySaveChanges()); });
+}
 
 int32_t TComKelvast::AggiungiEntitaDxf(const QString &nome, bool flag2d, double quota2d)
 {

@@ -74,8 +74,22 @@ int32_t TComKelvast::PickRettangoloRuotato(double /*x1*/, double /*y1*/, double 
 
 int32_t TComKelvast::InpuRettangoloRuotato_Selezione_Pick() { return notYet("InpuRettangoloRuotato_Selezione_Pick"); }
 int32_t TComKelvast::PickPdl3P() { return notYet("PickPdl3P"); }
-int32_t TComKelvast::Input_rettangolo_ruotatoBXH(bool /*centrato*/) { return notYet("Input_rettangolo_ruotatoBXH"); }
-int32_t TComKelvast::Input_Ellisse_5P() { return notYet("Input_Ellisse_5P"); }
-int32_t TComKelvast::Input_Griglia_vista() { return notYet("Input_Griglia_vista"); }
+int32_t TComKelvast::Input_rettangolo_ruotatoBXH(bool centrato)
+{
+    return call([&] {
+        window().BxHMode = centrato ? 1 : 0;
+        window().CommandRectangleBxH();
+    });
+}
+
+int32_t TComKelvast::Input_Ellisse_5P()
+{
+    return call([&] { window().CommandEllipse5P(); });
+}
+
+int32_t TComKelvast::Input_Griglia_vista()
+{
+    return call([&] { window().CommandGridXY(); });
+}
 
 } // namespace kelvast

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QtDebug>
 #include <algorithm>
 
@@ -172,6 +173,11 @@ void TFormcad::bindHandlers()
     image->OnMouseEnter = [this] { guarded(this, [this] { image1MouseEnter(); }); };
     image->OnMouseLeave = [this] { guarded(this, [this] { image1MouseLeave(); }); };
     image->OnResized = [this] { guarded(this, [this] { RebuildSurface(); }); };
+    image->OnWheel = [this](QWheelEvent *e) {
+        bool taken = false;
+        guarded(this, [&] { taken = FormMouseWheel(e->angleDelta().y()); });
+        e->setAccepted(taken);
+    };
 
     // The combo box is the line edit's focus proxy: the keyboard's keys reach the combo box,
     // which hands them on to its line edit without passing that one's filters.

@@ -127,12 +127,87 @@ public:
     // view (FomcadView.cpp)
     void CommandRedraw();
     void CommandUndo();
+    void CommandZoom();
+    void ZoomOptionKey(int &key, int shift);
+    void ZoomWindow();
+    void ZoomExtentsCommand();
+    void ZoomPreviousCommand();
+    void ZoomInCommand();
+    void ZoomOutCommand();
+    void CommandPan();
+    void PanDrag();
+    void ZoomAtCursor(double factor);
+    // Wheel over the surface: true when the window took the turn (forward zooms in).
+    bool FormMouseWheel(int delta);
+    void OrbitByMouse(int dx, int dy);
+    // Point queries: the points land in the engine's input buffer (1..InputPointCount) and
+    // `done` runs when the step ends.
+    void CommandGetBox(const TAction &done);
+    void CommandGetPoint(const TAction &done);
+    void CommandGetPoints(const TAction &done);
+    void CommandGetSegment(const TAction &done);
     // view and display (FomcadView.cpp)
     // Hidden-line removal into that layer (negative: hidden lines are dropped), then zoom to
     // extents. False, with nothing done, when the selected hidden-line engine is not in this build.
     bool RemoveHiddenLines(int32_t hiddenLayer);
+    // draw (FomcadDraw.cpp)
+    void CommandLine();
+    void CommandSolid();
+    void CommandArc();
+    void CommandArc3P();
+    void CommandArcCentre();
+    void ArcOptionKey(int &key, int shift);
+    void CommandCircle();
+    void CommandCircle3P();
+    void CommandCircleCentre();
+    void CircleOptionKey(int &key, int shift);
+    void CircleRadiusKey(int &key, int shift);
+    void CommandEllipse();
+    void EllipseAxisKey(int &key, int shift);
+    void CommandEllipseCentre();
+    void CommandEllipse5P();
+    void CommandDim();
+    void CommandDimAngle();
+    void CommandPoint();
+    void CommandSquare();
+    void Command3DFace();
+    void Command3DFace3();
+    void CommandRectangleBxH();
+    void RectangleBxHEnd();
+    void CommandGridXY();
+    void GridXYEnd();
+    // 1: the base-times-height rectangle is centred on its first point; 0: it starts there.
+    uint8_t BxHMode = 0;
     // edit (FomcadEdit.cpp)
     void CommandMove();
+    void CommandErase();
+    void CommandTrimAll();
+    void CommandExplode();
+    void CommandRotate();
+    void RotateAngleKey(int &key, int shift);
+    void RotateAxisAngleKey(int &key, int shift);
+    void RotateByPole();
+    void RotateAboutAxis();
+    void RotateByDirections();
+    void CommandOffset();
+    void OffsetDistanceKey(int &key, int shift);
+    void CommandCopyToSide();
+    void CommandOrthoAxis();
+    void CommandScale();
+    void ScaleOptionKey(int &key, int shift);
+    void ScaleByFactor();
+    void CommandMirror();
+    void CommandCopy();
+    void CommandTrim();
+    void CommandExtend();
+    void CommandFillet();
+    void FilletRadiusKey(int &key, int shift);
+    void FilletSegments();
+    void CommandChamfer();
+    void ChamferOptionKey(int &key, int shift);
+    void ChamferDistanceKey(int &key, int shift);
+    void ChamferSegments();
+    void CommandStretch();
     // settings (FomcadSettings.cpp)
     void SetCircles3D();
     void SetCircles2D();
@@ -140,6 +215,24 @@ public:
     // 12 extension; 0 none); a kind above 12 changes nothing.
     void SetSnapFilter(uint32_t kind);
     // files (FomcadFiles.cpp): NewDrawing and ClearEntitiesOnly, under set-up and the layer list
+    // Each answers false, having said why, when the file is missing or cannot be converted; the
+    // engine's own read and write failures are raised.
+    bool OpenDrawing(const QString &path, const QString &prototype);
+    bool SaveDrawing(const QString &path, uint8_t keepView);
+    bool AddEntitiesFromFile(const QString &path);
+    // False when the user cancels; Yes saves through the save dialog first.
+    bool QuerySaveChanges();
+    // The file buttons; fromControl: started by a button or menu item, so the client hears 255
+    // when the drawing was replaced.
+    void NuovoButtClick(bool fromControl = true);
+    void ApributtClick(bool fromControl = true);
+    void SalvabuttClick(bool exportDxf = false);
+    void ChiudibuttClick();
+    void InsertFilebuttClick(bool fromControl = true);
+    void ApributtDXF_OLD_ProtoClick(bool fromControl = true);
+    // The name the open dialog proposes (the last file opened), as the save dialog starts from.
+    QString LastOpenedName() const { return m_lastOpenedName; }
+    void SetLastOpenedName(const QString &name) { m_lastOpenedName = name; }
 
     // --- point-input machine
     void StartInput(uint16_t kind, int maxPoints);
@@ -319,6 +412,33 @@ private:
     void notAvailable(const QString &what);
     void commandNotAvailable(const QString &word, const QString &routine);
     int evaluateSnap(TRpoint &cursor);
+    // The plan view, as the plan-view button sets it.
+    void planView();
+    // The box "Nome File non corretto o inesistente" with its one Abort button.
+    void missingFile();
+    // A DWG turned into the DXF beside it; false, with the converter's reason shown, when not.
+    bool dwgToDxf(QString &path);
+    // Zoom extents, previous, in and out: the title, the engine's zoom, the prompt again.
+    void zoomAndResume(const QString &title, const std::function<void()> &zoom);
+    void startNestedView(const QString &title, const QStringList &prompts, uint16_t kind, TEngineStep step,
+                         const TAction &repeat);
+    void startPointQuery(const QString &title, const QStringList &prompts, uint16_t kind, int maxPoints,
+                         const TAction &done);
+    // The common start of a drawing command: the running one ends, the title is printed, one undo
+    // level opens and a step of that band and point count runs the engine step on each point;
+    // Enter on an empty line then runs `repeat`.
+    void startDrawStep(const QString &title, const QStringList &prompts, uint16_t kind, int maxPoints, TEngineStep step,
+                       const TAction &repeat);
+    // Prompts, one undo level and a step whose points go to the engine step; the running
+    // command is not ended here.
+    void startEditStep(const QStringList &prompts, uint16_t kind, int maxPoints, bool snap, TEngineStep step,
+                       const TAction &repeat);
+    // Work on the selection with no points: title, selection, undo level, the work, idle prompt.
+    void runOnSelection(const QString &title, const TAction &self, const TAction &work);
+    // Shows an option line: the next keys go to `key`, Enter on an empty line runs `repeat`.
+    void showOptionLine(const QString &title, const QString &options, const TKeyAction &key, const TAction &repeat);
+    // The end of the two-number steps after a box (base-times-height rectangle, step grid).
+    void askTwoNumbers(const QString &prompt, const std::function<void(double, double)> &build);
     // A distance asked in the number dialog; false when the user cancelled.
     bool askDistance(const QString &caption, const QString &prompt, double &value);
     void setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor);
@@ -385,8 +505,9 @@ private:
     int m_promptLength = 0;
     TDispatchResult m_lastDispatch = TDispatchResult::NoCommand;
     QString m_lastNotAvailable;
+    QString m_lastOpenedName;
 
-    TKeyAction m_keyAction, m_savedKeyAction;
+    TKeyAction m_keyAction, m_savedKeyAction, m_keyBeforeZoom;
     TPointAction m_pointAction, m_savedPointAction, m_moveAction;
     TAction m_optionsAction, m_savedOptionsAction, m_endAction, m_savedEndAction, m_afterSelectionAction, m_restartAction;
     TFeedbackRecords m_drawnGuide; // the snap's records as the guide drawn last showed them

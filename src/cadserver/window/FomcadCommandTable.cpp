@@ -17,32 +17,32 @@ namespace kelvast {
 const QList<TCommandWord> &commandTable()
 {
     static const QList<TCommandWord> table = {
-        {{"ZOOM"}, "CommandZoom"},                                              // view
-        {{"PAN"}, "CommandPan"},                                                // view
+        {{"ZOOM"}, "CommandZoom", &TFormcad::CommandZoom},                                              // view
+        {{"PAN"}, "CommandPan", &TFormcad::CommandPan},                                                // view
         {{"RIDISEGNA", "REGEN"}, "CommandRedraw", &TFormcad::CommandRedraw},    // view
         {{"A", "U"}, "CommandUndo", &TFormcad::CommandUndo},                    // view
-        {{"CANCELLA", "ERASE"}, "CommandErase"},                                // edit
+        {{"CANCELLA", "ERASE"}, "CommandErase", &TFormcad::CommandErase},                                // edit
         {{"SPOSTA", "MOVE"}, "CommandMove", &TFormcad::CommandMove},             // edit
-        {{"RUOTA", "ROTATE"}, "CommandRotate"},                                 // edit
+        {{"RUOTA", "ROTATE"}, "CommandRotate", &TFormcad::CommandRotate},                                 // edit
         {{"SERIE", "ARRAY"}, "CommandArray"},                                   // shapes
         {{"PROPRIETA", QStringLiteral("PROPRIET\u00E0"), "CAMBIA", "PROPERTIE", "CHANGE", "PROPERTIES", "PROPRIETA'"},
          "CommandProperties"},                                                  // edit
         {{"DIMTESTI", "DIMTEXT"}, "CommandDimText"},                            // edit
-        {{"OFFSET", "SFALSAMENTO"}, "CommandOffset"},                           // edit
-        {{"SCALA", "SCALE"}, "CommandScale"},                                   // edit
-        {{"SPECCHIO", "MIRROR"}, "CommandMirror"},                              // edit
-        {{"COPIA", "COPY"}, "CommandCopy"},                                     // edit
+        {{"OFFSET", "SFALSAMENTO"}, "CommandOffset", &TFormcad::CommandOffset},                           // edit
+        {{"SCALA", "SCALE"}, "CommandScale", &TFormcad::CommandScale},                                   // edit
+        {{"SPECCHIO", "MIRROR"}, "CommandMirror", &TFormcad::CommandMirror},                              // edit
+        {{"COPIA", "COPY"}, "CommandCopy", &TFormcad::CommandCopy},                                     // edit
         {{"DDEDIT"}, "CommandEditText"},                                        // edit
         {{"EDITPL", "PEDIT"}, "CommandEditPolyline"},                           // shapes
-        {{"SPEZZATUTTO", "TRIMALL"}, "CommandTrimAll"},                         // edit
-        {{"TAGLIA", "TRIM"}, "CommandTrim"},                                    // edit
-        {{"RACCORDO", "FILLET"}, "CommandFillet"},                              // edit
-        {{"CIMA", "CHAMFER"}, "CommandChamfer"},                                // edit
-        {{"ESTENDE", "EXTEND"}, "CommandExtend"},                               // edit
-        {{"STIRA", "STRETCH"}, "CommandStretch"},                               // edit
+        {{"SPEZZATUTTO", "TRIMALL"}, "CommandTrimAll", &TFormcad::CommandTrimAll},                         // edit
+        {{"TAGLIA", "TRIM"}, "CommandTrim", &TFormcad::CommandTrim},                                    // edit
+        {{"RACCORDO", "FILLET"}, "CommandFillet", &TFormcad::CommandFillet},                              // edit
+        {{"CIMA", "CHAMFER"}, "CommandChamfer", &TFormcad::CommandChamfer},                                // edit
+        {{"ESTENDE", "EXTEND"}, "CommandExtend", &TFormcad::CommandExtend},                               // edit
+        {{"STIRA", "STRETCH"}, "CommandStretch", &TFormcad::CommandStretch},                               // edit
         {{"COLLASSA2D", "FLAT2D"}, "CommandFlat2D"},                            // edit
-        {{"ESPLODI", "EXPLODE"}, "CommandExplode"},                             // edit
-        {{"LINEA", "LINE"}, "CommandLine"},                                     // draw
+        {{"ESPLODI", "EXPLODE"}, "CommandExplode", &TFormcad::CommandExplode},                             // edit
+        {{"LINEA", "LINE"}, "CommandLine", &TFormcad::CommandLine},                                     // draw
         {{"PLINEA", "PLINE"}, "CommandPolyline"},                               // draw
         {{"SPLINE"}, "CommandSpline"},                                          // draw
         {{"HSPLINE"}, "CommandHermiteSpline"},                                  // draw
@@ -51,19 +51,19 @@ const QList<TCommandWord> &commandTable()
         {{"POLIGONO", "POLYGON"}, "CommandPolygon"},                            // draw
         {{"POLIG", "POLYG"}, "CommandFilledPolygon"},                           // draw
         {{"RETTANGOLORUOTATO"}, "CommandRotatedRectangleDraw"},                 // draw
-        {{"ARCO", "ARC"}, "CommandArc"},                                        // draw
-        {{"CERCHIO", "CIRCLE"}, "CommandCircle"},                               // draw
-        {{"ELLISSE", "ELLIPSE"}, "CommandEllipse"},                             // draw
+        {{"ARCO", "ARC"}, "CommandArc", &TFormcad::CommandArc},                                        // draw
+        {{"CERCHIO", "CIRCLE"}, "CommandCircle", &TFormcad::CommandCircle},                               // draw
+        {{"ELLISSE", "ELLIPSE"}, "CommandEllipse", &TFormcad::CommandEllipse},                             // draw
         {{"TESTO", "TEXT"}, "CommandText"},                                     // draw
-        {{"QUOTA", "DIM"}, "CommandDim"},                                       // draw
-        {{"DIMANGOLO", "DIMANGLE"}, "CommandDimAngle"},                         // draw
+        {{"QUOTA", "DIM"}, "CommandDim", &TFormcad::CommandDim},                                       // draw
+        {{"DIMANGOLO", "DIMANGLE"}, "CommandDimAngle", &TFormcad::CommandDimAngle},                         // draw
         {{"RETINO", "HATCH"}, "CommandHatch"},                                  // shapes
-        {{"SQUADRO", "SQUARE"}, "CommandSquare"},                               // draw
+        {{"SQUADRO", "SQUARE"}, "CommandSquare", &TFormcad::CommandSquare},                               // draw
         {{"RETICOLO"}, "CommandReticolo"},                                      // draw
-        {{"NODO", "POINT"}, "CommandPoint"},                                    // draw
-        {{"SOLID"}, "CommandSolid"},                                            // draw
+        {{"NODO", "POINT"}, "CommandPoint", &TFormcad::CommandPoint},                                    // draw
+        {{"SOLID"}, "CommandSolid", &TFormcad::CommandSolid},                                            // draw
         {{"DIVIDI", "DIVIDE"}, "CommandDivide"},                                // shapes
-        {{"3DFACE"}, "Command3DFace"},                                          // draw
+        {{"3DFACE"}, "Command3DFace", &TFormcad::Command3DFace},                                          // draw
         {{"REVSURF"}, "CommandRevSurf"},                                        // draw
         {{"LAYER"}, "CommandLayer"},                                            // settings
         {{"MODIVAR", "SETVAR"}, "CommandModivar"},                              // settings
@@ -82,9 +82,9 @@ const QList<TCommandWord> &commandTable()
         {{"SYSINFO", "INFOSISTEMA"}, "CommandSysInfo"},                         // settings
         {{"COPIACLIPSELEZIONE"}, "CommandCopyClipSelection"},                   // clipboard
         {{"INCOLLACLIPB"}, "CommandPasteClipboard"},                            // clipboard
-        {{"RETTANGOLOBXH"}, "CommandRectangleBxH"},                             // draw
-        {{"ELLISSE5P"}, "CommandEllipse5P"},                                    // draw
-        {{"GRIGLIAXY"}, "CommandGridXY"},                                       // draw
+        {{"RETTANGOLOBXH"}, "CommandRectangleBxH", &TFormcad::CommandRectangleBxH},                             // draw
+        {{"ELLISSE5P"}, "CommandEllipse5P", &TFormcad::CommandEllipse5P},                                    // draw
+        {{"GRIGLIAXY"}, "CommandGridXY", &TFormcad::CommandGridXY},                                       // draw
         {{"SETCERCHIO3D"}, "SetCircles3D", &TFormcad::SetCircles3D},            // settings
         {{"SETCERCHIO2D"}, "SetCircles2D", &TFormcad::SetCircles2D},            // settings
     };

@@ -1,26 +1,347 @@
-// File commands of the window: a new drawing, clearing the entities; open, save, DXF and the
-// background join here.
+// File commands of the window: new, open, save, close, insert and the DXF opened over the
+// prototype already loaded; clearing the entities and the DXF background.
 #include "cadserver/window/Fomcad.h"
 
-#include "drawing/core/NRPTraduci.h"
+#include "ui_Fomcad.h"
 
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/core/cad_librerie.h"
+#include "drawing/core/cad_utility.h"
+#include "drawing/core/inizializzaCad.h"
+#include "platform/widgets/dialogs.h"
+
+#include <QApplication>
 #include <QFileInfo>
 
 namespace kelvast {
 
 using drawing::TranslateText;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+// The window's own title, followed by the drawing's file name once one is open.
+const QString kTitle = QStringLiteral("Kelvast CAD");
+
+bool hasExtension(const QString &path, const char *ext)
+{
+    return path.toUpper().endsWith(QLatin1String(ext));
+}
+
+QString withExtension(const QString &path, const char *ext)
+{
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName() + QLatin1String(ext);
+    return info.path() == QLatin1String(".") && !path.startsWith(QLatin1String("./")) ? base
+                                                                                      : info.path() + u'/' + base;
+}
+
+QString withoutExtension(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    const QFileInfo info(path);
+    return info.path() == QLatin1String(".") && !path.startsWith(QLatin1String("./")) ? info.completeBaseName()
+                                                                                      : info.path() + u'/' + info.completeBaseName();
+}
+
+void pending()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+struct THourglass {
+    THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~THourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+// A file dialog of the window: the filter given as "label|patterns|label|patterns" pairs, the
+// pair at filterIndex (from 1) offered first, each pattern matching either case, and on saving
+// the default extension added to a name that has none. An empty name when cancelled.
+QString askFileName(QWidget *parent, dialogs::Kind kind, const QString &caption, const QString &start,
+                    const QString &pipeFilter, int filterIndex, const QString &defaultExtension)
+{
+    const QStringList parts = pipeFilter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString &p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+            patterns.append(p.toLower());
+            if (p.toUpper() != p.toLower())
+                patterns.append(p.toUpper());
+        }
+        QString label = parts[i].trimmed();
+        // A label that already shows its patterns in brackets keeps them out of the Qt filter.
+        if (const qsizetype open = label.indexOf(u'('); open > 0)
+            label = label.left(open).trimmed();
+        entries.append(label + QStringLiteral(" (") + patterns.join(u' ') + u')');
+    }
+    if (filterIndex >= 1 && filterIndex <= entries.size())
+        entries.move(filterIndex - 1, 0);
+    const QString filter = entries.join(QStringLiteral(";;"));
+    QString name = kind == dialogs::Kind::SaveFile ? dialogs::saveFileName(parent, caption, start, filter)
+                                                   : dialogs::openFileName(parent, caption, start, filter);
+    if (name.isEmpty())
+        return QString();
+    if (kind == dialogs::Kind::SaveFile && QFileInfo(name).suffix().isEmpty())
+        name += u'.' + defaultExtension;
+    return name;
+}
+
+} // namespace
+
+void TFormcad::planView()
+{
+    m_engine->SetViewDirection(drawing::IdentityMatrix3(), false, 0, 0, 0, false);
+}
+
+void TFormcad::missingFile()
+{
+    dialogs::messageBox(this, TranslateText(QStringLiteral("Nome File non corretto o inesistente")), windowTitle(),
+                        dialogs::Icon::Critical, dialogs::Abort);
+}
+
+bool TFormcad::dwgToDxf(QString &path)
+{
+    QString error;
+    if (!drawing::ConvertDwgToDxf(path, &error)) {
+        dialogs::showError(this, error);
+        return false;
+    }
+    path = withExtension(path, ".DXF");
+    return true;
+}
 
 void TFormcad::NewDrawing(const QString &prototype)
 {
     AbortCommand();
     // A DXF background belongs to the drawing it was loaded for.
     LoadDxfBackground(QString());
+    planView();
     ResetSnapModes();
     if (!prototype.isEmpty() && QFileInfo::exists(prototype))
-        notAvailable(TranslateText(QStringLiteral("Apri disegno")));
-    m_engine->ResetToNewDrawing();
+        OpenDrawing(prototype, prototype);
+    else
+        m_engine->ResetToNewDrawing();
     fillLayerList();
     updateSurface(QRect());
+}
+
+bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
+{
+    if (!QFileInfo::exists(path)) {
+        missingFile();
+        return false;
+    }
+    AbortCommand();
+    planView();
+    pending();
+    QString file = path, proto = prototype;
+    if (hasExtension(file, ".DWG")) {
+        if (!dwgToDxf(file))
+            return false;
+        proto.clear();
+    }
+    if (hasExtension(proto, ".DXF"))
+        proto.clear();
+    if (!hasExtension(file, ".DXF") || !QFileInfo::exists(proto)) {
+        m_engine->OpenDrawing(file, proto, 1);
+    } else {
+        // The DXF goes into the prototype's drawing and takes its layers and settings.
+        m_engine->OpenDrawing(proto, proto, 1);
+        m_engine->OpenDrawing(file, QString(), 0);
+    }
+    fillLayerList();
+    pending();
+    ResetSnapModes();
+    m_backgroundColour = m_engine->BackgroundColour;
+    m_xorColour = ~m_backgroundColour;
+    ui->HintCoordinate->setStyleSheet(drawing::CadDisplaySettings().cfg_ColoreSfondo <= 10
+                                          ? QStringLiteral("color: #FFFFFF;")
+                                          : QStringLiteral("color: #000000;"));
+    ZoomExtentsCommand();
+    return true;
+}
+
+bool TFormcad::AddEntitiesFromFile(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        missingFile();
+        return false;
+    }
+    AbortCommand();
+    planView();
+    pending();
+    QString file = path;
+    if (hasExtension(file, ".DWG") && !dwgToDxf(file))
+        return false;
+    m_engine->OpenDrawing(file, QString(), 0);
+    fillLayerList();
+    pending();
+    ResetSnapModes();
+    ZoomExtentsCommand();
+    return true;
+}
+
+bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
+{
+    m_engine->ClearSelection();
+    AbortCommand();
+    const bool visible = isVisible();
+    if (visible)
+        PrintCommandLine(TranslateText(QStringLiteral("Salvataggio del disegno")) + QStringLiteral(" : ") + path);
+    const bool dwg = hasExtension(path, ".DWG");
+    const QString file = dwg ? withExtension(path, ".DXF") : path;
+    m_engine->SaveDrawing(file, keepView);
+    if (dwg) {
+        if (visible)
+            PrintCommandLine(TranslateText(QStringLiteral("Conversione")) + QStringLiteral(" DXF => DWG"));
+        QString error;
+        if (!drawing::ConvertDxfToDwg(file, &error)) {
+            // The drawing is not where the user asked for it: it stays to be saved.
+            m_engine->Modified = 1;
+            dialogs::showError(this, error);
+            return false;
+        }
+    }
+    planView();
+    if (visible)
+        PrintCommandPrompt();
+    updateSurface(QRect());
+    return true;
+}
+
+bool TFormcad::QuerySaveChanges()
+{
+    if (!m_engine->DrawingOpen || !m_engine->Modified)
+        return true;
+    const int answer =
+        dialogs::messageBox(this, TranslateText(QStringLiteral("Stai abbandonando un disegno; Vuoi salvare le modifiche  ?")),
+                            windowTitle(), dialogs::Icon::Question, dialogs::Yes | dialogs::No | dialogs::Cancel);
+    if (answer == dialogs::Cancel)
+        return false;
+    if (answer == dialogs::Yes)
+        SalvabuttClick();
+    return true;
+}
+
+void TFormcad::NuovoButtClick(bool fromControl)
+{
+    if (m_engine->DrawingOpen &&
+        dialogs::messageBox(this, TranslateText(QStringLiteral("Stai abbandonando un disegno; vuoi continuare")),
+                            windowTitle(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+        return;
+    AbortCommand();
+    setWindowTitle(kTitle);
+    m_engine->ClearDxfFileList();
+    m_engine->NewDrawing();
+    updateSurface(QRect());
+    PrintCommandPrompt();
+    if (fromControl)
+        SendEventCode(m_inputReceiver, 255);
+}
+
+void TFormcad::ApributtClick(bool fromControl)
+{
+    if (m_engine->DrawingOpen &&
+        dialogs::messageBox(this, TranslateText(QStringLiteral("Stai abbandonando un disegno; vuoi continuare")),
+                            windowTitle(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+        return;
+    LoadDxfBackground(QString());
+    m_engine->ClearDxfFileList();
+    PrintCommandLine(QStringLiteral("Command:") + TranslateText(QStringLiteral("Apri disegno")));
+    // From here on the window is empty, even when the dialog is cancelled.
+    NewDrawing(QString());
+    const QString filter = TranslateText(QStringLiteral("File di Scambio DXF")) + QStringLiteral(" (*.DXF)|*.dxf|") +
+                           TranslateText(QStringLiteral("File Plotra")) + QStringLiteral(" (*.DIS)|*.dis|") +
+                           TranslateText(QStringLiteral("File settaggi")) + QStringLiteral(" (*.WCP)|*.WCP|") +
+                           TranslateText(QStringLiteral("Disegno AUTOCAD")) + QStringLiteral(" (*.DWG)|*.DWG");
+    const QString name = askFileName(this, dialogs::Kind::OpenFile, TranslateText(QStringLiteral("Apri un disegno")),
+                                     withoutExtension(m_lastOpenedName), filter, 2, QStringLiteral("DIS"));
+    if (!name.isEmpty()) {
+        THourglass hourglass;
+        PrintCommandLine(TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + name);
+        pending();
+        m_lastOpenedName = name;
+        OpenDrawing(name, name);
+        setWindowTitle(kTitle + QStringLiteral(" ") + name);
+    }
+    PrintCommandPrompt();
+    if (fromControl)
+        SendEventCode(m_inputReceiver, 255);
+}
+
+void TFormcad::SalvabuttClick(bool exportDxf)
+{
+    AbortCommand();
+    PrintCommandLine(QStringLiteral("Command:") + TranslateText(QStringLiteral("Salva il disegno ")));
+    const QString name =
+        askFileName(this, dialogs::Kind::SaveFile, TranslateText(QStringLiteral("Salva il disegno corrente")),
+                    withoutExtension(m_lastOpenedName),
+                    TranslateText(QStringLiteral("Formato DXF")) + QStringLiteral("|*.dxf|") +
+                        QStringLiteral("Plotra|*.dis|DISEGNI AUTOCAD DWG|*.dwg"),
+                    exportDxf ? 1 : 2, exportDxf ? QStringLiteral("dxf") : QStringLiteral("dis"));
+    if (name.isEmpty())
+        return;
+    THourglass hourglass;
+    pending();
+    SaveDrawing(name, 0);
+}
+
+void TFormcad::ChiudibuttClick()
+{
+    AbortCommand();
+    planView();
+    if (!QuerySaveChanges())
+        return;
+    PrintCommandLine(QStringLiteral("Command:") + TranslateText(QStringLiteral("Chiudi il disegno corrente ")));
+    NewDrawing(QString());
+    PrintCommandPrompt();
+}
+
+void TFormcad::InsertFilebuttClick(bool fromControl)
+{
+    AbortCommand();
+    PrintCommandLine(QStringLiteral("Commad:") + TranslateText(QStringLiteral("Inserisci un disegno DXF")));
+    pending();
+    const QString name = askFileName(
+        this, dialogs::Kind::OpenFile, TranslateText(QStringLiteral("Aggiungi file DXF")), QString(),
+        TranslateText(QStringLiteral("File di Scambio")) + QStringLiteral("(*.DXF,*.STL)|*.dxf;*.STL"), 1, QStringLiteral("dxf"));
+    if (!name.isEmpty()) {
+        THourglass hourglass;
+        PrintCommandLine(TranslateText(QStringLiteral("Inserimento del  disegno")) + QStringLiteral(" : ") + name);
+        pending();
+        m_engine->InsertDxfFile(name);
+        pending();
+        ZoomExtentsCommand();
+    }
+    PrintCommandPrompt();
+    if (fromControl)
+        SendEventCode(m_inputReceiver, 255);
+}
+
+void TFormcad::ApributtDXF_OLD_ProtoClick(bool fromControl)
+{
+    AbortCommand();
+    PrintCommandLine(QStringLiteral("Command :") + TranslateText(QStringLiteral("Apri il disegno")) + QStringLiteral(" DXF"));
+    pending();
+    const QString name = askFileName(this, dialogs::Kind::OpenFile, TranslateText(QStringLiteral("Apri il disegno")),
+                                     QString(), QStringLiteral("File di Scambio DXF (*.DXF)|*.dxf|"), 1,
+                                     QStringLiteral("dxf"));
+    if (!name.isEmpty()) {
+        m_engine->ClearDxfFileList();
+        // The prototype already loaded keeps its layers and settings.
+        m_engine->NewDrawing();
+        THourglass hourglass;
+        PrintCommandLine(TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + name);
+        m_engine->InsertDxfFile(name);
+        setWindowTitle(kTitle + QStringLiteral(" ") + name);
+        pending();
+        ZoomExtentsCommand();
+    }
+    PrintCommandPrompt();
+    if (fromControl)
+        SendEventCode(m_inputReceiver, 255);
 }
 
 void TFormcad::ClearEntitiesOnly()

@@ -257,7 +257,9 @@ void TFormcad::RefreshRubberBand()
 void TFormcad::DefaultKeyAction(int &key, int)
 {
     if (key == 13) {
-        DispatchCommand();
+        // A line that ran a command (or ended the step) is no typed point.
+        if (DispatchCommand() != TDispatchResult::NoCommand)
+            return;
         AcceptTypedPoint();
     }
 }

@@ -60,8 +60,7 @@ void TFormcad::image1MouseDown(Qt::MouseButton button, uint8_t shift)
         return;
     }
     if (button == Qt::MiddleButton && !(shift & ssShift) && !m_dragInput) {
-        // The pan by dragging comes with the view commands.
-        notAvailable(QStringLiteral("Pan"));
+        PanDrag();
         return;
     }
     StartClickSelection(button, shift);
@@ -91,8 +90,8 @@ void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
     m_rawCursor = m_engine->CursorPoint;
     const bool orbit = ui->PannelTopArea->isVisible() ? ((shift & ssMiddle) && (shift & ssShift)) : ((shift & ssRight) && (shift & ssCtrl));
     if (orbit) {
+        OrbitByMouse(m_mouseScreen.x() - m_orbitPixel.x(), m_mouseScreen.y() - m_orbitPixel.y());
         m_orbitPixel = m_mouseScreen;
-        notAvailable(QStringLiteral("Orbit"));
         ToggleRubberBand();
         return;
     }

@@ -380,9 +380,9 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
     bind();
     cad->set_handle_Mouse(platform::winmsg::handleOf(receiver), 40);
     // A command word of a command this build lacks fails visibly.
-    EXPECT_EQ(cad->InputRigaComando(QStringLiteral("line")), platform::E_NOTIMPL);
+    EXPECT_EQ(cad->InputRigaComando(QStringLiteral("hatch")), platform::E_NOTIMPL);
     QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
-    EXPECT_TRUE(line->text().contains(QStringLiteral("LINE"))) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(QStringLiteral("HATCH"))) << line->text().toStdString();
     // Unknown words and malformed coordinates only beep.
     EXPECT_EQ(cad->InputRigaComando(QStringLiteral("FOO")), platform::S_OK);
     EXPECT_EQ(cad->InputRigaComando(QStringLiteral("1,abc")), platform::S_OK);
@@ -391,7 +391,7 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
     cad->set_handle_Mouse(0x123456789, 40);
     click(pixelOf(0, 0));
     // Members of services this build lacks fail rather than pretend.
-    EXPECT_EQ(cad->AggiungiDXFDWGSoloEntita(QStringLiteral("x.dxf")), platform::E_NOTIMPL);
+    EXPECT_EQ(cad->ImmagineBmpDaSfondo(QStringLiteral("x.bmp"), false), platform::E_NOTIMPL);
     EXPECT_EQ(cad->RunListaBlocchiDXF(), platform::E_NOTIMPL);
     // A malformed script line is skipped, the good one runs.
     const int before = entityCount();
@@ -971,6 +971,28 @@ TEST_F(ComKelvastClient, FocusOnTheCommandLineLeavesItsHistoryAlone)
     ASSERT_EQ(cad->SetFocusInput(), platform::S_OK);
     EXPECT_EQ(line->count(), count);
     EXPECT_EQ(line->itemText(0), first);
+}
+
+TEST_F(ComKelvastClient, InputMembersStartTheirDrawingCommands)
+{
+    bind();
+    auto *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(line, nullptr);
+    struct {
+        std::function<int32_t()> member;
+        QString title;
+    } cases[] = {
+        {[&] { return cad->Input_rettangolo_ruotatoBXH(true); }, QStringLiteral("Command :RETTANGOLOBxH")},
+        {[&] { return cad->Input_Ellisse_5P(); }, QStringLiteral("Command :ELLISSE5P")},
+        {[&] { return cad->Input_Griglia_vista(); }, QStringLiteral("Command :GRIGLIAXY")},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(c.member(), platform::S_OK) << c.title.toStdString();
+        QStringList history;
+        for (int i = 0; i < line->count(); ++i)
+            history.append(line->itemText(i));
+        EXPECT_TRUE(history.contains(c.title)) << c.title.toStdString();
+    }
 }
 
 // Mended: a file that is no drawing, or no settings file, given to the members that read one,

@@ -130,9 +130,10 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         QString typed;
         TDispatchResult expected;
     } cases[] = {
-        {QStringLiteral("   line"), TDispatchResult::NotAvailable},
+        {QStringLiteral("   line"), TDispatchResult::Ran},
+        {QStringLiteral("pline"), TDispatchResult::NotAvailable},
         {QStringLiteral("MOVE"), TDispatchResult::Ran},
-        {QStringLiteral("rotate"), TDispatchResult::NotAvailable},
+        {QStringLiteral("hatch"), TDispatchResult::NotAvailable},
         {QStringLiteral("propriet\u00E0"), TDispatchResult::NotAvailable}, // matches "PROPRIETà"
         {QStringLiteral("PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
         {QStringLiteral("setcerchio3d"), TDispatchResult::Ran},
@@ -153,9 +154,9 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
     EXPECT_EQ(form->LastDispatch(), TDispatchResult::Ran);
     EXPECT_EQ(repeats, 1);
     // A word that is not available says so on the command line.
-    typeLine(QStringLiteral("trim"));
+    typeLine(QStringLiteral("divide"));
     EXPECT_EQ(form->LastDispatch(), TDispatchResult::NotAvailable);
-    EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : TRIM")));
+    EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : DIVIDE")));
 }
 
 TEST_F(CadWindow, CircleModeRedrawAndUndoRunFromTheCommandLine)

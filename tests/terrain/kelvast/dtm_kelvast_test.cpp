@@ -89,12 +89,17 @@ TEST(TerrainThroughTheModule, ContoursOfAFixtureInTheCurrentDrawing)
         }
         EXPECT_EQ(drawn, expected);
 
-        // A new drawing saved as the model's companion file needs members the module does not
-        // offer yet: one message naming the member, not a crash.
+        // A new drawing saved as the model's companion DXF file.
         t->Name = QDir::temp().filePath(QStringLiteral("tvx_terrain_kelvast.ENQ"));
+        const QStringList companions{QStringLiteral("tvx_terrain_kelvast##*")};
+        for (const QString &f : QDir::temp().entryList(companions, QDir::Files))
+            QFile::remove(QDir::temp().filePath(f));
         t->DrawContours(true, 0, 0, true);
-        ASSERT_EQ(t.errors.size(), 1);
-        EXPECT_TRUE(t.errors[0].contains(QStringLiteral("_disegno"))) << t.errors[0].toStdString();
+        EXPECT_TRUE(t.errors.isEmpty()) << t.errors.join(u'\n').toStdString();
+        const QStringList written = QDir::temp().entryList(companions, QDir::Files);
+        EXPECT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+        for (const QString &f : written)
+            QFile::remove(QDir::temp().filePath(f));
         cad.reset();
     }
     QFile::remove(platform::classRegistryPath());

@@ -1,0 +1,431 @@
+// Drawing commands as a user meets them on the command line: typed points, clicks, option keys,
+// remembered values, Enter to repeat, Esc to abort and one undo per step.
+#include "cadserver/window/CadImage.h"
+#include "cadserver/window/Fomcad.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace kelvast;
+using namespace drawing;
+
+namespace {
+
+class CadDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
+        form->resize(900, 700);
+        form->SetWindowBounds(0, 0, 900, 700);
+        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->PrintCommandPrompt();
+        start = form->Engine().Entities->Count();
+    }
+    void TearDown() override { form.reset(); }
+
+    static QWidget *focused()
+    {
+        QWidget *w = QApplication::focusWidget();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(focused(), key, modifiers); }
+    static void type(const QString &text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+    }
+    static void typeLine(const QString &text)
+    {
+        type(text);
+        press(Qt::Key_Return);
+    }
+    // Clears what follows the prompt, then types the value and Enter.
+    void replaceValue(const QString &text)
+    {
+        const QString current = line->currentText();
+        line->setEditText(current.left(current.indexOf(u':') + 1));
+        typeLine(text);
+    }
+    void click(double x, double y)
+    {
+        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
+        QTest::mouseMove(form->Surface(), p);
+        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+
+    // Live records of that type added since the test began.
+    std::vector<TEntityRecord> added(int type) const
+    {
+        std::vector<TEntityRecord> out;
+        const TcadList &list = *form->Engine().Entities;
+        for (int32_t i = start; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == type)
+                out.push_back(*r);
+        return out;
+    }
+    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
+    QString shown() const { return line->currentText(); }
+
+    std::unique_ptr<TFormcad> form;
+    QComboBox *line = nullptr;
+    int32_t start = 0;
+};
+
+void expectPoint(const TRpoint &p, double x, double y)
+{
+    EXPECT_NEAR(p.x, x, 1e-9);
+    EXPECT_NEAR(p.y, y, 1e-9);
+}
+
+} // namespace
+
+TEST_F(CadDraw, LineJoinsTypedAndClickedPointsEndsOnEnterRepeatsAndUndoesAsOneStep)
+{
+    typeLine(QStringLiteral("line"));
+    EXPECT_TRUE(printed(QStringLiteral("Command :LINE")));
+    EXPECT_EQ(shown(), QStringLiteral("Da punto :"));
+    EXPECT_EQ(form->RubberKind(), 65);
+    typeLine(QStringLiteral("0,0"));
+    EXPECT_EQ(shown(), QStringLiteral("A punto :"));
+    typeLine(QStringLiteral("10,0"));
+    typeLine(QStringLiteral("@0,10"));
+    const TRpoint clicked = form->PixelToView(form->ViewToPixel(TRpoint{-20, 5, 0}));
+    click(-20, 5);
+    std::vector<TEntityRecord> lines = added(etLine);
+    ASSERT_EQ(lines.size(), 3u);
+    expectPoint(lines[0].p1(), 0, 0);
+    expectPoint(lines[0].p2(), 10, 0);
+    expectPoint(lines[1].p2(), 10, 10);
+    expectPoint(lines[2].p1(), 10, 10);
+    expectPoint(lines[2].p2(), clicked.x, clicked.y);
+    // Enter on an empty line ends the step; again, it starts LINE anew.
+    press(Qt::Key_Return);
+    EXPECT_EQ(form->InputActive(), 0);
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("Da punto :"));
+    typeLine(QStringLiteral("50,50"));
+    typeLine(QStringLiteral("60,50"));
+    ASSERT_EQ(added(etLine).size(), 4u);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(shown(), QStringLiteral("Abort - Command :"));
+    // One undo takes back the second step only, the next the whole first one.
+    typeLine(QStringLiteral("u"));
+    EXPECT_EQ(added(etLine).size(), 3u);
+    typeLine(QStringLiteral("u"));
+    EXPECT_TRUE(added(etLine).empty());
+}
+
+TEST_F(CadDraw, CircleByCentreAndTypedRadiusOrThreePointsAndArcByCentre)
+{
+    typeLine(QStringLiteral("circle"));
+    EXPECT_EQ(shown(), QStringLiteral("<C- centro>/ 3P:"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("Centro del Cerchio :"));
+    typeLine(QStringLiteral("10,10"));
+    EXPECT_EQ(shown(), QStringLiteral("<Raggio > / Un punto del cerchio:"));
+    typeLine(QStringLiteral("-5"));
+    std::vector<TEntityRecord> shapes = added(etShape);
+    ASSERT_EQ(shapes.size(), 1u);
+    expectPoint(shapes[0].p4(), 10, 10);
+    EXPECT_NEAR(shapes[0].radius(), 5, 1e-9);
+    // A word that is not a number is no radius, and no point either.
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("abc"));
+    EXPECT_EQ(added(etShape).size(), 1u);
+    EXPECT_EQ(form->InputActive(), 1);
+    press(Qt::Key_Escape);
+    // The key 3: through three points.
+    typeLine(QStringLiteral("cerchio"));
+    type(QStringLiteral("3"));
+    EXPECT_EQ(shown(), QStringLiteral("Primo punto cerchio :"));
+    typeLine(QStringLiteral("1,0"));
+    typeLine(QStringLiteral("0,1"));
+    typeLine(QStringLiteral("-1,0"));
+    shapes = added(etShape);
+    ASSERT_EQ(shapes.size(), 2u);
+    expectPoint(shapes[1].p4(), 0, 0);
+    EXPECT_NEAR(shapes[1].radius(), 1, 1e-9);
+    // ARC, C: centre, start, end direction.
+    typeLine(QStringLiteral("arc"));
+    EXPECT_EQ(shown(), QStringLiteral("<P- punto iniziale> / C- centro:"));
+    type(QStringLiteral("c"));
+    EXPECT_EQ(shown(), QStringLiteral("Centro dell arco :"));
+    EXPECT_EQ(form->RubberKind(), 96);
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("2,0"));
+    typeLine(QStringLiteral("0,7"));
+    shapes = added(etShape);
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_NEAR(shapes[2].radius(), 2, 1e-9);
+    EXPECT_NEAR(shapes[2].usedSweep(), M_PI / 2, 1e-9);
+    // Enter repeats ARC with its option line.
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("<P- punto iniziale> / C- centro:"));
+}
+
+TEST_F(CadDraw, EllipseSemiAxesAreRememberedAndAnUnreadableValueChangesNothing)
+{
+    Tcadeng &e = form->Engine();
+    typeLine(QStringLiteral("ellipse"));
+    EXPECT_EQ(shown(), QStringLiteral("Semiasse X:0.000000"));
+    replaceValue(QStringLiteral("4"));
+    // Y never set takes X.
+    EXPECT_EQ(shown(), QStringLiteral("Semiasse Y :4.000000"));
+    replaceValue(QStringLiteral("zz"));
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 4);
+    EXPECT_DOUBLE_EQ(e.OffsetDistance2, 4);
+    EXPECT_EQ(shown(), QStringLiteral("Centro :"));
+    typeLine(QStringLiteral("0,0"));
+    EXPECT_EQ(added(etLine).size(), 400u);
+    // Next time: the values are proposed, a negative one becomes 0 and builds nothing.
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("Semiasse X:4.000000"));
+    replaceValue(QStringLiteral("3"));
+    replaceValue(QStringLiteral("-2"));
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 3);
+    EXPECT_DOUBLE_EQ(e.OffsetDistance2, 0);
+    typeLine(QStringLiteral("0,0"));
+    EXPECT_EQ(added(etLine).size(), 400u);
+}
+
+// Commands whose points alone make their entities.
+struct TPointCase {
+    const char *word;
+    const char *title;
+    std::vector<const char *> points; // "" is Enter on an empty line
+    int type;
+    size_t count;
+    std::vector<double> firstPoints; // p1 then p2 of the first new record of that type (x, y)
+};
+
+class CadDrawPoints : public CadDraw, public ::testing::WithParamInterface<TPointCase>
+{};
+
+TEST_P(CadDrawPoints, BuildsItsRecordsFromTypedPoints)
+{
+    const TPointCase &c = GetParam();
+    typeLine(QString::fromLatin1(c.word));
+    EXPECT_TRUE(printed(QString::fromLatin1(c.title)));
+    for (const char *p : c.points)
+        typeLine(QString::fromLatin1(p));
+    const std::vector<TEntityRecord> records = added(c.type);
+    ASSERT_EQ(records.size(), c.count);
+    if (c.firstPoints.size() >= 2)
+        expectPoint(records[0].p1(), c.firstPoints[0], c.firstPoints[1]);
+    if (c.firstPoints.size() >= 4)
+        expectPoint(records[0].p2(), c.firstPoints[2], c.firstPoints[3]);
+    // One undo takes the step back.
+    typeLine(QStringLiteral("u"));
+    EXPECT_TRUE(added(c.type).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CadDrawPoints,
+    ::testing::Values(
+        // Three vertices and Enter: a triangle, the third vertex standing for the fourth.
+        TPointCase{"solid", "Command :SOLID", {"0,0", "4,0", "0,3", ""}, etShape, 1, {0, 0, 4, 0}},
+        TPointCase{"square", "Command :SQUARE", {"0,0", "10,0"}, etLine, 2, {0, 0, 10, 0}},
+        TPointCase{"point", "Command :POINT", {"1,2", "3,4", ""}, etNode, 2, {1, 2}},
+        TPointCase{"3dface", "Command :3DFACE", {"0,0", "1,0", "1,1", "0,1"}, etShape, 1, {0, 0, 1, 0}},
+        TPointCase{"dim", "Command :DIM", {"0,0", "10,0", "5,3"}, etGroupHead, 1, {}},
+        TPointCase{"dimangle", "Command :DIMANGLE", {"0,0", "10,0", "0,10", "3,3"}, etGroupHead, 1, {}},
+        TPointCase{"ellisse5p", "Command :ELLISSE5P", {"2,0", "0,1", "-2,0", "0,-1", "1.4142135623730951,0.7071067811865476"},
+                   etGroupHead, 1, {}}),
+    [](const ::testing::TestParamInfo<TPointCase> &info) { return std::string(info.param.word); });
+
+TEST_F(CadDraw, SolidTakesItsFourthVertexAndSquareItsPerpendicular)
+{
+    typeLine(QStringLiteral("solid"));
+    for (const char *p : {"0,0", "4,0", "0,3"})
+        typeLine(QString::fromLatin1(p));
+    EXPECT_EQ(shown(), QStringLiteral("Quarto vertice o Invio :"));
+    press(Qt::Key_Return);
+    std::vector<TEntityRecord> s = added(etShape);
+    ASSERT_EQ(s.size(), 1u);
+    expectPoint(s[0].p3(), 0, 3);
+    expectPoint(s[0].p4(), 0, 3);
+    typeLine(QStringLiteral("square"));
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("10,0"));
+    const std::vector<TEntityRecord> l = added(etLine);
+    ASSERT_EQ(l.size(), 2u);
+    expectPoint(l[1].p1(), 0, -5);
+    expectPoint(l[1].p2(), 0, 5);
+}
+
+TEST_F(CadDraw, BaseTimesHeightRectangleAndStepGridAskTheirTwoNumbersAfterTheBox)
+{
+    form->BxHMode = 0;
+    typeLine(QStringLiteral("rettangolobxh"));
+    EXPECT_TRUE(printed(QStringLiteral("Command :RETTANGOLOBxH")));
+    typeLine(QStringLiteral("0,0"));
+    // This prompt has no ':' to type after: the second point is clicked.
+    EXPECT_EQ(shown(), QStringLiteral("A punto"));
+    click(10, 0);
+    EXPECT_EQ(shown(), QStringLiteral("Base,Altezza:"));
+    typeLine(QStringLiteral("3,2"));
+    EXPECT_TRUE(printed(QStringLiteral("3:2")));
+    std::vector<TEntityRecord> l = added(etLine);
+    ASSERT_EQ(l.size(), 4u);
+    std::vector<double> sides;
+    for (const TEntityRecord &r : l)
+        sides.push_back(std::hypot(r.p2().x - r.p1().x, r.p2().y - r.p1().y));
+    std::sort(sides.begin(), sides.end());
+    EXPECT_NEAR(sides[0], 2, 1e-9);
+    EXPECT_NEAR(sides[1], 2, 1e-9);
+    EXPECT_NEAR(sides[2], 3, 1e-9);
+    EXPECT_NEAR(sides[3], 3, 1e-9);
+    // On the corner: the first point is a corner of the rectangle.
+    bool corner = false;
+    for (const TEntityRecord &r : l)
+        corner = corner || std::hypot(r.p1().x, r.p1().y) < 1e-9 || std::hypot(r.p2().x, r.p2().y) < 1e-9;
+    EXPECT_TRUE(corner);
+    EXPECT_EQ(form->InputActive(), 0);
+    // A missing number ends the step and builds nothing; Enter then repeats the command.
+    press(Qt::Key_Return);
+    EXPECT_TRUE(printed(QStringLiteral("Command :RETTANGOLOBxH")));
+    typeLine(QStringLiteral("0,0"));
+    click(10, 0);
+    typeLine(QStringLiteral("3"));
+    EXPECT_EQ(added(etLine).size(), 4u);
+    EXPECT_EQ(form->InputActive(), 0);
+    // The step grid: lines every 5 by 10 across the box.
+    typeLine(QStringLiteral("grigliaxy"));
+    EXPECT_EQ(form->RubberKind(), 66);
+    typeLine(QStringLiteral("0,0"));
+    click(20, 20);
+    EXPECT_EQ(shown(), QStringLiteral("StepX,StepY:"));
+    typeLine(QStringLiteral("5,10"));
+    EXPECT_EQ(added(etLine).size(), 4u + 3u + 5u);
+}
+
+// --- view commands -----------------------------------------------------------------------------------
+
+TEST_F(CadDraw, ZoomWindowNestedInLineResumesItsPromptAndBandAndOtherKeysAbort)
+{
+    Tcadeng &e = form->Engine();
+    typeLine(QStringLiteral("line"));
+    typeLine(QStringLiteral("0,0"));
+    const TRpoint before = e.WorldMax;
+    typeLine(QStringLiteral("zoom"));
+    EXPECT_TRUE(printed(QStringLiteral("Command:ZOOM")));
+    EXPECT_EQ(shown(), QStringLiteral("<W- finestra> / S- scala / P- precedente / A- tutto :"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(form->NestedInput(), 1);
+    EXPECT_EQ(shown(), QStringLiteral("Primo angolo finestra :"));
+    typeLine(QStringLiteral("-5,-5"));
+    typeLine(QStringLiteral("5,5"));
+    EXPECT_NE(e.WorldMax.x, before.x);
+    EXPECT_LT(e.WorldMax.x - e.WorldMin.x, 20);
+    // LINE goes on from its first point, with its band.
+    EXPECT_EQ(form->NestedInput(), 0);
+    EXPECT_EQ(form->InputActive(), 1);
+    EXPECT_EQ(shown(), QStringLiteral("A punto :"));
+    EXPECT_EQ(form->RubberKind(), 65);
+    typeLine(QStringLiteral("3,4"));
+    std::vector<TEntityRecord> lines = added(etLine);
+    ASSERT_EQ(lines.size(), 1u);
+    expectPoint(lines[0].p1(), 0, 0);
+    expectPoint(lines[0].p2(), 3, 4);
+    // ZOOM P gives the view back; ZOOM and any other key abort the command.
+    typeLine(QStringLiteral("zoom"));
+    type(QStringLiteral("p"));
+    EXPECT_TRUE(printed(QStringLiteral("ZOOM PRECEDENTE")));
+    EXPECT_DOUBLE_EQ(e.WorldMax.x, before.x);
+    EXPECT_EQ(form->InputActive(), 1);
+    typeLine(QStringLiteral("zoom"));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(shown(), QStringLiteral("Abort - Command :"));
+    EXPECT_EQ(form->InputActive(), 0);
+    // PAN alone: Enter on the empty line repeats it.
+    typeLine(QStringLiteral("pan"));
+    EXPECT_EQ(shown(), QStringLiteral("Punto base :"));
+    const double left = e.WorldMin.x;
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("10,0"));
+    EXPECT_NEAR(e.WorldMin.x, left - 10, 1e-9);
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("Punto base :"));
+}
+
+TEST_F(CadDraw, WheelZoomsAboutTheCursorOnlyWhileThePointerIsInside)
+{
+    Tcadeng &e = form->Engine();
+    TCadImage *surface = form->Surface();
+    const QPoint at(100, 100);
+    auto wheel = [&](int delta) {
+        QWheelEvent event(at, surface->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &event);
+        return event.isAccepted();
+    };
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(surface, &leave);
+    const double width = e.WorldMax.x - e.WorldMin.x;
+    EXPECT_FALSE(wheel(120));
+    EXPECT_DOUBLE_EQ(e.WorldMax.x - e.WorldMin.x, width);
+    QEnterEvent enter(at, at, surface->mapToGlobal(at));
+    QApplication::sendEvent(surface, &enter);
+    QTest::mouseMove(surface, at);
+    EXPECT_TRUE(wheel(120));
+    EXPECT_NEAR(e.WorldMax.x - e.WorldMin.x, width * 0.9, width * 1e-9);
+    EXPECT_TRUE(wheel(-120));
+    EXPECT_NEAR(e.WorldMax.x - e.WorldMin.x, width * 0.99, width * 1e-9);
+}
+
+TEST_F(CadDraw, OrbitStepsWrapTheAzimuthAndClampTheElevation)
+{
+    Tcadeng &e = form->Engine();
+    struct {
+        int azimuth, elevation, dx, dy, wantAzimuth, wantElevation;
+    } cases[] = {
+        {358, 0, 5, 0, 359, 0}, {359, 0, 5, 0, 0, 0}, {0, 0, -5, 0, -1, 0}, {0, 89, 0, 5, 0, 89}, {0, -89, 0, -5, 0, -89},
+        {0, 10, 0, -1, 0, 10}, // a small upward move is no step
+    };
+    for (const auto &c : cases) {
+        e.OrbitAzimuth = c.azimuth;
+        e.OrbitElevation = c.elevation;
+        form->OrbitByMouse(c.dx, c.dy);
+        EXPECT_EQ(e.OrbitAzimuth, c.wantAzimuth) << c.azimuth << " " << c.dx;
+        EXPECT_EQ(e.OrbitElevation, c.wantElevation) << c.elevation << " " << c.dy;
+    }
+}
+
+TEST_F(CadDraw, GetPointsFillsTheInputBufferUntilEnterAndStaysWithinIt)
+{
+    Tcadeng &e = form->Engine();
+    int done = 0;
+    form->CommandGetPoints([&] { ++done; });
+    EXPECT_TRUE(printed(QStringLiteral("Command :GETPOINTS")));
+    // The buffer's slot 0 is no point: one point fewer than its size.
+    EXPECT_EQ(form->MaxPoints(), Tcadeng::kInputPointCount - 1);
+    typeLine(QStringLiteral("1,2"));
+    typeLine(QStringLiteral("3,4"));
+    click(5, 5);
+    EXPECT_EQ(e.InputPointCount, 3);
+    expectPoint(e.InputPoints[2], 3, 4);
+    EXPECT_EQ(done, 0);
+    press(Qt::Key_Return);
+    EXPECT_EQ(done, 1);
+    form->CommandGetBox([&] { ++done; });
+    EXPECT_EQ(form->RubberKind(), 66);
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("7,7"));
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(e.InputPointCount, 2);
+}

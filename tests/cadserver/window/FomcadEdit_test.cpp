@@ -1,0 +1,242 @@
+// Editing commands on the command line: option keys, values kept in the engine and proposed the
+// next time, picks on the drawing, and one undo per step.
+#include "cadserver/window/CadImage.h"
+#include "cadserver/window/Fomcad.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace kelvast;
+using namespace drawing;
+
+namespace {
+
+class CadEdit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
+        form->resize(900, 700);
+        form->SetWindowBounds(0, 0, 900, 700);
+        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->PrintCommandPrompt();
+        // A horizontal and a vertical line meeting near the origin, and one far to the right.
+        h = store({-40, 0, 0}, {-5, 0, 0});
+        v = store({0, 5, 0}, {0, 40, 0});
+        far = store({20, -30, 0}, {40, -30, 0});
+        form->Engine().Redraw(true);
+    }
+    void TearDown() override { form.reset(); }
+
+    int32_t store(const TRpoint &p, const TRpoint &q)
+    {
+        EXPECT_TRUE(form->DrawLine(p, q, 1, true));
+        return form->Engine().Entities->LastIndex();
+    }
+    static QWidget *focused()
+    {
+        QWidget *w = QApplication::focusWidget();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    static void press(Qt::Key key) { QTest::keyClick(focused(), key); }
+    static void type(const QString &text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+    }
+    static void typeLine(const QString &text)
+    {
+        type(text);
+        press(Qt::Key_Return);
+    }
+    void replaceValue(const QString &text)
+    {
+        const QString current = line->currentText();
+        line->setEditText(current.left(current.indexOf(u':') + 1));
+        typeLine(text);
+    }
+    void click(double x, double y)
+    {
+        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
+        QTest::mouseMove(form->Surface(), p);
+        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+    const TEntityRecord &at(int32_t i) const { return *form->Engine().Entities->RecordAt(i); }
+    int liveLines() const
+    {
+        int n = 0;
+        const TcadList &list = *form->Engine().Entities;
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etLine)
+                ++n;
+        return n;
+    }
+    // Selects by a click on each point, then ends the selection with Enter.
+    void select(std::initializer_list<std::pair<double, double>> picks)
+    {
+        for (const auto &[x, y] : picks)
+            click(x, y);
+    }
+    QString shown() const { return line->currentText(); }
+    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
+
+    std::unique_ptr<TFormcad> form;
+    QComboBox *line = nullptr;
+    int32_t h = -1, v = -1, far = -1;
+};
+
+void expectPoint(const TRpoint &p, double x, double y, double tolerance = 1e-9)
+{
+    EXPECT_NEAR(p.x, x, tolerance);
+    EXPECT_NEAR(p.y, y, tolerance);
+}
+
+} // namespace
+
+TEST_F(CadEdit, RotateTakesTheAngleInTheHalfTurnUnitAndProposesItNextTime)
+{
+    Tcadeng &e = form->Engine();
+    e.HalfTurn = 200;
+    select({{30, -30}});
+    typeLine(QStringLiteral("rotate"));
+    EXPECT_EQ(shown(), QStringLiteral("<A-angolo> / D- direzioni / S- spazio/ :0.000"));
+    replaceValue(QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(e.CommandAngle, M_PI / 2);
+    EXPECT_EQ(shown(), QStringLiteral("Polo rotazione :"));
+    typeLine(QStringLiteral("20,-30"));
+    expectPoint(at(far).p2(), 20, -10);
+    EXPECT_EQ(e.Selection[0], 0);
+    // An unreadable angle does nothing; D rotates by two directions about the pole.
+    select({{20, -20}});
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("<A-angolo> / D- direzioni / S- spazio/ :100.000"));
+    replaceValue(QStringLiteral("abc"));
+    EXPECT_EQ(form->InputActive(), 1);
+    EXPECT_DOUBLE_EQ(e.CommandAngle, M_PI / 2);
+    type(QStringLiteral("d"));
+    typeLine(QStringLiteral("20,-30"));
+    typeLine(QStringLiteral("20,0"));
+    typeLine(QStringLiteral("40,-30"));
+    expectPoint(at(far).p2(), 40, -30, 1e-9);
+    EXPECT_NEAR(e.CommandAngle, 3 * M_PI / 2, 1e-12);
+    // One undo per step.
+    typeLine(QStringLiteral("u"));
+    expectPoint(at(far).p2(), 20, -10, 1e-9);
+}
+
+TEST_F(CadEdit, ScaleByFactorIsProposedNextAndEraseAndUndo)
+{
+    Tcadeng &e = form->Engine();
+    select({{30, -30}});
+    typeLine(QStringLiteral("scale"));
+    EXPECT_EQ(shown(), QStringLiteral("< F-fattore> / B- base misura / :0.000"));
+    replaceValue(QStringLiteral("0.5"));
+    EXPECT_EQ(shown(), QStringLiteral("Punto base :"));
+    typeLine(QStringLiteral("20,-30"));
+    expectPoint(at(far).p2(), 30, -30);
+    select({{25, -30}});
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("< F-fattore> / B- base misura / :0.500"));
+    press(Qt::Key_Escape);
+    // ERASE with nothing selected asks for a selection first and then erases it.
+    const int before = liveLines();
+    typeLine(QStringLiteral("erase"));
+    EXPECT_EQ(shown(), QStringLiteral("Seleziona oggetti :"));
+    click(25, -30);
+    press(Qt::Key_Return);
+    EXPECT_EQ(liveLines(), before - 1);
+    typeLine(QStringLiteral("u"));
+    EXPECT_EQ(liveLines(), before);
+    EXPECT_EQ(e.Selection[0], 0);
+}
+
+TEST_F(CadEdit, OffsetCopiesInPairsUntilEscAndSharesItsDistanceWithFillet)
+{
+    typeLine(QStringLiteral("offset"));
+    EXPECT_EQ(shown(), QStringLiteral("Sfalsamento :"));
+    typeLine(QStringLiteral("2"));
+    EXPECT_EQ(shown(), QStringLiteral("Oggetto da copiare :"));
+    const int before = liveLines();
+    click(30, -30);
+    EXPECT_EQ(shown(), QStringLiteral("Lato dove  copiare :"));
+    click(30, -20);
+    EXPECT_EQ(liveLines(), before + 1);
+    EXPECT_EQ(shown(), QStringLiteral("Oggetto da copiare :"));
+    click(30, -30);
+    click(30, -40);
+    EXPECT_EQ(liveLines(), before + 2);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(shown(), QStringLiteral("Abort - Command :"));
+    typeLine(QStringLiteral("fillet"));
+    EXPECT_TRUE(printed(QStringLiteral("Comando :FILLET")));
+    EXPECT_EQ(shown(), QStringLiteral("Raggio :2.000"));
+}
+
+TEST_F(CadEdit, FilletJoinsTwoLinesAndChamferKeepsItsDistances)
+{
+    Tcadeng &e = form->Engine();
+    typeLine(QStringLiteral("fillet"));
+    replaceValue(QStringLiteral("0"));
+    EXPECT_EQ(shown(), QStringLiteral("Primo segmento da raccordare :"));
+    click(-20, 0);
+    click(0, 20);
+    // Radius 0: the two lines meet at their corner.
+    expectPoint(at(h).p2(), 0, 0, 1e-9);
+    typeLine(QStringLiteral("u"));
+    expectPoint(at(h).p2(), -5, 0);
+    // CHAMFER D: the distances, a negative one becoming 0.
+    typeLine(QStringLiteral("chamfer"));
+    EXPECT_EQ(shown(), QStringLiteral("D- distanza / P- prima linea :"));
+    type(QStringLiteral("d"));
+    EXPECT_EQ(shown(), QStringLiteral("Dist1 :0.000000"));
+    replaceValue(QStringLiteral("-3"));
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 0);
+    EXPECT_EQ(shown(), QStringLiteral("Dist2 :0.000000"));
+    replaceValue(QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(e.OffsetDistance2, 4);
+    EXPECT_EQ(shown(), QStringLiteral("Primo segmento da smussare :"));
+}
+
+TEST_F(CadEdit, TrimMasksThenCutsAndMirrorAndCopyAddCopies)
+{
+    // A line crossing the long one: trim the right part of the horizontal line at it.
+    const int32_t cross = store({-20, -10, 0}, {-20, 10, 0});
+    typeLine(QStringLiteral("trim"));
+    click(0, -60); // empty space: the mask stays empty
+    EXPECT_EQ(form->Engine().Selection[0], 0);
+    EXPECT_EQ(shown(), QStringLiteral("Oggetto da tagliare :"));
+    click(-20, 5);
+    EXPECT_EQ(form->Engine().Selection[0], 1);
+    click(-10, 0);
+    const TEntityRecord &cut = at(h);
+    EXPECT_NEAR(std::max(cut.p1().x, cut.p2().x), -20, 1e-9);
+    Q_UNUSED(cross);
+    press(Qt::Key_Escape);
+    // MIRROR on the y axis adds a copy; COPY with only the base point and Enter adds nothing.
+    const int before = liveLines();
+    select({{30, -30}});
+    typeLine(QStringLiteral("mirror"));
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("0,10"));
+    EXPECT_EQ(liveLines(), before + 1);
+    select({{30, -30}});
+    typeLine(QStringLiteral("copy"));
+    typeLine(QStringLiteral("0,0"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(liveLines(), before + 1);
+    select({{30, -30}});
+    typeLine(QStringLiteral("copy"));
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("0,5"));
+    typeLine(QStringLiteral("0,10"));
+    EXPECT_EQ(liveLines(), before + 3);
+}
