@@ -54,6 +54,9 @@ public:
     int AddStationFromPoint(const TSurveyPoint &point);
     void UpgradeReadingFileNames();
     void DeleteAllStations();
+    // Adds the stations of an own field book not listed yet and tells how many stations the
+    // list holds. False when the book cannot be read.
+    bool FindFieldBookStations(const QString &file);
     // Stations grid changed outside the form (active stations, network solution).
     void Refresh();
 
