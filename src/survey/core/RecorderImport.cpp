@@ -2,6 +2,7 @@
 
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/math_topo.h"
+#include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
 #include "survey/core/SurveyFieldBook.h"
 
@@ -87,7 +88,7 @@ QStringList RecorderInputLines(const QByteArray &bytes)
     clean.removeIf([](char c) { return c == 0; });
     QStringList lines = platform::splitLines(platform::decode1252(clean));
     for (QString &line : lines)
-        line = line.trimmed();
+        line = foundation::TrimControls(line);
     return lines;
 }
 
@@ -229,14 +230,9 @@ bool TRecorderConverter::Convert(int model)
     output.clear();
     if (model < 1 || model > RecorderModelCount)
         return false;
-    switch (model) {
-    case 14: return parseGsi();
-    default:
-        // A model whose reader is not part of this build converts nothing.
-        if (status)
-            status(QStringLiteral("Funzione non disponibile in questa versione"));
-        return false;
-    }
+    if (model == 14)
+        return parseGsi();
+    return ConvertRecorderFormat(*this, model);
 }
 
 // --- Leica/Wild GSI -------------------------------------------------------------------------

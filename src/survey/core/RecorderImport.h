@@ -81,11 +81,16 @@ public:
     void WriteStationLine();
     void WriteReadingLine();
 
-private:
+    // Shows the model's status text and restarts the progress; moves the progress on.
     void begin(int model);
     void step(int position);
     bool finish() const { return output.size() > 1; }
+
+private:
     bool parseGsi();
 };
+
+// The parsers of every model but GSI (model 14); false for a model without one.
+bool ConvertRecorderFormat(TRecorderConverter &c, int model);
 
 } // namespace survey
