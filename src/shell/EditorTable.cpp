@@ -1,5 +1,7 @@
 #include "shell/EditorTable.h"
 
+#include "alignment/forms/Dialogo_Attributi.h"
+#include "alignment/forms/FormPolig.h"
 #include "foundation/widgets/FormUtils.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
@@ -92,6 +94,12 @@ void InstallEditorFactories(TEditorTable &table)
         s.create = [](QWidget *owner) { return new survey::TFormBattute(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormBattute *>(e)->AttachCad(cad); };
     }
+    {
+        TEditorSlot &s = slot(table, "TFormPolig");
+        s.create = [](QWidget *owner) { return new alignment::TFormPolig(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormPolig *>(e)->AttachCad(cad); };
+    }
+    slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }
 
 void TEditorHolder::CreateAll(QWidget *mainWindow, kelvast::IComKelvast *cad, QMenu *layerMenu, const TEditorTable &table)

@@ -9,6 +9,7 @@
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/core/mie_routine.h"
+#include "foundation/widgets/CadCheck.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/ProjectFiles.h"
@@ -353,15 +354,8 @@ void Tmainform::EventiApplicazioneException(QWidget *where, const QString &messa
 
 void Tmainform::CadCheck(int32_t status, const QString &member)
 {
-    if (status == platform::E_NOTIMPL) {
-        const QString text = TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : ") + member;
-        qWarning().noquote() << text;
-        if (m_cad)
-            m_cad->VisualizzaSuStringaComando(text);
-        WriteLog(text);
-        return;
-    }
-    platform::OleCheck(status, member);
+    if (!foundation::CadCheck(m_cad.get(), status, member))
+        WriteLog(foundation::CadNotOfferedText(member));
 }
 
 // --- tool bars -----------------------------------------------------------------------------

@@ -1,4 +1,6 @@
+#include "alignment/forms/FormPolig.h"
 #include "foundation/core/U_Stato_form.h"
+#include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -233,9 +236,10 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
     // Without: every command not built yet says so with its caption, and changes nothing. The
     // built editor commands open their editor (their own tests say how).
     auto isBuilt = [&](QAction *a) {
-        static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "InputModificasezioni1", "Menu_colleg_celer",
-                                            "menuPuntiBattuti", "Schemadelrilievo1", "Calcola_ENQ",
-                                            "Intersezioneinavanti1", "IntersezioneSNELLIUS", "InteresezioneHansen1"};
+        static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "ElencoAssi", "Attributi1",
+                                            "InputModificasezioni1", "Menu_colleg_celer", "menuPuntiBattuti",
+                                            "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
+                                            "IntersezioneSNELLIUS", "InteresezioneHansen1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
@@ -533,5 +537,52 @@ TEST(TmainformCommands, SurveyCommandsRunTheStationsAndReadingsOfTheProject)
     EXPECT_TRUE(stations->isVisible());
     EXPECT_EQ(fx.cad.Calls.filter("Nuovo_Blocco(\"STAZIONE_TOPOG\"").size(), 2);
     stations->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, TheAxesCommandsBindTheListToTheProjectsAxesFile)
+{
+    TShellFixture fx;
+    fx.cad.RealDecimals = 3;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *attributes = w.Editors().Editor(QStringLiteral("TDialogo_Attributi"));
+    ASSERT_TRUE(list && attributes);
+    const QString pol = w.BaseName() + QStringLiteral(".POL");
+
+    // No axes file yet: the attributes need one; the list opens empty and draws nothing.
+    dialogs.expectMessage();
+    item(w, "ToolButton34")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima le poligonali !"));
+    EXPECT_FALSE(list->isVisible());
+    fx.cad.Calls.clear();
+    item(w, "ElencoAssi")->trigger();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->FileName(), pol);
+    EXPECT_EQ(list->Grid()->RowCount(), 1);
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 0);
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 0);
+    list->hide();
+
+    // With one: the list is drawn and a chosen axis goes to the attributes dialog.
+    testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=2\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\nNOME2=A2\r\nTIPO2=Poligonale\r\n");
+    fx.cad.Calls.clear();
+    item(w, "Attributi1")->trigger();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 2);
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Zoom_ex")), 1);
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 0);
+    EXPECT_EQ(list->ProgressBar()->maximum(), 2);
+    testsupport::FormDriver drive(list);
+    drive.pickCell("gridPolig", 1, 2);
+    drive.click("butt_FormVerticiAssi");
+    EXPECT_TRUE(attributes->isVisible());
+    EXPECT_EQ(testsupport::FormDriver(attributes).text("Nome_asse"), QStringLiteral("A2"));
+    attributes->hide();
+    list->hide();
     dialogs.expectMessage(platform::dialogs::Yes);
 }

@@ -412,18 +412,27 @@ void TStationList::RenameReadingTarget(const QString &stationName, const QString
     const QString file = platform::findFileCaseless(StationFileName(m_path, stationName));
     if (file.isEmpty())
         return;
-    const QString temporary = platform::changeFileExt(m_path, QStringLiteral(".~TMP"));
     TTextFile in;
     in.openRead(file);
+    std::vector<std::array<QString, 8>> records;
+    bool touched = false;
+    while (!in.atEnd()) {
+        std::array<QString, 8> t;
+        ReadEightLineRecord(in, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+        if (t[1].compare(oldTarget, Qt::CaseInsensitive) == 0) {
+            t[1] = newTarget;
+            touched = true;
+        }
+        records.push_back(std::move(t));
+    }
+    // A book that does not read the renamed station is left as it is.
+    if (!touched)
+        return;
+    const QString temporary = platform::changeFileExt(m_path, QStringLiteral(".~TMP"));
     TTextFile out;
     out.openWrite(temporary);
-    while (!in.atEnd()) {
-        QString t[8];
-        ReadEightLineRecord(in, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
-        if (t[1].compare(oldTarget, Qt::CaseInsensitive) == 0)
-            t[1] = newTarget;
+    for (const auto &t : records)
         WriteEightLineRecord(out, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
-    }
     out.close();
     if (QFileInfo::exists(temporary)) {
         QFile::remove(file);

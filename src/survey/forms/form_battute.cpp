@@ -859,10 +859,8 @@ void TFormBattute::SolveStationNetwork(int origin)
 {
     if (!m_stations)
         return;
-    if (origin >= 1) {
+    {
         foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-        survey::SolveStationNetwork(m_stations->List(), m_book, origin, networkHost());
-    } else {
         survey::SolveStationNetwork(m_stations->List(), m_book, origin, networkHost());
     }
     unbindAll();

@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -440,4 +442,93 @@ TEST_F(TStationsForms, StationsCopiedFromAnotherProject)
     EXPECT_EQ(dialogs.messages().last(), "Esiste nel progetto una stazione con il nome : S1\nModificare il nome della destinazione !");
     EXPECT_EQ(stations->List().Names(), (QStringList{"S1", "A"}));
     EXPECT_EQ(stations->List().Cell(2, scE), "5.000");
+}
+
+TEST_F(TStationsForms, ReadingsInputStartsWithItsArgumentsAndTheDrawingCanBeReopened)
+{
+    writeStations({{"S1"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    drive->click("new_butt");
+    EXPECT_EQ(cad.CallsOf("Inizia_Input_Punti"),
+              QStringList{"Inizia_Input_Punti(" + receiver() + ", -1, 0, 1000000, 40, \"Inserimento Punto\", \"Nuovo punto\")"});
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 253));
+    EXPECT_EQ(readings->InputMode(), 0);
+    EXPECT_EQ(readings->Book().ReadingCount(), 0); // the unnamed row went
+    cad.Calls.clear();
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 255));
+    ASSERT_EQ(cad.CallsOf("Apri_disegno").size(), 1);
+    EXPECT_TRUE(cad.CallsOf("Apri_disegno").first().contains(".WCP\", \"\")"));
+}
+
+TEST_F(TStationsForms, PointsDraggedBothWaysBetweenTheBooks)
+{
+    writeStations({{"S1", "0.000", "0.000", "0.000", "0.00000"}});
+    writeReadings("S1", {{"A", "100.00000", "100.00000", "10.000", "1.500"}, {"B", "200.00000", "100.00000", "30.000", "1.500"}});
+    points->ResetForFile(dir.filePath("RIL.ENQ"), false);
+    points->AddPoint("Q1", 0, false, QString(), 0, 20, 0);
+    points->AddPoint("Q2", 0, false, QString(), 10, 0, 0); // where A stands
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    auto drop = [](QAbstractItemView *grid, const TDraggedRows &rows) {
+        std::unique_ptr<QMimeData> data(EncodeDraggedRows(rows));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &dropped);
+        return dropped.isAccepted();
+    };
+    // From the points book: Q1 becomes a reading, Q2 is refused where A stands.
+    dialogs.expectMessage();
+    ASSERT_TRUE(drop(readings->gridbattute(), {"gridENQ", "TFormCoord", {1, 2}}));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Esiste gia un punto con le stesse coordinate"});
+    ASSERT_EQ(readings->Book().ReadingCount(), 3);
+    EXPECT_EQ(readings->Book().Cell(3, rcName), "Q1");
+    EXPECT_EQ(readings->Book().Cell(3, rcHz), "0.00000");
+    // To the points book: the reading arrives as the point it reads.
+    points->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(points.get()));
+    ASSERT_TRUE(drop(points->gridENQ(), {"gridbattute", "TFormBattute", {2}}));
+    const int row = points->RowOfPointName("B");
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(points->Book().Cell(row, colN), "-30.000");
+    points->hide();
+}
+
+TEST_F(TStationsForms, EveryZenithTypeShowsAndTakesBackTheStoredReading)
+{
+    struct Case {
+        const char *type;
+        const char *A, *Z, *D; // what the edit bar shows for Hz 50, z 90, s 100
+        const char *caption;   // over the zenith edit
+    } cases[] = {
+        {"0", "50.00000", "90.00000", "100.000", "Zenit"},
+        {"1", "50.00000", "0.15838", "100.000", "Pend."},
+        {"2", "50.00000", "15.83844", "100.000", "Pend. %"},
+        {"3", "50.00000", "15.643", "98.769", "dH (m.)"},
+        {"4", "50.00000", "90.00000", "98.769", "Zenit. (m.)"},
+        {"5", "69.840", "69.840", "15.643", "No (m.)"},
+    };
+    for (const Case &c : cases) {
+        setTop("VARIE", "TIPOZENIT@", c.type);
+        writeStations({{"S1"}});
+        writeReadings("S1", {{"A", "50.00000", "90.00000", "100.000"}});
+        openReadings(false);
+        readings->SelectStationByName("S1");
+        drive->pickCell("gridbattute", 1, 1);
+        EXPECT_EQ(drive->text("Edit_az"), c.A) << c.type;
+        EXPECT_EQ(drive->text("Edit_Zen"), c.Z) << c.type;
+        EXPECT_EQ(drive->text("Edit_Dist"), c.D) << c.type;
+        EXPECT_EQ(drive->text("StatusPanel3"), c.caption) << c.type;
+        // Confirming what is shown gives the stored reading back (within the shown decimals).
+        drive->setText("Edit_punto", "A");
+        drive->pressKey(Qt::Key_Return);
+        const TSurveyReading r = readings->Book().GetReadingRow(1);
+        EXPECT_NEAR(r.horizontalReading, 50, 2e-3) << c.type;
+        EXPECT_NEAR(r.zenith, 90, 2e-3) << c.type;
+        EXPECT_NEAR(r.slopeDistance, 100, 2e-3) << c.type;
+        readings->hide();
+        readings.reset();
+        stations.reset();
+    }
 }
