@@ -70,6 +70,8 @@ bool Tmainform::OpenProject(const QString &path)
     const QString base = baseOf(path);
     QDir::setCurrent(QFileInfo(base).absolutePath());
     LoadDxfFileList(base);
+    if (m_drawingsList)
+        m_drawingsList->ClearChoices();
     CopyProjectPrototypes(base);
     const QString sim = base + QStringLiteral(".SIM");
     if (QFileInfo::exists(sim) && m_cad)
@@ -90,6 +92,8 @@ void Tmainform::CloseProject()
 {
     if (m_cad)
         CadCheck(m_cad->SvuotaListaFilesDXF(), QStringLiteral("SvuotaListaFilesDXF"));
+    if (m_drawingsList)
+        m_drawingsList->ClearChoices();
     m_projectOpen = false;
     setProjectMenusEnabled(false);
     EnableToolButtons(false);
@@ -174,7 +178,7 @@ void Tmainform::LoadDxfFileList(const QString &base)
 void Tmainform::LoadBackground(const QString &nameIn)
 {
     const QString name = nameIn.trimmed();
-    BackgroundPlanOn = false;
+    SetBackgroundPlanOn(false);
     if (m_drawingsList)
         m_drawingsList->Choices()->item(0)->setCheckState(Qt::Unchecked);
     foundation::TForm_Messaggi progress(this);
@@ -205,7 +209,7 @@ void Tmainform::LoadBackground(const QString &nameIn)
     if (platform::failed(saved))
         return;
     QFile::remove(wcp);
-    BackgroundPlanOn = true;
+    SetBackgroundPlanOn(true);
     if (m_drawingsList)
         m_drawingsList->Choices()->item(0)->setCheckState(Qt::Checked);
 }

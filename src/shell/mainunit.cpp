@@ -192,6 +192,7 @@ bool Tmainform::CreateChildForms()
     if (!created)
         return false;
     m_drawingsList = new TDialogoTraccDisegni(this);
+    m_drawingsList->SetCallback([this](QListWidget *choices) { DrawPlanLayers(choices); });
     m_projectOpen = false;
     m_baseName.clear();
     UpdateRecentMenu();

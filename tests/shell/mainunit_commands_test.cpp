@@ -4,6 +4,7 @@
 #include "platform/core/folders.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
+#include "survey/forms/formE_N_Q.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
 #include "platform/widgets/winmsg.h"
@@ -477,14 +478,87 @@ TEST(TmainformCommands, TracesCommandOpensTheSectionsListOnTheProjectsSectionsFi
     fx.cad.Calls.clear();
     item(w, "ToolButton25")->trigger();
     EXPECT_TRUE(list->isVisible());
-    // A missing sections file is created empty; the plan drawing's absence is reported.
+    // A missing sections file is created empty, after the plan drawing started the drawing (the
+    // points book bound to the project, locked) and hid the drawings list again.
     EXPECT_EQ(testsupport::readBytes(sez).toStdString(), "[GENERALI]\r\nNUMERO=0\r\nUCODICE=0\r\n\r\n");
-    EXPECT_TRUE(fx.cad.CallsOf(QStringLiteral("VisualizzaSuStringaComando")).join(u' ').contains(QStringLiteral("TDialogoTraccDisegni")));
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 1);
+    auto *book = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord")));
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->Book().FileName(), w.BaseName() + QStringLiteral(".ENQ"));
+    EXPECT_TRUE(book->Book().Locked());
+    EXPECT_FALSE(w.DrawingsList()->isVisible());
     // The list is an editor: a second editor command is refused while it is open.
     dialogs.expectMessage();
     item(w, "PicchettieQuote1")->trigger();
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !"));
     list->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, ThePlanDrawingRunsTheTickedLayersInTheListsOrder)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("q"));
+    ASSERT_TRUE(w.ProjectOpen());
+    const QString base = w.BaseName();
+    {
+        QFile enq(base + ".ENQ");
+        ASSERT_TRUE(enq.open(QIODevice::WriteOnly));
+        enq.write("1\r\nA\r\n1.000\r\n2.000\r\n3.000\r\n\r\n\r\n");
+        QFile stz(base + ".STZ");
+        ASSERT_TRUE(stz.open(QIODevice::WriteOnly));
+        QFile dis(base + ".DIS");
+        ASSERT_TRUE(dis.open(QIODevice::WriteOnly));
+    }
+    QListWidget *choices = w.DrawingsList()->Choices();
+    ASSERT_EQ(choices->count(), 8);
+    auto *book = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord")));
+    ASSERT_NE(book, nullptr);
+    const QString notAvailable = QStringLiteral("Funzione non disponibile in questa versione : ");
+    struct Case {
+        std::vector<int> ticked;
+        QString prototype; // what the new drawing starts from
+        int pointsDrawn;
+        QStringList missing; // editors reported on the command line
+    } cases[] = {
+        // Nothing ticked: the book is still bound and loaded, not drawn.
+        {{}, "", 0, {}},
+        {{0, 1}, base + ".DIS", 1, {}},
+        // Ticked layers with their files but without their editors say so; the others stay silent.
+        {{1, 3, 4, 6}, "", 1, {notAvailable + "TFormBattute", notAvailable + "TFormlinee_discont"}},
+    };
+    for (const Case &c : cases) {
+        for (int i = 0; i < choices->count(); ++i)
+            choices->item(i)->setCheckState(std::count(c.ticked.begin(), c.ticked.end(), i) ? Qt::Checked : Qt::Unchecked);
+        book->Book().ResetForFile(QString(), false);
+        fx.cad.Calls.clear();
+        w.DrawingsList()->DrawUnattended();
+        const QStringList news = fx.cad.CallsOf("Nuovo_disegno");
+        ASSERT_EQ(news.size(), 1);
+        if (c.prototype.isEmpty())
+            EXPECT_FALSE(news[0].contains(base)) << news[0].toStdString();
+        else
+            EXPECT_EQ(news[0], "Nuovo_disegno(\"" + c.prototype + "\")");
+        EXPECT_EQ(fx.cad.Calls.first(), news[0]); // the drawing starts first
+        EXPECT_EQ(book->Book().FileName(), base + ".ENQ");
+        EXPECT_TRUE(book->Book().Locked());
+        EXPECT_EQ(book->Book().PointCount(), 1);
+        EXPECT_EQ(fx.cad.CountOf("Traccia_simbolo_danome") + fx.cad.CountOf("Nuovo_Blocco"), c.pointsDrawn);
+        QStringList printed;
+        for (const QString &call : fx.cad.CallsOf("VisualizzaSuStringaComando"))
+            printed << call.section('"', 1, 1);
+        EXPECT_EQ(printed, c.missing);
+    }
+    // Opening a project again unticks every entry but the first.
+    choices->item(0)->setCheckState(Qt::Checked);
+    choices->item(5)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(w.OpenProject(base + ".TOP"));
+    EXPECT_EQ(choices->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(choices->item(5)->checkState(), Qt::Unchecked);
+    choices->item(0)->setCheckState(Qt::Unchecked);
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 

@@ -91,6 +91,8 @@ void TRecordingKelvast::FailNthCall(const QString &member, int n, int32_t status
 int32_t TRecordingKelvast::record(const QString &name, const QString &args)
 {
     Calls << name + QLatin1Char('(') + args + QLatin1Char(')');
+    if (OnCall)
+        OnCall(Calls.last());
     const int count = ++m_callCounts[name];
     const auto nth = m_failNth.constFind(name);
     if (nth != m_failNth.constEnd() && nth->first == count)

@@ -63,6 +63,8 @@ public:
     int CurrentSymbol = 0;
     // The recorded command text: put_StringaComandi sets it, get_StringaComandi reads it.
     QString CommandText;
+    // Called with each call's line once it is recorded (to look at the client's state mid-way).
+    std::function<void(const QString &call)> OnCall;
 
     // Calls whose name starts with the prefix.
     QStringList CallsOf(const QString &name) const;
