@@ -934,6 +934,341 @@ bool pentaxPcs215(TRecorderConverter &c)
     return c.finish();
 }
 
+// --- stream and block parsers ---------------------------------------------------------------
+
+// A line of the input, or "" beyond its end.
+QString lineAt(const QStringList &lines, qsizetype i)
+{
+    return i >= 0 && i < lines.size() ? lines.at(i) : QString();
+}
+
+bool sokkisha3(TRecorderConverter &c)
+{
+    Fields f(u' ');
+    bool others = false;
+    bool anyStation = false;
+    const QStringList &in = c.input;
+    for (qsizetype i = 0; i < in.size();) {
+        c.step(static_cast<int>(i));
+        f.set(in.at(i));
+        int n = 0;
+        const QString first = f.text(0).toUpper().trimmed();
+        if (f.integer(0, n) && (!anyStation || first != c.station.name)) {
+            // Step 1: a station, its height line, perhaps a first sight on that line.
+            anyStation = true;
+            c.StartStation();
+            c.station.name = first;
+            f.set(lineAt(in, ++i));
+            double h = 0.0;
+            if (f.real(0, h)) {
+                c.station.instrumentHeight = h / 1000.0;
+                c.WriteStationLine();
+                if (f.text(2).toUpper().trimmed() != c.station.name) {
+                    c.StartReading();
+                    double hp = 0.0;
+                    if (reals(f, {{5, &c.reading.horizontalReading}, {4, &c.reading.zenith}, {3, &c.reading.slopeDistance}, {2, &hp}})) {
+                        c.reading.pointName = f.text(2);
+                        c.reading.prismHeight = hp / 1000.0;
+                        c.WriteReadingLine();
+                    }
+                }
+            }
+            ++i; // the line after the height line is not examined
+            others = true;
+        }
+        // Step 2: a sight to another station, "S" and its number.
+        const QString key = f.text(0);
+        int other = 0;
+        bool isOther = false;
+        if (others && key.size() >= 2 && key.at(0).toUpper() == u'S')
+            other = key.mid(1).toInt(&isOther);
+        if (isOther) {
+            c.StartReading();
+            double hp = 0.0;
+            if (reals(f, {{1, &hp}, {2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading}})) {
+                c.reading.pointName = QString::number(other);
+                c.reading.prismHeight = hp / 1000.0;
+                c.WriteReadingLine();
+            }
+        }
+        // Step 3: the station's number again, then a sight and its description line.
+        if (f.integer(0, n) && anyStation && f.text(0).toUpper().trimmed() == c.station.name) {
+            f.set(lineAt(in, ++i));
+            c.StartReading();
+            double hp = 0.0;
+            const bool ok = reals(f, {{1, &hp}, {2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading}});
+            c.reading.pointName = f.text(0);
+            c.reading.prismHeight = hp / 1000.0;
+            c.reading.description = lineAt(in, ++i);
+            if (ok)
+                c.WriteReadingLine();
+            others = false;
+            f.set(lineAt(in, i));
+        }
+        // Step 4: the fields as a plain reading.
+        c.StartReading();
+        if (reals(f, {{2, &c.reading.horizontalReading}, {3, &c.reading.zenith}, {4, &c.reading.slopeDistance}, {6, &c.reading.prismHeight}})) {
+            c.reading.pointName = f.text(1);
+            c.reading.description = f.text(7);
+            c.WriteReadingLine();
+        }
+        ++i;
+    }
+    return c.finish();
+}
+
+bool wildTc1600(TRecorderConverter &c)
+{
+    bool numeric = false;
+    int stationNumber = 0;
+    int counter = 0;
+    int sighted = 0;
+    int flag = 0;
+    double prism = 0.0;
+    for (qsizetype li = 0; li < c.input.size(); ++li) {
+        c.step(static_cast<int>(li));
+        std::vector<TGsiWord> words;
+        for (const QString &w : c.input.at(li).split(u' ', Qt::SkipEmptyParts))
+            words.push_back(SplitGsiWord(w));
+        if (words.empty() || words[0].index != QLatin1String("11"))
+            continue;
+        if (words.size() > 5 && words[5].index == QLatin1String("71")) {
+            const QString remark = words[5].word.mid(7).trimmed();
+            const int h = remark.mid(0, 2).toInt();
+            const int st = remark.mid(2, 2).toInt();
+            sighted = remark.mid(4, 2).toInt();
+            flag = remark.mid(6, 1).toInt();
+            const int g = remark.mid(7, 1).toInt();
+            if (flag == 1)
+                numeric = true;
+            if (remark.size() >= 8)
+                prism = g + 2.15;
+            if (st >= 1) {
+                stationNumber = st;
+                c.StartStation();
+                c.station.name = numeric ? QString::number(st * 100) : QStringLiteral("S") + QString::number(st);
+                c.station.instrumentHeight = h / 100.0 + 1.0;
+                c.WriteStationLine();
+                counter = 0;
+            }
+        }
+        ++counter;
+        c.StartReading();
+        c.reading.prismHeight = prism;
+        double hd = 0.0;
+        for (const TGsiWord &w : words) {
+            const QString &i = w.index;
+            if (i == QLatin1String("11")) {
+                if (sighted > 0) {
+                    c.reading.pointName = numeric ? QString::number(sighted * 100) : QStringLiteral("S") + QString::number(sighted);
+                    --counter;
+                } else if (flag == 9) {
+                    c.reading.pointName = QStringLiteral("PF") + QString::number(GsiInteger(w.value));
+                    --counter;
+                } else if (numeric)
+                    c.reading.pointName = QString::number(stationNumber * 100 + counter);
+                else
+                    c.reading.pointName = QString::number(GsiInteger(w.value));
+            } else if (i == QLatin1String("21"))
+                c.reading.horizontalReading = GsiAngle(w);
+            else if (i == QLatin1String("22"))
+                c.reading.zenith = GsiAngle(w);
+            else if (i == QLatin1String("31"))
+                c.reading.slopeDistance = GsiLength(w);
+            else if (i == QLatin1String("32")) {
+                hd = GsiLength(w);
+                slopeFromHd(c, hd);
+            } else if (i == QLatin1String("33")) {
+                if (hd > 0.001)
+                    slopeFromHdDh(c, hd, GsiLength(w));
+                else
+                    c.reading.zenith = 100.0;
+            } else if (i == QLatin1String("87")) {
+                prism = GsiLength(w);
+                c.reading.prismHeight = prism;
+            }
+        }
+        c.WriteReadingLine();
+    }
+    return c.finish();
+}
+
+bool sokkisha4(TRecorderConverter &c)
+{
+    enum Section { None, Side, Back, Forward };
+    Fields f(u' ');
+    int state = 0;
+    Section section = None;
+    double backHeight = 0.0;
+    double keptHeight = 0.0;
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        const QString key = f.text(0);
+        int n = 0;
+        if (key == QLatin1String("STAZIONE") && f.integer(1, n)) {
+            c.StartStation();
+            c.station.name = QStringLiteral("S") + QString::number(n);
+            f.real(3, c.station.instrumentHeight);
+            backHeight = keptHeight;
+            double h = 0.0;
+            keptHeight = f.real(5, h) ? h : 0.0;
+            state = 1;
+            continue;
+        }
+        if (state == 1) {
+            double N = 0, E = 0, Q = 0;
+            if (reals(f, {{0, &N}, {1, &E}, {2, &Q}})) {
+                c.station.N = N;
+                c.station.E = E;
+                c.station.Q = Q;
+                c.WriteStationLine();
+                state = 0;
+                continue;
+            }
+        }
+        const Section opened = key == QLatin1String("PT/") ? Side
+                               : key == QLatin1String("ST.OR.") ? Back
+                               : key == QLatin1String("ST.SUC.") ? Forward
+                                                                 : None;
+        if (opened != None) {
+            if (state == 1)
+                c.WriteStationLine();
+            section = opened;
+            state = 2;
+            continue;
+        }
+        if (state != 2)
+            continue;
+        c.StartReading();
+        bool ok = false;
+        if (section == Side) {
+            QString name = key;
+            if (name.endsWith(u'/'))
+                name.chop(1);
+            c.reading.pointName = name;
+            ok = reals(f, {{2, &c.reading.prismHeight}, {3, &c.reading.slopeDistance}, {4, &c.reading.zenith}, {5, &c.reading.horizontalReading}});
+            c.reading.description = f.text(6);
+        } else if (section == Back) {
+            ok = f.integer(0, n) && reals(f, {{1, &c.reading.slopeDistance}, {2, &c.reading.zenith}, {3, &c.reading.horizontalReading}});
+            c.reading.pointName = QStringLiteral("S") + QString::number(n);
+            c.reading.prismHeight = backHeight;
+            c.reading.description = f.text(4);
+        } else if (section == Forward) {
+            ok = f.integer(0, n) && reals(f, {{1, &c.reading.prismHeight}, {2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading}});
+            c.reading.pointName = QStringLiteral("S") + QString::number(n);
+            c.reading.description = f.text(5);
+        }
+        if (ok)
+            c.WriteReadingLine();
+    }
+    return c.finish();
+}
+
+bool sokkisha5(TRecorderConverter &c)
+{
+    QStringList in;
+    for (const QString &line : std::as_const(c.input))
+        if (!line.trimmed().isEmpty())
+            in << line;
+    Fields f(u' ');
+    bool firstStation = true;
+    auto sight = [&](int nameField, int prismField, int slopeField) {
+        int n = 0;
+        if (!f.integer(nameField, n))
+            return;
+        c.StartReading();
+        c.reading.pointName = QStringLiteral("S") + QString::number(n);
+        double hp = 0.0;
+        if (!reals(f, {{prismField, &hp}, {slopeField, &c.reading.slopeDistance}, {slopeField + 1, &c.reading.zenith},
+                       {slopeField + 2, &c.reading.horizontalReading}}))
+            return;
+        c.reading.prismHeight = hp / 1000.0;
+        if (c.reading.pointName != c.station.name)
+            c.WriteReadingLine();
+    };
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(in.at(i));
+        int n = 0;
+        if (!f.integer(0, n))
+            continue;
+        const QString name = QStringLiteral("S") + QString::number(n);
+        if (name != c.station.name) {
+            c.StartStation();
+            c.station.name = name;
+            f.set(lineAt(in, ++i));
+            double h = 0.0;
+            bool ok = f.real(0, h);
+            if (firstStation)
+                ok = ok && reals(f, {{3, &c.station.E}, {4, &c.station.N}, {5, &c.station.Q}});
+            firstStation = false;
+            if (ok) {
+                c.station.instrumentHeight = h / 1000.0;
+                c.WriteStationLine();
+            }
+            sight(2, 1, 3);
+            sight(6, 7, 8);
+        } else {
+            f.set(lineAt(in, ++i));
+            c.StartReading();
+            int p = 0;
+            double hp = 0.0;
+            const bool ok = f.integer(0, p)
+                            && reals(f, {{1, &hp}, {2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading}});
+            c.reading.pointName = QString::number(p);
+            c.reading.prismHeight = hp / 1000.0;
+            Fields next(u' ');
+            next.set(lineAt(in, i + 1));
+            int dummy = 0;
+            if (i + 1 < in.size() && !next.integer(0, dummy)) {
+                c.reading.description = lineAt(in, ++i).toUpper().trimmed();
+                if (c.reading.description.startsWith(QLatin1String("PF"))) {
+                    c.reading.pointName.prepend(QStringLiteral("PF"));
+                    c.reading.code = 2;
+                }
+            }
+            if (ok)
+                c.WriteReadingLine();
+        }
+    }
+    return c.finish();
+}
+
+bool psion1(TRecorderConverter &c)
+{
+    const QStringList &in = c.input;
+    qsizetype i = 0;
+    while (i < in.size() && in.at(i).trimmed().isEmpty())
+        ++i;
+    bool anyStation = false;
+    auto word = [&](qsizetype at) { return lineAt(in, at).split(u' ', Qt::SkipEmptyParts).value(0); };
+    auto number = [](const QString &text, double &v) {
+        Fields f(u' ');
+        f.set(text);
+        return f.real(0, v);
+    };
+    while (i < in.size()) {
+        c.step(static_cast<int>(i));
+        const QString name = word(i).toUpper();
+        if (!anyStation || name != c.station.name) {
+            anyStation = true;
+            c.StartStation();
+            c.station.name = name;
+            if (number(word(i + 1), c.station.instrumentHeight))
+                c.WriteStationLine();
+        }
+        c.StartReading();
+        c.reading.pointName = word(i + 3).toUpper();
+        c.reading.description = word(i + 7);
+        if (number(word(i + 2), c.reading.prismHeight) && number(word(i + 4), c.reading.slopeDistance)
+            && number(word(i + 5), c.reading.horizontalReading) && number(word(i + 6), c.reading.zenith))
+            c.WriteReadingLine();
+        i += i + 9 >= in.size() - 1 ? 9 : 10;
+    }
+    return c.finish();
+}
+
 } // namespace
 
 bool ConvertRecorderFormat(TRecorderConverter &c, int model)
@@ -956,16 +1291,17 @@ bool ConvertRecorderFormat(TRecorderConverter &c, int model)
     case 11: return run(nikonDtm400);
     case 12: return run(memotopGts700);
     case 13: return run(galileoSiscam);
+    case 15: return run(sokkisha3);
+    case 16: return run(wildTc1600);
     case 17: return run(topconScr);
+    case 18: return run(sokkisha4);
+    case 19: return run(sokkisha5);
     case 20: return run(nikonRaw);
     case 21: return run(zeissRec500);
+    case 22: return run(psion1);
     case 23: return run(pentaxR325);
     case 24: return run(pentaxPcs215);
-    default:
-        // A model whose reader is not part of this build converts nothing.
-        if (c.status)
-            c.status(QStringLiteral("Funzione non disponibile in questa versione"));
-        return false;
+    default: return false;
     }
 }
 

@@ -17,13 +17,15 @@ class FormBattute;
 class QLabel;
 class QMenu;
 
+#include "foundation/core/DraggedRows.h"
+
 namespace survey {
 
 class TCellsModel;
 class TFormCoord;
 class TFormStazioni;
 class TPointGridView;
-struct TDraggedRows;
+using foundation::TDraggedRows;
 
 class TFormBattute : public QWidget
 {

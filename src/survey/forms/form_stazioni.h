@@ -13,12 +13,14 @@ class FormStazioni;
 
 class QMenu;
 
+#include "foundation/core/DraggedRows.h"
+
 namespace survey {
 
 class TCellsModel;
 class TFormCoord;
 class TPointGridView;
-struct TDraggedRows;
+using foundation::TDraggedRows;
 
 class TFormStazioni : public QWidget
 {
