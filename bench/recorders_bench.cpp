@@ -52,3 +52,4 @@ void BM_ConvertGsi(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ConvertGsi)->RangeMultiplier(2)->Range(12, 100)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->Iterations(1);
+BENCHMARK_MAIN();
