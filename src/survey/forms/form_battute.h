@@ -3,6 +3,7 @@
 // over every station (the points book, the station network, the survey scheme, station links).
 #pragma once
 
+#include "foundation/core/DraggedRows.h"
 #include "survey/core/ReadingBook.h"
 #include "survey/core/StationNetwork.h"
 

@@ -2,6 +2,7 @@
 // places and orients stations, and the rows dropped from the points book.
 #pragma once
 
+#include "foundation/core/DraggedRows.h"
 #include "survey/core/StationList.h"
 
 #include <QWidget>
