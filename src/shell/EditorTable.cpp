@@ -2,6 +2,7 @@
 
 #include "alignment/forms/Dialogo_Attributi.h"
 #include "alignment/forms/FormPolig.h"
+#include "alignment/forms/FormVertici.h"
 #include "foundation/widgets/FormUtils.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
@@ -98,6 +99,11 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormPolig");
         s.create = [](QWidget *owner) { return new alignment::TFormPolig(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormPolig *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormVertici");
+        s.create = [](QWidget *owner) { return new alignment::TFormVertici(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormVertici *>(e)->AttachCad(cad); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }

@@ -1,4 +1,5 @@
 #include "alignment/forms/FormPolig.h"
+#include "alignment/forms/FormVertici.h"
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
@@ -240,7 +241,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
         static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "ElencoAssi", "Attributi1",
                                             "InputModificasezioni1", "Menu_colleg_celer", "menuPuntiBattuti",
                                             "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
-                                            "IntersezioneSNELLIUS", "InteresezioneHansen1", "Inputtacheometro1",
+                                            "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "Inputtacheometro1",
                                             "ImportazionedaPalmareNRP1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
@@ -709,5 +710,47 @@ TEST(TmainformCommands, FieldBookImportsReplaceTheSurveyOnlyWhenTheBookReads)
     item(w, "Inputtacheometro1")->trigger();
     ASSERT_TRUE(dialogs.allUsed());
     EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".STZ")).contains("S1"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, SequenzaVerticiDrawsEveryAxisThenOpensTheChosenOneInTheVertexEditor)
+{
+    TShellFixture fx;
+    fx.cad.RealDecimals = 3;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
+    ASSERT_TRUE(list && vertices);
+    const QString pol = w.BaseName() + QStringLiteral(".POL");
+
+    dialogs.expectMessage();
+    item(w, "Vertici1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima gli Assi !"));
+
+    testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=2\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\nNOME2=A2\r\nTIPO2=Poligonale\r\n"
+                                 "[A1]\r\nNUM@=2\r\nVERTICE1==0,0\r\nVERTICE2==100,0\r\n"
+                                 "[A2]\r\nNUM@=3\r\nVERTICE1==0,0\r\nVERTICE2==0,100\r\nVERTICE3==50,100\r\n");
+    fx.cad.Calls.clear();
+    item(w, "Vertici1")->trigger();
+    EXPECT_TRUE(list->isVisible());
+    // Both axes drawn as vertex groups, in batch mode on layer 16.
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("Nuovo_Blocco")).filter(QStringLiteral("POLIGONALE_TOPOG")),
+              (QStringList{QStringLiteral("Nuovo_Blocco(\"POLIGONALE_TOPOG\", 0, 16, 0)"),
+                           QStringLiteral("Nuovo_Blocco(\"POLIGONALE_TOPOG\", 0, 16, 0)")}));
+    EXPECT_GT(list->List().Group(1), 0);
+    EXPECT_GT(list->List().Group(2), 0);
+    testsupport::FormDriver drive(list);
+    drive.pickCell("gridPolig", 1, 2);
+    drive.click("butt_FormVerticiAssi");
+    EXPECT_TRUE(vertices->isVisible());
+    EXPECT_EQ(vertices->Table().VertexCount(), 3);
+    EXPECT_EQ(vertices->windowTitle(), QStringLiteral("ASSE : A2"));
+    dialogs.expectMessage(platform::dialogs::No); // "Vuoi salvare le modifiche ?"
+    vertices->close();
+    list->hide();
     dialogs.expectMessage(platform::dialogs::Yes);
 }

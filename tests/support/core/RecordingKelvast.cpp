@@ -529,6 +529,8 @@ int32_t TRecordingKelvast::Calcola_Raccordo_circolare(double * x1, double * y1, 
     const int32_t st = record(QStringLiteral("Calcola_Raccordo_circolare"), real(raggio));
     if (st < 0)
         return st;
+    const double in[9] = {x1 ? *x1 : 0, y1 ? *y1 : 0, z1 ? *z1 : 0, xv ? *xv : 0, yv ? *yv : 0,
+                          zv ? *zv : 0, x2 ? *x2 : 0, y2 ? *y2 : 0, z2 ? *z2 : 0};
     if (x1) *x1 = 0;
     if (y1) *y1 = 0;
     if (z1) *z1 = 0;
@@ -544,6 +546,21 @@ int32_t TRecordingKelvast::Calcola_Raccordo_circolare(double * x1, double * y1, 
     if (ang1) *ang1 = 0;
     if (ang2) *ang2 = 0;
     if (Value) *Value = false;
+    if (FilletAnswer && x1 && y1 && z1 && xv && yv && zv && x2 && y2 && z2) {
+        double pts[9] = {in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8]};
+        double c[3] = {0, 0, 0};
+        double a1 = 0, a2 = 0;
+        const bool ok = FilletAnswer(pts, raggio, c, a1, a2);
+        double *outs[9] = {x1, y1, z1, xv, yv, zv, x2, y2, z2};
+        for (int i = 0; i < 9; ++i)
+            *outs[i] = ok ? pts[i] : in[i];
+        if (xc) *xc = c[0];
+        if (yc) *yc = c[1];
+        if (zc) *zc = c[2];
+        if (ang1) *ang1 = a1;
+        if (ang2) *ang2 = a2;
+        if (Value) *Value = ok;
+    }
     return st;
 }
 

@@ -63,6 +63,11 @@ public:
     int CurrentSymbol = 0;
     // The recorded command text: put_StringaComandi sets it, get_StringaComandi reads it.
     QString CommandText;
+    // Answers Calcola_Raccordo_circolare: the nine coordinates p1, v, p2 (in and out), the
+    // radius, out the centre, the two angles and whether the fillet exists. Without it the
+    // member answers zeros and no fillet; tests that link the engine install the engine's own
+    // fillet (support/engine/enginefillet.h).
+    std::function<bool(double *points, double radius, double *centre, double &ang1, double &ang2)> FilletAnswer;
     // Called with each call's line once it is recorded (to look at the client's state mid-way).
     std::function<void(const QString &call)> OnCall;
 
