@@ -13,6 +13,9 @@
 #include "survey/forms/d_intersez_Hansen.h"
 #include "survey/forms/d_intersez_Snellius.h"
 #include "survey/forms/d_intersez_avanti.h"
+#include "survey/forms/d_input_tacheometro.h"
+#include "platform/core/folders.h"
+#include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
@@ -72,10 +75,72 @@ void bindQuietStations(Tmainform &w, survey::TFormStazioni *stations)
     stations->LoadStations(false);
 }
 
+enum class TFieldBookSource { Tacheometer, Handheld };
+
+// The handheld's field book chosen by the user, with the extension ".EWR"; "" on cancel.
+QString chooseHandheldFile(Tmainform &w)
+{
+    const QString chosen = platform::dialogs::openFileName(&w, QString(), w.BaseName(),
+                                                           QStringLiteral("Dati di campagna Palm NRP (*.EWR|*.EWR"));
+    if (chosen.isEmpty())
+        return QString();
+    return platform::changeFileExt(chosen, QStringLiteral(".EWR"));
+}
+
+// The survey of the project replaced by a field book from one of its sources. The survey is
+// deleted only once the book is there and reads.
+void importFieldBook(Tmainform &w, TFieldBookSource source)
+{
+    auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
+    auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
+    if (!stations || !readings || !w.ProjectOpen())
+        return;
+    if (platform::dialogs::messageBox(&w, tr("VERRA CANCELLATO IL RILIEVO ESISTENTE continuare ?"), QString(),
+                                      platform::dialogs::Icon::Warning, platform::dialogs::Yes | platform::dialogs::No)
+        != platform::dialogs::Yes)
+        return;
+    QString book = w.BaseName() + QStringLiteral(".$XX");
+    if (source == TFieldBookSource::Tacheometer) {
+        if (!survey::RunTacheometerInput(book, w.BaseName() + QStringLiteral(".$$T"), &w))
+            return;
+    } else {
+        book = chooseHandheldFile(w);
+        if (book.isEmpty())
+            return;
+    }
+    QString error;
+    if (!platform::readTextLines(book, &error)) {
+        w.ShowError(tr("Libretto di campagna non leggibile, il rilievo esistente non viene cancellato") + QStringLiteral(" : ") + error);
+        return;
+    }
+    w.ClearSurveyFiles();
+    newDrawing(w);
+    const QString stz = w.BaseName() + QStringLiteral(".STZ");
+    stations->ResetForFile(stz, nullptr, false);
+    QCoreApplication::processEvents();
+    stations->FindFieldBookStations(book);
+    stations->SaveStations();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    readings->ResetForFile(stz, stations, false, nullptr);
+    readings->ReadFieldBook(book);
+    QCoreApplication::processEvents();
+    readings->show();
+    QCoreApplication::processEvents();
+    readings->ComboStazioneChange();
+}
+
 } // namespace
 
 void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
 {
+    // "Input con tacheometro e stadia" and "Importazione da Palmare NRP": the survey replaced by
+    // the field book of the tacheometer input or of the handheld.
+    r.Register(QStringLiteral("Inputtacheometro1"), TCommandRule::EditorCommand,
+               [&w](QAction *) { importFieldBook(w, TFieldBookSource::Tacheometer); });
+    r.Register(QStringLiteral("ImportazionedaPalmareNRP1"), TCommandRule::EditorCommand,
+               [&w](QAction *) { importFieldBook(w, TFieldBookSource::Handheld); });
+
     // "Input/modifica Coordinate E,N,Q": the points book of the project, drawn from its file.
     r.Register(QStringLiteral("InputmodificaCoordinateENQ1"), TCommandRule::EditorCommand, [&w](QAction *) {
         auto *book = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord")));

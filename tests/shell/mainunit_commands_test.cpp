@@ -241,7 +241,8 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
         static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "ElencoAssi", "Attributi1",
                                             "InputModificasezioni1", "Menu_colleg_celer", "menuPuntiBattuti",
                                             "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
-                                            "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1"};
+                                            "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "Inputtacheometro1",
+                                            "ImportazionedaPalmareNRP1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
@@ -659,6 +660,56 @@ TEST(TmainformCommands, TheAxesCommandsBindTheListToTheProjectsAxesFile)
     EXPECT_EQ(testsupport::FormDriver(attributes).text("Nome_asse"), QStringLiteral("A2"));
     attributes->hide();
     list->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// The handheld's field book replaces the survey; a book that is not there deletes nothing.
+TEST(TmainformCommands, FieldBookImportsReplaceTheSurveyOnlyWhenTheBookReads)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::AttachChannel(fx.cad);
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("r"));
+    const QString base = fx.project("r");
+    const QByteArray oldStz = "1\r\nOLD\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n0.000\r\n0.00000\r\n\r\n";
+    testsupport::writeBytes(base + ".STZ", oldStz);
+
+    // A missing book: refused with a message, the survey kept.
+    const qsizetype before = dialogs.shown().size();
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, fx.project("missing.txt"));
+    dialogs.expectMessage();
+    item(w, "ImportazionedaPalmareNRP1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.shown()[before].text, "VERRA CANCELLATO IL RILIEVO ESISTENTE continuare ?");
+    EXPECT_EQ(dialogs.shown()[before + 1].filter, "Dati di campagna Palm NRP (*.EWR|*.EWR");
+    EXPECT_TRUE(dialogs.messages().last().startsWith("Libretto di campagna non leggibile")) << dialogs.messages().last().toStdString();
+    EXPECT_EQ(testsupport::readBytes(base + ".STZ"), oldStz);
+
+    // A book chosen as .txt is read as its .EWR.
+    testsupport::writeBytes(fx.project("palm.EWR"), "1|S1|1.550|20.000|760.000|10.000|20.000|30.000|0.00000|\r\n"
+                                                    "2|101|100.00000|100.00000|10.000|1.300|0||\r\n");
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, fx.project("palm.txt"));
+    dialogs.expectMessage(); // the station count
+    item(w, "ImportazionedaPalmareNRP1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), " Trovate n. 1 Stazioni - Continuo la decodifica delle battute");
+    const QString stz = QString::fromLatin1(testsupport::readBytes(base + ".STZ"));
+    EXPECT_TRUE(stz.contains("S1\r\n1.550")) << stz.toStdString();
+    EXPECT_FALSE(stz.contains("OLD"));
+    QWidget *readings = w.Editors().Editor("TFormBattute");
+    EXPECT_TRUE(readings->isVisible());
+    readings->hide();
+    EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".^STAZ##S1")).contains("101\r\n100.00000"));
+
+    // "No" to the question changes nothing.
+    dialogs.expectMessage(platform::dialogs::No);
+    item(w, "Inputtacheometro1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".STZ")).contains("S1"));
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 

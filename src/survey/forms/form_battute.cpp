@@ -18,6 +18,8 @@
 #include "survey/forms/d_intersez_inversa.h"
 #include "foundation/core/mparser.h"
 #include "foundation/widgets/d_input_reale.h"
+#include "platform/core/textfile.h"
+#include "survey/core/FieldBookImport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -364,6 +366,25 @@ void TFormBattute::ClearReadings()
 {
     m_book.ClearReadings();
     m_model->Sync();
+}
+
+bool TFormBattute::ReadFieldBook(const QString &file)
+{
+    QString error;
+    const auto lines = platform::readTextLines(file, &error);
+    if (!lines) {
+        dialogs::showError(this, error);
+        return false;
+    }
+    if (!m_stations)
+        return false;
+    foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+    progress->Advance(0, 0, tr("CREAZIONE LIBRETTO NRP"));
+    survey::ReadFieldBookReadings(m_book, m_stations->List(), *lines, [&](const QString &name) {
+        progress->Advance(0, 0, tr("Stazione") + QStringLiteral(" : ") + name);
+    });
+    m_model->Sync();
+    return true;
 }
 
 void TFormBattute::LoadReadings(bool draw)

@@ -18,6 +18,8 @@ class FormBattute;
 class QLabel;
 class QMenu;
 
+#include "foundation/core/DraggedRows.h"
+
 namespace survey {
 
 class TCellsModel;
@@ -42,6 +44,9 @@ public:
     void ResetForFile(const QString &stzPath, TFormStazioni *stations, bool draw, TFormCoord *pointsBook);
     void AttachCad(kelvast::IComKelvast *cad);
     void ClearReadings();
+    // Replaces the readings of every listed station by those of an own field book. False
+    // when the book cannot be read.
+    bool ReadFieldBook(const QString &file);
     void InsertReadingRow();
     void LoadReadings(bool draw);
     void SaveReadings();

@@ -15,6 +15,8 @@
 #include "survey/forms/D_Copia_Stazioni.h"
 #include "survey/forms/D_orientaStazione.h"
 #include "platform/core/folders.h"
+#include "platform/core/textfile.h"
+#include "survey/core/FieldBookImport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -326,6 +328,25 @@ void TFormStazioni::DeleteAllStations()
     TWaitCursor wait;
     m_list.DeleteAllStations();
     ResetForFile(QString(), nullptr, true);
+}
+
+bool TFormStazioni::FindFieldBookStations(const QString &file)
+{
+    QString error;
+    const auto lines = platform::readTextLines(file, &error);
+    if (!lines) {
+        dialogs::showError(this, error);
+        return false;
+    }
+    foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+    progress->Advance(0, 0, tr("IDENTIFICAZIONE STAZIONI"));
+    const int count = survey::AddFieldBookStations(m_list, *lines, [&](const QString &name) {
+        progress->Advance(0, 0, tr("Stazione") + QStringLiteral(" : ") + name);
+    });
+    m_model->Sync();
+    dialogs::showMessage(this, QStringLiteral(" ") + tr("Trovate n.") + QStringLiteral(" ") + QString::number(count)
+                                   + QStringLiteral(" ") + tr("Stazioni - Continuo la decodifica delle battute"));
+    return true;
 }
 
 // --- commands -------------------------------------------------------------------------------

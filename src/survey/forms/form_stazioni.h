@@ -14,6 +14,8 @@ class FormStazioni;
 
 class QMenu;
 
+#include "foundation/core/DraggedRows.h"
+
 namespace survey {
 
 class TCellsModel;
@@ -55,6 +57,9 @@ public:
     int AddStationFromPoint(const TSurveyPoint &point);
     void UpgradeReadingFileNames();
     void DeleteAllStations();
+    // Adds the stations of an own field book not listed yet and tells how many stations the
+    // list holds. False when the book cannot be read.
+    bool FindFieldBookStations(const QString &file);
     // Stations grid changed outside the form (active stations, network solution).
     void Refresh();
 

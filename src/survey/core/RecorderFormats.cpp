@@ -1,0 +1,1308 @@
+// The recorder formats other than Leica/Wild GSI.
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/math_topo.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/core/mparser.h"
+#include "survey/core/RecorderImport.h"
+#include "survey/core/SurveyFieldBook.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace survey {
+
+using foundation::TSurveyStation;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One line split at one separator as the field-book parser splits it (a run of blanks counts
+// as one blank separator; fields trimmed).
+class Fields
+{
+public:
+    explicit Fields(QChar separator) { m_p.SetSeparator(separator); }
+    void set(const QString &line)
+    {
+        m_p.clear();
+        m_p.append(line);
+        m_p.SplitLine(0);
+        if (line.isEmpty())
+            m_p.SplitLine(-1);
+    }
+    int count() const { return m_p.FieldCount(); }
+    QString text(int i) const { return m_p.FieldText(i); }
+    // A real in the locale's or '.' notation; false when it does not read (or is not finite).
+    bool real(int i, double &v) const
+    {
+        double x = 0.0;
+        if (!m_p.FieldFloat(i, x) || !std::isfinite(x))
+            return false;
+        v = x;
+        return true;
+    }
+    bool integer(int i, int &v) const
+    {
+        std::int32_t x = 0;
+        if (!m_p.FieldInt(i, x))
+            return false;
+        v = x;
+        return true;
+    }
+
+private:
+    foundation::TmParser m_p;
+};
+
+// A text number: '.' as decimal point, 0 when it does not read.
+double textNumber(const QString &text)
+{
+    double v = 0.0;
+    if (!foundation::TryTextToFloat(text.trimmed(), v) || !std::isfinite(v))
+        return 0.0;
+    return v;
+}
+
+// The keyword state machine: 0 nothing open, 1 a station open, 2 a reading open.
+struct Keywords {
+    TRecorderConverter &c;
+    int state = 0;
+    void station()
+    {
+        if (state == 2)
+            c.WriteReadingLine();
+        c.StartStation();
+        state = 1;
+    }
+    void reading()
+    {
+        if (state == 1)
+            c.WriteStationLine();
+        else if (state == 2)
+            c.WriteReadingLine();
+        c.StartReading();
+        state = 2;
+    }
+    // Stores a value read from a field into the open record of `need`; an unreadable number
+    // drops the record.
+    template<typename Set>
+    void value(int need, const Fields &f, int index, Set set)
+    {
+        if (state != need)
+            return;
+        double v = 0.0;
+        if (!f.real(index, v)) {
+            state = 0;
+            return;
+        }
+        set(v);
+    }
+    void finish()
+    {
+        if (state == 2)
+            c.WriteReadingLine();
+    }
+};
+
+void slopeFromHdDh(TRecorderConverter &c, double hd, double dh)
+{
+    HdDhToSlope(hd, dh, c.reading.slopeDistance, c.reading.zenith);
+}
+
+void slopeFromHd(TRecorderConverter &c, double hd)
+{
+    if (c.reading.zenith > 1.0)
+        c.reading.slopeDistance = hd / std::sin(c.reading.zenith * kPi / 200.0);
+}
+
+// The reading the origin would measure to a point.
+void readingToPoint(TRecorderConverter &c, const TSurveyStation &origin, double E, double N, double Q)
+{
+    foundation::TStationReading r;
+    r.stationE = origin.E;
+    r.stationN = origin.N;
+    r.stationElevation = origin.Q;
+    r.instrumentHeight = origin.instrumentHeight;
+    r.targetHeight = c.reading.prismHeight;
+    foundation::TStationReading out;
+    foundation::PointToReading(foundation::TRpoint{E, N, Q}, r, out);
+    c.reading.horizontalReading = out.Hz;
+    c.reading.zenith = out.zenith;
+    c.reading.slopeDistance = out.slopeDistance;
+}
+
+QString withoutSlashes(QString text)
+{
+    text.remove(u'\\');
+    text.remove(u'/');
+    return text.trimmed();
+}
+
+// Reads n fields into the values; false when any does not read.
+bool reals(const Fields &f, std::initializer_list<std::pair<int, double *>> wanted)
+{
+    double tmp[16];
+    int k = 0;
+    for (const auto &[index, out] : wanted) {
+        (void)out;
+        if (!f.real(index, tmp[k++]))
+            return false;
+    }
+    k = 0;
+    for (const auto &[index, out] : wanted) {
+        (void)index;
+        *out = tmp[k++];
+    }
+    return true;
+}
+
+// --- keyword parsers ------------------------------------------------------------------------
+
+bool nikonStandard(TRecorderConverter &c)
+{
+    Fields f(u' ');
+    Keywords k{c};
+    double dh = 0.0;
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        const QString key = f.text(0);
+        if (key == QLatin1String("ST")) {
+            k.station();
+            c.station.name = CleanPointName(f.text(1));
+        } else if (key == QLatin1String("HS"))
+            k.value(1, f, 1, [&](double v) { c.station.instrumentHeight = v; });
+        else if ((key == QLatin1String("IS") || key == QLatin1String("IP")) && k.state == 1)
+            c.station.comment = f.text(1);
+        else if (key == QLatin1String("PN")) {
+            k.reading();
+            c.reading.pointName = CleanPointName(f.text(1));
+        } else if (key == QLatin1String("HP"))
+            k.value(2, f, 1, [&](double v) { c.reading.prismHeight = v; });
+        else if (key == QLatin1String("AZ"))
+            k.value(2, f, 1, [&](double v) { c.reading.horizontalReading = v; });
+        else if (key == QLatin1String("ZN"))
+            k.value(2, f, 1, [&](double v) { c.reading.zenith = v; });
+        else if (key == QLatin1String("ZH"))
+            k.value(2, f, 1, [&](double v) {
+                dh = v;
+                c.reading.zenith = 100.0;
+            });
+        else if (key == QLatin1String("DT"))
+            k.value(2, f, 1, [&](double v) { c.reading.slopeDistance = v; });
+        else if (key == QLatin1String("DO"))
+            k.value(2, f, 1, [&](double hd) {
+                if (hd > 0.01)
+                    slopeFromHdDh(c, hd, dh);
+            });
+        else if (key == QLatin1String("IP") && k.state == 2)
+            c.reading.description = f.text(1);
+    }
+    k.finish();
+    return c.finish();
+}
+
+bool memotop1(TRecorderConverter &c)
+{
+    Fields f(u':');
+    Keywords k{c};
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        const QString key = f.text(0);
+        if (key == QLatin1String("STAZIONE")) {
+            k.station();
+            c.station.name = f.text(1);
+        } else if (key == QLatin1String("H-STAZ."))
+            k.value(1, f, 1, [&](double v) { c.station.instrumentHeight = v / 1000.0; });
+        else if (key == QLatin1String("IDENTIF.") && k.state == 1)
+            c.station.comment = f.text(1);
+        else if (key == QLatin1String("NUMERO")) {
+            k.reading();
+            c.reading.pointName = f.text(1);
+        } else if (key == QLatin1String("H-PRISMA"))
+            k.value(2, f, 1, [&](double v) { c.reading.prismHeight = v / 1000.0; });
+        else if (key == QLatin1String("AZIMUT"))
+            k.value(2, f, 1, [&](double v) { c.reading.horizontalReading = v / 10000.0; });
+        else if (key == QLatin1String("ZENIT"))
+            k.value(2, f, 1, [&](double v) { c.reading.zenith = v / 10000.0; });
+        else if (key == QLatin1String("DISTANZA"))
+            k.value(2, f, 1, [&](double v) { c.reading.slopeDistance = v / 1000.0; });
+        else if (key == QLatin1String("CODICE") && k.state == 2)
+            c.reading.description = f.text(1);
+    }
+    k.finish();
+    return c.finish();
+}
+
+bool nikonGeo(TRecorderConverter &c)
+{
+    Fields f(u',');
+    Keywords k{c};
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        const QString key = f.text(0);
+        if (key == QLatin1String("St")) {
+            k.station();
+            c.station.name = withoutSlashes(f.text(1));
+        } else if (key == QLatin1String("hs"))
+            k.value(1, f, 1, [&](double v) { c.station.instrumentHeight = v; });
+        else if (key == QLatin1String("In")) {
+            if (k.state == 1)
+                c.station.comment = f.text(1);
+            else if (k.state == 2)
+                c.reading.description = f.text(1);
+        } else if (key == QLatin1String("Pt")) {
+            k.reading();
+            c.reading.pointName = withoutSlashes(f.text(1));
+        } else if (key == QLatin1String("hp"))
+            k.value(2, f, 1, [&](double v) { c.reading.prismHeight = v; });
+        else if (key == QLatin1String("Az1") || key == QLatin1String("Az"))
+            k.value(2, f, 1, [&](double v) { c.reading.horizontalReading = v; });
+        else if (key == QLatin1String("Zn") || key == QLatin1String("Zn1"))
+            k.value(2, f, 1, [&](double v) { c.reading.zenith = v; });
+        else if (key == QLatin1String("Dt") || key == QLatin1String("Dt1"))
+            k.value(2, f, 1, [&](double v) { c.reading.slopeDistance = v; });
+    }
+    k.finish();
+    return c.finish();
+}
+
+// PENTAX numbers: digits and '.' only, leading zeros dropped, signs ignored.
+bool pentaxNumber(const QString &text, double &v)
+{
+    QString s;
+    for (QChar ch : text)
+        if (ch.isDigit() || ch == u'.')
+            s += ch;
+    qsizetype z = 0;
+    while (z < s.size() && s.at(z) == u'0')
+        ++z;
+    s = s.mid(z);
+    if (s.startsWith(u'.'))
+        s.prepend(u'0');
+    v = textNumber(s);
+    return true;
+}
+
+QString digitsOf(const QString &text)
+{
+    QString s;
+    for (QChar ch : text)
+        if (ch.isDigit())
+            s += ch;
+    return s;
+}
+
+bool pentaxR325(TRecorderConverter &c)
+{
+    Fields f(u':');
+    Keywords k{c};
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        QString key;
+        for (QChar ch : f.text(0))
+            if (!ch.isDigit())
+                key += ch;
+        key = key.toUpper().trimmed();
+        double v = 0.0;
+        pentaxNumber(f.text(1), v);
+        if (key == QLatin1String("STA")) {
+            k.station();
+            c.station.name = digitsOf(f.text(1));
+        } else if (key == QLatin1String("INH") && k.state == 1)
+            c.station.instrumentHeight = v;
+        else if (key == QLatin1String("STC") && k.state == 1)
+            c.station.comment = f.text(1);
+        else if (key == QLatin1String("PPD")) {
+            k.reading();
+            c.reading.pointName = digitsOf(f.text(1));
+        } else if (k.state == 2) {
+            if (key == QLatin1String("PFH"))
+                c.reading.prismHeight = v;
+            else if (key == QLatin1String("RTH"))
+                c.reading.horizontalReading = v;
+            else if (key == QLatin1String("RTV"))
+                c.reading.zenith = v;
+            else if (key == QLatin1String("RTD"))
+                c.reading.slopeDistance = v;
+            else if (key == QLatin1String("PPC"))
+                c.reading.description = f.text(1);
+        }
+    }
+    k.finish();
+    return c.finish();
+}
+
+// --- record parsers -------------------------------------------------------------------------
+
+bool sokkisha1(TRecorderConverter &c, bool coordinates)
+{
+    Fields f(u',');
+    TSurveyStation origin = FieldBookStationDefaults();
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        int kind = 0;
+        if (!f.integer(0, kind))
+            continue;
+        if (kind == 1) {
+            c.StartStation();
+            if (!reals(f, {{2, &c.station.instrumentHeight}, {3, &c.station.N}, {4, &c.station.E}, {5, &c.station.Q}}))
+                continue;
+            c.station.name = f.text(1);
+            c.station.comment = f.text(6);
+            c.WriteStationLine();
+            origin = c.station;
+        } else if (kind == 2 && !coordinates) {
+            c.StartReading();
+            if (!reals(f, {{2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading},
+                           {5, &c.reading.prismHeight}}))
+                continue;
+            c.reading.pointName = f.text(1);
+            c.reading.description = f.text(6);
+            c.WriteReadingLine();
+        } else if (kind == 2) {
+            c.StartReading();
+            double N = 0, E = 0, Q = 0;
+            if (!reals(f, {{2, &N}, {3, &E}, {4, &Q}, {5, &c.reading.prismHeight}}))
+                continue;
+            c.reading.pointName = f.text(1);
+            c.reading.description = f.text(6);
+            readingToPoint(c, origin, E, N, Q);
+            c.WriteReadingLine();
+        }
+    }
+    return c.finish();
+}
+
+// SDR: fixed-width records rewritten into '|'-separated pieces.
+QString sdrName(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? QString::number(n) : text.trimmed();
+}
+
+bool sokkiaSdr(TRecorderConverter &c)
+{
+    struct Layout {
+        const char *type;
+        std::initializer_list<std::pair<int, int>> shortPieces;
+        std::initializer_list<std::pair<int, int>> longPieces;
+    };
+    static const Layout layouts[] = {
+        {"00", {{5, 9}}, {{5, 9}}},
+        {"02", {{5, 8}, {9, 18}, {19, 28}, {29, 38}, {39, 48}, {49, 64}}, {{5, 20}, {21, 36}, {37, 52}, {53, 68}, {69, 84}, {85, 100}}},
+        {"03", {{5, 14}}, {{5, 20}}},
+        {"08", {{5, 8}, {9, 18}, {19, 28}, {29, 38}, {39, 54}}, {{5, 20}, {21, 36}, {37, 52}, {53, 68}, {69, 84}}},
+        {"09", {{5, 8}, {9, 12}, {13, 22}, {23, 32}, {33, 42}, {43, 58}}, {{5, 20}, {21, 36}, {37, 52}, {53, 68}, {69, 84}, {85, 100}}},
+        {"13", {{5, 64}}, {{5, 64}}},
+    };
+    bool longLayout = false;
+    double targetHeight = 0.0;
+    TSurveyStation origin = FieldBookStationDefaults();
+    Fields f(u'|');
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        QString line = c.input.at(i);
+        const QString type = line.left(2);
+        if (line.size() >= 4)
+            line.replace(2, 2, QStringLiteral("  "));
+        const Layout *layout = nullptr;
+        for (const Layout &l : layouts)
+            if (type == QLatin1String(l.type))
+                layout = &l;
+        if (!layout || (type == QLatin1String("08") && !c.input.at(i).startsWith(QLatin1String("08TP"))))
+            continue;
+        QString rewritten = type;
+        for (const auto &[from, to] : longLayout ? layout->longPieces : layout->shortPieces)
+            rewritten += u'|' + line.mid(from - 1, to - from + 1);
+        f.set(rewritten);
+        if (type == QLatin1String("00")) {
+            if (f.text(1) == QLatin1String("SDR33")) {
+                longLayout = true;
+                if (c.status)
+                    c.status(QStringLiteral("Filtro SOKKISHA -SDR33 - "));
+            }
+        } else if (type == QLatin1String("02")) {
+            c.StartStation();
+            if (!reals(f, {{2, &c.station.N}, {3, &c.station.E}, {4, &c.station.Q}, {5, &c.station.instrumentHeight}}))
+                continue;
+            c.station.name = sdrName(f.text(1));
+            c.station.comment = f.text(6);
+            c.WriteStationLine();
+            origin = c.station;
+        } else if (type == QLatin1String("03")) {
+            double h = 0.0;
+            targetHeight = f.real(1, h) ? h : 0.0;
+        } else if (type == QLatin1String("08")) {
+            c.StartReading();
+            c.reading.prismHeight = targetHeight;
+            double N = 0, E = 0, Q = 0;
+            if (!reals(f, {{2, &N}, {3, &E}}))
+                continue;
+            if (!f.real(4, Q)) {
+                Q = 0.0;
+                c.reading.code = 4;
+            }
+            c.reading.pointName = sdrName(f.text(1));
+            c.reading.description = f.text(5);
+            readingToPoint(c, origin, E, N, Q);
+            c.WriteReadingLine();
+        } else if (type == QLatin1String("09")) {
+            c.StartReading();
+            c.reading.prismHeight = targetHeight;
+            if (!reals(f, {{3, &c.reading.slopeDistance}, {4, &c.reading.zenith}, {5, &c.reading.horizontalReading}}))
+                continue;
+            c.reading.pointName = sdrName(f.text(2));
+            c.reading.description = f.text(6);
+            c.WriteReadingLine();
+        }
+    }
+    return c.finish();
+}
+
+bool geodimeter(TRecorderConverter &c)
+{
+    Fields f(u'=');
+    int state = 0;
+    bool hasSlope = false;
+    bool convert = false;
+    auto endReading = [&] {
+        if (state != 2)
+            return;
+        if (convert && c.reading.slopeDistance > 0.001)
+            slopeFromHdDh(c, c.reading.slopeDistance, c.reading.zenith);
+        c.WriteReadingLine();
+    };
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        QString line = c.input.at(i);
+        if (line.startsWith(QLatin1String("*,")))
+            line.remove(0, 2);
+        f.set(line);
+        int label = 0;
+        if (!f.integer(0, label))
+            continue;
+        double v = 0.0;
+        const bool num = f.real(1, v);
+        auto need = [&](int s, auto set) {
+            if (state != s)
+                return;
+            if (!num) {
+                state = 0;
+                return;
+            }
+            set();
+        };
+        switch (label) {
+        case 2:
+            endReading();
+            c.StartStation();
+            c.station.name = f.text(1);
+            state = 1;
+            break;
+        case 3: need(1, [&] { c.station.instrumentHeight = v; }); break;
+        case 4:
+            if (state == 1)
+                c.station.comment = f.text(1);
+            else if (state == 2)
+                c.reading.description = f.text(1);
+            break;
+        case 5:
+            if (state == 1)
+                c.WriteStationLine();
+            else
+                endReading();
+            c.StartReading();
+            c.reading.pointName = f.text(1);
+            hasSlope = convert = false;
+            state = 2;
+            break;
+        case 6: need(2, [&] { c.reading.prismHeight = v; }); break;
+        case 7: need(2, [&] { c.reading.horizontalReading = v; }); break;
+        case 8: need(2, [&] { c.reading.zenith = v; }); break;
+        case 9:
+            need(2, [&] {
+                c.reading.slopeDistance = v;
+                hasSlope = true;
+                convert = false;
+            });
+            break;
+        case 10: need(2, [&] { c.reading.zenith = v; }); break;
+        case 11:
+            need(2, [&] {
+                if (!hasSlope) {
+                    c.reading.slopeDistance = v;
+                    convert = true;
+                }
+            });
+            break;
+        case 21: need(1, [&] { c.station.azimuth = v; }); break;
+        default: break;
+        }
+    }
+    endReading();
+    return c.finish();
+}
+
+bool topconMm2(TRecorderConverter &c)
+{
+    Fields f(u'@');
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        QString line = c.input.at(i);
+        line.replace(u'@', u'a');
+        line.replace(QChar(29), u'@');
+        f.set(line);
+        const QString key = f.text(0);
+        if (key == QLatin1String("S|")) {
+            c.StartStation();
+            if (!f.real(3, c.station.instrumentHeight))
+                continue;
+            c.station.name = f.text(1);
+            c.station.comment = f.text(2);
+            c.WriteStationLine();
+        } else if (key == QLatin1String("P|") || key == QLatin1String("R|")) {
+            c.StartReading();
+            double a = 0, b = 0;
+            if (!reals(f, {{3, &c.reading.prismHeight}, {4, &c.reading.horizontalReading}, {5, &a}, {6, &b}}))
+                continue;
+            c.reading.pointName = f.text(1);
+            c.reading.description = f.text(2);
+            if (key == QLatin1String("P|")) {
+                c.reading.zenith = a;
+                c.reading.slopeDistance = b;
+            } else if (a > 0.001)
+                slopeFromHdDh(c, a, b);
+            c.WriteReadingLine();
+        }
+    }
+    return c.finish();
+}
+
+bool nikonPre(TRecorderConverter &c)
+{
+    // Byte 148 separates the records as well as the line ends.
+    QStringList lines;
+    for (const QString &line : std::as_const(c.input))
+        for (const QString &part : line.split(QChar(0x201D)))
+            lines << foundation::TrimControls(part);
+    Fields f(u'|');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(lines.at(i));
+        int kind = 0;
+        if (!f.integer(0, kind))
+            continue;
+        if (kind == 1) {
+            c.StartStation();
+            if (!f.real(3, c.station.instrumentHeight))
+                continue;
+            c.station.name = f.text(1);
+            c.station.comment = f.text(2);
+            c.WriteStationLine();
+        } else if (kind == 2) {
+            c.StartReading();
+            if (!reals(f, {{2, &c.reading.prismHeight}, {4, &c.reading.horizontalReading}, {5, &c.reading.zenith},
+                           {6, &c.reading.slopeDistance}}))
+                continue;
+            c.reading.pointName = f.text(1);
+            c.reading.description = f.text(3);
+            c.WriteReadingLine();
+        }
+    }
+    return c.finish();
+}
+
+bool zeiss50(TRecorderConverter &c)
+{
+    Fields f(u',');
+    bool any = false;
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        if (f.count() == 0)
+            continue;
+        const QString name = f.text(0).toUpper().trimmed();
+        if (!any || name != c.station.name) {
+            any = true;
+            c.StartStation();
+            c.station.name = name;
+            if (f.real(5, c.station.instrumentHeight))
+                c.WriteStationLine();
+        }
+        c.StartReading();
+        if (!reals(f, {{2, &c.reading.horizontalReading}, {3, &c.reading.zenith}, {4, &c.reading.slopeDistance},
+                       {6, &c.reading.prismHeight}}))
+            continue;
+        c.reading.pointName = f.text(1);
+        c.reading.description = f.text(7);
+        c.WriteReadingLine();
+    }
+    return c.finish();
+}
+
+bool nikonDtm400(TRecorderConverter &c)
+{
+    Fields f(u',');
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        int kind = -1;
+        if (!f.integer(1, kind))
+            continue;
+        if (kind == 0) {
+            c.StartStation();
+            if (!f.real(5, c.station.instrumentHeight))
+                continue;
+            c.station.name = f.text(3);
+            c.station.comment = f.text(4);
+            c.WriteStationLine();
+        } else if (kind == 2) {
+            c.StartReading();
+            double vertical = 0.0;
+            if (!reals(f, {{5, &c.reading.slopeDistance}, {6, &c.reading.horizontalReading}, {7, &vertical},
+                           {8, &c.reading.prismHeight}}))
+                continue;
+            c.reading.zenith = 100.0 - vertical;
+            c.reading.pointName = f.text(3);
+            c.reading.description = f.text(4);
+            c.WriteReadingLine();
+        }
+    }
+    return c.finish();
+}
+
+bool memotopGts700(TRecorderConverter &c)
+{
+    Fields f(u',');
+    int state = 0;
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        const QString key = f.text(0);
+        if (key.contains(QLatin1String("STN"))) {
+            c.StartStation();
+            c.station.name = key.mid(3).trimmed();
+            if (f.real(1, c.station.instrumentHeight))
+                c.WriteStationLine();
+            state = 0;
+        } else if (key.contains(QLatin1String("SS"))) {
+            c.StartReading();
+            c.reading.pointName = key.mid(2).trimmed();
+            state = f.real(1, c.reading.prismHeight) ? 2 : 0;
+        } else if (state == 2 && key.contains(QLatin1String("SD"))) {
+            c.reading.horizontalReading = textNumber(key.mid(2));
+            if (reals(f, {{1, &c.reading.zenith}, {2, &c.reading.slopeDistance}}))
+                c.WriteReadingLine();
+            state = 0;
+        }
+    }
+    return c.finish();
+}
+
+bool galileoSiscam(TRecorderConverter &c)
+{
+    Fields f(u'=');
+    int state = 0;
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        const QString line = c.input.at(i);
+        f.set(line);
+        if (state == 0 && line.contains(QLatin1String("STAZ."))) {
+            c.StartStation();
+            c.station.name = line.trimmed().mid(5).trimmed();
+            state = 1;
+        } else if (state == 1 && line.contains(QLatin1String("M1:"))) {
+            c.station.instrumentHeight = textNumber(line.trimmed().mid(3));
+            c.WriteStationLine();
+            state = 0;
+        } else if (f.text(0) == QLatin1String("CODICE")) {
+            c.StartReading();
+            const QString v = f.text(1);
+            c.reading.prismHeight = textNumber(v.mid(1, 5));
+            c.reading.pointName = v.mid(6).trimmed();
+            state = 2;
+        } else if (state == 2 && f.text(0) == QLatin1String("VA")) {
+            auto angle = [](QString t) {
+                t.chop(2);
+                if (t.size() >= 8)
+                    t.remove(7, 1);
+                return textNumber(t);
+            };
+            c.reading.zenith = angle(f.text(1));
+            c.reading.horizontalReading = angle(f.text(2));
+            c.reading.slopeDistance = textNumber(f.text(3));
+            c.WriteReadingLine();
+            state = 0;
+        }
+    }
+    return c.finish();
+}
+
+// SCR: tagged tokens over the whole text.
+qint64 signedInteger(const QString &text)
+{
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(u'+') || t.startsWith(u'-')) {
+        negative = t.startsWith(u'-');
+        t.remove(0, 1);
+    }
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok)
+        return 0;
+    return negative ? -v : v;
+}
+
+bool topconScr(TRecorderConverter &c)
+{
+    QString text;
+    for (const QString &line : std::as_const(c.input)) {
+        QString t = line.trimmed();
+        t.chop(4);
+        text += t.trimmed();
+    }
+    Keywords k{c};
+    qsizetype at = text.indexOf(u'_');
+    while (at >= 0 && at + 1 < text.size()) {
+        const QChar tag = text.at(at + 1);
+        qsizetype end;
+        if (tag == u'\'')
+            end = text.indexOf(QLatin1String("_("), at + 2);
+        else if (tag == u'(')
+            end = text.indexOf(QLatin1String("_)"), at + 2);
+        else
+            end = text.indexOf(u'_', at + 2);
+        if (end < 0)
+            end = text.size();
+        const QString value = text.mid(at + 2, end - at - 2).trimmed();
+        c.step(static_cast<int>(at));
+        switch (tag.unicode()) {
+        case u'\'':
+            k.station();
+            c.station.name = value;
+            break;
+        case u'(':
+            if (k.state == 1)
+                c.station.comment = value;
+            break;
+        case u')':
+            if (k.state == 1)
+                c.station.instrumentHeight = textNumber(value);
+            break;
+        case u'+':
+            k.reading();
+            c.reading.pointName = value;
+            break;
+        case u' ': {
+            if (k.state != 2)
+                break;
+            const QChar mode = value.isEmpty() ? QChar() : value.at(0);
+            if (mode != u'?' && mode != u'R') {
+                k.state = 0;
+                break;
+            }
+            QString rest = value.mid(1);
+            const qsizetype m = rest.indexOf(u'm');
+            const double distance = signedInteger(m >= 0 ? rest.left(m) : rest) / 1000.0;
+            rest = m >= 0 ? rest.mid(m + 1) : QString();
+            const qsizetype plus = rest.indexOf(u'+');
+            c.reading.zenith = signedInteger(plus >= 0 ? rest.left(plus) : rest) / 10000.0;
+            rest = plus >= 0 ? rest.mid(plus) : QString();
+            const qsizetype g = rest.indexOf(u'g');
+            c.reading.horizontalReading = signedInteger(g >= 0 ? rest.left(g) : rest) / 10000.0;
+            if (mode == u'R') {
+                const double s = std::sin(c.reading.zenith * kPi / 200.0);
+                c.reading.slopeDistance = s != 0.0 ? distance / s : distance;
+            } else
+                c.reading.slopeDistance = distance;
+            break;
+        }
+        case u'*':
+            if (k.state == 2)
+                c.reading.description = value;
+            break;
+        case u',':
+            if (k.state == 2)
+                c.reading.prismHeight = textNumber(value);
+            break;
+        default: break;
+        }
+        at = end < text.size() ? end : -1;
+    }
+    k.finish();
+    return c.finish();
+}
+
+bool nikonRaw(TRecorderConverter &c)
+{
+    Fields f(u',');
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        const QString key = f.text(0).toUpper();
+        if (key == QLatin1String("ST")) {
+            c.StartStation();
+            if (!f.real(5, c.station.instrumentHeight))
+                continue;
+            c.station.name = f.text(1);
+            c.WriteStationLine();
+        } else if (key == QLatin1String("SS")) {
+            c.StartReading();
+            if (!reals(f, {{2, &c.reading.prismHeight}, {3, &c.reading.slopeDistance}, {4, &c.reading.horizontalReading},
+                           {5, &c.reading.zenith}}))
+                continue;
+            c.reading.pointName = f.text(1);
+            c.reading.description = f.text(6);
+            c.WriteReadingLine();
+        }
+    }
+    return c.finish();
+}
+
+bool zeissRec500(TRecorderConverter &c)
+{
+    Fields f(u' ');
+    bool any = false;
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        int q = -1;
+        for (int j = 1; j < f.count(); ++j)
+            if (f.text(j).toUpper() == QLatin1String("HD")) {
+                q = j;
+                break;
+            }
+        if (q < 0)
+            continue;
+        const QString name = f.text(1).toUpper().trimmed();
+        if (!any || name != c.station.name) {
+            any = true;
+            c.StartStation();
+            c.station.name = name;
+            c.WriteStationLine();
+        }
+        c.StartReading();
+        double hd = 0, dh = 0;
+        if (f.text(q + 2).toUpper() != QLatin1String("HZ") || f.text(q + 4).toUpper() != QLatin1String("H"))
+            continue;
+        if (!reals(f, {{q + 1, &hd}, {q + 3, &c.reading.horizontalReading}, {q + 5, &dh}}) || std::abs(hd) < 0.01)
+            continue;
+        c.reading.pointName = f.text(2);
+        c.reading.description = f.text(q + 6);
+        slopeFromHdDh(c, hd, dh);
+        c.WriteReadingLine();
+    }
+    return c.finish();
+}
+
+bool pentaxPcs215(TRecorderConverter &c)
+{
+    Fields f(u' ');
+    bool any = false;
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        if (f.count() == 0)
+            continue;
+        const QString name = f.text(0).toUpper().trimmed();
+        if (!any || name != c.station.name) {
+            any = true;
+            c.StartStation();
+            c.station.name = name;
+            if (f.real(3, c.station.instrumentHeight))
+                c.WriteStationLine();
+        }
+        c.StartReading();
+        double h0 = 0, hd = 0;
+        if (!reals(f, {{6, &c.reading.horizontalReading}, {4, &c.reading.prismHeight}, {5, &h0}, {7, &hd}}))
+            continue;
+        c.reading.pointName = f.text(1);
+        c.reading.description = f.text(8);
+        const double x = c.station.instrumentHeight - c.reading.prismHeight + h0;
+        c.reading.slopeDistance = std::sqrt(hd * hd + x * x);
+        c.reading.zenith = hd > 0.001 ? 100.0 - std::atan(x / hd) * 200.0 / kPi : 100.0;
+        c.WriteReadingLine();
+    }
+    return c.finish();
+}
+
+// --- stream and block parsers ---------------------------------------------------------------
+
+// A line of the input, or "" beyond its end.
+QString lineAt(const QStringList &lines, qsizetype i)
+{
+    return i >= 0 && i < lines.size() ? lines.at(i) : QString();
+}
+
+bool sokkisha3(TRecorderConverter &c)
+{
+    Fields f(u' ');
+    bool others = false;
+    bool anyStation = false;
+    const QStringList &in = c.input;
+    for (qsizetype i = 0; i < in.size();) {
+        c.step(static_cast<int>(i));
+        f.set(in.at(i));
+        int n = 0;
+        const QString first = f.text(0).toUpper().trimmed();
+        if (f.integer(0, n) && (!anyStation || first != c.station.name)) {
+            // Step 1: a station, its height line, perhaps a first sight on that line.
+            anyStation = true;
+            c.StartStation();
+            c.station.name = first;
+            f.set(lineAt(in, ++i));
+            double h = 0.0;
+            if (f.real(0, h)) {
+                c.station.instrumentHeight = h / 1000.0;
+                c.WriteStationLine();
+                if (f.text(2).toUpper().trimmed() != c.station.name) {
+                    c.StartReading();
+                    double hp = 0.0;
+                    if (reals(f, {{5, &c.reading.horizontalReading}, {4, &c.reading.zenith}, {3, &c.reading.slopeDistance}, {2, &hp}})) {
+                        c.reading.pointName = f.text(2);
+                        c.reading.prismHeight = hp / 1000.0;
+                        c.WriteReadingLine();
+                    }
+                }
+            }
+            ++i; // the line after the height line is not examined
+            others = true;
+        }
+        // Step 2: a sight to another station, "S" and its number.
+        const QString key = f.text(0);
+        int other = 0;
+        bool isOther = false;
+        if (others && key.size() >= 2 && key.at(0).toUpper() == u'S')
+            other = key.mid(1).toInt(&isOther);
+        if (isOther) {
+            c.StartReading();
+            double hp = 0.0;
+            if (reals(f, {{1, &hp}, {2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading}})) {
+                c.reading.pointName = QString::number(other);
+                c.reading.prismHeight = hp / 1000.0;
+                c.WriteReadingLine();
+            }
+        }
+        // Step 3: the station's number again, then a sight and its description line.
+        if (f.integer(0, n) && anyStation && f.text(0).toUpper().trimmed() == c.station.name) {
+            f.set(lineAt(in, ++i));
+            c.StartReading();
+            double hp = 0.0;
+            const bool ok = reals(f, {{1, &hp}, {2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading}});
+            c.reading.pointName = f.text(0);
+            c.reading.prismHeight = hp / 1000.0;
+            c.reading.description = lineAt(in, ++i);
+            if (ok)
+                c.WriteReadingLine();
+            others = false;
+            f.set(lineAt(in, i));
+        }
+        // Step 4: the fields as a plain reading.
+        c.StartReading();
+        if (reals(f, {{2, &c.reading.horizontalReading}, {3, &c.reading.zenith}, {4, &c.reading.slopeDistance}, {6, &c.reading.prismHeight}})) {
+            c.reading.pointName = f.text(1);
+            c.reading.description = f.text(7);
+            c.WriteReadingLine();
+        }
+        ++i;
+    }
+    return c.finish();
+}
+
+bool wildTc1600(TRecorderConverter &c)
+{
+    bool numeric = false;
+    int stationNumber = 0;
+    int counter = 0;
+    int sighted = 0;
+    int flag = 0;
+    double prism = 0.0;
+    for (qsizetype li = 0; li < c.input.size(); ++li) {
+        c.step(static_cast<int>(li));
+        std::vector<TGsiWord> words;
+        for (const QString &w : c.input.at(li).split(u' ', Qt::SkipEmptyParts))
+            words.push_back(SplitGsiWord(w));
+        if (words.empty() || words[0].index != QLatin1String("11"))
+            continue;
+        if (words.size() > 5 && words[5].index == QLatin1String("71")) {
+            const QString remark = words[5].word.mid(7).trimmed();
+            const int h = remark.mid(0, 2).toInt();
+            const int st = remark.mid(2, 2).toInt();
+            sighted = remark.mid(4, 2).toInt();
+            flag = remark.mid(6, 1).toInt();
+            const int g = remark.mid(7, 1).toInt();
+            if (flag == 1)
+                numeric = true;
+            if (remark.size() >= 8)
+                prism = g + 2.15;
+            if (st >= 1) {
+                stationNumber = st;
+                c.StartStation();
+                c.station.name = numeric ? QString::number(st * 100) : QStringLiteral("S") + QString::number(st);
+                c.station.instrumentHeight = h / 100.0 + 1.0;
+                c.WriteStationLine();
+                counter = 0;
+            }
+        }
+        ++counter;
+        c.StartReading();
+        c.reading.prismHeight = prism;
+        double hd = 0.0;
+        for (const TGsiWord &w : words) {
+            const QString &i = w.index;
+            if (i == QLatin1String("11")) {
+                if (sighted > 0) {
+                    c.reading.pointName = numeric ? QString::number(sighted * 100) : QStringLiteral("S") + QString::number(sighted);
+                    --counter;
+                } else if (flag == 9) {
+                    c.reading.pointName = QStringLiteral("PF") + QString::number(GsiInteger(w.value));
+                    --counter;
+                } else if (numeric)
+                    c.reading.pointName = QString::number(stationNumber * 100 + counter);
+                else
+                    c.reading.pointName = QString::number(GsiInteger(w.value));
+            } else if (i == QLatin1String("21"))
+                c.reading.horizontalReading = GsiAngle(w);
+            else if (i == QLatin1String("22"))
+                c.reading.zenith = GsiAngle(w);
+            else if (i == QLatin1String("31"))
+                c.reading.slopeDistance = GsiLength(w);
+            else if (i == QLatin1String("32")) {
+                hd = GsiLength(w);
+                slopeFromHd(c, hd);
+            } else if (i == QLatin1String("33")) {
+                if (hd > 0.001)
+                    slopeFromHdDh(c, hd, GsiLength(w));
+                else
+                    c.reading.zenith = 100.0;
+            } else if (i == QLatin1String("87")) {
+                prism = GsiLength(w);
+                c.reading.prismHeight = prism;
+            }
+        }
+        c.WriteReadingLine();
+    }
+    return c.finish();
+}
+
+bool sokkisha4(TRecorderConverter &c)
+{
+    enum Section { None, Side, Back, Forward };
+    Fields f(u' ');
+    int state = 0;
+    Section section = None;
+    double backHeight = 0.0;
+    double keptHeight = 0.0;
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(c.input.at(i));
+        const QString key = f.text(0);
+        int n = 0;
+        if (key == QLatin1String("STAZIONE") && f.integer(1, n)) {
+            c.StartStation();
+            c.station.name = QStringLiteral("S") + QString::number(n);
+            f.real(3, c.station.instrumentHeight);
+            backHeight = keptHeight;
+            double h = 0.0;
+            keptHeight = f.real(5, h) ? h : 0.0;
+            state = 1;
+            continue;
+        }
+        if (state == 1) {
+            double N = 0, E = 0, Q = 0;
+            if (reals(f, {{0, &N}, {1, &E}, {2, &Q}})) {
+                c.station.N = N;
+                c.station.E = E;
+                c.station.Q = Q;
+                c.WriteStationLine();
+                state = 0;
+                continue;
+            }
+        }
+        const Section opened = key == QLatin1String("PT/") ? Side
+                               : key == QLatin1String("ST.OR.") ? Back
+                               : key == QLatin1String("ST.SUC.") ? Forward
+                                                                 : None;
+        if (opened != None) {
+            if (state == 1)
+                c.WriteStationLine();
+            section = opened;
+            state = 2;
+            continue;
+        }
+        if (state != 2)
+            continue;
+        c.StartReading();
+        bool ok = false;
+        if (section == Side) {
+            QString name = key;
+            if (name.endsWith(u'/'))
+                name.chop(1);
+            c.reading.pointName = name;
+            ok = reals(f, {{2, &c.reading.prismHeight}, {3, &c.reading.slopeDistance}, {4, &c.reading.zenith}, {5, &c.reading.horizontalReading}});
+            c.reading.description = f.text(6);
+        } else if (section == Back) {
+            ok = f.integer(0, n) && reals(f, {{1, &c.reading.slopeDistance}, {2, &c.reading.zenith}, {3, &c.reading.horizontalReading}});
+            c.reading.pointName = QStringLiteral("S") + QString::number(n);
+            c.reading.prismHeight = backHeight;
+            c.reading.description = f.text(4);
+        } else if (section == Forward) {
+            ok = f.integer(0, n) && reals(f, {{1, &c.reading.prismHeight}, {2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading}});
+            c.reading.pointName = QStringLiteral("S") + QString::number(n);
+            c.reading.description = f.text(5);
+        }
+        if (ok)
+            c.WriteReadingLine();
+    }
+    return c.finish();
+}
+
+bool sokkisha5(TRecorderConverter &c)
+{
+    QStringList in;
+    for (const QString &line : std::as_const(c.input))
+        if (!line.trimmed().isEmpty())
+            in << line;
+    Fields f(u' ');
+    bool firstStation = true;
+    auto sight = [&](int nameField, int prismField, int slopeField) {
+        int n = 0;
+        if (!f.integer(nameField, n))
+            return;
+        c.StartReading();
+        c.reading.pointName = QStringLiteral("S") + QString::number(n);
+        double hp = 0.0;
+        if (!reals(f, {{prismField, &hp}, {slopeField, &c.reading.slopeDistance}, {slopeField + 1, &c.reading.zenith},
+                       {slopeField + 2, &c.reading.horizontalReading}}))
+            return;
+        c.reading.prismHeight = hp / 1000.0;
+        if (c.reading.pointName != c.station.name)
+            c.WriteReadingLine();
+    };
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        c.step(static_cast<int>(i));
+        f.set(in.at(i));
+        int n = 0;
+        if (!f.integer(0, n))
+            continue;
+        const QString name = QStringLiteral("S") + QString::number(n);
+        if (name != c.station.name) {
+            c.StartStation();
+            c.station.name = name;
+            f.set(lineAt(in, ++i));
+            double h = 0.0;
+            bool ok = f.real(0, h);
+            if (firstStation)
+                ok = ok && reals(f, {{3, &c.station.E}, {4, &c.station.N}, {5, &c.station.Q}});
+            firstStation = false;
+            if (ok) {
+                c.station.instrumentHeight = h / 1000.0;
+                c.WriteStationLine();
+            }
+            sight(2, 1, 3);
+            sight(6, 7, 8);
+        } else {
+            f.set(lineAt(in, ++i));
+            c.StartReading();
+            int p = 0;
+            double hp = 0.0;
+            const bool ok = f.integer(0, p)
+                            && reals(f, {{1, &hp}, {2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading}});
+            c.reading.pointName = QString::number(p);
+            c.reading.prismHeight = hp / 1000.0;
+            Fields next(u' ');
+            next.set(lineAt(in, i + 1));
+            int dummy = 0;
+            if (i + 1 < in.size() && !next.integer(0, dummy)) {
+                c.reading.description = lineAt(in, ++i).toUpper().trimmed();
+                if (c.reading.description.startsWith(QLatin1String("PF"))) {
+                    c.reading.pointName.prepend(QStringLiteral("PF"));
+                    c.reading.code = 2;
+                }
+            }
+            if (ok)
+                c.WriteReadingLine();
+        }
+    }
+    return c.finish();
+}
+
+bool psion1(TRecorderConverter &c)
+{
+    const QStringList &in = c.input;
+    qsizetype i = 0;
+    while (i < in.size() && in.at(i).trimmed().isEmpty())
+        ++i;
+    bool anyStation = false;
+    auto word = [&](qsizetype at) { return lineAt(in, at).split(u' ', Qt::SkipEmptyParts).value(0); };
+    auto number = [](const QString &text, double &v) {
+        Fields f(u' ');
+        f.set(text);
+        return f.real(0, v);
+    };
+    while (i < in.size()) {
+        c.step(static_cast<int>(i));
+        const QString name = word(i).toUpper();
+        if (!anyStation || name != c.station.name) {
+            anyStation = true;
+            c.StartStation();
+            c.station.name = name;
+            if (number(word(i + 1), c.station.instrumentHeight))
+                c.WriteStationLine();
+        }
+        c.StartReading();
+        c.reading.pointName = word(i + 3).toUpper();
+        c.reading.description = word(i + 7);
+        if (number(word(i + 2), c.reading.prismHeight) && number(word(i + 4), c.reading.slopeDistance)
+            && number(word(i + 5), c.reading.horizontalReading) && number(word(i + 6), c.reading.zenith))
+            c.WriteReadingLine();
+        i += i + 9 >= in.size() - 1 ? 9 : 10;
+    }
+    return c.finish();
+}
+
+} // namespace
+
+bool ConvertRecorderFormat(TRecorderConverter &c, int model)
+{
+    const auto run = [&](bool (*parser)(TRecorderConverter &)) {
+        c.begin(model);
+        return parser(c);
+    };
+    switch (model) {
+    case 1: return run(nikonStandard);
+    case 2: return run(memotop1);
+    case 3: return run([](TRecorderConverter &x) { return sokkisha1(x, false); });
+    case 4: return run(sokkiaSdr);
+    case 5: return run(geodimeter);
+    case 6: return run(topconMm2);
+    case 7: return run(nikonGeo);
+    case 8: return run(nikonPre);
+    case 9: return run([](TRecorderConverter &x) { return sokkisha1(x, true); });
+    case 10: return run(zeiss50);
+    case 11: return run(nikonDtm400);
+    case 12: return run(memotopGts700);
+    case 13: return run(galileoSiscam);
+    case 15: return run(sokkisha3);
+    case 16: return run(wildTc1600);
+    case 17: return run(topconScr);
+    case 18: return run(sokkisha4);
+    case 19: return run(sokkisha5);
+    case 20: return run(nikonRaw);
+    case 21: return run(zeissRec500);
+    case 22: return run(psion1);
+    case 23: return run(pentaxR325);
+    case 24: return run(pentaxPcs215);
+    default: return false;
+    }
+}
+
+} // namespace survey

@@ -1,0 +1,463 @@
+#include "survey/core/RecorderImport.h"
+
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/math_topo.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/textfile.h"
+#include "survey/core/SurveyFieldBook.h"
+
+#include <cmath>
+#include <vector>
+
+namespace survey {
+
+using foundation::TSurveyReading;
+using foundation::TSurveyStation;
+
+namespace {
+
+constexpr TRecorderModel models[RecorderModelCount] = {
+    {"NIKON - tipo standard (*.FLD)", "*.FLD", "NIKON standard"},
+    {"MEMOTOP-1 (*.MMT)", "*.MMT", " MEMOTOP -1- "},
+    {"SOKKISHA -1 (*.SRG)", "*.SRG", " SOKKISHA -SRG - "},
+    {"SOKKISHA - SDRxx  (*.SDR)", "*.SDR", " SOKKISHA -SDR20 - "},
+    {"GEODIMETRO TRIMBLE (*.GEO;*.RIL;*.REC;*.GKS)", "*.GEO;*.RIL;*.REC;*.GKS", " GEODIMETER/GEOTRONICS -1- "},
+    {"GEOTOP/MEMOTOP/TOPCON(*.MM2)", "*.MM2", " TOPCON - MEMOTOP - "},
+    {"NIKON -Tipo 2 (*.GEO)", "*.GEO", "NIKON -  GEO"},
+    {"NIKON -Tipo 3 (*.PRE)", "*.PRE", "NIKON Type 3  (*.PRE) - "},
+    {"SOKKISHA-R(*.SRG)", "*.SRG", " SOKKISHA R -SRG - "},
+    {"ZEISS 50 (*.DAT)", "*.DAT", " ZEISS 50 - "},
+    {"NIKON DTM400 (*.400)", "*.400", " NIKON DTM 400  - "},
+    {"MEMOTOP GTS - 700 (*.gt7)", "*.gt7", " Memotop GTS - 700"},
+    {"NIKON - GALILEO SISCAM (*.FLD)", "*.fld", " NIKON GALILEO SISCAM "},
+    {"LEICA - WILD (*.WLD; *.GSI;*.TXT)", "*.wld;*.gsi;*.txt", " LEICA WILD Type1 - "},
+    {"SOKKISHA -3-  (*.DAT)", "*.DAT", " SOKKISHA - 3"},
+    {"WILD TC 1600 (*.DAT)", "*.DAT", " WILD TC 1600  - "},
+    {"GEOTOP/TOPCON/MEMOTOP (*.SCR)", "*.SCR", " MEMOTOP/GEOTOP/TOPCON (*.SCR) "},
+    {"SOKKISHA-4-(*.DAT)", "*.DAT", " SOKKISHA 4 -DAT - "},
+    {"SOKKISHA-5-(*.DAT)", "*.DAT", " SOKKISHA - 5"},
+    {"NIKON Raw Format DTM 5xxx (*.*)", "*.*", " NIKON Raw Version 2 (DTM 5xx) "},
+    {"ZEISS REC500 (*.*)", "*.*", " ZEISS REC500 - "},
+    {"PSION (1)  (*.*)", "*.*", " PSION - 1"},
+    {"PENTAX R - 325 (*.*)", "*.*", "PENTAX R - 325"},
+    {"PENTAX PCS-215  (*.ODB)", "*.ODB", " - PENTAX PCS-215 - "},
+};
+
+constexpr double kPi = 3.14159265358979323846;
+
+QString stripLeading(const QString &text, const QString &chars)
+{
+    qsizetype i = 0;
+    while (i < text.size() && chars.contains(text.at(i)))
+        ++i;
+    return text.mid(i);
+}
+
+// The value with its first character (the sign position) replaced by '0'.
+QString unsigned0(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    return QStringLiteral("0") + value.mid(1);
+}
+
+} // namespace
+
+const TRecorderModel *RecorderModel(int number)
+{
+    if (number < 1 || number > RecorderModelCount)
+        return nullptr;
+    return &models[number - 1];
+}
+
+QString RecorderFileFilter()
+{
+    return QStringLiteral(
+        "NIKON - tipo standard (*.FLD)|*.FLD|MEMOTOP-1 (*.MMT)|*.MMT|SOKKISHA -1 (*.SRG)|*.SRG|SOKKISHA - SDRxx  "
+        "(*.SDR)|*.SDR|TRIMBLE GEODIMETRO (*.GEO;*.RIL;*:REC;*.GKS)|*.GEO;*.RIL;*.REC;*.GKS|GEOTOP/MEMOTOP/"
+        "TOPCON(*.MM2)|*.MM2|NIKON - Tipo 2 (*.GEO)|*.GEO|NIKON - Tipo 3 (*.PRE)|*.PRE|SOKKISHA-R(*.SRG)|*.SRG|ZEISS "
+        "50 (*.DAT)|*.DAT|NIKON DTM400|*.400|MEMOTOP GTS - 700 |*.gt7|NIKON - GALILEO SISCAM|*.fld|LEICA WILD (*.WLD; "
+        "*.GSI;*.TXT)|*.wld;*.gsi;*.txt|SOKKISHA -3-  (*.DAT)|*.DAT|WILD TC 1600 (*.DAT)|*.DAT|GEOTOP/TOPCON/MEMOTOP "
+        "(*.SCR)|*.SCR|SOKKISHA-4-(*.DAT)|*.DAT|SOKKISHA-5-(*.DAT)|*.DAT|NIKON Raw Format DTM 5xxx|*.*|ZEISS "
+        "REC500|*.*|PSION (1)|*.*|PENTAX R - 325|*.*|PENTAX PCS-215 |*.ODB");
+}
+
+QStringList RecorderInputLines(const QByteArray &bytes)
+{
+    QByteArray clean = bytes;
+    clean.removeIf([](char c) { return c == 0; });
+    QStringList lines = platform::splitLines(platform::decode1252(clean));
+    for (QString &line : lines)
+        line = foundation::TrimControls(line);
+    return lines;
+}
+
+QString CleanPointName(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() >= 3 && t.startsWith(QLatin1String("PF")))
+        return t;
+    if (t.size() >= 4 && t.mid(1, 2) == QLatin1String("PF"))
+        return t.mid(1);
+    QString out = t;
+    for (QChar &c : out)
+        if (!(c >= u'0' && c <= u'9'))
+            c = u' ';
+    return out.trimmed();
+}
+
+qint64 GsiInteger(const QString &value)
+{
+    if (value.isEmpty())
+        return 0;
+    const bool negative = value.at(0) == u'-';
+    const QString digits = stripLeading(unsigned0(value), QStringLiteral("0"));
+    if (digits.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 v = digits.toLongLong(&ok);
+    if (!ok)
+        return 0;
+    return negative ? -v : v;
+}
+
+QString GsiText(const QString &value)
+{
+    return stripLeading(unsigned0(value), QStringLiteral("0")).trimmed();
+}
+
+QString GsiRemark(const QString &value)
+{
+    return stripLeading(unsigned0(value), QStringLiteral("0-")).trimmed();
+}
+
+TGsiWord SplitGsiWord(const QString &word, bool stripStar)
+{
+    TGsiWord w;
+    w.word = stripStar && word.startsWith(u'*') ? word.mid(1) : word;
+    w.index = w.word.left(2);
+    if (w.word.size() >= 6 && w.word.at(5).isDigit())
+        w.unit = w.word.at(5).digitValue();
+    w.value = w.word.mid(6);
+    return w;
+}
+
+double GsiAngle(const TGsiWord &w)
+{
+    const qint64 v = GsiInteger(w.value);
+    switch (w.unit) {
+    case 3: // decimal degrees
+        return v / 100000.0 * 400.0 / 360.0;
+    case 4: { // degrees, minutes, seconds and tenths: DDDMMSSs
+        const qint64 a = v < 0 ? -v : v;
+        const double seconds = (a % 1000) / 10.0;
+        const qint64 minutes = (a / 1000) % 100;
+        const qint64 degrees = a / 100000;
+        const double deg = degrees + minutes / 60.0 + seconds / 3600.0;
+        return (v < 0 ? -deg : deg) * 400.0 / 360.0;
+    }
+    case 5: // mil of 6400
+        return v / 10000.0 * 400.0 / 6400.0;
+    default: // gon
+        return v / 100000.0;
+    }
+}
+
+double GsiLength(const TGsiWord &w)
+{
+    const qint64 v = GsiInteger(w.value);
+    switch (w.unit) {
+    case 1: return v / 1000.0 * 0.3048;
+    case 6: return v / 10000.0;
+    case 7: return v / 10000.0 * 0.3048;
+    case 8: return v / 100000.0;
+    default: return v / 1000.0;
+    }
+}
+
+void HdDhToSlope(double hd, double dh, double &slope, double &zenith)
+{
+    slope = std::sqrt(hd * hd + dh * dh);
+    zenith = 100.0 - std::atan(dh / hd) * 200.0 / kPi;
+}
+
+void FaceTwoReduction(double &azimuth, double &zenith)
+{
+    if (zenith > 200.01) {
+        zenith = 400.0 - zenith;
+        azimuth = azimuth > 200.0 ? azimuth - 200.0 : azimuth + 200.0;
+    }
+}
+
+// --- record machinery -----------------------------------------------------------------------
+
+void TRecorderConverter::StartStation()
+{
+    station = FieldBookStationDefaults();
+}
+
+void TRecorderConverter::StartReading()
+{
+    reading = FieldBookReadingDefaults();
+}
+
+void TRecorderConverter::WriteStationLine()
+{
+    output.append(FieldBookStationLine(station));
+}
+
+void TRecorderConverter::WriteReadingLine()
+{
+    output.append(FieldBookReadingLine(reading));
+}
+
+void TRecorderConverter::begin(int model)
+{
+    if (status)
+        status(QString::fromLatin1(models[model - 1].statusText));
+    if (progress)
+        progress(0, static_cast<int>(input.size()));
+}
+
+void TRecorderConverter::step(int position)
+{
+    if (progress && (position & 255) == 0)
+        progress(position, static_cast<int>(input.size()));
+}
+
+bool TRecorderConverter::Convert(int model)
+{
+    output.clear();
+    if (model < 1 || model > RecorderModelCount)
+        return false;
+    if (model == 14)
+        return parseGsi();
+    return ConvertRecorderFormat(*this, model);
+}
+
+// --- Leica/Wild GSI -------------------------------------------------------------------------
+
+namespace {
+
+enum class GsiLine { None, Station, TargetHeight, Reading };
+
+struct GsiWords {
+    std::vector<TGsiWord> words;
+    GsiLine kind = GsiLine::None;
+};
+
+GsiWords splitGsiLine(const QString &line, bool stripStar)
+{
+    GsiWords g;
+    for (const QString &w : line.split(u' ', Qt::SkipEmptyParts))
+        g.words.push_back(SplitGsiWord(w, stripStar));
+    if (g.words.empty() || g.words[0].word.size() < 15)
+        return g;
+    const TGsiWord &first = g.words[0];
+    const QString second = g.words.size() > 1 ? g.words[1].index : QString();
+    if (first.index == QLatin1String("41")) {
+        const qint64 code = GsiInteger(first.word.mid(7));
+        if (code == 1 || code == 41 || code == 10)
+            g.kind = GsiLine::Station;
+        else if (code == 4)
+            g.kind = GsiLine::TargetHeight;
+    } else if (first.index == QLatin1String("11")) {
+        if (second == QLatin1String("21") || second == QLatin1String("81"))
+            g.kind = GsiLine::Reading;
+        else if (second == QLatin1String("84"))
+            g.kind = GsiLine::Station;
+    }
+    return g;
+}
+
+struct TableStation {
+    TSurveyStation station;
+    bool taken = false;
+};
+
+} // namespace
+
+bool TRecorderConverter::parseGsi()
+{
+    const int kind = askWildDataKind ? askWildDataKind() : 0;
+    begin(14);
+
+    // Kind 1: the stations' positions come from the readings that measured them. The table
+    // holds every station line of the file.
+    std::vector<TableStation> table;
+    if (kind == 1) {
+        for (const QString &line : input) {
+            const GsiWords g = splitGsiLine(line, true);
+            if (g.kind != GsiLine::Station)
+                continue;
+            TableStation t;
+            t.station = FieldBookStationDefaults();
+            for (const TGsiWord &w : g.words)
+                if (w.index == QLatin1String("42") || w.index == QLatin1String("11"))
+                    t.station.name = GsiText(w.value);
+            table.push_back(t);
+        }
+        for (const QString &line : input) {
+            const GsiWords g = splitGsiLine(line, true);
+            if (g.kind != GsiLine::Reading)
+                continue;
+            QString name;
+            for (const TGsiWord &w : g.words)
+                if (w.index == QLatin1String("11"))
+                    name = GsiText(w.value);
+            TableStation *chosen = nullptr;
+            for (TableStation &t : table)
+                if (!t.taken && t.station.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    t.taken = true;
+                    chosen = &t;
+                }
+            if (!chosen)
+                continue;
+            for (const TGsiWord &w : g.words) {
+                if (w.index == QLatin1String("81"))
+                    chosen->station.E = GsiLength(w);
+                else if (w.index == QLatin1String("82"))
+                    chosen->station.N = GsiLength(w);
+                else if (w.index == QLatin1String("83"))
+                    chosen->station.Q = GsiLength(w);
+            }
+        }
+    }
+
+    TSurveyStation origin = FieldBookStationDefaults();
+    double targetHeight = 0.0;
+    bool firstLine = true;
+    for (qsizetype li = 0; li < input.size(); ++li) {
+        step(static_cast<int>(li));
+        const QString &line = input.at(li);
+        if (line.trimmed().isEmpty())
+            continue;
+        if (kind == 2 && firstLine) {
+            // The first line places the origin of every following reading. Its words lose a
+            // leading '*' like every other line's, so GSI-16 files are read too.
+            firstLine = false;
+            const GsiWords g = splitGsiLine(line, true);
+            StartStation();
+            for (const TGsiWord &w : g.words) {
+                if (w.index == QLatin1String("11"))
+                    station.name = GsiText(w.value);
+                else if (w.index == QLatin1String("81"))
+                    station.E = GsiLength(w);
+                else if (w.index == QLatin1String("82"))
+                    station.N = GsiLength(w);
+                else if (w.index == QLatin1String("83"))
+                    station.Q = GsiLength(w);
+            }
+            WriteStationLine();
+            origin = station;
+            origin.instrumentHeight = 0.0;
+            continue;
+        }
+        firstLine = false;
+        const GsiWords g = splitGsiLine(line, true);
+        switch (g.kind) {
+        case GsiLine::None: break;
+        case GsiLine::Station: {
+            StartStation();
+            bool hasE = false;
+            for (const TGsiWord &w : g.words) {
+                const QString &i = w.index;
+                if (i == QLatin1String("42") || i == QLatin1String("11"))
+                    station.name = GsiText(w.value);
+                else if (i == QLatin1String("43") || i == QLatin1String("88"))
+                    station.instrumentHeight = GsiLength(w);
+                else if (i == QLatin1String("84")) {
+                    station.E = GsiLength(w);
+                    hasE = true;
+                } else if (i == QLatin1String("85"))
+                    station.N = GsiLength(w);
+                else if (i == QLatin1String("86"))
+                    station.Q = GsiLength(w);
+                else if (i == QLatin1String("71"))
+                    station.comment = GsiRemark(w.value);
+            }
+            if (kind == 1) {
+                if (!hasE)
+                    for (const TableStation &t : table)
+                        if (t.station.name.compare(station.name, Qt::CaseInsensitive) == 0) {
+                            station.E = t.station.E;
+                            station.N = t.station.N;
+                            station.Q = t.station.Q;
+                            break;
+                        }
+                origin = station;
+                origin.azimuth = 0.0;
+            }
+            WriteStationLine();
+            break;
+        }
+        case GsiLine::TargetHeight:
+            if (g.words.size() > 1 && g.words[1].index == QLatin1String("42"))
+                targetHeight = GsiLength(g.words[1]);
+            break;
+        case GsiLine::Reading: {
+            StartReading();
+            reading.prismHeight = targetHeight;
+            double hd = 0.0;
+            foundation::TRpoint target;
+            bool haveTarget = false;
+            for (const TGsiWord &w : g.words) {
+                const QString &i = w.index;
+                if (i == QLatin1String("11"))
+                    reading.pointName = GsiText(w.value);
+                else if (i == QLatin1String("21"))
+                    reading.horizontalReading = GsiAngle(w);
+                else if (i == QLatin1String("22")) {
+                    reading.zenith = GsiAngle(w);
+                    FaceTwoReduction(reading.horizontalReading, reading.zenith);
+                } else if (i == QLatin1String("31"))
+                    reading.slopeDistance = GsiLength(w);
+                else if (i == QLatin1String("32")) {
+                    hd = GsiLength(w);
+                    if (reading.zenith > 1.0)
+                        reading.slopeDistance = hd / std::sin(reading.zenith * kPi / 200.0);
+                } else if (i == QLatin1String("33")) {
+                    // Without a horizontal distance there is nothing to turn into a slope.
+                    if (hd > 0.0)
+                        HdDhToSlope(hd, GsiLength(w), reading.slopeDistance, reading.zenith);
+                } else if (i == QLatin1String("71"))
+                    reading.description = GsiRemark(w.value);
+                else if (i == QLatin1String("87") && kind == 0) {
+                    reading.prismHeight = GsiLength(w);
+                    targetHeight = reading.prismHeight;
+                } else if (kind != 0 && i == QLatin1String("81"))
+                    target.x = GsiLength(w);
+                else if (kind != 0 && i == QLatin1String("82"))
+                    target.y = GsiLength(w);
+                else if (kind != 0 && i == QLatin1String("83")) {
+                    target.z = GsiLength(w);
+                    haveTarget = true;
+                    foundation::TStationReading r;
+                    r.stationE = origin.E;
+                    r.stationN = origin.N;
+                    r.stationElevation = origin.Q;
+                    r.instrumentHeight = origin.instrumentHeight;
+                    r.targetHeight = reading.prismHeight;
+                    foundation::TStationReading out;
+                    foundation::PointToReading(target, r, out);
+                    reading.horizontalReading = out.Hz;
+                    reading.zenith = out.zenith;
+                    reading.slopeDistance = out.slopeDistance;
+                }
+            }
+            (void)haveTarget;
+            bool ok = false;
+            const int code = reading.description.toInt(&ok);
+            if (ok && code >= 2) {
+                reading.code = code;
+                reading.description.clear();
+            }
+            WriteReadingLine();
+            break;
+        }
+        }
+    }
+    return finish();
+}
+
+} // namespace survey

@@ -1,0 +1,96 @@
+// Conversion of field-recorder data into the own field book: the 24 recorder models, the
+// record machinery their parsers share and the Leica/Wild GSI word functions.
+#pragma once
+
+#include "foundation/core/SurveyRecords.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace survey {
+
+constexpr int RecorderModelCount = 24;
+
+struct TRecorderModel {
+    const char *listText;   // the model list's entry
+    const char *mask;       // the files the model reads
+    const char *statusText; // shown while its parser runs
+};
+
+// Model 1..24; nullptr outside.
+const TRecorderModel *RecorderModel(int number);
+// The open dialog's filter: the 24 entries in model order, so filter index = model number.
+QString RecorderFileFilter();
+
+// Recorder text as the parsers see it: Windows-1252, zero bytes skipped, one trimmed entry
+// per line (CR LF, LF or CR).
+QStringList RecorderInputLines(const QByteArray &bytes);
+
+// A name as the recorders write it: "PF..." names are kept (a leading character before "PF"
+// is dropped); otherwise every non-digit becomes a blank and the result is trimmed.
+QString CleanPointName(const QString &text);
+
+// GSI word values: the text from a word's seventh character on (sign, then digits).
+qint64 GsiInteger(const QString &value);
+QString GsiText(const QString &value);
+QString GsiRemark(const QString &value);
+// A whole GSI word: its index (first two characters), its unit digit (sixth character; 0
+// when it is no digit), its value; a leading '*' is removed.
+struct TGsiWord {
+    QString index;
+    int unit = -1;
+    QString value;
+    QString word;
+};
+TGsiWord SplitGsiWord(const QString &word, bool stripStar = true);
+// An angle word in gon, honouring the unit digit (2 gon, 3 decimal degrees, 4 degrees
+// minutes seconds, 5 mil; none: gon).
+double GsiAngle(const TGsiWord &w);
+// A length or coordinate word in metres (0 mm, 1 ft/1000, 6 mm/10, 7 ft/10000, 8 mm/100;
+// none: mm).
+double GsiLength(const TGsiWord &w);
+
+// Slope distance and zenith from a horizontal distance and a height difference.
+void HdDhToSlope(double hd, double dh, double &slope, double &zenith);
+// Face-two reduction: a zenith above 200.01 becomes 400 - zenith and the azimuth turns by 200.
+void FaceTwoReduction(double &azimuth, double &zenith);
+
+// One conversion of recorder text into field-book lines.
+class TRecorderConverter
+{
+public:
+    // The input: one trimmed line per entry.
+    QStringList input;
+    // The field book being built.
+    QStringList output;
+
+    // The GSI data kind (0 polar readings, 1 coordinates with stations, 2 GPS coordinates).
+    std::function<int()> askWildDataKind;
+    std::function<void(const QString &)> status;
+    std::function<void(int position, int maximum)> progress;
+
+    // Runs the parser of the model; true when the output holds more than one line.
+    bool Convert(int model);
+
+    // --- the record machinery the parsers share ---
+    foundation::TSurveyStation station;
+    foundation::TSurveyReading reading;
+    void StartStation();
+    void StartReading();
+    void WriteStationLine();
+    void WriteReadingLine();
+
+    // Shows the model's status text and restarts the progress; moves the progress on.
+    void begin(int model);
+    void step(int position);
+    bool finish() const { return output.size() > 1; }
+
+private:
+    bool parseGsi();
+};
+
+// The parsers of every model but GSI (model 14); false for a model without one.
+bool ConvertRecorderFormat(TRecorderConverter &c, int model);
+
+} // namespace survey

@@ -1,0 +1,77 @@
+#include "survey/core/FieldBookImport.h"
+
+#include "stations_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace survey;
+using TSt = TStationsProject::TSt;
+using TRd = TStationsProject::TRd;
+
+// The stations list and the reading files filled from a field book, as the import runs them.
+TEST(FieldBookImport, StationsThenReadingsReplaceWhatTheStationsHeld)
+{
+    TStationsProject p;
+    p.writeStations({{"OLD", 1.5, 1, 2, 3, 0}});
+    p.writeReadings("OLD", {{"X1", 10, 100, 5, 0}});
+    TStationList stations;
+    stations.ResetForFile(p.stz);
+    stations.LoadStations();
+
+    const QStringList book = {
+        QStringLiteral("1|S1|1.550|20.000|760.000|100.000|200.000|10.000|12.50000|"),
+        QStringLiteral("2|101|123.45670|98.76540|45.210|1.500|0||"),
+        QStringLiteral("1|old|1.000|20.000|760.000|9.000|9.000|9.000|0.00000|changed"), // listed: kept as it is
+        QStringLiteral("2|102|10.00000|100.00000|5.000|0.000|17|wall|"),                  // code beyond the list: 0
+        QStringLiteral("1|BAD|x|20|760|0|0|0|0|"),                                        // unreadable: no station
+        QStringLiteral("2|103|1|100|1|0|0||"),                                            // no current station
+        QStringLiteral("1|S1|1.550|20.000|760.000|0|0|0|0|"),                             // S1 again: readings added
+        QStringLiteral("2|104|20.00000|100.00000|6.000|0.000|2||"),
+        QStringLiteral("2|105|x|100|6|0|2||"), // unreadable: skipped
+        QStringLiteral("9|ignored"),
+        QString(),
+    };
+    QStringList shown;
+    EXPECT_EQ(AddFieldBookStations(stations, book, [&](const QString &n) { shown << n; }), 2);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("S1")});
+    TSurveyStation s1;
+    ASSERT_TRUE(stations.GetStationByName(QStringLiteral("S1"), s1));
+    EXPECT_DOUBLE_EQ(s1.instrumentHeight, 1.55);
+    EXPECT_DOUBLE_EQ(s1.E, 100.0);
+    EXPECT_DOUBLE_EQ(s1.azimuth, 12.5);
+    TSurveyStation old;
+    ASSERT_TRUE(stations.GetStationByName(QStringLiteral("OLD"), old));
+    EXPECT_DOUBLE_EQ(old.E, 1.0);
+    stations.SaveStations();
+
+    TReadingBook readings;
+    readings.ResetForFile(p.stz, &stations, false);
+    ReadFieldBookReadings(readings, stations, book, nullptr);
+    EXPECT_EQ(p.readingNames(QStringLiteral("S1")), (QStringList{QStringLiteral("101"), QStringLiteral("104")}));
+    EXPECT_EQ(p.readingNames(QStringLiteral("OLD")), QStringList{QStringLiteral("102")});
+
+    readings.SetActiveStation(old);
+    readings.LoadReadings();
+    ASSERT_EQ(readings.ReadingCount(), 1);
+    const TSurveyReading r = readings.GetReadingRow(1);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.description, QStringLiteral("wall"));
+    EXPECT_DOUBLE_EQ(r.slopeDistance, 5.0);
+}
+
+TEST(FieldBookImport, ReadingLinesAloneCreateNothing)
+{
+    TStationsProject p;
+    p.writeStations({{"S1", 1.5, 0, 0, 0, 0}});
+    p.writeReadings("S1", {{"X1", 10, 100, 5, 0}});
+    TStationList stations;
+    stations.ResetForFile(p.stz);
+    stations.LoadStations();
+    const QStringList book = {QStringLiteral("2|101|1|100|1|0|0||"), QStringLiteral("2|102|1|100|1|0|0||")};
+    EXPECT_EQ(AddFieldBookStations(stations, book, nullptr), 1);
+    TReadingBook readings;
+    readings.ResetForFile(p.stz, &stations, false);
+    ReadFieldBookReadings(readings, stations, book, nullptr);
+    // The stations' old readings are replaced by the book's, here none.
+    EXPECT_TRUE(p.readingNames(QStringLiteral("S1")).isEmpty());
+}

@@ -1,0 +1,241 @@
+#include "survey/core/RecorderImport.h"
+
+#include "foundation/core/mparser.h"
+#include "support/core/testsupport.h"
+
+#include <QFile>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace survey;
+
+namespace {
+
+QStringList convert(const QStringList &lines, int model, int wildKind, bool *ok = nullptr)
+{
+    TRecorderConverter c;
+    c.input = lines;
+    c.askWildDataKind = [wildKind] { return wildKind; };
+    const bool result = c.Convert(model);
+    if (ok)
+        *ok = result;
+    return c.output;
+}
+
+QStringList fileLines(const QString &relative)
+{
+    return RecorderInputLines(testsupport::readBytes(testsupport::dataPath(QStringLiteral("recorders/") + relative)));
+}
+
+// The fields of a field-book line, numbers as reals.
+struct Fields {
+    QStringList f;
+    explicit Fields(const QString &line) : f(line.split(u'|')) {}
+    double num(int i) const { return f.value(i).toDouble(); }
+};
+
+double gonOfDms(int d, int m, double s)
+{
+    return (d + m / 60.0 + s / 3600.0) * 400.0 / 360.0;
+}
+
+} // namespace
+
+TEST(RecorderModels, ListAndFilterKeepModelOrder)
+{
+    EXPECT_EQ(QString::fromLatin1(RecorderModel(1)->listText), QStringLiteral("NIKON - tipo standard (*.FLD)"));
+    EXPECT_EQ(QString::fromLatin1(RecorderModel(14)->mask), QStringLiteral("*.wld;*.gsi;*.txt"));
+    EXPECT_EQ(QString::fromLatin1(RecorderModel(14)->statusText), QStringLiteral(" LEICA WILD Type1 - "));
+    EXPECT_EQ(QString::fromLatin1(RecorderModel(24)->statusText), QStringLiteral(" - PENTAX PCS-215 - "));
+    EXPECT_EQ(RecorderModel(0), nullptr);
+    EXPECT_EQ(RecorderModel(25), nullptr);
+    // Filter entries come in pairs (text, mask): entry n is model n.
+    const QStringList parts = RecorderFileFilter().split(u'|');
+    ASSERT_EQ(parts.size(), 2 * RecorderModelCount);
+    for (int m = 1; m <= RecorderModelCount; ++m)
+        EXPECT_EQ(parts.at(2 * m - 1), QString::fromLatin1(RecorderModel(m)->mask)) << m;
+    EXPECT_EQ(parts.at(26), QStringLiteral("LEICA WILD (*.WLD; *.GSI;*.TXT)"));
+}
+
+TEST(RecorderModels, CleanPointName)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"P105", "105"}, {" PF12 ", "PF12"}, {"PF", ""}, {"XPF7", "PF7"}, {"A1B2", "1 2"}, {"  ", ""}, {"12", "12"}, {"pf12", "12"}};
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(CleanPointName(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
+TEST(RecorderGsi, WordFunctions)
+{
+    EXPECT_EQ(GsiInteger(QStringLiteral("+00012345")), 12345);
+    EXPECT_EQ(GsiInteger(QStringLiteral("-00012345")), -12345);
+    EXPECT_EQ(GsiInteger(QStringLiteral("+00000000")), 0);
+    EXPECT_EQ(GsiInteger(QStringLiteral("+000000AB")), 0);
+    EXPECT_EQ(GsiInteger(QString()), 0);
+    EXPECT_EQ(GsiText(QStringLiteral("+00000P01")), QStringLiteral("P01"));
+    EXPECT_EQ(GsiText(QStringLiteral("+00000000GDEM5415")), QStringLiteral("GDEM5415"));
+    EXPECT_EQ(GsiRemark(QStringLiteral("+000--0ab")), QStringLiteral("ab"));
+    EXPECT_EQ(GsiText(QStringLiteral("+000--0ab")), QStringLiteral("--0ab"));
+
+    const TGsiWord star = SplitGsiWord(QStringLiteral("*110002+00000000GDEM5415"));
+    EXPECT_EQ(star.index, QStringLiteral("11"));
+    EXPECT_EQ(star.value, QStringLiteral("+00000000GDEM5415"));
+    // Units of the sixth character: gon, decimal degrees, DMS, mil; lengths in mm, ft, 1/10 mm.
+    EXPECT_NEAR(GsiAngle(SplitGsiWord(QStringLiteral("21.102+12345678"))), 123.45678, 1e-9);
+    EXPECT_NEAR(GsiAngle(SplitGsiWord(QStringLiteral("21...2+12345678"))), 123.45678, 1e-9);
+    EXPECT_NEAR(GsiAngle(SplitGsiWord(QStringLiteral("21....+12345678"))), 123.45678, 1e-9);
+    EXPECT_NEAR(GsiAngle(SplitGsiWord(QStringLiteral("21.103+09000000"))), 100.0, 1e-9);
+    EXPECT_NEAR(GsiAngle(SplitGsiWord(QStringLiteral("21.104+09030000"))), gonOfDms(90, 30, 0), 1e-9);
+    EXPECT_NEAR(GsiAngle(SplitGsiWord(QStringLiteral("22.024+0000000009117510"))), gonOfDms(91, 17, 51.0), 1e-9);
+    EXPECT_NEAR(GsiAngle(SplitGsiWord(QStringLiteral("21.105+16000000"))), 100.0, 1e-9);
+    EXPECT_NEAR(GsiLength(SplitGsiWord(QStringLiteral("31..00+00012345"))), 12.345, 1e-12);
+    EXPECT_NEAR(GsiLength(SplitGsiWord(QStringLiteral("31..01+00010000"))), 3.048, 1e-12);
+    EXPECT_NEAR(GsiLength(SplitGsiWord(QStringLiteral("31..06+00123456"))), 12.3456, 1e-12);
+    EXPECT_NEAR(GsiLength(SplitGsiWord(QStringLiteral("31...8+00123456"))), 1.23456, 1e-12);
+    EXPECT_NEAR(GsiLength(SplitGsiWord(QStringLiteral("83..00-00001500"))), -1.5, 1e-12);
+}
+
+TEST(RecorderGsi, PolarReadingsOfGsi16AndFaceTwo)
+{
+    // Five words of sixteen digits: point 101, 123.45678 gon, 100 gon, 12.345 m, prism 1.500.
+    const QStringList in = {QStringLiteral("*110001+0000000000000101 21.002+0000000012345678 22.002+0000000010000000 "
+                                           "31..00+0000000000012345 87..00+0000000000001500"),
+                            QStringLiteral("110002+00000102 21.102+05000000 22.102+30000000 31..00+00001000"),
+                            QStringLiteral("110003+00000103 21.102+25000000 22.102+30000000"),
+                            QStringLiteral("110004+00000104 21.102+01000000 22.102+10000000 71....+00000012"),
+                            QStringLiteral("110005+00000105 21.102+01000000 22.102+10000000 71....+00000001")};
+    bool ok = false;
+    const QStringList out = convert(in, 14, 0, &ok);
+    ASSERT_TRUE(ok);
+    const QStringList expected = {QStringLiteral("2|101|123.45678|100.00000|12.345|1.500|0||"),
+                                  QStringLiteral("2|102|250.00000|100.00000|1.000|1.500|0||"),
+                                  QStringLiteral("2|103|50.00000|100.00000|0.000|1.500|0||"),
+                                  QStringLiteral("2|104|10.00000|100.00000|0.000|1.500|12||"),
+                                  QStringLiteral("2|105|10.00000|100.00000|0.000|1.500|0|1|")};
+    EXPECT_EQ(out, expected);
+}
+
+TEST(RecorderGsi, StationsAndTargetHeightLines)
+{
+    const QStringList in = {
+        QStringLiteral("410001+00000001 42....+000000S1 43....+00001550 84..00+00100000 85..00+00200000 86..00+00010000 71....+00-abc"),
+        // A target-height line, GSI-16: the height is the whole word, whatever its width.
+        QStringLiteral("*410002+0000000000000004 42....+0000000000001300"),
+        QStringLiteral("110003+00000201 21.102+10000000 22.102+10000000 32..00+00005000 33..00+00005000"),
+        QStringLiteral("110004+00000202 21.102+10000000 22.102+05000000 32..00+00005000"),
+        QStringLiteral("110005+00000203 21.102+10000000 33..00+00005000"),
+        QStringLiteral("110006+0000000S2 84..00+00300000 85..00+00400000 86..00+00020000"),
+        QStringLiteral("short line"),
+        QStringLiteral(""),
+    };
+    const QStringList out = convert(in, 14, 0);
+    ASSERT_EQ(out.size(), 5);
+    EXPECT_EQ(out[0], QStringLiteral("1|S1|1.550|20.000|760.000|100.000|200.000|10.000|0.00000|abc"));
+    // Horizontal distance 5 and height difference 5: slope sqrt(50), zenith 50.
+    EXPECT_EQ(out[1], QStringLiteral("2|201|100.00000|50.00000|7.071|1.300|0||"));
+    const Fields r2(out[2]);
+    EXPECT_NEAR(r2.num(4), 5.0 / std::sin(50.0 * M_PI / 200.0), 1e-3); // from the zenith read
+    EXPECT_EQ(out[3], QStringLiteral("2|203|100.00000|100.00000|0.000|1.300|0||")); // no horizontal distance
+    EXPECT_EQ(out[4], QStringLiteral("1|S2|0.000|20.000|760.000|300.000|400.000|20.000|0.00000|"));
+}
+
+TEST(RecorderGsi, CoordinateKindTakesStationsFromTheirReadings)
+{
+    QStringList in;
+    // More stations than the old fixed table held: the last one still finds its position.
+    for (int i = 1; i <= 304; ++i)
+        in << QStringLiteral("410001+00000001 42....+") + QStringLiteral("S%1").arg(i).rightJustified(8, u'0');
+    in << QStringLiteral("110001+00000P01 21.102+10000000 22.102+10000000 31..00+00010000");
+    in << QStringLiteral("110002+0000S305 81..00+00100000 82..00+00200000 83..00+00010000");
+    in << QStringLiteral("110003+00000P02 81..00+00110000 82..00+00200000 83..00+00010000");
+    in << QStringLiteral("410001+00000001 42....+000S305 43....+00001500");
+    in << QStringLiteral("110004+00000P03 81..00+00110000 82..00+00200000 83..00+00011500");
+    const QStringList out = convert(in, 14, 1);
+    ASSERT_GE(out.size(), 306);
+    EXPECT_TRUE(out.contains(QStringLiteral("1|S305|1.500|20.000|760.000|100.000|200.000|10.000|0.00000|")));
+    // The station placed by its reading is the origin of the next reading: 10 m east, level
+    // with the instrument.
+    EXPECT_EQ(out.last(), QStringLiteral("2|P03|100.00000|100.00000|10.000|0.000|0||"));
+}
+
+TEST(RecorderGsi, GpsKindTakesTheOriginFromTheFirstLineStarOrNot)
+{
+    for (const char *first : {"110001+000000B1 81..00+00100000 82..00+00200000 83..00+00010000",
+                              "*110001+00000000000000B1 81..00+0000000000100000 82..00+0000000000200000 83..00+0000000000010000"}) {
+        SCOPED_TRACE(first);
+        const QStringList in = {QString::fromLatin1(first),
+                                QStringLiteral("110002+000000P1 81..00+00100000 82..00+00190000 83..00+00010000")};
+        bool ok = false;
+        const QStringList out = convert(in, 14, 2, &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(out.size(), 2);
+        EXPECT_EQ(out[0], QStringLiteral("1|B1|0.000|20.000|760.000|100.000|200.000|10.000|0.00000|"));
+        EXPECT_EQ(out[1], QStringLiteral("2|P1|200.00000|100.00000|10.000|0.000|0||"));
+    }
+}
+
+TEST(RecorderGsi, NoOutputMeansNoConversion)
+{
+    bool ok = true;
+    EXPECT_TRUE(convert({QStringLiteral("garbage"), QString()}, 14, 0, &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    convert({QStringLiteral("110001+00000101 21.102+10000000 22.102+10000000")}, 14, 0, &ok);
+    EXPECT_FALSE(ok); // one line is not enough
+    convert({}, 0, 0, &ok);
+    EXPECT_FALSE(ok);
+}
+
+// The three real GSI files against their field books; a few lines checked by hand below.
+TEST(RecorderGsi, RealFilesMatchTheirFieldBooks)
+{
+    const struct {
+        const char *file;
+        const char *golden;
+    } cases[] = {{"leica_gsi/RILIEVO.gsi", "RILIEVO.txt"},
+                 {"leica_gsi/leica_gsi16_gurob.gsi", "leica_gsi16_gurob.txt"},
+                 {"leica_gsi/leica_gsi8_ertola.gsi", "leica_gsi8_ertola.txt"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        bool ok = false;
+        const QStringList out = convert(fileLines(QString::fromLatin1(c.file)), 14, 0, &ok);
+        EXPECT_TRUE(ok);
+        const QStringList golden = fileLines(QStringLiteral("golden/") + QLatin1String(c.golden));
+        EXPECT_EQ(out, golden);
+    }
+    // RILIEVO.gsi, CR line ends: point 102 with its horizontal distance turned into the slope.
+    const QStringList rilievo = convert(fileLines(QStringLiteral("leica_gsi/RILIEVO.gsi")), 14, 0);
+    ASSERT_GE(rilievo.size(), 3);
+    EXPECT_EQ(rilievo[0], QStringLiteral("2|100|115.45200|98.85300|0.000|0.000|0||"));
+    const Fields p102(rilievo[2]);
+    EXPECT_EQ(p102.f[1], QStringLiteral("102"));
+    EXPECT_NEAR(p102.num(4), 5.156 / std::sin(103.782 * M_PI / 200.0), 0.0005);
+    // GSI-16 with degrees, minutes and seconds: 35°45'10.0" and 91°17'51.0".
+    const QStringList gurob = convert(fileLines(QStringLiteral("leica_gsi/leica_gsi16_gurob.gsi")), 14, 0);
+    ASSERT_FALSE(gurob.isEmpty());
+    const Fields g(gurob[0]);
+    EXPECT_EQ(g.f[1], QStringLiteral("GDEM5415"));
+    EXPECT_NEAR(g.num(2), gonOfDms(35, 45, 10.0), 0.000005);
+    EXPECT_NEAR(g.num(3), gonOfDms(91, 17, 51.0), 0.000005);
+    EXPECT_DOUBLE_EQ(g.num(4), 13.825);
+    EXPECT_DOUBLE_EQ(g.num(5), 1.3);
+    // GSI-8 with coordinates, read as polar readings: the prism of word 87, description "1".
+    const QStringList ertola = convert(fileLines(QStringLiteral("leica_gsi/leica_gsi8_ertola.gsi")), 14, 0);
+    ASSERT_FALSE(ertola.isEmpty());
+    const Fields e(ertola[0]);
+    EXPECT_EQ(e.f[1], QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(e.num(2), 34.9694);
+    EXPECT_DOUBLE_EQ(e.num(3), 93.6436);
+    EXPECT_NEAR(e.num(4), 30.333 / std::sin(93.6436 * M_PI / 200.0), 0.0005);
+    EXPECT_DOUBLE_EQ(e.num(5), 1.5);
+    EXPECT_EQ(e.f[7], QStringLiteral("1"));
+}
+
+TEST(RecorderImport, InputIsWindows1252WithoutZeroBytes)
+{
+    const QByteArray bytes("  a\x1D\x94\0b \r\nline2\rline3\n", 22);
+    const QStringList lines = RecorderInputLines(bytes);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QString::fromUtf16(u"a\u001D\u201Db"));
+    EXPECT_EQ(lines[1], QStringLiteral("line2"));
+    EXPECT_EQ(lines[2], QStringLiteral("line3"));
+}
