@@ -1,5 +1,7 @@
 // Points book at survey size: a book of 100,000 points loaded, drawn and saved, a 100,000-line
-// text import, and 100,000 points selected by a polygon of 10,000 vertices.
+// text import, and 100,000 points selected by a polygon of 10,000 vertices. Each runs at a
+// quarter, a half and the whole size, and the complexity fit (the "_BigO" and "_RMS" lines) shows
+// the growth: a linear fit with a small RMS; a quadratic part would leave the RMS large.
 #include "survey/core/PointBook.h"
 #include "survey/core/PointImport.h"
 #include "survey/core/PointTools.h"
@@ -15,6 +17,12 @@
 namespace {
 
 constexpr int kPoints = 100'000;
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int n : {kPoints / 4, kPoints / 2, kPoints})
+        b->Arg(n);
+}
 
 QByteArray bookFile(int n)
 {
@@ -40,7 +48,8 @@ void BM_LoadDrawSaveBook(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString enq = dir.filePath("B.ENQ");
-    const QByteArray data = bookFile(kPoints);
+    const int n = static_cast<int>(state.range(0));
+    const QByteArray data = bookFile(n);
     for (auto _ : state) {
         state.PauseTiming();
         writeFile(enq, data);
@@ -53,15 +62,17 @@ void BM_LoadDrawSaveBook(benchmark::State &state)
         book.SavePointBook();
         benchmark::DoNotOptimize(book.PointCount());
     }
+    state.SetComplexityN(n);
 }
-BENCHMARK(BM_LoadDrawSaveBook)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadDrawSaveBook)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 
 void BM_ImportCsv(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString csv = dir.filePath("I.CSV");
+    const int n = static_cast<int>(state.range(0));
     QByteArray data;
-    for (int i = 1; i <= kPoints; ++i)
+    for (int i = 1; i <= n; ++i)
         data += "Q" + QByteArray::number(i) + ";" + QByteArray::number(1000.0 + (i % 331) * 1.7, 'f', 3) + ";"
                 + QByteArray::number(2000.0 + (i / 331) * 1.3, 'f', 3) + ";" + QByteArray::number(i % 90) + "\r\n";
     writeFile(csv, data);
@@ -75,31 +86,38 @@ void BM_ImportCsv(benchmark::State &state)
         survey::ImportDelimitedText(book, csv, u';', 0);
         benchmark::DoNotOptimize(book.PointCount());
     }
+    state.SetComplexityN(n);
 }
-BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCsv)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 
 void BM_SelectByPolygon(benchmark::State &state)
 {
+    // n points on a square lattice and a star-shaped polygon of n / 10 vertices around its middle:
+    // points and vertices grow together, so testing every point against every edge would be
+    // quadratic in n.
+    const int n = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(double(n))));
+    const double mid = side / 2.0;
     QTemporaryDir dir;
     survey::TPointBook book;
     book.ResetForFile(dir.filePath("B.ENQ"), false);
-    for (int i = 0; i < kPoints; ++i)
-        book.AddPoint("P" + QString::number(i), 0, false, QString(), (i % 316) * 1.0, (i / 316) * 1.0, 0);
-    // A star-shaped polygon of 10,000 vertices around the middle of the book.
+    for (int i = 0; i < n; ++i)
+        book.AddPoint("P" + QString::number(i), 0, false, QString(), (i % side) * 1.0, (i / side) * 1.0, 0);
     std::vector<foundation::TRpoint> polygon;
-    const int m = 10'000;
+    const int m = n / 10;
     for (int k = 0; k < m; ++k) {
         const double a = 2 * M_PI * k / m;
-        const double r = (k % 2 ? 150.0 : 120.0);
-        polygon.push_back({158 + r * std::cos(a), 158 + r * std::sin(a), 0});
+        const double r = (k % 2 ? 0.47 : 0.38) * side;
+        polygon.push_back({mid + r * std::cos(a), mid + r * std::sin(a), 0});
     }
     polygon.push_back(polygon.front());
     for (auto _ : state) {
         const std::vector<int> rows = survey::RowsInPolygon(book, polygon);
         benchmark::DoNotOptimize(rows.size());
     }
+    state.SetComplexityN(n);
 }
-BENCHMARK(BM_SelectByPolygon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectByPolygon)->Apply(sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace
 

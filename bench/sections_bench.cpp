@@ -1,7 +1,7 @@
 // A sections file of 1,250 to 5,000 sections of 200 points in two layers (ground, project):
 // load the list, open a section, change a point, save the layer, release the editor, save the
 // list. Compared, in the same program, with one load and write-back of the same file by the
-// sectioned-file store alone: the sections code must stay linear and within a small factor of it.
+// sectioned-file store alone: the sections code must stay linear and within three times that.
 #include "foundation/core/BigIni.h"
 #include "sections/core/SectionEditor.h"
 #include "sections/core/SectionsList.h"
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -71,29 +72,47 @@ Fixture &fixture(int sections)
     return *f;
 }
 
+// One edit cycle of the list and the editor on the file.
+void editCycle(const Fixture &f, int sections, double level)
+{
+    sections::TSectionsList list;
+    list.ResetForFile(f.sez, false);
+    list.LoadSections();
+    sections::TSectionEditor editor;
+    editor.SetLayerMenu({QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, 0);
+    editor.ResetForFile(f.sez, true, false);
+    editor.SetSection(list.GetSectionRow(sections / 2));
+    editor.LoadLayers();
+    editor.WritePointRow(100, 100, QStringLiteral("P100"), 0.0, 100.0 + level);
+    editor.SaveLayer(QStringLiteral("LINEA 0 0 1 1"));
+    editor.ResetForFile(QString(), true, false);
+    list.SaveSections();
+    list.ResetForFile(QString(), false);
+}
+
+// One load and write-back of the file by the sectioned-file store alone.
+void storeRoundTrip(const Fixture &f, int k)
+{
+    foundation::TBigIniFile ini(f.sez);
+    ini.WriteInteger(QStringLiteral("GENERALI"), QStringLiteral("BENCH"), k);
+    ini.UpdateFile();
+}
+
+void perSection(benchmark::State &state, int sections)
+{
+    state.counters["sections"] = sections;
+    state.counters["per_section"] = benchmark::Counter(sections, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(sections);
+}
+
 void BM_SectionsEditCycle(benchmark::State &state)
 {
     const int sections = static_cast<int>(state.range(0));
     Fixture &f = fixture(sections);
     double level = 0.0;
-    for (auto _ : state) {
-        sections::TSectionsList list;
-        list.ResetForFile(f.sez, false);
-        list.LoadSections();
-        sections::TSectionEditor editor;
-        editor.SetLayerMenu({QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, 0);
-        editor.ResetForFile(f.sez, true, false);
-        editor.SetSection(list.GetSectionRow(sections / 2));
-        editor.LoadLayers();
-        level += 0.001;
-        editor.WritePointRow(100, 100, QStringLiteral("P100"), 0.0, 100.0 + level);
-        editor.SaveLayer(QStringLiteral("LINEA 0 0 1 1"));
-        editor.ResetForFile(QString(), true, false);
-        list.SaveSections();
-        list.ResetForFile(QString(), false);
-    }
-    state.counters["sections"] = sections;
-    state.counters["per_section"] = benchmark::Counter(sections, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        editCycle(f, sections, level += 0.001);
+    perSection(state, sections);
 }
 
 void BM_StoreLoadAndWriteBack(benchmark::State &state)
@@ -101,18 +120,44 @@ void BM_StoreLoadAndWriteBack(benchmark::State &state)
     const int sections = static_cast<int>(state.range(0));
     Fixture &f = fixture(sections);
     int k = 0;
+    for (auto _ : state)
+        storeRoundTrip(f, ++k);
+    perSection(state, sections);
+}
+
+// The goal itself: each iteration times one store round trip and one edit cycle on the same file,
+// back to back, and the counter "cycle_over_store" is their ratio over all iterations. A ratio
+// above 3 marks the run as failed.
+void BM_EditCycleOverStore(benchmark::State &state)
+{
+    using clock = std::chrono::steady_clock;
+    const int sections = static_cast<int>(state.range(0));
+    Fixture &f = fixture(sections);
+    double level = 0.0, store = 0.0, cycle = 0.0;
+    int k = 0;
     for (auto _ : state) {
-        foundation::TBigIniFile ini(f.sez);
-        ini.WriteInteger(QStringLiteral("GENERALI"), QStringLiteral("BENCH"), ++k);
-        ini.UpdateFile();
+        const auto t0 = clock::now();
+        storeRoundTrip(f, ++k);
+        const auto t1 = clock::now();
+        editCycle(f, sections, level += 0.001);
+        const auto t2 = clock::now();
+        store += std::chrono::duration<double>(t1 - t0).count();
+        cycle += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
     }
-    state.counters["sections"] = sections;
-    state.counters["per_section"] = benchmark::Counter(sections, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double ratio = store > 0 ? cycle / store : 0.0;
+    state.counters["cycle_over_store"] = ratio;
+    state.counters["store_ms"] = benchmark::Counter(store * 1000.0 / static_cast<double>(state.iterations()));
+    perSection(state, sections);
+    if (ratio > 3.0)
+        state.SkipWithError("the edit cycle takes more than three loads and write-backs of the file");
 }
 
 } // namespace
 
-BENCHMARK(BM_SectionsEditCycle)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StoreLoadAndWriteBack)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The complexity fits ("_BigO", "_RMS") show the growth over 1,250, 2,500 and 5,000 sections.
+BENCHMARK(BM_SectionsEditCycle)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_StoreLoadAndWriteBack)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_EditCycleOverStore)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -1,14 +1,29 @@
 // Terrain engine: both triangulators against plain CGAL bulk insertion on a jittered 10 m grid,
 // contour drawing of the library's model, and elevation queries per second.
+//
+// The library against plain CGAL is measured two ways: by the separate benchmarks, each timed
+// after an untimed run of its own, so every timed run meets a heap in the state its own work
+// leaves it; and by BM_LibraryModel, rounds of plain CGAL, the library and the contours of its
+// model taken in turn under the same machine load (medians of thread CPU time), where plain
+// CGAL also reuses pages the library has just freed. Queries are measured at 10k, 100k and 1M
+// points with two patterns.
+//
+// Measured figures, before and after, are recorded in docs/decisions.md ("Terrain engine
+// speed"). Before: library 1.6-1.9x plain CGAL at 1M; scattered queries 4.7 M/s at 10k and
+// 0.62 M/s at 1M (7.6x).
 #include "support/core/RecordingKelvast.h"
 #include "terrain/core/dtm_eng.h"
 
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <memory>
+#include <numbers>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -21,10 +36,15 @@ terrain::TDtmCapacity capacityFor(int64_t n)
     return c;
 }
 
+int sideOf(int64_t n)
+{
+    return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+}
+
 std::unique_ptr<terrain::TDtm_Eng> jitteredGrid(int64_t n)
 {
     auto e = std::make_unique<terrain::TDtm_Eng>(nullptr, capacityFor(n));
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const int side = sideOf(n);
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> j(-3, 3);
     for (int64_t i = 0; i < n; ++i) {
@@ -34,34 +54,34 @@ std::unique_ptr<terrain::TDtm_Eng> jitteredGrid(int64_t n)
     return e;
 }
 
-void BM_TriangulateOwn(benchmark::State &state)
+double threadCpuMs()
 {
-    auto e = jitteredGrid(state.range(0));
-    for (auto _ : state)
-        e->TriangulateOwn();
-    state.counters["triangles"] = e->TriangleCount;
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
-void BM_TriangulateLibrary(benchmark::State &state)
+double median(std::vector<double> v)
 {
-    auto e = jitteredGrid(state.range(0));
-    e->SetEngine(1);
-    for (auto _ : state)
-        e->TriangulateLibrary();
-    state.counters["triangles"] = e->TriangleCount;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void BM_PlainCgalBulkInsertion(benchmark::State &state)
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+
+std::vector<K::Point_2> planPoints(const terrain::TDtm_Eng &e)
 {
-    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-    auto e = jitteredGrid(state.range(0));
     std::vector<K::Point_2> pts;
-    for (int32_t i = 1; i <= e->PointCount; ++i)
-        pts.emplace_back(e->Points[i].x, e->Points[i].y);
-    for (auto _ : state) {
-        CGAL::Delaunay_triangulation_2<K> dt(pts.begin(), pts.end());
-        benchmark::DoNotOptimize(dt.number_of_faces());
-    }
+    pts.reserve(static_cast<size_t>(e.PointCount));
+    for (int32_t i = 1; i <= e.PointCount; ++i)
+        pts.emplace_back(e.Points[i].x, e.Points[i].y);
+    return pts;
+}
+
+size_t plainCgal(const std::vector<K::Point_2> &pts)
+{
+    CGAL::Delaunay_triangulation_2<K> dt(pts.begin(), pts.end());
+    return dt.number_of_faces();
 }
 
 // Counts the drawing calls of contours without writing them out, so the contours' own work is
@@ -87,12 +107,42 @@ public:
     }
 };
 
+// About 100 levels over the relief (100 +- 20).
+constexpr double kContourInterval = 0.4;
+
+void BM_TriangulateOwn(benchmark::State &state)
+{
+    auto e = jitteredGrid(state.range(0));
+    for (auto _ : state)
+        e->TriangulateOwn();
+    state.counters["triangles"] = e->TriangleCount;
+}
+
+void BM_TriangulateLibrary(benchmark::State &state)
+{
+    auto e = jitteredGrid(state.range(0));
+    e->SetEngine(1);
+    e->TriangulateLibrary();
+    for (auto _ : state)
+        e->TriangulateLibrary();
+    state.counters["triangles"] = e->TriangleCount;
+}
+
+void BM_PlainCgalBulkInsertion(benchmark::State &state)
+{
+    auto e = jitteredGrid(state.range(0));
+    const std::vector<K::Point_2> pts = planPoints(*e);
+    benchmark::DoNotOptimize(plainCgal(pts));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainCgal(pts));
+}
+
 void BM_ContoursOfLibraryModel(benchmark::State &state)
 {
     auto e = jitteredGrid(state.range(0));
     e->SetEngine(1);
     e->TriangulateLibrary();
-    e->ContourInterval = 0.4; // about 100 levels over the relief
+    e->ContourInterval = kContourInterval;
     TCountingKelvast cad;
     e->Cad = &cad;
     for (auto _ : state) {
@@ -102,22 +152,106 @@ void BM_ContoursOfLibraryModel(benchmark::State &state)
     state.counters["calls"] = static_cast<double>(cad.calls);
 }
 
-void BM_ElevationQueries(benchmark::State &state)
+// The goals side by side: each round triangulates by plain CGAL, then by the library, then
+// draws the contours of the library's model. Counters are medians over the rounds (ms of
+// thread CPU time) and their ratios: library_over_plain <= 1.5 and contours_over_library <= 1.
+void BM_LibraryModel(benchmark::State &state)
 {
     auto e = jitteredGrid(state.range(0));
+    const std::vector<K::Point_2> pts = planPoints(*e);
+    e->SetEngine(1);
+    e->ContourInterval = kContourInterval;
+    TCountingKelvast cad;
+    e->Cad = &cad;
+    benchmark::DoNotOptimize(plainCgal(pts));
+    e->TriangulateLibrary();
+    double zmin = INFINITY, zmax = -INFINITY;
+    for (int32_t i = 1; i <= e->PointCount; ++i) {
+        zmin = std::min(zmin, e->Points[i].z);
+        zmax = std::max(zmax, e->Points[i].z);
+    }
+    std::vector<double> plain, library, contours;
+    for (auto _ : state) {
+        double t = threadCpuMs();
+        benchmark::DoNotOptimize(plainCgal(pts));
+        plain.push_back(threadCpuMs() - t);
+        t = threadCpuMs();
+        e->TriangulateLibrary();
+        library.push_back(threadCpuMs() - t);
+        t = threadCpuMs();
+        e->DrawContours(false, 1, 0, true);
+        contours.push_back(threadCpuMs() - t);
+    }
+    state.counters["levels"] = std::floor((zmax - zmin) / kContourInterval);
+    state.counters["plain_ms"] = median(plain);
+    state.counters["library_ms"] = median(library);
+    state.counters["contours_ms"] = median(contours);
+    state.counters["library_over_plain"] = median(library) / median(plain);
+    state.counters["contours_over_library"] = median(contours) / median(library);
+}
+
+// Elevation queries. Scattered: independent random points over the whole model, so nearly
+// every query misses the cached triangle and, on a large model, the processor caches: the
+// worst case, bound by memory latency. Profiles: what the program asks for (profiles along an
+// axis, section ends, levels at the stations): random lines over the whole model, each sampled
+// every 2 m for 250 m, all on the model. Both patterns are the same at every size.
+terrain::TDtm_Eng &queryModel(benchmark::State &state, std::unique_ptr<terrain::TDtm_Eng> &e)
+{
+    e = jitteredGrid(state.range(0));
     e->SetEngine(1);
     e->TriangulateLibrary();
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(state.range(0)))));
-    std::mt19937 rng(2);
-    std::uniform_real_distribution<double> u(20, 10.0 * side - 20);
-    terrain::TRpoint p;
-    p.x = u(rng);
+    terrain::TRpoint p{100, 100, 0};
     e->ElevationAt(p); // builds the index
+    return *e;
+}
+
+void BM_ElevationQueriesScattered(benchmark::State &state)
+{
+    std::unique_ptr<terrain::TDtm_Eng> owner;
+    terrain::TDtm_Eng &e = queryModel(state, owner);
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> u(20, 10.0 * sideOf(state.range(0)) - 20);
+    int64_t found = 0;
     for (auto _ : state) {
         terrain::TRpoint q{u(rng), u(rng), 0};
-        benchmark::DoNotOptimize(e->ElevationAt(q));
+        found += e.ElevationAt(q);
+        benchmark::DoNotOptimize(q.z);
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+void BM_ElevationQueriesProfiles(benchmark::State &state)
+{
+    std::unique_ptr<terrain::TDtm_Eng> owner;
+    terrain::TDtm_Eng &e = queryModel(state, owner);
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> u(20, 10.0 * sideOf(state.range(0)) - 20), angle(0, 2 * std::numbers::pi);
+    constexpr int kSamples = 125;
+    constexpr double kStep = 2.0;
+    const double centre = 5.0 * sideOf(state.range(0));
+    double x = 0, y = 0, dx = 0, dy = 0;
+    int left = 0;
+    int64_t found = 0;
+    for (auto _ : state) {
+        if (left == 0) {
+            x = u(rng);
+            y = u(rng);
+            // Headed towards the middle on both axes, so the whole line stays on the model.
+            const double a = angle(rng);
+            dx = std::copysign(kStep * std::cos(a), centre - x);
+            dy = std::copysign(kStep * std::sin(a), centre - y);
+            left = kSamples;
+        }
+        terrain::TRpoint q{x, y, 0};
+        found += e.ElevationAt(q);
+        benchmark::DoNotOptimize(q.z);
+        x += dx;
+        y += dy;
+        --left;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 
 } // namespace
@@ -126,5 +260,7 @@ BENCHMARK(BM_TriangulateOwn)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchm
 BENCHMARK(BM_TriangulateLibrary)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainCgalBulkInsertion)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ContoursOfLibraryModel)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ElevationQueries)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_LibraryModel)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ElevationQueriesScattered)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_ElevationQueriesProfiles)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK_MAIN();

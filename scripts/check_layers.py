@@ -26,7 +26,7 @@ LAYERS = {
     "platform/widgets": (["platform/core"], ["QtGui", "QtWidgets"]),
     "foundation/core": (["platform/core"], ["QtCore"]),
     # The shared controls and windows show their texts through the translation client.
-    "foundation/widgets": (["foundation/core", "platform/widgets", "drawing/widgets"], ["QtWidgets"]),
+    "foundation/widgets": (["foundation/core", "platform/widgets", "drawing/widgets", "cadserver/api"], ["QtWidgets"]),
     "drawing/core": (["foundation/core", "platform/core"], ["QtGui"]),
     "drawing/widgets": (["drawing/core", "platform/widgets"], ["QtWidgets"]),
     # The translator module implements the translator interface; it links no drawing library.

@@ -31,7 +31,15 @@ fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; 
 start() {
   "$program" >"$work/log" 2>&1 &
   pid=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^VIATRIX' | head -n 1)
+  # Polled rather than waited for with --sync: a window that goes away while xdotool looks at it
+  # (the splash screen) makes xdotool give up at once with an X error.
+  window=""
+  local deadline=$((SECONDS + 60))
+  while [ -z "$window" ] && [ $SECONDS -lt $deadline ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
+    window=$(xdotool search --onlyvisible --name '^VIATRIX' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || sleep 0.2
+  done
   [ -n "$window" ] || { kill "$pid" 2>/dev/null; fail "no window within 60 s"; }
   # The CAD host comes up at the first idle moment: its title joins the frame's.
   for _ in $(seq 1 100); do

@@ -51,6 +51,9 @@ void RegisterSurveyCommands(Tmainform &window, TCommandRegistry &registry);
 // The sections list and the section editor.
 void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);
 
+// The axes list and the axis editors ("Assi").
+void RegisterAxisCommands(Tmainform &window, TCommandRegistry &registry);
+
 // Every family, in registration order; the survey, axes/sections/print and terrain families
 // join this list when they exist.
 const std::vector<TCommandFamily> &CommandFamilies();

@@ -1,9 +1,14 @@
 #include "shell/EditorTable.h"
 
+#include "alignment/forms/Dialogo_Attributi.h"
+#include "alignment/forms/FormPolig.h"
+#include "alignment/forms/FormVertici.h"
 #include "foundation/widgets/FormUtils.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_battute.h"
+#include "survey/forms/form_stazioni.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -80,6 +85,27 @@ void InstallEditorFactories(TEditorTable &table)
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<sections::TFormMODSEZ *>(e)->AttachCad(cad); };
         s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<sections::TFormMODSEZ *>(e)->SetLayersMenu(menu); };
     }
+    {
+        TEditorSlot &s = slot(table, "TFormStazioni");
+        s.create = [](QWidget *owner) { return new survey::TFormStazioni(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormStazioni *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormBattute");
+        s.create = [](QWidget *owner) { return new survey::TFormBattute(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormBattute *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormPolig");
+        s.create = [](QWidget *owner) { return new alignment::TFormPolig(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormPolig *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormVertici");
+        s.create = [](QWidget *owner) { return new alignment::TFormVertici(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormVertici *>(e)->AttachCad(cad); };
+    }
+    slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }
 
 void TEditorHolder::CreateAll(QWidget *mainWindow, kelvast::IComKelvast *cad, QMenu *layerMenu, const TEditorTable &table)

@@ -111,6 +111,23 @@ void CopyProjectPrototypes(const QString &base)
         foundation::CopyFileContents(c.first, c.second);
 }
 
+void ClearSurveyFiles(const QString &base, const std::function<void(const QString &stzFile)> &deleteStations)
+{
+    const QString wcpPrototype = ProgramFile(QStringLiteral(".WCP"));
+    const QString disPrototype = ProgramFile(QStringLiteral(".DIS"));
+    for (const QString &prototype : {wcpPrototype, disPrototype})
+        if (!QFileInfo(prototype).isFile())
+            throw foundation::EFOpenError(drawing::TranslateText(QStringLiteral("ERRORE APERTURA FILE")) + u' ' + prototype);
+    QFile::remove(base + QStringLiteral(".TOPOGRAFIA"));
+    QFile::remove(base + QStringLiteral(".ENQ"));
+    if (deleteStations)
+        deleteStations(base + QStringLiteral(".STZ"));
+    for (const char *ext : {".ARE", ".WCP", ".DIS"})
+        QFile::remove(base + QString::fromLatin1(ext));
+    foundation::CopyFileContents(wcpPrototype, base + QStringLiteral(".WCP"));
+    foundation::CopyFileContents(disPrototype, base + QStringLiteral(".DIS"));
+}
+
 void DuplicateProject(const QString &sourceBase, const QString &targetTopFile)
 {
     const QString targetBase = platform::changeFileExt(targetTopFile, QString());

@@ -38,6 +38,13 @@ QString ProgramFile(const QString &extension);
 // one raises EFOpenError naming it and leaves the folder as it was.
 void CopyProjectPrototypes(const QString &base);
 
+// Before a survey is replaced by an import: deletes the offsets and fiducial file and the points
+// file, lets deleteStations remove the stations list with every readings file (it receives the
+// ".STZ" path), deletes the contours, then puts the program's ".WCP" and ".DIS" in place of the
+// project's. The prototypes are checked first: a missing one raises EFOpenError and nothing is
+// deleted.
+void ClearSurveyFiles(const QString &base, const std::function<void(const QString &stzFile)> &deleteStations);
+
 // Copies every file of the source project's family beside the target ".TOP", each renamed to
 // the target's base with its "##" part and extension kept. The target family is emptied first.
 void DuplicateProject(const QString &sourceBase, const QString &targetTopFile);

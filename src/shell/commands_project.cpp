@@ -16,6 +16,7 @@
 #include "shell/d_TrovaFile.h"
 #include "shell/d_prefer.h"
 #include "shell/ProjectSettings.h"
+#include "survey/forms/form_stazioni.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -69,6 +70,8 @@ bool Tmainform::OpenProject(const QString &path)
     const QString base = baseOf(path);
     QDir::setCurrent(QFileInfo(base).absolutePath());
     LoadDxfFileList(base);
+    if (m_drawingsList)
+        m_drawingsList->ClearChoices();
     CopyProjectPrototypes(base);
     const QString sim = base + QStringLiteral(".SIM");
     if (QFileInfo::exists(sim) && m_cad)
@@ -89,6 +92,8 @@ void Tmainform::CloseProject()
 {
     if (m_cad)
         CadCheck(m_cad->SvuotaListaFilesDXF(), QStringLiteral("SvuotaListaFilesDXF"));
+    if (m_drawingsList)
+        m_drawingsList->ClearChoices();
     m_projectOpen = false;
     setProjectMenusEnabled(false);
     EnableToolButtons(false);
@@ -173,7 +178,7 @@ void Tmainform::LoadDxfFileList(const QString &base)
 void Tmainform::LoadBackground(const QString &nameIn)
 {
     const QString name = nameIn.trimmed();
-    BackgroundPlanOn = false;
+    SetBackgroundPlanOn(false);
     if (m_drawingsList)
         m_drawingsList->Choices()->item(0)->setCheckState(Qt::Unchecked);
     foundation::TForm_Messaggi progress(this);
@@ -204,9 +209,20 @@ void Tmainform::LoadBackground(const QString &nameIn)
     if (platform::failed(saved))
         return;
     QFile::remove(wcp);
-    BackgroundPlanOn = true;
+    SetBackgroundPlanOn(true);
     if (m_drawingsList)
         m_drawingsList->Choices()->item(0)->setCheckState(Qt::Checked);
+}
+
+void Tmainform::ClearSurveyFiles()
+{
+    auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni")));
+    shell::ClearSurveyFiles(m_baseName, [stations](const QString &stz) {
+        if (!stations)
+            return;
+        stations->ResetForFile(stz, nullptr, true);
+        stations->DeleteAllStations();
+    });
 }
 
 void Tmainform::ShowPreferences(bool newProject)
@@ -216,6 +232,12 @@ void Tmainform::ShowPreferences(bool newProject)
     TDialogo_prefer dialog(this, newProject, LayerMenu(), [this](int index) { SelectLayer(index); });
     TSettingsEnvironment env;
     env.warn = [this](const QString &text) { dialogs::showWarning(this, text); };
+    if (auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni"))))
+        env.upgradeReadings = [stations](const QString &stz, kelvast::IComKelvast *) {
+            stations->ResetForFile(stz, nullptr, true);
+            stations->UpgradeReadingFileNames();
+            stations->ResetForFile(QString(), nullptr, true);
+        };
     dialog.SetProject(m_baseName, m_cad.get(), [this](int32_t status, const QString &member) { CadCheck(status, member); }, env);
     dialogs::execDialog(dialog);
     // The dialog rebuilt the submenu; the layer box shows the same names and the checked one.

@@ -1,7 +1,6 @@
 // The sections list and the section editor.
 #include "shell/mainunit.h"
 
-#include "platform/core/automation.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 
@@ -19,8 +18,9 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
         if (!list || !editor || !w.ProjectOpen())
             return;
-        // The plan drawing comes from the drawings list, which this version does not have yet.
-        w.CadCheck(platform::E_NOTIMPL, QStringLiteral("TDialogoTraccDisegni"));
+        // The plan drawing with the drawings list's current choices starts the drawing.
+        if (TDialogoTraccDisegni *drawings = w.DrawingsList())
+            drawings->DrawUnattended();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const QString sez = w.BaseName() + QStringLiteral(".SEZ");
         list->ResetForFile(sez, false);

@@ -4,7 +4,19 @@
 
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/ETerravox.h"
+#include "drawing/core/NRPTraduci.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_battute.h"
+#include "survey/forms/form_stazioni.h"
+#include "survey/forms/D_sel_Stazioni.h"
+#include "survey/forms/d_scelta_STAZ_ORIG.h"
+#include "survey/forms/d_intersez_Hansen.h"
+#include "survey/forms/d_intersez_Snellius.h"
+#include "survey/forms/d_intersez_avanti.h"
+#include "platform/widgets/dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
 
 #include <QFileInfo>
 
@@ -17,6 +29,47 @@ void cadCheck(std::int32_t status, const char *what)
     if (status < 0)
         throw foundation::ETerravox(QString::fromLatin1(what) + QStringLiteral(": 0x")
                                     + QString::number(static_cast<quint32>(status), 16));
+}
+
+template <class T>
+T *editor(Tmainform &w, const char *className)
+{
+    return qobject_cast<T *>(w.Editors().Editor(QString::fromLatin1(className)));
+}
+
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString tr(const char *text)
+{
+    return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+void newDrawing(Tmainform &w)
+{
+    if (kelvast::IComKelvast *cad = w.Cad().get())
+        cadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), "Nuovo_disegno");
+}
+
+// The points book bound locked to the project's points file and hidden, loaded without drawing.
+void bindLockedPointBook(Tmainform &w, survey::TFormCoord *book)
+{
+    const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+    book->ResetForFile(enq, true);
+    book->hide();
+    if (QFileInfo::exists(enq)) {
+        TWaitCursor wait;
+        book->LoadPointBook(false);
+    }
+}
+
+// The stations editor bound quiet to the project's list and loaded without drawing.
+void bindQuietStations(Tmainform &w, survey::TFormStazioni *stations)
+{
+    stations->ResetForFile(w.BaseName() + QStringLiteral(".STZ"), nullptr, true);
+    stations->LoadStations(false);
 }
 
 } // namespace
@@ -36,6 +89,124 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
             book->LoadPointBook(true);
         book->show();
     });
+
+    // "Input/Modifica stazioni": the stations of the project, drawn, over the points book.
+    r.Register(QStringLiteral("InputModificasezioni1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+        auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
+        if (!book || !stations || !w.ProjectOpen())
+            return;
+        newDrawing(w);
+        bindLockedPointBook(w, book);
+        const QString stz = w.BaseName() + QStringLiteral(".STZ");
+        stations->ResetForFile(stz, book, false);
+        stations->show();
+        if (QFileInfo::exists(stz)) {
+            QCoreApplication::processEvents();
+            stations->LoadStations(true);
+        }
+    });
+
+    // "Input/Modifica Punti battuti": the readings book of the project's stations.
+    r.Register(QStringLiteral("menuPuntiBattuti"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+        auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
+        auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
+        const QString stz = w.BaseName() + QStringLiteral(".STZ");
+        if (!book || !stations || !readings || !w.ProjectOpen() || !QFileInfo::exists(stz))
+            return;
+        bindLockedPointBook(w, book);
+        bindQuietStations(w, stations);
+        newDrawing(w);
+        readings->ResetForFile(stz, stations, true, book);
+        readings->show();
+        QCoreApplication::processEvents();
+    });
+
+    // "Collega le stazioni celerimetricamente": the network solved from the chosen origin.
+    r.Register(QStringLiteral("Menu_colleg_celer"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
+        auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
+        const QString stz = w.BaseName() + QStringLiteral(".STZ");
+        if (!stations || !readings || !w.ProjectOpen() || !QFileInfo::exists(stz))
+            return;
+        bindQuietStations(w, stations);
+        newDrawing(w);
+        readings->ResetForFile(stz, stations, true, nullptr);
+        const int origin = survey::ChooseOriginStation(stations->List().Names(), stations->List().Comments(), &w);
+        readings->SolveStationNetwork(origin);
+        QCoreApplication::processEvents();
+    });
+
+    // "Schema del rilievo": the active stations drawn with their readings.
+    r.Register(QStringLiteral("Schemadelrilievo1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
+        auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
+        const QString stz = w.BaseName() + QStringLiteral(".STZ");
+        if (!stations || !readings || !w.ProjectOpen() || !QFileInfo::exists(stz))
+            return;
+        newDrawing(w);
+        bindQuietStations(w, stations);
+        survey::ShowActiveStations(stations->List(), &w);
+        readings->ResetForFile(stz, stations, true, nullptr);
+        readings->DrawSurveyScheme();
+        QCoreApplication::processEvents();
+        if (kelvast::IComKelvast *cad = w.Cad().get())
+            cadCheck(cad->Zoom_ex(), "Zoom_ex");
+    });
+
+    // "Calcola le coordinate E,N,Q": the points book rebuilt from every station's readings.
+    r.Register(QStringLiteral("Calcola_ENQ"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+        auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
+        auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
+        const QString stz = w.BaseName() + QStringLiteral(".STZ");
+        if (!book || !stations || !readings || !w.ProjectOpen() || !QFileInfo::exists(stz))
+            return;
+        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+        if (QFileInfo::exists(enq)
+            && !platform::dialogs::askYesNo(&w, tr("La procedura sostituisce il libretto ENQ esistente.")
+                                                    + QStringLiteral("\r\n")
+                                                    + tr("Sei sicuro di volere rigenerare il rilievo ? ")))
+            return;
+        bindQuietStations(w, stations);
+        readings->ResetForFile(stz, stations, true, nullptr);
+        book->ResetForFile(enq, false);
+        book->show();
+        readings->ComputePointBook(book);
+        // The offset sets join the book once their editor exists; until then the command line
+        // says they were left out.
+        book->Book().PrintOnCommandLine(tr("Funzione non disponibile in questa versione") + QStringLiteral(" : ")
+                                        + tr("Squadri"));
+        book->SavePointBook();
+        QCoreApplication::processEvents();
+    });
+
+    // The intersections: the points book loaded and drawn, then the dialog modeless over it.
+    const struct {
+        const char *item;
+        void (*show)(survey::TFormCoord *);
+    } intersections[] = {{"Intersezioneinavanti1", &survey::ShowForwardIntersection},
+                         {"IntersezioneSNELLIUS", &survey::ShowSnelliusResection},
+                         {"InteresezioneHansen1", &survey::ShowHansenResection}};
+    for (const auto &i : intersections)
+        r.Register(QString::fromLatin1(i.item), TCommandRule::EditorCommand, [&w, show = i.show](QAction *) {
+            auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+            if (!book || !w.ProjectOpen())
+                return;
+            newDrawing(w);
+            const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+            if (!QFileInfo::exists(enq)) {
+                platform::dialogs::showError(&w, tr("Genera prima il libretto dei punti !"));
+                return;
+            }
+            book->ResetForFile(enq, false);
+            book->show();
+            book->LoadPointBook(true);
+            QCoreApplication::processEvents();
+            book->hide();
+            show(book);
+        });
 }
 
 } // namespace shell

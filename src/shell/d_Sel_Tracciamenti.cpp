@@ -4,6 +4,7 @@
 #include "ui_d_Sel_Tracciamenti.h"
 
 #include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "platform/widgets/handlers.h"
 
 #include <QApplication>
@@ -11,6 +12,12 @@
 namespace shell {
 
 bool BackgroundPlanOn = false;
+
+void SetBackgroundPlanOn(bool on)
+{
+    BackgroundPlanOn = on;
+    foundation::SetProjectDrawingOption(on);
+}
 
 TDialogoTraccDisegni::TDialogoTraccDisegni(QWidget *owner) : QDialog(owner), ui(std::make_unique<Ui::DialogoTraccDisegni>())
 {
@@ -42,7 +49,7 @@ QListWidget *TDialogoTraccDisegni::Choices() const
 
 void TDialogoTraccDisegni::Flags_scelteClickCheck()
 {
-    BackgroundPlanOn = ui->Flags_scelte->item(0)->checkState() == Qt::Checked;
+    SetBackgroundPlanOn(ui->Flags_scelte->item(0)->checkState() == Qt::Checked);
 }
 
 void TDialogoTraccDisegni::RunDrawing()

@@ -12,8 +12,10 @@ class QListWidget;
 
 namespace shell {
 
-// The program-wide switch of the background plan: the first entry of the drawings list.
+// The program-wide switch of the background plan: the first entry of the drawings list. New
+// drawings start from the project's own drawing while it is on (foundation's ProjectDisFileName).
 extern bool BackgroundPlanOn;
+void SetBackgroundPlanOn(bool on);
 
 class TDialogoTraccDisegni : public QDialog
 {

@@ -105,7 +105,9 @@ void TFormPlotra::resizeEvent(QResizeEvent *event)
 
 void TFormPlotra::FormResize()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // No pending messages are let through here: a resize arrives in the middle of a layout pass
+    // (a tool bar shown or hidden), and running queued work then destroys objects that pass is
+    // still using. The server's window is repainted by the normal event loop after the resize.
     if (m_cadWindow > 0 && m_cad) {
         const int32_t hr = m_cad->ModificaDimFormCad(0, 0, width(), height());
         if (platform::failed(hr))

@@ -9,6 +9,7 @@
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/core/mie_routine.h"
+#include "foundation/widgets/CadCheck.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/ProjectFiles.h"
@@ -87,6 +88,9 @@ void Tmainform::FormCreate()
     setCentralWidget(ui->ClientArea);
     setWindowTitle(QApplication::applicationDisplayName());
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Tool bars jump to their places: the sliding layout animation can run on after a bar it
+    // moves is hidden or gone, and the bar positions are kept as plain numbers anyway.
+    setAnimated(false);
 
     // A settings file that cannot be read leaves the defaults: the program still starts.
     try {
@@ -188,6 +192,7 @@ bool Tmainform::CreateChildForms()
     if (!created)
         return false;
     m_drawingsList = new TDialogoTraccDisegni(this);
+    m_drawingsList->SetCallback([this](QListWidget *choices) { DrawPlanLayers(choices); });
     m_projectOpen = false;
     m_baseName.clear();
     UpdateRecentMenu();
@@ -350,15 +355,8 @@ void Tmainform::EventiApplicazioneException(QWidget *where, const QString &messa
 
 void Tmainform::CadCheck(int32_t status, const QString &member)
 {
-    if (status == platform::E_NOTIMPL) {
-        const QString text = TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : ") + member;
-        qWarning().noquote() << text;
-        if (m_cad)
-            m_cad->VisualizzaSuStringaComando(text);
-        WriteLog(text);
-        return;
-    }
-    platform::OleCheck(status, member);
+    if (!foundation::CadCheck(m_cad.get(), status, member))
+        WriteLog(foundation::CadNotOfferedText(member));
 }
 
 // --- tool bars -----------------------------------------------------------------------------

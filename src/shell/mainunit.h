@@ -19,6 +19,7 @@ class mainform;
 }
 class QAction;
 class QComboBox;
+class QListWidget;
 class QMenu;
 class QToolBar;
 class QTranslator;
@@ -63,6 +64,8 @@ public:
     bool AnyEditorVisible() const;
     // Shows "CHIUDI GLI ALTRI DIALOGHI !" and answers true while an editor is visible.
     bool RefuseWhileEditorOpen();
+    // Deletes the project's survey files before an import (the stations through their editor).
+    void ClearSurveyFiles();
     // Enables the tool buttons that need a project (the first eight of "Files" stay enabled).
     void EnableToolButtons(bool flag);
     // Loads (false) or saves (true) the tool bars' layout in section "FINESTRATOOLS".
@@ -85,6 +88,13 @@ public:
     void RebuildLayerMenu(const QStringList &layers);
     // Checks the layer item of that position (and the layer box).
     void SelectLayer(int index);
+
+    // The drawings list's callback: the plan layers its ticked entries name, in the list's order
+    // (the first two entries run whatever their state).
+    void DrawPlanLayers(QListWidget *choices);
+    // The first entry of the drawings list: the background plan switched on or off, and a new
+    // drawing from the prototype in force.
+    void SetBackgroundPlan(bool on);
 
     // A status of the CAD server: members the server does not offer yet print their text on the
     // CAD command line and in the log and the command goes on; any other failure raises.

@@ -1,7 +1,11 @@
+#include "alignment/forms/FormPolig.h"
+#include "alignment/forms/FormVertici.h"
 #include "foundation/core/U_Stato_form.h"
+#include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
+#include "survey/forms/formE_N_Q.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
 #include "platform/widgets/winmsg.h"
@@ -19,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -233,7 +238,10 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
     // Without: every command not built yet says so with its caption, and changes nothing. The
     // built editor commands open their editor (their own tests say how).
     auto isBuilt = [&](QAction *a) {
-        static const QSet<QString> built = {"InputmodificaCoordinateENQ1"};
+        static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "ElencoAssi", "Attributi1",
+                                            "InputModificasezioni1", "Menu_colleg_celer", "menuPuntiBattuti",
+                                            "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
+                                            "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
@@ -471,13 +479,227 @@ TEST(TmainformCommands, TracesCommandOpensTheSectionsListOnTheProjectsSectionsFi
     fx.cad.Calls.clear();
     item(w, "ToolButton25")->trigger();
     EXPECT_TRUE(list->isVisible());
-    // A missing sections file is created empty; the plan drawing's absence is reported.
+    // A missing sections file is created empty, after the plan drawing started the drawing (the
+    // points book bound to the project, locked) and hid the drawings list again.
     EXPECT_EQ(testsupport::readBytes(sez).toStdString(), "[GENERALI]\r\nNUMERO=0\r\nUCODICE=0\r\n\r\n");
-    EXPECT_TRUE(fx.cad.CallsOf(QStringLiteral("VisualizzaSuStringaComando")).join(u' ').contains(QStringLiteral("TDialogoTraccDisegni")));
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 1);
+    auto *book = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord")));
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->Book().FileName(), w.BaseName() + QStringLiteral(".ENQ"));
+    EXPECT_TRUE(book->Book().Locked());
+    EXPECT_FALSE(w.DrawingsList()->isVisible());
     // The list is an editor: a second editor command is refused while it is open.
     dialogs.expectMessage();
     item(w, "PicchettieQuote1")->trigger();
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !"));
+    list->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, ThePlanDrawingRunsTheTickedLayersInTheListsOrder)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("q"));
+    ASSERT_TRUE(w.ProjectOpen());
+    const QString base = w.BaseName();
+    {
+        QFile enq(base + ".ENQ");
+        ASSERT_TRUE(enq.open(QIODevice::WriteOnly));
+        enq.write("1\r\nA\r\n1.000\r\n2.000\r\n3.000\r\n\r\n\r\n");
+        QFile stz(base + ".STZ");
+        ASSERT_TRUE(stz.open(QIODevice::WriteOnly));
+        QFile dis(base + ".DIS");
+        ASSERT_TRUE(dis.open(QIODevice::WriteOnly));
+    }
+    QListWidget *choices = w.DrawingsList()->Choices();
+    ASSERT_EQ(choices->count(), 8);
+    auto *book = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord")));
+    ASSERT_NE(book, nullptr);
+    const QString notAvailable = QStringLiteral("Funzione non disponibile in questa versione : ");
+    struct Case {
+        std::vector<int> ticked;
+        QString prototype; // what the new drawing starts from
+        int pointsDrawn;
+        QStringList missing; // editors reported on the command line
+    } cases[] = {
+        // Nothing ticked: the book is still bound and loaded, not drawn.
+        {{}, "", 0, {}},
+        {{0, 1}, base + ".DIS", 1, {}},
+        // Ticked layers with their files but without their editors say so; the others stay silent.
+        {{1, 3, 4, 6}, "", 1, {notAvailable + "TFormBattute", notAvailable + "TFormlinee_discont"}},
+    };
+    for (const Case &c : cases) {
+        for (int i = 0; i < choices->count(); ++i)
+            choices->item(i)->setCheckState(std::count(c.ticked.begin(), c.ticked.end(), i) ? Qt::Checked : Qt::Unchecked);
+        book->Book().ResetForFile(QString(), false);
+        fx.cad.Calls.clear();
+        w.DrawingsList()->DrawUnattended();
+        const QStringList news = fx.cad.CallsOf("Nuovo_disegno");
+        ASSERT_EQ(news.size(), 1);
+        if (c.prototype.isEmpty())
+            EXPECT_FALSE(news[0].contains(base)) << news[0].toStdString();
+        else
+            EXPECT_EQ(news[0], "Nuovo_disegno(\"" + c.prototype + "\")");
+        EXPECT_EQ(fx.cad.Calls.first(), news[0]); // the drawing starts first
+        EXPECT_EQ(book->Book().FileName(), base + ".ENQ");
+        EXPECT_TRUE(book->Book().Locked());
+        EXPECT_EQ(book->Book().PointCount(), 1);
+        EXPECT_EQ(fx.cad.CountOf("Traccia_simbolo_danome") + fx.cad.CountOf("Nuovo_Blocco"), c.pointsDrawn);
+        QStringList printed;
+        for (const QString &call : fx.cad.CallsOf("VisualizzaSuStringaComando"))
+            printed << call.section('"', 1, 1);
+        EXPECT_EQ(printed, c.missing);
+    }
+    // Opening a project again unticks every entry but the first.
+    choices->item(0)->setCheckState(Qt::Checked);
+    choices->item(5)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(w.OpenProject(base + ".TOP"));
+    EXPECT_EQ(choices->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(choices->item(5)->checkState(), Qt::Unchecked);
+    choices->item(0)->setCheckState(Qt::Unchecked);
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, SurveyCommandsRunTheStationsAndReadingsOfTheProject)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::AttachChannel(fx.cad);
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("r"));
+    const QString base = fx.project("r");
+    // S1 at the origin, oriented 0, reads S2 and P1; S2 reads S1 back.
+    testsupport::writeBytes(base + ".STZ", "1\r\nS1\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n100.000\r\n0.00000\r\n\r\n"
+                                           "2\r\nS2\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n0.000\r\n0.00000\r\n\r\n");
+    testsupport::writeBytes(base + ".^STAZ##S1", "1\r\nS2\r\n100.00000\r\n100.00000\r\n100.000\r\n1.500\r\n\r\n\r\n"
+                                                 "2\r\nP1\r\n0.00000\r\n100.00000\r\n10.000\r\n1.500\r\n\r\n\r\n");
+    testsupport::writeBytes(base + ".^STAZ##S2", "1\r\nS1\r\n300.00000\r\n100.00000\r\n100.000\r\n1.500\r\n\r\n\r\n");
+
+    // The network from the origin chosen in its dialog; the final box says all are linked.
+    dialogs.expectForm("dialogo_scelta_stazione", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
+    dialogs.expectMessage();
+    item(w, "Menu_colleg_celer")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), "Calcolo eseguitoTutte le stazioni sono collegate");
+    EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".STZ")).contains("S2\r\n1.500\r\n760.000\r\n20.000\r\n100.000\r\n0.000\r\n100.000\r\n"));
+    EXPECT_FALSE(w.AnyEditorVisible());
+
+    // The points book from the readings: no question while there is no points file.
+    fx.cad.Calls.clear();
+    item(w, "Calcola_ENQ")->trigger();
+    const QString enq = QString::fromLatin1(testsupport::readBytes(base + ".ENQ"));
+    EXPECT_TRUE(enq.startsWith("1\r\nS1\r\n0.000\r\n0.000\r\n100.000\r\nST")) << enq.toStdString();
+    EXPECT_TRUE(enq.contains("P1\r\n0.000\r\n10.000\r\n100.000\r\n"));
+    EXPECT_EQ(fx.cad.CallsOf("VisualizzaSuStringaComando"),
+              QStringList{"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Squadri\")"});
+    // A second run asks first; No leaves the book as it is.
+    w.Editors().Editor("TFormCoord")->hide();
+    const QByteArray computed = testsupport::readBytes(base + ".ENQ");
+    dialogs.expectMessage(platform::dialogs::No);
+    item(w, "Calcola_ENQ")->trigger();
+    EXPECT_EQ(dialogs.messages().last(),
+              "La procedura sostituisce il libretto ENQ esistente.\r\nSei sicuro di volere rigenerare il rilievo ? ");
+    EXPECT_EQ(testsupport::readBytes(base + ".ENQ"), computed);
+
+    // The stations editor opens on the project's list, drawn.
+    fx.cad.Calls.clear();
+    item(w, "InputModificasezioni1")->trigger();
+    QWidget *stations = w.Editors().Editor("TFormStazioni");
+    EXPECT_TRUE(stations->isVisible());
+    EXPECT_EQ(fx.cad.Calls.filter("Nuovo_Blocco(\"STAZIONE_TOPOG\"").size(), 2);
+    stations->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, TheAxesCommandsBindTheListToTheProjectsAxesFile)
+{
+    TShellFixture fx;
+    fx.cad.RealDecimals = 3;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *attributes = w.Editors().Editor(QStringLiteral("TDialogo_Attributi"));
+    ASSERT_TRUE(list && attributes);
+    const QString pol = w.BaseName() + QStringLiteral(".POL");
+
+    // No axes file yet: the attributes need one; the list opens empty and draws nothing.
+    dialogs.expectMessage();
+    item(w, "ToolButton34")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima le poligonali !"));
+    EXPECT_FALSE(list->isVisible());
+    fx.cad.Calls.clear();
+    item(w, "ElencoAssi")->trigger();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->FileName(), pol);
+    EXPECT_EQ(list->Grid()->RowCount(), 1);
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 0);
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 0);
+    list->hide();
+
+    // With one: the list is drawn and a chosen axis goes to the attributes dialog.
+    testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=2\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\nNOME2=A2\r\nTIPO2=Poligonale\r\n");
+    fx.cad.Calls.clear();
+    item(w, "Attributi1")->trigger();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 2);
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Zoom_ex")), 1);
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 0);
+    EXPECT_EQ(list->ProgressBar()->maximum(), 2);
+    testsupport::FormDriver drive(list);
+    drive.pickCell("gridPolig", 1, 2);
+    drive.click("butt_FormVerticiAssi");
+    EXPECT_TRUE(attributes->isVisible());
+    EXPECT_EQ(testsupport::FormDriver(attributes).text("Nome_asse"), QStringLiteral("A2"));
+    attributes->hide();
+    list->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, SequenzaVerticiDrawsEveryAxisThenOpensTheChosenOneInTheVertexEditor)
+{
+    TShellFixture fx;
+    fx.cad.RealDecimals = 3;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
+    ASSERT_TRUE(list && vertices);
+    const QString pol = w.BaseName() + QStringLiteral(".POL");
+
+    dialogs.expectMessage();
+    item(w, "Vertici1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima gli Assi !"));
+
+    testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=2\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\nNOME2=A2\r\nTIPO2=Poligonale\r\n"
+                                 "[A1]\r\nNUM@=2\r\nVERTICE1==0,0\r\nVERTICE2==100,0\r\n"
+                                 "[A2]\r\nNUM@=3\r\nVERTICE1==0,0\r\nVERTICE2==0,100\r\nVERTICE3==50,100\r\n");
+    fx.cad.Calls.clear();
+    item(w, "Vertici1")->trigger();
+    EXPECT_TRUE(list->isVisible());
+    // Both axes drawn as vertex groups, in batch mode on layer 16.
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("Nuovo_Blocco")).filter(QStringLiteral("POLIGONALE_TOPOG")),
+              (QStringList{QStringLiteral("Nuovo_Blocco(\"POLIGONALE_TOPOG\", 0, 16, 0)"),
+                           QStringLiteral("Nuovo_Blocco(\"POLIGONALE_TOPOG\", 0, 16, 0)")}));
+    EXPECT_GT(list->List().Group(1), 0);
+    EXPECT_GT(list->List().Group(2), 0);
+    testsupport::FormDriver drive(list);
+    drive.pickCell("gridPolig", 1, 2);
+    drive.click("butt_FormVerticiAssi");
+    EXPECT_TRUE(vertices->isVisible());
+    EXPECT_EQ(vertices->Table().VertexCount(), 3);
+    EXPECT_EQ(vertices->windowTitle(), QStringLiteral("ASSE : A2"));
+    dialogs.expectMessage(platform::dialogs::No); // "Vuoi salvare le modifiche ?"
+    vertices->close();
     list->hide();
     dialogs.expectMessage(platform::dialogs::Yes);
 }

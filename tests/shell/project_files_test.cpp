@@ -177,3 +177,27 @@ TEST(ProjectFamily, OpeningCopiesMissingPrototypesAndKeepsTheProjectDrawing)
         EXPECT_EQ(readAll(base + ".DIS"), c.dis) << c.present;
     }
 }
+
+TEST(ProjectFamily, ClearingTheSurveyDeletesItsFilesAndPutsThePrototypeDrawingBack)
+{
+    QTemporaryDir data, dir;
+    TDataFolderGuard guard(data.path());
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString base = dir.filePath("prog");
+    for (const char *ext : {".TOPOGRAFIA", ".ENQ", ".STZ", ".ARE", ".WCP", ".DIS", ".POL"})
+        writeText(base + ext, "own");
+    QStringList stations;
+    // Without the prototypes nothing is deleted.
+    EXPECT_THROW(ClearSurveyFiles(base, [&](const QString &stz) { stations << stz; }), foundation::EFOpenError);
+    EXPECT_TRUE(QFile::exists(base + ".ENQ"));
+    EXPECT_TRUE(stations.isEmpty());
+    writeText(data.filePath(exe + ".WCP"), "wcp");
+    writeText(data.filePath(exe + ".DIS"), "dis");
+    ClearSurveyFiles(base, [&](const QString &stz) { stations << stz; });
+    EXPECT_EQ(stations, QStringList{base + ".STZ"});
+    for (const char *ext : {".TOPOGRAFIA", ".ENQ", ".ARE"})
+        EXPECT_FALSE(QFile::exists(base + ext)) << ext;
+    EXPECT_EQ(readAll(base + ".WCP"), "wcp");
+    EXPECT_EQ(readAll(base + ".DIS"), "dis");
+    EXPECT_EQ(readAll(base + ".POL"), "own");
+}

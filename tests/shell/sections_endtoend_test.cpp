@@ -70,6 +70,7 @@ TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSect
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
     dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
     w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
     ASSERT_TRUE(w.ProjectOpen());
     QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));

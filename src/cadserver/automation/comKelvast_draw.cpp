@@ -51,18 +51,21 @@ void drawInMode(TFormcad &w, int32_t mode, int32_t *handle, Draw &&draw)
     drawInMode(w, mode, handle, std::forward<Draw>(draw), [] {});
 }
 
-// The members drawn through an outline in the point buffer: modes 0 to 2 close it, 2 then records
-// it (given the closed outline's count); storing and drawing it are not offered yet.
-template <class Record>
-void outlineInMode(TFormcad &w, const QString &member, int32_t npunti, int32_t mode, Record &&record)
+// The members drawn through an outline in the point buffer: modes 0 to 2 close it; 0 stores and
+// draws it, 1 only draws it (each given the closed outline's count and the store flag, and
+// answering the handle to report), 2 records it.
+template <class Draw, class Record>
+void outlineInMode(TFormcad &w, int32_t npunti, int32_t mode, int32_t *handle, Draw &&draw, Record &&record)
 {
     if (mode != 0 && mode != 1 && mode != 2)
         return;
     const int n = closeOutline(w, npunti);
     if (mode == 2)
         record(n);
+    else if (mode == 0)
+        *handle = draw(n, true);
     else
-        notAvailable(member);
+        draw(n, false);
 }
 
 } // namespace
@@ -178,25 +181,37 @@ int32_t TComKelvast::traccia_Cerchio2D(double x1, double y1, double z1, double x
     });
 }
 
-int32_t TComKelvast::traccia_Spline_Fitting(int32_t /*TipoSpline*/, bool /*chiusa*/, int32_t /*npunti*/, int32_t /*sudd*/,
-                                            double /*Dascissa*/, int32_t /*layer*/, const QString & /*Commento*/, double /*dimtxt*/,
-                                            bool /*Blocco*/, int32_t /*flag_modo*/, int32_t * /*Value*/)
+int32_t TComKelvast::traccia_Spline_Fitting(int32_t /*TipoSpline*/, bool chiusa, int32_t npunti, int32_t sudd, double Dascissa,
+                                            int32_t layer, const QString &Commento, double dimtxt, bool Blocco, int32_t flag_modo,
+                                            int32_t *Value)
 {
-    return notYet("traccia_Spline_Fitting");
+    return call([&] {
+        put(Value, int32_t(-1));
+        TFormcad &w = window();
+        if (flag_modo != 0 && flag_modo != 1)
+            return;
+        if (npunti < 0 || npunti >= w.InputPointCapacity())
+            throw std::out_of_range("numero di punti fuori dal campo del buffer");
+        const int32_t handle = w.DrawFittedSpline(npunti, chiusa, sudd, Dascissa, layer, cut255(Commento), dimtxt, Blocco, flag_modo == 0);
+        if (flag_modo == 0)
+            *Value = handle;
+    });
 }
 
 int32_t TComKelvast::traccia_quotatura(double x1, double y1, double z1, double x2, double y2, double z2, const QString &prefisso,
-                                       const QString &postfisso, double DIM, double scala, double offset, bool, int32_t cifre,
+                                       const QString &postfisso, double DIM, double scala, double offset, bool flag_blocco, int32_t cifre,
                                        int32_t layer, int32_t tipoq, int32_t flag_modo, int32_t *Value)
 {
     return call([&] {
         put(Value, int32_t(-1));
         TFormcad &w = window();
+        const TRpoint p1 = view(x1, y1, z1), p2 = view(x2, y2, z2);
         if (flag_modo == 2)
-            w.ScriptWindow().RecordDimension(view(x1, y1, z1), view(x2, y2, z2), cut255(prefisso), cut255(postfisso), DIM, scala,
-                                             offset, cifre, layer, tipoq);
-        else if (flag_modo == 0 || flag_modo == 1)
-            notAvailable("traccia_quotatura");
+            w.ScriptWindow().RecordDimension(p1, p2, cut255(prefisso), cut255(postfisso), DIM, scala, offset, cifre, layer, tipoq);
+        else if (flag_modo == 0)
+            *Value = w.DrawDimension(p1, p2, cut255(prefisso), cut255(postfisso), DIM, scala, offset, flag_blocco, cifre, layer, tipoq, true);
+        else if (flag_modo == 1)
+            w.DrawDimension(p1, p2, cut255(prefisso), cut255(postfisso), DIM, scala, offset, flag_blocco, cifre, layer, tipoq, false);
     });
 }
 
@@ -233,18 +248,26 @@ int32_t TComKelvast::Fine_polilinea(int32_t flag_modo, int32_t *Value)
     return Fine_Blocco(flag_modo, Value);
 }
 
-int32_t TComKelvast::Campitura(int32_t /*npunti*/, const QString & /*scr*/, double /*DIM*/, int32_t /*layer*/, int32_t /*flag_modo*/,
-                               bool /*contorno*/, int32_t * /*Value*/)
-{
-    return notYet("Campitura");
-}
-
-int32_t TComKelvast::Poligono(int32_t npunti, const QString &scr, double DIM, int32_t layer, bool, int32_t flag_modo, int32_t *Value)
+int32_t TComKelvast::Campitura(int32_t npunti, const QString &scr, double DIM, int32_t layer, int32_t flag_modo, bool /*contorno*/,
+                               int32_t *Value)
 {
     return call([&] {
         put(Value, int32_t(-1));
         TFormcad &w = window();
-        outlineInMode(w, QStringLiteral("Poligono"), npunti, flag_modo,
+        if (flag_modo != 0 && flag_modo != 1)
+            return;
+        outlineInMode(w, npunti, flag_modo, Value, [&](int n, bool store) { return w.DrawFilledPolygon(n, cut255(scr), DIM, layer, store); },
+                      [](int) {});
+    });
+}
+
+int32_t TComKelvast::Poligono(int32_t npunti, const QString &scr, double DIM, int32_t layer, bool Blocco, int32_t flag_modo,
+                              int32_t *Value)
+{
+    return call([&] {
+        put(Value, int32_t(-1));
+        TFormcad &w = window();
+        outlineInMode(w, npunti, flag_modo, Value, [&](int n, bool store) { return w.DrawPolygon(n, cut255(scr), DIM, layer, Blocco, store); },
                       [&](int n) { w.ScriptWindow().RecordPolygon(n, cut255(scr), DIM, layer); });
     });
 }
@@ -286,14 +309,16 @@ int32_t TComKelvast::Calcola_Raccordo_circolare(double *x1, double *y1, double *
     });
 }
 
-int32_t TComKelvast::CampituraVettoriale(int32_t npunti, int32_t layerCont, int32_t LayerRiemp, int32_t tiporiemp, double passo, bool,
-                                         int32_t flag_modo, int32_t *Value)
+int32_t TComKelvast::CampituraVettoriale(int32_t npunti, int32_t layerCont, int32_t LayerRiemp, int32_t tiporiemp, double passo,
+                                         bool Blocco, int32_t flag_modo, int32_t *Value)
 {
     return call([&] {
         put(Value, int32_t(-1));
         TFormcad &w = window();
-        outlineInMode(w, QStringLiteral("CampituraVettoriale"), npunti, flag_modo,
-                      [&](int n) { w.ScriptWindow().RecordHatch(n, layerCont, LayerRiemp, tiporiemp, passo); });
+        outlineInMode(
+            w, npunti, flag_modo, Value,
+            [&](int n, bool store) { return w.DrawVectorHatch(n, layerCont, LayerRiemp, tiporiemp, passo, Blocco, store); },
+            [&](int n) { w.ScriptWindow().RecordHatch(n, layerCont, LayerRiemp, tiporiemp, passo); });
     });
 }
 
@@ -308,14 +333,18 @@ int32_t TComKelvast::Get_Punto(int32_t i, double *x, double *y, double *z)
     });
 }
 
-int32_t TComKelvast::EtichettaPoligonale(int32_t npunti, int32_t layerCont, int32_t LayerRiemp, int32_t tiporiemp, double passo, double,
-                                         const QString &, bool, int32_t flag_modo, int32_t *Value)
+int32_t TComKelvast::EtichettaPoligonale(int32_t npunti, int32_t layerCont, int32_t LayerRiemp, int32_t tiporiemp, double passo,
+                                         double Dimtesto, const QString &Commento, bool Blocco, int32_t flag_modo, int32_t *Value)
 {
     return call([&] {
         put(Value, int32_t(-1));
         TFormcad &w = window();
-        outlineInMode(w, QStringLiteral("EtichettaPoligonale"), npunti, flag_modo,
-                      [&](int n) { w.ScriptWindow().RecordHatch(n, layerCont, LayerRiemp, tiporiemp, passo); });
+        outlineInMode(
+            w, npunti, flag_modo, Value,
+            [&](int n, bool store) {
+                return w.DrawLabelledPolygon(n, layerCont, LayerRiemp, tiporiemp, passo, Dimtesto, cut255(Commento), Blocco, store);
+            },
+            [&](int n) { w.ScriptWindow().RecordHatch(n, layerCont, LayerRiemp, tiporiemp, passo); });
     });
 }
 
@@ -337,13 +366,22 @@ int32_t TComKelvast::CreaDatiRaw(int32_t layer, int32_t dimmem, const void *Pmem
     });
 }
 
-int32_t TComKelvast::traccia_quotaturaAngolare(double /*x1*/, double /*y1*/, double /*z1*/, double /*x2*/, double /*y2*/, double /*z2*/,
-                                               double /*x3*/, double /*y3*/, double /*z3*/, double /*x4*/, double /*y4*/, double /*z4*/,
-                                               const QString & /*prefisso*/, const QString & /*postfisso*/, bool /*flag_off*/,
-                                               double /*DIM*/, double /*raggio*/, bool /*flag_blocco*/, int32_t /*cifre*/,
-                                               int32_t /*layer*/, int32_t /*tipoq*/, int32_t /*flag_modo*/, int32_t * /*Value*/)
+int32_t TComKelvast::traccia_quotaturaAngolare(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3,
+                                               double z3, double x4, double y4, double z4, const QString &prefisso,
+                                               const QString &postfisso, bool flag_off, double DIM, double raggio, bool flag_blocco,
+                                               int32_t cifre, int32_t layer, int32_t tipoq, int32_t flag_modo, int32_t *Value)
 {
-    return notYet("traccia_quotaturaAngolare");
+    return call([&] {
+        put(Value, int32_t(-1));
+        TFormcad &w = window();
+        if (flag_modo != 0 && flag_modo != 1)
+            return;
+        const int32_t handle = w.DrawAngularDimension(view(x1, y1, z1), view(x2, y2, z2), view(x3, y3, z3), view(x4, y4, z4),
+                                                      cut255(prefisso), cut255(postfisso), flag_off, DIM, raggio, flag_blocco, cifre,
+                                                      layer, tipoq, flag_modo == 0);
+        if (flag_modo == 0)
+            *Value = handle;
+    });
 }
 
 int32_t TComKelvast::Traccia_solid(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3,
@@ -418,11 +456,21 @@ int32_t TComKelvast::Traccia_Cerchio_Xor(double xc, double yc, double zc, double
     });
 }
 
-int32_t TComKelvast::CreaReticoloVista(int32_t /*tipo*/, int32_t /*layer*/, int32_t /*cifre*/, bool /*Blocco*/, double /*denomscala*/,
-                                       double /*Dimtesto*/, double /*dimsimb*/, double /*passo*/, double /*x1*/, double /*y1*/,
-                                       double /*x2*/, double /*y2*/, int32_t /*flag_modo*/, int32_t * /*Value*/)
+int32_t TComKelvast::CreaReticoloVista(int32_t tipo, int32_t layer, int32_t cifre, bool Blocco, double denomscala, double Dimtesto,
+                                       double dimsimb, double passo, double x1, double y1, double x2, double y2, int32_t flag_modo,
+                                       int32_t *Value)
 {
-    return notYet("CreaReticoloVista");
+    return call([&] {
+        put(Value, int32_t(-1));
+        TFormcad &w = window();
+        if (flag_modo != 0 && flag_modo != 1)
+            return;
+        // The box is in the view plane already.
+        const int32_t handle =
+            w.DrawViewGrid(tipo, layer, cifre, Blocco, denomscala, Dimtesto, dimsimb, passo, x1, y1, x2, y2, flag_modo == 0);
+        if (flag_modo == 0)
+            *Value = handle;
+    });
 }
 
 int32_t TComKelvast::Traccia_QuadW_Xor(double xc, double yc, double zc, double lato, int32_t *Value)

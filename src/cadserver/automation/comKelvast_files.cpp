@@ -39,10 +39,16 @@ int32_t TComKelvast::Salva_disegno(const QString & /*nomef*/) { return notYet("S
 int32_t TComKelvast::Apri_disegno(const QString & /*nomef*/, const QString & /*proto*/) { return notYet("Apri_disegno"); }
 int32_t TComKelvast::Apri_disegno_riga_comando(const QString & /*nomef*/) { return notYet("Apri_disegno_riga_comando"); }
 
-int32_t TComKelvast::GruppoDaDXF(const QString & /*NomeDxf*/, double /*Xi*/, double /*Yi*/, double /*Zi*/, double /*Angolo*/, double /*sx*/,
-                                 double /*sy*/, double /*sz*/, int32_t * /*Value*/)
+int32_t TComKelvast::GruppoDaDXF(const QString &NomeDxf, double Xi, double Yi, double Zi, double Angolo, double sx, double sy, double sz,
+                                 int32_t *Value)
 {
-    return notYet("GruppoDaDXF");
+    return call([&] {
+        put(Value, int32_t(-1));
+        TFormcad &w = window();
+        const int32_t index = engine().InsertDxfAsGroup(NomeDxf, view(Xi, Yi, Zi), sx, sy, sz, Angolo);
+        if (index > 0)
+            put(Value, w.HandleOfIndex(index));
+    });
 }
 
 int32_t TComKelvast::TrasformaDXFtoDWG(const QString &nomefiles)
@@ -65,7 +71,14 @@ int32_t TComKelvast::TrasformaDWGtoDXF(const QString &nomefiles)
     return call([&] { convert(nomefiles, false); });
 }
 
-int32_t TComKelvast::Carica_ScaricaDXFSfondo(const QString & /*nomefile*/) { return notYet("Carica_ScaricaDXFSfondo"); }
+int32_t TComKelvast::Carica_ScaricaDXFSfondo(const QString &nomefile)
+{
+    return call([&] {
+        if (!window().LoadDxfBackground(nomefile))
+            throw drawing::EDrawingFile(drawing::TranslateText(QStringLiteral("Impossibile leggere il file DXF di sfondo: ")) +
+                                        nomefile.trimmed());
+    });
+}
 int32_t TComKelvast::AggiungiDXFDWGSoloEntita(const QString & /*nomefile*/) { return notYet("AggiungiDXFDWGSoloEntita"); }
 int32_t TComKelvast::ImmagineBmpDaSfondo(const QString & /*nomefile*/, bool /*FlagJpeg*/) { return notYet("ImmagineBmpDaSfondo"); }
 int32_t TComKelvast::RunListaBlocchiDXF() { return notYet("RunListaBlocchiDXF"); }

@@ -5,7 +5,10 @@
 
 namespace kelvast {
 
-int32_t TComKelvast::Comando_Seleziona_ed_EstraiPunti() { return notYet("Comando_Seleziona_ed_EstraiPunti"); }
+int32_t TComKelvast::Comando_Seleziona_ed_EstraiPunti()
+{
+    return Comando_Seleziona_ed_EstraiPuntiEx(0);
+}
 
 int32_t TComKelvast::Inizia_Input_Punti(THwnd h_ric, int32_t FlagSnap, int32_t AOleFormaMouse, int32_t ANumeroPunti, int32_t Olemessaggio,
                                         const QString &Comando, const QString &Messaggi)
@@ -42,7 +45,10 @@ int32_t TComKelvast::VisualizzaSuStringaComando(const QString &AStringa)
 }
 
 int32_t TComKelvast::ComandoSelezionaEntita() { return notYet("ComandoSelezionaEntita"); }
-int32_t TComKelvast::Comando_Seleziona_ed_EstraiPuntiEx(int32_t /*Nsudd*/) { return notYet("Comando_Seleziona_ed_EstraiPuntiEx"); }
+int32_t TComKelvast::Comando_Seleziona_ed_EstraiPuntiEx(int32_t Nsudd)
+{
+    return call([&] { window().CommandExtractPoints(Nsudd); });
+}
 
 int32_t TComKelvast::InputOpzRigaCOmando(int32_t Param)
 {

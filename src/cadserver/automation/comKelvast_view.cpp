@@ -175,7 +175,15 @@ int32_t TComKelvast::ResetClippingZPDL()
     return call([&] { engine().ResetZClipping(); });
 }
 
-int32_t TComKelvast::TrasformaDis2D() { return notYet("TrasformaDis2D"); }
+int32_t TComKelvast::TrasformaDis2D()
+{
+    return call([&] {
+        Tcadeng &e = engine();
+        // Flattening rewrites records: it is one step to undo.
+        e.BeginUndoStep();
+        e.FlattenTo2D();
+    });
+}
 
 int32_t TComKelvast::SetMotoreHideLine(int32_t Engine)
 {

@@ -677,6 +677,131 @@ public:
     // Cell (1..n*n) of a point in the grid over the drawing's extents.
     int32_t CellOfPoint(double x, double y, int32_t n) const;
 
+    // --- XOR feedback and construction steps (CadengSteps.cpp) ------------------------------
+    // Feedback primitives draw in the feedback style: a second identical call takes them off.
+    void DrawRecordXor(const TEntityRecord &record);
+    void FeedbackLine(const TRpoint &a, const TRpoint &b, int32_t n);
+    // Centre and Q in world coordinates; the corners (view) are left in InputPoints 1..4.
+    void FeedbackSquare(const TRpoint &centre, const TRpoint &q, int32_t n);
+    void FeedbackCircle(const TRpoint &centre, const TRpoint &q, int32_t n);
+    void FeedbackArc3P(const TRpoint &reference, const TRpoint &cursor, int32_t n);
+    void AddFace4FromInput(int32_t n);
+    // Per-point construction steps (reference, point, point number from 1); none opens an undo
+    // level: the command that installs them does.
+    void NodeStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void LabelPointStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void Face3Step(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void Face4Step(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void Circle3PStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void CircleCentreRadiusStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void Arc3PStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void ArcCentreStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void SquareStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void DimensionStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void AngularDimensionStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void SetOrthoAxisStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void CopyStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void StretchStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void MirrorStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void SurfaceFromLinesStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void MoveRasterStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void ResetOrthoAxis() { OrthoAxis = {1, 0, 0}; }
+
+    // --- Engine steps of the window's commands (CadengCommandSteps.cpp) -----------------------
+    void RotateByPoleStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void RotateAboutAxisStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void RotateByDirectionsStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void ScaleStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    // Points along the picked entities into InputPoints 1.., their count in InputPoints[0].x,
+    // a node stored at each; stops at the input buffer's last point.
+    void ExtractPointsStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void SetCurrentLayerFromPick(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void CopyPropertiesStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    void CopyProperties(const TEntityRecord &source, const TSelectionSet &list);
+    void SolidFromInput();
+    void EllipseCentreStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    static void SegmentToLine(const TSegment &segment, TEntityRecord &out);
+
+    // --- Dimensions, splines, polygons and ellipses (CadengDimension.cpp) ----------------------
+    // Each returns the index of the group head it stored, else -1. Point lists are 1-based.
+    int32_t AddLinearDimension(TRpoint p1, TRpoint p2, bool store, bool asGroup, int32_t arrowKind, int32_t layer,
+                               int32_t decimals, double offset, double factor, double textHeight, bool usePlacement,
+                               const QString &suffix, const QString &prefix, const TRpoint &placement);
+    int32_t AddFittedSpline(const std::vector<TRpoint> &points, int32_t count, bool store, bool asGroup, bool closed,
+                            double textHeight, const QString &comment, int32_t layer, int32_t subdivisions,
+                            double step);
+    int32_t AddPolygon(const std::vector<TRpoint> &points, int32_t count, bool store, bool asGroup, double angle,
+                       double textHeight, const QString &comment, int32_t layer);
+    void AddRectangleBxH(int32_t mode, double length, double width);
+    int32_t AddEllipse(const TRpoint &centre, int32_t layer, bool store, bool asGroup, double rotation,
+                       double endAngle, double startAngle, double semiAxisY, double semiAxisX);
+    void AddEllipse5P(const TRpoint &reference, const TRpoint &point, int32_t n);
+    // The angle from the first side (P1-P2) counter-clockwise to the second (P1-P3).
+    int32_t AddAngularDimension(TRpoint p1, TRpoint p2, bool store, bool asGroup, int32_t kind, int32_t layer,
+                                int32_t digits, double radius, double textHeight, bool radiusFromP4,
+                                const QString &suffix, const QString &prefix, TRpoint p4, TRpoint p3);
+
+    // --- Hatches and filled areas (CadengHatch.cpp) ---------------------------------------------
+    int32_t AddFilledPolygon(const std::vector<TRpoint> &points, int32_t count, int32_t layer, bool keepLayerStyle,
+                             uint8_t brushStyle, const QString &comment, double textHeight, double angle,
+                             bool outline, bool store);
+    void FillSelection(int32_t layer, bool keepLayerStyle, bool store, bool outline, uint8_t brushStyle);
+    // Boundaries are lists of line records; they grow as needed.
+    int32_t HatchRecords(const std::vector<TEntityRecord> &records, int32_t layer, bool store, bool asGroup,
+                         bool drawBoundary, double step, int32_t kind);
+    int32_t HatchLines(const std::vector<TEntityRecord> &records, int32_t layer, bool store, double angle,
+                       double step);
+    int32_t AddVectorHatch(const std::vector<TRpoint> &points, int32_t count, bool store, bool asGroup, double step,
+                           int32_t kind, int32_t layer, int32_t outlineLayer);
+    void HatchSelection(int32_t layer, int32_t kind, bool store, bool asGroup, bool drawBoundary, double step);
+    int32_t AddLabelledPolygon(const std::vector<TRpoint> &points, int32_t count, bool store, bool asGroup,
+                               const QString &comment, double textHeight, double step, int32_t kind, int32_t layer,
+                               int32_t outlineLayer);
+    static void SortPointsByDistance(const TRpoint &a, const TRpoint &b, std::vector<TRpoint> &points, int32_t n);
+
+    // --- Coordinate grids (CadengGrid.cpp) ------------------------------------------------------
+    int32_t CreateViewGrid(int32_t kind, int32_t layer, double z, double x1, double y1, double x2, double y2,
+                           double step, double symbolSize, double textSize, double scaleDenominator, bool store,
+                           bool asGroup, int32_t digits);
+    void ViewGridStep(const TRpoint &first, const TRpoint &second, int32_t n);
+    void AddStepGrid(double xStep, double yStep);
+
+    // --- Plane section properties (CadengSection.cpp) -------------------------------------------
+    struct TSectionProperties {
+        double IxG = 0, IyG = 0, IxyG = 0, I1 = 0, I2 = 0, theta = 0, Xg = 0, Yg = 0, Sx = 0, Sy = 0, A = 0, r1 = 0,
+               r2 = 0, perimeter = 0, W1 = 0, W2 = 0;
+    };
+    // Vertices 1..n of the list (x and y); element 0 becomes a copy of vertex n.
+    bool SectionProperties(std::vector<TRpoint> &vertices, int32_t n, TSectionProperties &out) const;
+
+    // --- DXF blocks and background (CadengBlocks.cpp) --------------------------------------------
+    int32_t InsertDxfAsGroup(const QString &fileName, const TRpoint &insertion, double sx, double sy, double sz,
+                             double angle);
+    void PlaceEntities(const TRpoint &base, const TRpoint &insertion, const TSelectionSet &list, double sx, double sy,
+                       double sz, double angle);
+    void DxfBlockStep(const TRpoint &reference, const TRpoint &cursor, int32_t n);
+    int32_t ReadDxfExtents(const QString &fileName, double &width, double &height);
+    // True when a background is shown afterwards or none was asked for; false when the named
+    // file is missing or could not be read (no background is then kept).
+    bool LoadDxfBackground(const QString &fileName);
+
+    // --- Clipboard file, flattening and small services (CadengServices.cpp) ----------------------
+    void CopySelectionToClipFile(const TRpoint &reference, const TRpoint &cursor, int32_t n);
+    void PasteClipFile(const TRpoint &reference, const TRpoint &cursor, int32_t n);
+    // The file the two steps above use; empty means ClipboardTempFileName (tests set their own).
+    QString ClipFileName;
+    QString ClipFilePath() const;
+    void FlattenTo2D();
+    void GetPixelExtent(int32_t &width, int32_t &height) const
+    {
+        width = PixelMaxX;
+        height = PixelMaxY;
+    }
+    bool SelectionIsPolyline(const TSelectionSet &list) const;
+    void PickPolyline(const TRpoint &reference, const TRpoint &cursor, int32_t n);
+    void ApplyClipBoxAsWorld();
+    void GetMemoryStats(int32_t &entities, int32_t &background, int32_t &undoLevels, int32_t &undoRecords) const;
+
     // The search index over Entities, brought up to date with the list.
     TEntityIndex &Index();
 

@@ -231,6 +231,33 @@ public:
     int32_t DrawGroupHead(const QString &name, int32_t owner, int32_t layer, bool store);
     void DrawGroupEnd(bool store);
     int32_t LastHandle() const;
+    // Composite entities; each returns the handle of the group head the engine stored, else -1.
+    // Outlines are points 1..n of the input buffer, the first repeated at the end by the caller.
+    int32_t HandleOfIndex(int32_t index) const;
+    int32_t DrawFittedSpline(int n, bool closed, int32_t subdivisions, double step, int32_t layer, const QString &comment,
+                             double textHeight, bool asGroup, bool store);
+    int32_t DrawDimension(const TRpoint &p1, const TRpoint &p2, const QString &prefix, const QString &suffix,
+                          double textHeight, double scale, double offset, bool asGroup, int32_t digits, int32_t layer,
+                          int32_t kind, bool store);
+    int32_t DrawAngularDimension(const TRpoint &vertex, const TRpoint &first, const TRpoint &second, const TRpoint &chooser,
+                                 const QString &prefix, const QString &suffix, bool radiusFromChooser, double textHeight,
+                                 double radius, bool asGroup, int32_t digits, int32_t layer, int32_t kind, bool store);
+    int32_t DrawPolygon(int n, const QString &text, double textHeight, int32_t layer, bool asGroup, bool store);
+    int32_t DrawFilledPolygon(int n, const QString &text, double textHeight, int32_t layer, bool store);
+    int32_t DrawVectorHatch(int n, int32_t outlineLayer, int32_t fillLayer, int32_t kind, double step, bool asGroup,
+                            bool store);
+    int32_t DrawLabelledPolygon(int n, int32_t outlineLayer, int32_t fillLayer, int32_t kind, double step,
+                                double textHeight, const QString &comment, bool asGroup, bool store);
+    int32_t DrawViewGrid(int32_t kind, int32_t layer, int32_t digits, bool asGroup, double scaleDenominator,
+                         double textSize, double symbolSize, double step, double x1, double y1, double x2, double y2,
+                         bool store);
+    // The point extraction of the client: the user picks an entity, its points fill the input
+    // buffer (their count in point 0's x) and the client hears 254 when the step ends.
+    void CommandExtractPoints(int32_t subdivisions);
+    void ExtractPointsDone();
+    // Loads, replaces or (empty name) removes the DXF background; false when a named file is
+    // missing or cannot be read (there is then no background).
+    bool LoadDxfBackground(const QString &fileName);
 
     // --- state read by tests and the automation object
     uint8_t InputActive() const { return m_inputActive; }

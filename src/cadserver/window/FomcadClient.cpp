@@ -5,10 +5,13 @@
 #include "ui_Fomcad.h"
 
 #include "cadserver/api/CadEventChannel.h"
+#include "drawing/core/NRPTraduci.h"
 
 #include <QToolButton>
 
 namespace kelvast {
+
+using drawing::TranslateText;
 
 void TFormcad::StartClientPointInput(int snapKind, int rubberChoice, int maxPoints, int code, const QString &command,
                                      const QString &prompts)
@@ -49,6 +52,28 @@ void TFormcad::ClientPointStep(const TRpoint &, const TRpoint &point, int n)
 void TFormcad::ClientPointDone()
 {
     SendEventCode(m_inputReceiver, CadEventChannel::kInputDone);
+}
+
+void TFormcad::CommandExtractPoints(int32_t subdivisions)
+{
+    DefaultbuttClick();
+    AnnullaSelbutClick();
+    ResetInput();
+    PrintCommandLine(TranslateText(QStringLiteral("Estrazione punti da entita")));
+    PushPrompt(TranslateText(QStringLiteral("Seleziona entita")) + QStringLiteral(" :"));
+    StartInput(rbNone, 1);
+    m_snapActive = 0;
+    m_engine->DivideSteps = subdivisions;
+    m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) {
+        m_engine->ExtractPointsStep(a, b, n);
+        updateSurface(QRect());
+    };
+    m_endAction = [this] { ExtractPointsDone(); };
+}
+
+void TFormcad::ExtractPointsDone()
+{
+    SendEventCode(m_inputReceiver, CadEventChannel::kPointsExtracted);
 }
 
 } // namespace kelvast

@@ -14,7 +14,7 @@ void TFormcad::NewDrawing(const QString &prototype)
 {
     AbortCommand();
     // A DXF background belongs to the drawing it was loaded for.
-    m_engine->DxfBackground.reset();
+    LoadDxfBackground(QString());
     ResetSnapModes();
     if (!prototype.isEmpty() && QFileInfo::exists(prototype))
         notAvailable(TranslateText(QStringLiteral("Apri disegno")));
@@ -31,6 +31,11 @@ void TFormcad::ClearEntitiesOnly()
     m_engine->NewDrawing();
     m_engine->ApplyLayerVisibility();
     updateSurface(QRect());
+}
+
+bool TFormcad::LoadDxfBackground(const QString &fileName)
+{
+    return m_engine->LoadDxfBackground(fileName);
 }
 
 } // namespace kelvast

@@ -147,27 +147,105 @@ bool TFormcad::StoreText(const TRpoint &p, int32_t layer, const QString &text, d
     return DrawText(p, layer, text, height, rotation, opaque, true);
 }
 
-// Polygons, hatches, symbols and dimensions come with their engine routines.
-bool TFormcad::StorePolygon(int, const QString &, double, int32_t)
+int32_t TFormcad::HandleOfIndex(int32_t index) const
 {
-    return false;
+    if (index < 0 || !m_engine->Entities || index > m_engine->Entities->LastIndex())
+        return -1;
+    return m_engine->Entities->HandleAt(index);
 }
 
-bool TFormcad::StoreHatch(int, int32_t, int32_t, int32_t, double)
+int32_t TFormcad::DrawFittedSpline(int n, bool closed, int32_t subdivisions, double step, int32_t layer, const QString &comment,
+                                   double textHeight, bool asGroup, bool store)
 {
-    return false;
+    const int32_t index = m_engine->AddFittedSpline(m_engine->InputPoints, n, store, asGroup, closed, textHeight, comment, layer,
+                                                    subdivisions, step);
+    markModified(store);
+    return HandleOfIndex(index);
 }
 
+int32_t TFormcad::DrawDimension(const TRpoint &p1, const TRpoint &p2, const QString &prefix, const QString &suffix, double textHeight,
+                                double scale, double offset, bool asGroup, int32_t digits, int32_t layer, int32_t kind, bool store)
+{
+    const int32_t index = m_engine->AddLinearDimension(p1, p2, store, asGroup, kind, layer, digits, offset, scale, textHeight, false,
+                                                       suffix, prefix, TRpoint{});
+    markModified(store);
+    return HandleOfIndex(index);
+}
+
+int32_t TFormcad::DrawAngularDimension(const TRpoint &vertex, const TRpoint &first, const TRpoint &second, const TRpoint &chooser,
+                                       const QString &prefix, const QString &suffix, bool radiusFromChooser, double textHeight,
+                                       double radius, bool asGroup, int32_t digits, int32_t layer, int32_t kind, bool store)
+{
+    const int32_t index = m_engine->AddAngularDimension(vertex, first, store, asGroup, kind, layer, digits, radius, textHeight,
+                                                        radiusFromChooser, suffix, prefix, chooser, second);
+    markModified(store);
+    return HandleOfIndex(index);
+}
+
+int32_t TFormcad::DrawPolygon(int n, const QString &text, double textHeight, int32_t layer, bool asGroup, bool store)
+{
+    const int32_t index = m_engine->AddPolygon(m_engine->InputPoints, n, store, asGroup, 0, textHeight, text, layer);
+    markModified(store);
+    return HandleOfIndex(index);
+}
+
+int32_t TFormcad::DrawFilledPolygon(int n, const QString &text, double textHeight, int32_t layer, bool store)
+{
+    const int32_t index = m_engine->AddFilledPolygon(m_engine->InputPoints, n, layer, true, 0, text, textHeight, 0, true, store);
+    markModified(store);
+    return HandleOfIndex(index);
+}
+
+int32_t TFormcad::DrawVectorHatch(int n, int32_t outlineLayer, int32_t fillLayer, int32_t kind, double step, bool asGroup, bool store)
+{
+    const int32_t index = m_engine->AddVectorHatch(m_engine->InputPoints, n, store, asGroup, step, kind, fillLayer, outlineLayer);
+    markModified(store);
+    return HandleOfIndex(index);
+}
+
+int32_t TFormcad::DrawLabelledPolygon(int n, int32_t outlineLayer, int32_t fillLayer, int32_t kind, double step, double textHeight,
+                                      const QString &comment, bool asGroup, bool store)
+{
+    const int32_t index = m_engine->AddLabelledPolygon(m_engine->InputPoints, n, store, asGroup, comment, textHeight, step, kind,
+                                                       fillLayer, outlineLayer);
+    markModified(store);
+    return HandleOfIndex(index);
+}
+
+int32_t TFormcad::DrawViewGrid(int32_t kind, int32_t layer, int32_t digits, bool asGroup, double scaleDenominator, double textSize,
+                               double symbolSize, double step, double x1, double y1, double x2, double y2, bool store)
+{
+    const int32_t index = m_engine->CreateViewGrid(kind, layer, m_engine->DefaultZ, x1, y1, x2, y2, step, symbolSize, textSize,
+                                                    scaleDenominator, store, asGroup, digits);
+    markModified(store);
+    return HandleOfIndex(index);
+}
+
+// The script's composite lines, never as a group (a line does not carry the group flag).
+bool TFormcad::StorePolygon(int n, const QString &text, double textSize, int32_t layer)
+{
+    DrawPolygon(n, text, textSize, layer, false, true);
+    return true;
+}
+
+bool TFormcad::StoreHatch(int n, int32_t outlineLayer, int32_t fillLayer, int32_t pattern, double step)
+{
+    DrawVectorHatch(n, outlineLayer, fillLayer, pattern, step, false, true);
+    return true;
+}
+
+// Symbols come with the symbol library window.
 bool TFormcad::InsertSymbol(const QString &, int32_t, const QString &, const QString &, const TRpoint &, double, double, double, double,
                             bool, bool)
 {
     return false;
 }
 
-bool TFormcad::StoreDimension(const TRpoint &, const TRpoint &, const QString &, const QString &, double, double, double, int32_t,
-                              int32_t, int32_t)
+bool TFormcad::StoreDimension(const TRpoint &p1, const TRpoint &p2, const QString &prefix, const QString &suffix, double textSize,
+                              double scale, double offset, int32_t digits, int32_t layer, int32_t kind)
 {
-    return false;
+    DrawDimension(p1, p2, prefix, suffix, textSize, scale, offset, false, digits, layer, kind, true);
+    return true;
 }
 
 } // namespace kelvast

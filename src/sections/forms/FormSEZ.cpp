@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace sections {
@@ -419,14 +420,24 @@ std::int64_t TFormSEZ::DrawTrace(const TSectionRecord &record, std::int64_t oldH
 {
     if (!m_cad)
         return 0;
-    if (!m_singleDraw)
+    bool suspended = false;
+    if (!m_singleDraw) {
         CadCheck(m_cad, m_cad->Non_aggiorna_foglio(), QStringLiteral("Non_aggiorna_foglio"));
+        suspended = true;
+    }
+    // A call that fails below stops the drawing, but the sheet must not stay frozen.
+    const auto resumeOnError = qScopeGuard([&] {
+        if (suspended)
+            m_cad->Aggiorna_foglio();
+    });
     EraseGroup(m_cad, oldHandle);
     std::int64_t handle = 0;
     if (!eraseOnly)
         handle = ReplayGroup(m_cad, TraceDrawing(m_list, record, m_list.PlanTextSize(), layer));
-    if (!m_singleDraw)
+    if (suspended) {
+        suspended = false;
         CadCheck(m_cad, m_cad->Aggiorna_foglio(), QStringLiteral("Aggiorna_foglio"));
+    }
     return handle;
 }
 
@@ -442,6 +453,7 @@ void TFormSEZ::RedrawTraces(bool zoom)
     if (n == 0 || !m_cad)
         return;
     m_singleDraw = false;
+    const auto singleAgain = qScopeGuard([this] { m_singleDraw = true; });
     SelectRow(1);
     ui->ProgressBar1->setRange(0, n);
     for (int r = 1; r <= n; ++r) {
@@ -466,8 +478,14 @@ std::int64_t TFormSEZ::DrawSectionGroup(const std::vector<int> &rows, std::int64
     if (rows.empty() || !m_cad)
         return 0;
     CadCheck(m_cad, m_cad->Non_aggiorna_foglio(), QStringLiteral("Non_aggiorna_foglio"));
+    bool suspended = true;
+    const auto resumeOnError = qScopeGuard([&] {
+        if (suspended)
+            m_cad->Aggiorna_foglio();
+    });
     EraseGroup(m_cad, oldHandle);
     if (eraseOnly) {
+        suspended = false;
         CadCheck(m_cad, m_cad->Aggiorna_foglio(), QStringLiteral("Aggiorna_foglio"));
         return 0;
     }
@@ -479,6 +497,7 @@ std::int64_t TFormSEZ::DrawSectionGroup(const std::vector<int> &rows, std::int64
     }
     int32_t closed = 0;
     CadCheck(m_cad, m_cad->Fine_Blocco(0, &closed), QStringLiteral("Fine_Blocco"));
+    suspended = false;
     CadCheck(m_cad, m_cad->Aggiorna_foglio(), QStringLiteral("Aggiorna_foglio"));
     return group > 0 ? group : 0;
 }

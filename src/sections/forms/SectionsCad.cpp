@@ -1,23 +1,13 @@
 #include "sections/forms/SectionsCad.h"
 
 #include "cadserver/api/IComKelvast.h"
-#include "drawing/core/NRPTraduci.h"
-#include "platform/core/automation.h"
-
-#include <QtDebug>
+#include "foundation/widgets/CadCheck.h"
 
 namespace sections {
 
 void CadCheck(kelvast::IComKelvast *cad, int32_t status, const QString &member)
 {
-    if (status == platform::E_NOTIMPL) {
-        const QString text = drawing::TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) + QStringLiteral(" : ") + member;
-        qWarning().noquote() << text;
-        if (cad)
-            cad->VisualizzaSuStringaComando(text);
-        return;
-    }
-    platform::OleCheck(status, member);
+    foundation::CadCheck(cad, status, member);
 }
 
 void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items)

@@ -838,15 +838,23 @@ void TPointBook::DrawPoints(bool zoom)
 {
     if (PointCount() == 0 || !m_cad)
         return;
-    if (Host.processMessages)
-        Host.processMessages();
+    const int n = PointCount();
+    if (Host.wholeDrawing)
+        Host.wholeDrawing(n);
     struct TFlag {
         bool &flag;
-        ~TFlag() { flag = false; }
-    } guard{m_drawingAll};
+        const TPointBookHost &host;
+        ~TFlag()
+        {
+            flag = false;
+            if (host.wholeDrawing)
+                host.wholeDrawing(-1);
+        }
+    } guard{m_drawingAll, Host};
+    if (Host.processMessages)
+        Host.processMessages();
     m_drawingAll = true;
     m_current = 1;
-    const int n = PointCount();
     for (int r = 1; r <= n; ++r) {
         TRow &x = row(r);
         x.handle = DrawPoint(GetPointRow(r), x.handle, false);

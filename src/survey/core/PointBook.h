@@ -61,8 +61,12 @@ using TPointCells = std::array<QString, kPointColumns>;
 // What the book asks of its window: errors and questions in boxes, pending events, progress.
 struct TPointBookHost {
     std::function<void(const QString &message)> error;        // an error box (OK)
+    std::function<void(const QString &message)> information;  // an information box (OK)
     std::function<bool(const QString &question)> askYesNo;     // a warning question; true for Yes
     std::function<void()> processMessages;
+    // A whole-book drawing starts (with its row count) and ends (count -1, also when it fails):
+    // the window opens and releases its progress window.
+    std::function<void(int rows)> wholeDrawing;
     std::function<void(int position, int maximum)> progress;   // the whole-book drawing's bars
 };
 

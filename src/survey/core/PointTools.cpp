@@ -58,67 +58,207 @@ QString num3(double v)
 
 // --- selection ------------------------------------------------------------------------------
 
+namespace {
+
+// The polygon's edges filed in a grid of cells over its extent (each edge in every cell its
+// tolerance strip touches), with the even-odd parity of a horizontal ray to the right stored at
+// the lower right corner of every cell. A point then needs only the edges of its own cell: the
+// ray from the point to the cell's right side, and the piece of that side down to the corner.
+// Grid lines are set off from the vertices' round coordinates by an odd fraction of a cell.
+class TPolygonGrid
+{
+public:
+    TPolygonGrid(const std::vector<TRpoint> &polygon, int edges, double tol) : m_polygon(polygon), m_edges(edges), m_tol(tol)
+    {
+        double xmin = polygon[0].x, xmax = xmin, ymin = polygon[0].y, ymax = ymin;
+        for (int i = 0; i <= edges; ++i) {
+            xmin = std::min(xmin, polygon[i].x);
+            xmax = std::max(xmax, polygon[i].x);
+            ymin = std::min(ymin, polygon[i].y);
+            ymax = std::max(ymax, polygon[i].y);
+        }
+        m_xmin = xmin - tol;
+        m_xmax = xmax + tol;
+        m_ymin = ymin - tol;
+        m_ymax = ymax + tol;
+        const int n = std::clamp(static_cast<int>(std::ceil(2.0 * std::sqrt(static_cast<double>(edges)))), 1, 2048);
+        m_w = (m_xmax - m_xmin) / n;
+        m_h = (m_ymax - m_ymin) / n;
+        if (!(m_w > 0))
+            m_w = 1.0;
+        if (!(m_h > 0))
+            m_h = 1.0;
+        m_x0 = m_xmin - 0.381966011250105 * m_w;
+        m_y0 = m_ymin - 0.236067977499790 * m_h;
+        m_near = 1e-9 * (1.0 + std::fabs(m_xmin) + std::fabs(m_ymin) + (m_xmax - m_xmin) + (m_ymax - m_ymin));
+        m_cols = n + 1;
+        m_rows = n + 1;
+        fileEdges();
+        cornerParities();
+    }
+
+    bool Contains(double px, double py) const
+    {
+        if (px < m_xmin || px > m_xmax || py < m_ymin || py > m_ymax)
+            return false;
+        const int i = col(px), j = row(py);
+        const double X = m_x0 + (i + 1) * m_w;
+        const double Y0 = m_y0 + j * m_h;
+        const std::size_t cell = static_cast<std::size_t>(j) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(i);
+        // An edge through (or next to) the corner leaves its parity to rounding: such a cell's
+        // points take the plain ray over the edges of their row.
+        for (int k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
+            const TRpoint &a = m_polygon[static_cast<std::size_t>(m_cellEdges[static_cast<std::size_t>(k)])];
+            const TRpoint &c = m_polygon[static_cast<std::size_t>(m_cellEdges[static_cast<std::size_t>(k)]) + 1];
+            if (segmentDistance(X, Y0, a, c) <= m_near)
+                return rowRay(px, py, j);
+        }
+        bool inside = m_corner[cell] != 0;
+        for (int k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
+            const TRpoint &a = m_polygon[static_cast<std::size_t>(m_cellEdges[static_cast<std::size_t>(k)])];
+            const TRpoint &c = m_polygon[static_cast<std::size_t>(m_cellEdges[static_cast<std::size_t>(k)]) + 1];
+            if (segmentDistance(px, py, a, c) <= m_tol)
+                return true;
+            // The ray from the point to the cell's right side.
+            if ((a.y > py) != (c.y > py)) {
+                const double x = a.x + (py - a.y) * (c.x - a.x) / (c.y - a.y);
+                if (px < x && x <= X)
+                    inside = !inside;
+            }
+            // The cell's right side from the corner up to the point's height.
+            if ((a.x > X) != (c.x > X)) {
+                const double y = a.y + (X - a.x) * (c.y - a.y) / (c.x - a.x);
+                if (Y0 < y && y <= py)
+                    inside = !inside;
+            }
+        }
+        return inside;
+    }
+
+private:
+    // The even-odd ray to the right over every edge of the row, with the boundary strip inside.
+    bool rowRay(double px, double py, int j) const
+    {
+        bool inside = false;
+        for (int k = m_rowStart[static_cast<std::size_t>(j)]; k < m_rowStart[static_cast<std::size_t>(j) + 1]; ++k) {
+            const TRpoint &a = m_polygon[static_cast<std::size_t>(m_rowEdges[static_cast<std::size_t>(k)])];
+            const TRpoint &c = m_polygon[static_cast<std::size_t>(m_rowEdges[static_cast<std::size_t>(k)]) + 1];
+            if (segmentDistance(px, py, a, c) <= m_tol)
+                return true;
+            if ((a.y > py) != (c.y > py) && px < a.x + (py - a.y) * (c.x - a.x) / (c.y - a.y))
+                inside = !inside;
+        }
+        return inside;
+    }
+
+    int col(double x) const
+    {
+        return static_cast<int>(std::clamp(std::floor((x - m_x0) / m_w), 0.0, static_cast<double>(m_cols - 1)));
+    }
+    int row(double y) const
+    {
+        return static_cast<int>(std::clamp(std::floor((y - m_y0) / m_h), 0.0, static_cast<double>(m_rows - 1)));
+    }
+
+    // Calls visit(row, first column, last column) for every row the edge's tolerance strip touches.
+    template <typename F>
+    void cellsOf(int e, F &&visit) const
+    {
+        const TRpoint &a = m_polygon[static_cast<std::size_t>(e)];
+        const TRpoint &c = m_polygon[static_cast<std::size_t>(e) + 1];
+        const double ylo = std::min(a.y, c.y), yhi = std::max(a.y, c.y);
+        for (int j = row(ylo - m_tol), jEnd = row(yhi + m_tol); j <= jEnd; ++j) {
+            // The part of the edge within the row's slab, widened by the tolerance.
+            const double s0 = std::max(ylo, m_y0 + j * m_h - m_tol);
+            const double s1 = std::min(yhi, m_y0 + (j + 1) * m_h + m_tol);
+            double x0 = a.x, x1 = c.x;
+            if (c.y != a.y) {
+                x0 = a.x + (s0 - a.y) * (c.x - a.x) / (c.y - a.y);
+                x1 = a.x + (s1 - a.y) * (c.x - a.x) / (c.y - a.y);
+            }
+            visit(j, col(std::min(x0, x1) - m_tol), col(std::max(x0, x1) + m_tol));
+        }
+    }
+
+    void fileEdges()
+    {
+        const std::size_t cells = static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_cols);
+        m_cellStart.assign(cells + 1, 0);
+        m_rowStart.assign(static_cast<std::size_t>(m_rows) + 1, 0);
+        for (int e = 0; e < m_edges; ++e)
+            cellsOf(e, [this](int j, int i0, int i1) {
+                ++m_rowStart[static_cast<std::size_t>(j) + 1];
+                for (int i = i0; i <= i1; ++i)
+                    ++m_cellStart[static_cast<std::size_t>(j) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(i) + 1];
+            });
+        for (std::size_t k = 0; k < cells; ++k)
+            m_cellStart[k + 1] += m_cellStart[k];
+        for (std::size_t k = 0; k < static_cast<std::size_t>(m_rows); ++k)
+            m_rowStart[k + 1] += m_rowStart[k];
+        m_cellEdges.resize(static_cast<std::size_t>(m_cellStart.back()));
+        m_rowEdges.resize(static_cast<std::size_t>(m_rowStart.back()));
+        std::vector<int> cellFill(m_cellStart.begin(), m_cellStart.end() - 1);
+        std::vector<int> rowFill(m_rowStart.begin(), m_rowStart.end() - 1);
+        for (int e = 0; e < m_edges; ++e)
+            cellsOf(e, [&, e](int j, int i0, int i1) {
+                m_rowEdges[static_cast<std::size_t>(rowFill[static_cast<std::size_t>(j)]++)] = e;
+                for (int i = i0; i <= i1; ++i)
+                    m_cellEdges[static_cast<std::size_t>(
+                        cellFill[static_cast<std::size_t>(j) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(i)]++)] = e;
+            });
+    }
+
+    // The parity at every cell's lower right corner: the crossings of the row's lower line sorted
+    // along it, counted from the right.
+    void cornerParities()
+    {
+        m_corner.assign(static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_cols), 0);
+        std::vector<double> xs;
+        for (int j = 0; j < m_rows; ++j) {
+            const double Y = m_y0 + j * m_h;
+            xs.clear();
+            for (int k = m_rowStart[static_cast<std::size_t>(j)]; k < m_rowStart[static_cast<std::size_t>(j) + 1]; ++k) {
+                const TRpoint &a = m_polygon[static_cast<std::size_t>(m_rowEdges[static_cast<std::size_t>(k)])];
+                const TRpoint &c = m_polygon[static_cast<std::size_t>(m_rowEdges[static_cast<std::size_t>(k)]) + 1];
+                if ((a.y > Y) != (c.y > Y))
+                    xs.push_back(a.x + (Y - a.y) * (c.x - a.x) / (c.y - a.y));
+            }
+            std::sort(xs.begin(), xs.end());
+            std::size_t left = 0; // crossings at or left of the corner
+            for (int i = 0; i < m_cols; ++i) {
+                const double X = m_x0 + (i + 1) * m_w;
+                while (left < xs.size() && xs[left] <= X)
+                    ++left;
+                m_corner[static_cast<std::size_t>(j) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(i)] =
+                    static_cast<unsigned char>((xs.size() - left) & 1u);
+            }
+        }
+    }
+
+    const std::vector<TRpoint> &m_polygon;
+    int m_edges;
+    double m_tol;
+    double m_near = 0; // how close to a corner an edge leaves the corner's parity in doubt
+    double m_xmin = 0, m_xmax = 0, m_ymin = 0, m_ymax = 0;
+    double m_x0 = 0, m_y0 = 0, m_w = 1, m_h = 1;
+    int m_cols = 1, m_rows = 1;
+    std::vector<int> m_cellStart, m_cellEdges, m_rowStart, m_rowEdges;
+    std::vector<unsigned char> m_corner;
+};
+
+} // namespace
+
 std::vector<int> RowsInPolygon(const TPointBook &book, const std::vector<TRpoint> &polygon)
 {
     std::vector<int> rows;
     const int edges = static_cast<int>(polygon.size()) - 1;
     if (edges < 3)
         return rows;
-    const double tol = kBoundaryTolerance;
-    double xmin = polygon[0].x, xmax = xmin, ymin = polygon[0].y, ymax = ymin;
-    for (const TRpoint &p : polygon) {
-        xmin = std::min(xmin, p.x);
-        xmax = std::max(xmax, p.x);
-        ymin = std::min(ymin, p.y);
-        ymax = std::max(ymax, p.y);
-    }
-    const int bands = std::max(1, std::min(edges, 1 << 20));
-    const double height = (ymax - ymin) / bands;
-    auto bandOf = [&](double y) {
-        if (!(height > 0))
-            return 0;
-        return static_cast<int>(std::clamp(std::floor((y - ymin) / height), 0.0, static_cast<double>(bands - 1)));
-    };
-    // Edges by band, as one array with the start of each band.
-    std::vector<int> start(static_cast<std::size_t>(bands) + 1, 0);
-    for (int i = 0; i < edges; ++i) {
-        const double y0 = std::min(polygon[i].y, polygon[i + 1].y) - tol;
-        const double y1 = std::max(polygon[i].y, polygon[i + 1].y) + tol;
-        for (int b = bandOf(y0), e = bandOf(y1); b <= e; ++b)
-            ++start[static_cast<std::size_t>(b) + 1];
-    }
-    for (int b = 0; b < bands; ++b)
-        start[static_cast<std::size_t>(b) + 1] += start[static_cast<std::size_t>(b)];
-    std::vector<int> members(static_cast<std::size_t>(start.back()));
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (int i = 0; i < edges; ++i) {
-        const double y0 = std::min(polygon[i].y, polygon[i + 1].y) - tol;
-        const double y1 = std::max(polygon[i].y, polygon[i + 1].y) + tol;
-        for (int b = bandOf(y0), e = bandOf(y1); b <= e; ++b)
-            members[static_cast<std::size_t>(fill[static_cast<std::size_t>(b)]++)] = i;
-    }
+    const TPolygonGrid grid(polygon, edges, kBoundaryTolerance);
     for (int r = 1; r <= book.PointCount(); ++r) {
         double px = 0, py = 0, pz = 0;
         book.GetPointENQ(r, px, py, pz);
-        if (px < xmin - tol || px > xmax + tol || py < ymin - tol || py > ymax + tol)
-            continue;
-        const int b = bandOf(py);
-        bool inside = false;
-        bool onEdge = false;
-        for (int k = start[static_cast<std::size_t>(b)]; k < start[static_cast<std::size_t>(b) + 1] && !onEdge; ++k) {
-            const TRpoint &a = polygon[static_cast<std::size_t>(members[static_cast<std::size_t>(k)])];
-            const TRpoint &c = polygon[static_cast<std::size_t>(members[static_cast<std::size_t>(k)]) + 1];
-            if (segmentDistance(px, py, a, c) <= tol) {
-                onEdge = true;
-                break;
-            }
-            if ((a.y > py) != (c.y > py)) {
-                const double x = a.x + (py - a.y) * (c.x - a.x) / (c.y - a.y);
-                if (px < x)
-                    inside = !inside;
-            }
-        }
-        if (onEdge || inside)
+        if (grid.Contains(px, py))
             rows.push_back(r);
     }
     return rows;

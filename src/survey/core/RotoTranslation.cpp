@@ -205,8 +205,8 @@ bool RotoTranslateSurvey(TPointBook &book, bool useStored,
         if (!out.isEmpty() && book.Host.error)
             book.Host.error(tr("Punti fiduciali assenti dal libretto, esclusi dalla rototraslazione") + QStringLiteral(" : ")
                             + out.join(QStringLiteral(", ")));
-    } else if (book.Host.error) {
-        book.Host.error(tr("- Rototraslazione non effettuata !!"));
+    } else if (book.Host.information) {
+        book.Host.information(tr("- Rototraslazione non effettuata !!"));
     }
     if (useStored)
         book.SavePointBook();

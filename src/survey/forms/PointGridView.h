@@ -3,6 +3,8 @@
 // name, its window and its rows in a MIME type of our own.
 #pragma once
 
+#include "foundation/core/DraggedRows.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTableView>
@@ -13,16 +15,11 @@ class QMimeData;
 
 namespace survey {
 
-// The MIME type of dragged rows.
-inline constexpr char kGridRowsMime[] = "application/x-terravox-grid-rows";
-
-struct TDraggedRows {
-    QString gridName;   // object name of the source grid
-    QString windowName; // class name of the window holding it ("TFormBattute", ...)
-    std::vector<int> rows; // the source grid's rows (data from 1), ascending
-};
-QMimeData *EncodeDraggedRows(const TDraggedRows &rows);
-bool DecodeDraggedRows(const QMimeData *data, TDraggedRows &rows);
+// Rows dragged between grids (foundation's format, shared by every editor that takes drops).
+using foundation::DecodeDraggedRows;
+using foundation::EncodeDraggedRows;
+using foundation::kGridRowsMime;
+using foundation::TDraggedRows;
 
 // A table of texts read through two functions; the grid's row r is the model's row r - 1.
 class TCellsModel : public QAbstractTableModel

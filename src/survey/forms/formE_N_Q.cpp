@@ -180,13 +180,28 @@ void TFormCoord::FormCreate()
     ui->Edit_ricev->setEnabled(false);
 
     m_book.Host.error = [this](const QString &message) { dialogs::showError(this, message); };
+    m_book.Host.information = [this](const QString &message) { dialogs::showMessage(this, message); };
     m_book.Host.askYesNo = [this](const QString &question) { return dialogs::askYesNo(this, question); };
     m_book.Host.processMessages = [] { QCoreApplication::processEvents(); };
+    // Every whole-book drawing (the window's redraws, loads, imports, tools) runs under a progress
+    // window owned by the window's parent.
+    m_book.Host.wholeDrawing = [this](int rows) {
+        if (rows < 0) {
+            m_drawingProgress.reset();
+            ui->ProgressBar1->setValue(0);
+            return;
+        }
+        // The progress window's bar runs to the grid's row count, the window's own to the points.
+        m_drawingProgress = std::make_unique<foundation::TProgressWindow>(parentWidget() ? parentWidget() : this);
+        (*m_drawingProgress)->Advance(0, m_book.RowCount(), tr("TRACCIAMENTO RILIEVO"));
+        ui->ProgressBar1->setMaximum(std::max(rows, 1));
+        ui->ProgressBar1->setValue(0);
+    };
     m_book.Host.progress = [this](int position, int maximum) {
         ui->ProgressBar1->setMaximum(std::max(maximum, 1));
         ui->ProgressBar1->setValue(position);
-        if (foundation::TForm_Messaggi *w = foundation::Form_Messaggi())
-            w->Advance(position, maximum, tr("TRACCIAMENTO RILIEVO"));
+        if (m_drawingProgress)
+            (*m_drawingProgress)->Advance(position, m_book.RowCount(), tr("TRACCIAMENTO RILIEVO"));
     };
 
     const auto &headers = PointColumnHeaders();
@@ -401,6 +416,16 @@ void TFormCoord::SetPointENQ(int row, const TSurveyPoint &point)
     m_model->RowChanged(row);
 }
 
+QString TFormCoord::PointName(int row) const
+{
+    return row >= 1 && row <= m_book.PointCount() ? m_book.Cell(row, colName) : QString();
+}
+
+std::vector<int> TFormCoord::SelectedPointRows() const
+{
+    return ui->gridENQ->SelectedRows();
+}
+
 int TFormCoord::AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N,
                          double Q)
 {
@@ -517,10 +542,7 @@ void TFormCoord::DrawPoints(bool zoom)
 {
     if (m_book.PointCount() == 0)
         return;
-    foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-    progress->Advance(0, m_book.RowCount(), tr("TRACCIAMENTO RILIEVO"));
     m_book.DrawPoints(zoom);
-    ui->ProgressBar1->setValue(0);
     syncGrid();
 }
 

@@ -3,6 +3,9 @@
 // coordinate dialogs. The book itself lives in survey::TPointBook; the grids are views on it.
 #pragma once
 
+#include "foundation/core/DraggedRows.h"
+
+#include "foundation/core/IPointsBook.h"
 #include "survey/core/PointBook.h"
 #include "survey/core/RotoTranslation.h"
 
@@ -13,17 +16,21 @@
 namespace Ui {
 class FormCoord;
 }
+namespace foundation {
+class TProgressWindow;
+}
 
 class QMenu;
 
 namespace survey {
 
+using foundation::TDraggedRows;
+
 class TCellsModel;
 class TPointGridView;
 class TFRAMESelezioniRighe;
-struct TDraggedRows;
 
-class TFormCoord : public QWidget
+class TFormCoord : public QWidget, public foundation::IPointsBook
 {
     Q_OBJECT
 
@@ -44,13 +51,20 @@ public:
     // --- the book's operations for the other editors ---
     void ResetForFile(const QString &path, bool locked);
     void LoadPointBook(bool draw);
-    void SavePointBook();
-    TSurveyPoint GetPointRow(int row) const { return m_book.GetPointRow(row); }
-    void GetPointENQ(int row, double &E, double &N, double &Q) const { m_book.GetPointENQ(row, E, N, Q); }
+    void SavePointBook() override;
+    int PointCount() const override { return m_book.PointCount(); }
+    QString PointName(int row) const override;
+    int CurrentPointRow() const override { return m_book.CurrentRow(); }
+    std::vector<int> SelectedPointRows() const override;
+    TSurveyPoint GetPointRow(int row) const override { return m_book.GetPointRow(row); }
+    void GetPointENQ(int row, double &E, double &N, double &Q) const override { m_book.GetPointENQ(row, E, N, Q); }
     void SetPointENQ(int row, const TSurveyPoint &point);
     int RowOfPointName(const QString &name) const { return m_book.RowOfPointName(name); }
-    TSurveyPoint NewPointDefaults() const { return m_book.NewPointDefaults(); }
-    int AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N, double Q);
+    TSurveyPoint NewPointDefaults() const override { return m_book.NewPointDefaults(); }
+    int AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N,
+                 double Q) override;
+    void ShowPointBook(bool show) override { setVisible(show); }
+    bool PointBookShown() const override { return isVisible(); }
     int SetOrAveragePoint(const QString &name, std::int32_t code, const QString &description, double E, double N, double Q);
     int PutPointByName(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N, double Q);
     int UpdatePointRow(int row, const QString &description, bool draw, double E, double N, double Q);
@@ -66,11 +80,11 @@ public:
     void AttachCad(kelvast::IComKelvast *cad);
     kelvast::IComKelvast *GetCad() const { return m_book.GetCad(); }
     void SetViewStyle(int style, bool draw3D);
-    void DrawPoints(bool zoom);
+    void DrawPoints(bool zoom) override;
     void DrawPointsAnew(bool zoom);
     int NearestPointRow(double x, double y) const { return m_book.NearestPointRow(x, y); }
     // The receiver: other editors pass it the codes they received.
-    void Edit_ricevKeyPress(int key);
+    void Edit_ricevKeyPress(int key) override;
     void EndCadInput();
     void SelectPointsInPolygon(int count);
     bool RotoTranslateSurvey(bool useStored);
@@ -141,6 +155,7 @@ private:
     bool m_pointEntry = false;
     bool m_geographicLoop = false;
     QString m_pending; // printed on the command line when the input ends
+    std::unique_ptr<foundation::TProgressWindow> m_drawingProgress; // while the whole book is drawn
     Qt::WindowFlags m_borderIcons;
 };
 

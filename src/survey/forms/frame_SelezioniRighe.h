@@ -2,6 +2,8 @@
 // source row and shows the source's first two cells; the host then acts on the source rows.
 #pragma once
 
+#include "foundation/core/DraggedRows.h"
+
 #include <QSet>
 #include <QWidget>
 #include <memory>
@@ -15,9 +17,10 @@ class QToolButton;
 
 namespace survey {
 
+using foundation::TDraggedRows;
+
 class TCellsModel;
 class TPointGridView;
-struct TDraggedRows;
 
 class TFRAMESelezioniRighe : public QWidget
 {

@@ -1,11 +1,13 @@
 // Contour lines of the triangulated model drawn through the CAD server.
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/largepages.h"
 #include "terrain/core/CurveLivelloObj.h"
 #include "terrain/core/dtm_internal.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <memory>
 
 namespace terrain {
 
@@ -103,17 +105,38 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
     SetMemo(1, QStringLiteral("Curve di livello: n° ") + QString::number(n) + QStringLiteral(" livelli"));
     const long long every = roundEven(MainContourEvery);
 
-    // Triangles by the levels they can reach, each list in triangle order.
-    std::vector<std::vector<int32_t>> byLevel(static_cast<size_t>(std::max(0LL, n + 1)));
+    // Triangles by the levels they can reach, each list in triangle order: counted first, then
+    // laid out in one array (level k's triangles from levelStart[k] to levelStart[k + 1]).
+    const size_t levels = static_cast<size_t>(std::max(0LL, n + 1));
+    const auto levelRange = [&](int32_t t, long long &k0, long long &k1) {
+        const double a = Points[Triangles[t].a].z, b = Points[Triangles[t].b].z, c = Points[Triangles[t].c].z;
+        const double lo = std::min({a, b, c}), hi = std::max({a, b, c});
+        k0 = std::max(0LL, static_cast<long long>(std::floor((lo - start) / interval)) - 1);
+        k1 = std::min(n, static_cast<long long>(std::ceil((hi - start) / interval)) + 1);
+    };
+    std::vector<size_t> levelStart(levels + 1, 0);
     for (int32_t t = 1; t <= TriangleCount && n >= 0; ++t) {
         if (!CornersValid(t))
             continue;
-        const double a = Points[Triangles[t].a].z, b = Points[Triangles[t].b].z, c = Points[Triangles[t].c].z;
-        const double lo = std::min({a, b, c}), hi = std::max({a, b, c});
-        const long long k0 = std::max(0LL, static_cast<long long>(std::floor((lo - start) / interval)) - 1);
-        const long long k1 = std::min(n, static_cast<long long>(std::ceil((hi - start) / interval)) + 1);
+        long long k0 = 0, k1 = -1;
+        levelRange(t, k0, k1);
         for (long long k = k0; k <= k1; ++k)
-            byLevel[static_cast<size_t>(k)].push_back(t);
+            ++levelStart[static_cast<size_t>(k) + 1];
+    }
+    for (size_t k = 1; k <= levels; ++k)
+        levelStart[k] += levelStart[k - 1];
+    const auto byLevel = std::make_unique_for_overwrite<int32_t[]>(std::max<size_t>(1, levelStart[levels]));
+    platform::AdviseLargePages(byLevel.get(), sizeof(int32_t) * levelStart[levels]);
+    {
+        std::vector<size_t> fill(levelStart.begin(), levelStart.end() - 1);
+        for (int32_t t = 1; t <= TriangleCount && n >= 0; ++t) {
+            if (!CornersValid(t))
+                continue;
+            long long k0 = 0, k1 = -1;
+            levelRange(t, k0, k1);
+            for (long long k = k0; k <= k1; ++k)
+                byLevel[fill[static_cast<size_t>(k)]++] = t;
+        }
     }
 
     int32_t h = 0;
@@ -125,7 +148,8 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
         SetMemo(2, QString::number(k));
         ProcessMessages();
         chords.Reset(level);
-        for (const int32_t t : byLevel[static_cast<size_t>(k)]) {
+        for (size_t i = levelStart[static_cast<size_t>(k)]; i < levelStart[static_cast<size_t>(k) + 1]; ++i) {
+            const int32_t t = byLevel[i];
             const TTinTriangle &tr = Triangles[t];
             const TRpoint &pa = Points[tr.a], &pb = Points[tr.b], &pc = Points[tr.c];
             const double x[4] = {pa.x, pb.x, pc.x, pa.x}, y[4] = {pa.y, pb.y, pc.y, pa.y}, z[4] = {pa.z, pb.z, pc.z, pa.z};

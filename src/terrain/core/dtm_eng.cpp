@@ -174,6 +174,7 @@ void TDtm_Eng::TrianglesChanged()
 {
     m_index.reset();
     m_smoothIndex.reset();
+    m_lastSlot = -1;
     LastTriangle = -1;
 }
 

@@ -148,7 +148,8 @@ public:
     void ComputeProfile(const QString &name, double step, double precision);
     void ComputeAxisLevels(int32_t level);
     bool LineHitsModel(const TRpoint &A, const TRpoint &B, const TRpoint &C, TRpoint &hit);
-    // The index structures follow the triangles; code that edits them directly calls this.
+    // The query indexes copy the triangles and their corners (elevations included); code that
+    // edits either directly calls this.
     void TrianglesChanged();
 
     // --- contours ---------------------------------------------------------------------------
@@ -197,6 +198,8 @@ private:
     TDtmCapacity m_capacity;
     std::unique_ptr<TDtmSpatialIndex> m_index;
     std::unique_ptr<TDtmSpatialIndex> m_smoothIndex;
+    // The plain index's slot of the triangle ElevationAt found last.
+    int32_t m_lastSlot = -1;
     // Points of a triangles-only load, kept to check the points read again.
     std::vector<TRpoint> m_storedPoints;
     bool m_storedPending = false;

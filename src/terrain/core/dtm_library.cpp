@@ -1,8 +1,10 @@
 // The model handed to the triangulation library and its result taken back.
 #include "foundation/core/mie_routine.h"
+#include "platform/core/largepages.h"
 #include "terrain/core/dtm_internal.h"
 #include "terrain/core/triangulation/triangulation.h"
 
+#include <memory>
 #include <vector>
 
 namespace terrain {
@@ -44,8 +46,13 @@ void TDtm_Eng::TriangulateLibrary()
     SetMemo(1, tr("Triangolazione in progress"));
     const int32_t n = PointCount;
 
-    std::vector<double> xy(2 * static_cast<size_t>(n)), z(static_cast<size_t>(n));
-    std::vector<int32_t> numbers(static_cast<size_t>(n));
+    // Filled in full below: no zeroing first, and large pages where the system has them.
+    const auto xy = std::make_unique_for_overwrite<double[]>(2 * static_cast<size_t>(n));
+    const auto z = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(n));
+    const auto numbers = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(n));
+    platform::AdviseLargePages(xy.get(), 2 * sizeof(double) * static_cast<size_t>(n));
+    platform::AdviseLargePages(z.get(), sizeof(double) * static_cast<size_t>(n));
+    platform::AdviseLargePages(numbers.get(), sizeof(int32_t) * static_cast<size_t>(n));
     for (int32_t i = 1; i <= n; ++i) {
         xy[2 * static_cast<size_t>(i - 1)] = Points[i].x;
         xy[2 * static_cast<size_t>(i - 1) + 1] = Points[i].y;
@@ -105,9 +112,9 @@ void TDtm_Eng::TriangulateLibrary()
     tri::TTriangulationIO in, out, vor;
     in.numberofpoints = n;
     in.numberofpointattributes = 1;
-    in.pointlist = xy.data();
-    in.pointattributelist = z.data();
-    in.pointmarkerlist = numbers.data();
+    in.pointlist = xy.get();
+    in.pointattributelist = z.get();
+    in.pointmarkerlist = numbers.get();
     in.numberofsegments = static_cast<int32_t>(segmentNumbers.size());
     in.segmentlist = segments.data();
     in.segmentmarkerlist = segmentNumbers.data();
@@ -134,30 +141,34 @@ void TDtm_Eng::TriangulateLibrary()
                 Edges[++EdgeCount] = TDtmEdge{out.segmentlist[2 * s] + 1, out.segmentlist[2 * s + 1] + 1};
             // With a boundary, triangles whose centroid lies outside it are left out, as the
             // own engine never builds them; an edge whose neighbour went is a boundary edge.
-            std::vector<int32_t> number(static_cast<size_t>(out.numberoftriangles), -1);
-            int32_t kept = 0;
-            for (int32_t t = 0; t < out.numberoftriangles; ++t) {
-                const int32_t *c = out.trianglelist + 3 * t;
-                const TRpoint &a = Points[c[0] + 1], &b = Points[c[1] + 1], &cc = Points[c[2] + 1];
-                const TRpoint g{(a.x + b.x + cc.x) / 3.0, (a.y + b.y + cc.y) / 3.0, 0};
-                if (BoundaryCount >= 3 && !foundation::PointInPolygon(boundarySpan(*this), BoundaryCount, g))
-                    continue;
-                number[static_cast<size_t>(t)] = ++kept;
+            // Without one every triangle stays under its own number.
+            std::vector<int32_t> number;
+            int32_t kept = out.numberoftriangles;
+            if (BoundaryCount >= 3) {
+                number.assign(static_cast<size_t>(out.numberoftriangles), -1);
+                kept = 0;
+                for (int32_t t = 0; t < out.numberoftriangles; ++t) {
+                    const int32_t *c = out.trianglelist + 3 * t;
+                    const TRpoint &a = Points[c[0] + 1], &b = Points[c[1] + 1], &cc = Points[c[2] + 1];
+                    const TRpoint g{(a.x + b.x + cc.x) / 3.0, (a.y + b.y + cc.y) / 3.0, 0};
+                    if (foundation::PointInPolygon(boundarySpan(*this), BoundaryCount, g))
+                        number[static_cast<size_t>(t)] = ++kept;
+                }
             }
+            const auto numberOf = [&](int32_t t) { return number.empty() ? t + 1 : number[static_cast<size_t>(t)]; };
+            const auto open = [&](int32_t neighbour) { return neighbour < 0 || numberOf(neighbour) < 0 ? 1 : 0; };
             TriangleCount = kept;
             for (int32_t t = 0; t < out.numberoftriangles; ++t) {
-                const int32_t k = number[static_cast<size_t>(t)];
+                const int32_t k = numberOf(t);
                 if (k < 0)
                     continue;
                 const int32_t *c = out.trianglelist + 3 * t;
                 const int32_t *nb = out.neighborlist + 3 * t;
                 Triangles[k] = TTinTriangle{c[0] + 1, c[1] + 1, c[2] + 1};
-                const auto open = [&](int32_t neighbour) {
-                    return neighbour < 0 || number[static_cast<size_t>(neighbour)] < 0 ? 1 : 0;
-                };
-                EdgeFlag(k, 1) = static_cast<uint8_t>(open(nb[0]));
-                EdgeFlag(k, 2) = static_cast<uint8_t>(open(nb[1]));
-                EdgeFlag(k, 0) = static_cast<uint8_t>(open(nb[2]));
+                uint8_t *flags = &EdgeFlag(k, 0);
+                flags[1] = static_cast<uint8_t>(open(nb[0]));
+                flags[2] = static_cast<uint8_t>(open(nb[1]));
+                flags[0] = static_cast<uint8_t>(open(nb[2]));
             }
             taken = TriangleCount > 0;
             if (!taken)

@@ -18,22 +18,17 @@ using namespace detail;
 
 namespace {
 
-bool inTriangleBox(const TDtm_Eng &e, int32_t t, double x, double y)
+// Whether the plan triangle (a, b, c) holds (x, y): inside its box, then on the inner side of
+// each edge, within 1e-10.
+bool holdsPlan(double ax, double ay, double bx, double by, double cx, double cy, double x, double y)
 {
-    const TTinTriangle &tr = e.Triangles[t];
-    const TRpoint &a = e.Points[tr.a], &b = e.Points[tr.b], &c = e.Points[tr.c];
-    return x >= std::min({a.x, b.x, c.x}) - 1e-10 && x <= std::max({a.x, b.x, c.x}) + 1e-10
-        && y >= std::min({a.y, b.y, c.y}) - 1e-10 && y <= std::max({a.y, b.y, c.y}) + 1e-10;
-}
-
-bool insideTriangle(const TDtm_Eng &e, int32_t t, double x, double y)
-{
-    const TTinTriangle &tr = e.Triangles[t];
-    const TRpoint &a = e.Points[tr.a], &b = e.Points[tr.b], &c = e.Points[tr.c];
-    double c1 = cross(b.x - a.x, b.y - a.y, x - a.x, y - a.y);
-    double c2 = cross(c.x - b.x, c.y - b.y, x - b.x, y - b.y);
-    double c3 = cross(a.x - c.x, a.y - c.y, x - c.x, y - c.y);
-    if (cross(b.x - a.x, b.y - a.y, c.x - b.x, c.y - b.y) <= -1e-10) {
+    if (!(x >= std::min({ax, bx, cx}) - 1e-10 && x <= std::max({ax, bx, cx}) + 1e-10 && y >= std::min({ay, by, cy}) - 1e-10
+          && y <= std::max({ay, by, cy}) + 1e-10))
+        return false;
+    double c1 = cross(bx - ax, by - ay, x - ax, y - ay);
+    double c2 = cross(cx - bx, cy - by, x - bx, y - by);
+    double c3 = cross(ax - cx, ay - cy, x - cx, y - cy);
+    if (cross(bx - ax, by - ay, cx - bx, cy - by) <= -1e-10) {
         c1 = -c1;
         c2 = -c2;
         c3 = -c3;
@@ -43,7 +38,25 @@ bool insideTriangle(const TDtm_Eng &e, int32_t t, double x, double y)
 
 bool holds(const TDtm_Eng &e, int32_t t, double x, double y)
 {
-    return e.CornersValid(t) && inTriangleBox(e, t, x, y) && insideTriangle(e, t, x, y);
+    if (!e.CornersValid(t))
+        return false;
+    const TTinTriangle &tr = e.Triangles[t];
+    const TRpoint &a = e.Points[tr.a], &b = e.Points[tr.b], &c = e.Points[tr.c];
+    return holdsPlan(a.x, a.y, b.x, b.y, c.x, c.y, x, y);
+}
+
+bool holdsPlan(const TIndexedTriangle &r, double x, double y)
+{
+    return holdsPlan(r.ax, r.ay, r.bx, r.by, r.cx, r.cy, x, y);
+}
+
+// The slot of the first of the index's candidates that holds (x, y); -1 when none does.
+int32_t firstHolding(const TDtmSpatialIndex &index, double x, double y)
+{
+    for (const int32_t s : index.candidates(x, y))
+        if (holdsPlan(index.triangle(s), x, y))
+            return s;
+    return -1;
 }
 
 // The nine-parameter cubic triangle with corner slopes from the normals.
@@ -93,10 +106,9 @@ private:
 
 int32_t TDtm_Eng::FindTriangle(double x, double y)
 {
-    for (const int32_t t : index(false).candidates(x, y))
-        if (holds(*this, t, x, y))
-            return t;
-    return -1;
+    const TDtmSpatialIndex &ix = index(false);
+    const int32_t s = firstHolding(ix, x, y);
+    return s < 0 ? -1 : ix.triangle(s).t;
 }
 
 bool TDtm_Eng::ElevationAt(TRpoint &point)
@@ -105,20 +117,43 @@ bool TDtm_Eng::ElevationAt(TRpoint &point)
         return false;
     const int32_t cached = LastTriangle;
     LastTriangle = -1;
-    int32_t found = -1;
-    if (cached >= 2 && cached <= TriangleCount && holds(*this, cached, point.x, point.y))
-        found = cached;
-    else
-        found = FindTriangle(point.x, point.y);
-    if (found < 0)
-        return false;
-    LastTriangle = found;
-    const TTinTriangle &tr = Triangles[found];
+    // The cached triangle is asked first, through the index's record of it while that record
+    // is still the one it found last (the same corners), else through the model's arrays.
+    const TDtmSpatialIndex &ix = index(false);
+    int32_t slot = -1;
+    bool inCached = false;
+    if (cached >= 2 && cached <= TriangleCount) {
+        if (m_lastSlot >= 0 && m_lastSlot < ix.size() && ix.triangle(m_lastSlot).t == cached) {
+            inCached = holdsPlan(ix.triangle(m_lastSlot), point.x, point.y);
+            slot = inCached ? m_lastSlot : -1;
+        } else {
+            inCached = holds(*this, cached, point.x, point.y);
+        }
+    }
+    if (!inCached) {
+        slot = firstHolding(ix, point.x, point.y);
+        if (slot < 0)
+            return false;
+    }
+    TRpoint a, b, c;
+    if (slot >= 0) {
+        const TIndexedTriangle &r = ix.triangle(slot);
+        LastTriangle = r.t;
+        m_lastSlot = slot;
+        a = TRpoint{r.ax, r.ay, r.az};
+        b = TRpoint{r.bx, r.by, r.bz};
+        c = TRpoint{r.cx, r.cy, r.cz};
+    } else {
+        LastTriangle = cached;
+        const TTinTriangle &tr = Triangles[cached];
+        a = Points[tr.a];
+        b = Points[tr.b];
+        c = Points[tr.c];
+    }
     double nx, ny, nz;
-    newellNormal(Points[tr.a], Points[tr.b], Points[tr.c], nx, ny, nz);
+    newellNormal(a, b, c, nx, ny, nz);
     if (std::fabs(nz) < 1e-10)
         return false;
-    const TRpoint &b = Points[tr.b];
     point.z = (nx * b.x + ny * b.y + nz * b.z - nx * point.x - ny * point.y) / nz;
     return true;
 }
@@ -153,8 +188,9 @@ bool TDtm_Eng::SmoothElevationAt(TRpoint &point)
         point.z = z;
         return true;
     }
-    for (const int32_t t : index(true).candidates(point.x, point.y))
-        if (accepts(t, z)) {
+    const TDtmSpatialIndex &smooth = index(true);
+    for (const int32_t s : smooth.candidates(point.x, point.y))
+        if (const int32_t t = smooth.triangle(s).t; accepts(t, z)) {
             LastTriangle = t;
             point.z = z;
             return true;

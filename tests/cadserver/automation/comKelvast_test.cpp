@@ -391,13 +391,8 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
     cad->set_handle_Mouse(0x123456789, 40);
     click(pixelOf(0, 0));
     // Members of services this build lacks fail rather than pretend.
-    int32_t value = 0;
-    cad->set_punto(0, 0, 0, 1);
-    cad->set_punto(1, 0, 0, 2);
-    cad->set_punto(1, 1, 0, 3);
-    EXPECT_EQ(cad->Poligono(3, QString(), 1, 1, false, 0, &value), platform::E_NOTIMPL);
-    EXPECT_EQ(value, -1);
-    EXPECT_EQ(cad->traccia_quotatura(0, 0, 0, 1, 0, 0, QString(), QString(), 1, 1, 1, false, 2, 1, 0, 0, &value), platform::E_NOTIMPL);
+    EXPECT_EQ(cad->AggiungiDXFDWGSoloEntita(QStringLiteral("x.dxf")), platform::E_NOTIMPL);
+    EXPECT_EQ(cad->RunListaBlocchiDXF(), platform::E_NOTIMPL);
     // A malformed script line is skipped, the good one runs.
     const int before = entityCount();
     EXPECT_EQ(cad->Esegui_Comandi(QStringLiteral("LINE;1;0;0;abc;1;1;0\nline;1;0;0;0;100;100;0\nFOO;1\n"), 0, 0, 0, 1, 1, 1),
@@ -477,14 +472,14 @@ TEST_F(ComKelvastClient, DrawingMembersStoreOnlyInModeZeroAndRecordReplayableScr
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("ARC;2;")));
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("POLYGON;5;A; 1.00000000000000E+0000;4;")));
-    // Played back, the recorded arc, circle, solid and text are stored again; the polygon
-    // waits for its engine routine and the call says so.
+    // Played back, the recorded arc, circle, solid and text are stored again, and the polygon:
+    // three sides and its text.
     const int played = entityCount();
-    EXPECT_EQ(cad->Esegui_Comandi1(script, 0, 0, 0, 1, 1, 1, false, false), platform::E_NOTIMPL);
-    EXPECT_EQ(entityCount(), played + 4);
+    EXPECT_EQ(cad->Esegui_Comandi1(script, 0, 0, 0, 1, 1, 1, false, false), platform::S_OK);
+    EXPECT_EQ(entityCount(), played + 8);
     // An empty text does nothing and succeeds.
     EXPECT_EQ(cad->Esegui_Comandi1(QString(), 0, 0, 0, 2, 2, 2, true, true), platform::S_OK);
-    EXPECT_EQ(entityCount(), played + 4);
+    EXPECT_EQ(entityCount(), played + 8);
 }
 
 TEST_F(ComKelvastClient, CallbackSlotsHearTheMouseWhileNoInputRuns)
@@ -1239,4 +1234,169 @@ TEST_F(ComKelvastClient, FilletOfTwoSegmentsAndHiddenLinesUnderAFace)
     }
     EXPECT_NEAR(covered, 0, 1e-9);
     EXPECT_NEAR(shown, 10, 1e-9);
+}
+
+// Each composite drawn in modes 0 and 1: mode 0 stores it and answers its group head's handle,
+// mode 1 only draws it; a script of polygon, hatch and dimension lines plays them back.
+TEST_F(ComKelvastClient, CompositesInBothModesAndTheirScriptLines)
+{
+    bind();
+    auto square = [&] {
+        cad->set_punto(0, 0, 0, 1);
+        cad->set_punto(40, 0, 0, 2);
+        cad->set_punto(40, 20, 0, 3);
+        cad->set_punto(0, 20, 0, 4);
+    };
+    auto headAt = [&](int index, int32_t layer) {
+        int32_t l = -9, tipo = -9;
+        QString name;
+        bool ok = false;
+        ASSERT_EQ(cad->Query_Id_Entita(index, &l, &name, &tipo, &ok), platform::S_OK);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(tipo, 126) << index;
+        EXPECT_EQ(l, layer) << index;
+    };
+    using TDraw = std::function<int32_t(int32_t mode, int32_t *value)>;
+    struct Case {
+        const char *name;
+        int32_t layer;
+        TDraw draw;
+    };
+    const Case cases[] = {
+        {"spline", 3, [&](int32_t m, int32_t *v) {
+             square();
+             return cad->traccia_Spline_Fitting(0, false, 4, 5, 0, 3, QStringLiteral("C"), 1, true, m, v);
+         }},
+        {"dimension", 4, [&](int32_t m, int32_t *v) {
+             return cad->traccia_quotatura(0, 0, 0, 30, 0, 0, QStringLiteral(" "), QString(), 1, 1, 2, true, 2, 4, 1, m, v);
+         }},
+        {"angular", 5, [&](int32_t m, int32_t *v) {
+             return cad->traccia_quotaturaAngolare(0, 0, 0, 10, 0, 0, 0, 10, 0, 5, 5, 0, QString(), QString(), false, 1, 4, true, 1,
+                                                   5, 1, m, v);
+         }},
+        {"polygon", 6, [&](int32_t m, int32_t *v) {
+             square();
+             return cad->Poligono(4, QStringLiteral("P"), 1, 6, true, m, v);
+         }},
+        {"filled", 7, [&](int32_t m, int32_t *v) {
+             square();
+             return cad->Campitura(4, QStringLiteral("F"), 1, 7, m, true, v);
+         }},
+        {"hatch", 8, [&](int32_t m, int32_t *v) {
+             square();
+             return cad->CampituraVettoriale(4, 9, 8, 0, 2, true, m, v);
+         }},
+        {"label", 10, [&](int32_t m, int32_t *v) {
+             square();
+             return cad->EtichettaPoligonale(4, 9, 10, 1, 2, 2, QStringLiteral("L"), true, m, v);
+         }},
+        {"grid", 11, [&](int32_t m, int32_t *v) {
+             return cad->CreaReticoloVista(0, 11, 0, true, 100, 0.3, 0.3, 10, 0, 0, 50, 30, m, v);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int before = entityCount();
+        int32_t v = 0;
+        ASSERT_EQ(c.draw(1, &v), platform::S_OK);
+        EXPECT_EQ(v, -1);
+        EXPECT_EQ(entityCount(), before);
+        ASSERT_EQ(c.draw(0, &v), platform::S_OK);
+        EXPECT_GT(entityCount(), before + 3);
+        int32_t handle = -1;
+        ASSERT_EQ(cad->Da_Indice_A_Mem(before, &handle), platform::S_OK);
+        EXPECT_EQ(handle, v);
+        headAt(before, c.layer);
+    }
+
+    // The script lines of the polygon, the hatch and the dimension, played back.
+    cad->put_StringaComandi(QString());
+    int32_t v = 0;
+    square();
+    ASSERT_EQ(cad->Poligono(4, QStringLiteral("P"), 1, 12, true, 2, &v), platform::S_OK);
+    square();
+    ASSERT_EQ(cad->CampituraVettoriale(4, 13, 14, 0, 2, true, 2, &v), platform::S_OK);
+    ASSERT_EQ(cad->traccia_quotatura(0, 0, 0, 30, 0, 0, QStringLiteral("d="), QStringLiteral("m"), 1, 1, 0, false, 1, 15, 4, 2, &v),
+              platform::S_OK);
+    QString script;
+    cad->get_StringaComandi(&script);
+    ASSERT_EQ(script.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 3);
+    const int before = entityCount();
+    ASSERT_EQ(cad->Esegui_Comandi1(script, 0, 0, 0, 1, 1, 1, false, false), platform::S_OK);
+    QList<int32_t> layers, kinds;
+    for (int i = before; i < entityCount(); ++i) {
+        int32_t l = 0, tipo = 0;
+        QString name;
+        bool ok = false;
+        cad->Query_Id_Entita(i, &l, &name, &tipo, &ok);
+        layers << l;
+        kinds << tipo;
+    }
+    // Polygon: four sides and its text on layer 12.
+    EXPECT_EQ(layers.count(12), 5);
+    // Hatch: the outline on 13; across the box widened to -2..24.2 at step 2, n = 13 and the
+    // ten lines k = 1..10 fall inside, on 14.
+    EXPECT_EQ(layers.count(13), 4);
+    EXPECT_EQ(layers.count(14), 10);
+    // Dimension: two lines and the text "d=30.0 m", no arrowheads (kind 4), on layer 15.
+    EXPECT_EQ(layers.count(15), 3);
+    EXPECT_FALSE(kinds.contains(126)) << "script lines make no groups";
+}
+
+// The point extraction: a pick on a line fills the buffer with its points and ends with 254.
+TEST_F(ComKelvastClient, PointExtractionFillsTheBufferAndEndsWithItsCode)
+{
+    bind();
+    const THwnd h = platform::winmsg::handleOf(receiver);
+    cad->set_handle_Mouse(h, 40);
+    int32_t v = 0;
+    cad->traccia_retta(-40, 10, 0, 40, 10, 0, 1, 0, &v);
+    const int before = entityCount();
+    ASSERT_EQ(cad->Comando_Seleziona_ed_EstraiPuntiEx(2), platform::S_OK);
+    click(pixelOf(7, 10));
+    ASSERT_FALSE(receiver->received.isEmpty());
+    EXPECT_EQ(receiver->received.last().code, CadEventChannel::kPointsExtracted);
+    double x, y, z;
+    cad->Get_Punto(0, &x, &y, &z);
+    EXPECT_EQ(x, 3);
+    cad->Get_Punto(2, &x, &y, &z);
+    EXPECT_NEAR(x, 0, 1e-9);
+    EXPECT_NEAR(y, 10, 1e-9);
+    EXPECT_EQ(entityCount(), before + 3);
+}
+
+// Flattening, a DXF block and a background through the interface.
+TEST_F(ComKelvastClient, FlattenBlockAndBackgroundMembers)
+{
+    bind();
+    int32_t v = 0;
+    cad->traccia_retta(0, 0, 5, 10, 0, -5, 1, 0, &v);
+    const int line = entityCount() - 1;
+    ASSERT_EQ(cad->TrasformaDis2D(), platform::S_OK);
+    int32_t layer = 0, tipo = 0;
+    QString name;
+    bool ok = false;
+    cad->Query_Id_Entita(line, &layer, &name, &tipo, &ok);
+    double x, y, z;
+    cad->Get_Punto(1, &x, &y, &z);
+    EXPECT_EQ(z, 0);
+    double m = 0;
+    cad->MatriceVista(1, 1, &m);
+    EXPECT_EQ(m, 1);
+
+    QTemporaryDir dir;
+    const QString block = dir.filePath(QStringLiteral("blk.dxf"));
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 %1 %2")
+                                          .arg(testsupport::dataPath(QStringLiteral("dxf/make_block.py")), block)),
+              0);
+    ASSERT_EQ(cad->GruppoDaDXF(dir.filePath(QStringLiteral("none.dxf")), 0, 0, 0, 0, 1, 1, 1, &v), platform::S_OK);
+    EXPECT_EQ(v, -1);
+    const int before = entityCount();
+    ASSERT_EQ(cad->GruppoDaDXF(block, 5, 5, 0, 0, 1, 1, 1, &v), platform::S_OK);
+    EXPECT_GT(v, 0);
+    EXPECT_GT(entityCount(), before);
+
+    EXPECT_EQ(cad->Carica_ScaricaDXFSfondo(block), platform::S_OK);
+    EXPECT_NE(cad->Carica_ScaricaDXFSfondo(dir.filePath(QStringLiteral("none.dxf"))), platform::S_OK);
+    EXPECT_EQ(cad->Carica_ScaricaDXFSfondo(QString()), platform::S_OK);
 }

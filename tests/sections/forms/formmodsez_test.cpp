@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -116,6 +117,13 @@ TEST(TFormMODSEZ, PickedVerticesFillTheGridAndTheClosedSectionIsWrittenToTheFile
     EXPECT_EQ(f.form.Editor().PointCell(1, 1), QStringLiteral("P1"));
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Enter_Sequenza_Input")), 1);
     EXPECT_FALSE(drive.find<QToolButton>(QStringLiteral("new_butt"))->isChecked());
+
+    // No road templates window is linked: the mounting button stays out of reach, whatever
+    // window is offered.
+    EXPECT_FALSE(drive.find<QToolButton>(QStringLiteral("Butt_monta_tipo"))->isVisibleTo(&f.form));
+    QWidget other;
+    f.form.SetTemplateArchive(&other);
+    EXPECT_FALSE(drive.find<QToolButton>(QStringLiteral("Butt_monta_tipo"))->isVisibleTo(&f.form));
 
     dialogs.expectMessage(Yes);
     drive.click(QStringLiteral("esci_butt"));
@@ -430,4 +438,57 @@ TEST(TFormMODSEZ, DrawingHelpersOfTheSectionSheets)
                           })
                   .join(u'\n')
                   .toStdString());
+}
+
+TEST(TFormMODSEZ, RowsAreDeletedAfterTheQuestionAVertexIsMovedByPickingAndPartialRowsComeAndGo)
+{
+    TEditorFixture f(kGround);
+    f.form.OpenSection(f.sez, section7());
+    FormDriver drive(&f.form);
+    ScriptedDialogs dialogs;
+    auto *grid = f.grid();
+    auto rowPoint = [&](int row) {
+        const int qtRow = grid->property("headingRowIsZero").toBool() ? row - 1 : row;
+        return grid->visualRect(grid->model()->index(qtRow, 1)).center();
+    };
+
+    // B and C selected: the question names the first and the last row; No keeps them.
+    drive.pickCell(QStringLiteral("gridMODSEZ"), 1, 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(3));
+    dialogs.expectMessage(No);
+    drive.click(QStringLiteral("del_butt"));
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Saranno cancellate le righe n° 2 ; 3?  "));
+    EXPECT_EQ(f.form.Editor().PointCount(), 4);
+    dialogs.expectMessage(Yes);
+    drive.click(QStringLiteral("del_butt"));
+    EXPECT_EQ(f.offsets(), QStringList({QStringLiteral("-5.000"), QStringLiteral("3.000")}));
+    EXPECT_EQ(f.form.Editor().PointCell(0, 2), QStringLiteral("2")); // renumbered
+
+    // A double click on a row (its first click picks the row) moves that vertex to the next pick.
+    drive.pickCell(QStringLiteral("gridMODSEZ"), 1, 1);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(1));
+    ASSERT_FALSE(f.cad.CallsOf(QStringLiteral("Inizia_Input_Punti")).isEmpty()) << f.cad.Calls.join('\n').toStdString();
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Inizia_Input_Punti")).last(),
+              QStringLiteral("Inizia_Input_Punti(%1, -1, 0, 1, 40, \"Inserimento strato\", \"Modifica vertice\")").arg(f.cad.InputReceiver));
+    f.cad.PressMouse(-7, 99.5, 0);
+    EXPECT_EQ(f.offsets(), QStringList({QStringLiteral("-7.000"), QStringLiteral("3.000")}));
+    EXPECT_EQ(f.form.Editor().PointCell(3, 1), QStringLiteral("99.500"));
+
+    // On the left page a partial row is inserted after the current one, then taken away again.
+    auto *pages = drive.find<QTabWidget>(QStringLiteral("Pagine"));
+    pages->setCurrentIndex(1);
+    auto *sx = drive.find<TStringGrid>(QStringLiteral("GrigliaSx"));
+    ASSERT_EQ(sx->RowCount(), 2);
+    drive.pickCell(QStringLiteral("GrigliaSx"), 1, 1);
+    drive.click(QStringLiteral("buttNewParzialiSx"));
+    ASSERT_EQ(sx->RowCount(), 3);
+    EXPECT_EQ(sx->Cells(1, 2), QStringLiteral("0.000")); // selecting its cell wrote every cell as a number
+    EXPECT_EQ(sx->Cells(1, 1), QStringLiteral("7.000"));
+    drive.pickCell(QStringLiteral("GrigliaSx"), 1, 2);
+    dialogs.expectMessage(Yes);
+    drive.click(QStringLiteral("delParzialiSx"));
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Saranno cancellate le righe n° 2 ; 2?  "));
+    EXPECT_EQ(sx->RowCount(), 2);
+    pages->setCurrentIndex(0);
+    EXPECT_EQ(f.offsets(), QStringList({QStringLiteral("-7.000"), QStringLiteral("3.000")}));
 }

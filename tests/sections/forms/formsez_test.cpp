@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace sections;
@@ -293,4 +294,72 @@ TEST(TFormSEZ, ASectionGroupGathersTheTracesOfItsRowsUnderTheOwner)
     EXPECT_EQ(f.form.DrawSectionGroup({1}, group, true, 5), 0);
     EXPECT_EQ(f.cad.Calls, QStringList({QStringLiteral("Non_aggiorna_foglio()"), QStringLiteral("Elimina_Gruppo_entita(%1)").arg(group),
                                         QStringLiteral("Aggiorna_foglio()")}));
+}
+
+TEST(TFormSEZ, ADoubleClickMovesTheTraceThePlanViewRedrawsTheTracesAndTheCadButtonReleasesTheInput)
+{
+    TListFixture f(kTwoSections);
+    FormDriver drive(&f.form);
+    ScriptedDialogs dialogs;
+    auto *grid = drive.find<QTableWidget>(QStringLiteral("gridSEZ"));
+    // The first click of the double click picks the row; with no editor shown the trace is given again.
+    drive.pickCell(QStringLiteral("gridSEZ"), 1, 2);
+    f.cad.Calls.clear();
+    const int qtRow = grid->property("headingRowIsZero").toBool() ? 1 : 2;
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(qtRow, 1)).center());
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Inizia_Input_Punti")),
+              QStringList{QStringLiteral("Inizia_Input_Punti(%1, -1, 1, 2, 40, \"Modifica Sezione\", \"Inizio traccia sezione|Fine traccia sezione\")")
+                              .arg(f.cad.InputReceiver)});
+    f.cad.PressMouse(1, 30, 0);
+    f.cad.PressMouse(11, 31, 0);
+    EXPECT_EQ(f.form.List().SectionCount(), 2);
+    EXPECT_EQ(f.form.List().Cell(kColN1, 2), QStringLiteral("30.000"));
+    EXPECT_EQ(f.form.List().Cell(kColE2, 2), QStringLiteral("11.000"));
+    EXPECT_EQ(f.form.List().Cell(kColN1, 1), QStringLiteral("0.000"));
+
+    // "Pianta": a new drawing from the project's prototype, every trace drawn again, then a zoom.
+    f.cad.Calls.clear();
+    drive.click(QStringLiteral("buttVistaPlanimetrica"));
+    const QStringList news = f.cad.CallsOf(QStringLiteral("Nuovo_disegno"));
+    ASSERT_EQ(news.size(), 1);
+    const int at = static_cast<int>(f.cad.Calls.indexOf(news[0]));
+    EXPECT_EQ(f.cad.Calls.mid(at).filter(QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\"")).size(), 2);
+    EXPECT_EQ(f.cad.Calls.last(), QStringLiteral("Zoom_ex()"));
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("set_handle_Mouse")).first(), QStringLiteral("set_handle_Mouse(%1, 41)").arg(f.cad.InputReceiver));
+
+    // The CAD button released: no receiver, no cursor; pressed again: picks come back.
+    drive.click(QStringLiteral("cad_butt"));
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("set_handle_Mouse")).last(), QStringLiteral("set_handle_Mouse(0, 0)"));
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("set_mostra_nascondi_cursore_w")).last(), QStringLiteral("set_mostra_nascondi_cursore_w(false)"));
+    EXPECT_FALSE(drive.find<QWidget>(QStringLiteral("Edit_ricev"))->isEnabled());
+    drive.click(QStringLiteral("cad_butt"));
+    EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("set_handle_Mouse")).last().endsWith(QStringLiteral(", 41)")));
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("set_mostra_nascondi_cursore_w")).last(), QStringLiteral("set_mostra_nascondi_cursore_w(true)"));
+}
+
+TEST(TFormSEZ, AFailedCallStopsTheTraceRedrawButResumesTheSheet)
+{
+    for (const char *member : {"Nuovo_Blocco", "Elimina_Gruppo_entita", "Fine_Blocco"}) {
+        TListFixture f(kTwoSections);
+        FormDriver drive(&f.form);
+        ScriptedDialogs dialogs;
+        // The first trace draws, the second fails.
+        f.cad.FailNthCall(QString::fromLatin1(member), f.cad.CountOf(QString::fromLatin1(member)) + 2);
+        f.cad.Calls.clear();
+        dialogs.expectMessage();
+        drive.click(QStringLiteral("ridis_butt"));
+        ASSERT_EQ(dialogs.messages().size(), 1) << member;
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Non_aggiorna_foglio")), 2) << member;
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Aggiorna_foglio")), 2) << member;
+        EXPECT_EQ(f.cad.Calls.last(), QStringLiteral("Aggiorna_foglio()")) << member;
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Ridisegna")), 0) << member;
+
+        // A single trace drawn afterwards is not bracketed as in a whole redraw.
+        f.cad.Calls.clear();
+        dialogs.expectMessage(platform::dialogs::Yes);
+        drive.pickCell(QStringLiteral("gridSEZ"), 1, 1);
+        drive.pressKey(Qt::Key_Delete);
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Non_aggiorna_foglio")), 0) << member;
+        EXPECT_TRUE(dialogs.allUsed()) << member;
+    }
 }

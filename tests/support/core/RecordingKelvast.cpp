@@ -72,9 +72,31 @@ bool TRecordingKelvast::PressMouse(double x, double y, double z)
     return sent;
 }
 
+QString TRecordingKelvast::real(double v) const
+{
+    if (RealDecimals < 0)
+        return num(v);
+    QString text = QString::number(v, 'f', RealDecimals);
+    // A value that rounds to zero is logged without its sign.
+    if (text.startsWith(QLatin1Char('-')) && text.toDouble() == 0)
+        text.remove(0, 1);
+    return text;
+}
+
+void TRecordingKelvast::FailNthCall(const QString &member, int n, int32_t status)
+{
+    m_failNth.insert(member, {n, status});
+}
+
 int32_t TRecordingKelvast::record(const QString &name, const QString &args)
 {
     Calls << name + QLatin1Char('(') + args + QLatin1Char(')');
+    if (OnCall)
+        OnCall(Calls.last());
+    const int count = ++m_callCounts[name];
+    const auto nth = m_failNth.constFind(name);
+    if (nth != m_failNth.constEnd() && nth->first == count)
+        return nth->second;
     return Failing.value(name, S_OK);
 }
 
@@ -242,7 +264,7 @@ int32_t TRecordingKelvast::Zoom_ex()
 
 int32_t TRecordingKelvast::Zoom_finestra(double x1, double y1, double x2, double y2)
 {
-    const int32_t st = record(QStringLiteral("Zoom_finestra"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2));
+    const int32_t st = record(QStringLiteral("Zoom_finestra"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2));
     if (st < 0)
         return st;
     return st;
@@ -274,7 +296,7 @@ int32_t TRecordingKelvast::set_Tab_VXK(bool bflag)
 
 int32_t TRecordingKelvast::set_scala_lettura_DXF(double scala)
 {
-    const int32_t st = record(QStringLiteral("set_scala_lettura_DXF"), num(scala));
+    const int32_t st = record(QStringLiteral("set_scala_lettura_DXF"), real(scala));
     if (st < 0)
         return st;
     return st;
@@ -282,7 +304,7 @@ int32_t TRecordingKelvast::set_scala_lettura_DXF(double scala)
 
 int32_t TRecordingKelvast::Lunghezza_stringa(double DIM, const QString & S, double * Value)
 {
-    const int32_t st = record(QStringLiteral("Lunghezza_stringa"), num(DIM) + QStringLiteral(", ") + txt(S));
+    const int32_t st = record(QStringLiteral("Lunghezza_stringa"), real(DIM) + QStringLiteral(", ") + txt(S));
     if (st < 0)
         return st;
     if (Value) *Value = 0;
@@ -291,7 +313,7 @@ int32_t TRecordingKelvast::Lunghezza_stringa(double DIM, const QString & S, doub
 
 int32_t TRecordingKelvast::Altezza_stringa(double DIM, const QString & S, double * Value)
 {
-    const int32_t st = record(QStringLiteral("Altezza_stringa"), num(DIM) + QStringLiteral(", ") + txt(S));
+    const int32_t st = record(QStringLiteral("Altezza_stringa"), real(DIM) + QStringLiteral(", ") + txt(S));
     if (st < 0)
         return st;
     if (Value) *Value = 0;
@@ -316,7 +338,7 @@ int32_t TRecordingKelvast::Pagina_di_prova()
 
 int32_t TRecordingKelvast::Stampa_file(const QString & proto, const QString & nomefile, double scala, bool colore, int32_t rot_foglio)
 {
-    const int32_t st = record(QStringLiteral("Stampa_file"), txt(proto) + QStringLiteral(", ") + txt(nomefile) + QStringLiteral(", ") + num(scala) + QStringLiteral(", ") + flag(colore) + QStringLiteral(", ") + QString::number(rot_foglio));
+    const int32_t st = record(QStringLiteral("Stampa_file"), txt(proto) + QStringLiteral(", ") + txt(nomefile) + QStringLiteral(", ") + real(scala) + QStringLiteral(", ") + flag(colore) + QStringLiteral(", ") + QString::number(rot_foglio));
     if (st < 0)
         return st;
     return st;
@@ -324,7 +346,7 @@ int32_t TRecordingKelvast::Stampa_file(const QString & proto, const QString & no
 
 int32_t TRecordingKelvast::Stampa_file_PAGINA(const QString & proto, const QString & nomefile, double scala, bool colore, int32_t rot_foglio)
 {
-    const int32_t st = record(QStringLiteral("Stampa_file_PAGINA"), txt(proto) + QStringLiteral(", ") + txt(nomefile) + QStringLiteral(", ") + num(scala) + QStringLiteral(", ") + flag(colore) + QStringLiteral(", ") + QString::number(rot_foglio));
+    const int32_t st = record(QStringLiteral("Stampa_file_PAGINA"), txt(proto) + QStringLiteral(", ") + txt(nomefile) + QStringLiteral(", ") + real(scala) + QStringLiteral(", ") + flag(colore) + QStringLiteral(", ") + QString::number(rot_foglio));
     if (st < 0)
         return st;
     return st;
@@ -332,7 +354,7 @@ int32_t TRecordingKelvast::Stampa_file_PAGINA(const QString & proto, const QStri
 
 int32_t TRecordingKelvast::set_pos_Cursor_w(double x, double y, double z)
 {
-    const int32_t st = record(QStringLiteral("set_pos_Cursor_w"), num(x) + QStringLiteral(", ") + num(y) + QStringLiteral(", ") + num(z));
+    const int32_t st = record(QStringLiteral("set_pos_Cursor_w"), real(x) + QStringLiteral(", ") + real(y) + QStringLiteral(", ") + real(z));
     if (st < 0)
         return st;
     return st;
@@ -348,7 +370,7 @@ int32_t TRecordingKelvast::set_mostra_nascondi_cursore_w(bool mostra)
 
 int32_t TRecordingKelvast::set_punto(double x, double y, double z, int32_t i)
 {
-    const int32_t st = record(QStringLiteral("set_punto"), num(x) + QStringLiteral(", ") + num(y) + QStringLiteral(", ") + num(z) + QStringLiteral(", ") + QString::number(i));
+    const int32_t st = record(QStringLiteral("set_punto"), real(x) + QStringLiteral(", ") + real(y) + QStringLiteral(", ") + real(z) + QStringLiteral(", ") + QString::number(i));
     if (st < 0)
         return st;
     if (i >= 0) {
@@ -361,7 +383,7 @@ int32_t TRecordingKelvast::set_punto(double x, double y, double z, int32_t i)
 
 int32_t TRecordingKelvast::traccia_Nodo(double x1, double y1, double z1, int32_t numero, double dim1, int32_t layer, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("traccia_Nodo"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + QString::number(numero) + QStringLiteral(", ") + num(dim1) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("traccia_Nodo"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + QString::number(numero) + QStringLiteral(", ") + real(dim1) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -370,7 +392,7 @@ int32_t TRecordingKelvast::traccia_Nodo(double x1, double y1, double z1, int32_t
 
 int32_t TRecordingKelvast::traccia_retta(double x1, double y1, double z1, double x2, double y2, double z2, int32_t layer, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("traccia_retta"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("traccia_retta"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -379,7 +401,7 @@ int32_t TRecordingKelvast::traccia_retta(double x1, double y1, double z1, double
 
 int32_t TRecordingKelvast::traccia_Testo(double x1, double y1, double z1, const QString & scr, double DIM, double rot, bool opaco, int32_t layer, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("traccia_Testo"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + txt(scr) + QStringLiteral(", ") + num(DIM) + QStringLiteral(", ") + num(rot) + QStringLiteral(", ") + flag(opaco) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("traccia_Testo"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + txt(scr) + QStringLiteral(", ") + real(DIM) + QStringLiteral(", ") + real(rot) + QStringLiteral(", ") + flag(opaco) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -388,7 +410,7 @@ int32_t TRecordingKelvast::traccia_Testo(double x1, double y1, double z1, const 
 
 int32_t TRecordingKelvast::traccia_3D_QUAD(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, double x4, double y4, double z4, bool flag_pieno, int32_t layer, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("traccia_3D_QUAD"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + num(x3) + QStringLiteral(", ") + num(y3) + QStringLiteral(", ") + num(z3) + QStringLiteral(", ") + num(x4) + QStringLiteral(", ") + num(y4) + QStringLiteral(", ") + num(z4) + QStringLiteral(", ") + flag(flag_pieno) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("traccia_3D_QUAD"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + real(x3) + QStringLiteral(", ") + real(y3) + QStringLiteral(", ") + real(z3) + QStringLiteral(", ") + real(x4) + QStringLiteral(", ") + real(y4) + QStringLiteral(", ") + real(z4) + QStringLiteral(", ") + flag(flag_pieno) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -397,7 +419,7 @@ int32_t TRecordingKelvast::traccia_3D_QUAD(double x1, double y1, double z1, doub
 
 int32_t TRecordingKelvast::traccia_3D_TRIA(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, bool flag_pieno, int32_t layer, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("traccia_3D_TRIA"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + num(x3) + QStringLiteral(", ") + num(y3) + QStringLiteral(", ") + num(z3) + QStringLiteral(", ") + flag(flag_pieno) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("traccia_3D_TRIA"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + real(x3) + QStringLiteral(", ") + real(y3) + QStringLiteral(", ") + real(z3) + QStringLiteral(", ") + flag(flag_pieno) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -406,7 +428,7 @@ int32_t TRecordingKelvast::traccia_3D_TRIA(double x1, double y1, double z1, doub
 
 int32_t TRecordingKelvast::traccia_Arco2D(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, int32_t layer, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("traccia_Arco2D"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + num(x3) + QStringLiteral(", ") + num(y3) + QStringLiteral(", ") + num(z3) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("traccia_Arco2D"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + real(x3) + QStringLiteral(", ") + real(y3) + QStringLiteral(", ") + real(z3) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -415,7 +437,7 @@ int32_t TRecordingKelvast::traccia_Arco2D(double x1, double y1, double z1, doubl
 
 int32_t TRecordingKelvast::traccia_Cerchio2D(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, int32_t layer, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("traccia_Cerchio2D"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + num(x3) + QStringLiteral(", ") + num(y3) + QStringLiteral(", ") + num(z3) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("traccia_Cerchio2D"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + real(x3) + QStringLiteral(", ") + real(y3) + QStringLiteral(", ") + real(z3) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -424,7 +446,7 @@ int32_t TRecordingKelvast::traccia_Cerchio2D(double x1, double y1, double z1, do
 
 int32_t TRecordingKelvast::traccia_Spline_Fitting(int32_t TipoSpline, bool chiusa, int32_t npunti, int32_t sudd, double Dascissa, int32_t layer, const QString & Commento, double dimtxt, bool Blocco, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("traccia_Spline_Fitting"), QString::number(TipoSpline) + QStringLiteral(", ") + flag(chiusa) + QStringLiteral(", ") + QString::number(npunti) + QStringLiteral(", ") + QString::number(sudd) + QStringLiteral(", ") + num(Dascissa) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + txt(Commento) + QStringLiteral(", ") + num(dimtxt) + QStringLiteral(", ") + flag(Blocco) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("traccia_Spline_Fitting"), QString::number(TipoSpline) + QStringLiteral(", ") + flag(chiusa) + QStringLiteral(", ") + QString::number(npunti) + QStringLiteral(", ") + QString::number(sudd) + QStringLiteral(", ") + real(Dascissa) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + txt(Commento) + QStringLiteral(", ") + real(dimtxt) + QStringLiteral(", ") + flag(Blocco) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -433,7 +455,7 @@ int32_t TRecordingKelvast::traccia_Spline_Fitting(int32_t TipoSpline, bool chius
 
 int32_t TRecordingKelvast::traccia_quotatura(double x1, double y1, double z1, double x2, double y2, double z2, const QString & prefisso, const QString & postfisso, double DIM, double scala, double offset, bool flag_blocco, int32_t cifre, int32_t layer, int32_t tipoq, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("traccia_quotatura"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + txt(prefisso) + QStringLiteral(", ") + txt(postfisso) + QStringLiteral(", ") + num(DIM) + QStringLiteral(", ") + num(scala) + QStringLiteral(", ") + num(offset) + QStringLiteral(", ") + flag(flag_blocco) + QStringLiteral(", ") + QString::number(cifre) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(tipoq) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("traccia_quotatura"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + txt(prefisso) + QStringLiteral(", ") + txt(postfisso) + QStringLiteral(", ") + real(DIM) + QStringLiteral(", ") + real(scala) + QStringLiteral(", ") + real(offset) + QStringLiteral(", ") + flag(flag_blocco) + QStringLiteral(", ") + QString::number(cifre) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(tipoq) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -478,7 +500,7 @@ int32_t TRecordingKelvast::Fine_polilinea(int32_t flag_modo, int32_t * Value)
 
 int32_t TRecordingKelvast::Campitura(int32_t npunti, const QString & scr, double DIM, int32_t layer, int32_t flag_modo, bool contorno, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Campitura"), QString::number(npunti) + QStringLiteral(", ") + txt(scr) + QStringLiteral(", ") + num(DIM) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo) + QStringLiteral(", ") + flag(contorno));
+    const int32_t st = record(QStringLiteral("Campitura"), QString::number(npunti) + QStringLiteral(", ") + txt(scr) + QStringLiteral(", ") + real(DIM) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo) + QStringLiteral(", ") + flag(contorno));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -487,7 +509,7 @@ int32_t TRecordingKelvast::Campitura(int32_t npunti, const QString & scr, double
 
 int32_t TRecordingKelvast::Poligono(int32_t npunti, const QString & scr, double DIM, int32_t layer, bool Blocco, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Poligono"), QString::number(npunti) + QStringLiteral(", ") + txt(scr) + QStringLiteral(", ") + num(DIM) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + flag(Blocco) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("Poligono"), QString::number(npunti) + QStringLiteral(", ") + txt(scr) + QStringLiteral(", ") + real(DIM) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + flag(Blocco) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -496,7 +518,7 @@ int32_t TRecordingKelvast::Poligono(int32_t npunti, const QString & scr, double 
 
 int32_t TRecordingKelvast::Trasla_Oggetti(double x1, double y1, double z1, double x2, double y2, double z2)
 {
-    const int32_t st = record(QStringLiteral("Trasla_Oggetti"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2));
+    const int32_t st = record(QStringLiteral("Trasla_Oggetti"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2));
     if (st < 0)
         return st;
     return st;
@@ -504,9 +526,11 @@ int32_t TRecordingKelvast::Trasla_Oggetti(double x1, double y1, double z1, doubl
 
 int32_t TRecordingKelvast::Calcola_Raccordo_circolare(double * x1, double * y1, double * z1, double * xv, double * yv, double * zv, double * x2, double * y2, double * z2, double * xc, double * yc, double * zc, double * ang1, double * ang2, double raggio, bool * Value)
 {
-    const int32_t st = record(QStringLiteral("Calcola_Raccordo_circolare"), num(raggio));
+    const int32_t st = record(QStringLiteral("Calcola_Raccordo_circolare"), real(raggio));
     if (st < 0)
         return st;
+    const double in[9] = {x1 ? *x1 : 0, y1 ? *y1 : 0, z1 ? *z1 : 0, xv ? *xv : 0, yv ? *yv : 0,
+                          zv ? *zv : 0, x2 ? *x2 : 0, y2 ? *y2 : 0, z2 ? *z2 : 0};
     if (x1) *x1 = 0;
     if (y1) *y1 = 0;
     if (z1) *z1 = 0;
@@ -522,6 +546,21 @@ int32_t TRecordingKelvast::Calcola_Raccordo_circolare(double * x1, double * y1, 
     if (ang1) *ang1 = 0;
     if (ang2) *ang2 = 0;
     if (Value) *Value = false;
+    if (FilletAnswer && x1 && y1 && z1 && xv && yv && zv && x2 && y2 && z2) {
+        double pts[9] = {in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8]};
+        double c[3] = {0, 0, 0};
+        double a1 = 0, a2 = 0;
+        const bool ok = FilletAnswer(pts, raggio, c, a1, a2);
+        double *outs[9] = {x1, y1, z1, xv, yv, zv, x2, y2, z2};
+        for (int i = 0; i < 9; ++i)
+            *outs[i] = ok ? pts[i] : in[i];
+        if (xc) *xc = c[0];
+        if (yc) *yc = c[1];
+        if (zc) *zc = c[2];
+        if (ang1) *ang1 = a1;
+        if (ang2) *ang2 = a2;
+        if (Value) *Value = ok;
+    }
     return st;
 }
 
@@ -610,7 +649,7 @@ int32_t TRecordingKelvast::numero_simboli(int32_t * Value)
 
 int32_t TRecordingKelvast::Traccia_simbolo_danome(const QString & gruppo_source, int32_t layer, const QString & gruppo_target, const QString & nome_field, const QString & valore, double x, double y, double z, double sx, double sy, double sz, double Rz, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Traccia_simbolo_danome"), txt(gruppo_source) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + txt(gruppo_target) + QStringLiteral(", ") + txt(nome_field) + QStringLiteral(", ") + txt(valore) + QStringLiteral(", ") + num(x) + QStringLiteral(", ") + num(y) + QStringLiteral(", ") + num(z) + QStringLiteral(", ") + num(sx) + QStringLiteral(", ") + num(sy) + QStringLiteral(", ") + num(sz) + QStringLiteral(", ") + num(Rz) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("Traccia_simbolo_danome"), txt(gruppo_source) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + txt(gruppo_target) + QStringLiteral(", ") + txt(nome_field) + QStringLiteral(", ") + txt(valore) + QStringLiteral(", ") + real(x) + QStringLiteral(", ") + real(y) + QStringLiteral(", ") + real(z) + QStringLiteral(", ") + real(sx) + QStringLiteral(", ") + real(sy) + QStringLiteral(", ") + real(sz) + QStringLiteral(", ") + real(Rz) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -619,10 +658,10 @@ int32_t TRecordingKelvast::Traccia_simbolo_danome(const QString & gruppo_source,
 
 int32_t TRecordingKelvast::seleziona_Gruppo_vicino(double x, double y, double z, const QString & nome_gruppo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("seleziona_Gruppo_vicino"), num(x) + QStringLiteral(", ") + num(y) + QStringLiteral(", ") + num(z) + QStringLiteral(", ") + txt(nome_gruppo));
+    const int32_t st = record(QStringLiteral("seleziona_Gruppo_vicino"), real(x) + QStringLiteral(", ") + real(y) + QStringLiteral(", ") + real(z) + QStringLiteral(", ") + txt(nome_gruppo));
     if (st < 0)
         return st;
-    if (Value) *Value = nextHandle();
+    if (Value) *Value = NearestGroup;
     return st;
 }
 
@@ -727,7 +766,7 @@ int32_t TRecordingKelvast::get_ZW(double * Value)
 
 int32_t TRecordingKelvast::CampituraVettoriale(int32_t npunti, int32_t layerCont, int32_t LayerRiemp, int32_t tiporiemp, double passo, bool Blocco, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("CampituraVettoriale"), QString::number(npunti) + QStringLiteral(", ") + QString::number(layerCont) + QStringLiteral(", ") + QString::number(LayerRiemp) + QStringLiteral(", ") + QString::number(tiporiemp) + QStringLiteral(", ") + num(passo) + QStringLiteral(", ") + flag(Blocco) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("CampituraVettoriale"), QString::number(npunti) + QStringLiteral(", ") + QString::number(layerCont) + QStringLiteral(", ") + QString::number(LayerRiemp) + QStringLiteral(", ") + QString::number(tiporiemp) + QStringLiteral(", ") + real(passo) + QStringLiteral(", ") + flag(Blocco) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -736,7 +775,7 @@ int32_t TRecordingKelvast::CampituraVettoriale(int32_t npunti, int32_t layerCont
 
 int32_t TRecordingKelvast::Esegui_Comandi(const QString & strComandi, double xo, double yo, double zo, double sx, double sy, double sz)
 {
-    const int32_t st = record(QStringLiteral("Esegui_Comandi"), txt(strComandi) + QStringLiteral(", ") + num(xo) + QStringLiteral(", ") + num(yo) + QStringLiteral(", ") + num(zo) + QStringLiteral(", ") + num(sx) + QStringLiteral(", ") + num(sy) + QStringLiteral(", ") + num(sz));
+    const int32_t st = record(QStringLiteral("Esegui_Comandi"), txt(strComandi) + QStringLiteral(", ") + real(xo) + QStringLiteral(", ") + real(yo) + QStringLiteral(", ") + real(zo) + QStringLiteral(", ") + real(sx) + QStringLiteral(", ") + real(sy) + QStringLiteral(", ") + real(sz));
     if (st < 0)
         return st;
     return st;
@@ -762,7 +801,7 @@ int32_t TRecordingKelvast::put_StringaComandi(const QString & Value)
 
 int32_t TRecordingKelvast::GruppoDaDXF(const QString & NomeDxf, double Xi, double Yi, double Zi, double Angolo, double sx, double sy, double sz, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("GruppoDaDXF"), txt(NomeDxf) + QStringLiteral(", ") + num(Xi) + QStringLiteral(", ") + num(Yi) + QStringLiteral(", ") + num(Zi) + QStringLiteral(", ") + num(Angolo) + QStringLiteral(", ") + num(sx) + QStringLiteral(", ") + num(sy) + QStringLiteral(", ") + num(sz));
+    const int32_t st = record(QStringLiteral("GruppoDaDXF"), txt(NomeDxf) + QStringLiteral(", ") + real(Xi) + QStringLiteral(", ") + real(Yi) + QStringLiteral(", ") + real(Zi) + QStringLiteral(", ") + real(Angolo) + QStringLiteral(", ") + real(sx) + QStringLiteral(", ") + real(sy) + QStringLiteral(", ") + real(sz));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -834,7 +873,7 @@ int32_t TRecordingKelvast::Get_Punto(int32_t i, double * x, double * y, double *
 
 int32_t TRecordingKelvast::ImpostaPianoVista(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3)
 {
-    const int32_t st = record(QStringLiteral("ImpostaPianoVista"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + num(x3) + QStringLiteral(", ") + num(y3) + QStringLiteral(", ") + num(z3));
+    const int32_t st = record(QStringLiteral("ImpostaPianoVista"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + real(x3) + QStringLiteral(", ") + real(y3) + QStringLiteral(", ") + real(z3));
     if (st < 0)
         return st;
     return st;
@@ -873,7 +912,7 @@ int32_t TRecordingKelvast::QEntita_AS_Testo(QString * testo, double * DIM, doubl
 
 int32_t TRecordingKelvast::Seleziona_entita_Baricentro(double x, double y, int32_t tipoentita, int32_t layerattivo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Seleziona_entita_Baricentro"), num(x) + QStringLiteral(", ") + num(y) + QStringLiteral(", ") + QString::number(tipoentita) + QStringLiteral(", ") + QString::number(layerattivo));
+    const int32_t st = record(QStringLiteral("Seleziona_entita_Baricentro"), real(x) + QStringLiteral(", ") + real(y) + QStringLiteral(", ") + QString::number(tipoentita) + QStringLiteral(", ") + QString::number(layerattivo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -929,7 +968,7 @@ int32_t TRecordingKelvast::HwndPannelloDivisioneV(int32_t * Value)
 
 int32_t TRecordingKelvast::EtichettaPoligonale(int32_t npunti, int32_t layerCont, int32_t LayerRiemp, int32_t tiporiemp, double passo, double Dimtesto, const QString & Commento, bool Blocco, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("EtichettaPoligonale"), QString::number(npunti) + QStringLiteral(", ") + QString::number(layerCont) + QStringLiteral(", ") + QString::number(LayerRiemp) + QStringLiteral(", ") + QString::number(tiporiemp) + QStringLiteral(", ") + num(passo) + QStringLiteral(", ") + num(Dimtesto) + QStringLiteral(", ") + txt(Commento) + QStringLiteral(", ") + flag(Blocco) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("EtichettaPoligonale"), QString::number(npunti) + QStringLiteral(", ") + QString::number(layerCont) + QStringLiteral(", ") + QString::number(LayerRiemp) + QStringLiteral(", ") + QString::number(tiporiemp) + QStringLiteral(", ") + real(passo) + QStringLiteral(", ") + real(Dimtesto) + QStringLiteral(", ") + txt(Commento) + QStringLiteral(", ") + flag(Blocco) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -983,7 +1022,7 @@ int32_t TRecordingKelvast::set_Tab_SLQ(bool bflag)
 
 int32_t TRecordingKelvast::Specchia_oggetti(double x1, double y1, double z1, double x2, double y2, double z2, bool FlagCopia, bool FlagSpecchiaTesto)
 {
-    const int32_t st = record(QStringLiteral("Specchia_oggetti"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + flag(FlagCopia) + QStringLiteral(", ") + flag(FlagSpecchiaTesto));
+    const int32_t st = record(QStringLiteral("Specchia_oggetti"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + flag(FlagCopia) + QStringLiteral(", ") + flag(FlagSpecchiaTesto));
     if (st < 0)
         return st;
     return st;
@@ -991,7 +1030,7 @@ int32_t TRecordingKelvast::Specchia_oggetti(double x1, double y1, double z1, dou
 
 int32_t TRecordingKelvast::Esegui_Comandi1(const QString & strComandi, double xo, double yo, double zo, double sx, double sy, double sz, bool SpecchiaX, bool SpecchiaY)
 {
-    const int32_t st = record(QStringLiteral("Esegui_Comandi1"), txt(strComandi) + QStringLiteral(", ") + num(xo) + QStringLiteral(", ") + num(yo) + QStringLiteral(", ") + num(zo) + QStringLiteral(", ") + num(sx) + QStringLiteral(", ") + num(sy) + QStringLiteral(", ") + num(sz) + QStringLiteral(", ") + flag(SpecchiaX) + QStringLiteral(", ") + flag(SpecchiaY));
+    const int32_t st = record(QStringLiteral("Esegui_Comandi1"), txt(strComandi) + QStringLiteral(", ") + real(xo) + QStringLiteral(", ") + real(yo) + QStringLiteral(", ") + real(zo) + QStringLiteral(", ") + real(sx) + QStringLiteral(", ") + real(sy) + QStringLiteral(", ") + real(sz) + QStringLiteral(", ") + flag(SpecchiaX) + QStringLiteral(", ") + flag(SpecchiaY));
     if (st < 0)
         return st;
     return st;
@@ -1054,7 +1093,7 @@ int32_t TRecordingKelvast::Comando_Seleziona_ed_EstraiPuntiEx(int32_t Nsudd)
 
 int32_t TRecordingKelvast::Set_VisualizzaHintMouse_X_ComeData(bool visibile, double datamin, double scala, double dataIniziale)
 {
-    const int32_t st = record(QStringLiteral("Set_VisualizzaHintMouse_X_ComeData"), flag(visibile) + QStringLiteral(", ") + num(datamin) + QStringLiteral(", ") + num(scala) + QStringLiteral(", ") + num(dataIniziale));
+    const int32_t st = record(QStringLiteral("Set_VisualizzaHintMouse_X_ComeData"), flag(visibile) + QStringLiteral(", ") + real(datamin) + QStringLiteral(", ") + real(scala) + QStringLiteral(", ") + real(dataIniziale));
     if (st < 0)
         return st;
     return st;
@@ -1086,7 +1125,7 @@ int32_t TRecordingKelvast::Carica_ScaricaDXFSfondo(const QString & nomefile)
 
 int32_t TRecordingKelvast::SetScalaLetturaDXF(double nuovascala)
 {
-    const int32_t st = record(QStringLiteral("SetScalaLetturaDXF"), num(nuovascala));
+    const int32_t st = record(QStringLiteral("SetScalaLetturaDXF"), real(nuovascala));
     if (st < 0)
         return st;
     return st;
@@ -1103,7 +1142,7 @@ int32_t TRecordingKelvast::GetScalaDXF(double * Value)
 
 int32_t TRecordingKelvast::CopiaBoxToClipB_EMF(double x1, double y1, double x2, double y2, bool Bianco_nero, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("CopiaBoxToClipB_EMF"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + flag(Bianco_nero));
+    const int32_t st = record(QStringLiteral("CopiaBoxToClipB_EMF"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + flag(Bianco_nero));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -1197,7 +1236,7 @@ int32_t TRecordingKelvast::EstraiDatiRotTraslazioneDaSelezioneCorrente(double * 
 
 int32_t TRecordingKelvast::traccia_quotaturaAngolare(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, double x4, double y4, double z4, const QString & prefisso, const QString & postfisso, bool flag_off, double DIM, double raggio, bool flag_blocco, int32_t cifre, int32_t layer, int32_t tipoq, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("traccia_quotaturaAngolare"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + num(x3) + QStringLiteral(", ") + num(y3) + QStringLiteral(", ") + num(z3) + QStringLiteral(", ") + num(x4) + QStringLiteral(", ") + num(y4) + QStringLiteral(", ") + num(z4) + QStringLiteral(", ") + txt(prefisso) + QStringLiteral(", ") + txt(postfisso) + QStringLiteral(", ") + flag(flag_off) + QStringLiteral(", ") + num(DIM) + QStringLiteral(", ") + num(raggio) + QStringLiteral(", ") + flag(flag_blocco) + QStringLiteral(", ") + QString::number(cifre) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(tipoq) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("traccia_quotaturaAngolare"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + real(x3) + QStringLiteral(", ") + real(y3) + QStringLiteral(", ") + real(z3) + QStringLiteral(", ") + real(x4) + QStringLiteral(", ") + real(y4) + QStringLiteral(", ") + real(z4) + QStringLiteral(", ") + txt(prefisso) + QStringLiteral(", ") + txt(postfisso) + QStringLiteral(", ") + flag(flag_off) + QStringLiteral(", ") + real(DIM) + QStringLiteral(", ") + real(raggio) + QStringLiteral(", ") + flag(flag_blocco) + QStringLiteral(", ") + QString::number(cifre) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(tipoq) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -1206,7 +1245,7 @@ int32_t TRecordingKelvast::traccia_quotaturaAngolare(double x1, double y1, doubl
 
 int32_t TRecordingKelvast::Traccia_solid(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, double x4, double y4, double z4, int32_t layer, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Traccia_solid"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + num(x3) + QStringLiteral(", ") + num(y3) + QStringLiteral(", ") + num(z3) + QStringLiteral(", ") + num(x4) + QStringLiteral(", ") + num(y4) + QStringLiteral(", ") + num(z4) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("Traccia_solid"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + real(x3) + QStringLiteral(", ") + real(y3) + QStringLiteral(", ") + real(z3) + QStringLiteral(", ") + real(x4) + QStringLiteral(", ") + real(y4) + QStringLiteral(", ") + real(z4) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -1387,7 +1426,7 @@ int32_t TRecordingKelvast::CopiaDisegnoToClipB_EMF(bool Bianco_nero, int32_t * V
 
 int32_t TRecordingKelvast::FiltroSnap(int32_t tipoSnap, double xf, double yf, double zf, double * xp, double * yp, double * zp, double dimMirino, int32_t * nlineeguida, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("FiltroSnap"), QString::number(tipoSnap) + QStringLiteral(", ") + num(xf) + QStringLiteral(", ") + num(yf) + QStringLiteral(", ") + num(zf) + QStringLiteral(", ") + num(dimMirino));
+    const int32_t st = record(QStringLiteral("FiltroSnap"), QString::number(tipoSnap) + QStringLiteral(", ") + real(xf) + QStringLiteral(", ") + real(yf) + QStringLiteral(", ") + real(zf) + QStringLiteral(", ") + real(dimMirino));
     if (st < 0)
         return st;
     if (xp) *xp = 0;
@@ -1425,7 +1464,7 @@ int32_t TRecordingKelvast::ColoreSfondoB_W(bool Nero)
 
 int32_t TRecordingKelvast::Traccia_Cerchio2D_R(double xc, double yc, double zc, double raggio, int32_t layer, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Traccia_Cerchio2D_R"), num(xc) + QStringLiteral(", ") + num(yc) + QStringLiteral(", ") + num(zc) + QStringLiteral(", ") + num(raggio) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("Traccia_Cerchio2D_R"), real(xc) + QStringLiteral(", ") + real(yc) + QStringLiteral(", ") + real(zc) + QStringLiteral(", ") + real(raggio) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -1434,7 +1473,7 @@ int32_t TRecordingKelvast::Traccia_Cerchio2D_R(double xc, double yc, double zc, 
 
 int32_t TRecordingKelvast::Traccia_Arco2D_R(double xc, double yc, double zc, double raggio, double ang1, double ang2, int32_t layer, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Traccia_Arco2D_R"), num(xc) + QStringLiteral(", ") + num(yc) + QStringLiteral(", ") + num(zc) + QStringLiteral(", ") + num(raggio) + QStringLiteral(", ") + num(ang1) + QStringLiteral(", ") + num(ang2) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("Traccia_Arco2D_R"), real(xc) + QStringLiteral(", ") + real(yc) + QStringLiteral(", ") + real(zc) + QStringLiteral(", ") + real(raggio) + QStringLiteral(", ") + real(ang1) + QStringLiteral(", ") + real(ang2) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -1469,7 +1508,7 @@ int32_t TRecordingKelvast::MatriceVista(int32_t i, int32_t j, double * Value)
 
 int32_t TRecordingKelvast::Traccia_RettaXor(double x1, double y1, double z1, double x2, double y2, double z2, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Traccia_RettaXor"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2));
+    const int32_t st = record(QStringLiteral("Traccia_RettaXor"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -1478,7 +1517,7 @@ int32_t TRecordingKelvast::Traccia_RettaXor(double x1, double y1, double z1, dou
 
 int32_t TRecordingKelvast::Trova_Blocco_Pick(double x, double y, double z, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Trova_Blocco_Pick"), num(x) + QStringLiteral(", ") + num(y) + QStringLiteral(", ") + num(z));
+    const int32_t st = record(QStringLiteral("Trova_Blocco_Pick"), real(x) + QStringLiteral(", ") + real(y) + QStringLiteral(", ") + real(z));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -1487,7 +1526,7 @@ int32_t TRecordingKelvast::Trova_Blocco_Pick(double x, double y, double z, int32
 
 int32_t TRecordingKelvast::TrasformaPW_Ps(double XW, double YW, double ZW, int32_t * xs, int32_t * ys)
 {
-    const int32_t st = record(QStringLiteral("TrasformaPW_Ps"), num(XW) + QStringLiteral(", ") + num(YW) + QStringLiteral(", ") + num(ZW));
+    const int32_t st = record(QStringLiteral("TrasformaPW_Ps"), real(XW) + QStringLiteral(", ") + real(YW) + QStringLiteral(", ") + real(ZW));
     if (st < 0)
         return st;
     if (xs) *xs = 0;
@@ -1518,7 +1557,7 @@ int32_t TRecordingKelvast::Leggi_FinestraGrafica(int32_t * larg, int32_t * Altez
 
 int32_t TRecordingKelvast::Traccia_Cerchio_Xor(double xc, double yc, double zc, double raggio, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Traccia_Cerchio_Xor"), num(xc) + QStringLiteral(", ") + num(yc) + QStringLiteral(", ") + num(zc) + QStringLiteral(", ") + num(raggio));
+    const int32_t st = record(QStringLiteral("Traccia_Cerchio_Xor"), real(xc) + QStringLiteral(", ") + real(yc) + QStringLiteral(", ") + real(zc) + QStringLiteral(", ") + real(raggio));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -1590,7 +1629,7 @@ int32_t TRecordingKelvast::Purge()
 
 int32_t TRecordingKelvast::CreaReticoloVista(int32_t tipo, int32_t layer, int32_t cifre, bool Blocco, double denomscala, double Dimtesto, double dimsimb, double passo, double x1, double y1, double x2, double y2, int32_t flag_modo, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("CreaReticoloVista"), QString::number(tipo) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(cifre) + QStringLiteral(", ") + flag(Blocco) + QStringLiteral(", ") + num(denomscala) + QStringLiteral(", ") + num(Dimtesto) + QStringLiteral(", ") + num(dimsimb) + QStringLiteral(", ") + num(passo) + QStringLiteral(", ") + num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + QString::number(flag_modo));
+    const int32_t st = record(QStringLiteral("CreaReticoloVista"), QString::number(tipo) + QStringLiteral(", ") + QString::number(layer) + QStringLiteral(", ") + QString::number(cifre) + QStringLiteral(", ") + flag(Blocco) + QStringLiteral(", ") + real(denomscala) + QStringLiteral(", ") + real(Dimtesto) + QStringLiteral(", ") + real(dimsimb) + QStringLiteral(", ") + real(passo) + QStringLiteral(", ") + real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + QString::number(flag_modo));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -1599,7 +1638,7 @@ int32_t TRecordingKelvast::CreaReticoloVista(int32_t tipo, int32_t layer, int32_
 
 int32_t TRecordingKelvast::ImpostaPDL3P(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3, double z3, bool flagZoomex)
 {
-    const int32_t st = record(QStringLiteral("ImpostaPDL3P"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + num(x3) + QStringLiteral(", ") + num(y3) + QStringLiteral(", ") + num(z3) + QStringLiteral(", ") + flag(flagZoomex));
+    const int32_t st = record(QStringLiteral("ImpostaPDL3P"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + real(x3) + QStringLiteral(", ") + real(y3) + QStringLiteral(", ") + real(z3) + QStringLiteral(", ") + flag(flagZoomex));
     if (st < 0)
         return st;
     return st;
@@ -1623,7 +1662,7 @@ int32_t TRecordingKelvast::SettaVersioneNRP(int32_t versione)
 
 int32_t TRecordingKelvast::AggiungiEntitaDxf(const QString & nome, bool flag2d, double quota2d)
 {
-    const int32_t st = record(QStringLiteral("AggiungiEntitaDxf"), txt(nome) + QStringLiteral(", ") + flag(flag2d) + QStringLiteral(", ") + num(quota2d));
+    const int32_t st = record(QStringLiteral("AggiungiEntitaDxf"), txt(nome) + QStringLiteral(", ") + flag(flag2d) + QStringLiteral(", ") + real(quota2d));
     if (st < 0)
         return st;
     return st;
@@ -1631,7 +1670,7 @@ int32_t TRecordingKelvast::AggiungiEntitaDxf(const QString & nome, bool flag2d, 
 
 int32_t TRecordingKelvast::AggiungiEntitaDXF_TO_VXK(const QString & nome, bool flag2d, double quota2d)
 {
-    const int32_t st = record(QStringLiteral("AggiungiEntitaDXF_TO_VXK"), txt(nome) + QStringLiteral(", ") + flag(flag2d) + QStringLiteral(", ") + num(quota2d));
+    const int32_t st = record(QStringLiteral("AggiungiEntitaDXF_TO_VXK"), txt(nome) + QStringLiteral(", ") + flag(flag2d) + QStringLiteral(", ") + real(quota2d));
     if (st < 0)
         return st;
     return st;
@@ -1663,7 +1702,7 @@ int32_t TRecordingKelvast::InpuRettangoloRuotato_Selezione()
 
 int32_t TRecordingKelvast::PickRettangoloRuotato(double x1, double y1, double x2, double y2, double x3, double y3, int32_t flagCross)
 {
-    const int32_t st = record(QStringLiteral("PickRettangoloRuotato"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(x3) + QStringLiteral(", ") + num(y3) + QStringLiteral(", ") + QString::number(flagCross));
+    const int32_t st = record(QStringLiteral("PickRettangoloRuotato"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(x3) + QStringLiteral(", ") + real(y3) + QStringLiteral(", ") + QString::number(flagCross));
     if (st < 0)
         return st;
     return st;
@@ -1679,7 +1718,7 @@ int32_t TRecordingKelvast::InpuRettangoloRuotato_Selezione_Pick()
 
 int32_t TRecordingKelvast::Setta_Z_default(double z_default)
 {
-    const int32_t st = record(QStringLiteral("Setta_Z_default"), num(z_default));
+    const int32_t st = record(QStringLiteral("Setta_Z_default"), real(z_default));
     if (st < 0)
         return st;
     return st;
@@ -1728,7 +1767,7 @@ int32_t TRecordingKelvast::EsportaEntitaLibere_DXF(const QString & nomefile)
 
 int32_t TRecordingKelvast::ClippingZPDL(double dzn, double dzp)
 {
-    const int32_t st = record(QStringLiteral("ClippingZPDL"), num(dzn) + QStringLiteral(", ") + num(dzp));
+    const int32_t st = record(QStringLiteral("ClippingZPDL"), real(dzn) + QStringLiteral(", ") + real(dzp));
     if (st < 0)
         return st;
     return st;
@@ -1752,7 +1791,7 @@ int32_t TRecordingKelvast::PickPdl3P()
 
 int32_t TRecordingKelvast::SettaScalaSimboliDefault(double scala)
 {
-    const int32_t st = record(QStringLiteral("SettaScalaSimboliDefault"), num(scala));
+    const int32_t st = record(QStringLiteral("SettaScalaSimboliDefault"), real(scala));
     if (st < 0)
         return st;
     return st;
@@ -1785,7 +1824,7 @@ int32_t TRecordingKelvast::SetModoInsertDXF2D(bool mododxf)
 
 int32_t TRecordingKelvast::AggiungiInListaFileDxfEX(const QString & NomeDxf, double scala)
 {
-    const int32_t st = record(QStringLiteral("AggiungiInListaFileDxfEX"), txt(NomeDxf) + QStringLiteral(", ") + num(scala));
+    const int32_t st = record(QStringLiteral("AggiungiInListaFileDxfEX"), txt(NomeDxf) + QStringLiteral(", ") + real(scala));
     if (st < 0)
         return st;
     return st;
@@ -1817,7 +1856,7 @@ int32_t TRecordingKelvast::SettaRimozioneLinee3D(bool modo3D)
 
 int32_t TRecordingKelvast::TrasformaPw_Pv(double XW, double YW, double ZW, double * xv, double * yv, double * zv)
 {
-    const int32_t st = record(QStringLiteral("TrasformaPw_Pv"), num(XW) + QStringLiteral(", ") + num(YW) + QStringLiteral(", ") + num(ZW));
+    const int32_t st = record(QStringLiteral("TrasformaPw_Pv"), real(XW) + QStringLiteral(", ") + real(YW) + QStringLiteral(", ") + real(ZW));
     if (st < 0)
         return st;
     if (xv) *xv = 0;
@@ -1828,7 +1867,7 @@ int32_t TRecordingKelvast::TrasformaPw_Pv(double XW, double YW, double ZW, doubl
 
 int32_t TRecordingKelvast::TrasformaPv_Pw(double xv, double yv, double zv, double * XW, double * YW, double * ZW)
 {
-    const int32_t st = record(QStringLiteral("TrasformaPv_Pw"), num(xv) + QStringLiteral(", ") + num(yv) + QStringLiteral(", ") + num(zv));
+    const int32_t st = record(QStringLiteral("TrasformaPv_Pw"), real(xv) + QStringLiteral(", ") + real(yv) + QStringLiteral(", ") + real(zv));
     if (st < 0)
         return st;
     if (XW) *XW = 0;
@@ -1871,7 +1910,7 @@ int32_t TRecordingKelvast::EstraiInerziedaDisegno_EX(double * Areat, double * Co
 
 int32_t TRecordingKelvast::Traccia_QuadW_Xor(double xc, double yc, double zc, double lato, int32_t * Value)
 {
-    const int32_t st = record(QStringLiteral("Traccia_QuadW_Xor"), num(xc) + QStringLiteral(", ") + num(yc) + QStringLiteral(", ") + num(zc) + QStringLiteral(", ") + num(lato));
+    const int32_t st = record(QStringLiteral("Traccia_QuadW_Xor"), real(xc) + QStringLiteral(", ") + real(yc) + QStringLiteral(", ") + real(zc) + QStringLiteral(", ") + real(lato));
     if (st < 0)
         return st;
     if (Value) *Value = nextHandle();
@@ -1930,7 +1969,7 @@ int32_t TRecordingKelvast::EsportaEntitaLibereDIS(const QString & nomefileDis)
 
 int32_t TRecordingKelvast::Aggiungi_Entita_Dis(const QString & nome, bool flag2d, double quota2d)
 {
-    const int32_t st = record(QStringLiteral("Aggiungi_Entita_Dis"), txt(nome) + QStringLiteral(", ") + flag(flag2d) + QStringLiteral(", ") + num(quota2d));
+    const int32_t st = record(QStringLiteral("Aggiungi_Entita_Dis"), txt(nome) + QStringLiteral(", ") + flag(flag2d) + QStringLiteral(", ") + real(quota2d));
     if (st < 0)
         return st;
     return st;
@@ -1979,7 +2018,7 @@ int32_t TRecordingKelvast::Set_Popupmenu(bool Attiva)
 
 int32_t TRecordingKelvast::Ruota_Tutto(double x1, double y1, double z1, double x2, double y2, double z2, double Angolo)
 {
-    const int32_t st = record(QStringLiteral("Ruota_Tutto"), num(x1) + QStringLiteral(", ") + num(y1) + QStringLiteral(", ") + num(z1) + QStringLiteral(", ") + num(x2) + QStringLiteral(", ") + num(y2) + QStringLiteral(", ") + num(z2) + QStringLiteral(", ") + num(Angolo));
+    const int32_t st = record(QStringLiteral("Ruota_Tutto"), real(x1) + QStringLiteral(", ") + real(y1) + QStringLiteral(", ") + real(z1) + QStringLiteral(", ") + real(x2) + QStringLiteral(", ") + real(y2) + QStringLiteral(", ") + real(z2) + QStringLiteral(", ") + real(Angolo));
     if (st < 0)
         return st;
     return st;

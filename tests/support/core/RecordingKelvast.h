@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -28,6 +29,12 @@ public:
     // Members answering a failure status (E_NOTIMPL, ...) instead of S_OK; the call is still
     // recorded.
     QHash<QString, int32_t> Failing;
+    // The n-th call (from 1) of that member answers the status; its other calls do not.
+    void FailNthCall(const QString &member, int n, int32_t status = platform::E_FAIL);
+    // Decimals of the reals in the log; below 0, up to 10 significant digits (num).
+    int RealDecimals = -1;
+    // What seleziona_Gruppo_vicino answers: the head of the nearest group, -1 for none.
+    int32_t NearestGroup = -1;
     // Point buffer of set_punto / Get_Punto and the point XW, YW, ZW read back.
     std::vector<std::array<double, 3>> PointBuffer;
     std::array<double, 3> World{0, 0, 0};
@@ -56,6 +63,13 @@ public:
     int CurrentSymbol = 0;
     // The recorded command text: put_StringaComandi sets it, get_StringaComandi reads it.
     QString CommandText;
+    // Answers Calcola_Raccordo_circolare: the nine coordinates p1, v, p2 (in and out), the
+    // radius, out the centre, the two angles and whether the fillet exists. Without it the
+    // member answers zeros and no fillet; tests that link the engine install the engine's own
+    // fillet (support/engine/enginefillet.h).
+    std::function<bool(double *points, double radius, double *centre, double &ang1, double &ang2)> FilletAnswer;
+    // Called with each call's line once it is recorded (to look at the client's state mid-way).
+    std::function<void(const QString &call)> OnCall;
 
     // Calls whose name starts with the prefix.
     QStringList CallsOf(const QString &name) const;
@@ -289,12 +303,15 @@ public:
 
 private:
     int32_t record(const QString &name, const QString &args);
+    QString real(double v) const;
     int32_t nextHandle() { return ++m_handle; }
     static QString txt(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
     static QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
     std::atomic<uint32_t> m_refs{1};
     int32_t m_handle = 0;
+    QHash<QString, int> m_callCounts;
+    QHash<QString, std::pair<int, int32_t>> m_failNth;
 };
 
 } // namespace testsupport

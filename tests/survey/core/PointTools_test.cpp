@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 using namespace survey;
@@ -28,7 +30,7 @@ struct TToolFixture {
 
 } // namespace
 
-// The banded test must answer as the shared polygon routine does, boundary included.
+// The filed-edge test must answer as the shared polygon routine does, boundary included.
 TEST(PointTools, PolygonSelectionAgreesWithThePolygonRoutine)
 {
     TToolFixture f;
@@ -53,6 +55,49 @@ TEST(PointTools, PolygonSelectionAgreesWithThePolygonRoutine)
     EXPECT_TRUE(std::find(rows.begin(), rows.end(), f.book.RowOfPointName("EDGE")) != rows.end());
     // Two picks make no polygon.
     EXPECT_TRUE(RowsInPolygon(f.book, {{0, 0, 0}, {100, 100, 0}, {0, 0, 0}}).empty());
+
+    // A star of deep spikes (many edges across every horizontal line), a self-crossing bow tie
+    // and a thin sliver, each against a plain even-odd ray over every edge with the 1e-6 strip
+    // along the edges inside; the book holds points on a round lattice too, where grid lines of a
+    // careless filing would fall.
+    for (int x = 0; x <= 100; x += 5)
+        for (int y = 0; y <= 100; y += 5)
+            f.book.AddPoint("G" + QString::number(x) + "_" + QString::number(y), 0, false, "", x, y, 0);
+    auto plainRay = [](const std::vector<TRpoint> &shape, TRpoint p) {
+        bool inside = false;
+        for (std::size_t i = 0; i + 1 < shape.size(); ++i) {
+            const TRpoint &a = shape[i], &c = shape[i + 1];
+            const double dx = c.x - a.x, dy = c.y - a.y;
+            const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            if (std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy) <= 1e-6)
+                return true;
+            if ((a.y > p.y) != (c.y > p.y) && p.x < a.x + (p.y - a.y) * dx / dy)
+                inside = !inside;
+        }
+        return inside;
+    };
+    std::vector<TRpoint> star;
+    for (int k = 0; k < 400; ++k) {
+        const double t = 2 * M_PI * k / 400, r = k % 2 ? 45.0 : 30.0;
+        star.push_back({50 + r * std::cos(t), 50 + r * std::sin(t), 0});
+    }
+    const std::vector<std::vector<TRpoint>> shapes = {
+        star,
+        {{10, 10, 0}, {90, 90, 0}, {90, 10, 0}, {10, 90, 0}},
+        {{0, 50, 0}, {100, 50.001, 0}, {100, 50.002, 0}},
+    };
+    for (std::vector<TRpoint> shape : shapes) {
+        shape.push_back(shape.front());
+        std::vector<int> want;
+        for (int r = 1; r <= f.book.PointCount(); ++r) {
+            TRpoint p;
+            f.book.GetPointENQ(r, p.x, p.y, p.z);
+            if (plainRay(shape, p))
+                want.push_back(r);
+        }
+        EXPECT_FALSE(want.empty());
+        EXPECT_EQ(RowsInPolygon(f.book, shape), want) << shape.size();
+    }
 }
 
 // The picked polygon once stopped at 262,144 vertices.

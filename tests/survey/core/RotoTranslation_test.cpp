@@ -17,7 +17,8 @@ namespace {
 struct TFitFixture {
     QTemporaryDir dir;
     TPointBook book;
-    QStringList messages;
+    QStringList messages; // error boxes
+    QStringList notes;    // information boxes
     TFitFixture()
     {
         foundation::TBigIniFile top(dir.filePath("R.TOP"));
@@ -27,6 +28,7 @@ struct TFitFixture {
             top.WriteString("CODICI", "COD@" + QString::number(i), names[i]);
         top.UpdateFile();
         book.Host.error = [this](const QString &m) { messages << m; };
+        book.Host.information = [this](const QString &m) { notes << m; };
         book.ResetForFile(dir.filePath("R.ENQ"), false);
     }
     // The dialog: targets written by the test, then the chosen button.
@@ -158,7 +160,8 @@ TEST(RotoTranslation, CancelledOrNoFiducialLeavesTheBook)
     f.book.AddPoint("PF", 2, false, "", 5, 5, 5);
     EXPECT_TRUE(RotoTranslateSurvey(f.book, true, [](TRotoTranslationSet &) { return TDialogClose::Cancel; }));
     EXPECT_EQ(f.book.Cell(1, colE), "1.000");
-    EXPECT_EQ(f.messages, QStringList{"- Rototraslazione non effettuata !!"});
+    EXPECT_EQ(f.notes, QStringList{"- Rototraslazione non effettuata !!"});
+    EXPECT_TRUE(f.messages.isEmpty());
     // A cancelled fit with the stored matrix leaves the identity on disk.
     const TMatriceRotoTrasla m = GetRotoTranslation(f.book.FileName());
     EXPECT_EQ(m.S, 1.0);

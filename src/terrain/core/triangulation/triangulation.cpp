@@ -2,6 +2,8 @@
 // predicates). The only unit that includes CGAL.
 #include "terrain/core/triangulation/triangulation.h"
 
+#include "platform/core/largepages.h"
+
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/property_map.h>
@@ -14,6 +16,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+#include <stdexcept>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -31,8 +38,9 @@ struct FaceInfo {
     int32_t out = -1; // output number; -1 for a face not numbered yet or left out, kInHole inside a hole
 };
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, K>;
-using Fbi = CGAL::Triangulation_face_base_with_info_2<FaceInfo, K>;
-using Fb = CGAL::Constrained_triangulation_face_base_2<K, Fbi>;
+// The info sits above the constraint flags so that both fill the bytes the plain face leaves
+// over: the face is no larger than a plain Delaunay one.
+using Fb = CGAL::Triangulation_face_base_with_info_2<FaceInfo, K, CGAL::Constrained_triangulation_face_base_2<K>>;
 using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag>;
 // The same structure built by plain Delaunay insertion: without constraints yet a Delaunay
@@ -60,7 +68,10 @@ void complain(const std::string &text)
 template <class T>
 T *allocate(size_t n)
 {
-    return static_cast<T *>(std::calloc(n == 0 ? 1 : n, sizeof(T)));
+    T *block = static_cast<T *>(std::calloc(n == 0 ? 1 : n, sizeof(T)));
+    // The output arrays are written in full at once; their first touch dominates otherwise.
+    platform::AdviseLargePages(block, n * sizeof(T));
+    return block;
 }
 
 int32_t run(const char *switches, const TTriangulationIO &in, TTriangulationIO &out)
@@ -83,14 +94,21 @@ int32_t run(const char *switches, const TTriangulationIO &in, TTriangulationIO &
 
     // Inserted along a space-filling curve, each point located from the last: the work of a
     // bulk insertion, but here the lowest of coincident points keeps the vertex. The points
-    // travel with their numbers so the sort moves contiguous records.
+    // travel with their numbers so the sort moves contiguous records. The records live in a
+    // malloc'd block: once the points are in, its pages become the corner list of the output
+    // (3 corners of at most 2n triangles take no more than n records), so the largest output
+    // array costs no fresh memory.
     using Numbered = std::pair<Point, int32_t>;
-    std::vector<Numbered> sorted;
-    sorted.reserve(static_cast<size_t>(n));
+    static_assert(std::is_trivially_destructible_v<Numbered> && sizeof(Numbered) >= 6 * sizeof(int32_t));
+    std::unique_ptr<void, decltype(&std::free)> block(std::malloc(sizeof(Numbered) * static_cast<size_t>(n)), &std::free);
+    if (!block)
+        throw std::bad_alloc();
+    platform::AdviseLargePages(block.get(), sizeof(Numbered) * static_cast<size_t>(n));
+    Numbered *const sorted = static_cast<Numbered *>(block.get());
     for (int32_t i = 0; i < n; ++i)
-        sorted.emplace_back(Point(in.pointlist[2 * i], in.pointlist[2 * i + 1]), i);
+        new (sorted + i) Numbered(Point(in.pointlist[2 * i], in.pointlist[2 * i + 1]), i);
     using SortTraits = CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Numbered>>;
-    CGAL::spatial_sort(sorted.begin(), sorted.end(), SortTraits());
+    CGAL::spatial_sort(sorted, sorted + n, SortTraits());
 
     // Handles by point number, wanted only by the constrained segments.
     std::vector<CDT::Vertex_handle> handle(in.numberofsegments > 0 ? static_cast<size_t>(n) : 0);
@@ -98,7 +116,7 @@ int32_t run(const char *switches, const TTriangulationIO &in, TTriangulationIO &
     {
         DT dt;
         CDT::Face_handle hint;
-        for (const Numbered &p : sorted) {
+        for (const Numbered &p : std::span<const Numbered>(sorted, static_cast<size_t>(n))) {
             CDT::Vertex_handle v = dt.insert(p.first, hint);
             if (v->info().index < 0 || p.second < v->info().index)
                 v->info().index = p.second;
@@ -168,13 +186,16 @@ int32_t run(const char *switches, const TTriangulationIO &in, TTriangulationIO &
         out.pointattributelist = allocate<double>(attrs);
         std::memcpy(out.pointattributelist, in.pointattributelist, sizeof(double) * attrs);
     }
-    if (in.pointmarkerlist) {
-        out.pointmarkerlist = allocate<int32_t>(static_cast<size_t>(n));
-        std::memcpy(out.pointmarkerlist, in.pointmarkerlist, sizeof(int32_t) * static_cast<size_t>(n));
-    }
+    // Points keep their numbers (the input order), so the markers are not given back.
     out.numberoftriangles = count;
     out.numberofcorners = 3;
-    out.trianglelist = allocate<int32_t>(3 * static_cast<size_t>(count));
+    // A planar triangulation of n points has fewer than 2n triangles, so the corners fit.
+    if (3 * sizeof(int32_t) * static_cast<size_t>(count) > sizeof(Numbered) * static_cast<size_t>(n))
+        throw std::logic_error("more triangles than a planar triangulation has");
+    out.trianglelist = static_cast<int32_t *>(std::realloc(block.get(), 3 * sizeof(int32_t) * static_cast<size_t>(count)));
+    if (!out.trianglelist)
+        throw std::bad_alloc();
+    block.release();
     out.neighborlist = allocate<int32_t>(3 * static_cast<size_t>(count));
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
         const int32_t t = f->info().out;

@@ -45,7 +45,9 @@ inline constexpr int32_t kTriNoBuffer = 5;       // _openiobuffer was not called
 void _openiobuffer(int32_t rows, int32_t columns);
 void _cleariobuffer();
 // Switches: 'z' 0-based indices (always), 'n' neighbours, 'e' edges; others are accepted and
-// have no effect. The Voronoi record is left empty.
+// have no effect. The output gives the points and their attributes in the input order (no
+// point markers), the triangles with their neighbours and the segments; the Voronoi record is
+// left empty.
 int32_t _triangulate(const char *switches, TTriangulationIO *in, TTriangulationIO *out, TTriangulationIO *vorout);
 void _freetriangleio(TTriangulationIO *io);
 void _freeiobuffer();

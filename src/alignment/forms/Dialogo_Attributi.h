@@ -1,0 +1,62 @@
+// The road attributes of one axis: category, widths of the cross-section, widening in curves,
+// crown and design speeds, kept in the axes file.
+#pragma once
+
+#include "alignment/core/AxesList.h"
+#include "alignment/core/RoadAttributes.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class Dialogo_Attributi;
+}
+
+namespace alignment {
+
+class TDialogo_Attributi : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TDialogo_Attributi(QWidget *owner = nullptr);
+    ~TDialogo_Attributi() override;
+
+    void SetFileName(const QString &fileName) { m_fileName = fileName; }
+    const QString &FileName() const { return m_fileName; }
+    // The axis-chosen handler of the axes list: loads the axis's attributes and shows the dialog.
+    void EditAxis(const TAxisRecord &axis);
+    void LoadAttributes();
+    void SaveAttributes();
+    // Saves, then marks the axis's vertex data as no longer consistent with its attributes.
+    void Apply();
+    void SetDefaultCategory();
+
+    static std::int32_t RoadTypeOfCategory(const QString &text) { return alignment::RoadTypeOfCategory(text); }
+
+public slots:
+    // Escape goes through the same rule as closing the window.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    bool FormCloseQuery() const;
+    void Lista_tipo_stradeChange();
+    void BitBtn1Click();
+    void edit_VminExit(QWidget *edit);
+
+    void showValues(const TRoadAttributes &values);
+    TRoadAttributes readValues() const;
+    void selectCategory(int position);
+
+    std::unique_ptr<Ui::Dialogo_Attributi> ui;
+    QString m_fileName;
+    TAxisRecord m_axis;
+};
+
+} // namespace alignment

@@ -1,0 +1,513 @@
+#include "alignment/forms/FormPolig.h"
+
+#include "ui_FormPolig.h"
+
+#include "alignment/core/curve_stradali.h"
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/FormUtils.h"
+#include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopeGuard>
+
+namespace alignment {
+
+using drawing::TranslateText;
+using platform::handlers::connectHandler;
+namespace dialogs = platform::dialogs;
+
+namespace {
+constexpr int kConfirmCode = 40;
+constexpr int kPickCode = 41;
+constexpr int kDrawingReplacedCode = 255;
+constexpr int kAxisLayer = 12;
+const QString kAxisGroup = QStringLiteral("SEZIONE_TOPOG");
+constexpr int kColumnWidths[kAxisColumns] = {40, 200, 150};
+
+void letMessagesThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+} // namespace
+
+TFormPolig::TFormPolig(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormPolig>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormPolig::~TFormPolig()
+{
+    if (m_network)
+        m_network->Clear();
+}
+
+foundation::TStringGrid *TFormPolig::Grid() const
+{
+    return ui->gridPolig;
+}
+
+QProgressBar *TFormPolig::ProgressBar() const
+{
+    return ui->ProgressBar1;
+}
+
+void TFormPolig::bindHandlers()
+{
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->butt_FormVerticiAssi, &QToolButton::clicked, this, [this] { butt_FormVerticiAssiClick(); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
+    connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] { new_buttClick(); });
+    connectHandler(ui->Elimina1, &QAction::triggered, this, [this] { del_buttClick(); });
+    connectHandler(ui->Modifica1, &QAction::triggered, this, [this] { Modifica1Click(); });
+    connectHandler(ui->Conferma1, &QAction::triggered, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->gridPolig, &QTableWidget::currentCellChanged, this,
+                   [this](int row, int, int, int) { gridPoligSelectCell(row + 1); });
+    connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { butt_FormVerticiAssiClick(); });
+    connectHandler(ui->gridPolig, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu Pop_Edit(this);
+        Pop_Edit.setObjectName(QStringLiteral("Pop_Edit"));
+        Pop_Edit.addActions({ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1});
+        Pop_Edit.exec(ui->gridPolig->viewport()->mapToGlobal(at));
+    });
+    connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
+    for (QObject *o : std::initializer_list<QObject *>{ui->gridPolig, ui->Edit_ricev, ui->Edit_Nome, ui->lista_tipo_poligonali})
+        o->installEventFilter(this);
+}
+
+void TFormPolig::FormCreate()
+{
+    foundation::PrepareForm(this);
+    ui->gridPolig->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
+    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ui->Edit_ricev->setEnabled(false);
+    m_cad = nullptr;
+    m_fileName.clear();
+    m_network = std::make_unique<TReteStradale>();
+    ResetForFile(QString());
+}
+
+void TFormPolig::check(int32_t status, const char *member)
+{
+    foundation::CadCheck(m_cad, status, QString::fromLatin1(member));
+}
+
+// --- binding ---------------------------------------------------------------------------------
+
+void TFormPolig::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_cad = cad;
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormPolig::ResetForFile(const QString &fileName)
+{
+    SetOnAxisChosen({});
+    m_network->Clear();
+    m_fileName = fileName;
+    ui->cad_butt->setChecked(true);
+    m_list.Clear();
+    refreshGrid();
+    ui->Edit_Nome->clear();
+    ui->label_riga->clear();
+    ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TFormPolig::SetOnAxisChosen(TAxisChosen handler)
+{
+    m_onAxisChosen = std::move(handler);
+    ui->butt_FormVerticiAssi->setEnabled(static_cast<bool>(m_onAxisChosen));
+}
+
+void TFormPolig::LoadAxes(bool draw)
+{
+    m_list.Load(m_fileName);
+    letMessagesThrough();
+    refreshGrid();
+    selectRow(0);
+    if (m_list.Count() > 0)
+        selectRow(1);
+    letMessagesThrough();
+    if (draw) {
+        m_list.ForgetGroups();
+        RedrawAll(true);
+    }
+}
+
+void TFormPolig::SaveAxes()
+{
+    m_list.Save(m_fileName);
+}
+
+void TFormPolig::SetAxisRow(int row, const TAxisRecord &record)
+{
+    m_list.SetAxisRow(row, record);
+    for (int c = 0; c < kAxisColumns; ++c)
+        ui->gridPolig->SetCells(c, row, m_list.Cell(c, row));
+}
+
+void TFormPolig::SetRowGroup(int row, std::int32_t head)
+{
+    m_list.SetGroup(row, head);
+}
+
+// --- grid ------------------------------------------------------------------------------------
+
+void TFormPolig::refreshGrid()
+{
+    foundation::TStringGrid *g = ui->gridPolig;
+    const QSignalBlocker block(g);
+    const int current = g->Row();
+    g->SetColCount(kAxisColumns);
+    g->SetRowCount(m_list.Count() + 1);
+    for (int r = 0; r <= m_list.Count(); ++r)
+        for (int c = 0; c < kAxisColumns; ++c)
+            g->SetCells(c, r, m_list.Cell(c, r));
+    for (int c = 0; c < kAxisColumns; ++c)
+        g->setColumnWidth(c, kColumnWidths[c]);
+    if (m_list.IsAxisRow(current))
+        g->SetRow(current);
+}
+
+int TFormPolig::currentRow() const
+{
+    return ui->gridPolig->Row();
+}
+
+void TFormPolig::selectRow(int row)
+{
+    {
+        const QSignalBlocker block(ui->gridPolig);
+        ui->gridPolig->SetRow(row);
+    }
+    if (m_list.IsAxisRow(row))
+        gridPoligSelectCell(row);
+}
+
+void TFormPolig::gridPoligSelectCell(int row)
+{
+    if (!m_list.IsAxisRow(row))
+        return;
+    if (m_cad)
+        check(m_cad->set_pos_Cursor_w(0, 0, 0), "set_pos_Cursor_w");
+    ui->Edit_Nome->setText(m_list.Cell(1, row));
+    const int kind = AxisKindOf(m_list.Cell(2, row));
+    if (kind >= 0)
+        ui->lista_tipo_poligonali->setCurrentIndex(kind);
+    ui->label_riga->setText(QString::number(row) + u'/' + QString::number(m_list.Count()));
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+void TFormPolig::new_buttClick()
+{
+    int selected = currentRow();
+    if (!m_list.IsAxisRow(selected))
+        selected = m_list.Count();
+    const int row = m_list.InsertAfter(selected);
+    refreshGrid();
+    selectRow(row);
+    ui->Edit_Nome->setText(QStringLiteral("Asse") + QString::number(row));
+    ui->lista_tipo_poligonali->setCurrentIndex(0);
+    ui->Edit_Nome->setFocus();
+}
+
+void TFormPolig::RETURN_BUTTClick()
+{
+    const int row = currentRow();
+    TAxisRecord record;
+    record.number = row;
+    record.name = ui->Edit_Nome->text().left(kAxisNameLength);
+    record.kind = ui->lista_tipo_poligonali->currentIndex();
+    if (m_list.NameTaken(record.name, row)) {
+        dialogs::showError(this, TranslateText(QStringLiteral("Esiste gia una poligonale con lo stesso nome")));
+        ui->Edit_Nome->setFocus();
+        return;
+    }
+    if (!m_list.IsAxisRow(row))
+        return;
+    if (m_list.RenameNeedsQuestion(row)
+        && dialogs::messageBox(this, TranslateText(QStringLiteral("Le modifiche del nome comportano la perdita delle informazioni collegate vuoi continuare ?")),
+                               QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
+               != dialogs::Yes)
+        return;
+    SetAxisRow(row, record);
+    ui->gridPolig->setFocus();
+    registerReceiver(kPickCode);
+    m_list.SetGroup(row, drawRow(m_list.Group(row), false));
+}
+
+void TFormPolig::Modifica1Click()
+{
+    ui->Edit_Nome->setFocus();
+}
+
+void TFormPolig::del_buttClick()
+{
+    const int current = currentRow();
+    if (m_list.Count() == 0 || !m_list.IsAxisRow(current))
+        return;
+    int top = current, bottom = current;
+    const QList<QTableWidgetSelectionRange> ranges = ui->gridPolig->selectedRanges();
+    if (!ranges.isEmpty()) {
+        top = ranges.first().topRow() + 1;
+        bottom = ranges.first().bottomRow() + 1;
+    }
+    const int n = bottom - top + 1;
+    if (dialogs::messageBox(this, TranslateText(QStringLiteral("ATTENZIONE hai eliminato prima le sezioni collegate all ASSE ?")), QString(),
+                            dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
+        != dialogs::Yes) {
+        butt_FormVerticiAssiClick();
+        return;
+    }
+    const QString question = TranslateText(QStringLiteral("Saranno cancellate le righe n°")) + u' ' + QString::number(top) + QStringLiteral(" ; ")
+                             + QString::number(top + n - 1) + QStringLiteral("?  ");
+    if (dialogs::messageBox(this, question, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    for (std::int32_t head : m_list.DeleteRows(top, n))
+        drawRow(head, true);
+    refreshGrid();
+    if (m_list.IsAxisRow(currentRow()))
+        gridPoligSelectCell(currentRow());
+}
+
+void TFormPolig::butt_FormVerticiAssiClick()
+{
+    if (m_cad)
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    const int row = currentRow();
+    if (!m_onAxisChosen || !m_list.IsAxisRow(row))
+        return;
+    if (m_list.Group(row) > 0 && m_cad)
+        check(m_cad->Elimina_Gruppo_entita(m_list.Group(row)), "Elimina_Gruppo_entita");
+    m_onAxisChosen(m_list.GetAxisRow(row));
+}
+
+void TFormPolig::cad_buttClick()
+{
+    const bool on = ui->cad_butt->isChecked();
+    if (on) {
+        ui->Edit_ricev->setEnabled(true);
+        ui->gridPolig->setFocus();
+        // Entering the grid registers the receiver; it may already have had the focus.
+        registerReceiver(kPickCode);
+    } else {
+        if (m_cad)
+            check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        ui->Edit_ricev->setEnabled(false);
+    }
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormPolig::registerReceiver(int code)
+{
+    if (m_cad && ui->Edit_ricev->isEnabled())
+        check(m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), code), "set_handle_Mouse");
+}
+
+void TFormPolig::gridPoligEnter()
+{
+    registerReceiver(kPickCode);
+}
+
+void TFormPolig::gridPoligExit()
+{
+    registerReceiver(kConfirmCode);
+}
+
+// --- drawing ---------------------------------------------------------------------------------
+
+std::int32_t TFormPolig::drawRow(std::int32_t oldHandle, bool deleteOnly)
+{
+    if (!m_cad)
+        return 0;
+    bool suspended = false;
+    if (!m_notRedrawing) {
+        suspended = true;
+        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    }
+    // A call that fails below stops the redraw, but the sheet must not stay frozen.
+    auto resumeOnError = qScopeGuard([&] {
+        if (suspended)
+            m_cad->Aggiorna_foglio();
+    });
+    auto resume = [&] {
+        if (suspended) {
+            suspended = false;
+            check(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");
+        }
+    };
+    check(m_cad->Elimina_Gruppo_entita(oldHandle > 0 ? oldHandle : -1), "Elimina_Gruppo_entita");
+    if (deleteOnly) {
+        resume();
+        return 0;
+    }
+    std::int32_t head = 0, closed = 0;
+    check(m_cad->Nuovo_Blocco(kAxisGroup, 0, kAxisLayer, 0, &head), "Nuovo_Blocco");
+    check(m_cad->Fine_Blocco(0, &closed), "Fine_Blocco");
+    resume();
+    return head >= 1 ? head : 0;
+}
+
+void TFormPolig::RedrawAll(bool zoom)
+{
+    letMessagesThrough();
+    const int n = m_list.Count();
+    if (n == 0)
+        return;
+    m_notRedrawing = false;
+    auto redrawing = qScopeGuard([this] { m_notRedrawing = true; });
+    selectRow(1);
+    ui->ProgressBar1->setRange(0, n);
+    ui->ProgressBar1->setValue(0);
+    for (int r = 1; r <= n; ++r) {
+        m_list.SetGroup(r, drawRow(m_list.Group(r), false));
+        ui->ProgressBar1->setValue(r);
+    }
+    m_notRedrawing = true;
+    if (!m_cad)
+        return;
+    if (zoom)
+        check(m_cad->Zoom_ex(), "Zoom_ex");
+    else
+        check(m_cad->Ridisegna(), "Ridisegna");
+}
+
+// --- the CAD event channel -------------------------------------------------------------------
+
+void TFormPolig::Edit_ricevKeyPress(int code)
+{
+    if (!m_cad)
+        return;
+    double x = 0, y = 0, z = 0;
+    check(m_cad->get_XW(&x), "get_XW");
+    check(m_cad->get_YW(&y), "get_YW");
+    check(m_cad->get_ZW(&z), "get_ZW");
+    switch (code) {
+    case kConfirmCode:
+        RETURN_BUTTClick();
+        break;
+    case kPickCode: {
+        std::int32_t head = -1;
+        check(m_cad->seleziona_Gruppo_vicino(x, y, z, kAxisGroup, &head), "seleziona_Gruppo_vicino");
+        if (head > 0) {
+            const int row = m_list.RowOfGroup(head);
+            if (m_list.IsAxisRow(row))
+                selectRow(row);
+            check(m_cad->set_pos_Cursor_w(0, 0, 0), "set_pos_Cursor_w");
+        }
+        break;
+    }
+    case kDrawingReplacedCode:
+        check(m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()), "Apri_disegno");
+        break;
+    default:
+        break;
+    }
+}
+
+// --- window ----------------------------------------------------------------------------------
+
+void TFormPolig::alignPanel()
+{
+    foundation::AlignPanelToGridColumns(*ui->gridPolig, *ui->pannellobasso);
+}
+
+void TFormPolig::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    platform::handlers::guarded(this, [this] { FormShow(); });
+}
+
+void TFormPolig::FormShow()
+{
+    alignPanel();
+    cad_buttClick();
+}
+
+bool TFormPolig::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == ui->Edit_ricev && type == QEvent::KeyPress) {
+        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
+        return true;
+    }
+    if (watched == ui->gridPolig) {
+        if (type == QEvent::FocusIn) {
+            platform::handlers::guarded(this, [this] { gridPoligEnter(); });
+        } else if (type == QEvent::FocusOut) {
+            platform::handlers::guarded(this, [this] { gridPoligExit(); });
+        } else if (type == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                ui->Edit_Nome->setFocus();
+                return true;
+            }
+            if (key->text() == QLatin1String("-")) {
+                platform::handlers::guarded(this, [this] { new_buttClick(); });
+                return true;
+            }
+            if (key->text() == QLatin1String(".")) {
+                platform::handlers::guarded(this, [this] { del_buttClick(); });
+                return true;
+            }
+        }
+    } else if ((watched == ui->Edit_Nome || watched == ui->lista_tipo_poligonali) && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ui->gridPolig->setFocus();
+            platform::handlers::guarded(this, [this] { RETURN_BUTTClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFormPolig::FormCloseQuery()
+{
+    ui->gridPolig->setFocus();
+    letMessagesThrough();
+    return focusWidget() == ui->gridPolig;
+}
+
+void TFormPolig::closeEvent(QCloseEvent *event)
+{
+    // A list that could not be written stays open with its rows.
+    bool allowed = false;
+    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
+    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFormPolig::FormClose()
+{
+    SaveAxes();
+    ResetForFile(QString());
+    hide();
+    if (m_cad)
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+}
+
+} // namespace alignment

@@ -1,0 +1,100 @@
+// The list of the project's road axes: names and kinds kept in the axes file, one empty CAD
+// group per axis that identifies it when the user picks in the drawing, and the way into
+// whichever axis editor the main window has plugged in.
+#pragma once
+
+#include "alignment/core/AxesList.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class FormPolig;
+}
+
+namespace kelvast {
+class IComKelvast;
+}
+
+class QProgressBar;
+
+namespace foundation {
+class TStringGrid;
+}
+
+namespace alignment {
+
+class TReteStradale;
+
+class TFormPolig : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormPolig(QWidget *owner = nullptr);
+    ~TFormPolig() override;
+
+    using TAxisChosen = std::function<void(const TAxisRecord &axis)>;
+
+    void AttachCad(kelvast::IComKelvast *cad);
+    // Binds the list to an axes file (empty: to none): no handler, empty grid, empty road network.
+    void ResetForFile(const QString &fileName);
+    void LoadAxes(bool draw);
+    void SaveAxes();
+    TAxisRecord GetAxisRow(int row, TAxisRecord record = {}) const { return m_list.GetAxisRow(row, record); }
+    void SetAxisRow(int row, const TAxisRecord &record);
+    void SetRowGroup(int row, std::int32_t head);
+    TReteStradale &Network() { return *m_network; }
+    void SetOnAxisChosen(TAxisChosen handler);
+    // Draws every row again (with progress), then zooms to the drawing or redraws it.
+    void RedrawAll(bool zoom);
+
+    const TAxesList &List() const { return m_list; }
+    const QString &FileName() const { return m_fileName; }
+    foundation::TStringGrid *Grid() const;
+    QProgressBar *ProgressBar() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+
+    void new_buttClick();
+    void del_buttClick();
+    void RETURN_BUTTClick();
+    void Modifica1Click();
+    void ridis_buttClick() { RedrawAll(false); }
+    void cad_buttClick();
+    void butt_FormVerticiAssiClick();
+    void gridPoligSelectCell(int row);
+    void gridPoligEnter();
+    void gridPoligExit();
+    void Edit_ricevKeyPress(int code);
+
+    void refreshGrid();
+    void selectRow(int row);
+    int currentRow() const;
+    void registerReceiver(int code);
+    std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);
+    void alignPanel();
+    void check(int32_t status, const char *member);
+
+    std::unique_ptr<Ui::FormPolig> ui;
+    TAxesList m_list;
+    std::unique_ptr<TReteStradale> m_network;
+    kelvast::IComKelvast *m_cad = nullptr;
+    QString m_fileName;
+    TAxisChosen m_onAxisChosen;
+    bool m_notRedrawing = true;
+};
+
+} // namespace alignment

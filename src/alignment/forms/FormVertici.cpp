@@ -1,0 +1,1308 @@
+#include "alignment/forms/FormVertici.h"
+
+#include "ui_FormVertici.h"
+
+#include "alignment/core/curve_stradali.h"
+#include "alignment/forms/FormPolig.h"
+#include "alignment/forms/VertexCad.h"
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/U_Stato_form.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/FormUtils.h"
+#include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopeGuard>
+#include <cmath>
+#include <numbers>
+
+namespace alignment {
+
+using drawing::TranslateText;
+using platform::handlers::connectHandler;
+namespace dialogs = platform::dialogs;
+
+namespace {
+constexpr int kConfirmCode = 40;
+constexpr int kPickCode = 41;
+constexpr int kPointCode = 252;
+constexpr int kInputDoneCode = 253;
+constexpr int kDrawingReplacedCode = 255;
+
+void letMessagesThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString tr(const char *text)
+{
+    return TranslateText(QString::fromUtf8(text));
+}
+} // namespace
+
+TFormVertici::TFormVertici(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormVertici>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormVertici::~TFormVertici()
+{
+    delete m_path;
+}
+
+void TFormVertici::check(int32_t status, const char *member)
+{
+    foundation::CadCheck(m_cad, status, QString::fromLatin1(member));
+}
+
+void TFormVertici::bindHandlers()
+{
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
+    connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, [this] { butt_ENQClick(); });
+    connectHandler(ui->Butt_Add_ENQ, &QToolButton::clicked, this, [this] { Butt_Add_ENQClick(); });
+    connectHandler(ui->butt_traccia_veloce, &QToolButton::clicked, this, [this] { butt_traccia_veloceClick(); });
+    connectHandler(ui->butt_quota, &QToolButton::clicked, this, [this] { butt_quotaClick(); });
+    connectHandler(ui->butt_traccia_carreggiata, &QToolButton::clicked, this, [this] { butt_traccia_carreggiataClick(); });
+    connectHandler(ui->check_costruzione, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
+    connectHandler(ui->butt_inverti, &QToolButton::clicked, this, [this] { butt_invertiClick(); });
+    connectHandler(ui->butt_trasla, &QToolButton::clicked, this, [this] { butt_traslaClick(); });
+    connectHandler(ui->butt_ruota, &QToolButton::clicked, this, [this] { butt_ruotaClick(); });
+    connectHandler(ui->butt_ListaInformazioni, &QToolButton::clicked, this, [this] { butt_ListaInformazioniClick(); });
+    connectHandler(ui->buttconfcerchi, &QToolButton::clicked, this, [this] { buttconfcerchiClick(); });
+    connectHandler(ui->conferma_pag_cloto, &QToolButton::clicked, this, [this] { conferma_pag_clotoClick(); });
+    connectHandler(ui->buttconfcloto, &QToolButton::clicked, this, [this] { conferma_pag_clotoClick(); });
+    connectHandler(ui->edit_paramSx, &foundation::TRBTNedit::OnButtonClick, this, [this] { edit_paramSxButtonClick(); });
+    connectHandler(ui->Pagevertici, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page != 0 && !PageverticiChanging()) {
+            const QSignalBlocker block(ui->Pagevertici);
+            ui->Pagevertici->setCurrentIndex(m_pageShown);
+            return;
+        }
+        m_pageShown = page;
+        PageverticiChange(page);
+    });
+    connectHandler(ui->gridVert, &QTableWidget::currentCellChanged, this,
+                   [this](int row, int, int, int) { gridVertSelectCell(row + 1); });
+    connectHandler(ui->gridVert, &QTableWidget::cellDoubleClicked, this, [this](int, int) { StartVertexInput(false); });
+    connectHandler(ui->gridVert, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu pop(this);
+        pop.setObjectName(QStringLiteral("PopupMenu1"));
+        connectHandler(pop.addAction(tr("Inserisci")), &QAction::triggered, this, [this] { InserisciClick(); });
+        connectHandler(pop.addAction(tr("Elimina")), &QAction::triggered, this, [this] { del_buttClick(); });
+        connectHandler(pop.addAction(tr("Modifica")), &QAction::triggered, this, [this] { Modifica1Click(); });
+        pop.exec(ui->gridVert->viewport()->mapToGlobal(at));
+    });
+    connectHandler(ui->gridVert->horizontalHeader(), &QHeaderView::sectionResized, this,
+                   [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridVert, *ui->pannellobasso); });
+    for (QObject *o : std::initializer_list<QObject *>{ui->gridVert, ui->gridVert->viewport(), ui->Edit_ricev,
+                                                        ui->Edit_VERTICE, ui->Lista_TipoVert})
+        o->installEventFilter(this);
+}
+
+void TFormVertici::FormCreate()
+{
+    foundation::PrepareForm(this);
+    ui->gridVert->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
+    ui->gridVert->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridVert->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ui->gridVert->viewport()->setAcceptDrops(true);
+    auto *styles = new QButtonGroup(this);
+    styles->addButton(ui->butt_traccia_veloce);
+    styles->addButton(ui->butt_quota);
+    styles->addButton(ui->butt_traccia_carreggiata);
+    auto *fits = new QButtonGroup(this);
+    fits->addButton(ui->Butt_Tangenti);
+    fits->addButton(ui->Butt_generaCurvaCircolare);
+    fits->addButton(ui->butt_ArcoDaCorda);
+    ui->Butt_Tangenti->setChecked(true);
+    m_options = {};
+    ui->butt_traccia_veloce->setChecked(true);
+    m_path = new TPercors;
+    m_services.fillet = [this](TRpoint a, TRpoint b, TRpoint c, double R, TFillet &f) { return CadFillet(m_cad, a, b, c, R, f); };
+    m_services.constructionLine = [this](TRpoint a, TRpoint b) { CadLine(m_cad, a, b, 3); };
+    m_services.message = [this](const QString &text, bool onlyOnScreen) { message(text, onlyOnScreen); };
+    m_services.pointOfName = [this](const QString &name) { return PointOfName(name); };
+    m_builder = std::make_unique<TAxisBuilder>(m_table, *m_path, m_services);
+    m_pageRefresh = {};
+    ui->Edit_ricev->setEnabled(false);
+    m_cad = nullptr;
+    ResetForFile(QString(), false, nullptr, nullptr);
+}
+
+void TFormVertici::NewPercors()
+{
+    // The previous path now belongs to whoever took it (the road network).
+    m_path = new TPercors;
+    m_builder = std::make_unique<TAxisBuilder>(m_table, *m_path, m_services);
+}
+
+void TFormVertici::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_cad = cad;
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormVertici::ResetForFile(const QString &axesFile, bool batch, TFormPolig *axesList, IPointsBook *pointsBook)
+{
+    m_attributes = {};
+    m_inputMode = m_inputCode = m_received = 0;
+    m_options.layerOverride = -1;
+    m_pageRefresh = {};
+    m_path->Clear();
+    {
+        const QSignalBlocker block(ui->Pagevertici);
+        ui->Pagevertici->setCurrentIndex(0);
+        m_pageShown = 0;
+    }
+    m_group = 0;
+    m_fileName = axesFile;
+    m_batch = batch;
+    m_axesList = axesList;
+    m_book = pointsBook;
+    ui->cad_butt->setChecked(true);
+    ui->Butt_ENQ->setChecked(false);
+    m_table.Clear();
+    refreshGrid();
+    ui->Edit_VERTICE->clear();
+    ui->label_riga->clear();
+    ui->gridVert->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_settings = LoadPlanSettings(axesFile.isEmpty() ? QString() : foundation::ProjectTopFileName(axesFile));
+    m_batchMessages.clear();
+}
+
+QString TFormVertici::ProjectBase() const
+{
+    return foundation::CompanionFileName(m_fileName, QString());
+}
+
+QStringList TFormVertici::TakeBatchMessages()
+{
+    QStringList taken;
+    taken.swap(m_batchMessages);
+    return taken;
+}
+
+void TFormVertici::message(const QString &text, bool onlyOnScreen)
+{
+    if (m_batch) {
+        m_batchMessages << text;
+        return;
+    }
+    if (onlyOnScreen && !isVisible())
+        return;
+    dialogs::showError(this, text);
+}
+
+// --- loading and saving ----------------------------------------------------------------------
+
+void TFormVertici::LoadVertices(bool draw)
+{
+    m_attributes = LoadVertexAxisAttributes(m_fileName, m_axis.name);
+    ui->Label_ragMin->setText(foundation::FloatToText3(m_attributes.rMin));
+    bool consistent = true;
+    if (!m_fileName.isEmpty()) {
+        foundation::TstatoForm state(m_fileName);
+        consistent = state.IsConsistentOrNew(QStringLiteral("FormVertici@") + m_axis.name);
+    }
+    {
+        foundation::TBigIniFile ini(m_fileName);
+        letMessagesThrough();
+        m_table.Load(ini, m_axis.name);
+    }
+    refreshGrid();
+    if (!consistent)
+        askRecompute();
+    selectRow(0);
+    if (m_table.VertexCount() > 0)
+        selectRow(1);
+    letMessagesThrough();
+    if (draw)
+        ClearAndRedraw(true);
+}
+
+void TFormVertici::askRecompute()
+{
+    if (!isVisible() || m_table.VertexCount() == 0)
+        return;
+    letMessagesThrough();
+    const QString q = tr("Se hai modificato gli attributi di asse") + QStringLiteral("\r\n") +
+                      tr("devi aggiornare il calcolo degli elementi planimetrici") + QStringLiteral("\r\n") +
+                      tr("Effettuare le modifiche ?");
+    if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+        return;
+    for (int r = 1; r <= m_table.VertexCount(); ++r) {
+        selectRow(r);
+        m_current = m_table.GetVertexRow(r);
+        applyStandardDefaults();
+    }
+}
+
+void TFormVertici::SaveVertices()
+{
+    if (m_batch)
+        return;
+    if (dialogs::messageBox(this, tr("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
+        dialogs::Yes)
+        return;
+    if (m_book)
+        m_book->SavePointBook();
+    RemoveBlankRows();
+    {
+        foundation::TstatoForm state(m_fileName);
+        state.SetConsistent(QStringLiteral("FormVertici@") + m_axis.name, true);
+        state.SetConsistent(QStringLiteral("FormMODCIGLI@") + m_axis.name, false);
+        state.UpdateFile();
+    }
+    {
+        foundation::TBigIniFile ini(m_fileName);
+        m_table.Save(ini, m_axis.name);
+        ini.UpdateFile();
+    }
+    // The axis listing is stored with the listing commands; no listing is stored until then.
+    if (m_cad) {
+        const QString dxf = VertexDrawingFileName(m_fileName, m_axis.name);
+        check(m_cad->Salva_disegno(dxf), "Salva_disegno");
+        check(m_cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
+    }
+}
+
+void TFormVertici::SetAxis(const TAxisRecord &axis)
+{
+    m_pageRefresh = {};
+    m_axis = axis;
+    setWindowTitle(tr("ASSE") + QStringLiteral(" : ") + axis.name);
+    LoadVertices(false);
+    m_group = axis.groupHead;
+    TAxisExtents x;
+    ComputePath(x);
+    letMessagesThrough();
+}
+
+void TFormVertici::EditAxis(const TAxisRecord &axis)
+{
+    m_pageRefresh = {};
+    m_table.Clear();
+    refreshGrid();
+    ui->new_butt->setChecked(false);
+    m_axis = axis;
+    setWindowTitle(tr("ASSE") + QStringLiteral(" : ") + axis.name);
+    show();
+    letMessagesThrough();
+    if (m_book)
+        m_book->DrawPoints(false);
+    LoadVertices(false);
+    m_group = axis.groupHead;
+    ClearAndRedraw(false);
+}
+
+// --- the path and its drawing ----------------------------------------------------------------
+
+bool TFormVertici::ComputePath(TAxisExtents &extents)
+{
+    const bool ok = m_builder->ComputePath(m_attributes, m_axis.kind, extents);
+    refreshGrid();
+    return ok;
+}
+
+void TFormVertici::DrawAxis()
+{
+    if (m_table.VertexCount() < 2)
+        return;
+    if (!m_cad) {
+        TAxisExtents x;
+        ComputePath(x);
+        return;
+    }
+    TAxisDrawingOptions o = m_options;
+    o.construction = ui->check_costruzione->isChecked();
+    o.batch = m_batch;
+    o.suspendUpdates = m_notRedrawing;
+    TAxisDrawer drawer(m_cad, m_table, *m_path, m_settings.TextHeight());
+    const std::int32_t old = m_group;
+    m_group = 0;
+    const std::int32_t head = drawer.DrawAxis(old, o, m_axis.name, m_axis.number, [this](TAxisExtents &x) -> const std::vector<TRpoint> & {
+        ComputePath(x);
+        return m_builder->Points();
+    });
+    if (head > 0)
+        m_group = head;
+    if (m_axesList)
+        m_axesList->SetRowGroup(m_axis.number, m_group);
+}
+
+void TFormVertici::RedrawAxis(bool zoom)
+{
+    const int n = m_table.VertexCount();
+    if (n == 0)
+        return;
+    m_notRedrawing = false;
+    auto restore = qScopeGuard([this] { m_notRedrawing = true; });
+    selectRow(1);
+    ui->ProgressBar1->setRange(0, n);
+    ui->ProgressBar1->setValue(n);
+    DrawAxis();
+    m_notRedrawing = true;
+    if (!m_cad)
+        return;
+    if (zoom)
+        check(m_cad->Zoom_ex(), "Zoom_ex");
+    else
+        check(m_cad->Ridisegna(), "Ridisegna");
+}
+
+// --- questions about the axis -----------------------------------------------------------------
+
+void TFormVertici::SetVertexRow(int row, const TVertexRecord &record)
+{
+    m_table.SetVertexRow(row, record);
+    refreshGrid();
+}
+
+TVertexRecord TFormVertici::GetEditVertex() const
+{
+    TVertexRecord r;
+    r.row = currentRow();
+    r.name = ui->Edit_VERTICE->text();
+    r.flagTipoVertice = std::max(0, ui->Lista_TipoVert->currentIndex());
+    return r;
+}
+
+TRpoint TFormVertici::PointOfName(const QString &name) const
+{
+    double e = 0, n = 0, q = 0;
+    if (ParseLiteralPoint(name, e, n, q))
+        return {e, n, q};
+    if (m_book)
+        for (int r = 1; r <= m_book->PointRows(); ++r)
+            if (m_book->PointName(r) == name) {
+                m_book->GetPointENQ(r, e, n, q);
+                return {e, n, q};
+            }
+    return {};
+}
+
+TRpoint TFormVertici::VertexPoint(int row) const
+{
+    return m_table.IsVertexRow(row) ? PointOfName(m_table.Cell(vcVertice, row)) : TRpoint{};
+}
+
+int TFormVertici::CheckVertexName(const TVertexRecord &record, bool skipCurrent)
+{
+    double e, n, q;
+    bool known = ParseLiteralPoint(record.name, e, n, q);
+    if (!known && m_book)
+        for (int r = 1; r <= m_book->PointRows() && !known; ++r)
+            known = m_book->PointName(r) == record.name;
+    int result = 0;
+    if (!known) {
+        result = 2;
+    } else {
+        const int current = currentRow();
+        for (int r = 1; r <= m_table.VertexCount() && result == 0; ++r)
+            if (!(skipCurrent && r == current) && m_table.Cell(vcVertice, r).toUpper() == record.name.toUpper())
+                result = 1;
+    }
+    if (result != 0)
+        ui->Edit_VERTICE->setFocus();
+    return result;
+}
+
+int TFormVertici::NearestVertex(double east, double north) const
+{
+    if (!m_book || m_table.VertexCount() == 0)
+        return -1;
+    int best = -1;
+    double bestDistance = 0;
+    for (int r = 1; r <= m_table.VertexCount(); ++r) {
+        const std::vector<TRpoint> &pts = m_builder->Points();
+        const TRpoint p = r < static_cast<int>(pts.size()) ? pts[static_cast<std::size_t>(r)] : VertexPoint(r);
+        const double d = std::hypot(p.x - east, p.y - north);
+        if (best < 0 || d < bestDistance) {
+            best = r;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool TFormVertici::PointAt(double progressive, TRpoint &point, TRpoint &normal) const
+{
+    return m_path->PointAt(progressive, m_settings.orientSections, normal, point);
+}
+
+TAxisProjection TFormVertici::ProjectPoint(double east, double north) const
+{
+    TAxisProjection p;
+    m_path->NearestProjection(east, north, p);
+    return p;
+}
+
+double TFormVertici::LevelAt(double progressive) const
+{
+    if (m_path->Count() == 0 || !m_path->OnlyStraights())
+        return 0.0;
+    const int i = m_path->ElementIndexAt(progressive);
+    auto *s = i >= 0 ? dynamic_cast<const Trettifilo *>(m_path->Element(i)) : nullptr;
+    if (!s || s->Length() < 0.001)
+        return 0.0;
+    // The elevations of the vertices at the straight's two ends.
+    auto zAt = [this](TRpoint p) {
+        for (int r = 1; r <= m_table.VertexCount(); ++r) {
+            const TRpoint v = VertexPoint(r);
+            if (std::hypot(v.x - p.x, v.y - p.y) < 1e-6)
+                return v.z;
+        }
+        return 0.0;
+    };
+    const double z1 = zAt(s->StartPoint()), z2 = zAt(s->EndPoint());
+    const double t = (progressive - s->StartProgressive()) / s->Length();
+    return z1 + (z2 - z1) * t;
+}
+
+void TFormVertici::TakePointBookName()
+{
+    if (m_book && m_book->CurrentPointRow() > 0)
+        ui->Edit_VERTICE->setText(m_book->PointName(m_book->CurrentPointRow()));
+}
+
+// --- grid ------------------------------------------------------------------------------------
+
+void TFormVertici::refreshGrid()
+{
+    foundation::TStringGrid *g = ui->gridVert;
+    const QSignalBlocker block(g);
+    const int current = g->Row();
+    g->SetColCount(kVertexColumns);
+    g->SetRowCount(m_table.RowCount());
+    for (int r = 0; r < m_table.RowCount(); ++r)
+        for (int c = 0; c < kVertexColumns; ++c)
+            g->SetCells(c, r, m_table.Cell(c, r));
+    g->setColumnWidth(0, 40);
+    g->setColumnWidth(1, 200);
+    for (int c = 2; c < kVertexColumns; ++c)
+        g->setColumnHidden(c, true);
+    if (m_table.IsVertexRow(current))
+        g->SetRow(current);
+}
+
+int TFormVertici::currentRow() const
+{
+    return ui->gridVert->Row();
+}
+
+void TFormVertici::selectRow(int row)
+{
+    {
+        const QSignalBlocker block(ui->gridVert);
+        ui->gridVert->SetRow(row);
+    }
+    if (m_table.IsVertexRow(row))
+        gridVertSelectCell(row);
+}
+
+void TFormVertici::gridVertSelectCell(int row)
+{
+    if (!m_table.IsVertexRow(row))
+        return;
+    if (m_cad) {
+        const TRpoint p = VertexPoint(row);
+        check(m_cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
+    }
+    ui->Edit_VERTICE->setText(m_table.Cell(vcVertice, row));
+    ui->label_riga->setText(QString::number(row) + u'/' + QString::number(m_table.VertexCount()));
+    m_current = m_table.GetVertexRow(row);
+    ui->Lista_TipoVert->setCurrentIndex(m_current.flagTipoVertice == 1 ? 1 : 0);
+    if (m_pageRefresh)
+        m_pageRefresh(row);
+}
+
+void TFormVertici::registerReceiver(int code)
+{
+    if (m_cad && ui->Edit_ricev->isEnabled())
+        check(m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), code), "set_handle_Mouse");
+}
+
+void TFormVertici::gridVertEnter()
+{
+    registerReceiver(m_inputMode == 0 ? kPickCode : m_inputCode);
+}
+
+// --- pages -----------------------------------------------------------------------------------
+
+bool TFormVertici::PageverticiChanging()
+{
+    if (m_axis.kind == 1)
+        return true;
+    dialogs::showWarning(this, tr("Opzioni disponibili solo per gli assi stradali"));
+    return false;
+}
+
+void TFormVertici::PageverticiChange(int page)
+{
+    if (page != 0 && ui->Edit_ricev->isEnabled()) {
+        StopPointInput();
+        RemoveBlankRows();
+    }
+    if (page == 0) {
+        ui->gridVert->setFocus();
+        m_pageRefresh = {};
+    } else if (page == 1) {
+        m_current = m_table.GetVertexRow(currentRow());
+        m_pageRefresh = [this](int r) { circlePageRefresh(r); };
+        m_pageRefresh(currentRow());
+    } else {
+        m_pageRefresh = [this](int r) { clothoidPageRefresh(r); };
+        m_pageRefresh(currentRow());
+    }
+}
+
+namespace {
+void showPage(QWidget *page, bool on)
+{
+    for (QWidget *w : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        w->setVisible(on);
+}
+} // namespace
+
+void TFormVertici::circlePageRefresh(int r)
+{
+    const bool end = r <= 1 || r >= m_table.VertexCount();
+    showPage(ui->Tab_cerchi, !end);
+    if (end) {
+        dialogs::showError(this, tr("Sui vertici estremi non è possibile definire raccordi"));
+        return;
+    }
+    ui->Label_ragMin->setText(foundation::FloatToText3(m_attributes.rMin));
+    const TVertexRecord v = m_table.GetVertexRow(r);
+    ui->edit_velo->Setvalore(v.velocita);
+    ui->edit_raggio->Setvalore(v.raggio);
+    ui->edit_pend->Setvalore(v.pendenza);
+    ui->edit_pend_curva->Setvalore(v.pendCurva);
+    ui->edit_semi_carr->Setvalore(v.semilarghezza);
+    ui->edit_allatg_curva->Setvalore(v.allargamento);
+    if (v.semilarghezza + v.velocita < 1) {
+        m_current = v;
+        applyStandardDefaults();
+    }
+    const double deflection = DeflectionAngle(VertexPoint(r - 1), VertexPoint(r), VertexPoint(r + 1));
+    ui->edit_LungTang->Setvalore(ui->edit_raggio->Getvalore() * std::tan(std::fabs(deflection) / 2));
+}
+
+void TFormVertici::clothoidPageRefresh(int r)
+{
+    const bool end = r <= 1 || r >= m_table.VertexCount();
+    showPage(ui->Tab_cloto, !end);
+    circlePageRefresh(r);
+    if (end)
+        return;
+    const TVertexRecord v = m_table.GetVertexRow(r);
+    ui->edit_paramSx->Setvalore(v.clotoideSx);
+    ui->edit_scostSx->Setvalore(v.scostamentoSx);
+    ui->edit_EspclotoSx->Setvalore(std::max(1.0, v.fattFormaSx));
+    ui->edit_paramDx->Setvalore(v.clotoideDx);
+    ui->edit_scostDx->Setvalore(v.scostamentoDx);
+    ui->edit_EspclotoDx->Setvalore(std::max(1.0, v.fattFormaDx));
+    ui->lista_tipo_cloto->setCurrentIndex(v.tipoClotoideDx == 1 ? 1 : 0);
+    const double R = ui->edit_raggio->Getvalore();
+    ui->edit_lungSx->Setvalore(ClothoidLengthAtRadius(std::max(1.0, v.fattFormaSx), v.clotoideSx, R));
+    ui->edit_lungDx->Setvalore(ClothoidLengthAtRadius(std::max(1.0, v.fattFormaDx), v.clotoideDx, R));
+}
+
+void TFormVertici::applyStandardDefaults()
+{
+    ui->edit_velo->Setvalore(m_attributes.values.vMax);
+    ui->edit_raggio->Setvalore(0);
+    ui->edit_pend_curva->Setvalore(2.5);
+    ui->edit_pend->Setvalore(BaseCrossfall());
+    ui->edit_semi_carr->Setvalore(m_attributes.values.semiCarreg);
+    ui->edit_allatg_curva->Setvalore(m_attributes.values.allCurva);
+    if (m_attributes.values.semiCarreg < 1)
+        dialogs::showError(this, tr("Attributi dell asse stradale non definiti.") + QStringLiteral("\r\n") +
+                                     tr("Chiudere il dialogo e modificare gli attributi di asse"));
+    buttconfcerchiClick();
+}
+
+void TFormVertici::buttconfcerchiClick()
+{
+    if (!m_table.IsVertexRow(m_current.row))
+        return;
+    m_current.velocita = ui->edit_velo->Getvalore();
+    m_current.raggio = ui->edit_raggio->Getvalore();
+    m_current.pendenza = ui->edit_pend->Getvalore();
+    m_current.pendCurva = ui->edit_pend_curva->Getvalore();
+    m_current.semilarghezza = ui->edit_semi_carr->Getvalore();
+    m_current.allargamento = ui->edit_allatg_curva->Getvalore();
+    SetVertexRow(m_current.row, m_current);
+    DrawAxis();
+}
+
+void TFormVertici::conferma_pag_clotoClick()
+{
+    if (ui->edit_EspclotoSx->Getvalore() < 1)
+        ui->edit_EspclotoSx->Setvalore(1);
+    if (ui->edit_EspclotoDx->Getvalore() < 1)
+        ui->edit_EspclotoDx->Setvalore(1);
+    if (isVisible()) {
+        const double R = m_current.raggio;
+        if (ui->edit_EspclotoSx->Getvalore() <= 1.01 && ui->edit_paramSx->Getvalore() > R &&
+            dialogs::messageBox(this, tr("Parametro clotoide Sx maggiore del Raggio  vuoi correggerlo ?"), QString(),
+                                dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes) {
+            ui->edit_paramSx->setFocus();
+            return;
+        }
+        if (ui->edit_EspclotoDx->Getvalore() <= 1.01 && ui->edit_paramDx->Getvalore() > R &&
+            dialogs::messageBox(this, tr("Parametro clotoide Dx maggiore del Raggio  vuoi correggerlo ?"), QString(),
+                                dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes) {
+            ui->edit_paramDx->setFocus();
+            return;
+        }
+    }
+    if (!m_table.IsVertexRow(m_current.row))
+        return;
+    m_current.clotoideSx = ui->edit_paramSx->Getvalore();
+    m_current.scostamentoSx = ui->edit_scostSx->Getvalore();
+    m_current.fattFormaSx = ui->edit_EspclotoSx->Getvalore();
+    m_current.clotoideDx = ui->edit_paramDx->Getvalore();
+    m_current.scostamentoDx = ui->edit_scostDx->Getvalore();
+    m_current.fattFormaDx = ui->edit_EspclotoDx->Getvalore();
+    m_current.tipoClotoideDx = std::max(0, ui->lista_tipo_cloto->currentIndex());
+    SetVertexRow(m_current.row, m_current);
+    DrawAxis();
+}
+
+void TFormVertici::edit_paramSxButtonClick()
+{
+    if (ui->edit_EspclotoSx->Getvalore() < 1)
+        ui->edit_EspclotoSx->Setvalore(1);
+    const double n = ui->edit_EspclotoSx->Getvalore(), A = ui->edit_paramSx->Getvalore(), R = ui->edit_raggio->Getvalore();
+    ui->edit_scostSx->Setvalore(ClothoidShift(n, A, R));
+    ui->edit_lungSx->Setvalore(ClothoidLengthAtRadius(n, A, R));
+    conferma_pag_clotoClick();
+}
+
+// --- row commands ----------------------------------------------------------------------------
+
+void TFormVertici::InsertBlankRow()
+{
+    const int row = m_table.InsertBlankRow(currentRow());
+    refreshGrid();
+    {
+        const QSignalBlocker block(ui->gridVert);
+        ui->gridVert->SetRow(row);
+    }
+    TakePointBookName();
+}
+
+void TFormVertici::DeleteVertexRow(int row)
+{
+    m_table.DeleteVertexRow(row);
+    refreshGrid();
+}
+
+void TFormVertici::RemoveBlankRows()
+{
+    if (m_table.RemoveBlankRows() > 0)
+        refreshGrid();
+}
+
+bool TFormVertici::InsertVertexAfter(int row, const QString &name, double radius, double speed, double curveCrossfall,
+                                     double straightCrossfall, double halfWidth, double widening, int vertexType)
+{
+    TVertexRecord r;
+    r.name = name;
+    const int res = CheckVertexName(r, false);
+    if (res == 2) {
+        dialogs::showError(this, tr("Vertice inesistente"));
+        return false;
+    }
+    if (res == 1) {
+        dialogs::showError(this, tr("Esiste gia un Vertice con lo stesso nome"));
+        return false;
+    }
+    {
+        const QSignalBlocker block(ui->gridVert);
+        ui->gridVert->SetRow(row);
+    }
+    InsertBlankRow();
+    r.row = row + 1;
+    r.raggio = radius;
+    r.velocita = speed;
+    r.pendCurva = curveCrossfall;
+    r.pendenza = straightCrossfall;
+    r.semilarghezza = halfWidth;
+    r.allargamento = widening;
+    r.flagTipoVertice = vertexType;
+    SetVertexRow(row + 1, r);
+    return true;
+}
+
+bool TFormVertici::AppendVertex(const QString &name, double radius, double speed, double curveCrossfall,
+                                double straightCrossfall, double halfWidth, double widening, int vertexType)
+{
+    return InsertVertexAfter(m_table.VertexCount(), name, radius, speed, curveCrossfall, straightCrossfall, halfWidth, widening,
+                             vertexType);
+}
+
+void TFormVertici::SetVertexName(int row, const QString &text)
+{
+    TVertexRecord r = m_table.GetVertexRow(row);
+    r.name = text;
+    m_table.SetVertexRow(row, r);
+}
+
+void TFormVertici::ConfirmVertex()
+{
+    const TVertexRecord r = GetEditVertex();
+    const int res = CheckVertexName(r, true);
+    if (res == 2) {
+        dialogs::showError(this, tr("Vertice inesistente"));
+        return;
+    }
+    if (res == 1) {
+        dialogs::showError(this, tr("Esiste gia un Vertice con lo stesso nome"));
+        return;
+    }
+    const int row = currentRow();
+    if (!m_table.IsVertexRow(row))
+        return;
+    m_table.SetCell(vcVertice, row, r.name);
+    m_table.SetCell(vcFlagTipoVertice, row, QString::number(r.flagTipoVertice));
+    refreshGrid();
+    DrawAxis();
+    if (isVisible())
+        ui->gridVert->setFocus();
+}
+
+void TFormVertici::new_buttClick()
+{
+    if (isVisible())
+        RemoveBlankRows();
+    if (!ui->new_butt->isChecked()) {
+        StopPointInput();
+        return;
+    }
+    InsertBlankRow();
+    ui->Edit_VERTICE->setFocus();
+    if (!m_adding)
+        StartVertexInput(true);
+    m_adding = true;
+}
+
+void TFormVertici::InserisciClick()
+{
+    if (ui->new_butt->isChecked())
+        return;
+    ui->new_butt->setChecked(true);
+    new_buttClick();
+}
+
+void TFormVertici::RETURN_BUTTClick()
+{
+    ConfirmVertex();
+    if (ui->Butt_generaCurvaCircolare->isChecked() || ui->butt_ArcoDaCorda->isChecked()) {
+        // The compound-curve and chord-arc fits come with the curve design commands.
+        ui->new_butt->setChecked(false);
+        StopPointInput();
+        dialogs::showWarning(this, tr("Funzione non disponibile in questa versione"));
+        return;
+    }
+    if (isVisible() && ui->new_butt->isChecked())
+        new_buttClick();
+    else
+        ui->new_butt->setChecked(false);
+}
+
+void TFormVertici::del_buttClick()
+{
+    ui->new_butt->setChecked(false);
+    StopPointInput();
+    if (isVisible())
+        ui->gridVert->setFocus();
+    const int current = currentRow();
+    if (!m_table.IsVertexRow(current))
+        return;
+    int top = current, bottom = current;
+    const QList<QTableWidgetSelectionRange> ranges = ui->gridVert->selectedRanges();
+    if (!ranges.isEmpty()) {
+        top = ranges.first().topRow() + 1;
+        bottom = ranges.first().bottomRow() + 1;
+    }
+    const QString q = tr("Saranno cancellate le righe n°") + u' ' + QString::number(top) + QStringLiteral(" ; ") +
+                      QString::number(bottom) + QStringLiteral("?  ");
+    if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    for (int r = bottom; r >= top; --r)
+        m_table.DeleteVertexRow(r);
+    refreshGrid();
+    DrawAxis();
+}
+
+// --- point inputs ----------------------------------------------------------------------------
+
+void TFormVertici::StartVertexInput(bool newVertices)
+{
+    m_inputMode = 1;
+    ui->Butt_Tangenti->setChecked(true);
+    m_inputCode = kConfirmCode;
+    m_received = 0;
+    if (!m_cad)
+        return;
+    const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
+    if (newVertices)
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kConfirmCode, tr("ASSE"),
+                                        tr("Primo vertice") + QStringLiteral("|") + tr("Altro Vertice")),
+              "Inizia_Input_Punti");
+    else
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kConfirmCode, tr("ASSE"), tr("Modifica Vertice")),
+              "Inizia_Input_Punti");
+}
+
+void TFormVertici::StopPointInput()
+{
+    if (m_inputMode == 0)
+        return;
+    m_adding = false;
+    ui->Butt_Tangenti->setChecked(true);
+    ui->new_butt->setChecked(false);
+    m_received = m_inputMode = m_inputCode = 0;
+    letMessagesThrough();
+    registerReceiver(kPickCode);
+    if (m_cad)
+        check(m_cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+}
+
+void TFormVertici::Edit_ricevKeyPress(int code)
+{
+    double x = 0, y = 0, z = 0;
+    if (m_cad) {
+        check(m_cad->get_XW(&x), "get_XW");
+        check(m_cad->get_YW(&y), "get_YW");
+        check(m_cad->get_ZW(&z), "get_ZW");
+    }
+    if (code == kDrawingReplacedCode) {
+        if (m_cad)
+            check(m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()),
+                  "Apri_disegno");
+        return;
+    }
+    if (!m_book)
+        return;
+    m_book->ReceiverKeyPress(kPickCode);
+    switch (code) {
+    case kConfirmCode:
+        if (ui->FlagCoordinate->isChecked()) {
+            if (m_book->CurrentPointRow() > 0) {
+                ui->Edit_VERTICE->setText(m_book->PointName(m_book->CurrentPointRow()));
+                RETURN_BUTTClick();
+            }
+        } else {
+            ui->Edit_VERTICE->setText(FormatLiteralPoint(x, y, z));
+            RETURN_BUTTClick();
+        }
+        break;
+    case kPickCode: {
+        const int row = NearestVertex(x, y);
+        if (row > 0) {
+            selectRow(row);
+            const TRpoint p = VertexPoint(row);
+            if (m_cad)
+                check(m_cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
+        }
+        break;
+    }
+    case kPointCode:
+        ++m_received;
+        if (m_inputMode == 2 && m_received == 2)
+            TranslateAxisByPoints();
+        else if (m_inputMode == 3 && m_received == 3)
+            RotateAxisByPoints();
+        else if (m_inputMode == 4)
+            ShowElementAt(true, x, y);
+        break;
+    case kInputDoneCode:
+        if (m_inputMode == 1)
+            RemoveBlankRows();
+        StopPointInput();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormVertici::cad_buttClick()
+{
+    const bool on = ui->cad_butt->isChecked();
+    if (on) {
+        ui->Edit_ricev->setEnabled(true);
+        ui->gridVert->setFocus();
+        gridVertEnter();
+    } else {
+        if (m_cad)
+            check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        ui->Edit_ricev->setEnabled(false);
+    }
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+}
+
+// --- drawing styles --------------------------------------------------------------------------
+
+void TFormVertici::butt_traccia_veloceClick()
+{
+    if (ui->butt_traccia_veloce->isChecked())
+        m_options.style = 0;
+    ridis_buttClick();
+}
+
+void TFormVertici::butt_quotaClick()
+{
+    // The plan drawing options dialog comes with the axis listing; until then the table options
+    // stay as they are.
+    if (ui->butt_quota->isChecked())
+        m_options.style = 1;
+    ridis_buttClick();
+}
+
+void TFormVertici::butt_traccia_carreggiataClick()
+{
+    if (ui->butt_traccia_carreggiata->isChecked())
+        m_options.style = 2;
+    ridis_buttClick();
+}
+
+// --- points book -----------------------------------------------------------------------------
+
+void TFormVertici::butt_ENQClick()
+{
+    if (!m_book) {
+        ui->Butt_ENQ->setChecked(false);
+        return;
+    }
+    StopPointInput();
+    RemoveBlankRows();
+    if (m_book->Window()->isVisible()) {
+        m_book->Window()->hide();
+        ui->Butt_ENQ->setChecked(false);
+        ui->gridVert->setFocus();
+    } else {
+        m_book->Window()->show();
+        ui->Butt_ENQ->setChecked(true);
+    }
+}
+
+void TFormVertici::Butt_Add_ENQClick()
+{
+    StopPointInput();
+    RemoveBlankRows();
+    if (isVisible())
+        ui->gridVert->setFocus();
+    if (m_table.VertexCount() == 0 || !m_table.IsVertexRow(currentRow()))
+        return;
+    int top = currentRow(), bottom = currentRow();
+    const QList<QTableWidgetSelectionRange> ranges = ui->gridVert->selectedRanges();
+    if (!ranges.isEmpty()) {
+        top = ranges.first().topRow() + 1;
+        bottom = ranges.first().bottomRow() + 1;
+    }
+    if (!m_table.IsVertexRow(top) || !m_book) {
+        dialogs::showError(this, tr("Non ci sono vertici selezionati"));
+        return;
+    }
+    int n = 0;
+    for (int r = top; r <= bottom; ++r) {
+        ++n;
+        double e, no, q;
+        if (!ParseLiteralPoint(m_table.Cell(vcVertice, r), e, no, q))
+            continue;
+        foundation::TSurveyPoint p = m_book->NewPointDefaults();
+        const QString description = m_axis.name + u' ' + tr("Vert. n°:") + QString::number(n);
+        const int row = m_book->AddPoint(p.name, 4, true, description, e, no, q);
+        if (row > 0)
+            SetVertexName(r, p.name);
+    }
+    refreshGrid();
+}
+
+bool TFormVertici::acceptsDrop(QObject *source) const
+{
+    return isVisible() && m_book && source && source == m_book->Grid() &&
+           source->objectName() == QStringLiteral("gridENQ");
+}
+
+void TFormVertici::dropPoints()
+{
+    int top = 0, bottom = 0;
+    m_book->SelectedPointRows(top, bottom);
+    if (top < 1)
+        return;
+    for (int r = top; r <= bottom; ++r)
+        AppendVertex(m_book->PointName(r), 0, 0, 0, 0, 0, 0, 0);
+    ui->gridVert->setFocus();
+    gridVertSelectCell(m_table.VertexCount());
+    DrawAxis();
+}
+
+// --- moving the axis -------------------------------------------------------------------------
+
+void TFormVertici::butt_invertiClick()
+{
+    const int current = currentRow();
+    m_table.Reverse();
+    refreshGrid();
+    DrawAxis();
+    selectRow(current == 1 ? m_table.VertexCount() : 1);
+}
+
+void TFormVertici::butt_traslaClick()
+{
+    ui->new_butt->setChecked(false);
+    StopPointInput();
+    RemoveBlankRows();
+    if (m_table.HasFixedVertices()) {
+        dialogs::showError(this, tr("Impossibile modificare asse ! Sono presenti vertici fissi"));
+        return;
+    }
+    m_received = 0;
+    m_inputMode = 2;
+    m_inputCode = kPointCode;
+    if (!m_cad)
+        return;
+    check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 2, kPointCode, tr("TRASLA SELEZIONE"),
+                                    tr("Punto base") + QStringLiteral("|") + tr("Punto traslato")),
+          "Inizia_Input_Punti");
+}
+
+void TFormVertici::butt_ruotaClick()
+{
+    ui->new_butt->setChecked(false);
+    StopPointInput();
+    RemoveBlankRows();
+    if (m_table.HasFixedVertices()) {
+        dialogs::showError(this, tr("Impossibile modificare asse! Sono presenti vertici fissi"));
+        return;
+    }
+    m_received = 0;
+    m_inputMode = 3;
+    m_inputCode = kPointCode;
+    if (!m_cad)
+        return;
+    check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 3, kPointCode, tr("Ruota Asse"),
+                                    tr("Polo rotazione") + QStringLiteral("|") + tr("Estremo semiretta") + QStringLiteral("|") +
+                                        tr("Estremo semiretta ruotata")),
+          "Inizia_Input_Punti");
+}
+
+void TFormVertici::TranslateAxisByPoints()
+{
+    if (!m_cad)
+        return;
+    double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    check(m_cad->Get_Punto(1, &x1, &y1, &z1), "Get_Punto");
+    check(m_cad->Get_Punto(2, &x2, &y2, &z2), "Get_Punto");
+    const double dx = x2 - x1, dy = y2 - y1;
+    if (std::hypot(dx, dy) < 0.001)
+        return;
+    for (int r = 1; r <= m_table.VertexCount(); ++r) {
+        const TRpoint p = VertexPoint(r);
+        SetVertexName(r, FormatLiteralPoint(p.x + dx, p.y + dy, p.z));
+    }
+    refreshGrid();
+    ridis_buttClick();
+    check(m_cad->set_mostra_nascondi_cursore_w(true), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormVertici::RotateAxisByPoints()
+{
+    if (!m_cad)
+        return;
+    TRpoint p[3];
+    for (int i = 0; i < 3; ++i)
+        check(m_cad->Get_Punto(i + 1, &p[i].x, &p[i].y, &p[i].z), "Get_Punto");
+    if (std::hypot(p[2].x - p[1].x, p[2].y - p[1].y) <= 0.001)
+        return;
+    // Azimuths clockwise from north, in gon.
+    auto azimuth = [](TRpoint a, TRpoint b) { return std::atan2(b.x - a.x, b.y - a.y) * 200.0 / std::numbers::pi; };
+    const double alpha = azimuth(p[0], p[2]) - azimuth(p[0], p[1]);
+    if (std::fabs(alpha) < 1e-7)
+        return;
+    const double a = alpha * std::numbers::pi / 200.0, c = std::cos(a), s = std::sin(a);
+    for (int r = 1; r <= m_table.VertexCount(); ++r) {
+        const TRpoint v = VertexPoint(r);
+        const double dx = v.x - p[0].x, dy = v.y - p[0].y;
+        // Turned clockwise by alpha: the direction P1->P2 becomes P1->P3.
+        SetVertexName(r, FormatLiteralPoint(p[0].x + dx * c + dy * s, p[0].y - dx * s + dy * c, v.z));
+    }
+    refreshGrid();
+    ridis_buttClick();
+    check(m_cad->set_mostra_nascondi_cursore_w(true), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormVertici::butt_ListaInformazioniClick()
+{
+    StopPointInput();
+    RemoveBlankRows();
+    m_received = 0;
+    m_inputMode = 4;
+    m_inputCode = kPointCode;
+    if (!m_cad)
+        return;
+    check(m_cad->set_mostra_nascondi_cursore_w(true), "set_mostra_nascondi_cursore_w");
+    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 0, 10000, kPointCode,
+                                    tr("LISTA INFORMAZIONI  ELEMENTO"), tr("Seleziona elemento")),
+          "Inizia_Input_Punti");
+}
+
+const TElemStradale *TFormVertici::ShowElementAt(bool show, double x, double y)
+{
+    TAxisProjection proj;
+    m_path->NearestProjection(x, y, proj);
+    if (m_cad)
+        check(m_cad->set_pos_Cursor_w(proj.x, proj.y, 0), "set_pos_Cursor_w");
+    const int i = proj.progressive < -99 ? -1 : m_path->ElementIndexAt(proj.progressive);
+    const TElemStradale *e = i >= 0 ? m_path->Element(i) : nullptr;
+    if (show) {
+        if (e)
+            dialogs::showMessage(this, e->Report());
+        else
+            dialogs::showError(this, tr("NESSUN ELEMENTO TROVATO"));
+    }
+    return e;
+}
+
+// --- window ----------------------------------------------------------------------------------
+
+void TFormVertici::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    platform::handlers::guarded(this, [this] { FormShow(); });
+}
+
+void TFormVertici::FormShow()
+{
+    foundation::AlignPanelToGridColumns(*ui->gridVert, *ui->pannellobasso);
+    cad_buttClick();
+}
+
+bool TFormVertici::event(QEvent *event)
+{
+    // FormActivate: back from another window the receiver is registered again, unless
+    // vertices are being added.
+    if (event->type() == QEvent::WindowActivate && isVisible() && !ui->new_butt->isChecked())
+        platform::handlers::guarded(this, [this] { gridVertEnter(); });
+    return QWidget::event(event);
+}
+
+bool TFormVertici::FormCloseQuery()
+{
+    ui->Pagevertici->setCurrentIndex(0);
+    letMessagesThrough();
+    if (ui->Pagevertici->currentIndex() != 0)
+        return false;
+    ui->gridVert->setFocus();
+    return true;
+}
+
+void TFormVertici::FormClose()
+{
+    m_pageRefresh = {};
+    StopPointInput();
+    if (m_cad) {
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+    }
+    ui->Edit_ricev->setEnabled(false);
+    SaveVertices();
+    if (m_book)
+        m_book->Window()->hide();
+}
+
+void TFormVertici::closeEvent(QCloseEvent *event)
+{
+    bool allowed = false;
+    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
+    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TFormVertici::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == ui->Edit_ricev && type == QEvent::KeyPress) {
+        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
+        return true;
+    }
+    if (watched == ui->gridVert->viewport()) {
+        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (acceptsDrop(drag->source()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        if (type == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (acceptsDrop(drop->source())) {
+                drop->acceptProposedAction();
+                platform::handlers::guarded(this, [this] { dropPoints(); });
+            }
+            return true;
+        }
+    }
+    if (watched == ui->gridVert) {
+        if (type == QEvent::FocusIn) {
+            platform::handlers::guarded(this, [this] { gridVertEnter(); });
+        } else if (type == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                ui->Edit_VERTICE->setFocus();
+                return true;
+            }
+            if (key->text() == QLatin1String("-")) {
+                platform::handlers::guarded(this, [this] { InserisciClick(); });
+                return true;
+            }
+            if (key->text() == QLatin1String(".")) {
+                platform::handlers::guarded(this, [this] { del_buttClick(); });
+                return true;
+            }
+        }
+    } else if ((watched == ui->Edit_VERTICE || watched == ui->Lista_TipoVert) && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            platform::handlers::guarded(this, [this] { RETURN_BUTTClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace alignment

@@ -1,0 +1,196 @@
+// The vertex editor of one axis: its vertices in a grid, kept in the axes file, turned into the
+// axis path and drawn in the CAD window; the keeper of the current axis for the other editors.
+#pragma once
+
+#include "alignment/core/AxesList.h"
+#include "alignment/core/AxisBuilder.h"
+#include "alignment/core/VertexTable.h"
+#include "alignment/core/curve_stradali.h"
+#include "alignment/forms/VertexDrawing.h"
+#include "foundation/core/SurveyRecords.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class FormVertici;
+}
+
+namespace kelvast {
+class IComKelvast;
+}
+
+class QAbstractItemView;
+
+namespace alignment {
+
+class TFormPolig;
+class TPercors;
+class TElemStradale;
+
+// What the vertex editor uses of the points book: its window, its grid "gridENQ" (point names
+// in column 1, row 0 the headings) and its services.
+class IPointsBook
+{
+public:
+    virtual ~IPointsBook() = default;
+    virtual QWidget *Window() = 0;
+    virtual QAbstractItemView *Grid() = 0;
+    virtual int PointRows() = 0;                // data rows, from 1
+    virtual QString PointName(int row) = 0;     // column 1
+    virtual int CurrentPointRow() = 0;          // 0 when none
+    virtual void SelectedPointRows(int &top, int &bottom) = 0;
+    virtual void GetPointENQ(int row, double &E, double &N, double &Q) = 0;
+    virtual foundation::TSurveyPoint NewPointDefaults() = 0;
+    virtual int AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N,
+                         double Q) = 0;
+    virtual void DrawPoints(bool zoom) = 0;
+    virtual void SavePointBook() = 0;
+    virtual void ReceiverKeyPress(int key) = 0;
+};
+
+class TFormVertici : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormVertici(QWidget *owner = nullptr);
+    ~TFormVertici() override;
+
+    void AttachCad(kelvast::IComKelvast *cad);
+    void ResetForFile(const QString &axesFile, bool batch, TFormPolig *axesList, IPointsBook *pointsBook);
+    void SetAxisRecord(const TAxisRecord &axis) { m_axis = axis; }
+    void LoadVertices(bool draw);
+    void SaveVertices();
+    void SetAxis(const TAxisRecord &axis);
+    void EditAxis(const TAxisRecord &axis);
+    void RedrawAxis(bool zoom);
+    void ClearAndRedraw(bool zoom) { RedrawAxis(zoom); }
+    void DrawAxis();
+    // False when a transition was refused before building (the previous path kept).
+    bool ComputePath(TAxisExtents &extents);
+
+    TVertexRecord GetVertexRow(int row) const { return m_table.GetVertexRow(row); }
+    void SetVertexRow(int row, const TVertexRecord &record);
+    TVertexRecord GetEditVertex() const;
+    TRpoint VertexPoint(int row) const;
+    TRpoint PointOfName(const QString &name) const;
+    int CheckVertexName(const TVertexRecord &record, bool skipCurrent);
+    int NearestVertex(double east, double north) const;
+    bool PointAt(double progressive, TRpoint &point, TRpoint &normal) const;
+    TAxisProjection ProjectPoint(double east, double north) const;
+    double LevelAt(double progressive) const;
+    void TakePointBookName();
+    TPercors *Percors() const { return m_path; }
+    bool OrientSections() const { return m_settings.orientSections; }
+    void NewPercors();
+    std::int32_t RoadCategory() const { return m_attributes.category; }
+    TAxisRecord GetAxisRecord() const { return m_axis; }
+    QString ProjectBase() const;
+
+    // Commands on the vertex list.
+    bool InsertVertexAfter(int row, const QString &name, double radius, double speed, double curveCrossfall,
+                           double straightCrossfall, double halfWidth, double widening, int vertexType);
+    bool AppendVertex(const QString &name, double radius, double speed, double curveCrossfall, double straightCrossfall,
+                      double halfWidth, double widening, int vertexType);
+    void InsertBlankRow();
+    void DeleteVertexRow(int row);
+    void RemoveBlankRows();
+    void StartVertexInput(bool newVertices);
+    void StopPointInput();
+    void ConfirmVertex();
+    const TElemStradale *ShowElementAt(bool show, double x, double y);
+    void TranslateAxisByPoints();
+    void RotateAxisByPoints();
+    void SetVertexName(int row, const QString &text);
+
+    // The messages of the last computations in batch mode, kept off screen for the batch
+    // caller; taking them empties the list.
+    QStringList TakeBatchMessages();
+
+    const TVertexTable &Table() const { return m_table; }
+    int InputMode() const { return m_inputMode; }
+    int DrawingStyle() const { return m_options.style; }
+    std::int32_t DrawnGroup() const { return m_group; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+
+    void new_buttClick();
+    void del_buttClick();
+    void RETURN_BUTTClick();
+    void Modifica1Click() { StartVertexInput(false); }
+    void ridis_buttClick() { RedrawAxis(false); }
+    void cad_buttClick();
+    void gridVertSelectCell(int row);
+    void gridVertEnter();
+    void Edit_ricevKeyPress(int code);
+    void PageverticiChange(int page);
+    bool PageverticiChanging();
+    void buttconfcerchiClick();
+    void conferma_pag_clotoClick();
+    void edit_paramSxButtonClick();
+    void butt_traccia_veloceClick();
+    void butt_quotaClick();
+    void butt_traccia_carreggiataClick();
+    void butt_ENQClick();
+    void Butt_Add_ENQClick();
+    void butt_invertiClick();
+    void butt_traslaClick();
+    void butt_ruotaClick();
+    void butt_ListaInformazioniClick();
+    void InserisciClick();
+
+    void circlePageRefresh(int row);
+    void clothoidPageRefresh(int row);
+    void applyStandardDefaults();
+    void askRecompute();
+    void refreshGrid();
+    void selectRow(int row);
+    int currentRow() const;
+    void registerReceiver(int code);
+    void message(const QString &text, bool onlyOnScreen);
+    void check(int32_t status, const char *member);
+    bool acceptsDrop(QObject *source) const;
+    void dropPoints();
+
+    std::unique_ptr<Ui::FormVertici> ui;
+    kelvast::IComKelvast *m_cad = nullptr;
+    QString m_fileName;
+    bool m_batch = false;
+    TFormPolig *m_axesList = nullptr;
+    IPointsBook *m_book = nullptr;
+    TAxisRecord m_axis;
+    std::int32_t m_group = 0;
+    TPercors *m_path = nullptr;
+    TVertexTable m_table;
+    TVertexAxisAttributes m_attributes;
+    TPlanSettings m_settings;
+    TAxisBuildServices m_services;
+    std::unique_ptr<TAxisBuilder> m_builder;
+    TVertexRecord m_current;
+    std::function<void(int)> m_pageRefresh;
+    int m_inputMode = 0;
+    int m_inputCode = 0;
+    int m_received = 0;
+    bool m_adding = false;
+    TAxisDrawingOptions m_options;
+    bool m_notRedrawing = true;
+    QStringList m_batchMessages;
+    int m_pageShown = 0;
+};
+
+} // namespace alignment

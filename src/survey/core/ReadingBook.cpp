@@ -1,0 +1,701 @@
+#include "survey/core/ReadingBook.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/ListingArchive.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/automation.h"
+#include "platform/core/folders.h"
+#include "platform/core/textfile.h"
+#include "survey/core/StationList.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <numbers>
+
+namespace survey {
+
+using namespace foundation;
+
+namespace {
+
+constexpr double kGon = std::numbers::pi / 200.0;
+
+QString tr(const char *italian)
+{
+    return drawing::TranslateText(QString::fromUtf8(italian));
+}
+
+void cadCheck(std::int32_t status, const char *what)
+{
+    platform::OleCheck(status, QString::fromLatin1(what));
+}
+
+double horizontalOf(double zenith, double slopeDistance)
+{
+    return slopeDistance * std::sin(zenith * kGon);
+}
+
+
+// Fixed-point text of a cell: a value that rounds to zero is written without its sign.
+QString cellText(int decimals, double value)
+{
+    QString text = FloatToTextN(decimals, value);
+    if (text.startsWith(u'-') && text.mid(1).count(u'0') + 1 == text.size() - 1)
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace
+
+const std::array<QString, kReadingColumns> &ReadingColumnHeaders()
+{
+    static const std::array<QString, kReadingColumns> headers = {
+        QStringLiteral("No"), QStringLiteral("Punto"), QStringLiteral("Azimut"), QStringLiteral("Zenit"),
+        QStringLiteral("Dist.Incl."), QStringLiteral("H.Prisma"), QStringLiteral("Codice"),
+        QStringLiteral("Descrizione")};
+    return headers;
+}
+
+const std::array<int, kReadingColumns> &ReadingColumnWidths()
+{
+    static const std::array<int, kReadingColumns> widths = {50, 50, 60, 60, 60, 60, 60, 200};
+    return widths;
+}
+
+// --- zenith types -------------------------------------------------------------------------
+
+TReadingDisplay ReadingToDisplay(int type, double Hz, double z, double s)
+{
+    TReadingDisplay d{Hz, z, s};
+    switch (type) {
+    case 1:
+        d.Z = std::tan((100.0 - z) * kGon);
+        break;
+    case 2:
+        d.Z = 100.0 * std::tan((100.0 - z) * kGon);
+        break;
+    case 3:
+        d.Z = s * std::cos(z * kGon);
+        d.D = s * std::sin(z * kGon);
+        break;
+    case 4:
+        d.D = s * std::sin(z * kGon);
+        break;
+    case 5:
+        d.A = s * std::sin(z * kGon) * std::sin(Hz * kGon);
+        d.Z = s * std::sin(z * kGon) * std::cos(Hz * kGon);
+        d.D = s * std::cos(z * kGon);
+        break;
+    default:
+        break;
+    }
+    return d;
+}
+
+void ReadingFromDisplay(int type, const TReadingDisplay &d, double &Hz, double &z, double &s)
+{
+    Hz = d.A;
+    z = d.Z;
+    s = d.D;
+    switch (type) {
+    case 1:
+        z = 100.0 - std::atan(d.Z) * 200.0 / std::numbers::pi;
+        break;
+    case 2:
+        z = 100.0 - std::atan(d.Z / 100.0) * 200.0 / std::numbers::pi;
+        break;
+    case 3:
+        s = std::sqrt(d.D * d.D + d.Z * d.Z);
+        z = d.D <= 0.001 ? 100.0 : 100.0 - std::atan(d.Z / d.D) * 200.0 / std::numbers::pi;
+        break;
+    case 4:
+        if (std::abs(d.Z) <= 0.01) {
+            s = 0.0;
+            z = 0.0;
+        } else {
+            s = d.D / std::sin(d.Z * kGon);
+        }
+        break;
+    case 5:
+        PointToPolar(TRpoint{0, 0, 0}, TRpoint{d.A, d.Z, d.D}, Hz, z, s);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- binding and files --------------------------------------------------------------------
+
+TReadingBook::TReadingBook() = default;
+
+void TReadingBook::ResetForFile(const QString &stzPath, const TStationList *stations, bool draw)
+{
+    m_path = stzPath;
+    m_stations = stations;
+    m_draw = draw;
+    m_live = true;
+    m_acceptRepeated = false;
+    m_station = TSurveyStation{};
+    ClearReadings();
+    m_zenithType = 0;
+    m_codes = TPointCodeTable{};
+    m_codes.textHeight = 2.0;
+    if (m_path.isEmpty())
+        return;
+    const QString top = platform::changeFileExt(m_path, QStringLiteral(".TOP"));
+    m_codes.Read(top);
+    TBigIniFile ini(top);
+    m_zenithType = std::clamp(static_cast<int>(ini.ReadInteger(QStringLiteral("VARIE"), QStringLiteral("TIPOZENIT@"), 0)), 0, 5);
+    m_acceptRepeated = ini.ReadBool(QStringLiteral("VARIE"), QStringLiteral("ACCETTAPUNTIRIPETUTI@"), false);
+}
+
+QString TReadingBook::ReadingsFile() const
+{
+    const QString built = StationFileName(m_path, m_station.name);
+    const QString found = platform::findFileCaseless(built);
+    return found.isEmpty() ? built : found;
+}
+
+void TReadingBook::ClearReadings()
+{
+    m_rows.clear();
+    m_indexDirty = true;
+    m_current = -1;
+}
+
+void TReadingBook::LoadReadings()
+{
+    if (!HasActiveStation())
+        return;
+    const QString file = platform::findFileCaseless(StationFileName(m_path, m_station.name));
+    if (file.isEmpty())
+        return;
+    if (Host.processMessages)
+        Host.processMessages();
+    TTextFile in;
+    in.openRead(file);
+    m_rows.clear();
+    m_indexDirty = true;
+    int line = 1;
+    while (!in.atEnd()) {
+        TRow r;
+        QString *c = r.cells.data();
+        ReadEightLineRecord(in, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+        std::int32_t number = 0;
+        if (!TextToInt(c[0].trimmed(), number)) {
+            m_current = ReadingCount() > 0 ? 1 : -1;
+            throw ETerravox(tr("Numero di battuta non valido") + QStringLiteral(" : \"") + c[0] + QStringLiteral("\" (")
+                            + tr("riga") + QStringLiteral(" ") + QString::number(line) + QStringLiteral(") ") + file);
+        }
+        // A code not in the project's list reads as none.
+        if (m_codes.IndexOf(c[rcCode]) < 0)
+            c[rcCode].clear();
+        m_rows.push_back(std::move(r));
+        line += kReadingColumns;
+    }
+    m_current = ReadingCount() > 0 ? 1 : -1;
+    if (Host.processMessages)
+        Host.processMessages();
+}
+
+void TReadingBook::SaveReadings()
+{
+    if (!HasActiveStation())
+        return;
+    DropUnnamedRows();
+    TTextFile out;
+    out.openWrite(ReadingsFile());
+    for (const TRow &r : m_rows) {
+        const QString *c = r.cells.data();
+        WriteEightLineRecord(out, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    }
+    out.close();
+    TListingArchive archive;
+    archive.SetProject(m_path);
+    archive.OpenArchive();
+    archive.StoreDocument(tr("Libretto Misure STAZ") + QStringLiteral(" = ") + m_station.name, ListingLines());
+    archive.CloseArchive();
+}
+
+QStringList TReadingBook::ListingLines() const
+{
+    const QString tab = QStringLiteral("\t");
+    QStringList out;
+    out << QStringLiteral("\t\t") + tr("LIBRETTO DELLE MISURE STAZIONE") + QStringLiteral(" : ") + m_station.name
+        << QString();
+    QString header;
+    for (int c = rcName; c <= rcCode; ++c)
+        header += (c == rcName ? QString() : tab) + ReadingColumnHeaders()[static_cast<std::size_t>(c)];
+    header += tab + QStringLiteral("D0") + tab + QStringLiteral("dH") + tab + ReadingColumnHeaders()[rcDescription];
+    out << header;
+    for (const TRow &r : m_rows) {
+        QString line;
+        for (int c = rcName; c <= rcCode; ++c)
+            line += (c == rcName ? QString() : tab) + r.cells[static_cast<std::size_t>(c)];
+        const double z = TextToFloat(r.cells[rcZenith]);
+        const double s = TextToFloat(r.cells[rcDistance]);
+        line += tab + cellText(3, s * std::sin(z * kGon)) + tab + cellText(3, s * std::cos(z * kGon)) + tab
+                + r.cells[rcDescription];
+        out << line;
+    }
+    return out;
+}
+
+// --- rows ---------------------------------------------------------------------------------
+
+const QString &TReadingBook::Cell(int r, int column) const
+{
+    static const QString empty;
+    if (r == 0 && column >= 0 && column < kReadingColumns)
+        return ReadingColumnHeaders()[static_cast<std::size_t>(column)];
+    if (!isRow(r) || column < 0 || column >= kReadingColumns)
+        return empty;
+    return row(r).cells[static_cast<std::size_t>(column)];
+}
+
+std::int32_t TReadingBook::Handle(int r) const
+{
+    return isRow(r) ? row(r).handle : 0;
+}
+
+void TReadingBook::SetHandle(int r, std::int32_t handle)
+{
+    if (isRow(r))
+        row(r).handle = handle;
+}
+
+void TReadingBook::SetCurrentRow(int r)
+{
+    m_current = isRow(r) ? r : -1;
+}
+
+TSurveyReading TReadingBook::GetReadingRow(int r) const
+{
+    TSurveyReading out;
+    if (!isRow(r))
+        return out;
+    const TReadingCells &c = row(r).cells;
+    std::int32_t number = 0;
+    out.number = TextToInt(c[rcNumber].trimmed(), number) ? number : 0;
+    out.pointName = c[rcName];
+    out.horizontalReading = TextToFloat(c[rcHz]);
+    out.zenith = TextToFloat(c[rcZenith]);
+    out.slopeDistance = TextToFloat(c[rcDistance]);
+    out.prismHeight = TextToFloat(c[rcPrism]);
+    out.code = m_codes.IndexOf(c[rcCode]);
+    out.description = c[rcDescription];
+    return out;
+}
+
+void TReadingBook::SetReadingRow(int r, const TSurveyReading &reading)
+{
+    if (!isRow(r))
+        return;
+    TReadingCells &c = row(r).cells;
+    c[rcNumber] = QString::number(reading.number);
+    c[rcName] = reading.pointName.left(255);
+    c[rcHz] = cellText(5, reading.horizontalReading);
+    c[rcZenith] = cellText(5, reading.zenith);
+    c[rcDistance] = cellText(3, reading.slopeDistance);
+    c[rcPrism] = cellText(3, reading.prismHeight);
+    c[rcCode] = m_codes.Has(reading.code) ? m_codes.names[reading.code] : QString();
+    c[rcDescription] = reading.description.left(255);
+    m_indexDirty = true;
+}
+
+int TReadingBook::RowOfPoint(const QString &name) const
+{
+    if (m_indexDirty) {
+        m_index.clear();
+        m_index.reserve(ReadingCount());
+        for (int r = ReadingCount(); r >= 1; --r)
+            m_index.insert(row(r).cells[rcName].toUpper(), r);
+        m_indexDirty = false;
+    }
+    return m_index.value(name.toUpper(), -1);
+}
+
+bool TReadingBook::GetReadingByName(const QString &name, TSurveyReading &reading) const
+{
+    const int r = RowOfPoint(name);
+    if (r < 1)
+        return false;
+    reading = GetReadingRow(r);
+    return true;
+}
+
+TRpoint TReadingBook::TargetOf(const TSurveyReading &reading) const
+{
+    TStationReading sr;
+    BuildStationReading(m_station, reading, sr);
+    TRpoint p;
+    ReadingToPoint(sr, p);
+    return p;
+}
+
+TRpoint TReadingBook::ReadingTarget(int r) const
+{
+    if (!isRow(r))
+        return TRpoint{0, 0, 0};
+    return TargetOf(GetReadingRow(r));
+}
+
+int TReadingBook::NearestReading(double x, double y) const
+{
+    int best = -1;
+    double bestDistance = 1e300;
+    for (int r = 1; r <= ReadingCount(); ++r) {
+        const TRpoint p = ReadingTarget(r);
+        const double d = std::hypot(p.x - x, p.y - y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = r;
+        }
+    }
+    return best;
+}
+
+TSurveyReading TReadingBook::ReadingToward(double E, double N, double Q, double prismHeight) const
+{
+    TSurveyReading reading;
+    reading.prismHeight = prismHeight;
+    TStationReading sr;
+    BuildStationReading(m_station, reading, sr);
+    TStationReading out;
+    PointToReading(TRpoint{E, N, Q}, sr, out);
+    reading.horizontalReading = out.Hz;
+    reading.zenith = out.zenith;
+    reading.slopeDistance = out.slopeDistance;
+    return reading;
+}
+
+void TReadingBook::renumberFrom(int first)
+{
+    for (int r = std::max(1, first); r <= ReadingCount(); ++r)
+        row(r).cells[rcNumber] = QString::number(r);
+}
+
+int TReadingBook::InsertRowAfterCurrent()
+{
+    const int after = isRow(m_current) ? m_current : ReadingCount();
+    m_rows.insert(m_rows.begin() + after, TRow{});
+    renumberFrom(after + 1);
+    m_indexDirty = true;
+    m_current = after + 1;
+    return m_current;
+}
+
+void TReadingBook::DropUnnamedRows()
+{
+    const auto before = m_rows.size();
+    std::erase_if(m_rows, [](const TRow &r) { return r.cells[rcName].isEmpty(); });
+    if (before == m_rows.size())
+        return;
+    renumberFrom(1);
+    m_indexDirty = true;
+    if (!isRow(m_current))
+        m_current = ReadingCount() > 0 ? ReadingCount() : -1;
+}
+
+void TReadingBook::DeleteRows(int first, int last)
+{
+    first = std::max(1, first);
+    last = std::min(last, ReadingCount());
+    if (first > last)
+        return;
+    for (int r = first; r <= last; ++r)
+        if (m_cad && m_draw && row(r).handle > 0)
+            cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
+    m_rows.erase(m_rows.begin() + (first - 1), m_rows.begin() + last);
+    renumberFrom(first);
+    m_indexDirty = true;
+    if (!isRow(m_current))
+        m_current = ReadingCount() > 0 ? std::min(first, ReadingCount()) : -1;
+}
+
+int TReadingBook::CheckReading(const TSurveyReading &reading, bool skipCurrent, int *suggestedCode) const
+{
+    if (suggestedCode)
+        *suggestedCode = -2;
+    const bool positionTested = reading.code != kCodeHiddenNode;
+    const double h = horizontalOf(reading.zenith, reading.slopeDistance);
+    const QString key = reading.pointName.toUpper();
+    for (int r = 1; r <= ReadingCount(); ++r) {
+        if (skipCurrent && r == m_current)
+            continue;
+        const TReadingCells &c = row(r).cells;
+        if (positionTested) {
+            const double hr = horizontalOf(TextToFloat(c[rcZenith]), TextToFloat(c[rcDistance]));
+            if (std::abs(hr - h) + std::abs(TextToFloat(c[rcHz]) - reading.horizontalReading) < 0.005)
+                return rcSamePosition;
+        }
+        if (c[rcName].toUpper() == key)
+            return rcSameName;
+    }
+    if (reading.pointName.compare(m_station.name, Qt::CaseInsensitive) == 0 && !m_station.name.isEmpty())
+        return rcStationName;
+    if (reading.pointName.trimmed().isEmpty())
+        return rcNoName;
+    if (suggestedCode) {
+        if (m_stations && m_stations->RowOfStation(reading.pointName) >= 1)
+            *suggestedCode = kCodeStation;
+        else if (reading.pointName.trimmed().toUpper().startsWith(QStringLiteral("PF")))
+            *suggestedCode = kCodeFiducial;
+    }
+    return rcOk;
+}
+
+bool TReadingBook::ConfirmReading(TSurveyReading &reading)
+{
+    if (!isRow(m_current))
+        return false;
+    int suggested = -2;
+    switch (CheckReading(reading, true, &suggested)) {
+    case rcSamePosition:
+        if (!m_acceptRepeated) {
+            if (!Host.askYesNo
+                || !Host.askYesNo(tr("Esistoni punti con le stesse coordinate planimetriche, vuoi accettarli ?")))
+                return false;
+            m_acceptRepeated = true;
+        }
+        reading.code = kCodePlanOnly;
+        break;
+    case rcSameName:
+        showError(tr("Esiste gia un punto con lo stesso codice"));
+        return false;
+    case rcStationName:
+        showError(tr("Punto con lo stesso codice della stazione attiva"));
+        return false;
+    case rcNoName:
+        showError(tr("Nome punto non corretto"));
+        return false;
+    default:
+        if (suggested >= 0)
+            reading.code = suggested;
+        break;
+    }
+    reading.number = m_current;
+    SetReadingRow(m_current, reading);
+    row(m_current).handle = DrawReading(GetReadingRow(m_current), row(m_current).handle, false);
+    return true;
+}
+
+int TReadingBook::AddReadingFromPoint(const TSurveyPoint &point, double prismHeight)
+{
+    TSurveyReading r = ReadingToward(point.E, point.N, point.Q, prismHeight);
+    r.pointName = point.name;
+    r.code = point.code;
+    r.description = point.description;
+    if (m_stations && m_stations->RowOfStation(point.name) >= 1)
+        r.code = kCodeStation;
+    switch (CheckReading(r, false)) {
+    case rcSamePosition:
+        showError(tr("Esiste gia un punto con le stesse coordinate"));
+        return -1;
+    case rcSameName:
+        showError(tr("Esiste gia un punto con lo stesso codice"));
+        return -1;
+    case rcStationName:
+        showError(tr("Punto con lo stesso codice della stazione attiva"));
+        return -1;
+    case rcNoName:
+        showError(tr("Nome punto non corretto"));
+        return -1;
+    default:
+        break;
+    }
+    m_current = ReadingCount();
+    const int row = InsertRowAfterCurrent();
+    r.number = row;
+    SetReadingRow(row, r);
+    this->row(row).handle = DrawReading(GetReadingRow(row), 0, false);
+    return row;
+}
+
+TSurveyPoint TReadingBook::ReadingAsPoint(int r) const
+{
+    TSurveyPoint p;
+    if (!isRow(r))
+        return p;
+    const TSurveyReading reading = GetReadingRow(r);
+    const TRpoint t = TargetOf(reading);
+    p.number = 0;
+    p.name = reading.pointName;
+    p.E = t.x;
+    p.N = t.y;
+    p.Q = t.z;
+    p.code = reading.code;
+    p.description = reading.description;
+    return p;
+}
+
+namespace {
+
+bool readReal(const QString &text, double &value)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    return TryTextToFloat(t, value);
+}
+
+} // namespace
+
+int TReadingBook::ImportTextReadings(const QString &file, QChar separator, double heightDifference)
+{
+    QString error;
+    const auto lines = platform::readTextLines(file, &error);
+    if (!lines)
+        throw EInOutError(error);
+    int added = 0;
+    for (const QString &line : *lines) {
+        const QStringList f = line.split(separator);
+        TSurveyReading r;
+        if (f.size() < 5 || !readReal(f[1], r.horizontalReading) || !readReal(f[2], r.zenith)
+            || !readReal(f[3], r.slopeDistance) || !readReal(f[4], r.prismHeight))
+            continue;
+        r.pointName = QString(f[0]).replace(u'"', u' ').trimmed();
+        r.description = QString(f.value(6)).replace(u'"', u' ').trimmed();
+        r.code = 0;
+        if (std::abs(heightDifference) > 0.0005)
+            r.prismHeight -= heightDifference;
+        int suggested = -2;
+        if (CheckReading(r, false, &suggested) != rcOk)
+            continue;
+        if (suggested >= 0)
+            r.code = suggested;
+        // Imported values are stored as the file gives them, whatever the zenith type shown.
+        m_current = ReadingCount();
+        const int at = InsertRowAfterCurrent();
+        r.number = at;
+        SetReadingRow(at, r);
+        ++added;
+    }
+    return added;
+}
+
+int TReadingBook::ImportStationFileReadings(const QString &file, double heightDifference)
+{
+    TTextFile in;
+    in.openRead(file);
+    int added = 0;
+    while (!in.atEnd()) {
+        TRow r;
+        QString *c = r.cells.data();
+        ReadEightLineRecord(in, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+        if (m_codes.IndexOf(c[rcCode]) < 0)
+            c[rcCode].clear();
+        if (std::abs(heightDifference) > 0.0005)
+            c[rcPrism] = cellText(3, TextToFloat(c[rcPrism]) - heightDifference);
+        m_rows.push_back(std::move(r));
+        ++added;
+    }
+    for (TRow &r : m_rows)
+        r.handle = 0;
+    m_indexDirty = true;
+    m_current = ReadingCount() > 0 ? 1 : -1;
+    return added;
+}
+
+QString TReadingBook::RenumberPoints(const QString &prefix, std::int32_t &number)
+{
+    for (int r = 1; r <= ReadingCount(); ++r) {
+        const QString candidate = prefix.trimmed() + QString::number(number);
+        if (m_stations && m_stations->RowOfStation(candidate) >= 1) {
+            m_current = 1;
+            return tr("Il codice") + QStringLiteral(": ") + candidate + QStringLiteral(" ") + tr("è una stazione");
+        }
+        if (m_codes.IndexOf(row(r).cells[rcCode]) == 0) {
+            row(r).cells[rcName] = candidate;
+            m_indexDirty = true;
+            ++number;
+        }
+    }
+    m_current = ReadingCount() > 0 ? 1 : -1;
+    return QString();
+}
+
+void TReadingBook::showError(const QString &message) const
+{
+    if (Host.error)
+        Host.error(message);
+    else
+        throw ETerravox(message);
+}
+
+// --- drawing ------------------------------------------------------------------------------
+
+std::int32_t TReadingBook::DrawReading(const TSurveyReading &reading, std::int32_t previousHandle, bool eraseOnly)
+{
+    if (!m_draw || !m_cad)
+        return 0;
+    kelvast::IComKelvast &cad = *m_cad;
+    if (!m_live)
+        cadCheck(cad.Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    cadCheck(cad.Elimina_Gruppo_entita(previousHandle == 0 ? -1 : previousHandle), "Elimina_Gruppo_entita");
+    if (eraseOnly) {
+        cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
+        return 0;
+    }
+    std::int32_t handle = -1;
+    if (reading.slopeDistance >= 0.001) {
+        const int k = reading.code < 0 ? 0 : reading.code;
+        const QString symbol = m_codes.Has(k) ? m_codes.symbols[k] : QString();
+        const std::int32_t layer = m_codes.Has(k) ? m_codes.layers[static_cast<std::size_t>(k)] : 0;
+        const double s = SymbolScale();
+        const TRpoint p = TargetOf(reading);
+        std::int32_t ignored = -1;
+        cadCheck(cad.Nuovo_Blocco(QStringLiteral("BATTUTA_TOPOG"), 0, 14, 0, &handle), "Nuovo_Blocco");
+        cadCheck(cad.Traccia_simbolo_danome(symbol, layer, QString(), QStringLiteral("nome"), reading.pointName, p.x,
+                                            p.y, p.z, s, s, 1, 0, 0, &ignored),
+                 "Traccia_simbolo_danome");
+        cadCheck(cad.traccia_retta(m_station.E, m_station.N, m_station.Q, p.x, p.y, p.z, 20, 0, &ignored),
+                 "traccia_retta");
+        cadCheck(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
+    }
+    if (!m_live)
+        cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
+    return handle > 0 ? handle : 0;
+}
+
+void TReadingBook::RedrawAllReadings(bool zoom, bool redraw)
+{
+    if (Host.processMessages)
+        Host.processMessages();
+    if (ReadingCount() > 0 && m_draw && m_cad) {
+        struct TLive {
+            bool &flag;
+            const TReadingHost &host;
+            ~TLive()
+            {
+                flag = true;
+                if (host.progress)
+                    host.progress(0, 0);
+            }
+        } guard{m_live, Host};
+        m_live = false;
+        m_current = 1;
+        for (int r = 1; r <= ReadingCount(); ++r) {
+            if (Host.progress)
+                Host.progress(r, ReadingCount());
+            row(r).handle = DrawReading(GetReadingRow(r), row(r).handle, false);
+        }
+    }
+    if (!m_cad || !m_draw)
+        return;
+    if (zoom)
+        cadCheck(m_cad->Zoom_ex(), "Zoom_ex");
+    else if (redraw)
+        cadCheck(m_cad->Ridisegna(), "Ridisegna");
+}
+
+void TReadingBook::DrawAllReadingsAnew(bool zoom)
+{
+    for (TRow &r : m_rows)
+        r.handle = 0;
+    RedrawAllReadings(zoom, true);
+}
+
+} // namespace survey

@@ -1,0 +1,694 @@
+#include "survey/core/StationList.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/ListingArchive.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/math_topo.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/automation.h"
+#include "platform/core/folders.h"
+#include "platform/core/textfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <numbers>
+
+namespace survey {
+
+using namespace foundation;
+
+namespace {
+
+QString tr(const char *italian)
+{
+    return drawing::TranslateText(QString::fromUtf8(italian));
+}
+
+void cadCheck(std::int32_t status, const char *what)
+{
+    platform::OleCheck(status, QString::fromLatin1(what));
+}
+
+const QString kBlank = QStringLiteral(" ");
+
+QString readingsListingTitle(const QString &name)
+{
+    return tr("Libretto Misure STAZ") + QStringLiteral(" = ") + name;
+}
+
+
+// Fixed-point text of a cell: a value that rounds to zero is written without its sign.
+QString cellText(int decimals, double value)
+{
+    QString text = FloatToTextN(decimals, value);
+    if (text.startsWith(u'-') && text.mid(1).count(u'0') + 1 == text.size() - 1)
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace
+
+const std::array<QString, kStationColumns> &StationColumnHeaders()
+{
+    static const std::array<QString, kStationColumns> headers = {
+        QStringLiteral("No"), QStringLiteral("NOME"), QStringLiteral("H. Strum."), QStringLiteral("Press."),
+        QStringLiteral("Temp."), QStringLiteral("E"), QStringLiteral("N"), QStringLiteral("Q"),
+        QStringLiteral("Azimut"), QStringLiteral("Commento")};
+    return headers;
+}
+
+const std::array<int, kStationColumns> &StationColumnWidths()
+{
+    static const std::array<int, kStationColumns> widths = {50, 50, 60, 60, 60, 60, 60, 60, 60, 200};
+    return widths;
+}
+
+double OrientationOnFarPoint(double stationE, double stationN, double E, double N, double reading)
+{
+    double o = AzimuthGon(stationE, stationN, E, N) - reading;
+    if (o < 0.0)
+        o += 400.0;
+    return NormalizeGon(o);
+}
+
+// --- binding and files --------------------------------------------------------------------
+
+void TStationList::ResetForFile(const QString &stzPath)
+{
+    m_path = stzPath;
+    m_rows.clear();
+    namesChanged();
+    m_current = -1;
+    m_live = true;
+    m_gps = TGpsFrame{};
+    readScales();
+}
+
+void TStationList::readScales()
+{
+    m_symbolScale = 2.0;
+    m_textScale = 2.0;
+    if (m_path.isEmpty())
+        return;
+    TBigIniFile ini(platform::changeFileExt(m_path, QStringLiteral(".TOP")));
+    double factor = 1.0;
+    if (!TryTextToFloat(TrimControls(ini.ReadString(QStringLiteral("CODICI"), QStringLiteral("DIMSIM@"),
+                                                     QStringLiteral("1.0"))),
+                        factor))
+        factor = 1.0;
+    const QString plan = QStringLiteral("PLANIMETRIE");
+    const double dim = TextToFloat(ini.ReadString(plan, QStringLiteral("DIMTESTO@"), QStringLiteral("0.2")));
+    const double scale = TextToFloat(ini.ReadString(plan, QStringLiteral("SCALA@"), QStringLiteral("1000")));
+    m_textScale = scale * dim / 100.0;
+    m_symbolScale = factor * m_textScale;
+}
+
+void TStationList::readGps()
+{
+    m_gps = TGpsFrame{};
+    if (m_path.isEmpty())
+        return;
+    TBigIniFile ini(platform::changeFileExt(m_path, QStringLiteral(".TOP")));
+    const QString s = QStringLiteral("GPS");
+    if (!ini.ReadBool(s, QStringLiteral("ISGPS@"), false))
+        return;
+    m_gps.on = true;
+    m_gps.stationRow = ini.ReadString(s, QStringLiteral("Riga1@"), QString());
+    m_gps.type6Row = ini.ReadString(s, QStringLiteral("Riga6@"), QString());
+    m_gps.X0 = TextToFloat(ini.ReadString(s, QStringLiteral("X0@"), QStringLiteral("0.0")));
+    m_gps.Y0 = TextToFloat(ini.ReadString(s, QStringLiteral("Y0@"), QStringLiteral("0.0")));
+    m_gps.Z0 = TextToFloat(ini.ReadString(s, QStringLiteral("Z0@"), QStringLiteral("0.0")));
+}
+
+void TStationList::LoadStations()
+{
+    readGps();
+    if (Host.processMessages)
+        Host.processMessages();
+    QString error;
+    const auto lines = platform::readTextLines(m_path, &error);
+    if (!lines)
+        throw EInOutError(error);
+    m_rows.clear();
+    namesChanged();
+    const qsizetype total = lines->size();
+    // The list takes as many stations as the file holds.
+    m_rows.reserve(static_cast<std::size_t>((total + kStationColumns - 1) / kStationColumns));
+    for (qsizetype at = 0; at < total; at += kStationColumns) {
+        TRow r;
+        for (int c = 0; c < kStationColumns; ++c)
+            r.cells[static_cast<std::size_t>(c)] = at + c < total ? lines->at(at + c) : QString();
+        std::int32_t number = 0;
+        if (!TextToInt(r.cells[scNumber].trimmed(), number)) {
+            m_current = StationCount() > 0 ? 1 : -1;
+            throw ETerravox(tr("Numero di stazione non valido") + QStringLiteral(" : \"") + r.cells[scNumber]
+                            + QStringLiteral("\" (") + tr("riga") + QStringLiteral(" ") + QString::number(at + 1)
+                            + QStringLiteral(") ") + m_path);
+        }
+        m_rows.push_back(std::move(r));
+    }
+    m_current = StationCount() > 0 ? 1 : -1;
+    if (Host.processMessages)
+        Host.processMessages();
+}
+
+void TStationList::SaveStations()
+{
+    DropUnconfirmedRows();
+    QStringList lines;
+    lines.reserve(StationCount() * kStationColumns);
+    for (const TRow &r : m_rows)
+        for (const QString &c : r.cells)
+            lines << c;
+    QString error;
+    if (!platform::writeTextLines(m_path, lines, &error))
+        throw EInOutError(error);
+    TListingArchive archive;
+    archive.SetProject(m_path);
+    archive.OpenArchive();
+    archive.StoreDocument(tr("Stazioni"), ListingLines());
+    archive.CloseArchive();
+}
+
+QStringList TStationList::ListingLines() const
+{
+    QStringList out;
+    out << QStringLiteral("\t\t") + tr("STAZIONI TOPOGRAFICHE") << QString();
+    const QString tab = QStringLiteral("\t");
+    QString header = QStringLiteral("NOME\t");
+    for (int c = scHeight; c <= scComment; ++c)
+        header += tab + StationColumnHeaders()[static_cast<std::size_t>(c)];
+    out << header;
+    for (const TRow &r : m_rows) {
+        QString line = r.cells[scName] + tab;
+        for (int c = scHeight; c <= scComment; ++c)
+            line += tab + r.cells[static_cast<std::size_t>(c)];
+        out << line;
+    }
+    return out;
+}
+
+QString TStationList::ReadingsFile(const QString &stationName) const
+{
+    const QString built = StationFileName(m_path, stationName);
+    const QString found = platform::findFileCaseless(built);
+    return found.isEmpty() ? built : found;
+}
+
+QString TStationList::OldReadingsFile(const QString &stationName) const
+{
+    return platform::changeFileExt(m_path, QStringLiteral(".") + stationName);
+}
+
+// --- rows ---------------------------------------------------------------------------------
+
+const QString &TStationList::Cell(int r, int column) const
+{
+    static const QString empty;
+    if (r == 0 && column >= 0 && column < kStationColumns)
+        return StationColumnHeaders()[static_cast<std::size_t>(column)];
+    if (!isRow(r) || column < 0 || column >= kStationColumns)
+        return empty;
+    return row(r).cells[static_cast<std::size_t>(column)];
+}
+
+QStringList TStationList::Names() const
+{
+    QStringList out;
+    out.reserve(StationCount());
+    for (const TRow &r : m_rows)
+        out << r.cells[scName];
+    return out;
+}
+
+QStringList TStationList::Comments() const
+{
+    QStringList out;
+    out.reserve(StationCount());
+    for (const TRow &r : m_rows)
+        out << r.cells[scComment];
+    return out;
+}
+
+std::int32_t TStationList::Handle(int r) const
+{
+    return isRow(r) ? row(r).handle : 0;
+}
+
+void TStationList::SetHandle(int r, std::int32_t handle)
+{
+    if (isRow(r))
+        row(r).handle = handle;
+}
+
+void TStationList::SetCurrentRow(int r)
+{
+    m_current = isRow(r) ? r : -1;
+}
+
+TSurveyStation TStationList::GetStationRow(int r) const
+{
+    TSurveyStation s;
+    if (!isRow(r))
+        return s;
+    const TStationCells &c = row(r).cells;
+    std::int32_t number = 0;
+    s.number = TextToInt(c[scNumber].trimmed(), number) ? number : 0;
+    s.name = c[scName];
+    s.instrumentHeight = TextToFloat(c[scHeight]);
+    s.pressure = TextToFloat(c[scPressure]);
+    s.temperature = TextToFloat(c[scTemperature]);
+    s.E = TextToFloat(c[scE]);
+    s.N = TextToFloat(c[scN]);
+    s.Q = TextToFloat(c[scQ]);
+    s.azimuth = TextToFloat(c[scAzimuth]);
+    s.comment = c[scComment];
+    return s;
+}
+
+void TStationList::SetStationRow(int r, const TSurveyStation &s)
+{
+    if (!isRow(r))
+        return;
+    TStationCells &c = row(r).cells;
+    c[scNumber] = QString::number(s.number);
+    c[scName] = s.name.left(255);
+    c[scHeight] = cellText(3, s.instrumentHeight);
+    c[scPressure] = cellText(3, s.pressure);
+    c[scTemperature] = cellText(3, s.temperature);
+    c[scE] = cellText(3, s.E);
+    c[scN] = cellText(3, s.N);
+    c[scQ] = cellText(3, s.Q);
+    c[scAzimuth] = cellText(5, s.azimuth);
+    c[scComment] = s.comment.left(255);
+    namesChanged();
+}
+
+int TStationList::RowOfStation(const QString &name) const
+{
+    if (m_indexDirty) {
+        m_index.clear();
+        m_index.reserve(StationCount());
+        for (int r = StationCount(); r >= 1; --r)
+            m_index.insert(row(r).cells[scName].toUpper(), r);
+        m_indexDirty = false;
+    }
+    return m_index.value(name.toUpper(), -1);
+}
+
+bool TStationList::GetStationByName(const QString &name, TSurveyStation &station) const
+{
+    const int r = RowOfStation(name);
+    if (r < 1)
+        return false;
+    station = GetStationRow(r);
+    return true;
+}
+
+void TStationList::StationPoint(int r, double &E, double &N, double &Q) const
+{
+    E = N = Q = 0.0;
+    if (!isRow(r))
+        return;
+    E = TextToFloat(row(r).cells[scE]);
+    N = TextToFloat(row(r).cells[scN]);
+    Q = TextToFloat(row(r).cells[scQ]);
+}
+
+int TStationList::NearestStation(double x, double y) const
+{
+    int best = -1;
+    double bestDistance = 1e300;
+    for (int r = 1; r <= StationCount(); ++r) {
+        double e, n, q;
+        StationPoint(r, e, n, q);
+        const double d = std::hypot(e - x, n - y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = r;
+        }
+    }
+    return best;
+}
+
+void TStationList::SetStationActive(int r, bool active)
+{
+    if (!isRow(r))
+        return;
+    TSurveyStation s = GetStationRow(r);
+    const std::int32_t magnitude = s.number < 0 ? -s.number : s.number;
+    row(r).cells[scNumber] = QString::number(active ? magnitude : -magnitude);
+}
+
+void TStationList::renumberFrom(int first)
+{
+    for (int r = std::max(1, first); r <= StationCount(); ++r)
+        row(r).cells[scNumber] = QString::number(r);
+}
+
+int TStationList::InsertRowAfterCurrent()
+{
+    const int after = isRow(m_current) ? m_current : StationCount();
+    TRow r;
+    for (QString &c : r.cells)
+        c = kBlank;
+    m_rows.insert(m_rows.begin() + after, std::move(r));
+    renumberFrom(after + 1);
+    namesChanged();
+    m_current = after + 1;
+    return m_current;
+}
+
+TSurveyStation TStationList::NewStationDefaults(int r)
+{
+    TSurveyStation s;
+    s.number = r;
+    s.name = QStringLiteral("S") + QString::number(r * 100);
+    s.instrumentHeight = 0.0;
+    s.pressure = 760.0;
+    s.temperature = 20.0;
+    return s;
+}
+
+void TStationList::DropUnconfirmedRows()
+{
+    const auto before = m_rows.size();
+    std::erase_if(m_rows, [](const TRow &r) { return r.cells[scName] == kBlank; });
+    if (m_rows.size() == before)
+        return;
+    renumberFrom(1);
+    namesChanged();
+    if (!isRow(m_current))
+        m_current = StationCount() > 0 ? StationCount() : -1;
+}
+
+int TStationList::CheckName(const QString &name, int skipRow) const
+{
+    if (name.trimmed().isEmpty())
+        return 1;
+    const QString key = name.toUpper();
+    for (int r = 1; r <= StationCount(); ++r)
+        if (r != skipRow && row(r).cells[scName].toUpper() == key)
+            return 2;
+    return 0;
+}
+
+bool TStationList::IsRename(int r, const QString &newName) const
+{
+    if (!isRow(r))
+        return false;
+    const QString old = row(r).cells[scName];
+    return !old.trimmed().isEmpty() && old.compare(newName, Qt::CaseInsensitive) != 0;
+}
+
+void TStationList::RenameReadingTarget(const QString &stationName, const QString &oldTarget,
+                                       const QString &newTarget)
+{
+    if (stationName.isEmpty())
+        return;
+    const QString file = platform::findFileCaseless(StationFileName(m_path, stationName));
+    if (file.isEmpty())
+        return;
+    TTextFile in;
+    in.openRead(file);
+    std::vector<std::array<QString, 8>> records;
+    bool touched = false;
+    while (!in.atEnd()) {
+        std::array<QString, 8> t;
+        ReadEightLineRecord(in, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+        if (t[1].compare(oldTarget, Qt::CaseInsensitive) == 0) {
+            t[1] = newTarget;
+            touched = true;
+        }
+        records.push_back(std::move(t));
+    }
+    // A book that does not read the renamed station is left as it is.
+    if (!touched)
+        return;
+    const QString temporary = platform::changeFileExt(m_path, QStringLiteral(".~TMP"));
+    TTextFile out;
+    out.openWrite(temporary);
+    for (const auto &t : records)
+        WriteEightLineRecord(out, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+    out.close();
+    if (QFileInfo::exists(temporary)) {
+        QFile::remove(file);
+        if (!QFile::rename(temporary, file))
+            throw EInOutError(tr("ERRORE CREAZIONE FILE") + QStringLiteral(" ") + file);
+    }
+}
+
+QString TStationList::RenameStation(const QString &oldName, const QString &newName)
+{
+    const QString upper = newName.toUpper();
+    const QString oldKey = oldName.trimmed().toUpper();
+    for (int r = 1; r <= StationCount(); ++r) {
+        const QString name = row(r).cells[scName];
+        if (name.trimmed().toUpper() != oldKey)
+            RenameReadingTarget(name, oldName, upper);
+    }
+    const QString target = StationFileName(m_path, upper);
+    const QString existing = platform::findFileCaseless(target);
+    const QString source = platform::findFileCaseless(StationFileName(m_path, oldName));
+    if (!existing.isEmpty() && existing != source)
+        QFile::remove(existing);
+    if (!source.isEmpty() && source != target && !QFile::rename(source, target))
+        throw EInOutError(tr("ERRORE CREAZIONE FILE") + QStringLiteral(" ") + target);
+    return upper;
+}
+
+void TStationList::FollowCaseOfName(const QString &oldName, const QString &newName)
+{
+    const QString source = platform::findFileCaseless(StationFileName(m_path, oldName));
+    const QString target = StationFileName(m_path, newName);
+    if (source.isEmpty() || source == target)
+        return;
+    if (!QFile::rename(source, target))
+        throw EInOutError(tr("ERRORE CREAZIONE FILE") + QStringLiteral(" ") + target);
+}
+
+void TStationList::DeleteRows(int first, int last)
+{
+    first = std::max(1, first);
+    last = std::min(last, StationCount());
+    if (first > last)
+        return;
+    TListingArchive archive;
+    bool archiveOpen = false;
+    for (int r = first; r <= last; ++r) {
+        if (m_cad && row(r).handle > 0)
+            cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
+        const QString name = row(r).cells[scName];
+        const QString file = platform::findFileCaseless(StationFileName(m_path, name));
+        if (!file.isEmpty()) {
+            QFile::remove(file);
+            if (!archiveOpen) {
+                archive.SetProject(m_path);
+                archive.OpenArchive();
+                archiveOpen = true;
+            }
+            archive.DeleteDocument(readingsListingTitle(name));
+        }
+    }
+    if (archiveOpen)
+        archive.CloseArchive();
+    m_rows.erase(m_rows.begin() + (first - 1), m_rows.begin() + last);
+    renumberFrom(first);
+    namesChanged();
+    if (!isRow(m_current))
+        m_current = StationCount() > 0 ? std::min(first, StationCount()) : -1;
+}
+
+int TStationList::AddStationFromPoint(const TSurveyPoint &point)
+{
+    if (RowOfStation(point.name) >= 1) {
+        showError(tr("Esiste gia una stazione con questo nome"));
+        return -1;
+    }
+    TRow r;
+    m_rows.push_back(std::move(r));
+    const int at = StationCount();
+    TSurveyStation s;
+    s.number = at;
+    s.name = point.name;
+    s.comment = point.description;
+    s.instrumentHeight = 1.5;
+    s.temperature = 20.0;
+    s.pressure = 760.0;
+    s.E = point.E;
+    s.N = point.N;
+    s.Q = point.Q;
+    SetStationRow(at, s);
+    row(at).handle = DrawStation(s, 0, false);
+    return at;
+}
+
+void TStationList::UpgradeReadingFileNames()
+{
+    if (!QFileInfo::exists(m_path))
+        return;
+    LoadStations();
+    for (int r = 1; r <= StationCount(); ++r) {
+        const QString name = row(r).cells[scName];
+        const QString old = platform::findFileCaseless(OldReadingsFile(name));
+        // A station that never had readings has no old file: the others are still converted.
+        if (old.isEmpty())
+            continue;
+        CopyFileContents(old, StationFileName(m_path, name));
+    }
+}
+
+void TStationList::DeleteAllStations()
+{
+    if (!QFileInfo::exists(m_path))
+        return;
+    LoadStations();
+    for (int r = 1; r <= StationCount(); ++r) {
+        const QString file = platform::findFileCaseless(StationFileName(m_path, row(r).cells[scName]));
+        if (!file.isEmpty())
+            QFile::remove(file);
+    }
+    QFile::remove(m_path);
+    ResetForFile(QString());
+}
+
+QString TStationList::CheckCopyChoice(const QList<TCopyItem> &items) const
+{
+    const QString again = QStringLiteral("\n") + tr("Modificare il nome della destinazione !");
+    bool any = false;
+    for (const TCopyItem &i : items)
+        any = any || i.checked;
+    if (!any)
+        return tr("Nessuna stazione selezionata") + QStringLiteral("\n") + tr("Selezionare almeno una stazione da copiare !");
+    for (const TCopyItem &i : items)
+        if (i.checked && RowOfStation(i.destination) >= 1)
+            return tr("Esiste nel progetto una stazione con il nome") + QStringLiteral(" : ") + i.destination + again;
+    for (int a = 0; a < items.size(); ++a)
+        for (int b = a + 1; b < items.size(); ++b)
+            if (items[a].checked && items[b].checked
+                && QString::localeAwareCompare(items[a].destination.toUpper(), items[b].destination.toUpper()) == 0)
+                return tr("Nome delle stazioni destinazioni ripetuto") + QStringLiteral(": ") + items[a].destination + again;
+    for (int a = 0; a < items.size(); ++a)
+        for (int b = 0; b < items.size(); ++b)
+            if (a != b && items[a].checked && items[a].destination.compare(items[b].source, Qt::CaseInsensitive) == 0)
+                return tr("Nome delle stazioni destinazioni duplicato") + QStringLiteral(": ") + items[a].destination + again;
+    return QString();
+}
+
+void TStationList::CopyStations(const TStationList &other, const QList<TCopyItem> &items)
+{
+    QList<TCopyItem> copied;
+    for (int r = 1; r <= other.StationCount() && r <= items.size(); ++r) {
+        const TCopyItem &item = items[r - 1];
+        if (!item.checked)
+            continue;
+        m_rows.push_back(TRow{});
+        const int at = StationCount();
+        const QString target = StationFileName(m_path, item.destination);
+        const QString source = platform::findFileCaseless(StationFileName(other.FileName(), item.source));
+        // A station that has no readings is copied all the same, without readings.
+        if (!source.isEmpty())
+            CopyFileContents(source, target);
+        TSurveyStation s = other.GetStationRow(r);
+        s.name = item.destination;
+        s.number = at;
+        SetStationRow(at, s);
+        copied << item;
+    }
+    for (const TCopyItem &i : copied)
+        for (const TCopyItem &j : copied)
+            if (&i != &j)
+                RenameReadingTarget(i.destination, j.source, j.destination.toUpper());
+    namesChanged();
+}
+
+void TStationList::showError(const QString &message) const
+{
+    if (Host.error)
+        Host.error(message);
+    else
+        throw ETerravox(message);
+}
+
+// --- drawing ------------------------------------------------------------------------------
+
+std::int32_t TStationList::DrawStation(const TSurveyStation &s, std::int32_t previousHandle, bool eraseOnly)
+{
+    if (!m_cad)
+        return 0;
+    kelvast::IComKelvast &cad = *m_cad;
+    if (!m_live)
+        cadCheck(cad.Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    cadCheck(cad.Elimina_Gruppo_entita(previousHandle == 0 ? -1 : previousHandle), "Elimina_Gruppo_entita");
+    if (eraseOnly) {
+        cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
+        return 0;
+    }
+    const double sc = m_symbolScale;
+    std::int32_t handle = -1;
+    std::int32_t ignored = -1;
+    cadCheck(cad.Nuovo_Blocco(QStringLiteral("STAZIONE_TOPOG"), 0, 18, 0, &handle), "Nuovo_Blocco");
+    TRpoint arrow;
+    PolarToPoint(TRpoint{s.E, s.N, s.Q}, arrow, s.azimuth, 100.0, 10.0 * sc);
+    cadCheck(cad.traccia_retta(s.E, s.N, s.Q, arrow.x, arrow.y, arrow.z, 18, 0, &ignored), "traccia_retta");
+    cadCheck(cad.Traccia_simbolo_danome(QStringLiteral("NORD"), 18, QString(), QString(), QString(), arrow.x, arrow.y,
+                                        arrow.z, sc, sc, 1, -(s.azimuth / 200.0 * std::numbers::pi), 0, &ignored),
+             "Traccia_simbolo_danome");
+    cadCheck(cad.Traccia_simbolo_danome(QStringLiteral("STAZIONE"), 18, QString(), QStringLiteral("NOME"), s.name, s.E,
+                                        s.N, s.Q, sc, sc, 1, 0, 0, &ignored),
+             "Traccia_simbolo_danome");
+    cadCheck(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
+    if (!m_live)
+        cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
+    return handle > 0 ? handle : 0;
+}
+
+std::int32_t TStationList::DrawStationByName(const QString &name, std::int32_t previousHandle)
+{
+    const int r = RowOfStation(name);
+    if (r < 1)
+        return 0;
+    return DrawStation(GetStationRow(r), previousHandle, false);
+}
+
+void TStationList::RedrawAllStations(bool zoom)
+{
+    if (Host.processMessages)
+        Host.processMessages();
+    if (StationCount() == 0 || !m_cad)
+        return;
+    struct TLive {
+        bool &flag;
+        const TStationHost &host;
+        ~TLive()
+        {
+            flag = true;
+            if (host.progress)
+                host.progress(0, 0);
+        }
+    } guard{m_live, Host};
+    m_live = false;
+    m_current = 1;
+    for (int r = 1; r <= StationCount(); ++r) {
+        if (Host.progress)
+            Host.progress(r, StationCount());
+        row(r).handle = DrawStation(GetStationRow(r), row(r).handle, false);
+    }
+    m_live = true;
+    if (zoom)
+        cadCheck(m_cad->Zoom_ex(), "Zoom_ex");
+    else
+        cadCheck(m_cad->Ridisegna(), "Ridisegna");
+}
+
+void TStationList::DrawAllStationsAnew(bool zoom)
+{
+    for (TRow &r : m_rows)
+        r.handle = 0;
+    RedrawAllStations(zoom);
+}
+
+} // namespace survey

@@ -1,0 +1,175 @@
+// The stations list without its window: the cell texts of every station row (the texts the
+// ".STZ" file holds), the readings files named after the stations, renaming and deleting with
+// those files, the GPS frame of the project settings and the drawing of the stations.
+#pragma once
+
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/SurveyRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace survey {
+
+using foundation::TSurveyPoint;
+using foundation::TSurveyStation;
+
+enum TStationColumn : int {
+    scNumber = 0, scName, scHeight, scPressure, scTemperature, scE, scN, scQ, scAzimuth, scComment, kStationColumns
+};
+
+const std::array<QString, kStationColumns> &StationColumnHeaders();
+const std::array<int, kStationColumns> &StationColumnWidths();
+
+// The orientation that puts a far point of known position (E, N) at the horizontal reading read
+// on it from a station at (stationE, stationN), in [0, 400).
+double OrientationOnFarPoint(double stationE, double stationN, double E, double N, double reading);
+
+using TStationCells = std::array<QString, kStationColumns>;
+
+// What the list asks of its window.
+struct TStationHost {
+    std::function<void(const QString &message)> error;    // an error box (OK)
+    std::function<bool(const QString &question)> askYesNo; // a warning question; true for Yes
+    std::function<void()> processMessages;
+    std::function<void(int position, int maximum)> progress; // whole-list drawing; maximum 0 ends it
+};
+
+// The GPS section of the project settings.
+struct TGpsFrame {
+    bool on = false;
+    double X0 = 0.0, Y0 = 0.0, Z0 = 0.0;
+    QString stationRow; // Riga1@
+    QString type6Row;   // Riga6@
+};
+
+class TStationList
+{
+public:
+    // --- binding and files ---
+    // Binds the list to a ".STZ" file (may be empty): empties it, turns the GPS mode off and
+    // reads the drawing scales of the project's ".TOP".
+    void ResetForFile(const QString &stzPath);
+    const QString &FileName() const { return m_path; }
+    // Reads the GPS frame, then the ".STZ" file. A number line that is no integer stops the load
+    // with ETerravox naming the line; the stations read before stay. A station cut off at the end
+    // of the file takes its missing lines empty.
+    void LoadStations();
+    // Drops unconfirmed rows, rewrites the ".STZ" file and stores the listing "Stazioni".
+    void SaveStations();
+    QStringList ListingLines() const;
+    const TGpsFrame &Gps() const { return m_gps; }
+
+    // The readings file of a station: the one on disk whatever the case of its name, else the
+    // name built from the station's name.
+    QString ReadingsFile(const QString &stationName) const;
+    // The name a project of an older version gave the readings file.
+    QString OldReadingsFile(const QString &stationName) const;
+
+    // --- rows ---
+    int RowCount() const { return static_cast<int>(m_rows.size()) + 1; } // header included
+    int StationCount() const { return static_cast<int>(m_rows.size()); }
+    const QString &Cell(int row, int column) const;
+    QStringList Names() const;
+    QStringList Comments() const;
+    std::int32_t Handle(int row) const;
+    void SetHandle(int row, std::int32_t handle);
+    int CurrentRow() const { return m_current; }
+    void SetCurrentRow(int row);
+
+    TSurveyStation GetStationRow(int row) const;
+    void SetStationRow(int row, const TSurveyStation &station);
+    bool GetStationByName(const QString &name, TSurveyStation &station) const;
+    // The first row bearing the name (case ignored); -1 when none.
+    int RowOfStation(const QString &name) const;
+    void StationPoint(int row, double &E, double &N, double &Q) const;
+    int NearestStation(double x, double y) const;
+    // Every station's number negated or made positive (active stations), the cells only.
+    void SetStationActive(int row, bool active);
+
+    // Inserts an unconfirmed row after the current one (the last when none) and makes it
+    // current; the rows below are renumbered.
+    int InsertRowAfterCurrent();
+    // The edit bar's values for a new station at that row (name "S" + row x 100).
+    static TSurveyStation NewStationDefaults(int row);
+    // Removes every row whose name cell is the single blank of an inserted row.
+    void DropUnconfirmedRows();
+    // 0 valid, 1 no name, 2 the name of another row (case ignored); skipRow is left out.
+    int CheckName(const QString &name, int skipRow) const;
+    // Whether storing newName into the row changes its name other than by case.
+    bool IsRename(int row, const QString &newName) const;
+    // Renames the readings of every other station that read oldName, then moves the station's
+    // own readings file to the new name. The new name is taken in upper case; it is returned.
+    QString RenameStation(const QString &oldName, const QString &newName);
+    // After a change of case alone, the readings file takes the name built from the new name.
+    void FollowCaseOfName(const QString &oldName, const QString &newName);
+    // In a station's readings file, every reading of oldTarget (case ignored) becomes newTarget.
+    void RenameReadingTarget(const QString &stationName, const QString &oldTarget, const QString &newTarget);
+    // Deletes rows first..last with their drawings, readings files and listings.
+    void DeleteRows(int first, int last);
+    // Appends a station made from a point; -1 (error shown) when the name is taken.
+    int AddStationFromPoint(const TSurveyPoint &point);
+    // Copies every old-named readings file onto its current name; stations without an old file
+    // are skipped.
+    void UpgradeReadingFileNames();
+    // Deletes every readings file and the ".STZ", then binds to nothing.
+    void DeleteAllStations();
+
+    // --- copying stations from another project ---
+    struct TCopyItem {
+        bool checked = false;
+        QString destination; // the name in this project
+        QString source;      // the name in the other project
+    };
+    // The copy dialog's checks in order; "" when the choice passes.
+    QString CheckCopyChoice(const QList<TCopyItem> &items) const;
+    // Appends the checked stations of the other list (items in its row order) with their readings
+    // files, then renames in each copied book the readings of the other copied stations. A checked
+    // station without a readings file is copied without readings.
+    void CopyStations(const TStationList &other, const QList<TCopyItem> &items);
+
+    // --- drawing ---
+    void AttachCad(kelvast::IComKelvast *cad) { m_cad = cad; }
+    kelvast::IComKelvast *Cad() const { return m_cad; }
+    double SymbolScale() const { return m_symbolScale; }
+    double TextScale() const { return m_textScale; }
+    std::int32_t DrawStation(const TSurveyStation &station, std::int32_t previousHandle, bool eraseOnly);
+    std::int32_t DrawStationByName(const QString &name, std::int32_t previousHandle);
+    void RedrawAllStations(bool zoom);
+    void DrawAllStationsAnew(bool zoom);
+
+    TStationHost Host;
+
+private:
+    struct TRow {
+        TStationCells cells;
+        std::int32_t handle = 0;
+    };
+    bool isRow(int r) const { return r >= 1 && r <= StationCount(); }
+    TRow &row(int r) { return m_rows[static_cast<std::size_t>(r - 1)]; }
+    const TRow &row(int r) const { return m_rows[static_cast<std::size_t>(r - 1)]; }
+    void renumberFrom(int first);
+    void namesChanged() { m_indexDirty = true; }
+    void showError(const QString &message) const;
+    void readScales();
+    void readGps();
+
+    std::vector<TRow> m_rows;
+    mutable QHash<QString, int> m_index; // upper-cased name -> first row
+    mutable bool m_indexDirty = true;
+    QString m_path;
+    int m_current = -1;
+    bool m_live = true;
+    double m_symbolScale = 2.0;
+    double m_textScale = 2.0;
+    TGpsFrame m_gps;
+    kelvast::IComKelvast *m_cad = nullptr;
+};
+
+} // namespace survey

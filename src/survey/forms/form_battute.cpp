@@ -1,0 +1,958 @@
+#include "survey/forms/form_battute.h"
+
+#include "ui_form_battute.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/widgets/U_Messaggi.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+#include "survey/forms/PointGridView.h"
+#include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_stazioni.h"
+#include "survey/forms/FORM_TRASLA_RUOTA.h"
+#include "survey/forms/d_intersez_inversa.h"
+#include "foundation/core/mparser.h"
+#include "foundation/widgets/d_input_reale.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+
+namespace survey {
+
+using platform::handlers::connectHandler;
+using platform::handlers::guarded;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+QString tr(const char *text)
+{
+    return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+void cadCheck(std::int32_t status, const char *what)
+{
+    platform::OleCheck(status, QString::fromLatin1(what));
+}
+
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void setRange(foundation::TRedit *edit, double minimum, double maximum, int digits)
+{
+    edit->setMinVal(minimum);
+    edit->setMaxVal(maximum);
+    edit->setCifre(digits);
+}
+
+} // namespace
+
+TFormBattute::TFormBattute(QWidget *owner) : QWidget(owner, Qt::Window), ui(std::make_unique<Ui::FormBattute>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormBattute::~TFormBattute()
+{
+    if (m_points)
+        m_points->ClearDragPointProvider();
+    ui->gridbattute->setModel(nullptr);
+}
+
+TPointGridView *TFormBattute::gridbattute() const
+{
+    return ui->gridbattute;
+}
+
+void TFormBattute::bindHandlers()
+{
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(true); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, &TFormBattute::del_buttClick);
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, &TFormBattute::RETURN_BUTTClick);
+    connectHandler(ui->Nuovo_butt, &QToolButton::clicked, this, &TFormBattute::Nuovo_buttClick);
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, &TFormBattute::Butt_ENQClick);
+    connectHandler(ui->Butt_Find, &QToolButton::clicked, this, &TFormBattute::Butt_FindClick);
+    connectHandler(ui->edit_cerca_punto, &QLineEdit::returnPressed, this, &TFormBattute::Butt_FindClick);
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, &TFormBattute::cad_buttClick);
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawAllReadings(false, true); });
+    connectHandler(ui->butt_inportPunti, &QToolButton::clicked, this, &TFormBattute::butt_inportPuntiClick);
+    connectHandler(ui->butt_Ruota_trasla, &QToolButton::clicked, this, &TFormBattute::butt_Ruota_traslaClick);
+    connectHandler(ui->Butt_inter_inv, &QToolButton::clicked, this, &TFormBattute::Butt_inter_invClick);
+    connectHandler(ui->Butt_Rinomina, &QToolButton::clicked, this, &TFormBattute::Butt_RinominaClick);
+    connectHandler(ui->gridbattute, &TPointGridView::rowsDropped, this, &TFormBattute::gridbattuteDragDrop);
+    connectHandler(ui->ComboStazione, &QComboBox::activated, this, [this] { ComboStazioneChange(); });
+    connectHandler(ui->Combo_codice, &QComboBox::activated, this, &TFormBattute::Combo_codiceChange);
+    for (QLineEdit *e : {ui->Edit_punto, static_cast<QLineEdit *>(ui->Edit_az), static_cast<QLineEdit *>(ui->Edit_Zen),
+                         static_cast<QLineEdit *>(ui->Edit_Dist), static_cast<QLineEdit *>(ui->edit_Hpr), ui->Edit_Tx})
+        connectHandler(e, &QLineEdit::returnPressed, this, [this] {
+            ui->gridbattute->setFocus();
+            ui->RETURN_BUTT->click();
+        });
+    connectHandler(ui->gridbattute, &QAbstractItemView::doubleClicked, this, [this] { startInput(false); });
+    connectHandler(ui->gridbattute->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { alignEditBar(); });
+    ui->Edit_ricev->installEventFilter(this);
+    ui->gridbattute->installEventFilter(this);
+    ui->Combo_codice->installEventFilter(this);
+}
+
+void TFormBattute::FormCreate()
+{
+    ui->Edit_ricev->setEnabled(false);
+    ui->Edit_ricev->hide();
+    ui->edit_Hpr_default->Setvalore(0.0);
+    m_book.Host.error = [this](const QString &m) { dialogs::showError(this, m); };
+    m_book.Host.askYesNo = [this](const QString &q) {
+        return dialogs::messageBox(this, q, QString(), dialogs::Icon::Question, dialogs::Yes | dialogs::No)
+               == dialogs::Yes;
+    };
+    m_book.Host.processMessages = [] { QCoreApplication::processEvents(); };
+    m_book.Host.progress = [this](int position, int maximum) {
+        ui->ProgressBar1->setMaximum(std::max(maximum, 1));
+        ui->ProgressBar1->setValue(maximum == 0 ? 0 : position);
+    };
+    const auto &headers = ReadingColumnHeaders();
+    m_model = std::make_unique<TCellsModel>(
+        QStringList(headers.begin(), headers.end()), [this] { return m_book.ReadingCount(); },
+        [this](int r, int c) { return m_book.Cell(r, c); });
+    ui->gridbattute->setModel(m_model.get());
+    ui->gridbattute->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
+    auto bindSelection = [this] {
+        connectHandler(ui->gridbattute->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                       [this](const QModelIndex &current) { currentRowChanged(current.isValid() ? current.row() + 1 : 0); });
+    };
+    bindSelection();
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, bindSelection);
+    // Points are dropped from the points book's grid only.
+    ui->gridbattute->AcceptDrop = [this](const TDraggedRows &rows) {
+        return isVisible() && m_points && rows.gridName == QLatin1String("gridENQ")
+               && rows.windowName == QLatin1String("TFormCoord");
+    };
+    for (int c = 0; c < kReadingColumns; ++c) {
+        auto *label = new QLabel(ui->StatusBar1);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(c));
+        label->setFrameShape(QFrame::Panel);
+        m_status << label;
+    }
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    const struct {
+        const char *name;
+        const char *text;
+        std::function<void()> run;
+    } items[] = {
+        {"Inserisci", "Inserisci", [this] { if (!ui->new_butt->isChecked()) { ui->new_butt->setChecked(true); new_buttClick(false); } }},
+        {"Elimina1", "Elimina", [this] { ui->del_butt->click(); }},
+        {"Modifica1", "Modifica", [this] { startInput(false); }},
+        {"Conferma1", "Conferma", [this] { RETURN_BUTTClick(); }},
+    };
+    for (const auto &item : items) {
+        QAction *a = m_popup->addAction(tr(item.text));
+        a->setObjectName(QString::fromLatin1(item.name));
+        connectHandler(a, &QAction::triggered, this, item.run);
+    }
+    ui->gridbattute->setContextMenuPolicy(Qt::CustomContextMenu);
+    connectHandler(ui->gridbattute, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint &at) { m_popup->popup(ui->gridbattute->viewport()->mapToGlobal(at)); });
+    ResetForFile(QString(), nullptr, true, nullptr);
+    drawing::TranslateForm(this);
+}
+
+// --- binding --------------------------------------------------------------------------------
+
+void TFormBattute::ResetForFile(const QString &stzPath, TFormStazioni *stations, bool draw, TFormCoord *pointsBook)
+{
+    if (m_points && m_points != pointsBook)
+        m_points->ClearDragPointProvider();
+    m_stations = stations;
+    m_points = pointsBook;
+    // Readings dragged to the points book arrive there as the points they read.
+    if (m_points)
+        m_points->SetDragPointProvider([this](int row) { return m_book.ReadingAsPoint(row); });
+    m_defaultDescription = QStringLiteral("PUNTO");
+    m_defaultCode = 0;
+    m_mode = 0;
+    m_newPoint = false;
+    m_stationHandle = 0;
+    ui->new_butt->setChecked(false);
+    ui->Butt_ENQ->setEnabled(pointsBook != nullptr);
+    ui->Butt_ENQ->setChecked(false);
+    ui->cad_butt->setChecked(true);
+    m_book.ResetForFile(stzPath, stations ? &stations->List() : nullptr, draw);
+    m_model->Sync();
+    for (int c = 0; c < kReadingColumns; ++c)
+        ui->gridbattute->setColumnWidth(c, ReadingColumnWidths()[static_cast<std::size_t>(c)]);
+    fillCodes();
+    {
+        const QSignalBlocker block(ui->ComboStazione);
+        ui->ComboStazione->clear();
+        if (stations)
+            ui->ComboStazione->addItems(stations->List().Names());
+        ui->ComboStazione->setCurrentIndex(-1);
+        ui->ComboStazione->setPlaceholderText(tr("STAZIONE"));
+    }
+    setRange(ui->Edit_Zen, 1, 199, 5);
+    ui->label_riga->setText(QStringLiteral("0/0"));
+}
+
+void TFormBattute::fillCodes()
+{
+    const QSignalBlocker block(ui->Combo_codice);
+    ui->Combo_codice->clear();
+    ui->Combo_codice->addItems(m_book.Codes().names);
+    ui->Combo_codice->setCurrentIndex(m_book.Codes().Has(m_defaultCode) ? m_defaultCode : -1);
+}
+
+void TFormBattute::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_book.AttachCad(cad);
+    if (cad)
+        cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormBattute::applyZenithType()
+{
+    for (int c = 0; c < kReadingColumns; ++c)
+        m_status[c]->setText(tr(ReadingColumnHeaders()[static_cast<std::size_t>(c)].toUtf8().constData()));
+    setRange(ui->Edit_Zen, 1, 199, 5);
+    setRange(ui->Edit_az, -400, 400, 5);
+    setRange(ui->Edit_Dist, 0, 10000000000.0, 3);
+    switch (m_book.ZenithType()) {
+    case 1:
+    case 2:
+        setRange(ui->Edit_Zen, -10000000, 1000000, 5);
+        m_status[rcZenith]->setText(tr("Pend.") + (m_book.ZenithType() == 2 ? QStringLiteral(" %") : QString()));
+        break;
+    case 3:
+        setRange(ui->Edit_Zen, -10000000, 1000000, 3);
+        m_status[rcZenith]->setText(tr("dH (m.)"));
+        m_status[rcDistance]->setText(tr("DO (m.)"));
+        break;
+    case 4:
+        m_status[rcZenith]->setText(tr("Zenit. (m.)"));
+        m_status[rcDistance]->setText(tr("DO (m.)"));
+        break;
+    case 5:
+        for (foundation::TRedit *e : {ui->Edit_Zen, ui->Edit_az, ui->Edit_Dist})
+            setRange(e, -10000000000.0, 10000000000.0, 3);
+        m_status[rcHz]->setText(tr("Eo (m.)"));
+        m_status[rcZenith]->setText(tr("No (m.)"));
+        m_status[rcDistance]->setText(tr("Qo (m.)"));
+        break;
+    default:
+        break;
+    }
+}
+
+// --- grid and edit bar ----------------------------------------------------------------------
+
+void TFormBattute::syncGrid()
+{
+    m_model->Sync();
+    const int r = m_book.CurrentRow();
+    if (r >= 1 && ui->gridbattute->Row() != r)
+        ui->gridbattute->SetRow(r);
+    else if (r >= 1)
+        currentRowChanged(r);
+    else
+        ui->label_riga->setText(QStringLiteral("0/") + QString::number(m_book.ReadingCount()));
+}
+
+void TFormBattute::setCurrentRow(int row)
+{
+    m_book.SetCurrentRow(row);
+    if (ui->gridbattute->Row() != row)
+        ui->gridbattute->SetRow(row);
+    else
+        currentRowChanged(row);
+}
+
+void TFormBattute::currentRowChanged(int row)
+{
+    if (row < 1 || row > m_book.ReadingCount())
+        return;
+    m_book.SetCurrentRow(row);
+    if (kelvast::IComKelvast *cad = m_book.Cad()) {
+        const foundation::TRpoint p = m_book.ReadingTarget(row);
+        cadCheck(cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
+    }
+    ui->Edit_punto->setText(m_book.Cell(row, rcName));
+    ui->Edit_az->setText(m_book.Cell(row, rcHz));
+    ui->Edit_Zen->setText(m_book.Cell(row, rcZenith));
+    ui->Edit_Dist->setText(m_book.Cell(row, rcDistance));
+    ui->edit_Hpr->setText(m_book.Cell(row, rcPrism));
+    const int code = ui->Combo_codice->findText(m_book.Cell(row, rcCode), Qt::MatchFixedString);
+    if (code >= 0 && !m_book.Cell(row, rcCode).isEmpty())
+        ui->Combo_codice->setCurrentIndex(code);
+    ui->Edit_Tx->setText(m_book.Cell(row, rcDescription));
+    ui->label_riga->setText(QString::number(row) + QLatin1Char('/') + QString::number(m_book.ReadingCount()));
+    if (isVisible()) {
+        const TSurveyReading r = m_book.GetReadingRow(row);
+        showReading(r);
+    }
+}
+
+void TFormBattute::showReading(const TSurveyReading &r)
+{
+    // The visible form shows the three values in the project's zenith type.
+    if (isVisible()) {
+        const TReadingDisplay d = ReadingToDisplay(m_book.ZenithType(), r.horizontalReading, r.zenith, r.slopeDistance);
+        ui->Edit_az->Setvalore(d.A);
+        ui->Edit_Zen->Setvalore(d.Z);
+        ui->Edit_Dist->Setvalore(d.D);
+    } else {
+        ui->Edit_az->Setvalore(r.horizontalReading);
+        ui->Edit_Zen->Setvalore(r.zenith);
+        ui->Edit_Dist->Setvalore(r.slopeDistance);
+    }
+}
+
+TSurveyReading TFormBattute::GetEditedReading() const
+{
+    TSurveyReading r;
+    r.number = m_book.CurrentRow();
+    r.pointName = ui->Edit_punto->text();
+    const TReadingDisplay shown{foundation::TextToFloat(ui->Edit_az->text()),
+                                foundation::TextToFloat(ui->Edit_Zen->text()),
+                                foundation::TextToFloat(ui->Edit_Dist->text())};
+    if (isVisible()) {
+        ReadingFromDisplay(m_book.ZenithType(), shown, r.horizontalReading, r.zenith, r.slopeDistance);
+    } else {
+        r.horizontalReading = shown.A;
+        r.zenith = shown.Z;
+        r.slopeDistance = shown.D;
+    }
+    r.prismHeight = foundation::TextToFloat(ui->edit_Hpr->text());
+    r.code = ui->Combo_codice->currentIndex();
+    r.description = ui->Edit_Tx->text();
+    return r;
+}
+
+void TFormBattute::alignEditBar()
+{
+    QWidget *fields[] = {ui->label_riga, ui->Edit_punto, ui->Edit_az, ui->Edit_Zen,
+                         ui->Edit_Dist,  ui->edit_Hpr,   ui->Combo_codice, ui->Edit_Tx};
+    const QHeaderView *header = ui->gridbattute->horizontalHeader();
+    const int x0 =
+        ui->gridbattute->viewport()->mapTo(this, QPoint(0, 0)).x() - ui->Panel_edit->mapTo(this, QPoint(0, 0)).x();
+    for (int c = 0; c < kReadingColumns; ++c) {
+        fields[c]->setGeometry(x0 + header->sectionViewportPosition(c), 2, header->sectionSize(c),
+                               ui->Panel_edit->height() - 4);
+        m_status[c]->setGeometry(x0 + header->sectionViewportPosition(c), 0, header->sectionSize(c) + 1,
+                                 ui->StatusBar1->height());
+    }
+}
+
+// --- the book -------------------------------------------------------------------------------
+
+void TFormBattute::ClearReadings()
+{
+    m_book.ClearReadings();
+    m_model->Sync();
+}
+
+void TFormBattute::LoadReadings(bool draw)
+{
+    try {
+        m_book.LoadReadings();
+    } catch (...) {
+        syncGrid();
+        throw;
+    }
+    for (int r = 1; r <= m_book.ReadingCount(); ++r)
+        m_book.SetHandle(r, 0);
+    syncGrid();
+    if (m_book.ReadingCount() > 0)
+        setCurrentRow(1);
+    if (draw)
+        DrawAllReadingsAnew(true);
+}
+
+void TFormBattute::SaveReadings()
+{
+    if (m_points && !m_points->Book().FileName().isEmpty())
+        m_points->SavePointBook();
+    m_book.SaveReadings();
+    syncGrid();
+}
+
+void TFormBattute::SetReadingRow(int row, const TSurveyReading &reading)
+{
+    m_book.SetReadingRow(row, reading);
+    m_model->RowChanged(row);
+}
+
+void TFormBattute::SelectStationByName(const QString &name)
+{
+    if (!m_stations)
+        return;
+    TSurveyStation station;
+    if (!m_stations->GetStationByName(name, station))
+        return;
+    ClearReadings();
+    m_book.SetActiveStation(station);
+    LoadReadings(false);
+}
+
+void TFormBattute::RedrawAllReadings(bool zoom, bool redraw)
+{
+    foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+    m_book.RedrawAllReadings(zoom, redraw);
+    syncGrid();
+}
+
+void TFormBattute::DrawAllReadingsAnew(bool zoom)
+{
+    for (int r = 1; r <= m_book.ReadingCount(); ++r)
+        m_book.SetHandle(r, 0);
+    RedrawAllReadings(zoom, true);
+}
+
+void TFormBattute::InsertReadingRow()
+{
+    const int r = m_book.InsertRowAfterCurrent();
+    m_model->Sync();
+    setCurrentRow(r);
+    ui->Edit_punto->setText(ui->edit_prefisso->text() + QString::number(ui->SPin_sezioni->value()));
+    ui->Edit_az->setText(QStringLiteral("0.00000"));
+    ui->Edit_Zen->Setvalore(m_book.DefaultZenith());
+    ui->Edit_Dist->setText(QStringLiteral("0.000"));
+    ui->edit_Hpr->setText(ui->edit_Hpr_default->text());
+    ui->Combo_codice->setCurrentIndex(m_book.Codes().Has(m_defaultCode) ? m_defaultCode : -1);
+    ui->Edit_Tx->setText(m_defaultDescription);
+    ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
+}
+
+bool TFormBattute::ConfirmReading()
+{
+    if (m_book.CurrentRow() < 1)
+        return false;
+    TSurveyReading r = GetEditedReading();
+    if (!m_book.ConfirmReading(r))
+        return false;
+    {
+        const QSignalBlocker block(ui->Combo_codice);
+        if (m_book.Codes().Has(r.code))
+            ui->Combo_codice->setCurrentIndex(r.code);
+    }
+    ui->edit_Hpr_default->setText(ui->edit_Hpr->text());
+    m_model->RowChanged(m_book.CurrentRow());
+    if (isVisible())
+        ui->gridbattute->setFocus();
+    return true;
+}
+
+void TFormBattute::ComboStazioneChange()
+{
+    if (isVisible())
+        EndCadInput();
+    const int index = ui->ComboStazione->currentIndex();
+    if (index < 0 || !m_stations)
+        return;
+    if (m_book.HasActiveStation()) {
+        if (dialogs::askYesNo(this, tr("Vuoi salvare le modifiche ?"))) {
+            SaveReadings();
+            m_stations->SaveStations();
+        }
+        ClearReadings();
+    }
+    m_book.SetActiveStation(m_stations->GetStationRow(index + 1));
+    kelvast::IComKelvast *cad = m_book.Cad();
+    if (m_book.DrawFlag() && cad)
+        cadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(m_book.FileName())), "Nuovo_disegno");
+    LoadReadings(m_book.DrawFlag());
+    if (m_book.DrawFlag() && cad) {
+        m_stationHandle = m_stations->DrawStationByName(m_book.ActiveStation().name, m_stationHandle);
+        cadCheck(cad->Zoom_ex(), "Zoom_ex");
+    }
+    ui->gridbattute->setFocus();
+    registerReceiver();
+}
+
+// --- commands -------------------------------------------------------------------------------
+
+void TFormBattute::new_buttClick(bool fromButton)
+{
+    m_book.DropUnnamedRows();
+    m_model->Sync();
+    if (isVisible() && fromButton && !ui->new_butt->isChecked()) {
+        m_newPoint = false;
+        EndCadInput();
+        return;
+    }
+    InsertReadingRow();
+    if (isVisible())
+        ui->Edit_punto->setFocus();
+    if (!m_newPoint)
+        startInput(true);
+    m_newPoint = true;
+}
+
+void TFormBattute::RETURN_BUTTClick()
+{
+    ConfirmReading();
+    if (ui->new_butt->isChecked())
+        new_buttClick(false);
+    else
+        ui->new_butt->setChecked(false);
+}
+
+void TFormBattute::del_buttClick()
+{
+    EndCadInput();
+    if (m_book.ReadingCount() == 0 || m_book.CurrentRow() < 1)
+        return;
+    std::vector<int> rows = ui->gridbattute->SelectedRows();
+    if (rows.empty())
+        rows.push_back(m_book.CurrentRow());
+    if (!dialogs::askYesNo(this, tr("Sei sicuro di cancellare le righe n°") + QStringLiteral(" ")
+                                     + QString::number(rows.front()) + QStringLiteral(" ; ")
+                                     + QString::number(rows.back()) + QStringLiteral("?  ")))
+        return;
+    {
+        TWaitCursor wait;
+        m_book.DeleteRows(rows.front(), rows.back());
+    }
+    syncGrid();
+}
+
+void TFormBattute::Nuovo_buttClick()
+{
+    if (!dialogs::askYesNo(this, tr("Attenzione le righe preesistenti verranno eliminate vuoi continuare ?")))
+        return;
+    if (kelvast::IComKelvast *cad = m_book.Cad())
+        cadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(m_book.FileName())), "Nuovo_disegno");
+    ClearReadings();
+}
+
+void TFormBattute::Butt_ENQClick()
+{
+    if (!isVisible() || !m_points)
+        return;
+    if (ui->Butt_ENQ->isChecked()) {
+        m_points->show();
+    } else {
+        m_points->hide();
+        ui->gridbattute->setFocus();
+    }
+    if (kelvast::IComKelvast *cad = m_book.Cad(); cad && ui->Edit_ricev->isEnabled())
+        cadCheck(cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), cadKeyPick), "set_handle_Mouse");
+}
+
+void TFormBattute::Butt_FindClick()
+{
+    const int r = m_book.RowOfPoint(ui->edit_cerca_punto->text().trimmed());
+    if (r < 1) {
+        dialogs::showError(this, tr("- Attenzione il punto non esiste!!"));
+        return;
+    }
+    setCurrentRow(r);
+}
+
+void TFormBattute::Combo_codiceChange(int index)
+{
+    if (!m_book.Codes().Has(index))
+        return;
+    m_defaultCode = index;
+    m_defaultDescription = m_book.Codes().descriptions.value(index);
+    ui->Edit_Tx->setText(m_defaultDescription);
+}
+
+// --- tools ----------------------------------------------------------------------------------
+
+QStringList TFormBattute::pointNames() const
+{
+    QStringList names;
+    for (int r = 1; r <= m_book.ReadingCount(); ++r)
+        names << m_book.Cell(r, rcName);
+    return names;
+}
+
+void TFormBattute::stationCorrected(const TSurveyStation &station)
+{
+    m_book.SetActiveStation(station);
+    if (m_stations)
+        m_stations->SetStationRow(station.number, station);
+    RedrawAllReadings(true, true);
+    if (m_stations && m_book.DrawFlag())
+        m_stationHandle = m_stations->DrawStationByName(station.name, m_stationHandle);
+    ui->gridbattute->setFocus();
+}
+
+void TFormBattute::butt_Ruota_traslaClick()
+{
+    if (!m_book.HasActiveStation())
+        return;
+    // A window of its own: as a child of this form it would not take the keyboard.
+    TFormRuotaTrasla form(nullptr);
+    form.SetReadingSources([this](int row) { return m_book.GetReadingRow(row); },
+                           [this](int row) { return m_book.ReadingTarget(row); });
+    form.SetNames(pointNames());
+    if (dialogs::execDialog(form) != QDialog::Accepted)
+        return;
+    TSurveyStation s = m_book.ActiveStation();
+    if (!form.ApplyToStation(s.E, s.N, s.Q, s.azimuth)) {
+        if (isVisible())
+            dialogs::showError(this, tr("Con i dati inseriti non è possibile orientare la stazione"));
+        return;
+    }
+    stationCorrected(s);
+}
+
+void TFormBattute::Butt_inter_invClick()
+{
+    if (!m_book.HasActiveStation())
+        return;
+    double E = 0, N = 0, Q = 0, orientation = 0;
+    if (!ResectStation(pointNames(), E, N, Q, orientation, [this](int row) { return m_book.ReadingTarget(row); },
+                       [this](int row) { return m_book.GetReadingRow(row); }, nullptr))
+        return;
+    TSurveyStation s = m_book.ActiveStation();
+    s.E = E;
+    s.N = N;
+    s.Q = Q - s.instrumentHeight;
+    s.azimuth = orientation;
+    stationCorrected(s);
+}
+
+void TFormBattute::Butt_RinominaClick()
+{
+    if (m_book.ReadingCount() == 0 || !dialogs::askYesNo(this, tr("Vuoi rinominare i punti ?")))
+        return;
+    std::int32_t number = ui->SPin_sezioni->value();
+    const QString stop = m_book.RenumberPoints(ui->edit_prefisso->text(), number);
+    ui->SPin_sezioni->setValue(number);
+    m_model->Sync();
+    if (!stop.isEmpty())
+        dialogs::showError(this, stop);
+    setCurrentRow(1);
+}
+
+void TFormBattute::gridbattuteDragDrop(const TDraggedRows &rows)
+{
+    if (!m_points || rows.rows.empty() || rows.rows.front() < 1)
+        return;
+    const double prism = foundation::TextToFloat(ui->edit_Hpr_default->text());
+    for (int r : rows.rows)
+        if (m_book.AddReadingFromPoint(m_points->GetPointRow(r), prism) >= 1)
+            ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
+    m_model->Sync();
+    ui->gridbattute->setFocus();
+    if (m_book.ReadingCount() > 0)
+        setCurrentRow(m_book.ReadingCount());
+}
+
+void TFormBattute::butt_inportPuntiClick()
+{
+    if (!m_book.HasActiveStation())
+        return;
+    m_book.DropUnnamedRows();
+    EndCadInput();
+    m_defaultDescription = QStringLiteral("PUNTO");
+    m_defaultCode = 0;
+    m_book.SetCurrentRow(m_book.ReadingCount());
+    const QString file = dialogs::openFileName(
+        this, QString(), QStringLiteral("Import"),
+        tr("STAZIONI VIATRIX") + QStringLiteral(" (*.^staz*);;Files ASCII (*.TXT *.CSV);;All Files (*)"));
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    const double hi = m_book.ActiveStation().instrumentHeight;
+    const double d = foundation::AskReal(tr("Altezza strumentale") + QStringLiteral(" (m.) "), 3, 100, 0, hi, this) - hi;
+    switch (foundation::ImportFileKind(file)) {
+    case 0:
+        dialogs::showWarning(this, tr("Formato non supportato"));
+        return;
+    case 3:
+        m_book.ImportTextReadings(file, u';', d);
+        break;
+    case 7:
+        if (foundation::StationNameFromFile(file).trimmed().size() < 2)
+            return;
+        m_book.ImportStationFileReadings(file, d);
+        break;
+    default:
+        return;
+    }
+    m_model->Sync();
+    DrawAllReadingsAnew(true);
+}
+
+// --- CAD input ------------------------------------------------------------------------------
+
+void TFormBattute::registerReceiver()
+{
+    kelvast::IComKelvast *cad = m_book.Cad();
+    if (!cad || !ui->Edit_ricev->isEnabled())
+        return;
+    cadCheck(cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), m_mode == 0 ? cadKeyPick : cadKeyNew),
+             "set_handle_Mouse");
+}
+
+void TFormBattute::cad_buttClick()
+{
+    kelvast::IComKelvast *cad = m_book.Cad();
+    const bool on = ui->cad_butt->isChecked();
+    if (on) {
+        ui->Edit_ricev->setEnabled(true);
+        if (isVisible())
+            ui->gridbattute->setFocus();
+        registerReceiver();
+    } else {
+        if (cad)
+            cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        ui->Edit_ricev->setEnabled(false);
+    }
+    if (cad)
+        cadCheck(cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormBattute::startInput(bool newReadings)
+{
+    if (!newReadings && m_book.CurrentRow() < 1)
+        return;
+    m_mode = 1;
+    if (kelvast::IComKelvast *cad = m_book.Cad())
+        cadCheck(cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, newReadings ? 1000000 : 1,
+                                         cadKeyNew, tr("Inserimento Punto"),
+                                         tr(newReadings ? "Nuovo punto" : "Modifica punto")),
+                 "Inizia_Input_Punti");
+}
+
+void TFormBattute::EndCadInput()
+{
+    if (m_mode == 0)
+        return;
+    ui->new_butt->setChecked(false);
+    m_newPoint = false;
+    m_mode = 0;
+    QCoreApplication::processEvents();
+    if (kelvast::IComKelvast *cad = m_book.Cad()) {
+        cadCheck(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+        registerReceiver();
+    }
+}
+
+void TFormBattute::Edit_ricevKeyPress(int key)
+{
+    kelvast::IComKelvast *cad = m_book.Cad();
+    if (!cad)
+        return;
+    double x = 0, y = 0, z = 0;
+    cadCheck(cad->get_XW(&x), "XW");
+    cadCheck(cad->get_YW(&y), "YW");
+    cadCheck(cad->get_ZW(&z), "ZW");
+    switch (key) {
+    case cadKeyNew: {
+        const TSurveyReading r = m_book.ReadingToward(x, y, z, foundation::TextToFloat(ui->edit_Hpr->text()));
+        showReading(r);
+        ui->RETURN_BUTT->click();
+        break;
+    }
+    case cadKeyPick: {
+        const int r = m_book.NearestReading(x, y);
+        if (r >= 1) {
+            setCurrentRow(r);
+            const foundation::TRpoint p = m_book.ReadingTarget(r);
+            cadCheck(cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
+        }
+        break;
+    }
+    case cadKeyInputDone:
+        if (m_mode != 0) {
+            m_book.DropUnnamedRows();
+            syncGrid();
+        }
+        EndCadInput();
+        break;
+    case cadKeyDrawingReplaced: {
+        const QFileInfo exe(QCoreApplication::applicationFilePath());
+        cadCheck(cad->Apri_disegno(exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".WCP"),
+                                   QString()),
+                 "Apri_disegno");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// --- computations over every station --------------------------------------------------------
+
+TNetworkHost TFormBattute::networkHost()
+{
+    TNetworkHost host;
+    auto text = std::make_shared<QString>();
+    host.status = [text](const QString &t) {
+        *text = t;
+        if (foundation::TForm_Messaggi *w = foundation::Form_Messaggi())
+            w->Advance(0, 0, t);
+    };
+    host.progress = [text](int position, int maximum) {
+        if (foundation::TForm_Messaggi *w = foundation::Form_Messaggi())
+            w->Advance(position, maximum, *text);
+    };
+    host.processMessages = [] { QCoreApplication::processEvents(); };
+    host.error = [this](const QString &m) { dialogs::showError(this, m); };
+    host.information = [this](const QString &m) { dialogs::showMessage(this, m); };
+    return host;
+}
+
+void TFormBattute::unbindAll()
+{
+    if (m_stations)
+        m_stations->ResetForFile(QString(), nullptr, true);
+    ResetForFile(QString(), nullptr, true, nullptr);
+}
+
+void TFormBattute::ComputePointBook(TFormCoord *pointsBook)
+{
+    if (!m_stations || !pointsBook)
+        return;
+    TPointBookSteps steps;
+    steps.clear = [pointsBook] { pointsBook->ClearPointBook(true); };
+    steps.rotoTranslate = [pointsBook] { pointsBook->RotoTranslateSurvey(true); };
+    steps.draw = [pointsBook] {
+        pointsBook->gridENQ()->setFocus();
+        pointsBook->DrawPoints(true);
+    };
+    survey::ComputePointBook(m_stations->List(), m_book, pointsBook->Book(), steps, networkHost());
+    unbindAll();
+}
+
+void TFormBattute::SolveStationNetwork(int origin)
+{
+    if (!m_stations)
+        return;
+    {
+        foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+        survey::SolveStationNetwork(m_stations->List(), m_book, origin, networkHost());
+    }
+    unbindAll();
+}
+
+void TFormBattute::DrawSurveyScheme()
+{
+    if (!m_stations)
+        return;
+    {
+        foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+        survey::DrawSurveyScheme(m_stations->List(), m_book, networkHost());
+    }
+    unbindAll();
+}
+
+void TFormBattute::DrawStationLinks()
+{
+    if (!m_stations || !m_points)
+        return;
+    survey::DrawStationLinks(m_stations->List(), m_book, m_points->Book(), networkHost());
+    unbindAll();
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+bool TFormBattute::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Edit_ricev && event->type() == QEvent::KeyPress) {
+        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        guarded(this, [&] { Edit_ricevKeyPress(code); });
+        return true;
+    }
+    if (watched == ui->Combo_codice && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ui->gridbattute->setFocus();
+            ui->RETURN_BUTT->click();
+            return true;
+        }
+    }
+    if (watched == ui->gridbattute) {
+        if (event->type() == QEvent::FocusIn)
+            guarded(this, [this] { registerReceiver(); });
+        else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ui->Edit_punto->setFocus();
+                return true;
+            }
+            if (key == Qt::Key_Insert) {
+                guarded(this, [this] {
+                    if (!ui->new_butt->isChecked()) {
+                        ui->new_butt->setChecked(true);
+                        new_buttClick(false);
+                    }
+                });
+                return true;
+            }
+            if (key == Qt::Key_Delete) {
+                guarded(this, [this] { ui->del_butt->click(); });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormBattute::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    guarded(this, [this] {
+        applyZenithType();
+        cad_buttClick();
+        alignEditBar();
+        if (m_book.CurrentRow() >= 1)
+            currentRowChanged(m_book.CurrentRow());
+    });
+}
+
+void TFormBattute::closeEvent(QCloseEvent *event)
+{
+    bool allow = false;
+    guarded(this, [&] {
+        ui->gridbattute->setFocus();
+        QCoreApplication::processEvents();
+        allow = true;
+        FormClose();
+    });
+    event->ignore();
+    if (allow)
+        hide();
+}
+
+void TFormBattute::FormClose()
+{
+    EndCadInput();
+    kelvast::IComKelvast *cad = m_book.Cad();
+    if (cad)
+        cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    ui->Edit_ricev->setEnabled(false);
+    if (cad)
+        cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+    if (dialogs::askYesNo(this, tr("Vuoi salvare le modifiche ?"))) {
+        SaveReadings();
+        if (m_stations)
+            m_stations->SaveStations();
+    }
+    if (m_points) {
+        m_points->hide();
+        m_points->ResetForFile(QString(), false);
+    }
+    unbindAll();
+}
+
+} // namespace survey

@@ -1,0 +1,122 @@
+// The readings editor: the readings of the active station over the readings book, the edit bar
+// in the project's zenith type, the CAD input of new readings, and the computations that run
+// over every station (the points book, the station network, the survey scheme, station links).
+#pragma once
+
+#include "foundation/core/DraggedRows.h"
+#include "survey/core/ReadingBook.h"
+#include "survey/core/StationNetwork.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class FormBattute;
+}
+
+class QLabel;
+class QMenu;
+
+namespace survey {
+
+class TCellsModel;
+class TFormCoord;
+class TFormStazioni;
+class TPointGridView;
+using foundation::TDraggedRows;
+
+class TFormBattute : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum : int { cadKeyNew = 40, cadKeyPick = 41, cadKeyInputDone = 253, cadKeyDrawingReplaced = 255 };
+
+    explicit TFormBattute(QWidget *owner = nullptr);
+    ~TFormBattute() override;
+
+    TReadingBook &Book() { return m_book; }
+    TPointGridView *gridbattute() const;
+
+    void ResetForFile(const QString &stzPath, TFormStazioni *stations, bool draw, TFormCoord *pointsBook);
+    void AttachCad(kelvast::IComKelvast *cad);
+    void ClearReadings();
+    void InsertReadingRow();
+    void LoadReadings(bool draw);
+    void SaveReadings();
+    TSurveyReading GetReadingRow(int row) const { return m_book.GetReadingRow(row); }
+    void SetReadingRow(int row, const TSurveyReading &reading);
+    bool GetReadingByName(const QString &name, TSurveyReading &reading) const
+    {
+        return m_book.GetReadingByName(name, reading);
+    }
+    void SelectStationByName(const QString &name);
+    void RedrawAllReadings(bool zoom, bool redraw);
+    void DrawAllReadingsAnew(bool zoom);
+    bool ConfirmReading();
+    void ComboStazioneChange();
+
+    // The computations over every station (the editors are unbound at their end).
+    void ComputePointBook(TFormCoord *pointsBook);
+    void SolveStationNetwork(int origin);
+    void DrawSurveyScheme();
+    void DrawStationLinks();
+
+    void Edit_ricevKeyPress(int key);
+    int InputMode() const { return m_mode; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormClose();
+    void applyZenithType();
+    void syncGrid();
+    void setCurrentRow(int row);
+    void currentRowChanged(int row);
+    void showReading(const TSurveyReading &reading);
+    TSurveyReading GetEditedReading() const;
+    void alignEditBar();
+    void fillCodes();
+    TNetworkHost networkHost();
+    void unbindAll();
+
+    void new_buttClick(bool fromButton);
+    void del_buttClick();
+    void RETURN_BUTTClick();
+    void Nuovo_buttClick();
+    void Butt_ENQClick();
+    void Butt_FindClick();
+    void Combo_codiceChange(int index);
+    void cad_buttClick();
+    void registerReceiver();
+    void startInput(bool newReadings);
+    void EndCadInput();
+    QStringList pointNames() const;
+    void stationCorrected(const TSurveyStation &station);
+    void butt_Ruota_traslaClick();
+    void Butt_inter_invClick();
+    void Butt_RinominaClick();
+    void butt_inportPuntiClick();
+    void gridbattuteDragDrop(const TDraggedRows &rows);
+
+    std::unique_ptr<Ui::FormBattute> ui;
+    TReadingBook m_book;
+    std::unique_ptr<TCellsModel> m_model;
+    QMenu *m_popup = nullptr;
+    QList<QLabel *> m_status;
+    TFormStazioni *m_stations = nullptr;
+    QPointer<TFormCoord> m_points;
+    std::int32_t m_stationHandle = 0;
+    std::int32_t m_defaultCode = 0;
+    QString m_defaultDescription;
+    int m_mode = 0;
+    bool m_newPoint = false;
+};
+
+} // namespace survey

@@ -1,0 +1,713 @@
+#include "survey/forms/form_stazioni.h"
+
+#include "ui_form_stazioni.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/widgets/U_Messaggi.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+#include "survey/forms/PointGridView.h"
+#include "survey/forms/formE_N_Q.h"
+#include "survey/forms/D_Copia_Stazioni.h"
+#include "survey/forms/D_orientaStazione.h"
+#include "platform/core/folders.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <cmath>
+#include <numbers>
+
+namespace survey {
+
+using platform::handlers::connectHandler;
+using platform::handlers::guarded;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+QString tr(const char *text)
+{
+    return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+void cadCheck(std::int32_t status, const char *what)
+{
+    platform::OleCheck(status, QString::fromLatin1(what));
+}
+
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TFormStazioni::TFormStazioni(QWidget *owner) : QWidget(owner, Qt::Window), ui(std::make_unique<Ui::FormStazioni>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormStazioni::~TFormStazioni()
+{
+    ui->gridStazioni->setModel(nullptr);
+}
+
+TPointGridView *TFormStazioni::gridStazioni() const
+{
+    return ui->gridStazioni;
+}
+
+void TFormStazioni::bindHandlers()
+{
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(true); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, &TFormStazioni::del_buttClick);
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, &TFormStazioni::RETURN_BUTTClick);
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, &TFormStazioni::Butt_ENQClick);
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, &TFormStazioni::cad_buttClick);
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawAllStations(false); });
+    connectHandler(ui->butt_caricaLibrettoSecondario, &QToolButton::clicked, this,
+                   &TFormStazioni::butt_caricaLibrettoSecondarioClick);
+    connectHandler(ui->Butt_Orienta, &QToolButton::clicked, this, &TFormStazioni::Butt_OrientaClick);
+    for (QLineEdit *e : {ui->Edit_Nome, static_cast<QLineEdit *>(ui->Edit_H), static_cast<QLineEdit *>(ui->Edit_Pr),
+                         static_cast<QLineEdit *>(ui->Edit_T), static_cast<QLineEdit *>(ui->Edit_E),
+                         static_cast<QLineEdit *>(ui->Edit_N), static_cast<QLineEdit *>(ui->Edit_Q),
+                         static_cast<QLineEdit *>(ui->Edit_az), ui->Edit_comm})
+        connectHandler(e, &QLineEdit::returnPressed, this, [this] {
+            ui->gridStazioni->setFocus();
+            ui->RETURN_BUTT->click();
+        });
+    connectHandler(ui->gridStazioni, &QAbstractItemView::doubleClicked, this, [this] { startInput(2); });
+    connectHandler(ui->gridStazioni, &TPointGridView::rowsDropped, this, &TFormStazioni::rowsDropped);
+    connectHandler(ui->gridStazioni->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { alignEditBar(); });
+    ui->Edit_ricev->installEventFilter(this);
+    ui->gridStazioni->installEventFilter(this);
+    ui->Edit_az->installEventFilter(this);
+}
+
+void TFormStazioni::FormCreate()
+{
+    ui->Edit_ricev->setEnabled(false);
+    ui->Edit_ricev->hide();
+    m_list.Host.error = [this](const QString &m) { dialogs::showError(this, m); };
+    m_list.Host.askYesNo = [this](const QString &q) { return dialogs::askYesNo(this, q); };
+    m_list.Host.processMessages = [] { QCoreApplication::processEvents(); };
+    m_list.Host.progress = [this](int position, int maximum) {
+        ui->ProgressBar1->setMaximum(std::max(maximum, 1));
+        ui->ProgressBar1->setValue(maximum == 0 ? 0 : position);
+    };
+    const auto &headers = StationColumnHeaders();
+    m_model = std::make_unique<TCellsModel>(
+        QStringList(headers.begin(), headers.end()), [this] { return m_list.StationCount(); },
+        [this](int r, int c) { return m_list.Cell(r, c); });
+    ui->gridStazioni->setModel(m_model.get());
+    ui->gridStazioni->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
+    auto bindSelection = [this] {
+        connectHandler(ui->gridStazioni->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                       [this](const QModelIndex &current) { currentRowChanged(current.isValid() ? current.row() + 1 : 0); });
+    };
+    bindSelection();
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, bindSelection);
+    // Stations are dropped from the points book's grid only.
+    ui->gridStazioni->AcceptDrop = [this](const TDraggedRows &rows) {
+        return isVisible() && rows.gridName == QLatin1String("gridENQ") && rows.windowName == QLatin1String("TFormCoord");
+    };
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    const struct {
+        const char *name;
+        const char *text;
+        std::function<void()> run;
+    } items[] = {
+        {"Inserisci", "Inserisci", [this] { if (!ui->new_butt->isChecked()) { ui->new_butt->setChecked(true); new_buttClick(false); } }},
+        {"Elimina1", "Elimina", [this] { ui->del_butt->click(); }},
+        {"Modifica1", "Modifica", [this] { startInput(2); }},
+    };
+    for (const auto &item : items) {
+        QAction *a = m_popup->addAction(tr(item.text));
+        a->setObjectName(QString::fromLatin1(item.name));
+        connectHandler(a, &QAction::triggered, this, item.run);
+    }
+    ui->gridStazioni->setContextMenuPolicy(Qt::CustomContextMenu);
+    connectHandler(ui->gridStazioni, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint &at) { m_popup->popup(ui->gridStazioni->viewport()->mapToGlobal(at)); });
+    ResetForFile(QString(), nullptr, false);
+    drawing::TranslateForm(this);
+}
+
+// --- grid and edit bar ----------------------------------------------------------------------
+
+void TFormStazioni::syncGrid()
+{
+    m_model->Sync();
+    const int r = m_list.CurrentRow();
+    if (r >= 1 && ui->gridStazioni->Row() != r)
+        ui->gridStazioni->SetRow(r);
+    else if (r >= 1)
+        currentRowChanged(r);
+    else
+        ui->label_riga->setText(QStringLiteral("0/") + QString::number(m_list.StationCount()));
+}
+
+void TFormStazioni::Refresh()
+{
+    syncGrid();
+}
+
+void TFormStazioni::setCurrentRow(int row)
+{
+    m_list.SetCurrentRow(row);
+    if (ui->gridStazioni->Row() != row)
+        ui->gridStazioni->SetRow(row);
+    else
+        currentRowChanged(row);
+}
+
+void TFormStazioni::currentRowChanged(int row)
+{
+    if (row < 1 || row > m_list.StationCount())
+        return;
+    m_list.SetCurrentRow(row);
+    double E, N, Q;
+    m_list.StationPoint(row, E, N, Q);
+    if (kelvast::IComKelvast *cad = m_list.Cad())
+        cadCheck(cad->set_pos_Cursor_w(E, N, Q), "set_pos_Cursor_w");
+    QLineEdit *edits[] = {ui->Edit_Nome, ui->Edit_H, ui->Edit_Pr, ui->Edit_T, ui->Edit_E,
+                          ui->Edit_N,    ui->Edit_Q, ui->Edit_az, ui->Edit_comm};
+    for (int c = scName; c <= scComment; ++c)
+        edits[c - scName]->setText(m_list.Cell(row, c));
+    ui->label_riga->setText(QString::number(row) + QLatin1Char('/') + QString::number(m_list.StationCount()));
+}
+
+void TFormStazioni::showStation(const TSurveyStation &s)
+{
+    ui->Edit_Nome->setText(s.name);
+    ui->Edit_H->Setvalore(s.instrumentHeight);
+    ui->Edit_Pr->setText(foundation::FloatToTextN(1, s.pressure));
+    ui->Edit_T->setText(foundation::FloatToTextN(1, s.temperature));
+    ui->Edit_E->Setvalore(s.E);
+    ui->Edit_N->Setvalore(s.N);
+    ui->Edit_Q->Setvalore(s.Q);
+    ui->Edit_az->Setvalore(s.azimuth);
+    ui->Edit_comm->setText(s.comment);
+}
+
+TSurveyStation TFormStazioni::editedStation() const
+{
+    TSurveyStation s;
+    s.number = m_list.CurrentRow();
+    s.name = ui->Edit_Nome->text();
+    s.instrumentHeight = foundation::TextToFloat(ui->Edit_H->text());
+    s.pressure = foundation::TextToFloat(ui->Edit_Pr->text());
+    s.temperature = foundation::TextToFloat(ui->Edit_T->text());
+    s.E = foundation::TextToFloat(ui->Edit_E->text());
+    s.N = foundation::TextToFloat(ui->Edit_N->text());
+    s.Q = foundation::TextToFloat(ui->Edit_Q->text());
+    s.azimuth = foundation::TextToFloat(ui->Edit_az->text());
+    s.comment = ui->Edit_comm->text();
+    return s;
+}
+
+void TFormStazioni::alignEditBar()
+{
+    QWidget *fields[] = {ui->label_riga, ui->Edit_Nome, ui->Edit_H, ui->Edit_Pr, ui->Edit_T,
+                         ui->Edit_E,     ui->Edit_N,    ui->Edit_Q, ui->Edit_az, ui->Edit_comm};
+    const QHeaderView *header = ui->gridStazioni->horizontalHeader();
+    const int x0 =
+        ui->gridStazioni->viewport()->mapTo(this, QPoint(0, 0)).x() - ui->Panel_edit->mapTo(this, QPoint(0, 0)).x();
+    for (int c = 0; c < kStationColumns; ++c)
+        fields[c]->setGeometry(x0 + header->sectionViewportPosition(c), 2, header->sectionSize(c),
+                               ui->Panel_edit->height() - 4);
+}
+
+// --- binding and files ----------------------------------------------------------------------
+
+void TFormStazioni::ResetForFile(const QString &stzPath, TFormCoord *pointsBook, bool quiet)
+{
+    m_points = pointsBook;
+    m_quiet = quiet;
+    m_mode = m_code = m_picks = 0;
+    m_inserting = false;
+    m_list.ResetForFile(stzPath);
+    ui->new_butt->setChecked(false);
+    ui->Butt_ENQ->setEnabled(pointsBook != nullptr);
+    ui->Butt_ENQ->setChecked(false);
+    ui->cad_butt->setChecked(false);
+    m_model->Sync();
+    for (QLineEdit *e : {ui->Edit_Nome, static_cast<QLineEdit *>(ui->Edit_H), static_cast<QLineEdit *>(ui->Edit_Pr),
+                         static_cast<QLineEdit *>(ui->Edit_T), static_cast<QLineEdit *>(ui->Edit_E),
+                         static_cast<QLineEdit *>(ui->Edit_N), static_cast<QLineEdit *>(ui->Edit_Q),
+                         static_cast<QLineEdit *>(ui->Edit_az), ui->Edit_comm})
+        e->clear();
+    ui->label_riga->clear();
+    for (int c = 0; c < kStationColumns; ++c)
+        ui->gridStazioni->setColumnWidth(c, StationColumnWidths()[static_cast<std::size_t>(c)]);
+}
+
+void TFormStazioni::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_list.AttachCad(cad);
+    if (cad)
+        cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormStazioni::LoadStations(bool draw)
+{
+    try {
+        m_list.LoadStations();
+    } catch (...) {
+        syncGrid();
+        throw;
+    }
+    for (int r = 1; r <= m_list.StationCount(); ++r)
+        m_list.SetHandle(r, 0);
+    syncGrid();
+    if (m_list.StationCount() > 0)
+        setCurrentRow(1);
+    if (draw)
+        DrawAllStationsAnew(true);
+}
+
+void TFormStazioni::SaveStations()
+{
+    if (m_points && !m_points->Book().FileName().isEmpty())
+        m_points->SavePointBook();
+    m_list.SaveStations();
+    syncGrid();
+}
+
+void TFormStazioni::SetStationRow(int row, const TSurveyStation &station)
+{
+    m_list.SetStationRow(row, station);
+    m_model->RowChanged(row);
+}
+
+void TFormStazioni::RedrawAllStations(bool zoom)
+{
+    foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+    m_list.RedrawAllStations(zoom);
+    syncGrid();
+}
+
+void TFormStazioni::DrawAllStationsAnew(bool zoom)
+{
+    for (int r = 1; r <= m_list.StationCount(); ++r)
+        m_list.SetHandle(r, 0);
+    RedrawAllStations(zoom);
+}
+
+int TFormStazioni::AddStationFromPoint(const TSurveyPoint &point)
+{
+    const int r = m_list.AddStationFromPoint(point);
+    m_model->Sync();
+    return r;
+}
+
+void TFormStazioni::UpgradeReadingFileNames()
+{
+    TWaitCursor wait;
+    m_list.UpgradeReadingFileNames();
+    syncGrid();
+}
+
+void TFormStazioni::DeleteAllStations()
+{
+    TWaitCursor wait;
+    m_list.DeleteAllStations();
+    ResetForFile(QString(), nullptr, true);
+}
+
+// --- commands -------------------------------------------------------------------------------
+
+void TFormStazioni::new_buttClick(bool fromButton)
+{
+    m_list.DropUnconfirmedRows();
+    if (isVisible() && fromButton && !ui->new_butt->isChecked()) {
+        m_model->Sync();
+        m_inserting = false;
+        EndCadInput();
+        return;
+    }
+    const int r = m_list.InsertRowAfterCurrent();
+    m_model->Sync();
+    setCurrentRow(r);
+    showStation(TStationList::NewStationDefaults(r));
+    ui->Edit_Pr->setText(QStringLiteral("760.0"));
+    ui->Edit_T->setText(QStringLiteral("20.0"));
+    if (isVisible())
+        ui->Edit_Nome->setFocus();
+    if (!m_inserting)
+        startInput(1);
+    m_inserting = true;
+}
+
+void TFormStazioni::RETURN_BUTTClick()
+{
+    ConfirmStation();
+    if (ui->new_butt->isChecked())
+        new_buttClick(false);
+    else
+        ui->new_butt->setChecked(false);
+}
+
+bool TFormStazioni::ConfirmStation()
+{
+    const int row = m_list.CurrentRow();
+    TSurveyStation s = editedStation();
+    switch (m_list.CheckName(s.name, row)) {
+    case 1:
+        dialogs::showError(this, tr("Nome Stazione non valido"));
+        return false;
+    case 2:
+        if (isVisible())
+            dialogs::showError(this, tr("Esiste gia una Stazione con lo stesso nome"));
+        return false;
+    default:
+        break;
+    }
+    if (row < 1)
+        return false;
+    const QString oldName = m_list.Cell(row, scName);
+    bool renamed = false;
+    if (m_list.IsRename(row, s.name)) {
+        if (!dialogs::askYesNo(this, tr("La modifica del nome comporta il rinomino di tutte le") + QStringLiteral("\n")
+                                         + tr("battute di collegameto alle altre stazioni, le modifiche saranno")
+                                         + QStringLiteral("\n ") + tr("memorizzate automaticamente")
+                                         + QStringLiteral("\n") + tr("Vuoi effettuare le modifiche ?")))
+            return false;
+        s.name = m_list.RenameStation(oldName, s.name);
+        ui->Edit_Nome->setText(s.name);
+        renamed = true;
+    } else if (oldName != QStringLiteral(" ") && !oldName.trimmed().isEmpty() && oldName != s.name) {
+        m_list.FollowCaseOfName(oldName, s.name);
+    }
+    s = editedStation();
+    m_list.SetStationRow(row, s);
+    m_model->RowChanged(row);
+    if (isVisible())
+        ui->gridStazioni->setFocus();
+    m_list.SetHandle(row, m_list.DrawStation(s, m_list.Handle(row), false));
+    if (renamed)
+        SaveStations();
+    return true;
+}
+
+void TFormStazioni::del_buttClick()
+{
+    EndCadInput();
+    if (m_list.StationCount() == 0 || m_list.CurrentRow() < 1)
+        return;
+    std::vector<int> rows = ui->gridStazioni->SelectedRows();
+    if (rows.empty())
+        rows.push_back(m_list.CurrentRow());
+    const int first = rows.front();
+    const int last = rows.back();
+    if (!dialogs::askYesNo(this, tr("Sei sicuro di cancellare le righe n°") + QStringLiteral(" ") + QString::number(first)
+                                     + QStringLiteral(" ; ") + QString::number(last) + QStringLiteral("?  ")))
+        return;
+    {
+        TWaitCursor wait;
+        m_list.DeleteRows(first, last);
+    }
+    syncGrid();
+}
+
+void TFormStazioni::Butt_ENQClick()
+{
+    if (!isVisible() || !m_points)
+        return;
+    if (ui->Butt_ENQ->isChecked()) {
+        m_points->show();
+    } else {
+        m_points->hide();
+        ui->gridStazioni->setFocus();
+    }
+    registerReceiver(cadKeyPick);
+}
+
+void TFormStazioni::butt_caricaLibrettoSecondarioClick()
+{
+    EndCadInput();
+    if (!dialogs::askYesNo(this, tr("L importazione di libretti da altri progetti comporta il") + QStringLiteral("\n")
+                                     + tr("salvataggio automatico  delle modifiche fin ad ora apportate")
+                                     + QStringLiteral("\n") + tr("Vuoi effettuare l importazione ?")))
+        return;
+    SaveStations();
+    const QString file =
+        dialogs::openFileName(this, QString(), QStringLiteral("Import"), tr("Progetto Viatrix") + QStringLiteral(" (*.TOP)"));
+    if (file.isEmpty())
+        return;
+    const QString otherStz = platform::findFileCaseless(platform::changeFileExt(file, QStringLiteral(".STZ")));
+    if (otherStz.isEmpty()) {
+        dialogs::showError(this, tr("Il progetto selezionato è privo di Stazioni !"));
+        return;
+    }
+    TStationList other;
+    other.ResetForFile(otherStz);
+    other.LoadStations();
+    // A window of its own, as the program's other modal dialogs.
+    TDialogogCopiaStaz dialog(other, m_list, file, nullptr);
+    if (dialogs::execDialog(dialog) == QDialog::Accepted) {
+        m_list.CopyStations(other, dialog.Items());
+        m_model->Sync();
+    }
+    if (kelvast::IComKelvast *cad = m_list.Cad())
+        cadCheck(cad->set_mostra_nascondi_cursore_w(true), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormStazioni::Butt_OrientaClick()
+{
+    const int row = m_list.CurrentRow();
+    TSurveyStation station = m_list.GetStationRow(row);
+    if (!OrientStation(station, nullptr))
+        return;
+    ui->Edit_az->Setvalore(station.azimuth);
+    if (row < 1)
+        return;
+    m_list.SetStationRow(row, station);
+    m_model->RowChanged(row);
+    ConfirmStation();
+}
+
+// --- CAD input ------------------------------------------------------------------------------
+
+void TFormStazioni::registerReceiver(int code)
+{
+    kelvast::IComKelvast *cad = m_list.Cad();
+    if (!cad || !ui->Edit_ricev->isEnabled())
+        return;
+    cadCheck(cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), code), "set_handle_Mouse");
+}
+
+void TFormStazioni::gridEnter()
+{
+    registerReceiver(m_mode == 0 ? cadKeyPick : m_code);
+}
+
+void TFormStazioni::cad_buttClick()
+{
+    kelvast::IComKelvast *cad = m_list.Cad();
+    const bool on = ui->cad_butt->isChecked();
+    if (on) {
+        ui->Edit_ricev->setEnabled(true);
+        if (isVisible())
+            ui->gridStazioni->setFocus();
+        gridEnter();
+    } else {
+        if (cad)
+            cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        ui->Edit_ricev->setEnabled(false);
+    }
+    if (cad)
+        cadCheck(cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormStazioni::startInput(int mode)
+{
+    kelvast::IComKelvast *cad = m_list.Cad();
+    if (mode == 2 && m_list.CurrentRow() < 1)
+        return;
+    m_mode = mode;
+    m_picks = 0;
+    m_code = mode == 1 ? cadKeyNew : cadKeyModify;
+    if (!cad)
+        return;
+    const auto handle = platform::winmsg::handleOf(ui->Edit_ricev);
+    if (mode == 1)
+        cadCheck(cad->Inizia_Input_Punti(handle, -1, 0, 1000000, cadKeyNew, tr("Inserimento Stazione"), tr("Nuova Stazione")),
+                 "Inizia_Input_Punti");
+    else
+        cadCheck(cad->Inizia_Input_Punti(handle, -1, 1, 2, cadKeyModify, tr("Modifica Stazione"),
+                                         tr("Coordinate stazione") + QLatin1Char('|') + tr("Punto Orientamento")),
+                 "Inizia_Input_Punti");
+}
+
+void TFormStazioni::EndCadInput()
+{
+    if (m_mode == 0)
+        return;
+    ui->new_butt->setChecked(false);
+    m_picks = 0;
+    m_inserting = false;
+    m_mode = 0;
+    m_code = 0;
+    QCoreApplication::processEvents();
+    if (kelvast::IComKelvast *cad = m_list.Cad()) {
+        cadCheck(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+        registerReceiver(cadKeyPick);
+    }
+}
+
+void TFormStazioni::Edit_ricevKeyPress(int key)
+{
+    kelvast::IComKelvast *cad = m_list.Cad();
+    if (!cad)
+        return;
+    double x = 0, y = 0, z = 0;
+    cadCheck(cad->get_XW(&x), "XW");
+    cadCheck(cad->get_YW(&y), "YW");
+    cadCheck(cad->get_ZW(&z), "ZW");
+    switch (key) {
+    case cadKeyNew:
+        ui->Edit_E->Setvalore(x);
+        ui->Edit_N->Setvalore(y);
+        ui->Edit_Q->Setvalore(z);
+        ui->RETURN_BUTT->click();
+        break;
+    case cadKeyPick: {
+        const int r = m_list.NearestStation(x, y);
+        if (r >= 1) {
+            setCurrentRow(r);
+            double E, N, Q;
+            m_list.StationPoint(r, E, N, Q);
+            cadCheck(cad->set_pos_Cursor_w(E, N, Q), "set_pos_Cursor_w");
+        }
+        break;
+    }
+    case cadKeyModify:
+        if (m_mode != 2)
+            break;
+        if (++m_picks == 1) {
+            ui->Edit_E->Setvalore(x);
+            ui->Edit_N->Setvalore(y);
+            ui->Edit_Q->Setvalore(z);
+        } else {
+            const double e = foundation::TextToFloat(ui->Edit_E->text());
+            const double n = foundation::TextToFloat(ui->Edit_N->text());
+            double azimuth = std::atan2(x - e, y - n) * 200.0 / std::numbers::pi;
+            if (azimuth < 0)
+                azimuth += 400.0;
+            ui->Edit_az->Setvalore(azimuth);
+            ui->RETURN_BUTT->click();
+        }
+        break;
+    case cadKeyInputDone:
+        if (m_mode != 0) {
+            m_list.DropUnconfirmedRows();
+            syncGrid();
+        }
+        EndCadInput();
+        break;
+    case cadKeyDrawingReplaced: {
+        const QFileInfo exe(QCoreApplication::applicationFilePath());
+        cadCheck(cad->Apri_disegno(exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".WCP"),
+                                   QString()),
+                 "Apri_disegno");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TFormStazioni::rowsDropped(const TDraggedRows &rows)
+{
+    if (!m_points || rows.rows.empty() || rows.rows.front() < 1)
+        return;
+    for (int r : rows.rows)
+        m_list.AddStationFromPoint(m_points->GetPointRow(r));
+    m_model->Sync();
+    ui->gridStazioni->setFocus();
+    if (m_list.StationCount() > 0)
+        setCurrentRow(m_list.StationCount());
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+bool TFormStazioni::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Edit_ricev && event->type() == QEvent::KeyPress) {
+        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        guarded(this, [&] { Edit_ricevKeyPress(code); });
+        return true;
+    }
+    if (watched == ui->Edit_az) {
+        if (event->type() == QEvent::FocusIn)
+            guarded(this, [this] { registerReceiver(cadKeyModify); });
+        else if (event->type() == QEvent::FocusOut)
+            guarded(this, [this] { registerReceiver(cadKeyNew); });
+    }
+    if (watched == ui->gridStazioni) {
+        if (event->type() == QEvent::FocusIn)
+            guarded(this, [this] { gridEnter(); });
+        else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ui->Edit_Nome->setFocus();
+                return true;
+            }
+            if (key == Qt::Key_Insert) {
+                guarded(this, [this] {
+                    if (!ui->new_butt->isChecked()) {
+                        ui->new_butt->setChecked(true);
+                        new_buttClick(false);
+                    }
+                });
+                return true;
+            }
+            if (key == Qt::Key_Delete) {
+                guarded(this, [this] { ui->del_butt->click(); });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormStazioni::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    guarded(this, [this] {
+        ui->cad_butt->setChecked(true);
+        cad_buttClick();
+        alignEditBar();
+    });
+}
+
+void TFormStazioni::closeEvent(QCloseEvent *event)
+{
+    bool allow = false;
+    guarded(this, [&] {
+        ui->gridStazioni->setFocus();
+        QCoreApplication::processEvents();
+        // A field whose range check failed keeps the focus and so keeps the window open.
+        if (focusWidget() != ui->gridStazioni && QApplication::focusWidget() != ui->gridStazioni && isActiveWindow())
+            return;
+        allow = true;
+        FormClose();
+    });
+    event->ignore();
+    if (allow)
+        hide();
+}
+
+void TFormStazioni::FormClose()
+{
+    EndCadInput();
+    kelvast::IComKelvast *cad = m_list.Cad();
+    if (cad)
+        cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    ui->Edit_ricev->setEnabled(false);
+    if (cad)
+        cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+    if (!m_quiet && dialogs::askYesNo(this, tr("Vuoi salvare le modifiche ?")))
+        SaveStations();
+    if (m_points) {
+        m_points->hide();
+        m_points->ResetForFile(QString(), false);
+    }
+    ResetForFile(QString(), nullptr, false);
+}
+
+} // namespace survey

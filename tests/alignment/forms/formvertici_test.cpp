@@ -1,0 +1,334 @@
+// The vertex editor driven through its widgets, on the recording server with its event channel
+// and a points book of the test's own (a window holding a grid "gridENQ").
+#include "alignment/core/curve_stradali.h"
+#include "alignment/forms/FormVertici.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/U_Stato_form.h"
+#include "foundation/widgets/StringGrid.h"
+#include "platform/widgets/dialogs.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
+#include "support/engine/enginefillet.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QComboBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace alignment;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+using testsupport::TRecordingKelvast;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+// A points book: names in column 1, east, north and elevation in columns 2 to 4.
+class TBookDouble : public IPointsBook
+{
+public:
+    QWidget window;
+    QTableWidget *grid;
+    QStringList calls;
+
+    TBookDouble()
+    {
+        grid = new QTableWidget(0, 5, &window);
+        grid->setObjectName(QStringLiteral("gridENQ"));
+        auto *l = new QVBoxLayout(&window);
+        l->addWidget(grid);
+        add(QStringLiteral("P1"), 0, 0, 10);
+        add(QStringLiteral("P2"), 300, 0, 11);
+        add(QStringLiteral("P3"), 0, 300, 12);
+    }
+    void add(const QString &name, double e, double n, double q)
+    {
+        const int r = grid->rowCount();
+        grid->insertRow(r);
+        const QString cells[5] = {QString::number(r + 1), name, QString::number(e), QString::number(n), QString::number(q)};
+        for (int c = 0; c < 5; ++c)
+            grid->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    QWidget *Window() override { return &window; }
+    QAbstractItemView *Grid() override { return grid; }
+    int PointRows() override { return grid->rowCount(); }
+    QString PointName(int row) override { return row >= 1 && row <= grid->rowCount() ? grid->item(row - 1, 1)->text() : QString(); }
+    int CurrentPointRow() override { return grid->currentRow() + 1; }
+    void SelectedPointRows(int &top, int &bottom) override
+    {
+        top = bottom = grid->currentRow() + 1;
+    }
+    void GetPointENQ(int row, double &E, double &N, double &Q) override
+    {
+        E = N = Q = 0;
+        if (row < 1 || row > grid->rowCount())
+            return;
+        E = grid->item(row - 1, 2)->text().toDouble();
+        N = grid->item(row - 1, 3)->text().toDouble();
+        Q = grid->item(row - 1, 4)->text().toDouble();
+    }
+    foundation::TSurveyPoint NewPointDefaults() override
+    {
+        foundation::TSurveyPoint p;
+        p.name = QStringLiteral("N%1").arg(grid->rowCount() + 1);
+        return p;
+    }
+    int AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N,
+                 double Q) override
+    {
+        calls << QStringLiteral("AddPoint(%1, %2, %3, %4, %5, %6, %7)").arg(name).arg(code).arg(draw).arg(description).arg(E).arg(N).arg(Q);
+        for (int r = 1; r <= grid->rowCount(); ++r) {
+            double e, n, q;
+            GetPointENQ(r, e, n, q);
+            if (e == E && n == N) {
+                dialogs::showError(&window, QStringLiteral("Esiste un punto di uguali coordinate"));
+                return -1;
+            }
+            if (PointName(r) == name) {
+                dialogs::showError(&window, QStringLiteral("Codice esistente "));
+                return -1;
+            }
+        }
+        add(name, E, N, Q);
+        return grid->rowCount();
+    }
+    void DrawPoints(bool zoom) override { calls << QStringLiteral("DrawPoints(%1)").arg(zoom); }
+    void SavePointBook() override { calls << QStringLiteral("SavePointBook"); }
+    void ReceiverKeyPress(int key) override { calls << QStringLiteral("ReceiverKeyPress(%1)").arg(key); }
+};
+
+const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\nNOME2=Confine\r\n"
+                         "TIPO2=Poligonale\r\n"
+                         "[Strada]\r\nNUM@=3\r\nVERTICE1=P1\r\nVERTICE2==300.000,0.000,0.000\r\nRAGGIO2=100\r\nVELOCITA2=80\r\n"
+                         "VERTICE3==300.000,300.000,5.000\r\n"
+                         "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n"
+                         "[Confine]\r\nNUM@=2\r\nVERTICE1==0,0\r\nVERTICE2==10,0\r\n";
+
+struct TEditorFixture {
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    QString pol;
+    TRecordingKelvast cad;
+    TBookDouble book;
+    TFormVertici form;
+    std::unique_ptr<FormDriver> drive;
+
+    explicit TEditorFixture(bool batch = false)
+    {
+        pol = dir.filePath(QStringLiteral("PRJ.POL"));
+        testsupport::writeBytes(pol, kAxes);
+        cad.RealDecimals = 3;
+        testsupport::AttachChannel(cad);
+        testsupport::AnswerFilletsWithEngine(cad);
+        form.AttachCad(&cad);
+        form.ResetForFile(pol, batch, nullptr, &book);
+        drive = std::make_unique<FormDriver>(&form);
+    }
+    void edit(const QString &name, int kind, int number = 1)
+    {
+        TAxisRecord a;
+        a.name = name;
+        a.kind = kind;
+        a.number = number;
+        form.EditAxis(a);
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (int r = 1; r <= form.Table().VertexCount(); ++r)
+            out << form.Table().Cell(vcVertice, r);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(TFormVertici, EditingAnAxisLoadsItsVerticesAndDrawsItsPath)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    EXPECT_EQ(f.names(), (QStringList{QStringLiteral("P1"), QStringLiteral("=300.000,0.000,0.000"), QStringLiteral("=300.000,300.000,5.000")}));
+    EXPECT_EQ(f.form.Table().Cell(vcFattFormaDx, 2), QStringLiteral("1.000"));
+    EXPECT_EQ(f.form.windowTitle(), QStringLiteral("ASSE : Strada"));
+    EXPECT_EQ(f.form.Percors()->Count(), 3);
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 1);
+    EXPECT_TRUE(f.book.calls.contains(QStringLiteral("DrawPoints(0)")));
+    EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")), QStringLiteral("1/3"));
+    // the axis of straights only has its levels; one with an arc has none
+    EXPECT_EQ(f.form.LevelAt(10), 0.0);
+}
+
+TEST(TFormVertici, ClosingSavesInOrderAndFlagsTheCrossfallNodesEvenWithoutChanges)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    f.cad.Calls.clear();
+    f.dialogs.expectMessage(dialogs::Yes);
+    f.drive->click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(f.dialogs.messages(), QStringList{QStringLiteral("Vuoi salvare le modifiche ?")});
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_TRUE(f.book.calls.contains(QStringLiteral("SavePointBook")));
+    foundation::TstatoForm state(f.pol);
+    EXPECT_TRUE(state.IsConsistent(QStringLiteral("FormVertici@Strada")));
+    EXPECT_FALSE(state.IsConsistentOrNew(QStringLiteral("FormMODCIGLI@Strada")));
+    foundation::TBigIniFile ini(f.pol);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Strada"), QStringLiteral("RAGGIO2"), QString()), QStringLiteral("100"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Strada"), QStringLiteral("TIPOCLOTOIDE_DX3"), QString()), QStringLiteral("0"));
+    const QString dxf = f.dir.filePath(QStringLiteral("PRJ##Vert_Strada.DXF"));
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Salva_disegno")), QStringList{QStringLiteral("Salva_disegno(\"%1\")").arg(dxf)});
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("AggiungiInListaFilesDXF")).size(), 1);
+}
+
+TEST(TFormVertici, BatchModeSavesNothingAndKeepsThePathMessagesForItsCaller)
+{
+    TEditorFixture f(true);
+    testsupport::writeBytes(f.pol, kAxes + "[Stretta]\r\nNUM@=3\r\nVERTICE1==0,0\r\nVERTICE2==100,0\r\nRAGGIO2=5000\r\n"
+                                             "VERTICE3==100,100\r\n");
+    TAxisRecord a;
+    a.name = QStringLiteral("Stretta");
+    a.kind = 1;
+    f.form.SetAxis(a);
+    EXPECT_EQ(f.form.TakeBatchMessages(), QStringList{QStringLiteral("Curva 2 Raggio eccessivo")});
+    const QByteArray before = testsupport::readBytes(f.pol);
+    f.form.SaveVertices();
+    EXPECT_TRUE(f.dialogs.messages().isEmpty());
+    EXPECT_EQ(testsupport::readBytes(f.pol), before);
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Salva_disegno")), 0);
+}
+
+TEST(TFormVertici, APickBecomesALiteralVertexOrThePointsBooksCurrentPoint)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 3);
+    f.drive->click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.form.InputMode(), 1);
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Inizia_Input_Punti")).size(), 1);
+    f.cad.PressMouse(500, 300, 0);
+    ASSERT_EQ(f.names().size(), 5); // the blank row of the next vertex is there already
+    EXPECT_EQ(f.names()[3], QStringLiteral("=500.000,300.000,0.000"));
+    EXPECT_EQ(f.names()[4], QStringLiteral(" "));
+    // With the snap to the points book and no current point nothing changes.
+    f.drive->click(QStringLiteral("FlagCoordinate"));
+    f.cad.PressMouse(600, 300, 0);
+    EXPECT_EQ(f.names().size(), 5);
+    EXPECT_EQ(f.names()[4], QStringLiteral(" "));
+    f.book.grid->setCurrentCell(2, 1);
+    f.cad.PressMouse(600, 300, 0);
+    EXPECT_EQ(f.names()[4], QStringLiteral("P3"));
+    // The end of the input removes the blank row.
+    f.cad.SendCode(f.cad.InputReceiver, 253);
+    EXPECT_EQ(f.names().size(), 5);
+    EXPECT_EQ(f.form.InputMode(), 0);
+}
+
+TEST(TFormVertici, ReverseTranslateAndRotateThroughTheToolBar)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    f.drive->click(QStringLiteral("butt_inverti"));
+    EXPECT_EQ(f.names().first(), QStringLiteral("=300.000,300.000,5.000"));
+    EXPECT_EQ(f.names().last(), QStringLiteral("P1"));
+    // A points-book vertex is fixed: neither translation nor rotation.
+    f.dialogs.expectMessage();
+    f.drive->click(QStringLiteral("butt_trasla"));
+    f.dialogs.expectMessage();
+    f.drive->click(QStringLiteral("butt_ruota"));
+    EXPECT_EQ(f.dialogs.messages(), (QStringList{QStringLiteral("Impossibile modificare asse ! Sono presenti vertici fissi"),
+                                                 QStringLiteral("Impossibile modificare asse! Sono presenti vertici fissi")}));
+    f.form.SetVertexName(3, QStringLiteral("=0,0,10"));
+    f.drive->click(QStringLiteral("butt_trasla"));
+    ASSERT_EQ(f.form.InputMode(), 2);
+    f.cad.PressMouse(0, 0, 0);
+    f.cad.PressMouse(10, 20, 99);
+    EXPECT_EQ(f.names(), (QStringList{QStringLiteral("=310.000,320.000,5.000"), QStringLiteral("=310.000,20.000,0.000"),
+                                      QStringLiteral("=10.000,20.000,10.000")}));
+    f.drive->click(QStringLiteral("butt_ruota"));
+    ASSERT_EQ(f.form.InputMode(), 3);
+    f.cad.PressMouse(10, 20, 0);
+    f.cad.PressMouse(10, 120, 0);
+    f.cad.PressMouse(110, 20, 0); // north turned to east: a quarter turn clockwise
+    EXPECT_EQ(f.names(), (QStringList{QStringLiteral("=310.000,-280.000,5.000"), QStringLiteral("=10.000,-280.000,0.000"),
+                                      QStringLiteral("=10.000,20.000,10.000")}));
+}
+
+TEST(TFormVertici, PagesOpenOnlyForRoadAxesAndTheEndVerticesHaveNoCurve)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Confine"), 0, 2);
+    f.dialogs.expectMessage();
+    auto *tabs = f.drive->find<QTabWidget>(QStringLiteral("Pagevertici"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(1).center());
+    EXPECT_EQ(f.dialogs.messages(), QStringList{QStringLiteral("Opzioni disponibili solo per gli assi stradali")});
+    EXPECT_EQ(tabs->currentIndex(), 0);
+
+    TEditorFixture g;
+    g.edit(QStringLiteral("Strada"), 1);
+    g.dialogs.expectMessage();
+    g.drive->chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Curve circolari"));
+    EXPECT_EQ(g.dialogs.messages(), QStringList{QStringLiteral("Sui vertici estremi non è possibile definire raccordi")});
+    EXPECT_FALSE(g.drive->find<QWidget>(QStringLiteral("edit_raggio"))->isVisible());
+    g.drive->chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Proprieta' vertici"));
+    g.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
+    g.drive->chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Curve circolari"));
+    EXPECT_TRUE(g.drive->find<QWidget>(QStringLiteral("edit_raggio"))->isVisible());
+    EXPECT_EQ(g.drive->text(QStringLiteral("edit_raggio")), QStringLiteral("100.000"));
+}
+
+TEST(TFormVertici, LiteralVerticesGoIntoThePointsBookNumberedByTheirPlaceInTheSelection)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    auto *grid = f.drive->find<foundation::TStringGrid>(QStringLiteral("gridVert"));
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, grid->visualRect(grid->model()->index(2, 1)).center());
+    f.dialogs.expectMessage(); // the book refuses vertex 2: its point P2 has those coordinates
+    f.drive->click(QStringLiteral("Butt_Add_ENQ"));
+    EXPECT_EQ(f.dialogs.messages(), QStringList{QStringLiteral("Esiste un punto di uguali coordinate")});
+    EXPECT_EQ(f.book.calls.filter(QStringLiteral("AddPoint")),
+              (QStringList{QStringLiteral("AddPoint(N4, 4, 1, Strada Vert. n°:2, 300, 0, 0)"),
+                           QStringLiteral("AddPoint(N4, 4, 1, Strada Vert. n°:3, 300, 300, 5)")}));
+    EXPECT_EQ(f.names(), (QStringList{QStringLiteral("P1"), QStringLiteral("=300.000,0.000,0.000"), QStringLiteral("N4")}));
+}
+
+TEST(TFormVertici, AnInconsistentAxisAsksToRecomputeAndYesResetsEveryRadius)
+{
+    TEditorFixture f;
+    {
+        foundation::TstatoForm state(f.pol);
+        state.SetConsistent(QStringLiteral("FormVertici@Strada"), false);
+        state.UpdateFile();
+    }
+    f.dialogs.expectMessage(dialogs::Yes);
+    f.edit(QStringLiteral("Strada"), 1);
+    ASSERT_EQ(f.dialogs.messages().size(), 1);
+    EXPECT_TRUE(f.dialogs.messages()[0].startsWith(QStringLiteral("Se hai modificato gli attributi di asse\r\n")));
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(f.form.GetVertexRow(r).raggio, 0.0) << r;
+        EXPECT_EQ(f.form.GetVertexRow(r).velocita, 80.0) << r; // VMAX@
+        EXPECT_EQ(f.form.GetVertexRow(r).semilarghezza, 3.5) << r;
+    }
+}
+
+TEST(TFormVertici, ElementInformationShowsThePickedElementOrSaysThereIsNone)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    f.drive->click(QStringLiteral("butt_ListaInformazioni"));
+    ASSERT_EQ(f.form.InputMode(), 4);
+    EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("Inizia_Input_Punti"))
+                    .last()
+                    .endsWith(QStringLiteral(", 0, 0, 10000, 252, \"LISTA INFORMAZIONI  ELEMENTO\", \"Seleziona elemento\")")));
+    f.dialogs.expectMessage();
+    f.cad.PressMouse(100, 5, 0);
+    ASSERT_EQ(f.dialogs.shown().size(), 1);
+    EXPECT_EQ(f.dialogs.shown()[0].icon, dialogs::Icon::Information);
+    EXPECT_EQ(f.dialogs.messages()[0], f.form.Percors()->Element(0)->Report());
+}

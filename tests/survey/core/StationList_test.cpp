@@ -1,0 +1,303 @@
+#include "survey/core/StationList.h"
+
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/ListingArchive.h"
+#include "stations_fixture.h"
+#include "support/core/RecordingKelvast.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace survey;
+using foundation::StationFileName;
+using TSt = TStationsProject::TSt;
+using TRd = TStationsProject::TRd;
+
+namespace {
+
+struct TListFixture : TStationsProject {
+    TStationList list;
+    testsupport::TRecordingKelvast cad;
+
+    TListFixture()
+    {
+        list.Host.error = [this](const QString &m) { errors << m; };
+        list.ResetForFile(stz);
+    }
+    void load(const QList<TSt> &stations)
+    {
+        writeStations(stations);
+        list.ResetForFile(stz);
+        list.LoadStations();
+    }
+    QStringList listing(const QString &title) const
+    {
+        foundation::TListingArchive archive;
+        archive.SetProject(stz);
+        archive.OpenArchive();
+        return archive.ReadDocument(title);
+    }
+};
+
+} // namespace
+
+TEST(TStationList, SavesTenLinesPerStationAndTheListing)
+{
+    TListFixture f;
+    f.load({{"S1", 1.55, 10, 20, 30, 12.5, "pilastro"}, {"S2", 1.6, -1, 2, 3, 399.99999, ""}});
+    ASSERT_EQ(f.list.StationCount(), 2);
+    EXPECT_EQ(f.list.GetStationRow(1).azimuth, 12.5);
+    f.list.SaveStations();
+    EXPECT_EQ(f.lines(f.stz), (QStringList{"1", "S1", "1.550", "760.000", "20.000", "10.000", "20.000", "30.000",
+                                           "12.50000", "pilastro", "2", "S2", "1.600", "760.000", "20.000", "-1.000",
+                                           "2.000", "3.000", "399.99999", ""}));
+    const QStringList doc = f.listing("Stazioni");
+    // The archive gives the title first.
+    ASSERT_EQ(doc.size(), 6) << doc.join('\n').toStdString();
+    EXPECT_EQ(doc[1], "\t\tSTAZIONI TOPOGRAFICHE");
+    EXPECT_EQ(doc[3], "NOME\t\tH. Strum.\tPress.\tTemp.\tE\tN\tQ\tAzimut\tCommento");
+    EXPECT_EQ(doc[4], "S1\t\t1.550\t760.000\t20.000\t10.000\t20.000\t30.000\t12.50000\tpilastro");
+}
+
+TEST(TStationList, EmptyFileGivesAnEmptyListAndAStationFileTakesAllItsRows)
+{
+    TListFixture f;
+    f.load({});
+    EXPECT_EQ(f.list.StationCount(), 0);
+    EXPECT_EQ(f.list.RowCount(), 1);
+    EXPECT_EQ(f.list.NearestStation(0, 0), -1);
+
+    // Far past the rows a fixed grid would take: the list is sized to the file.
+    QList<TSt> many;
+    for (int i = 0; i < 30000; ++i)
+        many.append(TSt{"S" + QString::number(i), 1.5, double(i), 0, 0, 0, ""});
+    f.load(many);
+    EXPECT_EQ(f.list.StationCount(), 30000);
+    EXPECT_EQ(f.list.RowOfStation("s29999"), 30000);
+}
+
+TEST(TStationList, NonIntegerNumberStopsTheLoadKeepingTheStationsBefore)
+{
+    TListFixture f;
+    QByteArray bytes = TStationsProject::stzOf({{"S1"}, {"S2"}});
+    bytes.replace("2\r\nS2", "2x\r\nS2");
+    testsupport::writeBytes(f.stz, bytes);
+    try {
+        f.list.LoadStations();
+        FAIL() << "no error";
+    } catch (const foundation::ETerravox &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("2x"));
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("11"));
+    }
+    EXPECT_EQ(f.list.StationCount(), 1);
+}
+
+TEST(TStationList, ReadingsFilesAreNamedWithoutSeparatorsAndFoundWhateverTheCase)
+{
+    TListFixture f;
+    EXPECT_EQ(QFileInfo(f.list.ReadingsFile("A/B\\C")).fileName(), "RIL.^STAZ##A}B{C");
+    testsupport::writeBytes(f.path("RIL.^STAZ##s1"), "1\r\n");
+    EXPECT_EQ(QFileInfo(f.list.ReadingsFile("S1")).fileName(), "RIL.^STAZ##s1");
+}
+
+TEST(TStationList, InsertedRowsAreUnconfirmedUntilNamed)
+{
+    TListFixture f;
+    f.load({{"A"}, {"B"}, {"C"}});
+    f.list.SetCurrentRow(2);
+    const int r = f.list.InsertRowAfterCurrent();
+    EXPECT_EQ(r, 3);
+    EXPECT_EQ(TStationList::NewStationDefaults(r).name, "S300");
+    EXPECT_EQ(f.list.Cell(3, scName), " ");
+    EXPECT_EQ(f.list.Cell(4, scNumber), "4");
+    EXPECT_EQ(f.list.Cell(4, scName), "C");
+    f.list.SaveStations();
+    EXPECT_EQ(f.list.Names(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(f.list.Cell(3, scNumber), "3");
+}
+
+TEST(TStationList, NameChecks)
+{
+    TListFixture f;
+    f.load({{"S1"}, {"S2"}});
+    struct Case {
+        const char *name;
+        int skip;
+        int result;
+    } cases[] = {{"", 1, 1}, {"   ", 1, 1}, {"s2", 1, 2}, {"S2", 2, 0}, {"s1", 1, 0}, {"S3", 1, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(f.list.CheckName(c.name, c.skip), c.result) << c.name;
+    EXPECT_FALSE(f.list.IsRename(1, "s1"));
+    EXPECT_TRUE(f.list.IsRename(1, "S9"));
+}
+
+TEST(TStationList, RenameCarriesTheReadingsOfEveryStationAndMovesTheFile)
+{
+    TListFixture f;
+    f.load({{"S1"}, {"S2"}, {"S3"}});
+    f.writeReadings("S1", {{"S2", 10, 100, 50}, {"P7", 20, 100, 30}});
+    f.writeReadings("S2", {{"s1", 10, 100, 50}, {"P8", 20, 100, 30}});
+    f.writeReadings("S3", {{"S1", 10, 100, 50}, {"S2", 20, 100, 30}});
+    EXPECT_EQ(f.list.RenameStation("S1", "p1"), "P1");
+    EXPECT_EQ(f.readingNames("S2"), (QStringList{"P1", "P8"}));
+    EXPECT_EQ(f.readingNames("S3"), (QStringList{"P1", "S2"}));
+    EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "S1")));
+    EXPECT_EQ(f.readingNames("P1"), (QStringList{"S2", "P7"}));
+    EXPECT_FALSE(QFileInfo::exists(f.path("RIL.~TMP")));
+}
+
+TEST(TStationList, ChangeOfCaseAloneGivesTheFileTheStoredName)
+{
+    TListFixture f;
+    f.load({{"S1"}});
+    f.writeReadings("S1", {{"P1", 10, 100, 50}});
+    f.list.FollowCaseOfName("S1", "s1");
+    EXPECT_TRUE(QFileInfo::exists(f.path("RIL.^STAZ##s1")));
+    EXPECT_FALSE(QFileInfo::exists(f.path("RIL.^STAZ##S1")));
+}
+
+TEST(TStationList, DeletingRemovesFilesListingsAndRenumbers)
+{
+    TListFixture f;
+    f.load({{"S1"}, {"S2"}, {"S3"}});
+    f.writeReadings("S2", {{"P1", 10, 100, 50}});
+    {
+        foundation::TListingArchive archive;
+        archive.SetProject(f.stz);
+        archive.OpenArchive();
+        archive.StoreDocument("Libretto Misure STAZ = S2", {"x"});
+        archive.CloseArchive();
+    }
+    f.list.DeleteRows(2, 2);
+    EXPECT_EQ(f.list.Names(), (QStringList{"S1", "S3"}));
+    EXPECT_EQ(f.list.Cell(2, scNumber), "2");
+    EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "S2")));
+    EXPECT_TRUE(f.listing("Libretto Misure STAZ = S2").isEmpty());
+    f.list.DeleteRows(1, 2);
+    EXPECT_EQ(f.list.RowCount(), 1);
+    EXPECT_EQ(f.list.Cell(0, scName), "NOME");
+}
+
+TEST(TStationList, UpgradeSkipsStationsWithoutAnOldFile)
+{
+    TListFixture f;
+    f.writeStations({{"S1"}, {"S2"}, {"S3"}});
+    testsupport::writeBytes(f.path("RIL.S1"), "1\r\nA\r\n0\r\n100\r\n5\r\n0\r\n\r\n\r\n");
+    testsupport::writeBytes(f.path("RIL.S3"), "1\r\nC\r\n0\r\n100\r\n5\r\n0\r\n\r\n\r\n");
+    f.list.UpgradeReadingFileNames();
+    EXPECT_EQ(f.readingNames("S1"), QStringList{"A"});
+    EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "S2")));
+    EXPECT_EQ(f.readingNames("S3"), QStringList{"C"});
+}
+
+TEST(TStationList, DeleteAllStationsRemovesEveryFile)
+{
+    TListFixture f;
+    f.writeStations({{"S1"}, {"S2"}});
+    f.writeReadings("S1", {{"A", 1, 100, 5}});
+    f.list.DeleteAllStations();
+    EXPECT_FALSE(QFileInfo::exists(f.stz));
+    EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "S1")));
+    EXPECT_TRUE(f.list.FileName().isEmpty());
+}
+
+TEST(TStationList, NearestStationPrefersTheLowerRowOnTies)
+{
+    TListFixture f;
+    f.load({{"A", 1.5, 10, 0}, {"B", 1.5, -10, 0}, {"C", 1.5, 100, 0}});
+    EXPECT_EQ(f.list.NearestStation(0, 0), 1);
+    EXPECT_EQ(f.list.NearestStation(90, 0), 3);
+}
+
+TEST(TStationList, AddedStationFromAPointAndTheNameClash)
+{
+    TListFixture f;
+    f.load({{"S1"}});
+    foundation::TSurveyPoint p{7, "P5", 1, 2, 3, 0, "spigolo"};
+    EXPECT_EQ(f.list.AddStationFromPoint(p), 2);
+    const auto s = f.list.GetStationRow(2);
+    EXPECT_EQ(s.instrumentHeight, 1.5);
+    EXPECT_EQ(s.comment, "spigolo");
+    EXPECT_EQ(s.Q, 3);
+    p.name = "p5";
+    EXPECT_EQ(f.list.AddStationFromPoint(p), -1);
+    EXPECT_EQ(f.errors, QStringList{"Esiste gia una stazione con questo nome"});
+}
+
+TEST(TStationList, DrawsTheStationWithItsNorthArrow)
+{
+    TListFixture f;
+    f.list.AttachCad(&f.cad);
+    TSurveyStation s;
+    s.name = "S1";
+    s.E = 100;
+    s.N = 200;
+    s.Q = 10;
+    s.azimuth = 100;
+    EXPECT_GT(f.list.DrawStation(s, 0, false), 0);
+    EXPECT_EQ(f.cad.Calls,
+              (QStringList{"Elimina_Gruppo_entita(-1)", "Nuovo_Blocco(\"STAZIONE_TOPOG\", 0, 18, 0)",
+                           "traccia_retta(100, 200, 10, 120, 200, 10, 18, 0)",
+                           "Traccia_simbolo_danome(\"NORD\", 18, \"\", \"\", \"\", 120, 200, 10, 2, 2, 1, -1.570796327, 0)",
+                           "Traccia_simbolo_danome(\"STAZIONE\", 18, \"\", \"NOME\", \"S1\", 100, 200, 10, 2, 2, 1, 0, 0)",
+                           "Fine_Blocco(0)"}));
+}
+
+TEST(TStationList, ReadsTheGpsFrame)
+{
+    TListFixture f;
+    f.setTop("GPS", "ISGPS@", "1");
+    f.setTop("GPS", "X0@", "4500000.12345");
+    f.setTop("GPS", "Riga1@", "1|S1|");
+    f.load({{"S1"}});
+    EXPECT_TRUE(f.list.Gps().on);
+    EXPECT_DOUBLE_EQ(f.list.Gps().X0, 4500000.12345);
+    EXPECT_EQ(f.list.Gps().stationRow, "1|S1|");
+}
+
+TEST(TStationList, CopyChoiceChecksInTheirOrder)
+{
+    TListFixture f;
+    f.load({{"S1"}});
+    using I = TStationList::TCopyItem;
+    const QString again = "\nModificare il nome della destinazione !";
+    struct Case {
+        QList<I> items;
+        QString message;
+    } cases[] = {
+        {{{false, "A", "A"}}, "Nessuna stazione selezionata\nSelezionare almeno una stazione da copiare !"},
+        {{{true, "s1", "A"}, {true, "B", "B"}}, "Esiste nel progetto una stazione con il nome : s1" + again},
+        {{{true, "X", "A"}, {true, "x", "B"}}, "Nome delle stazioni destinazioni ripetuto: X" + again},
+        {{{true, "b", "A"}, {false, "B", "B"}}, "Nome delle stazioni destinazioni duplicato: b" + again},
+        {{{true, "A1", "A"}, {true, "B1", "B"}}, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(f.list.CheckCopyChoice(c.items), c.message);
+}
+
+TEST(TStationList, CopiedStationsTakeTheirNewNamesInEachOthersReadings)
+{
+    TListFixture f;
+    f.load({{"S1"}});
+    TStationsProject other;
+    other.writeStations({{"A", 1.6, 1, 2, 3, 4, "ca"}, {"B"}, {"C"}});
+    other.writeReadings("A", {{"b", 0, 100, 10}, {"X", 0, 100, 10}});
+    // C has no readings file: it is copied without readings.
+    TStationList source;
+    source.ResetForFile(other.stz);
+    source.LoadStations();
+    f.list.CopyStations(source, {{true, "A1", "A"}, {true, "B1", "B"}, {true, "C1", "C"}});
+    EXPECT_EQ(f.list.Names(), (QStringList{"S1", "A1", "B1", "C1"}));
+    EXPECT_EQ(f.list.GetStationRow(2).instrumentHeight, 1.6);
+    EXPECT_EQ(f.list.Cell(2, scNumber), "2");
+    EXPECT_EQ(f.readingNames("A1"), (QStringList{"B1", "X"}));
+    EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "C1")));
+}
+
+TEST(TStationList, OrientationOnAFarPoint)
+{
+    EXPECT_NEAR(OrientationOnFarPoint(100, 100, 200, 100, 350), 150, 1e-9);
+    EXPECT_NEAR(OrientationOnFarPoint(100, 100, 200, 100, 50), 50, 1e-9);
+    EXPECT_NEAR(OrientationOnFarPoint(0, 0, 0, 10, 0), 0, 1e-9);
+}

@@ -1,0 +1,534 @@
+// The stations and readings editors driven through their widgets, with the recording CAD server.
+#include "foundation/core/BigIni.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/widgets/winmsg.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
+#include "support/gui/scripteddialogs.h"
+#include "survey/forms/D_sel_Stazioni.h"
+#include "survey/forms/PointGridView.h"
+#include "survey/forms/d_scelta_STAZ_ORIG.h"
+#include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_battute.h"
+#include "survey/forms/form_stazioni.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace survey;
+using platform::dialogs::No;
+using platform::dialogs::Yes;
+
+namespace {
+
+QByteArray linesOf(const QStringList &cells)
+{
+    QByteArray out;
+    for (const QString &c : cells)
+        out += c.toLatin1() + "\r\n";
+    return out;
+}
+
+struct TStationsForms : ::testing::Test {
+    QTemporaryDir dir;
+    QString stz;
+    testsupport::TRecordingKelvast cad;
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<TFormCoord> points;
+    std::unique_ptr<TFormStazioni> stations;
+    std::unique_ptr<TFormBattute> readings;
+    std::unique_ptr<testsupport::FormDriver> drive;
+
+    void SetUp() override
+    {
+        stz = dir.filePath("RIL.STZ");
+        foundation::TBigIniFile top(dir.filePath("RIL.TOP"));
+        const QStringList names = {"NN", "ST", "PF", "VT", "2D", "X5", "FF", "X7", "X8", "X9", "NO"};
+        top.WriteInteger("CODICI", "NUM@", static_cast<int>(names.size()));
+        for (int i = 0; i < names.size(); ++i) {
+            top.WriteString("CODICI", "COD@" + QString::number(i), names[i]);
+            top.WriteString("CODICI", "SIM@" + QString::number(i), "SIM" + names[i]);
+            top.WriteString("CODICI", "DESCRIZIONE@" + QString::number(i), "descr " + names[i]);
+        }
+        top.UpdateFile();
+        testsupport::AttachChannel(cad);
+        points = std::make_unique<TFormCoord>();
+        points->AttachCad(&cad);
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : {static_cast<QWidget *>(readings.get()), static_cast<QWidget *>(stations.get())})
+            if (w)
+                w->hide();
+        readings.reset();
+        stations.reset();
+        points.reset();
+    }
+    void setTop(const QString &section, const QString &key, const QString &value)
+    {
+        foundation::TBigIniFile top(dir.filePath("RIL.TOP"));
+        top.WriteString(section, key, value);
+        top.UpdateFile();
+    }
+    // Stations: name, E, N, Q, orientation (instrument height 1.5).
+    void writeStations(const QList<QStringList> &list)
+    {
+        QStringList cells;
+        int n = 0;
+        for (const QStringList &s : list)
+            cells << QString::number(++n) << s[0] << "1.500" << "760.000" << "20.000" << s.value(1, "0.000")
+                  << s.value(2, "0.000") << s.value(3, "0.000") << s.value(4, "0.00000") << "";
+        testsupport::writeBytes(stz, linesOf(cells));
+    }
+    // Readings: name, Hz, zenith, distance, prism height.
+    void writeReadings(const QString &station, const QList<QStringList> &list)
+    {
+        QStringList cells;
+        int n = 0;
+        for (const QStringList &r : list)
+            cells << QString::number(++n) << r[0] << r[1] << r[2] << r[3] << r.value(4, "0.000") << "NN" << "";
+        testsupport::writeBytes(foundation::StationFileName(stz, station), linesOf(cells));
+    }
+    QStringList fileLines(const QString &path) const
+    {
+        QStringList l = QString::fromLatin1(testsupport::readBytes(path)).split("\r\n");
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
+    void openStations()
+    {
+        stations = std::make_unique<TFormStazioni>();
+        stations->AttachCad(&cad);
+        stations->ResetForFile(stz, points.get(), false);
+        if (QFileInfo::exists(stz))
+            stations->LoadStations(false);
+        drive = std::make_unique<testsupport::FormDriver>(stations.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(stations.get()));
+        cad.Calls.clear();
+    }
+    void openReadings(bool draw = true)
+    {
+        stations = std::make_unique<TFormStazioni>();
+        stations->AttachCad(&cad);
+        stations->ResetForFile(stz, nullptr, true);
+        stations->LoadStations(false);
+        readings = std::make_unique<TFormBattute>();
+        readings->AttachCad(&cad);
+        readings->ResetForFile(stz, stations.get(), draw, points.get());
+        drive = std::make_unique<testsupport::FormDriver>(readings.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(readings.get()));
+        cad.Calls.clear();
+    }
+    QString receiver() const
+    {
+        QWidget *root = readings ? static_cast<QWidget *>(readings.get()) : stations.get();
+        return QString::number(platform::winmsg::handleOf(root->findChild<QWidget *>("Edit_ricev")));
+    }
+};
+
+} // namespace
+
+TEST_F(TStationsForms, NewStationsFromPicksAndTheUnconfirmedRowGoesAtTheEnd)
+{
+    writeStations({{"A"}, {"B"}});
+    openStations();
+    drive->pickCell("gridStazioni", 1, 2);
+    drive->click("new_butt");
+    EXPECT_EQ(drive->text("Edit_Nome"), "S300");
+    EXPECT_EQ(drive->text("Edit_Pr"), "760.0");
+    EXPECT_EQ(cad.CallsOf("Inizia_Input_Punti"),
+              QStringList{"Inizia_Input_Punti(" + receiver()
+                          + ", -1, 0, 1000000, 40, \"Inserimento Stazione\", \"Nuova Stazione\")"});
+    ASSERT_TRUE(cad.PressMouse(10, 20, 3));
+    // Confirmed at row 3, and the next row is opened with its own default name.
+    EXPECT_EQ(stations->List().Cell(3, scName), "S300");
+    EXPECT_EQ(stations->List().Cell(3, scE), "10.000");
+    EXPECT_EQ(drive->text("Edit_Nome"), "S400");
+    EXPECT_EQ(cad.Calls.filter("Nuovo_Blocco(\"STAZIONE_TOPOG\"").size(), 1);
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 253));
+    EXPECT_EQ(stations->InputMode(), 0);
+    EXPECT_EQ(stations->List().Names(), (QStringList{"A", "B", "S300"}));
+    EXPECT_EQ(cad.Calls.filter("set_handle_Mouse").last(), "set_handle_Mouse(" + receiver() + ", 41)");
+}
+
+TEST_F(TStationsForms, ModifyingTakesThePositionThenTheOrientationAndTheCodeFollowsTheFocus)
+{
+    writeStations({{"A", "100.000", "100.000"}});
+    openStations();
+    const auto registered = [this] { return cad.Calls.filter("set_handle_Mouse"); };
+    drive->setText("Edit_az", "1");
+    ASSERT_FALSE(registered().isEmpty());
+    EXPECT_EQ(registered().last(), "set_handle_Mouse(" + receiver() + ", 42)");
+    drive->pickCell("gridStazioni", 1, 1);
+    ASSERT_GE(registered().size(), 3);
+    EXPECT_EQ(registered().mid(registered().size() - 2),
+              (QStringList{"set_handle_Mouse(" + receiver() + ", 40)", "set_handle_Mouse(" + receiver() + ", 41)"}));
+    QTest::mouseDClick(stations->gridStazioni()->viewport(), Qt::LeftButton, {},
+                       stations->gridStazioni()->visualRect(stations->gridStazioni()->model()->index(0, 1)).center());
+    EXPECT_EQ(cad.CallsOf("Inizia_Input_Punti").last(),
+              "Inizia_Input_Punti(" + receiver()
+                  + ", -1, 1, 2, 42, \"Modifica Stazione\", \"Coordinate stazione|Punto Orientamento\")");
+    ASSERT_TRUE(cad.PressMouse(50, 50, 7));
+    ASSERT_TRUE(cad.PressMouse(40, 60, 0)); // to the north-west
+    const TSurveyStation s = stations->GetStationRow(1);
+    EXPECT_EQ(s.E, 50.0);
+    EXPECT_EQ(s.Q, 7.0);
+    EXPECT_EQ(stations->List().Cell(1, scAzimuth), "350.00000");
+}
+
+TEST_F(TStationsForms, RenamingS1ToP1CarriesTheReadingsAndSavesTheList)
+{
+    writeStations({{"S1"}, {"S2"}});
+    writeReadings("S1", {{"S2", "0", "100", "10"}});
+    writeReadings("S2", {{"s1", "0", "100", "10"}, {"P9", "0", "100", "10"}});
+    openStations();
+    drive->pickCell("gridStazioni", 1, 1);
+    drive->setText("Edit_Nome", "p1");
+    dialogs.expectMessage(Yes);
+    drive->pressKey(Qt::Key_Return);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().startsWith("La modifica del nome comporta il rinomino di tutte le\n"));
+    EXPECT_EQ(stations->List().Cell(1, scName), "P1");
+    EXPECT_EQ(fileLines(stz).at(1), "P1");
+    EXPECT_EQ(fileLines(foundation::StationFileName(stz, "S2")).at(1), "P1");
+    EXPECT_TRUE(QFileInfo::exists(foundation::StationFileName(stz, "P1")));
+    EXPECT_FALSE(QFileInfo::exists(foundation::StationFileName(stz, "S1")));
+
+    // No at the question: neither the list nor the files change.
+    drive->pickCell("gridStazioni", 1, 2);
+    drive->setText("Edit_Nome", "Q2");
+    dialogs.expectMessage(No);
+    drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(stations->List().Cell(2, scName), "S2");
+    EXPECT_TRUE(QFileInfo::exists(foundation::StationFileName(stz, "S2")));
+}
+
+TEST_F(TStationsForms, NameChecksOfTheEditBar)
+{
+    writeStations({{"S1"}, {"S2"}});
+    openStations();
+    drive->pickCell("gridStazioni", 1, 2);
+    for (const char *name : {"s1", "  "}) {
+        drive->setText("Edit_Nome", name);
+        dialogs.expectMessage();
+        drive->pressKey(Qt::Key_Return);
+    }
+    EXPECT_EQ(dialogs.messages(), (QStringList{"Esiste gia una Stazione con lo stesso nome", "Nome Stazione non valido"}));
+    EXPECT_EQ(stations->List().Names(), (QStringList{"S1", "S2"}));
+}
+
+TEST_F(TStationsForms, DeletingAsksAndRemovesTheReadingsFile)
+{
+    writeStations({{"S1"}, {"S2"}, {"S3"}});
+    writeReadings("S2", {{"P1", "0", "100", "10"}});
+    openStations();
+    drive->pickCell("gridStazioni", 1, 2);
+    dialogs.expectMessage(Yes);
+    drive->click("del_butt");
+    EXPECT_EQ(dialogs.messages(), QStringList{"Sei sicuro di cancellare le righe n° 2 ; 2?  "});
+    EXPECT_EQ(stations->List().Names(), (QStringList{"S1", "S3"}));
+    EXPECT_FALSE(QFileInfo::exists(foundation::StationFileName(stz, "S2")));
+}
+
+TEST_F(TStationsForms, ChoosingAStationLoadsAndDrawsItsReadings)
+{
+    writeStations({{"S1", "1000.000", "2000.000", "100.000", "50.00000"}, {"S2"}});
+    writeReadings("S1", {{"P1", "50.00000", "100.00000", "100.000", "1.500"}});
+    openReadings();
+    drive->chooseItem("ComboStazione", "S1");
+    EXPECT_EQ(readings->Book().ReadingCount(), 1);
+    EXPECT_TRUE(cad.Calls.contains(
+        "Traccia_simbolo_danome(\"SIMNN\", 0, \"\", \"nome\", \"P1\", 1100, 2000, 100, 2, 2, 1, 0, 0)"))
+        << cad.Calls.join('\n').toStdString();
+    EXPECT_EQ(cad.CountOf("Nuovo_disegno"), 1);
+    EXPECT_EQ(cad.Calls.filter("Traccia_simbolo_danome(\"STAZIONE\"").size(), 1);
+    EXPECT_EQ(cad.Calls.last(), "set_handle_Mouse(" + receiver() + ", 41)");
+}
+
+TEST_F(TStationsForms, ZenithTypeThreeShowsHeightAndHorizontalDistance)
+{
+    setTop("VARIE", "TIPOZENIT@", "3");
+    writeStations({{"S1"}});
+    writeReadings("S1", {{"A", "10.00000", "90.00000", "100.000"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    drive->pickCell("gridbattute", 1, 1);
+    EXPECT_EQ(drive->text("Edit_Zen"), "15.643");
+    EXPECT_EQ(drive->text("Edit_Dist"), "98.769");
+    EXPECT_EQ(drive->text("StatusPanel3"), "dH (m.)");
+    // A horizontal distance of half a millimetre is stored as a horizontal sight.
+    drive->setText("Edit_Dist", "0.0005");
+    drive->setText("Edit_Zen", "0");
+    drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(readings->Book().Cell(1, rcZenith), "100.00000");
+}
+
+TEST_F(TStationsForms, ZenithTypeFourTakesTheZenithAndTheHorizontalDistance)
+{
+    setTop("VARIE", "TIPOZENIT@", "4");
+    writeStations({{"S1"}});
+    writeReadings("S1", {{"A", "10.00000", "90.00000", "100.000"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    drive->pickCell("gridbattute", 1, 1);
+    drive->setText("Edit_Zen", "50");
+    drive->setText("Edit_Dist", "70.711");
+    drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(readings->Book().Cell(1, rcZenith), "50.00000");
+    EXPECT_EQ(readings->Book().Cell(1, rcDistance), "100.000");
+}
+
+TEST_F(TStationsForms, APickGivesTheReadingToTheCursorAndRepeatedPositionsAsk)
+{
+    writeStations({{"S1", "0.000", "0.000", "0.000", "0.00000"}});
+    writeReadings("S1", {{"A", "100.00000", "100.00000", "10.000", "0.000"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    drive->pickCell("gridbattute", 1, 1);
+    drive->click("new_butt");
+    EXPECT_EQ(drive->text("Edit_punto"), "P1");
+    // A pick where A already stands: the repeated-position question, then the plan-only code.
+    dialogs.expectMessage(Yes);
+    ASSERT_TRUE(cad.PressMouse(10, 0, 1.5));
+    ASSERT_EQ(readings->Book().ReadingCount(), 3);
+    EXPECT_EQ(readings->Book().Cell(2, rcName), "P1");
+    EXPECT_EQ(readings->Book().Cell(2, rcCode), "2D");
+    EXPECT_EQ(readings->Book().Cell(2, rcHz), "100.00000");
+    EXPECT_EQ(dialogs.messages(), QStringList{"Esistoni punti con le stesse coordinate planimetriche, vuoi accettarli ?"});
+    ASSERT_TRUE(cad.PressMouse(0, 20, 1.5)); // the instrument's height: a horizontal sight
+    EXPECT_EQ(readings->Book().Cell(3, rcName), "P2");
+    EXPECT_EQ(readings->Book().Cell(3, rcZenith), "100.00000");
+    EXPECT_EQ(readings->Book().Cell(3, rcDistance), "20.000");
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 253));
+    EXPECT_EQ(readings->Book().ReadingCount(), 3);
+}
+
+TEST_F(TStationsForms, OriginDialogAnswersTheFirstStationUntouched)
+{
+    int row = 0;
+    dialogs.expectForm("dialogo_scelta_stazione", [](QDialog &d) {
+        testsupport::FormDriver dd(&d);
+        dd.click("BitBtn1");
+    });
+    row = ChooseOriginStation({"S1", "S2", "S3"}, {"", "", ""}, nullptr);
+    EXPECT_EQ(row, 1);
+    dialogs.expectForm("dialogo_scelta_stazione", [](QDialog &d) {
+        testsupport::FormDriver dd(&d);
+        dd.pickRow("ListSTAZIONI", 2);
+        dd.click("BitBtn1");
+    });
+    EXPECT_EQ(ChooseOriginStation({"S1", "S2", "S3"}, {"", "", ""}, nullptr), 3);
+    EXPECT_EQ(ChooseOriginStation({}, {}, nullptr), -1);
+}
+
+TEST_F(TStationsForms, ActiveStationsNegateTheOthersInTheGridOnly)
+{
+    writeStations({{"S1"}, {"S2"}, {"S3"}});
+    openStations();
+    const QByteArray before = testsupport::readBytes(stz);
+    dialogs.expectForm("DialogoselStaz", [](QDialog &d) {
+        testsupport::FormDriver dd(&d);
+        dd.tickItem("Lista_Stazioni", 1);
+        dd.click("BitBtn1");
+    });
+    ShowActiveStations(stations->List(), stations.get());
+    EXPECT_EQ(stations->List().Cell(1, scNumber), "-1");
+    EXPECT_EQ(stations->List().Cell(2, scNumber), "2");
+    EXPECT_EQ(stations->List().Cell(3, scNumber), "-3");
+    EXPECT_EQ(testsupport::readBytes(stz), before);
+}
+
+TEST_F(TStationsForms, OrientationAloneThroughTheRotoTranslationForm)
+{
+    writeStations({{"S1", "0.000", "0.000", "0.000", "30.00000"}});
+    writeReadings("S1", {{"A", "0.00000", "100.00000", "50.000"}, {"B", "100.00000", "100.00000", "50.000"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    dialogs.expectForm("FormRuotaTrasla", [](QDialog &d) {
+        testsupport::FormDriver drive(&d);
+        drive.tick("TipoCalcolo1");
+        EXPECT_FALSE(d.findChild<QComboBox *>("ScrollPunto0")->isEnabled());
+        EXPECT_TRUE(d.findChild<QCheckBox *>("CheckAngolo")->isChecked());
+        drive.chooseItem("ScrollPunto1", "A");
+        EXPECT_EQ(drive.text("edit_azimut"), "0.00000");
+        // A's true position is due east of the station.
+        drive.setText("E11", "50");
+        drive.setText("N11", "0");
+        drive.click("BitBtn1");
+    });
+    drive->click("butt_Ruota_trasla");
+    EXPECT_EQ(stations->List().Cell(1, scAzimuth), "100.00000");
+    EXPECT_EQ(readings->Book().ActiveStation().azimuth, 100.0);
+}
+
+TEST_F(TStationsForms, RenumberingAsksAndTextFilesAreRefused)
+{
+    writeStations({{"S1"}});
+    writeReadings("S1", {{"A", "0.00000", "100.00000", "50.000"}, {"B", "100.00000", "100.00000", "50.000"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    dialogs.expectMessage(Yes);
+    drive->click("Butt_Rinomina");
+    EXPECT_EQ(dialogs.messages().last(), "Vuoi rinominare i punti ?");
+    EXPECT_EQ(readings->Book().Cell(1, rcName), "P1");
+    EXPECT_EQ(readings->Book().Cell(2, rcName), "P2");
+    EXPECT_EQ(readings->findChild<QSpinBox *>("SPin_sezioni")->value(), 3);
+
+    const QString txt = dir.filePath("letture.TXT");
+    testsupport::writeBytes(txt, "X;1;100;5;0\r\n");
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, txt);
+    dialogs.expectForm("dlg_input_reale", [](QDialog &d) { testsupport::FormDriver(&d).click("OKBtn"); });
+    dialogs.expectMessage();
+    drive->click("butt_inportPunti");
+    EXPECT_EQ(dialogs.messages().last(), "Formato non supportato");
+    EXPECT_EQ(readings->Book().ReadingCount(), 2);
+}
+
+TEST_F(TStationsForms, OrientingTheCurrentStationOnAFarPoint)
+{
+    writeStations({{"S1", "100.000", "100.000"}});
+    openStations();
+    drive->pickCell("gridStazioni", 1, 1);
+    dialogs.expectForm("Dialogo_OrientaStaz", [](QDialog &d) {
+        testsupport::FormDriver drive(&d);
+        drive.setText("Est", "200");
+        drive.setText("Nord", "100");
+        drive.setText("Azimut", "350");
+        drive.click("BitBtn1");
+    });
+    drive->click("Butt_Orienta");
+    EXPECT_EQ(stations->List().Cell(1, scAzimuth), "150.00000");
+    // "Annulla" leaves the station as it is.
+    dialogs.expectForm("Dialogo_OrientaStaz", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn2"); });
+    drive->click("Butt_Orienta");
+    EXPECT_EQ(stations->List().Cell(1, scAzimuth), "150.00000");
+}
+
+TEST_F(TStationsForms, StationsCopiedFromAnotherProject)
+{
+    writeStations({{"S1"}});
+    QTemporaryDir other;
+    const QString otherStz = other.filePath("ALTRO.STZ");
+    testsupport::writeBytes(other.filePath("ALTRO.TOP"), "");
+    testsupport::writeBytes(otherStz, linesOf({"1", "A", "1.500", "760.000", "20.000", "5.000", "6.000", "7.000", "0.00000", "",
+                                               "2", "S1", "1.500", "760.000", "20.000", "0.000", "0.000", "0.000", "0.00000", ""}));
+    openStations();
+    dialogs.expectMessage(Yes);
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, other.filePath("ALTRO.TOP"));
+    dialogs.expectForm("DialogogCopiaStaz", [this](QDialog &d) {
+        testsupport::FormDriver drive(&d);
+        drive.click("ToolButton1"); // all: S1 clashes with this project's S1
+        dialogs.expectMessage();
+        drive.click("ToolButton3");
+        EXPECT_TRUE(d.isVisible());
+        drive.tickItem("Lista_Stazioni", 1, false);
+        drive.click("ToolButton3");
+    });
+    drive->click("butt_caricaLibrettoSecondario");
+    EXPECT_EQ(dialogs.messages().last(), "Esiste nel progetto una stazione con il nome : S1\nModificare il nome della destinazione !");
+    EXPECT_EQ(stations->List().Names(), (QStringList{"S1", "A"}));
+    EXPECT_EQ(stations->List().Cell(2, scE), "5.000");
+}
+
+TEST_F(TStationsForms, ReadingsInputStartsWithItsArgumentsAndTheDrawingCanBeReopened)
+{
+    writeStations({{"S1"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    drive->click("new_butt");
+    EXPECT_EQ(cad.CallsOf("Inizia_Input_Punti"),
+              QStringList{"Inizia_Input_Punti(" + receiver() + ", -1, 0, 1000000, 40, \"Inserimento Punto\", \"Nuovo punto\")"});
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 253));
+    EXPECT_EQ(readings->InputMode(), 0);
+    EXPECT_EQ(readings->Book().ReadingCount(), 0); // the unnamed row went
+    cad.Calls.clear();
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 255));
+    ASSERT_EQ(cad.CallsOf("Apri_disegno").size(), 1);
+    EXPECT_TRUE(cad.CallsOf("Apri_disegno").first().contains(".WCP\", \"\")"));
+}
+
+TEST_F(TStationsForms, PointsDraggedBothWaysBetweenTheBooks)
+{
+    writeStations({{"S1", "0.000", "0.000", "0.000", "0.00000"}});
+    writeReadings("S1", {{"A", "100.00000", "100.00000", "10.000", "1.500"}, {"B", "200.00000", "100.00000", "30.000", "1.500"}});
+    points->ResetForFile(dir.filePath("RIL.ENQ"), false);
+    points->AddPoint("Q1", 0, false, QString(), 0, 20, 0);
+    points->AddPoint("Q2", 0, false, QString(), 10, 0, 0); // where A stands
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    auto drop = [](QAbstractItemView *grid, const TDraggedRows &rows) {
+        std::unique_ptr<QMimeData> data(EncodeDraggedRows(rows));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &dropped);
+        return dropped.isAccepted();
+    };
+    // From the points book: Q1 becomes a reading, Q2 is refused where A stands.
+    dialogs.expectMessage();
+    ASSERT_TRUE(drop(readings->gridbattute(), {"gridENQ", "TFormCoord", {1, 2}}));
+    EXPECT_EQ(dialogs.messages(), QStringList{"Esiste gia un punto con le stesse coordinate"});
+    ASSERT_EQ(readings->Book().ReadingCount(), 3);
+    EXPECT_EQ(readings->Book().Cell(3, rcName), "Q1");
+    EXPECT_EQ(readings->Book().Cell(3, rcHz), "0.00000");
+    // To the points book: the reading arrives as the point it reads.
+    points->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(points.get()));
+    ASSERT_TRUE(drop(points->gridENQ(), {"gridbattute", "TFormBattute", {2}}));
+    const int row = points->RowOfPointName("B");
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(points->Book().Cell(row, colN), "-30.000");
+    points->hide();
+}
+
+TEST_F(TStationsForms, EveryZenithTypeShowsAndTakesBackTheStoredReading)
+{
+    struct Case {
+        const char *type;
+        const char *A, *Z, *D; // what the edit bar shows for Hz 50, z 90, s 100
+        const char *caption;   // over the zenith edit
+    } cases[] = {
+        {"0", "50.00000", "90.00000", "100.000", "Zenit"},
+        {"1", "50.00000", "0.15838", "100.000", "Pend."},
+        {"2", "50.00000", "15.83844", "100.000", "Pend. %"},
+        {"3", "50.00000", "15.643", "98.769", "dH (m.)"},
+        {"4", "50.00000", "90.00000", "98.769", "Zenit. (m.)"},
+        {"5", "69.840", "69.840", "15.643", "No (m.)"},
+    };
+    for (const Case &c : cases) {
+        setTop("VARIE", "TIPOZENIT@", c.type);
+        writeStations({{"S1"}});
+        writeReadings("S1", {{"A", "50.00000", "90.00000", "100.000"}});
+        openReadings(false);
+        readings->SelectStationByName("S1");
+        drive->pickCell("gridbattute", 1, 1);
+        EXPECT_EQ(drive->text("Edit_az"), c.A) << c.type;
+        EXPECT_EQ(drive->text("Edit_Zen"), c.Z) << c.type;
+        EXPECT_EQ(drive->text("Edit_Dist"), c.D) << c.type;
+        EXPECT_EQ(drive->text("StatusPanel3"), c.caption) << c.type;
+        // Confirming what is shown gives the stored reading back (within the shown decimals).
+        drive->setText("Edit_punto", "A");
+        drive->pressKey(Qt::Key_Return);
+        const TSurveyReading r = readings->Book().GetReadingRow(1);
+        EXPECT_NEAR(r.horizontalReading, 50, 2e-3) << c.type;
+        EXPECT_NEAR(r.zenith, 90, 2e-3) << c.type;
+        EXPECT_NEAR(r.slopeDistance, 100, 2e-3) << c.type;
+        readings->hide();
+        readings.reset();
+        stations.reset();
+    }
+}
