@@ -32,6 +32,7 @@ function(tvx_add_layer name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  tvx_use_pch(${name} LINK ${ARG_LINK})
 endfunction()
 
 # tvx_add_test(test_name DIRS <folders under tests/> LINK <targets> [GUI] [LOCALE_RERUN])
@@ -51,6 +52,11 @@ function(tvx_add_test name)
     target_link_libraries(${name} PRIVATE tvx_test_support)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
+  if(ARG_GUI)
+    tvx_use_pch(${name} TEST LINK Qt6::Widgets)
+  else()
+    tvx_use_pch(${name} TEST LINK ${ARG_LINK} tvx_test_support)
+  endif()
   # Fixture folders are compiled into the test support (TVX_TESTS_DIR); the environment only
   # carries the locale, one variable, since gtest_discover_tests splits list values apart.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -59,4 +65,89 @@ function(tvx_add_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "it_IT."
       PROPERTIES ENVIRONMENT "LC_ALL=it_IT.UTF-8" TIMEOUT 300)
   endif()
+endfunction()
+
+# Precompiled headers. Nearly all the time of a cold build went into parsing the same standard,
+# Qt and gtest headers for every unit, so each kind of target reuses one precompiled header
+# compiled once in a host target of its own (tvx_pch_<kind>):
+#   core / gui / widgets                   libraries and programs, by the highest Qt module linked
+#   test_core / test_gui / test_widgets    the same with gtest, for the test executables
+# A kind only ever holds headers its targets may include anyway, so a core unit still cannot see
+# QtGui. Modules built with hidden visibility (the server and translator modules) and the fuzz
+# targets are left out. TVX_PCH=OFF builds without them (checks that every unit includes what it
+# uses).
+option(TVX_PCH "Precompile the common standard, Qt and gtest headers" ON)
+
+set(TVX_PCH_HEADERS_core
+  <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <map> <memory>
+  <optional> <stdexcept> <string> <unordered_map> <utility> <vector>
+  <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QLocale>
+  <QRegularExpression> <QString> <QStringList> <QTemporaryDir> <QVariant>)
+set(TVX_PCH_HEADERS_gui ${TVX_PCH_HEADERS_core}
+  <QColor> <QFont> <QImage> <QKeyEvent> <QMouseEvent> <QPainter> <QPixmap>)
+set(TVX_PCH_HEADERS_widgets ${TVX_PCH_HEADERS_gui}
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHeaderView> <QLabel> <QLineEdit>
+  <QListWidget> <QMenu> <QPushButton> <QTableWidget> <QToolButton> <QVBoxLayout> <QWidget>)
+set(TVX_PCH_LINK_core Qt6::Core)
+set(TVX_PCH_LINK_gui Qt6::Gui)
+set(TVX_PCH_LINK_widgets Qt6::Widgets)
+
+# The Qt level (core, gui, widgets) of a list of link items, following the project's own targets.
+function(_tvx_qt_level out)
+  set(level core)
+  set(todo ${ARGN})
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo item)
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item MATCHES "^Qt6::(Widgets|OpenGLWidgets|PrintSupport|Test)$")
+      set(level widgets)
+      break()
+    elseif(item MATCHES "^Qt6::(Gui|Svg|OpenGL)$")
+      set(level gui)
+    elseif(TARGET ${item} AND NOT item MATCHES "::")
+      get_target_property(deps ${item} INTERFACE_LINK_LIBRARIES)
+      if(deps)
+        list(APPEND todo ${deps})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${level} PARENT_SCOPE)
+endfunction()
+
+# tvx_use_pch(target [TEST] LINK <link items>): the target reuses its kind's precompiled header.
+function(tvx_use_pch target)
+  cmake_parse_arguments(ARG "TEST" "" "LINK" ${ARGN})
+  if(NOT TVX_PCH)
+    return()
+  endif()
+  _tvx_qt_level(level ${ARG_LINK})
+  set(kind ${level})
+  set(headers ${TVX_PCH_HEADERS_${level}})
+  set(link ${TVX_PCH_LINK_${level}})
+  if(ARG_TEST)
+    set(kind test_${level})
+    list(APPEND headers <gtest/gtest.h>)
+    list(APPEND link GTest::gtest)
+    if(level STREQUAL "widgets")
+      list(APPEND headers <QTest>)
+      list(APPEND link Qt6::Test)
+    endif()
+  endif()
+  set(host tvx_pch_${kind})
+  if(NOT TARGET ${host})
+    set(src ${PROJECT_BINARY_DIR}/tvx_pch/${kind}.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// Host of the precompiled header of the '${kind}' targets.\n")
+    endif()
+    add_library(${host} STATIC ${src})
+    set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF AUTOUIC OFF
+      ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tvx_pch)
+    target_link_libraries(${host} PRIVATE ${link})
+    target_precompile_headers(${host} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()
