@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -41,6 +42,9 @@ class Formcad;
 namespace kelvast {
 
 class TCadImage;
+class TDialogoRiempVett;
+class TDialogoSerieR;
+class TDialogoSerieP;
 
 // What the dispatcher did with a command line.
 enum class TDispatchResult { NoCommand, Ran, NotAvailable };
@@ -208,6 +212,26 @@ public:
     void ChamferDistanceKey(int &key, int shift);
     void ChamferSegments();
     void CommandStretch();
+    // shapes (FomcadShapes.cpp): polyline edit, divide, arrays, hatch, copy properties, layer
+    // from an entity; the array and hatch dialogs stay open while the window takes points
+    void CommandEditPolyline();
+    void EditPolylinePick(const TRpoint &previous, const TRpoint &point, int n);
+    void CommandDivide();
+    void DivideCountKey(int &key, int shift);
+    void DividePick();
+    void CommandArray();
+    void ArrayKindKey(int &key, int shift);
+    void OpenRectangularArray();
+    void OpenPolarArray();
+    void CommandHatch();
+    void CommandCopyProperties();
+    void CommandLayerFromEntity();
+    void LayerFromEntityPick(const TRpoint &previous, const TRpoint &point, int n);
+    // Closes whichever of the array and hatch dialogs is open (every abort does).
+    void ReleaseNonModalDialogs();
+    TDialogoSerieR *RectangularArrayDialog() const;
+    TDialogoSerieP *PolarArrayDialog() const;
+    TDialogoRiempVett *HatchDialog() const;
     // settings (FomcadSettings.cpp)
     void SetCircles3D();
     void SetCircles2D();
@@ -513,6 +537,10 @@ private:
     TFeedbackRecords m_drawnGuide; // the snap's records as the guide drawn last showed them
     int m_cursorSlot = 1;
     std::vector<QCursor> m_snapCursors;
+    // The tool dialogs open now (null when closed); each exists at most once.
+    QPointer<TDialogoSerieR> m_rectangularArray;
+    QPointer<TDialogoSerieP> m_polarArray;
+    QPointer<TDialogoRiempVett> m_hatchDialog;
 };
 
 } // namespace kelvast
