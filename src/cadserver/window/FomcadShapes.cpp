@@ -130,13 +130,18 @@ void TFormcad::ArrayKindKey(int &key, int)
 {
     const int k = key;
     key = 0;
-    if (k == 13 || k == 'R') {
-        OpenRectangularArray();
-    } else if (k == 'P') {
-        OpenPolarArray();
-    } else {
+    if (k != 13 && k != 'R' && k != 'P') {
         PrintCommandLine(prompt("Rettangolare o Polare", " (R/P) :"));
+        return;
     }
+    // The question is answered: Enter on an empty line now repeats the command.
+    ResetInput();
+    PrintCommandPrompt();
+    RepeatAction = [this] { CommandArray(); };
+    if (k == 'P')
+        OpenPolarArray();
+    else
+        OpenRectangularArray();
 }
 
 namespace {
@@ -158,8 +163,6 @@ void TFormcad::OpenRectangularArray()
         bringBack(m_rectangularArray);
         return;
     }
-    // The question is answered: Enter on an empty line now repeats the command.
-    ResetInput();
     auto *dialog = new TDialogoSerieR(this);
     TToolDialog::THooks hooks;
     hooks.exit = [this] { AbortCommand(); };
@@ -171,7 +174,6 @@ void TFormcad::OpenRectangularArray()
     dialog->show();
     NewUndoLevel();
     RepeatAction = [this] { CommandArray(); };
-    PrintCommandPrompt();
 }
 
 void TFormcad::OpenPolarArray()
@@ -180,7 +182,6 @@ void TFormcad::OpenPolarArray()
         bringBack(m_polarArray);
         return;
     }
-    ResetInput();
     auto *dialog = new TDialogoSerieP(this);
     TToolDialog::THooks hooks;
     hooks.exit = [this] { AbortCommand(); };
@@ -193,7 +194,6 @@ void TFormcad::OpenPolarArray()
     dialog->show();
     NewUndoLevel();
     RepeatAction = [this] { CommandArray(); };
-    PrintCommandPrompt();
 }
 
 // --- hatch ---------------------------------------------------------------------------------------

@@ -78,6 +78,7 @@ void TDialogoRiempVett::FormCreate()
     drawing::TranslateForm(this);
     fillPatternList();
     tipoSelezioneClick();
+    ui->Butt_Esegui->setDefault(true);
 }
 
 void TDialogoRiempVett::SetSpacing(double step)

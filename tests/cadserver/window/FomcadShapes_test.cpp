@@ -402,7 +402,9 @@ TEST_F(CadShapes, FillModeOffersEveryBrushAndStoresTheChosenStyle)
     startCounting();
     click(5, 0);
     typeLine(QStringLiteral("hatch"));
+    EXPECT_TRUE(printed(QStringLiteral("Command:HATCH")));
     ASSERT_TRUE(form->HatchDialog());
+    EXPECT_EQ(form->HatchDialog()->windowTitle(), QStringLiteral("Riempimenti"));
     FormDriver d = drive(form->HatchDialog());
     d.tick(QStringLiteral("CheckVettoriali"), false);
     EXPECT_EQ(d.find<QListWidget>(QStringLiteral("lista_pennelli"))->count(), 8);
