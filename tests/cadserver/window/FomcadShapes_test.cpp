@@ -282,6 +282,28 @@ TEST_F(CadShapes, ArrayPicksHideTheDialogAndBringItBackWithTheDistances)
     EXPECT_FALSE(dialog && dialog->isVisible());
 }
 
+TEST_F(CadShapes, ADialogWhosePointRequestAnotherCommandDroppedComesBackWithItsCommand)
+{
+    store({10, 0, 0}, {12, 0, 0});
+    click(11, 0);
+    typeLine(QStringLiteral("array"));
+    type(QStringLiteral("r"));
+    QPointer<TDialogoSerieR> dialog = form->RectangularArrayDialog();
+    ASSERT_TRUE(dialog);
+    drive(dialog).click(QStringLiteral("PickDx"));
+    EXPECT_FALSE(dialog->isVisible());
+    // MOVE takes over without an abort and ends: the request is gone, the dialog still hidden.
+    typeLine(QStringLiteral("move"));
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("0,1"));
+    EXPECT_FALSE(dialog->isVisible());
+    typeLine(QStringLiteral("array"));
+    selectThenRun({{11, 1}});
+    type(QStringLiteral("r"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(form->RectangularArrayDialog(), dialog);
+}
+
 TEST_F(CadShapes, PolarArraySharesAFullTurnAmongTheObjectsAndAnyOtherAngleUpToItsEnd)
 {
     struct Case {
