@@ -19,6 +19,9 @@ namespace kelvast {
 
 using drawing::TranslateText;
 
+// The dialogs are top-level windows, as the number dialogs are: they take the keyboard as soon
+// as they are shown, over the window that asked.
+
 namespace {
 
 QString prompt(const char *word, const char *separator)
@@ -34,7 +37,7 @@ void TFormcad::ZoomScaleCommand()
     PrintCommandLine(QStringLiteral("ZOOM SCALA"));
     PushPrompt(prompt("Primo punto segmento base", " :"));
     PushPrompt(prompt("Secondo punto segmento base", " :"));
-    auto dialog = std::make_shared<TDialogo_setta_Scala>(this, *m_engine, uint8_t(0));
+    auto dialog = std::make_shared<TDialogo_setta_Scala>(nullptr, *m_engine, uint8_t(0));
     StartInput(rbLine, 2);
     m_pointAction = [dialog](const TRpoint &a, const TRpoint &b, int n) { dialog->MeasureBase(a, b, n); };
     // The step's actions hold the dialog: it goes with them.
@@ -49,7 +52,7 @@ void TFormcad::ScaleByMeasure()
     m_snapActive = 1;
     PushPrompt(prompt("Punto base", " : "));
     PushPrompt(prompt("Estremo segmento base", " : "));
-    auto dialog = std::make_shared<TDialogo_scala_selezione>(this, *m_engine);
+    auto dialog = std::make_shared<TDialogo_scala_selezione>(nullptr, *m_engine);
     NewUndoLevel();
     m_engine->InputPointCount = 0;
     StartInput(rbLine | rbCrossHair, 2);
@@ -88,7 +91,7 @@ void TFormcad::CommandRevSurf()
     PrintCommandLine(QStringLiteral("Command:REVSURF"));
     if (!RequireSelection([this] { CommandRevSurf(); }))
         return;
-    auto dialog = std::make_shared<TDialogo_surf_rot>(this, *m_engine);
+    auto dialog = std::make_shared<TDialogo_surf_rot>(nullptr, *m_engine);
     if (platform::dialogs::execDialog(*dialog) != QDialog::Accepted) {
         PrintCommandPrompt();
         return;
@@ -120,7 +123,7 @@ void TFormcad::CommandModivar()
     AbortCommand();
     PrintCommandLine(QStringLiteral("Command:MODIVAR"));
     Tcadeng &e = *m_engine;
-    TDialogovariabili dialog(this);
+    TDialogovariabili dialog;
     auto t = [](const char *name) { return TranslateText(QString::fromUtf8(name)); };
     const QImage &picture = Surface()->Surface();
     dialog.SetRealRow(t("Griglia"), 1, e.GridStep);

@@ -271,7 +271,7 @@ TEST_F(CadPolyline, PanelSettingsArcFitIgnoresPointsAfterTheThird)
     // Text that is no integer keeps the subdivisions.
     drive.setText(QStringLiteral("edit_sudd"), QStringLiteral("8x"));
     EXPECT_EQ(panel.Subdivisions(), 8);
-    drive.click(QStringLiteral("Tipo_curva_3"));
+    drive.tick(QStringLiteral("Tipo_curva_3"));
     EXPECT_EQ(panel.CurveKind(), TDialogo_polilinea::cvArcFit);
     const TRpoint pts[] = {{10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, {50, 50, 0}};
     for (int i = 0; i < 4; ++i)
