@@ -2,6 +2,7 @@
 // the command line, the dialog's controls through the dialog seam.
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/d_setta_scala.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -136,6 +137,24 @@ TEST_F(CadDialogs, ZoomScaleTurnsTheConfirmedLengthIntoAViewScaleInDimensionUnit
             EXPECT_EQ(leftText, QStringLiteral("0.0"));
     }
     EXPECT_TRUE(dialogs.allUsed());
+}
+
+TEST_F(CadDialogs, SetScaleOfTheRasterSaysItIsNotAvailableAndChangesNothing)
+{
+    Tcadeng &e = form->Engine();
+    const double before = e.UnitsPerPixel, raster = e.RasterScale;
+    TDialogo_setta_Scala dialog(nullptr, e, 1);
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("Dialogo_setta_Scala"), [&dialogs](QDialog &d) {
+        FormDriver dd(&d);
+        dd.setText(QStringLiteral("Edit_lung"), QStringLiteral("10"));
+        dialogs.expectMessage();
+        dd.click(QStringLiteral("BitBtn1"));
+    });
+    dialog.MeasureBase({0, 0, 0}, {5, 0, 0}, 2);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Funzione non disponibile in questa versione")});
+    EXPECT_EQ(e.UnitsPerPixel, before);
+    EXPECT_EQ(e.RasterScale, raster);
 }
 
 TEST_F(CadDialogs, ScaleByMeasureScalesTheSelectionAboutTheBasePointInOneUndoStep)
