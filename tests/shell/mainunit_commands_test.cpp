@@ -748,9 +748,9 @@ TEST(TmainformCommands, RecorderImportFillsTheStationsAndReadings)
         dialogs.expectMessage(platform::dialogs::Yes);
         f.click("apri_butt");
         EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok");
+        dialogs.expectMessage(); // the station count, once the dialog is closed
         f.click("esci_butt");
     });
-    dialogs.expectMessage(); // the station count
     item(w, "import_dati")->trigger();
     ASSERT_TRUE(dialogs.allUsed());
     EXPECT_EQ(dialogs.messages().last(), " Trovate n. 1 Stazioni - Continuo la decodifica delle battute");
@@ -761,7 +761,9 @@ TEST(TmainformCommands, RecorderImportFillsTheStationsAndReadings)
     EXPECT_TRUE(readingsFile.contains("2\r\n107.99160\r\n102.33760\r\n8.986\r\n1.500")) << readingsFile.left(200).toStdString();
     QWidget *readings = w.Editors().Editor("TFormBattute");
     EXPECT_TRUE(readings->isVisible());
-    EXPECT_EQ(testsupport::FormDriver(readings).find<QComboBox>("ComboStazione")->currentText(), "1");
+    auto *combo = testsupport::FormDriver(readings).find<QComboBox>("ComboStazione");
+    ASSERT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), "1");
     readings->hide();
     EXPECT_EQ(foundation::configStrumento.idstrumento, 20);
     dialogs.expectMessage(platform::dialogs::Yes);

@@ -96,7 +96,12 @@ Answer showModal(QWidget *parent, const Request &r)
                 dialog.selectNameFilter(entries.at(r.filterIndex - 1));
             if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
                 a.text = dialog.selectedFiles().first();
-                a.filterIndex = static_cast<int>(entries.indexOf(dialog.selectedNameFilter())) + 1;
+                // With the masks hidden the dialog names the entry by its text alone.
+                const QString chosen = dialog.selectedNameFilter();
+                const QStringList parts = r.filter.split(QLatin1Char('|'));
+                for (qsizetype i = 0; i < entries.size() && a.filterIndex == 0; ++i)
+                    if (entries.at(i) == chosen || parts.at(2 * i).trimmed() == chosen)
+                        a.filterIndex = static_cast<int>(i) + 1;
             }
         } else {
             a.text = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.filter);
