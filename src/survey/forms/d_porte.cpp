@@ -9,7 +9,7 @@
 #include "platform/widgets/handlers.h"
 
 #include <QCoreApplication>
-#include <QScrollBar>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
@@ -100,6 +100,14 @@ void Tdialogo_porte::bindHandlers()
     m_comm->OnRxChar = [this](TCustomComm *, int count) {
         platform::handlers::guarded(this, [&] { run([&] { BrevRxChar(count); }); });
     };
+}
+
+// The dialog opens in the middle of the screen.
+void Tdialogo_porte::showEvent(QShowEvent *event)
+{
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
 }
 
 void Tdialogo_porte::ApplySettings(bool configured, const foundation::TconfigStrumento &settings)

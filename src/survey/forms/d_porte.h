@@ -33,6 +33,9 @@ public:
 
     TComm &Comm1() { return *m_comm; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void FormCreate();
     void bindHandlers();
