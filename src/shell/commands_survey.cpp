@@ -14,6 +14,7 @@
 #include "survey/forms/d_intersez_Snellius.h"
 #include "survey/forms/d_intersez_avanti.h"
 #include "survey/forms/d_input_tacheometro.h"
+#include "survey/forms/d_registratori.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
@@ -75,13 +76,14 @@ void bindQuietStations(Tmainform &w, survey::TFormStazioni *stations)
     stations->LoadStations(false);
 }
 
-enum class TFieldBookSource { Tacheometer, Handheld };
+enum class TFieldBookSource { Tacheometer, Recorder, Handheld };
 
 // The handheld's field book chosen by the user, with the extension ".EWR"; "" on cancel.
 QString chooseHandheldFile(Tmainform &w)
 {
+    int filterIndex = 1;
     const QString chosen = platform::dialogs::openFileName(&w, QString(), w.BaseName(),
-                                                           QStringLiteral("Dati di campagna Palm NRP (*.EWR|*.EWR"));
+                                                           QStringLiteral("Dati di campagna Palm NRP (*.EWR|*.EWR"), filterIndex);
     if (chosen.isEmpty())
         return QString();
     return platform::changeFileExt(chosen, QStringLiteral(".EWR"));
@@ -102,6 +104,9 @@ void importFieldBook(Tmainform &w, TFieldBookSource source)
     QString book = w.BaseName() + QStringLiteral(".$XX");
     if (source == TFieldBookSource::Tacheometer) {
         if (!survey::RunTacheometerInput(book, w.BaseName() + QStringLiteral(".$$T"), &w))
+            return;
+    } else if (source == TFieldBookSource::Recorder) {
+        if (!survey::ImportRecorderFile(book, &w))
             return;
     } else {
         book = chooseHandheldFile(w);
@@ -134,10 +139,13 @@ void importFieldBook(Tmainform &w, TFieldBookSource source)
 
 void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
 {
-    // "Input con tacheometro e stadia" and "Importazione da Palmare NRP": the survey replaced by
-    // the field book of the tacheometer input or of the handheld.
+    // "Input con tacheometro e stadia", "Importazione dati da registratore" and "Importazione da
+    // Palmare NRP": the survey replaced by the field book of the tacheometer input, of the
+    // recorder import or of the handheld.
     r.Register(QStringLiteral("Inputtacheometro1"), TCommandRule::EditorCommand,
                [&w](QAction *) { importFieldBook(w, TFieldBookSource::Tacheometer); });
+    r.Register(QStringLiteral("import_dati"), TCommandRule::EditorCommand,
+               [&w](QAction *) { importFieldBook(w, TFieldBookSource::Recorder); });
     r.Register(QStringLiteral("ImportazionedaPalmareNRP1"), TCommandRule::EditorCommand,
                [&w](QAction *) { importFieldBook(w, TFieldBookSource::Handheld); });
 

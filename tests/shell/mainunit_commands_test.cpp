@@ -242,7 +242,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "InputModificasezioni1", "Menu_colleg_celer", "menuPuntiBattuti",
                                             "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
                                             "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "Inputtacheometro1",
-                                            "ImportazionedaPalmareNRP1"};
+                                            "ImportazionedaPalmareNRP1", "import_dati"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
@@ -710,6 +710,62 @@ TEST(TmainformCommands, FieldBookImportsReplaceTheSurveyOnlyWhenTheBookReads)
     item(w, "Inputtacheometro1")->trigger();
     ASSERT_TRUE(dialogs.allUsed());
     EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".STZ")).contains("S1"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// A recorder file converted through "Importazione dati da registratore" becomes the survey: its
+// station in the stations list, its readings in the station's readings; leaving the recorder
+// dialog without a conversion deletes nothing.
+TEST(TmainformCommands, RecorderImportFillsTheStationsAndReadings)
+{
+    TShellFixture fx;
+    testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
+    foundation::configStrumento = foundation::TconfigStrumento();
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::AttachChannel(fx.cad);
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("rec"));
+    const QString base = fx.project("rec");
+    const QByteArray oldStz = "1\r\nOLD\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n0.000\r\n0.00000\r\n\r\n";
+    testsupport::writeBytes(base + ".STZ", oldStz);
+
+    // Left without converting: the survey stays.
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        dialogs.expectMessage(platform::dialogs::Yes); // leave without importing
+        testsupport::FormDriver(&d).click("esci_butt");
+    });
+    item(w, "ToolButton5")->trigger(); // the "Registratori" tool button
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(testsupport::readBytes(base + ".STZ"), oldStz);
+
+    const QString raw = testsupport::dataPath("recorders/nikon_raw_v200/nikon_raw_v200.tops");
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        dialogs.expectFile(raw, 20);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        f.click("apri_butt");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok");
+        dialogs.expectMessage(); // the station count, once the dialog is closed
+        f.click("esci_butt");
+    });
+    item(w, "import_dati")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), " Trovate n. 1 Stazioni - Continuo la decodifica delle battute");
+    const QString stz = QString::fromLatin1(testsupport::readBytes(base + ".STZ"));
+    EXPECT_TRUE(stz.startsWith("1\r\n1\r\n1.430\r\n")) << stz.toStdString();
+    EXPECT_FALSE(stz.contains("OLD"));
+    const QString readingsFile = QString::fromLatin1(testsupport::readBytes(base + ".^STAZ##1"));
+    EXPECT_TRUE(readingsFile.contains("2\r\n107.99160\r\n102.33760\r\n8.986\r\n1.500")) << readingsFile.left(200).toStdString();
+    QWidget *readings = w.Editors().Editor("TFormBattute");
+    EXPECT_TRUE(readings->isVisible());
+    auto *combo = testsupport::FormDriver(readings).find<QComboBox>("ComboStazione");
+    ASSERT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemText(0), "1");
+    readings->hide();
+    EXPECT_EQ(foundation::configStrumento.idstrumento, 20);
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 

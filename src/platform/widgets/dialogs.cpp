@@ -86,7 +86,26 @@ Answer showModal(QWidget *parent, const Request &r)
         break;
     }
     case Kind::OpenFile:
-        a.text = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.filter);
+        if (r.filterIndex > 0) {
+            const QStringList entries = pairFilterEntries(r.filter);
+            QFileDialog dialog(parent, r.caption, r.value);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setOption(QFileDialog::HideNameFilterDetails);
+            dialog.setNameFilters(entries);
+            if (r.filterIndex <= entries.size())
+                dialog.selectNameFilter(entries.at(r.filterIndex - 1));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+                a.text = dialog.selectedFiles().first();
+                // With the masks hidden the dialog names the entry by its text alone.
+                const QString chosen = dialog.selectedNameFilter();
+                const QStringList parts = r.filter.split(QLatin1Char('|'));
+                for (qsizetype i = 0; i < entries.size() && a.filterIndex == 0; ++i)
+                    if (entries.at(i) == chosen || parts.at(2 * i).trimmed() == chosen)
+                        a.filterIndex = static_cast<int>(i) + 1;
+            }
+        } else {
+            a.text = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.filter);
+        }
         a.accepted = !a.text.isEmpty();
         break;
     case Kind::SaveFile:
@@ -177,6 +196,41 @@ static QString fileRequest(QWidget *parent, Kind kind, const QString &caption, c
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     return fileRequest(parent, Kind::OpenFile, caption, dir, filter);
+}
+
+QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter, int &filterIndex)
+{
+    Request r;
+    r.kind = Kind::OpenFile;
+    r.caption = caption;
+    r.value = dir;
+    r.filter = filter;
+    r.filterIndex = filterIndex > 0 ? filterIndex : 1;
+    const Answer a = ask(parent, r);
+    if (!a.accepted)
+        return QString();
+    if (a.filterIndex > 0)
+        filterIndex = a.filterIndex;
+    return a.text;
+}
+
+QStringList pairFilterEntries(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList masks;
+        for (const QString &m : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString mask = m.trimmed();
+            for (const QString &v : {mask, mask.toLower(), mask.toUpper()})
+                if (!v.isEmpty() && !masks.contains(v))
+                    masks << v;
+        }
+        // The masks go in the last parentheses, where the dialog looks for them; the text is
+        // shown as it is.
+        entries << parts.at(i) + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return entries;
 }
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)

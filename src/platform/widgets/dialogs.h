@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QDialog;
@@ -33,6 +34,9 @@ struct Request {
     QString text;       // message or prompt
     QString value;      // default input text, start folder or file name
     QString filter;     // file dialogs: "Drawings (*.DIS);;All (*)"
+    // Open dialogs with an indexed filter: the entry (from 1) to preselect, the filter then
+    // given as "text|masks|text|masks" (masks separated by ';'); 0 for a filter in Qt's form.
+    int filterIndex = 0;
     Icon icon = Icon::None;
     int buttons = Ok;
     QColor colour;
@@ -46,6 +50,7 @@ struct Answer {
     bool accepted = false; // false: cancelled / closed
     int button = Cancel;   // message boxes
     QString text;          // input text or chosen path
+    int filterIndex = 0;   // indexed open dialogs: the entry in force when the file was chosen
     QColor colour;
     QFont font;
 };
@@ -66,7 +71,12 @@ void showError(QWidget *parent, const QString &text);            // critical, on
 bool askYesNo(QWidget *parent, const QString &text, const QString &caption = QString());
 bool inputBox(QWidget *parent, const QString &caption, const QString &prompt, QString &value);
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+// A file to open through a filter of "text|masks" pairs: `filterIndex` (from 1) is preselected
+// and receives the entry in force when the user chose; masks match without regard to case.
+QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter, int &filterIndex);
 QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+// A "text|masks|text|masks" filter in Qt's form, one entry per pair, each text kept as it is.
+QStringList pairFilterEntries(const QString &filter);
 QString folderName(QWidget *parent, const QString &caption, const QString &dir);
 bool chooseColour(QWidget *parent, QColor &colour);
 bool chooseFont(QWidget *parent, QFont &font);

@@ -56,9 +56,15 @@ public:
             int waiting = 0;
             if (::ioctl(fd, FIONREAD, &waiting) != 0)
                 waiting = 0;
-            if (n > 0 && (p.revents & POLLIN) && waiting > 0 && waiting != m_lastWaiting)
-                events |= commEvent(TCommEventType::evRxChar);
-            m_lastWaiting = waiting;
+            // Bytes are news when the count moved or the owner has read since the last look
+            // (a full queue refilled to the same count after a read is new data).
+            const int last = m_lastWaiting.exchange(waiting);
+            if (n > 0 && (p.revents & POLLIN) && waiting > 0) {
+                if (waiting != last)
+                    events |= commEvent(TCommEventType::evRxChar);
+                else
+                    ::poll(nullptr, 0, 20); // the same unread bytes: look again at the usual pace
+            }
             if (n > 0 && (p.revents & (POLLHUP | POLLERR)) && !(events & mask))
                 ::poll(nullptr, 0, 20); // no peer on the line: do not spin
 
@@ -125,6 +131,8 @@ public:
 
     bool ModemLines(int fd, int &bits) override { return ::ioctl(fd, TIOCMGET, &bits) == 0; }
 
+    void Consumed() override { m_lastWaiting.store(-1); }
+
     int SetLine(int fd, int line, bool on) override
     {
         int r;
@@ -142,7 +150,7 @@ private:
     std::uint32_t m_errors = 0;
     int m_lines = 0;
     bool m_haveLines = false;
-    int m_lastWaiting = 0;
+    std::atomic<int> m_lastWaiting{0};
     bool m_outPending = false;
 };
 
@@ -440,6 +448,8 @@ int TCustomComm::Read(char *buffer, int count)
             return 0;
         raise("Read error", errno);
     }
+    if (n > 0)
+        m_source->Consumed();
     if (m_options & commOption(TCommOption::coNullStrip)) {
         ssize_t k = 0;
         for (ssize_t i = 0; i < n; ++i)

@@ -113,6 +113,8 @@ public:
     // Sets or clears a modem line (TIOCM_DTR, TIOCM_RTS) or the break state (line 0);
     // 0 or the system error.
     virtual int SetLine(int fd, int line, bool on) = 0;
+    // The owner has read from the port: what is waiting now counts as news.
+    virtual void Consumed() {}
 };
 std::unique_ptr<ICommEventSource> MakeDeviceEventSource();
 

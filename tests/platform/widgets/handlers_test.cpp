@@ -4,7 +4,12 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -204,4 +209,36 @@ TEST(DialogSeam, ADialogLeftOpenOrNotExpectedFailsTheTestAndCountsAsCancelled)
         },
         "Annulla");
     EXPECT_EQ(result, QDialog::Rejected);
+}
+
+// A filter of "text|masks" pairs opens on the entry asked for and answers the entry in force
+// when the file was chosen; masks written in capitals also find files in small letters.
+TEST(DialogSeam, AnIndexedFilterPreselectsItsEntryAndAnswersTheOneChosen)
+{
+    EXPECT_EQ(platform::dialogs::pairFilterEntries(QStringLiteral("Dati di campagna Palm NRP (*.EWR|*.EWR")),
+              QStringList{QStringLiteral("Dati di campagna Palm NRP (*.EWR (*.EWR *.ewr)")});
+    EXPECT_EQ(platform::dialogs::pairFilterEntries(QStringLiteral("A|*.FLD;*.x|B|*.*")),
+              (QStringList{QStringLiteral("A (*.FLD *.fld *.x *.X)"), QStringLiteral("B (*.*)")}));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("rilievo.gsi"));
+    testsupport::writeBytes(file, "x");
+    QString preselected;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no file dialog";
+            return;
+        }
+        preselected = dialog->selectedNameFilter();
+        dialog->selectNameFilter(QStringLiteral("Leica (*.GSI *.gsi)"));
+        dialog->selectFile(file);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    int index = 3;
+    const QString chosen = platform::dialogs::openFileName(nullptr, QString(), dir.path(),
+                                                           QStringLiteral("Nikon|*.FLD|Leica|*.GSI|Tutti|*.*"), index);
+    EXPECT_EQ(preselected, QStringLiteral("Tutti")); // the masks are not shown
+    EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("rilievo.gsi"));
+    EXPECT_EQ(index, 2);
 }

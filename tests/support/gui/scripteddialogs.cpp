@@ -62,6 +62,15 @@ void ScriptedDialogs::expectFile(Kind kind, const QString &path)
     expect(kind, a);
 }
 
+void ScriptedDialogs::expectFile(const QString &path, int filterIndex)
+{
+    Answer a;
+    a.accepted = !path.isEmpty();
+    a.text = path;
+    a.filterIndex = filterIndex;
+    expect(Kind::OpenFile, a);
+}
+
 void ScriptedDialogs::expectForm(TFormScript script)
 {
     expectForm(QString(), std::move(script));

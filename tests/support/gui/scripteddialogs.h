@@ -26,6 +26,8 @@ public:
     void expectMessage(int button = platform::dialogs::Ok);
     void expectInput(const QString &text);
     void expectFile(platform::dialogs::Kind kind, const QString &path);
+    // An open dialog with an indexed filter answered with a path and the entry then in force.
+    void expectFile(const QString &path, int filterIndex);
     using TFormScript = std::function<void(QDialog &dialog)>;
     // The next dialog is one of the program's own; when objectName is given it must be that one.
     void expectForm(TFormScript script);

@@ -1,12 +1,14 @@
 #include "survey/core/Comm.h"
 
 #include "support/core/testsupport.h"
+#include "survey/comm_fixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <deque>
+#include <thread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -14,55 +16,13 @@
 #include <unistd.h>
 
 using namespace survey;
+using testsupport::FakeSource;
+using testsupport::Pty;
+using testsupport::processUntil;
 
 bool commDriverRate(int fd, bool &custom, unsigned &speed);
 
 namespace {
-
-// A pseudo-terminal pair: the port opens the slave, the test plays the instrument on the master.
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    QString path;
-    Pty()
-    {
-        char name[128] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) {
-            path = QString::fromLocal8Bit(name);
-            ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        }
-    }
-    ~Pty()
-    {
-        ::close(master);
-        ::close(slave);
-    }
-    QByteArray readMaster(int expected, int ms = 3000)
-    {
-        QByteArray out;
-        QDeadlineTimer deadline(ms);
-        while (out.size() < expected && !deadline.hasExpired()) {
-            char buf[4096];
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n > 0)
-                out.append(buf, n);
-            else
-                QThread::msleep(5);
-        }
-        return out;
-    }
-};
-
-template<typename F>
-bool processUntil(F done, int ms = 3000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 QString errorText(const std::function<void()> &f, int *code = nullptr)
 {
@@ -75,48 +35,6 @@ QString errorText(const std::function<void()> &f, int *code = nullptr)
     }
     return QStringLiteral("<no error>");
 }
-
-// Scripted events for what a pty cannot show (modem lines, line errors).
-class FakeSource : public ICommEventSource
-{
-public:
-    std::mutex mutex;
-    std::deque<TCommEventTypes> script;
-    std::uint32_t errors = 0;
-    int lines = 0;
-    std::vector<std::pair<int, bool>> set;
-    TCommEventTypes Wait(int, TCommEventTypes mask, const std::atomic<bool> &stop) override
-    {
-        while (!stop.load()) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (!script.empty()) {
-                    const TCommEventTypes e = script.front() & mask;
-                    script.pop_front();
-                    if (e)
-                        return e;
-                }
-            }
-            QThread::msleep(2);
-        }
-        return 0;
-    }
-    std::uint32_t TakeErrors(int) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return std::exchange(errors, 0);
-    }
-    bool ModemLines(int, int &bits) override
-    {
-        bits = lines;
-        return true;
-    }
-    int SetLine(int, int line, bool on) override
-    {
-        set.emplace_back(line, on);
-        return 0;
-    }
-};
 
 } // namespace
 
@@ -269,6 +187,39 @@ TEST(Comm, BytesTravelBothWaysAndReceptionIsAnEvent)
     EXPECT_EQ(received, sent);
     EXPECT_GE(events, 1);
     port.Close();
+}
+
+// A sender faster than the reader keeps the queue full: every refill after a read is news,
+// even when it brings the queue back to the same count.
+TEST(Comm, AQueueKeptFullBySteadySendingIsReceivedWhole)
+{
+    Pty pty;
+    TComm port;
+    port.SetDeviceName(pty.path);
+    qsizetype received = 0;
+    port.OnRxChar = [&](TCustomComm *sender, int count) {
+        QByteArray buf(count, '\0');
+        const int n = sender->Read(buf.data(), count);
+        received += std::max(n, 0);
+    };
+    port.Open();
+    const qsizetype total = 1 << 20;
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        const QByteArray block(4096, 'g');
+        for (qsizetype sent = 0; sent < total && !stop.load();) {
+            const ssize_t n = ::write(pty.master, block.constData(), static_cast<size_t>(std::min<qsizetype>(block.size(), total - sent)));
+            if (n > 0)
+                sent += n;
+            else
+                QThread::usleep(200); // the queue is full
+        }
+    });
+    EXPECT_TRUE(processUntil([&] { return received >= total; }, 20000)) << received;
+    stop = true;
+    sender.join();
+    port.Close();
+    EXPECT_EQ(received, total);
 }
 
 TEST(Comm, WriteTimesOutWhenNobodyReads)

@@ -90,3 +90,184 @@ TEST(Tdialogo_tacheo, TypedSightingsBecomeTheFieldBookAndTheGridFile)
     EXPECT_EQ(testsupport::readBytes(book), before);
     EXPECT_TRUE(dialogs.allUsed());
 }
+
+#include "foundation/core/U_Stato_form.h"
+#include "survey/comm_fixture.h"
+#include "survey/core/RecorderImport.h"
+#include "survey/forms/d_registratori.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+using survey::ImportRecorderFile;
+using survey::RecorderFileFilter;
+using survey::RecorderModel;
+using survey::RecorderModelCount;
+
+namespace {
+
+QString recorderFile(const char *relative)
+{
+    return testsupport::dataPath(QStringLiteral("recorders/") + QLatin1String(relative));
+}
+
+QByteArray goldenBook(const char *name)
+{
+    return testsupport::readBytes(recorderFile("golden/") + QLatin1String(name)).replace("\r\n", "\n").replace("\n", "\r\n");
+}
+
+void polarReadings(ScriptedDialogs &dialogs)
+{
+    dialogs.expectForm("DialogoTipoWild", [](QDialog &d) { FormDriver(&d).click("BitBtn1"); });
+}
+
+} // namespace
+
+// A file chosen under a model's filter is converted by that model; leaving with "Esci" keeps
+// the field book and the model for the next time.
+TEST(Tdialogo_rec, AFileIsConvertedByTheModelOfItsFilter)
+{
+    testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
+    foundation::configStrumento.configurato = true;
+    foundation::configStrumento.idstrumento = 17;
+    QTemporaryDir dir;
+    const QString book = dir.filePath("RIL.$XX");
+    const QString file = recorderFile("leica_gsi/RILIEVO.gsi");
+    ScriptedDialogs dialogs;
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        FormDriver f(&d);
+        auto *models = f.find<QComboBox>("scelta_rec");
+        ASSERT_EQ(models->count(), RecorderModelCount);
+        for (int m = 1; m <= RecorderModelCount; ++m)
+            EXPECT_EQ(models->itemText(m - 1), QLatin1String(RecorderModel(m)->listText));
+        EXPECT_EQ(models->currentIndex(), 16);
+        EXPECT_EQ(f.text("StatusBar1"), "Apri un file ");
+        dialogs.expectFile(file, 14); // the user turned to the Leica filter
+        dialogs.expectMessage(platform::dialogs::Yes);
+        polarReadings(dialogs);
+        f.click("apri_butt");
+        EXPECT_EQ(models->currentIndex(), 13);
+        EXPECT_EQ(d.windowTitle(), "Lettura dati da registratore- " + file);
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok");
+        EXPECT_TRUE(f.find<QPlainTextEdit>("memodati")->toPlainText().trimmed().startsWith("110001"));
+        f.click("esci_butt");
+    });
+    ASSERT_TRUE(ImportRecorderFile(book));
+    EXPECT_TRUE(dialogs.allUsed());
+    const auto &open = dialogs.shown()[1];
+    EXPECT_EQ(open.filter, RecorderFileFilter());
+    EXPECT_EQ(open.filterIndex, 17); // the stored model's filter preselected
+    EXPECT_EQ(dialogs.shown()[2].text, "Vuoi proseguire con la estrazione del file ?");
+    EXPECT_EQ(testsupport::readBytes(book), goldenBook("RILIEVO.txt"));
+    EXPECT_EQ(foundation::configStrumento.idstrumento, 14);
+}
+
+// Without a model nothing is converted; a model that does not fit the data says so and the
+// user converts again with another; "No" to the question converts nothing.
+TEST(Tdialogo_rec, ModelsThatDoNotFitAreReportedAndAnotherMayBeTried)
+{
+    testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
+    foundation::configStrumento.configurato = true;
+    foundation::configStrumento.idstrumento = 0;
+    QTemporaryDir dir;
+    const QString book = dir.filePath("RIL.$XX");
+    ScriptedDialogs dialogs;
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        FormDriver f(&d);
+        EXPECT_EQ(f.find<QComboBox>("scelta_rec")->currentIndex(), -1);
+        dialogs.expectMessage();
+        f.click("conv_butt");
+        EXPECT_EQ(dialogs.messages().last(), "Bisogna prima seleziona il modello di registratore");
+
+        dialogs.expectFile(recorderFile("leica_gsi/RILIEVO.gsi"), 17);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        dialogs.expectMessage();
+        f.click("apri_butt");
+        EXPECT_EQ(dialogs.messages().last(), "Errore di conversione dati, tipo registratore non compatibile con i dati");
+        EXPECT_EQ(f.text("StatusBar1"), "Errore formato file");
+
+        f.chooseItem("scelta_rec", QLatin1String(RecorderModel(14)->listText));
+        dialogs.expectMessage(platform::dialogs::No);
+        f.click("conv_butt");
+        EXPECT_EQ(f.text("StatusBar1"), "Errore formato file");
+        dialogs.expectMessage(platform::dialogs::Yes);
+        polarReadings(dialogs);
+        f.click("conv_butt");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok");
+        f.click("esci_butt");
+    });
+    ASSERT_TRUE(ImportRecorderFile(book));
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(testsupport::readBytes(book), goldenBook("RILIEVO.txt"));
+}
+
+// Leaving without a conversion asks first; the import then reports false and leaves an empty
+// field book.
+TEST(Tdialogo_rec, LeavingWithoutAConversionAsksAndLeavesAnEmptyBook)
+{
+    testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
+    foundation::configStrumento = foundation::TconfigStrumento();
+    foundation::configStrumento.idstrumento = 9; // not configured: model 1
+    QTemporaryDir dir;
+    const QString book = dir.filePath("RIL.$XX");
+    testsupport::writeBytes(book, "old");
+    ScriptedDialogs dialogs;
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        FormDriver f(&d);
+        EXPECT_EQ(f.find<QComboBox>("scelta_rec")->currentIndex(), 0);
+        dialogs.expectMessage(platform::dialogs::No);
+        f.click("esci_butt");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(dialogs.messages().last(), "Vuoi abbandonare senza avere importato alcun file ?");
+        EXPECT_EQ(dialogs.shown().last().icon, platform::dialogs::Icon::Warning);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        f.click("esci_butt");
+    });
+    EXPECT_FALSE(ImportRecorderFile(book));
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(testsupport::readBytes(book), QByteArray());
+    EXPECT_TRUE(foundation::configStrumento.configurato);
+    EXPECT_EQ(foundation::configStrumento.idstrumento, 1);
+}
+
+// "Acquisisci" captures what the instrument sends through the port dialog into the ".$C$"
+// file; "Converti file" then converts the capture without asking.
+TEST(Tdialogo_rec, ACaptureFromThePortIsConvertedWithoutTheQuestion)
+{
+    testsupport::Pty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
+    foundation::configStrumento.configurato = true;
+    foundation::configStrumento.idstrumento = 14;
+    foundation::configStrumento.deviceporta = pty.path;
+    QTemporaryDir dir;
+    const QString book = dir.filePath("RIL.$XX");
+    const QByteArray sent = testsupport::readBytes(recorderFile("leica_gsi/RILIEVO.gsi")); // CR line ends
+    ScriptedDialogs dialogs;
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        FormDriver f(&d);
+        dialogs.expectForm("dialogo_porte", [&](QDialog &port) {
+            FormDriver p(&port);
+            EXPECT_EQ(p.text("EditDevName"), pty.path);
+            dialogs.expectMessage(); // a pseudo-terminal has no DTR line to set
+            p.click("ButtonOpen");
+            EXPECT_TRUE(dialogs.messages().last().startsWith("Async32 error: ")) << dialogs.messages().last().toStdString();
+            ASSERT_EQ(::write(pty.master, sent.constData(), sent.size()), sent.size());
+            auto *text = p.find<QPlainTextEdit>("memo2");
+            EXPECT_TRUE(testsupport::processUntil([&] { return text->toPlainText().count('\n') >= sent.count('\r'); }));
+            p.click("butt_salva");
+        });
+        f.click("butt_seriale");
+        ASSERT_TRUE(QFileInfo::exists(dir.filePath("RIL.$C$")));
+        polarReadings(dialogs);
+        f.click("conv_butt");
+        EXPECT_EQ(d.windowTitle(), "Acquisizione diretta da strumento");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok");
+        f.click("esci_butt");
+    });
+    ASSERT_TRUE(ImportRecorderFile(book));
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().filter("Vuoi proseguire").size(), 0);
+    EXPECT_EQ(testsupport::readBytes(book), goldenBook("RILIEVO.txt"));
+}

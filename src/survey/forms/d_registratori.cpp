@@ -1,0 +1,231 @@
+#include "survey/forms/d_registratori.h"
+
+#include "ui_d_registratori.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/core/U_Stato_form.h"
+#include "platform/core/folders.h"
+#include "platform/core/textfile.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "survey/core/RecorderImport.h"
+#include "survey/forms/d_TipiWild.h"
+#include "survey/forms/d_porte.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+
+namespace survey {
+
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+constexpr qsizetype InputViewLimit = 1000000;
+
+QString tr(const char *text)
+{
+    return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+} // namespace
+
+Tdialogo_rec::Tdialogo_rec(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::dialogo_rec>())
+{
+    ui->setupUi(this);
+    for (int model = 1; model <= RecorderModelCount; ++model)
+        ui->scelta_rec->addItem(QString::fromLatin1(RecorderModel(model)->listText));
+    bindHandlers();
+    FormCreate();
+}
+
+Tdialogo_rec::~Tdialogo_rec() = default;
+
+void Tdialogo_rec::bindHandlers()
+{
+    using platform::handlers::connectHandler;
+    connectHandler(ui->apri_butt, &QToolButton::clicked, this, &Tdialogo_rec::apri_buttClick);
+    connectHandler(ui->butt_seriale, &QToolButton::clicked, this, &Tdialogo_rec::butt_serialeClick);
+    connectHandler(ui->conv_butt, &QToolButton::clicked, this, &Tdialogo_rec::conv_buttClick);
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, &Tdialogo_rec::esci_buttClick);
+    connectHandler(ui->scelta_rec, &QComboBox::activated, this, [this](int index) { m_model = index >= 0 ? index + 1 : -1; });
+}
+
+void Tdialogo_rec::FormCreate()
+{
+    drawing::TranslateForm(this);
+    m_busy = false;
+    m_serial = false;
+    m_input.clear();
+    m_output.clear();
+    status(tr("Apri un file "));
+    m_converted = false;
+    const foundation::TconfigStrumento &settings = foundation::configStrumento;
+    SetModelNumber(settings.configurato ? settings.idstrumento : 1);
+    ui->memodati->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+void Tdialogo_rec::SetFieldBook(const QString &file)
+{
+    m_fieldBook = file;
+    m_captureFile = platform::changeFileExt(file, QStringLiteral(".$C$"));
+}
+
+void Tdialogo_rec::SetModelNumber(int model)
+{
+    m_model = model >= 1 && model <= RecorderModelCount ? model : -1;
+    ui->scelta_rec->setCurrentIndex(m_model > 0 ? m_model - 1 : -1);
+}
+
+void Tdialogo_rec::status(const QString &text)
+{
+    ui->StatusBar1->setText(text);
+}
+
+// The input view shows at most its limit; the conversion works on the whole input.
+void Tdialogo_rec::showInput()
+{
+    QString text = m_input.join(QLatin1Char('\n'));
+    if (text.size() > InputViewLimit)
+        text.truncate(InputViewLimit);
+    ui->memodati->setPlainText(text);
+}
+
+void Tdialogo_rec::apri_buttClick()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    struct TBusy {
+        bool &flag;
+        ~TBusy() { flag = false; }
+    } busy{m_busy};
+    int filterIndex = m_model > 0 ? m_model : 1;
+    const QString file = dialogs::openFileName(this, QString(), QString(), RecorderFileFilter(), filterIndex);
+    if (file.isEmpty())
+        return;
+    m_serial = false;
+    SetModelNumber(filterIndex);
+    ui->conv_butt->setEnabled(true);
+    status(tr("Lettura file"));
+    setWindowTitle(QStringLiteral("Lettura dati da registratore- ") + file);
+    m_converted = false;
+    m_output.clear();
+    QByteArray bytes;
+    platform::FileFailure failure;
+    if (!platform::readFileBytes(file, bytes, &failure)) {
+        dialogs::showError(this, platform::describeFileFailure(failure));
+        return;
+    }
+    m_input = RecorderInputLines(bytes);
+    ui->livello->setRange(0, static_cast<int>(m_input.size()));
+    ui->livello->setValue(static_cast<int>(m_input.size()));
+    showInput();
+    status(tr("File aperto"));
+    convert();
+}
+
+void Tdialogo_rec::butt_serialeClick()
+{
+    if (m_busy)
+        return;
+    m_serial = true;
+    RunPortDialog(m_captureFile, foundation::configStrumento.configurato, foundation::configStrumento, this);
+}
+
+void Tdialogo_rec::conv_buttClick()
+{
+    // The input view is a read-only copy of the input lines (cut at its limit), so a file is
+    // converted again from the lines themselves.
+    if (m_serial)
+        convertCapture();
+    else
+        convert();
+    m_serial = false;
+}
+
+void Tdialogo_rec::convertCapture()
+{
+    ui->conv_butt->setEnabled(true);
+    status(tr("Acquisizione da seriale"));
+    setWindowTitle(tr("Acquisizione diretta da strumento"));
+    m_converted = false;
+    m_output.clear();
+    QByteArray bytes;
+    platform::FileFailure failure;
+    if (!platform::readFileBytes(m_captureFile, bytes, &failure)) {
+        dialogs::showError(this, platform::describeFileFailure(failure));
+        return;
+    }
+    m_input = RecorderInputLines(bytes);
+    showInput();
+    status(tr("Dati acquisiti"));
+    convert();
+}
+
+void Tdialogo_rec::convert()
+{
+    m_output.clear();
+    m_converted = false;
+    if (m_model < 1) {
+        dialogs::showError(this, tr("Bisogna prima seleziona il modello di registratore"));
+        return;
+    }
+    if (!m_serial
+        && dialogs::messageBox(this, tr("Vuoi proseguire con la estrazione del file ?"), QString(), dialogs::Icon::Information,
+                               dialogs::Yes | dialogs::No)
+               != dialogs::Yes)
+        return;
+    TRecorderConverter c;
+    c.input = m_input;
+    c.askWildDataKind = [this] { return AskWildDataKind(this); };
+    c.status = [this](const QString &text) { status(text); };
+    c.progress = [this](int position, int maximum) {
+        ui->livello->setRange(0, maximum);
+        ui->livello->setValue(position);
+    };
+    const bool ok = c.Convert(m_model);
+    m_output = c.output;
+    if (ok) {
+        m_converted = true;
+        status(tr("File convertito") + QStringLiteral(" - Ok"));
+    } else {
+        dialogs::showError(this, tr("Errore di conversione dati, tipo registratore non compatibile con i dati"));
+        status(tr("Errore formato file"));
+    }
+}
+
+void Tdialogo_rec::esci_buttClick()
+{
+    foundation::configStrumento.configurato = true;
+    foundation::configStrumento.idstrumento = m_model;
+    if (!m_converted
+        && dialogs::messageBox(this, tr("Vuoi abbandonare senza avere importato alcun file ?"), QString(), dialogs::Icon::Warning,
+                               dialogs::Yes | dialogs::No)
+               != dialogs::Yes)
+        return;
+    done(m_converted ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool Tdialogo_rec::SaveFieldBook()
+{
+    QString error;
+    if (platform::writeTextLines(m_fieldBook, m_output, &error))
+        return true;
+    dialogs::showError(this, error);
+    return false;
+}
+
+bool ImportRecorderFile(const QString &fieldBook, QWidget *owner)
+{
+    Tdialogo_rec dialog(owner);
+    dialog.SetFieldBook(fieldBook);
+    const bool converted = dialogs::execDialog(dialog) == QDialog::Accepted;
+    // The book is written whatever the outcome, so a cancelled import leaves it empty.
+    return dialog.SaveFieldBook() && converted;
+}
+
+} // namespace survey

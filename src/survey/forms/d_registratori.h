@@ -1,0 +1,62 @@
+// "Lettura dati da registratore": the data of a survey instrument's field recorder, read from a
+// file or captured over the serial port, converted into the own field book by the parser of
+// the chosen recorder model.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+
+namespace Ui {
+class dialogo_rec;
+}
+
+namespace survey {
+
+class Tdialogo_rec : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tdialogo_rec(QWidget *owner = nullptr);
+    ~Tdialogo_rec() override;
+
+    // The field book the conversion is saved to; the capture file is its ".$C$".
+    void SetFieldBook(const QString &file);
+    // 1..24, or -1 when no model is chosen.
+    int ModelNumber() const { return m_model; }
+    void SetModelNumber(int model);
+    const QStringList &OutputLines() const { return m_output; }
+    // Writes the output lines (also when empty) to the field book; false, with the reason
+    // shown, when the file cannot be written.
+    bool SaveFieldBook();
+
+private:
+    void FormCreate();
+    void bindHandlers();
+    void status(const QString &text);
+    void showInput();
+
+    void apri_buttClick();
+    void butt_serialeClick();
+    void conv_buttClick();
+    void esci_buttClick();
+    void convertCapture();
+    void convert();
+
+    std::unique_ptr<Ui::dialogo_rec> ui;
+    bool m_busy = false;
+    bool m_serial = false;
+    bool m_converted = false;
+    int m_model = -1;
+    QStringList m_input;
+    QStringList m_output;
+    QString m_fieldBook;
+    QString m_captureFile;
+};
+
+// Runs the dialog on the field book; true when it closed after a conversion, the book then
+// holding the converted lines.
+bool ImportRecorderFile(const QString &fieldBook, QWidget *owner = nullptr);
+
+} // namespace survey
