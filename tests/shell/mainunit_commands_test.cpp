@@ -241,7 +241,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
         static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "ElencoAssi", "Attributi1",
                                             "InputModificasezioni1", "Menu_colleg_celer", "menuPuntiBattuti",
                                             "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
-                                            "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "Inputtacheometro1",
+                                            "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "DiagrammiVelocita1", "Inputtacheometro1",
                                             "ImportazionedaPalmareNRP1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
@@ -751,6 +751,42 @@ TEST(TmainformCommands, SequenzaVerticiDrawsEveryAxisThenOpensTheChosenOneInTheV
     EXPECT_EQ(vertices->windowTitle(), QStringLiteral("ASSE : A2"));
     dialogs.expectMessage(platform::dialogs::No); // "Vuoi salvare le modifiche ?"
     vertices->close();
+    list->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, DiagrammiVelocitaDrawsTheSpeedDiagramOfTheChosenAxis)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
+    ASSERT_TRUE(list && vertices);
+
+    fx.cad.Calls.clear();
+    dialogs.expectMessage();
+    item(w, "DiagrammiVelocita1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima gli Assi !"));
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 0);
+
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\n"
+                            "[A1]\r\nNUM@=3\r\nVERTICE1==0,0\r\nVERTICE2==300,0\r\nRAGGIO2=200\r\nVELOCITA2=80\r\n"
+                            "VERTICE3==300,300\r\n[A1@STRADE]\r\nVMAX@=100\r\nVMIN@=60\r\nVINIZ@=60\r\nVFIN@=60\r\n");
+    item(w, "DiagrammiVelocita1")->trigger();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 1);
+    fx.cad.Calls.clear();
+    testsupport::FormDriver drive(list);
+    drive.pickCell("gridPolig", 1, 1);
+    drive.click("butt_FormVerticiAssi");
+    EXPECT_FALSE(vertices->isVisible());
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("Nuovo_Blocco")), QStringList{QStringLiteral("Nuovo_Blocco(\"DIAGRAMMAVp_TOPOG\", 0, 23, 0)")});
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("Nuovo_disegno")).size(), 1);
     list->hide();
     dialogs.expectMessage(platform::dialogs::Yes);
 }
