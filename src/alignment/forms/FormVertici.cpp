@@ -119,7 +119,8 @@ void TFormVertici::bindHandlers()
                    [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridVert, *ui->pannellobasso); });
     for (QObject *o : std::initializer_list<QObject *>{ui->gridVert, ui->gridVert->viewport(), ui->Edit_ricev,
                                                         ui->Edit_VERTICE, ui->Lista_TipoVert})
-        o->installEventFilter(this);    bindCurveHandlers();
+        o->installEventFilter(this);
+    bindCurveHandlers();
 }
 
 void TFormVertici::FormCreate()

@@ -26,7 +26,7 @@ namespace dialogs = platform::dialogs;
 
 namespace {
 
-QString tr(const char *text)
+QString translated(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -127,7 +127,7 @@ void TFormVertici::buttNomtativacerchiClick()
     const int r = currentRow();
     if (r != 1 && r != m_table.VertexCount()) {
         if (ui->edit_raggio->Getvalore() < m_attributes.rMin &&
-            dialogs::messageBox(this, tr("Raggio inferiore al minimo ammissibile, vuoi correggerlo ?"), QString(),
+            dialogs::messageBox(this, translated("Raggio inferiore al minimo ammissibile, vuoi correggerlo ?"), QString(),
                                 dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes)
             ui->edit_raggio->Setvalore(m_attributes.rMin);
         int speed = 0;
@@ -195,15 +195,15 @@ void TFormVertici::clothoidFromDesign(bool entry)
 {
     const int r = currentRow();
     if (r < 2 || r >= m_table.RowCount() - 1 || m_table.RowCount() < 4)
-        throw foundation::ETerravox(tr("Raccordi non possibili nel vertice iniziale o finale"));
+        throw foundation::ETerravox(translated("Raccordi non possibili nel vertice iniziale o finale"));
     const TVertexRecord v = m_table.GetVertexRow(r);
     if (v.raggio < 1)
-        throw foundation::ETerravox(tr("Definire prima il raggio di curvatura"));
+        throw foundation::ETerravox(translated("Definire prima il raggio di curvatura"));
     TClothoidDesign design;
     if (!BuildClothoidDesign(v, entry ? EClothoidSide::Entry : EClothoidSide::Exit, design))
-        throw foundation::ETerravox(tr("Dati incoerenti per il  calcolo della clotoide"));
+        throw foundation::ETerravox(translated("Dati incoerenti per il  calcolo della clotoide"));
     if (!EditClothoidDesign(design, this))
-        throw foundation::ETerravox(tr("Calcolo della clotoide non eseguito"));
+        throw foundation::ETerravox(translated("Calcolo della clotoide non eseguito"));
     const TClothoidEdits e = clothoidEdits(*ui, entry);
     e.parameter->Setvalore(design.parameter);
     e.exponent->Setvalore(design.exponent);
@@ -216,7 +216,7 @@ void TFormVertici::Butt_generaCurvaCircolareClick()
 {
     if (m_axis.kind == 1)
         return;
-    dialogs::showWarning(this, tr("Opzioni disponibili solo per gli assi stradali"));
+    dialogs::showWarning(this, translated("Opzioni disponibili solo per gli assi stradali"));
     ui->Butt_Tangenti->setChecked(true);
 }
 
@@ -229,7 +229,7 @@ void TFormVertici::FitCurveOnTangents()
 {
     const int a = currentRow();
     if (a < 3) {
-        dialogs::showWarning(this, tr("E necessario definire almeno tre vertici da usare come tangente iniziale e orientamento"));
+        dialogs::showWarning(this, translated("E necessario definire almeno tre vertici da usare come tangente iniziale e orientamento"));
         return;
     }
     TRpoint A = VertexPoint(a - 2), B = VertexPoint(a - 1);
@@ -273,7 +273,7 @@ void TFormVertici::FitArcOnChord()
 {
     const int a = currentRow();
     if (a < 2) {
-        dialogs::showWarning(this, tr("E necessario definire almeno due vertici da usare come corda"));
+        dialogs::showWarning(this, translated("E necessario definire almeno due vertici da usare come corda"));
         return;
     }
     double radius = 50.0;
@@ -283,7 +283,7 @@ void TFormVertici::FitArcOnChord()
     const TRpoint S = VertexPoint(a - 1), E = VertexPoint(a);
     TRpoint middle, vertex;
     if (!ChordArcPoints(direction, radius, S, E, middle, vertex))
-        throw foundation::ETerravox(tr("Errore nella definizione della Corda"));
+        throw foundation::ETerravox(translated("Errore nella definizione della Corda"));
     const TNewVertex v = ChordArcRow(vertex, radius, m_attributes);
     if (!InsertVertexAfter(a - 1, v.name, v.radius, v.speed, v.curveCrossfall, v.straightCrossfall, v.halfWidth, v.widening,
                            v.type))

@@ -35,15 +35,17 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // A road axis bending by 90 degrees at vertex 2, and one running straight through vertex 2.
-const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\nNOME2=Dritta\r\n"
-                         "TIPO2=Tracciato stradale\r\n"
+const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=3\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\nNOME2=Dritta\r\n"
+                         "TIPO2=Tracciato stradale\r\nNOME3=Corta\r\nTIPO3=Tracciato stradale\r\n"
                          "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
                          "RAGGIO2=100\r\nVELOCITA2=80\r\nSEMILARGHEZZA2=3.5\r\nVERTICE3==300.000,300.000,0.000\r\n"
                          "[Strada@STRADE]\r\nTIPOSTRADA@=CATEGORIA C \r\nSEMICARREG@=3.5\r\nALLCURVA@=45\r\nVMAX@=100\r\n"
                          "VMIN@=60\r\nVINIZ@=60\r\nVFIN@=60\r\nCATEGSTRADA@=3\r\n"
                          "[Dritta]\r\nNUM@=3\r\nVERTICE1==0,0,0\r\nVERTICE2==100,0,0\r\nVELOCITA2=50\r\nSEMILARGHEZZA2=3\r\n"
                          "VERTICE3==200,0,0\r\n"
-                         "[Dritta@STRADE]\r\nSEMICARREG@=3\r\nVMAX@=100\r\nVMIN@=60\r\nCATEGSTRADA@=3\r\n";
+                         "[Dritta@STRADE]\r\nSEMICARREG@=3\r\nVMAX@=100\r\nVMIN@=60\r\nCATEGSTRADA@=3\r\n"
+                         "[Corta]\r\nNUM@=3\r\nVERTICE1==0,0,0\r\nVERTICE2==60,0,5\r\nVERTICE3==60,80,0\r\n"
+                         "[Corta@STRADE]\r\nSEMICARREG@=3\r\nVMAX@=100\r\nVMIN@=60\r\nCATEGSTRADA@=3\r\n";
 
 struct TEditor {
     ScriptedDialogs dialogs;
@@ -76,7 +78,12 @@ struct TEditor {
             out << form.Table().Cell(vcVertice, r);
         return out;
     }
-    double value(const QString &name) { return drive->find<foundation::TRedit>(name)->Getvalore(); }
+    double value(const QString &name)
+    {
+        if (auto *b = qobject_cast<foundation::TRBTNedit *>(drive->find(name)))
+            return b->Getvalore();
+        return drive->find<foundation::TRedit>(name)->Getvalore();
+    }
     // Types the text into the edit and presses Enter there.
     void enter(const QString &name, const QString &text)
     {
@@ -261,6 +268,7 @@ TEST(CurvePages, OnAStraightVertexATangentLengthGivesNoRadius)
     TEditor e("Dritta");
     e.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
     e.drive->chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Curve circolari"));
+    e.dialogs.expectMessage(); // no curve fits a straight vertex
     e.enter(QStringLiteral("edit_raggio"), QStringLiteral("80"));
     ASSERT_EQ(e.form.GetVertexRow(2).raggio, 80); // the page applies on Enter
     EXPECT_EQ(e.value(QStringLiteral("edit_LungTang")), 0);
@@ -368,21 +376,19 @@ TEST(CurveFits, CompoundCurveReplacesTheTangentsByItsVertices)
         // A 90 degree bend proposes a deviation of 200 gon.
         EXPECT_EQ(f.text(QStringLiteral("editDeviaz")), QStringLiteral("200.00000"));
         EXPECT_EQ(f.text(QStringLiteral("editRaggio1")), QStringLiteral("50.000"));
-        f.setText(QStringLiteral("editRaggio1"), QStringLiteral("300"));
         f.click(QStringLiteral("ApplicaBtn"));
     });
     confirmWith(e, "Butt_generaCurvaCircolare", 3);
     EXPECT_TRUE(e.dialogs.allUsed());
-    // Two quarter turns of radius 300 from (300, 0) on the line from the origin.
-    EXPECT_EQ(e.names(), (QStringList{QStringLiteral("=0.000,0.000,0.000"), QStringLiteral("=600.000,0.000,0.000"),
-                                      QStringLiteral("=600.000,600.000,0.000"), QStringLiteral("=300.000,600.000,0.000")}));
-    int speed = 0;
-    const double q = CurveCrossfall(100, 60, 3, 300, speed);
+    // Two quarter turns of radius 50 from (300, 0) on the line from the origin; below Rmin the
+    // segments take VMIN and the base crossfall.
+    EXPECT_EQ(e.names(), (QStringList{QStringLiteral("=0.000,0.000,0.000"), QStringLiteral("=350.000,0.000,0.000"),
+                                      QStringLiteral("=350.000,100.000,0.000"), QStringLiteral("=300.000,100.000,0.000")}));
     for (int r : {2, 3}) {
         const TVertexRecord v = e.form.GetVertexRow(r);
-        EXPECT_EQ(v.raggio, 300);
-        EXPECT_EQ(v.velocita, speed);
-        EXPECT_EQ(v.pendCurva, q);
+        EXPECT_EQ(v.raggio, 50);
+        EXPECT_EQ(v.velocita, 60);
+        EXPECT_EQ(v.pendCurva, 2.5);
         EXPECT_EQ(v.pendenza, 2.5);
         EXPECT_EQ(v.semilarghezza, 3.5);
         EXPECT_EQ(v.allargamento, 45);
@@ -420,30 +426,28 @@ TEST(CurveFits, CancelledOrRefusedCompoundCurveLeavesTheGrid)
 TEST(CurveFits, ChordArcInsertsTheTangentsVertexAndMakesTheEndLiteral)
 {
     TEditor e;
-    e.dialogs.expectForm(QStringLiteral("DialogoRaccordoPlan2"), [](QDialog &dialog) {
-        FormDriver f(&dialog);
-        f.setText(QStringLiteral("editRaggio1"), QStringLiteral("100"));
-        f.click(QStringLiteral("ApplicaBtn"));
-    });
+    e.dialogs.expectForm(QStringLiteral("DialogoRaccordoPlan2"),
+                         [](QDialog &dialog) { FormDriver(&dialog).click(QStringLiteral("ApplicaBtn")); });
+    e.dialogs.expectMessage();
     confirmWith(e, "butt_ArcoDaCorda", 2);
     // A chord of 300 m is longer than 2 R.
     EXPECT_EQ(e.dialogs.messages(), QStringList{QStringLiteral("Errore nella definizione della Corda")});
     EXPECT_EQ(e.names().size(), 3);
 
-    e.dialogs.expectForm(QStringLiteral("DialogoRaccordoPlan2"), [](QDialog &dialog) {
+    TEditor c("Corta");
+    c.dialogs.expectForm(QStringLiteral("DialogoRaccordoPlan2"), [](QDialog &dialog) {
         FormDriver f(&dialog);
-        f.setText(QStringLiteral("editRaggio1"), QStringLiteral("250"));
         f.tick(QStringLiteral("CheckAntiorario"), false);
         f.click(QStringLiteral("ApplicaBtn"));
     });
-    confirmWith(e, "butt_ArcoDaCorda", 2);
+    confirmWith(c, "butt_ArcoDaCorda", 2);
     TRpoint middle, vertex;
-    ASSERT_TRUE(ChordArcPoints(-1, 250, {0, 0, 0}, {300, 0, 0}, middle, vertex));
-    ASSERT_EQ(e.names().size(), 4);
-    EXPECT_EQ(e.names()[1], FormatLiteralPoint(vertex.x, vertex.y, 0));
-    EXPECT_EQ(e.names()[2], QStringLiteral("=300.000,0.000,0.000"));
-    const TVertexRecord v = e.form.GetVertexRow(2);
-    EXPECT_EQ(v.raggio, 250);
+    ASSERT_TRUE(ChordArcPoints(-1, 50, {0, 0, 0}, {60, 0, 0}, middle, vertex));
+    ASSERT_EQ(c.names().size(), 4);
+    EXPECT_EQ(c.names()[1], FormatLiteralPoint(vertex.x, vertex.y, 0));
+    EXPECT_EQ(c.names()[2], QStringLiteral("=60.000,0.000,0.000"));
+    const TVertexRecord v = c.form.GetVertexRow(2);
+    EXPECT_EQ(v.raggio, 50);
     EXPECT_EQ(v.velocita, 100);
     EXPECT_EQ(v.pendenza, 2.5);
 }

@@ -5,9 +5,11 @@
 #include "platform/core/automation.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
+#include "support/engine/enginefillet.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace alignment;
@@ -62,29 +64,29 @@ TEST(SpeedDiagram, GoldenLogsOfItsCases)
 {
     struct Case {
         const char *file;
-        TDiagramPath path;
+        std::function<void(TDiagramPath &)> build;
         TSpeedDiagramSettings settings;
     };
-    std::vector<Case> cases;
-    cases.push_back({"speed_one_arc.log", {}, settings()});
-    cases.back().path.straight(300).arc(200, 80).straight(300);
-    cases.push_back({"speed_impossible.log", {}, settings()});
-    cases.back().path.straight(200).arc(100, 60).straight(50).arc(100, 100).straight(200);
-    cases.push_back({"speed_difference_21.log", {}, settings(120, 60, 80, 80)});
-    cases.back().path.straight(300).arc(100, 80).straight(1500).arc(100, 101).straight(300);
-    cases.push_back({"speed_difference_20.log", {}, settings(120, 60, 80, 80)});
-    cases.back().path.straight(300).arc(100, 80).straight(1500).arc(100, 100).straight(300);
-    cases.push_back({"speed_reaches_vmax.log", {}, settings()});
-    cases.back().path.straight(300).arc(100, 60).straight(2000).arc(100, 60).straight(300);
-    cases.push_back({"speed_start_at_arc_speed.log", {}, settings(100, 60, 80, 60)});
-    cases.back().path.straight(300).arc(100, 80).straight(300);
-    cases.push_back({"speed_short_start.log", {}, settings(100, 40, 40, 60)});
-    cases.back().path.straight(10).arc(100, 80).straight(300);
-    cases.push_back({"speed_flat_scale.log", {}, settings(40, 50, 50, 50)});
-    cases.back().path.straight(100).arc(100, 50).straight(100);
-    for (Case &c : cases) {
+    const Case cases[] = {
+        {"speed_one_arc.log", [](TDiagramPath &p) { p.straight(300).arc(200, 80).straight(300); }, settings()},
+        {"speed_impossible.log", [](TDiagramPath &p) { p.straight(200).arc(100, 60).straight(50).arc(100, 100).straight(200); },
+         settings()},
+        {"speed_difference_21.log", [](TDiagramPath &p) { p.straight(300).arc(100, 80).straight(1500).arc(100, 101).straight(300); },
+         settings(120, 60, 80, 80)},
+        {"speed_difference_20.log", [](TDiagramPath &p) { p.straight(300).arc(100, 80).straight(1500).arc(100, 100).straight(300); },
+         settings(120, 60, 80, 80)},
+        {"speed_reaches_vmax.log", [](TDiagramPath &p) { p.straight(300).arc(100, 60).straight(2000).arc(100, 60).straight(300); },
+         settings()},
+        {"speed_start_at_arc_speed.log", [](TDiagramPath &p) { p.straight(300).arc(100, 80).straight(300); },
+         settings(100, 60, 80, 60)},
+        {"speed_short_start.log", [](TDiagramPath &p) { p.straight(10).arc(100, 80).straight(300); }, settings(100, 40, 40, 60)},
+        {"speed_flat_scale.log", [](TDiagramPath &p) { p.straight(100).arc(100, 50).straight(100); }, settings(40, 50, 50, 50)},
+    };
+    for (const Case &c : cases) {
+        TDiagramPath path;
+        c.build(path);
         TRecordingKelvast cad;
-        const QStringList calls = draw(c.path, c.settings, cad);
+        const QStringList calls = draw(path, c.settings, cad);
         const QString file = QString::fromLatin1(c.file);
         if (qEnvironmentVariableIsSet("TVX_WRITE_GOLDEN"))
             testsupport::writeBytes(testsupport::dataPath(QStringLiteral("alignment/") + file), (calls.join(u'\n') + u'\n').toUtf8());
@@ -113,8 +115,9 @@ TEST(SpeedDiagram, StretchChecksAndAverage)
         EXPECT_EQ(calls.filter(QStringLiteral(", 14, 0)")).filter(QStringLiteral("Traccia_solid")).size(), c.failed) << c.v2;
         EXPECT_EQ(calls.filter(QStringLiteral(", 15, 0)")).filter(QStringLiteral("Traccia_solid")).size(), c.passed) << c.v2;
         EXPECT_EQ(calls.filter(QStringLiteral("DIFFERENZA")).size(), c.message ? 1 : 0) << c.v2;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(calls.filter(QStringLiteral("DIFFERENZA")).first().contains(QString::fromLatin1(c.message)));
+        }
         EXPECT_EQ(calls.filter(QStringLiteral("V. COMM.")).size(), c.average ? 1 : 0) << c.v2;
     }
 }
@@ -171,6 +174,7 @@ TEST(SpeedDiagram, TheEditorDrawsOnlyRoadAxesWithVertices)
                                  "VERTICE3==300,300,0\r\n[Strada@STRADE]\r\nVMAX@=100\r\nVMIN@=60\r\nVINIZ@=60\r\nVFIN@=60\r\n"
                                  "[Corta]\r\nNUM@=1\r\nVERTICE1==0,0,0\r\n");
     TRecordingKelvast cad;
+    testsupport::AnswerFilletsWithEngine(cad);
     TFormVertici form;
     form.AttachCad(&cad);
     form.ResetForFile(pol, false, nullptr, nullptr);
