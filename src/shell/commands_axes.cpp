@@ -100,6 +100,38 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
         });
     });
 
+    // "Diagrammi Velocita": the axis the user picks in the list gets its speed diagram in a new
+    // drawing.
+    r.Register(QStringLiteral("DiagrammiVelocita1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        alignment::TFormPolig *list = axesList(w);
+        auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
+        if (!list || !vertices || !w.ProjectOpen())
+            return;
+        const QString pol = w.BaseName() + QStringLiteral(".POL");
+        if (!axesFileExists(pol)) {
+            platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Definisci prima gli Assi !")));
+            return;
+        }
+        if (kelvast::IComKelvast *cad = w.Cad().get())
+            w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
+        if (TDialogoTraccDisegni *drawings = w.DrawingsList()) {
+            if (drawings->Choices()->count() > 1)
+                drawings->Choices()->item(1)->setCheckState(Qt::Unchecked);
+            drawings->DrawUnattended();
+        }
+        letMessagesThrough();
+        foundation::IPointsBook *book = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord")));
+        list->ResetForFile(pol);
+        list->LoadAxes(true);
+        list->show();
+        vertices->ResetForFile(pol, false, list, book);
+        QPointer<alignment::TFormVertici> editor = vertices;
+        list->SetOnAxisChosen([editor](const alignment::TAxisRecord &axis) {
+            if (editor)
+                editor->ShowSpeedDiagram(axis);
+        });
+    });
+
     // "Attributi": the road attributes dialog answers the axis chosen in the list.
     r.Register(QStringLiteral("Attributi1"), TCommandRule::EditorCommand, [&w](QAction *) {
         alignment::TFormPolig *list = axesList(w);

@@ -241,7 +241,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
         static const QSet<QString> built = {"InputmodificaCoordinateENQ1", "ElencoAssi", "Attributi1",
                                             "InputModificasezioni1", "Menu_colleg_celer", "menuPuntiBattuti",
                                             "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
-                                            "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "Inputtacheometro1",
+                                            "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "DiagrammiVelocita1", "Inputtacheometro1",
                                             "ImportazionedaPalmareNRP1", "import_dati"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
@@ -807,6 +807,44 @@ TEST(TmainformCommands, SequenzaVerticiDrawsEveryAxisThenOpensTheChosenOneInTheV
     EXPECT_EQ(vertices->windowTitle(), QStringLiteral("ASSE : A2"));
     dialogs.expectMessage(platform::dialogs::No); // "Vuoi salvare le modifiche ?"
     vertices->close();
+    list->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, DiagrammiVelocitaHandsTheChosenAxisToTheSpeedDiagram)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
+    ASSERT_TRUE(list && vertices);
+
+    fx.cad.Calls.clear();
+    dialogs.expectMessage();
+    item(w, "DiagrammiVelocita1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima gli Assi !"));
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 0);
+
+    // An axis that is not a road: the chosen handler is the speed diagram's, which refuses it.
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=A1\r\nTIPO1=Poligonale\r\n"
+                            "[A1]\r\nNUM@=3\r\nVERTICE1==0,0\r\nVERTICE2==300,0\r\nVERTICE3==300,300\r\n");
+    item(w, "DiagrammiVelocita1")->trigger();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_GE(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 1);
+    fx.cad.Calls.clear();
+    testsupport::FormDriver drive(list);
+    drive.pickCell("gridPolig", 1, 1);
+    dialogs.expectMessage();
+    drive.click("butt_FormVerticiAssi");
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Opzioni disponibili solo per gli assi stradali"));
+    EXPECT_FALSE(vertices->isVisible());
+    EXPECT_EQ(vertices->windowTitle(), QStringLiteral("ASSE : A1"));
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 0);
     list->hide();
     dialogs.expectMessage(platform::dialogs::Yes);
 }

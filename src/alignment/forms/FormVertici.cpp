@@ -5,6 +5,7 @@
 #include "alignment/core/curve_stradali.h"
 #include "alignment/forms/FormPolig.h"
 #include "alignment/forms/VertexCad.h"
+#include "alignment/forms/d_OpzioniPlanimetria.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
@@ -119,6 +120,7 @@ void TFormVertici::bindHandlers()
     for (QObject *o : std::initializer_list<QObject *>{ui->gridVert, ui->gridVert->viewport(), ui->Edit_ricev,
                                                         ui->Edit_VERTICE, ui->Lista_TipoVert})
         o->installEventFilter(this);
+    bindCurveHandlers();
 }
 
 void TFormVertici::FormCreate()
@@ -281,7 +283,7 @@ void TFormVertici::SaveVertices()
         m_table.Save(ini, m_axis.name);
         ini.UpdateFile();
     }
-    // The axis listing is stored with the listing commands; no listing is stored until then.
+    StoreAxisListing();
     if (m_cad) {
         const QString dxf = VertexDrawingFileName(m_fileName, m_axis.name);
         check(m_cad->Salva_disegno(dxf), "Salva_disegno");
@@ -822,11 +824,17 @@ void TFormVertici::InserisciClick()
 void TFormVertici::RETURN_BUTTClick()
 {
     ConfirmVertex();
-    if (ui->Butt_generaCurvaCircolare->isChecked() || ui->butt_ArcoDaCorda->isChecked()) {
-        // The compound-curve and chord-arc fits come with the curve design commands.
+    const bool curve = ui->Butt_generaCurvaCircolare->isChecked(), chord = ui->butt_ArcoDaCorda->isChecked();
+    if (curve || chord) {
+        // The pressed fit button is consumed by this confirmation.
         ui->new_butt->setChecked(false);
         StopPointInput();
-        dialogs::showWarning(this, tr("Funzione non disponibile in questa versione"));
+        ui->Butt_Tangenti->setChecked(true);
+        if (curve)
+            FitCurveOnTangents();
+        else
+            FitArcOnChord();
+        selectRow(m_table.VertexCount());
         return;
     }
     if (isVisible() && ui->new_butt->isChecked())
@@ -981,10 +989,10 @@ void TFormVertici::butt_traccia_veloceClick()
 
 void TFormVertici::butt_quotaClick()
 {
-    // The plan drawing options dialog comes with the axis listing; until then the table options
-    // stay as they are.
-    if (ui->butt_quota->isChecked())
+    if (ui->butt_quota->isChecked()) {
+        AskPlanOptions(m_options.groupedTables, m_options.tableOffset, m_settings.scala, this);
         m_options.style = 1;
+    }
     ridis_buttClick();
 }
 

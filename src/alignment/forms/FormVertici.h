@@ -4,6 +4,7 @@
 
 #include "alignment/core/AxesList.h"
 #include "alignment/core/AxisBuilder.h"
+#include "alignment/core/AxisListing.h"
 #include "alignment/core/VertexTable.h"
 #include "alignment/core/curve_stradali.h"
 #include "alignment/forms/VertexDrawing.h"
@@ -89,6 +90,23 @@ public:
     void RotateAxisByPoints();
     void SetVertexName(int row, const QString &text);
 
+    // The listing of the axis, stored in the project's listings archive while the editor is
+    // on screen; the design-standard checks it starts with; the clothoid design at one side of
+    // a vertex.
+    void StoreAxisListing();
+    QString PlanimetricChecksText() const;
+    bool BuildClothoidDesign(const TVertexRecord &vertex, EClothoidSide side, TClothoidDesign &design) const;
+
+    // The curves that replace vertices: a compound curve ending at the current vertex, an arc
+    // on the chord from the vertex before the current one.
+    void FitCurveOnTangents();
+    void FitArcOnChord();
+
+    // The speed diagram of an axis, drawn into a new drawing.
+    void ShowSpeedDiagram(const TAxisRecord &axis);
+    void DrawSpeedDiagram();
+    void FillDiagramBox(int layer, double x, double y, double height, double width);
+
     // The messages of the last computations in batch mode, kept off screen for the batch
     // caller; taking them empties the list.
     QStringList TakeBatchMessages();
@@ -135,6 +153,20 @@ private:
     void butt_ruotaClick();
     void butt_ListaInformazioniClick();
     void InserisciClick();
+
+    // The curve design handlers of the circle and clothoid pages.
+    void bindCurveHandlers();
+    void edit_raggioKeyPress();
+    void edit_LungTangKeyPress();
+    void buttNomtativacerchiClick();
+    void clothoidFromShift(bool entry);
+    void clothoidFromParameter(bool entry);
+    void clothoidFromLength(bool entry);
+    void clothoidFromDesign(bool entry);
+    void Butt_generaCurvaCircolareClick();
+    void butt_ArcoDaCordaClick();
+    double currentDeflection() const;
+    TAxisListingSource listingSource() const;
 
     void circlePageRefresh(int row);
     void clothoidPageRefresh(int row);
