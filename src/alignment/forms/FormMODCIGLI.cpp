@@ -46,7 +46,7 @@ void letMessagesThrough()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return TranslateText(QString::fromUtf8(text));
 }
@@ -94,9 +94,9 @@ void TFormMODCIGLI::bindHandlers()
     connectHandler(ui->gridMODCigli, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu pop(this);
         pop.setObjectName(QStringLiteral("Pop_Edit"));
-        connectHandler(pop.addAction(tr("Inserisci")), &QAction::triggered, this, [this] { ui->new_butt->click(); });
-        connectHandler(pop.addAction(tr("Elimina")), &QAction::triggered, this, [this] { ui->del_butt->click(); });
-        connectHandler(pop.addAction(tr("Modifica")), &QAction::triggered, this, [this] { StartNodeInput(); });
+        connectHandler(pop.addAction(tx("Inserisci")), &QAction::triggered, this, [this] { ui->new_butt->click(); });
+        connectHandler(pop.addAction(tx("Elimina")), &QAction::triggered, this, [this] { ui->del_butt->click(); });
+        connectHandler(pop.addAction(tx("Modifica")), &QAction::triggered, this, [this] { StartNodeInput(); });
         pop.exec(ui->gridMODCigli->viewport()->mapToGlobal(at));
     });
     connectHandler(ui->gridMODCigli->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -156,7 +156,7 @@ void TFormMODCIGLI::SetAxis(const TAxisRecord &axis)
     if (axis.kind != 1)
         return;
     m_axis = axis;
-    setWindowTitle(tr("ASSE") + QStringLiteral(" : ") + axis.name);
+    setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + axis.name);
     if (m_vertices)
         m_vertices->SetAxis(axis);
     LoadNodes(false);
@@ -167,19 +167,19 @@ void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
     setRows({});
     ui->new_butt->setChecked(false);
     if (axis.kind != 1) {
-        dialogs::showError(this, tr("Procedura attiva solo per assi di tipo stradali !"));
+        dialogs::showError(this, tx("Procedura attiva solo per assi di tipo stradali !"));
         ResetForFile(QString(), nullptr);
         hide();
         return;
     }
     {
         foundation::TProgressWindow progress(this);
-        progress->Advance(1, 1, tr("ATTENDERE PREGO"));
+        progress->Advance(1, 1, tx("ATTENDERE PREGO"));
         m_axis = axis;
         if (m_vertices)
             m_vertices->SetAxis(axis);
     }
-    setWindowTitle(tr("ASSE") + QStringLiteral(" = ") + axis.name);
+    setWindowTitle(tx("ASSE") + QStringLiteral(" = ") + axis.name);
     if (m_cad)
         check(m_cad->Nuovo_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS"))), "Nuovo_disegno");
     letMessagesThrough();
@@ -207,7 +207,7 @@ void TFormMODCIGLI::LoadNodes(bool askAndDraw)
     }
     // The recomputation needs the path of the vertex editor: without one there is nothing to offer.
     if (askAndDraw && !m_consistent && path()) {
-        const QString q = tr("E stato modificato il percorso o nuovo percorso.") + kCrLf + tr("Vuoi ricalcolati i cigli  ?");
+        const QString q = tx("E stato modificato il percorso o nuovo percorso.") + kCrLf + tx("Vuoi ricalcolati i cigli  ?");
         if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes) {
             DefaultNodes();
             ui->gridMODCigli->setFocus();
@@ -245,7 +245,7 @@ void TFormMODCIGLI::SaveNodes()
 {
     if (m_fileName.isEmpty() || m_axis.name.isEmpty())
         return;
-    if (dialogs::messageBox(this, tr("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
+    if (dialogs::messageBox(this, tx("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
         dialogs::Yes)
         return;
     // A new row whose commit was refused is still blank: it is no node.
@@ -481,7 +481,7 @@ void TFormMODCIGLI::ShowRadiusAt()
         return;
     const double c = p->CurvatureAt(ui->Edit_Prog->Getvalore());
     const double radius = std::fabs(c) <= 1e-4 ? 0.0 : 1.0 / c;
-    ui->StatusPanel1->setText(tr("Raggio") + QStringLiteral(" :") + foundation::FloatToText2(radius));
+    ui->StatusPanel1->setText(tx("Raggio") + QStringLiteral(" :") + foundation::FloatToText2(radius));
 }
 
 // --- editing ---------------------------------------------------------------------------------
@@ -494,11 +494,11 @@ void TFormMODCIGLI::RETURN_BUTTClick()
     const TCiglioGrid node = GetPanelNode();
     if (!NodeInSequence(node, r)) {
         RemoveBlankRows();
-        dialogs::showError(this, tr("Progressiva fuori sequenza"));
+        dialogs::showError(this, tx("Progressiva fuori sequenza"));
         return;
     }
     if (node.type == ui->Lista_TIPO->itemText(0) &&
-        dialogs::messageBox(this, tr("Stai modificando un nodo planimetrico") + kCrLf + tr("Vuoi continuare ?"), QString(),
+        dialogs::messageBox(this, tx("Stai modificando un nodo planimetrico") + kCrLf + tx("Vuoi continuare ?"), QString(),
                             dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
         return;
     SetNodeRow(r, node);
@@ -526,7 +526,7 @@ void TFormMODCIGLI::del_buttClick()
         top = ranges.first().topRow() + 1;
         bottom = ranges.first().bottomRow() + 1;
     }
-    const QString q = tr("Saranno cancellate le righe") + QStringLiteral(" n° ") + QString::number(top) + QStringLiteral(" ; ") +
+    const QString q = tx("Saranno cancellate le righe") + QStringLiteral(" n° ") + QString::number(top) + QStringLiteral(" ; ") +
                       QString::number(bottom) + QStringLiteral("?  ");
     if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
         return;
@@ -552,14 +552,14 @@ void TFormMODCIGLI::CheckTransitions()
         for (const auto &side : sides) {
             if (CrossfallRotationOk(a.progressive, side.ca, b.progressive, side.cb))
                 continue;
-            if (dialogs::messageBox(this, tr(side.text) + foundation::FloatToText3(a.progressive), QString(), dialogs::Icon::Critical,
+            if (dialogs::messageBox(this, tx(side.text) + foundation::FloatToText3(a.progressive), QString(), dialogs::Icon::Critical,
                                     dialogs::Abort | dialogs::Ignore) == dialogs::Abort) {
                 selectRow(i + 1);
                 return;
             }
         }
     }
-    dialogs::showMessage(this, tr("Verifica ultimata"));
+    dialogs::showMessage(this, tx("Verifica ultimata"));
 }
 
 // --- CAD input -------------------------------------------------------------------------------
@@ -570,8 +570,8 @@ void TFormMODCIGLI::StartNodeInput()
     m_inputCode = kConfirmCode;
     m_received = 0;
     if (m_cad)
-        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, 1, kConfirmCode, tr("Cigli"),
-                                        tr("Modifica nodo")),
+        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, 1, kConfirmCode, tx("Cigli"),
+                                        tx("Modifica nodo")),
               "Inizia_Input_Punti");
 }
 
@@ -690,11 +690,11 @@ void TFormMODCIGLI::Redraw(bool eraseOnly)
     }
     for (const TCrossfallEntry &a : nodes) {
         check(m_cad->traccia_Testo(a.progressive, a.leftCrossfall * e, 0,
-                                   QStringLiteral(" ") + tr("Sx") + u' ' + foundation::FloatToText3(a.leftCrossfall), kSize, 90, false, 16, 0,
+                                   QStringLiteral(" ") + tx("Sx") + u' ' + foundation::FloatToText3(a.leftCrossfall), kSize, 90, false, 16, 0,
                                    &v),
               "traccia_Testo");
         check(m_cad->traccia_Testo(a.progressive, a.rightCrossfall * e, 0,
-                                   QStringLiteral(" ") + tr("Dx") + u' ' + foundation::FloatToText3(a.rightCrossfall), kSize, -90, false, 14,
+                                   QStringLiteral(" ") + tx("Dx") + u' ' + foundation::FloatToText3(a.rightCrossfall), kSize, -90, false, 14,
                                    0, &v),
               "traccia_Testo");
     }
@@ -812,10 +812,8 @@ bool TFormMODCIGLI::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == ui->Edit_Prog || watched == ui->Edit_Psx || watched == ui->Edit_Pdx || watched == ui->Lista_TIPO) {
         if (enter) {
-            platform::handlers::guarded(this, [this] {
-                ui->gridMODCigli->setFocus();
-                RETURN_BUTTClick();
-            });
+            // Committed before the field loses the focus (and shows its value rounded).
+            platform::handlers::guarded(this, [this] { RETURN_BUTTClick(); });
             return true;
         }
     } else if (watched == ui->edit_RappXY) {

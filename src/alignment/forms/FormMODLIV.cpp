@@ -46,7 +46,7 @@ void letMessagesThrough()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return TranslateText(QString::fromUtf8(text));
 }
@@ -114,9 +114,9 @@ void TFormMODLIV::bindHandlers()
     connectHandler(ui->gridMODSEZ, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu pop(this);
         pop.setObjectName(QStringLiteral("Pop_Edit"));
-        connectHandler(pop.addAction(tr("Inserisci")), &QAction::triggered, this, [this] { InserisciClick(); });
-        connectHandler(pop.addAction(tr("Elimina")), &QAction::triggered, this, [this] { ui->del_butt->click(); });
-        connectHandler(pop.addAction(tr("Modifica")), &QAction::triggered, this, [this] { StartVertexInput(false); });
+        connectHandler(pop.addAction(tx("Inserisci")), &QAction::triggered, this, [this] { InserisciClick(); });
+        connectHandler(pop.addAction(tx("Elimina")), &QAction::triggered, this, [this] { ui->del_butt->click(); });
+        connectHandler(pop.addAction(tx("Modifica")), &QAction::triggered, this, [this] { StartVertexInput(false); });
         pop.exec(ui->gridMODSEZ->viewport()->mapToGlobal(at));
     });
     connectHandler(ui->gridMODSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -217,7 +217,7 @@ bool TFormMODLIV::refuseGroundLayer()
 {
     if (CurrentLayerIndex() != 0)
         return false;
-    dialogs::showError(this, tr("Selezionare uno strato diverso da - TERRENO - !"));
+    dialogs::showError(this, tx("Selezionare uno strato diverso da - TERRENO - !"));
     return true;
 }
 
@@ -253,13 +253,13 @@ void TFormMODLIV::EditAxis(const TAxisRecord &axis)
     ui->new_butt->setChecked(false);
     {
         foundation::TProgressWindow progress(this);
-        progress->Advance(1, 1, tr("ATTENDERE PREGO"));
+        progress->Advance(1, 1, tx("ATTENDERE PREGO"));
         m_axis = axis;
         if (m_sections)
             m_sections->SetAxis(axis);
         rebuildGround();
     }
-    setWindowTitle(tr("ASSE") + QStringLiteral(" = ") + axis.name);
+    setWindowTitle(tx("ASSE") + QStringLiteral(" = ") + axis.name);
     if (m_cad)
         check(m_cad->Nuovo_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS"))), "Nuovo_disegno");
     letMessagesThrough();
@@ -307,7 +307,7 @@ void TFormMODLIV::SaveGradeLine()
 {
     if (m_fileName.isEmpty() || m_axis.name.isEmpty())
         return;
-    if (dialogs::messageBox(this, tr("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
+    if (dialogs::messageBox(this, tx("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
         dialogs::Yes)
         return;
     // Saving on the ground layer would write the grade line over the surveyed ground levels.
@@ -443,7 +443,7 @@ bool TFormMODLIV::SetVertexRow(int r, const TGradeVertex &given, bool slopeMode)
         next = cellValue(cProg, r + 1);
     if (!ProgressiveInSequence(v.progressive, previous, next)) {
         RemoveBlankRows();
-        dialogs::showError(this, tr("Valore errato della progressiva"));
+        dialogs::showError(this, tx("Valore errato della progressiva"));
         return false;
     }
     foundation::TStringGrid *g = ui->gridMODSEZ;
@@ -611,7 +611,7 @@ void TFormMODLIV::del_buttClick()
         top = ranges.first().topRow() + 1;
         bottom = ranges.first().bottomRow() + 1;
     }
-    const QString q = tr("Saranno cancellate le righe n°") + u' ' + QString::number(top) + QStringLiteral(" ; ") +
+    const QString q = tx("Saranno cancellate le righe n°") + u' ' + QString::number(top) + QStringLiteral(" ; ") +
                       QString::number(bottom) + QStringLiteral("?  ");
     if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
         return;
@@ -637,7 +637,7 @@ void TFormMODLIV::but_Inserisci_SaltoClick()
         return;
     ui->new_butt->setChecked(false);
     StopPointInput();
-    const double d = foundation::AskReal(tr("Delta Quota") + u':', 3, 1000000, -1000000, 0, this);
+    const double d = foundation::AskReal(tx("Delta Quota") + u':', 3, 1000000, -1000000, 0);
     if (std::fabs(d) < 0.001)
         return;
     letMessagesThrough();
@@ -656,7 +656,7 @@ void TFormMODLIV::butt_copiaLivellettaClick()
     if (refuseGroundLayer())
         return;
     if (!m_copyLevels) {
-        dialogs::showError(this, tr("Funzione non disponibile in questa versione"));
+        dialogs::showError(this, tx("Funzione non disponibile in questa versione"));
         return;
     }
     QStringList captions;
@@ -668,16 +668,16 @@ void TFormMODLIV::butt_copiaLivellettaClick()
     if (!m_copyLevels(captions, s, delta))
         return;
     if (s == CurrentLayerIndex()) {
-        dialogs::showError(this, tr("Non puoi copiare dallo stesso strato"));
+        dialogs::showError(this, tx("Non puoi copiare dallo stesso strato"));
         return;
     }
     if (s == 0) {
-        dialogs::showError(this, tr("Non puoi copiare dallo strato terreno"));
+        dialogs::showError(this, tx("Non puoi copiare dallo strato terreno"));
         return;
     }
     const foundation::TlistSezione *source = layerList(s);
     if (!source || source->count() == 0) {
-        dialogs::showError(this, tr("Lo strato da copiare è vuoto"));
+        dialogs::showError(this, tx("Lo strato da copiare è vuoto"));
         return;
     }
     std::vector<foundation::TSectionPoint> points;
@@ -714,10 +714,10 @@ void TFormMODLIV::StartVertexInput(bool isNew)
         return;
     const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
     if (isNew)
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kConfirmCode, tr("Inserimento livelletta"), tr("Nuovo vertice")),
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kConfirmCode, tx("Inserimento livelletta"), tx("Nuovo vertice")),
               "Inizia_Input_Punti");
     else
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kConfirmCode, tr("Inserimento livelletta"), tr("Modifica vertice")),
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kConfirmCode, tx("Inserimento livelletta"), tx("Modifica vertice")),
               "Inizia_Input_Punti");
 }
 
@@ -816,7 +816,7 @@ void TFormMODLIV::edit_raggioEnter()
 {
     if (m_axis.kind == 1)
         return;
-    dialogs::showError(this, tr("Opzione disponibile solo per i tracciati stradali !"));
+    dialogs::showError(this, tx("Opzione disponibile solo per i tracciati stradali !"));
     ui->gridMODSEZ->setFocus();
 }
 
@@ -843,7 +843,7 @@ void TFormMODLIV::edit_raggioKeyPress()
         const TRadiusCheck check = MinimumCurveRadius(r);
         if (check.minimum >= 10) {
             if (ui->edit_raggio->Getvalore() < check.minimum &&
-                dialogs::messageBox(this, check.report + kCrLf + tr("Raggio inferiore al minimo ammissibile, vuoi correggerlo ?"),
+                dialogs::messageBox(this, check.report + kCrLf + tx("Raggio inferiore al minimo ammissibile, vuoi correggerlo ?"),
                                     QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes)
                 ui->edit_raggio->Setvalore(check.minimum);
         } else {
@@ -990,10 +990,8 @@ bool TFormMODLIV::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == ui->Edit_SEZIONE || watched == ui->Edit_Prog || watched == ui->Edit_N1) {
         if (enter) {
-            platform::handlers::guarded(this, [this] {
-                ui->gridMODSEZ->setFocus();
-                RETURN_BUTTClick();
-            });
+            // Committed before the field loses the focus (and shows its value rounded).
+            platform::handlers::guarded(this, [this] { RETURN_BUTTClick(); });
             return true;
         }
     } else if (watched == ui->edit_raggio) {

@@ -19,7 +19,7 @@ namespace alignment {
 namespace {
 constexpr double kSize = -14;
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -139,7 +139,7 @@ void TFormMODLIV::Redraw(bool eraseOnly)
         for (int k = 1; k <= line->count(); ++k) {
             TCurveKeyPoints c;
             if (!CurveKeyPoints(*line, k, c)) {
-                platform::dialogs::showError(this, QStringLiteral("R") + QString::number(k) + u' ' + tr("Raggio eccessivo"));
+                platform::dialogs::showError(this, QStringLiteral("R") + QString::number(k) + u' ' + tx("Raggio eccessivo"));
                 continue;
             }
             const TRpoint p1{c.start.x, c.start.y * e, 0}, p2{c.middle.x, c.middle.y * e, 0}, p3{c.end.x, c.end.y * e, 0};

@@ -20,7 +20,7 @@ namespace dialogs = platform::dialogs;
 namespace {
 constexpr int kPointCode = 252;
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -89,8 +89,8 @@ bool TFormMODLIV::needTwoSections()
     if (m_sections && m_sections->GridRowCount() >= 3)
         return true;
     const QString crlf = QStringLiteral("\r\n");
-    dialogs::showError(this, tr("Per inserire le sezioni in questa fase") + crlf + tr("devono essere state definite in") + crlf +
-                                 tr("planimetria almeno i picchetti di sezione") + crlf + tr("di inizio e fine percorso"));
+    dialogs::showError(this, tx("Per inserire le sezioni in questa fase") + crlf + tx("devono essere state definite in") + crlf +
+                                 tx("planimetria almeno i picchetti di sezione") + crlf + tx("di inizio e fine percorso"));
     return false;
 }
 
@@ -102,6 +102,7 @@ void TFormMODLIV::Verticilivellette1Click()
         const QList<QTableWidgetSelectionRange> keep = ui->gridMODSEZ->selectedRanges();
         m_sezioni->setChecked(true);
         Refresh(false);
+        ui->gridMODSEZ->clearSelection();
         for (const QTableWidgetSelectionRange &r : keep)
             ui->gridMODSEZ->setRangeSelected(r, true);
     }
@@ -125,13 +126,13 @@ void TFormMODLIV::SectionsAtSelectedVertices()
     for (int r = top; r <= bottom; ++r)
         SectionAtVertex(r);
     Refresh(false);
-    dialogs::showMessage(this, tr("Le quote in asse delle sezioni generate sono state interpolate.") + QStringLiteral("\r\n") +
-                                   tr("Se necessario devono essere ricalcolate dal DTM o dalle livellette"));
+    dialogs::showMessage(this, tx("Le quote in asse delle sezioni generate sono state interpolate.") + QStringLiteral("\r\n") +
+                                   tx("Se necessario devono essere ricalcolate dal DTM o dalle livellette"));
 }
 
 void TFormMODLIV::SectionAtVertex(int r)
 {
-    InsertSection(false, QString::number(r), tr("Picchetto") + u':' + CurrentLayerName(), 0, GetVertexRow(r).progressive);
+    InsertSection(false, QString::number(r), tx("Picchetto") + u':' + CurrentLayerName(), 0, GetVertexRow(r).progressive);
 }
 
 void TFormMODLIV::Pickprogressiva1Click()
@@ -143,9 +144,9 @@ void TFormMODLIV::Pickprogressiva1Click()
         Refresh(false);
         letMessagesThrough();
     }
-    dialogs::showMessage(this, tr("Attenzione le quote in asse delle sezioni generate saranno interpolate.") +
-                                   tr("Se necessario devono essere ricalcolate dal DTM o dalle livellette") + QStringLiteral("\r\n") +
-                                   tr("Premere il bottone per attivare l inserimento delle sezioni"));
+    dialogs::showMessage(this, tx("Attenzione le quote in asse delle sezioni generate saranno interpolate.") +
+                                   tx("Se necessario devono essere ricalcolate dal DTM o dalle livellette") + QStringLiteral("\r\n") +
+                                   tx("Premere il bottone per attivare l inserimento delle sezioni"));
     StartSectionPick();
 }
 
@@ -160,13 +161,13 @@ void TFormMODLIV::StartSectionPick()
     if (m_cad)
         foundation::CadCheck(m_cad,
                              m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, 10000, kPointCode,
-                                                       tr("NUOVA SEZIONE"), tr("Progressiva nuova sezione")),
+                                                       tx("NUOVA SEZIONE"), tx("Progressiva nuova sezione")),
                              QStringLiteral("Inizia_Input_Punti"));
 }
 
 void TFormMODLIV::SectionAtPick(double x, double y)
 {
-    InsertSection(false, QStringLiteral("TEMP"), tr("Sezione generata dal profilo"), y, x);
+    InsertSection(false, QStringLiteral("TEMP"), tx("Sezione generata dal profilo"), y, x);
     Refresh(false);
 }
 
@@ -177,8 +178,8 @@ bool TFormMODLIV::InsertSection(bool hasGroundLevel, const QString &name, const 
         rebuildGround();
         return true;
     }
-    dialogs::showError(this, tr("Progr:") + foundation::FloatToText3(progressive) + QStringLiteral("  ") +
-                                 tr("Sezione già esistente o non interpolabile"));
+    dialogs::showError(this, tx("Progr:") + foundation::FloatToText3(progressive) + QStringLiteral("  ") +
+                                 tx("Sezione già esistente o non interpolabile"));
     return false;
 }
 
