@@ -12,6 +12,7 @@
 #include "support/gui/kelvastchannel.h"
 #include "support/gui/scripteddialogs.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <tuple>
 #include <gtest/gtest.h>
@@ -208,5 +209,68 @@ TEST(FormMODCIGLI, TransitionCheckAbortAndIgnore)
     fx.dialogs.expectMessage();
     fx.drive->click(QStringLiteral("butt_verifiche"));
     EXPECT_EQ(fx.dialogs.messages().value(fx.dialogs.messages().size() - 1), QStringLiteral("Verifica ultimata"));
+    EXPECT_TRUE(fx.dialogs.allUsed());
+}
+
+TEST(FormMODCIGLI, DiagramOfTheFixtureAxis)
+{
+    TCrossfallFixture fx("[NODICIGLI@Strada]\r\nNUMERO=2\r\nNo@1=1\r\nTIPO NODO@1=Nodo\r\nPROG@1=0\r\nPend. sx@1=-0.025\r\n"
+                         "Pend. dx@1=0.025\r\nNo@2=2\r\nTIPO NODO@2=Utente\r\nPROG@2=200\r\nPend. sx@2=-0.05\r\nPend. dx@2=0.05\r\n");
+    fx.open();
+    QStringList group;
+    for (const QString &c : fx.cad.Calls) {
+        if (c.startsWith(QStringLiteral("Nuovo_Blocco")))
+            group.clear();
+        group << c;
+        if (c.startsWith(QStringLiteral("Fine_Blocco")))
+            break;
+    }
+    // Edges (left 16, right 14) and their labels at the exaggeration 1000; the band of the
+    // path's straight, arc of radius 250 to the left and straight (height (maxY - minY) / 2,
+    // steps and dimensions on 14); the frame; the node symbols.
+    const QStringList expected{
+        "Nuovo_Blocco(\"PROFILICIGLI\", 0, 12, 0)",
+        "traccia_retta(0.000, -25.000, 0.000, 200.000, -50.000, 0.000, 16, 0)",
+        "traccia_retta(0.000, 25.000, 0.000, 200.000, 50.000, 0.000, 14, 0)",
+        "traccia_Testo(0.000, -25.000, 0.000, \" Sx -0.025\", -14.000, 90.000, false, 16, 0)",
+        "traccia_Testo(0.000, 25.000, 0.000, \" Dx 0.025\", -14.000, -90.000, false, 14, 0)",
+        "traccia_Testo(200.000, -50.000, 0.000, \" Sx -0.050\", -14.000, 90.000, false, 16, 0)",
+        "traccia_Testo(200.000, 50.000, 0.000, \" Dx 0.050\", -14.000, -90.000, false, 14, 0)",
+        "set_punto(0.000, -300.000, 0.000, 1)",
+        "set_punto(492.699, -300.000, 0.000, 2)",
+        "set_punto(492.699, -100.000, 0.000, 3)",
+        "set_punto(0.000, -100.000, 0.000, 4)",
+        "Poligono(4, \"\", 1.000, 13, false, 0)",
+        "traccia_retta(0.000, -150.000, 0.000, 492.699, -150.000, 0.000, 12, 0)",
+        "traccia_quotatura(0.000, -150.000, 0.000, 50.000, -150.000, 0.000, \"\", \".\", 10.000, 1.000, 0.000, false, 3, 14, -2, 0)",
+        "traccia_retta(50.000, -150.000, 0.000, 50.000, -250.000, 0.000, 14, 0)",
+        "traccia_quotatura(50.000, -250.000, 0.000, 442.699, -250.000, 0.000, \"\", \"Sv=392.699 R=250 Tg=250.000 Bs=103.553\", 10.000, 1.000, 0.000, false, 3, 14, -2, 0)",
+        "traccia_retta(442.699, -250.000, 0.000, 442.699, -150.000, 0.000, 14, 0)",
+        "traccia_quotatura(442.699, -150.000, 0.000, 492.699, -150.000, 0.000, \"\", \".\", 10.000, 1.000, 0.000, false, 3, 14, -2, 0)",
+        "traccia_retta(0.000, -100.000, 0.000, 492.699, -100.000, 0.000, 16, 0)",
+        "traccia_retta(0.000, -100.000, 0.000, 0.000, 200.000, 0.000, 16, 0)",
+        "traccia_retta(0.000, 0.000, 0.000, 492.699, 0.000, 0.000, 12, 0)",
+        "traccia_retta(492.699, -100.000, 0.000, 492.699, 200.000, 0.000, 16, 0)",
+        "traccia_retta(0.000, 150.000, 0.000, 492.699, 150.000, 0.000, 16, 0)",
+        "traccia_retta(0.000, 200.000, 0.000, 492.699, 200.000, 0.000, 16, 0)",
+        "Traccia_solid(0.000, 150.000, 0.000, 0.000, 195.000, 0.000, -5.625, 195.000, 0.000, -5.625, 195.000, 0.000, 23, 0)",
+        "Traccia_solid(0.000, 150.000, 0.000, 0.000, 105.000, 0.000, 5.625, 105.000, 0.000, 5.625, 105.000, 0.000, 23, 0)",
+        "traccia_retta(0.000, 195.000, 0.000, 0.000, 105.000, 0.000, 13, 0)",
+        "Traccia_solid(200.000, 150.000, 0.000, 200.000, 195.000, 0.000, 188.750, 195.000, 0.000, 188.750, 195.000, 0.000, 23, 0)",
+        "Traccia_solid(200.000, 150.000, 0.000, 200.000, 105.000, 0.000, 211.250, 105.000, 0.000, 211.250, 105.000, 0.000, 23, 0)",
+        "traccia_retta(200.000, 195.000, 0.000, 200.000, 105.000, 0.000, 13, 0)",
+        "Fine_Blocco(0)",
+    };
+    EXPECT_EQ(group.join(u'\n'), expected.join(u'\n'));
+
+    // A failed call mid-way still closes the group and resumes the sheet updates.
+    const qsizetype before = fx.cad.Calls.size();
+    fx.cad.FailNthCall(QStringLiteral("Traccia_solid"), fx.cad.CountOf(QStringLiteral("Traccia_solid")) + 1);
+    fx.dialogs.expectMessage();
+    fx.drive->click(QStringLiteral("ridis_butt"));
+    const QStringList calls = fx.cad.Calls.mid(before);
+    const int failed = static_cast<int>(calls.indexOf(QRegularExpression(QStringLiteral("Traccia_solid.*"))));
+    ASSERT_GE(failed, 0);
+    EXPECT_EQ(calls.mid(failed + 1), (QStringList{"Fine_Blocco(0)", "Aggiorna_foglio()"}));
     EXPECT_TRUE(fx.dialogs.allUsed());
 }
