@@ -705,7 +705,8 @@ void TFormMODCIGLI::Redraw(bool eraseOnly)
     double maxY = 0.1 * e;
     if (maxY - minY < 0.5)
         maxY = minY + 1;
-    m_textSize = DrawCurvatureBand(m_cad, path(), maxY, minY, maxProg, minProg, 2, 14);
+    if (path())
+        m_textSize = DrawCurvatureBand(m_cad, path(), maxY, minY, maxProg, minProg, 2, 14);
     const double M = 2 * maxY;
     auto line = [&](double x1, double y1, double x2, double y2, int layer) {
         check(m_cad->traccia_retta(x1, y1, 0, x2, y2, 0, layer, 0, &v), "traccia_retta");

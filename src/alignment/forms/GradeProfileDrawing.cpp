@@ -52,8 +52,11 @@ bool TFormMODLIV::DrawTerrainProfiles(TProfileFrame &frame)
 
 void TFormMODLIV::DrawCurvatureBand(const TProfileFrame &f)
 {
-    m_textSize = alignment::DrawCurvatureBand(m_cad, m_sections ? m_sections->AxisPath() : nullptr, f.maxY, f.minY, f.maxProg,
-                                              f.minProg, 10, 23);
+    // The band belongs to the path of the sections' axis: without one there is nothing to show.
+    const TPercors *path = m_sections ? m_sections->AxisPath() : nullptr;
+    if (!path)
+        return;
+    m_textSize = alignment::DrawCurvatureBand(m_cad, path, f.maxY, f.minY, f.maxProg, f.minProg, 10, 23);
 }
 
 void TFormMODLIV::Redraw(bool eraseOnly)
