@@ -27,7 +27,7 @@ void BM_RedrawProfile(benchmark::State &state)
     {
         QFile top(dir.filePath(QStringLiteral("P.TOP")));
         top.open(QIODevice::WriteOnly);
-        top.write("[STRATI]\r\nNUM@=5\r\n");
+        top.write("[STRATI]\r\nNUM@=6\r\n");
         QFile f(liv);
         f.open(QIODevice::WriteOnly);
         for (int layer = 1; layer <= 5; ++layer) {

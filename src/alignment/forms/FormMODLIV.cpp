@@ -176,8 +176,9 @@ void TFormMODLIV::CreateLayerLists()
         count = std::clamp(top.ReadInteger(QStringLiteral("STRATI"), QStringLiteral("NUM@"), 0), 0, 999);
         m_textSize = foundation::TextToFloat(top.ReadString(QStringLiteral("SEZIONE"), QStringLiteral("DIMTESTO@"), QStringLiteral("0.2")));
     }
+    // The count includes the ground, layer 0.
     m_layers.clear();
-    for (int i = 0; i <= count; ++i)
+    for (int i = 0; i < count; ++i)
         m_layers.push_back(std::make_unique<foundation::TlistSezione>());
 }
 

@@ -37,7 +37,7 @@ struct TProfileFixture {
     explicit TProfileFixture(const QByteArray &gradeLines)
     {
         liv = dir.filePath(QStringLiteral("PRJ.LIV"));
-        testsupport::writeBytes(dir.filePath(QStringLiteral("PRJ.TOP")), "[STRATI]\r\nNUM@=2\r\n");
+        testsupport::writeBytes(dir.filePath(QStringLiteral("PRJ.TOP")), "[STRATI]\r\nNUM@=3\r\n");
         testsupport::writeBytes(liv, gradeLines);
         for (const char *name : {"TERRENO", "PROGETTO", "BONIFICA"})
             layers.addAction(QString::fromLatin1(name))->setCheckable(true);

@@ -27,7 +27,7 @@ namespace dialogs = platform::dialogs;
 
 namespace {
 
-const QByteArray kTop = "[STRATI]\r\nNUM@=2\r\nSTRATO@1=PROGETTO\r\nSTRATO@2=BONIFICA\r\n";
+const QByteArray kTop = "[STRATI]\r\nNUM@=3\r\nSTRATO@1=TERRENO\r\nSTRATO@2=PROGETTO\r\nSTRATO@3=BONIFICA\r\n";
 
 struct TGradeFixture {
     ScriptedDialogs dialogs;
