@@ -109,6 +109,17 @@ void TFormMODCIGLI::bindHandlers()
 void TFormMODCIGLI::FormCreate()
 {
     foundation::PrepareForm(this);
+    // The panel's controls sit under the grid's columns (AlignPanelToGridColumns), in column
+    // order, rather than in a layout.
+    delete ui->pannellobasso->layout();
+    ui->pannellobasso->setMinimumHeight(26);
+    {
+        int tag = 0;
+        for (QWidget *c : std::initializer_list<QWidget *>{ui->label_riga, ui->Lista_TIPO, ui->Edit_Prog, ui->Edit_Psx, ui->Edit_Pdx}) {
+            c->setProperty("Tag", ++tag);
+            c->setGeometry(60 * (tag - 1), 2, 60, 22);
+        }
+    }
     ui->gridMODCigli->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
     ui->gridMODCigli->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->gridMODCigli->setSelectionMode(QAbstractItemView::ContiguousSelection);

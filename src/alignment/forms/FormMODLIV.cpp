@@ -129,6 +129,17 @@ void TFormMODLIV::bindHandlers()
 void TFormMODLIV::FormCreate()
 {
     foundation::PrepareForm(this);
+    // The panel's controls sit under the grid's columns (AlignPanelToGridColumns), in column
+    // order, rather than in a layout.
+    delete ui->pannellobasso->layout();
+    ui->pannellobasso->setMinimumHeight(26);
+    {
+        int tag = 0;
+        for (QWidget *c : std::initializer_list<QWidget *>{ui->label_riga, ui->Edit_SEZIONE, ui->Edit_Prog, ui->Edit_N1, ui->edit_raggio}) {
+            c->setProperty("Tag", ++tag);
+            c->setGeometry(60 * (tag - 1), 2, 60, 22);
+        }
+    }
     ui->gridMODSEZ->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
     ui->gridMODSEZ->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->gridMODSEZ->setSelectionMode(QAbstractItemView::ContiguousSelection);
