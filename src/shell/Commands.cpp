@@ -21,6 +21,7 @@ const std::vector<TCommandFamily> &CommandFamilies()
         &RegisterSurveyCommands,
         &RegisterSectionCommands,
         &RegisterAxisCommands,
+        &RegisterGradeCommands,
     };
     return families;
 }

@@ -53,6 +53,8 @@ void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);
 
 // The axes list and the axis editors ("Assi").
 void RegisterAxisCommands(Tmainform &window, TCommandRegistry &registry);
+// The crossfall nodes ("Profili dei cigli") and the grade lines ("Livellette").
+void RegisterGradeCommands(Tmainform &window, TCommandRegistry &registry);
 
 // Every family, in registration order; the survey, axes/sections/print and terrain families
 // join this list when they exist.

@@ -1,9 +1,12 @@
 #include "shell/EditorTable.h"
 
 #include "alignment/forms/Dialogo_Attributi.h"
+#include "alignment/forms/FormMODCIGLI.h"
+#include "alignment/forms/FormMODLIV.h"
 #include "alignment/forms/FormPolig.h"
 #include "alignment/forms/FormVertici.h"
 #include "foundation/widgets/FormUtils.h"
+#include "sections/forms/DialogoCopiaQuote.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
@@ -104,6 +107,26 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormVertici");
         s.create = [](QWidget *owner) { return new alignment::TFormVertici(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormVertici *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormMODLIV");
+        s.create = [](QWidget *owner) {
+            auto *form = new alignment::TFormMODLIV(owner);
+            form->SetCopyLevelsDialog([form](const QStringList &layers, int &layer, double &difference) {
+                const sections::TCopyLevelsAnswer a = sections::AskCopyLevels(layers, form);
+                layer = a.layerIndex;
+                difference = a.difference;
+                return a.ok;
+            });
+            return form;
+        };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormMODLIV *>(e)->AttachCad(cad); };
+        s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<alignment::TFormMODLIV *>(e)->SetLayerMenu(menu); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormMODCIGLI");
+        s.create = [](QWidget *owner) { return new alignment::TFormMODCIGLI(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormMODCIGLI *>(e)->AttachCad(cad); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }

@@ -1,0 +1,46 @@
+// What the grade lines editor asks of the sections of the current axis. The sections window of
+// an axis implements it; the grade lines editor holds it and copes with its absence.
+#pragma once
+
+#include "alignment/core/AxesList.h"
+#include "foundation/core/ListSezione.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace alignment {
+
+class TPercors;
+
+class IAxisSections
+{
+public:
+    virtual ~IAxisSections() = default;
+
+    // Makes the axis current and lists its sections (rows 1 to count - 1 of the sections grid).
+    virtual void SetAxis(const TAxisRecord &axis) = 0;
+    // Rows of the sections grid, the heading row included.
+    virtual int GridRowCount() const = 0;
+    // The path of the current axis, null when there is none.
+    virtual TPercors *AxisPath() const = 0;
+    // The road type code of the current axis; -1 when unknown.
+    virtual std::int32_t RoadCategory() const = 0;
+    // The profile point of the section of grid row n on layer i: name, comment, progressive,
+    // and the level with the flag set when the section has a level on that layer. Flag and
+    // radius cleared; nothing more for a row that holds no section.
+    virtual void SectionProfilePoint(int layer, int row, foundation::TSectionPoint &point) const = 0;
+    // Sets (or clears) level i of the section of grid row n.
+    virtual void SetSectionLevel(int layer, int row, bool set, double level) = 0;
+    // The profile point of a row of the project's sections list, labelled axis:name\comment.
+    virtual void ListRowProfilePoint(int layer, int listRow, foundation::TSectionPoint &point) const = 0;
+    // The sections-list rows related to grid row n (0 for none); false when n holds no section.
+    virtual bool RelatedSections(int row, int &leftChild, int &parent, int &rightChild) const = 0;
+    // A new section of the axis at the progressive, the other levels interpolated from its
+    // neighbours; false, after its own message where it has one, when nothing was inserted.
+    virtual bool InsertSectionAt(const QString &name, const QString &comment, double groundLevel, bool hasGroundLevel,
+                                 double progressive) = 0;
+    // Saves the sections with the levels set meanwhile.
+    virtual void SaveAll() = 0;
+};
+
+} // namespace alignment

@@ -1,0 +1,842 @@
+#include "alignment/forms/FormMODCIGLI.h"
+
+#include "ui_FormMODCIGLI.h"
+
+#include "alignment/forms/CurvatureBand.h"
+#include "alignment/forms/FormVertici.h"
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/U_Stato_form.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/U_Messaggi.h"
+#include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopeGuard>
+#include <cmath>
+
+namespace alignment {
+
+using drawing::TranslateText;
+using platform::handlers::connectHandler;
+namespace dialogs = platform::dialogs;
+
+namespace {
+constexpr int kConfirmCode = 40;
+constexpr int kPickCode = 41;
+constexpr int kInputDoneCode = 253;
+constexpr int kDrawingReplacedCode = 255;
+enum { cNo, cType, cProg, cLeft, cRight, kColumns };
+const QString kBlank = QStringLiteral(" ");
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr double kSize = -14;
+
+void letMessagesThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString tx(const char *text)
+{
+    return TranslateText(QString::fromUtf8(text));
+}
+
+QString stateKey(const QString &axis)
+{
+    return QStringLiteral("FormMODCIGLI@") + axis;
+}
+} // namespace
+
+TFormMODCIGLI::TFormMODCIGLI(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormMODCIGLI>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormMODCIGLI::~TFormMODCIGLI() = default;
+
+void TFormMODCIGLI::check(int32_t status, const char *member) const
+{
+    foundation::CadCheck(m_cad, status, QString::fromLatin1(member));
+}
+
+void TFormMODCIGLI::bindHandlers()
+{
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->butt_default, &QToolButton::clicked, this, [this] {
+        DefaultNodes();
+        ui->gridMODCigli->setFocus();
+    });
+    connectHandler(ui->butt_verifiche, &QToolButton::clicked, this, [this] {
+        CheckTransitions();
+        ui->gridMODCigli->setFocus();
+    });
+    connectHandler(ui->buttModRYX, &QToolButton::clicked, this, [this] { Refresh(true); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { Refresh(false); });
+    connectHandler(ui->gridMODCigli, &QTableWidget::currentCellChanged, this,
+                   [this](int row, int, int, int) { gridMODCigliSelectCell(row + 1); });
+    connectHandler(ui->gridMODCigli, &QTableWidget::cellDoubleClicked, this, [this](int, int) { StartNodeInput(); });
+    connectHandler(ui->gridMODCigli, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu pop(this);
+        pop.setObjectName(QStringLiteral("Pop_Edit"));
+        connectHandler(pop.addAction(tx("Inserisci")), &QAction::triggered, this, [this] { ui->new_butt->click(); });
+        connectHandler(pop.addAction(tx("Elimina")), &QAction::triggered, this, [this] { ui->del_butt->click(); });
+        connectHandler(pop.addAction(tx("Modifica")), &QAction::triggered, this, [this] { StartNodeInput(); });
+        pop.exec(ui->gridMODCigli->viewport()->mapToGlobal(at));
+    });
+    connectHandler(ui->gridMODCigli->horizontalHeader(), &QHeaderView::sectionResized, this,
+                   [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridMODCigli, *ui->pannellobasso); });
+    for (QObject *o : std::initializer_list<QObject *>{ui->gridMODCigli, ui->Edit_ricev, ui->Edit_Prog, ui->Edit_Psx, ui->Edit_Pdx,
+                                                        ui->Lista_TIPO, ui->edit_RappXY})
+        o->installEventFilter(this);
+}
+
+void TFormMODCIGLI::FormCreate()
+{
+    foundation::PrepareForm(this);
+    // The panel's controls sit under the grid's columns (AlignPanelToGridColumns), in column
+    // order, rather than in a layout.
+    delete ui->pannellobasso->layout();
+    ui->pannellobasso->setMinimumHeight(26);
+    {
+        int tag = 0;
+        for (QWidget *c : std::initializer_list<QWidget *>{ui->label_riga, ui->Lista_TIPO, ui->Edit_Prog, ui->Edit_Psx, ui->Edit_Pdx}) {
+            c->setProperty("Tag", ++tag);
+            c->setGeometry(60 * (tag - 1), 2, 60, 22);
+        }
+    }
+    ui->gridMODCigli->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
+    ui->gridMODCigli->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridMODCigli->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ui->edit_RappXY->Setvalore(1000);
+    ui->Edit_ricev->setFixedWidth(1);
+    m_cad = nullptr;
+    ui->Edit_ricev->setEnabled(false);
+    ResetForFile(QString(), nullptr);
+}
+
+void TFormMODCIGLI::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_cad = cad;
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormMODCIGLI::ResetForFile(const QString &axesFile, TFormVertici *vertices)
+{
+    m_inputMode = m_inputCode = m_received = 0;
+    ui->new_butt->setChecked(false);
+    m_consistent = false;
+    m_leftHalfWidth = m_rightHalfWidth = 1.0;
+    m_vertices = vertices;
+    m_fileName = axesFile;
+    ui->cad_butt->setChecked(true);
+    m_redrawFlag = true;
+    m_group = 0;
+    setRows({});
+    ui->gridMODCigli->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+TPercors *TFormMODCIGLI::path() const
+{
+    return m_vertices ? m_vertices->Percors() : nullptr;
+}
+
+double TFormMODCIGLI::exaggeration() const
+{
+    return const_cast<foundation::TRedit *>(ui->edit_RappXY)->Getvalore();
+}
+
+void TFormMODCIGLI::SetAxis(const TAxisRecord &axis)
+{
+    if (axis.kind != 1)
+        return;
+    m_axis = axis;
+    setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + axis.name);
+    if (m_vertices)
+        m_vertices->SetAxis(axis);
+    LoadNodes(false);
+}
+
+void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
+{
+    setRows({});
+    ui->new_butt->setChecked(false);
+    if (axis.kind != 1) {
+        dialogs::showError(this, tx("Procedura attiva solo per assi di tipo stradali !"));
+        ResetForFile(QString(), nullptr);
+        hide();
+        return;
+    }
+    {
+        foundation::TProgressWindow progress(this);
+        progress->Advance(1, 1, tx("ATTENDERE PREGO"));
+        m_axis = axis;
+        if (m_vertices)
+            m_vertices->SetAxis(axis);
+    }
+    setWindowTitle(tx("ASSE") + QStringLiteral(" = ") + axis.name);
+    if (m_cad)
+        check(m_cad->Nuovo_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS"))), "Nuovo_disegno");
+    letMessagesThrough();
+    show();
+    LoadNodes(true);
+}
+
+// --- nodes and file --------------------------------------------------------------------------
+
+void TFormMODCIGLI::LoadNodes(bool askAndDraw)
+{
+    if (TPercors *p = path()) {
+        m_rightHalfWidth = p->RightHalfWidth();
+        m_leftHalfWidth = p->LeftHalfWidth();
+    }
+    if (m_fileName.isEmpty()) {
+        setRows({});
+    } else {
+        {
+            foundation::TstatoForm state(m_fileName);
+            m_consistent = state.IsConsistent(stateKey(m_axis.name));
+        }
+        foundation::TBigIniFile ini(m_fileName);
+        setRows(ReadStoredRows(ini, CrossfallSection(m_axis.name), CrossfallHeadings()));
+    }
+    // The recomputation needs the path of the vertex editor: without one there is nothing to offer.
+    if (askAndDraw && !m_consistent && path()) {
+        const QString q = tx("E stato modificato il percorso o nuovo percorso.") + kCrLf + tx("Vuoi ricalcolati i cigli  ?");
+        if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes) {
+            DefaultNodes();
+            ui->gridMODCigli->setFocus();
+        }
+    }
+    selectRow(0);
+    if (NodeCount() > 0)
+        selectRow(1);
+    letMessagesThrough();
+    if (askAndDraw)
+        Refresh(true);
+}
+
+void TFormMODCIGLI::DefaultNodes()
+{
+    TPercors *p = path();
+    if (!p)
+        return;
+    Redraw(true);
+    std::vector<TCrossfallEntry> table;
+    for (int i = 0; i < p->CrossfallCount(); ++i) {
+        TCrossfallEntry e;
+        p->GetCrossfallEntry(i, m_vertices->OrientSections(), e);
+        table.push_back(e);
+    }
+    QList<QStringList> all;
+    for (const TDefaultNode &n : DefaultCrossfallNodes(table))
+        all << QStringList{QString::number(n.number), QStringLiteral("Nodo"), foundation::FloatToText3(n.entry.progressive),
+                           foundation::FloatToText3(n.entry.leftCrossfall), foundation::FloatToText3(n.entry.rightCrossfall)};
+    setRows(all);
+    Refresh(true);
+}
+
+void TFormMODCIGLI::SaveNodes()
+{
+    if (m_fileName.isEmpty() || m_axis.name.isEmpty())
+        return;
+    if (dialogs::messageBox(this, tx("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
+        dialogs::Yes)
+        return;
+    // A new row whose commit was refused is still blank: it is no node.
+    RemoveBlankRows();
+    {
+        foundation::TstatoForm state(m_fileName);
+        state.SetConsistent(stateKey(m_axis.name), true);
+        state.UpdateFile();
+    }
+    foundation::TBigIniFile ini(m_fileName);
+    WriteStoredRows(ini, CrossfallSection(m_axis.name), CrossfallHeadings(), rows());
+    ini.UpdateFile();
+}
+
+int TFormMODCIGLI::NodeCount() const
+{
+    return ui->gridMODCigli->RowCount() - 1;
+}
+
+TCrossfallEntry TFormMODCIGLI::NodeEntry(int i) const
+{
+    TCrossfallEntry e;
+    const int r = i + 1;
+    if (r < 1 || r > NodeCount() || cellValue(cNo, r) == 0)
+        return e;
+    e.progressive = cellValue(cProg, r);
+    e.leftCrossfall = cellValue(cLeft, r);
+    e.rightCrossfall = cellValue(cRight, r);
+    e.leftRise = e.leftCrossfall * m_leftHalfWidth;
+    e.rightRise = e.rightCrossfall * m_rightHalfWidth;
+    return e;
+}
+
+TCrossfallEntry TFormMODCIGLI::CrossfallAt(double x) const
+{
+    if (!m_nodes) {
+        std::vector<TCrossfallEntry> nodes;
+        for (int i = 0; i < NodeCount(); ++i)
+            nodes.push_back(NodeEntry(i));
+        m_nodes = std::move(nodes);
+    }
+    return alignment::CrossfallAt(*m_nodes, x);
+}
+
+// --- grid ------------------------------------------------------------------------------------
+
+QList<QStringList> TFormMODCIGLI::rows() const
+{
+    QList<QStringList> out;
+    const foundation::TStringGrid *g = ui->gridMODCigli;
+    for (int r = 1; r < g->RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < kColumns; ++c)
+            cells << g->Cells(c, r);
+        out << cells;
+    }
+    return out;
+}
+
+void TFormMODCIGLI::setRows(const QList<QStringList> &stored)
+{
+    m_nodes.reset();
+    foundation::TStringGrid *g = ui->gridMODCigli;
+    const QSignalBlocker block(g);
+    g->SetColCount(kColumns);
+    g->SetRowCount(static_cast<int>(stored.size()) + 1);
+    const QStringList &h = CrossfallHeadings();
+    for (int c = 0; c < kColumns; ++c)
+        g->SetCells(c, 0, h[c]);
+    for (int r = 0; r < stored.size(); ++r)
+        for (int c = 0; c < kColumns; ++c)
+            g->SetCells(c, r + 1, c < stored[r].size() ? stored[r][c] : QString());
+    const int widths[kColumns] = {40, 100, 60, 60, 60};
+    for (int c = 0; c < kColumns; ++c)
+        g->setColumnWidth(c, widths[c]);
+}
+
+double TFormMODCIGLI::cellValue(int col, int r) const
+{
+    return foundation::TextToFloat(ui->gridMODCigli->Cells(col, r));
+}
+
+int TFormMODCIGLI::currentRow() const
+{
+    return ui->gridMODCigli->Row();
+}
+
+void TFormMODCIGLI::selectRow(int r)
+{
+    {
+        const QSignalBlocker block(ui->gridMODCigli);
+        ui->gridMODCigli->SetRow(r);
+    }
+    if (r >= 1 && r <= NodeCount())
+        gridMODCigliSelectCell(r);
+}
+
+TCiglioGrid TFormMODCIGLI::GetNodeRow(int r) const
+{
+    TCiglioGrid n;
+    if (r < 1 || r > NodeCount())
+        return n;
+    n.row = r;
+    n.type = ui->gridMODCigli->Cells(cType, r);
+    n.progressive = cellValue(cProg, r);
+    n.left = cellValue(cLeft, r);
+    n.right = cellValue(cRight, r);
+    return n;
+}
+
+TCiglioGrid TFormMODCIGLI::GetPanelNode() const
+{
+    TCiglioGrid n;
+    n.row = currentRow();
+    n.type = ui->Lista_TIPO->currentText();
+    n.progressive = ui->Edit_Prog->Getvalore();
+    n.left = ui->Edit_Psx->Getvalore();
+    n.right = ui->Edit_Pdx->Getvalore();
+    return n;
+}
+
+void TFormMODCIGLI::SetNodeRow(int r, const TCiglioGrid &n)
+{
+    if (r < 1 || r > NodeCount())
+        return;
+    m_nodes.reset();
+    foundation::TStringGrid *g = ui->gridMODCigli;
+    const QSignalBlocker block(g);
+    g->SetCells(cNo, r, QString::number(r));
+    g->SetCells(cType, r, n.type);
+    g->SetCells(cProg, r, foundation::FloatToText3(n.progressive));
+    g->SetCells(cLeft, r, foundation::FloatToText3(n.left));
+    g->SetCells(cRight, r, foundation::FloatToText3(n.right));
+}
+
+bool TFormMODCIGLI::NodeInSequence(const TCiglioGrid &node, int r) const
+{
+    std::optional<double> previous, next;
+    if (r > 1)
+        previous = cellValue(cProg, r - 1);
+    if (r < NodeCount())
+        next = cellValue(cProg, r + 1);
+    return ProgressiveInSequence(node.progressive, previous, next);
+}
+
+int TFormMODCIGLI::NearestNodeRow(double x) const
+{
+    int best = -1;
+    double bestD = 0;
+    for (int r = 1; r <= NodeCount(); ++r) {
+        const double d = std::fabs(cellValue(cProg, r) - x);
+        if (best < 0 || d < bestD) {
+            best = r;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+void TFormMODCIGLI::RemoveBlankRows()
+{
+    QList<QStringList> all = rows();
+    const qsizetype before = all.size();
+    all.removeIf([](const QStringList &cells) { return cells.value(cType) == kBlank; });
+    if (all.size() == before)
+        return;
+    for (int i = 0; i < all.size(); ++i)
+        all[i][cNo] = QString::number(i + 1);
+    const int current = currentRow();
+    setRows(all);
+    const QSignalBlocker block(ui->gridMODCigli);
+    ui->gridMODCigli->SetRow(std::min(current, NodeCount()));
+}
+
+void TFormMODCIGLI::InsertRowAfterCurrent()
+{
+    QList<QStringList> all = rows();
+    int current = currentRow();
+    if (current < 1 || current > all.size())
+        current = static_cast<int>(all.size());
+    // Marked blank until committed, so that a refused row is swept away and never read as a
+    // node at progressive 0.
+    all.insert(current, QStringList{QString(), kBlank, kBlank, kBlank, kBlank});
+    for (int i = 0; i < all.size(); ++i)
+        all[i][cNo] = QString::number(i + 1);
+    setRows(all);
+    {
+        const QSignalBlocker block(ui->gridMODCigli);
+        ui->gridMODCigli->SetRow(current + 1);
+    }
+    ui->label_riga->setText(QString::number(current + 1) + u'/' + QString::number(NodeCount()));
+    PrefillNewNode(current + 1);
+}
+
+void TFormMODCIGLI::PrefillNewNode(int r)
+{
+    ui->Lista_TIPO->setCurrentIndex(1);
+    double p = 0, l = 0, rt = 0;
+    if (NodeCount() == 1) {
+    } else if (r == NodeCount()) {
+        p = cellValue(cProg, r - 1) + 10;
+        l = cellValue(cLeft, r - 1);
+        rt = cellValue(cRight, r - 1);
+    } else {
+        p = (cellValue(cProg, r - 1) + cellValue(cProg, r + 1)) / 2;
+        l = (cellValue(cLeft, r - 1) + cellValue(cLeft, r + 1)) / 2;
+        rt = (cellValue(cRight, r - 1) + cellValue(cRight, r + 1)) / 2;
+    }
+    ui->Edit_Prog->setText(foundation::FloatToText3(p));
+    ui->Edit_Psx->setText(foundation::FloatToText3(l));
+    ui->Edit_Pdx->setText(foundation::FloatToText3(rt));
+}
+
+void TFormMODCIGLI::gridMODCigliSelectCell(int r)
+{
+    if (r < 1 || r > NodeCount())
+        return;
+    if (m_cad)
+        check(m_cad->set_pos_Cursor_w(cellValue(cProg, r), 0, 0), "set_pos_Cursor_w");
+    const int item = ui->Lista_TIPO->findText(ui->gridMODCigli->Cells(cType, r));
+    ui->Lista_TIPO->setCurrentIndex(item < 0 ? 0 : item);
+    ui->Edit_Prog->setText(ui->gridMODCigli->Cells(cProg, r));
+    ui->Edit_Psx->setText(ui->gridMODCigli->Cells(cLeft, r));
+    ui->Edit_Pdx->setText(ui->gridMODCigli->Cells(cRight, r));
+    ui->label_riga->setText(QString::number(r) + u'/' + QString::number(NodeCount()));
+    ShowRadiusAt();
+}
+
+void TFormMODCIGLI::ShowRadiusAt()
+{
+    TPercors *p = path();
+    if (!p)
+        return;
+    const double c = p->CurvatureAt(ui->Edit_Prog->Getvalore());
+    const double radius = std::fabs(c) <= 1e-4 ? 0.0 : 1.0 / c;
+    ui->StatusPanel1->setText(tx("Raggio") + QStringLiteral(" :") + foundation::FloatToText2(radius));
+}
+
+// --- editing ---------------------------------------------------------------------------------
+
+void TFormMODCIGLI::RETURN_BUTTClick()
+{
+    const int r = currentRow();
+    if (r < 1 || r > NodeCount())
+        return;
+    const TCiglioGrid node = GetPanelNode();
+    if (!NodeInSequence(node, r)) {
+        RemoveBlankRows();
+        dialogs::showError(this, tx("Progressiva fuori sequenza"));
+        return;
+    }
+    if (node.type == ui->Lista_TIPO->itemText(0) &&
+        dialogs::messageBox(this, tx("Stai modificando un nodo planimetrico") + kCrLf + tx("Vuoi continuare ?"), QString(),
+                            dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+        return;
+    SetNodeRow(r, node);
+    ui->gridMODCigli->setFocus();
+    ShowRadiusAt();
+    Redraw(false);
+}
+
+void TFormMODCIGLI::new_buttClick()
+{
+    RemoveBlankRows();
+    InsertRowAfterCurrent();
+    RETURN_BUTTClick();
+}
+
+void TFormMODCIGLI::del_buttClick()
+{
+    StopPointInput();
+    const int current = currentRow();
+    if (current < 1 || current > NodeCount())
+        return;
+    int top = current, bottom = current;
+    const QList<QTableWidgetSelectionRange> ranges = ui->gridMODCigli->selectedRanges();
+    if (!ranges.isEmpty()) {
+        top = ranges.first().topRow() + 1;
+        bottom = ranges.first().bottomRow() + 1;
+    }
+    const QString q = tx("Saranno cancellate le righe") + QStringLiteral(" n° ") + QString::number(top) + QStringLiteral(" ; ") +
+                      QString::number(bottom) + QStringLiteral("?  ");
+    if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    QList<QStringList> all = rows();
+    all.remove(top - 1, bottom - top + 1);
+    for (int i = 0; i < all.size(); ++i)
+        all[i][cNo] = QString::number(i + 1);
+    setRows(all);
+    Redraw(false);
+}
+
+void TFormMODCIGLI::CheckTransitions()
+{
+    for (int i = 0; i + 1 < NodeCount(); ++i) {
+        const TCrossfallEntry a = NodeEntry(i), b = NodeEntry(i + 1);
+        const struct {
+            const char *text;
+            double ca, cb;
+        } sides[2] = {{"Ciglio sinistro ramo Progr.", a.leftCrossfall, b.leftCrossfall},
+                      {"Ciglio destro ramo Progr.", a.rightCrossfall, b.rightCrossfall}};
+        for (const auto &side : sides) {
+            if (CrossfallRotationOk(a.progressive, side.ca, b.progressive, side.cb))
+                continue;
+            if (dialogs::messageBox(this, tx(side.text) + foundation::FloatToText3(a.progressive), QString(), dialogs::Icon::Critical,
+                                    dialogs::Abort | dialogs::Ignore) == dialogs::Abort) {
+                selectRow(i + 1);
+                return;
+            }
+        }
+    }
+    dialogs::showMessage(this, tx("Verifica ultimata"));
+}
+
+// --- CAD input -------------------------------------------------------------------------------
+
+void TFormMODCIGLI::StartNodeInput()
+{
+    m_inputMode = 1;
+    m_inputCode = kConfirmCode;
+    m_received = 0;
+    if (m_cad)
+        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, 1, kConfirmCode, tx("Cigli"),
+                                        tx("Modifica nodo")),
+              "Inizia_Input_Punti");
+}
+
+void TFormMODCIGLI::StopPointInput()
+{
+    if (m_inputMode <= 0)
+        return;
+    m_received = 0;
+    ui->new_butt->setChecked(false);
+    m_inputMode = m_inputCode = 0;
+    letMessagesThrough();
+    if (m_cad)
+        check(m_cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+    gridMODCigliEnter();
+}
+
+void TFormMODCIGLI::gridMODCigliEnter()
+{
+    if (m_cad)
+        check(m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), m_inputMode == 0 ? kPickCode : m_inputCode),
+              "set_handle_Mouse");
+}
+
+void TFormMODCIGLI::cad_buttClick()
+{
+    const bool on = ui->cad_butt->isChecked();
+    if (on) {
+        ui->Edit_ricev->setEnabled(true);
+        ui->gridMODCigli->setFocus();
+        gridMODCigliEnter();
+    } else {
+        if (m_cad)
+            check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        ui->Edit_ricev->setEnabled(false);
+    }
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormMODCIGLI::Edit_ricevKeyPress(int code)
+{
+    double x = 0, yw = 0, z = 0;
+    if (m_cad) {
+        check(m_cad->get_XW(&x), "get_XW");
+        check(m_cad->get_YW(&yw), "get_YW");
+        check(m_cad->get_ZW(&z), "get_ZW");
+    }
+    switch (code) {
+    case kConfirmCode:
+        ui->Edit_Prog->setText(foundation::FloatToText3(x));
+        RETURN_BUTTClick();
+        break;
+    case kPickCode: {
+        const int r = NearestNodeRow(x);
+        if (r > 0 && r < ui->gridMODCigli->RowCount()) {
+            selectRow(r);
+            if (m_cad)
+                check(m_cad->set_pos_Cursor_w(cellValue(cProg, r), 0, 0), "set_pos_Cursor_w");
+        }
+        break;
+    }
+    case kInputDoneCode:
+        if (m_inputMode == 1)
+            RemoveBlankRows();
+        StopPointInput();
+        break;
+    case kDrawingReplacedCode:
+        if (m_cad)
+            check(m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()),
+                  "Apri_disegno");
+        break;
+    default:
+        break;
+    }
+}
+
+// --- drawing ---------------------------------------------------------------------------------
+
+void TFormMODCIGLI::DrawNodeSymbol(double p, double left, double right, double maxY)
+{
+    const double hh = 0.45 * maxY, ymid = 1.5 * maxY, k = hh / 0.2;
+    int32_t v = 0;
+    check(m_cad->Traccia_solid(p, ymid, 0, p, ymid + hh, 0, p + left * k, ymid + hh, 0, p + left * k, ymid + hh, 0, 23, 0, &v),
+          "Traccia_solid");
+    check(m_cad->Traccia_solid(p, ymid, 0, p, ymid - hh, 0, p + right * k, ymid - hh, 0, p + right * k, ymid - hh, 0, 23, 0, &v),
+          "Traccia_solid");
+    check(m_cad->traccia_retta(p, ymid + hh, 0, p, ymid - hh, 0, 13, 0, &v), "traccia_retta");
+}
+
+void TFormMODCIGLI::Redraw(bool eraseOnly)
+{
+    const int n = NodeCount();
+    if (n < 2 || !m_cad)
+        return;
+    const std::int32_t h0 = m_group != 0 ? m_group : -1;
+    m_group = 0;
+    TDrawBatch batch(m_cad);
+    if (!m_redrawFlag)
+        batch.suspendUpdates();
+    check(m_cad->Elimina_Gruppo_entita(h0), "Elimina_Gruppo_entita");
+    if (eraseOnly) {
+        batch.resumeUpdates();
+        return;
+    }
+    const std::int32_t head = batch.openGroup(QStringLiteral("PROFILICIGLI"), 12);
+    const double e = exaggeration();
+    int32_t v = 0;
+    std::vector<TCrossfallEntry> nodes;
+    for (int i = 0; i < n; ++i)
+        nodes.push_back(NodeEntry(i));
+    for (int i = 0; i + 1 < n; ++i) {
+        const TCrossfallEntry &a = nodes[static_cast<std::size_t>(i)], &b = nodes[static_cast<std::size_t>(i) + 1];
+        check(m_cad->traccia_retta(a.progressive, a.leftCrossfall * e, 0, b.progressive, b.leftCrossfall * e, 0, 16, 0, &v), "traccia_retta");
+        check(m_cad->traccia_retta(a.progressive, a.rightCrossfall * e, 0, b.progressive, b.rightCrossfall * e, 0, 14, 0, &v),
+              "traccia_retta");
+    }
+    for (const TCrossfallEntry &a : nodes) {
+        check(m_cad->traccia_Testo(a.progressive, a.leftCrossfall * e, 0,
+                                   QStringLiteral(" ") + tx("Sx") + u' ' + foundation::FloatToText3(a.leftCrossfall), kSize, 90, false, 16, 0,
+                                   &v),
+              "traccia_Testo");
+        check(m_cad->traccia_Testo(a.progressive, a.rightCrossfall * e, 0,
+                                   QStringLiteral(" ") + tx("Dx") + u' ' + foundation::FloatToText3(a.rightCrossfall), kSize, -90, false, 14,
+                                   0, &v),
+              "traccia_Testo");
+    }
+    const double minProg = 0;
+    // Without the vertex editor's path the diagram ends at the last node.
+    const double maxProg = path() ? path()->TotalLength() : nodes.back().progressive;
+    const double minY = -0.1 * e;
+    double maxY = 0.1 * e;
+    if (maxY - minY < 0.5)
+        maxY = minY + 1;
+    if (path())
+        m_textSize = DrawCurvatureBand(m_cad, path(), maxY, minY, maxProg, minProg, 2, 14);
+    const double M = 2 * maxY;
+    auto line = [&](double x1, double y1, double x2, double y2, int layer) {
+        check(m_cad->traccia_retta(x1, y1, 0, x2, y2, 0, layer, 0, &v), "traccia_retta");
+    };
+    line(minProg, minY, maxProg, minY, 16);
+    line(minProg, minY, minProg, M, 16);
+    line(minProg, 0, maxProg, 0, 12);
+    line(maxProg, minY, maxProg, M, 16);
+    line(minProg, 1.5 * maxY, maxProg, 1.5 * maxY, 16);
+    line(minProg, M, maxProg, M, 16);
+    for (const TCrossfallEntry &a : nodes)
+        DrawNodeSymbol(a.progressive, a.leftCrossfall, a.rightCrossfall, maxY);
+    batch.closeGroup();
+    if (head > 0)
+        m_group = head;
+    batch.resumeUpdates();
+}
+
+void TFormMODCIGLI::Refresh(bool zoom)
+{
+    letMessagesThrough();
+    if (NodeCount() == 0)
+        return;
+    m_redrawFlag = false;
+    {
+        auto restore = qScopeGuard([this] { m_redrawFlag = true; });
+        selectRow(1);
+        Redraw(false);
+    }
+    if (!m_cad)
+        return;
+    if (zoom)
+        check(m_cad->Zoom_ex(), "Zoom_ex");
+    else
+        check(m_cad->Ridisegna(), "Ridisegna");
+}
+
+// --- window ----------------------------------------------------------------------------------
+
+void TFormMODCIGLI::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    platform::handlers::guarded(this, [this] { FormShow(); });
+}
+
+void TFormMODCIGLI::FormShow()
+{
+    foundation::AlignPanelToGridColumns(*ui->gridMODCigli, *ui->pannellobasso);
+    cad_buttClick();
+}
+
+bool TFormMODCIGLI::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && isVisible() && !ui->new_butt->isChecked())
+        platform::handlers::guarded(this, [this] { gridMODCigliEnter(); });
+    return QWidget::event(event);
+}
+
+void TFormMODCIGLI::FormClose()
+{
+    StopPointInput();
+    if (m_cad) {
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+    }
+    ui->Edit_ricev->setEnabled(false);
+    SaveNodes();
+}
+
+void TFormMODCIGLI::closeEvent(QCloseEvent *event)
+{
+    ui->gridMODCigli->setFocus();
+    platform::handlers::guarded(this, [this] { FormClose(); });
+    event->accept();
+}
+
+bool TFormMODCIGLI::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == ui->Edit_ricev && type == QEvent::KeyPress) {
+        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
+        return true;
+    }
+    const bool enter = type == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+                                                    static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
+    if (watched == ui->gridMODCigli) {
+        if (type == QEvent::FocusIn) {
+            platform::handlers::guarded(this, [this] { gridMODCigliEnter(); });
+        } else if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (enter) {
+                ui->Edit_Prog->setFocus();
+                return true;
+            }
+            if (key == Qt::Key_Insert) {
+                ui->new_butt->click();
+                return true;
+            }
+            if (key == Qt::Key_Delete) {
+                ui->del_butt->click();
+                return true;
+            }
+        }
+    } else if (watched == ui->Edit_Prog || watched == ui->Edit_Psx || watched == ui->Edit_Pdx || watched == ui->Lista_TIPO) {
+        if (enter) {
+            // Committed before the field loses the focus (and shows its value rounded).
+            platform::handlers::guarded(this, [this] { RETURN_BUTTClick(); });
+            return true;
+        }
+    } else if (watched == ui->edit_RappXY) {
+        if (type == QEvent::FocusIn)
+            platform::handlers::guarded(this, [this] { gridMODCigliEnter(); });
+        else if (enter) {
+            ui->buttModRYX->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace alignment

@@ -1,0 +1,123 @@
+// The crossfall nodes editor of one road axis: the left and right crossfall along the axis as
+// nodes in a grid, kept in the axes file, checked against the design standard, drawn as a
+// diagram in the CAD window and read by the sections at any progressive.
+#pragma once
+
+#include "alignment/core/AxesList.h"
+#include "alignment/core/GradeLines.h"
+#include "alignment/core/curve_stradali.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Ui {
+class FormMODCIGLI;
+}
+
+namespace kelvast {
+class IComKelvast;
+}
+
+namespace alignment {
+
+class TFormVertici;
+
+struct TCiglioGrid {
+    int row = 0;
+    QString type;
+    double progressive = 0.0;
+    double left = 0.0;
+    double right = 0.0;
+};
+
+class TFormMODCIGLI : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormMODCIGLI(QWidget *owner = nullptr);
+    ~TFormMODCIGLI() override;
+
+    void AttachCad(kelvast::IComKelvast *cad);
+    void ResetForFile(const QString &axesFile, TFormVertici *vertices);
+    void SetAxis(const TAxisRecord &axis);
+    void EditAxis(const TAxisRecord &axis);
+
+    TCrossfallEntry CrossfallAt(double x) const;
+    int NodeCount() const;
+    TCrossfallEntry NodeEntry(int i) const;
+    void LoadNodes(bool askAndDraw);
+    void SaveNodes();
+    void DefaultNodes();
+    void CheckTransitions();
+
+    TCiglioGrid GetNodeRow(int r) const;
+    TCiglioGrid GetPanelNode() const;
+    void SetNodeRow(int r, const TCiglioGrid &node);
+    bool NodeInSequence(const TCiglioGrid &node, int r) const;
+    int NearestNodeRow(double x) const;
+    void ShowRadiusAt();
+    void RemoveBlankRows();
+    void StopPointInput();
+
+    void Redraw(bool eraseOnly);
+    void Refresh(bool zoom);
+    std::int32_t DrawnGroup() const { return m_group; }
+    int InputMode() const { return m_inputMode; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    void new_buttClick();
+    void del_buttClick();
+    void RETURN_BUTTClick();
+    void cad_buttClick();
+    void gridMODCigliSelectCell(int r);
+    void gridMODCigliEnter();
+    void StartNodeInput();
+    void Edit_ricevKeyPress(int code);
+    void InsertRowAfterCurrent();
+    void PrefillNewNode(int r);
+    void DrawNodeSymbol(double p, double left, double right, double maxY);
+
+    QList<QStringList> rows() const;
+    void setRows(const QList<QStringList> &rows);
+    double cellValue(int col, int r) const;
+    int currentRow() const;
+    void selectRow(int r);
+    void check(int32_t status, const char *member) const;
+    double exaggeration() const;
+    TPercors *path() const;
+
+    std::unique_ptr<Ui::FormMODCIGLI> ui;
+    kelvast::IComKelvast *m_cad = nullptr;
+    QString m_fileName;
+    TFormVertici *m_vertices = nullptr;
+    TAxisRecord m_axis;
+    bool m_consistent = false;
+    double m_leftHalfWidth = 1.0;
+    double m_rightHalfWidth = 1.0;
+    int m_inputMode = 0;
+    int m_inputCode = 0;
+    int m_received = 0;
+    std::int32_t m_group = 0;
+    bool m_redrawFlag = true;
+    double m_textSize = 0.0;
+    // The nodes as entries, rebuilt after the grid changed.
+    mutable std::optional<std::vector<TCrossfallEntry>> m_nodes;
+};
+
+} // namespace alignment

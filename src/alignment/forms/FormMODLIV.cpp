@@ -1,0 +1,1027 @@
+#include "alignment/forms/FormMODLIV.h"
+
+#include "ui_FormMODLIV.h"
+
+#include "alignment/core/curve_stradali.h"
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/U_Messaggi.h"
+#include "foundation/widgets/d_input_reale.h"
+#include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopeGuard>
+#include <cmath>
+
+namespace alignment {
+
+using drawing::TranslateText;
+using platform::handlers::connectHandler;
+namespace dialogs = platform::dialogs;
+
+namespace {
+constexpr int kConfirmCode = 40;
+constexpr int kPickCode = 41;
+constexpr int kPointCode = 252;
+constexpr int kInputDoneCode = 253;
+constexpr int kDrawingReplacedCode = 255;
+enum { cNo, cComment, cProg, cLevel, cRadius, kColumns };
+const QString kBlank = QStringLiteral(" ");
+const QString kCrLf = QStringLiteral("\r\n");
+
+void letMessagesThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString tx(const char *text)
+{
+    return TranslateText(QString::fromUtf8(text));
+}
+} // namespace
+
+TFormMODLIV::TFormMODLIV(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormMODLIV>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormMODLIV::~TFormMODLIV() = default;
+
+void TFormMODLIV::check(int32_t status, const char *member) const
+{
+    foundation::CadCheck(m_cad, status, QString::fromLatin1(member));
+}
+
+void TFormMODLIV::bindHandlers()
+{
+    m_viewMenu = new QMenu(this);
+    m_viewMenu->setObjectName(QStringLiteral("Popupvisualizza"));
+    m_sezioni = m_viewMenu->addAction(QStringLiteral("Sezioni"));
+    m_sezioni->setObjectName(QStringLiteral("Sezioni1"));
+    m_quoteMaster = m_viewMenu->addAction(QStringLiteral("Quote master"));
+    m_quoteMaster->setObjectName(QStringLiteral("Quotemaster1"));
+    for (QAction *a : {m_sezioni, m_quoteMaster})
+        a->setCheckable(true);
+    ui->butt_CheckVisualizzaScritte->setMenu(m_viewMenu);
+    ui->butt_CheckVisualizzaScritte->setPopupMode(QToolButton::InstantPopup);
+    connectHandler(m_sezioni, &QAction::triggered, this, [this] { Refresh(false); });
+    connectHandler(m_quoteMaster, &QAction::triggered, this, [this] { Refresh(false); });
+
+    m_sectionsMenu = new QMenu(this);
+    m_sectionsMenu->setObjectName(QStringLiteral("MenuInserisciSezioni"));
+    QAction *atVertices = m_sectionsMenu->addAction(QStringLiteral("Sezione nei vertici livellette selezionati"));
+    atVertices->setObjectName(QStringLiteral("Verticilivellette1"));
+    QAction *atPick = m_sectionsMenu->addAction(QStringLiteral("Nuova sezione alla progressiva specificata"));
+    atPick->setObjectName(QStringLiteral("Pickprogressiva1"));
+    ui->butt_InserisciVerticeSezione->setMenu(m_sectionsMenu);
+    ui->butt_InserisciVerticeSezione->setPopupMode(QToolButton::InstantPopup);
+    connectHandler(atVertices, &QAction::triggered, this, [this] { Verticilivellette1Click(); });
+    connectHandler(atPick, &QAction::triggered, this, [this] { Pickprogressiva1Click(); });
+
+    m_dtmMenu = new QMenu(this);
+    m_dtmMenu->setObjectName(QStringLiteral("PopMenuPolDTM"));
+    ui->butt_poligDTM->setMenu(m_dtmMenu);
+    ui->butt_poligDTM->setPopupMode(QToolButton::InstantPopup);
+    connectHandler(m_dtmMenu, &QMenu::triggered, this, [this](QAction *a) { TerrainProfileItemClick(a); });
+
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->buttModRYX, &QToolButton::clicked, this, [this] { Refresh(true); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { Refresh(false); });
+    connectHandler(ui->Checkpend, &QCheckBox::clicked, this, [this] { CheckpendClick(); });
+    connectHandler(ui->butt_copiaLivelletta, &QToolButton::clicked, this, [this] { butt_copiaLivellettaClick(); });
+    connectHandler(ui->but_Inserisci_Salto, &QToolButton::clicked, this, [this] { but_Inserisci_SaltoClick(); });
+    connectHandler(ui->gridMODSEZ, &QTableWidget::currentCellChanged, this,
+                   [this](int row, int, int, int) { gridMODSEZSelectCell(row + 1); });
+    connectHandler(ui->gridMODSEZ, &QTableWidget::cellDoubleClicked, this, [this](int, int) { StartVertexInput(false); });
+    connectHandler(ui->gridMODSEZ, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu pop(this);
+        pop.setObjectName(QStringLiteral("Pop_Edit"));
+        connectHandler(pop.addAction(tx("Inserisci")), &QAction::triggered, this, [this] { InserisciClick(); });
+        connectHandler(pop.addAction(tx("Elimina")), &QAction::triggered, this, [this] { ui->del_butt->click(); });
+        connectHandler(pop.addAction(tx("Modifica")), &QAction::triggered, this, [this] { StartVertexInput(false); });
+        pop.exec(ui->gridMODSEZ->viewport()->mapToGlobal(at));
+    });
+    connectHandler(ui->gridMODSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
+                   [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridMODSEZ, *ui->pannellobasso); });
+    for (QObject *o : std::initializer_list<QObject *>{ui->gridMODSEZ, ui->Edit_ricev, ui->Edit_SEZIONE, ui->Edit_Prog, ui->Edit_N1,
+                                                        ui->edit_raggio, ui->edit_RappXY})
+        o->installEventFilter(this);
+}
+
+void TFormMODLIV::FormCreate()
+{
+    foundation::PrepareForm(this);
+    // The panel's controls sit under the grid's columns (AlignPanelToGridColumns), in column
+    // order, rather than in a layout.
+    delete ui->pannellobasso->layout();
+    ui->pannellobasso->setMinimumHeight(26);
+    {
+        int tag = 0;
+        for (QWidget *c : std::initializer_list<QWidget *>{ui->label_riga, ui->Edit_SEZIONE, ui->Edit_Prog, ui->Edit_N1, ui->edit_raggio}) {
+            c->setProperty("Tag", ++tag);
+            c->setGeometry(60 * (tag - 1), 2, 60, 22);
+        }
+    }
+    ui->gridMODSEZ->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
+    ui->gridMODSEZ->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridMODSEZ->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ui->edit_RappXY->Setvalore(10);
+    ui->Edit_ricev->setFixedWidth(1);
+    m_cad = nullptr;
+    ui->Edit_ricev->setEnabled(false);
+    m_master.setRejectDuplicates(false);
+    m_fileName.clear();
+    ResetForFile(QString(), nullptr);
+}
+
+void TFormMODLIV::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_cad = cad;
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormMODLIV::ResetForFile(const QString &gradeLinesFile, IAxisSections *sections)
+{
+    m_inputMode = m_inputCode = m_received = 0;
+    m_started = false;
+    ui->new_butt->setChecked(false);
+    ui->Checkpend->setChecked(false);
+    ui->edit_pend->setEnabled(false);
+    m_terrain.clear();
+    m_sections = sections;
+    setRows({});
+    m_layers.clear();
+    m_fileName = gradeLinesFile;
+    ui->cad_butt->setChecked(true);
+    m_redrawFlag = true;
+    m_group = 0;
+    ui->gridMODSEZ->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CreateLayerLists();
+}
+
+void TFormMODLIV::CreateLayerLists()
+{
+    int count = 0;
+    m_textSize = 0.2;
+    if (!m_fileName.isEmpty()) {
+        foundation::TBigIniFile top(foundation::ProjectTopFileName(m_fileName));
+        count = std::clamp(top.ReadInteger(QStringLiteral("STRATI"), QStringLiteral("NUM@"), 0), 0, 999);
+        m_textSize = foundation::TextToFloat(top.ReadString(QStringLiteral("SEZIONE"), QStringLiteral("DIMTESTO@"), QStringLiteral("0.2")));
+    }
+    // The count includes the ground, layer 0.
+    m_layers.clear();
+    for (int i = 0; i < count; ++i)
+        m_layers.push_back(std::make_unique<foundation::TlistSezione>());
+}
+
+foundation::TlistSezione *TFormMODLIV::layerList(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(m_layers.size()))
+        return nullptr;
+    return m_layers[static_cast<std::size_t>(i)].get();
+}
+
+int TFormMODLIV::CurrentLayerIndex() const
+{
+    int index = 0;
+    if (m_layerMenu) {
+        const QList<QAction *> items = m_layerMenu->actions();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i]->isChecked())
+                index = i;
+    }
+    return index;
+}
+
+QString TFormMODLIV::CurrentLayerName() const
+{
+    return LayerName(CurrentLayerIndex());
+}
+
+QString TFormMODLIV::LayerName(int i) const
+{
+    if (!m_layerMenu)
+        return QString();
+    const QList<QAction *> items = m_layerMenu->actions();
+    return i >= 0 && i < items.size() ? items[i]->text() : QString();
+}
+
+bool TFormMODLIV::refuseGroundLayer()
+{
+    if (CurrentLayerIndex() != 0)
+        return false;
+    dialogs::showError(this, tx("Selezionare uno strato diverso da - TERRENO - !"));
+    return true;
+}
+
+// --- the axis --------------------------------------------------------------------------------
+
+void TFormMODLIV::ClearAll()
+{
+    m_terrain.clear();
+    setRows({});
+    for (auto &l : m_layers)
+        if (l)
+            l->ClearAll();
+}
+
+void TFormMODLIV::rebuildGround()
+{
+    foundation::TlistSezione *ground = layerList(0);
+    if (!ground)
+        return;
+    ground->ClearAll();
+    if (!m_sections)
+        return;
+    for (int n = 1; n < m_sections->GridRowCount(); ++n) {
+        foundation::TSectionPoint p;
+        m_sections->SectionProfilePoint(0, n, p);
+        ground->AddItem(p);
+    }
+}
+
+void TFormMODLIV::EditAxis(const TAxisRecord &axis)
+{
+    ClearAll();
+    ui->new_butt->setChecked(false);
+    {
+        foundation::TProgressWindow progress(this);
+        progress->Advance(1, 1, tx("ATTENDERE PREGO"));
+        m_axis = axis;
+        if (m_sections)
+            m_sections->SetAxis(axis);
+        rebuildGround();
+    }
+    setWindowTitle(tx("ASSE") + QStringLiteral(" = ") + axis.name);
+    if (m_cad)
+        check(m_cad->Nuovo_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS"))), "Nuovo_disegno");
+    letMessagesThrough();
+    show();
+    BuildTerrainProfileMenu();
+    BuildMasterLevels();
+    LoadGradeLines(true);
+}
+
+void TFormMODLIV::LoadAxisData(const TAxisRecord &axis)
+{
+    ClearAll();
+    m_axis = axis;
+    if (m_sections)
+        m_sections->SetAxis(axis);
+    rebuildGround();
+    BuildMasterLevels();
+    LoadGradeLines(false);
+}
+
+void TFormMODLIV::LoadGradeLines(bool draw)
+{
+    if (m_fileName.isEmpty())
+        return;
+    {
+        foundation::TBigIniFile ini(m_fileName);
+        for (int i = 1; i < static_cast<int>(m_layers.size()); ++i)
+            ReadGradeLine(ini, GradeLineSection(m_axis.name, LayerName(i)), *m_layers[static_cast<std::size_t>(i)]);
+    }
+    {
+        foundation::TBigIniFile ini(m_fileName);
+        const QList<QStringList> stored = ReadStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings());
+        letMessagesThrough();
+        setRows(stored);
+    }
+    selectRow(0);
+    if (VertexCount() > 0)
+        selectRow(1);
+    letMessagesThrough();
+    if (draw)
+        ResetRowsAndRefresh(true);
+}
+
+void TFormMODLIV::SaveGradeLine()
+{
+    if (m_fileName.isEmpty() || m_axis.name.isEmpty())
+        return;
+    if (dialogs::messageBox(this, tx("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
+        dialogs::Yes)
+        return;
+    // Saving on the ground layer would write the grade line over the surveyed ground levels.
+    if (refuseGroundLayer())
+        return;
+    if (isVisible())
+        RemoveBlankRows();
+    StoreGridInLayer();
+    WriteLevelsToSections();
+    foundation::TBigIniFile ini(m_fileName);
+    WriteStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings(), rows());
+    ini.UpdateFile();
+}
+
+void TFormMODLIV::StoreGridInLayer()
+{
+    foundation::TlistSezione *list = layerList(CurrentLayerIndex());
+    if (!list)
+        return;
+    list->ClearAll();
+    for (int r = 1; r <= VertexCount(); ++r) {
+        const TGradeVertex v = GetVertexRow(r);
+        foundation::TSectionPoint p;
+        p.name = v.comment;
+        p.progressive = v.progressive;
+        p.elevation = v.elevation;
+        p.radius = v.radius;
+        p.flag = 1;
+        list->AddItem(p);
+    }
+}
+
+// --- grid ------------------------------------------------------------------------------------
+
+QList<QStringList> TFormMODLIV::rows() const
+{
+    QList<QStringList> out;
+    const foundation::TStringGrid *g = ui->gridMODSEZ;
+    for (int r = 1; r < g->RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < kColumns; ++c)
+            cells << g->Cells(c, r);
+        out << cells;
+    }
+    return out;
+}
+
+void TFormMODLIV::setRows(const QList<QStringList> &stored)
+{
+    foundation::TStringGrid *g = ui->gridMODSEZ;
+    const QSignalBlocker block(g);
+    g->SetColCount(kColumns);
+    g->SetRowCount(static_cast<int>(stored.size()) + 1);
+    const QStringList &h = GradeLineHeadings();
+    for (int c = 0; c < kColumns; ++c)
+        g->SetCells(c, 0, h[c]);
+    for (int r = 0; r < stored.size(); ++r)
+        for (int c = 0; c < kColumns; ++c)
+            g->SetCells(c, r + 1, c < stored[r].size() ? stored[r][c] : QString());
+    const int widths[kColumns] = {40, 100, 60, 60, 60};
+    for (int c = 0; c < kColumns; ++c)
+        g->setColumnWidth(c, widths[c]);
+}
+
+int TFormMODLIV::VertexCount() const
+{
+    return ui->gridMODSEZ->RowCount() - 1;
+}
+
+double TFormMODLIV::cellValue(int col, int r) const
+{
+    return foundation::TextToFloat(ui->gridMODSEZ->Cells(col, r));
+}
+
+int TFormMODLIV::currentRow() const
+{
+    return ui->gridMODSEZ->Row();
+}
+
+void TFormMODLIV::selectRow(int r)
+{
+    {
+        const QSignalBlocker block(ui->gridMODSEZ);
+        ui->gridMODSEZ->SetRow(r);
+    }
+    if (r >= 1 && r <= VertexCount())
+        gridMODSEZSelectCell(r);
+}
+
+TGradeVertex TFormMODLIV::GetVertexRow(int r) const
+{
+    TGradeVertex v;
+    if (r < 1 || r > VertexCount())
+        return v;
+    v.row = r;
+    v.comment = ui->gridMODSEZ->Cells(cComment, r);
+    v.progressive = cellValue(cProg, r);
+    v.elevation = cellValue(cLevel, r);
+    v.radius = cellValue(cRadius, r);
+    return v;
+}
+
+TGradeVertex TFormMODLIV::GetPanelVertex() const
+{
+    TGradeVertex v;
+    v.row = currentRow();
+    v.comment = ui->Edit_SEZIONE->text();
+    v.progressive = ui->Edit_Prog->Getvalore();
+    v.elevation = ui->Edit_N1->Getvalore();
+    v.radius = ui->edit_raggio->Getvalore();
+    return v;
+}
+
+bool TFormMODLIV::SetVertexRow(int r, const TGradeVertex &given, bool slopeMode)
+{
+    if (r < 1 || r > VertexCount())
+        return false;
+    TGradeVertex v = given;
+    std::optional<double> previous, next;
+    if (r >= 2) {
+        const double p0 = cellValue(cProg, r - 1), z0 = cellValue(cLevel, r - 1);
+        previous = p0;
+        if (slopeMode) {
+            v.elevation = ui->edit_pend->Getvalore() * (v.progressive - p0) + z0;
+            ui->Edit_N1->setText(foundation::FloatToText3(v.elevation));
+        }
+        if (std::fabs(v.progressive - p0) > kProgressiveMargin)
+            ui->edit_pend->Setvalore((v.elevation - z0) / (v.progressive - p0));
+    } else {
+        ui->edit_pend->Setvalore(0);
+    }
+    if (r < VertexCount())
+        next = cellValue(cProg, r + 1);
+    if (!ProgressiveInSequence(v.progressive, previous, next)) {
+        RemoveBlankRows();
+        dialogs::showError(this, tx("Valore errato della progressiva"));
+        return false;
+    }
+    foundation::TStringGrid *g = ui->gridMODSEZ;
+    const QSignalBlocker block(g);
+    g->SetCells(cNo, r, QString::number(r));
+    g->SetCells(cComment, r, v.comment);
+    g->SetCells(cProg, r, foundation::FloatToText3(v.progressive));
+    g->SetCells(cLevel, r, foundation::FloatToText3(v.elevation));
+    g->SetCells(cRadius, r, foundation::FloatToText3(v.radius));
+    return true;
+}
+
+void TFormMODLIV::PrefillNewVertex(int r)
+{
+    ui->Edit_SEZIONE->clear();
+    ui->edit_raggio->Setvalore(0);
+    double p = 0, z = 0;
+    if (VertexCount() == 1) {
+        p = z = 0;
+    } else if (r == VertexCount()) {
+        p = cellValue(cProg, r - 1) + 10;
+        z = cellValue(cLevel, r - 1);
+    } else {
+        p = (cellValue(cProg, r - 1) + cellValue(cProg, r + 1)) / 2;
+        z = (cellValue(cLevel, r - 1) + cellValue(cLevel, r + 1)) / 2;
+    }
+    ui->Edit_Prog->setText(foundation::FloatToText3(p));
+    ui->Edit_N1->setText(foundation::FloatToText3(z));
+}
+
+void TFormMODLIV::InsertRowAfterCurrent()
+{
+    QList<QStringList> all = rows();
+    int current = currentRow();
+    if (current < 1 || current > all.size())
+        current = static_cast<int>(all.size());
+    all.insert(current, QStringList{QString(), kBlank, kBlank, kBlank, kBlank});
+    for (int i = 0; i < all.size(); ++i)
+        all[i][cNo] = QString::number(i + 1);
+    setRows(all);
+    {
+        const QSignalBlocker block(ui->gridMODSEZ);
+        ui->gridMODSEZ->SetRow(current + 1);
+    }
+    ui->label_riga->setText(QString::number(current + 1) + u'/' + QString::number(VertexCount()));
+    PrefillNewVertex(current + 1);
+}
+
+void TFormMODLIV::RemoveBlankRows()
+{
+    QList<QStringList> all = rows();
+    const qsizetype before = all.size();
+    all.removeIf([](const QStringList &cells) { return cells.value(cComment) == kBlank; });
+    if (all.size() == before)
+        return;
+    for (int i = 0; i < all.size(); ++i)
+        all[i][cNo] = QString::number(i + 1);
+    const int current = currentRow();
+    setRows(all);
+    const QSignalBlocker block(ui->gridMODSEZ);
+    ui->gridMODSEZ->SetRow(std::min(current, VertexCount()));
+}
+
+TRpoint TFormMODLIV::VertexDrawPoint(int r) const
+{
+    if (r < 1 || r > VertexCount())
+        return {};
+    return {cellValue(cProg, r), cellValue(cLevel, r) * Exaggeration(), 0.0};
+}
+
+double TFormMODLIV::Exaggeration() const
+{
+    return const_cast<foundation::TRedit *>(ui->edit_RappXY)->Getvalore();
+}
+
+int TFormMODLIV::NearestVertexRow(double x, double y) const
+{
+    int best = -1;
+    double bestD = 0;
+    for (int r = 1; r <= VertexCount(); ++r) {
+        const double d = std::fabs(cellValue(cProg, r) - x) + std::fabs(cellValue(cLevel, r) - y);
+        if (best < 0 || d < bestD) {
+            best = r;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+void TFormMODLIV::gridMODSEZSelectCell(int r)
+{
+    if (r < 1 || r > VertexCount())
+        return;
+    if (m_cad) {
+        const TRpoint p = VertexDrawPoint(r);
+        check(m_cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
+    }
+    const foundation::TStringGrid *g = ui->gridMODSEZ;
+    ui->Edit_SEZIONE->setText(g->Cells(cComment, r));
+    ui->Edit_Prog->setText(g->Cells(cProg, r));
+    ui->Edit_N1->setText(g->Cells(cLevel, r));
+    ui->edit_raggio->setText(g->Cells(cRadius, r));
+    double p = 0, z = 0;
+    if (foundation::TryTextToFloat(g->Cells(cProg, r), p) && foundation::TryTextToFloat(g->Cells(cLevel, r), z)) {
+        ui->edit_pend->Setvalore(0);
+        if (r > 1) {
+            const double p0 = cellValue(cProg, r - 1), z0 = cellValue(cLevel, r - 1);
+            if (std::fabs(p - p0) > kProgressiveMargin)
+                ui->edit_pend->Setvalore((z - z0) / (p - p0));
+        }
+    }
+    ui->label_riga->setText(QString::number(r) + u'/' + QString::number(VertexCount()));
+}
+
+// --- editing ---------------------------------------------------------------------------------
+
+void TFormMODLIV::new_buttClick()
+{
+    RemoveBlankRows();
+    if (isVisible() && !ui->new_butt->isChecked()) {
+        m_started = false;
+        StopPointInput();
+        return;
+    }
+    InsertRowAfterCurrent();
+    ui->Edit_Prog->setFocus();
+    if (!m_started) {
+        StartVertexInput(true);
+        m_started = true;
+    }
+}
+
+void TFormMODLIV::InserisciClick()
+{
+    if (ui->new_butt->isChecked())
+        return;
+    ui->new_butt->setChecked(true);
+    new_buttClick();
+}
+
+void TFormMODLIV::RETURN_BUTTClick()
+{
+    const int r = currentRow();
+    if (r < 1)
+        return;
+    SetVertexRow(r, GetPanelVertex(), ui->Checkpend->isChecked());
+    ui->gridMODSEZ->setFocus();
+    Redraw(false);
+    if (isVisible() && ui->new_butt->isChecked())
+        new_buttClick();
+    else if (isVisible())
+        ui->new_butt->setChecked(false);
+}
+
+void TFormMODLIV::del_buttClick()
+{
+    ui->new_butt->setChecked(false);
+    StopPointInput();
+    const int current = currentRow();
+    if (current < 1 || current > VertexCount())
+        return;
+    int top = current, bottom = current;
+    const QList<QTableWidgetSelectionRange> ranges = ui->gridMODSEZ->selectedRanges();
+    if (!ranges.isEmpty()) {
+        top = ranges.first().topRow() + 1;
+        bottom = ranges.first().bottomRow() + 1;
+    }
+    const QString q = tx("Saranno cancellate le righe n°") + u' ' + QString::number(top) + QStringLiteral(" ; ") +
+                      QString::number(bottom) + QStringLiteral("?  ");
+    if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    QList<QStringList> all = rows();
+    all.remove(top - 1, bottom - top + 1);
+    for (int i = 0; i < all.size(); ++i)
+        all[i][cNo] = QString::number(i + 1);
+    setRows(all);
+    Redraw(false);
+}
+
+void TFormMODLIV::CheckpendClick()
+{
+    ui->edit_pend->setEnabled(ui->Checkpend->isChecked());
+}
+
+void TFormMODLIV::but_Inserisci_SaltoClick()
+{
+    const int r = currentRow();
+    if (r < 1 || r > VertexCount())
+        return;
+    ui->new_butt->setChecked(false);
+    StopPointInput();
+    const double d = foundation::AskReal(tx("Delta Quota") + u':', 3, 1000000, -1000000, 0);
+    if (std::fabs(d) < 0.001)
+        return;
+    letMessagesThrough();
+    const TGradeVertex v = GetVertexRow(r);
+    InsertRowAfterCurrent();
+    ui->Edit_Prog->setText(foundation::FloatToText3(v.progressive + 0.002));
+    ui->Edit_N1->setText(foundation::FloatToText3(v.elevation + d));
+    letMessagesThrough();
+    ui->RETURN_BUTT->click();
+}
+
+void TFormMODLIV::butt_copiaLivellettaClick()
+{
+    ui->new_butt->setChecked(false);
+    StopPointInput();
+    if (refuseGroundLayer())
+        return;
+    if (!m_copyLevels) {
+        dialogs::showError(this, tx("Funzione non disponibile in questa versione"));
+        return;
+    }
+    QStringList captions;
+    if (m_layerMenu)
+        for (QAction *a : m_layerMenu->actions())
+            captions << a->text();
+    int s = 0;
+    double delta = 0;
+    if (!m_copyLevels(captions, s, delta))
+        return;
+    if (s == CurrentLayerIndex()) {
+        dialogs::showError(this, tx("Non puoi copiare dallo stesso strato"));
+        return;
+    }
+    if (s == 0) {
+        dialogs::showError(this, tx("Non puoi copiare dallo strato terreno"));
+        return;
+    }
+    const foundation::TlistSezione *source = layerList(s);
+    if (!source || source->count() == 0) {
+        dialogs::showError(this, tx("Lo strato da copiare è vuoto"));
+        return;
+    }
+    std::vector<foundation::TSectionPoint> points;
+    for (int i = 1; i <= source->count(); ++i) {
+        foundation::TSectionPoint p;
+        source->GetItem(i, p);
+        points.push_back(p);
+    }
+    setRows({});
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        QList<QStringList> all = rows();
+        all << QStringList{QString::number(i + 1), QString(), QString(), QString(), QString()};
+        setRows(all);
+        const foundation::TSectionPoint &p = points[i];
+        // Copied vertices keep their own elevations: slope mode would put every one of them on
+        // the slope of the first.
+        SetVertexRow(static_cast<int>(i) + 1, {static_cast<int>(i) + 1, p.name, p.progressive, p.elevation + delta, p.radius}, false);
+    }
+    if (VertexCount() > 0) {
+        selectRow(1);
+        letMessagesThrough();
+        ResetRowsAndRefresh(true);
+    }
+}
+
+// --- CAD input -------------------------------------------------------------------------------
+
+void TFormMODLIV::StartVertexInput(bool isNew)
+{
+    m_inputMode = 1;
+    m_inputCode = kConfirmCode;
+    m_received = 0;
+    if (!m_cad)
+        return;
+    const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
+    if (isNew)
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kConfirmCode, tx("Inserimento livelletta"), tx("Nuovo vertice")),
+              "Inizia_Input_Punti");
+    else
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kConfirmCode, tx("Inserimento livelletta"), tx("Modifica vertice")),
+              "Inizia_Input_Punti");
+}
+
+void TFormMODLIV::StopPointInput()
+{
+    if (m_inputMode <= 0)
+        return;
+    ui->new_butt->setChecked(false);
+    m_received = 0;
+    m_started = false;
+    m_inputMode = m_inputCode = 0;
+    letMessagesThrough();
+    if (m_cad)
+        check(m_cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+    registerReceiver();
+}
+
+void TFormMODLIV::registerReceiver()
+{
+    if (m_cad && ui->Edit_ricev->isEnabled())
+        check(m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), m_inputMode == 0 ? kPickCode : m_inputCode),
+              "set_handle_Mouse");
+}
+
+void TFormMODLIV::gridMODSEZEnter()
+{
+    registerReceiver();
+}
+
+void TFormMODLIV::cad_buttClick()
+{
+    const bool on = ui->cad_butt->isChecked();
+    if (on) {
+        ui->Edit_ricev->setEnabled(true);
+        ui->gridMODSEZ->setFocus();
+        registerReceiver();
+    } else {
+        if (m_cad)
+            check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        ui->Edit_ricev->setEnabled(false);
+    }
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormMODLIV::Edit_ricevKeyPress(int code)
+{
+    double x = 0, yw = 0, z = 0;
+    if (m_cad) {
+        check(m_cad->get_XW(&x), "get_XW");
+        check(m_cad->get_YW(&yw), "get_YW");
+        check(m_cad->get_ZW(&z), "get_ZW");
+    }
+    const double e = Exaggeration();
+    const double y = e != 0 ? yw / e : yw;
+    switch (code) {
+    case kConfirmCode:
+        ui->Edit_Prog->setText(foundation::FloatToText3(x));
+        ui->Edit_N1->setText(foundation::FloatToText3(y));
+        RETURN_BUTTClick();
+        break;
+    case kPickCode: {
+        const int r = NearestVertexRow(x, y);
+        if (r > 0 && r < ui->gridMODSEZ->RowCount()) {
+            selectRow(r);
+            if (m_cad) {
+                const TRpoint p = VertexDrawPoint(r);
+                check(m_cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
+            }
+        }
+        break;
+    }
+    case kPointCode:
+        ++m_received;
+        if (m_inputMode == 2)
+            SectionAtPick(x, y);
+        break;
+    case kInputDoneCode:
+        if (m_inputMode == 1)
+            RemoveBlankRows();
+        StopPointInput();
+        break;
+    case kDrawingReplacedCode:
+        if (m_cad)
+            check(m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()),
+                  "Apri_disegno");
+        break;
+    default:
+        break;
+    }
+}
+
+// --- radius ----------------------------------------------------------------------------------
+
+void TFormMODLIV::edit_raggioEnter()
+{
+    if (m_axis.kind == 1)
+        return;
+    dialogs::showError(this, tx("Opzione disponibile solo per i tracciati stradali !"));
+    ui->gridMODSEZ->setFocus();
+}
+
+TRadiusCheck TFormMODLIV::MinimumCurveRadius(int n) const
+{
+    const TGradeVertex a = GetVertexRow(n - 1), b = GetVertexRow(n), c = GetVertexRow(n + 1);
+    TPercors *path = m_sections ? m_sections->AxisPath() : nullptr;
+    const int category = m_sections ? m_sections->RoadCategory() : -1;
+    TStoppingDistance stopping;
+    if (path)
+        stopping = [path, category](double grade, double s, int &speed) { return path->StoppingDistanceAt(category, grade, s, speed); };
+    return alignment::MinimumCurveRadius(n, a.progressive, a.elevation, b.progressive, b.elevation, c.progressive, c.elevation, stopping);
+}
+
+void TFormMODLIV::edit_raggioKeyPress()
+{
+    const int r = currentRow();
+    if (r < 2 || r > VertexCount() - 1) {
+        ui->edit_raggio->Setvalore(0);
+        return;
+    }
+    // Without the sections of a road axis there is no path to check the radius against.
+    if (m_sections && m_sections->AxisPath()) {
+        const TRadiusCheck check = MinimumCurveRadius(r);
+        if (check.minimum >= 10) {
+            if (ui->edit_raggio->Getvalore() < check.minimum &&
+                dialogs::messageBox(this, check.report + kCrLf + tx("Raggio inferiore al minimo ammissibile, vuoi correggerlo ?"),
+                                    QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes)
+                ui->edit_raggio->Setvalore(check.minimum);
+        } else {
+            dialogs::showError(this, check.report);
+        }
+    }
+    ui->gridMODSEZ->setFocus();
+    RETURN_BUTTClick();
+}
+
+// --- terrain-model profiles ------------------------------------------------------------------
+
+void TFormMODLIV::BuildTerrainProfileMenu()
+{
+    m_dtmMenu->clear();
+    for (int i = 0; i < static_cast<int>(m_layers.size()); ++i) {
+        const QString file = foundation::ProfileFromDtmFileName(m_fileName, m_axis.name, LayerName(i));
+        if (m_fileName.isEmpty() || !QFileInfo::exists(file))
+            continue;
+        QAction *a = m_dtmMenu->addAction(LayerName(i));
+        a->setCheckable(true);
+        a->setData(i);
+    }
+    ui->butt_poligDTM->setEnabled(!m_dtmMenu->actions().isEmpty());
+}
+
+void TFormMODLIV::TerrainProfileItemClick(QAction *item)
+{
+    for (QAction *a : m_dtmMenu->actions())
+        if (a != item)
+            a->setChecked(false);
+    Refresh(false);
+}
+
+// --- refresh ---------------------------------------------------------------------------------
+
+void TFormMODLIV::Refresh(bool zoom)
+{
+    letMessagesThrough();
+    if (VertexCount() > 0)
+        selectRow(1);
+    m_redrawFlag = false;
+    {
+        auto restore = qScopeGuard([this] { m_redrawFlag = true; });
+        Redraw(false);
+    }
+    if (!m_cad)
+        return;
+    if (zoom)
+        check(m_cad->Zoom_ex(), "Zoom_ex");
+    else
+        check(m_cad->Ridisegna(), "Ridisegna");
+}
+
+void TFormMODLIV::ResetRowsAndRefresh(bool zoom)
+{
+    Refresh(zoom);
+}
+
+// --- window ----------------------------------------------------------------------------------
+
+void TFormMODLIV::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    platform::handlers::guarded(this, [this] { FormShow(); });
+}
+
+void TFormMODLIV::FormShow()
+{
+    foundation::AlignPanelToGridColumns(*ui->gridMODSEZ, *ui->pannellobasso);
+    cad_buttClick();
+}
+
+bool TFormMODLIV::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && isVisible() && !ui->new_butt->isChecked())
+        platform::handlers::guarded(this, [this] { gridMODSEZEnter(); });
+    return QWidget::event(event);
+}
+
+bool TFormMODLIV::FormCloseQuery()
+{
+    ui->gridMODSEZ->setFocus();
+    letMessagesThrough();
+    return true;
+}
+
+void TFormMODLIV::FormClose()
+{
+    StopPointInput();
+    if (m_cad) {
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+    }
+    ui->Edit_ricev->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    auto restore = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+    });
+    SaveGradeLine();
+}
+
+void TFormMODLIV::closeEvent(QCloseEvent *event)
+{
+    bool allowed = false;
+    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
+    // The form is hidden whatever the save did.
+    platform::handlers::guarded(this, [this] { FormClose(); });
+    if (allowed)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TFormMODLIV::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == ui->Edit_ricev && type == QEvent::KeyPress) {
+        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
+        return true;
+    }
+    const bool enter = type == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+                                                    static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
+    if (watched == ui->gridMODSEZ) {
+        if (type == QEvent::FocusIn) {
+            platform::handlers::guarded(this, [this] { gridMODSEZEnter(); });
+        } else if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (enter) {
+                ui->Edit_SEZIONE->setFocus();
+                return true;
+            }
+            if (key == Qt::Key_Insert) {
+                platform::handlers::guarded(this, [this] { InserisciClick(); });
+                return true;
+            }
+            if (key == Qt::Key_Delete) {
+                ui->del_butt->click();
+                return true;
+            }
+        }
+    } else if (watched == ui->Edit_SEZIONE || watched == ui->Edit_Prog || watched == ui->Edit_N1) {
+        if (enter) {
+            // Committed before the field loses the focus (and shows its value rounded).
+            platform::handlers::guarded(this, [this] { RETURN_BUTTClick(); });
+            return true;
+        }
+    } else if (watched == ui->edit_raggio) {
+        if (type == QEvent::FocusIn)
+            platform::handlers::guarded(this, [this] { edit_raggioEnter(); });
+        else if (enter) {
+            platform::handlers::guarded(this, [this] { edit_raggioKeyPress(); });
+            return true;
+        }
+    } else if (watched == ui->edit_RappXY) {
+        if (type == QEvent::FocusIn)
+            platform::handlers::guarded(this, [this] { gridMODSEZEnter(); });
+        else if (enter) {
+            ui->buttModRYX->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace alignment

@@ -1,0 +1,130 @@
+// The "Assi" and "Sezioni" items that open the crossfall nodes and the grade lines of the axes.
+#include "shell/Commands.h"
+#include "shell/mainunit.h"
+
+#include "alignment/forms/FormMODCIGLI.h"
+#include "alignment/forms/FormMODLIV.h"
+#include "alignment/forms/FormPolig.h"
+#include "alignment/forms/FormVertici.h"
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/widgets/StringGrid.h"
+#include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
+#include "shell/d_Sel_Tracciamenti.h"
+#include "survey/forms/formE_N_Q.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+
+namespace shell {
+
+namespace {
+
+void letMessagesThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+template <class T>
+T *editor(Tmainform &w, const char *className)
+{
+    return qobject_cast<T *>(w.Editors().Editor(QString::fromLatin1(className)));
+}
+
+int currentLayer(Tmainform &w)
+{
+    QMenu *menu = w.LayerMenu();
+    if (!menu)
+        return 0;
+    const QList<QAction *> items = menu->actions();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked())
+            return i;
+    return 0;
+}
+
+// A new drawing, the drawings list run unattended, the axes list bound, loaded and shown, and
+// every axis drawn from its vertices; false (after the message) without the axes file.
+bool openAxes(Tmainform &w, const QString &pol, alignment::TFormPolig *list, alignment::TFormVertici *vertices)
+{
+    if (platform::findFileCaseless(pol).isEmpty()) {
+        platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Definisci prima le poligonali !")));
+        return false;
+    }
+    if (kelvast::IComKelvast *cad = w.Cad().get())
+        w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
+    if (TDialogoTraccDisegni *drawings = w.DrawingsList()) {
+        if (drawings->Choices()->count() > 1)
+            drawings->Choices()->item(1)->setCheckState(Qt::Unchecked);
+        drawings->DrawUnattended();
+    }
+    foundation::IPointsBook *book = editor<survey::TFormCoord>(w, "TFormCoord");
+    list->ResetForFile(pol);
+    list->LoadAxes(true);
+    list->show();
+    const int rows = list->Grid()->RowCount() - 1;
+    for (int row = 1; row <= rows; ++row) {
+        vertices->ResetForFile(pol, true, list, book);
+        vertices->SetAxisRecord(list->GetAxisRow(row));
+        vertices->LoadVertices(true);
+        letMessagesThrough();
+    }
+    vertices->ResetForFile(pol, false, list, book);
+    return true;
+}
+
+} // namespace
+
+void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
+{
+    // "Profili dei cigli": the axis chosen in the list opens in the crossfall nodes editor.
+    r.Register(QStringLiteral("MenuCigli"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *list = editor<alignment::TFormPolig>(w, "TFormPolig");
+        auto *vertices = editor<alignment::TFormVertici>(w, "TFormVertici");
+        auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI");
+        if (!list || !vertices || !crossfall || !w.ProjectOpen())
+            return;
+        const QString pol = w.BaseName() + QStringLiteral(".POL");
+        if (!openAxes(w, pol, list, vertices))
+            return;
+        crossfall->ResetForFile(pol, vertices);
+        QPointer<alignment::TFormMODCIGLI> target = crossfall;
+        list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) {
+            if (target)
+                target->EditAxis(axis);
+        });
+    });
+
+    // "Livellette": the grade lines of the current layer (never the ground). The sections of the
+    // axis are bound once their window exists; until then the editor works without them.
+    r.Register(QStringLiteral("Livellette1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *list = editor<alignment::TFormPolig>(w, "TFormPolig");
+        auto *vertices = editor<alignment::TFormVertici>(w, "TFormVertici");
+        auto *grade = editor<alignment::TFormMODLIV>(w, "TFormMODLIV");
+        if (!list || !vertices || !grade || !w.ProjectOpen())
+            return;
+        if (currentLayer(w) == 0) {
+            platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Selezionare uno strato diverso da - TERRENO - !")));
+            return;
+        }
+        const QString pol = w.BaseName() + QStringLiteral(".POL");
+        if (!openAxes(w, pol, list, vertices))
+            return;
+        if (auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
+            crossfall->ResetForFile(pol, vertices);
+        grade->ResetForFile(w.BaseName() + QStringLiteral(".LIV"), nullptr);
+        QPointer<alignment::TFormMODLIV> target = grade;
+        list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) {
+            if (target)
+                target->EditAxis(axis);
+        });
+        letMessagesThrough();
+    });
+}
+
+} // namespace shell

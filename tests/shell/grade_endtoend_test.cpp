@@ -1,0 +1,147 @@
+// The crossfall nodes and grade lines editors opened from the main menu on the real CAD module:
+// the axis chosen in the list is drawn as the editor's one group.
+#include "alignment/forms/FormMODCIGLI.h"
+#include "alignment/forms/FormMODLIV.h"
+#include "alignment/forms/FormPolig.h"
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/U_Stato_form.h"
+#include "platform/core/classregistry.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+struct TGradeFolders {
+    QTemporaryDir data, config, work;
+    QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
+    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
+    TGradeFolders()
+    {
+        qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
+        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
+            QFile f(data.filePath(exe + ext));
+            f.open(QIODevice::WriteOnly);
+        }
+        foundation::RecentProjects.clear();
+    }
+    ~TGradeFolders()
+    {
+        auto restore = [](const char *name, const QByteArray &v) {
+            if (v.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, v);
+        };
+        restore("TERRAVOX_DATA_DIR", savedData);
+        restore("TERRAVOX_CONFIG_DIR", savedConfig);
+        foundation::RecentProjects.clear();
+    }
+};
+
+const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                         "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\nRAGGIO2=250\r\n"
+                         "VELOCITA2=60\r\nVERTICE3==300.000,300.000,0.000\r\n"
+                         "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n"
+                         "[NODICIGLI@Strada]\r\nNUMERO=2\r\nNo@1=1\r\nTIPO NODO@1=Nodo\r\nPROG@1=0\r\nPend. sx@1=-0.025\r\n"
+                         "Pend. dx@1=-0.025\r\nNo@2=2\r\nTIPO NODO@2=Nodo\r\nPROG@2=400\r\nPend. sx@2=0.025\r\nPend. dx@2=0.025\r\n";
+
+// The heads of the groups of that name in the drawing.
+int groupCount(kelvast::IComKelvast *cad, const QString &name)
+{
+    EXPECT_EQ(cad->SelezionaBlocchiDaNome(name), platform::S_OK);
+    int32_t count = 0;
+    EXPECT_EQ(cad->ListaEntitaSelezionate(0, &count), platform::S_OK);
+    int heads = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        int32_t handle = -1;
+        QString group;
+        cad->ListaEntitaSelezionateAddr(i, &handle);
+        if (cad->estrai_nome_gruppo_da_testa(handle, &group) == platform::S_OK && group == name)
+            ++heads;
+    }
+    cad->SvuotaSelezioneCorrente();
+    return heads;
+}
+
+} // namespace
+
+TEST(GradeEditorsOnTheCadModule, CrossfallAndGradeLinesFromTheMenu)
+{
+    TGradeFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    kelvast::IComKelvast *cad = w.Cad().get();
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kAxes);
+    {
+        foundation::TstatoForm state(w.BaseName() + QStringLiteral(".POL"));
+        state.SetConsistent(QStringLiteral("FormMODCIGLI@Strada"), true);
+        state.UpdateFile();
+    }
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *crossfall = qobject_cast<alignment::TFormMODCIGLI *>(w.Editors().Editor(QStringLiteral("TFormMODCIGLI")));
+    auto *grade = qobject_cast<alignment::TFormMODLIV *>(w.Editors().Editor(QStringLiteral("TFormMODLIV")));
+    ASSERT_TRUE(list && crossfall && grade);
+
+    // "Profili dei cigli": the chosen axis shows its two nodes and their diagram.
+    w.findChild<QAction *>(QStringLiteral("MenuCigli"))->trigger();
+    ASSERT_TRUE(list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    ASSERT_TRUE(crossfall->isVisible());
+    EXPECT_EQ(crossfall->NodeCount(), 2);
+    EXPECT_GT(crossfall->DrawnGroup(), 0);
+    EXPECT_EQ(groupCount(cad, QStringLiteral("PROFILICIGLI")), 1);
+    EXPECT_NEAR(crossfall->CrossfallAt(200).leftCrossfall, 0, 1e-12);
+    dialogs.expectMessage(platform::dialogs::No);
+    FormDriver(crossfall).click(QStringLiteral("esci_butt"));
+    list->hide();
+
+    // "Livellette" is refused on the ground layer, then opens the grade line of layer 1.
+    QMenu *layers = w.LayerMenu();
+    ASSERT_GE(layers->actions().size(), 2);
+    w.SelectLayer(0);
+    dialogs.expectMessage();
+    w.findChild<QAction *>(QStringLiteral("Livellette1"))->trigger();
+    EXPECT_EQ(dialogs.messages().value(dialogs.messages().size() - 1),
+              QStringLiteral("Selezionare uno strato diverso da - TERRENO - !"));
+    w.SelectLayer(1);
+    const QString layer = layers->actions()[1]->text();
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".LIV"),
+                            QByteArray("[Strada@") + layer.toLatin1() +
+                                "]\r\nNUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=400\r\nQUOTA@2=104\r\n");
+    w.findChild<QAction *>(QStringLiteral("Livellette1"))->trigger();
+    ASSERT_TRUE(list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    ASSERT_TRUE(grade->isVisible());
+    EXPECT_EQ(grade->VertexCount(), 2);
+    EXPECT_GT(grade->DrawnGroup(), 0);
+    EXPECT_EQ(groupCount(cad, QStringLiteral("TERRENO_TOPOG")), 1);
+    dialogs.expectMessage(platform::dialogs::No);
+    FormDriver(grade).click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(dialogs.allUsed());
+}
