@@ -995,6 +995,40 @@ TEST_F(ComKelvastClient, InputMembersStartTheirDrawingCommands)
     }
 }
 
+TEST_F(ComKelvastClient, ToolbarClicksByNumberGiveTheHintAndBadNumbersFailWithTheWindowsMessage)
+{
+    bind();
+    auto *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(line, nullptr);
+    QString hint;
+    ASSERT_EQ(cad->EseguiClickToolbar(14, 0, &hint), platform::S_OK);
+    EXPECT_EQ(hint, QStringLiteral("Zoom finestra"));
+    EXPECT_EQ(line->itemText(line->count() - 1), QStringLiteral("Primo angolo finestra :"));
+    ASSERT_EQ(cad->EseguiClickToolbar(2, -3, &hint), platform::S_OK);
+    EXPECT_EQ(hint, QStringLiteral("Per 3 punti"));
+
+    TComPtr<IKelvastErrorInfo> info;
+    ASSERT_EQ(cad.queryInterface(info), platform::S_OK);
+    const struct {
+        int32_t toolbar, index;
+        QString message;
+    } bad[] = {
+        {16, 0, QStringLiteral("La toolbar non esiste indice : 16")},
+        {14, 5, QStringLiteral("Il bottone : 5 della toolbar  : 14  no esiste")},
+    };
+    for (const auto &b : bad) {
+        hint = QStringLiteral("kept");
+        EXPECT_TRUE(platform::failed(cad->EseguiClickToolbar(b.toolbar, b.index, &hint)));
+        QString text;
+        info->GetLastErrorText(&text);
+        EXPECT_EQ(text, b.message);
+    }
+    // No hint to write: nothing is clicked.
+    const int lines = line->count();
+    EXPECT_TRUE(platform::failed(cad->EseguiClickToolbar(13, 2, nullptr)));
+    EXPECT_EQ(line->count(), lines);
+}
+
 // Mended: a file that is no drawing, or no settings file, given to the members that read one,
 // answered S_OK with no error text. They fail with the message the drawing's own reader gives.
 TEST_F(ComKelvastClient, FilesThatAreNotWhatTheirNameSaysFailWithTheReason)
