@@ -208,6 +208,10 @@ public:
     void ChamferDistanceKey(int &key, int shift);
     void ChamferSegments();
     void CommandStretch();
+    // query (FomcadQuery.cpp)
+    void CommandId();
+    // The identify step: the coordinates of the point given become the next prompt.
+    void IdentifyStep(const TRpoint &point);
     // settings (FomcadSettings.cpp)
     void SetCircles3D();
     void SetCircles2D();

@@ -20,7 +20,6 @@
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QSet>
 #include <QToolButton>
 
 namespace kelvast {
@@ -231,37 +230,41 @@ void TFormcad::bindToolbars()
         entityItems[4]->setEnabled(m_inputActive != 0);
     });
 
-    // Buttons whose work is not in this build say so; a view button that did not change the
-    // view gives the pressed state back to the plan view.
-    QSet<QWidget *> bound;
-    for (const auto &w : words)
-        bound.insert(findChild<QWidget *>(QString::fromLatin1(w.button)));
-    for (const auto &r : routines)
-        bound.insert(findChild<QWidget *>(QString::fromLatin1(r.button)));
-    for (QWidget *w : {static_cast<QWidget *>(ui->NuovoButt), static_cast<QWidget *>(ui->Apributt),
-                       static_cast<QWidget *>(ui->Salvabutt), static_cast<QWidget *>(ui->ExportFilebutt),
-                       static_cast<QWidget *>(ui->InsertFilebutt), static_cast<QWidget *>(ui->ApributtDXF_OLD_Proto),
-                       static_cast<QWidget *>(ui->Butt_rett_ruotato_centro), static_cast<QWidget *>(ui->Butt_rett_ruotato_Spig),
-                       static_cast<QWidget *>(ui->CerchiPbutt), static_cast<QWidget *>(ui->Cerchiopienobutt),
-                       static_cast<QWidget *>(ui->ScalaVista_butt), static_cast<QWidget *>(ui->Butt_inserBlocchiDXF_NRP),
-                       static_cast<QWidget *>(ui->ToolButton_vuoto)})
-        bound.insert(w);
-    for (const char *name : {"ToolBarSnap", "ToolBarSelez", "ToolBarTop1"}) // bound with the window itself
-        for (QWidget *w : toolbarControls(findChild<QWidget *>(QString::fromLatin1(name))))
-            bound.insert(w);
-    for (const char *name : kToolbars) {
-        QWidget *bar = findChild<QWidget *>(QString::fromLatin1(name));
-        for (QWidget *w : toolbarControls(bar)) {
-            auto *button = qobject_cast<QToolButton *>(w);
-            if (!button || bound.contains(w))
-                continue;
-            const bool view = bar == ui->ToolBarVista;
-            connectHandler(button, &QToolButton::clicked, this, [this, button, view] {
-                notAvailable(button->toolTip().isEmpty() ? button->objectName() : button->toolTip());
-                if (view)
-                    ui->VistaXYbut->setChecked(true);
-            });
-        }
+    // Buttons whose work is not in this build say so (a tool that lands takes its button out of
+    // this list); a view button that did not change the view gives the pressed state back to
+    // the plan view.
+    static const char *const later[] = {
+        // fixed views, the axonometric and three-point views, the navigator
+        "VistaXYbut", "VistaXZbut", "VistaYZbut", "vistaxyz", "vistaxyz1", "vistaxyz2", "vistaxyz3", "Vista3Pbutt",
+        "VistaAssonbut", "Shadebutt",
+        // 3D objects from the selection
+        "Poligono_butt", "Estrudi_butt",
+        // symbols and blocks
+        "Butt_mostra_blocchi", "Butt_Inser_BloccoDXF", "butt_SimboliAppicativoNRP",
+        // raster
+        "LeggiBMPbutt", "SaveBMPbutt", "CloseBMPbutt", "ScalaBmpButt", "TraslaBMPbutt", "ruotaBMPbutt", "AdattaBMPbutt",
+        "butt_sorgente", "butt_Terravo",
+        // files and printing
+        "ListaVFilesDXFbutt", "Butt_Set_stampa",
+        // measures
+        "Misura_ang_butt", "misura_poligo_butt", "Misura_arco_butt", "Misura_segm_circ_butt", "Misura_Circonf_butt",
+        "Misura_area_cerchio_butt", "invia_prop_entita_butt",
+        // formats and the user's options
+        "coloreButt", "SceltaFontbutt", "butt_ScelteUtente",
+        // help
+        "Help_butt", "About_butt",
+        // structural exchange
+        "VXKfili_but", "VXKinDXF3d", "VXKexpDXF3d", "VXK_SubexpDXF3d", "buttVXKparam", "Butt_Vxk_sezioni",
+        "buttContornoSezVXK", "Butt_Vxk_DXFsezioni", "Butt_CalcolaExpVxkSezioni",
+    };
+    for (const char *name : later) {
+        auto *button = findChild<QToolButton *>(QString::fromLatin1(name));
+        const bool view = button->parentWidget() == ui->ToolBarVista;
+        connectHandler(button, &QToolButton::clicked, this, [this, button, view] {
+            notAvailable(button->toolTip());
+            if (view)
+                ui->VistaXYbut->setChecked(true);
+        });
     }
 }
 

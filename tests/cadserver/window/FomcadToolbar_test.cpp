@@ -349,3 +349,71 @@ TEST_F(CadToolbars, FileButtonsTellTheClientOnlyWhenAControlStartedThem)
     }
     EXPECT_EQ(got, QString(QChar(255)));
 }
+
+TEST_F(CadToolbars, TheEntityMenuClicksItsButtonsAndIdentifiesPoints)
+{
+    auto *entityMenu = form->findChild<QMenu *>(QStringLiteral("Entita_menu"));
+    ASSERT_NE(entityMenu, nullptr);
+    const auto item = [&](const QString &caption) -> QAction * {
+        for (QAction *a : entityMenu->actions())
+            if (a->text() == caption)
+                return a;
+        ADD_FAILURE() << caption.toStdString();
+        return nullptr;
+    };
+    // "Sposta" is the move button: with nothing selected, the selection step starts.
+    item(QStringLiteral("Sposta"))->trigger();
+    EXPECT_EQ(form->InputActive(), 1);
+    item(QStringLiteral("Esci"))->trigger();
+    EXPECT_EQ(form->InputActive(), 0);
+    EXPECT_EQ(lastLine(), QStringLiteral("Abort - Command :"));
+
+    // Each point identified is shown as the next prompt.
+    item(QStringLiteral("Identifica PUNTO"))->trigger();
+    EXPECT_EQ(lastLine(), QStringLiteral("Punto :"));
+    const QPoint pixel = form->ViewToPixel(TRpoint{3.5, -4, 0});
+    QTest::mouseMove(form->Surface(), pixel);
+    QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, pixel);
+    const TRpoint p = form->CursorPoint();
+    EXPECT_NEAR(p.x, 3.5, 0.5);
+    EXPECT_EQ(lastLine(), QStringLiteral("ID=   X=%1   Y=%2   Z=%3   Punto:")
+                              .arg(p.x, 0, 'f', 6)
+                              .arg(p.y, 0, 'f', 6)
+                              .arg(p.z, 0, 'f', 6));
+    EXPECT_EQ(form->InputActive(), 1);
+    form->AbortCommand();
+    // Enter on an empty line repeats it.
+    form->SubmitCommandLine(QString());
+    EXPECT_EQ(lastLine(), QStringLiteral("Punto :"));
+}
+
+TEST_F(CadToolbars, EveryButtonOfTheNumberedBarsDoesSomethingWhenClicked)
+{
+    // Every dialog a button opens is cancelled and counted.
+    int dialogsShown = 0;
+    const dialogs::Provider previous = dialogs::setProvider([&](const dialogs::Request &) {
+        ++dialogsShown;
+        return dialogs::Answer{};
+    });
+    // The snap bar's modes are the window's own and tested with it.
+    for (uint32_t t = 1; t < 16; ++t) {
+        for (int32_t i = 0;; ++i) {
+            QString hint;
+            try {
+                form->AbortCommand();
+                const QStringList before = form->CommandHistory();
+                const int shownBefore = dialogsShown;
+                form->ClickToolbarButton(t, i, hint);
+                const bool acted =
+                    form->CommandHistory() != before || form->InputActive() || dialogsShown != shownBefore;
+                // Separators and the file bar's button without action have no hint; the view
+                // bar's spin edits (9 to 11) turn the free view as they change.
+                const bool spinEdit = t == 7 && i >= 9 && i <= 11;
+                EXPECT_TRUE(acted || hint.isEmpty() || spinEdit) << t << ", " << i << ": " << hint.toStdString();
+            } catch (const drawing::EPlotraException &) {
+                break;
+            }
+        }
+    }
+    dialogs::setProvider(previous);
+}
