@@ -241,6 +241,8 @@ public:
     // Clicks control `index` of tool bar `toolbar` (negative indexes: the bars' special actions)
     // and gives its hint, or the caption of the menu item used; bad numbers raise.
     void ClickToolbarButton(uint32_t toolbar, int32_t index, QString &hint);
+    // Releases every control of the view bar and presses the one at that index.
+    void PressViewButton(int index);
     void archipbuttClick();
     void CerchiPbuttClick(QToolButton *sender);
     void Quota_buttClick();

@@ -313,6 +313,23 @@ void TFormcad::butt_sel_intersezioneClick()
     StartCrossingSelection();
 }
 
+void TFormcad::PressViewButton(int index)
+{
+    const QList<QWidget *> controls = toolbarControls(ui->ToolBarVista);
+    for (QWidget *w : controls) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            // The group would keep its pressed button: released one by one outside it.
+            const bool exclusive = b->autoExclusive();
+            b->setAutoExclusive(false);
+            b->setChecked(false);
+            b->setAutoExclusive(exclusive);
+        }
+    }
+    if (index >= 0 && index < controls.size())
+        if (auto *b = qobject_cast<QAbstractButton *>(controls[index]); b && b->isCheckable())
+            b->setChecked(true);
+}
+
 void TFormcad::ClickToolbarButton(uint32_t toolbar, int32_t index, QString &hint)
 {
     hint.clear();

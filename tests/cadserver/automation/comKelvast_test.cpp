@@ -6,6 +6,7 @@
 #include "platform/widgets/winmsg.h"
 #include "support/core/testsupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
@@ -933,6 +934,12 @@ TEST_F(ComKelvastClient, AViewPlaneThroughThreePointsTurnsTheViewWithoutTellingT
     cad->MatriceVista(3, 3, &m33);
     EXPECT_NEAR(m33, 0, 1e-9);
     EXPECT_TRUE(viewChanges.isEmpty());
+    // The view bar shows the three-point view, and only it, pressed.
+    auto *threePoints = cadWindow->findChild<QAbstractButton *>(QStringLiteral("Vista3Pbutt"));
+    auto *plan = cadWindow->findChild<QAbstractButton *>(QStringLiteral("VistaXYbut"));
+    ASSERT_TRUE(threePoints && plan);
+    EXPECT_TRUE(threePoints->isChecked());
+    EXPECT_FALSE(plan->isChecked());
     // The slot is back: a zoom to the extents is reported.
     int32_t h = 0;
     cad->traccia_retta(0, 0, 0, 0, 50, 50, 1, 0, &h);
