@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -41,6 +42,10 @@ class Formcad;
 namespace kelvast {
 
 class TCadImage;
+class TDialogoRiempVett;
+class TDialogoSerieR;
+class TDialogoSerieP;
+class TDialogo_polilinea;
 
 // What the dispatcher did with a command line.
 enum class TDispatchResult { NoCommand, Ran, NotAvailable };
@@ -178,6 +183,25 @@ public:
     void GridXYEnd();
     // 1: the base-times-height rectangle is centred on its first point; 0: it starts there.
     uint8_t BxHMode = 0;
+    // polylines, polygons, rectangles and splines through the polyline builder (FomcadPolyline.cpp)
+    void CommandPolyline();
+    void CommandSpline();
+    void CommandHermiteSpline();
+    void CommandRectangle();
+    void CommandFilledRectangle();
+    void CommandRotatedRectangleDraw();
+    void CommandPolygon();
+    void CommandFilledPolygon();
+    void PolylineKey(int &key, int shift);
+    // The builder of the polyline command running or last run (null before the first).
+    TDialogo_polilinea *PolylineDialog() const { return m_polylineDialog.get(); }
+    // commands that ask their numbers in a dialog (FomcadDialogs.cpp)
+    void ZoomScaleCommand();
+    void ScaleByMeasure();
+    void CommandFlat2D();
+    void CommandRevSurf();
+    void CommandReticolo();
+    void CommandModivar();
     // edit (FomcadEdit.cpp)
     void CommandMove();
     void CommandErase();
@@ -208,6 +232,26 @@ public:
     void ChamferDistanceKey(int &key, int shift);
     void ChamferSegments();
     void CommandStretch();
+    // shapes (FomcadShapes.cpp): polyline edit, divide, arrays, hatch, copy properties, layer
+    // from an entity; the array and hatch dialogs stay open while the window takes points
+    void CommandEditPolyline();
+    void EditPolylinePick(const TRpoint &previous, const TRpoint &point, int n);
+    void CommandDivide();
+    void DivideCountKey(int &key, int shift);
+    void DividePick();
+    void CommandArray();
+    void ArrayKindKey(int &key, int shift);
+    void OpenRectangularArray();
+    void OpenPolarArray();
+    void CommandHatch();
+    void CommandCopyProperties();
+    void CommandLayerFromEntity();
+    void LayerFromEntityPick(const TRpoint &previous, const TRpoint &point, int n);
+    // Closes whichever of the array and hatch dialogs is open (every abort does).
+    void ReleaseNonModalDialogs();
+    TDialogoSerieR *RectangularArrayDialog() const;
+    TDialogoSerieP *PolarArrayDialog() const;
+    TDialogoRiempVett *HatchDialog() const;
     // query (FomcadQuery.cpp)
     void CommandId();
     // The identify step: the coordinates of the point given become the next prompt.
@@ -447,6 +491,11 @@ private:
     // Enter on an empty line then runs `repeat`.
     void startDrawStep(const QString &title, const QStringList &prompts, uint16_t kind, int maxPoints, TEngineStep step,
                        const TAction &repeat);
+    // The common start of the polyline-builder commands: title, prompts, one undo level, a new
+    // builder with that curve and closure, and a step whose points go to its vertex (or, with
+    // `rectangle`, its corner) action and whose end builds the group.
+    void startPolylineStep(const QString &title, const QStringList &prompts, uint16_t kind, int maxPoints, int curve,
+                           int closure, bool rectangle, bool polylineKey, const TAction &repeat);
     // Prompts, one undo level and a step whose points go to the engine step; the running
     // command is not ended here.
     void startEditStep(const QStringList &prompts, uint16_t kind, int maxPoints, bool snap, TEngineStep step,
@@ -531,6 +580,11 @@ private:
     TFeedbackRecords m_drawnGuide; // the snap's records as the guide drawn last showed them
     int m_cursorSlot = 1;
     std::vector<QCursor> m_snapCursors;
+    std::shared_ptr<TDialogo_polilinea> m_polylineDialog;
+    // The tool dialogs open now (null when closed); each exists at most once.
+    QPointer<TDialogoSerieR> m_rectangularArray;
+    QPointer<TDialogoSerieP> m_polarArray;
+    QPointer<TDialogoRiempVett> m_hatchDialog;
 };
 
 } // namespace kelvast

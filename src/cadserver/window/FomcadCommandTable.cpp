@@ -24,7 +24,7 @@ const QList<TCommandWord> &commandTable()
         {{"CANCELLA", "ERASE"}, "CommandErase", &TFormcad::CommandErase},                                // edit
         {{"SPOSTA", "MOVE"}, "CommandMove", &TFormcad::CommandMove},             // edit
         {{"RUOTA", "ROTATE"}, "CommandRotate", &TFormcad::CommandRotate},                                 // edit
-        {{"SERIE", "ARRAY"}, "CommandArray"},                                   // shapes
+        {{"SERIE", "ARRAY"}, "CommandArray", &TFormcad::CommandArray},                                   // shapes
         {{"PROPRIETA", QStringLiteral("PROPRIET\u00E0"), "CAMBIA", "PROPERTIE", "CHANGE", "PROPERTIES", "PROPRIETA'"},
          "CommandProperties"},                                                  // edit
         {{"DIMTESTI", "DIMTEXT"}, "CommandDimText"},                            // edit
@@ -33,40 +33,40 @@ const QList<TCommandWord> &commandTable()
         {{"SPECCHIO", "MIRROR"}, "CommandMirror", &TFormcad::CommandMirror},                              // edit
         {{"COPIA", "COPY"}, "CommandCopy", &TFormcad::CommandCopy},                                     // edit
         {{"DDEDIT"}, "CommandEditText"},                                        // edit
-        {{"EDITPL", "PEDIT"}, "CommandEditPolyline"},                           // shapes
+        {{"EDITPL", "PEDIT"}, "CommandEditPolyline", &TFormcad::CommandEditPolyline},                           // shapes
         {{"SPEZZATUTTO", "TRIMALL"}, "CommandTrimAll", &TFormcad::CommandTrimAll},                         // edit
         {{"TAGLIA", "TRIM"}, "CommandTrim", &TFormcad::CommandTrim},                                    // edit
         {{"RACCORDO", "FILLET"}, "CommandFillet", &TFormcad::CommandFillet},                              // edit
         {{"CIMA", "CHAMFER"}, "CommandChamfer", &TFormcad::CommandChamfer},                                // edit
         {{"ESTENDE", "EXTEND"}, "CommandExtend", &TFormcad::CommandExtend},                               // edit
         {{"STIRA", "STRETCH"}, "CommandStretch", &TFormcad::CommandStretch},                               // edit
-        {{"COLLASSA2D", "FLAT2D"}, "CommandFlat2D"},                            // edit
+        {{"COLLASSA2D", "FLAT2D"}, "CommandFlat2D", &TFormcad::CommandFlat2D},                            // edit
         {{"ESPLODI", "EXPLODE"}, "CommandExplode", &TFormcad::CommandExplode},                             // edit
         {{"LINEA", "LINE"}, "CommandLine", &TFormcad::CommandLine},                                     // draw
-        {{"PLINEA", "PLINE"}, "CommandPolyline"},                               // draw
-        {{"SPLINE"}, "CommandSpline"},                                          // draw
-        {{"HSPLINE"}, "CommandHermiteSpline"},                                  // draw
-        {{"RETTANGOLO", "RECTANGLE"}, "CommandRectangle"},                      // draw
-        {{"RETTANGOLOP", "RETTANGLEFILL"}, "CommandFilledRectangle"},           // draw
-        {{"POLIGONO", "POLYGON"}, "CommandPolygon"},                            // draw
-        {{"POLIG", "POLYG"}, "CommandFilledPolygon"},                           // draw
-        {{"RETTANGOLORUOTATO"}, "CommandRotatedRectangleDraw"},                 // draw
+        {{"PLINEA", "PLINE"}, "CommandPolyline", &TFormcad::CommandPolyline},                               // draw
+        {{"SPLINE"}, "CommandSpline", &TFormcad::CommandSpline},                                          // draw
+        {{"HSPLINE"}, "CommandHermiteSpline", &TFormcad::CommandHermiteSpline},                                  // draw
+        {{"RETTANGOLO", "RECTANGLE"}, "CommandRectangle", &TFormcad::CommandRectangle},                      // draw
+        {{"RETTANGOLOP", "RETTANGLEFILL"}, "CommandFilledRectangle", &TFormcad::CommandFilledRectangle},           // draw
+        {{"POLIGONO", "POLYGON"}, "CommandPolygon", &TFormcad::CommandPolygon},                            // draw
+        {{"POLIG", "POLYG"}, "CommandFilledPolygon", &TFormcad::CommandFilledPolygon},                           // draw
+        {{"RETTANGOLORUOTATO"}, "CommandRotatedRectangleDraw", &TFormcad::CommandRotatedRectangleDraw},                 // draw
         {{"ARCO", "ARC"}, "CommandArc", &TFormcad::CommandArc},                                        // draw
         {{"CERCHIO", "CIRCLE"}, "CommandCircle", &TFormcad::CommandCircle},                               // draw
         {{"ELLISSE", "ELLIPSE"}, "CommandEllipse", &TFormcad::CommandEllipse},                             // draw
         {{"TESTO", "TEXT"}, "CommandText"},                                     // draw
         {{"QUOTA", "DIM"}, "CommandDim", &TFormcad::CommandDim},                                       // draw
         {{"DIMANGOLO", "DIMANGLE"}, "CommandDimAngle", &TFormcad::CommandDimAngle},                         // draw
-        {{"RETINO", "HATCH"}, "CommandHatch"},                                  // shapes
+        {{"RETINO", "HATCH"}, "CommandHatch", &TFormcad::CommandHatch},                                  // shapes
         {{"SQUADRO", "SQUARE"}, "CommandSquare", &TFormcad::CommandSquare},                               // draw
-        {{"RETICOLO"}, "CommandReticolo"},                                      // draw
+        {{"RETICOLO"}, "CommandReticolo", &TFormcad::CommandReticolo},                                      // draw
         {{"NODO", "POINT"}, "CommandPoint", &TFormcad::CommandPoint},                                    // draw
         {{"SOLID"}, "CommandSolid", &TFormcad::CommandSolid},                                            // draw
-        {{"DIVIDI", "DIVIDE"}, "CommandDivide"},                                // shapes
+        {{"DIVIDI", "DIVIDE"}, "CommandDivide", &TFormcad::CommandDivide},                                // shapes
         {{"3DFACE"}, "Command3DFace", &TFormcad::Command3DFace},                                          // draw
-        {{"REVSURF"}, "CommandRevSurf"},                                        // draw
+        {{"REVSURF"}, "CommandRevSurf", &TFormcad::CommandRevSurf},                                        // draw
         {{"LAYER"}, "CommandLayer"},                                            // settings
-        {{"MODIVAR", "SETVAR"}, "CommandModivar"},                              // settings
+        {{"MODIVAR", "SETVAR"}, "CommandModivar", &TFormcad::CommandModivar},                              // settings
         {{"COPIACLIP", "COPYCLIP"}, "CommandCopyClip"},                         // settings
         {{"STAMPA", "PRINT"}, "CommandPrint"},                                  // settings
         {{"NASCONDI", "HIDE"}, "CommandHide"},                                  // settings
@@ -77,7 +77,7 @@ const QList<TCommandWord> &commandTable()
         {{"AREA"}, "CommandArea"},                                              // query
         {{"ID"}, "CommandId", &TFormcad::CommandId},                            // query
         {{"INERZIE"}, "CommandInertia"},                                        // exchange
-        {{"CORRISPROP", "COPYPROP"}, "CommandCopyProperties"},                  // shapes
+        {{"CORRISPROP", "COPYPROP"}, "CommandCopyProperties", &TFormcad::CommandCopyProperties},                  // shapes
         {{"PURGE", "COMPATTA"}, "CommandPurge"},                                // settings
         {{"SYSINFO", "INFOSISTEMA"}, "CommandSysInfo"},                         // settings
         {{"COPIACLIPSELEZIONE"}, "CommandCopyClipSelection"},                   // clipboard

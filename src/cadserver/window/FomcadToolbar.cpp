@@ -167,7 +167,7 @@ void TFormcad::bindToolbars()
     });
     connectHandler(ui->CerchiPbutt, &QToolButton::clicked, this, [this] { CerchiPbuttClick(ui->CerchiPbutt); });
     connectHandler(ui->Cerchiopienobutt, &QToolButton::clicked, this, [this] { CerchiPbuttClick(ui->Cerchiopienobutt); });
-    connectHandler(ui->ScalaVista_butt, &QToolButton::clicked, this, [this] { notAvailable(QStringLiteral("ZOOM SCALA")); });
+    connectHandler(ui->ScalaVista_butt, &QToolButton::clicked, this, &TFormcad::ZoomScaleCommand);
     // The structural tab's insert-block button is the groups tab's.
     connectHandler(ui->Butt_inserBlocchiDXF_NRP, &QToolButton::clicked, ui->Butt_Inser_BloccoDXF, &QToolButton::click);
 

@@ -159,7 +159,7 @@ TEST_F(CadToolbars, AClickRunsWhatItsButtonStartsAndGivesItsHint)
         // Commands of the selection start a selection step when nothing is selected.
         {8, 3, QStringLiteral("Trasla la selezione corrente"), QString(), 1},
         // A word whose routine is not in this build, and a button of a later tool.
-        {8, 18, QStringLiteral("Serie"), QStringLiteral("Funzione non disponibile in questa versione : ARRAY"), 0},
+        {6, 12, QStringLiteral("Stampa"), QStringLiteral("Funzione non disponibile in questa versione : PRINT"), 0},
         {5, 0, QStringLiteral("Apri un file raster"),
          QStringLiteral("Funzione non disponibile in questa versione : Apri un file raster"), 0},
         // A separator and an index with no special action do nothing.
