@@ -87,6 +87,7 @@ int32_t TComKelvast::ImpostaPianoVista(double x1, double y1, double z1, double x
         const TRpoint points[3] = {view(x1, y1, z1), view(x2, y2, z2), view(x3, y3, z3)};
         for (int32_t n = 1; n <= 3; ++n)
             e.SetViewPlaneStep(e.ReferencePoint, points[n - 1], n);
+        w.PressViewButton(7); // "Vista UCS per 3 punti"
         w.Surface()->update();
     });
 }

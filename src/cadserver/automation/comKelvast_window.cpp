@@ -113,9 +113,14 @@ int32_t TComKelvast::Leggi_FinestraGrafica(int32_t *larg, int32_t *Altezza)
 
 int32_t TComKelvast::HideToolbar() { return notYet("HideToolbar"); }
 
-int32_t TComKelvast::EseguiClickToolbar(int32_t /*toolbar*/, int32_t /*Comando*/, QString * /*Value*/)
+int32_t TComKelvast::EseguiClickToolbar(int32_t toolbar, int32_t Comando, QString *Value)
 {
-    return notYet("EseguiClickToolbar");
+    return call([&] {
+        QString hint;
+        put(Value, hint); // no click for a client that cannot take the hint
+        window().ClickToolbarButton(static_cast<uint32_t>(toolbar), Comando, hint);
+        *Value = hint;
+    });
 }
 
 int32_t TComKelvast::RidimensionaBarraComandi(int32_t LargLayerList, int32_t LargCoordPan)

@@ -201,6 +201,7 @@ void TFormcad::bindHandlers()
     connectHandler(ui->listalayer, &QComboBox::activated, this, &TFormcad::ListaLayerChange);
     connectHandler(ui->buttTipoCoord, &QToolButton::clicked, this, &TFormcad::buttTipoCoordClick);
     connectHandler(m_coordMenu, &QMenu::triggered, this, &TFormcad::MenuCoordAssoluteClick);
+    bindToolbars();
 
     const QList<QAction *> popup = m_popupReturn->actions();
     connectHandler(popup[0], &QAction::triggered, this, &TFormcad::PopupEnter);

@@ -252,6 +252,10 @@ public:
     TDialogoSerieR *RectangularArrayDialog() const;
     TDialogoSerieP *PolarArrayDialog() const;
     TDialogoRiempVett *HatchDialog() const;
+    // query (FomcadQuery.cpp)
+    void CommandId();
+    // The identify step: the coordinates of the point given become the next prompt.
+    void IdentifyStep(const TRpoint &point);
     // settings (FomcadSettings.cpp)
     void SetCircles3D();
     void SetCircles2D();
@@ -274,6 +278,19 @@ public:
     void ChiudibuttClick();
     void InsertFilebuttClick(bool fromControl = true);
     void ApributtDXF_OLD_ProtoClick(bool fromControl = true);
+    // tool buttons (FomcadToolbar.cpp)
+    // Runs a command word of the word table as typing it does (a word without its routine in
+    // this build is reported as not available).
+    TDispatchResult RunCommandWord(const QString &word);
+    // Clicks control `index` of tool bar `toolbar` (negative indexes: the bars' special actions)
+    // and gives its hint, or the caption of the menu item used; bad numbers raise.
+    void ClickToolbarButton(uint32_t toolbar, int32_t index, QString &hint);
+    // Releases every control of the view bar and presses the one at that index.
+    void PressViewButton(int index);
+    void archipbuttClick();
+    void CerchiPbuttClick(QToolButton *sender);
+    void Quota_buttClick();
+    void butt_sel_intersezioneClick();
     // The name the open dialog proposes (the last file opened), as the save dialog starts from.
     QString LastOpenedName() const { return m_lastOpenedName; }
     void SetLastOpenedName(const QString &name) { m_lastOpenedName = name; }
@@ -426,6 +443,7 @@ private:
     TFormcad(QWidget *parent, Qt::WindowFlags flags, platform::winmsg::THandle parentHandle);
     void setupMenus();
     void bindHandlers();
+    void bindToolbars();
     void FormCreate();
     // False when the translator is not there: the window keeps its own texts.
     bool translateWindow();

@@ -75,7 +75,7 @@ const QList<TCommandWord> &commandTable()
         {{"INSERISCI", "INSERT"}, "CommandInsertSymbol"},                       // groups
         {{"DIST"}, "CommandDist"},                                              // query
         {{"AREA"}, "CommandArea"},                                              // query
-        {{"ID"}, "CommandId"},                                                  // query
+        {{"ID"}, "CommandId", &TFormcad::CommandId},                            // query
         {{"INERZIE"}, "CommandInertia"},                                        // exchange
         {{"CORRISPROP", "COPYPROP"}, "CommandCopyProperties", &TFormcad::CommandCopyProperties},                  // shapes
         {{"PURGE", "COMPATTA"}, "CommandPurge"},                                // settings

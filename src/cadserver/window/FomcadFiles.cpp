@@ -93,6 +93,7 @@ QString askFileName(QWidget *parent, dialogs::Kind kind, const QString &caption,
 void TFormcad::planView()
 {
     m_engine->SetViewDirection(drawing::IdentityMatrix3(), false, 0, 0, 0, false);
+    ui->VistaXYbut->setChecked(true);
 }
 
 void TFormcad::missingFile()

@@ -6,6 +6,7 @@
 #include "platform/widgets/winmsg.h"
 #include "support/core/testsupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
@@ -933,6 +934,12 @@ TEST_F(ComKelvastClient, AViewPlaneThroughThreePointsTurnsTheViewWithoutTellingT
     cad->MatriceVista(3, 3, &m33);
     EXPECT_NEAR(m33, 0, 1e-9);
     EXPECT_TRUE(viewChanges.isEmpty());
+    // The view bar shows the three-point view, and only it, pressed.
+    auto *threePoints = cadWindow->findChild<QAbstractButton *>(QStringLiteral("Vista3Pbutt"));
+    auto *plan = cadWindow->findChild<QAbstractButton *>(QStringLiteral("VistaXYbut"));
+    ASSERT_TRUE(threePoints && plan);
+    EXPECT_TRUE(threePoints->isChecked());
+    EXPECT_FALSE(plan->isChecked());
     // The slot is back: a zoom to the extents is reported.
     int32_t h = 0;
     cad->traccia_retta(0, 0, 0, 0, 50, 50, 1, 0, &h);
@@ -993,6 +1000,40 @@ TEST_F(ComKelvastClient, InputMembersStartTheirDrawingCommands)
             history.append(line->itemText(i));
         EXPECT_TRUE(history.contains(c.title)) << c.title.toStdString();
     }
+}
+
+TEST_F(ComKelvastClient, ToolbarClicksByNumberGiveTheHintAndBadNumbersFailWithTheWindowsMessage)
+{
+    bind();
+    auto *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(line, nullptr);
+    QString hint;
+    ASSERT_EQ(cad->EseguiClickToolbar(14, 0, &hint), platform::S_OK);
+    EXPECT_EQ(hint, QStringLiteral("Zoom finestra"));
+    EXPECT_EQ(line->itemText(line->count() - 1), QStringLiteral("Primo angolo finestra :"));
+    ASSERT_EQ(cad->EseguiClickToolbar(2, -3, &hint), platform::S_OK);
+    EXPECT_EQ(hint, QStringLiteral("Per 3 punti"));
+
+    TComPtr<IKelvastErrorInfo> info;
+    ASSERT_EQ(cad.queryInterface(info), platform::S_OK);
+    const struct {
+        int32_t toolbar, index;
+        QString message;
+    } bad[] = {
+        {16, 0, QStringLiteral("La toolbar non esiste indice : 16")},
+        {14, 5, QStringLiteral("Il bottone : 5 della toolbar  : 14  no esiste")},
+    };
+    for (const auto &b : bad) {
+        hint = QStringLiteral("kept");
+        EXPECT_TRUE(platform::failed(cad->EseguiClickToolbar(b.toolbar, b.index, &hint)));
+        QString text;
+        info->GetLastErrorText(&text);
+        EXPECT_EQ(text, b.message);
+    }
+    // No hint to write: nothing is clicked.
+    const int lines = line->count();
+    EXPECT_TRUE(platform::failed(cad->EseguiClickToolbar(13, 2, nullptr)));
+    EXPECT_EQ(line->count(), lines);
 }
 
 // Mended: a file that is no drawing, or no settings file, given to the members that read one,
