@@ -41,6 +41,7 @@ class Formcad;
 namespace kelvast {
 
 class TCadImage;
+class TDialogo_simboli;
 
 // What the dispatcher did with a command line.
 enum class TDispatchResult { NoCommand, Ran, NotAvailable };
@@ -75,6 +76,7 @@ public:
 
     Tcadeng &Engine() { return *m_engine; }
     Tform_nrpCadInterprete &ScriptWindow() { return *m_scriptWindow; }
+    TDialogo_simboli &SymbolWindow();
     platform::winmsg::THandle ParentHandle() const { return m_parentHandle; }
     platform::winmsg::THandle Handle() { return platform::winmsg::handleOf(this); }
 
@@ -208,6 +210,17 @@ public:
     void ChamferDistanceKey(int &key, int shift);
     void ChamferSegments();
     void CommandStretch();
+    // groups (FomcadGroups.cpp)
+    void CommandGroup();
+    void CommandBlock();
+    void CommandInsertSymbol();
+    void ShowSymbolWindow();
+    // The application's own library ("libplotra.sim" in the structural program folder), then INSERT.
+    void butt_SimboliAppicativoNRPClick();
+    // The structural sibling's folders given by the client (either separator); empty ones are kept.
+    void SetStructuralFolders(const QString &dataFolder, const QString &programFolder);
+    const QString &StructuralDataFolder() const { return m_structuralDataFolder; }
+    const QString &StructuralProgramFolder() const { return m_structuralProgramFolder; }
     // settings (FomcadSettings.cpp)
     void SetCircles3D();
     void SetCircles2D();
@@ -464,6 +477,8 @@ private:
     std::unique_ptr<Tcadeng> m_engine;
     std::unique_ptr<QPainter> m_canvas;
     std::unique_ptr<Tform_nrpCadInterprete> m_scriptWindow;
+    std::unique_ptr<TDialogo_simboli> m_symbolWindow;
+    QString m_structuralDataFolder, m_structuralProgramFolder;
     QMenu *m_popupReturn = nullptr;
     QMenu *m_entityMenu = nullptr;
     QMenu *m_coordMenu = nullptr;

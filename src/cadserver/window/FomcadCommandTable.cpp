@@ -70,9 +70,9 @@ const QList<TCommandWord> &commandTable()
         {{"COPIACLIP", "COPYCLIP"}, "CommandCopyClip"},                         // settings
         {{"STAMPA", "PRINT"}, "CommandPrint"},                                  // settings
         {{"NASCONDI", "HIDE"}, "CommandHide"},                                  // settings
-        {{"RAGGRUPPA", "GROUP"}, "CommandGroup"},                               // groups
-        {{"BLOCCO", "BLOCK"}, "CommandBlock"},                                  // groups
-        {{"INSERISCI", "INSERT"}, "CommandInsertSymbol"},                       // groups
+        {{"RAGGRUPPA", "GROUP"}, "CommandGroup", &TFormcad::CommandGroup},                               // groups
+        {{"BLOCCO", "BLOCK"}, "CommandBlock", &TFormcad::CommandBlock},                                  // groups
+        {{"INSERISCI", "INSERT"}, "CommandInsertSymbol", &TFormcad::CommandInsertSymbol},                       // groups
         {{"DIST"}, "CommandDist"},                                              // query
         {{"AREA"}, "CommandArea"},                                              // query
         {{"ID"}, "CommandId"},                                                  // query

@@ -86,7 +86,15 @@ Answer showModal(QWidget *parent, const Request &r)
         break;
     }
     case Kind::OpenFile:
-        a.text = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.filter);
+        if (r.allowNew) {
+            QFileDialog d(parent, r.caption, r.value, r.filter);
+            d.setAcceptMode(QFileDialog::AcceptOpen);
+            d.setFileMode(QFileDialog::AnyFile);
+            if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
+                a.text = d.selectedFiles().constFirst();
+        } else {
+            a.text = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.filter);
+        }
         a.accepted = !a.text.isEmpty();
         break;
     case Kind::SaveFile:
@@ -177,6 +185,18 @@ static QString fileRequest(QWidget *parent, Kind kind, const QString &caption, c
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     return fileRequest(parent, Kind::OpenFile, caption, dir, filter);
+}
+
+QString openOrNewFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    Request r;
+    r.kind = Kind::OpenFile;
+    r.allowNew = true;
+    r.caption = caption;
+    r.value = dir;
+    r.filter = filter;
+    const Answer a = ask(parent, r);
+    return a.accepted ? a.text : QString();
 }
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)

@@ -33,6 +33,7 @@ struct Request {
     QString text;       // message or prompt
     QString value;      // default input text, start folder or file name
     QString filter;     // file dialogs: "Drawings (*.DIS);;All (*)"
+    bool allowNew = false; // OpenFile: a name that does not exist yet may be given too
     Icon icon = Icon::None;
     int buttons = Ok;
     QColor colour;
@@ -66,6 +67,8 @@ void showError(QWidget *parent, const QString &text);            // critical, on
 bool askYesNo(QWidget *parent, const QString &text, const QString &caption = QString());
 bool inputBox(QWidget *parent, const QString &caption, const QString &prompt, QString &value);
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+// An open dialog that also takes the name of a file still to be made (empty when cancelled).
+QString openOrNewFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString folderName(QWidget *parent, const QString &caption, const QString &dir);
 bool chooseColour(QWidget *parent, QColor &colour);
