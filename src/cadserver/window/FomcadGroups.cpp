@@ -102,6 +102,8 @@ void TFormcad::CommandInsertSymbol()
     ResetInput();
     if (!m_symbolWindow->LibraryOpen()) {
         m_symbolWindow->ClickOpen();
+        // The typed word does not stay on the line.
+        PrintCommandPrompt();
         return;
     }
     m_symbolWindow->ShowSymbols(true);

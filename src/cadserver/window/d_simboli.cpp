@@ -183,6 +183,14 @@ void TDialogo_simboli::ShowSymbols(bool browse)
 void TDialogo_simboli::HideSymbols()
 {
     hide();
+    giveBackKeyboard();
+}
+
+void TDialogo_simboli::giveBackKeyboard()
+{
+    // The keys go back to the CAD window, whose command line the user types on.
+    if (QWidget *owner = parentWidget(); owner && owner->isVisible())
+        owner->activateWindow();
 }
 
 void TDialogo_simboli::butt_esciClick()
@@ -202,6 +210,7 @@ void TDialogo_simboli::butt_apriClick()
     QString path = dialogs::openOrNewFileName(this, TranslateText(QStringLiteral("Apri una libreria")),
                                               m_libraryFile.isEmpty() ? QString() : QFileInfo(m_libraryFile).absolutePath(),
                                               TranslateText(QStringLiteral("File libreria Plotra")) + QStringLiteral(" (*.SIM *.sim)"));
+    giveBackKeyboard();
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

@@ -69,6 +69,7 @@ private:
     void butt_esciClick();
     void scroll_simboliChange(int position);
     void rebuildPreviewSurface();
+    void giveBackKeyboard();
     // Caption, fields, scroll bar and preview from the library just read.
     void showLibrary();
     void resetPreview();
