@@ -215,6 +215,8 @@ public:
     void CommandBlock();
     void CommandInsertSymbol();
     void ShowSymbolWindow();
+    // A DXF file chosen from the block list, inserted as a group at the next click.
+    void CommandInsertDxfBlock();
     // The application's own library ("libplotra.sim" in the structural program folder), then INSERT.
     void butt_SimboliAppicativoNRPClick();
     // The structural sibling's folders given by the client (either separator); empty ones are kept.
@@ -222,6 +224,8 @@ public:
     const QString &StructuralDataFolder() const { return m_structuralDataFolder; }
     const QString &StructuralProgramFolder() const { return m_structuralProgramFolder; }
     // settings (FomcadSettings.cpp)
+    // The layer table dialog on the engine's layers; names and states are kept however it closes.
+    void CommandLayer();
     void SetCircles3D();
     void SetCircles2D();
     // The snap flags saved at set-up plus the one object mode of a client's snap kind (1 node ..
@@ -502,7 +506,7 @@ private:
     uint8_t m_mouseInside = 0;
     QPoint m_anchorPixel, m_cursorPixel, m_mousePixel, m_downPixel, m_mouseScreen, m_orbitPixel;
     TRpoint m_rawCursor, m_savedReference, m_worldCursor;
-    double m_blockWidth = 0, m_blockHeight = 0;
+    double m_blockWidth = 0, m_blockHeight = 0; // the block outline of the DXF block step
     struct {
         int32_t mode = 0;
         double minimumDate = 0, scale = 0, startDate = 0;

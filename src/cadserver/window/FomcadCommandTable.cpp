@@ -65,7 +65,7 @@ const QList<TCommandWord> &commandTable()
         {{"DIVIDI", "DIVIDE"}, "CommandDivide"},                                // shapes
         {{"3DFACE"}, "Command3DFace", &TFormcad::Command3DFace},                                          // draw
         {{"REVSURF"}, "CommandRevSurf"},                                        // draw
-        {{"LAYER"}, "CommandLayer"},                                            // settings
+        {{"LAYER"}, "CommandLayer", &TFormcad::CommandLayer},                                            // settings
         {{"MODIVAR", "SETVAR"}, "CommandModivar"},                              // settings
         {{"COPIACLIP", "COPYCLIP"}, "CommandCopyClip"},                         // settings
         {{"STAMPA", "PRINT"}, "CommandPrint"},                                  // settings

@@ -2,6 +2,7 @@
 // the symbol library, symbol insertion, the symbol window and the application's own library.
 #include "cadserver/window/Fomcad_p.h"
 
+#include "cadserver/window/d_ListaBlocchiDXF.h"
 #include "cadserver/window/d_simboli.h"
 #include "drawing/core/NRPTraduci.h"
 #include "platform/widgets/dialogs.h"
@@ -129,6 +130,37 @@ void TFormcad::ShowSymbolWindow()
     }
     m_symbolWindow->ClickOpen();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFormcad::CommandInsertDxfBlock()
+{
+    ResetInput();
+    PrintCommandLine(QStringLiteral("Command:") + TranslateText(QStringLiteral("INSERISCI BLOCCO DA DXF <Nome File>")));
+    QString path;
+    if (!ChooseDxfBlock(*m_engine, this, path)) {
+        AbortCommand();
+        return;
+    }
+    m_engine->BlockFileName = path;
+    PrintCommandLine(QStringLiteral("Command:") + TranslateText(QStringLiteral("INSERISCI BLOCCO DA")) + u'<' +
+                     QFileInfo(path).fileName() + u'>');
+    PushPrompt(TranslateText(QStringLiteral("Punto inserimento")) + QStringLiteral(" :"));
+    StartInput(rbBlock, 1);
+    NewUndoLevel();
+    m_engine->ReadDxfExtents(path, m_blockWidth, m_blockHeight);
+    RepeatAction = [this] { CommandInsertDxfBlock(); };
+    m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) {
+        m_engine->DxfBlockStep(a, b, n);
+        markModified(true);
+    };
+    m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
+    // The cursor counts as the first point: the outline shows at once and the next click
+    // inserts the block.
+    m_pointCount = 1;
+    m_rubberVisible = 1;
+    m_anchorPixel = m_cursorPixel;
+    m_engine->ReferencePoint = m_engine->CursorPoint;
+    ToggleRubberBand();
 }
 
 void TFormcad::butt_SimboliAppicativoNRPClick()

@@ -4,6 +4,7 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/d_simboli.h"
+#include "drawing/core/Cadtypes.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -280,4 +282,52 @@ TEST_F(SymbolWindow, TheApplicationLibraryIsOpenedFromTheProgramFolderOnlyWhenNo
     form->butt_SimboliAppicativoNRPClick();
     EXPECT_EQ(symbols->LibraryFile(), dir.filePath(QStringLiteral("libplotra.sim")));
     EXPECT_EQ(symbols->SymbolCount(), 3);
+}
+
+TEST_F(SymbolWindow, TheDxfBlockIsChosenFromTheListShownAsItsOutlineAndInsertedAtItsScale)
+{
+    const QString block = dir.filePath(QStringLiteral("porta.dxf"));
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 %1 %2 0 0")
+                                          .arg(testsupport::dataPath(QStringLiteral("dxf/make_block.py")), block)),
+              0);
+    // The client attached the file with its own reading scale.
+    form->Engine().RegisterDxfFileEx(block, -1, 2);
+    QList<int32_t> notified;
+    ClientCallbacks().OnClientNotify = [&notified](int32_t code) { notified << code; };
+    testsupport::ScopeGuard restore([] { ClientCallbacks().OnClientNotify = nullptr; });
+
+    // Cancelled: the command is aborted.
+    dialogs.expectForm(QStringLiteral("Dialogo_BLOCCHIDXF"),
+                       [](QDialog &d) { testsupport::FormDriver(&d).click(QStringLiteral("butt_Annulla")); });
+    form->CommandInsertDxfBlock();
+    EXPECT_FALSE(form->InputActive());
+    EXPECT_EQ(form->CommandLineText(), QStringLiteral("Abort - Command :"));
+
+    dialogs.expectForm(QStringLiteral("Dialogo_BLOCCHIDXF"), [](QDialog &d) {
+        testsupport::FormDriver driver(&d);
+        EXPECT_EQ(driver.find<QTableWidget>(QStringLiteral("ListaBlocchi"))->item(0, 0)->text(), QStringLiteral("PORTA"));
+        driver.pickRow(QStringLiteral("ListaBlocchi"), 0);
+        driver.click(QStringLiteral("butt_Applica"));
+    });
+    form->CommandInsertDxfBlock();
+    EXPECT_TRUE(form->InputActive());
+    EXPECT_EQ(form->RubberKind(), TFormcad::rbBlock);
+    // The cursor already counts: the outline shows and the next point ends the step.
+    EXPECT_EQ(form->PointCount(), 1);
+    EXPECT_TRUE(form->RubberVisible());
+    EXPECT_DOUBLE_EQ(form->Engine().BlockScale, 2);
+    const int32_t first = form->Engine().Entities->Count();
+    click(30, 30);
+    EXPECT_FALSE(form->InputActive());
+    EXPECT_DOUBLE_EQ(form->Engine().BlockScale, 1);
+    EXPECT_EQ(notified, QList<int32_t>({0, 100}));
+    // The group of the two lines, at twice their size from the clicked point.
+    const TcadList &list = *form->Engine().Entities;
+    ASSERT_EQ(list.Count(), first + 5);
+    EXPECT_EQ(list.RecordAt(first)->type(), etGroupHead);
+    const TEntityRecord &a = *list.RecordAt(first + 2), &b = *list.RecordAt(first + 3);
+    EXPECT_NEAR(a.p1().x, 30, 0.5);
+    EXPECT_NEAR(a.p1().y, 30, 0.5);
+    EXPECT_NEAR(a.p2().x - a.p1().x, 20, 1e-9);
+    EXPECT_NEAR(b.p2().y - b.p1().y, 10, 1e-9);
 }
