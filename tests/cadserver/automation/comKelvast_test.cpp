@@ -1447,14 +1447,19 @@ TEST_F(ComKelvastClient, ABlockStoredInANewLibraryIsPlacedByNameWithItsField)
     cad->seleziona_Gruppo_da_Testa(head, &v);
     // The window asks the block's name in its own box.
     bool answered = false;
-    QTimer::singleShot(0, [&answered] {
-        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        box->setTextValue(QStringLiteral("casa"));
-        box->accept();
-        answered = true;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            answer.stop();
+            box->setTextValue(QStringLiteral("casa"));
+            box->accept();
+            answered = true;
+        }
     });
+    answer.start();
     ASSERT_EQ(cad->InputRigaComando(QStringLiteral("BLOCK")), platform::S_OK);
+    answer.stop();
     EXPECT_TRUE(answered);
     ASSERT_EQ(cad->InputRigaComando(QStringLiteral("10,10")), platform::S_OK);
     cad->numero_simboli(&n);
