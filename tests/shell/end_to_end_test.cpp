@@ -52,8 +52,11 @@ TEST(EndToEnd, ANewProjectItsPreferencesAndReopeningItFromTheRecentList)
         w.findChild<QAction *>("Nuovo2")->trigger();
         ASSERT_TRUE(w.ProjectOpen());
         EXPECT_EQ(w.LayerBox()->currentText(), "TERRENO");
-        for (const char *ext : {".TOP", ".SIM", ".WCP", ".DIS", ".LOG"})
+        for (const char *ext : {".TOP", ".SIM", ".WCP", ".DIS"})
             EXPECT_TRUE(QFile::exists(base + ext)) << ext;
+        // A new project's session starts before its settings file exists: nothing is logged
+        // until the session ends.
+        EXPECT_FALSE(QFile::exists(base + ".LOG"));
         {
             foundation::TBigIniFile ini(base + ".TOP");
             EXPECT_EQ(ini.ReadString("GENERALE", "RIGA1@", ""), "Variante nord");
@@ -63,6 +66,7 @@ TEST(EndToEnd, ANewProjectItsPreferencesAndReopeningItFromTheRecentList)
         dialogs.expectMessage(platform::dialogs::Yes);
         w.findChild<QAction *>("chiudi")->trigger();
         EXPECT_FALSE(w.ProjectOpen());
+        EXPECT_TRUE(QFile::exists(base + ".LOG"));
 
         const QList<QAction *> recent = w.findChild<QMenu *>("File1")->actions().mid(w.FixedFileMenuCount());
         ASSERT_EQ(recent.size(), 1);

@@ -115,7 +115,10 @@ int32_t TComKelvast::AggiungiDXFDWGSoloEntita(const QString &nomefile)
     });
 }
 int32_t TComKelvast::ImmagineBmpDaSfondo(const QString & /*nomefile*/, bool /*FlagJpeg*/) { return notYet("ImmagineBmpDaSfondo"); }
-int32_t TComKelvast::RunListaBlocchiDXF() { return notYet("RunListaBlocchiDXF"); }
+int32_t TComKelvast::RunListaBlocchiDXF()
+{
+    return call([&] { window().CommandInsertDxfBlock(); });
+}
 int32_t TComKelvast::RichiestaChiusura(bool *Value)
 {
     return call([&] { put(Value, window().QuerySaveChanges()); });

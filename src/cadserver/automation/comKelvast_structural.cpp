@@ -8,9 +8,9 @@ namespace kelvast {
 
 int32_t TComKelvast::set_Tab_VXK(bool /*bflag*/) { return notYet("set_Tab_VXK"); }
 
-int32_t TComKelvast::Oleset_dir_VXK(const QString & /*a_dir_dati_vxk*/, const QString & /*a_dir_prog_vxk*/)
+int32_t TComKelvast::Oleset_dir_VXK(const QString &a_dir_dati_vxk, const QString &a_dir_prog_vxk)
 {
-    return notYet("Oleset_dir_VXK");
+    return call([&] { window().SetStructuralFolders(a_dir_dati_vxk, a_dir_prog_vxk); });
 }
 
 int32_t TComKelvast::set_Tab_SLQ(bool /*bflag*/) { return notYet("set_Tab_SLQ"); }

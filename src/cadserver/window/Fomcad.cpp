@@ -8,6 +8,7 @@
 #include "cadserver/api/CadEventChannel.h"
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad_p.h"
+#include "cadserver/window/d_simboli.h"
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/inizializzaCad.h"
@@ -125,6 +126,8 @@ TFormcad::~TFormcad()
         m_engine->OnAfterRedraw = nullptr;
         m_engine->OnMessage = nullptr;
     }
+    // The symbol window draws into the engine: it goes first.
+    m_symbolWindow.reset();
     m_engine.reset();
     m_scriptWindow.reset();
     drawing::DoneTranslator();
@@ -310,8 +313,12 @@ void TFormcad::Setup()
     // 9
     ClearSurface();
     PrintCommandLine(QStringLiteral("Command :"));
-    // 15: the script window; the symbol window and the property panel come with their commands
+    // 15: the script window and the symbol window; the property panel comes with its commands
     m_scriptWindow = std::make_unique<Tform_nrpCadInterprete>(this, static_cast<IScriptDrawing *>(this));
+    m_symbolWindow.reset();
+    m_symbolWindow = std::make_unique<TDialogo_simboli>(this, m_engine.get());
+    m_structuralDataFolder.clear();
+    m_structuralProgramFolder.clear();
     // 17-18
     fillLayerList();
     NewDrawing(QString());

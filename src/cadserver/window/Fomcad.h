@@ -45,6 +45,7 @@ class TCadImage;
 class TDialogoRiempVett;
 class TDialogoSerieR;
 class TDialogoSerieP;
+class TDialogo_simboli;
 class TDialogo_polilinea;
 
 // What the dispatcher did with a command line.
@@ -80,6 +81,7 @@ public:
 
     Tcadeng &Engine() { return *m_engine; }
     Tform_nrpCadInterprete &ScriptWindow() { return *m_scriptWindow; }
+    TDialogo_simboli &SymbolWindow();
     platform::winmsg::THandle ParentHandle() const { return m_parentHandle; }
     platform::winmsg::THandle Handle() { return platform::winmsg::handleOf(this); }
 
@@ -256,7 +258,22 @@ public:
     void CommandId();
     // The identify step: the coordinates of the point given become the next prompt.
     void IdentifyStep(const TRpoint &point);
+    // groups (FomcadGroups.cpp)
+    void CommandGroup();
+    void CommandBlock();
+    void CommandInsertSymbol();
+    void ShowSymbolWindow();
+    // A DXF file chosen from the block list, inserted as a group at the next click.
+    void CommandInsertDxfBlock();
+    // The application's own library ("libplotra.sim" in the structural program folder), then INSERT.
+    void butt_SimboliAppicativoNRPClick();
+    // The structural sibling's folders given by the client (either separator); empty ones are kept.
+    void SetStructuralFolders(const QString &dataFolder, const QString &programFolder);
+    const QString &StructuralDataFolder() const { return m_structuralDataFolder; }
+    const QString &StructuralProgramFolder() const { return m_structuralProgramFolder; }
     // settings (FomcadSettings.cpp)
+    // The layer table dialog on the engine's layers; names and states are kept however it closes.
+    void CommandLayer();
     void SetCircles3D();
     void SetCircles2D();
     // The snap flags saved at set-up plus the one object mode of a client's snap kind (1 node ..
@@ -531,6 +548,8 @@ private:
     std::unique_ptr<Tcadeng> m_engine;
     std::unique_ptr<QPainter> m_canvas;
     std::unique_ptr<Tform_nrpCadInterprete> m_scriptWindow;
+    std::unique_ptr<TDialogo_simboli> m_symbolWindow;
+    QString m_structuralDataFolder, m_structuralProgramFolder;
     QMenu *m_popupReturn = nullptr;
     QMenu *m_entityMenu = nullptr;
     QMenu *m_coordMenu = nullptr;
@@ -554,7 +573,7 @@ private:
     uint8_t m_mouseInside = 0;
     QPoint m_anchorPixel, m_cursorPixel, m_mousePixel, m_downPixel, m_mouseScreen, m_orbitPixel;
     TRpoint m_rawCursor, m_savedReference, m_worldCursor;
-    double m_blockWidth = 0, m_blockHeight = 0;
+    double m_blockWidth = 0, m_blockHeight = 0; // the block outline of the DXF block step
     struct {
         int32_t mode = 0;
         double minimumDate = 0, scale = 0, startDate = 0;

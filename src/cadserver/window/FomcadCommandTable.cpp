@@ -65,14 +65,14 @@ const QList<TCommandWord> &commandTable()
         {{"DIVIDI", "DIVIDE"}, "CommandDivide", &TFormcad::CommandDivide},                                // shapes
         {{"3DFACE"}, "Command3DFace", &TFormcad::Command3DFace},                                          // draw
         {{"REVSURF"}, "CommandRevSurf", &TFormcad::CommandRevSurf},                                        // draw
-        {{"LAYER"}, "CommandLayer"},                                            // settings
+        {{"LAYER"}, "CommandLayer", &TFormcad::CommandLayer},                                            // settings
         {{"MODIVAR", "SETVAR"}, "CommandModivar", &TFormcad::CommandModivar},                              // settings
         {{"COPIACLIP", "COPYCLIP"}, "CommandCopyClip"},                         // settings
         {{"STAMPA", "PRINT"}, "CommandPrint"},                                  // settings
         {{"NASCONDI", "HIDE"}, "CommandHide"},                                  // settings
-        {{"RAGGRUPPA", "GROUP"}, "CommandGroup"},                               // groups
-        {{"BLOCCO", "BLOCK"}, "CommandBlock"},                                  // groups
-        {{"INSERISCI", "INSERT"}, "CommandInsertSymbol"},                       // groups
+        {{"RAGGRUPPA", "GROUP"}, "CommandGroup", &TFormcad::CommandGroup},                               // groups
+        {{"BLOCCO", "BLOCK"}, "CommandBlock", &TFormcad::CommandBlock},                                  // groups
+        {{"INSERISCI", "INSERT"}, "CommandInsertSymbol", &TFormcad::CommandInsertSymbol},                       // groups
         {{"DIST"}, "CommandDist"},                                              // query
         {{"AREA"}, "CommandArea"},                                              // query
         {{"ID"}, "CommandId", &TFormcad::CommandId},                            // query

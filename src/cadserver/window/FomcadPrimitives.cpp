@@ -234,13 +234,6 @@ bool TFormcad::StoreHatch(int n, int32_t outlineLayer, int32_t fillLayer, int32_
     return true;
 }
 
-// Symbols come with the symbol library window.
-bool TFormcad::InsertSymbol(const QString &, int32_t, const QString &, const QString &, const TRpoint &, double, double, double, double,
-                            bool, bool)
-{
-    return false;
-}
-
 bool TFormcad::StoreDimension(const TRpoint &p1, const TRpoint &p2, const QString &prefix, const QString &suffix, double textSize,
                               double scale, double offset, int32_t digits, int32_t layer, int32_t kind)
 {

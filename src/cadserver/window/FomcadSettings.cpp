@@ -2,6 +2,12 @@
 // and memory join here.
 #include "cadserver/window/Fomcad.h"
 
+#include "cadserver/window/D_layer.h"
+#include "platform/widgets/dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
 #include <array>
 
 namespace kelvast {
@@ -30,6 +36,31 @@ void TFormcad::SetSnapFilter(uint32_t kind)
     if (kind >= kBits.size())
         return;
     m_engine->SnapFlags = static_cast<int32_t>(m_initialSnapFlags | kBits[kind]);
+}
+
+// --- layers ------------------------------------------------------------------------------------
+
+void TFormcad::CommandLayer()
+{
+    AbortCommand();
+    PrintCommandLine(QStringLiteral("Command:LAYER"));
+    {
+        TDialogoLayer dialog(this, m_engine->Layers.get());
+        m_engine->GetUsedLayers(dialog.UsedLayers());
+        dialog.FillGrid();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        platform::dialogs::execDialog(dialog);
+        // However the dialog was closed.
+        dialog.ReadBack();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestore {
+        ~TRestore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    fillLayerList();
+    m_engine->ApplyLayerVisibility();
+    m_engine->Redraw(true);
+    updateSurface(QRect());
 }
 
 } // namespace kelvast

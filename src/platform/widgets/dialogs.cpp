@@ -103,6 +103,12 @@ Answer showModal(QWidget *parent, const Request &r)
                     if (entries.at(i) == chosen || parts.at(2 * i).trimmed() == chosen)
                         a.filterIndex = static_cast<int>(i) + 1;
             }
+        } else if (r.allowNew) {
+            QFileDialog d(parent, r.caption, r.value, r.filter);
+            d.setAcceptMode(QFileDialog::AcceptOpen);
+            d.setFileMode(QFileDialog::AnyFile);
+            if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
+                a.text = d.selectedFiles().constFirst();
         } else {
             a.text = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.filter);
         }
@@ -231,6 +237,18 @@ QStringList pairFilterEntries(const QString &filter)
         entries << parts.at(i) + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return entries;
+}
+
+QString openOrNewFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    Request r;
+    r.kind = Kind::OpenFile;
+    r.allowNew = true;
+    r.caption = caption;
+    r.value = dir;
+    r.filter = filter;
+    const Answer a = ask(parent, r);
+    return a.accepted ? a.text : QString();
 }
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)

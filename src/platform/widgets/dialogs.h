@@ -37,6 +37,7 @@ struct Request {
     // Open dialogs with an indexed filter: the entry (from 1) to preselect, the filter then
     // given as "text|masks|text|masks" (masks separated by ';'); 0 for a filter in Qt's form.
     int filterIndex = 0;
+    bool allowNew = false; // OpenFile: a name that does not exist yet may be given too
     Icon icon = Icon::None;
     int buttons = Ok;
     QColor colour;
@@ -74,6 +75,8 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &dir
 // A file to open through a filter of "text|masks" pairs: `filterIndex` (from 1) is preselected
 // and receives the entry in force when the user chose; masks match without regard to case.
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter, int &filterIndex);
+// An open dialog that also takes the name of a file still to be made (empty when cancelled).
+QString openOrNewFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 // A "text|masks|text|masks" filter in Qt's form, one entry per pair, each text kept as it is.
 QStringList pairFilterEntries(const QString &filter);

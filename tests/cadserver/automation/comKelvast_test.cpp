@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QInputDialog>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -393,7 +395,6 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
     click(pixelOf(0, 0));
     // Members of services this build lacks fail rather than pretend.
     EXPECT_EQ(cad->ImmagineBmpDaSfondo(QStringLiteral("x.bmp"), false), platform::E_NOTIMPL);
-    EXPECT_EQ(cad->RunListaBlocchiDXF(), platform::E_NOTIMPL);
     // A malformed script line is skipped, the good one runs.
     const int before = entityCount();
     EXPECT_EQ(cad->Esegui_Comandi(QStringLiteral("LINE;1;0;0;abc;1;1;0\nline;1;0;0;0;100;100;0\nFOO;1\n"), 0, 0, 0, 1, 1, 1),
@@ -1462,4 +1463,115 @@ TEST_F(ComKelvastClient, FlattenBlockAndBackgroundMembers)
     EXPECT_EQ(cad->Carica_ScaricaDXFSfondo(block), platform::S_OK);
     EXPECT_NE(cad->Carica_ScaricaDXFSfondo(dir.filePath(QStringLiteral("none.dxf"))), platform::S_OK);
     EXPECT_EQ(cad->Carica_ScaricaDXFSfondo(QString()), platform::S_OK);
+}
+
+// The client makes a library, stores a drawn group in it with BLOCK (its name typed in the
+// window's name box), inserts it by name with a field, and an independent reader reads the file.
+TEST_F(ComKelvastClient, ABlockStoredInANewLibraryIsPlacedByNameWithItsField)
+{
+    bind();
+    QTemporaryDir dir;
+    const QString lib = dir.filePath(QStringLiteral("client.SIM"));
+    ASSERT_EQ(cad->Nuovo_file_simboli(lib), platform::S_OK);
+    int32_t n = -1;
+    QString name = QStringLiteral("x");
+    cad->numero_simboli(&n);
+    EXPECT_EQ(n, 0);
+    cad->Nome_simbolo_corr(&name);
+    EXPECT_TRUE(name.isEmpty());
+
+    int32_t head = 0, v = 0;
+    ASSERT_EQ(cad->Nuovo_Blocco(QStringLiteral("TMP"), 0, 0, 0, &head), platform::S_OK);
+    cad->traccia_retta(10, 10, 0, 20, 10, 0, 2, 0, &v);
+    cad->traccia_Testo(11, 12, 0, QStringLiteral("NOME"), 1, 0, false, 3, 0, &v);
+    cad->Fine_Blocco(0, &v);
+    cad->seleziona_Gruppo_da_Testa(head, &v);
+    // The window asks the block's name in its own box.
+    bool answered = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            answer.stop();
+            box->setTextValue(QStringLiteral("casa"));
+            box->accept();
+            answered = true;
+        }
+    });
+    answer.start();
+    ASSERT_EQ(cad->InputRigaComando(QStringLiteral("BLOCK")), platform::S_OK);
+    answer.stop();
+    EXPECT_TRUE(answered);
+    ASSERT_EQ(cad->InputRigaComando(QStringLiteral("10,10")), platform::S_OK);
+    cad->numero_simboli(&n);
+    EXPECT_EQ(n, 1);
+    cad->Nome_simbolo_corr(&name);
+    EXPECT_EQ(name, QStringLiteral("CASA"));
+
+    // Mode 1 draws only; an unknown name places nothing.
+    const int before = entityCount();
+    int32_t value = 0;
+    ASSERT_EQ(cad->Traccia_simbolo_danome(QStringLiteral("casa"), 5, QString(), QString(), QString(), 0, 0, 0, 1, 1, 1, 0, 1, &value),
+              platform::S_OK);
+    EXPECT_EQ(value, -1);
+    ASSERT_EQ(cad->Traccia_simbolo_danome(QStringLiteral("nessuno"), 5, QStringLiteral("X"), QString(), QString(), 0, 0, 0, 1, 1, 1,
+                                          0, 0, &value),
+              platform::S_OK);
+    EXPECT_EQ(value, -1);
+    EXPECT_EQ(entityCount(), before);
+    // Mode 0 stores the group under its new name with the field's value.
+    ASSERT_EQ(cad->Traccia_simbolo_danome(QStringLiteral("casa"), 5, QStringLiteral("casa_1"), QStringLiteral("nome"),
+                                          QStringLiteral("P12"), 100, 50, 0, 2, 2, 1, 0, 0, &value),
+              platform::S_OK);
+    EXPECT_GT(value, 0);
+    EXPECT_EQ(entityCount(), before + 5);
+    int32_t h = 0;
+    cad->Da_Indice_A_Mem(before, &h);
+    EXPECT_EQ(h, value);
+    QStringList texts;
+    for (int i = before; i < before + 5; ++i) {
+        int32_t layer = -1, kind = 0;
+        QString layerName, text;
+        bool found = false;
+        double height = 0, rot = 0;
+        cad->Query_Id_Entita(i, &layer, &layerName, &kind, &found);
+        EXPECT_EQ(layer, 5);
+        if (cad->QEntita_AS_Testo(&text, &height, &rot) == platform::S_OK && !text.isEmpty())
+            texts << text;
+    }
+    EXPECT_EQ(texts, QStringList({"P12"}));
+
+    // The file as another program reads it: the group relative to the base point.
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 %1 read %2")
+                                          .arg(testsupport::dataPath(QStringLiteral("sim/simfile.py")), lib),
+                                      &out),
+              0);
+    EXPECT_EQ(out.split(u'\n', Qt::SkipEmptyParts),
+              QStringList({"HEADER 9 Zent 2.0 vettoriale", "HEAD 0 CASA", "TYPE 123",
+                           "LINE 2 0.000000 0.000000 0.000000 10.000000 0.000000 0.000000",
+                           "TEXT 3 1.000000 2.000000 0.000000 1.000000 0.000000 NOME", "END 0"}));
+
+    // The symbol window's members.
+    bool ok = false;
+    EXPECT_EQ(cad->seleziona_simbolo(0, &ok), platform::S_OK);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(cad->seleziona_simbolo(1, &ok), platform::S_OK);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(cad->Seleziona_simbolo_daSTR(QStringLiteral("Casa"), &ok), platform::S_OK);
+    EXPECT_TRUE(ok);
+    cad->numero_simbolo_cor(&n);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(cad->SettaScalaSimboliDefault(3), platform::S_OK);
+    EXPECT_EQ(cad->Esegui_InserisciSIMBOLO(), platform::S_OK);
+    auto *scale = cadWindow->findChild<QLineEdit *>(QStringLiteral("Scalax"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->text(), QStringLiteral("3.000"));
+    EXPECT_TRUE(scale->isVisible());
+    ASSERT_EQ(cad->Nascondi_dialogo_simb(), platform::S_OK);
+    EXPECT_FALSE(scale->isVisible());
+    // A library that is not there: closed, no current name.
+    EXPECT_EQ(cad->apri_file_simboli(dir.filePath(QStringLiteral("manca.SIM"))), platform::S_OK);
+    cad->Nome_simbolo_corr(&name);
+    EXPECT_TRUE(name.isEmpty());
 }

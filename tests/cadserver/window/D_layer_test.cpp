@@ -1,0 +1,126 @@
+// The layer table dialog through the LAYER command: cells, swatches, the used layers, and what
+// is written back however the dialog is closed.
+#include "cadserver/window/Fomcad.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kelvast;
+using namespace drawing;
+namespace dialogs = platform::dialogs;
+using testsupport::FormDriver;
+
+namespace {
+
+// The dialog shares its activation with the CAD window it belongs to; the keys typed into its
+// cells need it to be the active window itself.
+void makeActive(QDialog &d)
+{
+    d.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &d);
+}
+
+class LayerDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
+        form->resize(900, 700);
+        form->SetWindowBounds(0, 0, 900, 700);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        for (int i = 0; i < 1000; ++i) {
+            (*form->Engine().Layers)[size_t(i)].setVisible(1);
+            (*form->Engine().Layers)[size_t(i)].setPenStyle(0);
+            (*form->Engine().Layers)[size_t(i)].setPenWidth(1);
+        }
+    }
+    void TearDown() override { form.reset(); }
+    TLayerRecord &layer(int i) { return (*form->Engine().Layers)[size_t(i)]; }
+
+    testsupport::ScriptedDialogs dialogs;
+    std::unique_ptr<TFormcad> form;
+};
+
+} // namespace
+
+TEST_F(LayerDialog, NamesAndStatesAreWrittenBackWhenTheCloseBoxEndsIt)
+{
+    dialogs.expectForm(QStringLiteral("DialogoLayer"), [](QDialog &d) {
+        makeActive(d);
+        FormDriver driver(&d);
+        EXPECT_EQ(driver.find<QTableWidget>(QStringLiteral("LayerGrid"))->rowCount(), 1000);
+        driver.pickCell(QStringLiteral("LayerGrid"), 3, 6);
+        // The first key opens the cell's editor, which takes the rest.
+        driver.typeKeys(QStringLiteral("N"));
+        driver.typeKeys(QString(49, u'N'));
+        driver.pressKey(Qt::Key_Return);
+        // One selection of a state cell turns it off, two leave it as it was.
+        driver.pickCell(QStringLiteral("LayerGrid"), 4, 3);
+        driver.pickCell(QStringLiteral("LayerGrid"), 4, 4);
+        driver.pickCell(QStringLiteral("LayerGrid"), 4, 4);
+        d.close();
+    });
+    form->SubmitCommandLine(QStringLiteral("LAYER"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(layer(5).name(), QString(40, u'N'));
+    EXPECT_EQ(layer(2).visible(), 0);
+    EXPECT_EQ(layer(3).visible(), 1);
+    EXPECT_EQ(layer(4).visible(), 1);
+}
+
+TEST_F(LayerDialog, SwatchesActOnTheCurrentRowAtOnce)
+{
+    dialogs.expectForm(QStringLiteral("DialogoLayer"), [this](QDialog &d) {
+        FormDriver driver(&d);
+        // The 0.4 mm pen with the name column current: width 4, the style kept.
+        layer(1).setPenStyle(1);
+        driver.pickCell(QStringLiteral("LayerGrid"), 3, 2);
+        driver.click(QStringLiteral("solida4"));
+        EXPECT_EQ(layer(1).penWidth(), 4);
+        EXPECT_EQ(layer(1).penStyle(), 1);
+        // The dotted pen with the pen column current: its style and width 1.
+        driver.pickCell(QStringLiteral("LayerGrid"), 1, 2);
+        driver.click(QStringLiteral("dot"));
+        EXPECT_EQ(layer(1).penStyle(), 2);
+        EXPECT_EQ(layer(1).penWidth(), 1);
+        // Fill swatches in any column; the colour goes to the fill in the fill column.
+        driver.click(QStringLiteral("Croce"));
+        EXPECT_EQ(layer(1).brushStyle(), 6);
+        driver.pickCell(QStringLiteral("LayerGrid"), 2, 2);
+        driver.click(QStringLiteral("Miocolore"));
+        EXPECT_EQ(layer(1).brushColour(), 0x0000FF);
+        driver.click(QStringLiteral("OKBtn"));
+    });
+    dialogs::Answer red;
+    red.accepted = true;
+    red.colour = QColor(0xFF, 0, 0);
+    dialogs.expect(dialogs::Kind::Colour, red);
+    form->SubmitCommandLine(QStringLiteral("LAYER"));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+TEST_F(LayerDialog, TheUsedLayersAreListedAndLayerZeroAlways)
+{
+    layer(7).setName(QStringLiteral("MURI"));
+    for (const bool withEntity : {false, true}) {
+        if (withEntity)
+            ASSERT_TRUE(form->DrawLine({0, 0, 0}, {1, 1, 0}, 7, true));
+        QStringList listed;
+        dialogs.expectForm(QStringLiteral("DialogoLayer"), [&listed](QDialog &d) {
+            auto *list = FormDriver(&d).find<QListWidget>(QStringLiteral("lista_layer_USATI"));
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text();
+            FormDriver(&d).click(QStringLiteral("OKBtn"));
+        });
+        form->SubmitCommandLine(QStringLiteral("LAYER"));
+        EXPECT_EQ(listed, withEntity ? QStringList({layer(0).name(), "MURI"}) : QStringList({layer(0).name()}));
+    }
+}
