@@ -308,8 +308,9 @@ void TFormcad::Setup()
     // 9
     ClearSurface();
     PrintCommandLine(QStringLiteral("Command :"));
-    // 15: the script window; the symbol window and the property panel come with their commands
+    // 15: the script window and the property panel; the symbol window comes with its commands
     m_scriptWindow = std::make_unique<Tform_nrpCadInterprete>(this, static_cast<IScriptDrawing *>(this));
+    setupPropertyPanel();
     // 17-18
     fillLayerList();
     NewDrawing(QString());
@@ -436,11 +437,6 @@ void TFormcad::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     platform::handlers::guarded(this, [this] { FormShow(); });
-}
-
-void TFormcad::FormShow()
-{
-    // The property panel docks here once it exists.
 }
 
 void TFormcad::FormDestroy()

@@ -32,6 +32,7 @@
 class QMenu;
 class QAction;
 class QToolButton;
+class QTabBar;
 class QKeyEvent;
 
 namespace Ui {
@@ -41,6 +42,8 @@ class Formcad;
 namespace kelvast {
 
 class TCadImage;
+class TFormPropierty;
+class TFramePropEntita;
 
 // What the dispatcher did with a command line.
 enum class TDispatchResult { NoCommand, Ran, NotAvailable };
@@ -208,6 +211,18 @@ public:
     void ChamferDistanceKey(int &key, int shift);
     void ChamferSegments();
     void CommandStretch();
+    void CommandProperties();
+    // text (FomcadText.cpp)
+    void CommandText();
+    void CommandDimText();
+    void CommandEditText();
+    // property panel and aerial view (FomcadProperties.cpp)
+    void ShowPropertyPanel(bool expanded, bool keepAsTab);
+    void RefreshPropertyPanel();
+    void RefreshAerialView();
+    void AerialZoom(const TRpoint &first, const TRpoint &second, int32_t n);
+    TFormPropierty *PropertyForm() const { return m_propertyForm; }
+    TFramePropEntita *PropertyPanel() const;
     // settings (FomcadSettings.cpp)
     void SetCircles3D();
     void SetCircles2D();
@@ -393,6 +408,8 @@ private:
     void FormClose();
     void FormShow();
     void FormDestroy();
+    void setupPropertyPanel();
+    void DockTabClick();
     void startSurfacePainter();
     void endSurfacePainter();
     void updateSurface(const QRect &rect);
@@ -513,6 +530,8 @@ private:
     TFeedbackRecords m_drawnGuide; // the snap's records as the guide drawn last showed them
     int m_cursorSlot = 1;
     std::vector<QCursor> m_snapCursors;
+    TFormPropierty *m_propertyForm = nullptr; // a child of the right dock panel
+    QTabBar *m_dockTabs = nullptr;
 };
 
 } // namespace kelvast
