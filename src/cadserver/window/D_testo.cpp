@@ -33,7 +33,7 @@ TDialogo_testo::TDialogo_testo(QWidget *owner, Tcadeng *engine)
     : QDialog(owner), ui(std::make_unique<Ui::TDialogo_testo>()), m_engine(engine)
 {
     ui->setupUi(this);
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    //setWindowFlag(Qt::WindowStaysOnTopHint);
     m_template.setType(drawing::etText);
     m_template.setLayer(engine->CurrentLayer);
     m_template.setTextHeight(engine->DefaultTextHeight);

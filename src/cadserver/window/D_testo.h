@@ -1,4 +1,4 @@
-// The text dialog: a text of one or more lines placed at each point of the TEXT command, or one
+// The text dialog (a window of its own, owned by the command that shows it): a text of one or more lines placed at each point of the TEXT command, or one
 // selected text edited by ETEXT.
 #pragma once
 

@@ -11,7 +11,7 @@
 #include "drawing/core/inizializzaCad.h"
 #include "platform/widgets/handlers.h"
 
-#include <QStyle>
+#include <QCoreApplication>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -46,9 +46,18 @@ void TFormcad::setupPropertyPanel()
         connectHandler(m_dockTabs, &QTabBar::tabBarClicked, this, &TFormcad::DockTabClick);
         // Closed by its own button, the form stays a tab of the tab set.
         connectHandler(m_propertyForm, &TFormPropierty::Closed, this, [this] { ShowPropertyPanel(false, false); });
+        // The panel has a layer list of the same name as the bottom bar's: a look-up by name on
+        // the window meets the bottom bar first.
+        QWidget *bar = ui->listalayer;
+        while (bar->parentWidget() && bar->parentWidget() != this)
+            bar = bar->parentWidget();
+        bar->lower();
     }
-    PropertyPanel()->Bind(
+    TFramePropEntita *panel = PropertyPanel();
+    panel->Bind(
         m_engine.get(), ui->DrawCursore, [this](const TRpoint &p) { SetWorldCursor(p); }, [this] { AbortCommand(); });
+    panel->GetPointOperation = [this](const TAction &done) { CommandGetPoint(done); };
+    panel->AerialZoomOperation = [this](const TRpoint &a, const TRpoint &b, int32_t n) { AerialZoom(a, b, n); };
 }
 
 void TFormcad::DockTabClick()
@@ -73,13 +82,14 @@ void TFormcad::ShowPropertyPanel(bool expanded, bool keepAsTab)
         Q_UNUSED(keepAsTab);
         m_propertyForm->setFloating(false);
         m_propertyForm->show();
+        // A fixed width: what the panel shows never moves the drawing.
+        ui->PannelloDestroImmagine->setFixedWidth(std::max(m_propertyForm->minimumWidth(), 270));
         ui->PannelloDestroImmagine->show();
     } else {
         ui->PannelloDestroImmagine->hide();
     }
-    // The surface takes the room the panel leaves or needs.
-    if (layout())
-        layout()->activate();
+    // The surface takes the room the panel leaves or needs before anything is drawn or picked.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void TFormcad::FormShow()

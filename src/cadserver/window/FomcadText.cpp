@@ -17,7 +17,7 @@ void TFormcad::CommandText()
 {
     ResetInput();
     PrintCommandLine(QStringLiteral("Command :TEXT"));
-    auto dialog = std::make_shared<TDialogo_testo>(this, m_engine.get());
+    auto dialog = std::make_shared<TDialogo_testo>(nullptr, m_engine.get());
     if (platform::dialogs::execDialog(*dialog) != QDialog::Accepted) {
         PrintCommandPrompt();
         return;
@@ -35,7 +35,7 @@ void TFormcad::CommandText()
 void TFormcad::CommandDimText()
 {
     runOnSelection(QStringLiteral("Command:DIMTEXT"), [this] { CommandDimText(); }, [this] {
-        ShowTextSizeDialog(this, m_engine.get());
+        ShowTextSizeDialog(nullptr, m_engine.get());
         m_engine->ClearSelection();
     });
 }
@@ -45,7 +45,7 @@ void TFormcad::CommandEditText()
     AbortCommand();
     PrintCommandLine(QStringLiteral("Command:ETEXT"));
     PushPrompt(TranslateText(QStringLiteral("Seleziona il testo")) + QStringLiteral(" :"));
-    auto dialog = std::make_shared<TDialogo_testo>(this, m_engine.get());
+    auto dialog = std::make_shared<TDialogo_testo>(nullptr, m_engine.get());
     StartInput(rbNone, 1);
     m_snapActive = 0;
     RepeatAction = [this] { CommandEditText(); };

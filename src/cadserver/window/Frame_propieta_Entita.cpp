@@ -75,6 +75,9 @@ TFramePropEntita::TFramePropEntita(QWidget *parent) : QWidget(parent), ui(std::m
     ui->setupUi(this);
     ui->PagineTipoEntita->tabBar()->hide();
     ui->GrigliaNodi->setItemDelegate(new TCoordinateDelegate(ui->GrigliaNodi));
+    for (QAbstractItemView *grid : {static_cast<QAbstractItemView *>(ui->GrigliaNodi), static_cast<QAbstractItemView *>(ui->GrigliaBlocco)})
+        grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::SelectedClicked);
     ui->GrigliaBlocco->setItemDelegate(new TCoordinateDelegate(ui->GrigliaBlocco));
     ui->GrigliaNodi->installEventFilter(this);
     ui->GrigliaBlocco->installEventFilter(this);
@@ -369,30 +372,54 @@ void TFramePropEntita::fillPolylinePage()
     m_vertices.Clear();
     const TSelectionSet &sel = m_engine->Selection;
     const int32_t n = sel[0];
+    // The chain's points in order. A point equal to the one before it is the same vertex; a point
+    // met again further on (a polyline through its own vertex) is a vertex of its own, or the
+    // rebuilt polyline would lose the segments between.
+    auto add = [this](const TRpoint &p) {
+        if (m_vertices.Count() > 0) {
+            const TPolylineVertex last = m_vertices.GetVertex(m_vertices.Count());
+            if (std::sqrt((last.x - p.x) * (last.x - p.x) + (last.y - p.y) * (last.y - p.y) +
+                          (last.z - p.z) * (last.z - p.z)) <= 1e-6)
+                return;
+        }
+        m_vertices.Insert(TPolylineVertex{p.x, p.y, p.z, 0, 0}, m_vertices.Count() + 1);
+    };
     TRpoint first, last;
     bool any = false;
     for (int32_t k = 1; k <= n; ++k) {
-        const TEntityRecord *stored = m_engine->Entities->RecordAt(sel[static_cast<size_t>(k)]);
-        if (!stored)
+        const TEntityRecord *r = m_engine->Entities->RecordAt(sel[static_cast<size_t>(k)]);
+        if (!r)
             continue;
-        TEntityRecord r = *stored;
-        if (r.type() == drawing::etLine) {
-            TRpoint s = r.p1(), e = r.p2();
+        TRpoint s, e;
+        if (r->type() == drawing::etLine) {
+            s = r->p1();
+            e = r->p2();
             m_engine->ChainSegmentPoints(s, e, sel, k);
-            r.setP1(s);
-            r.setP2(e);
-        } else if (!(r.type() == drawing::etShape && (r.flags() & drawing::kShapeArc))) {
+            add(s);
+            add(e);
+        } else if (r->type() == drawing::etShape && (r->flags() & drawing::kShapeArc)) {
+            s = r->p1();
+            e = r->p3();
+            add(s);
+            add(r->p2());
+            add(e);
+        } else {
             continue;
         }
         if (!any)
-            first = r.p1();
-        last = r.type() == drawing::etLine ? r.p2() : r.p3();
+            first = s;
+        last = e;
         any = true;
-        m_vertices.AddEntity(r);
     }
     const double gap = std::sqrt((first.x - last.x) * (first.x - last.x) + (first.y - last.y) * (first.y - last.y) +
                                  (first.z - last.z) * (first.z - last.z));
     m_vertices.Closed = any && gap < 1e-10;
+    // A closed chain ends on its first vertex: the closing segment stands for it.
+    if (m_vertices.Count() > 1) {
+        const TPolylineVertex a = m_vertices.GetVertex(1), b = m_vertices.GetVertex(m_vertices.Count());
+        if (std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)) <= 1e-6)
+            m_vertices.Delete(m_vertices.Count());
+    }
     ui->Polilinea_chiusa->setChecked(m_vertices.Closed);
     setRowCount(m_vertices.Count());
     for (int i = 1; i <= m_vertices.Count(); ++i) {
@@ -683,6 +710,8 @@ void TFramePropEntita::Butt_pol_nuovoVClick()
     m_filling = false;
     grid->SetRow(at);
     grid->setCurrentCell(at - 1, 1);
+    // The cell editor takes the keyboard.
+    grid->setFocus(Qt::OtherFocusReason);
     grid->editItem(grid->item(at - 1, 1));
 }
 
