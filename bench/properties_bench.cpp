@@ -74,6 +74,9 @@ void BM_MoveVertexOfPolyline(benchmark::State &state)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QApplication::sendEvent(grid, &enter);
     }
+    // The move has rebuilt the polyline through the typed point.
+    if (w.form->PropertyPanel()->Vertices().GetVertex(5001).y != 12.5)
+        state.SkipWithError("the vertex was not moved");
 }
 BENCHMARK(BM_MoveVertexOfPolyline)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

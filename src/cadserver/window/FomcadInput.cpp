@@ -89,8 +89,12 @@ void TFormcad::EndInputStep()
 {
     m_dragInput = 0;
     // A zoom or pan step: the aerial view marks the new window.
-    if (m_refreshPanelAtEnd && PropertyPanel())
-        PropertyPanel()->UpdateRectangle();
+    if (m_refreshPanelAtEnd) {
+        if (PropertyPanel())
+            PropertyPanel()->UpdateRectangle();
+        // The zoom or pan redrew the picture: the surface shows it.
+        updateSurface(QRect());
+    }
     m_refreshPanelAtEnd = 0;
     if (m_snapGuideDrawn)
         drawSnapGuide();

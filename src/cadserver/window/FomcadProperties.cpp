@@ -58,6 +58,7 @@ void TFormcad::setupPropertyPanel()
         m_engine.get(), ui->DrawCursore, [this](const TRpoint &p) { SetWorldCursor(p); }, [this] { AbortCommand(); });
     panel->GetPointOperation = [this](const TAction &done) { CommandGetPoint(done); };
     panel->AerialZoomOperation = [this](const TRpoint &a, const TRpoint &b, int32_t n) { AerialZoom(a, b, n); };
+    panel->SurfaceChanged = [this] { updateSurface(QRect()); };
 }
 
 void TFormcad::DockTabClick()
@@ -90,6 +91,9 @@ void TFormcad::ShowPropertyPanel(bool expanded, bool keepAsTab)
     }
     // The surface takes the room the panel leaves or needs before anything is drawn or picked.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Unfolded, the aerial view shows the drawing at the size it has now.
+    if (expanded)
+        RefreshAerialView();
 }
 
 void TFormcad::FormShow()
@@ -120,6 +124,7 @@ void TFormcad::RefreshPropertyPanel()
     panel->Refresh();
     panel->GetPointOperation = [this](const TAction &done) { CommandGetPoint(done); };
     panel->AerialZoomOperation = [this](const TRpoint &a, const TRpoint &b, int32_t n) { AerialZoom(a, b, n); };
+    panel->SurfaceChanged = [this] { updateSurface(QRect()); };
 }
 
 void TFormcad::RefreshAerialView()

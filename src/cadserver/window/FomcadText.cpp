@@ -26,7 +26,10 @@ void TFormcad::CommandText()
     PushPrompt(TranslateText(QStringLiteral("Punto di inserimento")) + QStringLiteral(" :"));
     StartInput(rbNone, 1);
     NewUndoLevel();
-    m_pointAction = [dialog](const TRpoint &, const TRpoint &point, int) { dialog->PlaceText(point); };
+    m_pointAction = [this, dialog](const TRpoint &, const TRpoint &point, int) {
+        dialog->PlaceText(point);
+        updateSurface(QRect());
+    };
     // The dialog goes with the step.
     m_endAction = [dialog] {};
     RepeatAction = [this] { CommandText(); };
@@ -51,7 +54,10 @@ void TFormcad::CommandEditText()
     RepeatAction = [this] { CommandEditText(); };
     NewUndoLevel();
     m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) { m_engine->PickAddComposite(a, b, n); };
-    m_endAction = [dialog] { dialog->EditSelectedText(); };
+    m_endAction = [this, dialog] {
+        dialog->EditSelectedText();
+        updateSurface(QRect());
+    };
 }
 
 } // namespace kelvast

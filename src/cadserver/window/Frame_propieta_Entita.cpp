@@ -83,6 +83,10 @@ TFramePropEntita::TFramePropEntita(QWidget *parent) : QWidget(parent), ui(std::m
     ui->GrigliaBlocco->installEventFilter(this);
     ui->VistaAerea->installEventFilter(this);
     ui->VistaAerea->setMouseTracking(true);
+    // The thumbnail is drawn to the view's size: the picture never widens the panel.
+    ui->VistaAerea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    ui->VistaAerea->setFixedHeight(180);
+    ui->VistaAerea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QLineEdit *field : {static_cast<QLineEdit *>(ui->LineaLung), static_cast<QLineEdit *>(ui->LineaAngoloXY),
                              static_cast<QLineEdit *>(ui->TestoH), static_cast<QLineEdit *>(ui->TestoRot), ui->Testo_text,
                              static_cast<QLineEdit *>(ui->NodoH), static_cast<QLineEdit *>(ui->NNodo),
@@ -122,8 +126,10 @@ void TFramePropEntita::bindHandlers()
                    });
     connectHandler(ui->GrigliaBlocco->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
                    [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-                       if (hint == QAbstractItemDelegate::SubmitModelCache)
+                       if (hint == QAbstractItemDelegate::SubmitModelCache) {
                            toggleBlockOrientation();
+                           showChanges();
+                       }
                    });
 }
 
@@ -446,6 +452,12 @@ void TFramePropEntita::fillBlockPage()
 
 // --- edits --------------------------------------------------------------------------------------
 
+void TFramePropEntita::showChanges()
+{
+    if (SurfaceChanged)
+        SurfaceChanged();
+}
+
 void TFramePropEntita::writeBack(const TEntityRecord &record)
 {
     m_engine->UpdateRecord(record, firstSelected());
@@ -470,6 +482,10 @@ void TFramePropEntita::applyFields()
 
 void TFramePropEntita::applyRecord(const TRpoint *point, int row)
 {
+    struct TShow {
+        TFramePropEntita *panel;
+        ~TShow() { panel->showChanges(); }
+    } show{this};
     const int index = firstSelected();
     if (!m_engine || index < 0)
         return;
@@ -656,6 +672,7 @@ void TFramePropEntita::listalayerChange(int index)
     }
     m_record.setLayer(index);
     e.Redraw(false);
+    showChanges();
 }
 
 void TFramePropEntita::LineaLungKeyDown()
@@ -687,12 +704,14 @@ void TFramePropEntita::FlagPienoCerchioClick()
 {
     if (m_record.type() == drawing::etShape && (m_record.flags() & drawing::kShapeCircle))
         rebuildCircle(nullptr);
+    showChanges();
 }
 
 void TFramePropEntita::GrigliaBloccoDblClick()
 {
     if (m_record.type() == drawing::etGroupHead && !m_engine->SelectionIsPolyline(m_engine->Selection))
         toggleBlockOrientation();
+    showChanges();
 }
 
 void TFramePropEntita::Butt_pol_nuovoVClick()
@@ -730,6 +749,7 @@ void TFramePropEntita::Butt_pol_CancellaVClick()
     numberRows();
     m_filling = false;
     rebuildPolyline();
+    showChanges();
 }
 
 void TFramePropEntita::selButtClick()
@@ -745,6 +765,7 @@ void TFramePropEntita::Polilinea_chiusaClick()
         return;
     m_vertices.Closed = ui->Polilinea_chiusa->isChecked();
     rebuildPolyline();
+    showChanges();
 }
 
 void TFramePropEntita::GrigliaNodiClick(int, int column)
@@ -825,6 +846,7 @@ void TFramePropEntita::Reset()
     m_pickMovesPoint = 0;
     GetPointOperation = nullptr;
     Refresh();
+    showChanges();
 }
 
 bool TFramePropEntita::eventFilter(QObject *watched, QEvent *event)
@@ -850,6 +872,7 @@ bool TFramePropEntita::eventFilter(QObject *watched, QEvent *event)
                     applyPoint(readRow(ui->GrigliaNodi->Row()));
                 else
                     toggleBlockOrientation();
+                showChanges();
             } else if (refusedKey(key)) {
                 QApplication::beep();
                 taken = true;
@@ -879,6 +902,7 @@ bool TFramePropEntita::eventFilter(QObject *watched, QEvent *event)
             taken = true;
             if (m_record.type() == drawing::etShape && (m_record.flags() & drawing::kShapeArc))
                 rebuildArc(nullptr);
+            showChanges();
         }
     });
     return taken || QWidget::eventFilter(watched, event);

@@ -44,6 +44,8 @@ public:
     bool Bound() const { return m_engine != nullptr; }
     TGetPointOperation GetPointOperation;
     TAerialZoomOperation AerialZoomOperation;
+    // The window shows what the engine drew on its surface.
+    TAction SurfaceChanged;
     int32_t Decimals = 3;
     uint8_t Docked = 0;
 
@@ -87,6 +89,7 @@ private:
     void applyPoint(const TRpoint &view);
     void applyRecord(const TRpoint *point, int row);
     void writeBack(const drawing::TEntityRecord &record);
+    void showChanges();
     void showLineFields();
     void rebuildCircle(const TRpoint *centre);
     void rebuildArc(const TRpoint *centre);
