@@ -327,6 +327,12 @@ TEST_F(CadProperties, TheAerialViewMarksTheWindowAndTwoClicksZoomToThem)
     EXPECT_LE(e.WorldMin.x, std::min(w1.x, w2.x) + 1e-9);
     EXPECT_GE(e.WorldMax.x, std::max(w1.x, w2.x) - 1e-9);
     EXPECT_LT(e.WorldMax.x - e.WorldMin.x, 100);
+    // Two clicks on one pixel ask for an empty window: the view stays as it is.
+    const TRpoint low = e.WorldMin, high = e.WorldMax;
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, c1);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, c1);
+    expectPoint(e.WorldMin, low.x, low.y, low.z);
+    expectPoint(e.WorldMax, high.x, high.y, high.z);
 }
 
 TEST_F(CadProperties, EscapeEmptiesTheSelectionAndThePanel)
