@@ -52,8 +52,9 @@ LAYERS = {
     # The engine draws on the painter it is given: QtGui, never QtWidgets.
     "cadserver/engine": (["drawing/core", "platform/core"], ["QtGui"]),
     # The window sends the client the event-channel codes of the interface headers.
-    "cadserver/window": (["cadserver/engine", "drawing/widgets", "foundation/widgets", "platform/widgets",
-                          "cadserver/api"],
+    # It asks its numbers through the shared number fields and dialogs of foundation/widgets.
+    "cadserver/window": (["cadserver/engine", "drawing/widgets", "platform/widgets", "cadserver/api",
+                          "foundation/widgets"],
                          ["QtWidgets", "QtPrintSupport", "QtSvg", "QtOpenGLWidgets"]),
     "cadserver/automation": (["cadserver/window", "cadserver/engine", "cadserver/api"], []),
 }

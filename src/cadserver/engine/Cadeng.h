@@ -79,7 +79,7 @@ struct TFeedbackRecords {
 struct TViewGridSettings {
     int32_t kind = 0;
     int32_t digits = 0;
-    int32_t reserved = 0;
+    int32_t unitKind = 0; // 0 drawing units, 1 print units (the grid dialog)
     double step = 1;
     double textSize = 0.3;
     double symbolSize = 0.3;

@@ -44,6 +44,7 @@ namespace kelvast {
 class TCadImage;
 class TFormPropierty;
 class TFramePropEntita;
+class TDialogo_polilinea;
 
 // What the dispatcher did with a command line.
 enum class TDispatchResult { NoCommand, Ran, NotAvailable };
@@ -181,6 +182,25 @@ public:
     void GridXYEnd();
     // 1: the base-times-height rectangle is centred on its first point; 0: it starts there.
     uint8_t BxHMode = 0;
+    // polylines, polygons, rectangles and splines through the polyline builder (FomcadPolyline.cpp)
+    void CommandPolyline();
+    void CommandSpline();
+    void CommandHermiteSpline();
+    void CommandRectangle();
+    void CommandFilledRectangle();
+    void CommandRotatedRectangleDraw();
+    void CommandPolygon();
+    void CommandFilledPolygon();
+    void PolylineKey(int &key, int shift);
+    // The builder of the polyline command running or last run (null before the first).
+    TDialogo_polilinea *PolylineDialog() const { return m_polylineDialog.get(); }
+    // commands that ask their numbers in a dialog (FomcadDialogs.cpp)
+    void ZoomScaleCommand();
+    void ScaleByMeasure();
+    void CommandFlat2D();
+    void CommandRevSurf();
+    void CommandReticolo();
+    void CommandModivar();
     // edit (FomcadEdit.cpp)
     void CommandMove();
     void CommandErase();
@@ -446,6 +466,11 @@ private:
     // Enter on an empty line then runs `repeat`.
     void startDrawStep(const QString &title, const QStringList &prompts, uint16_t kind, int maxPoints, TEngineStep step,
                        const TAction &repeat);
+    // The common start of the polyline-builder commands: title, prompts, one undo level, a new
+    // builder with that curve and closure, and a step whose points go to its vertex (or, with
+    // `rectangle`, its corner) action and whose end builds the group.
+    void startPolylineStep(const QString &title, const QStringList &prompts, uint16_t kind, int maxPoints, int curve,
+                           int closure, bool rectangle, bool polylineKey, const TAction &repeat);
     // Prompts, one undo level and a step whose points go to the engine step; the running
     // command is not ended here.
     void startEditStep(const QStringList &prompts, uint16_t kind, int maxPoints, bool snap, TEngineStep step,
@@ -532,6 +557,7 @@ private:
     std::vector<QCursor> m_snapCursors;
     TFormPropierty *m_propertyForm = nullptr; // a child of the right dock panel
     QTabBar *m_dockTabs = nullptr;
+    std::shared_ptr<TDialogo_polilinea> m_polylineDialog;
 };
 
 } // namespace kelvast

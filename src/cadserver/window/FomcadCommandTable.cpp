@@ -40,17 +40,17 @@ const QList<TCommandWord> &commandTable()
         {{"CIMA", "CHAMFER"}, "CommandChamfer", &TFormcad::CommandChamfer},                                // edit
         {{"ESTENDE", "EXTEND"}, "CommandExtend", &TFormcad::CommandExtend},                               // edit
         {{"STIRA", "STRETCH"}, "CommandStretch", &TFormcad::CommandStretch},                               // edit
-        {{"COLLASSA2D", "FLAT2D"}, "CommandFlat2D"},                            // edit
+        {{"COLLASSA2D", "FLAT2D"}, "CommandFlat2D", &TFormcad::CommandFlat2D},                            // edit
         {{"ESPLODI", "EXPLODE"}, "CommandExplode", &TFormcad::CommandExplode},                             // edit
         {{"LINEA", "LINE"}, "CommandLine", &TFormcad::CommandLine},                                     // draw
-        {{"PLINEA", "PLINE"}, "CommandPolyline"},                               // draw
-        {{"SPLINE"}, "CommandSpline"},                                          // draw
-        {{"HSPLINE"}, "CommandHermiteSpline"},                                  // draw
-        {{"RETTANGOLO", "RECTANGLE"}, "CommandRectangle"},                      // draw
-        {{"RETTANGOLOP", "RETTANGLEFILL"}, "CommandFilledRectangle"},           // draw
-        {{"POLIGONO", "POLYGON"}, "CommandPolygon"},                            // draw
-        {{"POLIG", "POLYG"}, "CommandFilledPolygon"},                           // draw
-        {{"RETTANGOLORUOTATO"}, "CommandRotatedRectangleDraw"},                 // draw
+        {{"PLINEA", "PLINE"}, "CommandPolyline", &TFormcad::CommandPolyline},                               // draw
+        {{"SPLINE"}, "CommandSpline", &TFormcad::CommandSpline},                                          // draw
+        {{"HSPLINE"}, "CommandHermiteSpline", &TFormcad::CommandHermiteSpline},                                  // draw
+        {{"RETTANGOLO", "RECTANGLE"}, "CommandRectangle", &TFormcad::CommandRectangle},                      // draw
+        {{"RETTANGOLOP", "RETTANGLEFILL"}, "CommandFilledRectangle", &TFormcad::CommandFilledRectangle},           // draw
+        {{"POLIGONO", "POLYGON"}, "CommandPolygon", &TFormcad::CommandPolygon},                            // draw
+        {{"POLIG", "POLYG"}, "CommandFilledPolygon", &TFormcad::CommandFilledPolygon},                           // draw
+        {{"RETTANGOLORUOTATO"}, "CommandRotatedRectangleDraw", &TFormcad::CommandRotatedRectangleDraw},                 // draw
         {{"ARCO", "ARC"}, "CommandArc", &TFormcad::CommandArc},                                        // draw
         {{"CERCHIO", "CIRCLE"}, "CommandCircle", &TFormcad::CommandCircle},                               // draw
         {{"ELLISSE", "ELLIPSE"}, "CommandEllipse", &TFormcad::CommandEllipse},                             // draw
@@ -59,14 +59,14 @@ const QList<TCommandWord> &commandTable()
         {{"DIMANGOLO", "DIMANGLE"}, "CommandDimAngle", &TFormcad::CommandDimAngle},                         // draw
         {{"RETINO", "HATCH"}, "CommandHatch"},                                  // shapes
         {{"SQUADRO", "SQUARE"}, "CommandSquare", &TFormcad::CommandSquare},                               // draw
-        {{"RETICOLO"}, "CommandReticolo"},                                      // draw
+        {{"RETICOLO"}, "CommandReticolo", &TFormcad::CommandReticolo},                                      // draw
         {{"NODO", "POINT"}, "CommandPoint", &TFormcad::CommandPoint},                                    // draw
         {{"SOLID"}, "CommandSolid", &TFormcad::CommandSolid},                                            // draw
         {{"DIVIDI", "DIVIDE"}, "CommandDivide"},                                // shapes
         {{"3DFACE"}, "Command3DFace", &TFormcad::Command3DFace},                                          // draw
-        {{"REVSURF"}, "CommandRevSurf"},                                        // draw
+        {{"REVSURF"}, "CommandRevSurf", &TFormcad::CommandRevSurf},                                        // draw
         {{"LAYER"}, "CommandLayer"},                                            // settings
-        {{"MODIVAR", "SETVAR"}, "CommandModivar"},                              // settings
+        {{"MODIVAR", "SETVAR"}, "CommandModivar", &TFormcad::CommandModivar},                              // settings
         {{"COPIACLIP", "COPYCLIP"}, "CommandCopyClip"},                         // settings
         {{"STAMPA", "PRINT"}, "CommandPrint"},                                  // settings
         {{"NASCONDI", "HIDE"}, "CommandHide"},                                  // settings

@@ -265,9 +265,7 @@ void TFormcad::ScaleOptionKey(int &key, int)
         ScaleByFactor();
     } else if (key == 'B') {
         key = 0;
-        // The scale-selection dialog that asks the true length of a measured base is not in
-        // this build.
-        notAvailable(QStringLiteral("SCALE B"));
+        ScaleByMeasure();
     }
 }
 

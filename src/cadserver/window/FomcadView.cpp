@@ -61,9 +61,7 @@ void TFormcad::ZoomOptionKey(int &key, int)
         ZoomPreviousCommand();
         break;
     case 'S':
-        // The set-scale dialog that turns a measured segment into a view scale is not in this
-        // build.
-        notAvailable(QStringLiteral("ZOOM SCALA"));
+        ZoomScaleCommand();
         break;
     default:
         AbortCommand();

@@ -54,6 +54,13 @@ void Tdlg_input_reale::done(int result)
 
 double AskReal(const QString &comment, int decimals, double maximum, double minimum, double defaultValue, QWidget *parent)
 {
+    double value = defaultValue;
+    TryAskReal(comment, decimals, maximum, minimum, value, parent);
+    return value;
+}
+
+bool TryAskReal(const QString &comment, int decimals, double maximum, double minimum, double &value, QWidget *parent)
+{
     Tdlg_input_reale dialog(parent);
     dialog.SetComment(comment);
     dialog.setWindowTitle(drawing::TranslateText(QStringLiteral("Input")) + QStringLiteral(" : ") + comment);
@@ -61,10 +68,11 @@ double AskReal(const QString &comment, int decimals, double maximum, double mini
     field->setCifre(decimals);
     field->setMaxVal(maximum);
     field->setMinVal(minimum);
-    field->Setvalore(defaultValue);
-    if (platform::dialogs::execDialog(dialog) == QDialog::Accepted)
-        return field->Getvalore();
-    return defaultValue;
+    field->Setvalore(value);
+    if (platform::dialogs::execDialog(dialog) != QDialog::Accepted)
+        return false;
+    value = field->Getvalore();
+    return true;
 }
 
 } // namespace foundation

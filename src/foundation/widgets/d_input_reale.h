@@ -39,5 +39,9 @@ private:
 // shown first (when it lies in the range) and returned unless the dialog is closed with OK.
 double AskReal(const QString &comment, int decimals, double maximum, double minimum, double defaultValue,
                QWidget *parent = nullptr);
+// The same, telling whether the dialog closed with OK: only then is `value` (shown first)
+// replaced by the number typed.
+bool TryAskReal(const QString &comment, int decimals, double maximum, double minimum, double &value,
+                QWidget *parent = nullptr);
 
 } // namespace foundation

@@ -131,7 +131,7 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         TDispatchResult expected;
     } cases[] = {
         {QStringLiteral("   line"), TDispatchResult::Ran},
-        {QStringLiteral("pline"), TDispatchResult::NotAvailable},
+        {QStringLiteral("pline"), TDispatchResult::Ran},
         {QStringLiteral("MOVE"), TDispatchResult::Ran},
         {QStringLiteral("hatch"), TDispatchResult::NotAvailable},
         {QStringLiteral("propriet\u00E0"), TDispatchResult::Ran},          // matches "PROPRIETà"
