@@ -197,6 +197,7 @@ void TFormcad::bindHandlers()
     connectHandler(ui->FinestraSelbut, &QToolButton::clicked, this, [this] { FinestraSelbutClick(ui->FinestraSelbut); });
     connectHandler(ui->FinestraDEselbut, &QToolButton::clicked, this, [this] { FinestraSelbutClick(ui->FinestraDEselbut); });
     connectHandler(ui->AnnullaSelbut, &QToolButton::clicked, this, &TFormcad::AnnullaSelbutClick);
+    connectHandler(ui->butt_sel_layer_da_Entita, &QToolButton::clicked, this, &TFormcad::CommandLayerFromEntity);
     connectHandler(ui->listalayer, &QComboBox::activated, this, &TFormcad::ListaLayerChange);
     connectHandler(ui->buttTipoCoord, &QToolButton::clicked, this, &TFormcad::buttTipoCoordClick);
     connectHandler(m_coordMenu, &QMenu::triggered, this, &TFormcad::MenuCoordAssoluteClick);

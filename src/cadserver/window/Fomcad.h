@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -44,6 +45,9 @@ namespace kelvast {
 class TCadImage;
 class TFormPropierty;
 class TFramePropEntita;
+class TDialogoRiempVett;
+class TDialogoSerieR;
+class TDialogoSerieP;
 class TDialogo_polilinea;
 
 // What the dispatcher did with a command line.
@@ -243,6 +247,26 @@ public:
     void AerialZoom(const TRpoint &first, const TRpoint &second, int32_t n);
     TFormPropierty *PropertyForm() const { return m_propertyForm; }
     TFramePropEntita *PropertyPanel() const;
+    // shapes (FomcadShapes.cpp): polyline edit, divide, arrays, hatch, copy properties, layer
+    // from an entity; the array and hatch dialogs stay open while the window takes points
+    void CommandEditPolyline();
+    void EditPolylinePick(const TRpoint &previous, const TRpoint &point, int n);
+    void CommandDivide();
+    void DivideCountKey(int &key, int shift);
+    void DividePick();
+    void CommandArray();
+    void ArrayKindKey(int &key, int shift);
+    void OpenRectangularArray();
+    void OpenPolarArray();
+    void CommandHatch();
+    void CommandCopyProperties();
+    void CommandLayerFromEntity();
+    void LayerFromEntityPick(const TRpoint &previous, const TRpoint &point, int n);
+    // Closes whichever of the array and hatch dialogs is open (every abort does).
+    void ReleaseNonModalDialogs();
+    TDialogoSerieR *RectangularArrayDialog() const;
+    TDialogoSerieP *PolarArrayDialog() const;
+    TDialogoRiempVett *HatchDialog() const;
     // settings (FomcadSettings.cpp)
     void SetCircles3D();
     void SetCircles2D();
@@ -558,6 +582,10 @@ private:
     TFormPropierty *m_propertyForm = nullptr; // a child of the right dock panel
     QTabBar *m_dockTabs = nullptr;
     std::shared_ptr<TDialogo_polilinea> m_polylineDialog;
+    // The tool dialogs open now (null when closed); each exists at most once.
+    QPointer<TDialogoSerieR> m_rectangularArray;
+    QPointer<TDialogoSerieP> m_polarArray;
+    QPointer<TDialogoRiempVett> m_hatchDialog;
 };
 
 } // namespace kelvast

@@ -24,7 +24,7 @@ const QList<TCommandWord> &commandTable()
         {{"CANCELLA", "ERASE"}, "CommandErase", &TFormcad::CommandErase},                                // edit
         {{"SPOSTA", "MOVE"}, "CommandMove", &TFormcad::CommandMove},             // edit
         {{"RUOTA", "ROTATE"}, "CommandRotate", &TFormcad::CommandRotate},                                 // edit
-        {{"SERIE", "ARRAY"}, "CommandArray"},                                   // shapes
+        {{"SERIE", "ARRAY"}, "CommandArray", &TFormcad::CommandArray},                                   // shapes
         {{"PROPRIETA", QStringLiteral("PROPRIET\u00E0"), "CAMBIA", "PROPERTIE", "CHANGE", "PROPERTIES", "PROPRIETA'"},
          "CommandProperties", &TFormcad::CommandProperties},                                                  // edit
         {{"DIMTESTI", "DIMTEXT"}, "CommandDimText", &TFormcad::CommandDimText},                            // edit
@@ -33,7 +33,7 @@ const QList<TCommandWord> &commandTable()
         {{"SPECCHIO", "MIRROR"}, "CommandMirror", &TFormcad::CommandMirror},                              // edit
         {{"COPIA", "COPY"}, "CommandCopy", &TFormcad::CommandCopy},                                     // edit
         {{"DDEDIT"}, "CommandEditText", &TFormcad::CommandEditText},                                        // edit
-        {{"EDITPL", "PEDIT"}, "CommandEditPolyline"},                           // shapes
+        {{"EDITPL", "PEDIT"}, "CommandEditPolyline", &TFormcad::CommandEditPolyline},                           // shapes
         {{"SPEZZATUTTO", "TRIMALL"}, "CommandTrimAll", &TFormcad::CommandTrimAll},                         // edit
         {{"TAGLIA", "TRIM"}, "CommandTrim", &TFormcad::CommandTrim},                                    // edit
         {{"RACCORDO", "FILLET"}, "CommandFillet", &TFormcad::CommandFillet},                              // edit
@@ -57,12 +57,12 @@ const QList<TCommandWord> &commandTable()
         {{"TESTO", "TEXT"}, "CommandText", &TFormcad::CommandText},                                     // draw
         {{"QUOTA", "DIM"}, "CommandDim", &TFormcad::CommandDim},                                       // draw
         {{"DIMANGOLO", "DIMANGLE"}, "CommandDimAngle", &TFormcad::CommandDimAngle},                         // draw
-        {{"RETINO", "HATCH"}, "CommandHatch"},                                  // shapes
+        {{"RETINO", "HATCH"}, "CommandHatch", &TFormcad::CommandHatch},                                  // shapes
         {{"SQUADRO", "SQUARE"}, "CommandSquare", &TFormcad::CommandSquare},                               // draw
         {{"RETICOLO"}, "CommandReticolo", &TFormcad::CommandReticolo},                                      // draw
         {{"NODO", "POINT"}, "CommandPoint", &TFormcad::CommandPoint},                                    // draw
         {{"SOLID"}, "CommandSolid", &TFormcad::CommandSolid},                                            // draw
-        {{"DIVIDI", "DIVIDE"}, "CommandDivide"},                                // shapes
+        {{"DIVIDI", "DIVIDE"}, "CommandDivide", &TFormcad::CommandDivide},                                // shapes
         {{"3DFACE"}, "Command3DFace", &TFormcad::Command3DFace},                                          // draw
         {{"REVSURF"}, "CommandRevSurf", &TFormcad::CommandRevSurf},                                        // draw
         {{"LAYER"}, "CommandLayer"},                                            // settings
@@ -77,7 +77,7 @@ const QList<TCommandWord> &commandTable()
         {{"AREA"}, "CommandArea"},                                              // query
         {{"ID"}, "CommandId"},                                                  // query
         {{"INERZIE"}, "CommandInertia"},                                        // exchange
-        {{"CORRISPROP", "COPYPROP"}, "CommandCopyProperties"},                  // shapes
+        {{"CORRISPROP", "COPYPROP"}, "CommandCopyProperties", &TFormcad::CommandCopyProperties},                  // shapes
         {{"PURGE", "COMPATTA"}, "CommandPurge"},                                // settings
         {{"SYSINFO", "INFOSISTEMA"}, "CommandSysInfo"},                         // settings
         {{"COPIACLIPSELEZIONE"}, "CommandCopyClipSelection"},                   // clipboard

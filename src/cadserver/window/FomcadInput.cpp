@@ -167,6 +167,7 @@ void TFormcad::ResetInput()
 void TFormcad::AbortCommand()
 {
     m_selectionStep = 0;
+    ReleaseNonModalDialogs();
     ResetInput();
     // An abort also ends a nested step: the outer step is forgotten with it.
     m_nestedInput = 0;

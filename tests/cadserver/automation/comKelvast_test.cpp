@@ -380,9 +380,9 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
     bind();
     cad->set_handle_Mouse(platform::winmsg::handleOf(receiver), 40);
     // A command word of a command this build lacks fails visibly.
-    EXPECT_EQ(cad->InputRigaComando(QStringLiteral("hatch")), platform::E_NOTIMPL);
+    EXPECT_EQ(cad->InputRigaComando(QStringLiteral("incollaclipb")), platform::E_NOTIMPL);
     QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
-    EXPECT_TRUE(line->text().contains(QStringLiteral("HATCH"))) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(QStringLiteral("INCOLLACLIPB"))) << line->text().toStdString();
     // Unknown words and malformed coordinates only beep.
     EXPECT_EQ(cad->InputRigaComando(QStringLiteral("FOO")), platform::S_OK);
     EXPECT_EQ(cad->InputRigaComando(QStringLiteral("1,abc")), platform::S_OK);

@@ -133,7 +133,7 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         {QStringLiteral("   line"), TDispatchResult::Ran},
         {QStringLiteral("pline"), TDispatchResult::Ran},
         {QStringLiteral("MOVE"), TDispatchResult::Ran},
-        {QStringLiteral("hatch"), TDispatchResult::NotAvailable},
+        {QStringLiteral("incollaclipb"), TDispatchResult::NotAvailable},
         {QStringLiteral("propriet\u00E0"), TDispatchResult::Ran},          // matches "PROPRIETà"
         {QStringLiteral("PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
         {QStringLiteral("setcerchio3d"), TDispatchResult::Ran},
@@ -154,9 +154,9 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
     EXPECT_EQ(form->LastDispatch(), TDispatchResult::Ran);
     EXPECT_EQ(repeats, 1);
     // A word that is not available says so on the command line.
-    typeLine(QStringLiteral("divide"));
+    typeLine(QStringLiteral("inerzie"));
     EXPECT_EQ(form->LastDispatch(), TDispatchResult::NotAvailable);
-    EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : DIVIDE")));
+    EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : INERZIE")));
 }
 
 TEST_F(CadWindow, CircleModeRedrawAndUndoRunFromTheCommandLine)
