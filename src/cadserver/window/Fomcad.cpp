@@ -313,12 +313,13 @@ void TFormcad::Setup()
     // 9
     ClearSurface();
     PrintCommandLine(QStringLiteral("Command :"));
-    // 15: the script window and the symbol window; the property panel comes with its commands
+    // 15: the script window, the symbol window and the property panel
     m_scriptWindow = std::make_unique<Tform_nrpCadInterprete>(this, static_cast<IScriptDrawing *>(this));
     m_symbolWindow.reset();
     m_symbolWindow = std::make_unique<TDialogo_simboli>(this, m_engine.get());
     m_structuralDataFolder.clear();
     m_structuralProgramFolder.clear();
+    setupPropertyPanel();
     // 17-18
     fillLayerList();
     NewDrawing(QString());
@@ -445,11 +446,6 @@ void TFormcad::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     platform::handlers::guarded(this, [this] { FormShow(); });
-}
-
-void TFormcad::FormShow()
-{
-    // The property panel docks here once it exists.
 }
 
 void TFormcad::FormDestroy()

@@ -33,6 +33,7 @@
 class QMenu;
 class QAction;
 class QToolButton;
+class QTabBar;
 class QKeyEvent;
 
 namespace Ui {
@@ -42,6 +43,8 @@ class Formcad;
 namespace kelvast {
 
 class TCadImage;
+class TFormPropierty;
+class TFramePropEntita;
 class TDialogoRiempVett;
 class TDialogoSerieR;
 class TDialogoSerieP;
@@ -234,6 +237,18 @@ public:
     void ChamferDistanceKey(int &key, int shift);
     void ChamferSegments();
     void CommandStretch();
+    void CommandProperties();
+    // text (FomcadText.cpp)
+    void CommandText();
+    void CommandDimText();
+    void CommandEditText();
+    // property panel and aerial view (FomcadProperties.cpp)
+    void ShowPropertyPanel(bool expanded, bool keepAsTab);
+    void RefreshPropertyPanel();
+    void RefreshAerialView();
+    void AerialZoom(const TRpoint &first, const TRpoint &second, int32_t n);
+    TFormPropierty *PropertyForm() const { return m_propertyForm; }
+    TFramePropEntita *PropertyPanel() const;
     // shapes (FomcadShapes.cpp): polyline edit, divide, arrays, hatch, copy properties, layer
     // from an entity; the array and hatch dialogs stay open while the window takes points
     void CommandEditPolyline();
@@ -472,6 +487,8 @@ private:
     void FormClose();
     void FormShow();
     void FormDestroy();
+    void setupPropertyPanel();
+    void DockTabClick();
     void startSurfacePainter();
     void endSurfacePainter();
     void updateSurface(const QRect &rect);
@@ -599,6 +616,8 @@ private:
     TFeedbackRecords m_drawnGuide; // the snap's records as the guide drawn last showed them
     int m_cursorSlot = 1;
     std::vector<QCursor> m_snapCursors;
+    TFormPropierty *m_propertyForm = nullptr; // a child of the right dock panel
+    QTabBar *m_dockTabs = nullptr;
     std::shared_ptr<TDialogo_polilinea> m_polylineDialog;
     // The tool dialogs open now (null when closed); each exists at most once.
     QPointer<TDialogoSerieR> m_rectangularArray;

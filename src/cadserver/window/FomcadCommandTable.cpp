@@ -26,13 +26,13 @@ const QList<TCommandWord> &commandTable()
         {{"RUOTA", "ROTATE"}, "CommandRotate", &TFormcad::CommandRotate},                                 // edit
         {{"SERIE", "ARRAY"}, "CommandArray", &TFormcad::CommandArray},                                   // shapes
         {{"PROPRIETA", QStringLiteral("PROPRIET\u00E0"), "CAMBIA", "PROPERTIE", "CHANGE", "PROPERTIES", "PROPRIETA'"},
-         "CommandProperties"},                                                  // edit
-        {{"DIMTESTI", "DIMTEXT"}, "CommandDimText"},                            // edit
+         "CommandProperties", &TFormcad::CommandProperties},                                                  // edit
+        {{"DIMTESTI", "DIMTEXT"}, "CommandDimText", &TFormcad::CommandDimText},                            // edit
         {{"OFFSET", "SFALSAMENTO"}, "CommandOffset", &TFormcad::CommandOffset},                           // edit
         {{"SCALA", "SCALE"}, "CommandScale", &TFormcad::CommandScale},                                   // edit
         {{"SPECCHIO", "MIRROR"}, "CommandMirror", &TFormcad::CommandMirror},                              // edit
         {{"COPIA", "COPY"}, "CommandCopy", &TFormcad::CommandCopy},                                     // edit
-        {{"DDEDIT"}, "CommandEditText"},                                        // edit
+        {{"DDEDIT"}, "CommandEditText", &TFormcad::CommandEditText},                                        // edit
         {{"EDITPL", "PEDIT"}, "CommandEditPolyline", &TFormcad::CommandEditPolyline},                           // shapes
         {{"SPEZZATUTTO", "TRIMALL"}, "CommandTrimAll", &TFormcad::CommandTrimAll},                         // edit
         {{"TAGLIA", "TRIM"}, "CommandTrim", &TFormcad::CommandTrim},                                    // edit
@@ -54,7 +54,7 @@ const QList<TCommandWord> &commandTable()
         {{"ARCO", "ARC"}, "CommandArc", &TFormcad::CommandArc},                                        // draw
         {{"CERCHIO", "CIRCLE"}, "CommandCircle", &TFormcad::CommandCircle},                               // draw
         {{"ELLISSE", "ELLIPSE"}, "CommandEllipse", &TFormcad::CommandEllipse},                             // draw
-        {{"TESTO", "TEXT"}, "CommandText"},                                     // draw
+        {{"TESTO", "TEXT"}, "CommandText", &TFormcad::CommandText},                                     // draw
         {{"QUOTA", "DIM"}, "CommandDim", &TFormcad::CommandDim},                                       // draw
         {{"DIMANGOLO", "DIMANGLE"}, "CommandDimAngle", &TFormcad::CommandDimAngle},                         // draw
         {{"RETINO", "HATCH"}, "CommandHatch", &TFormcad::CommandHatch},                                  // shapes

@@ -2,6 +2,8 @@
 // points, and the way a step ends or is abandoned.
 #include "cadserver/window/Fomcad.h"
 
+#include "cadserver/window/Frame_propieta_Entita.h"
+
 #include "ui_Fomcad.h"
 
 #include "cadserver/window/Fomcad_p.h"
@@ -86,6 +88,13 @@ void TFormcad::EndNestedInput()
 void TFormcad::EndInputStep()
 {
     m_dragInput = 0;
+    // A zoom or pan step: the aerial view marks the new window.
+    if (m_refreshPanelAtEnd) {
+        if (PropertyPanel())
+            PropertyPanel()->UpdateRectangle();
+        // The zoom or pan redrew the picture: the surface shows it.
+        updateSurface(QRect());
+    }
     m_refreshPanelAtEnd = 0;
     if (m_snapGuideDrawn)
         drawSnapGuide();
@@ -112,11 +121,13 @@ void TFormcad::EndInputStep()
         const TAction end = m_endAction;
         end();
     }
-    // The property panel is refreshed after a selection step once it exists.
+    const bool selected = m_selectionStep;
     m_endAction = nullptr;
     m_optionsAction = nullptr;
     m_snapActive = 1;
     m_selectionStep = 0;
+    if (selected)
+        RefreshPropertyPanel();
     if (m_afterSelectionAction) {
         const TAction after = m_afterSelectionAction;
         m_afterSelectionAction = nullptr;
@@ -162,6 +173,10 @@ void TFormcad::AbortCommand()
     m_nestedInput = 0;
     m_savedPrompts.clear();
     PrintCommandLine(QStringLiteral("Abort - Command :"));
+    // The panel forgets its picks and shows the empty selection; a point it asked for is no
+    // longer awaited.
+    if (TFramePropEntita *panel = PropertyPanel(); panel && panel->Bound())
+        panel->Reset();
     m_engine->EmptySelection();
     if (ClientCallbacks().OnClientNotify)
         ClientCallbacks().OnClientNotify(0);

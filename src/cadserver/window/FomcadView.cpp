@@ -2,6 +2,8 @@
 // queries that dialogs and clients use to get points from the user.
 #include "cadserver/window/Fomcad.h"
 
+#include "cadserver/window/Frame_propieta_Entita.h"
+
 #include "cadserver/window/CadImage.h"
 #include "drawing/core/NRPTraduci.h"
 
@@ -132,12 +134,15 @@ void TFormcad::zoomAndResume(const QString &title, const std::function<void()> &
     zoom();
     PrintCommandPrompt();
     RefreshInputDisplay();
+    if (PropertyPanel())
+        PropertyPanel()->UpdateRectangle();
     updateSurface(QRect());
 }
 
 void TFormcad::ZoomExtentsCommand()
 {
     zoomAndResume(QStringLiteral("ZOOM ESTESO"), [this] { m_engine->ZoomExtents(); });
+    RefreshAerialView();
 }
 
 void TFormcad::ZoomPreviousCommand()
@@ -161,6 +166,8 @@ void TFormcad::ZoomAtCursor(double factor)
         EndNestedInput();
     m_engine->ZoomAtPoint(m_engine->CursorPoint, factor);
     RefreshInputDisplay();
+    if (PropertyPanel())
+        PropertyPanel()->UpdateRectangle();
     updateSurface(QRect());
 }
 

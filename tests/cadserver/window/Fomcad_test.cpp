@@ -134,7 +134,7 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         {QStringLiteral("pline"), TDispatchResult::Ran},
         {QStringLiteral("MOVE"), TDispatchResult::Ran},
         {QStringLiteral("incollaclipb"), TDispatchResult::NotAvailable},
-        {QStringLiteral("propriet\u00E0"), TDispatchResult::NotAvailable}, // matches "PROPRIETà"
+        {QStringLiteral("propriet\u00E0"), TDispatchResult::Ran},          // matches "PROPRIETà"
         {QStringLiteral("PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
         {QStringLiteral("setcerchio3d"), TDispatchResult::Ran},
         {QStringLiteral("=2*3"), TDispatchResult::NotAvailable},
