@@ -307,7 +307,10 @@ void TFormcad::Setup()
     m_engine = std::make_unique<Tcadeng>(m_canvas.get(), size.width(), size.height(), m_backgroundColour, m_xorColour);
     m_engine->SnapFlags = static_cast<int32_t>(m_initialSnapFlags);
     m_engine->OnAfterRedraw = [this] { AfterRedraw(); };
+    // The hook is kept aside too, so that restoring the notifications after a redraw brings it
+    // back instead of the empty one the engine started with.
     m_engine->CanvasOnChange = [this] { updateSurface(QRect()); };
+    m_engine->SavedCanvasOnChange = m_engine->CanvasOnChange;
     m_engine->RestoreCanvasNotify();
     m_engine->OnMessage = [this](const QString &text) { ShowEngineMessage(text); };
     // 9
