@@ -50,7 +50,7 @@ void letMessagesThrough()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return TranslateText(QString::fromUtf8(text));
 }
@@ -110,9 +110,9 @@ void TFormVertici::bindHandlers()
     connectHandler(ui->gridVert, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu pop(this);
         pop.setObjectName(QStringLiteral("PopupMenu1"));
-        connectHandler(pop.addAction(tr("Inserisci")), &QAction::triggered, this, [this] { InserisciClick(); });
-        connectHandler(pop.addAction(tr("Elimina")), &QAction::triggered, this, [this] { del_buttClick(); });
-        connectHandler(pop.addAction(tr("Modifica")), &QAction::triggered, this, [this] { Modifica1Click(); });
+        connectHandler(pop.addAction(tx("Inserisci")), &QAction::triggered, this, [this] { InserisciClick(); });
+        connectHandler(pop.addAction(tx("Elimina")), &QAction::triggered, this, [this] { del_buttClick(); });
+        connectHandler(pop.addAction(tx("Modifica")), &QAction::triggered, this, [this] { Modifica1Click(); });
         pop.exec(ui->gridVert->viewport()->mapToGlobal(at));
     });
     connectHandler(ui->gridVert->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -250,9 +250,9 @@ void TFormVertici::askRecompute()
     if (!isVisible() || m_table.VertexCount() == 0)
         return;
     letMessagesThrough();
-    const QString q = tr("Se hai modificato gli attributi di asse") + QStringLiteral("\r\n") +
-                      tr("devi aggiornare il calcolo degli elementi planimetrici") + QStringLiteral("\r\n") +
-                      tr("Effettuare le modifiche ?");
+    const QString q = tx("Se hai modificato gli attributi di asse") + QStringLiteral("\r\n") +
+                      tx("devi aggiornare il calcolo degli elementi planimetrici") + QStringLiteral("\r\n") +
+                      tx("Effettuare le modifiche ?");
     if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
         return;
     for (int r = 1; r <= m_table.VertexCount(); ++r) {
@@ -266,7 +266,7 @@ void TFormVertici::SaveVertices()
 {
     if (m_batch)
         return;
-    if (dialogs::messageBox(this, tr("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
+    if (dialogs::messageBox(this, tx("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
         dialogs::Yes)
         return;
     if (m_book)
@@ -295,7 +295,7 @@ void TFormVertici::SetAxis(const TAxisRecord &axis)
 {
     m_pageRefresh = {};
     m_axis = axis;
-    setWindowTitle(tr("ASSE") + QStringLiteral(" : ") + axis.name);
+    setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + axis.name);
     LoadVertices(false);
     m_group = axis.groupHead;
     TAxisExtents x;
@@ -310,7 +310,7 @@ void TFormVertici::EditAxis(const TAxisRecord &axis)
     refreshGrid();
     ui->new_butt->setChecked(false);
     m_axis = axis;
-    setWindowTitle(tr("ASSE") + QStringLiteral(" : ") + axis.name);
+    setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + axis.name);
     show();
     letMessagesThrough();
     if (m_book)
@@ -558,7 +558,7 @@ bool TFormVertici::PageverticiChanging()
 {
     if (m_axis.kind == 1)
         return true;
-    dialogs::showWarning(this, tr("Opzioni disponibili solo per gli assi stradali"));
+    dialogs::showWarning(this, tx("Opzioni disponibili solo per gli assi stradali"));
     return false;
 }
 
@@ -594,7 +594,7 @@ void TFormVertici::circlePageRefresh(int r)
     const bool end = r <= 1 || r >= m_table.VertexCount();
     showPage(ui->Tab_cerchi, !end);
     if (end) {
-        dialogs::showError(this, tr("Sui vertici estremi non è possibile definire raccordi"));
+        dialogs::showError(this, tx("Sui vertici estremi non è possibile definire raccordi"));
         return;
     }
     ui->Label_ragMin->setText(foundation::FloatToText3(m_attributes.rMin));
@@ -642,8 +642,8 @@ void TFormVertici::applyStandardDefaults()
     ui->edit_semi_carr->Setvalore(m_attributes.values.semiCarreg);
     ui->edit_allatg_curva->Setvalore(m_attributes.values.allCurva);
     if (m_attributes.values.semiCarreg < 1)
-        dialogs::showError(this, tr("Attributi dell asse stradale non definiti.") + QStringLiteral("\r\n") +
-                                     tr("Chiudere il dialogo e modificare gli attributi di asse"));
+        dialogs::showError(this, tx("Attributi dell asse stradale non definiti.") + QStringLiteral("\r\n") +
+                                     tx("Chiudere il dialogo e modificare gli attributi di asse"));
     buttconfcerchiClick();
 }
 
@@ -670,13 +670,13 @@ void TFormVertici::conferma_pag_clotoClick()
     if (isVisible()) {
         const double R = m_current.raggio;
         if (ui->edit_EspclotoSx->Getvalore() <= 1.01 && ui->edit_paramSx->Getvalore() > R &&
-            dialogs::messageBox(this, tr("Parametro clotoide Sx maggiore del Raggio  vuoi correggerlo ?"), QString(),
+            dialogs::messageBox(this, tx("Parametro clotoide Sx maggiore del Raggio  vuoi correggerlo ?"), QString(),
                                 dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes) {
             ui->edit_paramSx->setFocus();
             return;
         }
         if (ui->edit_EspclotoDx->Getvalore() <= 1.01 && ui->edit_paramDx->Getvalore() > R &&
-            dialogs::messageBox(this, tr("Parametro clotoide Dx maggiore del Raggio  vuoi correggerlo ?"), QString(),
+            dialogs::messageBox(this, tx("Parametro clotoide Dx maggiore del Raggio  vuoi correggerlo ?"), QString(),
                                 dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes) {
             ui->edit_paramDx->setFocus();
             return;
@@ -737,11 +737,11 @@ bool TFormVertici::InsertVertexAfter(int row, const QString &name, double radius
     r.name = name;
     const int res = CheckVertexName(r, false);
     if (res == 2) {
-        dialogs::showError(this, tr("Vertice inesistente"));
+        dialogs::showError(this, tx("Vertice inesistente"));
         return false;
     }
     if (res == 1) {
-        dialogs::showError(this, tr("Esiste gia un Vertice con lo stesso nome"));
+        dialogs::showError(this, tx("Esiste gia un Vertice con lo stesso nome"));
         return false;
     }
     {
@@ -780,11 +780,11 @@ void TFormVertici::ConfirmVertex()
     const TVertexRecord r = GetEditVertex();
     const int res = CheckVertexName(r, true);
     if (res == 2) {
-        dialogs::showError(this, tr("Vertice inesistente"));
+        dialogs::showError(this, tx("Vertice inesistente"));
         return;
     }
     if (res == 1) {
-        dialogs::showError(this, tr("Esiste gia un Vertice con lo stesso nome"));
+        dialogs::showError(this, tx("Esiste gia un Vertice con lo stesso nome"));
         return;
     }
     const int row = currentRow();
@@ -858,7 +858,7 @@ void TFormVertici::del_buttClick()
         top = ranges.first().topRow() + 1;
         bottom = ranges.first().bottomRow() + 1;
     }
-    const QString q = tr("Saranno cancellate le righe n°") + u' ' + QString::number(top) + QStringLiteral(" ; ") +
+    const QString q = tx("Saranno cancellate le righe n°") + u' ' + QString::number(top) + QStringLiteral(" ; ") +
                       QString::number(bottom) + QStringLiteral("?  ");
     if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
         return;
@@ -882,11 +882,11 @@ void TFormVertici::StartVertexInput(bool newVertices)
         return;
     const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
     if (newVertices)
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kConfirmCode, tr("ASSE"),
-                                        tr("Primo vertice") + QStringLiteral("|") + tr("Altro Vertice")),
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kConfirmCode, tx("ASSE"),
+                                        tx("Primo vertice") + QStringLiteral("|") + tx("Altro Vertice")),
               "Inizia_Input_Punti");
     else
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kConfirmCode, tr("ASSE"), tr("Modifica Vertice")),
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kConfirmCode, tx("ASSE"), tx("Modifica Vertice")),
               "Inizia_Input_Punti");
 }
 
@@ -1038,7 +1038,7 @@ void TFormVertici::Butt_Add_ENQClick()
         bottom = ranges.first().bottomRow() + 1;
     }
     if (!m_table.IsVertexRow(top) || !m_book) {
-        dialogs::showError(this, tr("Non ci sono vertici selezionati"));
+        dialogs::showError(this, tx("Non ci sono vertici selezionati"));
         return;
     }
     int n = 0;
@@ -1048,7 +1048,7 @@ void TFormVertici::Butt_Add_ENQClick()
         if (!ParseLiteralPoint(m_table.Cell(vcVertice, r), e, no, q))
             continue;
         foundation::TSurveyPoint p = m_book->NewPointDefaults();
-        const QString description = m_axis.name + u' ' + tr("Vert. n°:") + QString::number(n);
+        const QString description = m_axis.name + u' ' + tx("Vert. n°:") + QString::number(n);
         const int row = m_book->AddPoint(p.name, 4, true, description, e, no, q);
         if (row > 0)
             SetVertexName(r, p.name);
@@ -1101,7 +1101,7 @@ void TFormVertici::butt_traslaClick()
     StopPointInput();
     RemoveBlankRows();
     if (m_table.HasFixedVertices()) {
-        dialogs::showError(this, tr("Impossibile modificare asse ! Sono presenti vertici fissi"));
+        dialogs::showError(this, tx("Impossibile modificare asse ! Sono presenti vertici fissi"));
         return;
     }
     m_received = 0;
@@ -1110,8 +1110,8 @@ void TFormVertici::butt_traslaClick()
     if (!m_cad)
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 2, kPointCode, tr("TRASLA SELEZIONE"),
-                                    tr("Punto base") + QStringLiteral("|") + tr("Punto traslato")),
+    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 2, kPointCode, tx("TRASLA SELEZIONE"),
+                                    tx("Punto base") + QStringLiteral("|") + tx("Punto traslato")),
           "Inizia_Input_Punti");
 }
 
@@ -1121,7 +1121,7 @@ void TFormVertici::butt_ruotaClick()
     StopPointInput();
     RemoveBlankRows();
     if (m_table.HasFixedVertices()) {
-        dialogs::showError(this, tr("Impossibile modificare asse! Sono presenti vertici fissi"));
+        dialogs::showError(this, tx("Impossibile modificare asse! Sono presenti vertici fissi"));
         return;
     }
     m_received = 0;
@@ -1130,9 +1130,9 @@ void TFormVertici::butt_ruotaClick()
     if (!m_cad)
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 3, kPointCode, tr("Ruota Asse"),
-                                    tr("Polo rotazione") + QStringLiteral("|") + tr("Estremo semiretta") + QStringLiteral("|") +
-                                        tr("Estremo semiretta ruotata")),
+    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 3, kPointCode, tx("Ruota Asse"),
+                                    tx("Polo rotazione") + QStringLiteral("|") + tx("Estremo semiretta") + QStringLiteral("|") +
+                                        tx("Estremo semiretta ruotata")),
           "Inizia_Input_Punti");
 }
 
@@ -1192,7 +1192,7 @@ void TFormVertici::butt_ListaInformazioniClick()
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(true), "set_mostra_nascondi_cursore_w");
     check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 0, 10000, kPointCode,
-                                    tr("LISTA INFORMAZIONI  ELEMENTO"), tr("Seleziona elemento")),
+                                    tx("LISTA INFORMAZIONI  ELEMENTO"), tx("Seleziona elemento")),
           "Inizia_Input_Punti");
 }
 
@@ -1208,7 +1208,7 @@ const TElemStradale *TFormVertici::ShowElementAt(bool show, double x, double y)
         if (e)
             dialogs::showMessage(this, e->Report());
         else
-            dialogs::showError(this, tr("NESSUN ELEMENTO TROVATO"));
+            dialogs::showError(this, tx("NESSUN ELEMENTO TROVATO"));
     }
     return e;
 }

@@ -12,7 +12,7 @@
 namespace survey {
 
 namespace {
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -107,7 +107,7 @@ void TDialogo_Superficie_Piana::ComputePlane()
     TPlane plane;
     if (!PlaneThroughPoints(p1, p2, p3, plane)) {
         if (isVisible())
-            platform::dialogs::showError(this, tr("- Attenzione coordinate dei punti errate !!"));
+            platform::dialogs::showError(this, tx("- Attenzione coordinate dei punti errate !!"));
         return;
     }
     m_plane = plane;
@@ -127,7 +127,7 @@ void TDialogo_Superficie_Piana::CheckPendenzaClick()
 bool DefinePlane(const QStringList &names, const TGetPointENQ &getPoint, TPlane &plane, QWidget *owner)
 {
     if (names.size() <= 3) {
-        platform::dialogs::showError(owner, tr("- Attenzione numero di punti inferiore a tre !!"));
+        platform::dialogs::showError(owner, tx("- Attenzione numero di punti inferiore a tre !!"));
         return false;
     }
     TDialogo_Superficie_Piana dialog(owner);

@@ -12,7 +12,7 @@
 namespace survey {
 
 namespace {
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -43,7 +43,7 @@ void TDialogoFiltroDXF::bindHandlers()
 void TDialogoFiltroDXF::FormCreate()
 {
     ui->Lista_Layers->setColumnCount(2);
-    ui->Lista_Layers->setHeaderLabels({tr("ATTIVI"), tr("NOME")});
+    ui->Lista_Layers->setHeaderLabels({tx("ATTIVI"), tx("NOME")});
     ui->Lista_Layers->header()->setSectionsClickable(true);
     drawing::TranslateForm(this);
 }
@@ -51,7 +51,7 @@ void TDialogoFiltroDXF::FormCreate()
 void TDialogoFiltroDXF::LoadDxf(const QString &file)
 {
     m_filter.LoadDxf(file, [this](const QString &message) { platform::dialogs::showError(this, message); });
-    ui->Label_entita->setText(tr("Numero entita") + QStringLiteral(" : ") + QString::number(m_filter.EntityCount()));
+    ui->Label_entita->setText(tx("Numero entita") + QStringLiteral(" : ") + QString::number(m_filter.EntityCount()));
     ui->Lista_Layers->clear();
     for (const QString &name : m_filter.LayerNames()) {
         auto *item = new QTreeWidgetItem(ui->Lista_Layers, {QString(), name});
@@ -106,7 +106,7 @@ void TDialogoFiltroDXF::headerClicked(int column)
     m_allActive = !m_allActive;
     for (int i = 0; i < ui->Lista_Layers->topLevelItemCount(); ++i)
         ui->Lista_Layers->topLevelItem(i)->setCheckState(0, m_allActive ? Qt::Checked : Qt::Unchecked);
-    ui->Lista_Layers->headerItem()->setText(0, tr(m_allActive ? "ATTIVI" : "DISATTIVI"));
+    ui->Lista_Layers->headerItem()->setText(0, tx(m_allActive ? "ATTIVI" : "DISATTIVI"));
 }
 
 } // namespace survey

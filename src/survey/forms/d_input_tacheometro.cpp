@@ -18,7 +18,7 @@ namespace survey {
 
 namespace {
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -70,7 +70,7 @@ void Tdialogo_tacheo::FormCreate()
     const char *headers[] = {"STAZ.", "K", "H.stz", "NOME", "AZ.", "ZEN", "Ls", "Li", "Lm", "Desc."};
     QStringList labels;
     for (const char *h : headers)
-        labels << tr(h);
+        labels << tx(h);
     g->setHorizontalHeaderLabels(labels);
     g->horizontalHeader()->setDefaultSectionSize(50);
     g->horizontalHeader()->setSectionsMovable(true);
@@ -193,7 +193,7 @@ void Tdialogo_tacheo::Butt_eseguiClick()
     const TTacheometerGrid grid = Grid();
     {
         foundation::TProgressWindow progress(this);
-        progress->Advance(0, TacheometerRows, tr("ANALISI E MEMORIZZAZIONE DATI"));
+        progress->Advance(0, TacheometerRows, tx("ANALISI E MEMORIZZAZIONE DATI"));
         const QStringList book = TacheometerFieldBook(grid);
         QString error;
         if (!platform::writeTextLines(m_fieldBook, book, &error) || !platform::writeTextLines(m_gridFile, TacheometerGridLines(grid), &error)) {

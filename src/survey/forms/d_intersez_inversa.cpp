@@ -18,7 +18,7 @@ using platform::handlers::connectHandler;
 
 namespace {
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -103,11 +103,11 @@ void TDialogo_intersezione_inversa::SpeedButton1Click()
 {
     ui->EstP->setText(QStringLiteral("Est : "));
     ui->NordP->setText(QStringLiteral("Nord :"));
-    ui->QuotaP->setText(tr("Quota") + QStringLiteral(" :"));
+    ui->QuotaP->setText(tx("Quota") + QStringLiteral(" :"));
     ui->P1P->setText(QStringLiteral("P1P= "));
     ui->angp1p2->setText(QStringLiteral("P1^P2= "));
     ui->angP2P3->setText(QStringLiteral("P2^P3= "));
-    ui->Errore_label->setText(tr("Errore") + QStringLiteral("= "));
+    ui->Errore_label->setText(tx("Errore") + QStringLiteral("= "));
     ui->Ang_orient->setText(QStringLiteral("Azimut= "));
     m_result = TStationResection{};
     TResectionSight s[3];
@@ -122,7 +122,7 @@ void TDialogo_intersezione_inversa::SpeedButton1Click()
     ui->angp1p2->setText(ui->angp1p2->text() + foundation::FloatToText5(r.alpha));
     ui->angP2P3->setText(ui->angP2P3->text() + foundation::FloatToText5(r.beta));
     if (!r.solved) {
-        platform::dialogs::showError(this, tr("Sequenza punti non corretta"));
+        platform::dialogs::showError(this, tx("Sequenza punti non corretta"));
         return;
     }
     m_result = r;
@@ -131,7 +131,7 @@ void TDialogo_intersezione_inversa::SpeedButton1Click()
     ui->Ang_orient->setText(ui->Ang_orient->text() + foundation::FloatToText5(r.orientation));
     ui->EstP->setText(QStringLiteral("Est : ") + foundation::FloatToText3(r.E));
     ui->NordP->setText(QStringLiteral("Nord : ") + foundation::FloatToText3(r.N));
-    ui->QuotaP->setText(tr("Quota") + QStringLiteral(" : ") + foundation::FloatToText3(r.Q));
+    ui->QuotaP->setText(tx("Quota") + QStringLiteral(" : ") + foundation::FloatToText3(r.Q));
 }
 
 void TDialogo_intersezione_inversa::BitBtn2Click()

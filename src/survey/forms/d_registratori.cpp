@@ -24,7 +24,7 @@ namespace {
 
 constexpr qsizetype InputViewLimit = 1000000;
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -61,7 +61,7 @@ void Tdialogo_rec::FormCreate()
     m_serial = false;
     m_input.clear();
     m_output.clear();
-    status(tr("Apri un file "));
+    status(tx("Apri un file "));
     m_converted = false;
     const foundation::TconfigStrumento &settings = foundation::configStrumento;
     SetModelNumber(settings.configurato ? settings.idstrumento : 1);
@@ -110,7 +110,7 @@ void Tdialogo_rec::apri_buttClick()
     m_serial = false;
     SetModelNumber(filterIndex);
     ui->conv_butt->setEnabled(true);
-    status(tr("Lettura file"));
+    status(tx("Lettura file"));
     setWindowTitle(QStringLiteral("Lettura dati da registratore- ") + file);
     m_converted = false;
     m_output.clear();
@@ -124,7 +124,7 @@ void Tdialogo_rec::apri_buttClick()
     ui->livello->setRange(0, static_cast<int>(m_input.size()));
     ui->livello->setValue(static_cast<int>(m_input.size()));
     showInput();
-    status(tr("File aperto"));
+    status(tx("File aperto"));
     convert();
 }
 
@@ -150,8 +150,8 @@ void Tdialogo_rec::conv_buttClick()
 void Tdialogo_rec::convertCapture()
 {
     ui->conv_butt->setEnabled(true);
-    status(tr("Acquisizione da seriale"));
-    setWindowTitle(tr("Acquisizione diretta da strumento"));
+    status(tx("Acquisizione da seriale"));
+    setWindowTitle(tx("Acquisizione diretta da strumento"));
     m_converted = false;
     m_output.clear();
     QByteArray bytes;
@@ -162,7 +162,7 @@ void Tdialogo_rec::convertCapture()
     }
     m_input = RecorderInputLines(bytes);
     showInput();
-    status(tr("Dati acquisiti"));
+    status(tx("Dati acquisiti"));
     convert();
 }
 
@@ -171,11 +171,11 @@ void Tdialogo_rec::convert()
     m_output.clear();
     m_converted = false;
     if (m_model < 1) {
-        dialogs::showError(this, tr("Bisogna prima seleziona il modello di registratore"));
+        dialogs::showError(this, tx("Bisogna prima seleziona il modello di registratore"));
         return;
     }
     if (!m_serial
-        && dialogs::messageBox(this, tr("Vuoi proseguire con la estrazione del file ?"), QString(), dialogs::Icon::Information,
+        && dialogs::messageBox(this, tx("Vuoi proseguire con la estrazione del file ?"), QString(), dialogs::Icon::Information,
                                dialogs::Yes | dialogs::No)
                != dialogs::Yes)
         return;
@@ -191,10 +191,10 @@ void Tdialogo_rec::convert()
     m_output = c.output;
     if (ok) {
         m_converted = true;
-        status(tr("File convertito") + QStringLiteral(" - Ok"));
+        status(tx("File convertito") + QStringLiteral(" - Ok"));
     } else {
-        dialogs::showError(this, tr("Errore di conversione dati, tipo registratore non compatibile con i dati"));
-        status(tr("Errore formato file"));
+        dialogs::showError(this, tx("Errore di conversione dati, tipo registratore non compatibile con i dati"));
+        status(tx("Errore formato file"));
     }
 }
 
@@ -203,7 +203,7 @@ void Tdialogo_rec::esci_buttClick()
     foundation::configStrumento.configurato = true;
     foundation::configStrumento.idstrumento = m_model;
     if (!m_converted
-        && dialogs::messageBox(this, tr("Vuoi abbandonare senza avere importato alcun file ?"), QString(), dialogs::Icon::Warning,
+        && dialogs::messageBox(this, tx("Vuoi abbandonare senza avere importato alcun file ?"), QString(), dialogs::Icon::Warning,
                                dialogs::Yes | dialogs::No)
                != dialogs::Yes)
         return;

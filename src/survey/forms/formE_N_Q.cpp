@@ -41,7 +41,7 @@ namespace dialogs = platform::dialogs;
 
 namespace {
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -119,24 +119,24 @@ void TFormCoord::bindHandlers()
     connectHandler(ui->Griglia_selezione->EraseButt(), &QToolButton::clicked, this, &TFormCoord::eraseSelection);
 
     connectHandler(ui->Butt_selezionaPoligono, &QToolButton::clicked, this, [this] {
-        startTool(2, 1, 1000000, "REGIONE DI SELEZIONE", {tr("Primo Vertice"), tr("Altro Vertice")});
+        startTool(2, 1, 1000000, "REGIONE DI SELEZIONE", {tx("Primo Vertice"), tx("Altro Vertice")});
     });
     connectHandler(ui->butt_trasla, &QToolButton::clicked, this, [this] {
-        startTool(3, 0, 2, "TRASLA SELEZIONE", {tr("Punto base"), tr("Punto traslato")});
+        startTool(3, 0, 2, "TRASLA SELEZIONE", {tx("Punto base"), tx("Punto traslato")});
     });
     connectHandler(ui->butt_ruota, &QToolButton::clicked, this, [this] {
-        startTool(4, 0, 3, "Ruota SELEZIONE", {tr("Polo rotazione"), tr("Estremo semiretta"), tr("Estremo semiretta ruotata")});
+        startTool(4, 0, 3, "Ruota SELEZIONE", {tx("Polo rotazione"), tx("Estremo semiretta"), tx("Estremo semiretta ruotata")});
     });
     connectHandler(ui->butt_Iddistanza, &QToolButton::clicked, this, [this] {
-        startTool(5, 1, 2, "DISTANZA TRA DUE PUNTI", {tr("Punto iniziale"), tr("Punto finale")});
+        startTool(5, 1, 2, "DISTANZA TRA DUE PUNTI", {tx("Punto iniziale"), tx("Punto finale")});
     });
     connectHandler(ui->butt_NuovoPuntoIntersezione, &QToolButton::clicked, this, [this] {
         startTool(6, 1, 4, "INTERESEZIONE TRA 4 PUNTI",
-                  {tr("Inizio direzione 1"), tr("Estremo direzione 1"), tr("Inizio direzione 2"), tr("Estremo direzione 2")});
+                  {tx("Inizio direzione 1"), tx("Estremo direzione 1"), tx("Inizio direzione 2"), tx("Estremo direzione 2")});
     });
     connectHandler(ui->Butt_MisuraSquadro, &QToolButton::clicked, this, [this] {
         startTool(7, 1, 3, "MISURA DELLO SQUADRO",
-                  {tr("Punto iniziale allineamento"), tr("Punto finale allineamento"), tr("Punto a squadro")});
+                  {tx("Punto iniziale allineamento"), tx("Punto finale allineamento"), tx("Punto a squadro")});
     });
 
     connectHandler(ui->Lista_viste, &QComboBox::activated, this, [this](int style) {
@@ -193,7 +193,7 @@ void TFormCoord::FormCreate()
         }
         // The progress window's bar runs to the grid's row count, the window's own to the points.
         m_drawingProgress = std::make_unique<foundation::TProgressWindow>(parentWidget() ? parentWidget() : this);
-        (*m_drawingProgress)->Advance(0, m_book.RowCount(), tr("TRACCIAMENTO RILIEVO"));
+        (*m_drawingProgress)->Advance(0, m_book.RowCount(), tx("TRACCIAMENTO RILIEVO"));
         ui->ProgressBar1->setMaximum(std::max(rows, 1));
         ui->ProgressBar1->setValue(0);
     };
@@ -201,7 +201,7 @@ void TFormCoord::FormCreate()
         ui->ProgressBar1->setMaximum(std::max(maximum, 1));
         ui->ProgressBar1->setValue(position);
         if (m_drawingProgress)
-            (*m_drawingProgress)->Advance(position, m_book.RowCount(), tr("TRACCIAMENTO RILIEVO"));
+            (*m_drawingProgress)->Advance(position, m_book.RowCount(), tx("TRACCIAMENTO RILIEVO"));
     };
 
     const auto &headers = PointColumnHeaders();
@@ -240,7 +240,7 @@ void TFormCoord::FormCreate()
         {"Conferma", [this] { RETURN_BUTTClick(); }},
     };
     for (const auto &item : items) {
-        QAction *a = m_popup->addAction(tr(item.text));
+        QAction *a = m_popup->addAction(tx(item.text));
         connectHandler(a, &QAction::triggered, this, item.run);
     }
     ui->gridENQ->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -494,7 +494,7 @@ void TFormCoord::del_buttClick(bool fromUser)
             first = rows.front();
             last = rows.back();
         }
-        if (!dialogs::askYesNo(this, tr("Saranno cancellate le righe n°") + QStringLiteral(" ") + QString::number(first)
+        if (!dialogs::askYesNo(this, tx("Saranno cancellate le righe n°") + QStringLiteral(" ") + QString::number(first)
                                          + QStringLiteral(" ; ") + QString::number(last) + QStringLiteral("?  ")))
             return;
     }
@@ -691,7 +691,7 @@ void TFormCoord::toolPoint()
         if (m_counter == 2 && frameShown("Selezionare prima i punti da traslare ")) {
             const foundation::TRpoint a = bufferPoint(1), b = bufferPoint(2);
             double dQ = b.z - a.z;
-            if (!dialogs::askYesNo(this, tr("Vuoi modificare anche la quota ?  ")))
+            if (!dialogs::askYesNo(this, tx("Vuoi modificare anche la quota ?  ")))
                 dQ = 0.0;
             TranslateRows(m_book, ui->Griglia_selezione->SourceRows(), b.x - a.x, b.y - a.y, dQ);
             syncGrid();
@@ -752,8 +752,8 @@ void TFormCoord::StartPointInput(bool newPoints)
     m_code = cadKeyConfirm;
     if (kelvast::IComKelvast *cad = m_book.GetCad())
         cadCheck(cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, newPoints ? 1000000 : 1,
-                                         cadKeyConfirm, tr("Inserimento Punto"),
-                                         tr(newPoints ? "Nuovo punto" : "Modifica punto")),
+                                         cadKeyConfirm, tx("Inserimento Punto"),
+                                         tx(newPoints ? "Nuovo punto" : "Modifica punto")),
                  "Inizia_Input_Punti");
 }
 
@@ -766,7 +766,7 @@ void TFormCoord::startTool(int mode, int snap, int points, const char *command, 
     m_code = cadKeyToolPoint;
     if (kelvast::IComKelvast *cad = m_book.GetCad())
         cadCheck(cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), snap, 1, points, cadKeyToolPoint,
-                                         tr(command), prompts.join(QLatin1Char('|'))),
+                                         tx(command), prompts.join(QLatin1Char('|'))),
                  "Inizia_Input_Punti");
 }
 
@@ -860,7 +860,7 @@ void TFormCoord::modifyByPick()
 
 void TFormCoord::NuovoLib_buttClick()
 {
-    if (!dialogs::askYesNo(this, tr("Attenzione le righe preesistenti verranno eliminate vuoi continuare ?")))
+    if (!dialogs::askYesNo(this, tx("Attenzione le righe preesistenti verranno eliminate vuoi continuare ?")))
         return;
     QCoreApplication::processEvents();
     ClearPointBook(!m_book.Locked());
@@ -871,7 +871,7 @@ void TFormCoord::Butt_Estrai_Punti_Da_CADClick()
 {
     PurgeEmptyRows();
     EndCadInput();
-    const double n = foundation::AskReal(tr("Numero suddivisioni") + QStringLiteral(" 1..10000 :"), 0, 10000, 1, 1, this);
+    const double n = foundation::AskReal(tx("Numero suddivisioni") + QStringLiteral(" 1..10000 :"), 0, 10000, 1, 1, this);
     if (kelvast::IComKelvast *cad = m_book.GetCad())
         cadCheck(cad->Comando_Seleziona_ed_EstraiPuntiEx(static_cast<std::int32_t>(std::lround(n))),
                  "Comando_Seleziona_ed_EstraiPuntiEx");
@@ -898,7 +898,7 @@ void TFormCoord::findPoint(bool secondary)
         if (r >= 1)
             setCurrentRow(r);
         else
-            dialogs::showError(this, tr("- Attenzione il punto non esiste!!"));
+            dialogs::showError(this, tx("- Attenzione il punto non esiste!!"));
         return;
     }
     const QString name = ui->edit_cerca_punto2->text().trimmed();
@@ -907,7 +907,7 @@ void TFormCoord::findPoint(bool secondary)
             ui->Griglia_secondaria->SetRow(static_cast<int>(i) + 1);
             return;
         }
-    dialogs::showError(this, tr("- Attenzione il punto non esiste!!"));
+    dialogs::showError(this, tx("- Attenzione il punto non esiste!!"));
 }
 
 void TFormCoord::butt_GrigliaSecondariaClick()
@@ -923,7 +923,7 @@ void TFormCoord::butt_GrigliaSecondariaClick()
 void TFormCoord::butt_caricaGrigliaSecondClick()
 {
     const QString file = dialogs::openFileName(this, QString(), QStringLiteral("Import"),
-                                               qtFilter(tr("Progetto Viatrix") + QStringLiteral(" (*.ENQ;)|*.ENQ;")));
+                                               qtFilter(tx("Progetto Viatrix") + QStringLiteral(" (*.ENQ;)|*.ENQ;")));
     if (file.isEmpty())
         return;
     m_secondary.clear();
@@ -931,10 +931,10 @@ void TFormCoord::butt_caricaGrigliaSecondClick()
     const QFileInfo info(file);
     const QString base = info.path() + QLatin1Char('/') + info.completeBaseName();
     if (!TPointBook::ReadCells(base + QStringLiteral(".ENQ"), m_secondary)) {
-        dialogs::showError(this, tr("Il progetto selezionato è privo di punti !"));
+        dialogs::showError(this, tx("Il progetto selezionato è privo di punti !"));
         return;
     }
-    ui->Label1->setText(tr("Progetto") + QStringLiteral(" : ") + base);
+    ui->Label1->setText(tx("Progetto") + QStringLiteral(" : ") + base);
     m_secondaryModel->Sync();
     ui->Griglia_secondaria->SetRow(static_cast<int>(m_secondary.size()));
 }
@@ -970,7 +970,7 @@ void TFormCoord::butt_rototraslaClick()
     PurgeEmptyRows();
     EndCadInput();
     if (!RotoTranslateSurvey(false))
-        dialogs::showError(this, tr("Non esistono punti fiduciali PF o vertici VT da usare come punti di appoggio! "));
+        dialogs::showError(this, tx("Non esistono punti fiduciali PF o vertici VT da usare come punti di appoggio! "));
 }
 
 bool TFormCoord::RotoTranslateSurvey(bool useStored)
@@ -996,9 +996,9 @@ void TFormCoord::import_buttClick()
     if (m_book.PointCount() > 0)
         setCurrentRow(m_book.PointCount());
     const QString filter = QStringLiteral("Files ASCII (*.TXT;*.CSV;)|*.TXT;*.CSV;|Files DXF (*.DXF;)|*.DXF|Files AUTOCAD (*.DWG;)|*.DWG|")
-                           + tr("FILI FISSI VXK") + QStringLiteral(" |fili.dat") + QStringLiteral("|Files LEICA (*.COO;)|*.COO")
-                           + QStringLiteral("|") + tr("Files di Punti") + QStringLiteral(" (*.PQR;)|*.PQR") + QStringLiteral("|")
-                           + tr("GPS Leica") + QStringLiteral(" (*.GSI;)|*.GSI") + QStringLiteral("|") + tr("Tutti i Files")
+                           + tx("FILI FISSI VXK") + QStringLiteral(" |fili.dat") + QStringLiteral("|Files LEICA (*.COO;)|*.COO")
+                           + QStringLiteral("|") + tx("Files di Punti") + QStringLiteral(" (*.PQR;)|*.PQR") + QStringLiteral("|")
+                           + tx("GPS Leica") + QStringLiteral(" (*.GSI;)|*.GSI") + QStringLiteral("|") + tx("Tutti i Files")
                            + QStringLiteral("  (*.*;)|*");
     const QString file = dialogs::openFileName(this, QString(), QStringLiteral("Import"), qtFilter(filter));
     if (file.isEmpty() || !QFileInfo::exists(file))
@@ -1012,7 +1012,7 @@ void TFormCoord::import_buttClick()
         }
     } sync{this}; // the points added so far show even when a reader stops
     int kind = foundation::ImportFileKind(file);
-    if (kind == 9 && dialogs::askYesNo(this, tr("Estensione sconosciuta vuoi provare a importare il file come ASCII ")))
+    if (kind == 9 && dialogs::askYesNo(this, tx("Estensione sconosciuta vuoi provare a importare il file come ASCII ")))
         kind = 0;
     switch (kind) {
     case 0: {
@@ -1047,7 +1047,7 @@ void TFormCoord::importDxf(const QString &file)
     TDialogoFiltroDXF filter(this);
     {
         foundation::TProgressWindow progress(this);
-        progress->Advance(0, 1, tr("CARICAMENTO FILE DXF"));
+        progress->Advance(0, 1, tx("CARICAMENTO FILE DXF"));
         filter.LoadDxf(file);
     }
     QCoreApplication::processEvents();
@@ -1063,7 +1063,7 @@ bool TFormCoord::frameShown(const char *message)
 {
     if (ui->Griglia_selezione->isVisible())
         return true;
-    dialogs::showError(this, tr(message));
+    dialogs::showError(this, tx(message));
     ui->butt_selezione->setChecked(true);
     butt_selezioneClick();
     return false;
@@ -1125,7 +1125,7 @@ void TFormCoord::Butt_modificaProprietaClick()
 
 void TFormCoord::eraseSelection()
 {
-    if (!dialogs::askYesNo(this, tr("Saranno cancellate le righe selezionate") + QStringLiteral(", ") + tr("Vuoi continuare ?  ")))
+    if (!dialogs::askYesNo(this, tx("Saranno cancellate le righe selezionate") + QStringLiteral(", ") + tx("Vuoi continuare ?  ")))
         return;
     QStringList names;
     for (int i = 1; i <= ui->Griglia_selezione->SelectionCount(); ++i)
@@ -1190,7 +1190,7 @@ void TFormCoord::FormClose()
     ui->Edit_ricev->setEnabled(false);
     if (cad)
         cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    if (dialogs::askYesNo(this, tr("Vuoi salvare le modifiche ?"))) {
+    if (dialogs::askYesNo(this, tx("Vuoi salvare le modifiche ?"))) {
         const QString dxf = foundation::CompanionDxfName(m_book.FileName(), QStringLiteral("Pianoquotato"));
         if (cad) {
             cadCheck(cad->Salva_disegno(dxf), "Salva_disegno");

@@ -37,7 +37,7 @@ namespace dialogs = platform::dialogs;
 
 namespace {
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -164,7 +164,7 @@ void TFormBattute::FormCreate()
         {"Conferma1", "Conferma", [this] { RETURN_BUTTClick(); }},
     };
     for (const auto &item : items) {
-        QAction *a = m_popup->addAction(tr(item.text));
+        QAction *a = m_popup->addAction(tx(item.text));
         a->setObjectName(QString::fromLatin1(item.name));
         connectHandler(a, &QAction::triggered, this, item.run);
     }
@@ -206,7 +206,7 @@ void TFormBattute::ResetForFile(const QString &stzPath, TFormStazioni *stations,
         if (stations)
             ui->ComboStazione->addItems(stations->List().Names());
         ui->ComboStazione->setCurrentIndex(-1);
-        ui->ComboStazione->setPlaceholderText(tr("STAZIONE"));
+        ui->ComboStazione->setPlaceholderText(tx("STAZIONE"));
     }
     setRange(ui->Edit_Zen, 1, 199, 5);
     ui->label_riga->setText(QStringLiteral("0/0"));
@@ -230,7 +230,7 @@ void TFormBattute::AttachCad(kelvast::IComKelvast *cad)
 void TFormBattute::applyZenithType()
 {
     for (int c = 0; c < kReadingColumns; ++c)
-        m_status[c]->setText(tr(ReadingColumnHeaders()[static_cast<std::size_t>(c)].toUtf8().constData()));
+        m_status[c]->setText(tx(ReadingColumnHeaders()[static_cast<std::size_t>(c)].toUtf8().constData()));
     setRange(ui->Edit_Zen, 1, 199, 5);
     setRange(ui->Edit_az, -400, 400, 5);
     setRange(ui->Edit_Dist, 0, 10000000000.0, 3);
@@ -238,23 +238,23 @@ void TFormBattute::applyZenithType()
     case 1:
     case 2:
         setRange(ui->Edit_Zen, -10000000, 1000000, 5);
-        m_status[rcZenith]->setText(tr("Pend.") + (m_book.ZenithType() == 2 ? QStringLiteral(" %") : QString()));
+        m_status[rcZenith]->setText(tx("Pend.") + (m_book.ZenithType() == 2 ? QStringLiteral(" %") : QString()));
         break;
     case 3:
         setRange(ui->Edit_Zen, -10000000, 1000000, 3);
-        m_status[rcZenith]->setText(tr("dH (m.)"));
-        m_status[rcDistance]->setText(tr("DO (m.)"));
+        m_status[rcZenith]->setText(tx("dH (m.)"));
+        m_status[rcDistance]->setText(tx("DO (m.)"));
         break;
     case 4:
-        m_status[rcZenith]->setText(tr("Zenit. (m.)"));
-        m_status[rcDistance]->setText(tr("DO (m.)"));
+        m_status[rcZenith]->setText(tx("Zenit. (m.)"));
+        m_status[rcDistance]->setText(tx("DO (m.)"));
         break;
     case 5:
         for (foundation::TRedit *e : {ui->Edit_Zen, ui->Edit_az, ui->Edit_Dist})
             setRange(e, -10000000000.0, 10000000000.0, 3);
-        m_status[rcHz]->setText(tr("Eo (m.)"));
-        m_status[rcZenith]->setText(tr("No (m.)"));
-        m_status[rcDistance]->setText(tr("Qo (m.)"));
+        m_status[rcHz]->setText(tx("Eo (m.)"));
+        m_status[rcZenith]->setText(tx("No (m.)"));
+        m_status[rcDistance]->setText(tx("Qo (m.)"));
         break;
     default:
         break;
@@ -379,9 +379,9 @@ bool TFormBattute::ReadFieldBook(const QString &file)
     if (!m_stations)
         return false;
     foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-    progress->Advance(0, 0, tr("CREAZIONE LIBRETTO NRP"));
+    progress->Advance(0, 0, tx("CREAZIONE LIBRETTO NRP"));
     survey::ReadFieldBookReadings(m_book, m_stations->List(), *lines, [&](const QString &name) {
-        progress->Advance(0, 0, tr("Stazione") + QStringLiteral(" : ") + name);
+        progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
     });
     m_model->Sync();
     return true;
@@ -486,7 +486,7 @@ void TFormBattute::ComboStazioneChange()
     if (index < 0 || !m_stations)
         return;
     if (m_book.HasActiveStation()) {
-        if (dialogs::askYesNo(this, tr("Vuoi salvare le modifiche ?"))) {
+        if (dialogs::askYesNo(this, tx("Vuoi salvare le modifiche ?"))) {
             SaveReadings();
             m_stations->SaveStations();
         }
@@ -541,7 +541,7 @@ void TFormBattute::del_buttClick()
     std::vector<int> rows = ui->gridbattute->SelectedRows();
     if (rows.empty())
         rows.push_back(m_book.CurrentRow());
-    if (!dialogs::askYesNo(this, tr("Sei sicuro di cancellare le righe n°") + QStringLiteral(" ")
+    if (!dialogs::askYesNo(this, tx("Sei sicuro di cancellare le righe n°") + QStringLiteral(" ")
                                      + QString::number(rows.front()) + QStringLiteral(" ; ")
                                      + QString::number(rows.back()) + QStringLiteral("?  ")))
         return;
@@ -554,7 +554,7 @@ void TFormBattute::del_buttClick()
 
 void TFormBattute::Nuovo_buttClick()
 {
-    if (!dialogs::askYesNo(this, tr("Attenzione le righe preesistenti verranno eliminate vuoi continuare ?")))
+    if (!dialogs::askYesNo(this, tx("Attenzione le righe preesistenti verranno eliminate vuoi continuare ?")))
         return;
     if (kelvast::IComKelvast *cad = m_book.Cad())
         cadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(m_book.FileName())), "Nuovo_disegno");
@@ -579,7 +579,7 @@ void TFormBattute::Butt_FindClick()
 {
     const int r = m_book.RowOfPoint(ui->edit_cerca_punto->text().trimmed());
     if (r < 1) {
-        dialogs::showError(this, tr("- Attenzione il punto non esiste!!"));
+        dialogs::showError(this, tx("- Attenzione il punto non esiste!!"));
         return;
     }
     setCurrentRow(r);
@@ -629,7 +629,7 @@ void TFormBattute::butt_Ruota_traslaClick()
     TSurveyStation s = m_book.ActiveStation();
     if (!form.ApplyToStation(s.E, s.N, s.Q, s.azimuth)) {
         if (isVisible())
-            dialogs::showError(this, tr("Con i dati inseriti non è possibile orientare la stazione"));
+            dialogs::showError(this, tx("Con i dati inseriti non è possibile orientare la stazione"));
         return;
     }
     stationCorrected(s);
@@ -653,7 +653,7 @@ void TFormBattute::Butt_inter_invClick()
 
 void TFormBattute::Butt_RinominaClick()
 {
-    if (m_book.ReadingCount() == 0 || !dialogs::askYesNo(this, tr("Vuoi rinominare i punti ?")))
+    if (m_book.ReadingCount() == 0 || !dialogs::askYesNo(this, tx("Vuoi rinominare i punti ?")))
         return;
     std::int32_t number = ui->SPin_sezioni->value();
     const QString stop = m_book.RenumberPoints(ui->edit_prefisso->text(), number);
@@ -689,14 +689,14 @@ void TFormBattute::butt_inportPuntiClick()
     m_book.SetCurrentRow(m_book.ReadingCount());
     const QString file = dialogs::openFileName(
         this, QString(), QStringLiteral("Import"),
-        tr("STAZIONI VIATRIX") + QStringLiteral(" (*.^staz*);;Files ASCII (*.TXT *.CSV);;All Files (*)"));
+        tx("STAZIONI VIATRIX") + QStringLiteral(" (*.^staz*);;Files ASCII (*.TXT *.CSV);;All Files (*)"));
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     const double hi = m_book.ActiveStation().instrumentHeight;
-    const double d = foundation::AskReal(tr("Altezza strumentale") + QStringLiteral(" (m.) "), 3, 100, 0, hi, this) - hi;
+    const double d = foundation::AskReal(tx("Altezza strumentale") + QStringLiteral(" (m.) "), 3, 100, 0, hi, this) - hi;
     switch (foundation::ImportFileKind(file)) {
     case 0:
-        dialogs::showWarning(this, tr("Formato non supportato"));
+        dialogs::showWarning(this, tx("Formato non supportato"));
         return;
     case 3:
         m_book.ImportTextReadings(file, u';', d);
@@ -749,8 +749,8 @@ void TFormBattute::startInput(bool newReadings)
     m_mode = 1;
     if (kelvast::IComKelvast *cad = m_book.Cad())
         cadCheck(cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, newReadings ? 1000000 : 1,
-                                         cadKeyNew, tr("Inserimento Punto"),
-                                         tr(newReadings ? "Nuovo punto" : "Modifica punto")),
+                                         cadKeyNew, tx("Inserimento Punto"),
+                                         tx(newReadings ? "Nuovo punto" : "Modifica punto")),
                  "Inizia_Input_Punti");
 }
 
@@ -964,7 +964,7 @@ void TFormBattute::FormClose()
     ui->Edit_ricev->setEnabled(false);
     if (cad)
         cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    if (dialogs::askYesNo(this, tr("Vuoi salvare le modifiche ?"))) {
+    if (dialogs::askYesNo(this, tx("Vuoi salvare le modifiche ?"))) {
         SaveReadings();
         if (m_stations)
             m_stations->SaveStations();

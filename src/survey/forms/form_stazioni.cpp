@@ -35,7 +35,7 @@ namespace dialogs = platform::dialogs;
 
 namespace {
 
-QString tr(const char *text)
+QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -137,7 +137,7 @@ void TFormStazioni::FormCreate()
         {"Modifica1", "Modifica", [this] { startInput(2); }},
     };
     for (const auto &item : items) {
-        QAction *a = m_popup->addAction(tr(item.text));
+        QAction *a = m_popup->addAction(tx(item.text));
         a->setObjectName(QString::fromLatin1(item.name));
         connectHandler(a, &QAction::triggered, this, item.run);
     }
@@ -339,13 +339,13 @@ bool TFormStazioni::FindFieldBookStations(const QString &file)
         return false;
     }
     foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-    progress->Advance(0, 0, tr("IDENTIFICAZIONE STAZIONI"));
+    progress->Advance(0, 0, tx("IDENTIFICAZIONE STAZIONI"));
     const int count = survey::AddFieldBookStations(m_list, *lines, [&](const QString &name) {
-        progress->Advance(0, 0, tr("Stazione") + QStringLiteral(" : ") + name);
+        progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
     });
     m_model->Sync();
-    dialogs::showMessage(this, QStringLiteral(" ") + tr("Trovate n.") + QStringLiteral(" ") + QString::number(count)
-                                   + QStringLiteral(" ") + tr("Stazioni - Continuo la decodifica delle battute"));
+    dialogs::showMessage(this, QStringLiteral(" ") + tx("Trovate n.") + QStringLiteral(" ") + QString::number(count)
+                                   + QStringLiteral(" ") + tx("Stazioni - Continuo la decodifica delle battute"));
     return true;
 }
 
@@ -388,11 +388,11 @@ bool TFormStazioni::ConfirmStation()
     TSurveyStation s = editedStation();
     switch (m_list.CheckName(s.name, row)) {
     case 1:
-        dialogs::showError(this, tr("Nome Stazione non valido"));
+        dialogs::showError(this, tx("Nome Stazione non valido"));
         return false;
     case 2:
         if (isVisible())
-            dialogs::showError(this, tr("Esiste gia una Stazione con lo stesso nome"));
+            dialogs::showError(this, tx("Esiste gia una Stazione con lo stesso nome"));
         return false;
     default:
         break;
@@ -402,10 +402,10 @@ bool TFormStazioni::ConfirmStation()
     const QString oldName = m_list.Cell(row, scName);
     bool renamed = false;
     if (m_list.IsRename(row, s.name)) {
-        if (!dialogs::askYesNo(this, tr("La modifica del nome comporta il rinomino di tutte le") + QStringLiteral("\n")
-                                         + tr("battute di collegameto alle altre stazioni, le modifiche saranno")
-                                         + QStringLiteral("\n ") + tr("memorizzate automaticamente")
-                                         + QStringLiteral("\n") + tr("Vuoi effettuare le modifiche ?")))
+        if (!dialogs::askYesNo(this, tx("La modifica del nome comporta il rinomino di tutte le") + QStringLiteral("\n")
+                                         + tx("battute di collegameto alle altre stazioni, le modifiche saranno")
+                                         + QStringLiteral("\n ") + tx("memorizzate automaticamente")
+                                         + QStringLiteral("\n") + tx("Vuoi effettuare le modifiche ?")))
             return false;
         s.name = m_list.RenameStation(oldName, s.name);
         ui->Edit_Nome->setText(s.name);
@@ -434,7 +434,7 @@ void TFormStazioni::del_buttClick()
         rows.push_back(m_list.CurrentRow());
     const int first = rows.front();
     const int last = rows.back();
-    if (!dialogs::askYesNo(this, tr("Sei sicuro di cancellare le righe n°") + QStringLiteral(" ") + QString::number(first)
+    if (!dialogs::askYesNo(this, tx("Sei sicuro di cancellare le righe n°") + QStringLiteral(" ") + QString::number(first)
                                      + QStringLiteral(" ; ") + QString::number(last) + QStringLiteral("?  ")))
         return;
     {
@@ -460,18 +460,18 @@ void TFormStazioni::Butt_ENQClick()
 void TFormStazioni::butt_caricaLibrettoSecondarioClick()
 {
     EndCadInput();
-    if (!dialogs::askYesNo(this, tr("L importazione di libretti da altri progetti comporta il") + QStringLiteral("\n")
-                                     + tr("salvataggio automatico  delle modifiche fin ad ora apportate")
-                                     + QStringLiteral("\n") + tr("Vuoi effettuare l importazione ?")))
+    if (!dialogs::askYesNo(this, tx("L importazione di libretti da altri progetti comporta il") + QStringLiteral("\n")
+                                     + tx("salvataggio automatico  delle modifiche fin ad ora apportate")
+                                     + QStringLiteral("\n") + tx("Vuoi effettuare l importazione ?")))
         return;
     SaveStations();
     const QString file =
-        dialogs::openFileName(this, QString(), QStringLiteral("Import"), tr("Progetto Viatrix") + QStringLiteral(" (*.TOP)"));
+        dialogs::openFileName(this, QString(), QStringLiteral("Import"), tx("Progetto Viatrix") + QStringLiteral(" (*.TOP)"));
     if (file.isEmpty())
         return;
     const QString otherStz = platform::findFileCaseless(platform::changeFileExt(file, QStringLiteral(".STZ")));
     if (otherStz.isEmpty()) {
-        dialogs::showError(this, tr("Il progetto selezionato è privo di Stazioni !"));
+        dialogs::showError(this, tx("Il progetto selezionato è privo di Stazioni !"));
         return;
     }
     TStationList other;
@@ -546,11 +546,11 @@ void TFormStazioni::startInput(int mode)
         return;
     const auto handle = platform::winmsg::handleOf(ui->Edit_ricev);
     if (mode == 1)
-        cadCheck(cad->Inizia_Input_Punti(handle, -1, 0, 1000000, cadKeyNew, tr("Inserimento Stazione"), tr("Nuova Stazione")),
+        cadCheck(cad->Inizia_Input_Punti(handle, -1, 0, 1000000, cadKeyNew, tx("Inserimento Stazione"), tx("Nuova Stazione")),
                  "Inizia_Input_Punti");
     else
-        cadCheck(cad->Inizia_Input_Punti(handle, -1, 1, 2, cadKeyModify, tr("Modifica Stazione"),
-                                         tr("Coordinate stazione") + QLatin1Char('|') + tr("Punto Orientamento")),
+        cadCheck(cad->Inizia_Input_Punti(handle, -1, 1, 2, cadKeyModify, tx("Modifica Stazione"),
+                                         tx("Coordinate stazione") + QLatin1Char('|') + tx("Punto Orientamento")),
                  "Inizia_Input_Punti");
 }
 
@@ -722,7 +722,7 @@ void TFormStazioni::FormClose()
     ui->Edit_ricev->setEnabled(false);
     if (cad)
         cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    if (!m_quiet && dialogs::askYesNo(this, tr("Vuoi salvare le modifiche ?")))
+    if (!m_quiet && dialogs::askYesNo(this, tx("Vuoi salvare le modifiche ?")))
         SaveStations();
     if (m_points) {
         m_points->hide();

@@ -1,4 +1,5 @@
 // The stations and readings editors driven through their widgets, with the recording CAD server.
+#include "drawing/core/faketranslator.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
@@ -229,6 +230,20 @@ TEST_F(TStationsForms, NameChecksOfTheEditBar)
     }
     EXPECT_EQ(dialogs.messages(), (QStringList{"Esiste gia una Stazione con lo stesso nome", "Nome Stazione non valido"}));
     EXPECT_EQ(stations->List().Names(), (QStringList{"S1", "S2"}));
+}
+
+// The window's own texts go through the program's translator, not through Qt's.
+TEST_F(TStationsForms, TheEditBarsMessagesAreTranslated)
+{
+    testsupport::TFakeTranslatorScope translator;
+    drawing::InitTranslator(QStringLiteral("/nonexistent/terravox"), false);
+    writeStations({{"S1"}, {"S2"}});
+    openStations();
+    drive->pickCell("gridStazioni", 1, 2);
+    drive->setText("Edit_Nome", "  ");
+    dialogs.expectMessage();
+    drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages(), QStringList{"EN:Nome Stazione non valido"});
 }
 
 TEST_F(TStationsForms, DeletingAsksAndRemovesTheReadingsFile)
