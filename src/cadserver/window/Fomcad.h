@@ -441,6 +441,24 @@ public:
     // buffer (their count in point 0's x) and the client hears 254 when the step ends.
     void CommandExtractPoints(int32_t subdivisions);
     void ExtractPointsDone();
+    // The client's entity selection: the first pick that selects something ends it with 251.
+    void CommandSelectEntities();
+    void SelectEntitiesPoint(const TRpoint &previous, const TRpoint &point, int n);
+    void SelectEntitiesDone();
+    // Slot 7 of the client, when set, with that count of input points.
+    void PointsReady(int32_t count);
+    // The client's rotated rectangles: the four corners land in input points 1 to 4 and the
+    // client hears slot 7 with 4; each command starts again after its rectangle.
+    void CommandRotatedRectangle();
+    void CommandRotatedRectangleSelection();
+    void CommandRotatedRectanglePick();
+    void RotatedRectanglePoint(const TRpoint &previous, const TRpoint &point, int n);
+    void RotatedRectangleSelectionPoint(const TRpoint &previous, const TRpoint &point, int n);
+    // The rectangle that bounds the selected lines along the longest of them, then slot 7.
+    void RotatedRectangleSelectionDone();
+    void RotatedRectanglePickPoint(const TRpoint &previous, const TRpoint &point, int n);
+    // A point of the client's three-point plane: stored at its number; slot 7 with 3 at the third.
+    void UcsPoint(const TRpoint &previous, const TRpoint &point, int n);
     // Loads, replaces or (empty name) removes the DXF background; false when a named file is
     // missing or cannot be read (there is then no background).
     bool LoadDxfBackground(const QString &fileName);
@@ -456,6 +474,9 @@ public:
     // The surface cursor's slot: 0 hand, 1 idle, 2 free input, 3 nothing found, 4 to 14 the snap
     // that took effect (its code + 2; both virtual intersections 14).
     int CursorSlot() const { return m_cursorSlot; }
+    // The guide square of the snap at that pixel in not-xor mode (a second identical call takes
+    // it off): mode 0 its outline, 1 filled, any other nothing.
+    void DrawGuideSquare(const QPoint &pixel, int32_t colour, int32_t mode);
     // True while the snap guide (square and hit records) is on the surface picture.
     bool SnapGuideShown() const { return m_snapGuideDrawn; }
     int CoordinateType() const { return m_coordinateType; }
