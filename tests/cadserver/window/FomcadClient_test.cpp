@@ -36,6 +36,12 @@ struct TReady {
 };
 QList<TReady> ready;
 QList<int32_t> notified;
+struct TRelease {
+    int64_t window;
+    double x, y, z;
+    int32_t button, shift;
+};
+QList<TRelease> releases;
 
 class CadClient : public ::testing::Test
 {
@@ -47,6 +53,10 @@ protected:
         notified.clear();
         drawing::ClientCallbacks().OnClientPointsReady = [](int64_t window, int32_t count) { ready.append({window, count}); };
         drawing::ClientCallbacks().OnClientNotify = [](int32_t code) { notified.append(code); };
+        releases.clear();
+        drawing::ClientCallbacks().OnClientMouseUp = [](int64_t window, double x, double y, double z, int32_t button, int32_t shift) {
+            releases.append({window, x, y, z, button, shift});
+        };
         form.reset(TFormcad::CreateHosted(nullptr, false, 0));
         form->resize(900, 700);
         form->SetWindowBounds(0, 0, 900, 700);
@@ -236,4 +246,39 @@ TEST_F(CadClient, TheGuideSquareDrawnTwiceLeavesTheSurfaceAsItWas)
         form->DrawGuideSquare(at, 0x0000FF, t.mode);
         EXPECT_EQ(surface->Surface(), clean) << "mode " << t.mode;
     }
+}
+
+TEST_F(CadClient, TheClientHearsAReleaseOnlyWhenNoStepRuns)
+{
+    struct TCase {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int32_t code, shift;
+    };
+    const QPoint at = pixelOf(10, -20);
+    for (const TCase t : {TCase{Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, 0, 3},
+                          TCase{Qt::RightButton, Qt::AltModifier, 1, 4}}) {
+        releases.clear();
+        QTest::mouseMove(surface, at);
+        QTest::mouseClick(surface, t.button, t.modifiers, at);
+        ASSERT_EQ(releases.size(), 1) << t.code;
+        EXPECT_EQ(releases[0].window, form->ParentHandle());
+        EXPECT_DOUBLE_EQ(releases[0].x, form->CursorPoint().x);
+        EXPECT_DOUBLE_EQ(releases[0].y, form->CursorPoint().y);
+        EXPECT_EQ(releases[0].button, t.code);
+        EXPECT_EQ(releases[0].shift, t.shift);
+    }
+    // A step running: the release is the step's.
+    releases.clear();
+    form->CommandRotatedRectangle();
+    click(0, 0);
+    EXPECT_TRUE(releases.isEmpty());
+    // The release that ends a drag ends its step, and the client hears nothing of it.
+    QTest::keyClick(form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT")), Qt::Key_Escape);
+    QTest::mousePress(surface, Qt::MiddleButton, Qt::NoModifier, at);
+    EXPECT_EQ(form->InputActive(), 1);
+    QTest::mouseMove(surface, at + QPoint(30, 10));
+    QTest::mouseRelease(surface, Qt::MiddleButton, Qt::NoModifier, at + QPoint(30, 10));
+    EXPECT_EQ(form->InputActive(), 0);
+    EXPECT_TRUE(releases.isEmpty());
 }
