@@ -73,7 +73,10 @@ int32_t TComKelvast::PickRettangoloRuotato(double /*x1*/, double /*y1*/, double 
 }
 
 int32_t TComKelvast::InpuRettangoloRuotato_Selezione_Pick() { return notYet("InpuRettangoloRuotato_Selezione_Pick"); }
-int32_t TComKelvast::PickPdl3P() { return notYet("PickPdl3P"); }
+int32_t TComKelvast::PickPdl3P()
+{
+    return call([&] { window().CommandUcs3P(); });
+}
 int32_t TComKelvast::Input_rettangolo_ruotatoBXH(bool centrato)
 {
     return call([&] {
