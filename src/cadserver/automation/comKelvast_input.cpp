@@ -109,7 +109,10 @@ int32_t TComKelvast::InpuRettangoloRuotato_Selezione_Pick()
 {
     return call([&] { window().CommandRotatedRectanglePick(); });
 }
-int32_t TComKelvast::PickPdl3P() { return notYet("PickPdl3P"); }
+int32_t TComKelvast::PickPdl3P()
+{
+    return call([&] { window().CommandUcs3P(); });
+}
 int32_t TComKelvast::Input_rettangolo_ruotatoBXH(bool centrato)
 {
     return call([&] {

@@ -136,14 +136,6 @@ TFormcad::~TFormcad()
 // The menus the form file does not hold.
 void TFormcad::setupMenus()
 {
-    m_popupReturn = new QMenu(this);
-    m_popupReturn->setObjectName(QStringLiteral("PopuMenuReturn"));
-    m_popupReturn->addAction(TranslateText(QStringLiteral("Invio")));
-    m_popupReturn->addAction(TranslateText(QStringLiteral("Annulla")));
-    for (const char *view : {"Pan", "Zoom F", "Zoom P", "Zoom +", "Zoom -"})
-        m_popupReturn->addAction(QString::fromLatin1(view));
-    m_entityMenu = new QMenu(this);
-    m_entityMenu->setObjectName(QStringLiteral("Entita_menu"));
     m_coordMenu = new QMenu(this);
     m_coordMenu->setObjectName(QStringLiteral("Menu_tipoCoord"));
     for (const char *caption : {"Assolute < Xv, Yv,  Zv >", "Relative < dXv, dYv, dZv >", "Polari  < Dist, Ang., Zv >",
@@ -205,15 +197,8 @@ void TFormcad::bindHandlers()
     connectHandler(ui->buttTipoCoord, &QToolButton::clicked, this, &TFormcad::buttTipoCoordClick);
     connectHandler(m_coordMenu, &QMenu::triggered, this, &TFormcad::MenuCoordAssoluteClick);
     bindToolbars();
-
-    const QList<QAction *> popup = m_popupReturn->actions();
-    connectHandler(popup[0], &QAction::triggered, this, &TFormcad::PopupEnter);
-    connectHandler(popup[1], &QAction::triggered, this, &TFormcad::AbortCommand);
-    // The view entries run the view commands once those exist.
-    for (qsizetype i = 2; i < popup.size(); ++i) {
-        const QString name = popup[i]->text();
-        connectHandler(popup[i], &QAction::triggered, this, [this, name] { notAvailable(name); });
-    }
+    bindViewControls();
+    bindMenus();
 }
 
 void TFormcad::FormCreate()

@@ -156,6 +156,21 @@ public:
     void CommandGetPoint(const TAction &done);
     void CommandGetPoints(const TAction &done);
     void CommandGetSegment(const TAction &done);
+    // view and display controls (FomcadViewControls.cpp): fixed views, the free axonometric
+    // view, the view plane through three points, the colour and option drop-downs, help, about
+    void VistaXYbutClick(QToolButton *sender);
+    void VistaAssonbutClick();
+    void SpinRxChange();
+    void Vista3PbuttClick();
+    // The client's three-point plane: the points go to the input buffer, the client hears slot 7.
+    void CommandUcs3P();
+    void UcsPoint(const TRpoint &previous, const TRpoint &point, int n);
+    void Pag_ToolbarChange();
+    void coloreButtClick();
+    void Help_buttClick();
+    void About_buttClick();
+    // menus (FomcadMenus.cpp)
+    void SELEZIONELINGUA1Click();
     // view and display (FomcadView.cpp)
     // Hidden-line removal into that layer (negative: hidden lines are dropped), then zoom to
     // extents. False, with nothing done, when the selected hidden-line engine is not in this build.
@@ -497,6 +512,10 @@ private:
     void setupMenus();
     void bindHandlers();
     void bindToolbars();
+    void bindViewControls();
+    void bindMenus();
+    QAction *menuItem(const char *name) const;
+    void startUcs3P(const TPointAction &step);
     void FormCreate();
     // False when the translator is not there: the window keeps its own texts.
     bool translateWindow();
@@ -588,8 +607,6 @@ private:
     std::unique_ptr<Tform_nrpCadInterprete> m_scriptWindow;
     std::unique_ptr<TDialogo_simboli> m_symbolWindow;
     QString m_structuralDataFolder, m_structuralProgramFolder;
-    QMenu *m_popupReturn = nullptr;
-    QMenu *m_entityMenu = nullptr;
     QMenu *m_coordMenu = nullptr;
     platform::winmsg::THandle m_parentHandle = 0;
     bool m_sheetUpdates = true;

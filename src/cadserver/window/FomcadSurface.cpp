@@ -70,13 +70,6 @@ void TFormcad::image1MouseDown(Qt::MouseButton button, uint8_t shift)
     takeClickedPoint();
 }
 
-void TFormcad::showContextMenu()
-{
-    if (m_inputActive)
-        m_popupReturn->popup(m_mouseScreen);
-    // The entity menu opens only through its own commands.
-}
-
 void TFormcad::image1MouseMove(uint8_t shift, int x, int y)
 {
     m_lastMouseEvent = 1;

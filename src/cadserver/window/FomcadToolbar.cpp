@@ -192,51 +192,11 @@ void TFormcad::bindToolbars()
         });
     }
 
-    // The surface's entity menu: most entries click a button.
-    const struct {
-        const char *caption;
-        QToolButton *button;
-    } entries[] = {
-        {"Ripeti ultimo comando", nullptr}, {"Annulla ultimo comando", ui->Butt_UNDO},
-        {"Esci", ui->Defaultbutt},          {"Identifica PUNTO", nullptr},
-        {"Opzioni comando", nullptr},       {"Propriet\u00E0 selezione", ui->ButtModPropEntita},
-        {"Cancella", ui->Cancellabutt},     {"Copie multiple", ui->Copia_sel_butt1},
-        {"Sposta", ui->Trasla_but},         {"Ruota", ui->Ruota_butt},
-        {"Riscala", ui->Scala_sel_butt},    {"Specchia", ui->Specchia_sel_butt1},
-        {"Adatta", ui->Strech_butt},        {"Collassa  2D", ui->Butt2D},
-        {"Copia entita in appunti", ui->buttCopia}, {"Incolla entita da appunti", ui->butt_incolla},
-    };
-    m_entityMenu->clear();
-    for (const auto &e : entries) {
-        QAction *item = m_entityMenu->addAction(TranslateText(QString::fromUtf8(e.caption)));
-        if (QToolButton *target = e.button)
-            connectHandler(item, &QAction::triggered, target, &QToolButton::click);
-    }
-    const QList<QAction *> entityItems = m_entityMenu->actions();
-    connectHandler(entityItems[0], &QAction::triggered, this, [this] {
-        if (RepeatAction)
-            RepeatAction();
-        else
-            ShowEngineMessage(TranslateText(QStringLiteral("Nessun comando precedente")));
-    });
-    connectHandler(entityItems[3], &QAction::triggered, this, [this] { RunCommandWord(QStringLiteral("ID")); });
-    connectHandler(entityItems[4], &QAction::triggered, this, [this] {
-        if (m_optionsAction)
-            m_optionsAction();
-    });
-    connectHandler(m_entityMenu, &QMenu::aboutToShow, this, [this, entityItems] {
-        entityItems[0]->setEnabled(!m_inputActive);
-        entityItems[1]->setEnabled(!m_inputActive);
-        entityItems[4]->setEnabled(m_inputActive != 0);
-    });
-
     // Buttons whose work is not in this build say so (a tool that lands takes its button out of
-    // this list); a view button that did not change the view gives the pressed state back to
-    // the plan view.
+    // this list).
     static const char *const later[] = {
-        // fixed views, the axonometric and three-point views, the navigator
-        "VistaXYbut", "VistaXZbut", "VistaYZbut", "vistaxyz", "vistaxyz1", "vistaxyz2", "vistaxyz3", "Vista3Pbutt",
-        "VistaAssonbut", "Shadebutt",
+        // the navigator
+        "Shadebutt",
         // 3D objects from the selection
         "Poligono_butt", "Estrudi_butt",
         // symbols and blocks
@@ -249,22 +209,15 @@ void TFormcad::bindToolbars()
         // measures
         "Misura_ang_butt", "misura_poligo_butt", "Misura_arco_butt", "Misura_segm_circ_butt", "Misura_Circonf_butt",
         "Misura_area_cerchio_butt", "invia_prop_entita_butt",
-        // formats and the user's options
-        "coloreButt", "SceltaFontbutt", "butt_ScelteUtente",
-        // help
-        "Help_butt", "About_butt",
+        // formats
+        "SceltaFontbutt",
         // structural exchange
         "VXKfili_but", "VXKinDXF3d", "VXKexpDXF3d", "VXK_SubexpDXF3d", "buttVXKparam", "Butt_Vxk_sezioni",
         "buttContornoSezVXK", "Butt_Vxk_DXFsezioni", "Butt_CalcolaExpVxkSezioni",
     };
     for (const char *name : later) {
         auto *button = findChild<QToolButton *>(QString::fromLatin1(name));
-        const bool view = button->parentWidget() == ui->ToolBarVista;
-        connectHandler(button, &QToolButton::clicked, this, [this, button, view] {
-            notAvailable(button->toolTip());
-            if (view)
-                ui->VistaXYbut->setChecked(true);
-        });
+        connectHandler(button, &QToolButton::clicked, this, [this, button] { notAvailable(button->toolTip()); });
     }
 }
 

@@ -1657,3 +1657,36 @@ TEST_F(ComKelvastClient, TheClientsSelectionAndRotatedRectanglesReportBack)
     EXPECT_EQ(corners(), QList<QPointF>({{0, 0}, {0, 10}, {-4, 10}, {-4, 0}}));
     EXPECT_EQ(cad->Esci_Sequenza_input(), platform::S_OK);
 }
+
+TEST_F(ComKelvastClient, ThreePlanePointsGoToTheClientWhoseViewStaysAsItWas)
+{
+    bind();
+    pointsReady.clear();
+    ASSERT_EQ(cad->SetOleOnMouseEvent(CadEventChannel::OnClientPointsReady, reinterpret_cast<intptr_t>(&onPointsReady)),
+              platform::S_OK);
+    ASSERT_EQ(cad->PickPdl3P(), platform::S_OK);
+    QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
+    EXPECT_EQ(line->text(), QStringLiteral("Origine UCS :"));
+    ASSERT_EQ(cad->InputRigaComando(QStringLiteral("1,2,3")), platform::S_OK);
+    ASSERT_EQ(cad->InputRigaComando(QStringLiteral("11,2,3")), platform::S_OK);
+    EXPECT_TRUE(pointsReady.isEmpty());
+    click(pixelOf(1, 12));
+    // Once, after the third point, with the client's window and the count.
+    ASSERT_EQ(pointsReady.size(), 1);
+    EXPECT_EQ(pointsReady[0].first, platform::winmsg::handleOf(host.get()));
+    EXPECT_EQ(pointsReady[0].second, 3);
+    double x = 0, y = 0, z = 0;
+    cad->Get_Punto(2, &x, &y, &z);
+    EXPECT_DOUBLE_EQ(x, 11);
+    EXPECT_DOUBLE_EQ(y, 2);
+    EXPECT_DOUBLE_EQ(z, 3);
+    cad->Get_Punto(3, &x, &y, &z);
+    EXPECT_NEAR(x, 1, 0.5);
+    EXPECT_NEAR(y, 12, 0.5);
+    // The client sets the plane itself: the view is still the plan view.
+    double m33 = 0;
+    cad->MatriceVista(3, 3, &m33);
+    EXPECT_EQ(m33, 1.0);
+    EXPECT_EQ(line->text(), QStringLiteral("Command :"));
+    cad->SetOleOnMouseEvent(CadEventChannel::OnClientPointsReady, 0);
+}

@@ -404,8 +404,12 @@ TEST_F(CadToolbars, EveryButtonOfTheNumberedBarsDoesSomethingWhenClicked)
                 const QStringList before = form->CommandHistory();
                 const int shownBefore = dialogsShown;
                 form->ClickToolbarButton(t, i, hint);
-                const bool acted =
-                    form->CommandHistory() != before || form->InputActive() || dialogsShown != shownBefore;
+                // A drop-down menu opened is an answer too (closed again for the next button).
+                QWidget *dropDown = QApplication::activePopupWidget();
+                if (dropDown)
+                    dropDown->close();
+                const bool acted = form->CommandHistory() != before || form->InputActive() ||
+                                   dialogsShown != shownBefore || dropDown;
                 // Separators and the file bar's button without action have no hint; the view
                 // bar's spin edits (9 to 11) turn the free view as they change.
                 const bool spinEdit = t == 7 && i >= 9 && i <= 11;
