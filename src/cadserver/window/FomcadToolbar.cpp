@@ -13,6 +13,7 @@
 #include "cadserver/window/Fomcad_p.h"
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
+#include "drawing/core/inizializzaCad.h"
 #include "platform/widgets/handlers.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 
 namespace kelvast {
 
+using drawing::CadDisplaySettings;
 using drawing::TranslateText;
 using platform::handlers::connectHandler;
 
@@ -244,13 +246,9 @@ void TFormcad::bindToolbars()
         // raster
         "LeggiBMPbutt", "SaveBMPbutt", "CloseBMPbutt", "ScalaBmpButt", "TraslaBMPbutt", "ruotaBMPbutt", "AdattaBMPbutt",
         "butt_sorgente", "butt_Terravo",
-        // files and printing
-        "ListaVFilesDXFbutt", "Butt_Set_stampa",
         // measures
         "Misura_ang_butt", "misura_poligo_butt", "Misura_arco_butt", "Misura_segm_circ_butt", "Misura_Circonf_butt",
         "Misura_area_cerchio_butt", "invia_prop_entita_butt",
-        // formats and the user's options
-        "coloreButt", "SceltaFontbutt", "butt_ScelteUtente",
         // help
         "Help_butt", "About_butt",
         // structural exchange
@@ -375,15 +373,30 @@ void TFormcad::ClickToolbarButton(uint32_t toolbar, int32_t index, QString &hint
         return;
     }
     if (toolbar == 10) {
-        // The colour, coordinate and guide items come with the window's settings menus.
-        static const struct {
-            int32_t index;
-            const char *caption;
-        } items[] = {{-1, "sfondo"}, {-2, "griglia"}, {-3, "Visualizza coordinate"}, {-9, "Visualizza entita guida"},
-                     {-10, "Visualizza entita guida"}};
-        for (const auto &item : items)
-            if (item.index == index)
-                unavailable(TranslateText(QString::fromLatin1(item.caption)));
+        // The colour items, the coordinate hint and the guide entities.
+        QAction *item = nullptr;
+        switch (index) {
+        case -1:
+            item = settingsItem("colormenu", "Sfondo");
+            break;
+        case -2:
+            item = settingsItem("colormenu", "griglia");
+            break;
+        case -3:
+            item = settingsItem("PopMenuOpzioniUtente", "Hintdellecoordinate1");
+            break;
+        case -9:
+        case -10:
+            item = settingsItem("PopMenuOpzioniUtente", "Visualizzaentitaguida1");
+            CadDisplaySettings().cfg_VisualizzaEntitaGuida = index == -9;
+            item->setChecked(index == -9);
+            hint = item->text();
+            return;
+        default:
+            return;
+        }
+        hint = item->text();
+        item->trigger();
         return;
     }
     if (toolbar == 0) {
