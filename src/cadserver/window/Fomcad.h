@@ -35,6 +35,7 @@ class QAction;
 class QToolButton;
 class QTabBar;
 class QKeyEvent;
+class QPrinter;
 
 namespace Ui {
 class Formcad;
@@ -50,6 +51,7 @@ class TDialogoSerieR;
 class TDialogoSerieP;
 class TDialogo_simboli;
 class TDialogo_polilinea;
+class THint_messaggio;
 
 // What the dispatcher did with a command line.
 enum class TDispatchResult { NoCommand, Ran, NotAvailable };
@@ -157,16 +159,14 @@ public:
     void CommandGetPoints(const TAction &done);
     void CommandGetSegment(const TAction &done);
     // view and display controls (FomcadViewControls.cpp): fixed views, the free axonometric
-    // view, the view plane through three points, the colour and option drop-downs, help, about
+    // view, the view plane through three points, help, about
     void VistaXYbutClick(QToolButton *sender);
     void VistaAssonbutClick();
     void SpinRxChange();
     void Vista3PbuttClick();
     // The client's three-point plane: the points go to the input buffer, the client hears slot 7.
     void CommandUcs3P();
-    void UcsPoint(const TRpoint &previous, const TRpoint &point, int n);
     void Pag_ToolbarChange();
-    void coloreButtClick();
     void Help_buttClick();
     void About_buttClick();
     // menus (FomcadMenus.cpp)
@@ -309,6 +309,37 @@ public:
     // The snap flags saved at set-up plus the one object mode of a client's snap kind (1 node ..
     // 12 extension; 0 none); a kind above 12 changes nothing.
     void SetSnapFilter(uint32_t kind);
+    // COPYCLIP: a window box; the vector copy goes through two files in the structural data
+    // folder when the client asked for it, the drawing untouched.
+    void CommandCopyClip();
+    void CopyVectorsViaFiles();
+    void CommandPrinter();
+    void CommandPrint();
+    void CommandHide();
+    void CommandPurge();
+    void CommandSysInfo();
+    // The lines of the system information box, without its title.
+    QStringList SystemInfoLines() const;
+    // Black background with a white coordinate hint, or white with black.
+    void SetBlackBackground(bool black);
+    void HideTopArea();
+    // Enables or disables the buttons of the edit tab.
+    void SetEditTabEnabled(bool enabled);
+    // The colours, the default font and the user's options of the format tab.
+    void coloreButtClick();
+    void SfondoClick();
+    void grigliaClick();
+    void SceltaFontbuttClick();
+    void butt_ScelteUtenteClick();
+    void Hintdellecoordinate1Click();
+    void VisualizzaAssi1Click();
+    void Visualizzaentitaguida1Click();
+    void PopMenuOpzioniUtentePopup();
+    void ListaVFilesDXFbuttClick();
+    int32_t BackgroundColour() const { return m_backgroundColour; }
+    THint_messaggio *MessageHint() const { return m_messageHint; }
+    // The printer the set-up dialog sets and printing uses (one for the process).
+    static QPrinter &Printer();
     // files (FomcadFiles.cpp): NewDrawing and ClearEntitiesOnly, under set-up and the layer list
     // Each answers false, having said why, when the file is missing or cannot be converted; the
     // engine's own read and write failures are raised.
@@ -661,6 +692,10 @@ private:
     QPointer<TDialogoSerieR> m_rectangularArray;
     QPointer<TDialogoSerieP> m_polarArray;
     QPointer<TDialogoRiempVett> m_hatchDialog;
+    // settings: the engine's message panel
+    THint_messaggio *m_messageHint = nullptr;
+    void bindSettings();
+    QAction *settingsItem(const char *menu, const char *item) const;
 };
 
 } // namespace kelvast

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QPointer>
 #include <QCoreApplication>
 #include <QDir>
@@ -1037,6 +1038,50 @@ TEST_F(ComKelvastClient, ToolbarClicksByNumberGiveTheHintAndBadNumbersFailWithTh
     EXPECT_EQ(line->count(), lines);
 }
 
+TEST_F(ComKelvastClient, SettingsMembersActOnTheWindow)
+{
+    bind();
+    auto *erase = cadWindow->findChild<QAbstractButton *>(QStringLiteral("Cancellabutt"));
+    ASSERT_EQ(cad->set_Tab_Modifica(false), platform::S_OK);
+    EXPECT_FALSE(erase->isEnabled());
+    ASSERT_EQ(cad->set_Tab_Modifica(true), platform::S_OK);
+    EXPECT_TRUE(erase->isEnabled());
+
+    // Black, then white: the next redraw paints it.
+    const auto corner = [&] { return surface->grab().toImage().pixelColor(2, 2); };
+    ASSERT_EQ(cad->ColoreSfondoB_W(true), platform::S_OK);
+    cad->Ridisegna();
+    EXPECT_EQ(corner(), QColor(Qt::black));
+    ASSERT_EQ(cad->ColoreSfondoB_W(false), platform::S_OK);
+    cad->Ridisegna();
+    EXPECT_EQ(corner(), QColor(Qt::white));
+
+    // The settings items of bar 10 answer with their captions.
+    QString hint;
+    ASSERT_EQ(cad->EseguiClickToolbar(10, -10, &hint), platform::S_OK);
+    EXPECT_EQ(hint, QStringLiteral("Visualizza entita guida"));
+    ASSERT_EQ(cad->EseguiClickToolbar(10, -9, &hint), platform::S_OK);
+
+    // The printer set-up dialog runs, modal, and is closed by the user.
+    bool closed = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            user.stop();
+            box->reject();
+            closed = true;
+        }
+    });
+    user.start();
+    ASSERT_EQ(cad->setta_stampante(), platform::S_OK);
+    user.stop();
+    EXPECT_TRUE(closed);
+
+    ASSERT_EQ(cad->HideToolbar(), platform::S_OK);
+    EXPECT_FALSE(cadWindow->findChild<QWidget *>(QStringLiteral("PannelTopArea"))->isVisible());
+}
+
 // Mended: a file that is no drawing, or no settings file, given to the members that read one,
 // answered S_OK with no error text. They fail with the message the drawing's own reader gives.
 TEST_F(ComKelvastClient, FilesThatAreNotWhatTheirNameSaysFailWithTheReason)
@@ -1281,7 +1326,9 @@ TEST_F(ComKelvastClient, FilletOfTwoSegmentsAndHiddenLinesUnderAFace)
     EXPECT_EQ(cad->LineeNascoste(-1), platform::E_NOTIMPL);
     EXPECT_EQ(entityCount(), base + 2);
     cad->SetMotoreHideLine(0);
+    cadWindow->findChild<QAbstractButton *>(QStringLiteral("VistaXZbut"))->setChecked(true);
     ASSERT_EQ(cad->LineeNascoste(-1), platform::S_OK);
+    EXPECT_TRUE(cadWindow->findChild<QAbstractButton *>(QStringLiteral("VistaXYbut"))->isChecked());
     double covered = 0, shown = 0;
     for (int i = base; i < entityCount(); ++i) {
         int32_t layer = 0, tipo = 0;
