@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(EndToEnd, ANewProjectItsPreferencesAndReopeningItFromTheRecentList)
         EXPECT_FALSE(w.ProjectOpen());
         EXPECT_TRUE(QFile::exists(base + ".LOG"));
 
-        const QList<QAction *> recent = w.findChild<QMenu *>("File1")->actions().mid(w.FixedFileMenuCount());
+        const QList<QAction *> recent = w.menuBar()->findChild<QMenu *>("File1")->actions().mid(w.FixedFileMenuCount());
         ASSERT_EQ(recent.size(), 1);
         EXPECT_EQ(recent[0]->text(), base);
         dialogs.expectForm("Dialogo_prefer", [](QDialog &d) {

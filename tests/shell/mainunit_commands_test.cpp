@@ -162,7 +162,7 @@ TEST(TmainformCommands, ANewProjectIsCreatedOpenedAndClosedInOrder)
     EXPECT_FALSE(w.findChild<QMenu *>("Libretti")->isEnabled());
 
     // Reopened from the recent list (the menu entry after the fixed items).
-    const QList<QAction *> entries = w.findChild<QMenu *>("File1")->actions().mid(w.FixedFileMenuCount());
+    const QList<QAction *> entries = w.menuBar()->findChild<QMenu *>("File1")->actions().mid(w.FixedFileMenuCount());
     ASSERT_EQ(entries.size(), 1);
     expectPreferences(dialogs);
     entries[0]->trigger();
