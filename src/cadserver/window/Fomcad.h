@@ -566,6 +566,10 @@ private:
     void setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor);
     void runCallbackMouseDown(Qt::MouseButton button, uint8_t shift);
     static int clientShift(uint8_t shift);
+    void startClientRectangle(const QString &title, const QStringList &prompts, uint16_t kind, int maxPoints, bool selects,
+                              const TAction &self);
+    // The canvas saved and set for pixels in not-xor mode; the caller restores it.
+    QPainter &beginNotXor();
     static int vkOf(const QKeyEvent *event);
 
     // IScriptDrawing
