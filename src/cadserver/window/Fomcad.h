@@ -129,6 +129,8 @@ public:
     void PressEnter();
     // The command line's text becomes "Command:" + text and Enter is pressed.
     TDispatchResult SubmitCommandLine(const QString &text);
+    // A key for the command line as if the user typed it (shift: the ss bits).
+    void SendCommandKey(int key, int shift);
     TDispatchResult LastDispatch() const { return m_lastDispatch; }
     QString LastNotAvailable() const { return m_lastNotAvailable; }
 
