@@ -56,10 +56,7 @@ int32_t TComKelvast::Comando_Seleziona_ed_EstraiPuntiEx(int32_t Nsudd)
 
 int32_t TComKelvast::InputOpzRigaCOmando(int32_t Param)
 {
-    return call([&] {
-        int key = Param;
-        window().Edit_INPUTKeyDown(key, 0);
-    });
+    return call([&] { window().SendCommandKey(Param, 0); });
 }
 
 int32_t TComKelvast::SetFocusInput()

@@ -131,6 +131,8 @@ public:
     void PressEnter();
     // The command line's text becomes "Command:" + text and Enter is pressed.
     TDispatchResult SubmitCommandLine(const QString &text);
+    // A key for the command line as if the user typed it (shift: the ss bits).
+    void SendCommandKey(int key, int shift);
     TDispatchResult LastDispatch() const { return m_lastDispatch; }
     QString LastNotAvailable() const { return m_lastNotAvailable; }
 
@@ -616,6 +618,10 @@ private:
     void setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor);
     void runCallbackMouseDown(Qt::MouseButton button, uint8_t shift);
     static int clientShift(uint8_t shift);
+    void startClientRectangle(const QString &title, const QStringList &prompts, uint16_t kind, int maxPoints, bool selects,
+                              const TAction &self);
+    // The canvas saved and set for pixels in not-xor mode; the caller restores it.
+    QPainter &beginNotXor();
     static int vkOf(const QKeyEvent *event);
 
     // IScriptDrawing

@@ -124,55 +124,54 @@ void TFormcad::SelectEntitiesDone()
 
 // --- the client's rotated rectangles ---------------------------------------------------------
 
-void TFormcad::CommandRotatedRectangle()
+// The common start of the client's rectangle steps: the running command ends and the selection
+// is emptied; the two that select keep the prompts aside and take their points unsnapped. Each
+// command starts again after its rectangle.
+void TFormcad::startClientRectangle(const QString &title, const QStringList &prompts, uint16_t kind, int maxPoints,
+                                    bool selects, const TAction &self)
 {
     ResetInput();
     m_engine->ClearSelection();
-    PrintCommandLine(QStringLiteral("Command :RETTANGOLORUOTATO"));
-    PushPrompt(prompt("Punto iniziale", " :"));
-    PushPrompt(prompt("Punto finale", " :"));
-    PushPrompt(prompt("Scostamento", " :"));
-    StartInput(rbLine | rbCrossHair, 3);
+    if (selects) {
+        m_selectionStep = 1;
+        m_savedPrompts = m_prompts;
+        m_prompts.clear();
+    }
+    PrintCommandLine(title);
+    for (const QString &p : prompts)
+        PushPrompt(p);
+    // A nested step ends here: the new step is a step of its own.
+    StartInput(kind, maxPoints);
+    if (selects)
+        m_snapActive = 0;
+    RepeatAction = self;
+    m_restartAction = self;
+}
+
+void TFormcad::CommandRotatedRectangle()
+{
+    startClientRectangle(QStringLiteral("Command :RETTANGOLORUOTATO"),
+                         {prompt("Punto iniziale", " :"), prompt("Punto finale", " :"), prompt("Scostamento", " :")},
+                         rbLine | rbCrossHair, 3, false, [this] { CommandRotatedRectangle(); });
     m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) { RotatedRectanglePoint(a, b, n); };
     m_endAction = [this] { PointsReady(4); };
-    RepeatAction = [this] { CommandRotatedRectangle(); };
-    m_restartAction = RepeatAction;
 }
 
 void TFormcad::CommandRotatedRectangleSelection()
 {
-    ResetInput();
-    m_engine->ClearSelection();
-    m_selectionStep = 1;
-    m_savedPrompts = m_prompts;
-    m_prompts.clear();
-    PrintCommandLine(QStringLiteral("Command :RETTANGOLORUOTATOSELEZIONE"));
-    PushPrompt(prompt("Primo punto segmento", " : "));
-    PushPrompt(prompt("Secondo punto segmento", " : "));
-    // A nested step ends here: the new step is a step of its own.
-    StartInput(rbLine | rbCrossHair, 2);
-    m_snapActive = 0;
+    startClientRectangle(QStringLiteral("Command :RETTANGOLORUOTATOSELEZIONE"),
+                         {prompt("Primo punto segmento", " : "), prompt("Secondo punto segmento", " : ")},
+                         rbLine | rbCrossHair, 2, true, [this] { CommandRotatedRectangleSelection(); });
     m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) { RotatedRectangleSelectionPoint(a, b, n); };
     m_endAction = [this] { RotatedRectangleSelectionDone(); };
-    RepeatAction = [this] { CommandRotatedRectangleSelection(); };
-    m_restartAction = RepeatAction;
 }
 
 void TFormcad::CommandRotatedRectanglePick()
 {
-    ResetInput();
-    m_engine->ClearSelection();
-    m_selectionStep = 1;
-    m_savedPrompts = m_prompts;
-    m_prompts.clear();
-    PrintCommandLine(QStringLiteral("Command :RETTANGOLORUOTATOSELEZIONEPICK"));
-    PushPrompt(prompt("Seleziona segmento", " : "));
-    PushPrompt(prompt("Punto scostamento", " : "));
-    StartInput(rbNone, 2);
-    m_snapActive = 0;
+    startClientRectangle(QStringLiteral("Command :RETTANGOLORUOTATOSELEZIONEPICK"),
+                         {prompt("Seleziona segmento", " : "), prompt("Punto scostamento", " : ")}, rbNone, 2, true,
+                         [this] { CommandRotatedRectanglePick(); });
     m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) { RotatedRectanglePickPoint(a, b, n); };
-    RepeatAction = [this] { CommandRotatedRectanglePick(); };
-    m_restartAction = RepeatAction;
 }
 
 void TFormcad::RotatedRectanglePoint(const TRpoint &, const TRpoint &point, int n)

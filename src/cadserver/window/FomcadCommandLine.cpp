@@ -299,4 +299,9 @@ TDispatchResult TFormcad::SubmitCommandLine(const QString &text)
     return m_lastDispatch;
 }
 
+void TFormcad::SendCommandKey(int key, int shift)
+{
+    Edit_INPUTKeyDown(key, shift);
+}
+
 } // namespace kelvast

@@ -202,6 +202,18 @@ void TFormcad::ShowNextPrompt()
         PrintCommandLine(m_prompts.at(std::min<qsizetype>(m_pointCount, m_prompts.size() - 1)));
 }
 
+QPainter &TFormcad::beginNotXor()
+{
+    QPainter &p = *m_canvas;
+    p.save();
+    p.resetTransform();
+    p.setWindow(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
+    p.setViewport(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    return p;
+}
+
 void TFormcad::drawBand(const QPoint &anchor, const QPoint &cursor)
 {
     if (!m_canvas || !m_canvas->isActive())
@@ -211,13 +223,7 @@ void TFormcad::drawBand(const QPoint &anchor, const QPoint &cursor)
         return;
     if (anchor == cursor && !(kind & (rbPickBox | rbCrossHair | rbBlock)))
         return;
-    QPainter &p = *m_canvas;
-    p.save();
-    p.resetTransform();
-    p.setWindow(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
-    p.setViewport(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    QPainter &p = beginNotXor();
     p.setPen(QPen(colourOf(m_rubberColour), 1, Qt::SolidLine));
     QRect dirty(anchor, cursor);
     dirty = dirty.normalized();

@@ -71,13 +71,7 @@ void TFormcad::DrawGuideSquare(const QPoint &pixel, int32_t colour, int32_t mode
 {
     if (!m_canvas || !m_canvas->isActive() || (mode != 0 && mode != 1))
         return;
-    QPainter &p = *m_canvas;
-    p.save();
-    p.resetTransform();
-    p.setWindow(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
-    p.setViewport(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    QPainter &p = beginNotXor();
     // The square from (x - 5, y - 5) to (x + 5, y + 5), its far edges left out.
     const QRect box(pixel - QPoint(5, 5), QSize(10, 10));
     if (mode == 1) {

@@ -1702,6 +1702,15 @@ TEST_F(ComKelvastClient, TheClientsSelectionAndRotatedRectanglesReportBack)
         cad->InputRigaComando(QString::fromLatin1(p));
     ASSERT_EQ(pointsReady.size(), 1);
     EXPECT_EQ(corners(), QList<QPointF>({{0, 0}, {0, 10}, {-4, 10}, {-4, 0}}));
+
+    // A key given to the command line: C opens a crossing in the selection that MOVE waits on.
+    EXPECT_EQ(cad->Esci_Sequenza_input(), platform::S_OK);
+    ASSERT_EQ(cad->InputRigaComando(QStringLiteral("MOVE")), platform::S_OK);
+    ASSERT_EQ(cad->InputOpzRigaCOmando(67), platform::S_OK);
+    cad->InputRigaComando(QStringLiteral("25,-5"));
+    cad->InputRigaComando(QStringLiteral("28,20"));
+    cad->ListaEntitaSelezionate(0, &count);
+    EXPECT_EQ(count, 1);
     EXPECT_EQ(cad->Esci_Sequenza_input(), platform::S_OK);
 }
 
