@@ -44,7 +44,11 @@ int32_t TComKelvast::VisualizzaSuStringaComando(const QString &AStringa)
     return call([&] { window().PrintCommandLine(AStringa + QStringLiteral(" Command:")); });
 }
 
-int32_t TComKelvast::ComandoSelezionaEntita() { return notYet("ComandoSelezionaEntita"); }
+int32_t TComKelvast::ComandoSelezionaEntita()
+{
+    return call([&] { window().CommandSelectEntities(); });
+}
+
 int32_t TComKelvast::Comando_Seleziona_ed_EstraiPuntiEx(int32_t Nsudd)
 {
     return call([&] { window().CommandExtractPoints(Nsudd); });
@@ -63,16 +67,48 @@ int32_t TComKelvast::SetFocusInput()
     return call([&] { window().FocusCommandLine(); });
 }
 
-int32_t TComKelvast::InpuRettangoloRuotato() { return notYet("InpuRettangoloRuotato"); }
-int32_t TComKelvast::InpuRettangoloRuotato_Selezione() { return notYet("InpuRettangoloRuotato_Selezione"); }
-
-int32_t TComKelvast::PickRettangoloRuotato(double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/, double /*x3*/, double /*y3*/,
-                                           int32_t /*flagCross*/)
+int32_t TComKelvast::InpuRettangoloRuotato()
 {
-    return notYet("PickRettangoloRuotato");
+    return call([&] { window().CommandRotatedRectangle(); });
 }
 
-int32_t TComKelvast::InpuRettangoloRuotato_Selezione_Pick() { return notYet("InpuRettangoloRuotato_Selezione_Pick"); }
+int32_t TComKelvast::InpuRettangoloRuotato_Selezione()
+{
+    return call([&] { window().CommandRotatedRectangleSelection(); });
+}
+
+// The rotated rectangles without the user: the points are view-plane coordinates at the default Z.
+int32_t TComKelvast::PickRettangoloRuotato(double x1, double y1, double x2, double y2, double x3, double y3, int32_t flagCross)
+{
+    return call([&] {
+        TFormcad &w = window();
+        Tcadeng &e = w.Engine();
+        const TRpoint p1{x1, y1, e.DefaultZ}, p2{x2, y2, e.DefaultZ}, p3{x3, y3, e.DefaultZ};
+        switch (flagCross) {
+        case 0:
+            w.RotatedRectanglePoint(p1, p1, 1);
+            w.RotatedRectanglePoint(p1, p2, 2);
+            w.RotatedRectanglePoint(p2, p3, 3);
+            w.PointsReady(4);
+            break;
+        case 1:
+            e.SelectInRotatedRectangle(p1, p2, 2);
+            w.RotatedRectangleSelectionDone();
+            break;
+        case 2:
+            w.RotatedRectanglePickPoint(p1, p1, 1);
+            w.RotatedRectanglePickPoint(p1, p2, 2);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+int32_t TComKelvast::InpuRettangoloRuotato_Selezione_Pick()
+{
+    return call([&] { window().CommandRotatedRectanglePick(); });
+}
 int32_t TComKelvast::PickPdl3P()
 {
     return call([&] { window().CommandUcs3P(); });

@@ -5,7 +5,10 @@
 
 namespace kelvast {
 
-int32_t TComKelvast::setta_stampante() { return notYet("setta_stampante"); }
+int32_t TComKelvast::setta_stampante()
+{
+    return call([&] { window().CommandPrinter(); });
+}
 int32_t TComKelvast::Pagina_di_prova() { return notYet("Pagina_di_prova"); }
 
 int32_t TComKelvast::Stampa_file(const QString & /*proto*/, const QString & /*nomefile*/, double /*scala*/, bool /*colore*/,

@@ -98,6 +98,7 @@ int32_t TComKelvast::LineeNascoste(int32_t LayerNascoste)
         // Only the engine's own removal (selector 0) is in this build.
         if (!window().RemoveHiddenLines(LayerNascoste))
             notAvailable(QStringLiteral("LineeNascoste (motore %1)").arg(window().HiddenLineEngine()));
+        window().PressViewButton(0); // the plan view
     });
 }
 

@@ -54,7 +54,10 @@ int32_t TComKelvast::Aggiorna_foglio()
     return call([&] { window().SetSheetUpdates(true); });
 }
 
-int32_t TComKelvast::set_Tab_Modifica(bool /*bflag*/) { return notYet("set_Tab_Modifica"); }
+int32_t TComKelvast::set_Tab_Modifica(bool bflag)
+{
+    return call([&] { window().SetEditTabEnabled(bflag); });
+}
 
 int32_t TComKelvast::set_pos_Cursor_w(double x, double y, double z)
 {
@@ -96,7 +99,10 @@ int32_t TComKelvast::Set_VisualizzaHintMouse_X_ComeData(bool visibile, double da
     return call([&] { window().SetDateHintMode(visibile, datamin, scala, dataIniziale); });
 }
 
-int32_t TComKelvast::ColoreSfondoB_W(bool /*Nero*/) { return notYet("ColoreSfondoB_W"); }
+int32_t TComKelvast::ColoreSfondoB_W(bool Nero)
+{
+    return call([&] { window().SetBlackBackground(Nero); });
+}
 
 int32_t TComKelvast::HwndParent(THwnd *Value)
 {
@@ -111,7 +117,10 @@ int32_t TComKelvast::Leggi_FinestraGrafica(int32_t *larg, int32_t *Altezza)
     });
 }
 
-int32_t TComKelvast::HideToolbar() { return notYet("HideToolbar"); }
+int32_t TComKelvast::HideToolbar()
+{
+    return call([&] { window().HideTopArea(); });
+}
 
 int32_t TComKelvast::EseguiClickToolbar(int32_t toolbar, int32_t Comando, QString *Value)
 {

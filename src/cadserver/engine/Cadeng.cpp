@@ -1037,4 +1037,30 @@ void ExportFreeEntitiesDis(Tcadeng &engine, const QString &fileName)
         throw EDrawingFile(platform::describeFileFailure(failure));
 }
 
+void ExportDrawingCopy(Tcadeng &engine, const QString &fileName)
+{
+    if (!engine.DrawingOpen || !engine.Entities)
+        return;
+    const QString kind = platform::upperFileExt(fileName);
+    if (kind == QStringLiteral(".DXF")) {
+        engine.ExportDxf(fileName);
+        return;
+    }
+    if (kind != QStringLiteral(".DIS"))
+        return;
+    const TcadList &list = *engine.Entities;
+    QByteArray records;
+    for (int32_t i = 0; i <= list.LastIndex(); ++i)
+        if (const TEntityRecord *r = list.RecordAt(i); r && r->type() != 0)
+            records.append(reinterpret_cast<const char *>(r->bytes.data()), TEntityRecord::kSize);
+    // The copy carries no raster picture.
+    TWcpSettings settings = engine.CurrentWcpSettings();
+    settings.showRaster = 0;
+    platform::StagedFile dis(fileName);
+    stageBytes(dis, records);
+    platform::StagedFile wcp(platform::changeFileExt(fileName, QStringLiteral(".WCP")));
+    stageBytes(wcp, EncodeWcp(settings));
+    commitOrRaise({&dis, &wcp});
+}
+
 } // namespace kelvast

@@ -844,6 +844,11 @@ private:
 // turned to the world frame, as a .DIS record file. Names not ending in ".DIS" do nothing.
 void ExportFreeEntitiesDis(Tcadeng &engine, const QString &fileName);
 
+// A copy of the drawing as it is seen (records in the view frame, deleted ones left out) in a
+// ".DIS" file with its ".WCP" settings, or in a ".DXF" file; any other name does nothing. The
+// drawing itself, its undo levels, its view and its modified flag stay as they were.
+void ExportDrawingCopy(Tcadeng &engine, const QString &fileName);
+
 // The 1000 layers of a new engine.
 void ResetLayerTable(TLayerTable &table);
 

@@ -99,11 +99,8 @@ public:
         } else if (m_table && index.row() >= 0 && index.row() < int(m_table->size())) {
             const drawing::TLayerRecord &layer = (*m_table)[size_t(index.row())];
             p->fillRect(r, Qt::black);
-            QPen pen(fromWindows(layer.penColour()));
-            pen.setStyle(penStyleOf(layer.penStyle()));
-            pen.setWidth(std::max(1, int(layer.penWidth())));
-            p->setPen(pen);
-            p->setBrush(QBrush(fromWindows(layer.brushColour()), brushStyleOf(layer.brushStyle())));
+            p->setPen(LayerPen(layer));
+            p->setBrush(LayerBrush(layer));
             if (col == 1)
                 p->drawLine(r.left(), r.center().y(), r.right(), r.center().y());
             else
@@ -117,6 +114,19 @@ private:
 };
 
 } // namespace
+
+QPen LayerPen(const drawing::TLayerRecord &layer)
+{
+    QPen pen(fromWindows(layer.penColour()));
+    pen.setStyle(penStyleOf(layer.penStyle()));
+    pen.setWidth(std::max(1, int(layer.penWidth())));
+    return pen;
+}
+
+QBrush LayerBrush(const drawing::TLayerRecord &layer)
+{
+    return QBrush(fromWindows(layer.brushColour()), brushStyleOf(layer.brushStyle()));
+}
 
 // --- swatch ------------------------------------------------------------------------------------
 

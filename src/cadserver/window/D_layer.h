@@ -4,8 +4,10 @@
 
 #include "drawing/core/cadWcp.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QDialog>
+#include <QPen>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -71,5 +73,9 @@ private:
     std::unique_ptr<std::array<int32_t, 1000>> m_used;
     QColor m_dialogColour;
 };
+
+// The pen and the fill a layer draws with.
+QPen LayerPen(const drawing::TLayerRecord &layer);
+QBrush LayerBrush(const drawing::TLayerRecord &layer);
 
 } // namespace kelvast

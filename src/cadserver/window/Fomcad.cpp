@@ -8,6 +8,7 @@
 #include "cadserver/api/CadEventChannel.h"
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad_p.h"
+#include "cadserver/window/Hint_MESSaggi.h"
 #include "cadserver/window/d_simboli.h"
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
@@ -22,7 +23,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QToolButton>
-#include <QToolTip>
+#include <QStyle>
 #include <QWheelEvent>
 #include <QtDebug>
 #include <algorithm>
@@ -199,6 +200,7 @@ void TFormcad::bindHandlers()
     bindToolbars();
     bindViewControls();
     bindMenus();
+    bindSettings();
 }
 
 void TFormcad::FormCreate()
@@ -298,6 +300,11 @@ void TFormcad::Setup()
     m_engine->SavedCanvasOnChange = m_engine->CanvasOnChange;
     m_engine->RestoreCanvasNotify();
     m_engine->OnMessage = [this](const QString &text) { ShowEngineMessage(text); };
+    // 14: the engine's messages show in the timed panel over the drawing
+    if (!m_messageHint) {
+        m_messageHint = new THint_messaggio(ui->PanelClient);
+        m_messageHint->SetIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    }
     // 9
     ClearSurface();
     PrintCommandLine(QStringLiteral("Command :"));
@@ -390,7 +397,7 @@ void TFormcad::SetWindowBounds(int left, int top, int width, int height)
 
 void TFormcad::ShowEngineMessage(const QString &text)
 {
-    QToolTip::showText(m_mouseScreen, text, this);
+    m_messageHint->ShowAt(m_mouseScreen.x(), m_mouseScreen.y(), text);
 }
 
 void TFormcad::AfterRedraw()

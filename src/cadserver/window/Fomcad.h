@@ -35,6 +35,7 @@ class QAction;
 class QToolButton;
 class QTabBar;
 class QKeyEvent;
+class QPrinter;
 
 namespace Ui {
 class Formcad;
@@ -50,6 +51,7 @@ class TDialogoSerieR;
 class TDialogoSerieP;
 class TDialogo_simboli;
 class TDialogo_polilinea;
+class THint_messaggio;
 
 // What the dispatcher did with a command line.
 enum class TDispatchResult { NoCommand, Ran, NotAvailable };
@@ -157,16 +159,14 @@ public:
     void CommandGetPoints(const TAction &done);
     void CommandGetSegment(const TAction &done);
     // view and display controls (FomcadViewControls.cpp): fixed views, the free axonometric
-    // view, the view plane through three points, the colour and option drop-downs, help, about
+    // view, the view plane through three points, help, about
     void VistaXYbutClick(QToolButton *sender);
     void VistaAssonbutClick();
     void SpinRxChange();
     void Vista3PbuttClick();
     // The client's three-point plane: the points go to the input buffer, the client hears slot 7.
     void CommandUcs3P();
-    void UcsPoint(const TRpoint &previous, const TRpoint &point, int n);
     void Pag_ToolbarChange();
-    void coloreButtClick();
     void Help_buttClick();
     void About_buttClick();
     // menus (FomcadMenus.cpp)
@@ -309,6 +309,37 @@ public:
     // The snap flags saved at set-up plus the one object mode of a client's snap kind (1 node ..
     // 12 extension; 0 none); a kind above 12 changes nothing.
     void SetSnapFilter(uint32_t kind);
+    // COPYCLIP: a window box; the vector copy goes through two files in the structural data
+    // folder when the client asked for it, the drawing untouched.
+    void CommandCopyClip();
+    void CopyVectorsViaFiles();
+    void CommandPrinter();
+    void CommandPrint();
+    void CommandHide();
+    void CommandPurge();
+    void CommandSysInfo();
+    // The lines of the system information box, without its title.
+    QStringList SystemInfoLines() const;
+    // Black background with a white coordinate hint, or white with black.
+    void SetBlackBackground(bool black);
+    void HideTopArea();
+    // Enables or disables the buttons of the edit tab.
+    void SetEditTabEnabled(bool enabled);
+    // The colours, the default font and the user's options of the format tab.
+    void coloreButtClick();
+    void SfondoClick();
+    void grigliaClick();
+    void SceltaFontbuttClick();
+    void butt_ScelteUtenteClick();
+    void Hintdellecoordinate1Click();
+    void VisualizzaAssi1Click();
+    void Visualizzaentitaguida1Click();
+    void PopMenuOpzioniUtentePopup();
+    void ListaVFilesDXFbuttClick();
+    int32_t BackgroundColour() const { return m_backgroundColour; }
+    THint_messaggio *MessageHint() const { return m_messageHint; }
+    // The printer the set-up dialog sets and printing uses (one for the process).
+    static QPrinter &Printer();
     // files (FomcadFiles.cpp): NewDrawing and ClearEntitiesOnly, under set-up and the layer list
     // Each answers false, having said why, when the file is missing or cannot be converted; the
     // engine's own read and write failures are raised.
@@ -456,6 +487,24 @@ public:
     // buffer (their count in point 0's x) and the client hears 254 when the step ends.
     void CommandExtractPoints(int32_t subdivisions);
     void ExtractPointsDone();
+    // The client's entity selection: the first pick that selects something ends it with 251.
+    void CommandSelectEntities();
+    void SelectEntitiesPoint(const TRpoint &previous, const TRpoint &point, int n);
+    void SelectEntitiesDone();
+    // Slot 7 of the client, when set, with that count of input points.
+    void PointsReady(int32_t count);
+    // The client's rotated rectangles: the four corners land in input points 1 to 4 and the
+    // client hears slot 7 with 4; each command starts again after its rectangle.
+    void CommandRotatedRectangle();
+    void CommandRotatedRectangleSelection();
+    void CommandRotatedRectanglePick();
+    void RotatedRectanglePoint(const TRpoint &previous, const TRpoint &point, int n);
+    void RotatedRectangleSelectionPoint(const TRpoint &previous, const TRpoint &point, int n);
+    // The rectangle that bounds the selected lines along the longest of them, then slot 7.
+    void RotatedRectangleSelectionDone();
+    void RotatedRectanglePickPoint(const TRpoint &previous, const TRpoint &point, int n);
+    // A point of the client's three-point plane: stored at its number; slot 7 with 3 at the third.
+    void UcsPoint(const TRpoint &previous, const TRpoint &point, int n);
     // Loads, replaces or (empty name) removes the DXF background; false when a named file is
     // missing or cannot be read (there is then no background).
     bool LoadDxfBackground(const QString &fileName);
@@ -471,6 +520,9 @@ public:
     // The surface cursor's slot: 0 hand, 1 idle, 2 free input, 3 nothing found, 4 to 14 the snap
     // that took effect (its code + 2; both virtual intersections 14).
     int CursorSlot() const { return m_cursorSlot; }
+    // The guide square of the snap at that pixel in not-xor mode (a second identical call takes
+    // it off): mode 0 its outline, 1 filled, any other nothing.
+    void DrawGuideSquare(const QPoint &pixel, int32_t colour, int32_t mode);
     // True while the snap guide (square and hit records) is on the surface picture.
     bool SnapGuideShown() const { return m_snapGuideDrawn; }
     int CoordinateType() const { return m_coordinateType; }
@@ -640,6 +692,10 @@ private:
     QPointer<TDialogoSerieR> m_rectangularArray;
     QPointer<TDialogoSerieP> m_polarArray;
     QPointer<TDialogoRiempVett> m_hatchDialog;
+    // settings: the engine's message panel
+    THint_messaggio *m_messageHint = nullptr;
+    void bindSettings();
+    QAction *settingsItem(const char *menu, const char *item) const;
 };
 
 } // namespace kelvast

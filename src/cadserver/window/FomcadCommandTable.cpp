@@ -67,9 +67,9 @@ const QList<TCommandWord> &commandTable()
         {{"REVSURF"}, "CommandRevSurf", &TFormcad::CommandRevSurf},                                        // draw
         {{"LAYER"}, "CommandLayer", &TFormcad::CommandLayer},                                            // settings
         {{"MODIVAR", "SETVAR"}, "CommandModivar", &TFormcad::CommandModivar},                              // settings
-        {{"COPIACLIP", "COPYCLIP"}, "CommandCopyClip"},                         // settings
-        {{"STAMPA", "PRINT"}, "CommandPrint"},                                  // settings
-        {{"NASCONDI", "HIDE"}, "CommandHide"},                                  // settings
+        {{"COPIACLIP", "COPYCLIP"}, "CommandCopyClip", &TFormcad::CommandCopyClip},                         // settings
+        {{"STAMPA", "PRINT"}, "CommandPrint", &TFormcad::CommandPrint},                                  // settings
+        {{"NASCONDI", "HIDE"}, "CommandHide", &TFormcad::CommandHide},                                  // settings
         {{"RAGGRUPPA", "GROUP"}, "CommandGroup", &TFormcad::CommandGroup},                               // groups
         {{"BLOCCO", "BLOCK"}, "CommandBlock", &TFormcad::CommandBlock},                                  // groups
         {{"INSERISCI", "INSERT"}, "CommandInsertSymbol", &TFormcad::CommandInsertSymbol},                       // groups
@@ -78,8 +78,8 @@ const QList<TCommandWord> &commandTable()
         {{"ID"}, "CommandId", &TFormcad::CommandId},                            // query
         {{"INERZIE"}, "CommandInertia"},                                        // exchange
         {{"CORRISPROP", "COPYPROP"}, "CommandCopyProperties", &TFormcad::CommandCopyProperties},                  // shapes
-        {{"PURGE", "COMPATTA"}, "CommandPurge"},                                // settings
-        {{"SYSINFO", "INFOSISTEMA"}, "CommandSysInfo"},                         // settings
+        {{"PURGE", "COMPATTA"}, "CommandPurge", &TFormcad::CommandPurge},                                // settings
+        {{"SYSINFO", "INFOSISTEMA"}, "CommandSysInfo", &TFormcad::CommandSysInfo},                         // settings
         {{"COPIACLIPSELEZIONE"}, "CommandCopyClipSelection"},                   // clipboard
         {{"INCOLLACLIPB"}, "CommandPasteClipboard"},                            // clipboard
         {{"RETTANGOLOBXH"}, "CommandRectangleBxH", &TFormcad::CommandRectangleBxH},                             // draw

@@ -222,10 +222,6 @@ void TFormcad::bindMenus()
         ui->Prop_obj->setEnabled(m_inputActive != 0);
     });
 
-    // The colour and user-option items run the settings commands, which this build does not
-    // carry yet.
-    for (QAction *item : {ui->Sfondo, ui->griglia, ui->Hintdellecoordinate1, ui->VisualizzaAssi1, ui->Visualizzaentitaguida1})
-        connectHandler(item, &QAction::triggered, this, [this, item] { notAvailable(item->text()); });
 }
 
 void TFormcad::SELEZIONELINGUA1Click()

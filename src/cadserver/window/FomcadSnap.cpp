@@ -57,21 +57,39 @@ void TFormcad::drawSnapGuide()
         return;
     if (!m_snapGuideDrawn)
         m_drawnGuide = m_engine->FeedbackRecords;
-    QPainter &p = *m_canvas;
-    p.save();
-    p.resetTransform();
-    p.setWindow(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
-    p.setViewport(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
-    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    DrawGuideSquare(m_snapGuidePixel, m_rubberColour, 1);
     const QRect box(m_snapGuidePixel - QPoint(5, 5), QSize(10, 10));
-    p.fillRect(box, colourOf(m_rubberColour));
-    p.restore();
     const TFeedbackRecords current = m_engine->FeedbackRecords;
     m_engine->FeedbackRecords = m_drawnGuide;
     m_engine->DrawFeedback();
     m_engine->FeedbackRecords = current;
     m_snapGuideDrawn = !m_snapGuideDrawn;
     updateSurface(m_drawnGuide.count > 0 ? QRect() : box);
+}
+
+void TFormcad::DrawGuideSquare(const QPoint &pixel, int32_t colour, int32_t mode)
+{
+    if (!m_canvas || !m_canvas->isActive() || (mode != 0 && mode != 1))
+        return;
+    QPainter &p = *m_canvas;
+    p.save();
+    p.resetTransform();
+    p.setWindow(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
+    p.setViewport(0, 0, ui->image1->Surface().width(), ui->image1->Surface().height());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    // The square from (x - 5, y - 5) to (x + 5, y + 5), its far edges left out.
+    const QRect box(pixel - QPoint(5, 5), QSize(10, 10));
+    if (mode == 1) {
+        p.fillRect(box, colourOf(colour));
+    } else {
+        // Each edge pixel once: a corner drawn twice would cancel itself.
+        p.setPen(QPen(colourOf(colour), 1, Qt::SolidLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+    }
+    p.restore();
+    updateSurface(box);
 }
 
 void TFormcad::SnapLibbuttClick(QToolButton *sender)

@@ -13,6 +13,7 @@
 #include "cadserver/window/Fomcad_p.h"
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
+#include "drawing/core/inizializzaCad.h"
 #include "platform/widgets/handlers.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 
 namespace kelvast {
 
+using drawing::CadDisplaySettings;
 using drawing::TranslateText;
 using platform::handlers::connectHandler;
 
@@ -204,13 +206,9 @@ void TFormcad::bindToolbars()
         // raster
         "LeggiBMPbutt", "SaveBMPbutt", "CloseBMPbutt", "ScalaBmpButt", "TraslaBMPbutt", "ruotaBMPbutt", "AdattaBMPbutt",
         "butt_sorgente", "butt_Terravo",
-        // files and printing
-        "ListaVFilesDXFbutt", "Butt_Set_stampa",
         // measures
         "Misura_ang_butt", "misura_poligo_butt", "Misura_arco_butt", "Misura_segm_circ_butt", "Misura_Circonf_butt",
         "Misura_area_cerchio_butt", "invia_prop_entita_butt",
-        // formats
-        "SceltaFontbutt",
         // structural exchange
         "VXKfili_but", "VXKinDXF3d", "VXKexpDXF3d", "VXK_SubexpDXF3d", "buttVXKparam", "Butt_Vxk_sezioni",
         "buttContornoSezVXK", "Butt_Vxk_DXFsezioni", "Butt_CalcolaExpVxkSezioni",
@@ -328,15 +326,30 @@ void TFormcad::ClickToolbarButton(uint32_t toolbar, int32_t index, QString &hint
         return;
     }
     if (toolbar == 10) {
-        // The colour, coordinate and guide items come with the window's settings menus.
-        static const struct {
-            int32_t index;
-            const char *caption;
-        } items[] = {{-1, "sfondo"}, {-2, "griglia"}, {-3, "Visualizza coordinate"}, {-9, "Visualizza entita guida"},
-                     {-10, "Visualizza entita guida"}};
-        for (const auto &item : items)
-            if (item.index == index)
-                unavailable(TranslateText(QString::fromLatin1(item.caption)));
+        // The colour items, the coordinate hint and the guide entities.
+        QAction *item = nullptr;
+        switch (index) {
+        case -1:
+            item = settingsItem("colormenu", "Sfondo");
+            break;
+        case -2:
+            item = settingsItem("colormenu", "griglia");
+            break;
+        case -3:
+            item = settingsItem("PopMenuOpzioniUtente", "Hintdellecoordinate1");
+            break;
+        case -9:
+        case -10:
+            item = settingsItem("PopMenuOpzioniUtente", "Visualizzaentitaguida1");
+            CadDisplaySettings().cfg_VisualizzaEntitaGuida = index == -9;
+            item->setChecked(index == -9);
+            hint = item->text();
+            return;
+        default:
+            return;
+        }
+        hint = item->text();
+        item->trigger();
         return;
     }
     if (toolbar == 0) {

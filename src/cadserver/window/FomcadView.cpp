@@ -5,6 +5,7 @@
 #include "cadserver/window/Frame_propieta_Entita.h"
 
 #include "cadserver/window/CadImage.h"
+#include "cadserver/window/d_form_messaggi.h"
 #include "drawing/core/NRPTraduci.h"
 
 #include <QApplication>
@@ -268,9 +269,11 @@ bool TFormcad::RemoveHiddenLines(int32_t hiddenLayer)
 {
     if (m_hiddenLineEngine != 0)
         return false;
-    // No progress window yet: the removal only lets pending events through while it works.
-    TProgressSink sink;
-    sink.repaint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    // The progress window stays hidden; the engine writes its phases into it as it goes.
+    TDialogoMessaggi progress;
+    progress.setWindowTitle(TranslateText(QStringLiteral("Rimozione linee nascoste")));
+    progress.SetInformation(QString());
+    const TProgressSink sink = progress.Sink();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestore {
         ~TRestore() { QApplication::restoreOverrideCursor(); }

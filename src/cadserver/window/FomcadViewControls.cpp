@@ -69,13 +69,6 @@ void TFormcad::bindViewControls()
     connectHandler(ui->Vista3Pbutt, &QToolButton::clicked, this, &TFormcad::Vista3PbuttClick);
     connectHandler(ui->Pag_Toolbar, &QTabWidget::currentChanged, this, &TFormcad::Pag_ToolbarChange);
 
-    // The drop-downs of the format bar open under their buttons.
-    connectHandler(ui->coloreButt, &QToolButton::clicked, this, &TFormcad::coloreButtClick);
-    ui->butt_ScelteUtente->setMenu(ui->PopMenuOpzioniUtente);
-    ui->butt_ScelteUtente->setPopupMode(QToolButton::MenuButtonPopup);
-    connectHandler(ui->butt_ScelteUtente, &QToolButton::clicked, this, [this] {
-        ui->PopMenuOpzioniUtente->popup(ui->butt_ScelteUtente->mapToGlobal(QPoint(0, ui->butt_ScelteUtente->height())));
-    });
 
     // The measuring switches say what they turned on or off.
     connectHandler(ui->formula_on_off_butt, &QToolButton::clicked, this, [this] {
@@ -173,27 +166,11 @@ void TFormcad::CommandUcs3P()
     startUcs3P([this](const TRpoint &previous, const TRpoint &point, int n) { UcsPoint(previous, point, n); });
 }
 
-void TFormcad::UcsPoint(const TRpoint &, const TRpoint &point, int n)
-{
-    if (n <= 0 || n >= static_cast<int>(m_engine->InputPoints.size()))
-        return;
-    m_engine->InputPoints[static_cast<size_t>(n)] = point;
-    if (n == 3 && ClientCallbacks().OnClientPointsReady)
-        ClientCallbacks().OnClientPointsReady(m_parentHandle, 3);
-}
-
 void TFormcad::Pag_ToolbarChange()
 {
     ui->Sinisttoolbar->setCurrentWidget(ui->TabSnap);
 }
 
-void TFormcad::coloreButtClick()
-{
-    PrintCommandLine(TranslateText(QStringLiteral("Modifica colore di sfondo e griglia ")));
-    // 36 pixels right of and 50 below the button's place on the top page control.
-    ui->colormenu->popup(ui->Pag_Toolbar->mapToGlobal(ui->coloreButt->mapTo(ui->Pag_Toolbar, QPoint(36, 50))));
-    PrintCommandPrompt();
-}
 
 void TFormcad::Help_buttClick()
 {

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QPointer>
 #include <QCoreApplication>
 #include <QDir>
@@ -1037,6 +1038,50 @@ TEST_F(ComKelvastClient, ToolbarClicksByNumberGiveTheHintAndBadNumbersFailWithTh
     EXPECT_EQ(line->count(), lines);
 }
 
+TEST_F(ComKelvastClient, SettingsMembersActOnTheWindow)
+{
+    bind();
+    auto *erase = cadWindow->findChild<QAbstractButton *>(QStringLiteral("Cancellabutt"));
+    ASSERT_EQ(cad->set_Tab_Modifica(false), platform::S_OK);
+    EXPECT_FALSE(erase->isEnabled());
+    ASSERT_EQ(cad->set_Tab_Modifica(true), platform::S_OK);
+    EXPECT_TRUE(erase->isEnabled());
+
+    // Black, then white: the next redraw paints it.
+    const auto corner = [&] { return surface->grab().toImage().pixelColor(2, 2); };
+    ASSERT_EQ(cad->ColoreSfondoB_W(true), platform::S_OK);
+    cad->Ridisegna();
+    EXPECT_EQ(corner(), QColor(Qt::black));
+    ASSERT_EQ(cad->ColoreSfondoB_W(false), platform::S_OK);
+    cad->Ridisegna();
+    EXPECT_EQ(corner(), QColor(Qt::white));
+
+    // The settings items of bar 10 answer with their captions.
+    QString hint;
+    ASSERT_EQ(cad->EseguiClickToolbar(10, -10, &hint), platform::S_OK);
+    EXPECT_EQ(hint, QStringLiteral("Visualizza entita guida"));
+    ASSERT_EQ(cad->EseguiClickToolbar(10, -9, &hint), platform::S_OK);
+
+    // The printer set-up dialog runs, modal, and is closed by the user.
+    bool closed = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            user.stop();
+            box->reject();
+            closed = true;
+        }
+    });
+    user.start();
+    ASSERT_EQ(cad->setta_stampante(), platform::S_OK);
+    user.stop();
+    EXPECT_TRUE(closed);
+
+    ASSERT_EQ(cad->HideToolbar(), platform::S_OK);
+    EXPECT_FALSE(cadWindow->findChild<QWidget *>(QStringLiteral("PannelTopArea"))->isVisible());
+}
+
 // Mended: a file that is no drawing, or no settings file, given to the members that read one,
 // answered S_OK with no error text. They fail with the message the drawing's own reader gives.
 TEST_F(ComKelvastClient, FilesThatAreNotWhatTheirNameSaysFailWithTheReason)
@@ -1281,7 +1326,9 @@ TEST_F(ComKelvastClient, FilletOfTwoSegmentsAndHiddenLinesUnderAFace)
     EXPECT_EQ(cad->LineeNascoste(-1), platform::E_NOTIMPL);
     EXPECT_EQ(entityCount(), base + 2);
     cad->SetMotoreHideLine(0);
+    cadWindow->findChild<QAbstractButton *>(QStringLiteral("VistaXZbut"))->setChecked(true);
     ASSERT_EQ(cad->LineeNascoste(-1), platform::S_OK);
+    EXPECT_TRUE(cadWindow->findChild<QAbstractButton *>(QStringLiteral("VistaXYbut"))->isChecked());
     double covered = 0, shown = 0;
     for (int i = base; i < entityCount(); ++i) {
         int32_t layer = 0, tipo = 0;
@@ -1577,12 +1624,86 @@ TEST_F(ComKelvastClient, ABlockStoredInANewLibraryIsPlacedByNameWithItsField)
 }
 
 namespace {
-QList<QPair<THwnd, int32_t>> pointsReady;
+QList<std::pair<THwnd, int32_t>> pointsReady;
 void onPointsReady(THwnd window, int32_t count)
 {
     pointsReady.append({window, count});
 }
 } // namespace
+
+// The client lets the user pick an entity and hears 251 once; rotated rectangles given without
+// the user fill points 1 to 4 and call slot 7.
+TEST_F(ComKelvastClient, TheClientsSelectionAndRotatedRectanglesReportBack)
+{
+    bind();
+    pointsReady.clear();
+    const THwnd h = platform::winmsg::handleOf(receiver);
+    cad->set_handle_Mouse(h, 40);
+    int32_t v = 0;
+    cad->traccia_retta(0, 0, 0, 30, 0, 0, 1, 0, &v);
+    cad->traccia_retta(5, 12, 0, 20, 12, 0, 1, 0, &v);
+    const int line = entityCount() - 1;
+
+    ASSERT_EQ(cad->ComandoSelezionaEntita(), platform::S_OK);
+    click(pixelOf(-50, 40));
+    EXPECT_TRUE(receiver->received.isEmpty());
+    click(pixelOf(12, 12));
+    ASSERT_EQ(receiver->received.size(), 1);
+    EXPECT_EQ(receiver->received[0].code, CadEventChannel::kSelectionDone);
+    int32_t count = 0, first = -1;
+    cad->ListaEntitaSelezionate(0, &count);
+    cad->ListaEntitaSelezionate(1, &first);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(first, line);
+
+    ASSERT_EQ(cad->SetOleOnMouseEvent(CadEventChannel::OnClientPointsReady, reinterpret_cast<intptr_t>(&onPointsReady)),
+              platform::S_OK);
+    auto corners = [&] {
+        QList<QPointF> out;
+        for (int i = 1; i <= 4; ++i) {
+            double x, y, z;
+            cad->Get_Punto(i, &x, &y, &z);
+            out << QPointF(x, y);
+        }
+        return out;
+    };
+    struct TCase {
+        double x1, y1, x2, y2, x3, y3;
+        int32_t kind;
+        QList<QPointF> corners;
+    };
+    const TCase cases[] = {
+        {0, 0, 10, 0, 0, 5, 0, {{0, 0}, {10, 0}, {10, 5}, {0, 5}}},
+        // Across both lines: along the longer one, reaching the other.
+        {10, -5, 10, 20, 99, 99, 1, {{0, 0}, {30, 0}, {30, 12}, {0, 12}}},
+        // The line picked at the first point, the offset at the second.
+        {8, 12, 0, 20, 99, 99, 2, {{5, 12}, {20, 12}, {20, 20}, {5, 20}}},
+    };
+    cad->DeselezionaEntitaCorrenti();
+    for (const TCase &t : cases) {
+        pointsReady.clear();
+        ASSERT_EQ(cad->PickRettangoloRuotato(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, t.kind), platform::S_OK);
+        ASSERT_EQ(pointsReady.size(), 1) << "kind " << t.kind;
+        EXPECT_EQ(pointsReady[0].first, platform::winmsg::handleOf(host.get()));
+        EXPECT_EQ(pointsReady[0].second, 4);
+        EXPECT_EQ(corners(), t.corners) << "kind " << t.kind;
+        cad->ListaEntitaSelezionate(0, &count);
+        EXPECT_EQ(count, 0) << "kind " << t.kind;
+    }
+    // A kind it does not know, or a pick beside every line, reports nothing.
+    pointsReady.clear();
+    EXPECT_EQ(cad->PickRettangoloRuotato(0, 0, 10, 0, 0, 5, 7), platform::S_OK);
+    EXPECT_EQ(cad->PickRettangoloRuotato(-50, 40, 0, 20, 0, 0, 2), platform::S_OK);
+    EXPECT_TRUE(pointsReady.isEmpty());
+
+    // The user's rectangle through the command line: slot 7 after the third point.
+    ASSERT_EQ(cad->InpuRettangoloRuotato(), platform::S_OK);
+    for (const char *p : {"0,0", "0,10", "-4,3"})
+        cad->InputRigaComando(QString::fromLatin1(p));
+    ASSERT_EQ(pointsReady.size(), 1);
+    EXPECT_EQ(corners(), QList<QPointF>({{0, 0}, {0, 10}, {-4, 10}, {-4, 0}}));
+    EXPECT_EQ(cad->Esci_Sequenza_input(), platform::S_OK);
+}
 
 TEST_F(ComKelvastClient, ThreePlanePointsGoToTheClientWhoseViewStaysAsItWas)
 {

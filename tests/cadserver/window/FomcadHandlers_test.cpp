@@ -2,6 +2,7 @@
 // and the window goes on, whichever control it came from.
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/Hint_MESSaggi.h"
 #include "drawing/core/Cadtypes.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QScopeGuard>
 #include <QTest>
-#include <QToolTip>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -90,10 +90,10 @@ TEST(CadWindowHandlers, AFailingHandlerIsReportedInTheHintAndTheWindowGoesOn)
     };
     for (const TCase &c : cases) {
         drawing::ClientCallbacks() = saved;
-        QToolTip::hideText();
         c.arm();
         c.user();
-        EXPECT_EQ(QToolTip::text(), QString::fromLatin1(c.message)) << c.message;
+        EXPECT_EQ(form->MessageHint()->Text(), QString::fromLatin1(c.message)) << c.message;
+        EXPECT_TRUE(form->MessageHint()->isVisible()) << c.message;
     }
 
     // The window still takes commands.

@@ -159,7 +159,7 @@ TEST_F(CadToolbars, AClickRunsWhatItsButtonStartsAndGivesItsHint)
         // Commands of the selection start a selection step when nothing is selected.
         {8, 3, QStringLiteral("Trasla la selezione corrente"), QString(), 1},
         // A word whose routine is not in this build, and a button of a later tool.
-        {6, 12, QStringLiteral("Stampa"), QStringLiteral("Funzione non disponibile in questa versione : PRINT"), 0},
+        {6, 12, QStringLiteral("Stampa"), QStringLiteral("Command:PRINT"), 0},
         {5, 0, QStringLiteral("Apri un file raster"),
          QStringLiteral("Funzione non disponibile in questa versione : Apri un file raster"), 0},
         // A separator and an index with no special action do nothing.
@@ -195,10 +195,8 @@ TEST_F(CadToolbars, BadNumbersAreRefusedWithTheirMessagesAndNothingIsClicked)
     EXPECT_EQ(refusal(14, 5), QStringLiteral("Il bottone : 5 della toolbar  : 14  no esiste"));
     EXPECT_EQ(form->CommandHistory(), before);
     EXPECT_EQ(form->InputActive(), 0);
-    // The settings items of bar 10 and the section contour for the client are not in this
-    // build: the client is told, not answered with an empty success.
-    for (const int32_t index : {-1, -2, -3, -9, -10})
-        EXPECT_TRUE(refusal(10, index).startsWith(QStringLiteral("Funzione non disponibile in questa versione"))) << index;
+    // The section contour for the client is not in this build: the client is told, not
+    // answered with an empty success.
     EXPECT_TRUE(refusal(12, -10).startsWith(QStringLiteral("Funzione non disponibile in questa versione")));
     EXPECT_EQ(refusal(10, -4), QString());
 }
