@@ -346,3 +346,30 @@ TEST_F(CadMenus, TheMeasuringSwitchesSayWhatTheyTurned)
         EXPECT_EQ(lastLine(), c.line) << c.button;
     }
 }
+
+TEST_F(CadMenus, TheKeyPadHelpAndAboutAnswerWithoutWhatIsMissing)
+{
+    // The key pad's measuring dialog is not in this build: a key says so, but not during a step.
+    auto *keys = form->findChild<QWidget *>(QStringLiteral("Pannello_tastierino"));
+    ASSERT_NE(keys, nullptr);
+    QToolButton *key = keys->findChild<QToolButton *>();
+    ASSERT_NE(key, nullptr);
+    key->click();
+    EXPECT_EQ(lastLine(), QStringLiteral("Funzione non disponibile in questa versione : Tastierino"));
+    form->SubmitCommandLine(QStringLiteral("LINE"));
+    const QStringList during = form->CommandHistory();
+    key->click();
+    EXPECT_EQ(form->CommandHistory(), during);
+    form->AbortCommand();
+
+    testsupport::ScriptedDialogs d;
+    d.expectMessage(dialogs::Ok);
+    d.expectMessage(dialogs::Ok);
+    // No help file beside the server module: the user is told which file is missing.
+    button("Help_butt")->click();
+    button("About_butt")->click();
+    ASSERT_EQ(d.shown().size(), 2);
+    EXPECT_TRUE(d.shown()[0].text.startsWith(QStringLiteral("Nome File non corretto o inesistente : ")));
+    EXPECT_TRUE(d.shown()[0].text.endsWith(QStringLiteral("plotra.HLP")));
+    EXPECT_EQ(d.shown()[1].caption, QStringLiteral("Notizie"));
+}
