@@ -495,3 +495,32 @@ TEST(CadMessageHint, HidesTwoSecondsAfterTheFirstMessageAndTheSecondReplacesTheF
     EXPECT_FALSE(orphan.isVisible());
     EXPECT_FALSE(orphan.Timer().isActive());
 }
+
+TEST_F(CadSettings, ModivarRefusesAHalfTurnAboveTwoHundredAndShowsTheBitmapSizeOnly)
+{
+    ScriptedDialogs dialogs;
+    Tcadeng &e = form->Engine();
+    const QSize surface = form->Surface()->Surface().size();
+    auto edit = [](FormDriver &dd, int row, const QString &text) {
+        dd.pickCell(QStringLiteral("GrigliaVariabili"), 1, row);
+        dd.pressKey(Qt::Key_F2);
+        dd.pressKey(Qt::Key_A, Qt::ControlModifier);
+        dd.typeKeys(text);
+        dd.pressKey(Qt::Key_Return);
+    };
+    dialogs.expectForm(QStringLiteral("Dialogovariabili"), [&](QDialog &d) {
+        FormDriver dd(&d);
+        edit(dd, 3, QStringLiteral("5000"));
+        edit(dd, 13, QStringLiteral("400"));
+        edit(dd, 7, QStringLiteral("2.5"));
+        dd.click(QStringLiteral("OKBtn"));
+    });
+    dialogs.expectMessage(dialogs::Abort);
+    button("Variabilibutt")->click();
+    EXPECT_TRUE(dialogs.allUsed());
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(QStringLiteral("Errore riga < 13>"))) << dialogs.messages()[0].toStdString();
+    EXPECT_EQ(e.HalfTurn, 180);
+    EXPECT_EQ(e.DefaultTextHeight, 2.5);
+    EXPECT_EQ(form->Surface()->Surface().size(), surface);
+}
