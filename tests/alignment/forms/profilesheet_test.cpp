@@ -63,6 +63,7 @@ void smallAxis(TProfileFixture &f, const std::vector<double> &progressives, cons
     for (std::size_t i = 0; i < progressives.size(); ++i)
         f.section(QStringLiteral("S%1").arg(i + 1), progressives[i],
                   levels.empty() ? std::vector<double>{100.0} : levels[std::min(i, levels.size() - 1)]);
+    f.prepare();
 }
 
 } // namespace
@@ -159,12 +160,11 @@ TEST(ProfileSheet, HectometresAlternateAndRestartEachKilometre)
     const QStringList expected = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                                   QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
                                   QStringLiteral("9"), QStringLiteral("km.1"), QStringLiteral("1"), QStringLiteral("2")};
-    const int start = static_cast<int>(t.indexOf(QStringLiteral("ETTOMETRICHE")));
+    // The hectometre labels follow the captions of the kind-1 rows.
+    const int start = static_cast<int>(t.indexOf(QStringLiteral("CIGLI")));
     ASSERT_GE(start, 0);
     EXPECT_EQ(t.mid(start + 1, 12), expected);
     // The bar: 0-100 on 16, 100-200 on 13, 200-300 on 16 ... 1100-1200 on 13, 1200-1234 on 16.
-    const double bar = f.input.automaticDatum ? 0 : 0;
-    Q_UNUSED(bar);
     EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(0.000, "), QStringLiteral(", 10.000, "), QStringLiteral(", 16, 0)")}).size(), 1);
     EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(10.000, "), QStringLiteral(", 20.000, "), QStringLiteral(", 13, 0)")}).size(), 1);
     EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(20.000, "), QStringLiteral(", 30.000, "), QStringLiteral(", 16, 0)")}).size(), 1);
@@ -175,7 +175,7 @@ TEST(ProfileSheet, HectometresAlternateAndRestartEachKilometre)
     smallAxis(g, {250, 300, 420}, {}, 1);
     TRecordingKelvast cad2;
     const QStringList t2 = texts(draw(g, cad2));
-    const int s2 = static_cast<int>(t2.indexOf(QStringLiteral("ETTOMETRICHE")));
+    const int s2 = static_cast<int>(t2.indexOf(QStringLiteral("CIGLI")));
     EXPECT_EQ(t2.mid(s2 + 1, 2), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
 }
 
@@ -262,23 +262,24 @@ TEST(ProfileSheet, RoadRows)
     TProfileFixture f;
     smallAxis(f, {0, 100, 200, 300, 400}, {{100.0, 100.0}});
     f.vertex(1, 0, 100);
-    f.vertex(1, 0.5, 100);
-    f.vertex(1, 100, 101, 1000); // 0.02 then -0.01: Tc = 15
-    f.vertex(1, 200, 100, 2000); // -0.01 then 0.02: Tc = 30
-    f.vertex(1, 300, 102, 6);    // Tc 0.09
-    f.vertex(1, 400, 101);
+    f.vertex(1, 100, 101, 1000); // 0.01 then -0.02: Tc = 15
+    f.vertex(1, 200, 99, 2000);  // -0.02 then 0.01: Tc = 30
+    f.vertex(1, 300, 100, 6);    // 0.01 then 0: Tc 0.03
+    f.vertex(1, 300.5, 100);
+    f.vertex(1, 400, 100.7);
     f.prepare();
     TRecordingKelvast cad;
     const QStringList calls = draw(f, cad);
     const QStringList t = texts(calls);
-    // Vertex 1 texts at -0.03 and 0.23, vertex 2's pushed to 0.46 and 0.69.
-    for (const char *at : {"(-0.030, ", "(0.230, ", "(0.460, ", "(0.690, "})
+    // The vertex at 300 has its texts at 29.97 and 30.23, the one at 300.5 pushed to 30.46 and 30.69.
+    for (const char *at : {"(29.970, ", "(30.230, ", "(30.460, ", "(30.690, "})
         EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QString::fromUtf8(at), QStringLiteral(", 0.200, 90.000")}).size(), 1) << at;
     EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(8.530, "), QStringLiteral("Lv/2 = 15.000 m.")}).size(), 1);
     EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(18.000, "), QStringLiteral("Lv/2 = 30.000 m.")}).size(), 1);
     EXPECT_EQ(t.filter(QStringLiteral("Lv/2")).size(), 2);
     // The last vertex is never written; kind 0 has no kind-1 rows and ends with PROGRESSIVE.
-    EXPECT_FALSE(t.contains(QStringLiteral("400.000")) && t.contains(QStringLiteral("+101.000")));
+    EXPECT_FALSE(t.contains(QStringLiteral("+100.700")));
+    EXPECT_TRUE(t.contains(QStringLiteral("+100.000")));
     EXPECT_FALSE(t.contains(QStringLiteral("ETTOMETRICHE")));
     EXPECT_FALSE(t.contains(QStringLiteral("CURVATURE")));
 }
@@ -299,10 +300,11 @@ TEST(ProfileSheet, CrossfallAndCurvatureDiagrams)
     EXPECT_EQ(t.filter(QStringLiteral("Dx=")), QStringList{QStringLiteral("Dx=3.00%")});
     EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 27, 0)")}).size(), 2);
     // A positive end value puts its text t lower than the line's end.
-    const QString sxUp = matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("\"Sx=2.50%\"")}).value(0);
-    const QString dxUp = matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("\"Dx=3.00%\"")}).value(0);
-    ASSERT_FALSE(sxUp.isEmpty());
-    ASSERT_FALSE(dxUp.isEmpty());
+    // Row "CIGLI" from 92.5 to 94.0, values -2.5 .. 3.0 over 1.5 - 2t, lifted by t: the end of
+    // the second pair's left line at 93.7 and its text at 93.5, the right one's at 93.8 and 93.6.
+    for (const char *at : {"(10.000, 92.700, 0.000, \"Sx=-2.50%\"", "(20.000, 93.500, 0.000, \"Sx=2.50%\"",
+                           "(20.000, 93.600, 0.000, \"Dx=3.00%\""})
+        EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QString::fromUtf8(at)}).size(), 1) << at;
     // The arc's label is too long for it: words upright, the dimension text blank.
     const QStringList dims = matching(calls, QStringLiteral("traccia_quotatura"), {});
     ASSERT_EQ(dims.size(), 3);
@@ -328,7 +330,7 @@ TEST(ProfileSheet, NetworkFixtureRows)
     const QStringList calls = draw(f, cad);
     const QStringList t = texts(calls);
     // The double section: no second progressive, its name still written.
-    EXPECT_EQ(t.filter(QStringLiteral("20.000")).size(), 1);
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral(", 96.030, 0.000, \"20.000\"")}).size(), 1);
     EXPECT_TRUE(t.contains(QStringLiteral("S3")));
     // Manhole rows: the depth of the first, the distance between the two.
     EXPECT_TRUE(t.contains(QStringLiteral("-1.850")));
@@ -338,7 +340,7 @@ TEST(ProfileSheet, NetworkFixtureRows)
     // Pipe top and bottom 0.30 apart, and the trench bottom, from P1 to S2.
     for (const char *line : {"(0.000, 99.000, 0.000, 2.000, 98.900", "(0.000, 99.650, 0.000, 2.000, 99.550",
                              "(0.000, 99.350, 0.000, 2.000, 99.250"})
-        EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QString::fromUtf8(line).mid(1)}).size(), 1) << line;
+        EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QString::fromUtf8(line).mid(1), QStringLiteral(", 16, 0)")}).size(), 1) << line;
     // S6 has no level on the pipe and no template: the pipe from S4 to P2 goes on, and S7 joins
     // P2 only if the section before it (S6) has a ground level, which it has.
     EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(6.000, 98.700, 0.000, 10.000, 98.500")}).size(), 1);
@@ -355,12 +357,12 @@ TEST(ProfileSheet, NetworkWithoutManholeOrDesignLayer)
     const QStringList calls = draw(f, cad);
     const QStringList t = texts(calls);
     EXPECT_FALSE(t.contains(QStringLiteral("FONDO SCAVO POZZ.")));
-    EXPECT_TRUE(t.filter(QStringLiteral("PARZIALI ")).isEmpty());
+    EXPECT_FALSE(t.contains(QStringLiteral("PARZIALI L1")));
+    EXPECT_FALSE(t.contains(QStringLiteral("PROGRESSIVE L1")));
     EXPECT_TRUE(t.contains(QStringLiteral("PARZIALI TERRENO")));
-    // Without a manhole the top band has two rows: three distinct lines.
-    const QString top = QStringLiteral("%1").arg(99.0 + 20.0 - 0.5 - 0.5 - 1 - 0.5 - 1 - 1 - 1 - 0.5, 0, 'f', 3);
-    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(-11.000, ")}).size(), 8 + 3);
-    Q_UNUSED(top);
+    // Nine lines in the bottom band; without a manhole the top band has two rows and three
+    // distinct lines; and the frame's left edge.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(-11.000, ")}).size(), 9 + 3 + 1);
 }
 
 TEST(ProfileSheet, BadInput)
