@@ -503,6 +503,8 @@ void TProfileSheet::ProfileLines()
             Line(X, m_datum * N, X, Y, 12);
             const TSimProfiloPlan &structure = m_structures[static_cast<std::size_t>(c - m_first)];
             QString label = Structure(c, X, Y, s, structure) ? structure.description : QString();
+            if (!label.isEmpty() && !p.secondText.isEmpty())
+                label += QLatin1Char(' ');
             label += p.secondText;
             if (label.isEmpty())
                 continue;

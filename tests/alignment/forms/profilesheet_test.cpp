@@ -440,3 +440,24 @@ TEST(ProfileSheet, SectionNumbersBeyondSixteenBitsAndBeyondTheOldArrays)
         EXPECT_FALSE(t.contains(QStringLiteral("S%1").arg(c.first - 1))) << c.sections;
     }
 }
+
+TEST(ProfileSheet, LevelDifferencesInTheirRowsAndBesideTheProfile)
+{
+    TProfileFixture f;
+    smallAxis(f, {0, 100, 200}, {{100.0, 100.5}, {100.0, 99.9}, {100.0, kNoLevel}});
+    f.input.settings.levelDifferences = true;
+    f.input.settings.drawnDifferences = true;
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList t = texts(calls);
+    EXPECT_TRUE(t.contains(QStringLiteral("DISLIVELLO L1")));
+    // Datum 99: stakes row to 98.5, ground row to 97.5, layer 1 to 96.5, its differences to 95.5.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(0.100, 95.530, 0.000, \"0.500\"")}).size(), 1);
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(10.100, 95.530, 0.000, \"-0.100\"")}).size(), 1);
+    // Beside the profile: a rise at its level, a small drop lowered by (3 + 3) x 0.2.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(0.100, 100.500, 0.000, \"0.500\"")}).size(), 1);
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(10.100, 98.700, 0.000, \"-0.100\"")}).size(), 1);
+    // No level on layer 1 at the third section: no texts and the line ends there.
+    EXPECT_TRUE(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(20.100, 96.530")}).isEmpty());
+    EXPECT_TRUE(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 20.000, "), QStringLiteral(", 14, 0)")}).isEmpty());
+}
