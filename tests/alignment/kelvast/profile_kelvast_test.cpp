@@ -87,12 +87,23 @@ TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneGroupAndEveryMemberIsOffered
 
         const QString shot = qEnvironmentVariable("TVX_PROFILE_SHOT");
         if (!shot.isEmpty()) {
+            // The window takes its size once its events are processed; the sheet is then
+            // redrawn to fit it.
             for (int i = 0; i < 20; ++i) {
                 QCoreApplication::processEvents();
-                QThread::msleep(50);
+                QThread::msleep(25);
             }
-            QWidget *surface = platform::winmsg::widgetOf(window)->findChild<QWidget *>(QStringLiteral("image1"));
-            (surface ? surface : &host)->grab().save(shot);
+            cad->Zoom_ex();
+            cad->Ridisegna();
+            QCoreApplication::processEvents();
+            // The drawing's surface: the largest picture of the window (the symbol window has
+            // one of the same name).
+            QWidget *surface = &host;
+            for (QWidget *w : platform::winmsg::widgetOf(window)->findChildren<QWidget *>(QStringLiteral("image1")))
+                if (surface == &host || w->width() * w->height() > surface->width() * surface->height())
+                    surface = w;
+            surface->grab().save(shot);
+
         }
         cad.reset();
     }
