@@ -561,7 +561,8 @@ void TProfileSheet::TerrainProfiles()
                 double xa = ax, ya = points[i - 1].y, xb = bx, yb = points[i].y;
                 if (!foundation::ClipSegmentToRange(xa, ya, xb, yb, m_progressives[s], m_progressives[s + 1]))
                     continue;
-                const double shift = m_shift[s];
+                // Lowered as the ground and design lines of the same stretch are.
+                const double shift = m_shift[s + 1];
                 Line(xa * M, (ya - shift) * N, xb * M, (yb - shift) * N, layer);
             }
         }
