@@ -8,11 +8,13 @@
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/engine/engineonimage.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -51,6 +53,8 @@ TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneGroupAndEveryMemberIsOffered
         ASSERT_EQ(cad->mostra(), platform::S_OK);
         ASSERT_EQ(cad->ModificaDimFormCad(0, 0, 1500, 900), platform::S_OK);
         ASSERT_EQ(cad->Nuovo_disegno(kShipped + QStringLiteral(".DIS")), platform::S_OK);
+        // The program's symbol library, as the main window opens it.
+        ASSERT_EQ(cad->apri_file_simboli(kShipped + QStringLiteral(".SIM")), platform::S_OK);
 
         testsupport::TProfileFixture f;
         ASSERT_TRUE(f.load(QStringLiteral("alignment/profile_road.profile")));
@@ -103,6 +107,30 @@ TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneGroupAndEveryMemberIsOffered
                 if (surface == &host || w->width() * w->height() > surface->width() * surface->height())
                     surface = w;
             surface->grab().save(shot);
+            // The records the module stored, saved and drawn again by the engine on a white
+            // picture (black pens made visible), for a look at the sheet's layout.
+            QTemporaryDir dir;
+            const QString dis = dir.filePath(QStringLiteral("PROFILO.DIS"));
+            ASSERT_EQ(cad->Salva_disegno(dis), platform::S_OK);
+            testsupport::EngineOnImage::Setup setup;
+            setup.width = 3000;
+            setup.height = 900;
+            setup.worldMin = {-12, 89, 0};
+            setup.worldMax = {62, 111.2, 0};
+            setup.background = 0xFFFFFF;
+            setup.foreground = 0;
+            setup.newDrawing = false;
+            testsupport::EngineOnImage picture(setup);
+            picture.engine.OpenDrawing(dis, QString(), 1);
+            picture.engine.BackgroundColour = 0xFFFFFF;
+            for (auto &layer : *picture.engine.Layers)
+                if ((layer.penColour() & 0xFFFFFF) == 0xFFFFFF || (layer.penColour() & 0xFFFFFF) == 0)
+                    layer.setPenColour(0);
+            picture.engine.WorldMin = setup.worldMin;
+            picture.engine.WorldMax = setup.worldMax;
+            picture.engine.FitScale();
+            picture.render();
+            picture.image.save(shot + QStringLiteral(".engine.png"));
 
         }
         cad.reset();
