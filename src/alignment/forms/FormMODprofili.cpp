@@ -14,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QScopeGuard>
@@ -92,9 +91,6 @@ void TFormMODprofili::FormCreate()
     // A fixed border with a minimise button only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    // The edit fields of the two up-downs carry the names of the fields beside the arrows.
-    ui->Speed1->findChild<QLineEdit *>()->setObjectName(QStringLiteral("Edit1"));
-    ui->Speed2->findChild<QLineEdit *>()->setObjectName(QStringLiteral("Edit2"));
     m_cad = nullptr;
     m_sections = nullptr;
     m_gradeLines = nullptr;
@@ -165,12 +161,12 @@ void TFormMODprofili::showStatus(const QString &translated)
 void TFormMODprofili::LoadSectionProfiles()
 {
     const int n = m_data.LoadSectionProfiles(m_sections);
-    ui->Speed1->setMinimum(1);
-    ui->Speed1->setMaximum(n - 1);
-    ui->Speed1->setValue(1);
-    ui->Speed2->setMinimum(1);
-    ui->Speed2->setMaximum(n);
-    ui->Speed2->setValue(n);
+    ui->Edit1->setMinimum(1);
+    ui->Edit1->setMaximum(n - 1);
+    ui->Edit1->setValue(1);
+    ui->Edit2->setMinimum(1);
+    ui->Edit2->setMaximum(n);
+    ui->Edit2->setValue(n);
 }
 
 void TFormMODprofili::BuildDesignProfiles()
@@ -228,8 +224,8 @@ TProfileSheetInput TFormMODprofili::sheetInput()
     in.layerNames = layerNames();
     in.polFile = m_data.PolFile();
     // The whole section numbers, however many sections the axis has.
-    in.firstSection = ui->Speed1->value();
-    in.lastSection = ui->Speed2->value();
+    in.firstSection = ui->Edit1->value();
+    in.lastSection = ui->Edit2->value();
     in.style = static_cast<TProfileStyle>(ui->StileProfilo->currentIndex());
     in.automaticDatum = ui->checQuotaMinima->isChecked();
     in.datum = ui->editQuotaMinima->Getvalore();

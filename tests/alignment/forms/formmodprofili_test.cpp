@@ -74,6 +74,7 @@ struct TProfilesFixture {
         grade.AttachCad(&cad);
         grade.SetLayerMenu(&layers);
         grade.ResetForFile(dir.filePath(QStringLiteral("PRJ.LIV")), &sections);
+        cad.Calls.clear();
         form.AttachCad(&cad);
         form.SetLayerMenu(&layers);
         form.SetSheetDrawer([this](TProfileSheetInput &in) {
@@ -144,8 +145,8 @@ TEST(FormMODprofili, PreparesAnAxisWithItsUpDownsStyleAndTerrainProfiles)
     EXPECT_TRUE(fx.w("pannello_basso")->isEnabled());
     EXPECT_EQ(fx.sections.calls.last(), QStringLiteral("SetAxis(Strada)"));
     EXPECT_EQ(fx.form.Data().SectionCount(), 12);
-    auto *first = fx.w<QSpinBox>("Speed1");
-    auto *last = fx.w<QSpinBox>("Speed2");
+    auto *first = fx.w<QSpinBox>("Edit1");
+    auto *last = fx.w<QSpinBox>("Edit2");
     EXPECT_EQ(first->value(), 1);
     EXPECT_EQ(first->maximum(), 11);
     EXPECT_EQ(last->value(), 12);
@@ -235,7 +236,7 @@ TEST(FormMODprofili, SectionNumbersAreReadWhole)
     for (int i = 0; i < 40000; ++i)
         fx.sections.add(QString(), i, 100);
     fx.prepare();
-    EXPECT_EQ(fx.w<QSpinBox>("Speed2")->value(), 40000);
+    EXPECT_EQ(fx.w<QSpinBox>("Edit2")->value(), 40000);
     FormDriver drive(&fx.form);
     drive.setText(QStringLiteral("Edit2"), QStringLiteral("39999"));
     drive.click(QStringLiteral("BitBtn1"));
