@@ -11,6 +11,36 @@
 namespace alignment {
 
 class TPercors;
+struct TCrossfallEntry;
+
+// The structure symbol of a section: the manhole of a trench template or the pier of a viaduct.
+struct TSimProfiloPlan {
+    bool valid = false;       // the section of a network axis was computed with a trench template
+    bool hasSymbol = false;   // the section carries a manhole or a pier
+    double progressive = 0.0;
+    std::int32_t topLayer = 0;
+    std::int32_t bottomLayer = 0;
+    double widthA = 0.0;      // manhole side A; 0 for a pier
+    double sideB = 0.0;       // manhole side B; for a pier the level of its foot
+    double topLevel = 0.0;    // manhole top; for a pier its top
+    double baseLevel = 0.0;   // manhole base
+    double trenchBottom = 0.0;
+    double pipeDiameter = 0.0;
+    double pipeBedLevel = 0.0; // the pipe laying level
+    QString profileSymbol;    // "POZZETTO_PROFILO1", "PILAVIADOTTO"
+    QString planSymbol;
+    QString description;
+};
+
+// The crossfall nodes of an axis, in order of progressive.
+class ICrossfallNodes
+{
+public:
+    virtual ~ICrossfallNodes() = default;
+    virtual int NodeCount() const = 0;
+    // Node i from 0; a zeroed entry outside the nodes.
+    virtual TCrossfallEntry NodeEntry(int i) const = 0;
+};
 
 class IAxisSections
 {
@@ -41,6 +71,10 @@ public:
                                  double progressive) = 0;
     // Saves the sections with the levels set meanwhile.
     virtual void SaveAll() = 0;
+    // The structure symbol of the section of grid row n; an all-zero record when it has none.
+    virtual void StructureSymbol(int row, TSimProfiloPlan &structure) const = 0;
+    // The crossfall nodes of the current axis, null when the axis has no crossfall form.
+    virtual const ICrossfallNodes *CrossfallForm() const = 0;
 };
 
 } // namespace alignment

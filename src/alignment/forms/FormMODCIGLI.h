@@ -4,6 +4,7 @@
 #pragma once
 
 #include "alignment/core/AxesList.h"
+#include "alignment/core/AxisSections.h"
 #include "alignment/core/GradeLines.h"
 #include "alignment/core/curve_stradali.h"
 
@@ -34,7 +35,7 @@ struct TCiglioGrid {
     double right = 0.0;
 };
 
-class TFormMODCIGLI : public QWidget
+class TFormMODCIGLI : public QWidget, public ICrossfallNodes
 {
     Q_OBJECT
 
@@ -48,8 +49,8 @@ public:
     void EditAxis(const TAxisRecord &axis);
 
     TCrossfallEntry CrossfallAt(double x) const;
-    int NodeCount() const;
-    TCrossfallEntry NodeEntry(int i) const;
+    int NodeCount() const override;
+    TCrossfallEntry NodeEntry(int i) const override;
     void LoadNodes(bool askAndDraw);
     void SaveNodes();
     void DefaultNodes();

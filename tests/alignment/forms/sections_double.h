@@ -4,6 +4,7 @@
 #pragma once
 
 #include "alignment/core/AxisSections.h"
+#include "alignment/core/curve_stradali.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QStringList>
@@ -18,7 +19,58 @@ struct TSectionDouble {
     double levels[10] = {};
     unsigned bits = 0;
     int parent = 0;
+    alignment::TSimProfiloPlan structure; // what StructureSymbol answers for the section
 };
+
+// Crossfall nodes set by a test.
+class TCrossfallNodesDouble : public alignment::ICrossfallNodes
+{
+public:
+    std::vector<alignment::TCrossfallEntry> nodes;
+    int NodeCount() const override { return static_cast<int>(nodes.size()); }
+    alignment::TCrossfallEntry NodeEntry(int i) const override
+    {
+        return i >= 0 && i < NodeCount() ? nodes[static_cast<std::size_t>(i)] : alignment::TCrossfallEntry{};
+    }
+};
+
+// A manhole of a trench template, as the sections form gives it.
+inline alignment::TSimProfiloPlan ManholeStructure(double width, double top, double base, const QString &description)
+{
+    alignment::TSimProfiloPlan s;
+    s.valid = s.hasSymbol = true;
+    s.widthA = width;
+    s.topLevel = top;
+    s.baseLevel = base;
+    s.profileSymbol = QStringLiteral("POZZETTO_PROFILO1");
+    s.planSymbol = QStringLiteral("POZZETTO1");
+    s.description = description;
+    return s;
+}
+
+// The pier of a viaduct section.
+inline alignment::TSimProfiloPlan PierStructure(double foot, double top)
+{
+    alignment::TSimProfiloPlan s;
+    s.hasSymbol = true;
+    s.sideB = foot;
+    s.topLevel = top;
+    s.profileSymbol = QStringLiteral("PILAVIADOTTO");
+    s.planSymbol = QStringLiteral("VIADOTTO");
+    s.description = QStringLiteral("VIADOTTO");
+    return s;
+}
+
+// A trench template without a manhole.
+inline alignment::TSimProfiloPlan TrenchStructure(double trenchBottom, double diameter, double laying)
+{
+    alignment::TSimProfiloPlan s;
+    s.valid = true;
+    s.trenchBottom = trenchBottom;
+    s.pipeDiameter = diameter;
+    s.pipeBedLevel = laying;
+    return s;
+}
 
 class TAxisSectionsDouble : public alignment::IAxisSections
 {
@@ -26,6 +78,8 @@ public:
     std::vector<TSectionDouble> sections;     // grid rows 1..n
     std::vector<TSectionDouble> projectList;  // the project's sections list, rows 1..
     alignment::TPercors *path = nullptr;
+    TCrossfallNodesDouble crossfall;
+    bool hasCrossfallForm = true;
     std::int32_t category = 1;
     QStringList calls;
 
@@ -124,6 +178,13 @@ public:
         return true;
     }
     void SaveAll() override { calls << QStringLiteral("SaveAll"); }
+    void StructureSymbol(int row, alignment::TSimProfiloPlan &structure) const override
+    {
+        structure = {};
+        if (row >= 1 && row <= static_cast<int>(sections.size()))
+            structure = sections[static_cast<std::size_t>(row - 1)].structure;
+    }
+    const alignment::ICrossfallNodes *CrossfallForm() const override { return hasCrossfallForm ? &crossfall : nullptr; }
 };
 
 } // namespace testsupport

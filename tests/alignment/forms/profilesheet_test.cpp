@@ -1,0 +1,442 @@
+// The profile sheet: golden call logs of a road axis and a network axis, the sheet's geometry
+// cases, the rows of both styles, and what the sheet does with bad input and a failing server.
+#include "alignment/core/ProfileSheet.h"
+#include "platform/core/automation.h"
+#include "profile_fixture.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <gtest/gtest.h>
+
+using namespace alignment;
+using testsupport::TProfileFixture;
+using testsupport::TRecordingKelvast;
+
+namespace {
+
+constexpr double kNoLevel = std::numeric_limits<double>::quiet_NaN();
+
+QStringList draw(TProfileFixture &f, TRecordingKelvast &cad)
+{
+    cad.RealDecimals = 3;
+    f.input.cad = &cad;
+    DrawProfileSheet(f.input);
+    return cad.Calls;
+}
+
+QStringList goldenLog(const QString &name)
+{
+    return QString::fromUtf8(testsupport::readBytes(testsupport::dataPath(QStringLiteral("alignment/") + name)))
+        .split(QStringLiteral("\n"), Qt::SkipEmptyParts);
+}
+
+// Calls of a member whose text holds every part.
+QStringList matching(const QStringList &calls, const QString &member, const QStringList &parts)
+{
+    QStringList out;
+    for (const QString &c : calls) {
+        if (!c.startsWith(member + u'('))
+            continue;
+        if (std::all_of(parts.begin(), parts.end(), [&](const QString &p) { return c.contains(p); }))
+            out << c;
+    }
+    return out;
+}
+
+QStringList texts(const QStringList &calls)
+{
+    QStringList out;
+    for (const QString &c : calls)
+        if (c.startsWith(QLatin1String("traccia_Testo(")))
+            out << c.section(u'"', 1, 1);
+    return out;
+}
+
+// A small axis: ground only or with one design layer, sections at the given progressives.
+void smallAxis(TProfileFixture &f, const std::vector<double> &progressives, const std::vector<std::vector<double>> &levels,
+               int kind = 0)
+{
+    f.input.axis = {0, 1, QStringLiteral("A1"), kind};
+    const std::size_t layers = levels.empty() ? 1 : levels.front().size();
+    for (std::size_t j = 0; j < layers; ++j)
+        f.layer(QStringLiteral("L%1").arg(j));
+    for (std::size_t i = 0; i < progressives.size(); ++i)
+        f.section(QStringLiteral("S%1").arg(i + 1), progressives[i],
+                  levels.empty() ? std::vector<double>{100.0} : levels[std::min(i, levels.size() - 1)]);
+    f.prepare();
+}
+
+} // namespace
+
+TEST(ProfileSheet, GoldenLogsOfTheFixtureAxes)
+{
+    for (const char *name : {"profile_road", "profile_network"}) {
+        TProfileFixture f;
+        QString error;
+        ASSERT_TRUE(f.load(QStringLiteral("alignment/%1.profile").arg(QLatin1String(name)), &error)) << error.toStdString();
+        TRecordingKelvast cad;
+        const QStringList calls = draw(f, cad);
+        const QString file = QStringLiteral("%1.log").arg(QLatin1String(name));
+        if (qEnvironmentVariableIsSet("TVX_WRITE_GOLDEN"))
+            testsupport::writeBytes(testsupport::dataPath(QStringLiteral("alignment/") + file), (calls.join(u'\n') + u'\n').toUtf8());
+        EXPECT_EQ(calls, goldenLog(file)) << name;
+        // One group named after the axis on layer 12, the screen frozen meanwhile.
+        ASSERT_GE(calls.size(), 4);
+        EXPECT_EQ(calls[0], QStringLiteral("Non_aggiorna_foglio()"));
+        EXPECT_TRUE(calls[1].startsWith(QStringLiteral("Nuovo_Blocco(\"%1\", 0, 12, 0)").arg(f.input.axis.name)));
+        EXPECT_EQ(calls[calls.size() - 2], QStringLiteral("Fine_Blocco(0)"));
+        EXPECT_EQ(calls.back(), QStringLiteral("Aggiorna_foglio()"));
+    }
+}
+
+TEST(ProfileSheet, RoadFixtureRows)
+{
+    TProfileFixture f;
+    ASSERT_TRUE(f.load(QStringLiteral("alignment/profile_road.profile")));
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList t = texts(calls);
+    // Kind-1 rows, the extra row whole, the design layers captioned by name.
+    for (const char *caption : {"PENDENZA", "RACCORDI", "NOTE DI PROGETTO", "ETTOMETRICHE", "CURVATURE", "CIGLI", "QUOTA TERRENO",
+                                "QUOTA PROGETTO", "QUOTA BONIFICA", "PARZIALI", "PROGRESSIVE", "SEZIONE"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(caption))) << caption;
+    // The datum: R(100.0 - 1.0) = 99, the first symbol at the start of the datum line; the
+    // levels rise past the top band, so the datum shifts and a new reference level is shown.
+    const QStringList levels = matching(calls, QStringLiteral("Traccia_simbolo_danome"), {QStringLiteral("\"QUOTASEZIONE\"")});
+    ASSERT_GE(levels.size(), 2);
+    EXPECT_TRUE(levels[0].contains(QStringLiteral("\"99.000 m. \", -1.000, 99.030")));
+    // Three piers on layer 7, two deck slabs on layer 6 joining them.
+    EXPECT_EQ(matching(calls, QStringLiteral("Traccia_solid"), {QStringLiteral(", 7, 0)")}).size(), 3);
+    EXPECT_EQ(matching(calls, QStringLiteral("Traccia_solid"), {QStringLiteral(", 6, 0)")}).size(), 2);
+    // The vertical curve at 300 (Tc 24.5 m, 2.45 on the sheet): its texts start 2 left of it.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(28.000, "), QStringLiteral("Lv/2 = 24.500 m.")}).size(), 1);
+    // The terrain profile of item 0 on layer 34, lines on 13 (ground), 14 and 15 (design).
+    for (int layer : {13, 14, 15, 34})
+        EXPECT_FALSE(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", %1, 0)").arg(layer)}).isEmpty()) << layer;
+    // Arc label longer than the element on the diagram: written word by word, dimension blank.
+    EXPECT_EQ(cad.CountOf(QStringLiteral("traccia_quotatura")), 3);
+}
+
+TEST(ProfileSheet, SheetGeometry)
+{
+    // Caption column 11 wide with the default settings; the frame from x0 to max x M + 1.
+    {
+        TProfileFixture f;
+        smallAxis(f, {0, 100, 250}, {{103.5}});
+        TRecordingKelvast cad;
+        const QStringList calls = draw(f, cad);
+        EXPECT_TRUE(calls[2].startsWith(QStringLiteral("traccia_retta(-11.000, 102.000, 0.000, 26.000, 102.000")));
+        // A point at 250 m and 103.5 m with no shift stands at (25, 103.5): the ordinate.
+        EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(25.000, 102.000, 0.000, 25.000, 103.500, 0.000, 12, 0)")}).size(), 1);
+    }
+    // The datum with the lowest level 101.3: 100 at SCALAY@ 100, 99 at 200; or as typed.
+    struct Datum {
+        double scaleY;
+        bool automatic;
+        const char *symbol;
+    };
+    for (const Datum &c : {Datum{100, true, "\"100.000 m. \""}, Datum{200, true, "\"99.000 m. \""}, Datum{100, false, "\"95.500 m. \""}}) {
+        TProfileFixture f;
+        smallAxis(f, {0, 10, 20}, {{101.3}, {102.0}});
+        f.input.settings.scaleY = c.scaleY;
+        f.input.automaticDatum = c.automatic;
+        f.input.datum = 95.5;
+        TRecordingKelvast cad;
+        const QStringList calls = draw(f, cad);
+        EXPECT_TRUE(matching(calls, QStringLiteral("Traccia_simbolo_danome"), {QStringLiteral("QUOTASEZIONE")}).value(0).contains(
+            QString::fromUtf8(c.symbol)))
+            << c.symbol;
+    }
+}
+
+TEST(ProfileSheet, HectometresAlternateAndRestartEachKilometre)
+{
+    TProfileFixture f;
+    smallAxis(f, {0, 600, 1234}, {}, 1);
+    f.sections.path = nullptr;
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList t = texts(calls);
+    const QStringList expected = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                                  QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                                  QStringLiteral("9"), QStringLiteral("km.1"), QStringLiteral("1"), QStringLiteral("2")};
+    // The hectometre labels follow the captions of the kind-1 rows.
+    const int start = static_cast<int>(t.indexOf(QStringLiteral("CIGLI")));
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(t.mid(start + 1, 12), expected);
+    // The bar: 0-100 on 16, 100-200 on 13, 200-300 on 16 ... 1100-1200 on 13, 1200-1234 on 16.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(0.000, "), QStringLiteral(", 10.000, "), QStringLiteral(", 16, 0)")}).size(), 1);
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(10.000, "), QStringLiteral(", 20.000, "), QStringLiteral(", 13, 0)")}).size(), 1);
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(20.000, "), QStringLiteral(", 30.000, "), QStringLiteral(", 16, 0)")}).size(), 1);
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(120.000, "), QStringLiteral(", 123.400, "), QStringLiteral(", 16, 0)")}).size(), 1);
+
+    // From 250 the first hectometre is 300.
+    TProfileFixture g;
+    smallAxis(g, {250, 300, 420}, {}, 1);
+    TRecordingKelvast cad2;
+    const QStringList t2 = texts(draw(g, cad2));
+    const int s2 = static_cast<int>(t2.indexOf(QStringLiteral("CIGLI")));
+    EXPECT_EQ(t2.mid(s2 + 1, 2), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+}
+
+TEST(ProfileSheet, CloseProgressivesFanOut)
+{
+    TProfileFixture f;
+    smallAxis(f, {10.0, 10.05, 10.10}, {});
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    // Own positions 1.000, 1.005, 1.010 plus t/2: the second and third 0.22 and 0.44 further.
+    for (const char *call : {"traccia_Testo(1.100, ", "traccia_Testo(1.325, ", "traccia_Testo(1.550, "})
+        EXPECT_FALSE(matching(calls, QStringLiteral("traccia_Testo"), {QString::fromUtf8(call).mid(14), QStringLiteral(", 90.000, ")}).isEmpty()) << call;
+}
+
+TEST(ProfileSheet, LayersNotDrawnKeepTheirCaptionsAndLines)
+{
+    TProfileFixture f;
+    smallAxis(f, {0, 50, 100}, {{100, 101, 102, 103}});
+    f.input.settings.layerDrawn = {true, true, false, true};
+    for (int j = 1; j <= 3; ++j) {
+        f.vertex(j, 0, 100 + j);
+        f.vertex(j, 100, 100 + j);
+    }
+    f.prepare();
+    f.sectionLists[0]->count();
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList t = texts(calls);
+    EXPECT_TRUE(t.contains(QStringLiteral("QUOTA L3")));
+    EXPECT_FALSE(t.contains(QStringLiteral("QUOTA L2")));
+    EXPECT_FALSE(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("103.000, 0.000, 15, 0)")}).isEmpty());
+    EXPECT_TRUE(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 16, 0)"), QStringLiteral("102.000, 0.000, 10")}).isEmpty());
+    // The three lists stay aligned: ground, layer 1, layer 3.
+    ASSERT_EQ(f.sectionLists.size(), 3u);
+    EXPECT_EQ(f.sectionLists[2]->tag(), 3);
+    EXPECT_EQ(f.gradeLines.size(), 3u);
+    EXPECT_EQ(f.designLists.size(), 3u);
+}
+
+TEST(ProfileSheet, TerrainProfilesClippedPerStretchAndLowered)
+{
+    TProfileFixture f;
+    smallAxis(f, {0, 100, 200}, {{100.0}, {100.0}, {130.0}});
+    f.terrain(QStringLiteral("A"), false, {0, 100, 200, 100});
+    f.terrain(QStringLiteral("B"), true, {0, 100, 200, 100});
+    f.input.terrainItems.push_back({QStringLiteral("C"), true}); // no file: skipped
+    f.terrain(QStringLiteral("D"), true, {-50, 99, 150, 101});
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList b = matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 35, 0)")});
+    const QStringList d = matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 37, 0)")});
+    EXPECT_TRUE(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 34, 0)")}).isEmpty());
+    EXPECT_TRUE(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 36, 0)")}).isEmpty());
+    // Cut at the section between the two stretches; the second stretch lowered by the shift of
+    // its first section (0 here, the shift starts at the third section).
+    ASSERT_EQ(b.size(), 2);
+    EXPECT_TRUE(b[0].startsWith(QStringLiteral("traccia_retta(0.000, 100.000, 0.000, 10.000, 100.000")));
+    EXPECT_TRUE(b[1].startsWith(QStringLiteral("traccia_retta(10.000, 100.000, 0.000, 20.000, 100.000")));
+    ASSERT_EQ(d.size(), 2);
+    EXPECT_TRUE(d[0].startsWith(QStringLiteral("traccia_retta(0.000, 99.500, 0.000, 10.000, 100.500")));
+    EXPECT_TRUE(d[1].startsWith(QStringLiteral("traccia_retta(10.000, 100.500, 0.000, 15.000, 101.000")));
+}
+
+TEST(ProfileSheet, DatumShiftsWhereTheLevelsLeaveTheSheet)
+{
+    TProfileFixture f;
+    smallAxis(f, {0, 100, 200, 300}, {{100.0}, {110.0}, {120.0}, {130.0}});
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList levels = matching(calls, QStringLiteral("Traccia_simbolo_danome"), {QStringLiteral("QUOTASEZIONE")});
+    // Ground-only road sheet of kind 0: bands 0.5 + 1 + 0.5 + 1 under the datum 99, T3 at
+    // 99 + 20 - 3 - 2.5 = 113.5. Section 3 (120) passes it: shift R(110 - 99 - 1) = 10 shown at
+    // section 2; section 4 (130): 130 - 10 > 113.5, shift R(120 - 99 - 1) = 20 shown at 3.
+    ASSERT_EQ(levels.size(), 3);
+    EXPECT_TRUE(levels[1].contains(QStringLiteral("\"109.000 m. \", 10.000, 99.030")));
+    EXPECT_TRUE(levels[2].contains(QStringLiteral("\"119.000 m. \", 20.000, 99.030")));
+    // The ground segment into section 3 is lowered by its shift.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(10.000, 100.000, 0.000, 20.000, 110.000, 0.000, 13, 0)")}).size(), 1);
+}
+
+TEST(ProfileSheet, RoadRows)
+{
+    // Two close vertices: texts pushed right by t + 0.03; curves of Tc 15 and 30; Tc 0.1 none.
+    TProfileFixture f;
+    smallAxis(f, {0, 100, 200, 300, 400}, {{100.0, 100.0}});
+    f.vertex(1, 0, 100);
+    f.vertex(1, 100, 101, 1000); // 0.01 then -0.02: Tc = 15
+    f.vertex(1, 200, 99, 2000);  // -0.02 then 0.01: Tc = 30
+    f.vertex(1, 300, 100, 6);    // 0.01 then 0: Tc 0.03
+    f.vertex(1, 300.5, 100);
+    f.vertex(1, 400, 100.7);
+    f.prepare();
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList t = texts(calls);
+    // The vertex at 300 has its texts at 29.97 and 30.23, the one at 300.5 pushed to 30.46 and 30.69.
+    for (const char *at : {"(29.970, ", "(30.230, ", "(30.460, ", "(30.690, "})
+        EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QString::fromUtf8(at), QStringLiteral(", 0.200, 90.000")}).size(), 1) << at;
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(8.530, "), QStringLiteral("Lv/2 = 15.000 m.")}).size(), 1);
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(18.000, "), QStringLiteral("Lv/2 = 30.000 m.")}).size(), 1);
+    EXPECT_EQ(t.filter(QStringLiteral("Lv/2")).size(), 2);
+    // The last vertex is never written; kind 0 has no kind-1 rows and ends with PROGRESSIVE.
+    EXPECT_FALSE(t.contains(QStringLiteral("+100.700")));
+    EXPECT_TRUE(t.contains(QStringLiteral("+100.000")));
+    EXPECT_FALSE(t.contains(QStringLiteral("ETTOMETRICHE")));
+    EXPECT_FALSE(t.contains(QStringLiteral("CURVATURE")));
+}
+
+TEST(ProfileSheet, CrossfallAndCurvatureDiagrams)
+{
+    TProfileFixture f;
+    smallAxis(f, {0, 100, 200}, {}, 1);
+    f.straight(100);
+    f.arc(50, 500);
+    f.straight(50);
+    f.sections.crossfall.nodes = {{0, -0.025, -0.025}, {100, -0.025, -0.025}, {200, 0.025, 0.03}};
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList t = texts(calls);
+    // Equal sides: one Sx text, both lines; different: Sx and Dx.
+    EXPECT_EQ(t.filter(QStringLiteral("Sx=")).size(), 2);
+    EXPECT_EQ(t.filter(QStringLiteral("Dx=")), QStringList{QStringLiteral("Dx=3.00%")});
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 27, 0)")}).size(), 2);
+    // A positive end value puts its text t lower than the line's end.
+    // Row "CIGLI" from 92.5 to 94.0, values -2.5 .. 3.0 over 1.5 - 2t, lifted by t: the end of
+    // the second pair's left line at 93.7 and its text at 93.5, the right one's at 93.8 and 93.6.
+    for (const char *at : {"(10.000, 92.700, 0.000, \"Sx=-2.50%\"", "(20.000, 93.500, 0.000, \"Sx=2.50%\"",
+                           "(20.000, 93.600, 0.000, \"Dx=3.00%\""})
+        EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QString::fromUtf8(at)}).size(), 1) << at;
+    // The arc's label is too long for it: words upright, the dimension text blank.
+    const QStringList dims = matching(calls, QStringLiteral("traccia_quotatura"), {});
+    ASSERT_EQ(dims.size(), 3);
+    EXPECT_TRUE(dims[1].contains(QStringLiteral("\"\", \"     \", 0.200, 1.000, 0.000, false, 3, 16, -2, 0")));
+    EXPECT_TRUE(t.contains(QStringLiteral("R=500")));
+
+    // Without a crossfall form (or a path) the two diagram rows stay empty.
+    TProfileFixture g;
+    smallAxis(g, {0, 100, 200}, {}, 1);
+    g.sections.hasCrossfallForm = false;
+    TRecordingKelvast cad2;
+    const QStringList calls2 = draw(g, cad2);
+    EXPECT_EQ(cad2.CountOf(QStringLiteral("traccia_quotatura")), 0);
+    EXPECT_TRUE(texts(calls2).filter(QStringLiteral("Sx=")).isEmpty());
+    EXPECT_TRUE(texts(calls2).contains(QStringLiteral("CIGLI")));
+}
+
+TEST(ProfileSheet, NetworkFixtureRows)
+{
+    TProfileFixture f;
+    ASSERT_TRUE(f.load(QStringLiteral("alignment/profile_network.profile")));
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList t = texts(calls);
+    // The double section: no second progressive, its name still written.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral(", 96.030, 0.000, \"20.000\"")}).size(), 1);
+    EXPECT_TRUE(t.contains(QStringLiteral("S3")));
+    // Manhole rows: the depth of the first, the distance between the two.
+    EXPECT_TRUE(t.contains(QStringLiteral("-1.850")));
+    EXPECT_TRUE(t.contains(QStringLiteral("FONDO SCAVO POZZ.")));
+    EXPECT_TRUE(t.contains(QStringLiteral("PARZIALI SCORRIMENTO")));
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 7, 0)")}).size(), 8);
+    // Pipe top and bottom 0.30 apart, and the trench bottom, from P1 to S2.
+    for (const char *line : {"(0.000, 99.000, 0.000, 2.000, 98.900", "(0.000, 99.650, 0.000, 2.000, 99.550",
+                             "(0.000, 99.350, 0.000, 2.000, 99.250"})
+        EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QString::fromUtf8(line).mid(1), QStringLiteral(", 16, 0)")}).size(), 1) << line;
+    // S6 has no level on the pipe and no template: the pipe from S4 to P2 goes on, and S7 joins
+    // P2 only if the section before it (S6) has a ground level, which it has.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(6.000, 98.700, 0.000, 10.000, 98.500")}).size(), 1);
+}
+
+TEST(ProfileSheet, NetworkWithoutManholeOrDesignLayer)
+{
+    TProfileFixture f;
+    smallAxis(f, {0, 20, 40}, {{100.0, 99.0}});
+    f.input.style = TProfileStyle::Network;
+    f.input.settings.layerDrawn = {true, false};
+    f.prepare();
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList t = texts(calls);
+    EXPECT_FALSE(t.contains(QStringLiteral("FONDO SCAVO POZZ.")));
+    EXPECT_FALSE(t.contains(QStringLiteral("PARZIALI L1")));
+    EXPECT_FALSE(t.contains(QStringLiteral("PROGRESSIVE L1")));
+    EXPECT_TRUE(t.contains(QStringLiteral("PARZIALI TERRENO")));
+    // Nine lines in the bottom band; without a manhole the top band has two rows and three
+    // distinct lines; and the frame's left edge.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(-11.000, ")}).size(), 9 + 3 + 1);
+}
+
+TEST(ProfileSheet, BadInput)
+{
+    // Fewer than three sections: nothing at all.
+    {
+        TProfileFixture f;
+        smallAxis(f, {0, 10}, {});
+        TRecordingKelvast cad;
+        EXPECT_TRUE(draw(f, cad).isEmpty());
+    }
+    // No level in the range: the warning, default extents, and the sheet still drawn.
+    {
+        TProfileFixture f;
+        smallAxis(f, {0, 10, 20}, {{kNoLevel}});
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expectMessage();
+        TRecordingKelvast cad;
+        const QStringList calls = draw(f, cad);
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Attenzione non esistono sezioni con quote attive")});
+        EXPECT_EQ(calls.back(), QStringLiteral("Aggiorna_foglio()"));
+        EXPECT_TRUE(calls[2].startsWith(QStringLiteral("traccia_retta(-11.000, -1.000, 0.000, 11.000, -1.000")));
+    }
+}
+
+TEST(ProfileSheet, AFailedCallClosesTheGroupAndStillEndsTheRun)
+{
+    TProfileFixture f;
+    smallAxis(f, {0, 10, 20}, {});
+    TRecordingKelvast cad;
+    cad.FailNthCall(QStringLiteral("traccia_Testo"), 3);
+    EXPECT_THROW(draw(f, cad), platform::EOleSysError);
+    ASSERT_GE(cad.Calls.size(), 2);
+    EXPECT_EQ(cad.Calls[cad.Calls.size() - 2], QStringLiteral("Fine_Blocco(0)"));
+    EXPECT_EQ(cad.Calls.back(), QStringLiteral("Aggiorna_foglio()"));
+    EXPECT_EQ(cad.CountOf(QStringLiteral("traccia_Testo")), 3);
+
+    // A member the module does not offer yet is skipped and the sheet goes on.
+    TRecordingKelvast cad2;
+    cad2.Failing.insert(QStringLiteral("Traccia_simbolo_danome"), platform::E_NOTIMPL);
+    EXPECT_NO_THROW(draw(f, cad2));
+    EXPECT_EQ(cad2.Calls.back(), QStringLiteral("Aggiorna_foglio()"));
+}
+
+TEST(ProfileSheet, SectionNumbersBeyondSixteenBitsAndBeyondTheOldArrays)
+{
+    // The last section given as 40,000 of 40,001 is that section, not "to the end"; and a range
+    // near section 262,150 is drawn with working arrays sized to it.
+    struct Case {
+        int sections, first, last;
+    };
+    for (const Case &c : {Case{40001, 39998, 40000}, Case{262150, 262140, 262150}}) {
+        TProfileFixture f;
+        f.input.axis = {0, 1, QStringLiteral("LUNGO"), 0};
+        f.layer(QStringLiteral("T"));
+        auto list = std::make_unique<foundation::TlistSezione>();
+        for (int i = 1; i <= c.sections; ++i) {
+            foundation::TSectionPoint p;
+            p.name = QStringLiteral("S%1").arg(i);
+            p.progressive = i * 10.0;
+            p.elevation = 100;
+            p.flag = 1;
+            list->AddItem(p);
+        }
+        f.sectionLists.push_back(std::move(list));
+        f.designLists.push_back(std::make_unique<foundation::TlistSezione>());
+        f.input.sections = nullptr;
+        f.input.firstSection = c.first;
+        f.input.lastSection = c.last;
+        TRecordingKelvast cad;
+        const QStringList t = texts(draw(f, cad));
+        EXPECT_TRUE(t.contains(QStringLiteral("S%1").arg(c.last))) << c.sections;
+        EXPECT_TRUE(t.contains(QStringLiteral("S%1").arg(c.first))) << c.sections;
+        EXPECT_FALSE(t.contains(QStringLiteral("S%1").arg(c.last + 1))) << c.sections;
+        EXPECT_FALSE(t.contains(QStringLiteral("S%1").arg(c.first - 1))) << c.sections;
+    }
+}
