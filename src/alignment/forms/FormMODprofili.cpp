@@ -62,9 +62,7 @@ private:
 
 TFormMODprofili::TFormMODprofili(QWidget *owner)
     : QWidget(owner), ui(std::make_unique<Ui::FormMODprofili>()), m_progress(std::make_unique<TProgress>(*this)),
-      m_drawSheet([this](TProfileSheetInput &) {
-          platform::dialogs::showError(this, TranslateText(QStringLiteral("Funzione non disponibile in questa versione")));
-      })
+      m_drawSheet(&DrawProfileSheet)
 {
     ui->setupUi(this);
     bindHandlers();
