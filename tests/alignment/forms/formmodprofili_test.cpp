@@ -60,7 +60,7 @@ struct TProfilesFixture {
     std::optional<THandedOver> handed;
     int drawn = 0;
 
-    explicit TProfilesFixture(const QByteArray &top = kTop, const QByteArray &gradeLines = {})
+    explicit TProfilesFixture(const QByteArray &top = kTop, const QByteArray &gradeLines = {}, bool captureSheet = true)
     {
         pol = dir.filePath(QStringLiteral("PRJ.POL"));
         testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=0\r\n");
@@ -77,15 +77,16 @@ struct TProfilesFixture {
         cad.Calls.clear();
         form.AttachCad(&cad);
         form.SetLayerMenu(&layers);
-        form.SetSheetDrawer([this](TProfileSheetInput &in) {
-            ++drawn;
-            THandedOver h{in, {}, {}};
-            for (const auto &l : *in.sectionProfiles)
-                h.sectionProfiles.push_back(describe(*l));
-            for (const auto &l : *in.designProfiles)
-                h.designProfiles.push_back(describe(*l));
-            handed = std::move(h);
-        });
+        if (captureSheet)
+            form.SetSheetDrawer([this](TProfileSheetInput &in) {
+                ++drawn;
+                THandedOver h{in, {}, {}};
+                for (const auto &l : *in.sectionProfiles)
+                    h.sectionProfiles.push_back(describe(*l));
+                for (const auto &l : *in.designProfiles)
+                    h.designProfiles.push_back(describe(*l));
+                handed = std::move(h);
+            });
         form.ResetForFile(pol, &sections, &grade);
     }
     void addSections(int n)
@@ -294,4 +295,35 @@ TEST(FormMODprofili, EsciHidesTheDialogAndGivesTheCursorBack)
     EXPECT_FALSE(fx.form.isVisible());
     EXPECT_EQ(fx.drawn, 0);
     EXPECT_EQ(fx.cad.Calls, QStringList({"set_handle_Mouse(0, 0)", "set_mostra_nascondi_cursore_w(false)"}));
+}
+
+// The real sheet: one group named after the axis, drawn into a new drawing, with the dialog's
+// progress bar over the sections drawn and the layers not drawn left out of the lists.
+TEST(FormMODprofili, DisegnaDrawsTheSheetIntoANewDrawing)
+{
+    TProfilesFixture fx(kTop, {}, false);
+    fx.addSections(6);
+    fx.prepare();
+    fx.cad.Calls.clear();
+    FormDriver drive(&fx.form);
+    drive.setText(QStringLiteral("Edit1"), QStringLiteral("2"));
+    drive.setText(QStringLiteral("Edit2"), QStringLiteral("5"));
+    drive.click(QStringLiteral("BitBtn1"));
+    const QStringList &calls = fx.cad.Calls;
+    ASSERT_GE(calls.size(), 8);
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("Nuovo_disegno(")));
+    EXPECT_EQ(calls[1], QStringLiteral("Non_aggiorna_foglio()"));
+    EXPECT_EQ(calls[2], QStringLiteral("Nuovo_Blocco(\"Strada\", 0, 12, 0)"));
+    EXPECT_EQ(calls.count(QStringLiteral("Fine_Blocco(0)")), 1);
+    EXPECT_EQ(calls.count(QStringLiteral("Aggiorna_foglio()")), 1);
+    EXPECT_EQ(calls.mid(calls.size() - 3), QStringList({"Zoom_ex()", "set_handle_Mouse(0, 0)", "set_mostra_nascondi_cursore_w(false)"}));
+    // Sections 2 to 5 lie between 20 and 80: the ground line runs there only, on layer 13.
+    const QStringList ground = calls.filter(QStringLiteral("traccia_retta")).filter(QStringLiteral(", 13, 0)"));
+    EXPECT_TRUE(ground.contains(QStringLiteral("traccia_retta(2.000, 102.000, 0.000, 4.000, 103.000, 0.000, 13, 0)")))
+        << ground.join(u'\n').toStdString();
+    EXPECT_TRUE(ground.filter(QStringLiteral("traccia_retta(0.000")).isEmpty()) << ground.join(u'\n').toStdString();
+    EXPECT_EQ(fx.w<QProgressBar>("Avanzamento_punti")->minimum(), 2);
+    EXPECT_EQ(fx.w<QProgressBar>("Avanzamento_punti")->maximum(), 5);
+    EXPECT_EQ(fx.form.Data().LayerCount(), 2) << "the unticked layer was left out of the drawing";
+    EXPECT_FALSE(fx.form.isVisible());
 }
