@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScopeGuard>
+#include <algorithm>
 
 namespace alignment {
 
@@ -159,11 +160,11 @@ void TFormMODprofili::showStatus(const QString &translated)
 void TFormMODprofili::LoadSectionProfiles()
 {
     const int n = m_data.LoadSectionProfiles(m_sections);
-    ui->Edit1->setMinimum(1);
-    ui->Edit1->setMaximum(n - 1);
+    // An axis with fewer than two sections shows 0 rather than a negative section number.
+    const int lastFirst = std::max(0, n - 1);
+    ui->Edit1->setRange(std::min(1, lastFirst), lastFirst);
     ui->Edit1->setValue(1);
-    ui->Edit2->setMinimum(1);
-    ui->Edit2->setMaximum(n);
+    ui->Edit2->setRange(std::min(1, n), n);
     ui->Edit2->setValue(n);
 }
 

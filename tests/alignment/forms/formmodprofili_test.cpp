@@ -281,6 +281,8 @@ TEST(FormMODprofili, AFailedPreparationIsReportedAndLeavesTheButtonsUsable)
     fx.prepare();
     EXPECT_EQ(fx.w<QLabel>("AvvisoStato")->text(), QStringLiteral("PRONTO A ESEGUIRE DISEGNO"));
     EXPECT_EQ(fx.form.Data().SectionCount(), 0);
+    EXPECT_EQ(fx.w<QSpinBox>("Edit1")->value(), 0);
+    EXPECT_EQ(fx.w<QSpinBox>("Edit2")->value(), 0);
     EXPECT_TRUE(fx.w("pannello_basso")->isEnabled());
     EXPECT_TRUE(fx.dialogs.allUsed());
 }
