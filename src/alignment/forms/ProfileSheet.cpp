@@ -503,6 +503,8 @@ void TProfileSheet::ProfileLines()
             Line(X, m_datum * N, X, Y, 12);
             const TSimProfiloPlan &structure = m_structures[static_cast<std::size_t>(c - m_first)];
             QString label = Structure(c, X, Y, s, structure) ? structure.description : QString();
+            if (!label.isEmpty() && !p.secondText.isEmpty())
+                label += QLatin1Char(' ');
             label += p.secondText;
             if (label.isEmpty())
                 continue;
@@ -559,7 +561,8 @@ void TProfileSheet::TerrainProfiles()
                 double xa = ax, ya = points[i - 1].y, xb = bx, yb = points[i].y;
                 if (!foundation::ClipSegmentToRange(xa, ya, xb, yb, m_progressives[s], m_progressives[s + 1]))
                     continue;
-                const double shift = m_shift[s];
+                // Lowered as the ground and design lines of the same stretch are.
+                const double shift = m_shift[s + 1];
                 Line(xa * M, (ya - shift) * N, xb * M, (yb - shift) * N, layer);
             }
         }

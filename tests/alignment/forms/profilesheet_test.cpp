@@ -218,7 +218,7 @@ TEST(ProfileSheet, LayersNotDrawnKeepTheirCaptionsAndLines)
 TEST(ProfileSheet, TerrainProfilesClippedPerStretchAndLowered)
 {
     TProfileFixture f;
-    smallAxis(f, {0, 100, 200}, {{100.0}, {100.0}, {130.0}});
+    smallAxis(f, {0, 100, 200}, {{100.0}, {110.0}, {125.0}});
     f.terrain(QStringLiteral("A"), false, {0, 100, 200, 100});
     f.terrain(QStringLiteral("B"), true, {0, 100, 200, 100});
     f.input.terrainItems.push_back({QStringLiteral("C"), true}); // no file: skipped
@@ -229,14 +229,15 @@ TEST(ProfileSheet, TerrainProfilesClippedPerStretchAndLowered)
     const QStringList d = matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 37, 0)")});
     EXPECT_TRUE(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 34, 0)")}).isEmpty());
     EXPECT_TRUE(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 36, 0)")}).isEmpty());
-    // Cut at the section between the two stretches; the second stretch lowered by the shift of
-    // its first section (0 here, the shift starts at the third section).
+    // Cut at the section between the two stretches. The level 125 at the third section passes
+    // the top band (113.5): that stretch is lowered by 10, the terrain there as the ground is.
     ASSERT_EQ(b.size(), 2);
     EXPECT_TRUE(b[0].startsWith(QStringLiteral("traccia_retta(0.000, 100.000, 0.000, 10.000, 100.000")));
-    EXPECT_TRUE(b[1].startsWith(QStringLiteral("traccia_retta(10.000, 100.000, 0.000, 20.000, 100.000")));
+    EXPECT_TRUE(b[1].startsWith(QStringLiteral("traccia_retta(10.000, 90.000, 0.000, 20.000, 90.000")));
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral("(10.000, 100.000, 0.000, 20.000, 115.000, 0.000, 13, 0)")}).size(), 1);
     ASSERT_EQ(d.size(), 2);
     EXPECT_TRUE(d[0].startsWith(QStringLiteral("traccia_retta(0.000, 99.500, 0.000, 10.000, 100.500")));
-    EXPECT_TRUE(d[1].startsWith(QStringLiteral("traccia_retta(10.000, 100.500, 0.000, 15.000, 101.000")));
+    EXPECT_TRUE(d[1].startsWith(QStringLiteral("traccia_retta(10.000, 90.500, 0.000, 15.000, 91.000")));
 }
 
 TEST(ProfileSheet, DatumShiftsWhereTheLevelsLeaveTheSheet)
@@ -439,4 +440,25 @@ TEST(ProfileSheet, SectionNumbersBeyondSixteenBitsAndBeyondTheOldArrays)
         EXPECT_FALSE(t.contains(QStringLiteral("S%1").arg(c.last + 1))) << c.sections;
         EXPECT_FALSE(t.contains(QStringLiteral("S%1").arg(c.first - 1))) << c.sections;
     }
+}
+
+TEST(ProfileSheet, LevelDifferencesInTheirRowsAndBesideTheProfile)
+{
+    TProfileFixture f;
+    smallAxis(f, {0, 100, 200}, {{100.0, 100.5}, {100.0, 99.9}, {100.0, kNoLevel}});
+    f.input.settings.levelDifferences = true;
+    f.input.settings.drawnDifferences = true;
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    const QStringList t = texts(calls);
+    EXPECT_TRUE(t.contains(QStringLiteral("DISLIVELLO L1")));
+    // Datum 99: stakes row to 98.5, ground row to 97.5, layer 1 to 96.5, its differences to 95.5.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(0.100, 95.530, 0.000, \"0.500\"")}).size(), 1);
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(10.100, 95.530, 0.000, \"-0.100\"")}).size(), 1);
+    // Beside the profile: a rise at its level, a small drop lowered by (3 + 3) x 0.2.
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(0.100, 100.500, 0.000, \"0.500\"")}).size(), 1);
+    EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(10.100, 98.700, 0.000, \"-0.100\"")}).size(), 1);
+    // No level on layer 1 at the third section: no texts and the line ends there.
+    EXPECT_TRUE(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(20.100, 96.530")}).isEmpty());
+    EXPECT_TRUE(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 20.000, "), QStringLiteral(", 14, 0)")}).isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "drawing/core/cadMemlist.h"
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
+#include "support/core/RecordingKelvast.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +48,8 @@ TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneGroupAndEveryMemberIsOffered
         host.show();
         kelvast::THwnd window = 0;
         ASSERT_EQ(cad->init_Cadform(platform::winmsg::handleOf(&host), false, &window), platform::S_OK);
+        ASSERT_EQ(cad->mostra(), platform::S_OK);
+        ASSERT_EQ(cad->ModificaDimFormCad(0, 0, 1500, 900), platform::S_OK);
         ASSERT_EQ(cad->Nuovo_disegno(kShipped + QStringLiteral(".DIS")), platform::S_OK);
 
         testsupport::TProfileFixture f;
@@ -59,6 +62,7 @@ TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneGroupAndEveryMemberIsOffered
         // Members the module does not offer yet would be reported here and skipped.
         EXPECT_TRUE(g_warnings.filter(QStringLiteral("Funzione non disponibile")).isEmpty()) << g_warnings.join(u'\n').toStdString();
         ASSERT_EQ(cad->Zoom_ex(), platform::S_OK);
+        ASSERT_EQ(cad->Ridisegna(), platform::S_OK);
 
         int32_t n = 0, handle = 0;
         QStringList groups;
@@ -68,16 +72,38 @@ TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneGroupAndEveryMemberIsOffered
                 groups << name;
             ++n;
         }
-        EXPECT_GT(n, 300);
+        // At least one record for every drawing call the recording server gets for the sheet.
+        testsupport::TProfileFixture again;
+        ASSERT_TRUE(again.load(QStringLiteral("alignment/profile_road.profile")));
+        testsupport::TRecordingKelvast recorder;
+        again.input.cad = &recorder;
+        DrawProfileSheet(again.input);
+        int drawn = 0;
+        for (const QString &call : recorder.Calls)
+            drawn += call.startsWith(QLatin1String("traccia_")) || call.startsWith(QLatin1String("Traccia_"));
+        EXPECT_GT(drawn, 200);
+        EXPECT_GE(n, drawn);
         EXPECT_TRUE(groups.contains(QStringLiteral("ASSE1")));
 
         const QString shot = qEnvironmentVariable("TVX_PROFILE_SHOT");
         if (!shot.isEmpty()) {
+            // The window takes its size once its events are processed; the sheet is then
+            // redrawn to fit it.
             for (int i = 0; i < 20; ++i) {
                 QCoreApplication::processEvents();
-                QThread::msleep(50);
+                QThread::msleep(25);
             }
-            host.grab().save(shot);
+            cad->Zoom_ex();
+            cad->Ridisegna();
+            QCoreApplication::processEvents();
+            // The drawing's surface: the largest picture of the window (the symbol window has
+            // one of the same name).
+            QWidget *surface = &host;
+            for (QWidget *w : platform::winmsg::widgetOf(window)->findChildren<QWidget *>(QStringLiteral("image1")))
+                if (surface == &host || w->width() * w->height() > surface->width() * surface->height())
+                    surface = w;
+            surface->grab().save(shot);
+
         }
         cad.reset();
     }

@@ -7,12 +7,12 @@ layer PROGETTO 1
 layer BONIFICA 1
 section S1 0 - 100.00 100.50 99.80
 section S2 100 - 101.20 101.30 100.90
-section S3 200 SPALLA 104.00 102.80 *
-pier 95.0 102.8
-section S4 250 - 103.50 103.55 *
-pier 95.5 103.55
-section S5 300 - 104.80 104.30 *
-pier 96.0 104.30
+section S3 200 SPALLA 100.50 102.80 *
+pier 100.5 102.8
+section S4 250 - 100.20 103.55 *
+pier 100.2 103.55
+section S5 300 - 101.00 104.30 *
+pier 101.0 104.30
 section S6 400 - 108.50 106.80 108.20
 section S7 500 - 112.60 110.20 112.30
 section S8 600 - 115.10 113.00 114.90
