@@ -3,6 +3,7 @@
 #include "alignment/forms/Dialogo_Attributi.h"
 #include "alignment/forms/FormMODCIGLI.h"
 #include "alignment/forms/FormMODLIV.h"
+#include "alignment/forms/FormMODprofili.h"
 #include "alignment/forms/FormPolig.h"
 #include "alignment/forms/FormVertici.h"
 #include "foundation/widgets/FormUtils.h"
@@ -127,6 +128,12 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormMODCIGLI");
         s.create = [](QWidget *owner) { return new alignment::TFormMODCIGLI(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormMODCIGLI *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormMODprofili");
+        s.create = [](QWidget *owner) { return new alignment::TFormMODprofili(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormMODprofili *>(e)->AttachCad(cad); };
+        s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<alignment::TFormMODprofili *>(e)->SetLayerMenu(menu); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }

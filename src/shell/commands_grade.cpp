@@ -1,9 +1,11 @@
-// The "Assi" and "Sezioni" items that open the crossfall nodes and the grade lines of the axes.
+// The "Assi" and "Sezioni" items that open the crossfall nodes, the grade lines and the profile
+// drawing of the axes.
 #include "shell/Commands.h"
 #include "shell/mainunit.h"
 
 #include "alignment/forms/FormMODCIGLI.h"
 #include "alignment/forms/FormMODLIV.h"
+#include "alignment/forms/FormMODprofili.h"
 #include "alignment/forms/FormPolig.h"
 #include "alignment/forms/FormVertici.h"
 #include "cadserver/api/IComKelvast.h"
@@ -123,6 +125,34 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             if (target)
                 target->EditAxis(axis);
         });
+        letMessagesThrough();
+    });
+
+    // "Disegna profilo": the axis chosen in the list is prepared in the profile drawing dialog.
+    // As for "Livellette", the sections of the axis are bound once their window exists.
+    r.Register(QStringLiteral("Disegnaprofilo1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *list = editor<alignment::TFormPolig>(w, "TFormPolig");
+        auto *vertices = editor<alignment::TFormVertici>(w, "TFormVertici");
+        auto *grade = editor<alignment::TFormMODLIV>(w, "TFormMODLIV");
+        auto *profiles = editor<alignment::TFormMODprofili>(w, "TFormMODprofili");
+        if (!list || !vertices || !grade || !profiles || !w.ProjectOpen())
+            return;
+        w.SelectLayer(0);
+        const QString pol = w.BaseName() + QStringLiteral(".POL");
+        if (!openAxes(w, pol, list, vertices))
+            return;
+        if (auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
+            crossfall->ResetForFile(pol, vertices);
+        grade->ResetForFile(w.BaseName() + QStringLiteral(".LIV"), nullptr);
+        profiles->ResetForFile(pol, nullptr, grade);
+        QPointer<alignment::TFormMODprofili> target = profiles;
+        list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) {
+            if (target)
+                target->PrepareAxis(axis);
+        });
+        letMessagesThrough();
+        if (kelvast::IComKelvast *cad = w.Cad().get())
+            w.CadCheck(cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
         letMessagesThrough();
     });
 }

@@ -1,7 +1,9 @@
-// The crossfall nodes and grade lines editors opened from the main menu on the real CAD module:
-// the axis chosen in the list is drawn as the editor's one group.
+// The crossfall nodes and grade lines editors and the profile drawing dialog opened from the main
+// menu on the real CAD module: the axis chosen in the list is drawn as the editor's one group, or
+// prepared for its profile.
 #include "alignment/forms/FormMODCIGLI.h"
 #include "alignment/forms/FormMODLIV.h"
+#include "alignment/forms/FormMODprofili.h"
 #include "alignment/forms/FormPolig.h"
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/U_Stato_form.h"
@@ -143,5 +145,50 @@ TEST(GradeEditorsOnTheCadModule, CrossfallAndGradeLinesFromTheMenu)
     EXPECT_EQ(groupCount(cad, QStringLiteral("TERRENO_TOPOG")), 1);
     dialogs.expectMessage(platform::dialogs::No);
     FormDriver(grade).click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+TEST(GradeEditorsOnTheCadModule, ProfileDialogFromTheMenu)
+{
+    TGradeFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *profiles = qobject_cast<alignment::TFormMODprofili *>(w.Editors().Editor(QStringLiteral("TFormMODprofili")));
+    ASSERT_TRUE(list && profiles);
+    EXPECT_FALSE(profiles->isVisible());
+
+    // Without axes there is nothing to draw a profile of.
+    dialogs.expectMessage();
+    w.findChild<QAction *>(QStringLiteral("Disegnaprofilo1"))->trigger();
+    EXPECT_EQ(dialogs.messages().value(dialogs.messages().size() - 1), QStringLiteral("Definisci prima le poligonali !"));
+
+    // The axis chosen in the list is prepared in the dialog, from the ground layer on.
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kAxes);
+    w.SelectLayer(1);
+    w.findChild<QAction *>(QStringLiteral("Disegnaprofilo1"))->trigger();
+    EXPECT_TRUE(w.LayerMenu()->actions()[0]->isChecked());
+    ASSERT_TRUE(list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    ASSERT_TRUE(profiles->isVisible());
+    FormDriver drive(profiles);
+    EXPECT_EQ(drive.text(QStringLiteral("AvvisoStato")), QStringLiteral("PRONTO A ESEGUIRE DISEGNO"));
+    EXPECT_EQ(profiles->Data().Axis().name, QStringLiteral("Strada"));
+    EXPECT_EQ(profiles->Data().LayerCount(), w.LayerMenu()->actions().size());
+    EXPECT_TRUE(drive.find<QWidget>(QStringLiteral("pannello_basso"))->isEnabled());
+
+    // The sections of an axis are not bound yet: "Disegna" opens a new drawing and draws no sheet.
+    drive.click(QStringLiteral("BitBtn1"));
+    EXPECT_FALSE(profiles->isVisible());
+    EXPECT_EQ(groupCount(w.Cad().get(), QStringLiteral("Strada")), 0);
     EXPECT_TRUE(dialogs.allUsed());
 }

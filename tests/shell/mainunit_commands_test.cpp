@@ -242,7 +242,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "InputModificasezioni1", "Menu_colleg_celer", "menuPuntiBattuti",
                                             "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
                                             "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "DiagrammiVelocita1", "Inputtacheometro1",
-                                            "ImportazionedaPalmareNRP1", "import_dati", "MenuCigli", "Livellette1"};
+                                            "ImportazionedaPalmareNRP1", "import_dati", "MenuCigli", "Livellette1", "Disegnaprofilo1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
