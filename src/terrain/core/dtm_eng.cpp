@@ -182,7 +182,7 @@ void TDtm_Eng::TrianglesChanged()
 TDtmSpatialIndex &TDtm_Eng::index(bool smooth)
 {
     std::unique_ptr<TDtmSpatialIndex> &slot = smooth ? m_smoothIndex : m_index;
-    if (!slot || !slot->matches(*this)) {
+    if (!slot || !slot->matches(TriangleCount, PointCount)) {
         slot.reset();
         slot = std::make_unique<TDtmSpatialIndex>(*this, smooth);
         if (!smooth) {

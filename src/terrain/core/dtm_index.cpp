@@ -5,6 +5,7 @@
 #include "terrain/core/dtm_eng.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -200,29 +201,6 @@ TDtmSpatialIndex::TDtmSpatialIndex(const TDtm_Eng &e, bool smooth) : m_triangleC
                     putIndex(items, fill[(cy - by0) * kGroup + (cx - bx0)]++, j);
         }
     }
-}
-
-bool TDtmSpatialIndex::matches(const TDtm_Eng &e) const
-{
-    return e.TriangleCount == m_triangleCount && e.PointCount == m_points;
-}
-
-bool TDtmSpatialIndex::holds(const TIndexSlot &s) const
-{
-    if (s.block < 0 || static_cast<size_t>(s.block) + sizeof(TBlockHeader) > m_poolBytes || s.block % kLine != 0 || s.entry < 0
-        || !m_pool)
-        return false;
-    return static_cast<uint32_t>(s.entry) < reinterpret_cast<const TBlockHeader *>(m_pool.get() + s.block)->triangles;
-}
-
-TIndexedTriangle TDtmSpatialIndex::triangle(const TIndexSlot &s) const
-{
-    const TBlockView v = view(m_pool.get() + s.block);
-    const auto j = static_cast<size_t>(s.entry);
-    size_t c[3];
-    for (size_t k = 0; k < 3; ++k)
-        c[k] = v.wide ? static_cast<const uint32_t *>(v.corners)[3 * j + k] : static_cast<const uint16_t *>(v.corners)[3 * j + k];
-    return TIndexedTriangle{v.number[j], v.corner + 3 * c[0], v.corner + 3 * c[1], v.corner + 3 * c[2]};
 }
 
 } // namespace terrain

@@ -2,7 +2,6 @@
 // number, so a query takes the same first triangle a scan from triangle 1 would.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,14 +30,18 @@ class TDtmSpatialIndex
 public:
     // smooth: boxes widened by the cubic interpolation's tolerance.
     TDtmSpatialIndex(const TDtm_Eng &engine, bool smooth);
-    bool matches(const TDtm_Eng &engine) const;
+    bool matches(int32_t triangles, int32_t points) const { return triangles == m_triangleCount && points == m_points; }
     // The first triangle, in ascending number among those whose (widened) box holds (x, y),
     // that accept(const TIndexedTriangle &) takes; an empty slot when none does or the point
     // is off the grid. Triangles with a corner that is not a point are left out.
     template <class F>
     TIndexSlot first(double x, double y, F &&accept) const;
     // Whether the slot is one of this index's triangles.
-    bool holds(const TIndexSlot &slot) const;
+    bool holds(const TIndexSlot &slot) const
+    {
+        return slot.block >= 0 && static_cast<size_t>(slot.block) < m_poolBytes && slot.entry >= 0
+            && static_cast<uint32_t>(slot.entry) < reinterpret_cast<const TBlockHeader *>(m_pool.get() + slot.block)->triangles;
+    }
     TIndexedTriangle triangle(const TIndexSlot &slot) const;
 
 private:
@@ -57,7 +60,7 @@ private:
     //   int32_t number[triangles]         ascending
     //   I corners[triangles][3]           indices into corner, in the triangle's a, b, c order
     //   I items[...]                      indices into number, ascending per cell
-    static constexpr int32_t kShift = 2;
+    static constexpr int32_t kShift = 3;
     static constexpr int32_t kGroup = 1 << kShift;
     static constexpr size_t kLine = 64;
     struct TBlockHeader {
@@ -79,9 +82,10 @@ private:
     static TBlockView view(const std::byte *block);
     template <class I, class F>
     static int32_t scan(const TBlockView &v, int32_t cell, F &accept);
-    // The cell column (row) of an x (y): the same monotone function when building and asking.
-    double cellX(double x) const { return std::floor((x - m_x0) * m_inverseCell); }
-    double cellY(double y) const { return std::floor((y - m_y0) * m_inverseCell); }
+    // The cell column (row) of an x (y), before its integer part is taken: the same monotone
+    // function when building and asking; below 0 or from m_nx (m_ny) on, off the grid.
+    double cellX(double x) const { return (x - m_x0) * m_inverseCell; }
+    double cellY(double y) const { return (y - m_y0) * m_inverseCell; }
 
     int32_t m_triangleCount = 0, m_points = 0;
     double m_x0 = 0, m_y0 = 0, m_inverseCell = 1;
@@ -123,12 +127,23 @@ int32_t TDtmSpatialIndex::scan(const TBlockView &v, int32_t cell, F &accept)
     return -1;
 }
 
+inline TIndexedTriangle TDtmSpatialIndex::triangle(const TIndexSlot &s) const
+{
+    const TBlockView v = view(m_pool.get() + s.block);
+    const auto j = static_cast<size_t>(s.entry);
+    size_t c[3];
+    for (size_t k = 0; k < 3; ++k)
+        c[k] = v.wide ? static_cast<const uint32_t *>(v.corners)[3 * j + k] : static_cast<const uint16_t *>(v.corners)[3 * j + k];
+    return TIndexedTriangle{v.number[j], v.corner + 3 * c[0], v.corner + 3 * c[1], v.corner + 3 * c[2]};
+}
+
 template <class F>
 TIndexSlot TDtmSpatialIndex::first(double x, double y, F &&accept) const
 {
     const double fx = cellX(x), fy = cellY(y);
     if (!(fx >= 0 && fy >= 0 && fx < m_nx && fy < m_ny)) // also NaN and infinities
         return {};
+    // From 0 on the integer part is the floor.
     const auto cx = static_cast<uint32_t>(fx), cy = static_cast<uint32_t>(fy);
     const size_t b = size_t{cy >> kShift} * static_cast<size_t>(m_blocksX) + (cx >> kShift);
     const size_t line = m_blockLine[b], lines = m_blockLine[b + 1] - line;

@@ -20,7 +20,7 @@ namespace {
 
 // Whether the plan triangle (a, b, c) holds (x, y): inside its box, then on the inner side of
 // each edge, within 1e-10.
-bool holdsPlan(double ax, double ay, double bx, double by, double cx, double cy, double x, double y)
+[[gnu::always_inline]] inline bool holdsPlan(double ax, double ay, double bx, double by, double cx, double cy, double x, double y)
 {
     if (!(x >= std::min({ax, bx, cx}) - 1e-10 && x <= std::max({ax, bx, cx}) + 1e-10 && y >= std::min({ay, by, cy}) - 1e-10
           && y <= std::max({ay, by, cy}) + 1e-10))
@@ -45,7 +45,7 @@ bool holds(const TDtm_Eng &e, int32_t t, double x, double y)
     return holdsPlan(a.x, a.y, b.x, b.y, c.x, c.y, x, y);
 }
 
-bool holdsPlan(const TIndexedTriangle &r, double x, double y)
+[[gnu::always_inline]] inline bool holdsPlan(const TIndexedTriangle &r, double x, double y)
 {
     return holdsPlan(r.a[0], r.a[1], r.b[0], r.b[1], r.c[0], r.c[1], x, y);
 }
