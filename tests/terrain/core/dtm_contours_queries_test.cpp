@@ -396,3 +396,68 @@ TEST(DrawContours, PlaneLevelsPolylinesAndTheServerStatus)
     ASSERT_EQ(t.errors.size(), 1);
     EXPECT_TRUE(t.errors[0].contains(QStringLiteral("traccia_Spline_Fitting")));
 }
+
+// The contours draw what plain passes draw: at every level every triangle cut in number order
+// and the chords chained, on a model with corners and edges on the levels and flat triangles.
+TEST(DrawContours, SameDrawingAsPlainPassesOverEveryTriangle)
+{
+    TTestEngine t;
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(0, 60);
+    for (int i = 0; i < 800; ++i) {
+        const double x = u(rng), y = u(rng);
+        t.add(x, y, std::round(bowl(x, y) * 4) / 4 + (i % 3 ? 0.0 : 0.1 * std::sin(x)));
+    }
+    t.grid(7, 7, 10, [](double x, double y) { return std::round(bowl(x, y)); }, 0.5, 0.5);
+    t->SetEngine(1);
+    t->Triangulate();
+    ASSERT_EQ(t->Valid, 1);
+    constexpr double interval = 0.5, from = -1;
+    t->ContourInterval = interval;
+    t->MainContourEvery = 0; // every line on layer 10, no labels
+    double zmax = -INFINITY;
+    for (int32_t i = 1; i <= t->PointCount; ++i)
+        zmax = std::max(zmax, t->Points[i].z);
+    const auto drawing = [](const QStringList &calls) {
+        QStringList out;
+        for (const QString &c : calls)
+            if (c.startsWith(QStringLiteral("traccia_retta")) || c.startsWith(QStringLiteral("set_punto"))
+                || c.startsWith(QStringLiteral("traccia_Spline_Fitting")))
+                out << c;
+        return out;
+    };
+    for (const int kind : {0, 1}) {
+        TRecordingKelvast cad, plain;
+        cad.RealDecimals = plain.RealDecimals = 17;
+        t->Cad = &cad;
+        t->DrawContours(false, kind, from, false);
+        int32_t h = 0;
+        const long long n = static_cast<long long>(std::nearbyint((zmax + 3 * interval - from) / interval));
+        for (long long k = 0; k <= n; ++k) {
+            const double level = from + k * interval;
+            TListCorde l(level);
+            for (int32_t i = 1; i <= t->TriangleCount; ++i) {
+                const auto &tr = t->Triangles[i];
+                const TRpoint &a = t->Points[tr.a], &b = t->Points[tr.b], &c = t->Points[tr.c];
+                const double x[4] = {a.x, b.x, c.x, a.x}, y[4] = {a.y, b.y, c.y, a.y}, z[4] = {a.z, b.z, c.z, a.z};
+                const int32_t p[4] = {tr.a, tr.b, tr.c, tr.a};
+                l.CutTriangle(x, y, z, p);
+            }
+            if (kind == 0) {
+                for (const TContourChord &c : l.AllChords())
+                    plain.traccia_retta(c.v[0].x, c.v[0].y, level, c.v[1].x, c.v[1].y, level, 10, 0, &h);
+                continue;
+            }
+            while (auto line = l.NextLine()) {
+                for (int32_t i = 1; i <= line->Count(); ++i)
+                    plain.set_punto(line->Point(i).x, line->Point(i).y, level, i);
+                plain.traccia_Spline_Fitting(0, line->Closed(), line->Count(), 1, 30, 10, QString(), 30, true, 0, &h);
+            }
+        }
+        const QStringList got = drawing(cad.Calls), want = drawing(plain.Calls);
+        EXPECT_GT(want.size(), 1000);
+        ASSERT_EQ(got.size(), want.size()) << "kind " << kind;
+        for (qsizetype i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << "kind " << kind << " call " << i;
+    }
+}
