@@ -151,6 +151,7 @@ TIndexSlot TDtmSpatialIndex::first(double x, double y, F &&accept) const
         return {};
     const std::byte *block = m_pool.get() + line * kLine;
     // The whole block is asked for at once, so its lines arrive together.
+#pragma GCC unroll 8
     for (size_t i = 1; i < lines; ++i)
         __builtin_prefetch(block + i * kLine);
     const TBlockView v = view(block);

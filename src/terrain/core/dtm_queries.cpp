@@ -53,7 +53,7 @@ bool holds(const TDtm_Eng &e, int32_t t, double x, double y)
 // The first of the index's candidates that holds (x, y); empty when none does.
 TIndexSlot firstHolding(const TDtmSpatialIndex &index, double x, double y)
 {
-    return index.first(x, y, [x, y](const TIndexedTriangle &r) { return holdsPlan(r, x, y); });
+    return index.first(x, y, [x, y](const TIndexedTriangle &r) __attribute__((always_inline)) { return holdsPlan(r, x, y); });
 }
 
 // The nine-parameter cubic triangle with corner slopes from the normals.
