@@ -100,8 +100,12 @@ void TListCorde::CutTriangle(const double x[4], const double y[4], const double 
         TContourVertex v;
         v.x = (1 - t) * x[j] + t * x[j + 1];
         v.y = (1 - t) * y[j] + t * y[j + 1];
-        if (crossings > 0 && std::hypot(v.x - found[crossings - 1].x, v.y - found[crossings - 1].y) <= 1e-10)
-            continue;
+        if (crossings > 0) {
+            // The distance is at least either difference: hypot only when both are that small.
+            const double dx = v.x - found[crossings - 1].x, dy = v.y - found[crossings - 1].y;
+            if (std::fabs(dx) <= 1e-10 && std::fabs(dy) <= 1e-10 && std::hypot(dx, dy) <= 1e-10)
+                continue;
+        }
         int ea = j, eb = j + 1;
         if (std::fabs(t) < 1e-10)
             eb = j;

@@ -106,13 +106,30 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
     const long long every = roundEven(MainContourEvery);
 
     // Triangles by the levels they can reach, each list in triangle order: counted first, then
-    // laid out in one array (level k's triangles from levelStart[k] to levelStart[k + 1]).
+    // laid out in one array (level k's triangles from levelStart[k] to levelStart[k + 1]). A
+    // triangle is listed at the levels within a margin of its elevations (far wider than the
+    // cut's tolerances), so every triangle that gives a level a chord is listed there; flat
+    // triangles, which give none, are not listed.
     const size_t levels = static_cast<size_t>(std::max(0LL, n + 1));
+    const auto levelAt = [&](long long k) { return start + k * interval; }; // as the drawing loop
     const auto levelRange = [&](int32_t t, long long &k0, long long &k1) {
         const double a = Points[Triangles[t].a].z, b = Points[Triangles[t].b].z, c = Points[Triangles[t].c].z;
+        k0 = 0;
+        k1 = -1;
+        if ((std::fabs(b - a) + std::fabs(c - b) + std::fabs(a - c)) / 3 <= 1e-10)
+            return;
         const double lo = std::min({a, b, c}), hi = std::max({a, b, c});
-        k0 = std::max(0LL, static_cast<long long>(std::floor((lo - start) / interval)) - 1);
-        k1 = std::min(n, static_cast<long long>(std::ceil((hi - start) / interval)) + 1);
+        const double margin = 1e-8 * (1 + std::fabs(lo) + std::fabs(hi) + (hi - lo));
+        const double from = lo - margin, to = hi + margin;
+        const double f0 = std::floor((from - start) / interval), f1 = std::ceil((to - start) / interval);
+        if (!(f0 <= static_cast<double>(n) && f1 >= 0))
+            return;
+        k0 = std::max(0LL, static_cast<long long>(f0) - 1);
+        k1 = std::min(n, static_cast<long long>(f1) + 1);
+        while (k0 <= k1 && levelAt(k0) < from)
+            ++k0;
+        while (k1 >= k0 && levelAt(k1) > to)
+            --k1;
     };
     std::vector<size_t> levelStart(levels + 1, 0);
     for (int32_t t = 1; t <= TriangleCount && n >= 0; ++t) {
@@ -142,7 +159,7 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
     int32_t h = 0;
     TListCorde chords(start);
     for (long long k = 0; k <= n; ++k) {
-        const double level = start + k * interval;
+        const double level = levelAt(k);
         const bool main = every != 0 && k % every == 0;
         const int32_t layer = main ? 11 : 10;
         SetMemo(2, QString::number(k));

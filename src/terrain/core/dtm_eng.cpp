@@ -174,15 +174,22 @@ void TDtm_Eng::TrianglesChanged()
 {
     m_index.reset();
     m_smoothIndex.reset();
-    m_lastSlot = -1;
+    m_lastBlock = -1;
+    m_lastEntry = -1;
     LastTriangle = -1;
 }
 
 TDtmSpatialIndex &TDtm_Eng::index(bool smooth)
 {
     std::unique_ptr<TDtmSpatialIndex> &slot = smooth ? m_smoothIndex : m_index;
-    if (!slot || !slot->matches(*this))
+    if (!slot || !slot->matches(TriangleCount, PointCount)) {
+        slot.reset();
         slot = std::make_unique<TDtmSpatialIndex>(*this, smooth);
+        if (!smooth) {
+            m_lastBlock = -1;
+            m_lastEntry = -1;
+        }
+    }
     return *slot;
 }
 

@@ -198,8 +198,9 @@ private:
     TDtmCapacity m_capacity;
     std::unique_ptr<TDtmSpatialIndex> m_index;
     std::unique_ptr<TDtmSpatialIndex> m_smoothIndex;
-    // The plain index's slot of the triangle ElevationAt found last.
-    int32_t m_lastSlot = -1;
+    // The plain index's slot (block, entry) of the triangle ElevationAt found last.
+    int64_t m_lastBlock = -1;
+    int32_t m_lastEntry = -1;
     // Points of a triangles-only load, kept to check the points read again.
     std::vector<TRpoint> m_storedPoints;
     bool m_storedPending = false;

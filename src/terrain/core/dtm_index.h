@@ -1,20 +1,28 @@
-// A uniform grid over the triangles' boxes: the triangles that may hold a plan point, in
-// ascending number, so a query takes the same first triangle a scan from triangle 1 would.
+// A grid over the triangles' boxes: the triangles that may hold a plan point, in ascending
+// number, so a query takes the same first triangle a scan from triangle 1 would.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <memory>
 #include <vector>
 
 namespace terrain {
 
 class TDtm_Eng;
 
-// One triangle as the index keeps it: its number and its corners' positions, so that a query
+// One triangle as the index keeps it: its number and its corners' x, y, z, so that a query
 // decides on it, and computes its plane, without reaching into the model's arrays.
 struct TIndexedTriangle {
     int32_t t;
-    double ax, ay, az, bx, by, bz, cx, cy, cz;
+    const double *a, *b, *c;
+};
+
+// Where the index keeps one triangle: the byte offset of its block and its place there.
+struct TIndexSlot {
+    int64_t block = -1;
+    int32_t entry = -1;
+    bool empty() const { return block < 0; }
 };
 
 class TDtmSpatialIndex
@@ -22,31 +30,136 @@ class TDtmSpatialIndex
 public:
     // smooth: boxes widened by the cubic interpolation's tolerance.
     TDtmSpatialIndex(const TDtm_Eng &engine, bool smooth);
-    bool matches(const TDtm_Eng &engine) const;
-    // Slots of the triangles whose (widened) box may hold (x, y), in ascending triangle
-    // number; empty outside the grid. Triangles with a corner that is not a point are left out.
-    std::span<const int32_t> candidates(double x, double y) const;
-    const TIndexedTriangle &triangle(int32_t slot) const { return m_triangles[static_cast<size_t>(slot)]; }
-    int32_t size() const { return static_cast<int32_t>(m_triangles.size()); }
+    bool matches(int32_t triangles, int32_t points) const { return triangles == m_triangleCount && points == m_points; }
+    // The first triangle, in ascending number among those whose (widened) box holds (x, y),
+    // that accept(const TIndexedTriangle &) takes; an empty slot when none does or the point
+    // is off the grid. Triangles with a corner that is not a point are left out.
+    template <class F>
+    TIndexSlot first(double x, double y, F &&accept) const;
+    // Whether the slot is one of this index's triangles.
+    bool holds(const TIndexSlot &slot) const
+    {
+        return slot.block >= 0 && static_cast<size_t>(slot.block) < m_poolBytes && slot.entry >= 0
+            && static_cast<uint32_t>(slot.entry) < reinterpret_cast<const TBlockHeader *>(m_pool.get() + slot.block)->triangles;
+    }
+    TIndexedTriangle triangle(const TIndexSlot &slot) const;
 
 private:
-    // Cells are stored by tiles of kTile x kTile, row by row within a tile, so that cells near
-    // in the plane are near in memory whichever way a run of queries moves.
-    static constexpr int32_t kTile = 8;
-    size_t cellIndex(int32_t cx, int32_t cy) const
+    // The plane is cut into square cells; blocks of kGroup x kGroup cells are stored each in
+    // one stretch of memory that holds everything a query in it reads: the corners of the
+    // block's triangles (once each), the triangles' numbers and corners, and per cell the
+    // triangles whose box reaches it, ascending. A query reads the block's place from a
+    // directory small enough to stay in the processor's caches, then fetches the whole block
+    // at once (one memory latency on a large model, instead of one per step of a chain).
+    //
+    // Block layout, from its 64-byte aligned start, I the block's index type (uint16_t, or
+    // uint32_t when a count exceeds it):
+    //   uint32_t vertices, triangles, wide, unused
+    //   I starts[kGroup * kGroup + 1]     cell lists, as item ranges of `items`
+    //   (to 8 bytes) double corner[vertices][3]
+    //   int32_t number[triangles]         ascending
+    //   I corners[triangles][3]           indices into corner, in the triangle's a, b, c order
+    //   I items[...]                      indices into number, ascending per cell
+    static constexpr int32_t kShift = 3;
+    static constexpr int32_t kGroup = 1 << kShift;
+    static constexpr size_t kLine = 64;
+    struct TBlockHeader {
+        uint32_t vertices, triangles, wide, unused;
+    };
+    struct TBlockView {
+        const double *corner;
+        const int32_t *number;
+        const void *corners;
+        const void *items;
+        const void *starts;
+        bool wide;
+    };
+    template <class I>
+    static constexpr size_t cornerOffset()
     {
-        const size_t tile = static_cast<size_t>(cy / kTile) * static_cast<size_t>(m_tilesX) + static_cast<size_t>(cx / kTile);
-        return tile * kTile * kTile + static_cast<size_t>(cy % kTile) * kTile + static_cast<size_t>(cx % kTile);
+        return (sizeof(TBlockHeader) + (kGroup * kGroup + 1) * sizeof(I) + 7) & ~size_t{7};
     }
+    static TBlockView view(const std::byte *block);
+    template <class I, class F>
+    static int32_t scan(const TBlockView &v, int32_t cell, F &accept);
+    // The cell column (row) of an x (y), before its integer part is taken: the same monotone
+    // function when building and asking; below 0 or from m_nx (m_ny) on, off the grid.
+    double cellX(double x) const { return (x - m_x0) * m_inverseCell; }
+    double cellY(double y) const { return (y - m_y0) * m_inverseCell; }
 
     int32_t m_triangleCount = 0, m_points = 0;
-    double m_x0 = 0, m_y0 = 0, m_cell = 1;
-    int32_t m_nx = 0, m_ny = 0, m_tilesX = 0;
-    std::vector<int32_t> m_start; // CSR offsets per cell
-    std::vector<int32_t> m_items; // slots into m_triangles
-    // Ordered by the cell of each box's centre, so that the triangles offered for one cell lie
-    // in a few runs of neighbouring cache lines.
-    std::vector<TIndexedTriangle> m_triangles;
+    double m_x0 = 0, m_y0 = 0, m_inverseCell = 1;
+    int32_t m_nx = 0, m_ny = 0, m_blocksX = 0;
+    // Start of each block in lines of kLine bytes, blocks row by row; a block with no
+    // triangles takes no line.
+    std::vector<uint32_t> m_blockLine;
+    struct TFree {
+        void operator()(std::byte *p) const;
+    };
+    std::unique_ptr<std::byte[], TFree> m_pool;
+    size_t m_poolBytes = 0;
 };
+
+inline TDtmSpatialIndex::TBlockView TDtmSpatialIndex::view(const std::byte *block)
+{
+    const auto *h = reinterpret_cast<const TBlockHeader *>(block);
+    const bool wide = h->wide != 0;
+    const size_t corner = wide ? cornerOffset<uint32_t>() : cornerOffset<uint16_t>();
+    const size_t number = corner + size_t{h->vertices} * 3 * sizeof(double);
+    const size_t corners = number + size_t{h->triangles} * sizeof(int32_t);
+    const size_t items = corners + size_t{h->triangles} * 3 * (wide ? sizeof(uint32_t) : sizeof(uint16_t));
+    return TBlockView{reinterpret_cast<const double *>(block + corner), reinterpret_cast<const int32_t *>(block + number),
+                      block + corners, block + items, block + sizeof(TBlockHeader), wide};
+}
+
+template <class I, class F>
+int32_t TDtmSpatialIndex::scan(const TBlockView &v, int32_t cell, F &accept)
+{
+    const I *starts = static_cast<const I *>(v.starts);
+    const I *items = static_cast<const I *>(v.items);
+    const I *corners = static_cast<const I *>(v.corners);
+    for (size_t k = starts[cell], end = starts[cell + 1]; k < end; ++k) {
+        const size_t j = items[k];
+        const I *c = corners + 3 * j;
+        if (accept(TIndexedTriangle{v.number[j], v.corner + 3 * size_t{c[0]}, v.corner + 3 * size_t{c[1]}, v.corner + 3 * size_t{c[2]}}))
+            return static_cast<int32_t>(j);
+    }
+    return -1;
+}
+
+inline TIndexedTriangle TDtmSpatialIndex::triangle(const TIndexSlot &s) const
+{
+    const TBlockView v = view(m_pool.get() + s.block);
+    const auto j = static_cast<size_t>(s.entry);
+    size_t c[3];
+    for (size_t k = 0; k < 3; ++k)
+        c[k] = v.wide ? static_cast<const uint32_t *>(v.corners)[3 * j + k] : static_cast<const uint16_t *>(v.corners)[3 * j + k];
+    return TIndexedTriangle{v.number[j], v.corner + 3 * c[0], v.corner + 3 * c[1], v.corner + 3 * c[2]};
+}
+
+template <class F>
+TIndexSlot TDtmSpatialIndex::first(double x, double y, F &&accept) const
+{
+    const double fx = cellX(x), fy = cellY(y);
+    if (!(fx >= 0 && fy >= 0 && fx < m_nx && fy < m_ny)) // also NaN and infinities
+        return {};
+    // From 0 on the integer part is the floor.
+    const auto cx = static_cast<uint32_t>(fx), cy = static_cast<uint32_t>(fy);
+    const size_t b = size_t{cy >> kShift} * static_cast<size_t>(m_blocksX) + (cx >> kShift);
+    const size_t line = m_blockLine[b], lines = m_blockLine[b + 1] - line;
+    if (lines == 0)
+        return {};
+    const std::byte *block = m_pool.get() + line * kLine;
+    // The whole block is asked for at once, so its lines arrive together.
+#pragma GCC unroll 8
+    for (size_t i = 1; i < lines; ++i)
+        __builtin_prefetch(block + i * kLine);
+    const TBlockView v = view(block);
+    const auto cell = static_cast<int32_t>((cy & (kGroup - 1)) * kGroup + (cx & (kGroup - 1)));
+    const int32_t j = v.wide ? scan<uint32_t>(v, cell, accept) : scan<uint16_t>(v, cell, accept);
+    if (j < 0)
+        return {};
+    return TIndexSlot{static_cast<int64_t>(line * kLine), j};
+}
 
 } // namespace terrain

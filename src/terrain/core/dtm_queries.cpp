@@ -20,7 +20,7 @@ namespace {
 
 // Whether the plan triangle (a, b, c) holds (x, y): inside its box, then on the inner side of
 // each edge, within 1e-10.
-bool holdsPlan(double ax, double ay, double bx, double by, double cx, double cy, double x, double y)
+[[gnu::always_inline]] inline bool holdsPlan(double ax, double ay, double bx, double by, double cx, double cy, double x, double y)
 {
     if (!(x >= std::min({ax, bx, cx}) - 1e-10 && x <= std::max({ax, bx, cx}) + 1e-10 && y >= std::min({ay, by, cy}) - 1e-10
           && y <= std::max({ay, by, cy}) + 1e-10))
@@ -45,18 +45,15 @@ bool holds(const TDtm_Eng &e, int32_t t, double x, double y)
     return holdsPlan(a.x, a.y, b.x, b.y, c.x, c.y, x, y);
 }
 
-bool holdsPlan(const TIndexedTriangle &r, double x, double y)
+[[gnu::always_inline]] inline bool holdsPlan(const TIndexedTriangle &r, double x, double y)
 {
-    return holdsPlan(r.ax, r.ay, r.bx, r.by, r.cx, r.cy, x, y);
+    return holdsPlan(r.a[0], r.a[1], r.b[0], r.b[1], r.c[0], r.c[1], x, y);
 }
 
-// The slot of the first of the index's candidates that holds (x, y); -1 when none does.
-int32_t firstHolding(const TDtmSpatialIndex &index, double x, double y)
+// The first of the index's candidates that holds (x, y); empty when none does.
+TIndexSlot firstHolding(const TDtmSpatialIndex &index, double x, double y)
 {
-    for (const int32_t s : index.candidates(x, y))
-        if (holdsPlan(index.triangle(s), x, y))
-            return s;
-    return -1;
+    return index.first(x, y, [x, y](const TIndexedTriangle &r) __attribute__((always_inline)) { return holdsPlan(r, x, y); });
 }
 
 // The nine-parameter cubic triangle with corner slopes from the normals.
@@ -107,8 +104,8 @@ private:
 int32_t TDtm_Eng::FindTriangle(double x, double y)
 {
     const TDtmSpatialIndex &ix = index(false);
-    const int32_t s = firstHolding(ix, x, y);
-    return s < 0 ? -1 : ix.triangle(s).t;
+    const TIndexSlot s = firstHolding(ix, x, y);
+    return s.empty() ? -1 : ix.triangle(s).t;
 }
 
 bool TDtm_Eng::ElevationAt(TRpoint &point)
@@ -120,29 +117,32 @@ bool TDtm_Eng::ElevationAt(TRpoint &point)
     // The cached triangle is asked first, through the index's record of it while that record
     // is still the one it found last (the same corners), else through the model's arrays.
     const TDtmSpatialIndex &ix = index(false);
-    int32_t slot = -1;
+    TIndexSlot slot;
+    const TIndexSlot last{m_lastBlock, m_lastEntry};
     bool inCached = false;
     if (cached >= 2 && cached <= TriangleCount) {
-        if (m_lastSlot >= 0 && m_lastSlot < ix.size() && ix.triangle(m_lastSlot).t == cached) {
-            inCached = holdsPlan(ix.triangle(m_lastSlot), point.x, point.y);
-            slot = inCached ? m_lastSlot : -1;
+        if (ix.holds(last) && ix.triangle(last).t == cached) {
+            inCached = holdsPlan(ix.triangle(last), point.x, point.y);
+            if (inCached)
+                slot = last;
         } else {
             inCached = holds(*this, cached, point.x, point.y);
         }
     }
     if (!inCached) {
         slot = firstHolding(ix, point.x, point.y);
-        if (slot < 0)
+        if (slot.empty())
             return false;
     }
     TRpoint a, b, c;
-    if (slot >= 0) {
-        const TIndexedTriangle &r = ix.triangle(slot);
+    if (!slot.empty()) {
+        const TIndexedTriangle r = ix.triangle(slot);
         LastTriangle = r.t;
-        m_lastSlot = slot;
-        a = TRpoint{r.ax, r.ay, r.az};
-        b = TRpoint{r.bx, r.by, r.bz};
-        c = TRpoint{r.cx, r.cy, r.cz};
+        m_lastBlock = slot.block;
+        m_lastEntry = slot.entry;
+        a = TRpoint{r.a[0], r.a[1], r.a[2]};
+        b = TRpoint{r.b[0], r.b[1], r.b[2]};
+        c = TRpoint{r.c[0], r.c[1], r.c[2]};
     } else {
         LastTriangle = cached;
         const TTinTriangle &tr = Triangles[cached];
@@ -189,13 +189,12 @@ bool TDtm_Eng::SmoothElevationAt(TRpoint &point)
         return true;
     }
     const TDtmSpatialIndex &smooth = index(true);
-    for (const int32_t s : smooth.candidates(point.x, point.y))
-        if (const int32_t t = smooth.triangle(s).t; accepts(t, z)) {
-            LastTriangle = t;
-            point.z = z;
-            return true;
-        }
-    return false;
+    const TIndexSlot s = smooth.first(point.x, point.y, [&](const TIndexedTriangle &r) { return accepts(r.t, z); });
+    if (s.empty())
+        return false;
+    LastTriangle = smooth.triangle(s).t;
+    point.z = z;
+    return true;
 }
 
 TRpoint TDtm_Eng::NormalAt(const TRpoint &point)
