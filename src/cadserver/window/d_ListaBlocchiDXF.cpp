@@ -99,7 +99,8 @@ bool ChooseDxfBlock(Tcadeng &engine, QWidget *owner, QString &path)
     TDialogo_BLOCCHIDXF dialog(owner, &engine);
     const bool chosen = dialogs::execDialog(dialog) == QDialog::Accepted;
     path = chosen ? dialog.ChosenPath() : QString();
-    return chosen;
+    // "Applica" with no block picked chooses nothing, as "Annulla" does.
+    return !path.isEmpty();
 }
 
 } // namespace kelvast

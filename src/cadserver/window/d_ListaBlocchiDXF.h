@@ -36,8 +36,8 @@ private:
     Tcadeng *m_engine;
 };
 
-// Shows the block list modally; true on "Applica" or a double click on a row, with the chosen
-// file (empty when no row was selected).
+// Shows the block list modally; true with the chosen file on "Applica" or a double click on a
+// row, false on "Annulla" and when no row was selected.
 bool ChooseDxfBlock(Tcadeng &engine, QWidget *owner, QString &path);
 
 } // namespace kelvast

@@ -1623,6 +1623,51 @@ TEST_F(ComKelvastClient, ABlockStoredInANewLibraryIsPlacedByNameWithItsField)
     EXPECT_TRUE(name.isEmpty());
 }
 
+// The structural client names its folders with Windows separators or ours: the application's
+// library is read from the program folder; the DXF block list started by the client and
+// cancelled aborts the command.
+TEST_F(ComKelvastClient, TheProgramFolderHoldsTheApplicationLibraryAndTheBlockListCanBeCancelled)
+{
+    bind();
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("dati"));
+    const QString program = dir.filePath(QStringLiteral("prog"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 %1 write %2")
+                                          .arg(testsupport::dataPath(QStringLiteral("sim/simfile.py")), program + "/libplotra.sim")),
+              0);
+    ASSERT_EQ(cad->Oleset_dir_VXK(QString(data).replace(u'/', u'\\'), program), platform::S_OK);
+    EXPECT_TRUE(QFileInfo(data).isDir());
+    auto *button = cadWindow->findChild<QAbstractButton *>(QStringLiteral("butt_SimboliAppicativoNRP"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    int32_t n = 0;
+    cad->numero_simboli(&n);
+    EXPECT_EQ(n, 3);
+    QString name;
+    cad->Nome_simbolo_corr(&name);
+    EXPECT_EQ(name, QStringLiteral("CASA"));
+
+    bool cancelled = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QStringLiteral("Dialogo_BLOCCHIDXF")) {
+            answer.stop();
+            if (auto *cancel = modal->findChild<QAbstractButton *>(QStringLiteral("butt_Annulla"))) {
+                cancel->click();
+                cancelled = true;
+            }
+        }
+    });
+    answer.start();
+    ASSERT_EQ(cad->RunListaBlocchiDXF(), platform::S_OK);
+    answer.stop();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->currentText(), QStringLiteral("Abort - Command :"));
+}
+
 namespace {
 QList<std::pair<THwnd, int32_t>> pointsReady;
 void onPointsReady(THwnd window, int32_t count)

@@ -53,14 +53,18 @@ protected:
     void TearDown() override { form.reset(); }
 
     static QWidget *focused() { return QApplication::focusWidget(); }
-    void typeLine(const QString &text)
+    // The symbol window may have been the active one: the user comes back to the CAD window.
+    void backToCommandLine()
     {
-        // The symbol window may have been the active one: the user comes back to the CAD window.
         if (QApplication::activeWindow() != form.get()) {
             form->activateWindow();
             QTRY_VERIFY(QApplication::activeWindow() == form.get());
         }
         form->FocusCommandLine();
+    }
+    void typeLine(const QString &text)
+    {
+        backToCommandLine();
         for (const QChar ch : text)
             QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
         QTest::keyClick(focused(), Qt::Key_Return);
@@ -296,12 +300,13 @@ TEST_F(SymbolWindow, TheDxfBlockIsChosenFromTheListShownAsItsOutlineAndInsertedA
     ClientCallbacks().OnClientNotify = [&notified](int32_t code) { notified << code; };
     testsupport::ScopeGuard restore([] { ClientCallbacks().OnClientNotify = nullptr; });
 
-    // Cancelled: the command is aborted.
-    dialogs.expectForm(QStringLiteral("Dialogo_BLOCCHIDXF"),
-                       [](QDialog &d) { testsupport::FormDriver(&d).click(QStringLiteral("butt_Annulla")); });
-    form->CommandInsertDxfBlock();
-    EXPECT_FALSE(form->InputActive());
-    EXPECT_EQ(form->CommandLineText(), QStringLiteral("Abort - Command :"));
+    // Cancelled, or applied with no block picked: the command is aborted.
+    for (const QString button : {QStringLiteral("butt_Annulla"), QStringLiteral("butt_Applica")}) {
+        dialogs.expectForm(QStringLiteral("Dialogo_BLOCCHIDXF"), [button](QDialog &d) { testsupport::FormDriver(&d).click(button); });
+        form->CommandInsertDxfBlock();
+        EXPECT_FALSE(form->InputActive()) << button.toStdString();
+        EXPECT_EQ(form->CommandLineText(), QStringLiteral("Abort - Command :")) << button.toStdString();
+    }
 
     dialogs.expectForm(QStringLiteral("Dialogo_BLOCCHIDXF"), [](QDialog &d) {
         testsupport::FormDriver driver(&d);
@@ -320,7 +325,8 @@ TEST_F(SymbolWindow, TheDxfBlockIsChosenFromTheListShownAsItsOutlineAndInsertedA
     click(30, 30);
     EXPECT_FALSE(form->InputActive());
     EXPECT_DOUBLE_EQ(form->Engine().BlockScale, 1);
-    EXPECT_EQ(notified, QList<int32_t>({0, 100}));
+    // Each abort reports 0, the insertion 100.
+    EXPECT_EQ(notified, QList<int32_t>({0, 0, 100}));
     // The group of the two lines, at twice their size from the clicked point.
     const TcadList &list = *form->Engine().Entities;
     ASSERT_EQ(list.Count(), first + 5);
@@ -330,4 +336,28 @@ TEST_F(SymbolWindow, TheDxfBlockIsChosenFromTheListShownAsItsOutlineAndInsertedA
     EXPECT_NEAR(a.p1().y, 30, 0.5);
     EXPECT_NEAR(a.p2().x - a.p1().x, 20, 1e-9);
     EXPECT_NEAR(b.p2().y - b.p1().y, 10, 1e-9);
+}
+
+TEST_F(SymbolWindow, TheGroupAndShapeCommandsRunByTheirItalianAndEnglishWords)
+{
+    openThroughButton(fixture);
+    struct Case {
+        QStringList words;
+        QString title;
+    } cases[] = {
+        {{"raggruppa", "group"}, "Command:GROUPED"},   {{"blocco", "block"}, "Commnd:BLOCK"},
+        {{"inserisci", "insert"}, "Command:INSERT"},   {{"editpl", "pedit"}, "Command:EDITPL"},
+        {{"dividi", "divide"}, "Command :DIVIDE"},     {{"serie", "array"}, "Command :ARRAY"},
+        {{"retino", "hatch"}, "Command:HATCH"},        {{"corrisprop", "copyprop"}, "Command:COPYPROP"},
+    };
+    for (const Case &c : cases) {
+        for (const QString &word : c.words) {
+            backToCommandLine();
+            QTest::keyClick(focused(), Qt::Key_Escape);
+            const qsizetype before = form->CommandHistory().count(c.title);
+            typeLine(word);
+            EXPECT_EQ(form->LastDispatch(), TDispatchResult::Ran) << word.toStdString();
+            EXPECT_EQ(form->CommandHistory().count(c.title), before + 1) << word.toStdString();
+        }
+    }
 }
