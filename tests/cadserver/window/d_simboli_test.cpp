@@ -225,6 +225,36 @@ TEST_F(SymbolWindow, BlockStoresTheSelectionRelativeToThePointAndAsksBeforeRepla
     EXPECT_TRUE(dialogs.allUsed());
 }
 
+TEST_F(SymbolWindow, ALibraryThatCannotBeWrittenSaysSoAndStaysAsItWas)
+{
+    testsupport::SmallDisk disk(64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    // The fixture and enough stray lines that a second copy does not fit beside it.
+    QByteArray bytes = testsupport::readBytes(fixture);
+    TEntityRecord line;
+    line.setType(etLine);
+    line.setP2({1, 1, 0});
+    for (int i = 0; i < 300; ++i)
+        bytes.append(reinterpret_cast<const char *>(line.bytes.data()), TEntityRecord::kSize);
+    const QString full = disk.path() + QStringLiteral("/full.SIM");
+    testsupport::writeBytes(full, bytes);
+    openThroughButton(full);
+    ASSERT_TRUE(symbols->LibraryOpen());
+    ASSERT_TRUE(form->DrawLine({10, 10, 0}, {30, 10, 0}, 4, true));
+    form->Engine().Redraw(true);
+    click(20, 10);
+    dialogs.expectInput(QStringLiteral("nuovo"));
+    typeLine(QStringLiteral("block"));
+    dialogs.expectMessage();
+    typeLine(QStringLiteral("10,10"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_FALSE(dialogs.messages().first().isEmpty());
+    EXPECT_EQ(testsupport::readBytes(full), bytes);
+    EXPECT_TRUE(symbols->LibraryOpen());
+    EXPECT_EQ(symbols->SymbolNames(), QStringList({"CASA", "ALBERO", "SENZAFINE"}));
+}
+
 TEST_F(SymbolWindow, GroupNamesAreUpperCaseAtMost80AndTheProposedOneOnCancel)
 {
     struct Case {
