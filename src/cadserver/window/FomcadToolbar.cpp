@@ -144,6 +144,8 @@ void TFormcad::bindToolbars()
         {"ZoomWbutt", &TFormcad::ZoomWindow},          {"ButtZoomprec", &TFormcad::ZoomPreviousCommand},
         {"Chiudibutt", &TFormcad::ChiudibuttClick},    {"butt_sel_intersezione", &TFormcad::butt_sel_intersezioneClick},
         {"archipbutt", &TFormcad::archipbuttClick},    {"Quota_butt", &TFormcad::Quota_buttClick},
+        {"Butt_mostra_blocchi", &TFormcad::ShowSymbolWindow}, {"Butt_Inser_BloccoDXF", &TFormcad::CommandInsertDxfBlock},
+        {"butt_SimboliAppicativoNRP", &TFormcad::butt_SimboliAppicativoNRPClick},
     };
     for (const auto &r : routines) {
         auto *button = findChild<QToolButton *>(QString::fromLatin1(r.button));
@@ -201,8 +203,6 @@ void TFormcad::bindToolbars()
         "Shadebutt",
         // 3D objects from the selection
         "Poligono_butt", "Estrudi_butt",
-        // symbols and blocks
-        "Butt_mostra_blocchi", "Butt_Inser_BloccoDXF", "butt_SimboliAppicativoNRP",
         // raster
         "LeggiBMPbutt", "SaveBMPbutt", "CloseBMPbutt", "ScalaBmpButt", "TraslaBMPbutt", "ruotaBMPbutt", "AdattaBMPbutt",
         "butt_sorgente", "butt_Terravo",

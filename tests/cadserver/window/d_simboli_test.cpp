@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -68,6 +69,13 @@ protected:
         for (const QChar ch : text)
             QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
         QTest::keyClick(focused(), Qt::Key_Return);
+    }
+    // A tool button of the window, on whatever tab it lies.
+    void clickButton(const QString &name)
+    {
+        auto *button = form->findChild<QToolButton *>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        button->click();
     }
     void click(double x, double y)
     {
@@ -135,6 +143,8 @@ TEST_F(SymbolWindow, ALibraryOfTheIndependentWriterOpensAndTheScrollBarPagesThro
     EXPECT_EQ(symbols->CurrentSymbol(), 0);
     testsupport::FormDriver(symbols).click(QStringLiteral("butt_esci"));
     EXPECT_FALSE(symbols->isVisible());
+    clickButton(QStringLiteral("Butt_mostra_blocchi"));
+    EXPECT_TRUE(symbols->isVisible());
 }
 
 TEST_F(SymbolWindow, ANewNameInTheChooserMakesAnEmptyLibraryAndAMissingOneStaysClosed)
@@ -147,13 +157,18 @@ TEST_F(SymbolWindow, ANewNameInTheChooserMakesAnEmptyLibraryAndAMissingOneStaysC
     EXPECT_EQ(symbols->CurrentSymbol(), -1);
     symbols->OpenLibrary(dir.filePath(QStringLiteral("manca.SIM")));
     EXPECT_FALSE(symbols->LibraryOpen());
-    // INSERT and BLOCK without a library open the chooser instead.
+    // INSERT and BLOCK without a library open the chooser instead, and so does the button that
+    // shows the symbols.
     for (const QString &word : {QStringLiteral("insert"), QStringLiteral("block")}) {
         dialogs.expect(dialogs::Kind::OpenFile, dialogs::Answer{});
         typeLine(word);
         EXPECT_TRUE(dialogs.allUsed()) << word.toStdString();
         EXPECT_FALSE(form->InputActive());
     }
+    dialogs.expect(dialogs::Kind::OpenFile, dialogs::Answer{});
+    clickButton(QStringLiteral("Butt_mostra_blocchi"));
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_FALSE(symbols->isVisible());
 }
 
 TEST_F(SymbolWindow, InsertPlacesTheCurrentSymbolWithTheFieldsAtEveryPointAndHidesAtTheEnd)
@@ -301,19 +316,19 @@ TEST_F(SymbolWindow, TheApplicationLibraryIsOpenedFromTheProgramFolderOnlyWhenNo
 {
     form->SetStructuralFolders(QString(), dir.path() + QStringLiteral("\\"));
     dialogs.expectMessage(dialogs::Abort);
-    form->butt_SimboliAppicativoNRPClick();
+    clickButton(QStringLiteral("butt_SimboliAppicativoNRP"));
     EXPECT_EQ(dialogs.messages(), QStringList({"Libreria di applicativo non definita "}));
     QFile::copy(fixture, dir.filePath(QStringLiteral("libplotra.sim")));
     const QString other = dir.filePath(QStringLiteral("altra.SIM"));
     TSymbolLibrary::WriteNewLibrary(other);
     symbols->OpenLibrary(other);
-    form->butt_SimboliAppicativoNRPClick();
+    clickButton(QStringLiteral("butt_SimboliAppicativoNRP"));
     EXPECT_EQ(symbols->LibraryFile(), other);
     EXPECT_TRUE(form->InputActive());
     form->FocusCommandLine();
     QTest::keyClick(focused(), Qt::Key_Escape);
     symbols->OpenLibrary(dir.filePath(QStringLiteral("manca.SIM")));
-    form->butt_SimboliAppicativoNRPClick();
+    clickButton(QStringLiteral("butt_SimboliAppicativoNRP"));
     EXPECT_EQ(symbols->LibraryFile(), dir.filePath(QStringLiteral("libplotra.sim")));
     EXPECT_EQ(symbols->SymbolCount(), 3);
 }
@@ -333,7 +348,7 @@ TEST_F(SymbolWindow, TheDxfBlockIsChosenFromTheListShownAsItsOutlineAndInsertedA
     // Cancelled, or applied with no block picked: the command is aborted.
     for (const QString button : {QStringLiteral("butt_Annulla"), QStringLiteral("butt_Applica")}) {
         dialogs.expectForm(QStringLiteral("Dialogo_BLOCCHIDXF"), [button](QDialog &d) { testsupport::FormDriver(&d).click(button); });
-        form->CommandInsertDxfBlock();
+        clickButton(QStringLiteral("Butt_Inser_BloccoDXF"));
         EXPECT_FALSE(form->InputActive()) << button.toStdString();
         EXPECT_EQ(form->CommandLineText(), QStringLiteral("Abort - Command :")) << button.toStdString();
     }
@@ -344,7 +359,8 @@ TEST_F(SymbolWindow, TheDxfBlockIsChosenFromTheListShownAsItsOutlineAndInsertedA
         driver.pickRow(QStringLiteral("ListaBlocchi"), 0);
         driver.click(QStringLiteral("butt_Applica"));
     });
-    form->CommandInsertDxfBlock();
+    // The structural tab's button is the groups tab's.
+    clickButton(QStringLiteral("Butt_inserBlocchiDXF_NRP"));
     EXPECT_TRUE(form->InputActive());
     EXPECT_EQ(form->RubberKind(), TFormcad::rbBlock);
     // The cursor already counts: the outline shows and the next point ends the step.
