@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+class QDialog;
 class QMenu;
 class QAction;
 class QToolButton;
@@ -281,8 +282,10 @@ public:
     void CommandCopyProperties();
     void CommandLayerFromEntity();
     void LayerFromEntityPick(const TRpoint &previous, const TRpoint &point, int n);
-    // Closes whichever of the array and hatch dialogs is open (every abort does).
+    // Closes whichever of the array, hatch and print dialogs is open (every abort does).
     void ReleaseNonModalDialogs();
+    // Closes the print dialog when one is open.
+    void ReleasePrintDialog();
     TDialogoSerieR *RectangularArrayDialog() const;
     TDialogoSerieP *PolarArrayDialog() const;
     TDialogoRiempVett *HatchDialog() const;
@@ -698,6 +701,8 @@ private:
     QPointer<TDialogoSerieR> m_rectangularArray;
     QPointer<TDialogoSerieP> m_polarArray;
     QPointer<TDialogoRiempVett> m_hatchDialog;
+    // The print dialog open now; printing and its dialog are not in this build, so none opens.
+    QPointer<QDialog> m_printDialog;
     // settings: the engine's message panel
     THint_messaggio *m_messageHint = nullptr;
     void bindSettings();

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -206,7 +207,7 @@ void TFormcad::CommandPrinter()
 
 void TFormcad::CommandPrint()
 {
-    if (!m_engine->DrawingOpen)
+    if (!m_engine->DrawingOpen || m_printDialog)
         return;
     AbortCommand();
     PrintCommandLine(QStringLiteral("Command:PRINT"));

@@ -13,6 +13,7 @@
 #include "drawing/core/NRPTraduci.h"
 
 #include <QApplication>
+#include <QDialog>
 
 namespace kelvast {
 
@@ -230,6 +231,18 @@ void TFormcad::ReleaseNonModalDialogs()
         m_polarArray->Release();
     if (m_hatchDialog)
         m_hatchDialog->Release();
+    ReleasePrintDialog();
+}
+
+void TFormcad::ReleasePrintDialog()
+{
+    if (!m_printDialog)
+        return;
+    // Freed once the running handler has returned, as the tool dialogs are.
+    QDialog *dialog = m_printDialog;
+    m_printDialog = nullptr;
+    dialog->hide();
+    dialog->deleteLater();
 }
 
 // --- copy properties, layer from an entity -------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
@@ -281,4 +282,22 @@ TEST_F(CadClient, TheClientHearsAReleaseOnlyWhenNoStepRuns)
     QTest::mouseRelease(surface, Qt::MiddleButton, Qt::NoModifier, at + QPoint(30, 10));
     EXPECT_EQ(form->InputActive(), 0);
     EXPECT_TRUE(releases.isEmpty());
+}
+
+TEST_F(CadClient, TheCommandLineTakesTheBottomBarRightOfTheCoordinatesLessSixteenPixels)
+{
+    auto *bar = form->findChild<QWidget *>(QStringLiteral("Toolbassa"));
+    auto *coordinates = form->findChild<QWidget *>(QStringLiteral("Panel_Coordinate"));
+    auto *line = form->findChild<QWidget *>(QStringLiteral("Edit_INPUT"));
+    const struct {
+        int windowWidth, layerList, coordinatePanel;
+    } cases[] = {{900, 150, 200}, {1200, 250, 150}, {700, 100, 300}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.windowWidth);
+        form->SetWindowBounds(0, 0, c.windowWidth, 700);
+        form->ResizeBottomBar(c.layerList, c.coordinatePanel);
+        bar->layout()->activate();
+        EXPECT_EQ(coordinates->width(), c.coordinatePanel);
+        EXPECT_EQ(line->width(), bar->width() - coordinates->x() - coordinates->width() - 16);
+    }
 }

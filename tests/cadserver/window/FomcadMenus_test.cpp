@@ -4,6 +4,7 @@
 // through three points.
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/Hint_MESSaggi.h"
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/faketranslator.h"
@@ -239,6 +240,33 @@ TEST_F(CadMenus, TheRightButtonOpensTheEntityMenuOrTheMenuOfTheRunningStep)
     ASSERT_TRUE(form->HasPointAction());
     item("Invio1")->trigger();
     EXPECT_EQ(form->InputActive(), 0);
+}
+
+TEST_F(CadMenus, RepeatWithNoCommandSaysSoAndEnterOnAnOptionLineIsTheCommandLinesEnter)
+{
+    // Right after the window opened there is nothing to repeat: the message panel says so.
+    auto *hint = form->findChild<THint_messaggio *>(QStringLiteral("MessageHint"));
+    ASSERT_NE(hint, nullptr);
+    form->RepeatAction = nullptr;
+    item("Ripeticomando1")->trigger();
+    EXPECT_EQ(hint->Text(), QStringLiteral("Nessun comando precedente"));
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(form->InputActive(), 0);
+
+    // DIVIDE's count is an option line with no point action: "Invio" takes the count shown, as
+    // Enter would, and the pick of the object follows.
+    form->Engine().DivideCount = 5;
+    form->SubmitCommandLine(QStringLiteral("DIVIDE"));
+    ASSERT_FALSE(form->HasPointAction());
+    item("Invio1")->trigger();
+    EXPECT_EQ(form->Engine().DivideSteps, 5);
+    EXPECT_TRUE(form->HasPointAction());
+    EXPECT_EQ(form->InputActive(), 1);
+
+    // Now there is a command to repeat.
+    form->AbortCommand();
+    item("Ripeticomando1")->trigger();
+    EXPECT_EQ(lastLine(), QStringLiteral("Suddivisioni :5"));
 }
 
 TEST_F(CadMenus, FixedViewsTurnTheDrawingAndKeepTheirButtonPressed)

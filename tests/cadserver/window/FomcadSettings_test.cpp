@@ -524,3 +524,24 @@ TEST_F(CadSettings, ModivarRefusesAHalfTurnAboveTwoHundredAndShowsTheBitmapSizeO
     EXPECT_EQ(e.DefaultTextHeight, 2.5);
     EXPECT_EQ(form->Surface()->Surface().size(), surface);
 }
+
+TEST_F(CadSettings, TheSnapFilterAddsOneModeToTheInitialFlagsAndIgnoresUnknownKinds)
+{
+    Tcadeng &e = form->Engine();
+    const struct {
+        uint32_t kind;
+        int32_t added;
+    } cases[] = {{0, 0}, {1, 0x40}, {4, 0x200}, {9, 0x4000}, {10, 0x20000}, {11, 0x40000}, {12, 0x10000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        // Whatever was set before, the filter starts from the window's initial modes.
+        e.SnapFlags = 0x7FFF0;
+        form->SetSnapFilter(c.kind);
+        EXPECT_EQ(e.SnapFlags, 7 | c.added);
+    }
+    for (const uint32_t unknown : {13u, 100u, 0xFFFFFFFFu}) {
+        e.SnapFlags = 0x123;
+        form->SetSnapFilter(unknown);
+        EXPECT_EQ(e.SnapFlags, 0x123) << unknown;
+    }
+}
