@@ -34,6 +34,17 @@ def xcross(r):
     return polyline([(-r, -r), (r, r)]) + polyline([(-r, r), (r, -r)])
 
 
+def solid_triangle(a, b, c):
+    # A three-corner face filled in the layer's pen colour, its three edges shown.
+    r = simfile.record(LAYER, 4, (a[0], a[1], 0.0))
+    simfile.struct.pack_into('<3d', r, 29, b[0], b[1], 0.0)
+    simfile.struct.pack_into('<3d', r, 53, c[0], c[1], 0.0)
+    simfile.struct.pack_into('<3d', r, 77, a[0], a[1], 0.0)
+    r[101] = 2
+    r[102] = 0x20 | 0x01 | 0x02 | 0x04
+    return r
+
+
 def field(name='nome', at=(0.6, 0.3)):
     return [simfile.text((at[0], at[1], 0.0), name, 1.0, 0.0, LAYER)]
 
@@ -74,7 +85,9 @@ SYMBOLS = [
     ('PICCHETTO', polyline([(0, 0), (0, 1)]) + polyline([(0, 1), (0.5, 0.8), (0, 0.6)]) + field(at=(0.6, 0.0))),
     ('NORD', polyline([(0, -1), (0, 1)]) + polyline([(-0.3, 0.6), (0, 1), (0.3, 0.6)])
              + [simfile.text((-0.25, 1.2, 0.0), 'N', 0.5, 0.0, LAYER)]),
-    ('FRECCIAPIENA', polyline([(0, 0), (-0.6, 0.2), (-0.6, -0.2)], closed=True) + polyline([(-0.6, 0), (0, 0)])),
+    # Upright at rotation 0, its tip on the insertion point: the profile sheets turn it by -90
+    # degrees to point along the progressives.
+    ('FRECCIAPIENA', [solid_triangle((0, 0), (-0.2, -0.6), (0.2, -0.6))]),
 ]
 
 

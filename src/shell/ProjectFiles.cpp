@@ -84,10 +84,7 @@ void DeleteProjectFamily(const QString &base)
 
 QString ProgramFile(const QString &extension)
 {
-    const QString exeName = QFileInfo(platform::executablePath()).fileName();
-    const QString path = platform::dataFolder() + u'/' + platform::changeFileExt(exeName, extension);
-    const QString found = platform::findFileCaseless(path);
-    return found.isEmpty() ? path : found;
+    return foundation::ProgramDataFile(extension);
 }
 
 void CopyProjectPrototypes(const QString &base)

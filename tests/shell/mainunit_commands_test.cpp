@@ -341,7 +341,8 @@ TEST(TmainformCommands, ToolBarsKeepTheirLayoutUnderTheirOwnKeys)
 TEST(TmainformCommands, AServerMemberNotOfferedYetIsReportedOnTheCommandLineAndTheCommandGoesOn)
 {
     TShellFixture fx;
-    fx.cad.FailAsTheModuleDoes();
+    for (const char *m : {"apri_file_simboli", "Nuovo_disegno", "numero_simboli", "Nascondi_dialogo_simb"})
+        fx.cad.Failing.insert(QString::fromLatin1(m), platform::E_NOTIMPL);
     fx.cad.Failing.insert("SvuotaListaFilesDXF", platform::E_FAIL);
     Tmainform w;
     w.FirstIdle();

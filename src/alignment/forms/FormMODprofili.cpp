@@ -6,9 +6,9 @@
 #include "alignment/forms/FormMODLIV.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
-#include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 
@@ -245,7 +245,8 @@ void TFormMODprofili::BitBtn1Click()
         close();
         return;
     }
-    check(m_cad->Nuovo_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS"))), "Nuovo_disegno");
+    // The template the program ships: its layers and background are those of the new sheet.
+    check(m_cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), "Nuovo_disegno");
     const int style = ui->StileProfilo->currentIndex();
     if (style == static_cast<int>(TProfileStyle::Road) || style == static_cast<int>(TProfileStyle::Network)) {
         TProfileSheetInput input = sheetInput();

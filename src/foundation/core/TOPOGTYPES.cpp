@@ -128,13 +128,15 @@ QString ProjectDisFileName(const QString &projectFile)
         if (!own.isEmpty())
             return own;
     }
-    // The program's prototype drawing ships in the data folder, where the Windows program kept
-    // it beside its executable.
+    return ProgramDataFile(QStringLiteral(".DIS"));
+}
+
+QString ProgramDataFile(const QString &extension)
+{
     const QString exeName = QFileInfo(platform::executablePath()).fileName();
-    const QString programDis =
-        platform::dataFolder() + u'/' + platform::changeFileExt(exeName, QStringLiteral(".DIS"));
-    const QString found = platform::findFileCaseless(programDis);
-    return found.isEmpty() ? programDis : found;
+    const QString path = platform::dataFolder() + u'/' + platform::changeFileExt(exeName, extension);
+    const QString found = platform::findFileCaseless(path);
+    return found.isEmpty() ? path : found;
 }
 
 // --- terrain profile polyline -------------------------------------------------------------

@@ -77,6 +77,9 @@ QString ProjectTopFileName(const QString &fileName);
 // drawings dialog); off at start.
 bool ProjectDrawingOption();
 void SetProjectDrawingOption(bool on);
+// A file the program ships (the data folder, where the Windows program kept it beside its
+// executable), named after the executable with the extension (".DIS", ".WCP", ".SIM").
+QString ProgramDataFile(const QString &extension);
 // The program's own drawing (the shipped data folder, named after the executable with ".DIS");
 // with the project-drawing option on and the project's own .DIS present, that file instead.
 QString ProjectDisFileName(const QString &projectFile);

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -160,6 +161,58 @@ TEST(FormMODprofili, PreparesAnAxisWithItsUpDownsStyleAndTerrainProfiles)
     EXPECT_EQ(fx.w<QComboBox>("StileProfilo")->currentIndex(), 1);
 }
 
+// The status label as the user sees it: every text it was painted with, in order.
+class TShownTexts : public QObject
+{
+public:
+    explicit TShownTexts(QLabel *label) : m_label(label) { label->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != m_label->text()))
+            texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+};
+
+// Each axis starts from the project's settings as they are now, and the preparation says what
+// it does in its order.
+TEST(FormMODprofili, EachAxisReadsTheSettingsAgainAndShowsItsSteps)
+{
+    TProfilesFixture fx;
+    fx.addSections(4);
+    fx.form.show();
+    TShownTexts shown(fx.w<QLabel>("AvvisoStato"));
+    fx.prepare();
+    EXPECT_EQ(shown.texts.mid(shown.texts.indexOf(QStringLiteral("PREPARAZIONE DATI"))),
+              QStringList({"PREPARAZIONE DATI", "LETTURA STRATI DTM", "PRONTO A ESEGUIRE DISEGNO"}))
+        << shown.texts.join(u'|').toStdString();
+    EXPECT_EQ(fx.items("Lista_strati_attivi"), QStringList({"TERRENO+", "PROGETTO-", "BONIFICA+"}));
+
+    // The project changed meanwhile: the next axis sees two layers, the first not drawn, and the
+    // new scale; a setting with a decimal comma is no number of the project files and reads 0.
+    testsupport::writeBytes(fx.dir.filePath(QStringLiteral("PRJ.TOP")),
+                            "[PROFILI]\r\nSCALAX@=500\r\nDIMRIGO@=1,5\r\n[STRATI]\r\nNUM@=2\r\nFLAGPROFILI@1=0\r\n");
+    fx.prepare();
+    EXPECT_EQ(fx.items("Lista_strati_attivi"), QStringList({"TERRENO-", "PROGETTO+"}));
+    EXPECT_EQ(fx.form.Data().LayerCount(), 2);
+    EXPECT_DOUBLE_EQ(fx.form.Data().Settings().scaleX, 500);
+    EXPECT_DOUBLE_EQ(fx.form.Data().Settings().rowHeight, 0);
+
+    // A new project resets the dialog to its own settings and waits for an axis.
+    testsupport::writeBytes(fx.dir.filePath(QStringLiteral("PRJ.TOP")), "[STRATI]\r\nNUM@=1\r\n");
+    fx.form.ResetForFile(fx.pol, &fx.sections, &fx.grade);
+    EXPECT_EQ(fx.items("Lista_strati_attivi"), QStringList({"TERRENO+"}));
+    EXPECT_DOUBLE_EQ(fx.form.Data().Settings().scaleX, 1000);
+    EXPECT_EQ(fx.w<QLabel>("AvvisoStato")->text(), QStringLiteral("ATTENDERE"));
+    EXPECT_FALSE(fx.w("pannello_basso")->isEnabled());
+}
+
 TEST(FormMODprofili, SectionProfilesKeepEveryDoubleSectionAndTheDesignProfilesTheGradeLine)
 {
     const QByteArray liv = "[Strada@PROGETTO]\r\nNUMERO=3\r\nPROG@1=0\r\nQUOTA@1=90\r\nPROG@2=20\r\nQUOTA@2=92\r\n"
@@ -223,7 +276,8 @@ TEST(FormMODprofili, DisegnaHandsTheChosenSectionsStyleAndLevelToTheSheet)
     EXPECT_EQ(in.sections, &fx.sections);
     EXPECT_EQ(in.cad, &fx.cad);
     ASSERT_TRUE(in.progress);
-    const QString prototype = platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS"));
+    // The template the program ships, in its data folder.
+    const QString prototype = foundation::ProgramDataFile(QStringLiteral(".DIS"));
     EXPECT_EQ(fx.cad.Calls, QStringList({QStringLiteral("Nuovo_disegno(\"%1\")").arg(prototype), "Zoom_ex()", "set_handle_Mouse(0, 0)",
                                          "set_mostra_nascondi_cursore_w(false)"}));
     EXPECT_FALSE(fx.form.isVisible());

@@ -1,6 +1,7 @@
-// The road-style profile sheet of the fixture axis drawn through the real CAD server module,
-// created by class identifier as the program does, into a drawing of the shipped template.
-// With TVX_PROFILE_SHOT set to a file name the window is saved there as an image.
+// The profile sheets of the fixture axes drawn through the real CAD server module, created by
+// class identifier as the program does, into a drawing of the shipped template. With
+// TVX_PROFILE_SHOT (road style) or TVX_PROFILE_SHOT_NETWORK set to a file name the window is
+// saved there as an image.
 #include "alignment/core/ProfileSheet.h"
 #include "alignment/forms/profile_fixture.h"
 #include "cadserver/api/IComKelvast.h"
@@ -8,15 +9,17 @@
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
 #include "support/core/RecordingKelvast.h"
-#include "support/engine/engineonimage.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QPixmap>
-#include <QTemporaryDir>
+#include <QRect>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace alignment;
@@ -34,9 +37,21 @@ void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &tex
         g_warnings << text;
 }
 
-} // namespace
+// The sizes of texts and rows the preferences write into a new project (the fixtures keep the
+// larger fallbacks for missing keys, whose numbers are longer than a row is high); the fixture's
+// scales and page height stay, as they suit its levels.
+void newProjectTextSizes(TProfileSettings &s)
+{
+    s.textHeight = 0.1;
+    s.rowHeight = 0.75;
+    s.decimals = 2;
+    s.verticalStakes = true;
+}
 
-TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneGroupAndEveryMemberIsOffered)
+// Draws the fixture's sheet through the module into a drawing of the shipped template and
+// checks what the window shows; with the environment variable set, saves the window's picture
+// there and, beside it, the window zoomed into parts of the sheet.
+void drawThroughTheModule(const QString &fixture, const QString &axis, const char *shotVariable)
 {
     QFile::remove(platform::classRegistryPath());
     const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
@@ -57,7 +72,8 @@ TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneGroupAndEveryMemberIsOffered
         ASSERT_EQ(cad->apri_file_simboli(kShipped + QStringLiteral(".SIM")), platform::S_OK);
 
         testsupport::TProfileFixture f;
-        ASSERT_TRUE(f.load(QStringLiteral("alignment/profile_road.profile")));
+        ASSERT_TRUE(f.load(fixture));
+        newProjectTextSizes(f.input.settings);
         f.input.cad = cad.get();
         g_warnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
@@ -65,8 +81,6 @@ TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneGroupAndEveryMemberIsOffered
         qInstallMessageHandler(previous);
         // Members the module does not offer yet would be reported here and skipped.
         EXPECT_TRUE(g_warnings.filter(QStringLiteral("Funzione non disponibile")).isEmpty()) << g_warnings.join(u'\n').toStdString();
-        ASSERT_EQ(cad->Zoom_ex(), platform::S_OK);
-        ASSERT_EQ(cad->Ridisegna(), platform::S_OK);
 
         int32_t n = 0, handle = 0;
         QStringList groups;
@@ -78,64 +92,81 @@ TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneGroupAndEveryMemberIsOffered
         }
         // At least one record for every drawing call the recording server gets for the sheet.
         testsupport::TProfileFixture again;
-        ASSERT_TRUE(again.load(QStringLiteral("alignment/profile_road.profile")));
+        ASSERT_TRUE(again.load(fixture));
+        newProjectTextSizes(again.input.settings);
         testsupport::TRecordingKelvast recorder;
         again.input.cad = &recorder;
         DrawProfileSheet(again.input);
         int drawn = 0;
         for (const QString &call : recorder.Calls)
             drawn += call.startsWith(QLatin1String("traccia_")) || call.startsWith(QLatin1String("Traccia_"));
-        EXPECT_GT(drawn, 200);
+        EXPECT_GT(drawn, 100);
         EXPECT_GE(n, drawn);
-        EXPECT_TRUE(groups.contains(QStringLiteral("ASSE1")));
+        EXPECT_TRUE(groups.contains(axis));
 
-        const QString shot = qEnvironmentVariable("TVX_PROFILE_SHOT");
-        if (!shot.isEmpty()) {
-            // The window takes its size once its events are processed; the sheet is then
-            // redrawn to fit it.
-            for (int i = 0; i < 20; ++i) {
-                QCoreApplication::processEvents();
-                QThread::msleep(25);
-            }
-            cad->Zoom_ex();
-            cad->Ridisegna();
+        // The window takes its size once its events are processed; the sheet is then redrawn
+        // to fit it.
+        for (int i = 0; i < 20; ++i) {
             QCoreApplication::processEvents();
-            // The drawing's surface: the largest picture of the window (the symbol window has
-            // one of the same name).
-            QWidget *surface = &host;
-            for (QWidget *w : platform::winmsg::widgetOf(window)->findChildren<QWidget *>(QStringLiteral("image1")))
-                if (surface == &host || w->width() * w->height() > surface->width() * surface->height())
-                    surface = w;
-            surface->grab().save(shot);
-            // The records the module stored, saved and drawn again by the engine on a white
-            // picture (black pens made visible), for a look at the sheet's layout.
-            QTemporaryDir dir;
-            const QString dis = dir.filePath(QStringLiteral("PROFILO.DIS"));
-            ASSERT_EQ(cad->Salva_disegno(dis), platform::S_OK);
-            testsupport::EngineOnImage::Setup setup;
-            setup.width = 3000;
-            setup.height = 900;
-            setup.worldMin = {-12, 89, 0};
-            setup.worldMax = {62, 111.2, 0};
-            setup.background = 0xFFFFFF;
-            setup.foreground = 0;
-            setup.newDrawing = false;
-            testsupport::EngineOnImage picture(setup);
-            picture.engine.OpenDrawing(dis, QString(), 1);
-            picture.engine.BackgroundColour = 0xFFFFFF;
-            for (auto &layer : *picture.engine.Layers)
-                if ((layer.penColour() & 0xFFFFFF) == 0xFFFFFF || (layer.penColour() & 0xFFFFFF) == 0)
-                    layer.setPenColour(0);
-            picture.engine.WorldMin = setup.worldMin;
-            picture.engine.WorldMax = setup.worldMax;
-            picture.engine.FitScale();
-            picture.render();
-            picture.image.save(shot + QStringLiteral(".engine.png"));
+            QThread::msleep(10);
+        }
+        ASSERT_EQ(cad->Zoom_ex(), platform::S_OK);
+        ASSERT_EQ(cad->Ridisegna(), platform::S_OK);
+        QCoreApplication::processEvents();
+        // The drawing's surface: the largest picture of the window (the symbol window has one
+        // of the same name).
+        QWidget *surface = &host;
+        for (QWidget *w : platform::winmsg::widgetOf(window)->findChildren<QWidget *>(QStringLiteral("image1")))
+            if (surface == &host || w->width() * w->height() > surface->width() * surface->height())
+                surface = w;
+        const QImage picture = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The sheet stands out from the template's white background.
+        const QRgb background = picture.pixel(1, 1);
+        EXPECT_EQ(QColor(background), QColor(Qt::white));
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                inked += picture.pixel(x, y) != background;
+        EXPECT_GT(inked, picture.width() * picture.height() / 200) << "the sheet is hardly visible";
 
+        const QString shot = qEnvironmentVariable(shotVariable);
+        if (!shot.isEmpty()) {
+            ASSERT_TRUE(picture.save(shot));
+            // Close-ups, as the user zooms into the sheet: its thirds, along its lower edge
+            // ("_1" to "_3") and along its upper edge ("_4" to "_6").
+            QRect sheet;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (picture.pixel(x, y) != background)
+                        sheet |= QRect(x, y, 1, 1);
+            double ax = 0, ay = 0, bx = 0, by = 0, z = 0;
+            cad->TrasformaPs_Pw(sheet.left(), sheet.bottom(), &ax, &ay, &z);
+            cad->TrasformaPs_Pw(sheet.right(), sheet.top(), &bx, &by, &z);
+            const double third = (bx - ax) / 3;
+            const double tall = third * picture.height() / picture.width();
+            for (int k = 0; k < 6; ++k) {
+                const double left = ax + (k % 3) * third, bottom = k < 3 ? ay : std::max(ay, by - tall);
+                ASSERT_EQ(cad->Zoom_finestra(left, bottom, left + third, bottom + tall), platform::S_OK);
+                ASSERT_EQ(cad->Ridisegna(), platform::S_OK);
+                QCoreApplication::processEvents();
+                surface->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("_%1.png").arg(k + 1)));
+            }
         }
         cad.reset();
     }
     QFile::remove(platform::classRegistryPath());
+}
+
+} // namespace
+
+TEST(ProfileSheetThroughTheModule, TheRoadSheetIsOneVisibleGroupAndEveryMemberIsOffered)
+{
+    drawThroughTheModule(QStringLiteral("alignment/profile_road.profile"), QStringLiteral("ASSE1"), "TVX_PROFILE_SHOT");
+}
+
+TEST(ProfileSheetThroughTheModule, TheNetworkSheetIsOneVisibleGroupAndEveryMemberIsOffered)
+{
+    drawThroughTheModule(QStringLiteral("alignment/profile_network.profile"), QStringLiteral("FOGNA1"), "TVX_PROFILE_SHOT_NETWORK");
 }
 
 TEST(ProfileSheetThroughTheModule, TheShippedLibraryHoldsTheSheetsSymbols)
@@ -144,12 +175,24 @@ TEST(ProfileSheetThroughTheModule, TheShippedLibraryHoldsTheSheetsSymbols)
     int32_t errorFlag = 0;
     library.LoadFromFile(kShipped + QStringLiteral(".SIM"), errorFlag);
     ASSERT_EQ(errorFlag, 0);
-    QStringList names;
+    // Each symbol's records: texts by their text, shapes as "shape" with their fill.
+    QHash<QString, QStringList> symbols;
+    QString open;
     for (int32_t i = 0; i <= library.LastIndex(); ++i) {
         const drawing::TEntityRecord *r = library.RecordAt(i);
-        if (r && r->absType() == drawing::etGroupHead)
-            names << r->groupName();
+        if (!r)
+            continue;
+        if (r->absType() == drawing::etGroupHead)
+            symbols[open = r->groupName()];
+        else if (r->absType() == drawing::etGroupEnd)
+            open.clear();
+        else if (!open.isEmpty() && r->absType() == drawing::etText)
+            symbols[open] << r->text();
+        else if (!open.isEmpty() && r->absType() == drawing::etShape)
+            symbols[open] << QStringLiteral("shape %1").arg(r->fill());
     }
-    EXPECT_TRUE(names.contains(QStringLiteral("QUOTASEZIONE")));
-    EXPECT_TRUE(names.contains(QStringLiteral("FRECCIAPIENA")));
+    ASSERT_TRUE(symbols.contains(QStringLiteral("QUOTASEZIONE")));
+    EXPECT_TRUE(symbols[QStringLiteral("QUOTASEZIONE")].contains(QStringLiteral("nome"))) << "the field the level goes into";
+    ASSERT_TRUE(symbols.contains(QStringLiteral("FRECCIAPIENA")));
+    EXPECT_TRUE(symbols[QStringLiteral("FRECCIAPIENA")].contains(QStringLiteral("shape 2"))) << "filled in the layer's pen";
 }

@@ -4,6 +4,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
+#include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace kelvast;
 using platform::TComPtr;
@@ -1790,4 +1793,90 @@ TEST_F(ComKelvastClient, ThreePlanePointsGoToTheClientWhoseViewStaysAsItWas)
     EXPECT_EQ(m33, 1.0);
     EXPECT_EQ(line->text(), QStringLiteral("Command :"));
     cad->SetOleOnMouseEvent(CadEventChannel::OnClientPointsReady, 0);
+}
+
+// A drawing started from the template the program ships shows what a client draws: the
+// template's background and layer pens are the drawing window's defaults, not black on black.
+TEST_F(ComKelvastClient, ANewDrawingFromTheShippedTemplateShowsTheClientsLinesAndTexts)
+{
+    bind();
+    ASSERT_EQ(cad->Nuovo_disegno(QStringLiteral(TVX_TESTS_DIR "/../data/terravox.DIS")), platform::S_OK);
+    int32_t handle = 0;
+    // The layers of the profile sheets: frame and texts, ground line, terrain profile.
+    ASSERT_EQ(cad->traccia_retta(-50, -20, 0, 50, -20, 0, 16, 0, &handle), platform::S_OK);
+    ASSERT_EQ(cad->traccia_retta(-50, 0, 0, 50, 10, 0, 13, 0, &handle), platform::S_OK);
+    ASSERT_EQ(cad->traccia_retta(-50, 5, 0, 50, 5, 0, 34, 0, &handle), platform::S_OK);
+    ASSERT_EQ(cad->traccia_Testo(-40, 20, 0, QStringLiteral("QUOTA 101.250"), 6, 0, false, 16, 0, &handle), platform::S_OK);
+    ASSERT_EQ(cad->Zoom_ex(), platform::S_OK);
+    ASSERT_EQ(cad->Ridisegna(), platform::S_OK);
+    QCoreApplication::processEvents();
+    const QImage image = surfaceImage(surface).convertToFormat(QImage::Format_RGB32);
+    const QRgb background = image.pixel(2, 2);
+    EXPECT_EQ(QColor(background), QColor(Qt::white));
+    const auto inked = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(image.height(), y1); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) != background;
+        return n;
+    };
+    const QPoint frame = pixelOf(0, -20), text = pixelOf(-40, 20);
+    EXPECT_GT(inked(frame.y() - 1, frame.y() + 2), 100) << "the frame line";
+    EXPECT_GT(inked(text.y() - 30, text.y() + 1), 100) << "the text";
+    EXPECT_GT(inked(0, image.height()), 1000);
+}
+
+// The recording double fails exactly the members this module does not offer yet, so that the
+// clients' tests meet the server the program really gets.
+TEST_F(ComKelvastClient, TheRecordingDoubleFailsTheMembersThisModuleLacks)
+{
+    bind();
+    int32_t n = 0;
+    bool b = false;
+    double d[24] = {};
+    const std::vector<std::pair<QString, std::function<int32_t()>>> members = {
+        {QStringLiteral("mostra_modale"), [&] { return cad->mostra_modale(); }},
+        {QStringLiteral("Pagina_di_prova"), [&] { return cad->Pagina_di_prova(); }},
+        {QStringLiteral("Stampa_file"), [&] { return cad->Stampa_file(QString(), QStringLiteral("x.DIS"), 1, true, 0); }},
+        {QStringLiteral("Stampa_file_PAGINA"), [&] { return cad->Stampa_file_PAGINA(QString(), QStringLiteral("x.DIS"), 1, true, 0); }},
+        {QStringLiteral("CopiaBoxToClipB_EMF"), [&] { return cad->CopiaBoxToClipB_EMF(0, 0, 1, 1, true, &n); }},
+        {QStringLiteral("CopiaDisegnoToClipB_EMF"), [&] { return cad->CopiaDisegnoToClipB_EMF(true, &n); }},
+        {QStringLiteral("ImmagineBmpDaSfondo"), [&] { return cad->ImmagineBmpDaSfondo(QStringLiteral("x.bmp"), false); }},
+        {QStringLiteral("set_Tab_VXK"), [&] { return cad->set_Tab_VXK(true); }},
+        {QStringLiteral("set_Tab_SLQ"), [&] { return cad->set_Tab_SLQ(true); }},
+        {QStringLiteral("set_ComandiTabVXK"), [&] { return cad->set_ComandiTabVXK(1, true); }},
+        {QStringLiteral("set_Tab_NRP"), [&] { return cad->set_Tab_NRP(true, true); }},
+        {QStringLiteral("ApriNrpNAvigatore"), [&] { return cad->ApriNrpNAvigatore(0, false, false); }},
+        {QStringLiteral("ApriContorniSezioniVXK"), [&] { return cad->ApriContorniSezioniVXK(&n); }},
+        {QStringLiteral("ChiudiContorniSezioniVXK"), [&] { return cad->ChiudiContorniSezioniVXK(); }},
+        {QStringLiteral("IniziaEstrazioneVerticiContornoSezioniVXK"), [&] { return cad->IniziaEstrazioneVerticiContornoSezioniVXK(0, &n); }},
+        {QStringLiteral("EstrazioneVerticiContornoSezioniVXK"), [&] { return cad->EstrazioneVerticiContornoSezioniVXK(1, d, d + 1); }},
+        {QStringLiteral("EstraiInerziedaDisegno"),
+         [&] {
+             return cad->EstraiInerziedaDisegno(d, d + 1, d + 2, d + 3, d + 4, d + 5, d + 6, d + 7, d + 8, d + 9, d + 10, d + 11, d + 12,
+                                                d + 13, d + 14, d + 15, &b);
+         }},
+        {QStringLiteral("EstraiInerziedaDisegno_EX"),
+         [&] {
+             return cad->EstraiInerziedaDisegno_EX(d, d + 1, d + 2, d + 3, d + 4, d + 5, d + 6, d + 7, d + 8, d + 9, d + 10, d + 11,
+                                                   d + 12, d + 13, d + 14, d + 15, d + 16, d + 17, d + 18, d + 19, d + 20, d + 21,
+                                                   d + 22, &b);
+         }},
+        {QStringLiteral("StruttureParaMetricheFlagSolidifica"), [&] { return cad->StruttureParaMetricheFlagSolidifica(&b); }},
+        {QStringLiteral("StruttureParametricheVisibile"), [&] { return cad->StruttureParametricheVisibile(true); }},
+    };
+    QStringList names;
+    for (const auto &[name, call] : members) {
+        names << name;
+        EXPECT_EQ(call(), platform::E_NOTIMPL) << name.toStdString() << " is offered now: take it off the double's list";
+    }
+    QStringList listed = testsupport::TRecordingKelvast::MembersMissingInTheModule();
+    listed.sort();
+    names.sort();
+    EXPECT_EQ(listed, names);
+    // Members the double once failed and the module now offers.
+    int32_t count = -1;
+    EXPECT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
+    EXPECT_EQ(cad->numero_simboli(&count), platform::S_OK);
+    EXPECT_EQ(cad->Nascondi_dialogo_simb(), platform::S_OK);
 }

@@ -1,4 +1,5 @@
 #include "cadserver/engine/Cadeng.h"
+#include "drawing/core/inizializzaCad.h"
 #include "support/core/testsupport.h"
 #include "support/drawing/records.h"
 #include "support/engine/engineonimage.h"
@@ -685,4 +686,25 @@ TEST(CadengFiles, CutShortDrawingsAndUnusableSettingsAreReported)
                                .arg(bytes.size() - whole),
                            "Il file " + wcpName + " contiene valori non utilizzabili, mantenuti i precedenti: "
                                                   "scala di lettura DXF = nan; angolo piatto = 0"}));
+}
+
+// The settings file the program ships, which every new project and every drawing started from
+// the program's template reads: the engine's own layer table on the drawing window's default
+// background, so that nothing is drawn in the colour it is drawn on.
+TEST(CadengFiles, TheShippedSettingsAreTheEngineDefaultsOnTheDefaultBackground)
+{
+    const QByteArray bytes = testsupport::readBytes(QStringLiteral(TVX_TESTS_DIR "/../data/terravox.WCP"));
+    drawing::TWcpSettings shipped;
+    ASSERT_TRUE(drawing::DecodeWcp(bytes, shipped));
+    drawing::TLayerTable defaults;
+    ResetLayerTable(defaults);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(shipped.layers[i].bytes, defaults[i].bytes) << "layer " << i;
+    EXPECT_EQ(shipped.backgroundColour, drawing::TCadDisplaySettings{}.cfg_ColoreSfondo);
+    EXPECT_EQ(shipped.foregroundColour & 0xFFFFFF, ~shipped.backgroundColour & 0xFFFFFF) << "the grid stands out";
+    const drawing::TWcpSettings engine;
+    EXPECT_EQ(shipped.defaultFont.bytes, drawing::TLogFontA::defaultFont().bytes);
+    EXPECT_EQ(shipped.gridStep, engine.gridStep);
+    EXPECT_EQ(shipped.halfTurn, engine.halfTurn);
+    EXPECT_EQ(shipped.defaultTextHeight, engine.defaultTextHeight);
 }

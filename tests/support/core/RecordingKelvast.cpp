@@ -24,13 +24,34 @@ QStringList TRecordingKelvast::CallsOf(const QString &name) const
     return out;
 }
 
+QStringList TRecordingKelvast::MembersMissingInTheModule()
+{
+    return {QStringLiteral("mostra_modale"),
+            QStringLiteral("Pagina_di_prova"),
+            QStringLiteral("Stampa_file"),
+            QStringLiteral("Stampa_file_PAGINA"),
+            QStringLiteral("CopiaBoxToClipB_EMF"),
+            QStringLiteral("CopiaDisegnoToClipB_EMF"),
+            QStringLiteral("ImmagineBmpDaSfondo"),
+            QStringLiteral("set_Tab_VXK"),
+            QStringLiteral("set_Tab_SLQ"),
+            QStringLiteral("set_ComandiTabVXK"),
+            QStringLiteral("set_Tab_NRP"),
+            QStringLiteral("ApriNrpNAvigatore"),
+            QStringLiteral("ApriContorniSezioniVXK"),
+            QStringLiteral("ChiudiContorniSezioniVXK"),
+            QStringLiteral("IniziaEstrazioneVerticiContornoSezioniVXK"),
+            QStringLiteral("EstrazioneVerticiContornoSezioniVXK"),
+            QStringLiteral("EstraiInerziedaDisegno"),
+            QStringLiteral("EstraiInerziedaDisegno_EX"),
+            QStringLiteral("StruttureParaMetricheFlagSolidifica"),
+            QStringLiteral("StruttureParametricheVisibile")};
+}
+
 void TRecordingKelvast::FailAsTheModuleDoes()
 {
-    for (const char *m : {"Nuovo_disegno", "Salva_disegno", "traccia_Spline_Fitting", "Traccia_simbolo_danome", "Apri_disegno",
-                          "AggiungiDXFDWGSoloEntita", "apri_file_simboli", "Nuovo_file_simboli", "Mostra_dialogo_simb",
-                          "Nascondi_dialogo_simb", "Nome_simbolo_corr", "seleziona_simbolo", "Seleziona_simbolo_daSTR",
-                          "numero_simbolo_cor", "numero_simboli"})
-        Failing.insert(QString::fromLatin1(m), E_NOTIMPL);
+    for (const QString &m : MembersMissingInTheModule())
+        Failing.insert(m, E_NOTIMPL);
 }
 
 int32_t TRecordingKelvast::QueryInterface(const TGuid &iid, void **out)

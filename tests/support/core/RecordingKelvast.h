@@ -74,7 +74,9 @@ public:
     // Calls whose name starts with the prefix.
     QStringList CallsOf(const QString &name) const;
     int CountOf(const QString &name) const { return static_cast<int>(CallsOf(name).size()); }
-    // The server members still missing in the real module fail as it does.
+    // The server members the real module does not offer yet (it answers E_NOTIMPL), and a
+    // double that fails them as it does.
+    static QStringList MembersMissingInTheModule();
     void FailAsTheModuleDoes();
 
 

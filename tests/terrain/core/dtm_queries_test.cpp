@@ -140,8 +140,8 @@ TEST(Draw3DTriangles, GoldenCallLogOfTheUnitSquare)
     EXPECT_EQ(cad.CountOf(QStringLiteral("traccia_Nodo")) + cad.CountOf(QStringLiteral("Salva_disegno")), 0);
     EXPECT_EQ(book.draws, 1);
     EXPECT_DOUBLE_EQ(book.height, 30);
-    // The module's missing new-drawing member stops the drawing with its message.
-    cad.FailAsTheModuleDoes();
+    // A server without the new-drawing member stops the drawing with its message.
+    cad.Failing.insert(QStringLiteral("Nuovo_disegno"), platform::E_NOTIMPL);
     t->Draw3DTriangles(false, true, false);
     ASSERT_EQ(t.errors.size(), 1);
     EXPECT_TRUE(t.errors[0].contains(QStringLiteral("Nuovo_disegno")));
