@@ -389,9 +389,9 @@ TEST(DrawContours, PlaneLevelsPolylinesAndTheServerStatus)
     t->ContourInterval = 0;
     t->DrawContours(true, 0, 0, true);
     EXPECT_TRUE(cad.Calls.isEmpty());
-    // The server's missing members stop the product with a message.
+    // A failed server status stops the product with a message.
     t->ContourInterval = 1;
-    cad.FailAsTheModuleDoes();
+    cad.Failing.insert(QStringLiteral("traccia_Spline_Fitting"), platform::E_OUTOFMEMORY);
     t->DrawContours(false, 1, 0, true);
     ASSERT_EQ(t.errors.size(), 1);
     EXPECT_TRUE(t.errors[0].contains(QStringLiteral("traccia_Spline_Fitting")));

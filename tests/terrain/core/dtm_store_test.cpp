@@ -210,6 +210,8 @@ TEST(LandXml, WrittenFileValidatesAgainstTheSchema)
         EXPECT_TRUE(text.contains(QStringLiteral("length=\"23.2500\" staStart=\"0\"")));
         EXPECT_TRUE(text.contains(QStringLiteral("<Line length=\"10.5000\">")));
         EXPECT_FALSE(text.contains(QStringLiteral("=\"\" staStart")));
+        for (const char *empty : {"dir=", "manufacturerURL=\"\"", "createdByEmail=\"\""})
+            EXPECT_FALSE(text.contains(QString::fromLatin1(empty))) << empty;
         EXPECT_TRUE(QRegularExpression(QStringLiteral("date=\"\\d{4}-\\d\\d-\\d\\d\" time=\"\\d\\d:\\d\\d:\\d\\d\"")).match(text).hasMatch());
     }
 }
