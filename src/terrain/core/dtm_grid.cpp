@@ -214,11 +214,12 @@ void TDtm_Eng::BuildGrid()
     bytes.clear();
     appendDouble(bytes, zmin);
     appendDouble(bytes, zmax);
-    if (!grd.seek(0) || grd.write(bytes) != bytes.size() || !grd.commit()) {
+    // Flushed first: a commit puts in place a file whose last bytes could not be written.
+    if (!grd.seek(0) || grd.write(bytes) != bytes.size() || !grd.flush() || !grd.commit()) {
         failed(grd);
         return;
     }
-    if (!gr1.commit()) {
+    if (!gr1.flush() || !gr1.commit()) {
         failed(gr1);
         return;
     }

@@ -2,6 +2,7 @@
 #include "support/core/testsupport.h"
 #include "terrain/core/LandXML.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -158,6 +159,38 @@ TEST(TerrainModelStore, DamagedFilesAreRefusedWithAMessage)
     u->Name = t->Name;
     EXPECT_FALSE(u->LoadModel(0));
     EXPECT_TRUE(u.errors.isEmpty());
+}
+
+// A save that cannot be finished (here a file-size limit) says why and leaves the file it was
+// writing as the last save left it, with no temporary file beside it.
+TEST(TerrainModelStore, AFailedSaveKeepsTheFileOfTheLastSave)
+{
+    QTemporaryDir dir;
+    TTestEngine t;
+    t->Name = dir.filePath(QStringLiteral("m.ENQ"));
+    t.grid(20, 20, 1, [](double x, double y) { return x * y; });
+    t->SetEngine(1);
+    t->Triangulate();
+    ASSERT_TRUE(t->SaveModel());
+    const QString xmlName = dir.filePath(QStringLiteral("m.xml"));
+    const QByteArray model = testsupport::readBytes(t->ModelFileName()), xml = testsupport::readBytes(xmlName);
+    ASSERT_GT(xml.size(), model.size() + 4096);
+    t->Points[1].z = 99;
+    for (const bool modelFits : {false, true}) {
+        const auto message = testsupport::runInChild(
+            [&] { return t->SaveModel() ? QByteArray("saved") : t.errors.join(u'\n').toUtf8(); },
+            {modelFits ? model.size() + 2048 : 4096, false});
+        ASSERT_TRUE(message) << modelFits;
+        EXPECT_TRUE(QString::fromUtf8(*message).startsWith(QStringLiteral("Impossibile scrivere il file ")))
+            << message->toStdString();
+        EXPECT_EQ(testsupport::readBytes(xmlName), xml) << modelFits;
+        if (!modelFits) {
+            EXPECT_EQ(testsupport::readBytes(t->ModelFileName()), model);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("m.OBJDTM3D"), QStringLiteral("m.xml")}));
+    }
+    // The model file did fit: the edited elevation is in it.
+    EXPECT_NE(testsupport::readBytes(t->ModelFileName()), model);
 }
 
 TEST(LandXml, NumbersAreFixedWithFourDecimalsAndTwelveDigits)
