@@ -4,9 +4,10 @@
 #include "foundation/core/mie_routine.h"
 #include "terrain/core/dtm_internal.h"
 
+#include "platform/core/safefile.h"
+
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace terrain {
@@ -17,16 +18,17 @@ const QString kManufacturerUrl;
 const QString kContactEmail;
 } // namespace
 
-TLAndXML::TLAndXML(const QString &fileName) : m_file(std::make_unique<QSaveFile>(fileName))
+// Lines are handed to the file in blocks of this size.
+constexpr qsizetype kBlock = 1 << 16;
+
+TLAndXML::TLAndXML(const QString &fileName) : m_file(std::make_unique<platform::StagedFile>(fileName))
 {
-    m_file->open(QIODevice::WriteOnly);
+    m_ok = m_file->open();
+    m_pending.reserve(kBlock + 1024);
 }
 
-TLAndXML::~TLAndXML()
-{
-    if (m_file && m_file->isOpen())
-        m_file->cancelWriting();
-}
+// An unfinished file takes its temporary file with it.
+TLAndXML::~TLAndXML() = default;
 
 QString TLAndXML::Number(double v)
 {
@@ -69,10 +71,19 @@ QString TLAndXML::Escape(const QString &text)
 
 void TLAndXML::line(const QString &text)
 {
-    if (!m_file->isOpen())
+    if (!m_ok)
         return;
-    m_file->write(text.toUtf8());
-    m_file->write("\r\n", 2);
+    m_pending += text.toUtf8();
+    m_pending += "\r\n";
+    if (m_pending.size() >= kBlock)
+        writeOut();
+}
+
+void TLAndXML::writeOut()
+{
+    if (m_ok && !m_pending.isEmpty())
+        m_ok = m_file->write(m_pending);
+    m_pending.clear();
 }
 
 QString TLAndXML::triple(const TRpoint &p) const
@@ -181,12 +192,16 @@ void TLAndXML::EndAlignment()
 bool TLAndXML::Finish(QString *error)
 {
     line(QStringLiteral("</LandXML>"));
-    if (!m_file->isOpen() || !m_file->commit()) {
-        if (error)
-            *error = m_file->errorString();
-        return false;
-    }
-    return true;
+    writeOut();
+    platform::FileFailure failure;
+    if (m_ok && m_file->finish() && platform::commitStagedFiles({m_file.get()}, &failure))
+        return true;
+    if (m_file->failure().error != 0)
+        failure = m_file->failure();
+    m_file->cancel();
+    if (error)
+        *error = platform::describeFileFailure(failure);
+    return false;
 }
 
 bool TDtm_Eng::WriteLandXml()
@@ -225,7 +240,7 @@ bool TDtm_Eng::WriteLandXml()
     x.EndAlignment();
     QString error;
     if (!x.Finish(&error)) {
-        ShowError(detail::tr("Impossibile scrivere il file: ") + xmlName + QStringLiteral("\n") + error);
+        ShowError(error); // names the file and the reason
         return false;
     }
     return true;

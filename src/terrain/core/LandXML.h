@@ -1,13 +1,17 @@
 // The LandXML 1.1 writer of the terrain model: one element per line, written to the file as it
-// is made (a model of a million points never sits in memory as text) and put in place whole.
+// is made (a model of a million points never sits in memory as text) and put in place whole,
+// only once every byte has reached the disk.
 #pragma once
 
 #include "foundation/core/TOPOGTYPES.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
-class QSaveFile;
+namespace platform {
+class StagedFile;
+}
 
 namespace terrain {
 
@@ -33,7 +37,8 @@ public:
     void BeginAlignment(const QString &name, const TRpoint &start, double length);
     void AddLine(const TRpoint &from, const TRpoint &to);
     void EndAlignment();
-    // False (and the reason) when the file could not be written.
+    // False (and the reason, naming the file) when the file could not be written whole; the
+    // file of the last save then stays as it was.
     bool Finish(QString *error = nullptr);
 
     // Numbers as the file holds them: fixed, 4 decimals, at most 12 significant digits,
@@ -43,9 +48,12 @@ public:
 
 private:
     void line(const QString &text);
+    void writeOut();
     QString triple(const TRpoint &p) const;
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<platform::StagedFile> m_file;
+    bool m_ok = false;
+    QByteArray m_pending; // lines not yet handed to the file
     int32_t m_id = 0;
 };
 

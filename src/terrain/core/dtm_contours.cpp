@@ -60,7 +60,7 @@ void TDtm_Eng::drawBoundary()
 
 void TDtm_Eng::DrawContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum)
 {
-    if (ContourInterval < 1e-10)
+    if (!(ContourInterval >= 1e-10) || !std::isfinite(ContourInterval))
         return;
     if (!Cad) {
         ShowError(tr("Server CAD non collegato"));
@@ -101,7 +101,15 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
         if (end - start < 1e-10)
             end = minimumLevel + 1;
     }
-    const long long n = roundEven((end - start) / interval);
+    // A level count no drawing could hold (a tiny interval, a far minimum) is refused before
+    // anything is laid out for it.
+    const double levelCount = (end - start) / interval;
+    if (!std::isfinite(levelCount) || levelCount + 1 > static_cast<double>(kMaxContourLevels)) {
+        cadCheck(Cad->Aggiorna_foglio(), "Aggiorna_foglio");
+        ShowError(tr("Troppi livelli di curve"));
+        return false;
+    }
+    const long long n = roundEven(levelCount);
     SetMemo(1, QStringLiteral("Curve di livello: n° ") + QString::number(n) + QStringLiteral(" livelli"));
     const long long every = roundEven(MainContourEvery);
 

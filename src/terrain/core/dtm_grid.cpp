@@ -18,8 +18,6 @@ namespace {
 
 // Nodes a grid row may hold: the drawings keep two rows of this size.
 constexpr long long kGridRowNodes = 262144;
-// Contour levels one drawing may cut; each main level keeps a label flag.
-constexpr long long kMaxLevels = 1000000;
 
 QString rowTooLong()
 {
@@ -214,11 +212,12 @@ void TDtm_Eng::BuildGrid()
     bytes.clear();
     appendDouble(bytes, zmin);
     appendDouble(bytes, zmax);
-    if (!grd.seek(0) || grd.write(bytes) != bytes.size() || !grd.commit()) {
+    // Flushed first: a commit puts in place a file whose last bytes could not be written.
+    if (!grd.seek(0) || grd.write(bytes) != bytes.size() || !grd.flush() || !grd.commit()) {
         failed(grd);
         return;
     }
-    if (!gr1.commit()) {
+    if (!gr1.flush() || !gr1.commit()) {
         failed(gr1);
         return;
     }
@@ -310,7 +309,7 @@ bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel
             end = minimumLevel + 1;
     }
     const double levels = (end - start) / interval;
-    if (!std::isfinite(levels) || levels + 1 > static_cast<double>(kMaxLevels))
+    if (!std::isfinite(levels) || levels + 1 > static_cast<double>(kMaxContourLevels))
         return gridFailure(*this, tr("Troppi livelli di curve"));
     const long long n = roundEven(levels);
     const long long every = roundEven(MainContourEvery);

@@ -17,6 +17,9 @@ inline void cadCheck(int32_t status, const char *what)
     platform::OleCheck(status, QString::fromLatin1(what));
 }
 
+// Contour levels one drawing may cut (each level keeps a list of triangles or a label flag).
+inline constexpr long long kMaxContourLevels = 1000000;
+
 inline QString tr(const char *italian)
 {
     return drawing::TranslateText(QString::fromUtf8(italian));

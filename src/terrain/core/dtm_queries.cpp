@@ -471,7 +471,7 @@ void TDtm_Eng::ComputeProfile(const QString &name, double step, double precision
     const QString file = foundation::ProfileFromDtmFileName(VertexEditor->ProjectBase(), VertexEditor->AxisName(), name);
     QString error;
     if (!platform::writeFileAtomic(file, bytes, &error))
-        ShowError(tr("Impossibile scrivere il file: ") + file + QStringLiteral("\n") + error);
+        ShowError(error); // names the file and the reason
     if (OnPause)
         OnPause(1000);
     MemoDone();

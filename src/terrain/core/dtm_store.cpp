@@ -120,7 +120,7 @@ bool TDtm_Eng::SaveModel()
     }
     QString error;
     if (!platform::writeFileAtomic(ModelFileName(), w.bytes(), &error)) {
-        ShowError(tr("Impossibile scrivere il file: ") + ModelFileName() + QStringLiteral("\n") + error);
+        ShowError(error); // names the file and the reason
         return false;
     }
     return WriteLandXml();

@@ -87,8 +87,9 @@ void expectPlainWalk(TDtm_Eng &e, const std::vector<TRpoint> &queries, const cha
         const bool plainIn = plainElevation(e, last, q);
         ASSERT_EQ(in, plainIn) << model << " query " << i << " at " << q.x << ", " << q.y;
         ASSERT_EQ(e.LastTriangle, last) << model << " query " << i;
-        if (in)
+        if (in) {
             ASSERT_EQ(p.z, q.z) << model << " query " << i;
+        }
         found += in;
         ASSERT_EQ(e.FindTriangle(q.x, q.y), scanFirst(e, q.x, q.y)) << model << " query " << i;
     }
@@ -389,9 +390,21 @@ TEST(DrawContours, PlaneLevelsPolylinesAndTheServerStatus)
     t->ContourInterval = 0;
     t->DrawContours(true, 0, 0, true);
     EXPECT_TRUE(cad.Calls.isEmpty());
-    // A server without the spline member stops the product with a message.
+    // More levels than a drawing holds (a tiny interval, a far minimum): refused with a
+    // message, the sheet drawn again.
+    for (const auto &[interval, minimum] : {std::pair{1e-9, 0.0}, std::pair{1.0, -1e12}}) {
+        t.errors.clear();
+        t->ContourInterval = interval;
+        t->DrawContours(false, 0, minimum, minimum == 0);
+        EXPECT_EQ(cad.Calls, QStringList({QStringLiteral("Non_aggiorna_foglio()"), QStringLiteral("Aggiorna_foglio()")})) << interval;
+        ASSERT_EQ(t.errors.size(), 1);
+        EXPECT_TRUE(t.errors[0].contains(QStringLiteral("Troppi livelli"))) << interval;
+        cad.Calls.clear();
+    }
+    // A failed server status stops the product with a message.
+    t.errors.clear();
     t->ContourInterval = 1;
-    cad.Failing.insert(QStringLiteral("traccia_Spline_Fitting"), platform::E_NOTIMPL);
+    cad.Failing.insert(QStringLiteral("traccia_Spline_Fitting"), platform::E_OUTOFMEMORY);
     t->DrawContours(false, 1, 0, true);
     ASSERT_EQ(t.errors.size(), 1);
     EXPECT_TRUE(t.errors[0].contains(QStringLiteral("traccia_Spline_Fitting")));

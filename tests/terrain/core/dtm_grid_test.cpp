@@ -1,6 +1,8 @@
 #include "dtm_fixture.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -128,6 +130,35 @@ TEST(BuildGrid, RefusesBadStepsAndRowsBeyondTheBuffers)
     m.t->BuildGrid();
     EXPECT_TRUE(m.t.errors.isEmpty());
     EXPECT_EQ(readDoubles(m.base + QStringLiteral(".grd"))[6], 262143);
+}
+
+// A grid that cannot be written whole (here a file-size limit, hit among the rows or by the
+// last bytes) is refused with the reason; the grid files of the last run stay as they were.
+TEST(BuildGrid, AFailedWriteKeepsTheLastGrid)
+{
+    TGridModel m;
+    m.t.grid(3, 3, 50, [](double x, double y) { return x + y; });
+    m.t->SetEngine(1);
+    m.t->Triangulate();
+    m.t->BuildGrid();
+    ASSERT_TRUE(m.t.errors.isEmpty());
+    const QByteArray grd = testsupport::readBytes(m.base + QStringLiteral(".grd")),
+                     gr1 = testsupport::readBytes(m.base + QStringLiteral(".GR1"));
+    m.t->GridStepX = m.t->GridStepY = 1; // 101 x 101 nodes
+    constexpr qint64 finerGrd = 8 * (8 + 101 * 101);
+    for (const qint64 limit : {qint64(20000), finerGrd - 8}) {
+        const auto message = testsupport::runInChild(
+            [&] {
+                m.t->BuildGrid();
+                return m.t.errors.isEmpty() ? QByteArray("built") : (m.t.memo.lines[1] + u'|' + m.t.errors.join(u'|')).toUtf8();
+            },
+            {limit, false});
+        ASSERT_TRUE(message) << limit;
+        EXPECT_TRUE(message->startsWith("Errore|")) << message->toStdString();
+        EXPECT_EQ(testsupport::readBytes(m.base + QStringLiteral(".grd")), grd) << limit;
+        EXPECT_EQ(testsupport::readBytes(m.base + QStringLiteral(".GR1")), gr1) << limit;
+        EXPECT_EQ(QDir(m.dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("prj.GR1"), QStringLiteral("prj.grd")}));
+    }
 }
 
 // A two-cell grid on z = x / 5 whose last node is outside the model: only the first cell is

@@ -101,6 +101,12 @@ TEST(TriangulateLibrary, KeepsConstraintsAndCutsHoles)
     for (int32_t k = 1; k <= t->TriangleCount; ++k)
         open += t->EdgeFlag(k, 0) + t->EdgeFlag(k, 1) + t->EdgeFlag(k, 2);
     EXPECT_EQ(open, 40 + 3);
+    // The stored file and the LandXML faces follow the triangles' order: a second run of the
+    // same model gives the same triangles in the same order.
+    const std::vector<terrain::TTinTriangle> first(t->Triangles.begin() + 1, t->Triangles.begin() + 1 + t->TriangleCount);
+    t->Triangulate();
+    ASSERT_EQ(t->Valid, 1);
+    EXPECT_TRUE(first == std::vector<terrain::TTinTriangle>(t->Triangles.begin() + 1, t->Triangles.begin() + 1 + t->TriangleCount));
 }
 
 TEST(TriangulateLibrary, BoundaryLeavesOutTrianglesWhoseCentroidIsOutside)
@@ -132,7 +138,7 @@ TEST(TriangulateLibrary, CoincidentPointsLeaveTheTrianglesToTheFirst)
 }
 
 // A library failure is reported and leaves the model invalid; a hole without a boundary
-// still gets its interior point.
+// still gets its interior point, one with no side inside the boundary is reported.
 TEST(TriangulateLibrary, FailuresAreReportedAndLeaveTheModelInvalid)
 {
     struct Case {
@@ -154,6 +160,12 @@ TEST(TriangulateLibrary, FailuresAreReportedAndLeaveTheModelInvalid)
              t.hole({{0.2, 0.2, 0}, {0.8, 0.2, 0}, {0.5, 0.8, 0}});
          },
          true},
+        {"hole outside the boundary",
+         [](TTestEngine &t) {
+             t.boundary({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+             t.hole({{5, 5, 0}, {6, 5, 0}, {5.5, 6, 0}});
+         },
+         false},
     };
     for (const Case &c : cases) {
         TTestEngine t = libraryEngine();

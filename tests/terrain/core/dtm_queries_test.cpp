@@ -30,17 +30,19 @@ struct TSectionsDouble : terrain::IDtmSectionsList, terrain::IDtmSectionEditor {
     std::vector<terrain::TDtmSectionRow> rows;
     std::map<int32_t, std::vector<foundation::TSectionPoint>> taken; // by section number
     std::map<int32_t, std::pair<bool, double>> levels;               // by row
+    std::map<int32_t, int32_t> levelIndex;                           // by row
+    int32_t layer = 0;
     int saves = 0, layerSaves = 0;
     std::vector<foundation::TSectionPoint> *current = nullptr;
 
     int32_t RowCount() const override { return static_cast<int32_t>(rows.size()); }
     terrain::TDtmSectionRow Row(int32_t r) const override { return rows[static_cast<size_t>(r - 1)]; }
-    void SetRowLevel(int32_t r, int32_t levelIndex, bool defined, double level) override
+    void SetRowLevel(int32_t r, int32_t index, bool defined, double level) override
     {
-        EXPECT_EQ(levelIndex, 0);
         levels[r] = {defined, level};
+        levelIndex[r] = index;
     }
-    int32_t CurrentLayerIndex() const override { return 0; }
+    int32_t CurrentLayerIndex() const override { return layer; }
     void Save() override { ++saves; }
     void TakeSectionPoints(const terrain::TDtmSectionRow &row, const foundation::TlistSezione &points) override
     {
@@ -140,8 +142,8 @@ TEST(Draw3DTriangles, GoldenCallLogOfTheUnitSquare)
     EXPECT_EQ(cad.CountOf(QStringLiteral("traccia_Nodo")) + cad.CountOf(QStringLiteral("Salva_disegno")), 0);
     EXPECT_EQ(book.draws, 1);
     EXPECT_DOUBLE_EQ(book.height, 30);
-    // A server without the new-drawing member stops the drawing with its message.
-    cad.Failing.insert(QStringLiteral("Nuovo_disegno"), platform::E_NOTIMPL);
+    // A failed server status stops the drawing with its message.
+    cad.Failing.insert(QStringLiteral("Nuovo_disegno"), platform::E_FAIL);
     t->Draw3DTriangles(false, true, false);
     ASSERT_EQ(t.errors.size(), 1);
     EXPECT_TRUE(t.errors[0].contains(QStringLiteral("Nuovo_disegno")));
@@ -187,6 +189,7 @@ TEST(ComputeSections, ThreeMethodsOnAPlane)
     t->AddEdge(4, 114);   // (30, 0) - (30, 100)
     t->AddEdge(57, 66);   // (10, 50) - (100, 50) along the last trace
     TSectionsDouble s;
+    s.layer = 2;
     t->SectionsList = &s;
     t->SectionEditor = &s;
     s.rows = {
@@ -216,6 +219,7 @@ TEST(ComputeSections, ThreeMethodsOnAPlane)
     EXPECT_EQ(s.levels[1], std::make_pair(true, 6.0));
     EXPECT_EQ(s.levels[2].first, true);
     EXPECT_NEAR(s.levels[2].second, 6, 1e-9);
+    EXPECT_EQ(s.levelIndex[1], 2); // the edited layer's level
     EXPECT_EQ(s.saves, 1);
     EXPECT_EQ(s.layerSaves, 5);
 
@@ -239,6 +243,30 @@ TEST(ComputeSections, ThreeMethodsOnAPlane)
     EXPECT_NEAR(s.taken[5][1].elevation, 4, 1e-9);
     EXPECT_NEAR(s.taken[5][2].elevation, 9, 1e-9);
     EXPECT_NEAR(s.taken[5][2].progressive, 30, 1e-9);
+}
+
+// The model's elevation at each section origin goes into the chosen level of its row; an
+// origin off the model clears that level.
+TEST(ComputeAxisLevels, OriginLevelsIntoTheChosenLevel)
+{
+    TTestEngine t;
+    planeModel(t);
+    TSectionsDouble s;
+    t->SectionsList = &s;
+    s.rows = {
+        {1, QStringLiteral("S1"), 0, 0, 0, 0, 0, 35, 50},
+        {0, QStringLiteral("skip"), 0, 0, 0, 0, 0, 35, 50},
+        {2, QStringLiteral("S2"), 0, 0, 0, 0, 0, 150, 50},
+    };
+    s.levels[3] = {true, 7};
+    t->ComputeAxisLevels(4);
+    ASSERT_EQ(s.levels.size(), 2u);
+    EXPECT_TRUE(s.levels[1].first);
+    EXPECT_NEAR(s.levels[1].second, 4.5, 1e-9);
+    EXPECT_EQ(s.levels[3], std::make_pair(false, 0.0));
+    EXPECT_EQ(s.levelIndex, (std::map<int32_t, int32_t>{{1, 4}, {3, 4}}));
+    EXPECT_EQ(s.saves, 1);
+    EXPECT_EQ(t.memo.lines[1], "Attesa");
 }
 
 // Along a straight on the plane and then a level straight: after the first two pairs every

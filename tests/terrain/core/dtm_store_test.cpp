@@ -2,6 +2,7 @@
 #include "support/core/testsupport.h"
 #include "terrain/core/LandXML.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -160,6 +161,38 @@ TEST(TerrainModelStore, DamagedFilesAreRefusedWithAMessage)
     EXPECT_TRUE(u.errors.isEmpty());
 }
 
+// A save that cannot be finished (here a file-size limit) says why and leaves the file it was
+// writing as the last save left it, with no temporary file beside it.
+TEST(TerrainModelStore, AFailedSaveKeepsTheFileOfTheLastSave)
+{
+    QTemporaryDir dir;
+    TTestEngine t;
+    t->Name = dir.filePath(QStringLiteral("m.ENQ"));
+    t.grid(20, 20, 1, [](double x, double y) { return x * y; });
+    t->SetEngine(1);
+    t->Triangulate();
+    ASSERT_TRUE(t->SaveModel());
+    const QString xmlName = dir.filePath(QStringLiteral("m.xml"));
+    const QByteArray model = testsupport::readBytes(t->ModelFileName()), xml = testsupport::readBytes(xmlName);
+    ASSERT_GT(xml.size(), model.size() + 4096);
+    t->Points[1].z = 99;
+    for (const bool modelFits : {false, true}) {
+        const auto message = testsupport::runInChild(
+            [&] { return t->SaveModel() ? QByteArray("saved") : t.errors.join(u'\n').toUtf8(); },
+            {modelFits ? model.size() + 2048 : 4096, false});
+        ASSERT_TRUE(message) << modelFits;
+        EXPECT_TRUE(QString::fromUtf8(*message).startsWith(QStringLiteral("Impossibile scrivere il file ")))
+            << message->toStdString();
+        EXPECT_EQ(testsupport::readBytes(xmlName), xml) << modelFits;
+        if (!modelFits) {
+            EXPECT_EQ(testsupport::readBytes(t->ModelFileName()), model);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("m.OBJDTM3D"), QStringLiteral("m.xml")}));
+    }
+    // The model file did fit: the edited elevation is in it.
+    EXPECT_NE(testsupport::readBytes(t->ModelFileName()), model);
+}
+
 TEST(LandXml, NumbersAreFixedWithFourDecimalsAndTwelveDigits)
 {
     EXPECT_EQ(terrain::TLAndXML::Number(2000.25), "2000.2500");
@@ -210,6 +243,8 @@ TEST(LandXml, WrittenFileValidatesAgainstTheSchema)
         EXPECT_TRUE(text.contains(QStringLiteral("length=\"23.2500\" staStart=\"0\"")));
         EXPECT_TRUE(text.contains(QStringLiteral("<Line length=\"10.5000\">")));
         EXPECT_FALSE(text.contains(QStringLiteral("=\"\" staStart")));
+        for (const char *empty : {"dir=", "manufacturerURL=\"\"", "createdByEmail=\"\""})
+            EXPECT_FALSE(text.contains(QString::fromLatin1(empty))) << empty;
         EXPECT_TRUE(QRegularExpression(QStringLiteral("date=\"\\d{4}-\\d\\d-\\d\\d\" time=\"\\d\\d:\\d\\d:\\d\\d\"")).match(text).hasMatch());
     }
 }

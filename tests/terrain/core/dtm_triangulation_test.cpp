@@ -102,6 +102,19 @@ TEST(TDtm_Eng, CapacitiesRefuseWithAMessage)
     EXPECT_FALSE(t->AddBoundaryPoint({1, 1, 0})); // its closing copy would not fit
     EXPECT_EQ(t.errors.size(), 4);
     EXPECT_TRUE(t.errors.front().contains(QStringLiteral("Capacità")));
+    // A network of more triangles than the model holds is refused by either engine.
+    for (const int engine : {0, 1}) {
+        TDtmCapacity one;
+        one.triangles = 1;
+        TTestEngine u(one);
+        u.grid(2, 2, 1, [](double, double) { return 0.0; });
+        u->SetEngine(engine);
+        u->Triangulate();
+        EXPECT_EQ(u->Valid, 0) << engine;
+        EXPECT_EQ(u->TriangleCount, 0) << engine;
+        ASSERT_EQ(u.errors.size(), 1) << engine;
+        EXPECT_TRUE(u.errors[0].contains(QStringLiteral("Capacità"))) << engine;
+    }
 }
 
 TEST(TriangulateOwn, UnitSquareGivesTwoTrianglesWithTheDiagonalShared)
@@ -126,6 +139,7 @@ TEST(TriangulateOwn, FailuresLeaveNoTrianglesAndAMessage)
         std::vector<TRpoint> pts;
         const char *message;
     } cases[] = {
+        {"no point", {}, "Non e possibile generare"},
         {"one point", {{0, 0, 0}}, "Non e possibile generare"},
         {"coincident seed", {{0, 0, 0}, {0, 0, 1}, {5, 5, 0}}, "punti sovrapposti"},
         {"collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, "Non e possibile generare"},

@@ -195,9 +195,9 @@ TEST(ComputeVolumes, RefusalsAndNodesOutsideTheOtherModel)
     v = volumes(design, other, 0);
     EXPECT_FALSE(v.ok);
     ASSERT_EQ(design.errors.size(), 1);
-    // The module's missing symbol member ends the drawing with its message.
+    // A failed server status ends the drawing with its message.
     TRecordingKelvast cad;
-    cad.Failing.insert(QStringLiteral("Traccia_simbolo_danome"), platform::E_NOTIMPL);
+    cad.Failing.insert(QStringLiteral("Traccia_simbolo_danome"), platform::E_UNEXPECTED);
     design->Cad = &cad;
     EXPECT_FALSE(volumes(design, other, 50, 2).ok);
     ASSERT_EQ(design.errors.size(), 2);

@@ -49,7 +49,7 @@ TEST(TerrainThroughTheModule, ContoursOfAFixtureInTheCurrentDrawing)
         ASSERT_EQ(cad->mostra(), platform::S_OK);
 
         // What the engine asks the server to draw, from the recording double.
-        std::map<int32_t, int> expected;
+        std::map<int32_t, int> expected, expectedLines;
         {
             TTestEngine t;
             fixtureModel(t);
@@ -59,9 +59,15 @@ TEST(TerrainThroughTheModule, ContoursOfAFixtureInTheCurrentDrawing)
             ASSERT_TRUE(t.errors.isEmpty());
             for (const QString &c : rec.CallsOf(QStringLiteral("traccia_retta")))
                 ++expected[c.section(QStringLiteral(", "), 6, 6).toInt()];
+            rec.Calls.clear();
+            t->DrawContours(false, 1, 0, true);
+            for (const QString &c : rec.CallsOf(QStringLiteral("traccia_Spline_Fitting")))
+                ++expectedLines[c.section(QStringLiteral(", "), 5, 5).toInt()];
         }
         ASSERT_GT(expected[10], 100);
         ASSERT_GT(expected[11], 10);
+        ASSERT_GT(expectedLines[10], 10);
+        ASSERT_GT(expectedLines[11], 5);
         EXPECT_EQ(expected[29], 4);
         EXPECT_EQ(expected[31], 4);
 
@@ -88,6 +94,24 @@ TEST(TerrainThroughTheModule, ContoursOfAFixtureInTheCurrentDrawing)
             ++drawn[layer];
         }
         EXPECT_EQ(drawn, expected);
+
+        // Polylines: one traccia_Spline_Fitting a contour line, each stored under a head of
+        // its own on the line's layer.
+        int32_t from = before;
+        while (cad->Da_Indice_A_Mem(from, &h) == platform::S_OK && from < 100000)
+            ++from;
+        t->DrawContours(false, 1, 0, true);
+        EXPECT_TRUE(t.errors.isEmpty()) << t.errors.join(u'\n').toStdString();
+        std::map<int32_t, int> heads;
+        for (int32_t i = from; cad->Da_Indice_A_Mem(i, &h) == platform::S_OK && i < 100000; ++i) {
+            int32_t layer = -1, kind = -1;
+            QString layerName;
+            bool ok = false;
+            ASSERT_EQ(cad->Query_Id_Entita(i, &layer, &layerName, &kind, &ok), platform::S_OK);
+            if (kind == 126) // a group head
+                ++heads[layer];
+        }
+        EXPECT_EQ(heads, expectedLines);
 
         // A new drawing saved as the model's companion DXF file.
         t->Name = QDir::temp().filePath(QStringLiteral("tvx_terrain_kelvast.ENQ"));
