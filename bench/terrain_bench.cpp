@@ -311,7 +311,7 @@ void BM_ElevationBatchProfiles(benchmark::State &state)
 BENCHMARK(BM_TriangulateOwn)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TriangulateLibrary)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainCgalBulkInsertion)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ContoursOfLibraryModel)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ContoursOfLibraryModel)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LibraryModel)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ElevationQueriesScattered)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_ElevationQueriesProfiles)->Arg(10000)->Arg(100000)->Arg(1000000);

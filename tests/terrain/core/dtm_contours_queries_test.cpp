@@ -431,6 +431,14 @@ TEST(DrawContours, PlaneLevelsPolylinesAndTheServerStatus)
     t->ContourInterval = 0;
     t->DrawContours(true, 0, 0, true);
     EXPECT_TRUE(cad.Calls.isEmpty());
+    // An interval so small that the levels could not be counted is refused with a message,
+    // the sheet's updates resumed.
+    t->ContourInterval = 1e-9;
+    t->DrawContours(false, 1, 0, true);
+    EXPECT_EQ(cad.Calls, QStringList({QStringLiteral("Non_aggiorna_foglio()"), QStringLiteral("Aggiorna_foglio()")}));
+    ASSERT_EQ(t.errors.size(), 1);
+    EXPECT_EQ(t.errors[0], QStringLiteral("Troppi livelli di curve"));
+    t.errors.clear();
     // The server's missing members stop the product with a message.
     t->ContourInterval = 1;
     cad.FailAsTheModuleDoes();
