@@ -7,15 +7,6 @@
 
 namespace terrain {
 
-bool VerticesTouch(const TContourVertex &v, const TContourVertex &w)
-{
-    if ((v.a == w.a && v.b == w.b) || (v.a == w.b && v.b == w.a))
-        return true;
-    if (v.a == v.b && (v.a == w.a || v.a == w.b))
-        return true;
-    return w.a == w.b && (w.a == v.a || w.a == v.b);
-}
-
 bool TCurvaDiLivello::Append(const TContourChord &chord)
 {
     m_closed = false;
@@ -128,7 +119,7 @@ void TListCorde::Reset(double level)
     m_remaining = 0;
     m_firstLive = 0;
     for (const int32_t k : m_keys)
-        m_head[static_cast<size_t>(k)] = -1;
+        m_ends[static_cast<size_t>(k)].head = -1;
     m_keys.clear();
     m_links.clear();
 }
@@ -138,19 +129,18 @@ void TListCorde::index(int32_t key, int32_t pos)
     if (key < 0)
         return;
     const size_t k = static_cast<size_t>(key);
-    if (k >= m_head.size()) {
-        m_head.resize(std::max(k + 1, 2 * m_head.size()), -1);
-        m_tail.resize(m_head.size(), -1);
-    }
+    if (k >= m_ends.size())
+        m_ends.resize(std::max(k + 1, 2 * m_ends.size()));
     const int32_t link = static_cast<int32_t>(m_links.size());
     m_links.push_back(TLink{pos, -1});
-    if (m_head[k] < 0) {
-        m_head[k] = link;
+    TEnds &ends = m_ends[k];
+    if (ends.head < 0) {
+        ends.head = link;
         m_keys.push_back(key);
     } else {
-        m_links[static_cast<size_t>(m_tail[k])].next = link;
+        m_links[static_cast<size_t>(ends.tail)].next = link;
     }
-    m_tail[k] = link;
+    ends.tail = link;
 }
 
 void TListCorde::AddChord(const TContourChord &chord, bool checkDuplicates)
@@ -159,9 +149,9 @@ void TListCorde::AddChord(const TContourChord &chord, bool checkDuplicates)
         // Only chords with a vertex at one of these points can touch both ends.
         const TContourVertex &p = chord.v[0], &q = chord.v[1];
         for (const int32_t key : {p.a, p.b}) {
-            if (key < 0 || static_cast<size_t>(key) >= m_head.size())
+            if (key < 0 || static_cast<size_t>(key) >= m_ends.size())
                 continue;
-            for (int32_t l = m_head[static_cast<size_t>(key)]; l >= 0; l = m_links[static_cast<size_t>(l)].next) {
+            for (int32_t l = m_ends[static_cast<size_t>(key)].head; l >= 0; l = m_links[static_cast<size_t>(l)].next) {
                 const TContourChord &c = m_chords[static_cast<size_t>(m_links[static_cast<size_t>(l)].pos)];
                 if ((VerticesTouch(p, c.v[0]) && VerticesTouch(q, c.v[1])) || (VerticesTouch(p, c.v[1]) && VerticesTouch(q, c.v[0])))
                     return;
@@ -191,9 +181,9 @@ int32_t TListCorde::nextTouching(const TContourVertex &v, int32_t pos) const
 {
     int32_t best = -1;
     for (const int32_t key : {v.a, v.b}) {
-        if (key < 0 || static_cast<size_t>(key) >= m_head.size())
+        if (key < 0 || static_cast<size_t>(key) >= m_ends.size())
             continue;
-        for (int32_t l = m_head[static_cast<size_t>(key)]; l >= 0; l = m_links[static_cast<size_t>(l)].next) {
+        for (int32_t l = m_ends[static_cast<size_t>(key)].head; l >= 0; l = m_links[static_cast<size_t>(l)].next) {
             const int32_t p = m_links[static_cast<size_t>(l)].pos;
             if (p <= pos)
                 continue;

@@ -23,7 +23,14 @@ struct TContourChord {
 };
 
 // Same edge in either orientation, or one at a point that ends the other's edge.
-bool VerticesTouch(const TContourVertex &v, const TContourVertex &w);
+inline bool VerticesTouch(const TContourVertex &v, const TContourVertex &w)
+{
+    if ((v.a == w.a && v.b == w.b) || (v.a == w.b && v.b == w.a))
+        return true;
+    if (v.a == v.b && (v.a == w.a || v.a == w.b))
+        return true;
+    return w.a == w.b && (w.a == v.a || w.a == v.b);
+}
 
 class TCurvaDiLivello
 {
@@ -81,7 +88,10 @@ private:
         int32_t pos, next;
     };
     std::vector<TLink> m_links;
-    std::vector<int32_t> m_head, m_tail;
+    struct TEnds {
+        int32_t head = -1, tail = -1;
+    };
+    std::vector<TEnds> m_ends; // a point's list: both ends side by side, one memory line
     std::vector<int32_t> m_keys; // points with a list, to empty them again
 };
 

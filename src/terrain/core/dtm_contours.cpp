@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <limits>
 #include <memory>
 
 namespace terrain {
@@ -139,12 +140,20 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
         while (k1 >= k0 && levelAt(k1) > to)
             --k1;
     };
+    // Each triangle's range of levels is worked out once (the pass over the corners is the
+    // costly part) and kept, as level numbers, for the second pass that lays the lists out.
     std::vector<size_t> levelStart(levels + 1, 0);
-    for (int32_t t = 1; t <= TriangleCount && n >= 0; ++t) {
-        if (!CornersValid(t))
-            continue;
+    const size_t triangles = static_cast<size_t>(std::max(TriangleCount, 0));
+    const auto ranges = std::make_unique_for_overwrite<int32_t[]>(2 * triangles + 2);
+    platform::AdviseLargePages(ranges.get(), sizeof(int32_t) * 2 * triangles);
+    for (int32_t t = 1; t <= TriangleCount; ++t) {
         long long k0 = 0, k1 = -1;
-        levelRange(t, k0, k1);
+        if (n >= 0 && CornersValid(t))
+            levelRange(t, k0, k1);
+        // 0 <= k0 and k1 <= n < levels, which an int32 holds (the level lists have one
+        // entry each); an empty range stays empty.
+        ranges[2 * static_cast<size_t>(t - 1)] = static_cast<int32_t>(k0);
+        ranges[2 * static_cast<size_t>(t - 1) + 1] = static_cast<int32_t>(k1);
         for (long long k = k0; k <= k1; ++k)
             ++levelStart[static_cast<size_t>(k) + 1];
     }
@@ -154,17 +163,15 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
     platform::AdviseLargePages(byLevel.get(), sizeof(int32_t) * levelStart[levels]);
     {
         std::vector<size_t> fill(levelStart.begin(), levelStart.end() - 1);
-        for (int32_t t = 1; t <= TriangleCount && n >= 0; ++t) {
-            if (!CornersValid(t))
-                continue;
-            long long k0 = 0, k1 = -1;
-            levelRange(t, k0, k1);
-            for (long long k = k0; k <= k1; ++k)
+        for (int32_t t = 1; t <= TriangleCount; ++t) {
+            const int32_t k0 = ranges[2 * static_cast<size_t>(t - 1)], k1 = ranges[2 * static_cast<size_t>(t - 1) + 1];
+            for (int32_t k = k0; k <= k1; ++k)
                 byLevel[fill[static_cast<size_t>(k)]++] = t;
         }
     }
 
     int32_t h = 0;
+    constexpr size_t kCutLookahead = 8;
     TListCorde chords(start);
     for (long long k = 0; k <= n; ++k) {
         const double level = levelAt(k);
@@ -173,7 +180,19 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
         SetMemo(2, QString::number(k));
         ProcessMessages();
         chords.Reset(level);
-        for (size_t i = levelStart[static_cast<size_t>(k)]; i < levelStart[static_cast<size_t>(k) + 1]; ++i) {
+        // A level's triangles lie all over the model: their records and corners are asked for
+        // a few triangles ahead (the records first, the corners once the record is in), so
+        // the memory waits of several triangles overlap.
+        const size_t levelEnd = levelStart[static_cast<size_t>(k) + 1];
+        for (size_t i = levelStart[static_cast<size_t>(k)]; i < levelEnd; ++i) {
+            if (i + 2 * kCutLookahead < levelEnd)
+                __builtin_prefetch(&Triangles[byLevel[i + 2 * kCutLookahead]]);
+            if (i + kCutLookahead < levelEnd) {
+                const TTinTriangle &ahead = Triangles[byLevel[i + kCutLookahead]];
+                __builtin_prefetch(&Points[ahead.a]);
+                __builtin_prefetch(&Points[ahead.b]);
+                __builtin_prefetch(&Points[ahead.c]);
+            }
             const int32_t t = byLevel[i];
             const TTinTriangle &tr = Triangles[t];
             const TRpoint &pa = Points[tr.a], &pb = Points[tr.b], &pc = Points[tr.c];
