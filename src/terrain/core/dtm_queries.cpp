@@ -469,7 +469,7 @@ void TDtm_Eng::ComputeSections(int method)
 
 void TDtm_Eng::ComputeProfile(const QString &name, double step, double precision)
 {
-    if (step < 1e-6 || !VertexEditor || !VertexEditor->Percors())
+    if (!(step >= 1e-6) || !VertexEditor || !VertexEditor->Percors())
         return;
     const alignment::TPercors &path = *VertexEditor->Percors();
     SetMemo(1, QStringLiteral("ATTENDERE CALCOLO PROFILO DA DTM"));
