@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -544,4 +545,18 @@ TEST_F(CadSettings, TheSnapFilterAddsOneModeToTheInitialFlagsAndIgnoresUnknownKi
         form->SetSnapFilter(unknown);
         EXPECT_EQ(e.SnapFlags, 0x123) << unknown;
     }
+}
+
+TEST_F(CadSettings, TheStructuralFoldersTakeEitherSeparatorAndAMissingDataFolderIsMade)
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + QStringLiteral("/dati\\vxk"), program = dir.path() + QStringLiteral("\\prog/");
+    form->SetStructuralFolders(data, program);
+    EXPECT_EQ(form->StructuralDataFolder(), dir.path() + QStringLiteral("/dati/vxk/"));
+    EXPECT_EQ(form->StructuralProgramFolder(), dir.path() + QStringLiteral("/prog/"));
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/dati/vxk")).isDir());
+    // An empty folder keeps the one given before.
+    form->SetStructuralFolders(QString(), QString());
+    EXPECT_EQ(form->StructuralDataFolder(), dir.path() + QStringLiteral("/dati/vxk/"));
+    EXPECT_EQ(form->StructuralProgramFolder(), dir.path() + QStringLiteral("/prog/"));
 }
