@@ -132,8 +132,8 @@ void drawThroughTheModule(const QString &fixture, const QString &axis, const cha
         const QString shot = qEnvironmentVariable(shotVariable);
         if (!shot.isEmpty()) {
             ASSERT_TRUE(picture.save(shot));
-            // Close-ups, as the user zooms into the sheet: its thirds, along its lower edge
-            // ("_1" to "_3") and along its upper edge ("_4" to "_6").
+            // Close-ups 20 units wide, as the user zooms into the sheet: its left, middle and
+            // right, along its lower edge ("_1" to "_3") and along its upper edge ("_4" to "_6").
             QRect sheet;
             for (int y = 0; y < picture.height(); ++y)
                 for (int x = 0; x < picture.width(); ++x)
@@ -142,11 +142,11 @@ void drawThroughTheModule(const QString &fixture, const QString &axis, const cha
             double ax = 0, ay = 0, bx = 0, by = 0, z = 0;
             cad->TrasformaPs_Pw(sheet.left(), sheet.bottom(), &ax, &ay, &z);
             cad->TrasformaPs_Pw(sheet.right(), sheet.top(), &bx, &by, &z);
-            const double third = (bx - ax) / 3;
-            const double tall = third * picture.height() / picture.width();
+            const double wide = std::min(20.0, bx - ax), tall = wide * picture.height() / picture.width();
+            const double lefts[] = {ax, (ax + bx - wide) / 2, bx - wide};
             for (int k = 0; k < 6; ++k) {
-                const double left = ax + (k % 3) * third, bottom = k < 3 ? ay : std::max(ay, by - tall);
-                ASSERT_EQ(cad->Zoom_finestra(left, bottom, left + third, bottom + tall), platform::S_OK);
+                const double left = lefts[k % 3], bottom = k < 3 ? ay : std::max(ay, by - tall);
+                ASSERT_EQ(cad->Zoom_finestra(left, bottom, left + wide, bottom + tall), platform::S_OK);
                 ASSERT_EQ(cad->Ridisegna(), platform::S_OK);
                 QCoreApplication::processEvents();
                 surface->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("_%1.png").arg(k + 1)));
