@@ -6,6 +6,7 @@
 #include "alignment/forms/FormVertici.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/core/mie_routine.h"
@@ -192,7 +193,7 @@ void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
     }
     setWindowTitle(tx("ASSE") + QStringLiteral(" = ") + axis.name);
     if (m_cad)
-        check(m_cad->Nuovo_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS"))), "Nuovo_disegno");
+        check(m_cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), "Nuovo_disegno");
     letMessagesThrough();
     show();
     LoadNodes(true);
@@ -651,7 +652,7 @@ void TFormMODCIGLI::Edit_ricevKeyPress(int code)
         break;
     case kDrawingReplacedCode:
         if (m_cad)
-            check(m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()),
+            check(m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()),
                   "Apri_disegno");
         break;
     default:

@@ -5,6 +5,7 @@
 #include "alignment/core/curve_stradali.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
@@ -273,7 +274,7 @@ void TFormMODLIV::EditAxis(const TAxisRecord &axis)
     }
     setWindowTitle(tx("ASSE") + QStringLiteral(" = ") + axis.name);
     if (m_cad)
-        check(m_cad->Nuovo_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS"))), "Nuovo_disegno");
+        check(m_cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), "Nuovo_disegno");
     letMessagesThrough();
     show();
     BuildTerrainProfileMenu();
@@ -814,7 +815,7 @@ void TFormMODLIV::Edit_ricevKeyPress(int code)
         break;
     case kDrawingReplacedCode:
         if (m_cad)
-            check(m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()),
+            check(m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()),
                   "Apri_disegno");
         break;
     default:

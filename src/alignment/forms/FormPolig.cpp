@@ -5,6 +5,7 @@
 #include "alignment/core/curve_stradali.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
 #include "platform/core/folders.h"
@@ -418,7 +419,7 @@ void TFormPolig::Edit_ricevKeyPress(int code)
         break;
     }
     case kDrawingReplacedCode:
-        check(m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()), "Apri_disegno");
+        check(m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()), "Apri_disegno");
         break;
     default:
         break;

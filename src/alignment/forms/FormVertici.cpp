@@ -914,7 +914,7 @@ void TFormVertici::Edit_ricevKeyPress(int code)
     }
     if (code == kDrawingReplacedCode) {
         if (m_cad)
-            check(m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()),
+            check(m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()),
                   "Apri_disegno");
         return;
     }

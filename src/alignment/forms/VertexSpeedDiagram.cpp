@@ -1,6 +1,7 @@
 // The vertex editor's speed diagram of its axis.
 #include "alignment/forms/FormVertici.h"
 
+#include "foundation/core/TOPOGTYPES.h"
 #include "alignment/forms/SpeedDiagram.h"
 #include "drawing/core/NRPTraduci.h"
 #include "platform/core/folders.h"
@@ -39,7 +40,7 @@ void TFormVertici::DrawSpeedDiagram()
     if (m_table.VertexCount() < 2 || !m_cad)
         return;
     TSpeedDiagram diagram(m_cad, *m_path, diagramSettings(m_attributes, m_settings));
-    diagram.Draw(platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS")));
+    diagram.Draw(foundation::ProgramDataFile(QStringLiteral(".DIS")));
 }
 
 void TFormVertici::FillDiagramBox(int layer, double x, double y, double height, double width)

@@ -4,6 +4,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/U_TRedit.h"
@@ -254,7 +255,7 @@ void TFormMODSEZ::OpenSection(const QString &path, const TSectionRecord &record)
     m_editor.SetSection(record);
     setWindowTitle(m_editor.OpenCaption());
     if (m_cad)
-        CadCheck(m_cad, m_cad->Nuovo_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".DIS"))),
+        CadCheck(m_cad, m_cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))),
                  QStringLiteral("Nuovo_disegno"));
     ResetForFile(path, false, true);
     LoadLayers(m_editor.RedrawOnLoad());
@@ -652,7 +653,7 @@ void TFormMODSEZ::Edit_ricevKeyPress(int code)
         gridMODSEZEnter();
         break;
     case kDrawingReplacedCode:
-        CadCheck(m_cad, m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()),
+        CadCheck(m_cad, m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()),
                  QStringLiteral("Apri_disegno"));
         break;
     default:

@@ -5,6 +5,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/U_Messaggi.h"
@@ -561,7 +562,7 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
         EndCadInput();
         break;
     case kDrawingReplacedCode:
-        CadCheck(m_cad, m_cad->Apri_disegno(platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP")), QString()),
+        CadCheck(m_cad, m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()),
                  QStringLiteral("Apri_disegno"));
         break;
     default:

@@ -664,9 +664,7 @@ void TFormCoord::Edit_ricevKeyPress(int key)
         registerReceiver();
         break;
     case cadKeyDrawingReplaced: {
-        const QFileInfo exe(QCoreApplication::applicationFilePath());
-        cadCheck(cad->Apri_disegno(exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".WCP"), QString()),
-                 "Apri_disegno");
+        cadCheck(cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()), "Apri_disegno");
         break;
     }
     default:

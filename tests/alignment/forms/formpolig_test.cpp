@@ -1,5 +1,6 @@
 #include "alignment/core/curve_stradali.h"
 #include "alignment/forms/FormPolig.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/automation.h"
 #include "platform/core/folders.h"
@@ -251,7 +252,7 @@ TEST(TFormPolig, ThePickCodeSelectsTheNearestAxisAndTheConfirmCodeConfirms)
     // The drawing replaced from the CAD window: its settings are read again.
     f.cad.Calls.clear();
     ASSERT_TRUE(f.cad.SendCode(f.cad.InputReceiver, 255));
-    const QString wcp = platform::changeFileExt(platform::executablePath(), QStringLiteral(".WCP"));
+    const QString wcp = foundation::ProgramDataFile(QStringLiteral(".WCP"));
     EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Apri_disegno")), QStringList({"Apri_disegno(\"" + wcp + "\", \"\")"}));
     EXPECT_TRUE(dialogs.allUsed());
 }

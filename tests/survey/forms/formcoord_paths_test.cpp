@@ -2,6 +2,7 @@
 // their progress window, imports, geographic entry, modification by picking, the rotation,
 // intersection and plane tools, the properties dialog, a new book, the fiducial fit refused, and
 // the narrow interface the road editors hold.
+#include "foundation/core/TOPOGTYPES.h"
 #include "formcoord_fixture.h"
 
 #include "foundation/core/IPointsBook.h"
@@ -383,9 +384,8 @@ TEST_F(Fx, TheCadInputButtonAndTheReplacedDrawingCode)
 
     // The drawing replaced from the CAD window: the program's own view settings are opened again.
     ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 255));
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
     EXPECT_EQ(cad.CallsOf("Apri_disegno"),
-              QStringList{"Apri_disegno(\"" + exe.absolutePath() + "/" + exe.completeBaseName() + ".WCP\", \"\")"});
+              QStringList{"Apri_disegno(\"" + foundation::ProgramDataFile(QStringLiteral(".WCP")) + "\", \"\")"});
 }
 
 } // namespace
