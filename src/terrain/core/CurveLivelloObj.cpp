@@ -124,6 +124,12 @@ void TListCorde::Reset(double level)
     m_links.clear();
 }
 
+void TListCorde::ReservePoints(int32_t points)
+{
+    if (points >= 0 && static_cast<size_t>(points) >= m_ends.size())
+        m_ends.resize(static_cast<size_t>(points) + 1);
+}
+
 void TListCorde::index(int32_t key, int32_t pos)
 {
     if (key < 0)
