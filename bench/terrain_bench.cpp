@@ -18,7 +18,6 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -255,57 +254,6 @@ void BM_ElevationQueriesProfiles(benchmark::State &state)
     state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 
-// The same two patterns handed over in batches, as the program's callers hand their points
-// (ElevationsAt): each profile line's 125 samples in one call, scattered points 64 at a time.
-// The answers are those of the one-by-one queries; the lookups of the next points overlap.
-void BM_ElevationBatchScattered(benchmark::State &state)
-{
-    std::unique_ptr<terrain::TDtm_Eng> owner;
-    terrain::TDtm_Eng &e = queryModel(state, owner);
-    std::mt19937 rng(2);
-    std::uniform_real_distribution<double> u(20, 10.0 * sideOf(state.range(0)) - 20);
-    constexpr size_t kBatch = 64;
-    std::array<terrain::TRpoint, kBatch> pts;
-    std::array<uint8_t, kBatch> in{};
-    int64_t found = 0;
-    for (auto _ : state) {
-        for (terrain::TRpoint &p : pts)
-            p = terrain::TRpoint{u(rng), u(rng), 0};
-        found += static_cast<int64_t>(e.ElevationsAt(pts, in));
-        benchmark::DoNotOptimize(pts.data());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBatch));
-    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations() * kBatch);
-}
-
-void BM_ElevationBatchProfiles(benchmark::State &state)
-{
-    std::unique_ptr<terrain::TDtm_Eng> owner;
-    terrain::TDtm_Eng &e = queryModel(state, owner);
-    std::mt19937 rng(2);
-    std::uniform_real_distribution<double> u(20, 10.0 * sideOf(state.range(0)) - 20), angle(0, 2 * std::numbers::pi);
-    constexpr size_t kSamples = 125;
-    constexpr double kStep = 2.0;
-    const double centre = 5.0 * sideOf(state.range(0));
-    std::array<terrain::TRpoint, kSamples> pts;
-    std::array<uint8_t, kSamples> in{};
-    int64_t found = 0;
-    for (auto _ : state) {
-        double x = u(rng), y = u(rng);
-        const double a = angle(rng);
-        const double dx = std::copysign(kStep * std::cos(a), centre - x), dy = std::copysign(kStep * std::sin(a), centre - y);
-        for (terrain::TRpoint &p : pts) {
-            p = terrain::TRpoint{x, y, 0};
-            x += dx;
-            y += dy;
-        }
-        found += static_cast<int64_t>(e.ElevationsAt(pts, in));
-        benchmark::DoNotOptimize(pts.data());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSamples));
-    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations() * kSamples);
-}
-
 } // namespace
 
 BENCHMARK(BM_TriangulateOwn)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -315,6 +263,4 @@ BENCHMARK(BM_ContoursOfLibraryModel)->Arg(1000000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_LibraryModel)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ElevationQueriesScattered)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_ElevationQueriesProfiles)->Arg(10000)->Arg(100000)->Arg(1000000);
-BENCHMARK(BM_ElevationBatchScattered)->Arg(10000)->Arg(100000)->Arg(1000000);
-BENCHMARK(BM_ElevationBatchProfiles)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK_MAIN();

@@ -124,6 +124,12 @@ void TListCorde::Reset(double level)
     m_links.clear();
 }
 
+void TListCorde::ReservePoints(int32_t points)
+{
+    if (points >= 0 && static_cast<size_t>(points) >= m_ends.size())
+        m_ends.resize(static_cast<size_t>(points) + 1);
+}
+
 void TListCorde::index(int32_t key, int32_t pos)
 {
     if (key < 0)
@@ -215,10 +221,22 @@ std::unique_ptr<TCurvaDiLivello> TListCorde::NextLine()
     line->Append(m_chords[static_cast<size_t>(pos)]);
     take(pos);
     bool appended = true;
+    // The last answer for each end: the end's edge, the position searched after and the chord
+    // found (-1: none). While that end stays and the chord found lies beyond the new position,
+    // the answer stands: only chords were freed in between.
+    struct TAnswer {
+        int32_t a = 0, b = 0, after = 0, found = 0;
+        bool known = false;
+    } answers[2];
+    const auto touching = [&](TAnswer &ans, const TContourVertex &v) {
+        if (!(ans.known && ans.a == v.a && ans.b == v.b && pos >= ans.after && (ans.found < 0 || ans.found > pos)))
+            ans = TAnswer{v.a, v.b, pos, nextTouching(v, pos), true};
+        return ans.found;
+    };
     while (m_remaining > 0) {
         const TContourVertex first = line->Vertex(1), last = line->Vertex(line->Count());
-        int32_t p = nextTouching(first, pos);
-        const int32_t q = nextTouching(last, pos);
+        int32_t p = touching(answers[0], first);
+        const int32_t q = touching(answers[1], last);
         if (p < 0 || (q >= 0 && q < p))
             p = q;
         if (p < 0) {

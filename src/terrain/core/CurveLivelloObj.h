@@ -59,6 +59,9 @@ public:
     // Empties the list for another level, keeping its storage (the contours of a model reuse
     // one list for all their levels).
     void Reset(double level);
+    // Makes room for chords on the edges of points 0..points at once (the list otherwise grows
+    // as higher point numbers come).
+    void ReservePoints(int32_t points);
     // Corners a, b, c, a of one triangle with their point numbers.
     void CutTriangle(const double x[4], const double y[4], const double z[4], const int32_t point[4]);
     void AddChord(const TContourChord &chord, bool checkDuplicates);

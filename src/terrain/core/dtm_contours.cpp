@@ -173,6 +173,7 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
     int32_t h = 0;
     constexpr size_t kCutLookahead = 8;
     TListCorde chords(start);
+    chords.ReservePoints(PointCount);
     for (long long k = 0; k <= n; ++k) {
         const double level = levelAt(k);
         const bool main = every != 0 && k % every == 0;

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <vector>
 
 namespace kelvast {
@@ -142,13 +141,6 @@ public:
     int32_t FindTriangle(double x, double y);
     bool ElevationAt(TRpoint &point);
     bool SmoothElevationAt(TRpoint &point);
-    // Several points asked one after the other, each answered exactly as ElevationAt
-    // (SmoothElevationAt) would answer it in that order, the cached triangle passing from one
-    // to the next: found[i] is 1 where points[i].z was set, else 0 (found holds at least as
-    // many entries as points). Returns how many were found. The index lines of the next few
-    // points are asked for ahead, so on a large model their memory waits overlap.
-    size_t ElevationsAt(std::span<TRpoint> points, std::span<uint8_t> found);
-    size_t SmoothElevationsAt(std::span<TRpoint> points, std::span<uint8_t> found);
     TRpoint NormalAt(const TRpoint &point);
     void ComputeNormals();
     void Draw3DTriangles(bool coloured, bool newDrawing, bool numbering);

@@ -190,20 +190,15 @@ void TDtm_Eng::BuildGrid()
     grd.write(bytes);
     SetMemo(1, QStringLiteral("Generazione griglia"));
     QByteArray flagRow;
-    std::vector<TRpoint> row(static_cast<size_t>(nx) + 1);
-    std::vector<uint8_t> rowFound(row.size());
     for (long long r = 0; r <= ny; ++r) {
         ProcessMessages();
         SetMemo(2, QStringLiteral("Riga : ") + QString::number(r) + u'/' + QString::number(ny));
         bytes.clear();
         flagRow.clear();
-        // The row's elevations asked together, in order.
-        for (long long c = 0; c <= nx; ++c)
-            row[static_cast<size_t>(c)] = TRpoint{xmin + static_cast<double>(c) * dx, ymin + static_cast<double>(r) * dy, 0};
-        SmoothElevationsAt(row, rowFound);
         for (long long c = 0; c <= nx; ++c) {
-            const bool on = rowFound[static_cast<size_t>(c)] != 0;
-            const double z = on ? row[static_cast<size_t>(c)].z : noData;
+            TRpoint p{xmin + static_cast<double>(c) * dx, ymin + static_cast<double>(r) * dy, 0};
+            const bool on = SmoothElevationAt(p);
+            const double z = on ? p.z : noData;
             zmin = std::min(zmin, z);
             zmax = std::max(zmax, z);
             appendDouble(bytes, z);

@@ -43,11 +43,6 @@ public:
             && static_cast<uint32_t>(slot.entry) < reinterpret_cast<const TBlockHeader *>(m_pool.get() + slot.block)->triangles;
     }
     TIndexedTriangle triangle(const TIndexSlot &slot) const;
-    // The block whose cells hold (x, y), -1 off the grid; and a request for all its lines, so
-    // that a query asked a little later finds them in the caches (batched queries overlap the
-    // memory waits of several points this way). Only a hint: no answer depends on it.
-    int64_t blockOf(double x, double y) const;
-    void prefetchBlock(int64_t block) const;
 
 private:
     // The plane is cut into square cells; blocks of kGroup x kGroup cells are stored each in
@@ -140,25 +135,6 @@ inline TIndexedTriangle TDtmSpatialIndex::triangle(const TIndexSlot &s) const
     for (size_t k = 0; k < 3; ++k)
         c[k] = v.wide ? static_cast<const uint32_t *>(v.corners)[3 * j + k] : static_cast<const uint16_t *>(v.corners)[3 * j + k];
     return TIndexedTriangle{v.number[j], v.corner + 3 * c[0], v.corner + 3 * c[1], v.corner + 3 * c[2]};
-}
-
-inline int64_t TDtmSpatialIndex::blockOf(double x, double y) const
-{
-    const double fx = cellX(x), fy = cellY(y);
-    if (!(fx >= 0 && fy >= 0 && fx < m_nx && fy < m_ny))
-        return -1;
-    const auto cx = static_cast<uint32_t>(fx), cy = static_cast<uint32_t>(fy);
-    return static_cast<int64_t>(size_t{cy >> kShift} * static_cast<size_t>(m_blocksX) + (cx >> kShift));
-}
-
-inline void TDtmSpatialIndex::prefetchBlock(int64_t b) const
-{
-    if (b < 0)
-        return;
-    const size_t line = m_blockLine[static_cast<size_t>(b)], lines = m_blockLine[static_cast<size_t>(b) + 1] - line;
-    const std::byte *block = m_pool.get() + line * kLine;
-    for (size_t i = 0; i < lines; ++i)
-        __builtin_prefetch(block + i * kLine);
 }
 
 template <class F>

@@ -197,56 +197,6 @@ bool TDtm_Eng::SmoothElevationAt(TRpoint &point)
     return true;
 }
 
-namespace {
-
-// How many points ahead of the one being answered a batch asks for index lines: enough to
-// cover a memory wait with the work of the points between.
-constexpr size_t kQueryLookahead = 8;
-
-template <class Ask>
-size_t pipelined(const TDtmSpatialIndex &ix, std::span<TRpoint> points, std::span<uint8_t> found, Ask &&ask)
-{
-    const size_t n = std::min(points.size(), found.size());
-    int64_t asked = -1; // consecutive points mostly share a block: it is asked for once
-    const auto prefetch = [&](size_t i) {
-        const int64_t b = ix.blockOf(points[i].x, points[i].y);
-        if (b != asked) {
-            ix.prefetchBlock(b);
-            asked = b;
-        }
-    };
-    for (size_t i = 0; i < std::min(n, kQueryLookahead); ++i)
-        prefetch(i);
-    size_t hits = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kQueryLookahead < n)
-            prefetch(i + kQueryLookahead);
-        found[i] = ask(points[i]) ? 1 : 0;
-        hits += found[i];
-    }
-    return hits;
-}
-
-} // namespace
-
-size_t TDtm_Eng::ElevationsAt(std::span<TRpoint> points, std::span<uint8_t> found)
-{
-    if (TriangleCount <= 0) {
-        std::fill_n(found.begin(), std::min(points.size(), found.size()), uint8_t{0});
-        return 0;
-    }
-    return pipelined(index(false), points, found, [this](TRpoint &p) { return ElevationAt(p); });
-}
-
-size_t TDtm_Eng::SmoothElevationsAt(std::span<TRpoint> points, std::span<uint8_t> found)
-{
-    if (TriangleCount <= 0) {
-        std::fill_n(found.begin(), std::min(points.size(), found.size()), uint8_t{0});
-        return 0;
-    }
-    return pipelined(index(true), points, found, [this](TRpoint &p) { return SmoothElevationAt(p); });
-}
-
 TRpoint TDtm_Eng::NormalAt(const TRpoint &point)
 {
     const int32_t t = FindTriangle(point.x, point.y);
@@ -474,10 +424,6 @@ void TDtm_Eng::ComputeProfile(const QString &name, double step, double precision
     const alignment::TPercors &path = *VertexEditor->Percors();
     SetMemo(1, QStringLiteral("ATTENDERE CALCOLO PROFILO DA DTM"));
     std::vector<std::pair<double, double>> prof;
-    constexpr long long kProfileStretch = 256;
-    std::vector<double> progs;
-    std::vector<TRpoint> pts;
-    std::vector<uint8_t> found(kProfileStretch);
     for (int e = 0; e < path.Count(); ++e) {
         const alignment::TElemStradale *el = path.Element(e);
         const double s0 = el->StartProgressive(), s1 = el->EndProgressive();
@@ -488,39 +434,27 @@ void TDtm_Eng::ComputeProfile(const QString &name, double step, double precision
         const double delta = length / static_cast<double>(k);
         SetMemo(2, QStringLiteral("ELEMENTO n° : ") + QString::number(e + 1) + QStringLiteral(" / ") + QString::number(prof.size())
                        + QStringLiteral(" ") + el->ShortLabel());
-        // The element's plan points are taken a stretch at a time and their elevations asked
-        // together, in the same order as one by one.
-        for (long long from = (e == 0 ? 0 : 1); from <= k; from += kProfileStretch) {
-            const long long to = std::min(k, from + kProfileStretch - 1);
-            progs.clear();
-            pts.clear();
-            for (long long u = from; u <= to; ++u) {
-                const double prog = s0 + static_cast<double>(u) * delta;
-                TRpoint normal, pt;
-                if (!el->PointAt(prog, normal, pt))
-                    continue;
-                progs.push_back(prog);
-                pts.push_back(pt);
+        for (long long u = (e == 0 ? 0 : 1); u <= k; ++u) {
+            const double prog = s0 + static_cast<double>(u) * delta;
+            TRpoint normal, pt;
+            if (!el->PointAt(prog, normal, pt))
+                continue;
+            if (!ElevationAt(pt))
+                continue;
+            const double z = pt.z;
+            if (prof.size() < 2) {
+                prof.emplace_back(prog, z);
+                continue;
             }
-            ElevationsAt(pts, found);
-            for (size_t i = 0; i < pts.size(); ++i) {
-                if (!found[i])
-                    continue;
-                const double prog = progs[i], z = pts[i].z;
-                if (prof.size() < 2) {
-                    prof.emplace_back(prog, z);
-                    continue;
-                }
-                const auto [p1, z1] = prof[prof.size() - 2];
-                const auto [p2, z2] = prof.back();
-                double predicted = z + 100 * precision;
-                if (p2 - p1 > 0.001)
-                    predicted = z2 + (prog - p2) * (z2 - z1) / (p2 - p1);
-                if (std::fabs(predicted - z) < precision)
-                    prof.back() = {prog, predicted};
-                else
-                    prof.emplace_back(prog, z);
-            }
+            const auto [p1, z1] = prof[prof.size() - 2];
+            const auto [p2, z2] = prof.back();
+            double predicted = z + 100 * precision;
+            if (p2 - p1 > 0.001)
+                predicted = z2 + (prog - p2) * (z2 - z1) / (p2 - p1);
+            if (std::fabs(predicted - z) < precision)
+                prof.back() = {prog, predicted};
+            else
+                prof.emplace_back(prog, z);
         }
     }
     QByteArray bytes;

@@ -111,17 +111,9 @@ bool TDtm_Eng::ComputeVolumes(TDtm_Eng *other, int32_t drawMode, QStringList &li
         ShowError(tr("Server CAD non collegato"));
         return false;
     }
-    // The other model's elevations are asked a stretch of points at a time, in order.
-    constexpr size_t kStretch = 1024;
-    std::vector<TRpoint> asked;
-    std::vector<uint8_t> found(kStretch);
-    asked.reserve(kStretch);
-    for (int32_t from = 1; from <= PointCount; from += static_cast<int32_t>(kStretch)) {
-        const int32_t to = static_cast<int32_t>(std::min<int64_t>(PointCount, int64_t{from} + kStretch - 1));
-        asked.assign(Points.begin() + from, Points.begin() + to + 1);
-        other->ElevationsAt(asked, found);
-        for (int32_t i = from; i <= to; ++i)
-            OtherLevels[i] = found[static_cast<size_t>(i - from)] ? asked[static_cast<size_t>(i - from)].z : Points[i].z;
+    for (int32_t i = 1; i <= PointCount; ++i) {
+        TRpoint q = Points[i];
+        OtherLevels[i] = other->ElevationAt(q) ? q.z : Points[i].z;
     }
     try {
         if (draw) {
@@ -163,18 +155,11 @@ bool TDtm_Eng::ComputeVolumes(TDtm_Eng *other, int32_t drawMode, QStringList &li
                 MemoDone();
                 return false;
             }
-            // The nodes row by row, a stretch at a time; their elevations asked together, in order.
             for (int32_t i = 0; i <= mesh.nI; ++i)
-                for (int32_t from = 0; from <= mesh.nJ; from += static_cast<int32_t>(kStretch)) {
-                    const int32_t to = static_cast<int32_t>(std::min<int64_t>(mesh.nJ, int64_t{from} + kStretch - 1));
-                    asked.clear();
-                    for (int32_t j = from; j <= to; ++j)
-                        asked.push_back(mesh.Node(i, j));
-                    other->ElevationsAt(asked, found);
-                    for (int32_t j = from; j <= to; ++j) {
-                        const size_t at = static_cast<size_t>(j - from);
-                        mesh.Value(i, j) = found[at] ? asked[at].z - mesh.Node(i, j).z : 0;
-                    }
+                for (int32_t j = 0; j <= mesh.nJ; ++j) {
+                    const TRpoint node = mesh.Node(i, j);
+                    TRpoint q = node;
+                    mesh.Value(i, j) = other->ElevationAt(q) ? q.z - node.z : 0;
                 }
             TVolumeSums sums;
             const auto corner = [&](int32_t i, int32_t j) {

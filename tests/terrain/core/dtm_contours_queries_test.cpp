@@ -94,28 +94,6 @@ void expectPlainWalk(TDtm_Eng &e, const std::vector<TRpoint> &queries, const cha
         ASSERT_EQ(e.FindTriangle(q.x, q.y), scanFirst(e, q.x, q.y)) << model << " query " << i;
     }
     EXPECT_GT(found, static_cast<int>(queries.size()) / 2) << model;
-
-    // Handed over at once, the same queries answer as one by one, the cached triangle passing
-    // from each to the next (the batch starts from whatever the last query left cached).
-    std::vector<TRpoint> batch = queries;
-    std::vector<uint8_t> in(batch.size() + 1, 7);
-    e.LastTriangle = last = 5;
-    std::vector<TRpoint> one = queries;
-    std::vector<uint8_t> oneIn(one.size());
-    std::vector<int32_t> oneLast(one.size());
-    for (size_t i = 0; i < one.size(); ++i) {
-        oneIn[i] = plainElevation(e, last, one[i]);
-        oneLast[i] = last;
-    }
-    e.LastTriangle = 5;
-    EXPECT_EQ(e.ElevationsAt(batch, in), static_cast<size_t>(std::count(oneIn.begin(), oneIn.end(), 1))) << model;
-    for (size_t i = 0; i < batch.size(); ++i) {
-        ASSERT_EQ(in[i], oneIn[i]) << model << " batch query " << i;
-        if (in[i])
-            ASSERT_EQ(batch[i].z, one[i].z) << model << " batch query " << i;
-    }
-    EXPECT_EQ(in.back(), 7) << model; // nothing written past the points
-    EXPECT_EQ(e.LastTriangle, oneLast.back()) << model;
 }
 
 // Queries at every vertex, edge midpoint and cell centre of a grid (points on shared edges and
@@ -201,26 +179,6 @@ TEST(ElevationAt, PlanesAreExactInsideAndFalseOutside)
             EXPECT_NEAR(q.z, plane(q.x, q.y), 1e-8);
         }
     }
-    // The cubic surface handed a row at a time answers as point by point.
-    std::vector<TRpoint> row, one;
-    for (int i = -2; i < 60; ++i)
-        row.push_back(TRpoint{-5 + 2.0 * i, 50 + std::sin(i), 0});
-    one = row;
-    std::vector<uint8_t> in(row.size());
-    t->LastTriangle = -1;
-    std::vector<uint8_t> oneIn;
-    for (TRpoint &p : one)
-        oneIn.push_back(t->SmoothElevationAt(p));
-    const int32_t lastOne = t->LastTriangle;
-    t->LastTriangle = -1;
-    t->SmoothElevationsAt(row, in);
-    EXPECT_EQ(in, oneIn);
-    EXPECT_EQ(t->LastTriangle, lastOne);
-    for (size_t i = 0; i < row.size(); ++i)
-        EXPECT_EQ(row[i].z, one[i].z) << i;
-    EXPECT_GT(std::count(in.begin(), in.end(), 1), 40);
-    EXPECT_GT(std::count(in.begin(), in.end(), 0), 2);
-
     TRpoint out{-10, -10, 0};
     EXPECT_FALSE(t->ElevationAt(out));
     EXPECT_EQ(t->LastTriangle, -1);
