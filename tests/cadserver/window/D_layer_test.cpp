@@ -51,29 +51,46 @@ protected:
 
 } // namespace
 
-TEST_F(LayerDialog, NamesAndStatesAreWrittenBackWhenTheCloseBoxEndsIt)
+TEST_F(LayerDialog, NamesAndStatesAreWrittenBackHoweverTheDialogEnds)
 {
-    dialogs.expectForm(QStringLiteral("DialogoLayer"), [](QDialog &d) {
-        makeActive(d);
-        FormDriver driver(&d);
-        EXPECT_EQ(driver.find<QTableWidget>(QStringLiteral("LayerGrid"))->rowCount(), 1000);
-        driver.pickCell(QStringLiteral("LayerGrid"), 3, 6);
-        // The first key opens the cell's editor, which takes the rest.
-        driver.typeKeys(QStringLiteral("N"));
-        driver.typeKeys(QString(49, u'N'));
-        driver.pressKey(Qt::Key_Return);
-        // One selection of a state cell turns it off, two leave it as it was.
-        driver.pickCell(QStringLiteral("LayerGrid"), 4, 3);
-        driver.pickCell(QStringLiteral("LayerGrid"), 4, 4);
-        driver.pickCell(QStringLiteral("LayerGrid"), 4, 4);
-        d.close();
-    });
-    form->SubmitCommandLine(QStringLiteral("LAYER"));
-    ASSERT_TRUE(dialogs.allUsed());
-    EXPECT_EQ(layer(5).name(), QString(40, u'N'));
-    EXPECT_EQ(layer(2).visible(), 0);
-    EXPECT_EQ(layer(3).visible(), 1);
-    EXPECT_EQ(layer(4).visible(), 1);
+    enum class End { CloseBox, Escape, Ok };
+    for (const End end : {End::CloseBox, End::Escape, End::Ok}) {
+        SCOPED_TRACE(int(end));
+        layer(5).setName(QStringLiteral("OLD"));
+        for (int i : {2, 3, 4})
+            layer(i).setVisible(1);
+        dialogs.expectForm(QStringLiteral("DialogoLayer"), [end](QDialog &d) {
+            makeActive(d);
+            FormDriver driver(&d);
+            EXPECT_EQ(driver.find<QTableWidget>(QStringLiteral("LayerGrid"))->rowCount(), 1000);
+            driver.pickCell(QStringLiteral("LayerGrid"), 3, 6);
+            // The first key opens the cell's editor, which takes the rest.
+            driver.typeKeys(QStringLiteral("N"));
+            driver.typeKeys(QString(49, u'N'));
+            driver.pressKey(Qt::Key_Return);
+            // One selection of a state cell turns it off, two leave it as it was.
+            driver.pickCell(QStringLiteral("LayerGrid"), 4, 3);
+            driver.pickCell(QStringLiteral("LayerGrid"), 4, 4);
+            driver.pickCell(QStringLiteral("LayerGrid"), 4, 4);
+            switch (end) {
+            case End::CloseBox:
+                d.close();
+                break;
+            case End::Escape:
+                driver.pressKey(Qt::Key_Escape);
+                break;
+            case End::Ok:
+                driver.click(QStringLiteral("OKBtn"));
+                break;
+            }
+        });
+        form->SubmitCommandLine(QStringLiteral("LAYER"));
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(layer(5).name(), QString(40, u'N'));
+        EXPECT_EQ(layer(2).visible(), 0);
+        EXPECT_EQ(layer(3).visible(), 1);
+        EXPECT_EQ(layer(4).visible(), 1);
+    }
 }
 
 TEST_F(LayerDialog, SwatchesActOnTheCurrentRowAtOnce)
