@@ -8,6 +8,7 @@
 #include "platform/widgets/winmsg.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/engine/enginefillet.h"
+#include "support/gui/kelvastmodule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,12 +73,8 @@ struct Built {
 
 TEST(AxisThroughTheModule, TheModulesFilletsGiveTheDoublesPathAndTheAxisIsDrawn)
 {
-    QFile::remove(platform::classRegistryPath());
-    const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
-    QString error;
-    ASSERT_EQ(platform::registerServer(module, &error), platform::S_OK) << error.toStdString();
     TComPtr<kelvast::IComKelvast> cad;
-    ASSERT_EQ(platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error), platform::S_OK) << error.toStdString();
+    ASSERT_TRUE(testsupport::CreateKelvastModule(cad));
     {
         QWidget host;
         host.resize(800, 600);

@@ -9,6 +9,7 @@
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/gui/kelvastmodule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,12 +54,8 @@ void newProjectTextSizes(TProfileSettings &s)
 // there and, beside it, the window zoomed into parts of the sheet.
 void drawThroughTheModule(const QString &fixture, const QString &axis, const char *shotVariable)
 {
-    QFile::remove(platform::classRegistryPath());
-    const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
-    QString error;
-    ASSERT_EQ(platform::registerServer(module, &error), platform::S_OK) << error.toStdString();
     TComPtr<kelvast::IComKelvast> cad;
-    ASSERT_EQ(platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error), platform::S_OK) << error.toStdString();
+    ASSERT_TRUE(testsupport::CreateKelvastModule(cad));
     {
         QWidget host;
         host.resize(1500, 900);

@@ -6,6 +6,7 @@
 #include "drawing/core/cadMemlist.h"
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
+#include "support/gui/kelvastmodule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,12 +31,8 @@ int32_t recordCount(kelvast::IComKelvast *cad)
 
 TEST(SpeedDiagramThroughTheModule, TheDiagramIsOneGroupOfTheNewDrawing)
 {
-    QFile::remove(platform::classRegistryPath());
-    const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
-    QString error;
-    ASSERT_EQ(platform::registerServer(module, &error), platform::S_OK) << error.toStdString();
     TComPtr<kelvast::IComKelvast> cad;
-    ASSERT_EQ(platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error), platform::S_OK) << error.toStdString();
+    ASSERT_TRUE(testsupport::CreateKelvastModule(cad));
     {
         QWidget host;
         host.resize(800, 600);

@@ -3,6 +3,7 @@
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
 #include "support/gui/formdriver.h"
+#include "support/gui/kelvastmodule.h"
 #include "support/gui/scripteddialogs.h"
 #include "survey/forms/formE_N_Q.h"
 
@@ -25,10 +26,7 @@ protected:
     {
         savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
         qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
-        const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
-        QString error;
-        ASSERT_EQ(platform::registerServer(module, &error), platform::S_OK) << error.toStdString();
-        ASSERT_EQ(platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error), platform::S_OK) << error.toStdString();
+        ASSERT_TRUE(testsupport::CreateKelvastModule(cad));
         host = std::make_unique<QWidget>();
         host->resize(900, 700);
         host->show();

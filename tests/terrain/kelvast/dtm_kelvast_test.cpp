@@ -4,6 +4,7 @@
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/gui/kelvastmodule.h"
 #include "terrain/core/dtm_fixture.h"
 
 #include <QCoreApplication>
@@ -34,12 +35,8 @@ void fixtureModel(TTestEngine &t)
 
 TEST(TerrainThroughTheModule, ContoursOfAFixtureInTheCurrentDrawing)
 {
-    QFile::remove(platform::classRegistryPath());
-    const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
-    QString error;
-    ASSERT_EQ(platform::registerServer(module, &error), platform::S_OK) << error.toStdString();
     TComPtr<kelvast::IComKelvast> cad;
-    ASSERT_EQ(platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error), platform::S_OK) << error.toStdString();
+    ASSERT_TRUE(testsupport::CreateKelvastModule(cad));
     {
         QWidget host;
         host.resize(800, 600);
