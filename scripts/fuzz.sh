@@ -31,6 +31,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   while IFS= read -r seed; do
     [ -n "$seed" ] || continue
+    if [ ! -e "$seed" ]; then
+      # A clone without ../shared beside it lacks the shared sample files: start without them.
+      echo "$t: seed folder $seed is absent, skipped"
+      continue
+    fi
     find "$seed" -type f -size -1M -exec cp -n -t "$corpus" {} +
   done <"$build/fuzz/$t.seeds"
   "$build/bin/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
