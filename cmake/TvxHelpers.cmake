@@ -15,9 +15,36 @@ function(tvx_collect out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# tvx_add_layer(name DIRS <folders> LINK <targets>)
+# Unity builds: a layer library or test executable compiles its files in batches of
+# TVX_UNITY_BATCH, each batch one translation unit, so the headers (and the precompiled header,
+# whose loading costs 4-5 s of CPU a unit) are read once per batch instead of once per file.
+# The files of a batch share one translation unit, so two files of a target that both define the
+# same name at file scope (in an anonymous namespace or `static`: a `kPi`, a `tr()` helper)
+# clash. Such a file is kept out of the batches in its folder's CMakeLists.txt (or
+# tests/CMakeLists.txt) with
+#   tvx_unity_skip(<files>)
+# a whole target with tvx_add_layer/tvx_add_test(... NO_UNITY). The lists keep every target free
+# of clashes as a whole, not only batch by batch, so a file added later that shifts the batch
+# boundaries cannot make two old files meet. `-DTVX_UNITY_BATCH=0` (one batch per target) shows
+# every clash of a new file at once; `-DTVX_UNITY=OFF` builds every file alone.
+option(TVX_UNITY "Compile the files of each library and test executable in batches" ON)
+set(TVX_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build (0: the whole target)")
+
+function(tvx_use_unity target)
+  if(TVX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TVX_UNITY_BATCH})
+  endif()
+endfunction()
+
+# tvx_unity_skip(<files>): files (relative to the calling CMakeLists.txt) compiled alone.
+function(tvx_unity_skip)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# tvx_add_layer(name DIRS <folders> LINK <targets> [NO_UNITY])
 function(tvx_add_layer name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DIRS;LINK" ${ARGN})
   tvx_collect(srcs ${ARG_DIRS})
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
@@ -33,13 +60,17 @@ function(tvx_add_layer name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   tvx_use_pch(${name} LINK ${ARG_LINK})
+  if(NOT ARG_NO_UNITY)
+    tvx_use_unity(${name})
+  endif()
 endfunction()
 
-# tvx_add_test(test_name DIRS <folders under tests/> LINK <targets> [GUI] [LOCALE_RERUN])
+# tvx_add_test(test_name DIRS <folders under tests/> LINK <targets> [GUI] [LOCALE_RERUN] [NO_UNITY])
 #   GUI           the test main creates a QApplication (offscreen platform)
 #   LOCALE_RERUN  every test is registered a second time under a comma-decimal locale
+#   NO_UNITY      compile every test file alone (see TVX_UNITY)
 function(tvx_add_test name)
-  cmake_parse_arguments(ARG "GUI;LOCALE_RERUN" "" "DIRS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;LOCALE_RERUN;NO_UNITY" "" "DIRS;LINK" ${ARGN})
   tvx_collect(srcs ${ARG_DIRS})
   list(FILTER srcs INCLUDE REGEX "\\.(cpp|h)$")
   if(NOT srcs)
@@ -56,6 +87,9 @@ function(tvx_add_test name)
     tvx_use_pch(${name} TEST LINK Qt6::Widgets)
   else()
     tvx_use_pch(${name} TEST LINK ${ARG_LINK} tvx_test_support)
+  endif()
+  if(NOT ARG_NO_UNITY)
+    tvx_use_unity(${name})
   endif()
   # Fixture folders are compiled into the test support (TVX_TESTS_DIR); the environment only
   # carries the locale, one variable, since gtest_discover_tests splits list values apart.

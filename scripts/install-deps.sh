@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config mold
   # Qt 6: widgets, print support, SVG, OpenGL widgets, serial port, designer forms
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
   qt6-serialport-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libxkbcommon-dev
