@@ -3,7 +3,9 @@
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/GridRows.h"
+#include "foundation/core/mie_routine.h"
 #include "foundation/widgets/StringGrid.h"
+#include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
@@ -15,12 +17,15 @@
 #include <QScopeGuard>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
@@ -40,6 +45,12 @@ bool isReturn(const QEvent *event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 } // namespace
+
+QString FileBesideProgram(const QString &extension)
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return exe.absolutePath() + u'/' + exe.completeBaseName() + extension;
+}
 
 TGridEditor::TGridEditor(QWidget *form, QTableView *grid) : QObject(form), m_form(form), m_grid(grid)
 {
@@ -93,8 +104,14 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (m_receiver && watched == m_receiver && type == QEvent::KeyPress) {
         const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
-        if (m_onCode)
+        if (code == cadDrawingReplaced && m_drawingFile && Cad()) {
+            guarded(m_form, [this] {
+                ReadCursor();
+                ReopenDrawing(m_drawingFile());
+            });
+        } else if (m_onCode) {
             guarded(m_form, [&] { m_onCode(code); });
+        }
         return true;
     }
     if (watched == m_grid) {
@@ -141,6 +158,32 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+QMenu *TGridEditor::SetPopupMenu(const QString &menuName, const std::vector<TMenuItem> &items)
+{
+    auto *menu = new QMenu(m_form);
+    menu->setObjectName(menuName);
+    for (const TMenuItem &item : items) {
+        QAction *a = menu->addAction(drawing::TranslateText(QString::fromUtf8(item.text)));
+        if (item.name)
+            a->setObjectName(QString::fromLatin1(item.name));
+        platform::handlers::connectHandler(a, &QAction::triggered, m_form, item.run);
+    }
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    platform::handlers::connectHandler(m_grid, &QWidget::customContextMenuRequested, m_form,
+                                       [this, menu](const QPoint &at) { menu->popup(m_grid->viewport()->mapToGlobal(at)); });
+    return menu;
+}
+
+void TGridEditor::OnCurrentRowChanged(std::function<void(int row)> changed)
+{
+    auto bind = [this, changed] {
+        platform::handlers::connectHandler(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, m_form,
+                                           [changed](const QModelIndex &current) { changed(current.isValid() ? current.row() + 1 : 0); });
+    };
+    bind();
+    connect(m_grid->model(), &QAbstractItemModel::modelReset, this, bind);
+}
+
 // --- panel -----------------------------------------------------------------------------------
 
 void TGridEditor::BindPanel(QLabel *rowLabel, std::vector<TPanelField> fields)
@@ -163,6 +206,48 @@ void TGridEditor::ShowRow(int row, int count, const std::function<QString(int co
     ShowRowNumber(row, count);
 }
 
+QString TGridEditor::PanelText(int column) const
+{
+    for (const TPanelField &f : m_panel) {
+        if (f.column != column)
+            continue;
+        if (auto *combo = qobject_cast<QComboBox *>(f.field))
+            return combo->currentText();
+        if (auto *edit = qobject_cast<QLineEdit *>(f.field))
+            return edit->text();
+    }
+    return QString();
+}
+
+double TGridEditor::PanelValue(int column) const
+{
+    for (const TPanelField &f : m_panel) {
+        if (f.column != column)
+            continue;
+        if (auto *real = qobject_cast<TRedit *>(f.field))
+            return real->Getvalore();
+        if (auto *real = qobject_cast<TRBTNedit *>(f.field))
+            return real->Getvalore();
+    }
+    return TextToFloat(PanelText(column));
+}
+
+void TGridEditor::ShowPoint(const TCadPoint &at, int columnX, int columnY, int columnZ) const
+{
+    const std::pair<int, double> values[] = {{columnX, at.x}, {columnY, at.y}, {columnZ, at.z}};
+    for (const auto &[column, value] : values)
+        for (const TPanelField &f : m_panel) {
+            if (column < 0 || f.column != column)
+                continue;
+            if (auto *real = qobject_cast<TRedit *>(f.field))
+                real->Setvalore(value);
+            else if (auto *realButton = qobject_cast<TRBTNedit *>(f.field))
+                realButton->Setvalore(value);
+            else if (auto *edit = qobject_cast<QLineEdit *>(f.field))
+                edit->setText(FloatToText3(value));
+        }
+}
+
 void TGridEditor::ShowRowNumber(int row, int count) const
 {
     if (m_rowLabel)
@@ -171,8 +256,10 @@ void TGridEditor::ShowRowNumber(int row, int count) const
 
 // --- CAD link --------------------------------------------------------------------------------
 
-void TGridEditor::BindCad(QLineEdit *receiver, TCadSource cad, TCheck check, std::function<void(int code)> onCode)
+void TGridEditor::BindCad(QLineEdit *receiver, TCadSource cad, TCheck check, std::function<void(int code)> onCode,
+                          std::function<QString()> drawingFile)
 {
+    m_drawingFile = std::move(drawingFile);
     m_receiver = receiver;
     m_cad = std::move(cad);
     m_check = std::move(check);
@@ -411,6 +498,24 @@ void TGridEditor::GoToRow(int row, int gridRow, const std::function<void(int)> &
         changed(row);
 }
 
+// --- a string grid over a list of the editor's own --------------------------------------------
+
+void TGridEditor::ShowList(int rows, int columns, const std::function<QString(int column, int row)> &cell,
+                           const std::vector<int> &minimumWidths)
+{
+    auto *grid = static_cast<TStringGrid *>(m_grid);
+    const QSignalBlocker block(grid);
+    const int current = grid->Row();
+    grid->SetColCount(columns);
+    grid->SetRowCount(rows + 1);
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            grid->SetCells(c, r, cell(c, r));
+    FitColumns(minimumWidths);
+    if (current >= 1 && current <= rows)
+        grid->SetRow(current);
+}
+
 // --- a string grid over a row store ----------------------------------------------------------
 
 void TGridEditor::BindRows(TGridRows *rows, std::vector<int> minimumWidths, std::function<void()> changed)
@@ -448,7 +553,8 @@ void TGridEditor::SelectRow(int row, const std::function<void(int row)> &mirror)
         if (auto *grid = qobject_cast<TStringGrid *>(m_grid))
             grid->SetRow(row);
     }
-    if (m_rows && row >= 1 && row <= m_rows->Count())
+    const int count = m_rows ? m_rows->Count() : (m_grid->model() ? m_grid->model()->rowCount() : 0);
+    if (row >= 1 && row <= count)
         mirror(row);
 }
 

@@ -20,6 +20,7 @@ class QAbstractButton;
 class QTableView;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QWidget;
 
 namespace kelvast {
@@ -31,8 +32,26 @@ namespace foundation {
 class TGridRows;
 class TStringGrid;
 
+// The codes the CAD window sends an editor's receiver.
+enum TCadCode : int {
+    cadPoint = 40,            // a point of the editor's running input
+    cadPick = 41,             // a click while no input runs
+    cadCountedPoint = 252,    // a point of a tool's input, counted by the editor
+    cadInputDone = 253,       // the running input ended
+    cadPointsExtracted = 254, // points taken from the drawing are ready
+    cadDrawingReplaced = 255, // the CAD window replaced its drawing
+};
+
 struct TCadPoint {
     double x = 0.0, y = 0.0, z = 0.0;
+};
+
+// An item of the grid's popup menu: its object name (none when null), its untranslated text
+// and what it runs.
+struct TMenuItem {
+    const char *name = nullptr;
+    const char *text = "";
+    std::function<void()> run;
 };
 
 // A panel control that mirrors one column of the current row.
@@ -40,6 +59,10 @@ struct TPanelField {
     int column = 0;
     QWidget *field = nullptr; // a QLineEdit (its text) or a QComboBox (the item of that text)
 };
+
+// The file next to the program, named after it with that extension (the drawing some
+// editors open again when the CAD window replaced its own).
+QString FileBesideProgram(const QString &extension);
 
 class TGridEditor : public QObject
 {
@@ -76,17 +99,32 @@ public:
     // being added). Null panel or button: that rule is left out.
     void SetWindowRules(QWidget *panel, QAbstractButton *newButton);
 
+    // The grid's popup menu (right click), named menuName, its items translated.
+    QMenu *SetPopupMenu(const QString &menuName, const std::vector<TMenuItem> &items);
+    // The grid's current row changing runs changed(row) (0 when none), guarded; it follows the
+    // grid's model when the model is reset (a new selection model).
+    void OnCurrentRowChanged(std::function<void(int row)> changed);
+
     // --- panel -------------------------------------------------------------------------------
     void BindPanel(QLabel *rowLabel, std::vector<TPanelField> fields);
     // Fills every bound field from its column of the row, and the row label.
     void ShowRow(int row, int count, const std::function<QString(int column)> &cell) const;
+    // What the bound field of a column holds: its text (a list: the item shown), or its number
+    // (a number field's value, its range applied as the field applies it; 0 for no number).
+    QString PanelText(int column) const;
+    double PanelValue(int column) const;
+    // The CAD cursor's point into the bound fields of three columns (-1: that coordinate is
+    // left out): a number field takes the value, another field its text with 3 decimals.
+    void ShowPoint(const TCadPoint &at, int columnX, int columnY, int columnZ) const;
     // The row label alone: "row/count".
     void ShowRowNumber(int row, int count) const;
 
     // --- CAD link ----------------------------------------------------------------------------
     // receiver: the hidden field the CAD window sends its codes to as key presses; each code
-    // runs onCode (guarded).
-    void BindCad(QLineEdit *receiver, TCadSource cad, TCheck check, std::function<void(int code)> onCode);
+    // runs onCode (guarded). With drawingFile, cadDrawingReplaced opens that file again (after
+    // reading the cursor, as with every code) instead of reaching onCode.
+    void BindCad(QLineEdit *receiver, TCadSource cad, TCheck check, std::function<void(int code)> onCode,
+                 std::function<QString()> drawingFile = {});
     kelvast::IComKelvast *Cad() const;
     // The CAD cursor's position (get_XW, get_YW, get_ZW); zeros without a CAD window.
     TCadPoint ReadCursor() const;
@@ -142,6 +180,13 @@ public:
     static void InsertOnce(QAbstractButton *newButton, const std::function<void()> &insert);
     static void GoToRow(int row, int gridRow, const std::function<void(int)> &setRow, const std::function<void(int)> &changed);
 
+    // --- a string grid over a list of the editor's own ----------------------------------------
+    // The grid (a TStringGrid) shows rows 0 (the headings) to `rows` from cell(column, row);
+    // the current row stays where it still is a data row; no signal of the grid fires; the
+    // columns are fitted.
+    void ShowList(int rows, int columns, const std::function<QString(int column, int row)> &cell,
+                  const std::vector<int> &minimumWidths);
+
     // --- a string grid over a row store ------------------------------------------------------
     // The grid (a TStringGrid) shows the store; changed runs after every change of the rows the
     // piece makes (an editor's cached records are dropped there).
@@ -186,6 +231,7 @@ private:
     TCadSource m_cad;
     TCheck m_check;
     std::function<void(int)> m_onCode;
+    std::function<QString()> m_drawingFile;
     std::vector<int> m_minimumWidths;
     bool m_fitPending = false;
 };

@@ -184,3 +184,53 @@ TEST(TGridEditor, ColumnsFitTheirWidestTextAndKeepTheirMinimum)
     EXPECT_GT(w.grid->columnWidth(cEast), before);
     EXPECT_GE(w.grid->columnWidth(cEast), view.sizeHintForColumn(cEast));
 }
+
+TEST(TGridEditor, EditorsThatNameTheirKeysInsertAndDeleteWithThoseCharacters)
+{
+    TinyEditor w;
+    w.editor.SetGridKeys(w.east, [&] { w.log << "insert"; }, [&] { w.log << "delete"; }, {}, QStringLiteral("-"),
+                         QStringLiteral("."));
+    FormDriver driver(&w);
+    driver.pickCell(QStringLiteral("grid"), 1, 1);
+    driver.typeKeys(QStringLiteral("-"));
+    driver.pressKey(Qt::Key_Insert);
+    driver.typeKeys(QStringLiteral("."));
+    driver.pressKey(Qt::Key_Delete);
+    EXPECT_EQ(w.log, QStringList({"insert", "delete"})) << "the Insert and Delete keys are not theirs";
+}
+
+TEST(TGridEditor, ABoundStoreGetsBlankRowsAfterTheCurrentOneAndSweepsThem)
+{
+    TinyEditor w;
+    w.editor.BindRows(&w.rows, {40, 100, 60, 60});
+    FormDriver driver(&w);
+    driver.pickCell(QStringLiteral("grid"), 1, 1);
+    EXPECT_EQ(w.editor.InsertBlankRow(), 2);
+    EXPECT_EQ(w.grid->RowCount(), 4);
+    EXPECT_EQ(w.grid->Row(), 2);
+    EXPECT_EQ(w.grid->Cells(cType, 2), kBlankCell);
+    EXPECT_EQ(w.grid->Cells(cNo, 3), QStringLiteral("3")) << "rows below renumbered";
+    EXPECT_EQ(w.label->text(), QStringLiteral("2/3"));
+    // Confirmed rows stay; the blank one goes and the current row stays where it can.
+    w.rows.SetText(2, cType, QStringLiteral("Nodo"));
+    w.editor.ShowRowCells(2);
+    EXPECT_EQ(w.editor.InsertBlankRow(), 3);
+    EXPECT_TRUE(w.editor.SweepBlankRows());
+    EXPECT_EQ(w.grid->RowCount(), 4);
+    EXPECT_EQ(w.grid->Row(), 3);
+    EXPECT_FALSE(w.editor.SweepBlankRows());
+    // Deleting the selected rows asks first and removes them on Yes.
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::dialogs::Yes);
+    w.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    w.grid->selectRow(0);
+    EXPECT_TRUE(w.editor.DeleteSelectedRows(1, w.rows.Count(), QStringLiteral("Via le righe n°"), [&](int first, int last) {
+        w.rows.RemoveRows(first, last);
+        w.editor.ShowRows();
+    }));
+    EXPECT_EQ(dialogs.messages().value(0), QStringLiteral("Via le righe n° 1 ; 1?  "));
+    EXPECT_EQ(w.grid->RowCount(), 3);
+    EXPECT_EQ(w.grid->Cells(cEast, 2), QStringLiteral("1000010.000"));
+    EXPECT_FALSE(w.editor.DeleteSelectedRows(0, w.rows.Count(), QString(), [](int, int) { ADD_FAILURE(); }))
+        << "no current row: nothing to ask";
+}
