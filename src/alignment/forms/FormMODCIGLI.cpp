@@ -12,6 +12,7 @@
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
@@ -33,12 +34,8 @@ using platform::handlers::connectHandler;
 namespace dialogs = platform::dialogs;
 
 namespace {
-constexpr int kConfirmCode = 40;
-constexpr int kPickCode = 41;
-constexpr int kInputDoneCode = 253;
-constexpr int kDrawingReplacedCode = 255;
 enum { cNo, cType, cProg, cLeft, cRight, kColumns };
-const QString kBlank = QStringLiteral(" ");
+using enum foundation::TCadCode;
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr double kSize = -14;
 
@@ -56,9 +53,22 @@ QString stateKey(const QString &axis)
 {
     return QStringLiteral("FormMODCIGLI@") + axis;
 }
+
+// The grid's columns; a new node is blank (type " ") until it is confirmed.
+std::vector<foundation::TGridColumn> nodeColumns()
+{
+    using foundation::TCellKind;
+    const QStringList &h = CrossfallHeadings();
+    return {{h[cNo], TCellKind::Number, 0, QString()},
+            {h[cType], TCellKind::Text, 0, foundation::kBlankCell},
+            {h[cProg], TCellKind::Real, 3, foundation::kBlankCell},
+            {h[cLeft], TCellKind::Real, 3, foundation::kBlankCell},
+            {h[cRight], TCellKind::Real, 3, foundation::kBlankCell}};
+}
 } // namespace
 
-TFormMODCIGLI::TFormMODCIGLI(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormMODCIGLI>())
+TFormMODCIGLI::TFormMODCIGLI(QWidget *owner)
+    : QWidget(owner), ui(std::make_unique<Ui::FormMODCIGLI>()), m_rows(nodeColumns(), cType)
 {
     ui->setupUi(this);
     bindHandlers();
@@ -100,11 +110,19 @@ void TFormMODCIGLI::bindHandlers()
         connectHandler(pop.addAction(tx("Modifica")), &QAction::triggered, this, [this] { StartNodeInput(); });
         pop.exec(ui->gridMODCigli->viewport()->mapToGlobal(at));
     });
-    connectHandler(ui->gridMODCigli->horizontalHeader(), &QHeaderView::sectionResized, this,
-                   [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridMODCigli, *ui->pannellobasso); });
-    for (QObject *o : std::initializer_list<QObject *>{ui->gridMODCigli, ui->Edit_ricev, ui->Edit_Prog, ui->Edit_Psx, ui->Edit_Pdx,
-                                                        ui->Lista_TIPO, ui->edit_RappXY})
-        o->installEventFilter(this);
+    m_editor = new foundation::TGridEditor(this, ui->gridMODCigli);
+    m_editor->SetGridKeys(
+        ui->Edit_Prog, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { gridMODCigliEnter(); });
+    // Committed before the field loses the focus (and shows its value rounded).
+    m_editor->SetConfirmKeys({ui->Edit_Prog, ui->Edit_Psx, ui->Edit_Pdx, ui->Lista_TIPO}, [this] { RETURN_BUTTClick(); });
+    m_editor->BindPanel(ui->label_riga, {{cType, ui->Lista_TIPO}, {cProg, ui->Edit_Prog}, {cLeft, ui->Edit_Psx}, {cRight, ui->Edit_Pdx}});
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+    m_editor->SetWindowRules(ui->pannellobasso, ui->new_butt);
+    m_editor->BindRows(&m_rows, {40, 100, 60, 60, 60}, [this] { m_nodes.reset(); });
+    m_editor->SetReturnKey(ui->edit_RappXY, [this] { ui->buttModRYX->click(); });
+    m_editor->ListenOnFocus(ui->edit_RappXY);
 }
 
 void TFormMODCIGLI::FormCreate()
@@ -257,8 +275,7 @@ void TFormMODCIGLI::SaveNodes()
 {
     if (m_fileName.isEmpty() || m_axis.name.isEmpty())
         return;
-    if (dialogs::messageBox(this, tx("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
-        dialogs::Yes)
+    if (!m_editor->AskSaveChanges())
         return;
     // A new row whose commit was refused is still blank: it is no node.
     RemoveBlankRows();
@@ -274,7 +291,7 @@ void TFormMODCIGLI::SaveNodes()
 
 int TFormMODCIGLI::NodeCount() const
 {
-    return ui->gridMODCigli->RowCount() - 1;
+    return m_rows.Count();
 }
 
 TCrossfallEntry TFormMODCIGLI::NodeEntry(int i) const
@@ -306,91 +323,50 @@ TCrossfallEntry TFormMODCIGLI::CrossfallAt(double x) const
 
 QList<QStringList> TFormMODCIGLI::rows() const
 {
-    QList<QStringList> out;
-    const foundation::TStringGrid *g = ui->gridMODCigli;
-    for (int r = 1; r < g->RowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < kColumns; ++c)
-            cells << g->Cells(c, r);
-        out << cells;
-    }
-    return out;
+    return m_rows.Rows();
 }
 
 void TFormMODCIGLI::setRows(const QList<QStringList> &stored)
 {
-    m_nodes.reset();
-    foundation::TStringGrid *g = ui->gridMODCigli;
-    const QSignalBlocker block(g);
-    g->SetColCount(kColumns);
-    g->SetRowCount(static_cast<int>(stored.size()) + 1);
-    const QStringList &h = CrossfallHeadings();
-    for (int c = 0; c < kColumns; ++c)
-        g->SetCells(c, 0, h[c]);
-    for (int r = 0; r < stored.size(); ++r)
-        for (int c = 0; c < kColumns; ++c)
-            g->SetCells(c, r + 1, c < stored[r].size() ? stored[r][c] : QString());
-    const int widths[kColumns] = {40, 100, 60, 60, 60};
-    for (int c = 0; c < kColumns; ++c)
-        g->setColumnWidth(c, widths[c]);
+    m_rows.SetRows(stored);
+    m_editor->ShowRows();
 }
 
 double TFormMODCIGLI::cellValue(int col, int r) const
 {
-    return foundation::TextToFloat(ui->gridMODCigli->Cells(col, r));
+    return m_rows.Value(r, col);
 }
 
 int TFormMODCIGLI::currentRow() const
 {
-    return ui->gridMODCigli->Row();
+    return m_editor->CurrentRow();
 }
 
 void TFormMODCIGLI::selectRow(int r)
 {
-    {
-        const QSignalBlocker block(ui->gridMODCigli);
-        ui->gridMODCigli->SetRow(r);
-    }
-    if (r >= 1 && r <= NodeCount())
-        gridMODCigliSelectCell(r);
+    m_editor->SelectRow(r, [this](int row) { gridMODCigliSelectCell(row); });
 }
 
 TCiglioGrid TFormMODCIGLI::GetNodeRow(int r) const
 {
-    TCiglioGrid n;
     if (r < 1 || r > NodeCount())
-        return n;
-    n.row = r;
-    n.type = ui->gridMODCigli->Cells(cType, r);
-    n.progressive = cellValue(cProg, r);
-    n.left = cellValue(cLeft, r);
-    n.right = cellValue(cRight, r);
-    return n;
+        return {};
+    const QVariantList n = m_rows.Record(r);
+    return {r, n[cType].toString(), n[cProg].toDouble(), n[cLeft].toDouble(), n[cRight].toDouble()};
 }
 
 TCiglioGrid TFormMODCIGLI::GetPanelNode() const
 {
-    TCiglioGrid n;
-    n.row = currentRow();
-    n.type = ui->Lista_TIPO->currentText();
-    n.progressive = ui->Edit_Prog->Getvalore();
-    n.left = ui->Edit_Psx->Getvalore();
-    n.right = ui->Edit_Pdx->Getvalore();
-    return n;
+    return {currentRow(), m_editor->PanelText(cType), m_editor->PanelValue(cProg), m_editor->PanelValue(cLeft),
+            m_editor->PanelValue(cRight)};
 }
 
 void TFormMODCIGLI::SetNodeRow(int r, const TCiglioGrid &n)
 {
     if (r < 1 || r > NodeCount())
         return;
-    m_nodes.reset();
-    foundation::TStringGrid *g = ui->gridMODCigli;
-    const QSignalBlocker block(g);
-    g->SetCells(cNo, r, QString::number(r));
-    g->SetCells(cType, r, n.type);
-    g->SetCells(cProg, r, foundation::FloatToText3(n.progressive));
-    g->SetCells(cLeft, r, foundation::FloatToText3(n.left));
-    g->SetCells(cRight, r, foundation::FloatToText3(n.right));
+    m_rows.SetRecord(r, {r, n.type, n.progressive, n.left, n.right});
+    m_editor->ShowRowCells(r);
 }
 
 bool TFormMODCIGLI::NodeInSequence(const TCiglioGrid &node, int r) const
@@ -405,51 +381,19 @@ bool TFormMODCIGLI::NodeInSequence(const TCiglioGrid &node, int r) const
 
 int TFormMODCIGLI::NearestNodeRow(double x) const
 {
-    int best = -1;
-    double bestD = 0;
-    for (int r = 1; r <= NodeCount(); ++r) {
-        const double d = std::fabs(cellValue(cProg, r) - x);
-        if (best < 0 || d < bestD) {
-            best = r;
-            bestD = d;
-        }
-    }
-    return best;
+    return m_rows.Nearest([&](int r) { return std::fabs(cellValue(cProg, r) - x); });
 }
 
 void TFormMODCIGLI::RemoveBlankRows()
 {
-    QList<QStringList> all = rows();
-    const qsizetype before = all.size();
-    all.removeIf([](const QStringList &cells) { return cells.value(cType) == kBlank; });
-    if (all.size() == before)
-        return;
-    for (int i = 0; i < all.size(); ++i)
-        all[i][cNo] = QString::number(i + 1);
-    const int current = currentRow();
-    setRows(all);
-    const QSignalBlocker block(ui->gridMODCigli);
-    ui->gridMODCigli->SetRow(std::min(current, NodeCount()));
+    m_editor->SweepBlankRows();
 }
 
 void TFormMODCIGLI::InsertRowAfterCurrent()
 {
-    QList<QStringList> all = rows();
-    int current = currentRow();
-    if (current < 1 || current > all.size())
-        current = static_cast<int>(all.size());
     // Marked blank until committed, so that a refused row is swept away and never read as a
     // node at progressive 0.
-    all.insert(current, QStringList{QString(), kBlank, kBlank, kBlank, kBlank});
-    for (int i = 0; i < all.size(); ++i)
-        all[i][cNo] = QString::number(i + 1);
-    setRows(all);
-    {
-        const QSignalBlocker block(ui->gridMODCigli);
-        ui->gridMODCigli->SetRow(current + 1);
-    }
-    ui->label_riga->setText(QString::number(current + 1) + u'/' + QString::number(NodeCount()));
-    PrefillNewNode(current + 1);
+    PrefillNewNode(m_editor->InsertBlankRow());
 }
 
 void TFormMODCIGLI::PrefillNewNode(int r)
@@ -475,14 +419,8 @@ void TFormMODCIGLI::gridMODCigliSelectCell(int r)
 {
     if (r < 1 || r > NodeCount())
         return;
-    if (m_cad)
-        check(m_cad->set_pos_Cursor_w(cellValue(cProg, r), 0, 0), "set_pos_Cursor_w");
-    const int item = ui->Lista_TIPO->findText(ui->gridMODCigli->Cells(cType, r));
-    ui->Lista_TIPO->setCurrentIndex(item < 0 ? 0 : item);
-    ui->Edit_Prog->setText(ui->gridMODCigli->Cells(cProg, r));
-    ui->Edit_Psx->setText(ui->gridMODCigli->Cells(cLeft, r));
-    ui->Edit_Pdx->setText(ui->gridMODCigli->Cells(cRight, r));
-    ui->label_riga->setText(QString::number(r) + u'/' + QString::number(NodeCount()));
+    m_editor->MoveCursor({cellValue(cProg, r), 0, 0});
+    m_editor->ShowRow(r, NodeCount(), [&](int c) { return m_rows.Text(r, c); });
     ShowRadiusAt();
 }
 
@@ -529,27 +467,12 @@ void TFormMODCIGLI::new_buttClick()
 void TFormMODCIGLI::del_buttClick()
 {
     StopPointInput();
-    const int current = currentRow();
-    if (current < 1 || current > NodeCount())
-        return;
-    int top = current, bottom = current;
-    const QList<QTableWidgetSelectionRange> ranges = ui->gridMODCigli->selectedRanges();
-    if (!ranges.isEmpty()) {
-        top = ranges.first().topRow() + 1;
-        bottom = ranges.first().bottomRow() + 1;
-    }
-    const QString q = tx("Saranno cancellate le righe") + QStringLiteral(" n° ") + QString::number(top) + QStringLiteral(" ; ") +
-                      QString::number(bottom) + QStringLiteral("?  ");
-    if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    QList<QStringList> all = rows();
-    all.remove(top - 1, bottom - top + 1);
-    for (int i = 0; i < all.size(); ++i)
-        all[i][cNo] = QString::number(i + 1);
-    setRows(all);
-    Redraw(false);
+    if (m_editor->DeleteSelectedRows(currentRow(), NodeCount(), tx("Saranno cancellate le righe") + QStringLiteral(" n°"),
+                                     [this](int first, int last) {
+                                         m_rows.RemoveRows(first, last);
+                                         m_editor->ShowRows();
+                                     }))
+        Redraw(false);
 }
 
 void TFormMODCIGLI::CheckTransitions()
@@ -579,10 +502,10 @@ void TFormMODCIGLI::CheckTransitions()
 void TFormMODCIGLI::StartNodeInput()
 {
     m_inputMode = 1;
-    m_inputCode = kConfirmCode;
+    m_inputCode = cadPoint;
     m_received = 0;
     if (m_cad)
-        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, 1, kConfirmCode, tx("Cigli"),
+        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, 1, cadPoint, tx("Cigli"),
                                         tx("Modifica nodo")),
               "Inizia_Input_Punti");
 }
@@ -595,65 +518,36 @@ void TFormMODCIGLI::StopPointInput()
     ui->new_butt->setChecked(false);
     m_inputMode = m_inputCode = 0;
     letMessagesThrough();
-    if (m_cad)
-        check(m_cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+    m_editor->EndPointInput();
     gridMODCigliEnter();
 }
 
 void TFormMODCIGLI::gridMODCigliEnter()
 {
-    if (m_cad)
-        check(m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), m_inputMode == 0 ? kPickCode : m_inputCode),
-              "set_handle_Mouse");
+    m_editor->Listen(m_inputMode == 0 ? cadPick : m_inputCode);
 }
 
 void TFormMODCIGLI::cad_buttClick()
 {
-    const bool on = ui->cad_butt->isChecked();
-    if (on) {
-        ui->Edit_ricev->setEnabled(true);
-        ui->gridMODCigli->setFocus();
-        gridMODCigliEnter();
-    } else {
-        if (m_cad)
-            check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-        ui->Edit_ricev->setEnabled(false);
-    }
-    if (m_cad)
-        check(m_cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, m_inputMode == 0 ? cadPick : m_inputCode);
 }
 
 void TFormMODCIGLI::Edit_ricevKeyPress(int code)
 {
-    double x = 0, yw = 0, z = 0;
-    if (m_cad) {
-        check(m_cad->get_XW(&x), "get_XW");
-        check(m_cad->get_YW(&yw), "get_YW");
-        check(m_cad->get_ZW(&z), "get_ZW");
-    }
+    const double x = m_editor->ReadCursor().x;
     switch (code) {
-    case kConfirmCode:
-        ui->Edit_Prog->setText(foundation::FloatToText3(x));
-        RETURN_BUTTClick();
-        break;
-    case kPickCode: {
-        const int r = NearestNodeRow(x);
-        if (r > 0 && r < ui->gridMODCigli->RowCount()) {
-            selectRow(r);
-            if (m_cad)
-                check(m_cad->set_pos_Cursor_w(cellValue(cProg, r), 0, 0), "set_pos_Cursor_w");
-        }
-        break;
-    }
-    case kInputDoneCode:
+    case cadInputDone:
         if (m_inputMode == 1)
             RemoveBlankRows();
         StopPointInput();
         break;
-    case kDrawingReplacedCode:
-        if (m_cad)
-            check(m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()),
-                  "Apri_disegno");
+    case cadPoint:
+        ui->Edit_Prog->setText(foundation::FloatToText3(x));
+        RETURN_BUTTClick();
+        break;
+    case cadPick:
+        m_editor->SelectPicked(NearestNodeRow(x), NodeCount(), [this](int r) { selectRow(r); },
+                               [this](int r) { return foundation::TCadPoint{cellValue(cProg, r), 0, 0}; });
         break;
     default:
         break;
@@ -748,12 +642,7 @@ void TFormMODCIGLI::Refresh(bool zoom)
         selectRow(1);
         Redraw(false);
     }
-    if (!m_cad)
-        return;
-    if (zoom)
-        check(m_cad->Zoom_ex(), "Zoom_ex");
-    else
-        check(m_cad->Ridisegna(), "Ridisegna");
+    m_editor->RedrawCad(zoom);
 }
 
 // --- window ----------------------------------------------------------------------------------
@@ -766,25 +655,13 @@ void TFormMODCIGLI::showEvent(QShowEvent *event)
 
 void TFormMODCIGLI::FormShow()
 {
-    foundation::AlignPanelToGridColumns(*ui->gridMODCigli, *ui->pannellobasso);
     cad_buttClick();
-}
-
-bool TFormMODCIGLI::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate && isVisible() && !ui->new_butt->isChecked())
-        platform::handlers::guarded(this, [this] { gridMODCigliEnter(); });
-    return QWidget::event(event);
 }
 
 void TFormMODCIGLI::FormClose()
 {
     StopPointInput();
-    if (m_cad) {
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    }
-    ui->Edit_ricev->setEnabled(false);
+    m_editor->ReleaseCad();
     SaveNodes();
 }
 
@@ -793,51 +670,6 @@ void TFormMODCIGLI::closeEvent(QCloseEvent *event)
     ui->gridMODCigli->setFocus();
     platform::handlers::guarded(this, [this] { FormClose(); });
     event->accept();
-}
-
-bool TFormMODCIGLI::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (watched == ui->Edit_ricev && type == QEvent::KeyPress) {
-        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
-        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
-        return true;
-    }
-    const bool enter = type == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
-                                                    static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
-    if (watched == ui->gridMODCigli) {
-        if (type == QEvent::FocusIn) {
-            platform::handlers::guarded(this, [this] { gridMODCigliEnter(); });
-        } else if (type == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (enter) {
-                ui->Edit_Prog->setFocus();
-                return true;
-            }
-            if (key == Qt::Key_Insert) {
-                ui->new_butt->click();
-                return true;
-            }
-            if (key == Qt::Key_Delete) {
-                ui->del_butt->click();
-                return true;
-            }
-        }
-    } else if (watched == ui->Edit_Prog || watched == ui->Edit_Psx || watched == ui->Edit_Pdx || watched == ui->Lista_TIPO) {
-        if (enter) {
-            // Committed before the field loses the focus (and shows its value rounded).
-            platform::handlers::guarded(this, [this] { RETURN_BUTTClick(); });
-            return true;
-        }
-    } else if (watched == ui->edit_RappXY) {
-        if (type == QEvent::FocusIn)
-            platform::handlers::guarded(this, [this] { gridMODCigliEnter(); });
-        else if (enter) {
-            ui->buttModRYX->click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace alignment

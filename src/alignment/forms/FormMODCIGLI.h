@@ -7,6 +7,7 @@
 #include "alignment/core/AxisSections.h"
 #include "alignment/core/GradeLines.h"
 #include "alignment/core/curve_stradali.h"
+#include "foundation/core/GridRows.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -21,6 +22,10 @@ class FormMODCIGLI;
 
 namespace kelvast {
 class IComKelvast;
+}
+
+namespace foundation {
+class TGridEditor;
 }
 
 namespace alignment {
@@ -73,8 +78,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void bindHandlers();
@@ -104,6 +107,8 @@ private:
     TPercors *path() const;
 
     std::unique_ptr<Ui::FormMODCIGLI> ui;
+    foundation::TGridRows m_rows;
+    foundation::TGridEditor *m_editor = nullptr;
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TFormVertici *m_vertices = nullptr;

@@ -10,6 +10,7 @@
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/d_input_reale.h"
 #include "platform/core/folders.h"
@@ -33,13 +34,8 @@ using platform::handlers::connectHandler;
 namespace dialogs = platform::dialogs;
 
 namespace {
-constexpr int kConfirmCode = 40;
-constexpr int kPickCode = 41;
-constexpr int kPointCode = 252;
-constexpr int kInputDoneCode = 253;
-constexpr int kDrawingReplacedCode = 255;
+using enum foundation::TCadCode;
 enum { cNo, cComment, cProg, cLevel, cRadius, kColumns };
-const QString kBlank = QStringLiteral(" ");
 const QString kCrLf = QStringLiteral("\r\n");
 
 void letMessagesThrough()
@@ -51,9 +47,22 @@ QString tx(const char *text)
 {
     return TranslateText(QString::fromUtf8(text));
 }
+
+// The grid's columns; a new vertex is blank (comment " ") until it is confirmed.
+std::vector<foundation::TGridColumn> vertexColumns()
+{
+    using foundation::TCellKind;
+    const QStringList &h = GradeLineHeadings();
+    return {{h[cNo], TCellKind::Number, 0, QString()},
+            {h[cComment], TCellKind::Text, 0, foundation::kBlankCell},
+            {h[cProg], TCellKind::Real, 3, foundation::kBlankCell},
+            {h[cLevel], TCellKind::Real, 3, foundation::kBlankCell},
+            {h[cRadius], TCellKind::Real, 3, foundation::kBlankCell}};
+}
 } // namespace
 
-TFormMODLIV::TFormMODLIV(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormMODLIV>())
+TFormMODLIV::TFormMODLIV(QWidget *owner)
+    : QWidget(owner), ui(std::make_unique<Ui::FormMODLIV>()), m_rows(vertexColumns(), cComment)
 {
     ui->setupUi(this);
     bindHandlers();
@@ -120,11 +129,22 @@ void TFormMODLIV::bindHandlers()
         connectHandler(pop.addAction(tx("Modifica")), &QAction::triggered, this, [this] { StartVertexInput(false); });
         pop.exec(ui->gridMODSEZ->viewport()->mapToGlobal(at));
     });
-    connectHandler(ui->gridMODSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
-                   [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridMODSEZ, *ui->pannellobasso); });
-    for (QObject *o : std::initializer_list<QObject *>{ui->gridMODSEZ, ui->Edit_ricev, ui->Edit_SEZIONE, ui->Edit_Prog, ui->Edit_N1,
-                                                        ui->edit_raggio, ui->edit_RappXY})
-        o->installEventFilter(this);
+    m_editor = new foundation::TGridEditor(this, ui->gridMODSEZ);
+    m_editor->SetGridKeys(
+        ui->Edit_SEZIONE, [this] { InserisciClick(); }, [this] { ui->del_butt->click(); }, [this] { gridMODSEZEnter(); });
+    // Committed before the field loses the focus (and shows its value rounded).
+    m_editor->SetConfirmKeys({ui->Edit_SEZIONE, ui->Edit_Prog, ui->Edit_N1}, [this] { RETURN_BUTTClick(); });
+    m_editor->BindPanel(ui->label_riga,
+                        {{cComment, ui->Edit_SEZIONE}, {cProg, ui->Edit_Prog}, {cLevel, ui->Edit_N1}, {cRadius, ui->edit_raggio}});
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+    m_editor->SetWindowRules(ui->pannellobasso, ui->new_butt);
+    m_editor->BindRows(&m_rows, {40, 100, 60, 60, 60});
+    m_editor->SetReturnKey(ui->edit_RappXY, [this] { ui->buttModRYX->click(); });
+    m_editor->ListenOnFocus(ui->edit_RappXY);
+    m_editor->SetReturnKey(ui->edit_raggio, [this] { edit_raggioKeyPress(); });
+    ui->edit_raggio->installEventFilter(this);
 }
 
 void TFormMODLIV::FormCreate()
@@ -320,8 +340,7 @@ void TFormMODLIV::SaveGradeLine()
 {
     if (m_fileName.isEmpty() || m_axis.name.isEmpty())
         return;
-    if (dialogs::messageBox(this, tx("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
-        dialogs::Yes)
+    if (!m_editor->AskSaveChanges())
         return;
     // Saving on the ground layer would write the grade line over the surveyed ground levels.
     if (refuseGroundLayer())
@@ -357,81 +376,49 @@ void TFormMODLIV::StoreGridInLayer()
 
 QList<QStringList> TFormMODLIV::rows() const
 {
-    QList<QStringList> out;
-    const foundation::TStringGrid *g = ui->gridMODSEZ;
-    for (int r = 1; r < g->RowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < kColumns; ++c)
-            cells << g->Cells(c, r);
-        out << cells;
-    }
-    return out;
+    return m_rows.Rows();
 }
 
 void TFormMODLIV::setRows(const QList<QStringList> &stored)
 {
-    foundation::TStringGrid *g = ui->gridMODSEZ;
-    const QSignalBlocker block(g);
-    g->SetColCount(kColumns);
-    g->SetRowCount(static_cast<int>(stored.size()) + 1);
-    const QStringList &h = GradeLineHeadings();
-    for (int c = 0; c < kColumns; ++c)
-        g->SetCells(c, 0, h[c]);
-    for (int r = 0; r < stored.size(); ++r)
-        for (int c = 0; c < kColumns; ++c)
-            g->SetCells(c, r + 1, c < stored[r].size() ? stored[r][c] : QString());
-    const int widths[kColumns] = {40, 100, 60, 60, 60};
-    for (int c = 0; c < kColumns; ++c)
-        g->setColumnWidth(c, widths[c]);
+    m_rows.SetRows(stored);
+    m_editor->ShowRows();
 }
+
+
 
 int TFormMODLIV::VertexCount() const
 {
-    return ui->gridMODSEZ->RowCount() - 1;
+    return m_rows.Count();
 }
 
 double TFormMODLIV::cellValue(int col, int r) const
 {
-    return foundation::TextToFloat(ui->gridMODSEZ->Cells(col, r));
+    return m_rows.Value(r, col);
 }
 
 int TFormMODLIV::currentRow() const
 {
-    return ui->gridMODSEZ->Row();
+    return m_editor->CurrentRow();
 }
 
 void TFormMODLIV::selectRow(int r)
 {
-    {
-        const QSignalBlocker block(ui->gridMODSEZ);
-        ui->gridMODSEZ->SetRow(r);
-    }
-    if (r >= 1 && r <= VertexCount())
-        gridMODSEZSelectCell(r);
+    m_editor->SelectRow(r, [this](int row) { gridMODSEZSelectCell(row); });
 }
 
 TGradeVertex TFormMODLIV::GetVertexRow(int r) const
 {
-    TGradeVertex v;
     if (r < 1 || r > VertexCount())
-        return v;
-    v.row = r;
-    v.comment = ui->gridMODSEZ->Cells(cComment, r);
-    v.progressive = cellValue(cProg, r);
-    v.elevation = cellValue(cLevel, r);
-    v.radius = cellValue(cRadius, r);
-    return v;
+        return {};
+    const QVariantList v = m_rows.Record(r);
+    return {r, v[cComment].toString(), v[cProg].toDouble(), v[cLevel].toDouble(), v[cRadius].toDouble()};
 }
 
 TGradeVertex TFormMODLIV::GetPanelVertex() const
 {
-    TGradeVertex v;
-    v.row = currentRow();
-    v.comment = ui->Edit_SEZIONE->text();
-    v.progressive = ui->Edit_Prog->Getvalore();
-    v.elevation = ui->Edit_N1->Getvalore();
-    v.radius = ui->edit_raggio->Getvalore();
-    return v;
+    return {currentRow(), m_editor->PanelText(cComment), m_editor->PanelValue(cProg), m_editor->PanelValue(cLevel),
+            m_editor->PanelValue(cRadius)};
 }
 
 bool TFormMODLIV::SetVertexRow(int r, const TGradeVertex &given, bool slopeMode)
@@ -459,13 +446,8 @@ bool TFormMODLIV::SetVertexRow(int r, const TGradeVertex &given, bool slopeMode)
         dialogs::showError(this, tx("Valore errato della progressiva"));
         return false;
     }
-    foundation::TStringGrid *g = ui->gridMODSEZ;
-    const QSignalBlocker block(g);
-    g->SetCells(cNo, r, QString::number(r));
-    g->SetCells(cComment, r, v.comment);
-    g->SetCells(cProg, r, foundation::FloatToText3(v.progressive));
-    g->SetCells(cLevel, r, foundation::FloatToText3(v.elevation));
-    g->SetCells(cRadius, r, foundation::FloatToText3(v.radius));
+    m_rows.SetRecord(r, {r, v.comment, v.progressive, v.elevation, v.radius});
+    m_editor->ShowRowCells(r);
     return true;
 }
 
@@ -489,35 +471,12 @@ void TFormMODLIV::PrefillNewVertex(int r)
 
 void TFormMODLIV::InsertRowAfterCurrent()
 {
-    QList<QStringList> all = rows();
-    int current = currentRow();
-    if (current < 1 || current > all.size())
-        current = static_cast<int>(all.size());
-    all.insert(current, QStringList{QString(), kBlank, kBlank, kBlank, kBlank});
-    for (int i = 0; i < all.size(); ++i)
-        all[i][cNo] = QString::number(i + 1);
-    setRows(all);
-    {
-        const QSignalBlocker block(ui->gridMODSEZ);
-        ui->gridMODSEZ->SetRow(current + 1);
-    }
-    ui->label_riga->setText(QString::number(current + 1) + u'/' + QString::number(VertexCount()));
-    PrefillNewVertex(current + 1);
+    PrefillNewVertex(m_editor->InsertBlankRow());
 }
 
 void TFormMODLIV::RemoveBlankRows()
 {
-    QList<QStringList> all = rows();
-    const qsizetype before = all.size();
-    all.removeIf([](const QStringList &cells) { return cells.value(cComment) == kBlank; });
-    if (all.size() == before)
-        return;
-    for (int i = 0; i < all.size(); ++i)
-        all[i][cNo] = QString::number(i + 1);
-    const int current = currentRow();
-    setRows(all);
-    const QSignalBlocker block(ui->gridMODSEZ);
-    ui->gridMODSEZ->SetRow(std::min(current, VertexCount()));
+    m_editor->SweepBlankRows();
 }
 
 TRpoint TFormMODLIV::VertexDrawPoint(int r) const
@@ -534,33 +493,20 @@ double TFormMODLIV::Exaggeration() const
 
 int TFormMODLIV::NearestVertexRow(double x, double y) const
 {
-    int best = -1;
-    double bestD = 0;
-    for (int r = 1; r <= VertexCount(); ++r) {
-        const double d = std::fabs(cellValue(cProg, r) - x) + std::fabs(cellValue(cLevel, r) - y);
-        if (best < 0 || d < bestD) {
-            best = r;
-            bestD = d;
-        }
-    }
-    return best;
+    return m_rows.Nearest([&](int r) { return std::fabs(cellValue(cProg, r) - x) + std::fabs(cellValue(cLevel, r) - y); });
 }
 
 void TFormMODLIV::gridMODSEZSelectCell(int r)
 {
     if (r < 1 || r > VertexCount())
         return;
-    if (m_cad) {
+    {
         const TRpoint p = VertexDrawPoint(r);
-        check(m_cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
+        m_editor->MoveCursor({p.x, p.y, p.z});
     }
-    const foundation::TStringGrid *g = ui->gridMODSEZ;
-    ui->Edit_SEZIONE->setText(g->Cells(cComment, r));
-    ui->Edit_Prog->setText(g->Cells(cProg, r));
-    ui->Edit_N1->setText(g->Cells(cLevel, r));
-    ui->edit_raggio->setText(g->Cells(cRadius, r));
+    m_editor->ShowRow(r, VertexCount(), [&](int c) { return m_rows.Text(r, c); });
     double p = 0, z = 0;
-    if (foundation::TryTextToFloat(g->Cells(cProg, r), p) && foundation::TryTextToFloat(g->Cells(cLevel, r), z)) {
+    if (foundation::TryTextToFloat(m_rows.Text(r, cProg), p) && foundation::TryTextToFloat(m_rows.Text(r, cLevel), z)) {
         ui->edit_pend->Setvalore(0);
         if (r > 1) {
             const double p0 = cellValue(cProg, r - 1), z0 = cellValue(cLevel, r - 1);
@@ -568,7 +514,6 @@ void TFormMODLIV::gridMODSEZSelectCell(int r)
                 ui->edit_pend->Setvalore((z - z0) / (p - p0));
         }
     }
-    ui->label_riga->setText(QString::number(r) + u'/' + QString::number(VertexCount()));
 }
 
 // --- editing ---------------------------------------------------------------------------------
@@ -591,10 +536,7 @@ void TFormMODLIV::new_buttClick()
 
 void TFormMODLIV::InserisciClick()
 {
-    if (ui->new_butt->isChecked())
-        return;
-    ui->new_butt->setChecked(true);
-    new_buttClick();
+    foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(); });
 }
 
 void TFormMODLIV::RETURN_BUTTClick()
@@ -615,27 +557,11 @@ void TFormMODLIV::del_buttClick()
 {
     ui->new_butt->setChecked(false);
     StopPointInput();
-    const int current = currentRow();
-    if (current < 1 || current > VertexCount())
-        return;
-    int top = current, bottom = current;
-    const QList<QTableWidgetSelectionRange> ranges = ui->gridMODSEZ->selectedRanges();
-    if (!ranges.isEmpty()) {
-        top = ranges.first().topRow() + 1;
-        bottom = ranges.first().bottomRow() + 1;
-    }
-    const QString q = tx("Saranno cancellate le righe n°") + u' ' + QString::number(top) + QStringLiteral(" ; ") +
-                      QString::number(bottom) + QStringLiteral("?  ");
-    if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    QList<QStringList> all = rows();
-    all.remove(top - 1, bottom - top + 1);
-    for (int i = 0; i < all.size(); ++i)
-        all[i][cNo] = QString::number(i + 1);
-    setRows(all);
-    Redraw(false);
+    if (m_editor->DeleteSelectedRows(currentRow(), VertexCount(), tx("Saranno cancellate le righe n°"), [this](int first, int last) {
+            m_rows.RemoveRows(first, last);
+            m_editor->ShowRows();
+        }))
+        Redraw(false);
 }
 
 void TFormMODLIV::CheckpendClick()
@@ -721,16 +647,16 @@ void TFormMODLIV::butt_copiaLivellettaClick()
 void TFormMODLIV::StartVertexInput(bool isNew)
 {
     m_inputMode = 1;
-    m_inputCode = kConfirmCode;
+    m_inputCode = cadPoint;
     m_received = 0;
     if (!m_cad)
         return;
     const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
     if (isNew)
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kConfirmCode, tx("Inserimento livelletta"), tx("Nuovo vertice")),
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, cadPoint, tx("Inserimento livelletta"), tx("Nuovo vertice")),
               "Inizia_Input_Punti");
     else
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kConfirmCode, tx("Inserimento livelletta"), tx("Modifica vertice")),
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, cadPoint, tx("Inserimento livelletta"), tx("Modifica vertice")),
               "Inizia_Input_Punti");
 }
 
@@ -743,16 +669,13 @@ void TFormMODLIV::StopPointInput()
     m_started = false;
     m_inputMode = m_inputCode = 0;
     letMessagesThrough();
-    if (m_cad)
-        check(m_cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+    m_editor->EndPointInput();
     registerReceiver();
 }
 
 void TFormMODLIV::registerReceiver()
 {
-    if (m_cad && ui->Edit_ricev->isEnabled())
-        check(m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), m_inputMode == 0 ? kPickCode : m_inputCode),
-              "set_handle_Mouse");
+    m_editor->Listen(m_inputMode == 0 ? cadPick : m_inputCode);
 }
 
 void TFormMODLIV::gridMODSEZEnter()
@@ -762,61 +685,36 @@ void TFormMODLIV::gridMODSEZEnter()
 
 void TFormMODLIV::cad_buttClick()
 {
-    const bool on = ui->cad_butt->isChecked();
-    if (on) {
-        ui->Edit_ricev->setEnabled(true);
-        ui->gridMODSEZ->setFocus();
-        registerReceiver();
-    } else {
-        if (m_cad)
-            check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-        ui->Edit_ricev->setEnabled(false);
-    }
-    if (m_cad)
-        check(m_cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, m_inputMode == 0 ? cadPick : m_inputCode);
 }
 
 void TFormMODLIV::Edit_ricevKeyPress(int code)
 {
-    double x = 0, yw = 0, z = 0;
-    if (m_cad) {
-        check(m_cad->get_XW(&x), "get_XW");
-        check(m_cad->get_YW(&yw), "get_YW");
-        check(m_cad->get_ZW(&z), "get_ZW");
-    }
+    const foundation::TCadPoint at = m_editor->ReadCursor();
+    const double x = at.x, yw = at.y;
     const double e = Exaggeration();
     const double y = e != 0 ? yw / e : yw;
     switch (code) {
-    case kConfirmCode:
+    case cadPoint:
         ui->Edit_Prog->setText(foundation::FloatToText3(x));
         ui->Edit_N1->setText(foundation::FloatToText3(y));
         RETURN_BUTTClick();
         break;
-    case kPickCode: {
-        const int r = NearestVertexRow(x, y);
-        if (r > 0 && r < ui->gridMODSEZ->RowCount()) {
-            selectRow(r);
-            if (m_cad) {
-                const TRpoint p = VertexDrawPoint(r);
-                check(m_cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
-            }
-        }
+    case cadPick:
+        m_editor->SelectPicked(NearestVertexRow(x, y), VertexCount(), [this](int r) { selectRow(r); }, [this](int r) {
+            const TRpoint p = VertexDrawPoint(r);
+            return foundation::TCadPoint{p.x, p.y, p.z};
+        });
         break;
-    }
-    case kPointCode:
+    case cadCountedPoint:
         ++m_received;
         if (m_inputMode == 2)
             SectionAtPick(x, y);
         break;
-    case kInputDoneCode:
+    case cadInputDone:
         if (m_inputMode == 1)
             RemoveBlankRows();
         StopPointInput();
-        break;
-    case kDrawingReplacedCode:
-        if (m_cad)
-            check(m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()),
-                  "Apri_disegno");
         break;
     default:
         break;
@@ -903,12 +801,7 @@ void TFormMODLIV::Refresh(bool zoom)
         auto restore = qScopeGuard([this] { m_redrawFlag = true; });
         Redraw(false);
     }
-    if (!m_cad)
-        return;
-    if (zoom)
-        check(m_cad->Zoom_ex(), "Zoom_ex");
-    else
-        check(m_cad->Ridisegna(), "Ridisegna");
+    m_editor->RedrawCad(zoom);
 }
 
 void TFormMODLIV::ResetRowsAndRefresh(bool zoom)
@@ -926,15 +819,7 @@ void TFormMODLIV::showEvent(QShowEvent *event)
 
 void TFormMODLIV::FormShow()
 {
-    foundation::AlignPanelToGridColumns(*ui->gridMODSEZ, *ui->pannellobasso);
     cad_buttClick();
-}
-
-bool TFormMODLIV::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate && isVisible() && !ui->new_butt->isChecked())
-        platform::handlers::guarded(this, [this] { gridMODSEZEnter(); });
-    return QWidget::event(event);
 }
 
 bool TFormMODLIV::FormCloseQuery()
@@ -947,11 +832,7 @@ bool TFormMODLIV::FormCloseQuery()
 void TFormMODLIV::FormClose()
 {
     StopPointInput();
-    if (m_cad) {
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    }
-    ui->Edit_ricev->setEnabled(false);
+    m_editor->ReleaseCad();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
     auto restore = qScopeGuard([this] {
@@ -975,53 +856,8 @@ void TFormMODLIV::closeEvent(QCloseEvent *event)
 
 bool TFormMODLIV::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (watched == ui->Edit_ricev && type == QEvent::KeyPress) {
-        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
-        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
-        return true;
-    }
-    const bool enter = type == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
-                                                    static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
-    if (watched == ui->gridMODSEZ) {
-        if (type == QEvent::FocusIn) {
-            platform::handlers::guarded(this, [this] { gridMODSEZEnter(); });
-        } else if (type == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (enter) {
-                ui->Edit_SEZIONE->setFocus();
-                return true;
-            }
-            if (key == Qt::Key_Insert) {
-                platform::handlers::guarded(this, [this] { InserisciClick(); });
-                return true;
-            }
-            if (key == Qt::Key_Delete) {
-                ui->del_butt->click();
-                return true;
-            }
-        }
-    } else if (watched == ui->Edit_SEZIONE || watched == ui->Edit_Prog || watched == ui->Edit_N1) {
-        if (enter) {
-            // Committed before the field loses the focus (and shows its value rounded).
-            platform::handlers::guarded(this, [this] { RETURN_BUTTClick(); });
-            return true;
-        }
-    } else if (watched == ui->edit_raggio) {
-        if (type == QEvent::FocusIn)
-            platform::handlers::guarded(this, [this] { edit_raggioEnter(); });
-        else if (enter) {
-            platform::handlers::guarded(this, [this] { edit_raggioKeyPress(); });
-            return true;
-        }
-    } else if (watched == ui->edit_RappXY) {
-        if (type == QEvent::FocusIn)
-            platform::handlers::guarded(this, [this] { gridMODSEZEnter(); });
-        else if (enter) {
-            ui->buttModRYX->click();
-            return true;
-        }
-    }
+    if (watched == ui->edit_raggio && event->type() == QEvent::FocusIn)
+        platform::handlers::guarded(this, [this] { edit_raggioEnter(); });
     return QWidget::eventFilter(watched, event);
 }
 

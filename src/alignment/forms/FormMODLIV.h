@@ -6,6 +6,7 @@
 #include "alignment/core/AxesList.h"
 #include "alignment/core/AxisSections.h"
 #include "alignment/core/GradeLines.h"
+#include "foundation/core/GridRows.h"
 #include "foundation/core/ListSezione.h"
 #include "foundation/core/TOPOGTYPES.h"
 
@@ -26,6 +27,10 @@ class FormMODLIV;
 
 namespace kelvast {
 class IComKelvast;
+}
+
+namespace foundation {
+class TGridEditor;
 }
 
 namespace alignment {
@@ -102,7 +107,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -152,6 +156,8 @@ private:
     foundation::TlistSezione *layerList(int i) const;
 
     std::unique_ptr<Ui::FormMODLIV> ui;
+    foundation::TGridRows m_rows;
+    foundation::TGridEditor *m_editor = nullptr;
     kelvast::IComKelvast *m_cad = nullptr;
     QPointer<QMenu> m_layerMenu;
     TCopyLevelsDialog m_copyLevels;

@@ -29,10 +29,9 @@ namespace dialogs = platform::dialogs;
 namespace {
 constexpr int kConfirmCode = 40;
 constexpr int kPickCode = 41;
-constexpr int kDrawingReplacedCode = 255;
 constexpr int kAxisLayer = 12;
 const QString kAxisGroup = QStringLiteral("SEZIONE_TOPOG");
-constexpr int kColumnWidths[kAxisColumns] = {40, 200, 150};
+const std::vector<int> kColumnWidths{40, 200, 150};
 
 void letMessagesThrough()
 {
@@ -86,8 +85,20 @@ void TFormPolig::bindHandlers()
         Pop_Edit.exec(ui->gridPolig->viewport()->mapToGlobal(at));
     });
     connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
-    for (QObject *o : std::initializer_list<QObject *>{ui->gridPolig, ui->Edit_ricev, ui->Edit_Nome, ui->lista_tipo_poligonali})
-        o->installEventFilter(this);
+    m_editor = new foundation::TGridEditor(this, ui->gridPolig);
+    m_editor->SetGridKeys(
+        ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { gridPoligEnter(); }, QStringLiteral("-"),
+        QStringLiteral("."));
+    // The panel shows the name and the kind itself (the kind as the index of its list).
+    m_editor->BindPanel(ui->label_riga, {});
+    m_editor->SetConfirmKeys({ui->Edit_Nome, ui->lista_tipo_poligonali}, [this] {
+        ui->gridPolig->setFocus();
+        RETURN_BUTTClick();
+    });
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+    ui->gridPolig->installEventFilter(this);
 }
 
 void TFormPolig::FormCreate()
@@ -161,6 +172,7 @@ void TFormPolig::SetAxisRow(int row, const TAxisRecord &record)
     m_list.SetAxisRow(row, record);
     for (int c = 0; c < kAxisColumns; ++c)
         ui->gridPolig->SetCells(c, row, m_list.Cell(c, row));
+    m_editor->FitColumns(kColumnWidths);
 }
 
 void TFormPolig::SetRowGroup(int row, std::int32_t head)
@@ -172,46 +184,29 @@ void TFormPolig::SetRowGroup(int row, std::int32_t head)
 
 void TFormPolig::refreshGrid()
 {
-    foundation::TStringGrid *g = ui->gridPolig;
-    const QSignalBlocker block(g);
-    const int current = g->Row();
-    g->SetColCount(kAxisColumns);
-    g->SetRowCount(m_list.Count() + 1);
-    for (int r = 0; r <= m_list.Count(); ++r)
-        for (int c = 0; c < kAxisColumns; ++c)
-            g->SetCells(c, r, m_list.Cell(c, r));
-    for (int c = 0; c < kAxisColumns; ++c)
-        g->setColumnWidth(c, kColumnWidths[c]);
-    if (m_list.IsAxisRow(current))
-        g->SetRow(current);
+    m_editor->ShowList(m_list.Count(), kAxisColumns, [this](int c, int r) { return m_list.Cell(c, r); }, kColumnWidths);
 }
 
 int TFormPolig::currentRow() const
 {
-    return ui->gridPolig->Row();
+    return m_editor->CurrentRow();
 }
 
 void TFormPolig::selectRow(int row)
 {
-    {
-        const QSignalBlocker block(ui->gridPolig);
-        ui->gridPolig->SetRow(row);
-    }
-    if (m_list.IsAxisRow(row))
-        gridPoligSelectCell(row);
+    m_editor->SelectRow(row, [this](int r) { gridPoligSelectCell(r); });
 }
 
 void TFormPolig::gridPoligSelectCell(int row)
 {
     if (!m_list.IsAxisRow(row))
         return;
-    if (m_cad)
-        check(m_cad->set_pos_Cursor_w(0, 0, 0), "set_pos_Cursor_w");
+    m_editor->MoveCursor({});
     ui->Edit_Nome->setText(m_list.Cell(1, row));
     const int kind = AxisKindOf(m_list.Cell(2, row));
     if (kind >= 0)
         ui->lista_tipo_poligonali->setCurrentIndex(kind);
-    ui->label_riga->setText(QString::number(row) + u'/' + QString::number(m_list.Count()));
+    m_editor->ShowRowNumber(row, m_list.Count());
 }
 
 // --- commands --------------------------------------------------------------------------------
@@ -264,27 +259,18 @@ void TFormPolig::del_buttClick()
     const int current = currentRow();
     if (m_list.Count() == 0 || !m_list.IsAxisRow(current))
         return;
-    int top = current, bottom = current;
-    const QList<QTableWidgetSelectionRange> ranges = ui->gridPolig->selectedRanges();
-    if (!ranges.isEmpty()) {
-        top = ranges.first().topRow() + 1;
-        bottom = ranges.first().bottomRow() + 1;
-    }
-    const int n = bottom - top + 1;
     if (dialogs::messageBox(this, TranslateText(QStringLiteral("ATTENZIONE hai eliminato prima le sezioni collegate all ASSE ?")), QString(),
                             dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
         != dialogs::Yes) {
         butt_FormVerticiAssiClick();
         return;
     }
-    const QString question = TranslateText(QStringLiteral("Saranno cancellate le righe n°")) + u' ' + QString::number(top) + QStringLiteral(" ; ")
-                             + QString::number(top + n - 1) + QStringLiteral("?  ");
-    if (dialogs::messageBox(this, question, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+    if (!m_editor->DeleteSelectedRows(current, m_list.Count(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
+                                      [this](int top, int bottom) {
+                                          for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
+                                              drawRow(head, true);
+                                      }))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    for (std::int32_t head : m_list.DeleteRows(top, n))
-        drawRow(head, true);
     refreshGrid();
     if (m_list.IsAxisRow(currentRow()))
         gridPoligSelectCell(currentRow());
@@ -304,25 +290,13 @@ void TFormPolig::butt_FormVerticiAssiClick()
 
 void TFormPolig::cad_buttClick()
 {
-    const bool on = ui->cad_butt->isChecked();
-    if (on) {
-        ui->Edit_ricev->setEnabled(true);
-        ui->gridPolig->setFocus();
-        // Entering the grid registers the receiver; it may already have had the focus.
-        registerReceiver(kPickCode);
-    } else {
-        if (m_cad)
-            check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-        ui->Edit_ricev->setEnabled(false);
-    }
-    if (m_cad)
-        check(m_cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+    // Entering the grid registers the receiver; it may already have had the focus.
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, kPickCode);
 }
 
 void TFormPolig::registerReceiver(int code)
 {
-    if (m_cad && ui->Edit_ricev->isEnabled())
-        check(m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), code), "set_handle_Mouse");
+    m_editor->Listen(code);
 }
 
 void TFormPolig::gridPoligEnter()
@@ -385,12 +359,7 @@ void TFormPolig::RedrawAll(bool zoom)
         ui->ProgressBar1->setValue(r);
     }
     m_notRedrawing = true;
-    if (!m_cad)
-        return;
-    if (zoom)
-        check(m_cad->Zoom_ex(), "Zoom_ex");
-    else
-        check(m_cad->Ridisegna(), "Ridisegna");
+    m_editor->RedrawCad(zoom);
 }
 
 // --- the CAD event channel -------------------------------------------------------------------
@@ -399,10 +368,7 @@ void TFormPolig::Edit_ricevKeyPress(int code)
 {
     if (!m_cad)
         return;
-    double x = 0, y = 0, z = 0;
-    check(m_cad->get_XW(&x), "get_XW");
-    check(m_cad->get_YW(&y), "get_YW");
-    check(m_cad->get_ZW(&z), "get_ZW");
+    const auto [x, y, z] = m_editor->ReadCursor();
     switch (code) {
     case kConfirmCode:
         RETURN_BUTTClick();
@@ -414,13 +380,10 @@ void TFormPolig::Edit_ricevKeyPress(int code)
             const int row = m_list.RowOfGroup(head);
             if (m_list.IsAxisRow(row))
                 selectRow(row);
-            check(m_cad->set_pos_Cursor_w(0, 0, 0), "set_pos_Cursor_w");
+            m_editor->MoveCursor({});
         }
         break;
     }
-    case kDrawingReplacedCode:
-        check(m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()), "Apri_disegno");
-        break;
     default:
         break;
     }
@@ -447,40 +410,9 @@ void TFormPolig::FormShow()
 
 bool TFormPolig::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (watched == ui->Edit_ricev && type == QEvent::KeyPress) {
-        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
-        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
-        return true;
-    }
-    if (watched == ui->gridPolig) {
-        if (type == QEvent::FocusIn) {
-            platform::handlers::guarded(this, [this] { gridPoligEnter(); });
-        } else if (type == QEvent::FocusOut) {
-            platform::handlers::guarded(this, [this] { gridPoligExit(); });
-        } else if (type == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                ui->Edit_Nome->setFocus();
-                return true;
-            }
-            if (key->text() == QLatin1String("-")) {
-                platform::handlers::guarded(this, [this] { new_buttClick(); });
-                return true;
-            }
-            if (key->text() == QLatin1String(".")) {
-                platform::handlers::guarded(this, [this] { del_buttClick(); });
-                return true;
-            }
-        }
-    } else if ((watched == ui->Edit_Nome || watched == ui->lista_tipo_poligonali) && type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui->gridPolig->setFocus();
-            platform::handlers::guarded(this, [this] { RETURN_BUTTClick(); });
-            return true;
-        }
-    }
+    // The piece handles the grid's keys and its focus; leaving it listens for confirmations.
+    if (watched == ui->gridPolig && event->type() == QEvent::FocusOut)
+        platform::handlers::guarded(this, [this] { gridPoligExit(); });
     return QWidget::eventFilter(watched, event);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "alignment/core/AxesList.h"
+#include "foundation/widgets/GridEditor.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -89,6 +90,7 @@ private:
     void check(int32_t status, const char *member);
 
     std::unique_ptr<Ui::FormPolig> ui;
+    foundation::TGridEditor *m_editor = nullptr;
     TAxesList m_list;
     std::unique_ptr<TReteStradale> m_network;
     kelvast::IComKelvast *m_cad = nullptr;

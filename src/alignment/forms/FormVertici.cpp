@@ -43,7 +43,6 @@ constexpr int kConfirmCode = 40;
 constexpr int kPickCode = 41;
 constexpr int kPointCode = 252;
 constexpr int kInputDoneCode = 253;
-constexpr int kDrawingReplacedCode = 255;
 
 void letMessagesThrough()
 {
@@ -115,11 +114,19 @@ void TFormVertici::bindHandlers()
         connectHandler(pop.addAction(tx("Modifica")), &QAction::triggered, this, [this] { Modifica1Click(); });
         pop.exec(ui->gridVert->viewport()->mapToGlobal(at));
     });
-    connectHandler(ui->gridVert->horizontalHeader(), &QHeaderView::sectionResized, this,
-                   [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridVert, *ui->pannellobasso); });
-    for (QObject *o : std::initializer_list<QObject *>{ui->gridVert, ui->gridVert->viewport(), ui->Edit_ricev,
-                                                        ui->Edit_VERTICE, ui->Lista_TipoVert})
-        o->installEventFilter(this);
+    m_editor = new foundation::TGridEditor(this, ui->gridVert);
+    m_editor->SetGridKeys(
+        ui->Edit_VERTICE, [this] { InserisciClick(); }, [this] { del_buttClick(); }, [this] { gridVertEnter(); }, QStringLiteral("-"),
+        QStringLiteral("."));
+    m_editor->SetConfirmKeys({ui->Edit_VERTICE, ui->Lista_TipoVert}, [this] { RETURN_BUTTClick(); });
+    m_editor->BindPanel(ui->label_riga, {});
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+    // Back from another window the receiver is registered again, unless vertices are being added.
+    m_editor->SetWindowRules(ui->pannellobasso, ui->new_butt);
+    // Points dropped from the points book.
+    ui->gridVert->viewport()->installEventFilter(this);
     bindCurveHandlers();
 }
 
@@ -266,8 +273,7 @@ void TFormVertici::SaveVertices()
 {
     if (m_batch)
         return;
-    if (dialogs::messageBox(this, tx("Vuoi salvare le modifiche ?"), QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) !=
-        dialogs::Yes)
+    if (!m_editor->AskSaveChanges())
         return;
     if (m_book)
         m_book->SavePointBook();
@@ -494,47 +500,29 @@ void TFormVertici::TakePointBookName()
 
 void TFormVertici::refreshGrid()
 {
-    foundation::TStringGrid *g = ui->gridVert;
-    const QSignalBlocker block(g);
-    const int current = g->Row();
-    g->SetColCount(kVertexColumns);
-    g->SetRowCount(m_table.RowCount());
-    for (int r = 0; r < m_table.RowCount(); ++r)
-        for (int c = 0; c < kVertexColumns; ++c)
-            g->SetCells(c, r, m_table.Cell(c, r));
-    g->setColumnWidth(0, 40);
-    g->setColumnWidth(1, 200);
+    m_editor->ShowList(m_table.VertexCount(), kVertexColumns, [this](int c, int r) { return m_table.Cell(c, r); }, {40, 200});
     for (int c = 2; c < kVertexColumns; ++c)
-        g->setColumnHidden(c, true);
-    if (m_table.IsVertexRow(current))
-        g->SetRow(current);
+        ui->gridVert->setColumnHidden(c, true);
 }
 
 int TFormVertici::currentRow() const
 {
-    return ui->gridVert->Row();
+    return m_editor->CurrentRow();
 }
 
 void TFormVertici::selectRow(int row)
 {
-    {
-        const QSignalBlocker block(ui->gridVert);
-        ui->gridVert->SetRow(row);
-    }
-    if (m_table.IsVertexRow(row))
-        gridVertSelectCell(row);
+    m_editor->SelectRow(row, [this](int r) { gridVertSelectCell(r); });
 }
 
 void TFormVertici::gridVertSelectCell(int row)
 {
     if (!m_table.IsVertexRow(row))
         return;
-    if (m_cad) {
-        const TRpoint p = VertexPoint(row);
-        check(m_cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
-    }
+    if (m_cad)
+        m_editor->MoveCursor(vertexAt(row));
     ui->Edit_VERTICE->setText(m_table.Cell(vcVertice, row));
-    ui->label_riga->setText(QString::number(row) + u'/' + QString::number(m_table.VertexCount()));
+    m_editor->ShowRowNumber(row, m_table.VertexCount());
     m_current = m_table.GetVertexRow(row);
     ui->Lista_TipoVert->setCurrentIndex(m_current.flagTipoVertice == 1 ? 1 : 0);
     if (m_pageRefresh)
@@ -543,8 +531,13 @@ void TFormVertici::gridVertSelectCell(int row)
 
 void TFormVertici::registerReceiver(int code)
 {
-    if (m_cad && ui->Edit_ricev->isEnabled())
-        check(m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), code), "set_handle_Mouse");
+    m_editor->Listen(code);
+}
+
+foundation::TCadPoint TFormVertici::vertexAt(int row) const
+{
+    const TRpoint p = VertexPoint(row);
+    return {p.x, p.y, p.z};
 }
 
 void TFormVertici::gridVertEnter()
@@ -815,10 +808,7 @@ void TFormVertici::new_buttClick()
 
 void TFormVertici::InserisciClick()
 {
-    if (ui->new_butt->isChecked())
-        return;
-    ui->new_butt->setChecked(true);
-    new_buttClick();
+    foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(); });
 }
 
 void TFormVertici::RETURN_BUTTClick()
@@ -852,20 +842,11 @@ void TFormVertici::del_buttClick()
     const int current = currentRow();
     if (!m_table.IsVertexRow(current))
         return;
-    int top = current, bottom = current;
-    const QList<QTableWidgetSelectionRange> ranges = ui->gridVert->selectedRanges();
-    if (!ranges.isEmpty()) {
-        top = ranges.first().topRow() + 1;
-        bottom = ranges.first().bottomRow() + 1;
-    }
-    const QString q = tx("Saranno cancellate le righe n°") + u' ' + QString::number(top) + QStringLiteral(" ; ") +
-                      QString::number(bottom) + QStringLiteral("?  ");
-    if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+    if (!m_editor->DeleteSelectedRows(current, m_table.VertexCount(), tx("Saranno cancellate le righe n°"), [this](int top, int bottom) {
+            for (int r = bottom; r >= top; --r)
+                m_table.DeleteVertexRow(r);
+        }))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    for (int r = bottom; r >= top; --r)
-        m_table.DeleteVertexRow(r);
     refreshGrid();
     DrawAxis();
 }
@@ -900,24 +881,12 @@ void TFormVertici::StopPointInput()
     m_received = m_inputMode = m_inputCode = 0;
     letMessagesThrough();
     registerReceiver(kPickCode);
-    if (m_cad)
-        check(m_cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+    m_editor->EndPointInput();
 }
 
 void TFormVertici::Edit_ricevKeyPress(int code)
 {
-    double x = 0, y = 0, z = 0;
-    if (m_cad) {
-        check(m_cad->get_XW(&x), "get_XW");
-        check(m_cad->get_YW(&y), "get_YW");
-        check(m_cad->get_ZW(&z), "get_ZW");
-    }
-    if (code == kDrawingReplacedCode) {
-        if (m_cad)
-            check(m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()),
-                  "Apri_disegno");
-        return;
-    }
+    const auto [x, y, z] = m_editor->ReadCursor();
     if (!m_book)
         return;
     m_book->Edit_ricevKeyPress(kPickCode);
@@ -933,16 +902,10 @@ void TFormVertici::Edit_ricevKeyPress(int code)
             RETURN_BUTTClick();
         }
         break;
-    case kPickCode: {
-        const int row = NearestVertex(x, y);
-        if (row > 0) {
-            selectRow(row);
-            const TRpoint p = VertexPoint(row);
-            if (m_cad)
-                check(m_cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
-        }
+    case kPickCode:
+        m_editor->SelectPicked(NearestVertex(x, y), m_table.VertexCount(), [this](int r) { selectRow(r); },
+                               [this](int r) { return vertexAt(r); });
         break;
-    }
     case kPointCode:
         ++m_received;
         if (m_inputMode == 2 && m_received == 2)
@@ -964,18 +927,7 @@ void TFormVertici::Edit_ricevKeyPress(int code)
 
 void TFormVertici::cad_buttClick()
 {
-    const bool on = ui->cad_butt->isChecked();
-    if (on) {
-        ui->Edit_ricev->setEnabled(true);
-        ui->gridVert->setFocus();
-        gridVertEnter();
-    } else {
-        if (m_cad)
-            check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-        ui->Edit_ricev->setEnabled(false);
-    }
-    if (m_cad)
-        check(m_cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, m_inputMode == 0 ? kPickCode : m_inputCode);
 }
 
 // --- drawing styles --------------------------------------------------------------------------
@@ -1223,17 +1175,7 @@ void TFormVertici::showEvent(QShowEvent *event)
 
 void TFormVertici::FormShow()
 {
-    foundation::AlignPanelToGridColumns(*ui->gridVert, *ui->pannellobasso);
     cad_buttClick();
-}
-
-bool TFormVertici::event(QEvent *event)
-{
-    // FormActivate: back from another window the receiver is registered again, unless
-    // vertices are being added.
-    if (event->type() == QEvent::WindowActivate && isVisible() && !ui->new_butt->isChecked())
-        platform::handlers::guarded(this, [this] { gridVertEnter(); });
-    return QWidget::event(event);
 }
 
 bool TFormVertici::FormCloseQuery()
@@ -1250,11 +1192,7 @@ void TFormVertici::FormClose()
 {
     m_pageRefresh = {};
     StopPointInput();
-    if (m_cad) {
-        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    }
-    ui->Edit_ricev->setEnabled(false);
+    m_editor->ReleaseCad();
     SaveVertices();
     if (m_book)
         m_book->ShowPointBook(false);
@@ -1273,11 +1211,6 @@ void TFormVertici::closeEvent(QCloseEvent *event)
 bool TFormVertici::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == ui->Edit_ricev && type == QEvent::KeyPress) {
-        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
-        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
-        return true;
-    }
     if (watched == ui->gridVert->viewport()) {
         if (type == QEvent::DragEnter || type == QEvent::DragMove) {
             auto *drag = static_cast<QDragMoveEvent *>(event);
@@ -1293,31 +1226,6 @@ bool TFormVertici::eventFilter(QObject *watched, QEvent *event)
                 drop->acceptProposedAction();
                 platform::handlers::guarded(this, [this, drop] { dropPoints(drop->mimeData()); });
             }
-            return true;
-        }
-    }
-    if (watched == ui->gridVert) {
-        if (type == QEvent::FocusIn) {
-            platform::handlers::guarded(this, [this] { gridVertEnter(); });
-        } else if (type == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                ui->Edit_VERTICE->setFocus();
-                return true;
-            }
-            if (key->text() == QLatin1String("-")) {
-                platform::handlers::guarded(this, [this] { InserisciClick(); });
-                return true;
-            }
-            if (key->text() == QLatin1String(".")) {
-                platform::handlers::guarded(this, [this] { del_buttClick(); });
-                return true;
-            }
-        }
-    } else if ((watched == ui->Edit_VERTICE || watched == ui->Lista_TipoVert) && type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            platform::handlers::guarded(this, [this] { RETURN_BUTTClick(); });
             return true;
         }
     }

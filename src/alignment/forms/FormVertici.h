@@ -10,6 +10,7 @@
 #include "alignment/forms/VertexDrawing.h"
 #include "foundation/core/IPointsBook.h"
 #include "foundation/core/SurveyRecords.h"
+#include "foundation/widgets/GridEditor.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -119,7 +120,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -176,12 +176,14 @@ private:
     void selectRow(int row);
     int currentRow() const;
     void registerReceiver(int code);
+    foundation::TCadPoint vertexAt(int row) const;
     void message(const QString &text, bool onlyOnScreen);
     void check(int32_t status, const char *member);
     bool acceptsDrop(const QMimeData *data) const;
     void dropPoints(const QMimeData *data);
 
     std::unique_ptr<Ui::FormVertici> ui;
+    foundation::TGridEditor *m_editor = nullptr;
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     bool m_batch = false;

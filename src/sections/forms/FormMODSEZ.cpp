@@ -43,7 +43,6 @@ constexpr int kPickCode = 41;
 constexpr int kCountedPointCode = 252;
 constexpr int kInputEndedCode = 253;
 constexpr int kExtractedCode = 254;
-constexpr int kDrawingReplacedCode = 255;
 
 enum TInputMode { kNoInput = 0, kVertexInput = 1, kClipBoxInput = 2, kBoxSelection = 3, kLevelTranslation = 4, kVertexTranslation = 5 };
 
@@ -121,12 +120,8 @@ void TFormMODSEZ::bindHandlers()
     connectHandler(ui->buttTraslaQuota, &QToolButton::clicked, this, [this] { startTranslation(kLevelTranslation); });
     connectHandler(ui->butt_traslaNodi, &QToolButton::clicked, this, [this] { startTranslation(kVertexTranslation); });
     connectHandler(ui->Butt_Estrai_Punti_Da_CAD, &QToolButton::clicked, this, [this] { Butt_Estrai_Punti_Da_CADClick(); });
-    connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] {
-        if (!ui->new_butt->isChecked()) {
-            ui->new_butt->setChecked(true);
-            new_buttClick(true);
-        }
-    });
+    connectHandler(ui->Inserisci1, &QAction::triggered, this,
+                   [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(true); }); });
     connectHandler(ui->Elimina1, &QAction::triggered, this, [this] { del_buttClick(); });
     connectHandler(ui->Modifica1, &QAction::triggered, this, [this] { Modifica1Click(); });
     connectHandler(ui->NuovaQuota1, &QAction::triggered, this, [this] { buttNewParzialiClick(); });
@@ -160,10 +155,15 @@ void TFormMODSEZ::bindHandlers()
     });
     connectHandler(ui->gridMODSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
                    [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridMODSEZ, *ui->pannellobasso); });
-    ui->gridMODSEZ->installEventFilter(this);
-    ui->Edit_ricev->installEventFilter(this);
-    for (QLineEdit *e : {static_cast<QLineEdit *>(ui->Edit_SEZIONE), static_cast<QLineEdit *>(ui->Edit_Prog), static_cast<QLineEdit *>(ui->Edit_N1)})
-        connectHandler(e, &QLineEdit::returnPressed, this, [this] { RETURN_BUTTClick(); });
+    m_gridEditor = new foundation::TGridEditor(this, ui->gridMODSEZ);
+    m_gridEditor->SetGridKeys(
+        ui->Edit_SEZIONE, [this] { ui->Inserisci1->trigger(); }, [this] { ui->Elimina1->trigger(); }, [this] { gridMODSEZEnter(); });
+    m_gridEditor->SetConfirmKeys({ui->Edit_SEZIONE, ui->Edit_Prog, ui->Edit_N1}, [this] { RETURN_BUTTClick(); });
+    m_gridEditor->BindPanel(ui->label_riga, {{1, ui->Edit_SEZIONE}, {2, ui->Edit_Prog}, {3, ui->Edit_N1}});
+    m_gridEditor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; },
+        [this](std::int32_t status, const char *member) { CadCheck(m_cad, status, QString::fromLatin1(member)); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
 }
 
 void TFormMODSEZ::FormCreate()
@@ -322,13 +322,15 @@ void TFormMODSEZ::RefreshPointGrid()
     const QList<QTableWidgetSelectionRange> selection = g->selectedRanges();
     g->SetColCount(kPointColumnCount);
     g->SetRowCount(m_editor.PointCount() + 1);
+    std::vector<int> widths;
     for (int c = 0; c < kPointColumnCount; ++c) {
         g->SetCells(c, 0, PointHeaderTexts()[static_cast<std::size_t>(c)]);
-        g->setColumnWidth(c, PointColumnWidth(c));
+        widths.push_back(PointColumnWidth(c));
     }
     for (int r = 1; r <= m_editor.PointCount(); ++r)
         for (int c = 0; c < kPointColumnCount; ++c)
             g->SetCells(c, r, m_editor.PointCell(c, r));
+    m_gridEditor->FitColumns(widths);
     if (current >= 1 && current <= m_editor.PointCount())
         g->SetRow(current);
     if (sameRows && !selection.isEmpty()) {
@@ -368,18 +370,13 @@ void TFormMODSEZ::gridMODSEZSelectCell(int row)
     if (!m_editor.IsPointRow(row))
         return;
     const TPointRow p = m_editor.GetPointRow(row);
-    if (m_cad)
-        CadCheck(m_cad, m_cad->set_pos_Cursor_w(p.offset, p.level, 0), QStringLiteral("set_pos_Cursor_w"));
-    ui->Edit_SEZIONE->setText(m_editor.PointCell(1, row));
-    ui->Edit_Prog->setText(m_editor.PointCell(2, row));
-    ui->Edit_N1->setText(m_editor.PointCell(3, row));
-    ui->label_riga->setText(QString::number(row) + u'/' + QString::number(m_editor.PointCount()));
+    m_gridEditor->MoveCursor({p.offset, p.level, 0});
+    m_gridEditor->ShowRow(row, m_editor.PointCount(), [&](int c) { return m_editor.PointCell(c, row); });
 }
 
 void TFormMODSEZ::registerReceiver(int code)
 {
-    if (m_cad && ui->Edit_ricev->isEnabled())
-        CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), code), QStringLiteral("set_handle_Mouse"));
+    m_gridEditor->Listen(code);
 }
 
 void TFormMODSEZ::gridMODSEZEnter()
@@ -392,18 +389,7 @@ void TFormMODSEZ::gridMODSEZEnter()
 
 void TFormMODSEZ::cad_buttClick()
 {
-    const bool on = ui->cad_butt->isChecked();
-    if (on) {
-        ui->Edit_ricev->setEnabled(true);
-        ui->gridMODSEZ->setFocus();
-        registerReceiver(m_editor.InputMode != kNoInput ? m_editor.InputCode : kPickCode);
-    } else {
-        if (m_cad)
-            CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
-        ui->Edit_ricev->setEnabled(false);
-    }
-    if (m_cad)
-        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(on), QStringLiteral("set_mostra_nascondi_cursore_w"));
+    m_gridEditor->SwitchCad(ui->cad_butt->isChecked(), true, m_editor.InputMode != kNoInput ? m_editor.InputCode : kPickCode);
 }
 
 // --- drawing ---------------------------------------------------------------------------------
@@ -547,18 +533,10 @@ void TFormMODSEZ::del_buttClick()
     ui->new_butt->setChecked(false);
     EndCadInput();
     const int current = currentPointRow();
-    if (m_editor.PointCount() == 0 || !m_editor.IsPointRow(current))
+    if (!m_editor.IsPointRow(current) ||
+        !m_gridEditor->DeleteSelectedRows(current, m_editor.PointCount(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
+                                          [this](int first, int last) { m_editor.DeleteRows(first, last); }, true))
         return;
-    auto [first, last] = selectedRows(ui->gridMODSEZ);
-    if (first < 1) {
-        first = current;
-        last = current;
-    }
-    if (!platform::dialogs::askYesNo(this, deleteQuestion(first, last)))
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_editor.DeleteRows(first, last);
-    QApplication::restoreOverrideCursor();
     RefreshPointGrid();
     DrawLayers(false);
 }
@@ -592,8 +570,7 @@ void TFormMODSEZ::EndCadInput()
     m_editor.InputMode = kNoInput;
     m_editor.InputCode = 0;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (m_cad)
-        CadCheck(m_cad, m_cad->Enter_Sequenza_Input(), QStringLiteral("Enter_Sequenza_Input"));
+    m_gridEditor->EndPointInput();
     registerReceiver(kPickCode);
 }
 
@@ -601,14 +578,10 @@ void TFormMODSEZ::Edit_ricevKeyPress(int code)
 {
     if (!m_cad)
         return;
-    double x = 0, y = 0, z = 0;
-    CadCheck(m_cad, m_cad->get_XW(&x), QStringLiteral("get_XW"));
-    CadCheck(m_cad, m_cad->get_YW(&y), QStringLiteral("get_YW"));
-    CadCheck(m_cad, m_cad->get_ZW(&z), QStringLiteral("get_ZW"));
+    const auto [x, y, z] = m_gridEditor->ReadCursor();
     switch (code) {
     case kPointCode:
-        ui->Edit_Prog->Setvalore(x);
-        ui->Edit_N1->Setvalore(y);
+        m_gridEditor->ShowPoint({x, y, z}, 2, 3, -1);
         RETURN_BUTTClick();
         break;
     case kPickCode: {
@@ -651,10 +624,6 @@ void TFormMODSEZ::Edit_ricevKeyPress(int code)
     case kExtractedCode:
         loadExtractedPoints();
         gridMODSEZEnter();
-        break;
-    case kDrawingReplacedCode:
-        CadCheck(m_cad, m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()),
-                 QStringLiteral("Apri_disegno"));
         break;
     default:
         break;
@@ -988,31 +957,6 @@ void TFormMODSEZ::FormActivate()
 bool TFormMODSEZ::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == ui->Edit_ricev && type == QEvent::KeyPress) {
-        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
-        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
-        return true;
-    }
-    if (watched == ui->gridMODSEZ) {
-        if (type == QEvent::FocusIn)
-            platform::handlers::guarded(this, [this] { gridMODSEZEnter(); });
-        if (type == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ui->Edit_SEZIONE->setFocus();
-                return true;
-            }
-            if (key == Qt::Key_Insert) {
-                ui->Inserisci1->trigger();
-                return true;
-            }
-            if (key == Qt::Key_Delete) {
-                ui->Elimina1->trigger();
-                return true;
-            }
-        }
-        return QWidget::eventFilter(watched, event);
-    }
     auto *grid = qobject_cast<TStringGrid *>(watched);
     if (grid && (grid == ui->GrigliaSx || grid == ui->GrigliaDx) && type == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -1065,11 +1009,7 @@ void TFormMODSEZ::closeEvent(QCloseEvent *event)
 void TFormMODSEZ::FormClose()
 {
     EndCadInput();
-    if (m_cad) {
-        CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
-        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
-    }
-    ui->Edit_ricev->setEnabled(false);
+    m_gridEditor->ReleaseCad();
     SaveLayer();
     ResetForFile(QString(), false, true);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/core/TOPOGTYPES.h"
+#include "foundation/widgets/GridEditor.h"
 #include "sections/core/SectionEditor.h"
 
 #include <QPointer>
@@ -131,6 +132,7 @@ private:
     kelvast::IComKelvast *cad() const { return m_cad; }
 
     std::unique_ptr<Ui::FormMODSEZ> ui;
+    foundation::TGridEditor *m_gridEditor = nullptr;
     TSectionEditor m_editor;
     kelvast::IComKelvast *m_cad = nullptr;
     QPointer<QMenu> m_layersMenu;

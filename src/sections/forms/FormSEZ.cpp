@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <cmath>
+#include <tuple>
 
 namespace sections {
 
@@ -36,7 +37,6 @@ constexpr int kPickCode = 41;
 constexpr int kFirstPointCode = 40;
 constexpr int kSecondPointCode = 42;
 constexpr int kInputEndedCode = 253;
-constexpr int kDrawingReplacedCode = 255;
 constexpr int kTraceLayer = 12;
 } // namespace
 
@@ -83,13 +83,25 @@ void TFormSEZ::bindHandlers()
     });
     connectHandler(ui->gridSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
                    [this](int, int, int) { alignPanel(); });
-    ui->gridSEZ->installEventFilter(this);
-    ui->Edit_ricev->installEventFilter(this);
+    m_gridEditor = new foundation::TGridEditor(this, ui->gridSEZ);
+    m_gridEditor->SetGridKeys(
+        ui->Edit_SEZIONE, [this] { new_buttClick(); }, [this] { del_buttClick(true); }, [this] { gridSEZEnter(); });
+    std::vector<QWidget *> fields;
+    std::vector<foundation::TPanelField> panel;
+    const auto controls = panelControls(ui.get());
+    for (int c = 1; c < kSectionColumnCount; ++c)
+        if (auto *edit = qobject_cast<QLineEdit *>(controls[static_cast<std::size_t>(c)])) {
+            fields.push_back(edit);
+            panel.push_back({c, edit});
+        }
+    m_gridEditor->SetConfirmKeys(fields, [this] { RETURN_BUTTClick(); });
+    m_gridEditor->BindPanel(ui->label_riga, panel);
+    m_gridEditor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; },
+        [this](std::int32_t status, const char *member) { CadCheck(m_cad, status, QString::fromLatin1(member)); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     ui->Edit_E2->installEventFilter(this);
     ui->Edit_N2->installEventFilter(this);
-    for (QWidget *w : panelControls(ui.get()))
-        if (auto *edit = qobject_cast<QLineEdit *>(w))
-            connectHandler(edit, &QLineEdit::returnPressed, this, [this] { RETURN_BUTTClick(); });
 }
 
 void TFormSEZ::FormCreate()
@@ -168,26 +180,23 @@ void TFormSEZ::AskSaveSections()
 
 void TFormSEZ::RefreshGrid()
 {
-    foundation::TStringGrid *g = ui->gridSEZ;
-    const QSignalBlocker block(g);
-    const int current = g->Row();
-    g->SetColCount(kSectionColumnCount);
-    g->SetRowCount(m_list.SectionCount() + 1);
-    for (int c = 0; c < kSectionColumnCount; ++c) {
-        g->SetCells(c, 0, m_list.Cell(c, 0));
-        g->setColumnWidth(c, SectionColumnWidth(c));
-    }
-    for (int r = 1; r <= m_list.SectionCount(); ++r)
-        refreshRow(r);
-    if (current >= 1 && current <= m_list.SectionCount())
-        g->SetRow(current);
-    ui->label_riga->setText(QString::number(g->Row()) + u'/' + QString::number(m_list.SectionCount()));
+    m_gridEditor->ShowList(m_list.SectionCount(), kSectionColumnCount, [this](int c, int r) { return m_list.Cell(c, r); },
+                           columnWidths());
+    m_gridEditor->ShowRowNumber(ui->gridSEZ->Row(), m_list.SectionCount());
 }
 
 void TFormSEZ::refreshRow(int row)
 {
     for (int c = 0; c < kSectionColumnCount; ++c)
         ui->gridSEZ->SetCells(c, row, m_list.Cell(c, row));
+}
+
+std::vector<int> TFormSEZ::columnWidths()
+{
+    std::vector<int> widths;
+    for (int c = 0; c < kSectionColumnCount; ++c)
+        widths.push_back(SectionColumnWidth(c));
+    return widths;
 }
 
 int TFormSEZ::CurrentRow() const
@@ -229,17 +238,12 @@ void TFormSEZ::gridSEZSelectCell(int row)
         return;
     if (m_cad) {
         const foundation::TRpoint o = m_list.SectionOrigin(row);
-        CadCheck(m_cad, m_cad->set_pos_Cursor_w(o.x, o.y, 0), QStringLiteral("set_pos_Cursor_w"));
+        m_gridEditor->MoveCursor({o.x, o.y, 0});
     }
-    const auto controls = panelControls(ui.get());
-    for (int c = 1; c < kSectionColumnCount; ++c) {
-        QString text = m_list.Cell(c, row);
-        if (c == kColLeftChild || c == kColRightChild || c == kColParent)
-            text = QString::number(IntFromCell(text));
-        if (auto *edit = qobject_cast<QLineEdit *>(controls[static_cast<std::size_t>(c)]))
-            edit->setText(text);
-    }
-    ui->label_riga->setText(QString::number(row) + u'/' + QString::number(m_list.SectionCount()));
+    m_gridEditor->ShowRow(row, m_list.SectionCount(), [&](int c) {
+        const QString text = m_list.Cell(c, row);
+        return c == kColLeftChild || c == kColRightChild || c == kColParent ? QString::number(IntFromCell(text)) : text;
+    });
 }
 
 // --- commands --------------------------------------------------------------------------------
@@ -285,6 +289,7 @@ void TFormSEZ::RETURN_BUTTClick()
     const TSectionRecord record = ReadEditFields();
     m_list.SetSectionRow(row, record);
     refreshRow(row);
+    m_gridEditor->FitColumns(columnWidths());
     ui->gridSEZ->setFocus();
     registerReceiver(kPickCode);
     m_list.SetTraceHandle(row, DrawEditedTrace(m_list.TraceHandle(row), false));
@@ -298,18 +303,8 @@ void TFormSEZ::del_buttClick(bool fromUser)
         return;
     int first = current, last = current;
     if (fromUser) {
-        const QList<QTableWidgetSelectionRange> ranges = ui->gridSEZ->selectedRanges();
-        if (!ranges.isEmpty()) {
-            first = ranges.first().topRow() + 1;
-            last = ranges.first().bottomRow() + 1;
-            for (const auto &r : ranges) {
-                first = std::min(first, r.topRow() + 1);
-                last = std::max(last, r.bottomRow() + 1);
-            }
-        }
-        const QString question = TranslateText(QStringLiteral("Saranno cancellate le righe n°")) + u' ' + QString::number(first)
-                                 + QStringLiteral(" ; ") + QString::number(last) + QStringLiteral("?  ");
-        if (!platform::dialogs::askYesNo(this, question))
+        std::tie(first, last) = m_gridEditor->SelectedRange(current);
+        if (!m_gridEditor->AskDeleteRows(TranslateText(QStringLiteral("Saranno cancellate le righe n°")), first, last, true))
             return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -389,25 +384,12 @@ void TFormSEZ::buttVistaPlanimetricaClick()
 
 void TFormSEZ::cad_buttClick()
 {
-    const bool on = ui->cad_butt->isChecked();
-    if (on) {
-        ui->Edit_ricev->setEnabled(true);
-        ui->gridSEZ->setFocus();
-        registerReceiver(kPickCode);
-    } else if (m_cad) {
-        CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
-        ui->Edit_ricev->setEnabled(false);
-    } else {
-        ui->Edit_ricev->setEnabled(false);
-    }
-    if (m_cad)
-        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(on), QStringLiteral("set_mostra_nascondi_cursore_w"));
+    m_gridEditor->SwitchCad(ui->cad_butt->isChecked(), true, kPickCode);
 }
 
 void TFormSEZ::registerReceiver(int code)
 {
-    if (m_cad && ui->Edit_ricev->isEnabled())
-        CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), code), QStringLiteral("set_handle_Mouse"));
+    m_gridEditor->Listen(code);
 }
 
 void TFormSEZ::gridSEZEnter()
@@ -523,8 +505,7 @@ void TFormSEZ::EndCadInput()
     m_inputActive = false;
     m_inputCode = 0;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (m_cad)
-        CadCheck(m_cad, m_cad->Enter_Sequenza_Input(), QStringLiteral("Enter_Sequenza_Input"));
+    m_gridEditor->EndPointInput();
     registerReceiver(kPickCode);
 }
 
@@ -532,14 +513,10 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
 {
     if (!m_cad)
         return;
-    double x = 0, y = 0, z = 0;
-    CadCheck(m_cad, m_cad->get_XW(&x), QStringLiteral("get_XW"));
-    CadCheck(m_cad, m_cad->get_YW(&y), QStringLiteral("get_YW"));
-    CadCheck(m_cad, m_cad->get_ZW(&z), QStringLiteral("get_ZW"));
+    const auto [x, y, z] = m_gridEditor->ReadCursor();
     switch (code) {
     case kFirstPointCode:
-        ui->Edit_E1->Setvalore(x);
-        ui->Edit_N1->Setvalore(y);
+        m_gridEditor->ShowPoint({x, y, z}, kColE1, kColN1, -1);
         RETURN_BUTTClick();
         CadCheck(m_cad, m_cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), kSecondPointCode), QStringLiteral("set_handle_Mouse"));
         break;
@@ -550,8 +527,7 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
         break;
     }
     case kSecondPointCode:
-        ui->Edit_E2->Setvalore(x);
-        ui->Edit_N2->Setvalore(y);
+        m_gridEditor->ShowPoint({x, y, z}, kColE2, kColN2, -1);
         RETURN_BUTTClick();
         break;
     case kInputEndedCode:
@@ -560,10 +536,6 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
             RefreshGrid();
         }
         EndCadInput();
-        break;
-    case kDrawingReplacedCode:
-        CadCheck(m_cad, m_cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()),
-                 QStringLiteral("Apri_disegno"));
         break;
     default:
         break;
@@ -591,28 +563,7 @@ void TFormSEZ::FormShow()
 
 bool TFormSEZ::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->Edit_ricev && event->type() == QEvent::KeyPress) {
-        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
-        platform::handlers::guarded(this, [&] { Edit_ricevKeyPress(code); });
-        return true;
-    }
-    if (watched == ui->gridSEZ && event->type() == QEvent::FocusIn) {
-        platform::handlers::guarded(this, [this] { gridSEZEnter(); });
-    } else if (watched == ui->gridSEZ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui->Edit_SEZIONE->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Insert) {
-            platform::handlers::guarded(this, [this] { new_buttClick(); });
-            return true;
-        }
-        if (key == Qt::Key_Delete) {
-            platform::handlers::guarded(this, [this] { del_buttClick(true); });
-            return true;
-        }
-    } else if (watched == ui->Edit_E2 || watched == ui->Edit_N2) {
+    if (watched == ui->Edit_E2 || watched == ui->Edit_N2) {
         if (event->type() == QEvent::FocusIn)
             platform::handlers::guarded(this, [this] { registerReceiver(kSecondPointCode); });
         else if (event->type() == QEvent::FocusOut)
@@ -630,11 +581,7 @@ void TFormSEZ::closeEvent(QCloseEvent *event)
 void TFormSEZ::FormClose()
 {
     EndCadInput();
-    if (m_cad) {
-        CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
-        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
-    }
-    ui->Edit_ricev->setEnabled(false);
+    m_gridEditor->ReleaseCad();
     AskSaveSections();
     ResetForFile(QString(), false);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/core/TOPOGTYPES.h"
+#include "foundation/widgets/GridEditor.h"
 #include "sections/core/SectionsList.h"
 
 #include <QPointer>
@@ -80,6 +81,7 @@ private:
     bool ConfirmDetachFromAxis();
     void ClearEditFields(const foundation::TSectionRecord &record);
     void refreshRow(int row);
+    static std::vector<int> columnWidths();
     void cad_buttClick();
     void gridSEZSelectCell(int row);
     void gridSEZDblClick();
@@ -90,6 +92,7 @@ private:
     kelvast::IComKelvast *cad() const { return m_cad; }
 
     std::unique_ptr<Ui::FormSEZ> ui;
+    foundation::TGridEditor *m_gridEditor = nullptr;
     TSectionsList m_list;
     kelvast::IComKelvast *m_cad = nullptr;
     QPointer<QWidget> m_editor;

@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <cmath>
+#include <tuple>
 
 namespace survey {
 
@@ -162,15 +163,19 @@ void TFormCoord::bindHandlers()
     });
     connectHandler(ui->edit_prefisso, &QLineEdit::textChanged, this, [this](const QString &t) { m_book.SetPrefix(t); });
     connectHandler(ui->SPin_sezioni, &QSpinBox::valueChanged, this, [this](int v) { m_book.SetNextNumber(v); });
-    for (QLineEdit *e : {ui->Edit_punto, static_cast<QLineEdit *>(ui->Edit_E), static_cast<QLineEdit *>(ui->Edit_N),
-                         static_cast<QLineEdit *>(ui->Edit_Q), ui->Edit_Tx})
-        connectHandler(e, &QLineEdit::returnPressed, this, &TFormCoord::RETURN_BUTTClick);
+    m_editor = new foundation::TGridEditor(this, ui->gridENQ);
+    m_editor->SetGridKeys(
+        ui->Edit_punto, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
+        [this] { del_buttClick(true); }, [this] { registerReceiver(); });
+    m_editor->SetConfirmKeys({ui->Edit_punto, ui->Edit_E, ui->Edit_N, ui->Edit_Q, ui->Edit_Tx}, [this] { RETURN_BUTTClick(); });
+    m_editor->BindPanel(ui->label_riga, {{colName, ui->Edit_punto}, {colE, ui->Edit_E}, {colN, ui->Edit_N}, {colQ, ui->Edit_Q},
+                                         {colDescription, ui->Edit_Tx}});
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_book.GetCad(); }, cadCheck, [this](int code) { Edit_ricevKeyPress(code); },
+        [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     connectHandler(ui->gridENQ, &QAbstractItemView::doubleClicked, this, &TFormCoord::modifyByPick);
     connectHandler(ui->gridENQ, &TPointGridView::rowsDropped, this, &TFormCoord::rowsDropped);
     connectHandler(ui->gridENQ->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { alignEditBar(); });
-
-    ui->Edit_ricev->installEventFilter(this);
-    ui->gridENQ->installEventFilter(this);
 }
 
 void TFormCoord::FormCreate()
@@ -213,39 +218,22 @@ void TFormCoord::FormCreate()
         [this](int r, int c) { return m_secondary[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)]; });
     ui->gridENQ->setModel(m_model.get());
     ui->Griglia_secondaria->setModel(m_secondaryModel.get());
-    for (TPointGridView *grid : {ui->gridENQ, ui->Griglia_secondaria})
-        for (int c = 0; c < kPointColumns; ++c)
-            grid->setColumnWidth(c, PointColumnWidths()[static_cast<std::size_t>(c)]);
-    connectHandler(ui->gridENQ->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                   [this](const QModelIndex &current) { currentRowChanged(current.isValid() ? current.row() + 1 : 0); });
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
-        connectHandler(ui->gridENQ->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                       [this](const QModelIndex &current) { currentRowChanged(current.isValid() ? current.row() + 1 : 0); });
-    });
+    for (int c = 0; c < kPointColumns; ++c)
+        ui->Griglia_secondaria->setColumnWidth(c, PointColumnWidths()[static_cast<std::size_t>(c)]);
+    m_editor->KeepColumnsFitted({PointColumnWidths().begin(), PointColumnWidths().end()});
+    m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // Rows are dropped on the book from the readings editor and from the secondary grid.
     ui->gridENQ->AcceptDrop = [this](const TDraggedRows &rows) {
         return isVisible()
                && (rows.gridName == QLatin1String("Griglia_secondaria") || rows.windowName == QLatin1String("TFormBattute"));
     };
 
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("Pop_Edit"));
-    const struct {
-        const char *text;
-        std::function<void()> run;
-    } items[] = {
-        {"Inserisci", [this] { if (!ui->new_butt->isChecked()) { ui->new_butt->setChecked(true); new_buttClick(false); } }},
-        {"Elimina", [this] { del_buttClick(true); }},
-        {"Modifica", [this] { modifyByPick(); }},
-        {"Conferma", [this] { RETURN_BUTTClick(); }},
-    };
-    for (const auto &item : items) {
-        QAction *a = m_popup->addAction(tx(item.text));
-        connectHandler(a, &QAction::triggered, this, item.run);
-    }
-    ui->gridENQ->setContextMenuPolicy(Qt::CustomContextMenu);
-    connectHandler(ui->gridENQ, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint &at) { m_popup->popup(ui->gridENQ->viewport()->mapToGlobal(at)); });
+    m_popup = m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {
+        {nullptr, "Inserisci", [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); }},
+        {nullptr, "Elimina", [this] { del_buttClick(true); }},
+        {nullptr, "Modifica", [this] { modifyByPick(); }},
+        {nullptr, "Conferma", [this] { RETURN_BUTTClick(); }},
+    });
 
     ResetForFile(QString(), false);
     ui->Griglia_selezione->BindToGrid(ui->gridENQ);
@@ -259,20 +247,22 @@ void TFormCoord::syncGrid()
 {
     m_model->Sync();
     const int r = m_book.CurrentRow();
-    if (r >= 1 && ui->gridENQ->Row() != r)
-        ui->gridENQ->SetRow(r);
-    else if (r >= 1)
-        currentRowChanged(r);
-    ui->label_riga->setText(QString::number(std::max(r, 0)) + QLatin1Char('/') + QString::number(m_book.PointCount()));
+    if (r >= 1)
+        setCurrentRow(r);
+    m_editor->ShowRowNumber(std::max(r, 0), m_book.PointCount());
 }
 
 void TFormCoord::setCurrentRow(int row)
 {
     m_book.SetCurrentRow(row);
-    if (ui->gridENQ->Row() != row)
-        ui->gridENQ->SetRow(row);
-    else
-        currentRowChanged(row);
+    foundation::TGridEditor::GoToRow(row, ui->gridENQ->Row(), [this](int r) { ui->gridENQ->SetRow(r); },
+                                     [this](int r) { currentRowChanged(r); });
+}
+
+foundation::TCadPoint TFormCoord::pointAt(int row) const
+{
+    const TSurveyPoint p = m_book.GetPointRow(row);
+    return {p.E, p.N, p.Q};
 }
 
 void TFormCoord::currentRowChanged(int row)
@@ -280,18 +270,11 @@ void TFormCoord::currentRowChanged(int row)
     if (row < 1 || row > m_book.PointCount())
         return;
     m_book.SetCurrentRow(row);
-    const TSurveyPoint p = m_book.GetPointRow(row);
-    if (kelvast::IComKelvast *cad = m_book.GetCad())
-        cadCheck(cad->set_pos_Cursor_w(p.E, p.N, p.Q), "set_pos_Cursor_w");
-    ui->Edit_punto->setText(m_book.Cell(row, colName));
-    ui->Edit_E->setText(m_book.Cell(row, colE));
-    ui->Edit_N->setText(m_book.Cell(row, colN));
-    ui->Edit_Q->setText(m_book.Cell(row, colQ));
+    m_editor->MoveCursor(pointAt(row));
+    m_editor->ShowRow(row, m_book.PointCount(), [&](int c) { return m_book.Cell(row, c); });
     const int code = ui->Combo_codice->findText(m_book.Cell(row, colCode), Qt::MatchFixedString);
     if (code >= 0)
         ui->Combo_codice->setCurrentIndex(code);
-    ui->Edit_Tx->setText(m_book.Cell(row, colDescription));
-    ui->label_riga->setText(QString::number(row) + QLatin1Char('/') + QString::number(m_book.PointCount()));
 }
 
 void TFormCoord::showRecord(const TSurveyPoint &p)
@@ -321,13 +304,8 @@ TSurveyPoint TFormCoord::editRecord() const
 void TFormCoord::alignEditBar()
 {
     // The edit fields stand under the grid's columns: label, name, E, N, Q, code, description.
-    QWidget *fields[] = {ui->label_riga, ui->Edit_punto, ui->Edit_E, ui->Edit_N, ui->Edit_Q, ui->Combo_codice, ui->Edit_Tx};
-    const QHeaderView *header = ui->gridENQ->horizontalHeader();
-    const int x0 = ui->gridENQ->viewport()->mapTo(this, QPoint(0, 0)).x() - ui->Panel_edit->mapTo(this, QPoint(0, 0)).x();
-    for (int c = 0; c < kPointColumns; ++c) {
-        QWidget *w = fields[c];
-        w->setGeometry(x0 + header->sectionViewportPosition(c), 2, header->sectionSize(c), ui->Panel_edit->height() - 4);
-    }
+    m_editor->AlignPanelFields(ui->Panel_edit,
+                               {ui->label_riga, ui->Edit_punto, ui->Edit_E, ui->Edit_N, ui->Edit_Q, ui->Combo_codice, ui->Edit_Tx});
 }
 
 void TFormCoord::fillCodes()
@@ -489,13 +467,8 @@ void TFormCoord::del_buttClick(bool fromUser)
     int first = m_book.CurrentRow();
     int last = first;
     if (fromUser) {
-        const std::vector<int> rows = ui->gridENQ->SelectedRows();
-        if (!rows.empty()) {
-            first = rows.front();
-            last = rows.back();
-        }
-        if (!dialogs::askYesNo(this, tx("Saranno cancellate le righe n°") + QStringLiteral(" ") + QString::number(first)
-                                         + QStringLiteral(" ; ") + QString::number(last) + QStringLiteral("?  ")))
+        std::tie(first, last) = m_editor->SelectedRange(first);
+        if (!m_editor->AskDeleteRows(tx("Saranno cancellate le righe n°"), first, last, true))
             return;
     }
     {
@@ -555,65 +528,14 @@ void TFormCoord::DrawPointsAnew(bool zoom)
 
 // --- CAD input --------------------------------------------------------------------------------
 
-bool TFormCoord::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->Edit_ricev && event->type() == QEvent::KeyPress) {
-        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
-        guarded(this, [&] { Edit_ricevKeyPress(code); });
-        return true;
-    }
-    if (watched == ui->gridENQ) {
-        if (event->type() == QEvent::FocusIn)
-            guarded(this, [this] { registerReceiver(); });
-        else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ui->Edit_punto->setFocus();
-                return true;
-            }
-            if (key == Qt::Key_Insert) {
-                guarded(this, [this] {
-                    if (!ui->new_butt->isChecked()) {
-                        ui->new_butt->setChecked(true);
-                        new_buttClick(false);
-                    }
-                });
-                return true;
-            }
-            if (key == Qt::Key_Delete) {
-                guarded(this, [this] { del_buttClick(true); });
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TFormCoord::registerReceiver()
 {
-    kelvast::IComKelvast *cad = m_book.GetCad();
-    if (!cad || !ui->Edit_ricev->isEnabled())
-        return;
-    cadCheck(cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), m_mode == 0 ? cadKeyPick : m_code),
-             "set_handle_Mouse");
+    m_editor->Listen(m_mode == 0 ? cadKeyPick : m_code);
 }
 
 void TFormCoord::cad_buttClick()
 {
-    kelvast::IComKelvast *cad = m_book.GetCad();
-    const bool on = ui->cad_butt->isChecked();
-    if (on) {
-        ui->Edit_ricev->setEnabled(true);
-        if (isVisible())
-            ui->gridENQ->setFocus();
-        registerReceiver();
-    } else {
-        if (cad)
-            cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-        ui->Edit_ricev->setEnabled(false);
-    }
-    if (cad)
-        cadCheck(cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), isVisible(), m_mode == 0 ? cadKeyPick : m_code);
 }
 
 void TFormCoord::Edit_ricevKeyPress(int key)
@@ -621,26 +543,16 @@ void TFormCoord::Edit_ricevKeyPress(int key)
     kelvast::IComKelvast *cad = m_book.GetCad();
     if (!cad)
         return;
-    double x = 0, y = 0, z = 0;
-    cadCheck(cad->get_XW(&x), "XW");
-    cadCheck(cad->get_YW(&y), "YW");
-    cadCheck(cad->get_ZW(&z), "ZW");
+    const auto [x, y, z] = m_editor->ReadCursor();
     switch (key) {
     case cadKeyConfirm:
-        ui->Edit_E->Setvalore(x);
-        ui->Edit_N->Setvalore(y);
-        ui->Edit_Q->Setvalore(z);
+        m_editor->ShowPoint({x, y, z}, colE, colN, colQ);
         ui->RETURN_BUTT->click();
         break;
-    case cadKeyPick: {
-        const int r = m_book.NearestPointRow(x, y);
-        if (r >= 1) {
-            setCurrentRow(r);
-            const TSurveyPoint p = m_book.GetPointRow(r);
-            cadCheck(cad->set_pos_Cursor_w(p.E, p.N, p.Q), "set_pos_Cursor_w");
-        }
+    case cadKeyPick:
+        m_editor->SelectPicked(m_book.NearestPointRow(x, y), m_book.PointCount(), [this](int r) { setCurrentRow(r); },
+                               [this](int r) { return pointAt(r); });
         break;
-    }
     case cadKeyToolPoint:
         ++m_counter;
         toolPoint();
@@ -663,10 +575,6 @@ void TFormCoord::Edit_ricevKeyPress(int key)
         addExtractedPoints();
         registerReceiver();
         break;
-    case cadKeyDrawingReplaced: {
-        cadCheck(cad->Apri_disegno(foundation::ProgramDataFile(QStringLiteral(".WCP")), QString()), "Apri_disegno");
-        break;
-    }
     default:
         break;
     }
@@ -731,10 +639,8 @@ void TFormCoord::EndCadInput()
     m_mode = 0;
     m_code = 0;
     QCoreApplication::processEvents();
-    if (kelvast::IComKelvast *cad = m_book.GetCad()) {
-        cadCheck(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
-        registerReceiver();
-    }
+    m_editor->EndPointInput();
+    registerReceiver();
     ui->ButtGeografiche->setChecked(false);
     const QString message = m_pending;
     m_pending.clear();
@@ -1183,12 +1089,8 @@ void TFormCoord::FormClose()
 {
     EndCadInput();
     kelvast::IComKelvast *cad = m_book.GetCad();
-    if (cad)
-        cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-    ui->Edit_ricev->setEnabled(false);
-    if (cad)
-        cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    if (dialogs::askYesNo(this, tx("Vuoi salvare le modifiche ?"))) {
+    m_editor->ReleaseCad();
+    if (m_editor->AskSaveChanges(true)) {
         const QString dxf = foundation::CompanionDxfName(m_book.FileName(), QStringLiteral("Pianoquotato"));
         if (cad) {
             cadCheck(cad->Salva_disegno(dxf), "Salva_disegno");

@@ -6,6 +6,7 @@
 #include "foundation/core/DraggedRows.h"
 
 #include "foundation/core/IPointsBook.h"
+#include "foundation/widgets/GridEditor.h"
 #include "survey/core/PointBook.h"
 #include "survey/core/RotoTranslation.h"
 
@@ -94,7 +95,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void bindHandlers();
@@ -141,11 +141,13 @@ private:
     void eraseSelection();
     void toolPoint();
     foundation::TRpoint bufferPoint(int i) const;
+    foundation::TCadPoint pointAt(int row) const;
 
     std::unique_ptr<Ui::FormCoord> ui;
     QMenu *m_popup = nullptr;
     TPointBook m_book;
     std::unique_ptr<TCellsModel> m_model;
+    foundation::TGridEditor *m_editor = nullptr;
     std::unique_ptr<TCellsModel> m_secondaryModel;
     std::vector<TPointCells> m_secondary;
 

@@ -11,6 +11,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
+#include "survey/forms/FormSupport.h"
 #include "survey/forms/PointGridView.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_stazioni.h"
@@ -31,26 +32,9 @@
 
 namespace survey {
 
-using platform::handlers::connectHandler;
-using platform::handlers::guarded;
-namespace dialogs = platform::dialogs;
+using namespace formsupport;
 
 namespace {
-
-QString tx(const char *text)
-{
-    return drawing::TranslateText(QString::fromUtf8(text));
-}
-
-void cadCheck(std::int32_t status, const char *what)
-{
-    platform::OleCheck(status, QString::fromLatin1(what));
-}
-
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void setRange(foundation::TRedit *edit, double minimum, double maximum, int digits)
 {
@@ -99,17 +83,23 @@ void TFormBattute::bindHandlers()
     connectHandler(ui->gridbattute, &TPointGridView::rowsDropped, this, &TFormBattute::gridbattuteDragDrop);
     connectHandler(ui->ComboStazione, &QComboBox::activated, this, [this] { ComboStazioneChange(); });
     connectHandler(ui->Combo_codice, &QComboBox::activated, this, &TFormBattute::Combo_codiceChange);
-    for (QLineEdit *e : {ui->Edit_punto, static_cast<QLineEdit *>(ui->Edit_az), static_cast<QLineEdit *>(ui->Edit_Zen),
-                         static_cast<QLineEdit *>(ui->Edit_Dist), static_cast<QLineEdit *>(ui->edit_Hpr), ui->Edit_Tx})
-        connectHandler(e, &QLineEdit::returnPressed, this, [this] {
-            ui->gridbattute->setFocus();
-            ui->RETURN_BUTT->click();
-        });
+    m_editor = new foundation::TGridEditor(this, ui->gridbattute);
+    m_editor->SetGridKeys(
+        ui->Edit_punto, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
+        [this] { ui->del_butt->click(); }, [this] { registerReceiver(); });
+    m_editor->SetConfirmKeys({ui->Edit_punto, ui->Edit_az, ui->Edit_Zen, ui->Edit_Dist, ui->edit_Hpr, ui->Edit_Tx, ui->Combo_codice},
+                             [this] {
+                                 ui->gridbattute->setFocus();
+                                 ui->RETURN_BUTT->click();
+                             });
+    // The code list shows a reading's code only when it has one (see currentRowChanged).
+    m_editor->BindPanel(ui->label_riga, {{rcName, ui->Edit_punto}, {rcHz, ui->Edit_az}, {rcZenith, ui->Edit_Zen},
+                                         {rcDistance, ui->Edit_Dist}, {rcPrism, ui->edit_Hpr}, {rcDescription, ui->Edit_Tx}});
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_book.Cad(); }, cadCheck, [this](int code) { Edit_ricevKeyPress(code); },
+        [] { return foundation::FileBesideProgram(QStringLiteral(".WCP")); });
     connectHandler(ui->gridbattute, &QAbstractItemView::doubleClicked, this, [this] { startInput(false); });
     connectHandler(ui->gridbattute->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { alignEditBar(); });
-    ui->Edit_ricev->installEventFilter(this);
-    ui->gridbattute->installEventFilter(this);
-    ui->Combo_codice->installEventFilter(this);
 }
 
 void TFormBattute::FormCreate()
@@ -133,12 +123,7 @@ void TFormBattute::FormCreate()
         [this](int r, int c) { return m_book.Cell(r, c); });
     ui->gridbattute->setModel(m_model.get());
     ui->gridbattute->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
-    auto bindSelection = [this] {
-        connectHandler(ui->gridbattute->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                       [this](const QModelIndex &current) { currentRowChanged(current.isValid() ? current.row() + 1 : 0); });
-    };
-    bindSelection();
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, bindSelection);
+    m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // Points are dropped from the points book's grid only.
     ui->gridbattute->AcceptDrop = [this](const TDraggedRows &rows) {
         return isVisible() && m_points && rows.gridName == QLatin1String("gridENQ")
@@ -150,27 +135,15 @@ void TFormBattute::FormCreate()
         label->setFrameShape(QFrame::Panel);
         m_status << label;
     }
+    // After the status panels: fitting a column moves them with the edit bar.
+    m_editor->KeepColumnsFitted({ReadingColumnWidths().begin(), ReadingColumnWidths().end()});
 
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    const struct {
-        const char *name;
-        const char *text;
-        std::function<void()> run;
-    } items[] = {
-        {"Inserisci", "Inserisci", [this] { if (!ui->new_butt->isChecked()) { ui->new_butt->setChecked(true); new_buttClick(false); } }},
+    m_popup = m_editor->SetPopupMenu(QStringLiteral("PopupMenu1"), {
+        {"Inserisci", "Inserisci", [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); }},
         {"Elimina1", "Elimina", [this] { ui->del_butt->click(); }},
         {"Modifica1", "Modifica", [this] { startInput(false); }},
         {"Conferma1", "Conferma", [this] { RETURN_BUTTClick(); }},
-    };
-    for (const auto &item : items) {
-        QAction *a = m_popup->addAction(tx(item.text));
-        a->setObjectName(QString::fromLatin1(item.name));
-        connectHandler(a, &QAction::triggered, this, item.run);
-    }
-    ui->gridbattute->setContextMenuPolicy(Qt::CustomContextMenu);
-    connectHandler(ui->gridbattute, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint &at) { m_popup->popup(ui->gridbattute->viewport()->mapToGlobal(at)); });
+    });
     ResetForFile(QString(), nullptr, true, nullptr);
     drawing::TranslateForm(this);
 }
@@ -197,8 +170,7 @@ void TFormBattute::ResetForFile(const QString &stzPath, TFormStazioni *stations,
     ui->cad_butt->setChecked(true);
     m_book.ResetForFile(stzPath, stations ? &stations->List() : nullptr, draw);
     m_model->Sync();
-    for (int c = 0; c < kReadingColumns; ++c)
-        ui->gridbattute->setColumnWidth(c, ReadingColumnWidths()[static_cast<std::size_t>(c)]);
+    m_editor->FitColumns({ReadingColumnWidths().begin(), ReadingColumnWidths().end()});
     fillCodes();
     {
         const QSignalBlocker block(ui->ComboStazione);
@@ -266,22 +238,23 @@ void TFormBattute::applyZenithType()
 void TFormBattute::syncGrid()
 {
     m_model->Sync();
-    const int r = m_book.CurrentRow();
-    if (r >= 1 && ui->gridbattute->Row() != r)
-        ui->gridbattute->SetRow(r);
-    else if (r >= 1)
-        currentRowChanged(r);
+    if (m_book.CurrentRow() >= 1)
+        setCurrentRow(m_book.CurrentRow());
     else
-        ui->label_riga->setText(QStringLiteral("0/") + QString::number(m_book.ReadingCount()));
+        m_editor->ShowRowNumber(0, m_book.ReadingCount());
 }
 
 void TFormBattute::setCurrentRow(int row)
 {
     m_book.SetCurrentRow(row);
-    if (ui->gridbattute->Row() != row)
-        ui->gridbattute->SetRow(row);
-    else
-        currentRowChanged(row);
+    foundation::TGridEditor::GoToRow(row, ui->gridbattute->Row(), [this](int r) { ui->gridbattute->SetRow(r); },
+                                     [this](int r) { currentRowChanged(r); });
+}
+
+foundation::TCadPoint TFormBattute::targetAt(int row) const
+{
+    const foundation::TRpoint p = m_book.ReadingTarget(row);
+    return {p.x, p.y, p.z};
 }
 
 void TFormBattute::currentRowChanged(int row)
@@ -289,20 +262,12 @@ void TFormBattute::currentRowChanged(int row)
     if (row < 1 || row > m_book.ReadingCount())
         return;
     m_book.SetCurrentRow(row);
-    if (kelvast::IComKelvast *cad = m_book.Cad()) {
-        const foundation::TRpoint p = m_book.ReadingTarget(row);
-        cadCheck(cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
-    }
-    ui->Edit_punto->setText(m_book.Cell(row, rcName));
-    ui->Edit_az->setText(m_book.Cell(row, rcHz));
-    ui->Edit_Zen->setText(m_book.Cell(row, rcZenith));
-    ui->Edit_Dist->setText(m_book.Cell(row, rcDistance));
-    ui->edit_Hpr->setText(m_book.Cell(row, rcPrism));
+    if (m_book.Cad())
+        m_editor->MoveCursor(targetAt(row));
+    m_editor->ShowRow(row, m_book.ReadingCount(), [&](int c) { return m_book.Cell(row, c); });
     const int code = ui->Combo_codice->findText(m_book.Cell(row, rcCode), Qt::MatchFixedString);
     if (code >= 0 && !m_book.Cell(row, rcCode).isEmpty())
         ui->Combo_codice->setCurrentIndex(code);
-    ui->Edit_Tx->setText(m_book.Cell(row, rcDescription));
-    ui->label_riga->setText(QString::number(row) + QLatin1Char('/') + QString::number(m_book.ReadingCount()));
     if (isVisible()) {
         const TSurveyReading r = m_book.GetReadingRow(row);
         showReading(r);
@@ -347,16 +312,11 @@ TSurveyReading TFormBattute::GetEditedReading() const
 
 void TFormBattute::alignEditBar()
 {
-    QWidget *fields[] = {ui->label_riga, ui->Edit_punto, ui->Edit_az, ui->Edit_Zen,
-                         ui->Edit_Dist,  ui->edit_Hpr,   ui->Combo_codice, ui->Edit_Tx};
-    const QHeaderView *header = ui->gridbattute->horizontalHeader();
-    const int x0 =
-        ui->gridbattute->viewport()->mapTo(this, QPoint(0, 0)).x() - ui->Panel_edit->mapTo(this, QPoint(0, 0)).x();
+    m_editor->AlignPanelFields(ui->Panel_edit, {ui->label_riga, ui->Edit_punto, ui->Edit_az, ui->Edit_Zen, ui->Edit_Dist,
+                                                ui->edit_Hpr, ui->Combo_codice, ui->Edit_Tx});
     for (int c = 0; c < kReadingColumns; ++c) {
-        fields[c]->setGeometry(x0 + header->sectionViewportPosition(c), 2, header->sectionSize(c),
-                               ui->Panel_edit->height() - 4);
-        m_status[c]->setGeometry(x0 + header->sectionViewportPosition(c), 0, header->sectionSize(c) + 1,
-                                 ui->StatusBar1->height());
+        const auto [left, width] = m_editor->ColumnInPanel(c, ui->StatusBar1);
+        m_status[c]->setGeometry(left, 0, width + 1, ui->StatusBar1->height());
     }
 }
 
@@ -536,20 +496,9 @@ void TFormBattute::RETURN_BUTTClick()
 void TFormBattute::del_buttClick()
 {
     EndCadInput();
-    if (m_book.ReadingCount() == 0 || m_book.CurrentRow() < 1)
-        return;
-    std::vector<int> rows = ui->gridbattute->SelectedRows();
-    if (rows.empty())
-        rows.push_back(m_book.CurrentRow());
-    if (!dialogs::askYesNo(this, tx("Sei sicuro di cancellare le righe n°") + QStringLiteral(" ")
-                                     + QString::number(rows.front()) + QStringLiteral(" ; ")
-                                     + QString::number(rows.back()) + QStringLiteral("?  ")))
-        return;
-    {
-        TWaitCursor wait;
-        m_book.DeleteRows(rows.front(), rows.back());
-    }
-    syncGrid();
+    if (m_editor->DeleteSelectedRows(m_book.CurrentRow(), m_book.ReadingCount(), tx("Sei sicuro di cancellare le righe n°"),
+                                     [this](int first, int last) { m_book.DeleteRows(first, last); }, true))
+        syncGrid();
 }
 
 void TFormBattute::Nuovo_buttClick()
@@ -565,14 +514,10 @@ void TFormBattute::Butt_ENQClick()
 {
     if (!isVisible() || !m_points)
         return;
-    if (ui->Butt_ENQ->isChecked()) {
-        m_points->show();
-    } else {
-        m_points->hide();
+    m_points->setVisible(ui->Butt_ENQ->isChecked());
+    if (!ui->Butt_ENQ->isChecked())
         ui->gridbattute->setFocus();
-    }
-    if (kelvast::IComKelvast *cad = m_book.Cad(); cad && ui->Edit_ricev->isEnabled())
-        cadCheck(cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), cadKeyPick), "set_handle_Mouse");
+    m_editor->Listen(cadKeyPick);
 }
 
 void TFormBattute::Butt_FindClick()
@@ -717,29 +662,12 @@ void TFormBattute::butt_inportPuntiClick()
 
 void TFormBattute::registerReceiver()
 {
-    kelvast::IComKelvast *cad = m_book.Cad();
-    if (!cad || !ui->Edit_ricev->isEnabled())
-        return;
-    cadCheck(cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), m_mode == 0 ? cadKeyPick : cadKeyNew),
-             "set_handle_Mouse");
+    m_editor->Listen(m_mode == 0 ? cadKeyPick : cadKeyNew);
 }
 
 void TFormBattute::cad_buttClick()
 {
-    kelvast::IComKelvast *cad = m_book.Cad();
-    const bool on = ui->cad_butt->isChecked();
-    if (on) {
-        ui->Edit_ricev->setEnabled(true);
-        if (isVisible())
-            ui->gridbattute->setFocus();
-        registerReceiver();
-    } else {
-        if (cad)
-            cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-        ui->Edit_ricev->setEnabled(false);
-    }
-    if (cad)
-        cadCheck(cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), isVisible(), m_mode == 0 ? cadKeyPick : cadKeyNew);
 }
 
 void TFormBattute::startInput(bool newReadings)
@@ -762,10 +690,8 @@ void TFormBattute::EndCadInput()
     m_newPoint = false;
     m_mode = 0;
     QCoreApplication::processEvents();
-    if (kelvast::IComKelvast *cad = m_book.Cad()) {
-        cadCheck(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
-        registerReceiver();
-    }
+    m_editor->EndPointInput();
+    registerReceiver();
 }
 
 void TFormBattute::Edit_ricevKeyPress(int key)
@@ -773,10 +699,7 @@ void TFormBattute::Edit_ricevKeyPress(int key)
     kelvast::IComKelvast *cad = m_book.Cad();
     if (!cad)
         return;
-    double x = 0, y = 0, z = 0;
-    cadCheck(cad->get_XW(&x), "XW");
-    cadCheck(cad->get_YW(&y), "YW");
-    cadCheck(cad->get_ZW(&z), "ZW");
+    const auto [x, y, z] = m_editor->ReadCursor();
     switch (key) {
     case cadKeyNew: {
         const TSurveyReading r = m_book.ReadingToward(x, y, z, foundation::TextToFloat(ui->edit_Hpr->text()));
@@ -784,15 +707,10 @@ void TFormBattute::Edit_ricevKeyPress(int key)
         ui->RETURN_BUTT->click();
         break;
     }
-    case cadKeyPick: {
-        const int r = m_book.NearestReading(x, y);
-        if (r >= 1) {
-            setCurrentRow(r);
-            const foundation::TRpoint p = m_book.ReadingTarget(r);
-            cadCheck(cad->set_pos_Cursor_w(p.x, p.y, p.z), "set_pos_Cursor_w");
-        }
+    case cadKeyPick:
+        m_editor->SelectPicked(m_book.NearestReading(x, y), m_book.ReadingCount(), [this](int r) { setCurrentRow(r); },
+                               [this](int r) { return targetAt(r); });
         break;
-    }
     case cadKeyInputDone:
         if (m_mode != 0) {
             m_book.DropUnnamedRows();
@@ -800,13 +718,6 @@ void TFormBattute::Edit_ricevKeyPress(int key)
         }
         EndCadInput();
         break;
-    case cadKeyDrawingReplaced: {
-        const QFileInfo exe(QCoreApplication::applicationFilePath());
-        cadCheck(cad->Apri_disegno(exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".WCP"),
-                                   QString()),
-                 "Apri_disegno");
-        break;
-    }
     default:
         break;
     }
@@ -887,48 +798,6 @@ void TFormBattute::DrawStationLinks()
 
 // --- events ---------------------------------------------------------------------------------
 
-bool TFormBattute::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->Edit_ricev && event->type() == QEvent::KeyPress) {
-        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
-        guarded(this, [&] { Edit_ricevKeyPress(code); });
-        return true;
-    }
-    if (watched == ui->Combo_codice && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui->gridbattute->setFocus();
-            ui->RETURN_BUTT->click();
-            return true;
-        }
-    }
-    if (watched == ui->gridbattute) {
-        if (event->type() == QEvent::FocusIn)
-            guarded(this, [this] { registerReceiver(); });
-        else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ui->Edit_punto->setFocus();
-                return true;
-            }
-            if (key == Qt::Key_Insert) {
-                guarded(this, [this] {
-                    if (!ui->new_butt->isChecked()) {
-                        ui->new_butt->setChecked(true);
-                        new_buttClick(false);
-                    }
-                });
-                return true;
-            }
-            if (key == Qt::Key_Delete) {
-                guarded(this, [this] { ui->del_butt->click(); });
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TFormBattute::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -958,13 +827,8 @@ void TFormBattute::closeEvent(QCloseEvent *event)
 void TFormBattute::FormClose()
 {
     EndCadInput();
-    kelvast::IComKelvast *cad = m_book.Cad();
-    if (cad)
-        cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-    ui->Edit_ricev->setEnabled(false);
-    if (cad)
-        cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    if (dialogs::askYesNo(this, tx("Vuoi salvare le modifiche ?"))) {
+    m_editor->ReleaseCad();
+    if (m_editor->AskSaveChanges(true)) {
         SaveReadings();
         if (m_stations)
             m_stations->SaveStations();

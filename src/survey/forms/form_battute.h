@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/core/DraggedRows.h"
+#include "foundation/widgets/GridEditor.h"
 #include "survey/core/ReadingBook.h"
 #include "survey/core/StationNetwork.h"
 
@@ -74,7 +75,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void bindHandlers();
@@ -86,6 +86,7 @@ private:
     void currentRowChanged(int row);
     void showReading(const TSurveyReading &reading);
     TSurveyReading GetEditedReading() const;
+    foundation::TCadPoint targetAt(int row) const;
     void alignEditBar();
     void fillCodes();
     TNetworkHost networkHost();
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<Ui::FormBattute> ui;
     TReadingBook m_book;
     std::unique_ptr<TCellsModel> m_model;
+    foundation::TGridEditor *m_editor = nullptr;
     QMenu *m_popup = nullptr;
     QList<QLabel *> m_status;
     TFormStazioni *m_stations = nullptr;

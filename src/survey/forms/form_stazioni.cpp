@@ -6,10 +6,12 @@
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/mie_routine.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
+#include "survey/forms/FormSupport.h"
 #include "survey/forms/PointGridView.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/D_Copia_Stazioni.h"
@@ -29,28 +31,7 @@
 
 namespace survey {
 
-using platform::handlers::connectHandler;
-using platform::handlers::guarded;
-namespace dialogs = platform::dialogs;
-
-namespace {
-
-QString tx(const char *text)
-{
-    return drawing::TranslateText(QString::fromUtf8(text));
-}
-
-void cadCheck(std::int32_t status, const char *what)
-{
-    platform::OleCheck(status, QString::fromLatin1(what));
-}
-
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
+using namespace formsupport;
 
 TFormStazioni::TFormStazioni(QWidget *owner) : QWidget(owner, Qt::Window), ui(std::make_unique<Ui::FormStazioni>())
 {
@@ -81,19 +62,25 @@ void TFormStazioni::bindHandlers()
     connectHandler(ui->butt_caricaLibrettoSecondario, &QToolButton::clicked, this,
                    &TFormStazioni::butt_caricaLibrettoSecondarioClick);
     connectHandler(ui->Butt_Orienta, &QToolButton::clicked, this, &TFormStazioni::Butt_OrientaClick);
-    for (QLineEdit *e : {ui->Edit_Nome, static_cast<QLineEdit *>(ui->Edit_H), static_cast<QLineEdit *>(ui->Edit_Pr),
-                         static_cast<QLineEdit *>(ui->Edit_T), static_cast<QLineEdit *>(ui->Edit_E),
-                         static_cast<QLineEdit *>(ui->Edit_N), static_cast<QLineEdit *>(ui->Edit_Q),
-                         static_cast<QLineEdit *>(ui->Edit_az), ui->Edit_comm})
-        connectHandler(e, &QLineEdit::returnPressed, this, [this] {
-            ui->gridStazioni->setFocus();
-            ui->RETURN_BUTT->click();
-        });
+    m_editor = new foundation::TGridEditor(this, ui->gridStazioni);
+    m_editor->SetGridKeys(
+        ui->Edit_Nome, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
+        [this] { ui->del_butt->click(); }, [this] { gridEnter(); });
+    m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Edit_H, ui->Edit_Pr, ui->Edit_T, ui->Edit_E, ui->Edit_N, ui->Edit_Q, ui->Edit_az,
+                              ui->Edit_comm},
+                             [this] {
+                                 ui->gridStazioni->setFocus();
+                                 ui->RETURN_BUTT->click();
+                             });
+    m_editor->BindPanel(ui->label_riga, {{scName, ui->Edit_Nome}, {scHeight, ui->Edit_H}, {scPressure, ui->Edit_Pr},
+                                         {scTemperature, ui->Edit_T}, {scE, ui->Edit_E}, {scN, ui->Edit_N}, {scQ, ui->Edit_Q},
+                                         {scAzimuth, ui->Edit_az}, {scComment, ui->Edit_comm}});
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_list.Cad(); }, cadCheck, [this](int code) { Edit_ricevKeyPress(code); },
+        [] { return foundation::FileBesideProgram(QStringLiteral(".WCP")); });
     connectHandler(ui->gridStazioni, &QAbstractItemView::doubleClicked, this, [this] { startInput(2); });
     connectHandler(ui->gridStazioni, &TPointGridView::rowsDropped, this, &TFormStazioni::rowsDropped);
     connectHandler(ui->gridStazioni->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { alignEditBar(); });
-    ui->Edit_ricev->installEventFilter(this);
-    ui->gridStazioni->installEventFilter(this);
     ui->Edit_az->installEventFilter(this);
 }
 
@@ -113,37 +100,19 @@ void TFormStazioni::FormCreate()
         QStringList(headers.begin(), headers.end()), [this] { return m_list.StationCount(); },
         [this](int r, int c) { return m_list.Cell(r, c); });
     ui->gridStazioni->setModel(m_model.get());
+    m_editor->KeepColumnsFitted({StationColumnWidths().begin(), StationColumnWidths().end()});
     ui->gridStazioni->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
-    auto bindSelection = [this] {
-        connectHandler(ui->gridStazioni->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                       [this](const QModelIndex &current) { currentRowChanged(current.isValid() ? current.row() + 1 : 0); });
-    };
-    bindSelection();
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, bindSelection);
+    m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // Stations are dropped from the points book's grid only.
     ui->gridStazioni->AcceptDrop = [this](const TDraggedRows &rows) {
         return isVisible() && rows.gridName == QLatin1String("gridENQ") && rows.windowName == QLatin1String("TFormCoord");
     };
 
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    const struct {
-        const char *name;
-        const char *text;
-        std::function<void()> run;
-    } items[] = {
-        {"Inserisci", "Inserisci", [this] { if (!ui->new_butt->isChecked()) { ui->new_butt->setChecked(true); new_buttClick(false); } }},
+    m_popup = m_editor->SetPopupMenu(QStringLiteral("PopupMenu1"), {
+        {"Inserisci", "Inserisci", [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); }},
         {"Elimina1", "Elimina", [this] { ui->del_butt->click(); }},
         {"Modifica1", "Modifica", [this] { startInput(2); }},
-    };
-    for (const auto &item : items) {
-        QAction *a = m_popup->addAction(tx(item.text));
-        a->setObjectName(QString::fromLatin1(item.name));
-        connectHandler(a, &QAction::triggered, this, item.run);
-    }
-    ui->gridStazioni->setContextMenuPolicy(Qt::CustomContextMenu);
-    connectHandler(ui->gridStazioni, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint &at) { m_popup->popup(ui->gridStazioni->viewport()->mapToGlobal(at)); });
+    });
     ResetForFile(QString(), nullptr, false);
     drawing::TranslateForm(this);
 }
@@ -153,13 +122,10 @@ void TFormStazioni::FormCreate()
 void TFormStazioni::syncGrid()
 {
     m_model->Sync();
-    const int r = m_list.CurrentRow();
-    if (r >= 1 && ui->gridStazioni->Row() != r)
-        ui->gridStazioni->SetRow(r);
-    else if (r >= 1)
-        currentRowChanged(r);
+    if (m_list.CurrentRow() >= 1)
+        setCurrentRow(m_list.CurrentRow());
     else
-        ui->label_riga->setText(QStringLiteral("0/") + QString::number(m_list.StationCount()));
+        m_editor->ShowRowNumber(0, m_list.StationCount());
 }
 
 void TFormStazioni::Refresh()
@@ -170,10 +136,8 @@ void TFormStazioni::Refresh()
 void TFormStazioni::setCurrentRow(int row)
 {
     m_list.SetCurrentRow(row);
-    if (ui->gridStazioni->Row() != row)
-        ui->gridStazioni->SetRow(row);
-    else
-        currentRowChanged(row);
+    foundation::TGridEditor::GoToRow(row, ui->gridStazioni->Row(), [this](int r) { ui->gridStazioni->SetRow(r); },
+                                     [this](int r) { currentRowChanged(r); });
 }
 
 void TFormStazioni::currentRowChanged(int row)
@@ -181,15 +145,15 @@ void TFormStazioni::currentRowChanged(int row)
     if (row < 1 || row > m_list.StationCount())
         return;
     m_list.SetCurrentRow(row);
-    double E, N, Q;
-    m_list.StationPoint(row, E, N, Q);
-    if (kelvast::IComKelvast *cad = m_list.Cad())
-        cadCheck(cad->set_pos_Cursor_w(E, N, Q), "set_pos_Cursor_w");
-    QLineEdit *edits[] = {ui->Edit_Nome, ui->Edit_H, ui->Edit_Pr, ui->Edit_T, ui->Edit_E,
-                          ui->Edit_N,    ui->Edit_Q, ui->Edit_az, ui->Edit_comm};
-    for (int c = scName; c <= scComment; ++c)
-        edits[c - scName]->setText(m_list.Cell(row, c));
-    ui->label_riga->setText(QString::number(row) + QLatin1Char('/') + QString::number(m_list.StationCount()));
+    m_editor->MoveCursor(stationAt(row));
+    m_editor->ShowRow(row, m_list.StationCount(), [&](int c) { return m_list.Cell(row, c); });
+}
+
+foundation::TCadPoint TFormStazioni::stationAt(int row) const
+{
+    foundation::TCadPoint p;
+    m_list.StationPoint(row, p.x, p.y, p.z);
+    return p;
 }
 
 void TFormStazioni::showStation(const TSurveyStation &s)
@@ -223,14 +187,8 @@ TSurveyStation TFormStazioni::editedStation() const
 
 void TFormStazioni::alignEditBar()
 {
-    QWidget *fields[] = {ui->label_riga, ui->Edit_Nome, ui->Edit_H, ui->Edit_Pr, ui->Edit_T,
-                         ui->Edit_E,     ui->Edit_N,    ui->Edit_Q, ui->Edit_az, ui->Edit_comm};
-    const QHeaderView *header = ui->gridStazioni->horizontalHeader();
-    const int x0 =
-        ui->gridStazioni->viewport()->mapTo(this, QPoint(0, 0)).x() - ui->Panel_edit->mapTo(this, QPoint(0, 0)).x();
-    for (int c = 0; c < kStationColumns; ++c)
-        fields[c]->setGeometry(x0 + header->sectionViewportPosition(c), 2, header->sectionSize(c),
-                               ui->Panel_edit->height() - 4);
+    m_editor->AlignPanelFields(ui->Panel_edit, {ui->label_riga, ui->Edit_Nome, ui->Edit_H, ui->Edit_Pr, ui->Edit_T, ui->Edit_E,
+                                                ui->Edit_N, ui->Edit_Q, ui->Edit_az, ui->Edit_comm});
 }
 
 // --- binding and files ----------------------------------------------------------------------
@@ -253,8 +211,7 @@ void TFormStazioni::ResetForFile(const QString &stzPath, TFormCoord *pointsBook,
                          static_cast<QLineEdit *>(ui->Edit_az), ui->Edit_comm})
         e->clear();
     ui->label_riga->clear();
-    for (int c = 0; c < kStationColumns; ++c)
-        ui->gridStazioni->setColumnWidth(c, StationColumnWidths()[static_cast<std::size_t>(c)]);
+    m_editor->FitColumns({StationColumnWidths().begin(), StationColumnWidths().end()});
 }
 
 void TFormStazioni::AttachCad(kelvast::IComKelvast *cad)
@@ -427,34 +384,19 @@ bool TFormStazioni::ConfirmStation()
 void TFormStazioni::del_buttClick()
 {
     EndCadInput();
-    if (m_list.StationCount() == 0 || m_list.CurrentRow() < 1)
-        return;
-    std::vector<int> rows = ui->gridStazioni->SelectedRows();
-    if (rows.empty())
-        rows.push_back(m_list.CurrentRow());
-    const int first = rows.front();
-    const int last = rows.back();
-    if (!dialogs::askYesNo(this, tx("Sei sicuro di cancellare le righe n°") + QStringLiteral(" ") + QString::number(first)
-                                     + QStringLiteral(" ; ") + QString::number(last) + QStringLiteral("?  ")))
-        return;
-    {
-        TWaitCursor wait;
-        m_list.DeleteRows(first, last);
-    }
-    syncGrid();
+    if (m_editor->DeleteSelectedRows(m_list.CurrentRow(), m_list.StationCount(), tx("Sei sicuro di cancellare le righe n°"),
+                                     [this](int first, int last) { m_list.DeleteRows(first, last); }, true))
+        syncGrid();
 }
 
 void TFormStazioni::Butt_ENQClick()
 {
     if (!isVisible() || !m_points)
         return;
-    if (ui->Butt_ENQ->isChecked()) {
-        m_points->show();
-    } else {
-        m_points->hide();
+    m_points->setVisible(ui->Butt_ENQ->isChecked());
+    if (!ui->Butt_ENQ->isChecked())
         ui->gridStazioni->setFocus();
-    }
-    registerReceiver(cadKeyPick);
+    m_editor->Listen(cadKeyPick);
 }
 
 void TFormStazioni::butt_caricaLibrettoSecondarioClick()
@@ -505,10 +447,7 @@ void TFormStazioni::Butt_OrientaClick()
 
 void TFormStazioni::registerReceiver(int code)
 {
-    kelvast::IComKelvast *cad = m_list.Cad();
-    if (!cad || !ui->Edit_ricev->isEnabled())
-        return;
-    cadCheck(cad->set_handle_Mouse(platform::winmsg::handleOf(ui->Edit_ricev), code), "set_handle_Mouse");
+    m_editor->Listen(code);
 }
 
 void TFormStazioni::gridEnter()
@@ -518,20 +457,7 @@ void TFormStazioni::gridEnter()
 
 void TFormStazioni::cad_buttClick()
 {
-    kelvast::IComKelvast *cad = m_list.Cad();
-    const bool on = ui->cad_butt->isChecked();
-    if (on) {
-        ui->Edit_ricev->setEnabled(true);
-        if (isVisible())
-            ui->gridStazioni->setFocus();
-        gridEnter();
-    } else {
-        if (cad)
-            cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-        ui->Edit_ricev->setEnabled(false);
-    }
-    if (cad)
-        cadCheck(cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), isVisible(), m_mode == 0 ? cadKeyPick : m_code);
 }
 
 void TFormStazioni::startInput(int mode)
@@ -564,10 +490,8 @@ void TFormStazioni::EndCadInput()
     m_mode = 0;
     m_code = 0;
     QCoreApplication::processEvents();
-    if (kelvast::IComKelvast *cad = m_list.Cad()) {
-        cadCheck(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
-        registerReceiver(cadKeyPick);
-    }
+    m_editor->EndPointInput();
+    registerReceiver(cadKeyPick);
 }
 
 void TFormStazioni::Edit_ricevKeyPress(int key)
@@ -575,34 +499,21 @@ void TFormStazioni::Edit_ricevKeyPress(int key)
     kelvast::IComKelvast *cad = m_list.Cad();
     if (!cad)
         return;
-    double x = 0, y = 0, z = 0;
-    cadCheck(cad->get_XW(&x), "XW");
-    cadCheck(cad->get_YW(&y), "YW");
-    cadCheck(cad->get_ZW(&z), "ZW");
+    const auto [x, y, z] = m_editor->ReadCursor();
     switch (key) {
     case cadKeyNew:
-        ui->Edit_E->Setvalore(x);
-        ui->Edit_N->Setvalore(y);
-        ui->Edit_Q->Setvalore(z);
+        m_editor->ShowPoint({x, y, z}, scE, scN, scQ);
         ui->RETURN_BUTT->click();
         break;
-    case cadKeyPick: {
-        const int r = m_list.NearestStation(x, y);
-        if (r >= 1) {
-            setCurrentRow(r);
-            double E, N, Q;
-            m_list.StationPoint(r, E, N, Q);
-            cadCheck(cad->set_pos_Cursor_w(E, N, Q), "set_pos_Cursor_w");
-        }
+    case cadKeyPick:
+        m_editor->SelectPicked(m_list.NearestStation(x, y), m_list.StationCount(), [this](int r) { setCurrentRow(r); },
+                               [this](int r) { return stationAt(r); });
         break;
-    }
     case cadKeyModify:
         if (m_mode != 2)
             break;
         if (++m_picks == 1) {
-            ui->Edit_E->Setvalore(x);
-            ui->Edit_N->Setvalore(y);
-            ui->Edit_Q->Setvalore(z);
+            m_editor->ShowPoint({x, y, z}, scE, scN, scQ);
         } else {
             const double e = foundation::TextToFloat(ui->Edit_E->text());
             const double n = foundation::TextToFloat(ui->Edit_N->text());
@@ -620,13 +531,6 @@ void TFormStazioni::Edit_ricevKeyPress(int key)
         }
         EndCadInput();
         break;
-    case cadKeyDrawingReplaced: {
-        const QFileInfo exe(QCoreApplication::applicationFilePath());
-        cadCheck(cad->Apri_disegno(exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".WCP"),
-                                   QString()),
-                 "Apri_disegno");
-        break;
-    }
     default:
         break;
     }
@@ -648,40 +552,11 @@ void TFormStazioni::rowsDropped(const TDraggedRows &rows)
 
 bool TFormStazioni::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->Edit_ricev && event->type() == QEvent::KeyPress) {
-        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
-        guarded(this, [&] { Edit_ricevKeyPress(code); });
-        return true;
-    }
     if (watched == ui->Edit_az) {
         if (event->type() == QEvent::FocusIn)
             guarded(this, [this] { registerReceiver(cadKeyModify); });
         else if (event->type() == QEvent::FocusOut)
             guarded(this, [this] { registerReceiver(cadKeyNew); });
-    }
-    if (watched == ui->gridStazioni) {
-        if (event->type() == QEvent::FocusIn)
-            guarded(this, [this] { gridEnter(); });
-        else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ui->Edit_Nome->setFocus();
-                return true;
-            }
-            if (key == Qt::Key_Insert) {
-                guarded(this, [this] {
-                    if (!ui->new_butt->isChecked()) {
-                        ui->new_butt->setChecked(true);
-                        new_buttClick(false);
-                    }
-                });
-                return true;
-            }
-            if (key == Qt::Key_Delete) {
-                guarded(this, [this] { ui->del_butt->click(); });
-                return true;
-            }
-        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -716,13 +591,8 @@ void TFormStazioni::closeEvent(QCloseEvent *event)
 void TFormStazioni::FormClose()
 {
     EndCadInput();
-    kelvast::IComKelvast *cad = m_list.Cad();
-    if (cad)
-        cadCheck(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-    ui->Edit_ricev->setEnabled(false);
-    if (cad)
-        cadCheck(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    if (!m_quiet && dialogs::askYesNo(this, tx("Vuoi salvare le modifiche ?")))
+    m_editor->ReleaseCad();
+    if (!m_quiet && m_editor->AskSaveChanges(true))
         SaveStations();
     if (m_points) {
         m_points->hide();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/core/DraggedRows.h"
+#include "foundation/widgets/GridEditor.h"
 #include "survey/core/StationList.h"
 
 #include <QWidget>
@@ -13,6 +14,7 @@ class FormStazioni;
 }
 
 class QMenu;
+
 
 #include "foundation/core/DraggedRows.h"
 
@@ -80,6 +82,7 @@ private:
     void currentRowChanged(int row);
     void showStation(const TSurveyStation &station);
     TSurveyStation editedStation() const;
+    foundation::TCadPoint stationAt(int row) const;
     void alignEditBar();
 
     void new_buttClick(bool fromButton);
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<Ui::FormStazioni> ui;
     TStationList m_list;
     std::unique_ptr<TCellsModel> m_model;
+    foundation::TGridEditor *m_editor = nullptr;
     QMenu *m_popup = nullptr;
     TFormCoord *m_points = nullptr;
     bool m_quiet = false;

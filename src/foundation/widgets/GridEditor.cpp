@@ -1,0 +1,597 @@
+#include "foundation/widgets/GridEditor.h"
+
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/GridRows.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/widgets/StringGrid.h"
+#include "foundation/widgets/U_TRedit.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+
+#include "foundation/widgets/FormUtils.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QScopeGuard>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTableView>
+#include <algorithm>
+
+namespace foundation {
+
+namespace dialogs = platform::dialogs;
+using platform::handlers::guarded;
+
+namespace {
+bool isReturn(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+} // namespace
+
+QString FileBesideProgram(const QString &extension)
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return exe.absolutePath() + u'/' + exe.completeBaseName() + extension;
+}
+
+TGridEditor::TGridEditor(QWidget *form, QTableView *grid) : QObject(form), m_form(form), m_grid(grid)
+{
+}
+
+// --- keys ------------------------------------------------------------------------------------
+
+void TGridEditor::SetGridKeys(QWidget *returnField, std::function<void()> insert, std::function<void()> remove,
+                              std::function<void()> enter, const QString &insertText, const QString &removeText)
+{
+    m_insertText = insertText;
+    m_removeText = removeText;
+    m_returnField = returnField;
+    m_insert = std::move(insert);
+    m_remove = std::move(remove);
+    m_enter = std::move(enter);
+    m_grid->installEventFilter(this);
+}
+
+void TGridEditor::SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm)
+{
+    for (QWidget *f : fields)
+        SetReturnKey(f, confirm);
+}
+
+void TGridEditor::SetReturnKey(QWidget *field, std::function<void()> action)
+{
+    m_returnKeys.emplace_back(field, std::move(action));
+    field->installEventFilter(this);
+}
+
+void TGridEditor::ListenOnFocus(QWidget *field)
+{
+    m_focusFields.push_back(field);
+    field->installEventFilter(this);
+}
+
+void TGridEditor::SetWindowRules(QWidget *panel, QAbstractButton *newButton)
+{
+    m_alignedPanel = panel;
+    m_newButton = newButton;
+    m_form->installEventFilter(this);
+    if (auto *grid = qobject_cast<TStringGrid *>(m_grid); grid && panel)
+        connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this, grid] {
+            guarded(m_form, [this, grid] { AlignPanelToGridColumns(*grid, *m_alignedPanel); });
+        });
+}
+
+bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (m_receiver && watched == m_receiver && type == QEvent::KeyPress) {
+        const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        if (code == cadDrawingReplaced && m_drawingFile && Cad()) {
+            guarded(m_form, [this] {
+                ReadCursor();
+                ReopenDrawing(m_drawingFile());
+            });
+        } else if (m_onCode) {
+            guarded(m_form, [&] { m_onCode(code); });
+        }
+        return true;
+    }
+    if (watched == m_grid) {
+        if (type == QEvent::FocusIn) {
+            if (m_enter)
+                guarded(m_form, [this] { m_enter(); });
+        } else if (type == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (isReturn(event) && m_returnField) {
+                m_returnField->setFocus();
+                return true;
+            }
+            const bool insert = m_insertText.isEmpty() ? key->key() == Qt::Key_Insert : key->text() == m_insertText;
+            const bool remove = m_removeText.isEmpty() ? key->key() == Qt::Key_Delete : key->text() == m_removeText;
+            if (insert && m_insert) {
+                guarded(m_form, [this] { m_insert(); });
+                return true;
+            }
+            if (remove && m_remove) {
+                guarded(m_form, [this] { m_remove(); });
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched == m_form) {
+        if (type == QEvent::Show && m_alignedPanel) {
+            if (auto *grid = qobject_cast<TStringGrid *>(m_grid))
+                guarded(m_form, [this, grid] { AlignPanelToGridColumns(*grid, *m_alignedPanel); });
+        } else if (type == QEvent::WindowActivate && m_newButton && m_enter && m_form->isVisible() && !m_newButton->isChecked()) {
+            guarded(m_form, [this] { m_enter(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    if (type == QEvent::FocusIn && m_enter &&
+        std::find(m_focusFields.begin(), m_focusFields.end(), watched) != m_focusFields.end())
+        guarded(m_form, [this] { m_enter(); });
+    if (isReturn(event))
+        for (const auto &[field, action] : m_returnKeys)
+            if (field == watched) {
+                guarded(m_form, [&action] { action(); });
+                return true;
+            }
+    return QObject::eventFilter(watched, event);
+}
+
+QMenu *TGridEditor::SetPopupMenu(const QString &menuName, const std::vector<TMenuItem> &items)
+{
+    auto *menu = new QMenu(m_form);
+    menu->setObjectName(menuName);
+    for (const TMenuItem &item : items) {
+        QAction *a = menu->addAction(drawing::TranslateText(QString::fromUtf8(item.text)));
+        if (item.name)
+            a->setObjectName(QString::fromLatin1(item.name));
+        platform::handlers::connectHandler(a, &QAction::triggered, m_form, item.run);
+    }
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    platform::handlers::connectHandler(m_grid, &QWidget::customContextMenuRequested, m_form,
+                                       [this, menu](const QPoint &at) { menu->popup(m_grid->viewport()->mapToGlobal(at)); });
+    return menu;
+}
+
+void TGridEditor::OnCurrentRowChanged(std::function<void(int row)> changed)
+{
+    auto bind = [this, changed] {
+        platform::handlers::connectHandler(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, m_form,
+                                           [changed](const QModelIndex &current) { changed(current.isValid() ? current.row() + 1 : 0); });
+    };
+    bind();
+    connect(m_grid->model(), &QAbstractItemModel::modelReset, this, bind);
+}
+
+// --- panel -----------------------------------------------------------------------------------
+
+void TGridEditor::BindPanel(QLabel *rowLabel, std::vector<TPanelField> fields)
+{
+    m_rowLabel = rowLabel;
+    m_panel = std::move(fields);
+}
+
+void TGridEditor::ShowRow(int row, int count, const std::function<QString(int column)> &cell) const
+{
+    for (const TPanelField &f : m_panel) {
+        const QString text = cell(f.column);
+        if (auto *edit = qobject_cast<QLineEdit *>(f.field)) {
+            edit->setText(text);
+        } else if (auto *combo = qobject_cast<QComboBox *>(f.field)) {
+            const int item = combo->findText(text);
+            combo->setCurrentIndex(item < 0 ? 0 : item);
+        }
+    }
+    ShowRowNumber(row, count);
+}
+
+QString TGridEditor::PanelText(int column) const
+{
+    for (const TPanelField &f : m_panel) {
+        if (f.column != column)
+            continue;
+        if (auto *combo = qobject_cast<QComboBox *>(f.field))
+            return combo->currentText();
+        if (auto *edit = qobject_cast<QLineEdit *>(f.field))
+            return edit->text();
+    }
+    return QString();
+}
+
+double TGridEditor::PanelValue(int column) const
+{
+    for (const TPanelField &f : m_panel) {
+        if (f.column != column)
+            continue;
+        if (auto *real = qobject_cast<TRedit *>(f.field))
+            return real->Getvalore();
+        if (auto *real = qobject_cast<TRBTNedit *>(f.field))
+            return real->Getvalore();
+    }
+    return TextToFloat(PanelText(column));
+}
+
+void TGridEditor::ShowPoint(const TCadPoint &at, int columnX, int columnY, int columnZ) const
+{
+    const std::pair<int, double> values[] = {{columnX, at.x}, {columnY, at.y}, {columnZ, at.z}};
+    for (const auto &[column, value] : values)
+        for (const TPanelField &f : m_panel) {
+            if (column < 0 || f.column != column)
+                continue;
+            if (auto *real = qobject_cast<TRedit *>(f.field))
+                real->Setvalore(value);
+            else if (auto *realButton = qobject_cast<TRBTNedit *>(f.field))
+                realButton->Setvalore(value);
+            else if (auto *edit = qobject_cast<QLineEdit *>(f.field))
+                edit->setText(FloatToText3(value));
+        }
+}
+
+void TGridEditor::ShowRowNumber(int row, int count) const
+{
+    if (m_rowLabel)
+        m_rowLabel->setText(QString::number(row) + u'/' + QString::number(count));
+}
+
+// --- CAD link --------------------------------------------------------------------------------
+
+void TGridEditor::BindCad(QLineEdit *receiver, TCadSource cad, TCheck check, std::function<void(int code)> onCode,
+                          std::function<QString()> drawingFile)
+{
+    m_drawingFile = std::move(drawingFile);
+    m_receiver = receiver;
+    m_cad = std::move(cad);
+    m_check = std::move(check);
+    m_onCode = std::move(onCode);
+    m_receiver->installEventFilter(this);
+}
+
+kelvast::IComKelvast *TGridEditor::Cad() const
+{
+    return m_cad ? m_cad() : nullptr;
+}
+
+TCadPoint TGridEditor::ReadCursor() const
+{
+    TCadPoint p;
+    if (kelvast::IComKelvast *cad = Cad()) {
+        m_check(cad->get_XW(&p.x), "get_XW");
+        m_check(cad->get_YW(&p.y), "get_YW");
+        m_check(cad->get_ZW(&p.z), "get_ZW");
+    }
+    return p;
+}
+
+void TGridEditor::MoveCursor(const TCadPoint &at) const
+{
+    if (kelvast::IComKelvast *cad = Cad())
+        m_check(cad->set_pos_Cursor_w(at.x, at.y, at.z), "set_pos_Cursor_w");
+}
+
+void TGridEditor::Listen(int code) const
+{
+    kelvast::IComKelvast *cad = Cad();
+    if (cad && m_receiver->isEnabled())
+        m_check(cad->set_handle_Mouse(platform::winmsg::handleOf(m_receiver), code), "set_handle_Mouse");
+}
+
+void TGridEditor::SwitchCad(bool on, bool focusGrid, int code) const
+{
+    kelvast::IComKelvast *cad = Cad();
+    if (on) {
+        m_receiver->setEnabled(true);
+        if (focusGrid)
+            m_grid->setFocus();
+        Listen(code);
+    } else {
+        if (cad)
+            m_check(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+        m_receiver->setEnabled(false);
+    }
+    if (cad)
+        m_check(cad->set_mostra_nascondi_cursore_w(on), "set_mostra_nascondi_cursore_w");
+}
+
+void TGridEditor::ReleaseCad() const
+{
+    kelvast::IComKelvast *cad = Cad();
+    if (cad)
+        m_check(cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    m_receiver->setEnabled(false);
+    if (cad)
+        m_check(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TGridEditor::EndPointInput() const
+{
+    if (kelvast::IComKelvast *cad = Cad())
+        m_check(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+}
+
+void TGridEditor::RedrawCad(bool zoom) const
+{
+    kelvast::IComKelvast *cad = Cad();
+    if (!cad)
+        return;
+    if (zoom)
+        m_check(cad->Zoom_ex(), "Zoom_ex");
+    else
+        m_check(cad->Ridisegna(), "Ridisegna");
+}
+
+void TGridEditor::ReopenDrawing(const QString &file) const
+{
+    if (kelvast::IComKelvast *cad = Cad())
+        m_check(cad->Apri_disegno(file, QString()), "Apri_disegno");
+}
+
+bool TGridEditor::SelectPicked(int row, int count, const std::function<void(int row)> &select,
+                               const std::function<TCadPoint(int row)> &drawnAt) const
+{
+    if (row < 1 || row > count)
+        return false;
+    select(row);
+    MoveCursor(drawnAt(row));
+    return true;
+}
+
+// --- questions -------------------------------------------------------------------------------
+
+std::pair<int, int> TGridEditor::SelectedRange(int current) const
+{
+    int top = current, bottom = current;
+    if (const QItemSelectionModel *s = m_grid->selectionModel()) {
+        const QModelIndexList rows = s->selectedIndexes();
+        if (!rows.isEmpty()) {
+            top = bottom = rows.first().row() + 1;
+            for (const QModelIndex &i : rows) {
+                top = std::min(top, i.row() + 1);
+                bottom = std::max(bottom, i.row() + 1);
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+bool TGridEditor::AskDeleteRows(const QString &question, int first, int last, bool asQuestion) const
+{
+    const QString q = question + u' ' + QString::number(first) + QStringLiteral(" ; ") + QString::number(last) +
+                      QStringLiteral("?  ");
+    return dialogs::messageBox(m_form, q, QString(), asQuestion ? dialogs::Icon::Question : dialogs::Icon::Warning,
+                               dialogs::Yes | dialogs::No) == dialogs::Yes;
+}
+
+bool TGridEditor::DeleteSelectedRows(int current, int count, const QString &question,
+                                     const std::function<void(int first, int last)> &remove, bool asQuestion) const
+{
+    if (current < 1 || current > count)
+        return false;
+    const auto [first, last] = SelectedRange(current);
+    if (!AskDeleteRows(question, first, last, asQuestion))
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    remove(first, last);
+    return true;
+}
+
+bool TGridEditor::AskSaveChanges(bool asQuestion) const
+{
+    return dialogs::messageBox(m_form, drawing::TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")), QString(),
+                               asQuestion ? dialogs::Icon::Question : dialogs::Icon::Warning,
+                               dialogs::Yes | dialogs::No) == dialogs::Yes;
+}
+
+// --- columns ---------------------------------------------------------------------------------
+
+void TGridEditor::FitColumns(const std::vector<int> &minimumWidths) const
+{
+    const QAbstractItemModel *model = m_grid->model();
+    QHeaderView *header = m_grid->horizontalHeader();
+    if (!model || !header)
+        return;
+    const QFontMetrics cells(m_grid->font());
+    const QFontMetrics headings(header->font());
+    // The text's margins inside a cell, its grid line and a little air.
+    const int margin = 2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 8;
+    const int rows = model->rowCount();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        int width = c < static_cast<int>(minimumWidths.size()) ? minimumWidths[static_cast<std::size_t>(c)] : 0;
+        const QString heading = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        width = std::max(width, headings.horizontalAdvance(drawing::TranslateText(heading)) + margin);
+        // The longest texts by length; every one of them is measured, so a proportional font
+        // cannot hide a wider text of the same length.
+        qsizetype longest = 0;
+        QStringList candidates;
+        for (int r = 0; r < rows; ++r) {
+            const QString text = model->data(model->index(r, c), Qt::DisplayRole).toString();
+            if (text.size() > longest) {
+                longest = text.size();
+                candidates = {text};
+            } else if (text.size() == longest && candidates.size() < 16) {
+                candidates << text;
+            }
+        }
+        for (const QString &text : candidates)
+            width = std::max(width, cells.horizontalAdvance(text) + margin);
+        if (header->sectionSize(c) != width)
+            header->resizeSection(c, width);
+    }
+}
+
+void TGridEditor::KeepColumnsFitted(std::vector<int> minimumWidths)
+{
+    m_minimumWidths = std::move(minimumWidths);
+    FitColumns(m_minimumWidths);
+    QAbstractItemModel *model = m_grid->model();
+    if (!model)
+        return;
+    auto later = [this] {
+        if (m_fitPending)
+            return;
+        m_fitPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitPending = false;
+                FitColumns(m_minimumWidths);
+            },
+            Qt::QueuedConnection);
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, later);
+    connect(model, &QAbstractItemModel::rowsInserted, this, later);
+    connect(model, &QAbstractItemModel::dataChanged, this, later);
+    connect(model, &QAbstractItemModel::layoutChanged, this, later);
+}
+
+std::pair<int, int> TGridEditor::ColumnInPanel(int column, const QWidget *panel) const
+{
+    const QHeaderView *header = m_grid->horizontalHeader();
+    const int x0 = m_grid->viewport()->mapTo(m_form, QPoint(0, 0)).x() - panel->mapTo(m_form, QPoint(0, 0)).x();
+    return {x0 + header->sectionViewportPosition(column), header->sectionSize(column)};
+}
+
+void TGridEditor::AlignPanelFields(QWidget *panel, const std::vector<QWidget *> &fields) const
+{
+    for (int c = 0; c < static_cast<int>(fields.size()); ++c) {
+        const auto [left, width] = ColumnInPanel(c, panel);
+        fields[static_cast<std::size_t>(c)]->setGeometry(left, 2, width, panel->height() - 4);
+    }
+}
+
+void TGridEditor::InsertOnce(QAbstractButton *newButton, const std::function<void()> &insert)
+{
+    if (newButton->isChecked())
+        return;
+    newButton->setChecked(true);
+    insert();
+}
+
+void TGridEditor::GoToRow(int row, int gridRow, const std::function<void(int)> &setRow, const std::function<void(int)> &changed)
+{
+    if (gridRow != row)
+        setRow(row);
+    else
+        changed(row);
+}
+
+// --- a string grid over a list of the editor's own --------------------------------------------
+
+void TGridEditor::ShowList(int rows, int columns, const std::function<QString(int column, int row)> &cell,
+                           const std::vector<int> &minimumWidths)
+{
+    auto *grid = static_cast<TStringGrid *>(m_grid);
+    const QSignalBlocker block(grid);
+    const int current = grid->Row();
+    grid->SetColCount(columns);
+    grid->SetRowCount(rows + 1);
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            grid->SetCells(c, r, cell(c, r));
+    FitColumns(minimumWidths);
+    if (current >= 1 && current <= rows)
+        grid->SetRow(current);
+}
+
+// --- a string grid over a row store ----------------------------------------------------------
+
+void TGridEditor::BindRows(TGridRows *rows, std::vector<int> minimumWidths, std::function<void()> changed)
+{
+    m_rows = rows;
+    m_minimumWidths = std::move(minimumWidths);
+    m_rowsChanged = std::move(changed);
+}
+
+void TGridEditor::ShowRows()
+{
+    if (m_rowsChanged)
+        m_rowsChanged();
+    ShowRows(*static_cast<TStringGrid *>(m_grid), *m_rows);
+    FitColumns(m_minimumWidths);
+}
+
+void TGridEditor::ShowRowCells(int row)
+{
+    if (m_rowsChanged)
+        m_rowsChanged();
+    ShowCells(*static_cast<TStringGrid *>(m_grid), *m_rows, row);
+    FitColumns(m_minimumWidths);
+}
+
+int TGridEditor::CurrentRow() const
+{
+    return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() + 1 : 0;
+}
+
+void TGridEditor::SelectRow(int row, const std::function<void(int row)> &mirror)
+{
+    {
+        const QSignalBlocker block(m_grid);
+        if (auto *grid = qobject_cast<TStringGrid *>(m_grid))
+            grid->SetRow(row);
+    }
+    const int count = m_rows ? m_rows->Count() : (m_grid->model() ? m_grid->model()->rowCount() : 0);
+    if (row >= 1 && row <= count)
+        mirror(row);
+}
+
+int TGridEditor::InsertBlankRow()
+{
+    const int row = m_rows->InsertBlank(CurrentRow());
+    ShowRows();
+    SelectRow(row, [](int) {});
+    ShowRowNumber(row, m_rows->Count());
+    return row;
+}
+
+bool TGridEditor::SweepBlankRows()
+{
+    if (!m_rows->SweepBlank())
+        return false;
+    const int current = CurrentRow();
+    ShowRows();
+    SelectRow(std::min(current, m_rows->Count()), [](int) {});
+    return true;
+}
+
+void TGridEditor::ShowRows(TStringGrid &grid, const TGridRows &rows)
+{
+    const QSignalBlocker block(&grid);
+    grid.SetColCount(rows.ColumnCount());
+    grid.SetRowCount(rows.Count() + 1);
+    for (int c = 0; c < rows.ColumnCount(); ++c)
+        for (int r = 0; r <= rows.Count(); ++r)
+            grid.SetCells(c, r, rows.Text(r, c));
+}
+
+void TGridEditor::ShowCells(TStringGrid &grid, const TGridRows &rows, int row)
+{
+    const QSignalBlocker block(&grid);
+    for (int c = 0; c < rows.ColumnCount(); ++c)
+        grid.SetCells(c, row, rows.Text(row, c));
+}
+
+} // namespace foundation

@@ -1,0 +1,239 @@
+// What every grid editor of the main program handles the same way, in one helper the editor
+// owns and calls (see docs/grid-editor.md): the keys of the grid and of its panel, the panel
+// that mirrors the current row, the CAD link (the receiver of the CAD window's picks, reading
+// the CAD cursor, selecting the picked row), the questions before deleting rows and on
+// closing, and columns that fit what they show.
+//
+// The editor keeps its own handlers, names and .ui; it hands the helper the widgets and the
+// callbacks and calls it where its handlers used to repeat the same code. The rows themselves
+// live in the editor's store (foundation::TGridRows or a list of its own core layer).
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QAbstractButton;
+class QTableView;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QWidget;
+
+namespace kelvast {
+class IComKelvast;
+}
+
+namespace foundation {
+
+class TGridRows;
+class TStringGrid;
+
+// The codes the CAD window sends an editor's receiver.
+enum TCadCode : int {
+    cadPoint = 40,            // a point of the editor's running input
+    cadPick = 41,             // a click while no input runs
+    cadCountedPoint = 252,    // a point of a tool's input, counted by the editor
+    cadInputDone = 253,       // the running input ended
+    cadPointsExtracted = 254, // points taken from the drawing are ready
+    cadDrawingReplaced = 255, // the CAD window replaced its drawing
+};
+
+struct TCadPoint {
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+
+// An item of the grid's popup menu: its object name (none when null), its untranslated text
+// and what it runs.
+struct TMenuItem {
+    const char *name = nullptr;
+    const char *text = "";
+    std::function<void()> run;
+};
+
+// A panel control that mirrors one column of the current row.
+struct TPanelField {
+    int column = 0;
+    QWidget *field = nullptr; // a QLineEdit (its text) or a QComboBox (the item of that text)
+};
+
+// The file next to the program, named after it with that extension (the drawing some
+// editors open again when the CAD window replaced its own).
+QString FileBesideProgram(const QString &extension);
+
+class TGridEditor : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The status check of the editor's CAD calls (each editor keeps its own: one raises, one
+    // reports members the module does not offer).
+    using TCheck = std::function<void(std::int32_t status, const char *member)>;
+    using TCadSource = std::function<kelvast::IComKelvast *()>;
+
+    // form: the editor's window (parent of its questions); grid: the grid the rules serve.
+    TGridEditor(QWidget *form, QTableView *grid);
+
+    QTableView *Grid() const { return m_grid; }
+
+    // --- keys --------------------------------------------------------------------------------
+    // In the grid: Return moves the focus to returnField, Insert runs insert, Delete runs
+    // remove, and taking the focus runs enter (an empty callback: the key goes on to the grid).
+    // An editor whose keys are characters names them (insertText, removeText): those typed
+    // characters insert and delete instead of the Insert and Delete keys.
+    void SetGridKeys(QWidget *returnField, std::function<void()> insert, std::function<void()> remove,
+                     std::function<void()> enter, const QString &insertText = QString(), const QString &removeText = QString());
+    // Return (or Enter) in one of the fields runs confirm, before the field loses the focus (so
+    // a number field commits what was typed, not the value rounded on leaving).
+    void SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm);
+    // Return in that field runs the action (a field beside the panel: a scale, a search).
+    void SetReturnKey(QWidget *field, std::function<void()> action);
+    // The field taking the focus runs the grid's enter callback (the receiver listens again).
+    void ListenOnFocus(QWidget *field);
+    // The window's rules: shown, it puts the panel's controls under the grid's columns (a string
+    // grid's panel, see AlignPanelToGridColumns) and keeps them there when columns change; back
+    // from another window, the grid's enter callback runs unless newButton is down (rows are
+    // being added). Null panel or button: that rule is left out.
+    void SetWindowRules(QWidget *panel, QAbstractButton *newButton);
+
+    // The grid's popup menu (right click), named menuName, its items translated.
+    QMenu *SetPopupMenu(const QString &menuName, const std::vector<TMenuItem> &items);
+    // The grid's current row changing runs changed(row) (0 when none), guarded; it follows the
+    // grid's model when the model is reset (a new selection model).
+    void OnCurrentRowChanged(std::function<void(int row)> changed);
+
+    // --- panel -------------------------------------------------------------------------------
+    void BindPanel(QLabel *rowLabel, std::vector<TPanelField> fields);
+    // Fills every bound field from its column of the row, and the row label.
+    void ShowRow(int row, int count, const std::function<QString(int column)> &cell) const;
+    // What the bound field of a column holds: its text (a list: the item shown), or its number
+    // (a number field's value, its range applied as the field applies it; 0 for no number).
+    QString PanelText(int column) const;
+    double PanelValue(int column) const;
+    // The CAD cursor's point into the bound fields of three columns (-1: that coordinate is
+    // left out): a number field takes the value, another field its text with 3 decimals.
+    void ShowPoint(const TCadPoint &at, int columnX, int columnY, int columnZ) const;
+    // The row label alone: "row/count".
+    void ShowRowNumber(int row, int count) const;
+
+    // --- CAD link ----------------------------------------------------------------------------
+    // receiver: the hidden field the CAD window sends its codes to as key presses; each code
+    // runs onCode (guarded). With drawingFile, cadDrawingReplaced opens that file again (after
+    // reading the cursor, as with every code) instead of reaching onCode.
+    void BindCad(QLineEdit *receiver, TCadSource cad, TCheck check, std::function<void(int code)> onCode,
+                 std::function<QString()> drawingFile = {});
+    kelvast::IComKelvast *Cad() const;
+    // The CAD cursor's position (get_XW, get_YW, get_ZW); zeros without a CAD window.
+    TCadPoint ReadCursor() const;
+    void MoveCursor(const TCadPoint &at) const;
+    // Registers the receiver for the code, when there is a CAD window and the receiver is on.
+    void Listen(int code) const;
+    // The editor's CAD switch: on enables the receiver (and, with focusGrid, gives the grid the
+    // focus) and listens for code; off unregisters and disables it. The CAD cursor follows.
+    void SwitchCad(bool on, bool focusGrid, int code) const;
+    // On closing: unregisters the receiver, disables it and hides the CAD cursor.
+    void ReleaseCad() const;
+    // Ends the CAD window's running point input (Enter_Sequenza_Input).
+    void EndPointInput() const;
+    // The CAD window shows the drawing again: zoomed to all (Zoom_ex) or redrawn (Ridisegna).
+    void RedrawCad(bool zoom) const;
+    // The CAD window replaced its drawing: the editor's drawing file is opened again.
+    void ReopenDrawing(const QString &file) const;
+    // A pick in the CAD window: the row found (1..count) becomes current through select and the
+    // CAD cursor moves to where that row is drawn. False when no row was found.
+    bool SelectPicked(int row, int count, const std::function<void(int row)> &select,
+                      const std::function<TCadPoint(int row)> &drawnAt) const;
+
+    // --- questions ---------------------------------------------------------------------------
+    // The first and last selected rows (1-based), else the current row twice.
+    std::pair<int, int> SelectedRange(int current) const;
+    // Asks question + " " + first + " ; " + last + "?  " (Yes/No, warning); true for Yes.
+    bool AskDeleteRows(const QString &question, int first, int last, bool asQuestion = false) const;
+    // Asks for the selected range (see AskDeleteRows) and on Yes runs remove(first, last) under
+    // the wait cursor. False when there was no row or the user said No.
+    bool DeleteSelectedRows(int current, int count, const QString &question, const std::function<void(int first, int last)> &remove,
+                            bool asQuestion = false) const;
+    // "Vuoi salvare le modifiche ?" (translated, Yes/No); true for Yes.
+    bool AskSaveChanges(bool asQuestion = false) const;
+
+    // --- columns -----------------------------------------------------------------------------
+    // Every column as wide as its widest text (heading translated, cells as shown) with room
+    // for the cell's margins, and never narrower than its minimum; hidden columns stay as they
+    // are. The longest texts of a
+    // column are measured, not all, so a long grid costs little.
+    void FitColumns(const std::vector<int> &minimumWidths) const;
+    // Fits them now and again whenever the grid's rows change (once per turn of the event
+    // loop, however many rows changed): for grids over a model that many places refresh.
+    void KeepColumnsFitted(std::vector<int> minimumWidths);
+    // Where a column of the grid lies in the panel's coordinates: left edge and width.
+    std::pair<int, int> ColumnInPanel(int column, const QWidget *panel) const;
+    // Puts field c under column c, as wide as it, 2 pixels below the panel's top and 2 above
+    // its bottom (a panel that places its fields itself).
+    void AlignPanelFields(QWidget *panel, const std::vector<QWidget *> &fields) const;
+    // Makes the row current through the grid, so the grid's current-row handler runs; when the
+    // grid already has it current, changed(row) runs instead. setRow is the grid's own setter.
+    // The insert key of an editor whose new-row button stays down while rows are added: when
+    // the button is up, it goes down and insert runs; when down, nothing happens.
+    static void InsertOnce(QAbstractButton *newButton, const std::function<void()> &insert);
+    static void GoToRow(int row, int gridRow, const std::function<void(int)> &setRow, const std::function<void(int)> &changed);
+
+    // --- a string grid over a list of the editor's own ----------------------------------------
+    // The grid (a TStringGrid) shows rows 0 (the headings) to `rows` from cell(column, row);
+    // the current row stays where it still is a data row; no signal of the grid fires; the
+    // columns are fitted.
+    void ShowList(int rows, int columns, const std::function<QString(int column, int row)> &cell,
+                  const std::vector<int> &minimumWidths);
+
+    // --- a string grid over a row store ------------------------------------------------------
+    // The grid (a TStringGrid) shows the store; changed runs after every change of the rows the
+    // piece makes (an editor's cached records are dropped there).
+    void BindRows(TGridRows *rows, std::vector<int> minimumWidths, std::function<void()> changed = {});
+    // The whole store again, columns fitted.
+    void ShowRows();
+    // One row's cells again, after the editor wrote them into the store.
+    void ShowRowCells(int row);
+    // The grid's current data row, 0 when none.
+    int CurrentRow() const;
+    // Makes the row current without the grid's signals; a data row is then mirrored (mirror).
+    void SelectRow(int row, const std::function<void(int row)> &mirror);
+    // A blank row after the current one (at the end when none is current), made current and
+    // counted in the row label. Returns it.
+    int InsertBlankRow();
+    // Sweeps the blank rows; the current row stays, or becomes the last. False when none went.
+    bool SweepBlankRows();
+    // The grid shows the store: the keys as headings, every row's cells; the current row is
+    // kept where it can be. No signal of the grid fires.
+    static void ShowRows(TStringGrid &grid, const TGridRows &rows);
+    // The cells of one row again, after the store changed them.
+    static void ShowCells(TStringGrid &grid, const TGridRows &rows, int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_form;
+    QTableView *m_grid;
+    QWidget *m_returnField = nullptr;
+    std::function<void()> m_insert, m_remove, m_enter;
+    QString m_insertText, m_removeText;
+    std::vector<std::pair<QWidget *, std::function<void()>>> m_returnKeys;
+    std::vector<QWidget *> m_focusFields;
+    QWidget *m_alignedPanel = nullptr;
+    TGridRows *m_rows = nullptr;
+    std::function<void()> m_rowsChanged;
+    QAbstractButton *m_newButton = nullptr;
+    QLabel *m_rowLabel = nullptr;
+    std::vector<TPanelField> m_panel;
+    QLineEdit *m_receiver = nullptr;
+    TCadSource m_cad;
+    TCheck m_check;
+    std::function<void(int)> m_onCode;
+    std::function<QString()> m_drawingFile;
+    std::vector<int> m_minimumWidths;
+    bool m_fitPending = false;
+};
+
+} // namespace foundation

@@ -1,0 +1,236 @@
+#include "foundation/core/GridRows.h"
+#include "foundation/widgets/GridEditor.h"
+#include "foundation/widgets/StringGrid.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace foundation;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+using testsupport::TRecordingKelvast;
+
+namespace {
+
+enum { cNo, cType, cEast, cRadius, kColumns };
+constexpr int kPickCode = 41;
+
+// A small editor built on the piece as the program's editors are: a grid over a row store, a
+// panel that mirrors the current row, a hidden receiver of CAD picks.
+struct TinyEditor : QWidget {
+    TGridRows rows{{{QStringLiteral("No"), TCellKind::Number, 0, QString()},
+                    {QStringLiteral("TIPO"), TCellKind::Text, 0, kBlankCell},
+                    {QStringLiteral("EST"), TCellKind::Real, 3, kBlankCell},
+                    {QStringLiteral("RAGGIO"), TCellKind::Real, 3, kBlankCell}},
+                   cType};
+    TStringGrid *grid = new TStringGrid(this);
+    QLabel *label = new QLabel(this);
+    QComboBox *type = new QComboBox(this);
+    QLineEdit *east = new QLineEdit(this);
+    QLineEdit *radius = new QLineEdit(this);
+    QLineEdit *receiver = new QLineEdit(this);
+    TGridEditor editor{this, grid};
+    TRecordingKelvast cad;
+    QStringList log;
+
+    TinyEditor()
+    {
+        grid->setObjectName(QStringLiteral("grid"));
+        east->setObjectName(QStringLiteral("Edit_E"));
+        radius->setObjectName(QStringLiteral("Edit_R"));
+        type->addItems({QStringLiteral("Vertice"), QStringLiteral("Nodo")});
+        auto *layout = new QVBoxLayout(this);
+        for (QWidget *w : std::initializer_list<QWidget *>{grid, label, type, east, radius, receiver})
+            layout->addWidget(w);
+        receiver->setFixedWidth(1);
+        rows.SetRows({{"1", "Nodo", "1000000.123", "3000.000"}, {"2", "Vertice", "1000010.000", "0.000"}});
+        TGridEditor::ShowRows(*grid, rows);
+        editor.SetGridKeys(east, [this] { log << "insert"; }, [this] { log << "delete"; }, [this] { log << "enter"; });
+        editor.SetConfirmKeys({east, radius}, [this] { log << "confirm " + east->text(); });
+        editor.BindPanel(label, {{cType, type}, {cEast, east}, {cRadius, radius}});
+        editor.BindCad(
+            receiver, [this] { return &cad; }, [](std::int32_t, const char *) {},
+            [this](int code) {
+                const TCadPoint p = editor.ReadCursor();
+                log << QStringLiteral("code %1 at %2").arg(code).arg(p.x, 0, 'f', 3);
+                if (code == kPickCode) {
+                    const int r = rows.Nearest([&](int r) { return std::abs(rows.Value(r, cEast) - p.x); });
+                    editor.SelectPicked(r, rows.Count(), [this](int r) { grid->SetRow(r); },
+                                        [this](int r) { return TCadPoint{rows.Value(r, cEast), 0, 0}; });
+                }
+            });
+        testsupport::AttachChannel(cad);
+        resize(400, 300);
+    }
+};
+
+} // namespace
+
+TEST(TGridEditor, KeysInTheGridAndThePanelRunTheEditorsHandlers)
+{
+    TinyEditor w;
+    FormDriver driver(&w);
+    driver.pickCell(QStringLiteral("grid"), 1, 2);
+    EXPECT_EQ(w.log, QStringList({"enter"})) << "the grid took the focus";
+    driver.pressKey(Qt::Key_Insert);
+    driver.pressKey(Qt::Key_Delete);
+    EXPECT_EQ(w.log, QStringList({"enter", "insert", "delete"}));
+    // Return in the grid goes to the panel; Return there confirms what was typed, while the
+    // field still has the focus.
+    driver.pressKey(Qt::Key_Return);
+    EXPECT_EQ(driver.focused(), w.east);
+    driver.setText(QStringLiteral("Edit_E"), QStringLiteral("12.5"));
+    driver.pressKey(Qt::Key_Return);
+    EXPECT_EQ(w.log.last(), QStringLiteral("confirm 12.5"));
+    EXPECT_EQ(driver.focused(), w.east);
+    // Other keys pass: Down moves the grid's current row.
+    driver.pickCell(QStringLiteral("grid"), 1, 1);
+    driver.pressKey(Qt::Key_Down);
+    EXPECT_EQ(w.grid->Row(), 2);
+}
+
+TEST(TGridEditor, ThePanelMirrorsTheRowItIsShown)
+{
+    TinyEditor w;
+    w.editor.ShowRow(2, w.rows.Count(), [&](int c) { return w.rows.Text(2, c); });
+    EXPECT_EQ(w.type->currentText(), QStringLiteral("Vertice"));
+    EXPECT_EQ(w.east->text(), QStringLiteral("1000010.000"));
+    EXPECT_EQ(w.radius->text(), QStringLiteral("0.000"));
+    EXPECT_EQ(w.label->text(), QStringLiteral("2/2"));
+    // A type the list lacks shows its first item.
+    w.editor.ShowRow(1, 2, [](int c) { return c == cType ? QStringLiteral("?") : QString(); });
+    EXPECT_EQ(w.type->currentIndex(), 0);
+    EXPECT_EQ(w.label->text(), QStringLiteral("1/2"));
+}
+
+TEST(TGridEditor, APickInTheCadWindowSelectsTheNearestRowAndMovesTheCursorThere)
+{
+    TinyEditor w;
+    FormDriver driver(&w);
+    w.editor.SwitchCad(false, false, kPickCode);
+    EXPECT_FALSE(w.receiver->isEnabled());
+    EXPECT_EQ(w.cad.CallsOf(QStringLiteral("set_handle_Mouse")).size(), 1);
+    // Off: nothing listens, a click reaches no row.
+    w.editor.Listen(kPickCode);
+    EXPECT_FALSE(w.cad.PressMouse(1000009, 0, 0));
+    w.cad.Calls.clear();
+    w.editor.SwitchCad(true, true, kPickCode);
+    EXPECT_TRUE(w.receiver->isEnabled());
+    EXPECT_EQ(w.cad.MouseCode, kPickCode);
+    EXPECT_TRUE(w.cad.PressMouse(1000009, 5, 0));
+    EXPECT_EQ(w.log.last(), QStringLiteral("code 41 at 1000009.000"));
+    EXPECT_EQ(w.grid->Row(), 2);
+    ASSERT_FALSE(w.cad.CallsOf(QStringLiteral("set_pos_Cursor_w")).isEmpty());
+    EXPECT_TRUE(w.cad.CallsOf(QStringLiteral("set_pos_Cursor_w")).last().contains(QStringLiteral("1000010")))
+        << w.cad.CallsOf(QStringLiteral("set_pos_Cursor_w")).join(u'\n').toStdString();
+    // Closing lets the CAD window go.
+    w.cad.Calls.clear();
+    w.editor.ReleaseCad();
+    EXPECT_FALSE(w.receiver->isEnabled());
+    EXPECT_EQ(w.cad.CountOf(QStringLiteral("set_handle_Mouse")), 1);
+    EXPECT_EQ(w.cad.CountOf(QStringLiteral("set_mostra_nascondi_cursore_w")), 1);
+    // No row found: nothing selected.
+    EXPECT_FALSE(w.editor.SelectPicked(-1, 2, [](int) { ADD_FAILURE(); }, [](int) { return TCadPoint{}; }));
+}
+
+TEST(TGridEditor, DeletingAsksForTheSelectedRangeAndClosingAsksToSave)
+{
+    TinyEditor w;
+    FormDriver driver(&w);
+    w.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    w.grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    EXPECT_EQ(w.editor.SelectedRange(2), std::make_pair(2, 2)) << "nothing selected: the current row";
+    w.grid->selectAll();
+    EXPECT_EQ(w.editor.SelectedRange(2), std::make_pair(1, 2));
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::dialogs::No);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    EXPECT_FALSE(w.editor.AskDeleteRows(QStringLiteral("Saranno cancellate le righe n°"), 1, 2));
+    EXPECT_TRUE(w.editor.AskSaveChanges());
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Saranno cancellate le righe n° 1 ; 2?  "));
+    EXPECT_EQ(dialogs.messages()[1], QStringLiteral("Vuoi salvare le modifiche ?"));
+}
+
+TEST(TGridEditor, ColumnsFitTheirWidestTextAndKeepTheirMinimum)
+{
+    TinyEditor w;
+    FormDriver driver(&w);
+    for (int c = 0; c < kColumns; ++c)
+        w.grid->setColumnWidth(c, 40);
+    w.editor.FitColumns({40, 100, 60, 60});
+    const QAbstractItemView &view = *w.grid;
+    for (int c = 0; c < kColumns; ++c) {
+        // What the grid's own delegate needs to show every cell whole.
+        EXPECT_GE(w.grid->columnWidth(c), view.sizeHintForColumn(c)) << c;
+    }
+    const QFontMetrics fm(w.grid->font());
+    EXPECT_GT(w.grid->columnWidth(cEast), fm.horizontalAdvance(QStringLiteral("1000000.123")));
+    EXPECT_GT(w.grid->columnWidth(cRadius), fm.horizontalAdvance(QStringLiteral("3000.000")));
+    EXPECT_EQ(w.grid->columnWidth(cType), 100) << "the minimum holds where the texts are short";
+    // The grid shows a longer number later: its column grows with it.
+    const int before = w.grid->columnWidth(cEast);
+    w.rows.SetText(2, cEast, QStringLiteral("123456789012.345"));
+    TGridEditor::ShowRows(*w.grid, w.rows);
+    w.editor.FitColumns({40, 100, 60, 60});
+    EXPECT_GT(w.grid->columnWidth(cEast), before);
+    EXPECT_GE(w.grid->columnWidth(cEast), view.sizeHintForColumn(cEast));
+}
+
+TEST(TGridEditor, EditorsThatNameTheirKeysInsertAndDeleteWithThoseCharacters)
+{
+    TinyEditor w;
+    w.editor.SetGridKeys(w.east, [&] { w.log << "insert"; }, [&] { w.log << "delete"; }, {}, QStringLiteral("-"),
+                         QStringLiteral("."));
+    FormDriver driver(&w);
+    driver.pickCell(QStringLiteral("grid"), 1, 1);
+    driver.typeKeys(QStringLiteral("-"));
+    driver.pressKey(Qt::Key_Insert);
+    driver.typeKeys(QStringLiteral("."));
+    driver.pressKey(Qt::Key_Delete);
+    EXPECT_EQ(w.log, QStringList({"insert", "delete"})) << "the Insert and Delete keys are not theirs";
+}
+
+TEST(TGridEditor, ABoundStoreGetsBlankRowsAfterTheCurrentOneAndSweepsThem)
+{
+    TinyEditor w;
+    w.editor.BindRows(&w.rows, {40, 100, 60, 60});
+    FormDriver driver(&w);
+    driver.pickCell(QStringLiteral("grid"), 1, 1);
+    EXPECT_EQ(w.editor.InsertBlankRow(), 2);
+    EXPECT_EQ(w.grid->RowCount(), 4);
+    EXPECT_EQ(w.grid->Row(), 2);
+    EXPECT_EQ(w.grid->Cells(cType, 2), kBlankCell);
+    EXPECT_EQ(w.grid->Cells(cNo, 3), QStringLiteral("3")) << "rows below renumbered";
+    EXPECT_EQ(w.label->text(), QStringLiteral("2/3"));
+    // Confirmed rows stay; the blank one goes and the current row stays where it can.
+    w.rows.SetText(2, cType, QStringLiteral("Nodo"));
+    w.editor.ShowRowCells(2);
+    EXPECT_EQ(w.editor.InsertBlankRow(), 3);
+    EXPECT_TRUE(w.editor.SweepBlankRows());
+    EXPECT_EQ(w.grid->RowCount(), 4);
+    EXPECT_EQ(w.grid->Row(), 3);
+    EXPECT_FALSE(w.editor.SweepBlankRows());
+    // Deleting the selected rows asks first and removes them on Yes.
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::dialogs::Yes);
+    w.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    w.grid->selectRow(0);
+    EXPECT_TRUE(w.editor.DeleteSelectedRows(1, w.rows.Count(), QStringLiteral("Via le righe n°"), [&](int first, int last) {
+        w.rows.RemoveRows(first, last);
+        w.editor.ShowRows();
+    }));
+    EXPECT_EQ(dialogs.messages().value(0), QStringLiteral("Via le righe n° 1 ; 1?  "));
+    EXPECT_EQ(w.grid->RowCount(), 3);
+    EXPECT_EQ(w.grid->Cells(cEast, 2), QStringLiteral("1000010.000"));
+    EXPECT_FALSE(w.editor.DeleteSelectedRows(0, w.rows.Count(), QString(), [](int, int) { ADD_FAILURE(); }))
+        << "no current row: nothing to ask";
+}
