@@ -137,7 +137,9 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         {QStringLiteral("propriet\u00E0"), TDispatchResult::Ran},          // matches "PROPRIETà"
         {QStringLiteral("PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
         {QStringLiteral("setcerchio3d"), TDispatchResult::Ran},
-        {QStringLiteral("=2*3"), TDispatchResult::NotAvailable},
+        {QStringLiteral("=2*3"), TDispatchResult::Ran},
+        {QStringLiteral("dist"), TDispatchResult::Ran},
+        {QStringLiteral("area"), TDispatchResult::Ran},
         {QStringLiteral("FOO"), TDispatchResult::NoCommand},
         {QString(), TDispatchResult::NoCommand},
     };
