@@ -382,11 +382,11 @@ TEST_F(CadMenus, TheKeyPadHelpAndAboutAnswerWithoutWhatIsMissing)
     auto *keys = form->findChild<QWidget *>(QStringLiteral("Pannello_tastierino"));
     ASSERT_NE(keys, nullptr);
     const QList<QToolButton *> all = keys->findChildren<QToolButton *>();
-    EXPECT_EQ(all.size(), 18);
+    EXPECT_EQ(all.size(), 19);
     QToolButton *key = keys->findChild<QToolButton *>(QStringLiteral("cifra7_tasto_butt"));
     ASSERT_NE(key, nullptr);
     key->click();
-    EXPECT_EQ(lastLine(), QStringLiteral("Command :7"));
+    EXPECT_EQ(form->CommandLineText(), QStringLiteral("Command :7"));
     EXPECT_FALSE(lastLine().contains(QStringLiteral("Funzione non disponibile")));
     form->SubmitCommandLine(QStringLiteral("LINE"));
     const QStringList during = form->CommandHistory();
