@@ -350,6 +350,35 @@ TEST_F(CadMeasure, MeasuresPickedTextsLinesAndClosedPolylinesWithArcs)
     EXPECT_EQ(boxes.messages(), QStringList{QStringLiteral("La curva non definisce una superficie chiusa")});
 }
 
+// Mended: the points of a picked outline went into the engine's fixed input buffer of 262,144
+// points; a longer outline is measured whole.
+TEST_F(CadMeasure, MeasuresPickedOutlinesLongerThanTheInputBuffer)
+{
+    TLocaleGuard c(QLocale::c());
+    Tcadeng &e = form->Engine();
+    const int segments = 132000; // 264,000 chain points
+    const double r = 100;
+    e.AddPolylineHead(1, false, true);
+    TEntityRecord rec;
+    const auto at = [&](int i) {
+        const double a = 2 * M_PI * i / segments;
+        return TRpoint{r * std::cos(a), r * std::sin(a), 0};
+    };
+    for (int i = 0; i < segments; ++i)
+        e.AddLine(at(i), at(i + 1), 1, true, rec);
+    e.AddGroupEnd(true);
+    e.ZoomWindow({-150, -150, 0}, {150, 150, 0}, 2);
+    const double area = 0.5 * segments * r * r * std::sin(2 * M_PI / segments);
+    const double length = segments * 2 * r * std::sin(M_PI / segments);
+    QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+    click(-100, 0);
+    EXPECT_EQ(shown(), QStringLiteral("AREA = ") + QString::number(area, 'f', 2) + QStringLiteral("  Command:"));
+    toggle("Perim_on_off_butt");
+    QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+    click(-100, 0);
+    EXPECT_EQ(shown(), QStringLiteral("PERIMETRO = ") + QString::number(length, 'f', 2) + QStringLiteral("  Command:"));
+}
+
 // --- key pad ---------------------------------------------------------------------------------
 
 TEST_F(CadMeasure, KeyPadTypesItsKeysOnTheLineOrIntoTheReceiver)
