@@ -135,6 +135,28 @@ protected:
 
 // --- results on the command line ----------------------------------------------------------------
 
+TEST_F(CadMeasure, EveryMeasuringButtonStartsItsCommand)
+{
+    const struct {
+        const char *button, *title;
+    } cases[] = {
+        {"Misura_dist_butt", "Command :DIST"},           {"Misura_ang_butt", "Command :ANGOLO"},
+        {"misura_poligo_butt", "Command :PERIMETRO"},    {"misura_area_butt", "Command :AREA"},
+        {"Misura_arco_butt", "Command :SVARCO"},         {"Misura_segm_circ_butt", "Command :SUPARCO"},
+        {"Misura_Circonf_butt", "Command :CIRCONFERENZA"}, {"Misura_area_cerchio_butt", "Commnd :SUPCERCHIO"},
+        {"invia_prop_entita_butt", "Command :ATTRMISURA"},
+    };
+    for (const auto &c : cases) {
+        press(Qt::Key_Escape);
+        QTest::mouseClick(button(c.button), Qt::LeftButton);
+        EXPECT_TRUE(printed(QString::fromLatin1(c.title))) << c.button;
+        EXPECT_EQ(form->InputActive(), 1) << c.button;
+        for (const QString &l : form->CommandHistory())
+            EXPECT_FALSE(l.contains(QStringLiteral("non disponibile"))) << c.button;
+    }
+}
+
+
 TEST_F(CadMeasure, PrintsDistancesAreasAndExpressionsByteForByte)
 {
     TLocaleGuard c(QLocale::c());
