@@ -53,6 +53,7 @@ class TDialogoSerieP;
 class TDialogo_simboli;
 class TDialogo_polilinea;
 class THint_messaggio;
+class TDialogo_misura;
 
 // What the dispatcher did with a command line.
 enum class TDispatchResult { NoCommand, Ran, NotAvailable };
@@ -289,7 +290,32 @@ public:
     TDialogoSerieR *RectangularArrayDialog() const;
     TDialogoSerieP *PolarArrayDialog() const;
     TDialogoRiempVett *HatchDialog() const;
-    // query (FomcadQuery.cpp)
+    // query (FomcadQuery.cpp): the measuring commands create a measure (TDialogo_misura) with
+    // the switches' states, collect its points and let it deliver the result
+    void CommandDist();
+    void CommandMeasureAngle();
+    void CommandPerimeter();
+    void CommandArea();
+    void CommandArcLength();
+    void CommandArcSegmentArea();
+    void CommandCircumference();
+    void CommandCircleArea();
+    void CommandMeasureEntities();
+    // A command line whose text after the first ':' starts with "=": its value is printed.
+    // A malformed expression raises the evaluator's error.
+    void EvaluateExpression();
+    // The text after the first ':' (trimmed, upper case; empty without ':'), and the text before it.
+    QString CommandLineValue() const;
+    QString CommandLineLabel() const;
+    // The measure created last while it is waiting for its points (null once delivered).
+    TDialogo_misura *CurrentMeasure() const;
+    // A key of the key pad: its caption goes out as a measure's result, not while a step runs.
+    void KeypadKeyClick(QToolButton *key);
+    // A delivered result shown on the command line, the caret after its last character.
+    void ShowResultLine(const QString &line);
+    // Characters typed on the command line after the prompt, "|" pressing Enter.
+    void TypeIntoCommandLine(const QString &text);
+    void ReportNotAvailable(const QString &what) { notAvailable(what); }
     void CommandId();
     // The identify step: the coordinates of the point given become the next prompt.
     void IdentifyStep(const TRpoint &point);
@@ -703,6 +729,11 @@ private:
     QPointer<TDialogoRiempVett> m_hatchDialog;
     // The print dialog open now; printing and its dialog are not in this build, so none opens.
     QPointer<QDialog> m_printDialog;
+    // The measure waiting for its points; a new measure frees one left undelivered.
+    QPointer<TDialogo_misura> m_currentMeasure;
+    TDialogo_misura *newMeasure(const QString &label, double scale);
+    void startPointMeasure(const QString &title, const QStringList &prompts, int maxPoints, const QString &label, double scale,
+                           void (TDialogo_misura::*finish)(), const TAction &repeat);
     // settings: the engine's message panel
     THint_messaggio *m_messageHint = nullptr;
     void bindSettings();

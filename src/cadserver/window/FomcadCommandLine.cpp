@@ -132,9 +132,9 @@ TDispatchResult TFormcad::DispatchCommand()
         }
     }
     if (word.startsWith(u'=')) {
-        // The expression evaluator comes with the measuring commands.
-        notAvailable(QStringLiteral("="));
-        return m_lastDispatch = TDispatchResult::NotAvailable;
+        m_lastDispatch = TDispatchResult::Ran;
+        EvaluateExpression();
+        return TDispatchResult::Ran;
     }
     return TDispatchResult::NoCommand;
 }
@@ -289,6 +289,32 @@ void TFormcad::PressEnter()
 {
     int key = 13;
     Edit_INPUTKeyDown(key, 0);
+}
+
+void TFormcad::ShowResultLine(const QString &text)
+{
+    QComboBox *line = ui->Edit_INPUT;
+    if (line->count() > 8)
+        line->removeItem(0);
+    line->addItem(text);
+    line->setCurrentIndex(line->count() - 1);
+    line->setEditText(text);
+    m_promptLength = static_cast<int>(text.size());
+    line->lineEdit()->setCursorPosition(m_promptLength);
+}
+
+void TFormcad::TypeIntoCommandLine(const QString &text)
+{
+    QLineEdit *edit = ui->Edit_INPUT->lineEdit();
+    for (const QChar c : text) {
+        if (c == u'|') {
+            PressEnter();
+            continue;
+        }
+        if (edit->cursorPosition() < m_promptLength)
+            edit->setCursorPosition(m_promptLength);
+        edit->insert(QString(c));
+    }
 }
 
 TDispatchResult TFormcad::SubmitCommandLine(const QString &text)

@@ -73,8 +73,8 @@ const QList<TCommandWord> &commandTable()
         {{"RAGGRUPPA", "GROUP"}, "CommandGroup", &TFormcad::CommandGroup},                               // groups
         {{"BLOCCO", "BLOCK"}, "CommandBlock", &TFormcad::CommandBlock},                                  // groups
         {{"INSERISCI", "INSERT"}, "CommandInsertSymbol", &TFormcad::CommandInsertSymbol},                       // groups
-        {{"DIST"}, "CommandDist"},                                              // query
-        {{"AREA"}, "CommandArea"},                                              // query
+        {{"DIST"}, "CommandDist", &TFormcad::CommandDist},                      // query
+        {{"AREA"}, "CommandArea", &TFormcad::CommandArea},                      // query
         {{"ID"}, "CommandId", &TFormcad::CommandId},                            // query
         {{"INERZIE"}, "CommandInertia"},                                        // exchange
         {{"CORRISPROP", "COPYPROP"}, "CommandCopyProperties", &TFormcad::CommandCopyProperties},                  // shapes

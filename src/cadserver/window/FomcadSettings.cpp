@@ -6,6 +6,7 @@
 #include "ui_Fomcad.h"
 
 #include "cadserver/window/D_layer.h"
+#include "cadserver/window/D_lung.h"
 #include "cadserver/window/Fomcad_p.h"
 #include "cadserver/window/Hint_MESSaggi.h"
 #include "cadserver/window/d_ListaVFilesDXF.h"
@@ -167,11 +168,14 @@ void TFormcad::CommandCopyClip()
     PushPrompt(prompt("Primo angolo finestra", " :"));
     PushPrompt(prompt("Secondo angolo finestra", " :"));
     StartInput(rbRectangle, 2);
-    // The picture of the box goes to the clipboard with the picture export, not in this build.
-    m_pointAction = [this](const TRpoint &, const TRpoint &, int n) {
-        if (n == 2)
-            notAvailable(translated("Copia immagine"));
+    TDialogo_misura *copy = newMeasure(translated("Copia immagine") + QStringLiteral(" OK"), m_engine->DimScale);
+    copy->MonochromeCopy = m_printBlackWhite;
+    const QPointer<TDialogo_misura> measure = copy;
+    m_pointAction = [measure](const TRpoint &reference, const TRpoint &point, int n) {
+        if (measure)
+            measure->CopyWindowMetafile(reference, point, n);
     };
+    m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
     if (m_vectorCopyViaFile)
         m_endAction = [this] { CopyVectorsViaFiles(); };
 }

@@ -146,6 +146,10 @@ void TFormcad::bindToolbars()
         {"archipbutt", &TFormcad::archipbuttClick},    {"Quota_butt", &TFormcad::Quota_buttClick},
         {"Butt_mostra_blocchi", &TFormcad::ShowSymbolWindow}, {"Butt_Inser_BloccoDXF", &TFormcad::CommandInsertDxfBlock},
         {"butt_SimboliAppicativoNRP", &TFormcad::butt_SimboliAppicativoNRPClick},
+        {"Misura_ang_butt", &TFormcad::CommandMeasureAngle}, {"misura_poligo_butt", &TFormcad::CommandPerimeter},
+        {"Misura_arco_butt", &TFormcad::CommandArcLength}, {"Misura_segm_circ_butt", &TFormcad::CommandArcSegmentArea},
+        {"Misura_Circonf_butt", &TFormcad::CommandCircumference}, {"Misura_area_cerchio_butt", &TFormcad::CommandCircleArea},
+        {"invia_prop_entita_butt", &TFormcad::CommandMeasureEntities},
     };
     for (const auto &r : routines) {
         auto *button = findChild<QToolButton *>(QString::fromLatin1(r.button));
@@ -206,9 +210,6 @@ void TFormcad::bindToolbars()
         // raster
         "LeggiBMPbutt", "SaveBMPbutt", "CloseBMPbutt", "ScalaBmpButt", "TraslaBMPbutt", "ruotaBMPbutt", "AdattaBMPbutt",
         "butt_sorgente", "butt_Terravo",
-        // measures
-        "Misura_ang_butt", "misura_poligo_butt", "Misura_arco_butt", "Misura_segm_circ_butt", "Misura_Circonf_butt",
-        "Misura_area_cerchio_butt", "invia_prop_entita_butt",
         // structural exchange
         "VXKfili_but", "VXKinDXF3d", "VXKexpDXF3d", "VXK_SubexpDXF3d", "buttVXKparam", "Butt_Vxk_sezioni",
         "buttContornoSezVXK", "Butt_Vxk_DXFsezioni", "Butt_CalcolaExpVxkSezioni",

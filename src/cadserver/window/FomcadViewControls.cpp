@@ -88,14 +88,9 @@ void TFormcad::bindViewControls()
         if (ui->Perim_on_off_butt->isChecked())
             PrintCommandLine(TranslateText(QStringLiteral("Attiva la misura del perimetro della entita")));
     });
-    // The key pad opens the measuring dialog, which this build does not carry; nothing while a
-    // step runs.
-    for (QToolButton *key : ui->Pannello_tastierino->findChildren<QToolButton *>()) {
-        connectHandler(key, &QToolButton::clicked, this, [this] {
-            if (!m_inputActive)
-                notAvailable(TranslateText(QStringLiteral("Tastierino")));
-        });
-    }
+    // The keys of the key pad share one handler; nothing while a step runs.
+    for (QToolButton *key : ui->Pannello_tastierino->findChildren<QToolButton *>())
+        connectHandler(key, &QToolButton::clicked, this, [this, key] { KeypadKeyClick(key); });
 
     connectHandler(ui->Help_butt, &QToolButton::clicked, this, &TFormcad::Help_buttClick);
     connectHandler(ui->About_butt, &QToolButton::clicked, this, &TFormcad::About_buttClick);

@@ -377,13 +377,17 @@ TEST_F(CadMenus, TheMeasuringSwitchesSayWhatTheyTurned)
 
 TEST_F(CadMenus, TheKeyPadHelpAndAboutAnswerWithoutWhatIsMissing)
 {
-    // The key pad's measuring dialog is not in this build: a key says so, but not during a step.
+    // A key of the key pad types its character after the prompt (no client receives it), but
+    // not during a step.
     auto *keys = form->findChild<QWidget *>(QStringLiteral("Pannello_tastierino"));
     ASSERT_NE(keys, nullptr);
-    QToolButton *key = keys->findChild<QToolButton *>();
+    const QList<QToolButton *> all = keys->findChildren<QToolButton *>();
+    EXPECT_EQ(all.size(), 19);
+    QToolButton *key = keys->findChild<QToolButton *>(QStringLiteral("cifra7_tasto_butt"));
     ASSERT_NE(key, nullptr);
     key->click();
-    EXPECT_EQ(lastLine(), QStringLiteral("Funzione non disponibile in questa versione : Tastierino"));
+    EXPECT_EQ(form->CommandLineText(), QStringLiteral("Command :7"));
+    EXPECT_FALSE(lastLine().contains(QStringLiteral("Funzione non disponibile")));
     form->SubmitCommandLine(QStringLiteral("LINE"));
     const QStringList during = form->CommandHistory();
     key->click();

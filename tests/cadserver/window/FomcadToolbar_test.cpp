@@ -156,6 +156,8 @@ TEST_F(CadToolbars, AClickRunsWhatItsButtonStartsAndGivesItsHint)
         {14, 0, QStringLiteral("Zoom finestra"), QStringLiteral("ZOOM FINESTRA"), 1},
         {13, 2, QStringLiteral("Zoom esteso"), QStringLiteral("ZOOM ESTESO"), 0},
         {14, 4, QStringLiteral("Annulla l' ultimo comando"), QStringLiteral("ANNULLA COMANDO PRECEDENTE"), 0},
+        // The measuring bar.
+        {9, 3, QStringLiteral("Perimetro"), QStringLiteral("Command :PERIMETRO"), 1},
         // Commands of the selection start a selection step when nothing is selected.
         {8, 3, QStringLiteral("Trasla la selezione corrente"), QString(), 1},
         // A word whose routine is not in this build, and a button of a later tool.

@@ -137,7 +137,7 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         {QStringLiteral("propriet\u00E0"), TDispatchResult::Ran},          // matches "PROPRIETà"
         {QStringLiteral("PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
         {QStringLiteral("setcerchio3d"), TDispatchResult::Ran},
-        {QStringLiteral("=2*3"), TDispatchResult::NotAvailable},
+        {QStringLiteral("=2*3"), TDispatchResult::Ran},
         {QStringLiteral("FOO"), TDispatchResult::NoCommand},
         {QString(), TDispatchResult::NoCommand},
     };
@@ -157,6 +157,13 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
     typeLine(QStringLiteral("inerzie"));
     EXPECT_EQ(form->LastDispatch(), TDispatchResult::NotAvailable);
     EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : INERZIE")));
+    // The measuring words run their commands.
+    for (const char *word : {"dist", "area"}) {
+        press(Qt::Key_Escape);
+        typeLine(QString::fromLatin1(word));
+        EXPECT_EQ(form->LastDispatch(), TDispatchResult::Ran) << word;
+        EXPECT_EQ(form->InputActive(), 1) << word;
+    }
 }
 
 TEST_F(CadWindow, CircleModeRedrawAndUndoRunFromTheCommandLine)

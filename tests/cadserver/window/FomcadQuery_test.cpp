@@ -1,0 +1,512 @@
+// The measuring commands, the key pad and "=" expressions as a user runs them: words, points and
+// keys on the command line, clicks on the measuring buttons and on the drawing. Results are read
+// where the user or the client sees them: the command line, or the characters a receiving edit
+// control gets. Random figures are judged by shapely and numpy in a Python script.
+#include "cadserver/window/CadImage.h"
+#include "cadserver/window/D_lung.h"
+#include "cadserver/window/Fomcad.h"
+#include "cadserver/window/Hint_MESSaggi.h"
+#include "drawing/core/Cadtypes.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kelvast;
+using namespace drawing;
+
+// Texts in failure messages as text.
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// A client's hidden edit control: it keeps every character it receives, and whether it held the
+// keyboard focus at that moment.
+class TRecordingEdit : public QLineEdit
+{
+public:
+    QList<int> codes;
+    QList<bool> focused;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (!e->text().isEmpty()) {
+            codes.append(e->text().at(0).unicode());
+            focused.append(QApplication::focusWidget() == this);
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+};
+
+// The shared settings the client sets, put back after each test.
+struct TFormulaSettingsGuard {
+    QString lineBreak = FormulaLineBreak();
+    bool framing = FormulaFraming();
+    ~TFormulaSettingsGuard()
+    {
+        SetFormulaLineBreak(lineBreak);
+        FormulaFraming() = framing;
+    }
+};
+
+struct TLocaleGuard {
+    QLocale saved;
+    explicit TLocaleGuard(const QLocale &l) { QLocale::setDefault(l); }
+    ~TLocaleGuard() { QLocale::setDefault(saved); }
+};
+
+class CadMeasure : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
+        form->resize(900, 700);
+        form->SetWindowBounds(0, 0, 900, 700);
+        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->PrintCommandPrompt();
+    }
+    void TearDown() override { form.reset(); }
+
+    QToolButton *button(const char *name) const { return form->findChild<QToolButton *>(QString::fromLatin1(name)); }
+    void press(Qt::Key key) { QTest::keyClick(line, key); }
+    // Typed after the prompt, as the user types, then Enter.
+    void typeLine(const QString &text)
+    {
+        line->lineEdit()->setFocus();
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, line, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+        press(Qt::Key_Return);
+    }
+    // A long point typed at once: the line's text after its prompt, then Enter.
+    void enterPoint(double x, double y, double z = 0)
+    {
+        const QString current = line->currentText();
+        line->setEditText(current.left(current.indexOf(u':') + 1) + QString::number(x, 'f', 6) + u',' + QString::number(y, 'f', 6) +
+                          u',' + QString::number(z, 'f', 6));
+        press(Qt::Key_Return);
+    }
+    void click(double x, double y)
+    {
+        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
+        QTest::mouseMove(form->Surface(), p);
+        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+    // A measuring switch says what it turned on the command line; Esc brings the prompt back.
+    void toggle(const char *name)
+    {
+        QTest::mouseClick(button(name), Qt::LeftButton);
+        press(Qt::Key_Escape);
+    }
+    QString shown() const { return line->currentText(); }
+    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
+    void measure(const char *word, std::initializer_list<TRpoint> points, bool enter = false)
+    {
+        typeLine(QString::fromLatin1(word));
+        for (const TRpoint &p : points)
+            enterPoint(p.x, p.y, p.z);
+        if (enter)
+            press(Qt::Key_Return);
+    }
+
+    std::unique_ptr<TFormcad> form;
+    QComboBox *line = nullptr;
+};
+
+// --- results on the command line ----------------------------------------------------------------
+
+TEST_F(CadMeasure, EveryMeasuringButtonStartsItsCommand)
+{
+    const struct {
+        const char *button, *title;
+    } cases[] = {
+        {"Misura_dist_butt", "Command :DIST"},           {"Misura_ang_butt", "Command :ANGOLO"},
+        {"misura_poligo_butt", "Command :PERIMETRO"},    {"misura_area_butt", "Command :AREA"},
+        {"Misura_arco_butt", "Command :SVARCO"},         {"Misura_segm_circ_butt", "Command :SUPARCO"},
+        {"Misura_Circonf_butt", "Command :CIRCONFERENZA"}, {"Misura_area_cerchio_butt", "Commnd :SUPCERCHIO"},
+        {"invia_prop_entita_butt", "Command :ATTRMISURA"},
+    };
+    for (const auto &c : cases) {
+        press(Qt::Key_Escape);
+        QTest::mouseClick(button(c.button), Qt::LeftButton);
+        EXPECT_TRUE(printed(QString::fromLatin1(c.title))) << c.button;
+        EXPECT_EQ(form->InputActive(), 1) << c.button;
+        for (const QString &l : form->CommandHistory())
+            EXPECT_FALSE(l.contains(QStringLiteral("non disponibile"))) << c.button;
+    }
+}
+
+
+TEST_F(CadMeasure, PrintsDistancesAreasAndExpressionsByteForByte)
+{
+    TLocaleGuard c(QLocale::c());
+    measure("DIST", {{0, 0, 0}, {3, 4, 12}});
+    EXPECT_EQ(shown(), QStringLiteral("Distanza  = 13.00  Command:"));
+    EXPECT_TRUE(printed(QStringLiteral("Command :DIST")));
+    EXPECT_DOUBLE_EQ(form->Engine().CommandOffset, 13);
+
+    toggle("formula_on_off_butt");
+    measure("DIST", {{0, 0, 0}, {3, 4, 12}});
+    EXPECT_EQ(shown(), QStringLiteral("Distanza  = (13.0000)=13.00  Command:"));
+
+    for (const bool clockwise : {false, true}) {
+        if (clockwise)
+            measure("AREA", {{4, 3, 0}, {4, 0, 0}, {0, 0, 0}}, true);
+        else
+            measure("AREA", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, true);
+        EXPECT_EQ(shown(), QStringLiteral("Area = (4.0000*1.5000)=6.00  Command:")) << "clockwise " << clockwise;
+    }
+    typeLine(QStringLiteral("=2*3"));
+    EXPECT_EQ(shown(), QStringLiteral("Valore=6.00   Command:"));
+    typeLine(QStringLiteral("=SQRT(3^2+4^2)/2"));
+    EXPECT_EQ(shown(), QStringLiteral("Valore=2.50   Command:"));
+}
+
+TEST_F(CadMeasure, WritesNumbersWithTheLocaleDecimalComma)
+{
+    TLocaleGuard italian(QLocale(QLocale::Italian, QLocale::Italy));
+    measure("DIST", {{0, 0, 0}, {3, 4, 12}});
+    EXPECT_EQ(shown(), QStringLiteral("Distanza  = 13,00  Command:"));
+    toggle("formula_on_off_butt");
+    measure("AREA", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, true);
+    EXPECT_EQ(shown(), QStringLiteral("Area = (4,0000*1,5000)=6,00  Command:"));
+    typeLine(QStringLiteral("=7/2"));
+    EXPECT_EQ(shown(), QStringLiteral("Valore=3,50   Command:"));
+}
+
+TEST_F(CadMeasure, WritesCirclesAndArcsWithPiAsTheirDecimalsAsk)
+{
+    TLocaleGuard c(QLocale::c());
+    form->Engine().DimDecimals = 3;
+    toggle("formula_on_off_butt");
+    QTest::mouseClick(button("Misura_area_cerchio_butt"), Qt::LeftButton);
+    EXPECT_TRUE(printed(QStringLiteral("Commnd :SUPCERCHIO")));
+    for (const TRpoint &p : {TRpoint{1, 0, 0}, TRpoint{0, 1, 0}, TRpoint{-1, 0, 0}})
+        enterPoint(p.x, p.y);
+    EXPECT_EQ(shown(), QStringLiteral("Area Cerchio = (3.142*1.00000*1.00000)=3.142  Command:"));
+    QTest::mouseClick(button("Misura_Circonf_butt"), Qt::LeftButton);
+    for (const TRpoint &p : {TRpoint{1, 0, 0}, TRpoint{0, 1, 0}, TRpoint{-1, 0, 0}})
+        enterPoint(p.x, p.y);
+    EXPECT_EQ(shown(), QStringLiteral("Circonferenza = (6.28319*1.00000)=6.283  Command:"));
+    // A half circle: its length and the segment between it and its chord.
+    QTest::mouseClick(button("Misura_arco_butt"), Qt::LeftButton);
+    for (const TRpoint &p : {TRpoint{1, 0, 0}, TRpoint{0, 1, 0}, TRpoint{-1, 0, 0}})
+        enterPoint(p.x, p.y);
+    EXPECT_EQ(shown(), QStringLiteral("Sviluppo = (3.14159*1.00000)=3.142  Command:"));
+    QTest::mouseClick(button("Misura_segm_circ_butt"), Qt::LeftButton);
+    for (const TRpoint &p : {TRpoint{1, 0, 0}, TRpoint{0, 1, 0}, TRpoint{-1, 0, 0}})
+        enterPoint(p.x, p.y);
+    EXPECT_EQ(shown(), QStringLiteral("Area segmento = (1.00000*1.00000*(3.14159/2-sin(3.14159/2)*cos(3.14159/2)))=1.571  Command:"));
+}
+
+TEST_F(CadMeasure, MeasuresAnglesInTheDrawingsUnitAndKeepsThemForRotate)
+{
+    TLocaleGuard c(QLocale::c());
+    const struct {
+        double halfTurn;
+        TRpoint first, second;
+        const char *text;
+    } cases[] = {
+        {180, {1, 0, 0}, {0, 1, 0}, "90.00"},
+        {200, {1, 0, 0}, {0, 1, 0}, "100.00"},
+        {180, {0, 1, 0}, {1, 0, 0}, "270.00"},
+        {200, {0, 1, 0}, {1, 0, 0}, "300.00"},
+    };
+    for (const auto &c : cases) {
+        form->Engine().HalfTurn = c.halfTurn;
+        QTest::mouseClick(button("Misura_ang_butt"), Qt::LeftButton);
+        EXPECT_TRUE(printed(QStringLiteral("Command :ANGOLO")));
+        enterPoint(0, 0);
+        enterPoint(c.first.x, c.first.y);
+        enterPoint(c.second.x, c.second.y);
+        EXPECT_EQ(shown(), QStringLiteral("Angolo  = ") + QString::fromLatin1(c.text) + QChar(176) + QStringLiteral("  Command:"));
+    }
+    EXPECT_NEAR(form->Engine().CommandAngle, 3 * M_PI / 2, 1e-12);
+}
+
+TEST_F(CadMeasure, ScalesLengthsByTheDimensionScaleAndAreasByItsSquare)
+{
+    TLocaleGuard c(QLocale::c());
+    form->Engine().DimScale = 1000;
+    toggle("formula_on_off_butt");
+    measure("DIST", {{0, 0, 0}, {3, 4, 0}});
+    EXPECT_EQ(shown(), QStringLiteral("Distanza  = (5000.0000)=5000.00  Command:"));
+    EXPECT_DOUBLE_EQ(form->Engine().CommandOffset, 5);
+    measure("AREA", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, true);
+    EXPECT_EQ(shown(), QStringLiteral("Area = (4000.0000*1500.0000)=6000000.00  Command:"));
+}
+
+TEST_F(CadMeasure, DeliversNothingForTooFewPointsOrADegenerateCircle)
+{
+    measure("AREA", {{0, 0, 0}, {4, 0, 0}}, true);
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+    QTest::mouseClick(button("Misura_area_cerchio_butt"), Qt::LeftButton);
+    for (const TRpoint &p : {TRpoint{0, 0, 0}, TRpoint{1, 1, 0}, TRpoint{2, 2, 0}})
+        enterPoint(p.x, p.y);
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+    // An undelivered measure is freed by the next one.
+    QPointer<TDialogo_misura> left = form->CurrentMeasure();
+    ASSERT_TRUE(left);
+    typeLine(QStringLiteral("DIST"));
+    EXPECT_FALSE(left);
+    EXPECT_TRUE(form->CurrentMeasure());
+}
+
+TEST_F(CadMeasure, ShowsAnExpressionErrorInTheHintAndPrintsNothing)
+{
+    typeLine(QStringLiteral("=1+"));
+    EXPECT_EQ(form->MessageHint()->Text(), QStringLiteral("Fine dei fattori inaspettata"));
+    EXPECT_FALSE(shown().startsWith(QStringLiteral("Valore")));
+    press(Qt::Key_Escape);
+    typeLine(QStringLiteral("=1 DIV 0"));
+    EXPECT_EQ(form->MessageHint()->Text(), QStringLiteral("Divisione per zero"));
+}
+
+TEST_F(CadMeasure, IdentifiesEachPointOnTheCommandLine)
+{
+    typeLine(QStringLiteral("ID"));
+    enterPoint(1, 2, 3);
+    enterPoint(4.5, 5, 6);
+    EXPECT_EQ(shown(), QStringLiteral("ID=   X=4.500000   Y=5.000000   Z=6.000000   Punto:"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+}
+
+// --- delivery to the client ------------------------------------------------------------------
+
+TEST_F(CadMeasure, TypesTheResultIntoTheReceiverFramedWithTheFocusLent)
+{
+    TLocaleGuard c(QLocale::c());
+    TFormulaSettingsGuard settings;
+    // The client's control lives in the window that hosts the CAD window.
+    auto &receiver = *new TRecordingEdit;
+    receiver.setParent(form.get());
+    receiver.show();
+    form->SetMainReceiver(platform::winmsg::handleOf(&receiver));
+    SetFormulaLineBreak(QStringLiteral("\r"));
+    FormulaFraming() = true;
+    measure("DIST", {{0, 0, 0}, {3, 4, 12}});
+    const QList<int> text = {1, '1', '3', '.', '0', '0', 13, 2};
+    EXPECT_EQ(receiver.codes, text);
+    // The receiver held the focus for the text; the end mark comes after the focus went back.
+    EXPECT_TRUE(receiver.focused.at(1) && receiver.focused.at(6));
+    EXPECT_FALSE(receiver.focused.last());
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+}
+
+// --- entities picked -------------------------------------------------------------------------
+
+TEST_F(CadMeasure, MeasuresPickedTextsLinesAndClosedPolylinesWithArcs)
+{
+    TLocaleGuard c(QLocale::c());
+    testsupport::ScriptedDialogs boxes;
+    form->DrawText({10, 10, 0}, 1, QStringLiteral("12.50"), 1, 0, false, true);
+    form->DrawText({10, 20, 0}, 1, QStringLiteral("12,50"), 1, 0, false, true);
+    form->DrawLine({30, 0, 0}, {30, 8, 0}, 1, true);
+    form->Engine().ZoomWindow({-20, -20, 0}, {60, 60, 0}, 2);
+    const auto pick = [&](double x, double y) {
+        QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+        EXPECT_TRUE(printed(QStringLiteral("Command :ATTRMISURA")));
+        click(x, y);
+    };
+    pick(10.2, 10.3);
+    EXPECT_EQ(shown(), QStringLiteral("AREA = 12.50  Command:"));
+    pick(10.2, 20.3);
+    EXPECT_EQ(shown(), QStringLiteral("AREA = <12,50>  Command:"));
+    pick(30, 4);
+    EXPECT_EQ(shown(), QStringLiteral("AREA = Area non definita per un segmento  Command:"));
+    toggle("Perim_on_off_butt");
+    pick(30, 4);
+    EXPECT_EQ(shown(), QStringLiteral("PERIMETRO = 8.00  Command:"));
+    toggle("Area_on_off_butt");
+
+    // A 10 x 10 square whose top side is a half circle bulging out and whose right side is a
+    // half circle bulging in: 100 + pi 25 / 2 - pi 25 / 2.
+    form->DrawGroupHead(QStringLiteral("POLILINEA"), 0, 1, true);
+    form->DrawLine({0, 0, 0}, {10, 0, 0}, 1, true);
+    form->DrawArc3P({10, 0, 0}, {5, 5, 0}, {10, 10, 0}, 1, true);
+    form->DrawArc3P({10, 10, 0}, {5, 15, 0}, {0, 10, 0}, 1, true);
+    form->DrawLine({0, 10, 0}, {0, 0, 0}, 1, true);
+    form->DrawGroupEnd(true);
+    toggle("formula_on_off_butt");
+    toggle("Evidenzia_mis_on_off_butt");
+    const int32_t before = form->Engine().Entities->LastIndex();
+    pick(0, 5);
+    const QString result = shown();
+    ASSERT_TRUE(result.startsWith(QStringLiteral("AREA = (")));
+    EXPECT_TRUE(result.endsWith(QStringLiteral(")=100.00  Command:"))) << result.toStdString();
+    // The highlight: a filled group on layer 999.
+    bool filled = false;
+    for (int32_t i = before + 1; i <= form->Engine().Entities->LastIndex(); ++i)
+        if (const TEntityRecord *r = form->Engine().Entities->RecordAt(i); r && r->type() == etGroupHead)
+            filled = filled || (r->groupName() == QLatin1String("CAMPITURA") && r->layer() == 999);
+    EXPECT_TRUE(filled);
+
+    // An open polyline has no area.
+    form->DrawGroupHead(QStringLiteral("POLILINEA"), 0, 1, true);
+    form->DrawLine({40, 0, 0}, {50, 0, 0}, 1, true);
+    form->DrawLine({50, 0, 0}, {50, 10, 0}, 1, true);
+    form->DrawGroupEnd(true);
+    boxes.expectMessage(platform::dialogs::Abort);
+    pick(50, 5);
+    EXPECT_EQ(boxes.messages(), QStringList{QStringLiteral("La curva non definisce una superficie chiusa")});
+}
+
+// Mended: the points of a picked outline went into the engine's fixed input buffer of 262,144
+// points; a longer outline is measured whole.
+TEST_F(CadMeasure, MeasuresPickedOutlinesLongerThanTheInputBuffer)
+{
+    TLocaleGuard c(QLocale::c());
+    Tcadeng &e = form->Engine();
+    const int segments = 132000; // 264,000 chain points
+    const double r = 100;
+    e.AddPolylineHead(1, false, true);
+    TEntityRecord rec;
+    const auto at = [&](int i) {
+        const double a = 2 * M_PI * i / segments;
+        return TRpoint{r * std::cos(a), r * std::sin(a), 0};
+    };
+    for (int i = 0; i < segments; ++i)
+        e.AddLine(at(i), at(i + 1), 1, true, rec);
+    e.AddGroupEnd(true);
+    e.ZoomWindow({-150, -150, 0}, {150, 150, 0}, 2);
+    const double area = 0.5 * segments * r * r * std::sin(2 * M_PI / segments);
+    const double length = segments * 2 * r * std::sin(M_PI / segments);
+    QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+    click(-100, 0);
+    EXPECT_EQ(shown(), QStringLiteral("AREA = ") + QString::number(area, 'f', 2) + QStringLiteral("  Command:"));
+    toggle("Perim_on_off_butt");
+    QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+    click(-100, 0);
+    EXPECT_EQ(shown(), QStringLiteral("PERIMETRO = ") + QString::number(length, 'f', 2) + QStringLiteral("  Command:"));
+}
+
+// --- key pad ---------------------------------------------------------------------------------
+
+TEST_F(CadMeasure, KeyPadTypesItsKeysOnTheLineOrIntoTheReceiver)
+{
+    TLocaleGuard c(QLocale::c());
+    const char *const keys[] = {"parantesiapri_tasto_butt", "Somma_tasto_butt", "Meno_tasto_butt", "parantesichiudi_tasto_butt",
+                                "Dividi_tasto_butt", "Prodotto_tasto_butt", "Chr124_tasto_butt", "cifra1_tasto_butt",
+                                "cifra2_tasto_butt", "cifra3_tasto_butt", "cifra4_tasto_butt", "cifra5_tasto_butt",
+                                "cifra6_tasto_butt", "cifra7_tasto_butt", "cifra8_tasto_butt", "cifra9_tasto_butt",
+                                "cifra0_tasto_butt", "decimale_tasto_butt", "Uguale_tasto_butt"};
+    const char *const captions[] = {"(", "+", "-", ")", "/", "*", "|", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", ".", "="};
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        ASSERT_TRUE(button(keys[i])) << keys[i];
+        EXPECT_EQ(button(keys[i])->text(), QString::fromLatin1(captions[i])) << keys[i];
+    }
+    EXPECT_EQ(button("Chr124_tasto_butt")->toolTip(), QStringLiteral("Riga giu'"));
+
+    // No receiver: the keys write "=(2+3)*4" on the line and "|" presses Enter.
+    for (const char *k : {"Uguale_tasto_butt", "parantesiapri_tasto_butt", "cifra2_tasto_butt", "Somma_tasto_butt", "cifra3_tasto_butt",
+                          "parantesichiudi_tasto_butt", "Prodotto_tasto_butt", "cifra4_tasto_butt"})
+        QTest::mouseClick(button(k), Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringLiteral("Command :=(2+3)*4"));
+    QTest::mouseClick(button("Chr124_tasto_butt"), Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringLiteral("Valore=20.00   Command:"));
+
+    // With a receiver each key goes there with the line break; nothing while a step runs.
+    TFormulaSettingsGuard settings;
+    // The client's control lives in the window that hosts the CAD window.
+    auto &receiver = *new TRecordingEdit;
+    receiver.setParent(form.get());
+    receiver.show();
+    form->SetMainReceiver(platform::winmsg::handleOf(&receiver));
+    SetFormulaLineBreak(QStringLiteral("\r"));
+    FormulaFraming() = false;
+    QTest::mouseClick(button("cifra7_tasto_butt"), Qt::LeftButton);
+    QTest::mouseClick(button("Chr124_tasto_butt"), Qt::LeftButton);
+    EXPECT_EQ(receiver.codes, (QList<int>{'7', 13, '|', 13}));
+    typeLine(QStringLiteral("DIST"));
+    QTest::mouseClick(button("cifra5_tasto_butt"), Qt::LeftButton);
+    EXPECT_EQ(receiver.codes.size(), 4);
+}
+
+// --- outside checks --------------------------------------------------------------------------
+
+TEST_F(CadMeasure, RandomFiguresAgreeWithShapelyAndTheirFormulasWithTheValues)
+{
+    TLocaleGuard c(QLocale::c());
+    form->Engine().DimDecimals = 4;
+    toggle("formula_on_off_butt");
+    QRandomGenerator random(4711);
+    const auto coordinate = [&] { return std::round((random.generateDouble() * 200 - 100) * 1000) / 1000; };
+    QByteArray cases;
+    const auto record = [&](const char *kind, const QList<TRpoint> &points, const QString &label) {
+        const QString text = shown();
+        EXPECT_TRUE(text.startsWith(label) && text.endsWith(QStringLiteral("  Command:"))) << text.toStdString();
+        const QString body = text.mid(label.size(), text.size() - label.size() - 10);
+        const qsizetype eq = body.lastIndexOf(u'=');
+        QJsonArray pts;
+        for (const TRpoint &p : points)
+            pts.append(QJsonArray{p.x, p.y, p.z});
+        QJsonObject o{{"kind", kind}, {"points", pts}, {"value", body.mid(eq + 1)}, {"formula", body.left(eq).mid(1).chopped(1)}};
+        cases += QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    };
+    for (int n = 0; n < 12; ++n) {
+        // A star-shaped polygon (so simple), both ways round, one vertex repeated.
+        QList<TRpoint> polygon;
+        const int count = 4 + n % 7;
+        const double cx = coordinate(), cy = coordinate();
+        for (int k = 0; k < count; ++k) {
+            const double a = 2 * M_PI * (k + random.generateDouble() * 0.8) / count, r = 5 + random.generateDouble() * 50;
+            polygon.append({std::round((cx + r * std::cos(a)) * 1000) / 1000, std::round((cy + r * std::sin(a)) * 1000) / 1000, 0});
+        }
+        if (n % 3 == 0)
+            polygon.insert(2, polygon.at(2));
+        if (n % 2)
+            std::reverse(polygon.begin(), polygon.end());
+        typeLine(QStringLiteral("AREA"));
+        for (const TRpoint &p : polygon)
+            enterPoint(p.x, p.y);
+        press(Qt::Key_Return);
+        record("area", polygon, QStringLiteral("Area = "));
+        QTest::mouseClick(button("misura_poligo_butt"), Qt::LeftButton);
+        for (const TRpoint &p : polygon)
+            enterPoint(p.x, p.y);
+        press(Qt::Key_Return);
+        record("length", polygon, QStringLiteral("Perimetro  = "));
+        const QList<TRpoint> three = {polygon[0], polygon[1], polygon[polygon.size() - 1]};
+        const struct {
+            const char *button, *kind, *label;
+        } arcs[] = {{"Misura_area_cerchio_butt", "circle_area", "Area Cerchio = "},
+                    {"Misura_Circonf_butt", "circumference", "Circonferenza = "},
+                    {"Misura_arco_butt", "arc_length", "Sviluppo = "},
+                    {"Misura_segm_circ_butt", "segment_area", "Area segmento = "}};
+        for (const auto &a : arcs) {
+            QTest::mouseClick(button(a.button), Qt::LeftButton);
+            for (const TRpoint &p : three)
+                enterPoint(p.x, p.y);
+            record(a.kind, three, QString::fromLatin1(a.label));
+        }
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TVX_TESTS_DIR "/cadserver/window/measure_check.py")});
+    python.write(cases);
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardOutput().toStdString() << python.readAllStandardError().toStdString();
+}
+
+} // namespace
