@@ -213,7 +213,7 @@ void TRtfMainForm::FileOpen()
     if (!CheckFileSave())
         return;
     int filterIndex = 1;
-    const QString path = platform::dialogs::openFileName(this, TranslateText(QStringLiteral("Apri")), m_startFolder, kFilter, filterIndex);
+    const QString path = platform::dialogs::openFileName(this, TranslateText(QStringLiteral("&Apri")).remove(u'&'), m_startFolder, kFilter, filterIndex);
     if (path.isEmpty())
         return;
     LoadFile(path);
@@ -233,7 +233,7 @@ void TRtfMainForm::FileSave()
 
 void TRtfMainForm::FileSaveAs()
 {
-    QString path = platform::dialogs::saveFileName(this, TranslateText(QStringLiteral("Save &col nome")), m_startFolder,
+    QString path = platform::dialogs::saveFileName(this, TranslateText(QStringLiteral("Save &col nome")).remove(u'&'), m_startFolder,
                                                    platform::dialogs::pairFilterEntries(kFilter).join(QStringLiteral(";;")));
     if (path.isEmpty())
         return;
