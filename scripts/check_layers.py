@@ -46,7 +46,7 @@ LAYERS = {
     # The main program and its layers reach the CAD server through its interface headers only.
     "shell": (["alignment/forms", "sections/forms", "terrain/forms", "survey/forms",
                "foundation/widgets", "drawing/widgets", "cadserver/api", "platform/widgets"],
-              ["QtWidgets"]),
+              ["QtWidgets", "QtPrintSupport"]),
     "app": (["shell"], []),
     "cadserver/api": (["platform/core"], []),
     # The engine draws on the painter it is given: QtGui, never QtWidgets.

@@ -15,7 +15,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # outside checkers the tests use
-  fp-compiler proj-bin python3 python3-numpy python3-scipy python3-ezdxf python3-mpmath python3-shapely libxml2-utils pngcheck
+  fp-compiler proj-bin python3 python3-numpy python3-scipy python3-ezdxf python3-mpmath python3-shapely libxml2-utils pngcheck unrtf
   xvfb xauth xdotool locales
   # fuzz targets (built on request)
   clang libclang-rt-14-dev

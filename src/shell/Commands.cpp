@@ -22,6 +22,7 @@ const std::vector<TCommandFamily> &CommandFamilies()
         &RegisterSectionCommands,
         &RegisterAxisCommands,
         &RegisterGradeCommands,
+        &RegisterPrintCommands,
     };
     return families;
 }

@@ -56,6 +56,9 @@ void RegisterAxisCommands(Tmainform &window, TCommandRegistry &registry);
 // The crossfall nodes ("Profili dei cigli") and the grade lines ("Livellette").
 void RegisterGradeCommands(Tmainform &window, TCommandRegistry &registry);
 
+// The "Stampe" menu, the text window and the accounting sibling.
+void RegisterPrintCommands(Tmainform &window, TCommandRegistry &registry);
+
 // Every family, in registration order; the survey, axes/sections/print and terrain families
 // join this list when they exist.
 const std::vector<TCommandFamily> &CommandFamilies();

@@ -14,6 +14,8 @@
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/forms/FormMODSEZ.h"
+#include "sections/forms/FormSEZ.h"
 #include "shell/d_Sel_Tracciamenti.h"
 #include "survey/forms/formE_N_Q.h"
 
@@ -80,6 +82,46 @@ bool openAxes(Tmainform &w, const QString &pol, alignment::TFormPolig *list, ali
     return true;
 }
 
+// "Livellette" and "Disegna profilo": a new drawing from the prototype in force, then (with the
+// axes file) the points book bound and read, the axes list bound, loaded and shown with every
+// axis drawn from its vertices, and the sections list and the section editor bound to the
+// project's sections; false (after the message) without the axes file.
+bool openAxesWithSections(Tmainform &w, const QString &pol, alignment::TFormPolig *list, alignment::TFormVertici *vertices)
+{
+    if (kelvast::IComKelvast *cad = w.Cad().get())
+        w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
+    if (platform::findFileCaseless(pol).isEmpty()) {
+        platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Definisci prima le poligonali !")));
+        return false;
+    }
+    auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+    if (book) {
+        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+        book->ResetForFile(enq, false);
+        if (!platform::findFileCaseless(enq).isEmpty())
+            book->LoadPointBook(false);
+    }
+    list->ResetForFile(pol);
+    list->LoadAxes(true);
+    list->show();
+    const int rows = list->Grid()->RowCount() - 1;
+    for (int row = 1; row <= rows; ++row) {
+        vertices->ResetForFile(pol, true, list, book);
+        vertices->SetAxisRecord(list->GetAxisRow(row));
+        vertices->LoadVertices(true);
+        letMessagesThrough();
+    }
+    const QString sez = w.BaseName() + QStringLiteral(".SEZ");
+    if (auto *sectionsList = editor<sections::TFormSEZ>(w, "TFormSEZ")) {
+        sectionsList->ResetForFile(sez, false);
+        sectionsList->LoadSections(false);
+    }
+    if (auto *sectionEditor = editor<sections::TFormMODSEZ>(w, "TFormMODSEZ"))
+        sectionEditor->ResetForFile(sez, false, false);
+    vertices->ResetForFile(pol, false, list, book);
+    return true;
+}
+
 } // namespace
 
 void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
@@ -115,7 +157,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             return;
         }
         const QString pol = w.BaseName() + QStringLiteral(".POL");
-        if (!openAxes(w, pol, list, vertices))
+        if (!openAxesWithSections(w, pol, list, vertices))
             return;
         if (auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
             crossfall->ResetForFile(pol, vertices);
@@ -139,7 +181,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             return;
         w.SelectLayer(0);
         const QString pol = w.BaseName() + QStringLiteral(".POL");
-        if (!openAxes(w, pol, list, vertices))
+        if (!openAxesWithSections(w, pol, list, vertices))
             return;
         if (auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
             crossfall->ResetForFile(pol, vertices);

@@ -1,13 +1,52 @@
 // The sections list and the section editor.
 #include "shell/mainunit.h"
 
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/widgets/DialogoTabulati.h"
+#include "platform/core/folders.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
+#include "survey/forms/D_sel_Sezioni.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace shell {
+
+namespace {
+
+void letMessagesThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void showCadCursor(Tmainform &w, bool on)
+{
+    if (kelvast::IComKelvast *cad = w.Cad().get())
+        w.CadCheck(cad->set_mostra_nascondi_cursore_w(on), QStringLiteral("set_mostra_nascondi_cursore_w"));
+}
+
+// The project's sections bound read-only and loaded without drawing, the user's choice of the
+// active sections, the list shown; null (silently) without a sections file.
+sections::TFormSEZ *chooseActiveSections(Tmainform &w, QString &sez)
+{
+    auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
+    if (!list || !w.ProjectOpen())
+        return nullptr;
+    sez = platform::findFileCaseless(w.BaseName() + QStringLiteral(".SEZ"));
+    if (sez.isEmpty())
+        return nullptr;
+    list->ResetForFile(sez, true);
+    letMessagesThrough();
+    list->LoadSections(false);
+    survey::ShowSectionSelection(list->List());
+    list->RefreshGrid();
+    list->show();
+    return list;
+}
+
+} // namespace
 
 void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
 {
@@ -34,6 +73,71 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         });
         list->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+
+    // "Calcola le aree": the cut and fill areas of the active sections, stored as a listing.
+    r.Register(QStringLiteral("menu_aree"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+        if (!editor || !w.ProjectOpen())
+            return;
+        w.SelectLayer(0);
+        const QString title = drawing::TranslateText(QStringLiteral("AREA SEZIONI"));
+        QString sez;
+        sections::TFormSEZ *list = chooseActiveSections(w, sez);
+        if (!list)
+            return;
+        letMessagesThrough();
+        QStringList listing{QStringLiteral("\t\t\t") + drawing::TranslateText(QStringLiteral("CALCOLO AREE DELLE SEZIONI"))};
+        editor->ResetForFile(sez, true, false);
+        showCadCursor(w, true);
+        sections::TSectionsList &rows = list->List();
+        for (int row = 1; row <= rows.SectionCount(); ++row) {
+            const foundation::TSectionRecord record = rows.GetSectionRow(row);
+            if (record.Number <= 0)
+                continue;
+            editor->LoadSection(record);
+            letMessagesThrough();
+            editor->Editor().AreaReport(listing);
+        }
+        list->close();
+        editor->ResetForFile(QString(), true, true);
+        showCadCursor(w, false);
+        letMessagesThrough();
+        foundation::TDialogoTabulati archive(&w);
+        archive.SetProject(w.BaseName() + QStringLiteral(".TOP"));
+        archive.StoreDocument(title, listing);
+    });
+
+    // "Quote dalle sezioni": the level of the working layer on the axis of every active section.
+    r.Register(QStringLiteral("Quotedallesezioni1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+        if (!editor || !w.ProjectOpen())
+            return;
+        QString sez;
+        sections::TFormSEZ *list = chooseActiveSections(w, sez);
+        if (!list)
+            return;
+        showCadCursor(w, false);
+        letMessagesThrough();
+        editor->ResetForFile(sez, true, false);
+        sections::TSectionsList &rows = list->List();
+        for (int row = 1; row <= rows.SectionCount(); ++row) {
+            const foundation::TSectionRecord record = rows.GetSectionRow(row);
+            if (record.Number <= 0)
+                continue;
+            editor->LoadSection(record);
+            letMessagesThrough();
+            const int layer = editor->Editor().CurrentLayerIndex();
+            if (const std::optional<double> level = editor->Editor().LevelAtOffset(0.0))
+                rows.SetSectionLevel(layer, row, true, *level);
+            else
+                rows.SetSectionLevel(layer, row, false, 0.0);
+        }
+        list->SaveSections();
+        list->close();
+        letMessagesThrough();
+        editor->ResetForFile(QString(), true, true);
+        letMessagesThrough();
     });
 }
 

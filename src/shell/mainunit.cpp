@@ -10,9 +10,11 @@
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/DialogoTabulati.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/ProjectFiles.h"
+#include "shell/REMain.h"
 #include "shell/d_Sel_Tracciamenti.h"
 #include "shell/d_about.h"
 #include "shell/form_plotra.h"
@@ -29,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtDebug>
 #include <algorithm>
@@ -149,6 +152,10 @@ void Tmainform::FirstIdle()
         return;
     m_firstIdleDone = true;
     const bool created = CreateChildForms();
+    if (created && m_textWindow) {
+        m_textWindow->showMinimized();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     delete m_splash.data();
     if (!created) {
         // Nothing is saved: the program ends at once.
@@ -186,6 +193,11 @@ bool Tmainform::CreateChildForms()
     if (!m_cadHost)
         return false;
     m_cad = m_cadHost->Cad();
+    // The text window has no owner; closing it only minimises it.
+    m_textWindow = new TRtfMainForm();
+    foundation::ApplyListingFormat(*m_textWindow->Editor());
+    m_textWindow->Editor()->document()->setModified(false);
+    m_textWindow->SetCloseMode(TRtfMainForm::caMinimize);
     const bool created = platform::handlers::guarded(this, [this] {
         m_editors.CreateAll(this, m_cad.get(), LayerMenu(), EditorTable());
     });
@@ -319,6 +331,11 @@ bool Tmainform::RefuseWhileEditorOpen()
         return false;
     ShowError(TranslateText(QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !")));
     return true;
+}
+
+TRtfMainForm *Tmainform::TextWindow() const
+{
+    return m_textWindow.data();
 }
 
 bool Tmainform::AnyEditorVisible() const
@@ -511,6 +528,7 @@ void Tmainform::FormClose()
     } catch (const std::exception &e) {
         qWarning() << "closing the translator:" << e.what();
     }
+    delete m_textWindow.data();
     if (m_projectOpen)
         WriteLog(QStringLiteral("FINE SESSIONE"));
     try {

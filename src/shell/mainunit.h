@@ -26,6 +26,8 @@ class QTranslator;
 
 namespace shell {
 
+class TRtfMainForm;
+
 class Tmainform : public QMainWindow
 {
     Q_OBJECT
@@ -59,6 +61,10 @@ public:
     QWidget *Splash() const { return m_splash; }
     // The drawings list, created with the editors and kept for the run.
     TDialogoTraccDisegni *DrawingsList() const { return m_drawingsList; }
+
+    // The text window: created with the editors, without owner (so never counted as an open
+    // editor), and kept for the whole run.
+    TRtfMainForm *TextWindow() const;
 
     // True when a window owned by the main window, other than a CAD host window, is visible.
     bool AnyEditorVisible() const;
@@ -138,6 +144,7 @@ private:
     QPointer<TFormPlotra> m_cadHost;
     QPointer<TAboutBox> m_splash;
     QPointer<TDialogoTraccDisegni> m_drawingsList;
+    QPointer<TRtfMainForm> m_textWindow;
     platform::TComPtr<kelvast::IComKelvast> m_cad;
     TEditorHolder m_editors;
     TCommandRegistry m_commands;

@@ -1,6 +1,7 @@
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
 #include "shell/form_plotra.h"
+#include "shell/REMain.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/scripteddialogs.h"
@@ -178,16 +179,20 @@ TEST(TFormPlotra, TheHostIsNeverLostAndRepaintsCleanly)
     EXPECT_FALSE(cad.isNull());
 }
 
-TEST(Tmainform, WindowCommandsNotBuiltYetSaySo)
+TEST(Tmainform, FinestraTestoShowsTheTextWindowRestored)
 {
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    for (const char *name : {"Editor1"}) {
-        testsupport::ScriptedDialogs dialogs;
-        dialogs.expectMessage();
-        menuItem(w, name)->trigger();
-        ASSERT_EQ(dialogs.messages().size(), 1) << name;
-        EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Funzione non disponibile in questa versione : ") + menuItem(w, name)->text())
-            << name;
-    }
+    w.FirstIdle();
+    TRtfMainForm *text = w.TextWindow();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isMinimized());
+    EXPECT_EQ(text->CloseMode(), TRtfMainForm::caMinimize);
+    testsupport::ScriptedDialogs dialogs;
+    menuItem(w, "Editor1")->trigger();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_FALSE(text->isMinimized());
+    // It has no owner: it never counts as an open editor.
+    EXPECT_FALSE(w.AnyEditorVisible());
 }

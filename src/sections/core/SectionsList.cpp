@@ -320,7 +320,8 @@ TSectionRecord TSectionsList::GetSectionRow(int row) const
     if (!IsSectionRow(row))
         return TSectionRecord{};
     TSectionRecord r = RecordFromCells(m_rows[static_cast<std::size_t>(row)]);
-    r.Number = row;
+    // The "No" cell: the row's place, negated while the section is left inactive.
+    r.Number = IntFromCell(m_rows[static_cast<std::size_t>(row)][kColNo]);
     r.Code = m_objects[static_cast<std::size_t>(row)].code;
     return r;
 }
@@ -449,7 +450,10 @@ void TSectionsList::SetSectionLevel(int index, int row, bool set, double value)
         const std::int32_t bit = foundation::PowerOfTwo(index);
         r.LevelFlags = set ? (r.LevelFlags | bit) : (r.LevelFlags & ~bit);
     }
+    // Only the level cells change: the "No" cell keeps a section's active or inactive sign.
+    const QString number = Cell(kColNo, row);
     SetSectionRow(row, r);
+    SetCell(kColNo, row, number);
 }
 
 TSectionRecord TSectionsList::DefaultNewRecord(const QString &prefix, int counter)

@@ -1,0 +1,105 @@
+// The program's text window: a rich-text editor in which listings and reports are shown, edited,
+// saved, printed, and in which a selected formula is computed.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QTextCharFormat;
+class QTextEdit;
+
+namespace Ui {
+class RtfMainForm;
+}
+
+namespace shell {
+
+class TParser;
+
+class TRtfMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // What closing the window does: free it (2) or only minimise it (3).
+    enum TCloseMode { caFree = 2, caMinimize = 3 };
+
+    explicit TRtfMainForm(QWidget *owner = nullptr);
+    ~TRtfMainForm() override;
+
+    QTextEdit *Editor() const;
+    TParser *Parser1() const { return m_parser; }
+    const QString &FileName() const { return m_fileName; }
+    TCloseMode CloseMode() const { return m_closeMode; }
+    void SetCloseMode(TCloseMode mode) { m_closeMode = mode; }
+    // The folder the open and save dialogs start in (the project's).
+    void SetStartFolder(const QString &folder) { m_startFolder = folder; }
+    // Shown and restored to normal size.
+    void ShowRestored();
+
+    // Loads a file (RTF, or plain Windows-1252 text when it is not RTF) and takes its name.
+    void LoadFile(const QString &path);
+    // Saves under the name: plain Windows-1252 text in plain-text mode, otherwise RTF.
+    void SaveFile(const QString &path, bool plainText);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormShow();
+
+    void FileNew();
+    void FileOpen();
+    void FileSave();
+    void FileSaveAs();
+    void FilePrint();
+    void FileExit();
+    void EditUndo();
+    void Selezionatutto1Click();
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void SelectFont();
+    void Calcola1Click();
+    void FontNameChange();
+    void FontSizeChange();
+    void BoldButtonClick();
+    void ItalicButtonClick();
+    void UnderlineButtonClick();
+    void AlignButtonClick(int tag);
+    void BulletsButtonClick();
+
+    // False when the user cancelled.
+    bool CheckFileSave();
+    void SetFileName(const QString &name);
+    void SelectionChange();
+    void UpdateStatus();
+    void UpdateClipboardCommands();
+    void SetupRuler();
+    void RulerItemRelease(QLabel *handle);
+    void mergeCurrentFormat(const QTextCharFormat &format);
+
+    std::unique_ptr<Ui::RtfMainForm> ui;
+    TParser *m_parser = nullptr; // a child of the window
+    QComboBox *m_fontName = nullptr;
+    QComboBox *m_fontSize = nullptr;
+    QLabel *m_panels[3] = {nullptr, nullptr, nullptr};
+    QString m_fileName;
+    QString m_startFolder;
+    QString m_formulaChars;
+    TCloseMode m_closeMode = caFree;
+    bool m_updating = false;
+    bool m_dragging = false;
+    int m_dragOfs = 0;
+    QLabel *m_dragHandle = nullptr;
+};
+
+} // namespace shell

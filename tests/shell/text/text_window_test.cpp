@@ -1,0 +1,280 @@
+// The text window driven through its widgets: the formula of the selection, the close modes,
+// RTF and text files (RTF judged by unrtf), printing to PDF and the status bar.
+#include "shell/REMain.h"
+
+#include "platform/core/textfile.h"
+#include "platform/widgets/handlers.h"
+#include "shell/Parser10.h"
+#include "shell/RtfFormat.h"
+#include "support/core/qtprinters.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextList>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using platform::dialogs::Kind;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+// Catches what a handler reports instead of showing it.
+struct ReportedErrors {
+    QStringList messages;
+    platform::handlers::TReporter previous = platform::handlers::setReporter(
+        [this](QWidget *, const QString &message) { messages << message; });
+    ~ReportedErrors() { platform::handlers::setReporter(std::move(previous)); }
+};
+
+void typeAndSelectAll(FormDriver &form, const QString &text)
+{
+    form.setText(QStringLiteral("Editor"), text);
+    form.pressKey(Qt::Key_A, Qt::ControlModifier);
+}
+
+// The text unrtf reads from an RTF file: its HTML output with unrtf's tab (no-break spaces up to
+// the next column and a line end) turned back into a tab, paragraphs into line ends and entities
+// decoded.
+QString unrtfText(const QString &path)
+{
+    const QString script = QStringLiteral(
+        "import html, re, subprocess, sys\n"
+        "out = subprocess.run(['unrtf', '--html', sys.argv[1]], capture_output=True).stdout.decode('latin-1')\n"
+        "body = out.split('<body>', 1)[1].rsplit('</body>', 1)[0]\n"
+        "body = re.sub(r'(&nbsp;)+\\n', '\\t', body).replace('\\n', '').replace('<br>', '\\n')\n"
+        "body = re.sub(r'<[^>]+>', '', body)\n"
+        "sys.stdout.buffer.write(html.unescape(body).rstrip('\\n').encode('utf-8'))\n");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("unrtf.py"));
+    testsupport::writeBytes(file, script.toUtf8());
+    QString out;
+    EXPECT_EQ(testsupport::runCommand(QStringLiteral("python3 '%1' '%2'").arg(file, path), &out), 0);
+    return out;
+}
+
+} // namespace
+
+TEST(TRtfMainForm, CalcolaReplacesTheSelectionWithItsValue)
+{
+    TRtfMainForm window;
+    FormDriver form(&window);
+    const QString dp = QLocale().decimalPoint();
+    // "x" multiplies and the locale's separator is the decimal point (12,5x3 under it_IT).
+    typeAndSelectAll(form, QStringLiteral("12") + dp + QStringLiteral("5x3"));
+    form.pressKey(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("12") + dp + QStringLiteral("5x3 = 37") + dp + QStringLiteral("500 "));
+
+    // Blanks, line ends and "=" are dropped from the selection; brackets and powers stay.
+    typeAndSelectAll(form, QStringLiteral("(1 + 2)^2"));
+    form.pressKey(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("(1+2)^2 = 9") + dp + QStringLiteral("000 "));
+
+    // Nothing but blanks: nothing happens.
+    typeAndSelectAll(form, QStringLiteral("   "));
+    form.pressKey(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("   "));
+}
+
+TEST(TRtfMainForm, AFormulaWithWordsReachesTheErrorHandlerAndLeavesTheText)
+{
+    TRtfMainForm window;
+    FormDriver form(&window);
+    ReportedErrors errors;
+    const QString text = QStringLiteral("Area = 12") + QLocale().decimalPoint() + QStringLiteral("5x3");
+    typeAndSelectAll(form, text);
+    form.pressKey(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(window.Editor()->toPlainText(), text);
+    ASSERT_EQ(errors.messages.size(), 1);
+    EXPECT_TRUE(errors.messages[0].startsWith(QStringLiteral("Errore nella formula:"))) << errors.messages[0].toStdString();
+}
+
+TEST(TRtfMainForm, ClosingMinimisesInTheMainWindowsModeAndAsksOtherwise)
+{
+    ScriptedDialogs dialogs;
+    auto *window = new TRtfMainForm();
+    QPointer<TRtfMainForm> alive = window;
+    FormDriver form(window);
+    form.setText(QStringLiteral("Editor"), QStringLiteral("changed"));
+    window->SetCloseMode(TRtfMainForm::caMinimize);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    window->SetCloseMode(TRtfMainForm::caFree);
+    window->showNormal();
+    dialogs.expectMessage(platform::dialogs::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Salva le modifiche di Untitled?")});
+    dialogs.expectMessage(platform::dialogs::No);
+    EXPECT_TRUE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST(TRtfMainForm, SavesRtfThatUnrtfReadsAndReopensTextAndAttributes)
+{
+    if (!testsupport::haveProgram(QStringLiteral("unrtf")))
+        GTEST_SKIP() << "unrtf is not installed";
+    QTemporaryDir dir;
+    TRtfMainForm window;
+    window.SetStartFolder(dir.path());
+    FormDriver form(&window);
+    QTextEdit *editor = window.Editor();
+    // The content: several fonts and styles, centred and indented paragraphs, tab stops, a
+    // bullet, Windows-1252 letters and a character outside that code page.
+    QTextCursor c(editor->document());
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    bold.setFontFamilies({QStringLiteral("Liberation Serif")});
+    bold.setFontPointSize(14);
+    QTextCharFormat plain;
+    plain.setFontFamilies({QStringLiteral("Liberation Sans")});
+    plain.setFontPointSize(9);
+    QTextCharFormat styled = plain;
+    styled.setFontItalic(true);
+    styled.setFontUnderline(true);
+    c.insertText(QStringLiteral("Tabulato {sezioni}"), bold);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    c.setBlockFormat(centred);
+    QTextBlockFormat indented;
+    indented.setLeftMargin(40);
+    indented.setTextIndent(-20);
+    indented.setRightMargin(30);
+    indented.setTabPositions({QTextOption::Tab(100, QTextOption::LeftTab), QTextOption::Tab(200, QTextOption::LeftTab)});
+    c.insertBlock(indented);
+    c.insertText(QStringLiteral("Sez.\t1\tarea €12,5 àèéìòù"), plain);
+    c.insertText(QStringLiteral(" Ω \\ fine"), styled);
+    c.insertBlock(QTextBlockFormat());
+    c.insertText(QStringLiteral("voce"), plain);
+    c.createList(QTextListFormat::ListDisc);
+    const QString text = editor->toPlainText();
+
+    const QString rtf = dir.filePath(QStringLiteral("report.rtf"));
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(Kind::SaveFile, rtf);
+    editor->setFocus();
+    form.pressKey(Qt::Key_S, Qt::ControlModifier); // "Untitled": saved under a new name
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(window.FileName(), rtf);
+    EXPECT_EQ(dialogs.shown().first().value, dir.path());
+    EXPECT_TRUE(testsupport::readBytes(rtf).startsWith("{\\rtf1\\ansi\\ansicpg1252"));
+    EXPECT_EQ(unrtfText(rtf).toStdString(), text.toStdString());
+
+    form.pressKey(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(editor->toPlainText(), QString());
+    dialogs.expectFile(rtf, 1);
+    form.pressKey(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(editor->toPlainText(), text);
+    QTextBlock b = editor->document()->begin();
+    EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QTextCharFormat f = b.begin().fragment().charFormat();
+    EXPECT_EQ(f.fontWeight(), QFont::Bold);
+    EXPECT_EQ(f.font().family(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(f.fontPointSize(), 14);
+    b = b.next();
+    EXPECT_NEAR(b.blockFormat().leftMargin(), 40, 0.5);
+    EXPECT_NEAR(b.blockFormat().textIndent(), -20, 0.5);
+    EXPECT_NEAR(b.blockFormat().rightMargin(), 30, 0.5);
+    ASSERT_EQ(b.blockFormat().tabPositions().size(), 2);
+    EXPECT_NEAR(b.blockFormat().tabPositions()[1].position, 200, 0.5);
+    bool sawStyled = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().text().contains(QStringLiteral("Ω"))) {
+            sawStyled = true;
+            EXPECT_TRUE(it.fragment().charFormat().fontItalic());
+            EXPECT_TRUE(it.fragment().charFormat().fontUnderline());
+            EXPECT_EQ(it.fragment().charFormat().fontPointSize(), 9);
+        }
+    EXPECT_TRUE(sawStyled);
+    ASSERT_NE(b.next().textList(), nullptr);
+    EXPECT_EQ(b.next().textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(b.textList(), nullptr);
+}
+
+TEST(TRtfMainForm, TextFilterSavesPlainTextOnceThenRichTextAgain)
+{
+    QTemporaryDir dir;
+    TRtfMainForm window;
+    FormDriver form(&window);
+    form.setText(QStringLiteral("Editor"), QStringLiteral("riga "));
+    window.Editor()->insertPlainText(QStringLiteral("€")); // not a key of the test's keyboard
+    const QString txt = dir.filePath(QStringLiteral("nota.TXT"));
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(Kind::SaveFile, txt);
+    form.pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(testsupport::readBytes(txt), QByteArray("riga \x80"));
+    // Plain-text mode ends with that save: "&Salva" under the same name writes rich text.
+    form.typeKeys(QStringLiteral("z"));
+    form.pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(testsupport::readBytes(txt).startsWith("{\\rtf1"));
+}
+
+TEST(TRtfMainForm, PrintsThroughThePrintDialogToPdf)
+{
+    QTemporaryDir dir;
+    TRtfMainForm window;
+    FormDriver form(&window);
+    form.setText(QStringLiteral("Editor"), QStringLiteral("stampa di prova"));
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("PrintDialog"), [&](QDialog &d) {
+        auto &print = dynamic_cast<QPrintDialog &>(d);
+        print.printer()->setOutputFormat(QPrinter::PdfFormat);
+        print.printer()->setOutputFileName(pdf);
+        // Closed as accepted without the dialog writing its own page back into the printer.
+        d.done(QDialog::Accepted);
+    });
+    form.pressKey(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(testsupport::readBytes(pdf).startsWith("%PDF"));
+}
+
+TEST(TRtfMainForm, StatusShowsTheCaretAndTheModifiedState)
+{
+    TRtfMainForm window;
+    FormDriver form(&window);
+    auto *line = window.findChild<QLabel *>(QStringLiteral("StatusPanel0"));
+    auto *modified = window.findChild<QLabel *>(QStringLiteral("StatusPanel1"));
+    EXPECT_EQ(modified->text(), QString());
+    form.setText(QStringLiteral("Editor"), QStringLiteral("ab"));
+    form.pressKey(Qt::Key_Return);
+    form.typeKeys(QStringLiteral("cd"));
+    EXPECT_EQ(line->text(), QStringLiteral("Line:   2   Col:   3"));
+    EXPECT_EQ(modified->text(), QStringLiteral("Modified"));
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Untitled - ")));
+    // Cut and copy follow the selection.
+    EXPECT_FALSE(window.findChild<QAction *>(QStringLiteral("EditCopy"))->isEnabled());
+    form.pressKey(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(window.findChild<QAction *>(QStringLiteral("EditCopy"))->isEnabled());
+}
+
+TEST(RtfFormat, ReadsForeignRtfSkippingWhatItDoesNotKnow)
+{
+    QTextDocument document;
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Arial;\\f1\\froman Times;}{\\colortbl;\\red255\\green0\\blue0;}"
+                           "{\\*\\generator Other;}{\\info{\\title x}}\\pard\\qr\\f1\\fs20 Uno \\'e8 \\uc2\\u8364\\'80\\'80 fine\\par"
+                           "\\pard\\b Due\\b0  \\emdash  tre}";
+    QString error;
+    ASSERT_TRUE(ReadRtf(rtf, document, 96, &error));
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("Uno è € fine\nDue — tre"));
+    EXPECT_EQ(document.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(document.begin().begin().fragment().charFormat().font().family(), QStringLiteral("Times"));
+    EXPECT_FALSE(ReadRtf("plain text", document, 96, &error));
+}
