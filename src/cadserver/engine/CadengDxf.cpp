@@ -198,7 +198,7 @@ void writeDxfPreamble(Tcadeng &e, TDxfFile &f, const QString &fileName)
     const int32_t n = e.HighestUsedLayer();
     DxfBeginLayerTable(f, n + 1);
     for (int32_t i = 0; i <= n; ++i)
-        DxfWriteLayer(f, (*e.Layers)[i].name(), (i % 7) + 1);
+        DxfWriteLayer(f, (*e.Layers)[i].name(), DxfColourNumber((*e.Layers)[i].penColour()));
     DxfEndTable(f);
     f.layerNames.reserve(1000);
     for (int32_t i = 0; i < 1000; ++i)

@@ -7,6 +7,7 @@
 #include "platform/core/textfile.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -112,6 +113,75 @@ void appendReal(std::string &out, double value, int decimals)
 }
 
 } // namespace
+
+namespace {
+
+struct TRgb {
+    int r, g, b;
+};
+
+// The standard colour table: 1-9 as the reader reads them, 10-249 twenty-four hues in steps
+// of 15 degrees, each at five brightnesses, full and half saturated; 250-255 greys.
+std::array<TRgb, 256> colourTable()
+{
+    std::array<TRgb, 256> t{};
+    t[1] = {255, 0, 0};
+    t[2] = {255, 255, 0};
+    t[3] = {0, 255, 0};
+    t[4] = {0, 255, 255};
+    t[5] = {0, 0, 255};
+    t[6] = {255, 0, 255};
+    t[7] = {255, 255, 255};
+    t[8] = {128, 128, 128};
+    t[9] = {192, 192, 192};
+    static constexpr int kValues[5] = {255, 165, 127, 76, 38};
+    for (int i = 10; i < 250; ++i) {
+        const int hue = (i / 10 - 1) * 15, v = kValues[(i % 10) / 2];
+        const int low = (i % 2) ? v / 2 : 0;
+        // The colour on the hue circle: the largest component v, the smallest `low`, the third
+        // between them by the position within the 60-degree sector.
+        const int sector = hue / 60;
+        const double f = (hue % 60) / 60.0;
+        const int rising = low + static_cast<int>((v - low) * f), falling = low + static_cast<int>((v - low) * (1 - f));
+        switch (sector) {
+        case 0: t[static_cast<std::size_t>(i)] = {v, rising, low}; break;
+        case 1: t[static_cast<std::size_t>(i)] = {falling, v, low}; break;
+        case 2: t[static_cast<std::size_t>(i)] = {low, v, rising}; break;
+        case 3: t[static_cast<std::size_t>(i)] = {low, falling, v}; break;
+        case 4: t[static_cast<std::size_t>(i)] = {rising, low, v}; break;
+        default: t[static_cast<std::size_t>(i)] = {v, low, falling}; break;
+        }
+    }
+    static constexpr int kGreys[6] = {51, 80, 105, 130, 190, 255};
+    for (int i = 0; i < 6; ++i)
+        t[static_cast<std::size_t>(250 + i)] = {kGreys[i], kGreys[i], kGreys[i]};
+    return t;
+}
+
+} // namespace
+
+int32_t DxfColourNumber(int32_t rgb)
+{
+    const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    if ((r == 0 && g == 0 && b == 0) || (r == 255 && g == 255 && b == 255))
+        return 7;
+    static const std::array<TRgb, 256> table = colourTable();
+    int32_t best = 1;
+    long bestDistance = -1;
+    // 7 and 255 are white; the first of equally near colours wins, so the reader's own
+    // numbers come before their repeats in the table.
+    for (int32_t i = 1; i < 255; ++i) {
+        if (i == 7)
+            continue;
+        const TRgb &c = table[static_cast<std::size_t>(i)];
+        const long d = long(c.r - r) * (c.r - r) + long(c.g - g) * (c.g - g) + long(c.b - b) * (c.b - b);
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 QByteArray DxfFormatReal(double value, int decimals)
 {

@@ -1,4 +1,5 @@
 #include "drawing/core/dxfdis.h"
+#include "drawing/core/dxfdrvw.h"
 #include "support/core/testsupport.h"
 #include "support/drawing/records.h"
 
@@ -754,3 +755,26 @@ TEST(DxfReader, AciColours)
     EXPECT_EQ(TDXFList::AciToColor(9), 0xC0C0C0);
     EXPECT_EQ(TDXFList::AciToColor(-1), 0);
 }
+
+TEST(DxfWriter, ColourNumbersOfLayerColours)
+{
+    // Windows RGB values: red in the low byte.
+    const struct {
+        int32_t rgb;
+        int32_t number;
+    } cases[] = {
+        {0x0000FF, 1}, {0x00FFFF, 2}, {0x00FF00, 3}, {0xFFFF00, 4}, {0xFF0000, 5}, {0xFF00FF, 6},
+        {0x000000, 7}, {0xFFFFFF, 7}, {0x808080, 8}, {0xC0C0C0, 9},
+        {0x80FF80, 91},  // light green: 127, 255, 127 in the table
+        {0x007FFF, 30},  // orange
+        {0x0000A5, 12},  // dark red
+        {0x333333, 250}, // dark grey, not black
+        {0x7F0000, 174}, // navy
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DxfColourNumber(c.rgb), c.number) << std::hex << c.rgb;
+    // The reader's own colours come back as they were written.
+    for (int32_t n : {1, 2, 3, 4, 5, 6, 8, 9})
+        EXPECT_EQ(DxfColourNumber(TDXFList::AciToColor(n)), n);
+}
+
