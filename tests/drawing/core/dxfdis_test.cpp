@@ -778,3 +778,44 @@ TEST(DxfWriter, ColourNumbersOfLayerColours)
         EXPECT_EQ(DxfColourNumber(TDXFList::AciToColor(n)), n);
 }
 
+// The texts a multi-line text makes are the lines ezdxf's plain_text() shows: line breaks
+// break, format codes go (tests/data/dxf/mtext_plain.py).
+TEST(DxfReader, MultiLineTextsReadAsEzdxfShowsThem)
+{
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("codes.dxf"));
+    testsupport::writeBytes(
+        own, QByteArray::fromStdString(dxf(
+                 {"0", "SECTION", "2", "ENTITIES",
+                  "0", "MTEXT", "100", "AcDbEntity", "8", "0", "100", "AcDbMText", "10", "1", "20", "2", "40", "2.5",
+                  "3", "{\\fArial|b1|i0;\\C1;Quota} \\Pdiametro %%c 20\\P\\A1;\\H0.7x;tratto \\S1/2;",
+                  "1", " m\\Nfine\\P\\P  \\\\x\\{y\\} \\Lsottolineato\\l 50%%d^I",
+                  "0", "MTEXT", "100", "AcDbEntity", "8", "0", "100", "AcDbMText", "10", "5", "20", "6", "40", "1",
+                  "50", "90",
+                  "1", "senza codici\\Pseconda riga",
+                  "0", "ENDSEC", "0", "EOF"})));
+    QStringList files{own};
+    if (!testsupport::sharedDataPath(QString()).isEmpty())
+        files << testsupport::sharedDataPath(QStringLiteral("dxf/mtext_columns_R2018.dxf"));
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        QString expected;
+        ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") +
+                                              testsupport::dataPath(QStringLiteral("dxf/mtext_plain.py")) + u' ' + file,
+                                          &expected),
+                  0);
+        QString font;
+        TDXFList list(file, 1, nullptr, font);
+        QStringList texts;
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etText)
+                texts << r->text();
+        EXPECT_EQ(texts, expected.split(u'\n', Qt::SkipEmptyParts));
+    }
+    // Lines below one another, the way the text turns.
+    QString font;
+    TDXFList list(own, 1, nullptr, font);
+    ASSERT_EQ(list.Count(), 6);
+    EXPECT_EQ(list.RecordAt(1)->p1().y, 2 - 1.3 * 2.5);
+    EXPECT_NEAR(list.RecordAt(5)->p1().x, 5 + 1.3, 1e-12);
+}
