@@ -1446,6 +1446,15 @@ int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
     QFile f(existing.isEmpty() ? fileName : existing);
     if (!f.open(QIODevice::ReadOnly))
         throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file ")) + fileName + u' ' + f.errorString());
+    // One pass over the file as the system maps it; a file that cannot be mapped (a pipe, a
+    // device) is read.
+    if (const qint64 size = f.size(); size > 0) {
+        if (const uchar *mapped = f.map(0, size)) {
+            const int32_t n = readDxfImage(reinterpret_cast<const char *>(mapped), static_cast<std::size_t>(size), args, fileName);
+            f.unmap(const_cast<uchar *>(mapped));
+            return n;
+        }
+    }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EDrawingFile(TranslateText(QStringLiteral("Impossibile leggere il file ")) + fileName + u' ' + f.errorString());

@@ -66,6 +66,7 @@ void layerText(TDxfFile &f, const QString &s)
 
 // Appends the formatted number and its line end without building any string.
 void appendReal(std::string &out, double value, int decimals);
+int formatReal(char *out, double value, int decimals);
 
 void integer(TDxfFile &f, int64_t v)
 {
@@ -83,23 +84,103 @@ void real(TDxfFile &f, const char *code, double v, int decimals = 6)
 
 void point(TDxfFile &f, int first, double x, double y, double z)
 {
-    char code[4];
-    auto put = [&](int c, double v) {
-        const auto r = std::to_chars(code, code + sizeof code - 1, c);
-        *r.ptr = '\0';
-        real(f, code, v);
-    };
-    put(first, x);
-    put(first + 10, y);
-    put(first + 20, z);
+    // The three pairs go out in one piece; a number that needs the general way goes alone.
+    char text[3 * (8 + 48)];
+    char *p = text;
+    const double values[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+        p = std::to_chars(p, p + 6, first + 10 * i).ptr;
+        *p++ = '\r';
+        *p++ = '\n';
+        const int n = formatReal(p, values[i], 6);
+        if (n < 0) {
+            f.text.append(text, static_cast<std::size_t>(p - text));
+            appendReal(f.text, values[i], 6);
+            p = text;
+            continue;
+        }
+        p += n;
+    }
+    f.text.append(text, static_cast<std::size_t>(p - text));
 }
 
 } // namespace
 
 namespace {
 
+// The value with 6 or 9 decimals, the exact binary value rounded with ties away from zero,
+// as AppendFixedText writes it, for the magnitudes coordinates have: the value times the
+// power of ten is taken exactly as a sum of two doubles, so the rounding is decided on the
+// exact product. -1 for magnitudes beyond (the caller then writes the general way).
+int fixedFast(char *out, double value, int decimals)
+{
+    double scale;
+    if (decimals == 6)
+        scale = 1e6;
+    else if (decimals == 9)
+        scale = 1e9;
+    else
+        return -1;
+    const bool negative = std::signbit(value);
+    const double v = std::fabs(value);
+    if (!(v < 4e15 / scale))
+        return -1;
+    const double hi = v * scale;
+    const double lo = std::fma(v, scale, -hi); // hi + lo is the exact product
+    const double whole = std::floor(hi);
+    const double part = hi - whole; // exact
+    uint64_t n = static_cast<uint64_t>(whole);
+    if (part > 0.5 || (part == 0.5 && lo >= 0))
+        ++n;
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, n);
+    const int len = static_cast<int>(r.ptr - digits);
+    char *p = out;
+    if (negative)
+        *p++ = '-';
+    // At least one digit before the point.
+    if (len <= decimals) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = len; i < decimals; ++i)
+            *p++ = '0';
+        std::memcpy(p, digits, static_cast<std::size_t>(len));
+        p += len;
+    } else {
+        std::memcpy(p, digits, static_cast<std::size_t>(len - decimals));
+        p += len - decimals;
+        *p++ = '.';
+        std::memcpy(p, digits + (len - decimals), static_cast<std::size_t>(decimals));
+        p += decimals;
+    }
+    return static_cast<int>(p - out);
+}
+
+// The number right-aligned in 12 characters and its line end, into `out` (room for 48
+// characters); -1 when it needs the general way.
+int formatReal(char *out, double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    char text[40];
+    const int n = fixedFast(text, value, decimals);
+    if (n < 0)
+        return -1;
+    const int pad = n < 12 ? 12 - n : 0;
+    std::memset(out, ' ', static_cast<std::size_t>(pad));
+    std::memcpy(out + pad, text, static_cast<std::size_t>(n));
+    out[pad + n] = '\r';
+    out[pad + n + 1] = '\n';
+    return pad + n + 2;
+}
+
 void appendReal(std::string &out, double value, int decimals)
 {
+    char text[48];
+    if (const int n = formatReal(text, value, decimals); n > 0) {
+        out.append(text, static_cast<std::size_t>(n));
+        return;
+    }
     if (!std::isfinite(value))
         value = 0;
     // Right-aligned in 12 characters, the exact value rounded with ties away from zero, as

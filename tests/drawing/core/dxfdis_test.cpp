@@ -1,5 +1,6 @@
 #include "drawing/core/dxfdis.h"
 #include "drawing/core/dxfdrvw.h"
+#include "foundation/core/mie_routine.h"
 #include "support/core/testsupport.h"
 #include "support/drawing/records.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 
@@ -818,4 +820,34 @@ TEST(DxfReader, MultiLineTextsReadAsEzdxfShowsThem)
     ASSERT_EQ(list.Count(), 6);
     EXPECT_EQ(list.RecordAt(1)->p1().y, 2 - 1.3 * 2.5);
     EXPECT_NEAR(list.RecordAt(5)->p1().x, 5 + 1.3, 1e-12);
+}
+
+// The writer's numbers are the exact values rounded with ties away from zero, right-aligned
+// in 12 characters: the same text the general formatting makes, over every magnitude, exact
+// ties, negative zero and the limits of the short way.
+TEST(DxfWriter, NumbersAreTheExactValuesRoundedAsEveryFileOfTheProgram)
+{
+    auto expected = [](double v, int decimals) {
+        std::string s;
+        foundation::AppendFixedText(s, v, decimals);
+        if (s.size() < 12)
+            s.insert(0, 12 - s.size(), ' ');
+        return s;
+    };
+    std::vector<double> values{0.0, -0.0, 1.0, -1.0, 0.5, 1e-7, -1e-7, 4e9, -4e9, 3.99999999e9, 4e6, 3.999999e6,
+                               5e15, 1e300, -1e-300, 2.5e-7, 0.0000005, 1234567.8912345, 4999999.9999995};
+    for (int k = -300; k <= 300; ++k)
+        values.push_back(k / 128.0 + k * 1000); // exact ties at the 7th decimal
+    for (int k = -300; k <= 300; ++k)
+        values.push_back(k / 1024.0 / 1024.0);  // ties at the 10th decimal
+    std::mt19937_64 rng(99);
+    for (int i = 0; i < 20000; ++i) {
+        const double mant = std::uniform_real_distribution<double>(-1, 1)(rng);
+        values.push_back(std::ldexp(mant, static_cast<int>(rng() % 80) - 40));
+    }
+    for (double v : values)
+        for (int decimals : {6, 9}) {
+            const QByteArray got = DxfFormatReal(v, decimals);
+            ASSERT_EQ(got.toStdString(), expected(v, decimals)) << v << " with " << decimals;
+        }
 }
