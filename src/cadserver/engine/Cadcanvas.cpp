@@ -71,8 +71,9 @@ struct TStrokeBounds {
 uint8_t strokeDirection(const QLineF &l, uint8_t last, const TStrokeBounds &b, bool &lengthened, bool &moved)
 {
     lengthened = moved = false;
-    if (l.p1() == l.p2())
-        return last; // drawn as a point
+    // Equal ends as QPointF compares them: drawn as a point.
+    if (std::fabs(l.x1() - l.x2()) <= 1e-12 && std::fabs(l.y1() - l.y2()) <= 1e-12)
+        return last;
     double x1 = l.x1(), y1 = l.y1(), x2 = l.x2(), y2 = l.y2();
     if (x1 < b.xmin || x1 > b.xmax || x2 < b.xmin || x2 > b.xmax || y1 < b.ymin || y1 > b.ymax || y2 < b.ymin ||
         y2 > b.ymax) {
@@ -292,6 +293,7 @@ void TCadCanvas::setPen(int32_t colour, int style, int width, uint8_t mode)
     m_penMode = mode;
     m_penApplied = false;
     m_brushApplied = false; // the mode colours the brush too
+    m_deferPen = -1;
 }
 
 void TCadCanvas::setPenColour(int32_t colour)
@@ -791,14 +793,15 @@ bool TCadCanvas::beginDeferred()
     m_deviceRect = QRect(0, 0, m_painter->device()->width(), m_painter->device()->height());
     if (m_deviceRect.isEmpty())
         return false;
-    // Cells of a pixel where the picture allows, coarser on very large devices.
-    m_cellShift = 0;
+    // Cells of 4 x 4 pixels (a short stroke touches few of them), coarser on very large devices.
+    m_cellShift = 2;
     while (int64_t((m_deviceRect.width() >> m_cellShift) + 1) * ((m_deviceRect.height() >> m_cellShift) + 1) > (int64_t(1) << 22))
         ++m_cellShift;
     m_cellCols = (m_deviceRect.width() >> m_cellShift) + 1;
     m_cellRows = (m_deviceRect.height() >> m_cellShift) + 1;
     m_cells.assign(static_cast<std::size_t>(m_cellCols) * m_cellRows, 0);
     m_deferredPens.clear();
+    m_deferPen = -1;
     m_deferred.clear();
     m_baseLevel = m_topLevel = 1;
     m_deferring = true;
@@ -814,10 +817,8 @@ void TCadCanvas::endDeferred()
     flush();
     beforeDirectPaint();
     m_deferring = false;
+    // The room stays for the next repaint.
     m_deferred.clear();
-    m_deferred.shrink_to_fit();
-    m_cells.clear();
-    m_cells.shrink_to_fit();
 }
 
 // The batch being flushed, kept stroke by stroke when its pen paints a thin solid line that
@@ -826,22 +827,26 @@ void TCadCanvas::endDeferred()
 // be painted now.
 bool TCadCanvas::deferSegments()
 {
-    const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
-    if (m_penStyle != 0 || w > 1.0)
-        return false;
-    const bool covers = !m_rasterOps || m_penMode == pmBlack || m_penMode == pmWhite || m_penMode == pmCopy ||
-                        m_penMode == pmNotCopy;
-    if (!covers)
-        return false;
-    const QRgb colour = modeColour(m_penColour, m_penMode).rgb();
-    uint16_t pen = 0;
-    while (pen < m_deferredPens.size() && m_deferredPens[pen] != colour)
-        ++pen;
-    if (pen == m_deferredPens.size()) {
-        if (pen >= kPenMask)
-            return false;
-        m_deferredPens.push_back(colour);
+    if (m_deferPen < 0) {
+        // The pen changed since the last batch: can its strokes be kept, and under which pen?
+        m_deferPen = kNotDeferred;
+        const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
+        const bool covers = !m_rasterOps || m_penMode == pmBlack || m_penMode == pmWhite || m_penMode == pmCopy ||
+                            m_penMode == pmNotCopy;
+        if (m_penStyle == 0 && w <= 1.0 && covers) {
+            const QRgb colour = modeColour(m_penColour, m_penMode).rgb();
+            std::size_t pen = 0;
+            while (pen < m_deferredPens.size() && m_deferredPens[pen] != colour)
+                ++pen;
+            if (pen == m_deferredPens.size() && pen < kPenMask)
+                m_deferredPens.push_back(colour);
+            if (pen < kPenMask)
+                m_deferPen = static_cast<int>(pen);
+        }
     }
+    if (m_deferPen == kNotDeferred)
+        return false;
+    const auto pen = static_cast<uint16_t>(m_deferPen);
     if (m_topLevel >= kMaxLevel)
         paintDeferred();
     // The stroker's state through the batch; a stroke that the one before lengthens must be
@@ -876,8 +881,9 @@ bool TCadCanvas::deferSegments()
             const double c = std::clamp(v, 0.0, double(hi));
             return static_cast<int>(c) >> s;
         };
-        const int cx0 = cell(std::floor(fx0) - 2, maxX, shift), cx1 = cell(std::ceil(fx1) + 2, maxX, shift);
-        const int cy0 = cell(std::floor(fy0) - 2, maxY, shift), cy1 = cell(std::ceil(fy1) + 2, maxY, shift);
+        // A stroke paints within a pixel of its ends' box (half a pixel more when lengthened).
+        const int cx0 = cell(std::floor(fx0) - 1, maxX, shift), cx1 = cell(std::ceil(fx1) + 1, maxX, shift);
+        const int cy0 = cell(std::floor(fy0) - 1, maxY, shift), cy1 = cell(std::ceil(fy1) + 1, maxY, shift);
         uint32_t level = m_baseLevel;
         for (int cy = cy0; cy <= cy1; ++cy) {
             const uint32_t *row = cells + static_cast<std::size_t>(cy) * cols;
@@ -912,25 +918,30 @@ void TCadCanvas::paintDeferred()
         return;
     }
     const uint32_t base = m_baseLevel, levels = m_topLevel - base + 1;
-    std::vector<uint32_t> start(levels + 1, 0);
+    // Work buffers kept between calls: a drawing with many texts paints the kept strokes
+    // often, a few at a time.
+    static thread_local std::vector<uint32_t> start, order, at;
+    static thread_local std::vector<std::vector<uint32_t>> byPen;
+    static thread_local std::vector<uint16_t> pensUsed;
+    static thread_local QVector<QLineF> calls;
+    static thread_local std::vector<int> cuts;
+    start.assign(levels + 1, 0);
     for (const TDeferredLine &d : m_deferred)
         if (d.level >= base)
             ++start[d.level - base + 1];
     for (uint32_t i = 1; i <= levels; ++i)
         start[i] += start[i - 1];
-    std::vector<uint32_t> order(start[levels]);
+    order.resize(start[levels]);
     {
-        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        at.assign(start.begin(), start.end() - 1);
         for (uint32_t k = 0; k < m_deferred.size(); ++k)
             if (m_deferred[k].level >= base)
                 order[at[m_deferred[k].level - base]++] = k;
     }
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const TStrokeBounds bounds = boundsOf(m_deviceRect);
-    std::vector<std::vector<uint32_t>> byPen(m_deferredPens.size());
-    std::vector<uint16_t> pensUsed;
-    QVector<QLineF> calls;
-    std::vector<int> cuts;
+    if (byPen.size() < m_deferredPens.size())
+        byPen.resize(m_deferredPens.size());
     QPen qpen;
     qpen.setWidth(0);
     qpen.setStyle(Qt::SolidLine);

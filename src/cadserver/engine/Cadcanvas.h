@@ -199,6 +199,10 @@ private:
         bool lengthened;
     };
     bool m_deferring = false;
+    // The kept pen of the current pen; -1 not known yet, kNotDeferred when its strokes are
+    // painted where they come.
+    static constexpr int kNotDeferred = -2;
+    int m_deferPen = -1;
     std::vector<TDeferredLine> m_deferred;
     std::vector<QRgb> m_deferredPens;
     // Per cell of the device: the highest level painted there (shifted by 12 bits) and its pen.
