@@ -771,6 +771,15 @@ void TCadCanvas::strokeAndFillPath()
 
 namespace {
 
+// Paints of the kept strokes in the running repaint and the strokes they painted: a drawing
+// whose texts and curves come between every few strokes keeps too few for the work to pay, and
+// its repaint goes on painting where things come.
+struct TDeferredUse {
+    int64_t paints = 0;
+    int64_t strokes = 0;
+};
+thread_local TDeferredUse g_deferredUse;
+
 constexpr int kLevelShift = 12;
 constexpr uint32_t kPenMask = (1u << kLevelShift) - 1;
 constexpr uint32_t kMaxLevel = (1u << (32 - kLevelShift)) - 4;
@@ -805,15 +814,12 @@ bool TCadCanvas::beginDeferred()
     m_deferred.clear();
     m_baseLevel = m_topLevel = 1;
     m_deferring = true;
+    g_deferredUse = {};
     return true;
 }
 
 void TCadCanvas::endDeferred()
 {
-    if (!m_deferring) {
-        flush();
-        return;
-    }
     flush();
     beforeDirectPaint();
     m_deferring = false;
@@ -1015,6 +1021,7 @@ void TCadCanvas::paintDeferred()
             }
         }
     }
+    const std::size_t painted = m_deferred.size();
     m_deferred.clear();
     m_baseLevel = m_topLevel + 1;
     m_topLevel = m_baseLevel;
@@ -1025,6 +1032,11 @@ void TCadCanvas::paintDeferred()
     m_penApplied = m_brushApplied = false;
     m_modeApplied = 0xFF;
     changed();
+    // Everything kept is painted: stopping here leaves the picture as painting where things come.
+    ++g_deferredUse.paints;
+    g_deferredUse.strokes += static_cast<int64_t>(painted);
+    if (g_deferredUse.paints >= 64 && g_deferredUse.strokes < g_deferredUse.paints * 48)
+        m_deferring = false;
 }
 
 } // namespace kelvast
