@@ -1,5 +1,7 @@
 // DXF at scale: reading a million entities, a block inserted ten thousand times, and writing a
-// million-entity drawing. Throughput in MB/s of DXF text.
+// million-entity drawing. Throughput in MB/s of DXF text. A file of 200,000 lines is read
+// from disk by the reader and, in the same iterations, by dxflib (the peer, linked into this
+// program alone), and the ratio of their times is reported.
 #include "cadserver/engine/Cadeng.h"
 #include "drawing/core/dxfdis.h"
 #include "drawing/core/dxfdrvw.h"
@@ -7,7 +9,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
+#ifdef TVX_HAVE_DXFLIB
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+#endif
 
 using namespace drawing;
 
@@ -157,6 +164,83 @@ void BM_WriteDxfMillionEntities(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * QFile(name).size());
     state.counters["records"] = engine.Entities->Count();
 }
+
+#ifdef TVX_HAVE_DXFLIB
+// What dxflib hands over of each line, summed so that nothing is left out.
+class TLineSum : public DL_CreationAdapter
+{
+public:
+    void addLine(const DL_LineData &d) override
+    {
+        sum += d.x1 + d.y1 + d.x2 + d.y2;
+        ++lines;
+    }
+    double sum = 0;
+    int64_t lines = 0;
+};
+
+// 200,000 lines in an R12 file (about 26 MB), as the writer writes them.
+void BM_ReadDxfFileBesideDxflib(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("LINEE.DXF"));
+    {
+        TDxfFile f;
+        DxfOpenWrite(f, name);
+        DxfWriteHeader(f);
+        DxfBeginTables(f);
+        DxfWriteLineTypeTable(f);
+        DxfBeginLayerTable(f, 7);
+        for (int i = 0; i < 7; ++i)
+            DxfWriteLayer(f, QStringLiteral("STRATO_%1").arg(i), i + 1);
+        DxfEndTable(f);
+        DxfWriteStyleTable(f, QStringLiteral("COURIER NEW.TTF"), 10);
+        DxfEndSection(f);
+        DxfWriteBlocks(f);
+        DxfBeginEntities(f);
+        for (int i = 0; i < 200000; ++i) {
+            const double x = i * 0.731, y = std::fmod(i * 1.37, 5000.0);
+            DxfWriteLine(f, QStringLiteral("STRATO_%1").arg(i % 7), x, y, 0, x + 10.5, y - 3.25, 1.5);
+        }
+        DxfEndEntities(f);
+        DxfWriteEof(f, QString());
+    }
+    const double megabytes = static_cast<double>(QFile(name).size()) / 1e6;
+    using Clock = std::chrono::steady_clock;
+    double oursS = 0, peerS = 0;
+    int64_t records = 0, peerLines = 0;
+    for (auto _ : state) {
+        TcadList list;
+        TLayerTable layers{};
+        TDxfReadArgs args;
+        args.target = &list;
+        args.layers = &layers;
+        args.ownLayers = true;
+        auto t0 = Clock::now();
+        records = ReadDxf(name, args);
+        const double ours = std::chrono::duration<double>(Clock::now() - t0).count();
+        oursS += ours;
+        state.SetIterationTime(ours);
+        state.PauseTiming();
+        list.FreeAll();
+        state.ResumeTiming();
+        t0 = Clock::now();
+        TLineSum sum;
+        DL_Dxf peer;
+        peer.in(name.toStdString(), &sum);
+        peerS += std::chrono::duration<double>(Clock::now() - t0).count();
+        benchmark::DoNotOptimize(sum.sum);
+        peerLines = sum.lines;
+    }
+    const double k = static_cast<double>(state.iterations());
+    state.counters["MB/s"] = megabytes * k / oursS;
+    state.counters["dxflib_MB/s"] = megabytes * k / peerS;
+    state.counters["dxflib_to_ours"] = peerS / oursS;
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["dxflib_lines"] = static_cast<double>(peerLines);
+}
+BENCHMARK(BM_ReadDxfFileBesideDxflib)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
 

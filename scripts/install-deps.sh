@@ -14,6 +14,8 @@ PACKAGES=(
   fonts-liberation
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # a peer the DXF benchmark reads the same file with (linked into the benchmark alone)
+  libdxflib-dev
   # outside checkers the tests use
   fp-compiler proj-bin python3 python3-numpy python3-scipy python3-ezdxf python3-mpmath python3-shapely libxml2-utils pngcheck unrtf
   xvfb xauth xdotool locales

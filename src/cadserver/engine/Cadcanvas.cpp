@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTransform>
@@ -52,6 +53,141 @@ Qt::PenStyle qtPenStyle(int style)
     default:
         return Qt::SolidLine;
     }
+}
+
+// The raster engine's thin-line stroker, as far as the order of lines matters to it. A line
+// of a drawLines call whose major direction is the opposite of the last drawn line's is
+// lengthened by half a pixel at its start; so a line's pixels depend on the line drawn before
+// it in the same call, and on nothing else (its own direction changes none of its pixels).
+enum TStrokeDirection : uint8_t { sdNone = 0, sdTopToBottom = 1, sdBottomToTop = 2, sdLeftToRight = 4, sdRightToLeft = 8 };
+
+struct TStrokeBounds {
+    double xmin, xmax, ymin, ymax;
+};
+
+// The direction the stroker leaves after drawing `l` with `last` before it; `lengthened` when
+// `last` lengthens it, `moved` when the stroker cuts an end of it to the device (its pixels may
+// then depend on its direction).
+uint8_t strokeDirection(const QLineF &l, uint8_t last, const TStrokeBounds &b, bool &lengthened, bool &moved)
+{
+    lengthened = moved = false;
+    // Equal ends as QPointF compares them: drawn as a point.
+    if (std::fabs(l.x1() - l.x2()) <= 1e-12 && std::fabs(l.y1() - l.y2()) <= 1e-12)
+        return last;
+    double x1 = l.x1(), y1 = l.y1(), x2 = l.x2(), y2 = l.y2();
+    if (x1 < b.xmin || x1 > b.xmax || x2 < b.xmin || x2 > b.xmax || y1 < b.ymin || y1 > b.ymax || y2 < b.ymin ||
+        y2 > b.ymax) {
+        moved = true;
+        if (x1 < b.xmin) {
+            if (x2 <= b.xmin)
+                return last;
+            y1 += (y2 - y1) / (x2 - x1) * (b.xmin - x1);
+            x1 = b.xmin;
+        } else if (x1 > b.xmax) {
+            if (x2 >= b.xmax)
+                return last;
+            y1 += (y2 - y1) / (x2 - x1) * (b.xmax - x1);
+            x1 = b.xmax;
+        }
+        if (x2 < b.xmin) {
+            y2 += (y2 - y1) / (x2 - x1) * (b.xmin - x2);
+            x2 = b.xmin;
+        } else if (x2 > b.xmax) {
+            y2 += (y2 - y1) / (x2 - x1) * (b.xmax - x2);
+            x2 = b.xmax;
+        }
+        if (y1 < b.ymin) {
+            if (y2 <= b.ymin)
+                return last;
+            x1 += (x2 - x1) / (y2 - y1) * (b.ymin - y1);
+            y1 = b.ymin;
+        } else if (y1 > b.ymax) {
+            if (y2 >= b.ymax)
+                return last;
+            x1 += (x2 - x1) / (y2 - y1) * (b.ymax - y1);
+            y1 = b.ymax;
+        }
+        if (y2 < b.ymin) {
+            x2 += (x2 - x1) / (y2 - y1) * (b.ymin - y2);
+            y2 = b.ymin;
+        } else if (y2 > b.ymax) {
+            x2 += (x2 - x1) / (y2 - y1) * (b.ymax - y2);
+            y2 = b.ymax;
+        }
+    }
+    // 26.6 fixed point, as the stroker works.
+    int ix1 = static_cast<int>(x1 * 64.), iy1 = static_cast<int>(y1 * 64.);
+    int ix2 = static_cast<int>(x2 * 64.), iy2 = static_cast<int>(y2 * 64.);
+    const int dx = std::abs(ix2 - ix1), dy = std::abs(iy2 - iy1);
+    if (dx < dy) {
+        uint8_t dir = sdTopToBottom;
+        bool swapped = false;
+        if (iy1 > iy2) {
+            std::swap(iy1, iy2);
+            swapped = true;
+            dir = sdBottomToTop;
+        }
+        if ((last ^ (sdTopToBottom | sdBottomToTop)) == dir) {
+            lengthened = true;
+            if (swapped)
+                iy2 += 32;
+            else
+                iy1 -= 32;
+        }
+        return ((iy1 + 32) >> 6) != ((iy2 + 32) >> 6) ? dir : last;
+    }
+    if (dx == 0)
+        return last;
+    uint8_t dir = sdLeftToRight;
+    bool swapped = false;
+    if (ix1 > ix2) {
+        std::swap(ix1, ix2);
+        swapped = true;
+        dir = sdRightToLeft;
+    }
+    if ((last ^ (sdLeftToRight | sdRightToLeft)) == dir) {
+        lengthened = true;
+        if (swapped)
+            ix2 += 32;
+        else
+            ix1 -= 32;
+    }
+    return ((ix1 + 32) >> 6) != ((ix2 + 32) >> 6) ? dir : last;
+}
+
+// The first pixel the stroker paints of a line that stays within the device (it always paints
+// one): where a one-pixel stroke can set the stroker's direction without painting anything
+// the line does not paint itself.
+QPoint firstPixel(const QLineF &l, bool lengthened)
+{
+    int x1 = static_cast<int>(l.x1() * 64.), y1 = static_cast<int>(l.y1() * 64.);
+    int x2 = static_cast<int>(l.x2() * 64.), y2 = static_cast<int>(l.y2() * 64.);
+    auto div = [](int a, int b) {
+        return std::abs(a) > 0x7fff ? static_cast<int>((static_cast<int64_t>(a) << 16) / b) : a * (1 << 16) / b;
+    };
+    const bool vertical = std::abs(x2 - x1) < std::abs(y2 - y1);
+    if (vertical) {
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+    }
+    // Along the major axis from the smaller end; a lengthened line starts half a pixel early
+    // when it runs that way, else ends half a pixel late.
+    bool swapped = false;
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+        swapped = true;
+    }
+    const int inc = div(y2 - y1, x2 - x1);
+    int minor = y1 * (1 << 10);
+    if (lengthened && !swapped) {
+        x1 -= 32;
+        minor -= inc >> 1;
+    }
+    const int major = (x1 + 32) >> 6;
+    const int round = inc > 0 ? 32 : 0;
+    minor += (((major * 64) + round - x1) * inc) >> 6;
+    return vertical ? QPoint(minor >> 16, major) : QPoint(major, minor >> 16);
 }
 
 // Pixel size of the em square per unit of character cell (ascent plus descent), measured once
@@ -110,7 +246,7 @@ TCadCanvas::TCadCanvas(QPainter *painter)
 void TCadCanvas::setPainter(QPainter *painter)
 {
     if (m_painter && m_painter != painter)
-        flush();
+        endDeferred();
     m_painter = painter;
     m_penApplied = m_brushApplied = false;
     m_modeApplied = 0xFF;
@@ -125,7 +261,7 @@ bool TCadCanvas::isActive() const
 
 void TCadCanvas::setMapping(int windowExtX, int windowExtY, int viewportExtX, int viewportExtY)
 {
-    flush();
+    endDeferred();
     // The same extents on both sides are the screen's one-to-one mapping; an extent of 0 (a
     // one-pixel canvas) keeps that too rather than dividing by it.
     m_sx = (windowExtX != 0 && viewportExtX != 0) ? double(viewportExtX) / windowExtX : 1.0;
@@ -157,6 +293,7 @@ void TCadCanvas::setPen(int32_t colour, int style, int width, uint8_t mode)
     m_penMode = mode;
     m_penApplied = false;
     m_brushApplied = false; // the mode colours the brush too
+    m_deferPen = -1;
 }
 
 void TCadCanvas::setPenColour(int32_t colour)
@@ -322,6 +459,12 @@ void TCadCanvas::flush()
         m_run.clear();
         return;
     }
+    if (m_deferring && m_run.size() < 2 && deferSegments()) {
+        m_segments.clear();
+        m_run.clear();
+        return;
+    }
+    beforeDirectPaint();
     applyPen();
     if (!m_segments.isEmpty())
         m_painter->drawLines(m_segments);
@@ -394,6 +537,7 @@ void TCadCanvas::polygon(const QPoint *points, int count)
     if (!isActive() || m_penMode == pmNop)
         return;
     flush();
+    beforeDirectPaint();
     toDevicePolygon(points, count);
     applyPen();
     applyBrush();
@@ -426,6 +570,7 @@ void TCadCanvas::polyline(const QPoint *points, int count)
     if (!isActive() || !strokesVisible())
         return;
     flush();
+    beforeDirectPaint();
     toDevicePolygon(points, count);
     applyPen();
     m_painter->drawPolyline(m_poly);
@@ -447,6 +592,7 @@ void TCadCanvas::ellipse(int x1, int y1, int x2, int y2)
     if (!isActive() || m_penMode == pmNop)
         return;
     flush();
+    beforeDirectPaint();
     applyPen();
     applyBrush();
     m_painter->drawEllipse(QRectF(toDevice(x1, y1), toDevice(x2, y2)).normalized());
@@ -458,6 +604,7 @@ void TCadCanvas::fillRect(int x1, int y1, int x2, int y2, int32_t colour)
     if (!isActive())
         return;
     flush();
+    beforeDirectPaint();
     m_penApplied = false;
     m_modeApplied = 0xFF;
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -472,6 +619,7 @@ void TCadCanvas::setPixel(int x, int y, int32_t colour)
     if (!isActive())
         return;
     flush();
+    beforeDirectPaint();
     m_penApplied = false;
     m_modeApplied = 0xFF;
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -538,6 +686,7 @@ void TCadCanvas::textOut(int x, int y, const QString &text)
     if (!isActive())
         return;
     flush();
+    beforeDirectPaint();
     QFont font = deviceFont();
     const bool invert = m_penMode == pmXor || m_penMode == pmNotXor;
     const QFontMetricsF fm(font);
@@ -595,6 +744,7 @@ void TCadCanvas::fillPath()
     if (!isActive() || logical.isEmpty() || m_penMode == pmNop)
         return;
     flush();
+    beforeDirectPaint();
     const QPainterPath device = QTransform::fromScale(m_sx, m_sy).map(logical);
     m_penApplied = false;
     applyMode(m_penMode);
@@ -608,12 +758,285 @@ void TCadCanvas::strokeAndFillPath()
     if (!isActive() || logical.isEmpty() || m_penMode == pmNop)
         return;
     flush();
+    beforeDirectPaint();
     QPainterPath device = QTransform::fromScale(m_sx, m_sy).map(logical);
     device.setFillRule(Qt::OddEvenFill);
     applyPen();
     applyBrush();
     m_painter->drawPath(device);
     changed();
+}
+
+// --- Deferred painting -------------------------------------------------------------------------
+
+namespace {
+
+// Paints of the kept strokes in the running repaint and the strokes they painted: a drawing
+// whose texts and curves come between every few strokes keeps too few for the work to pay, and
+// its repaint goes on painting where things come.
+struct TDeferredUse {
+    int64_t paints = 0;
+    int64_t strokes = 0;
+};
+thread_local TDeferredUse g_deferredUse;
+
+constexpr int kLevelShift = 12;
+constexpr uint32_t kPenMask = (1u << kLevelShift) - 1;
+constexpr uint32_t kMaxLevel = (1u << (32 - kLevelShift)) - 4;
+
+TStrokeBounds boundsOf(const QRect &device)
+{
+    return {double(device.left() - 1), double(device.right() + 2), double(device.top() - 1), double(device.bottom() + 2)};
+}
+
+} // namespace
+
+bool TCadCanvas::beginDeferred()
+{
+    if (m_deferring)
+        return true;
+    if (!isActive() || m_pathOpen || !m_painter->paintEngine() || m_painter->paintEngine()->type() != QPaintEngine::Raster ||
+        m_painter->transform().type() != QTransform::TxNone || !m_painter->device())
+        return false;
+    flush();
+    m_deviceRect = QRect(0, 0, m_painter->device()->width(), m_painter->device()->height());
+    if (m_deviceRect.isEmpty())
+        return false;
+    // Cells of 4 x 4 pixels (a short stroke touches few of them), coarser on very large devices.
+    m_cellShift = 2;
+    while (int64_t((m_deviceRect.width() >> m_cellShift) + 1) * ((m_deviceRect.height() >> m_cellShift) + 1) > (int64_t(1) << 22))
+        ++m_cellShift;
+    m_cellCols = (m_deviceRect.width() >> m_cellShift) + 1;
+    m_cellRows = (m_deviceRect.height() >> m_cellShift) + 1;
+    m_cells.assign(static_cast<std::size_t>(m_cellCols) * m_cellRows, 0);
+    m_deferredPens.clear();
+    m_deferPen = -1;
+    m_deferred.clear();
+    m_baseLevel = m_topLevel = 1;
+    m_deferring = true;
+    g_deferredUse = {};
+    return true;
+}
+
+void TCadCanvas::endDeferred()
+{
+    flush();
+    beforeDirectPaint();
+    m_deferring = false;
+    // The room stays for the next repaint.
+    m_deferred.clear();
+}
+
+// The batch being flushed, kept stroke by stroke when its pen paints a thin solid line that
+// covers what lies under it with its colour (the strokes of one pen then commute), and each
+// stroke can be painted again exactly as the batch would paint it. False leaves the batch to
+// be painted now.
+bool TCadCanvas::deferSegments()
+{
+    if (m_deferPen < 0) {
+        // The pen changed since the last batch: can its strokes be kept, and under which pen?
+        m_deferPen = kNotDeferred;
+        const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
+        const bool covers = !m_rasterOps || m_penMode == pmBlack || m_penMode == pmWhite || m_penMode == pmCopy ||
+                            m_penMode == pmNotCopy;
+        if (m_penStyle == 0 && w <= 1.0 && covers) {
+            const QRgb colour = modeColour(m_penColour, m_penMode).rgb();
+            std::size_t pen = 0;
+            while (pen < m_deferredPens.size() && m_deferredPens[pen] != colour)
+                ++pen;
+            if (pen == m_deferredPens.size() && pen < kPenMask)
+                m_deferredPens.push_back(colour);
+            if (pen < kPenMask)
+                m_deferPen = static_cast<int>(pen);
+        }
+    }
+    if (m_deferPen == kNotDeferred)
+        return false;
+    const auto pen = static_cast<uint16_t>(m_deferPen);
+    if (m_topLevel >= kMaxLevel)
+        paintDeferred();
+    // The stroker's state through the batch; a stroke that the one before lengthens must be
+    // one that can be lengthened again in any order: not cut by the device, and one that
+    // leaves its direction when drawn the other way.
+    const TStrokeBounds bounds = boundsOf(m_deviceRect);
+    const std::size_t first = m_deferred.size();
+    uint8_t last = sdNone;
+    for (const QLineF &l : std::as_const(m_segments)) {
+        bool lengthened, moved;
+        const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
+        if (lengthened && moved) {
+            m_deferred.resize(first);
+            return false;
+        }
+        last = dir;
+        m_deferred.push_back({l, 0, pen, lengthened});
+    }
+    // Levels: a stroke goes above every kept stroke of another pen that it may touch.
+    const int maxX = m_deviceRect.width() - 1, maxY = m_deviceRect.height() - 1;
+    const int shift = m_cellShift, cols = m_cellCols;
+    uint32_t *cells = m_cells.data();
+    for (std::size_t k = first; k < m_deferred.size(); ++k) {
+        TDeferredLine &d = m_deferred[k];
+        const double fx0 = std::min(d.line.x1(), d.line.x2()), fx1 = std::max(d.line.x1(), d.line.x2());
+        const double fy0 = std::min(d.line.y1(), d.line.y2()), fy1 = std::max(d.line.y1(), d.line.y2());
+        if (fx1 < -2 || fy1 < -2 || fx0 > maxX + 2 || fy0 > maxY + 2) {
+            d.level = 0; // off the device: nothing to paint
+            continue;
+        }
+        auto cell = [](double v, int hi, int s) {
+            const double c = std::clamp(v, 0.0, double(hi));
+            return static_cast<int>(c) >> s;
+        };
+        // A stroke paints within a pixel of its ends' box (half a pixel more when lengthened).
+        const int cx0 = cell(std::floor(fx0) - 1, maxX, shift), cx1 = cell(std::ceil(fx1) + 1, maxX, shift);
+        const int cy0 = cell(std::floor(fy0) - 1, maxY, shift), cy1 = cell(std::ceil(fy1) + 1, maxY, shift);
+        uint32_t level = m_baseLevel;
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            const uint32_t *row = cells + static_cast<std::size_t>(cy) * cols;
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                const uint32_t v = row[cx];
+                const uint32_t lv = v >> kLevelShift;
+                if (lv >= m_baseLevel) {
+                    const uint32_t need = lv + ((v & kPenMask) != pen ? 1u : 0u);
+                    level = std::max(level, need);
+                }
+            }
+        }
+        const uint32_t mark = (level << kLevelShift) | pen;
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            uint32_t *row = cells + static_cast<std::size_t>(cy) * cols;
+            for (int cx = cx0; cx <= cx1; ++cx)
+                row[cx] = mark;
+        }
+        d.level = level;
+        m_topLevel = std::max(m_topLevel, level);
+    }
+    return true;
+}
+
+// Paints the kept strokes level by level, each pen of a level in one run of calls whose
+// strokes are turned and ordered so that the stroker lengthens exactly the strokes their own
+// batch lengthened.
+void TCadCanvas::paintDeferred()
+{
+    if (m_deferred.empty()) {
+        m_baseLevel = m_topLevel = std::max(m_baseLevel, m_topLevel);
+        return;
+    }
+    const uint32_t base = m_baseLevel, levels = m_topLevel - base + 1;
+    // Work buffers kept between calls: a drawing with many texts paints the kept strokes
+    // often, a few at a time.
+    static thread_local std::vector<uint32_t> start, order, at;
+    static thread_local std::vector<std::vector<uint32_t>> byPen;
+    static thread_local std::vector<uint16_t> pensUsed;
+    static thread_local QVector<QLineF> calls;
+    static thread_local std::vector<int> cuts;
+    start.assign(levels + 1, 0);
+    for (const TDeferredLine &d : m_deferred)
+        if (d.level >= base)
+            ++start[d.level - base + 1];
+    for (uint32_t i = 1; i <= levels; ++i)
+        start[i] += start[i - 1];
+    order.resize(start[levels]);
+    {
+        at.assign(start.begin(), start.end() - 1);
+        for (uint32_t k = 0; k < m_deferred.size(); ++k)
+            if (m_deferred[k].level >= base)
+                order[at[m_deferred[k].level - base]++] = k;
+    }
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const TStrokeBounds bounds = boundsOf(m_deviceRect);
+    if (byPen.size() < m_deferredPens.size())
+        byPen.resize(m_deferredPens.size());
+    QPen qpen;
+    qpen.setWidth(0);
+    qpen.setStyle(Qt::SolidLine);
+    qpen.setCapStyle(Qt::FlatCap);
+    for (uint32_t lv = 0; lv < levels; ++lv) {
+        pensUsed.clear();
+        for (uint32_t i = start[lv]; i < start[lv + 1]; ++i) {
+            const TDeferredLine &d = m_deferred[order[i]];
+            if (byPen[d.pen].empty())
+                pensUsed.push_back(d.pen);
+            byPen[d.pen].push_back(order[i]);
+        }
+        for (uint16_t pen : pensUsed) {
+            calls.resize(0);
+            cuts.clear();
+            uint8_t last = sdNone;
+            bool lengthened, moved;
+            for (uint32_t k : byPen[pen]) {
+                const TDeferredLine &d = m_deferred[k];
+                const QLineF &l = d.line;
+                const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
+                if (lengthened == d.lengthened) {
+                    calls.append(l);
+                    last = dir;
+                    continue;
+                }
+                const QLineF back(l.p2(), l.p1());
+                if (!d.lengthened) {
+                    // Lengthened here but not in its batch: drawn the other way round, or at
+                    // the start of a call where the stroker cuts it.
+                    if (moved) {
+                        cuts.push_back(static_cast<int>(calls.size()));
+                        last = sdNone;
+                        calls.append(l);
+                        last = strokeDirection(l, last, bounds, lengthened, moved);
+                    } else {
+                        calls.append(back);
+                        last = strokeDirection(back, last, bounds, lengthened, moved);
+                    }
+                    continue;
+                }
+                // Lengthened in its batch: a one-pixel stroke the other way on its first pixel
+                // leaves the direction that lengthens it.
+                const uint8_t own = strokeDirection(l, sdNone, bounds, lengthened, moved);
+                if (last == own) {
+                    cuts.push_back(static_cast<int>(calls.size()));
+                    last = sdNone;
+                }
+                const QPointF p = firstPixel(l, true);
+                QLineF setter;
+                switch (own) {
+                case sdLeftToRight: setter = QLineF(p + QPointF(1, 0), p); break;
+                case sdRightToLeft: setter = QLineF(p, p + QPointF(1, 0)); break;
+                case sdTopToBottom: setter = QLineF(p + QPointF(0, 1), p); break;
+                default: setter = QLineF(p, p + QPointF(0, 1)); break;
+                }
+                calls.append(setter);
+                last = strokeDirection(setter, last, bounds, lengthened, moved);
+                calls.append(l);
+                last = strokeDirection(l, last, bounds, lengthened, moved);
+            }
+            byPen[pen].clear();
+            qpen.setColor(QColor::fromRgb(m_deferredPens[pen]));
+            m_painter->setPen(qpen);
+            cuts.push_back(static_cast<int>(calls.size()));
+            int from = 0;
+            for (int to : cuts) {
+                if (to > from)
+                    m_painter->drawLines(calls.constData() + from, to - from);
+                from = to;
+            }
+        }
+    }
+    const std::size_t painted = m_deferred.size();
+    m_deferred.clear();
+    m_baseLevel = m_topLevel + 1;
+    m_topLevel = m_baseLevel;
+    if (m_baseLevel >= kMaxLevel) {
+        std::fill(m_cells.begin(), m_cells.end(), 0u);
+        m_baseLevel = m_topLevel = 1;
+    }
+    m_penApplied = m_brushApplied = false;
+    m_modeApplied = 0xFF;
+    changed();
+    // Everything kept is painted: stopping here leaves the picture as painting where things come.
+    ++g_deferredUse.paints;
+    g_deferredUse.strokes += static_cast<int64_t>(painted);
+    if (g_deferredUse.paints >= 64 && g_deferredUse.strokes < g_deferredUse.paints * 48)
+        m_deferring = false;
 }
 
 } // namespace kelvast

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -116,6 +117,14 @@ public:
     // Paints what is batched.
     void flush();
 
+    // A whole repaint on a raster device: between beginDeferred and endDeferred the thin solid
+    // strokes are kept and painted at the end, by pen, in as few calls as their overlaps allow;
+    // everything else is painted where it comes, after the kept strokes it may cover. The
+    // picture is the same, pixel for pixel, as painting each batch where it comes. False (and
+    // nothing deferred) on other devices.
+    bool beginDeferred();
+    void endDeferred();
+
     // Called after a primitive reached the device (the image control repaints then).
     std::function<void()> OnChange;
 
@@ -128,6 +137,15 @@ private:
     void changed();
     void toDevicePolygon(const QPoint *points, int count);
     QFont deviceFont() const;
+    // Deferred painting: the kept strokes of the batch being flushed, and painting them all.
+    bool deferSegments();
+    void paintDeferred();
+    // Before anything is painted directly: the kept strokes it may cover go first.
+    void beforeDirectPaint()
+    {
+        if (!m_deferred.empty())
+            paintDeferred();
+    }
 
     QPainter *m_painter = nullptr;
     bool m_rasterOps = false;
@@ -170,6 +188,28 @@ private:
     QBrush m_brush;
     bool m_pathOpen = false;
     QPainterPath m_path; // logical units
+
+    // A kept stroke: its device line, the order it is painted in (strokes of one level never
+    // overlap strokes of another pen of that level), its pen and whether the stroke before it in
+    // its batch made the raster engine lengthen its start by half a pixel.
+    struct TDeferredLine {
+        QLineF line;
+        uint32_t level;
+        uint16_t pen;
+        bool lengthened;
+    };
+    bool m_deferring = false;
+    // The kept pen of the current pen; -1 not known yet, kNotDeferred when its strokes are
+    // painted where they come.
+    static constexpr int kNotDeferred = -2;
+    int m_deferPen = -1;
+    std::vector<TDeferredLine> m_deferred;
+    std::vector<QRgb> m_deferredPens;
+    // Per cell of the device: the highest level painted there (shifted by 12 bits) and its pen.
+    std::vector<uint32_t> m_cells;
+    int m_cellCols = 0, m_cellRows = 0, m_cellShift = 0;
+    QRect m_deviceRect;
+    uint32_t m_baseLevel = 1, m_topLevel = 1;
 };
 
 } // namespace kelvast

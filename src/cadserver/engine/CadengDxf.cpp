@@ -192,13 +192,16 @@ namespace {
 void writeDxfPreamble(Tcadeng &e, TDxfFile &f, const QString &fileName)
 {
     DxfOpenWrite(f, fileName);
+    // Room for the whole text at once: about 130 characters a record.
+    if (e.Entities)
+        f.text.reserve(static_cast<std::size_t>(e.Entities->Count()) * 140 + (1 << 16));
     DxfWriteHeader(f);
     DxfBeginTables(f);
     DxfWriteLineTypeTable(f);
     const int32_t n = e.HighestUsedLayer();
     DxfBeginLayerTable(f, n + 1);
     for (int32_t i = 0; i <= n; ++i)
-        DxfWriteLayer(f, (*e.Layers)[i].name(), (i % 7) + 1);
+        DxfWriteLayer(f, (*e.Layers)[i].name(), DxfColourNumber((*e.Layers)[i].penColour()));
     DxfEndTable(f);
     f.layerNames.reserve(1000);
     for (int32_t i = 0; i < 1000; ++i)

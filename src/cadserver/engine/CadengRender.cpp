@@ -490,9 +490,13 @@ void Tcadeng::DrawAllRecords()
         if (m_canvas.inPath())
             m_canvas.takePath();
     };
+    // Thin solid strokes are painted by pen at the end of the walk, the picture unchanged.
+    const bool deferred = m_canvas.beginDeferred();
     walk(*Entities);
     if (DxfBackground)
         walk(*DxfBackground);
+    if (deferred)
+        m_canvas.endDeferred();
     m_batching = batching;
     if (!m_batching)
         m_canvas.flush();

@@ -566,25 +566,83 @@ TFieldsEnd TDxfReader::readText()
     return end;
 }
 
-// The paragraphs of a multi-line text: formatting codes before the first ";" dropped, then
-// the parts between "\P" breaks, each trimmed, empty ones left out.
-QStringList splitMText(QString text)
+// The plain text of a multi-line text, as DXF readers show it: "^" pairs decoded, "\P" a line
+// break, "\N" (a column break) a blank, "\\", "\{" and "\}" the character itself, the other
+// one-letter codes dropped, codes with a value dropped up to their ";" (a stacked fraction
+// "\S1/2;" keeps its characters), braces dropped, "%%c", "%%d" and "%%p" the diameter, degree
+// and plus-minus signs.
+QString plainMText(const QString &raw)
 {
-    text = text.trimmed();
-    if (text.contains(u'\\') && text.contains(u';'))
-        text = text.mid(text.indexOf(u';') + 1);
+    QString text;
+    text.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == u'^' && i + 1 < raw.size()) {
+            const int c = ((raw[i + 1].unicode() - 64) % 126 + 126) % 126;
+            text += QChar(c);
+            ++i;
+        } else {
+            text += raw[i];
+        }
+    }
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\\') {
+            if (++i >= n)
+                break;
+            const QChar code = text[i];
+            if (code == u'\\' || code == u'{' || code == u'}') {
+                out += code;
+            } else if (QStringView(u"PNLlOoKkX").contains(code)) {
+                if (code == u'P')
+                    out += u'\n';
+                else if (code == u'N')
+                    out += u' ';
+            } else if (code != u';') {
+                const qsizetype end = text.indexOf(u';', i + 1);
+                if (end < 0) {
+                    // No end to the code: its two characters are text.
+                    out += u'\\';
+                    out += code;
+                    continue;
+                }
+                if (code == u'S')
+                    out += text.mid(i + 1, end - i - 1);
+                i = end;
+            }
+        } else if (c == u'{' || c == u'}') {
+            continue;
+        } else if (c == u'%' && i + 1 < n && text[i + 1] == u'%') {
+            i += 1;
+            if (i + 1 >= n)
+                continue;
+            const QChar code = text[++i];
+            switch (code.toLower().unicode()) {
+            case u'c': out += QChar(0x00D8); break;
+            case u'd': out += QChar(0x00B0); break;
+            case u'p': out += QChar(0x00B1); break;
+            default:
+                out += QLatin1String("%%");
+                out += code;
+                break;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The lines of a multi-line text's plain text, each trimmed, empty ones left out.
+QStringList splitMText(const QString &text)
+{
     QStringList parts;
-    for (;;) {
-        text = text.trimmed();
-        if (text.isEmpty())
-            break;
-        const int brk = text.indexOf(QLatin1String("\\P"));
-        const QString part = (brk < 0 ? text : text.left(brk)).trimmed();
+    for (const QString &line : plainMText(text).split(u'\n')) {
+        const QString part = line.trimmed();
         if (!part.isEmpty())
             parts << part;
-        if (brk < 0)
-            break;
-        text = text.mid(brk + 2);
     }
     return parts;
 }
@@ -594,14 +652,16 @@ TFieldsEnd TDxfReader::readMText()
     int32_t layer = 0;
     TRpoint p{};
     double height = 0, angle = 0;
-    QString text;
+    // A long text comes in pieces of group 3 before its last piece in group 1.
+    QString text, pieces;
     bool haveText = false;
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 1:
-            text = decode(v);
+            text = pieces + decode(v);
             haveText = true;
             break;
+        case 3: pieces += decode(v); break;
         case 8: layer = layerOf(v); break;
         case 10: p.x = length(v); break;
         case 20: p.y = length(v); break;
@@ -618,7 +678,7 @@ TFieldsEnd TDxfReader::readMText()
         *m_args.textHeight = height;
     if (!haveText)
         return end;
-    const QStringList parts = splitMText(withDiameterSign(text));
+    const QStringList parts = splitMText(text);
     const double a = angle * kPi / 180;
     TRpoint at = p;
     for (const QString &part : parts) {
@@ -1386,6 +1446,15 @@ int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
     QFile f(existing.isEmpty() ? fileName : existing);
     if (!f.open(QIODevice::ReadOnly))
         throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file ")) + fileName + u' ' + f.errorString());
+    // One pass over the file as the system maps it; a file that cannot be mapped (a pipe, a
+    // device) is read.
+    if (const qint64 size = f.size(); size > 0) {
+        if (const uchar *mapped = f.map(0, size)) {
+            const int32_t n = readDxfImage(reinterpret_cast<const char *>(mapped), static_cast<std::size_t>(size), args, fileName);
+            f.unmap(const_cast<uchar *>(mapped));
+            return n;
+        }
+    }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EDrawingFile(TranslateText(QStringLiteral("Impossibile leggere il file ")) + fileName + u' ' + f.errorString());

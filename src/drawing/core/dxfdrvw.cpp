@@ -7,6 +7,7 @@
 #include "platform/core/textfile.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -65,6 +66,7 @@ void layerText(TDxfFile &f, const QString &s)
 
 // Appends the formatted number and its line end without building any string.
 void appendReal(std::string &out, double value, int decimals);
+int formatReal(char *out, double value, int decimals);
 
 void integer(TDxfFile &f, int64_t v)
 {
@@ -82,23 +84,103 @@ void real(TDxfFile &f, const char *code, double v, int decimals = 6)
 
 void point(TDxfFile &f, int first, double x, double y, double z)
 {
-    char code[4];
-    auto put = [&](int c, double v) {
-        const auto r = std::to_chars(code, code + sizeof code - 1, c);
-        *r.ptr = '\0';
-        real(f, code, v);
-    };
-    put(first, x);
-    put(first + 10, y);
-    put(first + 20, z);
+    // The three pairs go out in one piece; a number that needs the general way goes alone.
+    char text[3 * (8 + 48)];
+    char *p = text;
+    const double values[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+        p = std::to_chars(p, p + 6, first + 10 * i).ptr;
+        *p++ = '\r';
+        *p++ = '\n';
+        const int n = formatReal(p, values[i], 6);
+        if (n < 0) {
+            f.text.append(text, static_cast<std::size_t>(p - text));
+            appendReal(f.text, values[i], 6);
+            p = text;
+            continue;
+        }
+        p += n;
+    }
+    f.text.append(text, static_cast<std::size_t>(p - text));
 }
 
 } // namespace
 
 namespace {
 
+// The value with 6 or 9 decimals, the exact binary value rounded with ties away from zero,
+// as AppendFixedText writes it, for the magnitudes coordinates have: the value times the
+// power of ten is taken exactly as a sum of two doubles, so the rounding is decided on the
+// exact product. -1 for magnitudes beyond (the caller then writes the general way).
+int fixedFast(char *out, double value, int decimals)
+{
+    double scale;
+    if (decimals == 6)
+        scale = 1e6;
+    else if (decimals == 9)
+        scale = 1e9;
+    else
+        return -1;
+    const bool negative = std::signbit(value);
+    const double v = std::fabs(value);
+    if (!(v < 4e15 / scale))
+        return -1;
+    const double hi = v * scale;
+    const double lo = std::fma(v, scale, -hi); // hi + lo is the exact product
+    const double whole = std::floor(hi);
+    const double part = hi - whole; // exact
+    uint64_t n = static_cast<uint64_t>(whole);
+    if (part > 0.5 || (part == 0.5 && lo >= 0))
+        ++n;
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, n);
+    const int len = static_cast<int>(r.ptr - digits);
+    char *p = out;
+    if (negative)
+        *p++ = '-';
+    // At least one digit before the point.
+    if (len <= decimals) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = len; i < decimals; ++i)
+            *p++ = '0';
+        std::memcpy(p, digits, static_cast<std::size_t>(len));
+        p += len;
+    } else {
+        std::memcpy(p, digits, static_cast<std::size_t>(len - decimals));
+        p += len - decimals;
+        *p++ = '.';
+        std::memcpy(p, digits + (len - decimals), static_cast<std::size_t>(decimals));
+        p += decimals;
+    }
+    return static_cast<int>(p - out);
+}
+
+// The number right-aligned in 12 characters and its line end, into `out` (room for 48
+// characters); -1 when it needs the general way.
+int formatReal(char *out, double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    char text[40];
+    const int n = fixedFast(text, value, decimals);
+    if (n < 0)
+        return -1;
+    const int pad = n < 12 ? 12 - n : 0;
+    std::memset(out, ' ', static_cast<std::size_t>(pad));
+    std::memcpy(out + pad, text, static_cast<std::size_t>(n));
+    out[pad + n] = '\r';
+    out[pad + n + 1] = '\n';
+    return pad + n + 2;
+}
+
 void appendReal(std::string &out, double value, int decimals)
 {
+    char text[48];
+    if (const int n = formatReal(text, value, decimals); n > 0) {
+        out.append(text, static_cast<std::size_t>(n));
+        return;
+    }
     if (!std::isfinite(value))
         value = 0;
     // Right-aligned in 12 characters, the exact value rounded with ties away from zero, as
@@ -112,6 +194,75 @@ void appendReal(std::string &out, double value, int decimals)
 }
 
 } // namespace
+
+namespace {
+
+struct TRgb {
+    int r, g, b;
+};
+
+// The standard colour table: 1-9 as the reader reads them, 10-249 twenty-four hues in steps
+// of 15 degrees, each at five brightnesses, full and half saturated; 250-255 greys.
+std::array<TRgb, 256> colourTable()
+{
+    std::array<TRgb, 256> t{};
+    t[1] = {255, 0, 0};
+    t[2] = {255, 255, 0};
+    t[3] = {0, 255, 0};
+    t[4] = {0, 255, 255};
+    t[5] = {0, 0, 255};
+    t[6] = {255, 0, 255};
+    t[7] = {255, 255, 255};
+    t[8] = {128, 128, 128};
+    t[9] = {192, 192, 192};
+    static constexpr int kValues[5] = {255, 165, 127, 76, 38};
+    for (int i = 10; i < 250; ++i) {
+        const int hue = (i / 10 - 1) * 15, v = kValues[(i % 10) / 2];
+        const int low = (i % 2) ? v / 2 : 0;
+        // The colour on the hue circle: the largest component v, the smallest `low`, the third
+        // between them by the position within the 60-degree sector.
+        const int sector = hue / 60;
+        const double f = (hue % 60) / 60.0;
+        const int rising = low + static_cast<int>((v - low) * f), falling = low + static_cast<int>((v - low) * (1 - f));
+        switch (sector) {
+        case 0: t[static_cast<std::size_t>(i)] = {v, rising, low}; break;
+        case 1: t[static_cast<std::size_t>(i)] = {falling, v, low}; break;
+        case 2: t[static_cast<std::size_t>(i)] = {low, v, rising}; break;
+        case 3: t[static_cast<std::size_t>(i)] = {low, falling, v}; break;
+        case 4: t[static_cast<std::size_t>(i)] = {rising, low, v}; break;
+        default: t[static_cast<std::size_t>(i)] = {v, low, falling}; break;
+        }
+    }
+    static constexpr int kGreys[6] = {51, 80, 105, 130, 190, 255};
+    for (int i = 0; i < 6; ++i)
+        t[static_cast<std::size_t>(250 + i)] = {kGreys[i], kGreys[i], kGreys[i]};
+    return t;
+}
+
+} // namespace
+
+int32_t DxfColourNumber(int32_t rgb)
+{
+    const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    if ((r == 0 && g == 0 && b == 0) || (r == 255 && g == 255 && b == 255))
+        return 7;
+    static const std::array<TRgb, 256> table = colourTable();
+    int32_t best = 1;
+    long bestDistance = -1;
+    // 7 and 255 are white; the first of equally near colours wins, so the reader's own
+    // numbers come before their repeats in the table.
+    for (int32_t i = 1; i < 255; ++i) {
+        if (i == 7)
+            continue;
+        const TRgb &c = table[static_cast<std::size_t>(i)];
+        const long d = long(c.r - r) * (c.r - r) + long(c.g - g) * (c.g - g) + long(c.b - b) * (c.b - b);
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 QByteArray DxfFormatReal(double value, int decimals)
 {

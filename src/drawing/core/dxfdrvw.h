@@ -29,6 +29,11 @@ struct TDxfFile {
 // so no reader ever meets "Nan" in a coordinate.
 QByteArray DxfFormatReal(double value, int decimals = 6);
 
+// The DXF colour number of an RGB colour (red in the low byte): the numbers the reader turns
+// into colours (1-6, 8, 9) for their own colours, 7 (black on white, white on black) for black
+// and white, else the nearest colour of the standard 255-colour table.
+int32_t DxfColourNumber(int32_t rgb);
+
 void DxfOpenWrite(TDxfFile &f, const QString &fileName);
 void DxfWriteHeader(TDxfFile &f);
 void DxfBeginTables(TDxfFile &f);

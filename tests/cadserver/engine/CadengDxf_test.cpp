@@ -197,14 +197,15 @@ TEST(CadengDxfWriter, LinesLayersFacesAndTheirExactLines)
         values << groupValues(lines, QStringLiteral("LINE"), QString::fromLatin1(c));
     EXPECT_EQ(values, (QStringList{"    0.000000", "    0.000000", "    0.000000", "    1.500000", "   -2.000000",
                                    "    0.000000"}));
-    // Layers 0..12 with colours 1..7, 1..6.
+    // Layers 0..12, each with the colour number of its own pen: red, green, yellow, cyan, blue,
+    // magenta, light green, then red.
     const int table = static_cast<int>(lines.indexOf(QStringLiteral("LAYER")));
     EXPECT_EQ(lines[table + 2], QStringLiteral("13"));
     QStringList colours;
     for (int i = table; i < lines.size() && lines[i] != u"ENDTAB"; ++i)
         if (lines[i] == u"62")
             colours << lines[i + 1];
-    EXPECT_EQ(colours.join(u','), QStringLiteral("1,2,3,4,5,6,7,1,2,3,4,5,6"));
+    EXPECT_EQ(colours.join(u','), QStringLiteral("1,3,2,4,5,6,91,1,1,1,1,1,1"));
     EXPECT_TRUE(groupValues(lines, QStringLiteral("3DFACE"), QStringLiteral("70"), 0).isEmpty());
     EXPECT_EQ(groupValues(lines, QStringLiteral("3DFACE"), QStringLiteral("70"), 1), QStringList{"4"});
     EXPECT_TRUE(groupValues(lines, QStringLiteral("SOLID"), QStringLiteral("70")).isEmpty());

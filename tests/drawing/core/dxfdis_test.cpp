@@ -1,4 +1,6 @@
 #include "drawing/core/dxfdis.h"
+#include "drawing/core/dxfdrvw.h"
+#include "foundation/core/mie_routine.h"
 #include "support/core/testsupport.h"
 #include "support/drawing/records.h"
 
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 
@@ -753,4 +756,98 @@ TEST(DxfReader, AciColours)
     EXPECT_EQ(TDXFList::AciToColor(8), 0x808080);
     EXPECT_EQ(TDXFList::AciToColor(9), 0xC0C0C0);
     EXPECT_EQ(TDXFList::AciToColor(-1), 0);
+}
+
+TEST(DxfWriter, ColourNumbersOfLayerColours)
+{
+    // Windows RGB values: red in the low byte.
+    const struct {
+        int32_t rgb;
+        int32_t number;
+    } cases[] = {
+        {0x0000FF, 1}, {0x00FFFF, 2}, {0x00FF00, 3}, {0xFFFF00, 4}, {0xFF0000, 5}, {0xFF00FF, 6},
+        {0x000000, 7}, {0xFFFFFF, 7}, {0x808080, 8}, {0xC0C0C0, 9},
+        {0x80FF80, 91},  // light green: 127, 255, 127 in the table
+        {0x007FFF, 30},  // orange
+        {0x0000A5, 12},  // dark red
+        {0x333333, 250}, // dark grey, not black
+        {0x7F0000, 174}, // navy
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DxfColourNumber(c.rgb), c.number) << std::hex << c.rgb;
+    // The reader's own colours come back as they were written.
+    for (int32_t n : {1, 2, 3, 4, 5, 6, 8, 9})
+        EXPECT_EQ(DxfColourNumber(TDXFList::AciToColor(n)), n);
+}
+
+// The texts a multi-line text makes are the lines ezdxf's plain_text() shows: line breaks
+// break, format codes go (tests/data/dxf/mtext_plain.py).
+TEST(DxfReader, MultiLineTextsReadAsEzdxfShowsThem)
+{
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("codes.dxf"));
+    testsupport::writeBytes(
+        own, QByteArray::fromStdString(dxf(
+                 {"0", "SECTION", "2", "ENTITIES",
+                  "0", "MTEXT", "100", "AcDbEntity", "8", "0", "100", "AcDbMText", "10", "1", "20", "2", "40", "2.5",
+                  "3", "{\\fArial|b1|i0;\\C1;Quota} \\Pdiametro %%c 20\\P\\A1;\\H0.7x;tratto \\S1/2;",
+                  "1", " m\\Nfine\\P\\P  \\\\x\\{y\\} \\Lsottolineato\\l 50%%d^I",
+                  "0", "MTEXT", "100", "AcDbEntity", "8", "0", "100", "AcDbMText", "10", "5", "20", "6", "40", "1",
+                  "50", "90",
+                  "1", "senza codici\\Pseconda riga",
+                  "0", "ENDSEC", "0", "EOF"})));
+    QStringList files{own};
+    if (!testsupport::sharedDataPath(QString()).isEmpty())
+        files << testsupport::sharedDataPath(QStringLiteral("dxf/mtext_columns_R2018.dxf"));
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        QString expected;
+        ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") +
+                                              testsupport::dataPath(QStringLiteral("dxf/mtext_plain.py")) + u' ' + file,
+                                          &expected),
+                  0);
+        QString font;
+        TDXFList list(file, 1, nullptr, font);
+        QStringList texts;
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etText)
+                texts << r->text();
+        EXPECT_EQ(texts, expected.split(u'\n', Qt::SkipEmptyParts));
+    }
+    // Lines below one another, the way the text turns.
+    QString font;
+    TDXFList list(own, 1, nullptr, font);
+    ASSERT_EQ(list.Count(), 6);
+    EXPECT_EQ(list.RecordAt(1)->p1().y, 2 - 1.3 * 2.5);
+    EXPECT_NEAR(list.RecordAt(5)->p1().x, 5 + 1.3, 1e-12);
+}
+
+// The writer's numbers are the exact values rounded with ties away from zero, right-aligned
+// in 12 characters: the same text the general formatting makes, over every magnitude, exact
+// ties, negative zero and the limits of the short way.
+TEST(DxfWriter, NumbersAreTheExactValuesRoundedAsEveryFileOfTheProgram)
+{
+    auto expected = [](double v, int decimals) {
+        std::string s;
+        foundation::AppendFixedText(s, v, decimals);
+        if (s.size() < 12)
+            s.insert(0, 12 - s.size(), ' ');
+        return s;
+    };
+    std::vector<double> values{0.0, -0.0, 1.0, -1.0, 0.5, 1e-7, -1e-7, 4e9, -4e9, 3.99999999e9, 4e6, 3.999999e6,
+                               5e15, 1e300, -1e-300, 2.5e-7, 0.0000005, 1234567.8912345, 4999999.9999995};
+    for (int k = -300; k <= 300; ++k)
+        values.push_back(k / 128.0 + k * 1000); // exact ties at the 7th decimal
+    for (int k = -300; k <= 300; ++k)
+        values.push_back(k / 1024.0 / 1024.0);  // ties at the 10th decimal
+    std::mt19937_64 rng(99);
+    for (int i = 0; i < 20000; ++i) {
+        const double mant = std::uniform_real_distribution<double>(-1, 1)(rng);
+        values.push_back(std::ldexp(mant, static_cast<int>(rng() % 80) - 40));
+    }
+    for (double v : values)
+        for (int decimals : {6, 9}) {
+            const QByteArray got = DxfFormatReal(v, decimals);
+            ASSERT_EQ(got.toStdString(), expected(v, decimals)) << v << " with " << decimals;
+        }
 }

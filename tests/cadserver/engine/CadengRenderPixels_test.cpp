@@ -1,0 +1,131 @@
+// The repaint of a crowded mixed drawing, pixel for pixel against pictures the engine made
+// when it still drew the records one by one in list order: reordering strokes to paint them in
+// fewer batches must leave every pixel as it was.
+#include "cadserver/engine/Cadeng.h"
+#include "support/core/testsupport.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace kelvast;
+using namespace drawing;
+
+namespace {
+
+// Lines of every pen kind (solid, dashed, dotted, wide, clear) crossing one another on many
+// layers, with texts, numbered nodes of each style, arcs, circles, faces, solids and a filled
+// outline among them, dense enough that nearly every stroke overlaps strokes of other pens.
+void fillMixedDrawing(Tcadeng &engine)
+{
+    TLayerTable &layers = *engine.Layers;
+    const int32_t pens[12] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00,
+                              0x000000, 0x808080, 0x0080FF, 0x8000FF, 0x00FF80, 0x404040};
+    for (int i = 0; i < 12; ++i) {
+        layers[i].setPenColour(pens[i]);
+        layers[i].setPenStyle(0);
+        layers[i].setPenWidth(1);
+        layers[i].setBrushColour(pens[(i + 5) % 12]);
+        layers[i].setBrushStyle(i % 8);
+    }
+    layers[7].setPenStyle(1);  // dashed
+    layers[8].setPenStyle(2);  // dotted
+    layers[9].setPenWidth(3);  // a wide pen
+    layers[10].setPenStyle(5); // clear
+    std::mt19937 rng(20261212);
+    std::uniform_real_distribution<double> pos(0, 640), step(-12, 12), unit(0, 1);
+    TEntityRecord r;
+    engine.Entities->AddRecord(TEntityRecord{}); // stands for the header
+    auto store = [&](int32_t layer) {
+        r.setLayer(layer);
+        engine.Entities->AddRecord(r);
+    };
+    for (int i = 1; i < 30000; ++i) {
+        const TRpoint a{pos(rng), pos(rng) * 0.75, 0};
+        const int32_t layer = static_cast<int32_t>(rng() % 12);
+        const int kind = static_cast<int>(rng() % 100);
+        if (kind < 3) {
+            engine.AddText(a, -1, QStringLiteral("P%1").arg(i), 2 + unit(rng) * 10, unit(rng) < 0.3 ? 37.5 : 0,
+                           unit(rng) < 0.1, false, r);
+        } else if (kind < 6) {
+            engine.AddNode(a, -1, i % 4 ? i : 0, 1 + unit(rng) * 4, static_cast<int32_t>(rng() % 3), false, r);
+        } else if (kind < 9) {
+            engine.AddArc3P(a, {a.x + 5, a.y + 5 + step(rng), 0}, {a.x + 10, a.y, 0}, -1, false, r);
+        } else if (kind < 10) {
+            engine.AddCircle3P(a, {a.x + 4, a.y + 4, 0}, {a.x + 8, a.y, 0}, -1, unit(rng) < 0.5, false, r);
+        } else if (kind < 12) {
+            engine.AddFace3(a, {a.x + 8, a.y, 0}, {a.x, a.y + 8, 0}, -1, unit(rng) < 0.5, false, r);
+        } else if (kind < 13) {
+            engine.AddSolid(a, {a.x + 9, a.y, 0}, {a.x, a.y + 6, 0}, {a.x + 9, a.y + 6, 0}, -1, false, r);
+        } else {
+            // Short lines, some chained end to end as polylines are.
+            engine.AddLine(a, {a.x + step(rng), a.y + step(rng), 0}, -1, false, r);
+            store(layer);
+            if (kind < 40) {
+                const TRpoint b = r.p2();
+                engine.AddLine(b, {b.x + step(rng), b.y + step(rng), 0}, -1, false, r);
+            } else {
+                continue;
+            }
+        }
+        store(layer);
+    }
+    // A filled outline of lines.
+    engine.AddFillBegin(3, true);
+    const TRpoint ring[4] = {{100, 100, 0}, {220, 110, 0}, {200, 230, 0}, {90, 210, 0}};
+    for (int k = 0; k < 4; ++k) {
+        engine.AddLine(ring[k], ring[(k + 1) % 4], -1, false, r);
+        store(3);
+    }
+    engine.AddFillEnd(3, true, 0, true, true);
+}
+
+QImage render(bool turned)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    Tcadeng engine(&painter, 640, 480, 0x000000, 0xFFFFFF);
+    engine.NewDrawing();
+    engine.Entities->FreeAll();
+    fillMixedDrawing(engine);
+    engine.ZoomExtents();
+    if (turned) {
+        engine.SetViewDirection(IdentityMatrix3(), false, -60, 0, -135, false);
+        engine.ZoomExtents();
+    }
+    engine.Redraw(true);
+    painter.end();
+    return image;
+}
+
+TEST(CadengRenderPixels, MixedDrawingKeepsEveryPixel)
+{
+    for (bool turned : {false, true}) {
+        const QString name = QStringLiteral("drawing/render_mixed_%1.png").arg(turned ? u"turned" : u"plan");
+        SCOPED_TRACE(name.toStdString());
+        const QImage got = render(turned);
+        // Writing the references anew is a deliberate step: TVX_WRITE_RENDER_REFERENCE=1.
+        if (qEnvironmentVariableIsSet("TVX_WRITE_RENDER_REFERENCE")) {
+            ASSERT_TRUE(got.save(testsupport::dataPath(name)));
+            continue;
+        }
+        const QImage expected = QImage(testsupport::dataPath(name)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(expected.size(), got.size());
+        int differing = 0, first = -1;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                if ((got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) && differing++ == 0)
+                    first = y * got.width() + x;
+        EXPECT_EQ(differing, 0) << "first at x " << first % got.width() << ", y " << first / got.width();
+        // The picture is crowded: much of it is drawn on.
+        int lit = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                lit += (got.pixel(x, y) & 0xFFFFFF) != 0;
+        EXPECT_GT(lit, got.width() * got.height() / 5);
+    }
+}
+
+} // namespace
