@@ -6,6 +6,7 @@
 #include "platform/core/textfile.h"
 #include "survey/core/SurveyFieldBook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -175,6 +176,37 @@ double GsiLength(const TGsiWord &w)
     }
 }
 
+double AngleToGon(double value, TAngleUnit unit)
+{
+    const auto dotDms = [](double v) {
+        const double a = std::abs(v);
+        const double d = std::floor(a + 1e-12);
+        const double r = (a - d) * 100.0;
+        const double m = std::floor(r + 1e-9);
+        const double s = std::max(0.0, (r - m) * 100.0);
+        const double deg = d + m / 60.0 + s / 3600.0;
+        return v < 0 ? -deg : deg;
+    };
+    switch (unit) {
+    case TAngleUnit::Gon: return value;
+    case TAngleUnit::DecimalDegrees: return value * 400.0 / 360.0;
+    case TAngleUnit::DegreesDotMinutesSeconds: return dotDms(value) * 400.0 / 360.0;
+    case TAngleUnit::DegreesMinutesSeconds: return dotDms(value / 10000.0) * 400.0 / 360.0;
+    case TAngleUnit::Mil: return value * 400.0 / 6400.0;
+    }
+    return value;
+}
+
+double LengthToMetre(double value, TLengthUnit unit)
+{
+    switch (unit) {
+    case TLengthUnit::Metre: return value;
+    case TLengthUnit::Foot: return value * 0.3048;
+    case TLengthUnit::UsFoot: return value * 1200.0 / 3937.0;
+    }
+    return value;
+}
+
 void HdDhToSlope(double hd, double dh, double &slope, double &zenith)
 {
     slope = std::sqrt(hd * hd + dh * dh);
@@ -204,11 +236,29 @@ void TRecorderConverter::StartReading()
 void TRecorderConverter::WriteStationLine()
 {
     output.append(FieldBookStationLine(station));
+    ++counts.stations;
 }
 
 void TRecorderConverter::WriteReadingLine()
 {
     output.append(FieldBookReadingLine(reading));
+    ++counts.readings;
+    if (reading.horizontalReading == 0.0 && reading.zenith == 100.0 && reading.slopeDistance == 0.0)
+        ++counts.emptyReadings;
+}
+
+void TRecorderConverter::Skip(const char *reason)
+{
+    ++counts.skipped;
+    ++counts.reasons[QString::fromLatin1(reason)];
+}
+
+void TRecorderConverter::RefuseUnit(const QString &unit)
+{
+    if (refused())
+        return;
+    refusal = QString::fromLatin1(UnknownUnitText);
+    refusedUnit = unit;
 }
 
 void TRecorderConverter::begin(int model)
@@ -228,11 +278,22 @@ void TRecorderConverter::step(int position)
 bool TRecorderConverter::Convert(int model)
 {
     output.clear();
+    counts = TRecorderCounts{};
+    refusal.clear();
+    refusedUnit.clear();
     if (model < 1 || model > RecorderModelCount)
         return false;
-    if (model == 14)
-        return parseGsi();
-    return ConvertRecorderFormat(*this, model);
+    const bool ok = model == 14 ? parseGsi() : ConvertRecorderFormat(*this, model);
+    // A declared unit that cannot be converted, or a file without one measured reading (a
+    // wrong model chosen, a file of stations or coordinates only), leaves nothing behind.
+    if (!refused() && counts.readings - counts.emptyReadings <= 0)
+        refusal = QString::fromLatin1(NoValidReadingText);
+    if (refused()) {
+        output.clear();
+        output.squeeze();
+        return false;
+    }
+    return ok;
 }
 
 // --- Leica/Wild GSI -------------------------------------------------------------------------
@@ -261,6 +322,10 @@ GsiWords splitGsiLine(const QString &line, bool stripStar)
             g.kind = GsiLine::Station;
         else if (code == 4)
             g.kind = GsiLine::TargetHeight;
+        else if (second == QLatin1String("42")
+                 && std::any_of(g.words.begin(), g.words.end(), [](const TGsiWord &w) { return w.index == QLatin1String("43"); }))
+            // A code block naming the station (42) with its instrument height (43).
+            g.kind = GsiLine::Station;
     } else if (first.index == QLatin1String("11")) {
         if (second == QLatin1String("21") || second == QLatin1String("81"))
             g.kind = GsiLine::Reading;
@@ -268,6 +333,18 @@ GsiWords splitGsiLine(const QString &line, bool stripStar)
             g.kind = GsiLine::Station;
     }
     return g;
+}
+
+// An instrument height: a length word, or the metres a code block's information word holds
+// as text ("+000004.5").
+double gsiHeight(const TGsiWord &w)
+{
+    if (w.value.contains(u'.')) {
+        bool ok = false;
+        const double v = GsiText(w.value).toDouble(&ok);
+        return ok && std::isfinite(v) ? v : 0.0;
+    }
+    return GsiLength(w);
 }
 
 struct TableStation {
@@ -356,7 +433,7 @@ bool TRecorderConverter::parseGsi()
         firstLine = false;
         const GsiWords g = splitGsiLine(line, true);
         switch (g.kind) {
-        case GsiLine::None: break;
+        case GsiLine::None: Skip("riga non riconosciuta"); break;
         case GsiLine::Station: {
             StartStation();
             bool hasE = false;
@@ -365,7 +442,7 @@ bool TRecorderConverter::parseGsi()
                 if (i == QLatin1String("42") || i == QLatin1String("11"))
                     station.name = GsiText(w.value);
                 else if (i == QLatin1String("43") || i == QLatin1String("88"))
-                    station.instrumentHeight = GsiLength(w);
+                    station.instrumentHeight = gsiHeight(w);
                 else if (i == QLatin1String("84")) {
                     station.E = GsiLength(w);
                     hasE = true;
