@@ -946,6 +946,20 @@ bool topconScr(TRecorderConverter &c)
             t.chop(4);
         text += t;
     }
+    // Heights are written in the unit of the distances: the letter after the first
+    // measurement's distance (f feet, else metres).
+    TLengthUnit heights = TLengthUnit::Metre;
+    for (qsizetype m = text.indexOf(QLatin1String("_ ")); m >= 0 && m + 3 < text.size(); m = text.indexOf(QLatin1String("_ "), m + 2)) {
+        const QChar mode = text.at(m + 2);
+        if (mode != u'?' && mode != u'R')
+            continue;
+        qsizetype l = m + 3;
+        while (l < text.size() && !text.at(l).isLetter())
+            ++l;
+        if (l < text.size() && text.at(l) == u'f')
+            heights = TLengthUnit::Foot;
+        break;
+    }
     Keywords k{c};
     qsizetype at = text.indexOf(u'_');
     while (at >= 0 && at + 1 < text.size()) {
@@ -972,7 +986,7 @@ bool topconScr(TRecorderConverter &c)
             break;
         case u')':
             if (k.state == 1)
-                c.station.instrumentHeight = textNumber(value);
+                c.station.instrumentHeight = LengthToMetre(textNumber(value), heights);
             break;
         case u'+':
             k.reading();
@@ -1034,7 +1048,7 @@ bool topconScr(TRecorderConverter &c)
             break;
         case u',':
             if (k.state == 2)
-                c.reading.prismHeight = textNumber(value);
+                c.reading.prismHeight = LengthToMetre(textNumber(value), heights);
             break;
         default: break;
         }
