@@ -1,5 +1,6 @@
-// Any bytes must convert through every recorder model without a crash or a hang, and every
-// line a parser writes must read back as a field-book line of its kind.
+// Any bytes must convert through every recorder model without a crash or a hang, every line a
+// parser writes must read back as a field-book line of its kind, and a refused file must leave
+// no line behind.
 #include "foundation/core/mparser.h"
 #include "survey/core/RecorderImport.h"
 #include "survey/core/SurveyFieldBook.h"
@@ -18,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     survey::TRecorderConverter c;
     c.input = survey::RecorderInputLines(bytes);
     c.askWildDataKind = [kind] { return kind; };
-    c.Convert(model);
+    const bool ok = c.Convert(model);
+    // A refused file leaves nothing behind; a converted one has a reading with a measured value.
+    if ((c.refused() && (ok || !c.output.isEmpty())) || (ok && c.counts.readings <= c.counts.emptyReadings))
+        std::abort();
     foundation::TmParser p;
     p.SetSeparator(u'|');
     for (const QString &line : std::as_const(c.output)) {

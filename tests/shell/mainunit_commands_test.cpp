@@ -750,7 +750,8 @@ TEST(TmainformCommands, RecorderImportFillsTheStationsAndReadings)
         dialogs.expectFile(raw, 20);
         dialogs.expectMessage(platform::dialogs::Yes);
         f.click("apri_butt");
-        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 1, letture: 82, righe scartate: 2 "
+                                        "(lettura senza nome del punto: 1; record non usato: 1)");
         dialogs.expectMessage(); // the station count, once the dialog is closed
         f.click("esci_butt");
     });

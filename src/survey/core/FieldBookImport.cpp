@@ -5,6 +5,8 @@
 #include "survey/core/StationList.h"
 #include "survey/core/SurveyFieldBook.h"
 
+#include <vector>
+
 namespace survey {
 
 using foundation::TmParser;
@@ -47,43 +49,39 @@ int AddFieldBookStations(TStationList &stations, const QStringList &lines, const
 void ReadFieldBookReadings(TReadingBook &book, const TStationList &stations, const QStringList &lines,
                            const std::function<void(const QString &)> &shown)
 {
-    for (int r = 1; r <= stations.StationCount(); ++r) {
-        book.SetActiveStation(stations.GetStationRow(r));
-        book.ClearReadings();
-        book.SaveReadings();
-    }
-    book.SetActiveStation(TSurveyStation{});
-    book.ClearReadings();
-
+    // The readings are gathered per listed station first, then every station's readings file is
+    // written once: a station met again later in the book goes on where it left off, without
+    // its file being saved and read back at every station line.
+    const int stationCount = stations.StationCount();
+    std::vector<std::vector<TSurveyReading>> readings(static_cast<std::size_t>(stationCount) + 1);
     const int lastCode = static_cast<int>(book.Codes().names.size()) - 1;
     TmParser p = parserOf(lines);
+    int current = -1;
     for (qsizetype i = 0; i < p.size(); ++i) {
         p.SplitLine(i);
         const int kind = FieldBookLineKind(p);
         if (kind == 1) {
-            if (book.HasActiveStation())
-                book.SaveReadings();
-            book.SetActiveStation(TSurveyStation{});
-            book.ClearReadings();
-            const int row = stations.RowOfStation(p.FieldText(1));
-            if (row >= 1) {
-                book.SetActiveStation(stations.GetStationRow(row));
-                book.LoadReadings();
-                if (shown)
-                    shown(book.ActiveStation().name);
-            }
-        } else if (kind == 2 && book.HasActiveStation()) {
+            current = stations.RowOfStation(p.FieldText(1));
+            if (current >= 1 && shown)
+                shown(stations.GetStationRow(current).name);
+        } else if (kind == 2 && current >= 1) {
             TSurveyReading r;
-            if (!ReadFieldBookReading(p, lastCode, r))
-                continue;
+            if (ReadFieldBookReading(p, lastCode, r))
+                readings[static_cast<std::size_t>(current)].push_back(std::move(r));
+        }
+    }
+    for (int row = 1; row <= stationCount; ++row) {
+        book.SetActiveStation(stations.GetStationRow(row));
+        book.ClearReadings();
+        for (TSurveyReading &r : readings[static_cast<std::size_t>(row)]) {
             book.SetCurrentRow(book.ReadingCount());
             const int at = book.InsertRowAfterCurrent();
             r.number = at;
             book.SetReadingRow(at, r);
         }
-    }
-    if (book.HasActiveStation())
         book.SaveReadings();
+        readings[static_cast<std::size_t>(row)] = {};
+    }
     book.SetActiveStation(TSurveyStation{});
     book.ClearReadings();
 }

@@ -404,20 +404,58 @@ bool sokkiaSdr(TRecorderConverter &c)
     };
     bool longLayout = false;
     double targetHeight = 0.0;
+    // The header's unit flags (angles, distances, coordinate order) and the instrument
+    // record's vertical-angle reference; without them gon, metres, N-E order and zenith.
+    TAngleUnit angles = TAngleUnit::Gon;
+    TLengthUnit lengths = TLengthUnit::Metre;
+    bool eastFirst = false;
+    bool fromHorizon = false;
+    const auto len = [&](double v) { return LengthToMetre(v, lengths); };
+    const auto ang = [&](double v) { return AngleToGon(v, angles); };
     TSurveyStation origin = FieldBookStationDefaults();
     Fields f(u'|');
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        QString line = c.input.at(i);
+        const QString &raw = c.input.at(i);
+        if (raw.isEmpty())
+            continue;
+        QString line = raw;
         const QString type = line.left(2);
+        if (type == QLatin1String("00") && raw.size() >= 45) {
+            const QChar a = raw.at(40), d = raw.at(41), o = raw.at(44);
+            if (a == u'1')
+                angles = TAngleUnit::DegreesDotMinutesSeconds;
+            else if (a == u'4')
+                angles = TAngleUnit::Mil;
+            else if (a != u'2')
+                c.RefuseUnit(QStringLiteral("SDR ") + raw.mid(40, 6));
+            if (d == u'2')
+                lengths = TLengthUnit::Foot;
+            else if (d != u'1')
+                c.RefuseUnit(QStringLiteral("SDR ") + raw.mid(40, 6));
+            if (o == u'2')
+                eastFirst = true;
+            else if (o != u'1')
+                c.RefuseUnit(QStringLiteral("SDR ") + raw.mid(40, 6));
+            if (c.refused())
+                return false;
+        }
+        if (type == QLatin1String("01")) {
+            fromHorizon = raw.size() >= 51 && raw.at(50) == u'2';
+            continue;
+        }
         if (line.size() >= 4)
             line.replace(2, 2, QStringLiteral("  "));
         const Layout *layout = nullptr;
         for (const Layout &l : layouts)
             if (type == QLatin1String(l.type))
                 layout = &l;
-        if (!layout || (type == QLatin1String("08") && !c.input.at(i).startsWith(QLatin1String("08TP"))))
+        // Coordinates computed (TP) or keyed in (KI) are both points of the job.
+        if (!layout
+            || (type == QLatin1String("08") && !raw.startsWith(QLatin1String("08TP")) && !raw.startsWith(QLatin1String("08KI")))) {
+            c.Skip("record non usato");
             continue;
+        }
         QString rewritten = type;
         for (const auto &[from, to] : longLayout ? layout->longPieces : layout->shortPieces)
             rewritten += u'|' + line.mid(from - 1, to - from + 1);
@@ -430,34 +468,56 @@ bool sokkiaSdr(TRecorderConverter &c)
             }
         } else if (type == QLatin1String("02")) {
             c.StartStation();
-            if (!reals(f, {{2, &c.station.N}, {3, &c.station.E}, {4, &c.station.Q}, {5, &c.station.instrumentHeight}}))
+            double a = 0, b = 0;
+            if (!reals(f, {{2, &a}, {3, &b}, {4, &c.station.Q}, {5, &c.station.instrumentHeight}})) {
+                c.Skip("numeri non leggibili");
                 continue;
+            }
+            c.station.N = len(eastFirst ? b : a);
+            c.station.E = len(eastFirst ? a : b);
+            c.station.Q = len(c.station.Q);
+            c.station.instrumentHeight = len(c.station.instrumentHeight);
             c.station.name = sdrName(f.text(1));
             c.station.comment = f.text(6);
             c.WriteStationLine();
             origin = c.station;
         } else if (type == QLatin1String("03")) {
             double h = 0.0;
-            targetHeight = f.real(1, h) ? h : 0.0;
+            targetHeight = f.real(1, h) ? len(h) : 0.0;
         } else if (type == QLatin1String("08")) {
             c.StartReading();
             c.reading.prismHeight = targetHeight;
-            double N = 0, E = 0, Q = 0;
-            if (!reals(f, {{2, &N}, {3, &E}}))
+            double a = 0, b = 0, Q = 0;
+            if (!reals(f, {{2, &a}, {3, &b}})) {
+                c.Skip("numeri non leggibili");
                 continue;
+            }
             if (!f.real(4, Q)) {
                 Q = 0.0;
                 c.reading.code = 4;
             }
             c.reading.pointName = sdrName(f.text(1));
             c.reading.description = f.text(5);
-            readingToPoint(c, origin, E, N, Q);
+            readingToPoint(c, origin, len(eastFirst ? a : b), len(eastFirst ? b : a), len(Q));
             c.WriteReadingLine();
         } else if (type == QLatin1String("09")) {
             c.StartReading();
             c.reading.prismHeight = targetHeight;
-            if (!reals(f, {{3, &c.reading.slopeDistance}, {4, &c.reading.zenith}, {5, &c.reading.horizontalReading}}))
+            double slope = 0.0;
+            if (!reals(f, {{4, &c.reading.zenith}, {5, &c.reading.horizontalReading}})) {
+                c.Skip("numeri non leggibili");
                 continue;
+            }
+            // A sighting of angles only (a backsight without distance) has no slope field.
+            if (!f.text(3).trimmed().isEmpty() && !f.real(3, slope)) {
+                c.Skip("numeri non leggibili");
+                continue;
+            }
+            c.reading.slopeDistance = len(slope);
+            c.reading.zenith = ang(c.reading.zenith);
+            if (fromHorizon)
+                c.reading.zenith = 100.0 - c.reading.zenith;
+            c.reading.horizontalReading = ang(c.reading.horizontalReading);
             c.reading.pointName = sdrName(f.text(2));
             c.reading.description = f.text(6);
             c.WriteReadingLine();
@@ -470,13 +530,31 @@ bool geodimeter(TRecorderConverter &c)
 {
     Fields f(u'=');
     int state = 0;
-    bool hasSlope = false;
-    bool convert = false;
+    // Which values the open point has, and the units the job declares.
+    bool hasHz = false, hasZenith = false, hasSlope = false, hasHd = false, hasDh = false;
+    double hd = 0.0, dh = 0.0;
+    TAngleUnit angles = TAngleUnit::Gon;
+    TLengthUnit lengths = TLengthUnit::Metre;
+    const auto len = [&](double v) { return LengthToMetre(v, lengths); };
+    const auto ang = [&](double v) { return AngleToGon(v, angles); };
     auto endReading = [&] {
         if (state != 2)
             return;
-        if (convert && c.reading.slopeDistance > 0.001)
-            slopeFromHdDh(c, c.reading.slopeDistance, c.reading.zenith);
+        state = 0;
+        if (!hasHz && !hasZenith && !hasSlope && !hasHd) {
+            c.Skip("punto senza misure");
+            return;
+        }
+        if (!hasSlope && hasHd) {
+            if (hasDh && hd > 0.001)
+                slopeFromHdDh(c, hd, dh);
+            else if (hasZenith && c.reading.zenith > 1.0)
+                slopeFromHd(c, hd);
+            else {
+                c.Skip("distanza orizzontale senza angolo zenitale");
+                return;
+            }
+        }
         c.WriteReadingLine();
     };
     for (qsizetype i = 0; i < c.input.size(); ++i) {
@@ -484,10 +562,14 @@ bool geodimeter(TRecorderConverter &c)
         QString line = c.input.at(i);
         if (line.startsWith(QLatin1String("*,")))
             line.remove(0, 2);
+        if (line.isEmpty())
+            continue;
         f.set(line);
         int label = 0;
-        if (!f.integer(0, label))
+        if (!f.integer(0, label)) {
+            c.Skip("riga non riconosciuta");
             continue;
+        }
         double v = 0.0;
         const bool num = f.real(1, v);
         auto need = [&](int s, auto set) {
@@ -495,6 +577,7 @@ bool geodimeter(TRecorderConverter &c)
                 return;
             if (!num) {
                 state = 0;
+                c.Skip("numeri non leggibili");
                 return;
             }
             set();
@@ -506,7 +589,7 @@ bool geodimeter(TRecorderConverter &c)
             c.station.name = f.text(1);
             state = 1;
             break;
-        case 3: need(1, [&] { c.station.instrumentHeight = v; }); break;
+        case 3: need(1, [&] { c.station.instrumentHeight = len(v); }); break;
         case 4:
             if (state == 1)
                 c.station.comment = f.text(1);
@@ -520,29 +603,72 @@ bool geodimeter(TRecorderConverter &c)
                 endReading();
             c.StartReading();
             c.reading.pointName = f.text(1);
-            hasSlope = convert = false;
+            hasHz = hasZenith = hasSlope = hasHd = hasDh = false;
             state = 2;
             break;
-        case 6: need(2, [&] { c.reading.prismHeight = v; }); break;
-        case 7: need(2, [&] { c.reading.horizontalReading = v; }); break;
-        case 8: need(2, [&] { c.reading.zenith = v; }); break;
+        case 6:
+            need(2, [&] { c.reading.prismHeight = len(v); });
+            break;
+        case 7:
+        case 17:
+        case 24:
+            // The horizontal angle, or the face-one / mean angle labels when 7 is absent.
+            need(2, [&] {
+                if (label == 7 || !hasHz)
+                    c.reading.horizontalReading = ang(v);
+                hasHz = true;
+            });
+            break;
+        case 8:
+            need(2, [&] {
+                c.reading.zenith = ang(v);
+                hasZenith = true;
+            });
+            break;
         case 9:
             need(2, [&] {
-                c.reading.slopeDistance = v;
+                c.reading.slopeDistance = len(v);
                 hasSlope = true;
-                convert = false;
             });
             break;
-        case 10: need(2, [&] { c.reading.zenith = v; }); break;
+        case 10:
+            need(2, [&] {
+                dh = len(v);
+                hasDh = true;
+            });
+            break;
         case 11:
             need(2, [&] {
-                if (!hasSlope) {
-                    c.reading.slopeDistance = v;
-                    convert = true;
-                }
+                hd = len(v);
+                hasHd = true;
             });
             break;
-        case 21: need(1, [&] { c.station.azimuth = v; }); break;
+        case 21: need(1, [&] { c.station.azimuth = ang(v); }); break;
+        case 23: {
+            // Units: distance digit (1 metres, 2 feet), angle digit (1 gon, 2 decimal degrees,
+            // 3 degrees minutes seconds, 4 mil), then temperature and pressure.
+            const QString u = f.text(1).trimmed();
+            const QChar d = u.size() >= 2 ? u.at(0) : QChar(), a = u.size() >= 2 ? u.at(1) : QChar();
+            if (d == u'1')
+                lengths = TLengthUnit::Metre;
+            else if (d == u'2')
+                lengths = TLengthUnit::Foot;
+            else
+                c.RefuseUnit(QStringLiteral("23=") + u);
+            if (a == u'1')
+                angles = TAngleUnit::Gon;
+            else if (a == u'2')
+                angles = TAngleUnit::DecimalDegrees;
+            else if (a == u'3')
+                angles = TAngleUnit::DegreesDotMinutesSeconds;
+            else if (a == u'4')
+                angles = TAngleUnit::Mil;
+            else
+                c.RefuseUnit(QStringLiteral("23=") + u);
+            if (c.refused())
+                return false;
+            break;
+        }
         default: break;
         }
     }
@@ -682,26 +808,60 @@ bool memotopGts700(TRecorderConverter &c)
 {
     Fields f(u',');
     int state = 0;
+    // "UNITS M,D": distances (M metres, F feet) and angles (G gon, D degrees with minutes and
+    // seconds after the point); without it metres and gon.
+    TAngleUnit angles = TAngleUnit::Gon;
+    TLengthUnit lengths = TLengthUnit::Metre;
+    const auto len = [&](double v) { return LengthToMetre(v, lengths); };
+    const auto ang = [&](double v) { return AngleToGon(v, angles); };
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        const QString &line = c.input.at(i);
+        if (line.isEmpty())
+            continue;
+        f.set(line);
         const QString key = f.text(0);
-        if (key.contains(QLatin1String("STN"))) {
+        if (key.startsWith(QLatin1String("UNITS"))) {
+            const QString d = key.mid(5).trimmed().toUpper(), a = f.text(1).trimmed().toUpper();
+            if (d == QLatin1String("M"))
+                lengths = TLengthUnit::Metre;
+            else if (d == QLatin1String("F"))
+                lengths = TLengthUnit::Foot;
+            else
+                c.RefuseUnit(line);
+            if (a == QLatin1String("G"))
+                angles = TAngleUnit::Gon;
+            else if (a == QLatin1String("D"))
+                angles = TAngleUnit::DegreesDotMinutesSeconds;
+            else
+                c.RefuseUnit(line);
+            if (c.refused())
+                return false;
+        } else if (key.contains(QLatin1String("STN"))) {
             c.StartStation();
             c.station.name = key.mid(3).trimmed();
-            if (f.real(1, c.station.instrumentHeight))
+            if (f.real(1, c.station.instrumentHeight)) {
+                c.station.instrumentHeight = len(c.station.instrumentHeight);
                 c.WriteStationLine();
+            } else
+                c.Skip("numeri non leggibili");
             state = 0;
         } else if (key.contains(QLatin1String("SS"))) {
             c.StartReading();
             c.reading.pointName = key.mid(2).trimmed();
             state = f.real(1, c.reading.prismHeight) ? 2 : 0;
+            c.reading.prismHeight = len(c.reading.prismHeight);
         } else if (state == 2 && key.contains(QLatin1String("SD"))) {
-            c.reading.horizontalReading = textNumber(key.mid(2));
-            if (reals(f, {{1, &c.reading.zenith}, {2, &c.reading.slopeDistance}}))
+            c.reading.horizontalReading = ang(textNumber(key.mid(2)));
+            if (reals(f, {{1, &c.reading.zenith}, {2, &c.reading.slopeDistance}})) {
+                c.reading.zenith = ang(c.reading.zenith);
+                c.reading.slopeDistance = len(c.reading.slopeDistance);
                 c.WriteReadingLine();
+            } else
+                c.Skip("numeri non leggibili");
             state = 0;
-        }
+        } else
+            c.Skip("riga non riconosciuta");
     }
     return c.finish();
 }
@@ -763,11 +923,42 @@ qint64 signedInteger(const QString &text)
 
 bool topconScr(TRecorderConverter &c)
 {
-    QString text;
+    // Framed blocks end with four digits: the block number (modulo 10) and a check sum. They
+    // are cut only when every block carries them, so an unframed stream keeps its last field.
+    QStringList blocks;
     for (const QString &line : std::as_const(c.input)) {
-        QString t = line.trimmed();
-        t.chop(4);
-        text += t.trimmed();
+        const QString t = line.trimmed();
+        if (!t.isEmpty())
+            blocks << t;
+    }
+    bool framed = !blocks.isEmpty();
+    for (qsizetype b = 0; framed && b < blocks.size(); ++b) {
+        const QString &t = blocks.at(b);
+        framed = t.size() >= 4 && t.at(t.size() - 4) == QChar(u'0' + static_cast<char16_t>(b % 10));
+        for (qsizetype k = t.size() - 4; framed && k < t.size(); ++k)
+            framed = t.at(k).isDigit();
+    }
+    // The text of a frame is kept as sent: a blank before the check sum belongs to the
+    // measurement tag "_ " of a point whose value continues in the next frame.
+    QString text;
+    for (QString t : std::as_const(blocks)) {
+        if (framed)
+            t.chop(4);
+        text += t;
+    }
+    // Heights are written in the unit of the distances: the letter after the first
+    // measurement's distance (f feet, else metres).
+    TLengthUnit heights = TLengthUnit::Metre;
+    for (qsizetype m = text.indexOf(QLatin1String("_ ")); m >= 0 && m + 3 < text.size(); m = text.indexOf(QLatin1String("_ "), m + 2)) {
+        const QChar mode = text.at(m + 2);
+        if (mode != u'?' && mode != u'R')
+            continue;
+        qsizetype l = m + 3;
+        while (l < text.size() && !text.at(l).isLetter())
+            ++l;
+        if (l < text.size() && text.at(l) == u'f')
+            heights = TLengthUnit::Foot;
+        break;
     }
     Keywords k{c};
     qsizetype at = text.indexOf(u'_');
@@ -795,29 +986,55 @@ bool topconScr(TRecorderConverter &c)
             break;
         case u')':
             if (k.state == 1)
-                c.station.instrumentHeight = textNumber(value);
+                c.station.instrumentHeight = LengthToMetre(textNumber(value), heights);
             break;
         case u'+':
             k.reading();
             c.reading.pointName = value;
             break;
         case u' ': {
-            if (k.state != 2)
+            // A tag with nothing after it (the blanks that pad the last frame) is no measurement.
+            if (k.state != 2 || value.isEmpty())
                 break;
             const QChar mode = value.isEmpty() ? QChar() : value.at(0);
             if (mode != u'?' && mode != u'R') {
                 k.state = 0;
+                c.Skip("misura non riconosciuta");
                 break;
             }
+            // The distance ends at its unit letter (m metres, f feet); the horizontal angle
+            // at its unit letter (g gon, d degrees minutes seconds).
             QString rest = value.mid(1);
-            const qsizetype m = rest.indexOf(u'm');
-            const double distance = signedInteger(m >= 0 ? rest.left(m) : rest) / 1000.0;
-            rest = m >= 0 ? rest.mid(m + 1) : QString();
+            qsizetype m = 0;
+            while (m < rest.size() && !rest.at(m).isLetter())
+                ++m;
+            const QChar lengthUnit = m < rest.size() ? rest.at(m) : QChar(u'm');
+            double distance = signedInteger(rest.left(m)) / 1000.0;
+            if (lengthUnit == u'f')
+                distance = LengthToMetre(distance, TLengthUnit::Foot);
+            else if (lengthUnit != u'm') {
+                c.RefuseUnit(QStringLiteral("GTS ") + lengthUnit);
+                return false;
+            }
+            rest = m < rest.size() ? rest.mid(m + 1) : QString();
             const qsizetype plus = rest.indexOf(u'+');
-            c.reading.zenith = signedInteger(plus >= 0 ? rest.left(plus) : rest) / 10000.0;
+            const double zenith = static_cast<double>(signedInteger(plus >= 0 ? rest.left(plus) : rest));
             rest = plus >= 0 ? rest.mid(plus) : QString();
-            const qsizetype g = rest.indexOf(u'g');
-            c.reading.horizontalReading = signedInteger(g >= 0 ? rest.left(g) : rest) / 10000.0;
+            qsizetype g = 1;
+            while (g < rest.size() && !rest.at(g).isLetter())
+                ++g;
+            const double azimuth = static_cast<double>(signedInteger(rest.left(g)));
+            const QChar angleUnit = g < rest.size() ? rest.at(g) : QChar(u'g');
+            if (angleUnit == u'g') {
+                c.reading.zenith = zenith / 10000.0;
+                c.reading.horizontalReading = azimuth / 10000.0;
+            } else if (angleUnit == u'd') {
+                c.reading.zenith = AngleToGon(zenith, TAngleUnit::DegreesMinutesSeconds);
+                c.reading.horizontalReading = AngleToGon(azimuth, TAngleUnit::DegreesMinutesSeconds);
+            } else {
+                c.RefuseUnit(QStringLiteral("GTS ") + angleUnit);
+                return false;
+            }
             if (mode == u'R') {
                 const double s = std::sin(c.reading.zenith * kPi / 200.0);
                 c.reading.slopeDistance = s != 0.0 ? distance / s : distance;
@@ -831,7 +1048,7 @@ bool topconScr(TRecorderConverter &c)
             break;
         case u',':
             if (k.state == 2)
-                c.reading.prismHeight = textNumber(value);
+                c.reading.prismHeight = LengthToMetre(textNumber(value), heights);
             break;
         default: break;
         }
@@ -841,28 +1058,129 @@ bool topconScr(TRecorderConverter &c)
     return c.finish();
 }
 
+// Nikon RAW units: the header's "Angle Units", "Dist Units" and "Zero VA" comments.
+bool nikonAngleUnit(const QString &text, TAngleUnit &unit)
+{
+    const QString t = text.trimmed().toLower();
+    if (t.startsWith(QLatin1String("gon")) || t.startsWith(QLatin1String("grad")))
+        unit = TAngleUnit::Gon;
+    else if (t == QLatin1String("ddd.mmss") || t.startsWith(QLatin1String("dms")))
+        unit = TAngleUnit::DegreesDotMinutesSeconds;
+    else if (t == QLatin1String("dddmmss"))
+        unit = TAngleUnit::DegreesMinutesSeconds;
+    else if (t == QLatin1String("degrees") || t == QLatin1String("decimal degrees") || t == QLatin1String("ddd.dddd")
+             || t == QLatin1String("deg"))
+        unit = TAngleUnit::DecimalDegrees;
+    else if (t.startsWith(QLatin1String("mil")))
+        unit = TAngleUnit::Mil;
+    else
+        return false;
+    return true;
+}
+
+bool nikonLengthUnit(const QString &text, TLengthUnit &unit)
+{
+    const QString t = text.trimmed().toLower();
+    if (t.startsWith(QLatin1String("metre")) || t.startsWith(QLatin1String("meter")) || t == QLatin1String("m"))
+        unit = TLengthUnit::Metre;
+    else if (t.startsWith(QLatin1String("us")))
+        unit = TLengthUnit::UsFoot;
+    else if (t.startsWith(QLatin1String("feet")) || t.startsWith(QLatin1String("international feet"))
+             || t.startsWith(QLatin1String("intl feet")) || t == QLatin1String("ft"))
+        unit = TLengthUnit::Foot;
+    else
+        return false;
+    return true;
+}
+
 bool nikonRaw(TRecorderConverter &c)
 {
     Fields f(u',');
+    TAngleUnit angles = TAngleUnit::Gon;
+    TLengthUnit lengths = TLengthUnit::Metre;
+    bool fromHorizon = false;
+    QString backsight; // the station's backsight point, named by face and backsight shots without one
+    const auto len = [&](double v) { return LengthToMetre(v, lengths); };
+    const auto ang = [&](double v) { return AngleToGon(v, angles); };
+    // A measured shot: target height, slope distance (may be empty for angles only),
+    // horizontal angle, vertical angle at the given fields.
+    auto shot = [&](const QString &name, int ht, int sd, int ha, int va, bool slopeNeeded, bool faceTwo, const QString &description) {
+        c.StartReading();
+        double slope = 0.0;
+        if (!reals(f, {{ht, &c.reading.prismHeight}, {ha, &c.reading.horizontalReading}, {va, &c.reading.zenith}})
+            || (slopeNeeded && !f.real(sd, slope)) || (!slopeNeeded && !f.text(sd).trimmed().isEmpty() && !f.real(sd, slope))) {
+            c.Skip("numeri non leggibili");
+            return;
+        }
+        if (name.trimmed().isEmpty()) {
+            c.Skip("lettura senza nome del punto");
+            return;
+        }
+        c.reading.prismHeight = len(c.reading.prismHeight);
+        c.reading.slopeDistance = len(slope);
+        c.reading.horizontalReading = ang(c.reading.horizontalReading);
+        c.reading.zenith = ang(c.reading.zenith);
+        if (fromHorizon)
+            c.reading.zenith = 100.0 - c.reading.zenith;
+        if (faceTwo)
+            FaceTwoReduction(c.reading.horizontalReading, c.reading.zenith);
+        c.reading.pointName = name;
+        c.reading.description = description;
+        c.WriteReadingLine();
+    };
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        const QString &line = c.input.at(i);
+        if (line.isEmpty())
+            continue;
+        f.set(line);
         const QString key = f.text(0).toUpper();
-        if (key == QLatin1String("ST")) {
+        if (key == QLatin1String("CO")) {
+            const QString comment = f.text(1);
+            const qsizetype colon = comment.indexOf(u':');
+            const QString name = comment.left(colon).trimmed().toLower();
+            const QString value = colon >= 0 ? comment.mid(colon + 1).trimmed() : QString();
+            if (name == QLatin1String("angle units") && !nikonAngleUnit(value, angles))
+                c.RefuseUnit(comment.trimmed());
+            else if (name == QLatin1String("dist units") && !nikonLengthUnit(value, lengths))
+                c.RefuseUnit(comment.trimmed());
+            else if (name == QLatin1String("zero va"))
+                fromHorizon = value.startsWith(QLatin1String("horiz"), Qt::CaseInsensitive);
+            if (c.refused())
+                return false;
+        } else if (key == QLatin1String("ST")) {
             c.StartStation();
-            if (!f.real(5, c.station.instrumentHeight))
+            if (!f.real(5, c.station.instrumentHeight)) {
+                c.Skip("numeri non leggibili");
                 continue;
+            }
+            c.station.instrumentHeight = len(c.station.instrumentHeight);
             c.station.name = f.text(1);
+            backsight = f.text(3);
             c.WriteStationLine();
-        } else if (key == QLatin1String("SS")) {
+        } else if (key == QLatin1String("SS"))
+            shot(f.text(1), 2, 3, 4, 5, true, false, f.text(6));
+        else if (key == QLatin1String("CP"))
+            shot(f.text(1), 3, 4, 5, 6, true, false, f.text(7));
+        else if (key == QLatin1String("SO"))
+            shot(f.text(1), 3, 4, 5, 6, true, false, f.text(7));
+        else if (key == QLatin1String("F1") || key == QLatin1String("F2") || key == QLatin1String("BS")) {
+            const QString name = f.text(1).trimmed().isEmpty() ? backsight : f.text(1);
+            shot(name, 2, 3, 4, 5, false, key == QLatin1String("F2"), f.text(6));
+        } else if (key == QLatin1String("BKB")) {
+            // The backsight's bearing: its point, azimuth and horizontal angle, no distance.
             c.StartReading();
-            if (!reals(f, {{2, &c.reading.prismHeight}, {3, &c.reading.slopeDistance}, {4, &c.reading.horizontalReading},
-                           {5, &c.reading.zenith}}))
+            double ha = 0.0;
+            const QString name = f.text(1).trimmed().isEmpty() ? backsight : f.text(1);
+            if (!f.real(3, ha) || name.trimmed().isEmpty()) {
+                c.Skip("numeri non leggibili");
                 continue;
-            c.reading.pointName = f.text(1);
-            c.reading.description = f.text(6);
+            }
+            c.reading.pointName = name;
+            c.reading.horizontalReading = ang(ha);
             c.WriteReadingLine();
-        }
+        } else
+            c.Skip("record non usato");
     }
     return c.finish();
 }

@@ -6,6 +6,8 @@
 #include "platform/core/textfile.h"
 #include "survey/core/SurveyFieldBook.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -84,11 +86,62 @@ QString RecorderFileFilter()
 
 QStringList RecorderInputLines(const QByteArray &bytes)
 {
-    QByteArray clean = bytes;
-    clean.removeIf([](char c) { return c == 0; });
-    QStringList lines = platform::splitLines(platform::decode1252(clean));
-    for (QString &line : lines)
-        line = foundation::TrimControls(line);
+    // One pass over the bytes: each line's blanks and control characters at both ends are
+    // left out and its bytes decoded straight into its own string, so no copy of the whole
+    // text is made. Zero bytes are dropped wherever they stand (also between CR and LF).
+    static const std::array<char16_t, 32> high = [] {
+        QByteArray b(32, '\0');
+        for (int i = 0; i < 32; ++i)
+            b[i] = static_cast<char>(0x80 + i);
+        const QString d = platform::decode1252(b);
+        std::array<char16_t, 32> t{};
+        for (int i = 0; i < 32; ++i)
+            t[static_cast<std::size_t>(i)] = d.at(i).unicode();
+        return t;
+    }();
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QStringList lines;
+    lines.reserve(std::count(bytes.begin(), bytes.end(), '\n') + 1);
+    qsizetype start = 0;
+    auto add = [&](qsizetype from, qsizetype to) {
+        while (from < to && p[from] <= ' ')
+            ++from;
+        while (to > from && p[to - 1] <= ' ')
+            --to;
+        QString line(to - from, Qt::Uninitialized);
+        QChar *d = line.data();
+        qsizetype k = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            const unsigned char b = p[i];
+            if (b == 0)
+                continue;
+            d[k++] = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
+        }
+        if (k != to - from)
+            line.truncate(k);
+        lines.append(std::move(line));
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b != '\r' && b != '\n')
+            continue;
+        add(start, i);
+        if (b == '\r') {
+            qsizetype j = i + 1;
+            while (j < n && p[j] == 0)
+                ++j;
+            if (j < n && p[j] == '\n')
+                i = j;
+        }
+        start = i + 1;
+    }
+    // A last line without its end counts unless only zero bytes are left.
+    qsizetype rest = start;
+    while (rest < n && p[rest] == 0)
+        ++rest;
+    if (rest < n)
+        add(start, n);
     return lines;
 }
 
@@ -106,12 +159,42 @@ QString CleanPointName(const QString &text)
     return out.trimmed();
 }
 
-qint64 GsiInteger(const QString &value)
+namespace {
+
+// GSI words seen in place, without copies.
+struct GsiWordView {
+    QStringView index;
+    int unit = -1;
+    QStringView value;
+    QStringView word;
+};
+
+GsiWordView splitWordView(QStringView word, bool stripStar)
+{
+    GsiWordView w;
+    w.word = stripStar && word.startsWith(u'*') ? word.mid(1) : word;
+    w.index = w.word.left(2);
+    if (w.word.size() >= 6 && w.word.at(5).isDigit())
+        w.unit = w.word.at(5).digitValue();
+    w.value = w.word.size() > 6 ? w.word.mid(6) : QStringView();
+    return w;
+}
+
+// The value after its sign position, without the leading characters given.
+QStringView afterSign(QStringView value, bool dashes)
+{
+    qsizetype i = 1;
+    while (i < value.size() && (value.at(i) == u'0' || (dashes && value.at(i) == u'-')))
+        ++i;
+    return i < value.size() ? value.mid(i) : QStringView();
+}
+
+qint64 gsiIntegerV(QStringView value)
 {
     if (value.isEmpty())
         return 0;
     const bool negative = value.at(0) == u'-';
-    const QString digits = stripLeading(unsigned0(value), QStringLiteral("0"));
+    const QStringView digits = afterSign(value, false);
     if (digits.isEmpty())
         return 0;
     bool ok = false;
@@ -121,30 +204,16 @@ qint64 GsiInteger(const QString &value)
     return negative ? -v : v;
 }
 
-QString GsiText(const QString &value)
+QString gsiTextV(QStringView value, bool dashes = false)
 {
-    return stripLeading(unsigned0(value), QStringLiteral("0")).trimmed();
+    if (value.isEmpty())
+        return QString();
+    return afterSign(value, dashes).trimmed().toString();
 }
 
-QString GsiRemark(const QString &value)
+double gsiAngleV(const GsiWordView &w)
 {
-    return stripLeading(unsigned0(value), QStringLiteral("0-")).trimmed();
-}
-
-TGsiWord SplitGsiWord(const QString &word, bool stripStar)
-{
-    TGsiWord w;
-    w.word = stripStar && word.startsWith(u'*') ? word.mid(1) : word;
-    w.index = w.word.left(2);
-    if (w.word.size() >= 6 && w.word.at(5).isDigit())
-        w.unit = w.word.at(5).digitValue();
-    w.value = w.word.mid(6);
-    return w;
-}
-
-double GsiAngle(const TGsiWord &w)
-{
-    const qint64 v = GsiInteger(w.value);
+    const qint64 v = gsiIntegerV(w.value);
     switch (w.unit) {
     case 3: // decimal degrees
         return v / 100000.0 * 400.0 / 360.0;
@@ -163,9 +232,9 @@ double GsiAngle(const TGsiWord &w)
     }
 }
 
-double GsiLength(const TGsiWord &w)
+double gsiLengthV(const GsiWordView &w)
 {
-    const qint64 v = GsiInteger(w.value);
+    const qint64 v = gsiIntegerV(w.value);
     switch (w.unit) {
     case 1: return v / 1000.0 * 0.3048;
     case 6: return v / 10000.0;
@@ -173,6 +242,85 @@ double GsiLength(const TGsiWord &w)
     case 8: return v / 100000.0;
     default: return v / 1000.0;
     }
+}
+
+GsiWordView viewOf(const TGsiWord &w)
+{
+    GsiWordView v;
+    v.index = w.index;
+    v.unit = w.unit;
+    v.value = w.value;
+    v.word = w.word;
+    return v;
+}
+
+} // namespace
+
+qint64 GsiInteger(const QString &value)
+{
+    return gsiIntegerV(value);
+}
+
+QString GsiText(const QString &value)
+{
+    return gsiTextV(value);
+}
+
+QString GsiRemark(const QString &value)
+{
+    return gsiTextV(value, true);
+}
+
+TGsiWord SplitGsiWord(const QString &word, bool stripStar)
+{
+    const GsiWordView v = splitWordView(word, stripStar);
+    TGsiWord w;
+    w.word = v.word.toString();
+    w.index = v.index.toString();
+    w.unit = v.unit;
+    w.value = v.value.toString();
+    return w;
+}
+
+double GsiAngle(const TGsiWord &w)
+{
+    return gsiAngleV(viewOf(w));
+}
+
+double GsiLength(const TGsiWord &w)
+{
+    return gsiLengthV(viewOf(w));
+}
+
+double AngleToGon(double value, TAngleUnit unit)
+{
+    const auto dotDms = [](double v) {
+        const double a = std::abs(v);
+        const double d = std::floor(a + 1e-12);
+        const double r = (a - d) * 100.0;
+        const double m = std::floor(r + 1e-9);
+        const double s = std::max(0.0, (r - m) * 100.0);
+        const double deg = d + m / 60.0 + s / 3600.0;
+        return v < 0 ? -deg : deg;
+    };
+    switch (unit) {
+    case TAngleUnit::Gon: return value;
+    case TAngleUnit::DecimalDegrees: return value * 400.0 / 360.0;
+    case TAngleUnit::DegreesDotMinutesSeconds: return dotDms(value) * 400.0 / 360.0;
+    case TAngleUnit::DegreesMinutesSeconds: return dotDms(value / 10000.0) * 400.0 / 360.0;
+    case TAngleUnit::Mil: return value * 400.0 / 6400.0;
+    }
+    return value;
+}
+
+double LengthToMetre(double value, TLengthUnit unit)
+{
+    switch (unit) {
+    case TLengthUnit::Metre: return value;
+    case TLengthUnit::Foot: return value * 0.3048;
+    case TLengthUnit::UsFoot: return value * 1200.0 / 3937.0;
+    }
+    return value;
 }
 
 void HdDhToSlope(double hd, double dh, double &slope, double &zenith)
@@ -204,11 +352,29 @@ void TRecorderConverter::StartReading()
 void TRecorderConverter::WriteStationLine()
 {
     output.append(FieldBookStationLine(station));
+    ++counts.stations;
 }
 
 void TRecorderConverter::WriteReadingLine()
 {
     output.append(FieldBookReadingLine(reading));
+    ++counts.readings;
+    if (reading.horizontalReading == 0.0 && reading.zenith == 100.0 && reading.slopeDistance == 0.0)
+        ++counts.emptyReadings;
+}
+
+void TRecorderConverter::Skip(const char *reason)
+{
+    ++counts.skipped;
+    ++counts.reasons[QString::fromLatin1(reason)];
+}
+
+void TRecorderConverter::RefuseUnit(const QString &unit)
+{
+    if (refused())
+        return;
+    refusal = QString::fromLatin1(UnknownUnitText);
+    refusedUnit = unit;
 }
 
 void TRecorderConverter::begin(int model)
@@ -228,11 +394,22 @@ void TRecorderConverter::step(int position)
 bool TRecorderConverter::Convert(int model)
 {
     output.clear();
+    counts = TRecorderCounts{};
+    refusal.clear();
+    refusedUnit.clear();
     if (model < 1 || model > RecorderModelCount)
         return false;
-    if (model == 14)
-        return parseGsi();
-    return ConvertRecorderFormat(*this, model);
+    const bool ok = model == 14 ? parseGsi() : ConvertRecorderFormat(*this, model);
+    // A declared unit that cannot be converted, or a file without one measured reading (a
+    // wrong model chosen, a file of stations or coordinates only), leaves nothing behind.
+    if (!refused() && counts.readings - counts.emptyReadings <= 0)
+        refusal = QString::fromLatin1(NoValidReadingText);
+    if (refused()) {
+        output.clear();
+        output.squeeze();
+        return false;
+    }
+    return ok;
 }
 
 // --- Leica/Wild GSI -------------------------------------------------------------------------
@@ -242,25 +419,38 @@ namespace {
 enum class GsiLine { None, Station, TargetHeight, Reading };
 
 struct GsiWords {
-    std::vector<TGsiWord> words;
+    std::vector<GsiWordView> words;
     GsiLine kind = GsiLine::None;
 };
 
-GsiWords splitGsiLine(const QString &line, bool stripStar)
+GsiWords splitGsiLine(QStringView line, bool stripStar)
 {
     GsiWords g;
-    for (const QString &w : line.split(u' ', Qt::SkipEmptyParts))
-        g.words.push_back(SplitGsiWord(w, stripStar));
+    g.words.reserve(8);
+    for (qsizetype i = 0; i < line.size();) {
+        while (i < line.size() && line.at(i) == u' ')
+            ++i;
+        qsizetype e = i;
+        while (e < line.size() && line.at(e) != u' ')
+            ++e;
+        if (e > i)
+            g.words.push_back(splitWordView(line.mid(i, e - i), stripStar));
+        i = e;
+    }
     if (g.words.empty() || g.words[0].word.size() < 15)
         return g;
-    const TGsiWord &first = g.words[0];
-    const QString second = g.words.size() > 1 ? g.words[1].index : QString();
+    const GsiWordView &first = g.words[0];
+    const QStringView second = g.words.size() > 1 ? g.words[1].index : QStringView();
     if (first.index == QLatin1String("41")) {
-        const qint64 code = GsiInteger(first.word.mid(7));
+        const qint64 code = gsiIntegerV(first.word.size() > 7 ? first.word.mid(7) : QStringView());
         if (code == 1 || code == 41 || code == 10)
             g.kind = GsiLine::Station;
         else if (code == 4)
             g.kind = GsiLine::TargetHeight;
+        else if (second == QLatin1String("42")
+                 && std::any_of(g.words.begin(), g.words.end(), [](const GsiWordView &w) { return w.index == QLatin1String("43"); }))
+            // A code block naming the station (42) with its instrument height (43).
+            g.kind = GsiLine::Station;
     } else if (first.index == QLatin1String("11")) {
         if (second == QLatin1String("21") || second == QLatin1String("81"))
             g.kind = GsiLine::Reading;
@@ -268,6 +458,18 @@ GsiWords splitGsiLine(const QString &line, bool stripStar)
             g.kind = GsiLine::Station;
     }
     return g;
+}
+
+// An instrument height: a length word, or the metres a code block's information word holds
+// as text ("+000004.5").
+double gsiHeight(const GsiWordView &w)
+{
+    if (w.value.contains(u'.')) {
+        bool ok = false;
+        const double v = gsiTextV(w.value).toDouble(&ok);
+        return ok && std::isfinite(v) ? v : 0.0;
+    }
+    return gsiLengthV(w);
 }
 
 struct TableStation {
@@ -292,9 +494,9 @@ bool TRecorderConverter::parseGsi()
                 continue;
             TableStation t;
             t.station = FieldBookStationDefaults();
-            for (const TGsiWord &w : g.words)
+            for (const GsiWordView &w : g.words)
                 if (w.index == QLatin1String("42") || w.index == QLatin1String("11"))
-                    t.station.name = GsiText(w.value);
+                    t.station.name = gsiTextV(w.value);
             table.push_back(t);
         }
         for (const QString &line : input) {
@@ -302,9 +504,9 @@ bool TRecorderConverter::parseGsi()
             if (g.kind != GsiLine::Reading)
                 continue;
             QString name;
-            for (const TGsiWord &w : g.words)
+            for (const GsiWordView &w : g.words)
                 if (w.index == QLatin1String("11"))
-                    name = GsiText(w.value);
+                    name = gsiTextV(w.value);
             TableStation *chosen = nullptr;
             for (TableStation &t : table)
                 if (!t.taken && t.station.name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -313,13 +515,13 @@ bool TRecorderConverter::parseGsi()
                 }
             if (!chosen)
                 continue;
-            for (const TGsiWord &w : g.words) {
+            for (const GsiWordView &w : g.words) {
                 if (w.index == QLatin1String("81"))
-                    chosen->station.E = GsiLength(w);
+                    chosen->station.E = gsiLengthV(w);
                 else if (w.index == QLatin1String("82"))
-                    chosen->station.N = GsiLength(w);
+                    chosen->station.N = gsiLengthV(w);
                 else if (w.index == QLatin1String("83"))
-                    chosen->station.Q = GsiLength(w);
+                    chosen->station.Q = gsiLengthV(w);
             }
         }
     }
@@ -338,15 +540,15 @@ bool TRecorderConverter::parseGsi()
             firstLine = false;
             const GsiWords g = splitGsiLine(line, true);
             StartStation();
-            for (const TGsiWord &w : g.words) {
+            for (const GsiWordView &w : g.words) {
                 if (w.index == QLatin1String("11"))
-                    station.name = GsiText(w.value);
+                    station.name = gsiTextV(w.value);
                 else if (w.index == QLatin1String("81"))
-                    station.E = GsiLength(w);
+                    station.E = gsiLengthV(w);
                 else if (w.index == QLatin1String("82"))
-                    station.N = GsiLength(w);
+                    station.N = gsiLengthV(w);
                 else if (w.index == QLatin1String("83"))
-                    station.Q = GsiLength(w);
+                    station.Q = gsiLengthV(w);
             }
             WriteStationLine();
             origin = station;
@@ -356,25 +558,25 @@ bool TRecorderConverter::parseGsi()
         firstLine = false;
         const GsiWords g = splitGsiLine(line, true);
         switch (g.kind) {
-        case GsiLine::None: break;
+        case GsiLine::None: Skip("riga non riconosciuta"); break;
         case GsiLine::Station: {
             StartStation();
             bool hasE = false;
-            for (const TGsiWord &w : g.words) {
-                const QString &i = w.index;
+            for (const GsiWordView &w : g.words) {
+                const QStringView i = w.index;
                 if (i == QLatin1String("42") || i == QLatin1String("11"))
-                    station.name = GsiText(w.value);
+                    station.name = gsiTextV(w.value);
                 else if (i == QLatin1String("43") || i == QLatin1String("88"))
-                    station.instrumentHeight = GsiLength(w);
+                    station.instrumentHeight = gsiHeight(w);
                 else if (i == QLatin1String("84")) {
-                    station.E = GsiLength(w);
+                    station.E = gsiLengthV(w);
                     hasE = true;
                 } else if (i == QLatin1String("85"))
-                    station.N = GsiLength(w);
+                    station.N = gsiLengthV(w);
                 else if (i == QLatin1String("86"))
-                    station.Q = GsiLength(w);
+                    station.Q = gsiLengthV(w);
                 else if (i == QLatin1String("71"))
-                    station.comment = GsiRemark(w.value);
+                    station.comment = gsiTextV(w.value, true);
             }
             if (kind == 1) {
                 if (!hasE)
@@ -393,7 +595,7 @@ bool TRecorderConverter::parseGsi()
         }
         case GsiLine::TargetHeight:
             if (g.words.size() > 1 && g.words[1].index == QLatin1String("42"))
-                targetHeight = GsiLength(g.words[1]);
+                targetHeight = gsiLengthV(g.words[1]);
             break;
         case GsiLine::Reading: {
             StartReading();
@@ -401,36 +603,36 @@ bool TRecorderConverter::parseGsi()
             double hd = 0.0;
             foundation::TRpoint target;
             bool haveTarget = false;
-            for (const TGsiWord &w : g.words) {
-                const QString &i = w.index;
+            for (const GsiWordView &w : g.words) {
+                const QStringView i = w.index;
                 if (i == QLatin1String("11"))
-                    reading.pointName = GsiText(w.value);
+                    reading.pointName = gsiTextV(w.value);
                 else if (i == QLatin1String("21"))
-                    reading.horizontalReading = GsiAngle(w);
+                    reading.horizontalReading = gsiAngleV(w);
                 else if (i == QLatin1String("22")) {
-                    reading.zenith = GsiAngle(w);
+                    reading.zenith = gsiAngleV(w);
                     FaceTwoReduction(reading.horizontalReading, reading.zenith);
                 } else if (i == QLatin1String("31"))
-                    reading.slopeDistance = GsiLength(w);
+                    reading.slopeDistance = gsiLengthV(w);
                 else if (i == QLatin1String("32")) {
-                    hd = GsiLength(w);
+                    hd = gsiLengthV(w);
                     if (reading.zenith > 1.0)
                         reading.slopeDistance = hd / std::sin(reading.zenith * kPi / 200.0);
                 } else if (i == QLatin1String("33")) {
                     // Without a horizontal distance there is nothing to turn into a slope.
                     if (hd > 0.0)
-                        HdDhToSlope(hd, GsiLength(w), reading.slopeDistance, reading.zenith);
+                        HdDhToSlope(hd, gsiLengthV(w), reading.slopeDistance, reading.zenith);
                 } else if (i == QLatin1String("71"))
-                    reading.description = GsiRemark(w.value);
+                    reading.description = gsiTextV(w.value, true);
                 else if (i == QLatin1String("87") && kind == 0) {
-                    reading.prismHeight = GsiLength(w);
+                    reading.prismHeight = gsiLengthV(w);
                     targetHeight = reading.prismHeight;
                 } else if (kind != 0 && i == QLatin1String("81"))
-                    target.x = GsiLength(w);
+                    target.x = gsiLengthV(w);
                 else if (kind != 0 && i == QLatin1String("82"))
-                    target.y = GsiLength(w);
+                    target.y = gsiLengthV(w);
                 else if (kind != 0 && i == QLatin1String("83")) {
-                    target.z = GsiLength(w);
+                    target.z = gsiLengthV(w);
                     haveTarget = true;
                     foundation::TStationReading r;
                     r.stationE = origin.E;

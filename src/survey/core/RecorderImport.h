@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 
 namespace survey {
 
@@ -56,6 +57,29 @@ void HdDhToSlope(double hd, double dh, double &slope, double &zenith);
 // Face-two reduction: a zenith above 200.01 becomes 400 - zenith and the azimuth turns by 200.
 void FaceTwoReduction(double &azimuth, double &zenith);
 
+// Units a recorder file declares for its angles and lengths.
+enum class TAngleUnit { Gon, DecimalDegrees, DegreesDotMinutesSeconds, DegreesMinutesSeconds, Mil };
+enum class TLengthUnit { Metre, Foot, UsFoot };
+// An angle in the unit to gon: decimal degrees, DDD.MMSS (degrees, then minutes and seconds
+// after the point), DDDMMSS (the same without the point), mil of 6400.
+double AngleToGon(double value, TAngleUnit unit);
+double LengthToMetre(double value, TLengthUnit unit);
+
+// What a conversion read: set-ups and readings written, readings that carry no measured value,
+// lines skipped with the reason of each (the reasons are texts for the translation client).
+struct TRecorderCounts {
+    int stations = 0;
+    int readings = 0;
+    int emptyReadings = 0;
+    int skipped = 0;
+    std::map<QString, int> reasons;
+};
+
+// The refusal of a file with no valid reading.
+inline constexpr const char *NoValidReadingText = "Nessuna lettura valida nel file";
+// The refusal of a file declaring a unit the conversion cannot convert; the unit follows.
+inline constexpr const char *UnknownUnitText = "Unita' di misura dichiarata nel file non convertibile";
+
 // One conversion of recorder text into field-book lines.
 class TRecorderConverter
 {
@@ -70,8 +94,19 @@ public:
     std::function<void(const QString &)> status;
     std::function<void(int position, int maximum)> progress;
 
-    // Runs the parser of the model; true when the output holds more than one line.
+    // Runs the parser of the model; true when the output holds more than one line and at
+    // least one reading with a measured value. A refused file leaves the output empty and the
+    // reason in `refusal` (a text for the translation client) and `refusedUnit`.
     bool Convert(int model);
+
+    TRecorderCounts counts;
+    QString refusal;
+    QString refusedUnit;
+    // A line not used, and why.
+    void Skip(const char *reason);
+    // The file declares a unit that cannot be converted: nothing of it is written.
+    void RefuseUnit(const QString &unit);
+    bool refused() const { return !refusal.isEmpty(); }
 
     // --- the record machinery the parsers share ---
     foundation::TSurveyStation station;

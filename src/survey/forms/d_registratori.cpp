@@ -15,6 +15,9 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRecorders, "terravox.recorders", QtInfoMsg)
 
 namespace survey {
 
@@ -27,6 +30,20 @@ constexpr qsizetype InputViewLimit = 1000000;
 QString tx(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+// What the conversion read: set-ups, readings and the lines left out with their reasons.
+QString countsText(const TRecorderCounts &counts)
+{
+    QString text = tx("Stazioni") + QStringLiteral(": ") + QString::number(counts.stations) + QStringLiteral(", ") + tx("letture")
+                   + QStringLiteral(": ") + QString::number(counts.readings) + QStringLiteral(", ") + tx("righe scartate")
+                   + QStringLiteral(": ") + QString::number(counts.skipped);
+    QStringList reasons;
+    for (const auto &[reason, n] : counts.reasons)
+        reasons << drawing::TranslateText(reason) + QStringLiteral(": ") + QString::number(n);
+    if (!reasons.isEmpty())
+        text += QStringLiteral(" (") + reasons.join(QStringLiteral("; ")) + u')';
+    return text;
 }
 
 } // namespace
@@ -188,13 +205,25 @@ void Tdialogo_rec::convert()
         ui->livello->setValue(position);
     };
     const bool ok = c.Convert(m_model);
-    m_output = c.output;
+    const QString counts = countsText(c.counts);
     if (ok) {
+        m_output = c.output;
         m_converted = true;
-        status(tx("File convertito") + QStringLiteral(" - Ok"));
+        status(tx("File convertito") + QStringLiteral(" - Ok - ") + counts);
+        qCInfo(lcRecorders).noquote() << "model" << m_model << "converted:" << counts;
+    } else if (c.refused()) {
+        // A refused file leaves nothing to save.
+        QString message = drawing::TranslateText(c.refusal);
+        if (!c.refusedUnit.isEmpty())
+            message += QStringLiteral(" : ") + c.refusedUnit;
+        dialogs::showError(this, message + u'\n' + counts);
+        status(tx("Errore formato file") + QStringLiteral(" - ") + counts);
+        qCInfo(lcRecorders).noquote() << "model" << m_model << "refused:" << c.refusal << c.refusedUnit << counts;
     } else {
+        m_output = c.output;
         dialogs::showError(this, tx("Errore di conversione dati, tipo registratore non compatibile con i dati"));
-        status(tx("Errore formato file"));
+        status(tx("Errore formato file") + QStringLiteral(" - ") + counts);
+        qCInfo(lcRecorders).noquote() << "model" << m_model << "not converted:" << counts;
     }
 }
 

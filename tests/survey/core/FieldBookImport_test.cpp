@@ -75,3 +75,32 @@ TEST(FieldBookImport, ReadingLinesAloneCreateNothing)
     // The stations' old readings are replaced by the book's, here none.
     EXPECT_TRUE(p.readingNames(QStringLiteral("S1")).isEmpty());
 }
+
+// A station met again further down the book goes on with its readings in book order; a
+// station line of a name not in the list leaves its readings unassigned.
+TEST(FieldBookImport, RepeatedStationLinesGatherTheirReadingsInOrder)
+{
+    TStationsProject p;
+    p.writeStations({{"S1", 1.5, 0, 0, 0, 0}, {"S2", 1.4, 10, 0, 0, 0}});
+    p.writeReadings("S2", {{"OLD", 10, 100, 5, 0}});
+    TStationList stations;
+    stations.ResetForFile(p.stz);
+    stations.LoadStations();
+    QStringList book;
+    for (int round = 0; round < 3; ++round) {
+        book << QStringLiteral("1|S1|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|")
+             << QStringLiteral("2|A%1|1|100|1|0|0||").arg(round)
+             << QStringLiteral("1|NOWHERE|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|")
+             << QStringLiteral("2|LOST%1|1|100|1|0|0||").arg(round)
+             << QStringLiteral("1|s2|1.400|20.000|760.000|0.000|0.000|0.000|0.00000|")
+             << QStringLiteral("2|B%1|1|100|1|0|0||").arg(round);
+    }
+    TReadingBook readings;
+    readings.ResetForFile(p.stz, &stations, false);
+    QStringList shown;
+    ReadFieldBookReadings(readings, stations, book, [&](const QString &n) { shown << n; });
+    EXPECT_EQ(p.readingNames(QStringLiteral("S1")), (QStringList{QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2")}));
+    EXPECT_EQ(p.readingNames(QStringLiteral("S2")), (QStringList{QStringLiteral("B0"), QStringLiteral("B1"), QStringLiteral("B2")}));
+    EXPECT_EQ(shown.size(), 6);
+    EXPECT_FALSE(readings.HasActiveStation());
+}

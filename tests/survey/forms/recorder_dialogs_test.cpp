@@ -149,7 +149,7 @@ TEST(Tdialogo_rec, AFileIsConvertedByTheModelOfItsFilter)
         f.click("apri_butt");
         EXPECT_EQ(models->currentIndex(), 13);
         EXPECT_EQ(d.windowTitle(), "Lettura dati da registratore- " + file);
-        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 0, letture: 23, righe scartate: 0");
         EXPECT_TRUE(f.find<QPlainTextEdit>("memodati")->toPlainText().trimmed().startsWith("110001"));
         f.click("esci_butt");
     });
@@ -184,22 +184,53 @@ TEST(Tdialogo_rec, ModelsThatDoNotFitAreReportedAndAnotherMayBeTried)
         dialogs.expectMessage(platform::dialogs::Yes);
         dialogs.expectMessage();
         f.click("apri_butt");
-        EXPECT_EQ(dialogs.messages().last(), "Errore di conversione dati, tipo registratore non compatibile con i dati");
-        EXPECT_EQ(f.text("StatusBar1"), "Errore formato file");
+        // A GSI file read as a tagged Topcon stream yields no reading: refused, not converted.
+        EXPECT_TRUE(dialogs.messages().last().startsWith("Nessuna lettura valida nel file\nStazioni: 0, letture: 0"))
+            << dialogs.messages().last().toStdString();
+        EXPECT_TRUE(f.text("StatusBar1").startsWith("Errore formato file - Stazioni: 0, letture: 0"));
 
         f.chooseItem("scelta_rec", QLatin1String(RecorderModel(14)->listText));
         dialogs.expectMessage(platform::dialogs::No);
         f.click("conv_butt");
-        EXPECT_EQ(f.text("StatusBar1"), "Errore formato file");
+        EXPECT_TRUE(f.text("StatusBar1").startsWith("Errore formato file"));
         dialogs.expectMessage(platform::dialogs::Yes);
         polarReadings(dialogs);
         f.click("conv_butt");
-        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 0, letture: 23, righe scartate: 0");
         f.click("esci_butt");
     });
     ASSERT_TRUE(ImportRecorderFile(book));
     EXPECT_TRUE(dialogs.allUsed());
     EXPECT_EQ(testsupport::readBytes(book), goldenBook("RILIEVO.txt"));
+}
+
+// A file declaring a unit the conversion cannot convert is refused with the unit named and
+// leaves the field book empty, as does a file with no valid reading.
+TEST(Tdialogo_rec, AFileOfAnUnknownUnitIsRefusedAndNothingIsSaved)
+{
+    testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
+    foundation::configStrumento.configurato = true;
+    foundation::configStrumento.idstrumento = 20;
+    QTemporaryDir dir;
+    const QString book = dir.filePath("RIL.$XX");
+    testsupport::writeBytes(book, "old");
+    ScriptedDialogs dialogs;
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        FormDriver f(&d);
+        dialogs.expectFile(recorderFile("units/nikon_bad_angle.raw"), 20);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        dialogs.expectMessage();
+        f.click("apri_butt");
+        EXPECT_TRUE(dialogs.messages().last().startsWith(
+            "Unita' di misura dichiarata nel file non convertibile : Angle Units: Radians\nStazioni: 0, letture: 0"))
+            << dialogs.messages().last().toStdString();
+        EXPECT_TRUE(f.text("StatusBar1").startsWith("Errore formato file"));
+        dialogs.expectMessage(platform::dialogs::Yes); // leave without an import
+        f.click("esci_butt");
+    });
+    EXPECT_FALSE(ImportRecorderFile(book));
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(testsupport::readBytes(book), QByteArray());
 }
 
 // Leaving without a conversion asks first; the import then reports false and leaves an empty
@@ -263,7 +294,7 @@ TEST(Tdialogo_rec, ACaptureFromThePortIsConvertedWithoutTheQuestion)
         polarReadings(dialogs);
         f.click("conv_butt");
         EXPECT_EQ(d.windowTitle(), "Acquisizione diretta da strumento");
-        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 0, letture: 23, righe scartate: 0");
         f.click("esci_butt");
     });
     ASSERT_TRUE(ImportRecorderFile(book));
