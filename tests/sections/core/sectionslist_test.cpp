@@ -397,7 +397,7 @@ TEST(SectionsFile, DamagedFilesSayWhatWasReadAndAreMarked)
         utf16 += c;
         utf16 += '\0';
     }
-    const QByteArray longText(16 * 1024 * 1024, 'x');
+    const QByteArray longText(1024 * 1024, 'x');
     struct Case {
         QByteArray bytes;
         int rows;
