@@ -220,6 +220,7 @@ void TProjectSettingsFile::DefaultVarie(TProjectSettings &s)
 
 void TProjectSettingsFile::LoadAll(TProjectSettings &s, const TSettingsEnvironment &env)
 {
+    m_damage.clear();
     LoadGenerale(s, env);
     LoadCodes(s);
     LoadContours(s);
@@ -227,6 +228,11 @@ void TProjectSettingsFile::LoadAll(TProjectSettings &s, const TSettingsEnvironme
     LoadProfiles(s);
     LoadPlan(s);
     LoadVarie(s);
+    if (!m_damage.isEmpty() && env.warn) {
+        m_damage.removeDuplicates();
+        env.warn(TranslateText(QStringLiteral("Il file %1 è danneggiato: valori non validi ignorati")).arg(FileName())
+                 + QStringLiteral("\r\n") + m_damage.mid(0, 12).join(QStringLiteral("\r\n")));
+    }
 }
 
 void TProjectSettingsFile::LoadGenerale(TProjectSettings &s, const TSettingsEnvironment &env)
@@ -234,6 +240,16 @@ void TProjectSettingsFile::LoadGenerale(TProjectSettings &s, const TSettingsEnvi
     TBigIniFile ini(FileName());
     s.version = ini.ReadInteger(kGenerale, QStringLiteral("VER@"), 0);
     s.readingsUpgradePending = false;
+    if (ini.DamagedText()) {
+        // No older version wrote this: the settings file is damaged, and the user is told which.
+        // What could be read stays; the rest takes the defaults, and nothing is upgraded.
+        if (env.warn)
+            env.warn(TranslateText(QStringLiteral("Il file delle impostazioni del progetto %1 è danneggiato: "
+                                                  "vengono usati i valori predefiniti dove non è leggibile"))
+                         .arg(ini.FileName()));
+        if (ini.ReadInteger(kGenerale, QStringLiteral("VER@"), -1) < 0)
+            s.version = TProjectSettings::kFormatVersion;
+    }
     const QString olderVersion = TranslateText(QStringLiteral("Progetto generato con una versione precedente del programma"));
     if (s.version < 4 && env.warn)
         env.warn(olderVersion + QStringLiteral("\r\n") + TranslateText(QStringLiteral("L eventuale modello del terreno (DTM) deve essere"))
@@ -261,7 +277,7 @@ void TProjectSettingsFile::LoadGenerale(TProjectSettings &s, const TSettingsEnvi
 void TProjectSettingsFile::LoadCodes(TProjectSettings &s)
 {
     TBigIniFile ini(FileName());
-    const int n = ini.ReadInteger(kCodici, QStringLiteral("NUM@"), 0);
+    const int n = ini.ReadCount(kCodici);
     s.symbolScaleText = ini.ReadString(kCodici, QStringLiteral("DIMSIM@"), QStringLiteral("1.0"));
     s.symbolScale.Set(foundation::TextToFloat(s.symbolScaleText.trimmed()));
     s.codes.clear();
@@ -272,6 +288,7 @@ void TProjectSettingsFile::LoadCodes(TProjectSettings &s)
                         ini.ReadString(kCodici, QStringLiteral("LAY@") + k, QString()),
                         ini.ReadString(kCodici, QStringLiteral("DESCRIZIONE@") + k, QString())});
     }
+    m_damage << ini.Damage();
 }
 
 void TProjectSettingsFile::LoadContours(TProjectSettings &s)
@@ -301,7 +318,7 @@ void TProjectSettingsFile::LoadSections(TProjectSettings &s)
     s.secLevelKind = (kind == 0 || kind == 1) ? kind : -1;
 
     s.layers.clear();
-    const int n = ini.ReadInteger(kStrati, QStringLiteral("NUM@"), 0);
+    const int n = ini.ReadCount(kStrati);
     for (int i = 1; i <= n; ++i) {
         const QString k = QString::number(i);
         s.layers.append({ini.ReadString(kStrati, QStringLiteral("STRATO@") + k, QStringLiteral("STRATO") + k),
@@ -311,7 +328,7 @@ void TProjectSettingsFile::LoadSections(TProjectSettings &s)
     s.comparisons.clear();
     const int count = s.layers.size();
     auto valid = [count](int i) { return i >= 0 && i < count; };
-    const int m = ini.ReadInteger(kAree, QStringLiteral("NUM@"), 0);
+    const int m = ini.ReadCount(kAree);
     for (int k = 1; k <= m; ++k) {
         const QString key = QString::number(k);
         const int first = ini.ReadInteger(kAree, QStringLiteral("RAFF_CAMPO2") + key, -1);
@@ -321,6 +338,7 @@ void TProjectSettingsFile::LoadSections(TProjectSettings &s)
         s.comparisons.append({ini.ReadString(kAree, QStringLiteral("RAFF_CAMPO1") + key, QString()), s.layers[first].name,
                               s.layers[second].name});
     }
+    m_damage << ini.Damage();
     if (m == 0 && count >= 2)
         s.comparisons.append({TranslateText(QStringLiteral("RAGGUAGLIO")), s.layers[0].name, s.layers[1].name});
 }

@@ -177,8 +177,12 @@ public:
     static QStringList GeneralListing(const QString &base, const TProjectSettings &s);
     static QStringList CodesListing(const TProjectSettings &s);
 
+    // The refused values ("[section] key=text") of the last readings, for LoadAll's warning.
+    const QStringList &Damage() const { return m_damage; }
+
 private:
     QString m_base;
+    QStringList m_damage;
 };
 
 } // namespace shell

@@ -143,3 +143,55 @@ TEST(ProjectSettings, LayerNameRules)
     EXPECT_FALSE(TProjectSettings::IsRefusedLayerChar(u'A'));
     EXPECT_FALSE(TProjectSettings::IsRefusedLayerChar(u'_'));
 }
+
+// Mended: counts of a damaged settings file were believed: 2147483647 codes or layers grew the
+// program past 8 GB and as many comparisons spun for minutes. A count is checked against the
+// keys its section holds, the rest read, and the user told which file and which values.
+TEST(ProjectSettingsFile, DamagedCountsReadWhatTheSectionHoldsAndWarn)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("hostile"));
+    writeText(base + ".TOP", "[GENERALE]\r\nVER@=26\r\n[CODICI]\r\nNUM@=2147483647\r\nCOD@0=ST\r\n"
+                             "[STRATI]\r\nNUM@=2147483647\r\nSTRATO@1=TERRENO\r\nSTRATO@2=PROGETTO\r\n"
+                             "[AREASEZIONI]\r\nNUM@=2147483647\r\nRAFF_CAMPO11=A\r\nRAFF_CAMPO21=0\r\nRAFF_CAMPO31=1\r\n");
+    TProjectSettings s;
+    TProjectSettingsFile file(base);
+    QStringList warnings;
+    TSettingsEnvironment env;
+    env.warn = [&](const QString &t) { warnings << t; };
+    file.LoadAll(s, env);
+    EXPECT_EQ(s.codes.size(), 1);
+    EXPECT_EQ(s.codes[0].code, "ST");
+    EXPECT_EQ(s.layers.size(), 2);
+    ASSERT_EQ(s.comparisons.size(), 1);
+    EXPECT_EQ(s.comparisons[0].name, "A");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("Il file " + base + ".TOP è danneggiato")) << warnings[0].toStdString();
+    for (const char *key : {"[CODICI] NUM@=2147483647", "[STRATI] NUM@=2147483647", "[AREASEZIONI] NUM@=2147483647"})
+        EXPECT_TRUE(warnings[0].contains(key)) << key;
+}
+
+// Mended: a settings file of garbage or in UTF-16 was taken for an old project ("Progetto
+// generato con una versione precedente del programma"): the user is told that it is damaged,
+// and which one.
+TEST(ProjectSettingsFile, GarbageSettingsAreCalledDamagedNotOld)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("garbage"));
+    QByteArray utf16;
+    for (char c : QByteArray("[GENERALE]\r\nVER@=26\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    for (const QByteArray &text : {QByteArray("\x7f\x45\x4c\x46\x02\x01\x01garbage\r\n\x01\x02"), utf16}) {
+        writeText(base + ".TOP", text);
+        TProjectSettings s;
+        QStringList warnings;
+        TSettingsEnvironment env;
+        env.warn = [&](const QString &t) { warnings << t; };
+        TProjectSettingsFile(base).LoadAll(s, env);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].startsWith("Il file delle impostazioni del progetto " + base + ".TOP è danneggiato"))
+            << warnings[0].toStdString();
+    }
+}

@@ -1,6 +1,7 @@
 #include "alignment/core/AxesList.h"
 
 #include "foundation/core/BigIni.h"
+#include "foundation/core/mie_routine.h"
 
 #include <algorithm>
 
@@ -70,22 +71,25 @@ int TAxesList::RowOfGroup(std::int32_t head) const
     return 0;
 }
 
-void TAxesList::Load(const QString &fileName)
+QString TAxesList::Load(const QString &fileName)
 {
     m_rows.clear();
     foundation::TBigIniFile ini(fileName);
     // A count beyond what the section holds would only make empty rows: it is bounded by the
     // section's lines before anything is allocated.
-    QStringList keys;
-    ini.ReadSection(kSection, keys);
-    const int count = std::clamp<int>(ini.ReadInteger(kSection, QStringLiteral("NUM@"), 0), 0, static_cast<int>(keys.size()));
+    const int count = ini.ReadCount(kSection);
     m_rows.resize(static_cast<std::size_t>(count));
     for (int r = 1; r <= count; ++r) {
         TRow &row = m_rows[static_cast<std::size_t>(r - 1)];
         row.number = QString::number(r);
         row.name = ini.ReadString(kSection, kHeadings[1] + QString::number(r), QString());
+        if (row.name.size() > kAxisNameLength) {
+            ini.NoteDamage(kSection, kHeadings[1] + QString::number(r), row.name.left(20) + QStringLiteral("..."));
+            row.name.truncate(kAxisNameLength);
+        }
         row.kind = ini.ReadString(kSection, kHeadings[2] + QString::number(r), AxisKindItems().first());
     }
+    return ini.DamageMessage();
 }
 
 void TAxesList::Save(const QString &fileName) const
@@ -130,6 +134,11 @@ std::vector<std::int32_t> TAxesList::DeleteRows(int top, int n)
     m_rows.erase(m_rows.begin() + (top - 1), m_rows.begin() + (top - 1 + n));
     renumber();
     return groups;
+}
+
+bool TAxesList::NameAccepted(const QString &name)
+{
+    return !foundation::TrimControls(name).isEmpty();
 }
 
 bool TAxesList::NameTaken(const QString &name, int exceptRow) const

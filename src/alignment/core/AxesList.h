@@ -43,7 +43,8 @@ public:
 
     void Clear() { m_rows.clear(); }
     // Reads section "POLIGONALI" of the axes file; a missing file or section gives no rows.
-    void Load(const QString &fileName);
+    // Answers the message about a damaged file (DamageMessage), empty when whole.
+    QString Load(const QString &fileName);
     // Rewrites section "POLIGONALI" of the axes file with the rows. Nothing without a file name.
     void Save(const QString &fileName) const;
 
@@ -56,6 +57,9 @@ public:
 
     // True when a row other than `exceptRow` bears that name, whatever the letter case.
     bool NameTaken(const QString &name, int exceptRow) const;
+    // An axis is known by its name (its vertices, sections and drawing go by it): a name of
+    // blanks only, or none, is refused.
+    static bool NameAccepted(const QString &name);
     // Renaming a row whose name is set asks first (its vertices and the rest go by the name);
     // a new row (empty name, or the blank of an unconfirmed row) does not.
     bool RenameNeedsQuestion(int row) const;

@@ -34,6 +34,32 @@ QString key(const QString &heading, int row)
 {
     return heading + u'@' + QString::number(row);
 }
+
+// A stored cell as the grids may hold it: a text beyond the room of a cell is damage, cut and
+// noted; a number that is there but no finite number ("nan", "inf", "1e999") is noted and
+// answers false (its text stays for the user to mend).
+bool readStoredCell(foundation::TBigIniFile &ini, const QString &section, const QString &k, bool numeric,
+                    const QString &defaultText, QString &cell)
+{
+    cell = ini.ReadString(section, k, defaultText);
+    if (cell.size() > kStoredCellRoom) {
+        ini.NoteDamage(section, k, cell.left(20) + QStringLiteral("... (") + QString::number(cell.size()) + u')');
+        cell.truncate(kStoredCellRoom);
+    }
+    if (!numeric)
+        return true;
+    const QString trimmed = foundation::TrimControls(cell);
+    double value = 0.0;
+    if (trimmed.isEmpty() || (foundation::TryTextToFloat(trimmed, value) && std::isfinite(value)))
+        return true;
+    ini.NoteDamage(section, k, cell);
+    return false;
+}
+
+bool numericHeading(const QString &heading)
+{
+    return heading != QStringLiteral("COMMENTO") && heading != QStringLiteral("No");
+}
 } // namespace
 
 bool ProgressiveInSequence(double p, std::optional<double> previous, std::optional<double> next)
@@ -51,8 +77,11 @@ QList<QStringList> ReadStoredRows(foundation::TBigIniFile &ini, const QString &s
     const int n = storedCount(ini, section, 1);
     for (int r = 1; r <= n; ++r) {
         QStringList cells;
-        for (const QString &h : headings)
-            cells << ini.ReadString(section, key(h, r), QStringLiteral("0"));
+        QString cell;
+        for (const QString &h : headings) {
+            readStoredCell(ini, section, key(h, r), numericHeading(h), QStringLiteral("0"), cell);
+            cells << cell;
+        }
         rows << cells;
     }
     return rows;
@@ -88,10 +117,19 @@ void ReadGradeLine(foundation::TBigIniFile &ini, const QString &section, foundat
     const int n = storedCount(ini, section, 1);
     for (int r = 1; r <= n; ++r) {
         foundation::TSectionPoint p;
-        p.name = ini.ReadString(section, key(h[1], r), QString());
-        p.progressive = foundation::TextToFloat(ini.ReadString(section, key(h[2], r), QStringLiteral("0")));
-        p.radius = foundation::TextToFloat(ini.ReadString(section, key(h[4], r), QStringLiteral("0")));
-        p.elevation = foundation::TextToFloat(ini.ReadString(section, key(h[3], r), QStringLiteral("0")));
+        QString name, progressive, radius, elevation;
+        readStoredCell(ini, section, key(h[1], r), false, QString(), name);
+        // A vertex with a refused number is left out rather than put at 0; each refused number
+        // is noted.
+        const bool progressiveOk = readStoredCell(ini, section, key(h[2], r), true, QStringLiteral("0"), progressive);
+        const bool radiusOk = readStoredCell(ini, section, key(h[4], r), true, QStringLiteral("0"), radius);
+        const bool elevationOk = readStoredCell(ini, section, key(h[3], r), true, QStringLiteral("0"), elevation);
+        if (!progressiveOk || !radiusOk || !elevationOk)
+            continue;
+        p.name = name.left(foundation::kSectionPointTextMax);
+        p.progressive = foundation::TextToFloat(progressive);
+        p.radius = foundation::TextToFloat(radius);
+        p.elevation = foundation::TextToFloat(elevation);
         p.flag = 1;
         list.AddItem(p);
     }

@@ -29,7 +29,12 @@ bool ProgressiveInSequence(double p, std::optional<double> previous, std::option
 // --- rows as stored ---------------------------------------------------------------------------
 // A grid kept in a project file: "NUMERO" rows, one key per cell named heading + "@" + row.
 
-// The cell texts of the stored rows; a missing key reads "0", a missing count no rows.
+// The room of a stored grid cell: a longer text is damage, cut to it when read.
+inline constexpr int kStoredCellRoom = 255;
+
+// The cell texts of the stored rows; a missing key reads "0", a missing count no rows. Texts
+// beyond kStoredCellRoom are cut, and numbers that are no finite number kept as read; both are
+// noted in the file's Damage() for the caller to show.
 QList<QStringList> ReadStoredRows(foundation::TBigIniFile &ini, const QString &section, const QStringList &headings);
 // Replaces the section by the rows; the count is written only when there are rows.
 void WriteStoredRows(foundation::TBigIniFile &ini, const QString &section, const QStringList &headings,
@@ -39,7 +44,8 @@ void WriteStoredRows(foundation::TBigIniFile &ini, const QString &section, const
 QString GradeLineSection(const QString &axis, const QString &layer);
 const QStringList &GradeLineHeadings(); // "No", "COMMENTO", "PROG", "QUOTA", "RAGGIO"
 // Adds the stored vertices of a section to a layer list (comment, progressive, elevation,
-// radius; flag set). A missing comment reads empty, a missing number 0.
+// radius; flag set). A missing comment reads empty, a missing number 0; a vertex whose number is
+// no finite number is left out and noted in the file's Damage().
 void ReadGradeLine(foundation::TBigIniFile &ini, const QString &section, foundation::TlistSezione &list);
 
 // The crossfall nodes of an axis in the axes file.

@@ -182,8 +182,7 @@ void TVertexTable::SetVertexRow(int row, const TVertexRecord &r)
 void TVertexTable::Load(foundation::TBigIniFile &ini, const QString &axisName)
 {
     Clear();
-    const int n = ini.ReadInteger(axisName, QStringLiteral("NUM@"), 0);
-    SetVertexCount(std::max(0, n));
+    SetVertexCount(ini.ReadCount(axisName));
     const QStringList &h = VertexHeadings();
     for (int r = 1; r < RowCount(); ++r)
         for (int c = 1; c < kVertexColumns; ++c)

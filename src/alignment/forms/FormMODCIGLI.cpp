@@ -234,6 +234,9 @@ void TFormMODCIGLI::LoadNodes(bool askAndDraw)
         }
         foundation::TBigIniFile ini(m_fileName);
         setRows(ReadStoredRows(ini, CrossfallSection(m_axis.name), CrossfallHeadings()));
+        const QString damage = ini.DamageMessage();
+        if (!damage.isEmpty())
+            dialogs::showError(this, damage);
     }
     // The recomputation needs the path of the vertex editor: without one there is nothing to offer.
     if (askAndDraw && !m_consistent && path()) {

@@ -317,17 +317,23 @@ void TFormMODLIV::LoadGradeLines(bool draw)
 {
     if (m_fileName.isEmpty())
         return;
+    QString damage;
     {
         foundation::TBigIniFile ini(m_fileName);
         for (int i = 1; i < static_cast<int>(m_layers.size()); ++i)
             ReadGradeLine(ini, GradeLineSection(m_axis.name, LayerName(i)), *m_layers[static_cast<std::size_t>(i)]);
+        damage = ini.DamageMessage();
     }
     {
         foundation::TBigIniFile ini(m_fileName);
         const QList<QStringList> stored = ReadStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings());
+        if (damage.isEmpty())
+            damage = ini.DamageMessage();
         letMessagesThrough();
         setRows(stored);
     }
+    if (!damage.isEmpty())
+        dialogs::showError(this, damage);
     selectRow(0);
     if (VertexCount() > 0)
         selectRow(1);

@@ -149,7 +149,9 @@ void TFormPolig::SetOnAxisChosen(TAxisChosen handler)
 
 void TFormPolig::LoadAxes(bool draw)
 {
-    m_list.Load(m_fileName);
+    const QString damage = m_list.Load(m_fileName);
+    if (!damage.isEmpty())
+        dialogs::showError(this, damage);
     letMessagesThrough();
     refreshGrid();
     selectRow(0);
@@ -231,6 +233,11 @@ void TFormPolig::RETURN_BUTTClick()
     record.number = row;
     record.name = ui->Edit_Nome->text().left(kAxisNameLength);
     record.kind = ui->lista_tipo_poligonali->currentIndex();
+    if (!TAxesList::NameAccepted(record.name)) {
+        dialogs::showError(this, TranslateText(QStringLiteral("Nome della poligonale non valido")));
+        ui->Edit_Nome->setFocus();
+        return;
+    }
     if (m_list.NameTaken(record.name, row)) {
         dialogs::showError(this, TranslateText(QStringLiteral("Esiste gia una poligonale con lo stesso nome")));
         ui->Edit_Nome->setFocus();

@@ -236,11 +236,15 @@ void TFormVertici::LoadVertices(bool draw)
         foundation::TstatoForm state(m_fileName);
         consistent = state.IsConsistentOrNew(QStringLiteral("FormVertici@") + m_axis.name);
     }
+    QString damage;
     {
         foundation::TBigIniFile ini(m_fileName);
         letMessagesThrough();
         m_table.Load(ini, m_axis.name);
+        damage = ini.DamageMessage();
     }
+    if (!damage.isEmpty())
+        dialogs::showError(this, damage);
     refreshGrid();
     if (!consistent)
         askRecompute();

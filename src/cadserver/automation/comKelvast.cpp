@@ -1,6 +1,7 @@
 // The CAD server's automation object: its lifetime, its interfaces and the guard every member
 // runs in. The members themselves live in comKelvast_<family>.cpp (see comKelvast_p.h).
 #include "cadserver/automation/comKelvast_p.h"
+#include "platform/core/errortext.h"
 
 #include "cadserver/window/Fomcad.h"
 #include "drawing/core/Cadtypes.h"
@@ -105,7 +106,7 @@ int32_t TComKelvast::call(TMemberBody body) noexcept
         m_lastError = QStringLiteral("Memoria insufficiente");
         return platform::E_OUTOFMEMORY;
     } catch (const std::exception &e) {
-        m_lastError = QString::fromStdString(e.what());
+        m_lastError = platform::userMessageOf(e);
         return E_UNEXPECTED;
     } catch (...) {
         m_lastError = QStringLiteral("Errore imprevisto");

@@ -64,6 +64,7 @@ void TSymbolLibrary::WriteNewLibrary(const QString &path)
 void TSymbolLibrary::Close()
 {
     m_open = false;
+    m_cutShort.clear();
     m_list.reset();
     m_heads.clear();
     m_ends.clear();
@@ -82,6 +83,7 @@ bool TSymbolLibrary::Open(const QString &path)
     list->LoadFromFile(path, refused);
     if (refused)
         throw EDrawingFile(TranslateText(QStringLiteral("Il file non è una libreria di simboli")) + QStringLiteral(" : ") + path);
+    m_cutShort = drawing::CutShortMessage(path, *list);
     m_list = std::move(list);
     m_fileName = path;
     index();

@@ -47,6 +47,9 @@ public:
 
     bool IsOpen() const { return m_open; }
     const QString &FileName() const { return m_fileName; }
+    // What the last Open found of a library cut short (the whole records before the cut are
+    // open); empty when the file was whole.
+    const QString &CutShort() const { return m_cutShort; }
     int32_t Count() const { return static_cast<int32_t>(m_heads.size()); }
     // Upper-case names, in library order.
     const QStringList &Names() const { return m_names; }
@@ -90,6 +93,7 @@ private:
     QStringList m_names;
     QHash<QString, int32_t> m_firstOfName;
     QString m_fileName;
+    QString m_cutShort;
     bool m_open = false;
 };
 

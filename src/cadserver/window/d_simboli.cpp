@@ -244,6 +244,8 @@ void TDialogo_simboli::OpenLibrary(const QString &path)
     m_scrolling = false;
     if (!m_library.Open(path))
         return;
+    if (!m_library.CutShort().isEmpty())
+        dialogs::showWarning(this, m_library.CutShort());
     showLibrary();
 }
 

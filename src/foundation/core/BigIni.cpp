@@ -3,6 +3,7 @@
 
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/errortext.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 
@@ -238,12 +239,14 @@ TBigIniFile::~TBigIniFile()
     } catch (const ETerravox &e) {
         reportWriteFailure(e.message());
     } catch (const std::exception &e) {
-        reportWriteFailure(QString::fromLocal8Bit(e.what()));
+        reportWriteFailure(platform::userMessageOf(e));
     }
 }
 
 void TBigIniFile::Clear()
 {
+    m_damagedText = false;
+    m_damage.clear();
     m_sections.Clear();
     m_lastHitSection = 0;
 }
@@ -267,16 +270,26 @@ void TBigIniFile::SetFileName(const QString &fileName)
 
 void TBigIniFile::load()
 {
-    if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName))
+    if (m_fileName.isEmpty())
+        return;
+    platform::tidyAfterKilledSaves(m_fileName);
+    if (!QFileInfo::exists(m_fileName))
         return;
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(readErrorMessage(m_fileName));
     TSection *current = nullptr;
+    bool headed = false;
     readLinesFrom(file, [&](const QString &line) {
         if (line.isEmpty() || (line.size() == 1 && line[0] == QChar(26)))
             return;
-        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+        const bool heading = line.size() >= 2 && line.front() == u'[' && line.back() == u']';
+        // Text of a sectioned file stands under a heading and holds no NUL (a file in UTF-16,
+        // or no text file at all, does).
+        if (!m_damagedText && ((!headed && !heading) || line.contains(QChar(0))))
+            m_damagedText = true;
+        headed = headed || heading;
+        if (heading) {
             const QString name = line.mid(1, line.size() - 2);
             // A repeated heading and its lines are dropped: the first occurrence wins.
             if (m_sections.IndexOf(name) >= 0)
@@ -340,10 +353,13 @@ void TBigIniFile::WriteString(const QString &section, const QString &key, const 
     if (index < 0) {
         s->appendLine(line);
         m_modified = true;
+        ++m_changes;
         return;
     }
-    if (s->lines[index] != line)
+    if (s->lines[index] != line) {
         m_modified = true;
+        ++m_changes;
+    }
     // Replaced even when equal: the stored key takes the letter case of the last writer.
     s->replaceLine(index, line);
 }
@@ -381,9 +397,50 @@ double TBigIniFile::ReadFloat(const QString &section, const QString &key, double
         return defaultValue;
     double value = 0.0;
     // A value beyond the range of a double is as unusable as an unreadable one.
-    if (!TryTextToFloat(text, value) || !std::isfinite(value))
+    if (!TryTextToFloat(text, value) || !std::isfinite(value)) {
+        NoteDamage(section, key, text);
         return defaultValue;
+    }
     return value;
+}
+
+int TBigIniFile::ReadCount(const QString &section, const QString &key)
+{
+    const QStringList *lines = nullptr;
+    FindKey(section, key, lines, false);
+    const int room = lines ? std::max(0, static_cast<int>(lines->size()) - 1) : 0;
+    const QString text = ReadString(section, key, QString());
+    std::int32_t count = 0;
+    if (text.isEmpty())
+        return 0;
+    if (!parseInt32(text, count, HexPrefix::Dollar) || count < 0 || count > room) {
+        NoteDamage(section, key, text);
+        return room < count ? room : std::max(count, 0);
+    }
+    return count;
+}
+
+void TBigIniFile::NoteDamage(const QString &section, const QString &key, const QString &text)
+{
+    m_damage.append(u'[' + section + QStringLiteral("] ") + key + u'=' + text.left(40));
+}
+
+QString TBigIniFile::DamageMessage() const
+{
+    if (m_damage.isEmpty() && !m_damagedText)
+        return QString();
+    constexpr int kShown = 12;
+    QString message = platform::translatedText(QStringLiteral("Il file %1 è danneggiato: valori non validi ignorati"))
+                          .arg(m_fileName);
+    if (m_damagedText)
+        message += QStringLiteral("\r\n")
+                   + platform::translatedText(QStringLiteral("il contenuto non è un file di testo a sezioni: letti %1 gruppi di dati"))
+                         .arg(SectionCount());
+    for (int i = 0; i < std::min<int>(kShown, m_damage.size()); ++i)
+        message += QStringLiteral("\r\n") + m_damage[i];
+    if (m_damage.size() > kShown)
+        message += QStringLiteral("\r\n") + platform::translatedText(QStringLiteral("... e altri %1")).arg(m_damage.size() - kShown);
+    return message;
 }
 
 void TBigIniFile::WriteFloat(const QString &section, const QString &key, double value)
@@ -424,6 +481,7 @@ void TBigIniFile::EraseSection(const QString &section)
         return;
     m_sections.Section(index).clearLines();
     m_modified = true;
+    ++m_changes;
 }
 
 void TBigIniFile::GetStrings(QStringList &target)

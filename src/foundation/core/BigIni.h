@@ -96,7 +96,22 @@ public:
     virtual void WriteInteger(const QString &section, const QString &key, std::int32_t value);
     virtual bool ReadBool(const QString &section, const QString &key, bool defaultValue);
     virtual void WriteBool(const QString &section, const QString &key, bool value);
+    // A text that is there but is no finite number ("nan", "inf", "1e999", "abc") is refused:
+    // the default comes back and the key is noted as damaged (Damage()).
     virtual double ReadFloat(const QString &section, const QString &key, double defaultValue);
+    // The count of a list (its "NUM@"), checked against what the section really holds: every
+    // counted item has at least one line of its own, so a count beyond the section's lines (or
+    // below zero) is damage, noted, and reads as what the section can hold.
+    int ReadCount(const QString &section, const QString &key = QStringLiteral("NUM@"));
+    // Notes a value of the file that was refused, for DamageMessage.
+    void NoteDamage(const QString &section, const QString &key, const QString &text);
+    // "[section] key=text" of every refused value since the file was read, in order.
+    const QStringList &Damage() const { return m_damage; }
+    // True when the file read holds what no sectioned text file holds: lines before the first
+    // heading, or NUL characters (UTF-16, binary garbage).
+    bool DamagedText() const { return m_damagedText; }
+    // The user's message naming the file and its refused values; empty when none.
+    QString DamageMessage() const;
     virtual void WriteFloat(const QString &section, const QString &key, double value);
     virtual void WriteFloatFixed(const QString &section, const QString &key, double value, int decimals);
     virtual void ReadSection(const QString &section, QStringList &target);
@@ -121,6 +136,10 @@ public:
     int SectionCount() const { return m_sections.Count(); }
     const QString &SectionName(int index) const { return m_sections.Name(index); }
     bool Modified() const { return m_modified; }
+    // Goes up with every change of the content (a holder tells whether anything changed since).
+    std::uint64_t ChangeCount() const { return m_changes; }
+    // Forgets the changes: nothing is written back (a caller that writes the lines itself).
+    void DiscardChanges() { m_modified = false; }
 
 private:
     void load();
@@ -129,6 +148,9 @@ private:
     QString m_fileName;
     bool m_modified = false;
     TSectionList m_sections;
+    QStringList m_damage;
+    bool m_damagedText = false;
+    std::uint64_t m_changes = 0;
     int m_lastHitSection = 0;
 };
 

@@ -97,6 +97,21 @@ void TListingArchive::StoreDocument(const QString &title, const QStringList &lin
     open.close();
 }
 
+QStringList TListingArchive::LinesWithDocument(const QString &title, const QStringList &lines)
+{
+    const QString section = sectionTitle(title);
+    TBigIniFile store(m_fileName);
+    store.EraseSection(section);
+    QString text = section + kCrLf;
+    for (const QString &line : ArchiveLines(lines))
+        text += line + kCrLf;
+    store.WriteString(section, kDocKey, text);
+    QStringList out;
+    store.GetStrings(out);
+    store.DiscardChanges();
+    return out;
+}
+
 void TListingArchive::DeleteDocument(const QString &title)
 {
     TOpenArchive open(*this);

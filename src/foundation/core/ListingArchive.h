@@ -30,6 +30,9 @@ public:
 
     // Replaces the listing of that title (a new title goes at the end).
     void StoreDocument(const QString &title, const QStringList &lines);
+    // The archive file's lines as StoreDocument would leave them, the file left as it is: for a
+    // caller that writes the archive together with other files.
+    QStringList LinesWithDocument(const QString &title, const QStringList &lines);
     void DeleteDocument(const QString &title);
     // Appends the titles in file order; a missing archive has none.
     void GetTitles(QStringList &titles);

@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 #include <cerrno>
+#include <dirent.h>
+#include <sys/file.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@ namespace platform {
 namespace {
 
 TextTranslator g_translator = nullptr;
+FamilyStepHook g_familyStep = nullptr;
 
 QString folderOf(const QString &path)
 {
@@ -56,7 +59,198 @@ FileFailure::Refuser folderOrDisk(int error)
                                                                 : FileFailure::Refuser::Folder;
 }
 
+// The name part that follows a file's name in the names of its temporary files.
+constexpr char kTempInfix[] = ".tvx-";
+constexpr char kFamilyTag[] = "family";
+constexpr char kBackupTag[] = "-old";
+constexpr char kMarkerHead[] = "tvx-family 1\n";
+constexpr char kMarkerTail[] = "end\n";
+
+QByteArray encodedTempPrefix(const QString &path)
+{
+    const QFileInfo info(path);
+    return QFile::encodeName(info.absolutePath() + u'/' + u'.' + info.fileName()) + kTempInfix;
+}
+
+// An open descriptor holding an exclusive lock on the file, or -1 when another holds it (a save
+// still running) or it cannot be opened.
+int lockedDescriptor(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes a leftover temporary file when no running save holds it.
+void removeIfUnheld(const QByteArray &path)
+{
+    const int fd = lockedDescriptor(path);
+    if (fd < 0)
+        return;
+    ::unlink(path.constData());
+    ::close(fd);
+}
+
+bool existsNoFollow(const QByteArray &path)
+{
+    struct stat st{};
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+struct TFamilyEntry {
+    QByteArray temp, target, backup;
+    bool existed = false; // not in the marker
+};
+
+QByteArray encodeMarker(const std::vector<TFamilyEntry> &entries)
+{
+    QByteArray out(kMarkerHead);
+    for (const TFamilyEntry &e : entries) {
+        out += e.temp + '\0' + e.target + '\0' + e.backup + '\0';
+    }
+    out += kMarkerTail;
+    return out;
+}
+
+// The entries of a whole marker; false when it is not one (cut short, or not ours).
+bool decodeMarker(const QByteArray &bytes, std::vector<TFamilyEntry> &entries)
+{
+    entries.clear();
+    const QByteArray head(kMarkerHead), tail(kMarkerTail);
+    if (!bytes.startsWith(head) || !bytes.endsWith(tail))
+        return false;
+    const QByteArray body = bytes.mid(head.size(), bytes.size() - head.size() - tail.size());
+    QList<QByteArray> fields = body.split('\0');
+    if (fields.isEmpty() || !fields.last().isEmpty())
+        return false;
+    fields.removeLast();
+    if (fields.size() % 3 != 0)
+        return false;
+    for (qsizetype i = 0; i < fields.size(); i += 3) {
+        if (fields[i].isEmpty() || fields[i + 1].isEmpty())
+            return false;
+        entries.push_back({fields[i], fields[i + 1], fields[i + 2]});
+    }
+    return !entries.empty();
+}
+
+QString folderOfEncoded(const QByteArray &path)
+{
+    return folderOf(QFile::decodeName(path));
+}
+
+// Carries out the switch a killed save had announced: each new file still found takes its
+// target's place; the old copies kept for an undo and the marker go.
+void finishFamily(const QByteArray &marker)
+{
+    const int fd = lockedDescriptor(marker);
+    if (fd < 0)
+        return;
+    QByteArray bytes;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buf, n);
+        if (bytes.size() > (qsizetype(1) << 20))
+            break; // no marker of ours is this long
+    }
+    std::vector<TFamilyEntry> entries;
+    if (decodeMarker(bytes, entries)) {
+        std::vector<QString> folders;
+        for (const TFamilyEntry &e : entries) {
+            if (existsNoFollow(e.temp))
+                ::rename(e.temp.constData(), e.target.constData());
+            const QString folder = folderOfEncoded(e.target);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+        for (const QString &folder : folders)
+            syncFolder(folder);
+        for (const TFamilyEntry &e : entries)
+            if (!e.backup.isEmpty())
+                ::unlink(e.backup.constData());
+    }
+    // A marker that is no whole marker of ours was never put in place by a save: it is dropped
+    // too (markers are renamed into place whole).
+    ::unlink(marker.constData());
+    ::close(fd);
+    syncFolder(folderOfEncoded(marker));
+}
+
+bool isRandomTail(const QByteArray &tail)
+{
+    if (tail.size() != 6)
+        return false;
+    for (char c : tail)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
 } // namespace
+
+void setFamilyStepHook(FamilyStepHook hook)
+{
+    g_familyStep = hook;
+}
+
+QString familyMarkerPath(const QString &path)
+{
+    return QFile::decodeName(encodedTempPrefix(path) + kFamilyTag);
+}
+
+void tidyAfterKilledSaves(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && std::strstr(name, kTempInfix))
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    if (names.empty())
+        return;
+    const QByteArray familySuffix = QByteArray(kTempInfix) + kFamilyTag;
+    // Families first: their new files are not leftovers but the save's result.
+    for (const QByteArray &name : names)
+        if (name.endsWith(familySuffix))
+            finishFamily(folder + '/' + name);
+    const QByteArray prefix = '.' + QFile::encodeName(info.fileName()) + kTempInfix;
+    for (const QByteArray &name : names) {
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArray rest = name.mid(prefix.size());
+        const QByteArray full = folder + '/' + name;
+        if (isRandomTail(rest) || (rest.startsWith(QByteArray(kFamilyTag) + '-') && isRandomTail(rest.mid(7)))) {
+            removeIfUnheld(full);
+        } else if (rest.endsWith(kBackupTag) && isRandomTail(rest.left(6)) && rest.size() == 6 + 4) {
+            // The old copy of a family's file: kept while the save that made it runs.
+            const QByteArray temp = full.left(full.size() - 4);
+            const int fd = existsNoFollow(temp) ? lockedDescriptor(temp) : -2;
+            if (fd == -1)
+                continue;
+            if (fd >= 0)
+                ::close(fd);
+            ::unlink(full.constData());
+        }
+    }
+}
 
 void setTextTranslator(TextTranslator translator)
 {
@@ -162,6 +356,10 @@ bool StagedFile::fail(FileFailure::Refuser refuser, int error)
         ::unlink(m_temp.constData());
         m_temp.clear();
     }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
     return false;
 }
 
@@ -170,6 +368,7 @@ bool StagedFile::open()
     cancel();
     m_failed = false;
     m_finished = false;
+    tidyAfterKilledSaves(m_path);
     const QByteArray target = QFile::encodeName(m_path);
     // A file the user made read-only is not replaced behind his back, though the folder would
     // let a rename through.
@@ -191,6 +390,10 @@ bool StagedFile::open()
     }
     m_fd = fd;
     m_temp = temp;
+    // Held until the file is committed or dropped: the next open tells a running save by it.
+    m_lockFd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_lockFd >= 0)
+        ::flock(m_lockFd, LOCK_EX);
     // The new file keeps the old one's permissions; a new one gets what the user's mask allows.
     mode_t mode = 0;
     if (exists) {
@@ -244,11 +447,36 @@ void StagedFile::cancel()
         ::unlink(m_temp.constData());
         m_temp.clear();
     }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
     m_finished = false;
 }
 
+namespace {
+
+void releaseCommitted(QByteArray &temp, int &lockFd, bool &finished)
+{
+    temp.clear();
+    finished = false;
+    if (lockFd >= 0) {
+        ::close(lockFd);
+        lockFd = -1;
+    }
+}
+
+} // namespace
+
 bool commitStagedFiles(std::initializer_list<StagedFile *> files, FileFailure *failure)
 {
+    return commitStagedFileList(std::vector<StagedFile *>(files), failure);
+}
+
+bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *failure)
+{
+    if (files.size() > 1)
+        return commitFamily(files, failure);
     // How a target took its new file: a new name (undone by removing it), swapped with the old
     // file that now lies under the temporary name (undone by swapping back), or renamed over it
     // where names cannot be swapped (cannot be undone).
@@ -304,14 +532,107 @@ bool commitStagedFiles(std::initializer_list<StagedFile *> files, FileFailure *f
     for (const Done &d : done) {
         if (d.how == How::Swapped)
             ::unlink(d.file->m_temp.constData());
-        d.file->m_temp.clear();
-        d.file->m_finished = false;
+        releaseCommitted(d.file->m_temp, d.file->m_lockFd, d.file->m_finished);
         const QString folder = folderOf(d.file->m_path);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
     }
     for (const QString &folder : folders)
         syncFolder(folder);
+    return true;
+}
+
+bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure)
+{
+    // Marker records are separated by NUL bytes, which no file name holds.
+    for (StagedFile *f : files)
+        if (!f->m_finished || f->m_temp.isEmpty()) {
+            if (failure)
+                *failure = f->m_failure;
+            return false;
+        }
+    // The old files stay reachable under a second name until the switch is over, so that a
+    // failure half-way puts them back.
+    std::vector<TFamilyEntry> entries;
+    for (StagedFile *f : files) {
+        TFamilyEntry e{f->m_temp, QFile::encodeName(QFileInfo(f->m_path).absoluteFilePath()), QByteArray()};
+        e.existed = ::access(e.target.constData(), F_OK) == 0;
+        if (e.existed) {
+            const QByteArray backup = f->m_temp + kBackupTag;
+            if (::link(e.target.constData(), backup.constData()) == 0)
+                e.backup = backup;
+        }
+        entries.push_back(std::move(e));
+    }
+    auto dropBackups = [&] {
+        for (const TFamilyEntry &e : entries)
+            if (!e.backup.isEmpty())
+                ::unlink(e.backup.constData());
+    };
+
+    // The marker, whole and on the disk before any name changes.
+    StagedFile *first = files.front();
+    const QByteArray marker = QFile::encodeName(familyMarkerPath(first->m_path));
+    QByteArray markerTemp = marker + "-XXXXXX";
+    const int markerFd = ::mkostemp(markerTemp.data(), O_CLOEXEC);
+    auto failWith = [&](StagedFile *f, int e) {
+        dropBackups();
+        f->fail(folderOrDisk(e), e);
+        if (failure)
+            *failure = f->m_failure;
+        return false;
+    };
+    if (markerFd < 0)
+        return failWith(first, errno);
+    ::flock(markerFd, LOCK_EX);
+    const QByteArray text = encodeMarker(entries);
+    int e = 0;
+    if (!writeAll(markerFd, text.constData(), text.size(), e) || ::fsync(markerFd) != 0
+        || ::rename(markerTemp.constData(), marker.constData()) != 0) {
+        if (e == 0)
+            e = errno;
+        ::unlink(markerTemp.constData());
+        ::close(markerFd);
+        return failWith(first, e);
+    }
+    syncFolder(folderOf(first->m_path));
+    if (g_familyStep)
+        g_familyStep(0);
+
+    std::size_t done = 0;
+    for (StagedFile *f : files) {
+        const TFamilyEntry &entry = entries[done];
+        if (::rename(f->m_temp.constData(), entry.target.constData()) != 0) {
+            const int err = errno;
+            // Back as it was: replaced files from their old copies, new names removed.
+            for (std::size_t i = 0; i < done; ++i) {
+                const TFamilyEntry &d = entries[i];
+                if (!d.backup.isEmpty())
+                    ::rename(d.backup.constData(), d.target.constData());
+                else if (!d.existed)
+                    ::unlink(d.target.constData());
+            }
+            ::unlink(marker.constData());
+            ::close(markerFd);
+            return failWith(f, err);
+        }
+        ++done;
+        if (g_familyStep)
+            g_familyStep(static_cast<int>(done));
+    }
+    std::vector<QString> folders;
+    for (StagedFile *f : files) {
+        releaseCommitted(f->m_temp, f->m_lockFd, f->m_finished);
+        const QString folder = folderOf(f->m_path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (const QString &folder : folders)
+        syncFolder(folder);
+    dropBackups();
+    ::unlink(marker.constData());
+    ::close(markerFd);
+    syncFolder(folderOf(first->m_path));
     return true;
 }
 

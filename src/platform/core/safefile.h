@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <initializer_list>
+#include <vector>
 
 namespace platform {
 
@@ -63,12 +64,16 @@ public:
     const FileFailure &failure() const { return m_failure; }
 
 private:
-    friend bool commitStagedFiles(std::initializer_list<StagedFile *> files, FileFailure *failure);
+    friend bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *failure);
+    friend bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure);
     bool fail(FileFailure::Refuser refuser, int error);
 
     QString m_path;
     QByteArray m_temp; // encoded temporary path
     int m_fd = -1;
+    // Held from the temporary file's creation until it is committed or dropped: a lock on it
+    // tells a live save from one that was killed (tidyAfterKilledSaves).
+    int m_lockFd = -1;
     bool m_failed = false;
     bool m_finished = false;
     FileFailure m_failure;
@@ -76,8 +81,34 @@ private:
 
 // Puts finished staged files in place, in order, then flushes their folders. When one cannot be
 // put in place the ones before it are put back as they were (where the file system can swap
-// two names; elsewhere a target already replaced stays replaced). False with *failure filled
-// on failure. Every file must be finished.
+// two names or link a file twice; elsewhere a target already replaced stays replaced). False
+// with *failure filled on failure. Every file must be finished.
+//
+// Two or more files are one family: once all of them are written, a small marker naming each
+// new file and its target is put beside the first target, and only then do the names change;
+// the marker goes last. A save killed before the marker leaves the old family whole (and
+// temporary files that the next open removes); one killed after it is finished by the next
+// open of any of the family's files (tidyAfterKilledSaves).
 bool commitStagedFiles(std::initializer_list<StagedFile *> files, FileFailure *failure = nullptr);
+// The same for a list made at run time.
+bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *failure = nullptr);
+// The family switch of commitStagedFiles (two or more files).
+bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure);
+
+// What killed saves left beside `path`: every family marker in its folder whose save is no
+// longer running is carried out (each new file it names and still finds takes its target's
+// place), and the temporary files of `path` that no running save holds are removed. Every
+// open and every save of a file calls it first; errors are ignored (a read-only folder keeps
+// its leftovers).
+void tidyAfterKilledSaves(const QString &path);
+
+// Called at each step of a family switch: 0 once the marker is in place, then k after the k-th
+// new file took its place. Tests stop a save there as a kill would; nullptr (the default)
+// calls nothing.
+using FamilyStepHook = void (*)(int step);
+void setFamilyStepHook(FamilyStepHook hook);
+
+// The marker name of a family whose first file is `path` (for tests and for the check on open).
+QString familyMarkerPath(const QString &path);
 
 } // namespace platform

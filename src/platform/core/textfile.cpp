@@ -1,6 +1,8 @@
 // Windows-1252 text files with CR LF line ends, written atomically.
 #include "platform/core/textfile.h"
 
+#include <memory>
+
 #include "platform/core/safefile.h"
 
 #include <QFile>
@@ -98,6 +100,7 @@ std::optional<QStringList> readTextLines(const QString &path, QString *error)
 bool readFileBytes(const QString &path, QByteArray &bytes, FileFailure *failure, qint64 limit)
 {
     bytes.clear();
+    tidyAfterKilledSaves(path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
@@ -159,7 +162,7 @@ bool writeFileAtomic(const QString &path, const QByteArray &bytes, FileFailure *
     return false;
 }
 
-bool writeTextLines(const QString &path, const QStringList &lines, QString *error)
+QByteArray encodeTextLines(const QStringList &lines)
 {
     QByteArray bytes;
     qsizetype total = 0;
@@ -170,7 +173,39 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
         bytes += encode1252(l);
         bytes += "\r\n";
     }
-    return writeFileAtomic(path, bytes, error);
+    return bytes;
+}
+
+bool writeTextLines(const QString &path, const QStringList &lines, QString *error)
+{
+    return writeFileAtomic(path, encodeTextLines(lines), error);
+}
+
+bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error)
+{
+    std::vector<std::unique_ptr<StagedFile>> staged;
+    FileFailure failure;
+    bool ok = true;
+    for (const auto &[path, lines] : files) {
+        staged.push_back(std::make_unique<StagedFile>(path));
+        StagedFile &f = *staged.back();
+        if (!(f.open() && f.write(encodeTextLines(lines)) && f.finish())) {
+            failure = f.failure();
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        // commitStagedFiles takes a list known at compile time: the family is committed through
+        // the same switch with its members in order.
+        std::vector<StagedFile *> list;
+        for (auto &f : staged)
+            list.push_back(f.get());
+        ok = commitStagedFileList(list, &failure);
+    }
+    if (!ok && error)
+        *error = describeFileFailure(failure);
+    return ok;
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/safefile.h"
 
@@ -30,6 +32,13 @@ bool readFileBytes(const QString &path, QByteArray &bytes, FileFailure *failure 
 // failed write never leaves a half-written file. False (and the user's message in *error) on
 // failure.
 bool writeTextLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+
+// Lines with CR LF after each, in Windows-1252.
+QByteArray encodeTextLines(const QStringList &lines);
+
+// Writes files that belong together as one family (commitStagedFiles): after a failure or a
+// kill every one of them is old, or every one new.
+bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error = nullptr);
 
 // The same for raw bytes.
 bool writeFileAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);

@@ -1,6 +1,7 @@
 // Guarded handlers and the shift state.
 #include "platform/widgets/handlers.h"
 
+#include "platform/core/errortext.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,10 @@ void reportCurrentException(QWidget *where) noexcept
     try {
         throw;
     } catch (const std::exception &e) {
-        message = QString::fromUtf8(e.what());
+        message = userMessageOf(e);
+        if (isLibraryException(e))
+            qCritical().noquote() << "handler of" << (where ? where->objectName() : QStringLiteral("(no window)"))
+                                  << "stopped by" << e.what();
     } catch (...) {
         message = QCoreApplication::translate("TFormHandlers", "Errore non previsto");
     }

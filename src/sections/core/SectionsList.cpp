@@ -65,6 +65,12 @@ std::int64_t codeAfterPrefix(const QString &name, const QString &prefix)
 
 } // namespace
 
+bool IsNumericSectionColumn(int column)
+{
+    return (column >= kColE1 && column <= kColN2) || column == kColProgressive || column == kColOrigin
+           || (column >= kColLevel0 && column < kColLevelFlags);
+}
+
 int LayerCountBound(foundation::TBigIniFile &settings)
 {
     // Names are lines of "STRATI"; a damaged count must not become millions of names. A few
@@ -166,6 +172,7 @@ void TSectionsList::ReadProjectSettings()
 QString TSectionsList::LoadSections(const TProgress &progress)
 {
     clearRows();
+    m_loadedDamaged = false;
     if (m_sectionsFile.isEmpty())
         return {};
     if (!m_store)
@@ -186,17 +193,44 @@ QString TSectionsList::LoadSections(const TProgress &progress)
     m_rows.resize(static_cast<std::size_t>(n) + 1);
     m_objects.resize(static_cast<std::size_t>(n) + 1);
     const auto &headers = SectionHeaderTexts();
+    QStringList refused;
+    int cut = 0;
     for (int i = 1; i <= n; ++i) {
         if (progress)
             progress(i, n);
         const QString section = kSectionPrefix + QString::number(i);
         auto &row = m_rows[static_cast<std::size_t>(i)];
         row[0] = QString::number(i);
-        for (int c = 1; c < kSectionColumnCount; ++c)
-            row[static_cast<std::size_t>(c)] = ini.ReadString(section, headers[static_cast<std::size_t>(c)], QString());
+        for (int c = 1; c < kSectionColumnCount; ++c) {
+            QString &cell = row[static_cast<std::size_t>(c)];
+            cell = ini.ReadString(section, headers[static_cast<std::size_t>(c)], QString());
+            if (cell.size() > kSectionCellRoom) {
+                cell.truncate(kSectionCellRoom);
+                ++cut;
+            }
+            // A number that is no finite number ("nan", "inf", "1e999") is refused: the text
+            // stays for the user to mend, and the user is told where.
+            double value = 0.0;
+            const QString trimmed = foundation::TrimControls(cell);
+            if (IsNumericSectionColumn(c) && !trimmed.isEmpty()
+                && (!foundation::TryTextToFloat(trimmed, value) || !std::isfinite(value)))
+                refused << u'[' + section + QStringLiteral("] ") + headers[static_cast<std::size_t>(c)] + u'=' + cell.left(40);
+        }
         m_objects[static_cast<std::size_t>(i)] = TRowObjects{0, ini.ReadInteger(section, kCodeKey, 0)};
     }
     markCodesMoved();
+    m_loadedDamaged = ini.DamagedText() || !refused.isEmpty() || cut > 0 || !warning.isEmpty();
+    if (ini.DamagedText() || !refused.isEmpty() || cut > 0) {
+        QString damage = drawing::TranslateText(QStringLiteral("Il file %1 è danneggiato: lette %2 sezioni"))
+                             .arg(ini.FileName())
+                             .arg(n);
+        for (int k = 0; k < std::min<int>(12, refused.size()); ++k)
+            damage += QStringLiteral("\r\n") + refused[k];
+        if (cut > 0)
+            damage += QStringLiteral("\r\n") + drawing::TranslateText(QStringLiteral("testi troppo lunghi accorciati"))
+                      + QStringLiteral(" : ") + QString::number(cut);
+        warning = warning.isEmpty() ? damage : damage + QStringLiteral("\r\n") + warning;
+    }
 
     // A code is never given twice, also when the counter of the file fell behind: rows and
     // per-section parts saved by the editor while the list was never saved carry codes too.

@@ -40,6 +40,10 @@ enum SectionColumn : int {
 };
 
 inline constexpr int kStringFieldMax = 255;
+// The room of a cell of the list as read from the file: longer texts are damage, cut to it.
+inline constexpr int kSectionCellRoom = kStringFieldMax;
+// Columns that hold numbers (the trace, progressive, origin and levels).
+bool IsNumericSectionColumn(int column);
 
 // "No", "SEZIONE", "E1", ... "CODICEGENITORE".
 const std::array<QString, kSectionColumnCount> &SectionHeaderTexts();
@@ -91,12 +95,18 @@ public:
     void ResetForFile(const QString &path, bool readOnly);
     void ReadProjectSettings();
     // Fills the rows from the file. `progress` (position, maximum) is called once per row. A
-    // count in the file larger than the file can hold is cut to what it holds; the answer is
-    // then the warning to show, otherwise empty.
+    // count in the file larger than the file can hold is cut to what it holds; a file that is no
+    // sectioned text (garbage, UTF-16), numbers that are no finite number and cells beyond
+    // kSectionCellRoom are told too (refused texts stay as read). The answer is the warning to
+    // show, otherwise empty.
     using TProgress = std::function<void(int position, int maximum)>;
     QString LoadSections(const TProgress &progress = {});
     // Drops blank rows, purges deleted codes, writes the list and writes the file at once.
     void SaveSections();
+    // The last load found the file damaged: its content is not to be saved over the file
+    // without the user's yes.
+    bool LoadedDamaged() const { return m_loadedDamaged; }
+    void AcceptDamagedLoad() { m_loadedDamaged = false; }
     // Erases every per-section part of the deleted codes from the store.
     void PurgeDeletedSections(foundation::TBigIniFile *store);
     // "Nuovo libretto": every row goes and the sections file (and its shared copy) is emptied.
@@ -193,6 +203,7 @@ private:
     double m_planTextSize = 10.0;
     bool m_orientSections = false;
     std::shared_ptr<TSectionsStore> m_store;
+    bool m_loadedDamaged = false;
 
     // Row 0 is the header.
     std::vector<std::array<QString, kSectionColumnCount>> m_rows;

@@ -58,7 +58,16 @@ TSectionsStore::~TSectionsStore() = default; // TBigIniFile writes itself back
 
 void TSectionsStore::Flush()
 {
-    m_ini.UpdateFile();
+    try {
+        m_ini.UpdateFile();
+        m_toldFailure.clear();
+    } catch (const foundation::EInOutError &e) {
+        if (e.message() == m_toldFailure && m_ini.ChangeCount() == m_toldAtChange)
+            return;
+        m_toldFailure = e.message();
+        m_toldAtChange = m_ini.ChangeCount();
+        throw;
+    }
 }
 
 void TSectionsStore::ResetEmpty()

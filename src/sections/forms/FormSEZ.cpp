@@ -172,8 +172,17 @@ void TFormSEZ::AskSaveSections()
 {
     if (m_list.ReadOnly() || m_list.SectionsFile().isEmpty())
         return;
-    if (platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ? "))))
-        SaveSections();
+    if (!platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ? "))))
+        return;
+    // What was read of a damaged file replaces it only on a second, informed yes.
+    if (m_list.LoadedDamaged()) {
+        if (!platform::dialogs::askYesNo(
+                this, TranslateText(QStringLiteral("Il file %1 era danneggiato quando è stato letto: salvarlo con i soli dati letti ?"))
+                          .arg(m_list.SectionsFile())))
+            return;
+        m_list.AcceptDamagedLoad();
+    }
+    SaveSections();
 }
 
 // --- rows ------------------------------------------------------------------------------------

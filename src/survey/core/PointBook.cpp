@@ -7,6 +7,7 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/automation.h"
+#include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 
 #include <QFileInfo>
@@ -50,6 +51,11 @@ QString withoutExtension(const QString &path)
     return info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
 }
 
+bool inRoom(double v)
+{
+    return std::fabs(v) <= kCoordinateRoom; // false for NaN too
+}
+
 bool codeExempt(std::int32_t code)
 {
     return code == 4 || code == 10;
@@ -80,6 +86,22 @@ const QStringList &LabelStyleItems()
     return items;
 }
 
+double CoordinateFromText(const QString &text)
+{
+    double v = 0.0;
+    return TryTextToFloat(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+bool CoordinatesInRoom(double E, double N, double Q)
+{
+    return inRoom(E) && inRoom(N) && inRoom(Q);
+}
+
+QString CoordinateRoomMessage()
+{
+    return tr("Coordinata non valida o fuori intervallo (al massimo 1000000000 m)");
+}
+
 // --- point codes --------------------------------------------------------------------------
 
 int TPointCodeTable::IndexOf(const QString &name) const
@@ -87,11 +109,11 @@ int TPointCodeTable::IndexOf(const QString &name) const
     return m_index.value(name.toUpper(), -1);
 }
 
-void TPointCodeTable::Read(const QString &topFile)
+QString TPointCodeTable::Read(const QString &topFile)
 {
     TBigIniFile ini(topFile);
     const QString codes = QStringLiteral("CODICI");
-    const int n = std::max(0, static_cast<int>(ini.ReadInteger(codes, QStringLiteral("NUM@"), 0)));
+    const int n = ini.ReadCount(codes);
     names.clear();
     symbols.clear();
     layers.clear();
@@ -117,6 +139,7 @@ void TPointCodeTable::Read(const QString &topFile)
     textHeight = sc * dim / 100.0;
     draw3D = ini.ReadBool(plan, QStringLiteral("FLAGTRACCIA3D@"), true);
     labelDecimals = ini.ReadInteger(plan, QStringLiteral("NCIFREQUOTE@"), 3);
+    return ini.DamageMessage();
 }
 
 // --- the store ------------------------------------------------------------------------------
@@ -128,14 +151,23 @@ std::uint32_t TPointBook::newId()
     return m_nextId++;
 }
 
+std::int64_t TPointBook::gridCell(double v)
+{
+    const double c = std::floor(v / kGridCell);
+    if (!(c == c))
+        return 0;
+    return static_cast<std::int64_t>(std::clamp(c, -4.0e15, 4.0e15));
+}
+
+TPointBook::TGridKey TPointBook::cellKey(std::int64_t ce, std::int64_t cn)
+{
+    // Cells far apart may share a key: every candidate is tested on its own values.
+    return static_cast<TGridKey>(static_cast<std::uint64_t>(ce) * 1000003ULL + static_cast<std::uint64_t>(cn));
+}
+
 TPointBook::TGridKey TPointBook::gridKey(double e, double n)
 {
-    auto cell = [](double v) {
-        const double c = std::floor(v / kGridCell);
-        return static_cast<std::int64_t>(std::clamp(c, -4.0e15, 4.0e15));
-    };
-    // Cells far apart may share a key: every candidate is tested on its own values.
-    return cell(e) * 1000003LL + cell(n);
+    return cellKey(gridCell(e), gridCell(n));
 }
 
 void TPointBook::indexRow(const TRow &r)
@@ -259,8 +291,11 @@ void TPointBook::ResetForFile(const QString &path, bool locked)
     m_locked = locked;
     m_path = path;
     m_drawingAll = false;
+    m_loadDamage.clear();
     clearRows();
-    m_codes.Read(withExtension(path, QStringLiteral(".TOP")));
+    const QString damage = m_codes.Read(withExtension(path, QStringLiteral(".TOP")));
+    if (!damage.isEmpty())
+        showError(damage);
 }
 
 TSurveyPoint TPointBook::recordFromCells(const TPointCells &cells, bool convertNumber, bool &numberOk) const
@@ -287,8 +322,39 @@ TSurveyPoint TPointBook::RecordFromCells(const TPointCells &cells) const
     return recordFromCells(cells, true, ok);
 }
 
+bool TPointBook::refusedCoordinates(const TPointCells &cells)
+{
+    for (int c : {colE, colN, colQ}) {
+        const QString &text = cells[static_cast<std::size_t>(c)];
+        if (!TrimControls(text).isEmpty() && !inRoom(CoordinateFromText(text)))
+            return true;
+    }
+    return false;
+}
+
+QString TPointBook::LoadDamageMessage() const
+{
+    if (m_loadDamage.isEmpty())
+        return QString();
+    QString message = tr("Il file %1 è danneggiato: letti %2 punti").arg(m_path).arg(PointCount());
+    for (int i = 0; i < std::min<int>(12, m_loadDamage.size()); ++i)
+        message += QStringLiteral("\r\n") + m_loadDamage[i];
+    if (m_loadDamage.size() > 12)
+        message += QStringLiteral("\r\n...");
+    return message;
+}
+
+QStringList TPointBook::familyPaths() const
+{
+    return {m_path, withExtension(m_path, QStringLiteral(".IDX")), withoutExtension(m_path) + QStringLiteral("_TRAC.GSI"),
+            platform::changeFileExt(m_path, QStringLiteral(".STM"))};
+}
+
 void TPointBook::LoadPointBook(bool draw)
 {
+    // A killed save is finished (or its leftovers removed) for every file of the family.
+    for (const QString &path : familyPaths())
+        platform::tidyAfterKilledSaves(path);
     QString error;
     const auto lines = platform::readTextLines(m_path, &error);
     if (!lines)
@@ -297,11 +363,31 @@ void TPointBook::LoadPointBook(bool draw)
     if (Host.processMessages)
         Host.processMessages();
     const qsizetype total = lines->size();
+    m_loadDamage.clear();
+    int cut = 0;
     m_rows.reserve(static_cast<std::size_t>((total + 6) / 7));
     for (qsizetype at = 0; at < total; at += 7) {
         TPointCells cells;
-        for (int c = 0; c < kPointColumns; ++c)
-            cells[static_cast<std::size_t>(c)] = at + c < total ? lines->at(at + c) : QString();
+        for (int c = 0; c < kPointColumns; ++c) {
+            QString &cell = cells[static_cast<std::size_t>(c)];
+            cell = at + c < total ? lines->at(at + c) : QString();
+            // A cell holds a name, a number or a description: anything longer is damage, cut
+            // to the room of a cell.
+            if (cell.size() > kTextRoom) {
+                cell.truncate(kTextRoom);
+                ++cut;
+            }
+        }
+        // A coordinate that is there but is no number within the book's room ("nan", "inf",
+        // "1e999") is refused: its text stays for the user to mend, the user is told where.
+        for (int c : {colE, colN, colQ}) {
+            const QString &text = cells[static_cast<std::size_t>(c)];
+            if (!TrimControls(text).isEmpty() && !inRoom(CoordinateFromText(text)))
+                m_loadDamage << tr("riga") + QStringLiteral(" ") + QString::number(at + c + 1) + QStringLiteral(" (")
+                                    + PointColumnHeaders()[static_cast<std::size_t>(c)] + QStringLiteral(" ")
+                                    + tr("punto") + QStringLiteral(" ") + cells[colName].left(40) + QStringLiteral(") = ")
+                                    + text.left(40);
+        }
         bool numberOk = true;
         const TSurveyPoint p = recordFromCells(cells, true, numberOk);
         if (!numberOk) {
@@ -315,8 +401,25 @@ void TPointBook::LoadPointBook(bool draw)
         m_rows.push_back(std::move(r));
         m_rowOfIdDirty = true;
         WriteRecord(PointCount(), p);
+        // The coordinate texts stay as the file holds them (a refused value is not turned
+        // into 0 by the rewrite of the row).
+        if (refusedCoordinates(cells)) {
+            TPointCells kept = row(PointCount()).cells;
+            for (int c : {colE, colN, colQ}) {
+                const QString &text = cells[static_cast<std::size_t>(c)];
+                if (!TrimControls(text).isEmpty() && !inRoom(CoordinateFromText(text)))
+                    kept[static_cast<std::size_t>(c)] = text;
+            }
+            setCells(PointCount(), kept);
+        }
     }
+    if (total % kPointColumns != 0)
+        m_loadDamage.prepend(tr("file troncato: l'ultimo punto è incompleto"));
+    if (cut > 0)
+        m_loadDamage << tr("testi oltre 255 caratteri accorciati") + QStringLiteral(" : ") + QString::number(cut);
     m_current = PointCount() > 0 ? 1 : 0;
+    if (!m_loadDamage.isEmpty())
+        showError(LoadDamageMessage());
     if (Host.processMessages)
         Host.processMessages();
     if (draw)
@@ -361,17 +464,22 @@ QStringList TPointBook::ListingLines() const
     return lines;
 }
 
-void TPointBook::SavePointBook()
+bool TPointBook::SavePointBook()
 {
+    // What was read of a damaged file does not replace it unless the user says so.
+    if (!m_loadDamage.isEmpty()) {
+        if (!Host.askYesNo
+            || !Host.askYesNo(tr("Il file %1 era danneggiato quando è stato letto: salvarlo con i soli dati letti ?")
+                                  .arg(m_path)))
+            return false;
+        m_loadDamage.clear();
+    }
     PurgeEmptyRows();
     QStringList enq;
     enq.reserve(PointCount() * kPointColumns);
     for (const TRow &r : m_rows)
         for (const QString &c : r.cells)
             enq << c;
-    QString error;
-    if (!platform::writeTextLines(m_path, enq, &error))
-        throw EInOutError(error);
 
     QStringList idx;
     WriteIdxHeader(idx, m_path);
@@ -380,8 +488,6 @@ void TPointBook::SavePointBook()
         WriteIdxPoint(r, c[colName], c[colE], idx, c[colQ], c[colN]);
     }
     WriteIdxFooter(idx);
-    if (!platform::writeTextLines(withExtension(m_path, QStringLiteral(".IDX")), idx, &error))
-        throw EInOutError(error);
 
     // A GSI-8 word holds eight digits: the block number wraps at 10,000 and a name of more than
     // eight characters or a coordinate of 100 km or more cannot be written. Such rows are left
@@ -398,7 +504,16 @@ void TPointBook::SavePointBook()
         }
     }
     WriteGsiFooter();
-    if (!platform::writeTextLines(withoutExtension(m_path) + QStringLiteral("_TRAC.GSI"), gsi, &error))
+
+    TListingArchive archive;
+    archive.SetProject(m_path);
+    const QStringList stm = archive.LinesWithDocument(tr("Libretto ENQ"), ListingLines());
+
+    // The book, its exports and its listing are one family: a failed or killed save leaves all
+    // of them old or all of them new.
+    QString error;
+    const QStringList paths = familyPaths();
+    if (!platform::writeTextFamily({{paths[0], enq}, {paths[1], idx}, {paths[2], gsi}, {paths[3], stm}}, &error))
         throw EInOutError(error);
     if (left > 0) {
         const QString note = tr("Punti non esportati nel file GSI (nome o coordinate non rappresentabili)")
@@ -408,12 +523,7 @@ void TPointBook::SavePointBook()
         else
             showError(note);
     }
-
-    TListingArchive archive;
-    archive.SetProject(m_path);
-    archive.OpenArchive();
-    archive.StoreDocument(tr("Libretto ENQ"), ListingLines());
-    archive.CloseArchive();
+    return true;
 }
 
 // --- reading and writing rows ---------------------------------------------------------------
@@ -498,14 +608,16 @@ int TPointBook::CheckDuplicate(const TSurveyPoint &point, bool skipCurrent, QStr
     // of the lowest clashing row, the position test first within a row.
     int positionRow = std::numeric_limits<int>::max();
     if (!codeExempt(point.code)) {
-        const double e0 = std::floor((point.E - kClashDistance) / kGridCell);
-        const double e1 = std::floor((point.E + kClashDistance) / kGridCell);
-        const double n0 = std::floor((point.N - kClashDistance) / kGridCell);
-        const double n1 = std::floor((point.N + kClashDistance) / kGridCell);
+        // The walk counts whole cells: far from the origin a real step of one cell no longer
+        // moves the value, and the clash distance spans two cells at most.
+        const std::int64_t e0 = gridCell(point.E - kClashDistance);
+        const std::int64_t e1 = std::min(gridCell(point.E + kClashDistance), e0 + 1);
+        const std::int64_t n0 = gridCell(point.N - kClashDistance);
+        const std::int64_t n1 = std::min(gridCell(point.N + kClashDistance), n0 + 1);
         std::vector<TGridKey> keys;
-        for (double ce = e0; ce <= e1; ce += 1.0)
-            for (double cn = n0; cn <= n1; cn += 1.0) {
-                const TGridKey k = gridKey((ce + 0.5) * kGridCell, (cn + 0.5) * kGridCell);
+        for (std::int64_t ce = e0; ce <= e1; ++ce)
+            for (std::int64_t cn = n0; cn <= n1; ++cn) {
+                const TGridKey k = cellKey(ce, cn);
                 if (std::find(keys.begin(), keys.end(), k) == keys.end())
                     keys.push_back(k);
             }
@@ -573,6 +685,10 @@ void TPointBook::renumberFrom(int first)
 int TPointBook::AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E,
                          double N, double Q)
 {
+    if (!CoordinatesInRoom(E, N, Q)) {
+        showError(CoordinateRoomMessage());
+        return -1;
+    }
     TSurveyPoint p{0, name.left(kTextRoom), E, N, Q, code, description.left(kTextRoom)};
     const int clash = CheckDuplicate(p, false);
     if (clash == 1) {
@@ -633,6 +749,10 @@ int TPointBook::UpdatePointRow(int r, const QString &description, bool draw, dou
 {
     if (!isPointRow(r))
         return -1;
+    if (!CoordinatesInRoom(E, N, Q)) {
+        showError(CoordinateRoomMessage());
+        return -1;
+    }
     m_current = r;
     TSurveyPoint p = GetPointRow(r);
     p.number = r;
@@ -717,6 +837,11 @@ int TPointBook::ConfirmRecord(const TSurveyPoint &point)
 {
     if (m_current < 1 || !isPointRow(m_current))
         return -1;
+    // A value refused (no number, or beyond the room) leaves the row as it was.
+    if (!CoordinatesInRoom(point.E, point.N, point.Q)) {
+        showError(CoordinateRoomMessage());
+        return 4;
+    }
     TSurveyPoint p = point;
     p.number = m_current;
     const int clash = CheckDuplicate(p, true);
@@ -857,6 +982,9 @@ void TPointBook::DrawPoints(bool zoom)
     m_current = 1;
     for (int r = 1; r <= n; ++r) {
         TRow &x = row(r);
+        // A row whose coordinates were refused on reading is not drawn at the origin.
+        if (refusedCoordinates(x.cells))
+            continue;
         x.handle = DrawPoint(GetPointRow(r), x.handle, false);
         if (Host.progress)
             Host.progress(r, n);

@@ -41,7 +41,8 @@ struct TPointCodeTable {
     // Position of the name without regard to case; -1 when absent.
     int IndexOf(const QString &name) const;
     bool Has(int index) const { return index >= 0 && index < names.size(); }
-    void Read(const QString &topFile);
+    // Answers the message about refused values of the file (DamageMessage), empty when none.
+    QString Read(const QString &topFile);
 
 private:
     QHash<QString, int> m_index;
@@ -54,6 +55,14 @@ enum TLabelStyle : int {
 };
 // The items of the label-style list, in order.
 const QStringList &LabelStyleItems();
+
+// Coordinates beyond a kilometre-million from the origin are no survey: the book refuses them
+// (typed, imported or computed) rather than carry values no listing or drawing can use.
+inline constexpr double kCoordinateRoom = 1.0e9;
+// A typed coordinate: NaN when the text is no number, so that the book refuses it.
+double CoordinateFromText(const QString &text);
+bool CoordinatesInRoom(double E, double N, double Q);
+QString CoordinateRoomMessage();
 
 // The rows of a points file as they stand in the file (the secondary book): no conversion.
 using TPointCells = std::array<QString, kPointColumns>;
@@ -80,11 +89,17 @@ public:
     const QString &FileName() const { return m_path; }
     bool Locked() const { return m_locked; }
     // Reads the bound file; a number line that is no integer stops the load with ETerravox (the
-    // rows read so far stay). The store takes as many points as the file holds.
+    // rows read so far stay). The store takes as many points as the file holds. A truncated file,
+    // coordinates that are no number within kCoordinateRoom and cells beyond 255 characters are
+    // told in one error box (LoadDamageMessage); refused coordinate texts stay as they are.
     void LoadPointBook(bool draw);
-    // Writes the points file, the IDX and GSI exports and the listing "Libretto ENQ". A file
-    // that cannot be written raises EInOutError; the others already written stay.
-    void SavePointBook();
+    // Writes the points file, the IDX and GSI exports and the listing "Libretto ENQ" as one
+    // family: when one cannot be written EInOutError is raised and all of them stay as they were.
+    // A book read from a damaged file is written only after the user's yes; false when not.
+    bool SavePointBook();
+    // What the last load found damaged (truncated file, refused coordinates, cut texts) in the
+    // user's words; empty when the file was whole.
+    QString LoadDamageMessage() const;
     // The listing lines as SavePointBook stores them.
     QStringList ListingLines() const;
     // Reads a points file's rows as they stand (the secondary book). False when it does not
@@ -129,7 +144,8 @@ public:
     void WriteRecord(int row, const TSurveyPoint &point);
     // The confirmation of the edit fields: checks the record against every row but the current
     // one; on a clash shows its message and answers the clash; otherwise writes the current row
-    // and draws it anew. 0 when written.
+    // and draws it anew. 0 when written; 4 (the row untouched) for a coordinate that is no
+    // number or lies beyond kCoordinateRoom.
     int ConfirmRecord(const TSurveyPoint &point);
     // Rows dropped from another grid: each record added with AddPoint and drawn.
     void AddDroppedRecords(const std::vector<TSurveyPoint> &points);
@@ -190,11 +206,17 @@ private:
     void unindexRow(const TRow &row);
     int rowOfId(std::uint32_t id) const;
     void clearRows();
+    static std::int64_t gridCell(double v);
+    static TGridKey cellKey(std::int64_t ce, std::int64_t cn);
     static TGridKey gridKey(double e, double n);
     std::uint32_t newId();
     void showError(const QString &message) const;
     void renumberFrom(int first);
     TSurveyPoint recordFromCells(const TPointCells &cells, bool convertNumber, bool &numberOk) const;
+    // The points file, its IDX and GSI exports and the listings archive: saved as one family.
+    QStringList familyPaths() const;
+    // A coordinate cell holds text that is no number within kCoordinateRoom (empty is 0).
+    static bool refusedCoordinates(const TPointCells &cells);
 
     std::vector<TRow> m_rows;
     std::uint32_t m_nextId = 0;
@@ -213,6 +235,7 @@ private:
     QString m_prefix = QStringLiteral("P");
     std::int32_t m_number = 1;
     QStringList m_extraListing;
+    QStringList m_loadDamage;
 
     kelvast::IComKelvast *m_cad = nullptr;
     int m_style = 0;

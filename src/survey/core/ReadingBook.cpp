@@ -12,10 +12,16 @@
 #include "survey/core/StationList.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace survey {
+
+namespace {
+// The room of a cell as read from the file: longer texts are damage, cut to it.
+constexpr int kReadingCellRoom = 255;
+} // namespace
 
 using namespace foundation;
 
@@ -180,10 +186,25 @@ void TReadingBook::LoadReadings()
     m_rows.clear();
     m_indexDirty = true;
     int line = 1;
+    QStringList damage;
+    int cut = 0;
     while (!in.atEnd()) {
         TRow r;
         QString *c = r.cells.data();
         ReadEightLineRecord(in, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+        for (int k = 0; k < kReadingColumns; ++k) {
+            if (c[k].size() > kReadingCellRoom) {
+                c[k].truncate(kReadingCellRoom);
+                ++cut;
+            }
+            // A number that is there but no finite number is refused: its text stays for the
+            // user to mend, and the user is told where.
+            double value = 0.0;
+            const QString trimmed = TrimControls(c[k]);
+            if (k >= rcHz && k <= rcPrism && !trimmed.isEmpty() && (!TryTextToFloat(trimmed, value) || !std::isfinite(value)))
+                damage << tr("riga") + QStringLiteral(" ") + QString::number(line + k) + QStringLiteral(" (")
+                              + ReadingColumnHeaders()[static_cast<std::size_t>(k)] + QStringLiteral(") = ") + c[k].left(40);
+        }
         std::int32_t number = 0;
         if (!TextToInt(c[0].trimmed(), number)) {
             m_current = ReadingCount() > 0 ? 1 : -1;
@@ -197,6 +218,14 @@ void TReadingBook::LoadReadings()
         line += kReadingColumns;
     }
     m_current = ReadingCount() > 0 ? 1 : -1;
+    if (cut > 0)
+        damage << tr("testi oltre 255 caratteri accorciati") + QStringLiteral(" : ") + QString::number(cut);
+    if (!damage.isEmpty() && Host.error) {
+        QString message = tr("Il file %1 è danneggiato: lette %2 battute").arg(file).arg(ReadingCount());
+        for (int i = 0; i < std::min<int>(12, damage.size()); ++i)
+            message += QStringLiteral("\r\n") + damage[i];
+        Host.error(message);
+    }
     if (Host.processMessages)
         Host.processMessages();
 }

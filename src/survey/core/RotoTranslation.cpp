@@ -65,7 +65,7 @@ void TRotoTranslationSet::AddFiducialPoint(const TSurveyPoint &p)
 void TRotoTranslationSet::LoadFiducialPoints()
 {
     TBigIniFile ini(m_file);
-    const int n = std::max(0, static_cast<int>(ini.ReadInteger(kFiducials, QStringLiteral("NUM@"), 0)));
+    const int n = ini.ReadCount(kFiducials);
     Rows.assign(static_cast<std::size_t>(n), TFiducialRow{});
     for (int r = 1; r <= n; ++r)
         for (int c = 0; c < 4; ++c)

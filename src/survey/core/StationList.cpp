@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -80,6 +81,7 @@ void TStationList::ResetForFile(const QString &stzPath)
 {
     m_path = stzPath;
     m_rows.clear();
+    m_loadDamage.clear();
     namesChanged();
     m_current = -1;
     m_live = true;
@@ -135,12 +137,29 @@ void TStationList::LoadStations()
     m_rows.clear();
     namesChanged();
     const qsizetype total = lines->size();
+    m_loadDamage.clear();
+    int cut = 0;
     // The list takes as many stations as the file holds.
     m_rows.reserve(static_cast<std::size_t>((total + kStationColumns - 1) / kStationColumns));
     for (qsizetype at = 0; at < total; at += kStationColumns) {
         TRow r;
-        for (int c = 0; c < kStationColumns; ++c)
-            r.cells[static_cast<std::size_t>(c)] = at + c < total ? lines->at(at + c) : QString();
+        for (int c = 0; c < kStationColumns; ++c) {
+            QString &cell = r.cells[static_cast<std::size_t>(c)];
+            cell = at + c < total ? lines->at(at + c) : QString();
+            if (cell.size() > kStationCellRoom) {
+                cell.truncate(kStationCellRoom);
+                ++cut;
+            }
+            // A number that is there but no finite number is refused: its text stays for the
+            // user to mend, and the user is told where.
+            const bool numeric = c >= scHeight && c <= scAzimuth;
+            double value = 0.0;
+            const QString trimmed = TrimControls(cell);
+            if (numeric && !trimmed.isEmpty() && (!TryTextToFloat(trimmed, value) || !std::isfinite(value)))
+                m_loadDamage << tr("riga") + QStringLiteral(" ") + QString::number(at + c + 1) + QStringLiteral(" (")
+                                    + StationColumnHeaders()[static_cast<std::size_t>(c)] + QStringLiteral(") = ")
+                                    + cell.left(40);
+        }
         std::int32_t number = 0;
         if (!TextToInt(r.cells[scNumber].trimmed(), number)) {
             m_current = StationCount() > 0 ? 1 : -1;
@@ -150,13 +169,30 @@ void TStationList::LoadStations()
         }
         m_rows.push_back(std::move(r));
     }
+    if (total % kStationColumns != 0)
+        m_loadDamage.prepend(tr("file troncato: l'ultima stazione è incompleta"));
+    if (cut > 0)
+        m_loadDamage << tr("testi oltre 255 caratteri accorciati") + QStringLiteral(" : ") + QString::number(cut);
     m_current = StationCount() > 0 ? 1 : -1;
+    if (!m_loadDamage.isEmpty() && Host.error) {
+        QString message = tr("Il file %1 è danneggiato: lette %2 stazioni").arg(m_path).arg(StationCount());
+        for (int i = 0; i < std::min<int>(12, m_loadDamage.size()); ++i)
+            message += QStringLiteral("\r\n") + m_loadDamage[i];
+        Host.error(message);
+    }
     if (Host.processMessages)
         Host.processMessages();
 }
 
-void TStationList::SaveStations()
+bool TStationList::SaveStations()
 {
+    // What was read of a damaged file does not replace it unless the user says so.
+    if (!m_loadDamage.isEmpty()) {
+        if (!Host.askYesNo
+            || !Host.askYesNo(tr("Il file %1 era danneggiato quando è stato letto: salvarlo con i soli dati letti ?").arg(m_path)))
+            return false;
+        m_loadDamage.clear();
+    }
     DropUnconfirmedRows();
     QStringList lines;
     lines.reserve(StationCount() * kStationColumns);
@@ -171,6 +207,7 @@ void TStationList::SaveStations()
     archive.OpenArchive();
     archive.StoreDocument(tr("Stazioni"), ListingLines());
     archive.CloseArchive();
+    return true;
 }
 
 QStringList TStationList::ListingLines() const

@@ -32,6 +32,8 @@ const std::array<int, kStationColumns> &StationColumnWidths();
 double OrientationOnFarPoint(double stationE, double stationN, double E, double N, double reading);
 
 using TStationCells = std::array<QString, kStationColumns>;
+// The room of a cell as read from the file: longer texts are damage, cut to it.
+inline constexpr int kStationCellRoom = 255;
 
 // What the list asks of its window.
 struct TStationHost {
@@ -59,10 +61,12 @@ public:
     const QString &FileName() const { return m_path; }
     // Reads the GPS frame, then the ".STZ" file. A number line that is no integer stops the load
     // with ETerravox naming the line; the stations read before stay. A station cut off at the end
-    // of the file takes its missing lines empty.
+    // of the file takes its missing lines empty. A truncated file, numbers that are no finite
+    // number (kept as text) and cells beyond kStationCellRoom (cut) are told in one error box.
     void LoadStations();
     // Drops unconfirmed rows, rewrites the ".STZ" file and stores the listing "Stazioni".
-    void SaveStations();
+    // A list read from a damaged file is written only after the user's yes; false when not.
+    bool SaveStations();
     QStringList ListingLines() const;
     const TGpsFrame &Gps() const { return m_gps; }
 
@@ -161,6 +165,7 @@ private:
     void readGps();
 
     std::vector<TRow> m_rows;
+    QStringList m_loadDamage; // what the last load found damaged
     mutable QHash<QString, int> m_index; // upper-cased name -> first row
     mutable bool m_indexDirty = true;
     QString m_path;

@@ -293,9 +293,9 @@ TSurveyPoint TFormCoord::editRecord() const
     TSurveyPoint p;
     p.number = m_book.CurrentRow();
     p.name = ui->Edit_punto->text();
-    p.E = foundation::TextToFloat(ui->Edit_E->text());
-    p.N = foundation::TextToFloat(ui->Edit_N->text());
-    p.Q = foundation::TextToFloat(ui->Edit_Q->text());
+    p.E = CoordinateFromText(ui->Edit_E->text());
+    p.N = CoordinateFromText(ui->Edit_N->text());
+    p.Q = CoordinateFromText(ui->Edit_Q->text());
     p.code = ui->Combo_codice->currentIndex();
     p.description = ui->Edit_Tx->text();
     return p;
@@ -738,6 +738,18 @@ void TFormCoord::RETURN_BUTTClick()
     if (m_book.CurrentRow() < 1)
         return;
     const int clash = m_book.ConfirmRecord(editRecord());
+    if (clash == 4) {
+        // The row is untouched: a refused field shows the row's value again where it has one.
+        const int r = m_book.CurrentRow();
+        const std::pair<QLineEdit *, int> fields[] = {{ui->Edit_E, colE}, {ui->Edit_N, colN}, {ui->Edit_Q, colQ}};
+        for (const auto &[edit, column] : fields) {
+            const QString stored = m_book.Cell(r, column);
+            if (!CoordinatesInRoom(CoordinateFromText(edit->text()), 0, 0)
+                && CoordinatesInRoom(CoordinateFromText(stored), 0, 0))
+                edit->setText(stored);
+        }
+        return;
+    }
     if (clash != 0) {
         ui->Edit_punto->setFocus();
         return;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
 
 namespace terrain {
@@ -169,15 +170,23 @@ bool TDtm_Eng::LoadModel(uint8_t trianglesOnly)
     int32_t B = 0;
     if (!r.i32(B) || B < 0 || B + 1 > m_capacity.boundary || !r.has(B + 1, 24))
         return damaged();
+    // A coordinate that is no finite number is no model: the file is damaged.
+    const auto finite = [](const TRpoint &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
     std::vector<TRpoint> boundary(static_cast<size_t>(B) + 1);
-    for (TRpoint &p : boundary)
+    for (TRpoint &p : boundary) {
         p = r.point();
+        if (!finite(p))
+            return damaged();
+    }
     int32_t P = 0;
     if (!r.i32(P) || P < 0 || P > m_capacity.points || !r.has(P, 32))
         return damaged();
     std::vector<TRpoint> pts(static_cast<size_t>(P));
-    for (TRpoint &p : pts)
+    for (TRpoint &p : pts) {
         p = r.point();
+        if (!finite(p))
+            return damaged();
+    }
 
     const auto takeTriangles = [&]() {
         TriangleCount = T;

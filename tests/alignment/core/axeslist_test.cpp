@@ -164,3 +164,45 @@ TEST(TAxesList, EachRowGivesItsOwnRecordAndRowsOutsideOnlyZeroTheNumber)
         EXPECT_EQ(rec.kind, 2);
     }
 }
+
+// Mended: garbage or UTF-16 axes files opened as empty lists with no word, a count beyond the
+// file's lines made empty rows, and a 16 MiB name loaded whole.
+TEST(TAxesList, DamagedFilesAreToldAndNamesCutToTheirRoom)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.POL"));
+    QByteArray utf16;
+    for (char c : QByteArray("[POLIGONALI]\r\nNUM@=1\r\nNOME1=A\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    struct Case {
+        QByteArray bytes;
+        int rows;
+        QString damage; // the message's second line
+    } cases[] = {
+        {"[POLIGONALI]\r\nNUM@=1\r\nNOME1=A\r\nTIPO1=Stradale\r\n", 1, QString()},
+        {"\x7f" "ELF\x02\x01 garbage\r\n", 0, "il contenuto non è un file di testo a sezioni: letti 0 gruppi di dati"},
+        {utf16, 0, "il contenuto non è un file di testo a sezioni: letti 0 gruppi di dati"},
+        {"[POLIGONALI]\r\nNUM@=2147483647\r\nNOME1=A\r\n", 1, "[POLIGONALI] NUM@=2147483647"},
+        {"[POLIGONALI]\r\nNUM@=1\r\nNOME1=" + QByteArray(1024 * 1024, 'n') + "\r\n", 1,
+         "[POLIGONALI] NOME1=nnnnnnnnnnnnnnnnnnnn..."},
+    };
+    for (const Case &c : cases) {
+        testsupport::writeBytes(path, c.bytes);
+        TAxesList list;
+        const QString damage = list.Load(path);
+        EXPECT_EQ(list.Count(), c.rows);
+        if (c.damage.isEmpty()) {
+            EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
+            continue;
+        }
+        const QStringList lines = damage.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << damage.toStdString();
+        EXPECT_EQ(lines[0], "Il file " + path + " è danneggiato: valori non validi ignorati");
+        EXPECT_EQ(lines[1], c.damage);
+        if (c.rows == 1) {
+            EXPECT_LE(list.GetAxisRow(1, {}).name.size(), kAxisNameLength);
+        }
+    }
+}

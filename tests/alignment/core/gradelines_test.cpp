@@ -183,3 +183,35 @@ TEST(GradeLines, StoredRowsKeepTheirTextsAndMissingKeysReadZero)
     EXPECT_FALSE(text.contains("[A@VUOTO]"));
     EXPECT_TRUE(text.contains("[A@UNO]\r\nNUMERO=1\r\nNo@1=1\r\nCOMMENTO@1=x\r\nPROG@1=1.000\r\nQUOTA@1=2.000\r\nRAGGIO@1=0.000\r\n"));
 }
+
+// Mended: "nan", "inf" and "1e999" in grade lines and crossfall nodes read as 0, and a 16 MiB
+// cell made every repaint of the grid take half a minute. Refused numbers are named with their
+// file, section and key (the vertex left out of the line, the text kept in the grid), and long
+// cells are cut to their room.
+TEST(StoredRows, WildNumbersAreRefusedAndNamedAndLongCellsCut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.LIV"));
+    const QByteArray longText(1024 * 1024, 'c');
+    testsupport::writeBytes(path, "[Strada@TERRENO]\r\nNUMERO=3\r\nCOMMENTO@1=" + longText
+                                      + "\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=nan\r\nQUOTA@2=101\r\n"
+                                        "PROG@3=30\r\nQUOTA@3=1e999\r\nRAGGIO@3=inf\r\n");
+    foundation::TBigIniFile ini(path);
+    foundation::TlistSezione line;
+    ReadGradeLine(ini, QStringLiteral("Strada@TERRENO"), line);
+    ASSERT_EQ(line.count(), 1);
+    foundation::TSectionPoint first;
+    line.GetItem(1, first);
+    EXPECT_EQ(first.name.size(), foundation::kSectionPointTextMax);
+    EXPECT_EQ(ini.Damage(), QStringList({"[Strada@TERRENO] COMMENTO@1=cccccccccccccccccccc... (1048576)",
+                                         "[Strada@TERRENO] PROG@2=nan", "[Strada@TERRENO] RAGGIO@3=inf",
+                                         "[Strada@TERRENO] QUOTA@3=1e999"}));
+    foundation::TBigIniFile again(path);
+    const QList<QStringList> rows = ReadStoredRows(again, QStringLiteral("Strada@TERRENO"), GradeLineHeadings());
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][1].size(), kStoredCellRoom);
+    EXPECT_EQ(rows[1][2], "nan");
+    EXPECT_EQ(rows[2][4], "inf");
+    EXPECT_EQ(again.Damage().size(), 4);
+    EXPECT_TRUE(again.DamageMessage().startsWith("Il file " + path + " è danneggiato"));
+}

@@ -205,3 +205,21 @@ TEST(LoadVertexAxisAttributes, ReadsTheRoadSectionWithItsDefaultsAndDerivesTheRa
     EXPECT_FALSE(none.values.asino);
     EXPECT_EQ(none.values.semiCarreg, 0);
 }
+
+// Mended: an axis count of 5000000 grew past 8 GB, 100000000 showed "std::bad_alloc" and
+// 2147483647 overflowed. The count is checked against the lines the axis section holds before
+// any row is made, and the refused count is noted for the user.
+TEST(TVertexTable, ADamagedVertexCountReadsWhatTheSectionHolds)
+{
+    QTemporaryDir dir;
+    for (const char *count : {"5000000", "100000000", "2147483647", "-3", "$7FFFFFFF"}) {
+        const QString pol = writeFile(dir, QStringLiteral("P.POL"),
+                                      QByteArray("[Strada]\r\nNUM@=") + count + "\r\nVERTICE1=A\r\nVERTICE2=B\r\n");
+        TVertexTable t;
+        foundation::TBigIniFile ini(pol);
+        t.Load(ini, QStringLiteral("Strada"));
+        EXPECT_LE(t.VertexCount(), 2) << count;
+        EXPECT_EQ(ini.Damage(), QStringList{QStringLiteral("[Strada] NUM@=") + count}) << count;
+        EXPECT_TRUE(ini.DamageMessage().startsWith("Il file " + pol + " è danneggiato")) << count;
+    }
+}

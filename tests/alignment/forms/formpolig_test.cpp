@@ -169,6 +169,17 @@ TEST(TFormPolig, ConfirmingANamedRowAlwaysAsksAndADuplicateNameIsRefusedWhatever
     EXPECT_EQ(f.rows()[1], QStringLiteral("2:Fogna:Scavo per rete tecnologica"));
     EXPECT_EQ(f.drive->focused()->objectName(), QStringLiteral("Edit_Nome"));
 
+    // Mended: an empty name passed after the question and left a nameless row whose drawing
+    // vanished. Empty and blank names are refused before the question.
+    for (const QString &empty : {QString(), QStringLiteral("   ")}) {
+        f.drive->setText(QStringLiteral("Edit_Nome"), empty);
+        dialogs.expectMessage();
+        f.drive->pressKey(Qt::Key_Return);
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Nome della poligonale non valido"));
+        EXPECT_EQ(f.rows()[1], QStringLiteral("2:Fogna:Scavo per rete tecnologica"));
+        EXPECT_EQ(f.drive->focused()->objectName(), QStringLiteral("Edit_Nome"));
+    }
+
     // Renamed on Yes: the old group goes, a new one comes, as the golden log shows.
     f.drive->setText(QStringLiteral("Edit_Nome"), QStringLiteral("Fognatura"));
     dialogs.expectMessage(platform::dialogs::Yes);

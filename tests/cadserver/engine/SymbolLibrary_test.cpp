@@ -129,6 +129,18 @@ TEST(SymbolLibrary, AMissingFileLeavesTheLibraryClosedAndAForeignFileIsRefused)
     testsupport::writeBytes(text, QByteArray(264, 'x'));
     EXPECT_THROW(lib.Open(text), EDrawingFile);
     EXPECT_FALSE(lib.IsOpen());
+
+    // Mended: a library cut inside a record opened in part with no word. The whole records
+    // open, and the cut is told.
+    ASSERT_TRUE(lib.Open(good));
+    EXPECT_TRUE(lib.CutShort().isEmpty());
+    const QString cut = dir.filePath(QStringLiteral("cut.SIM"));
+    testsupport::writeBytes(cut, testsupport::readBytes(good).left(2 * TEntityRecord::kSize + 50));
+    ASSERT_TRUE(lib.Open(cut));
+    EXPECT_EQ(lib.Count(), 1);
+    EXPECT_FALSE(lib.HasEnd(0));
+    EXPECT_EQ(lib.CutShort(), "Il file " + cut + " è troncato: lette 2 entità intere (264 byte su 314); gli ultimi 50 byte "
+                                                  "sono stati tralasciati");
 }
 
 TEST(SymbolLibrary, TheHeadsIndexGrowsPastTheOldTableOf262144)

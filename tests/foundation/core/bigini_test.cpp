@@ -525,3 +525,48 @@ TEST(IniNumbers, FloatFormsAgreeWithThePascalRunTime)
         }
     }
 }
+
+// Values that are there but no finite number are refused and noted with their file, section
+// and key; counts beyond what the section holds likewise (they once grew the program past 8 GB).
+TEST(TBigIniFile, RefusedValuesAndCountsAreNotedForTheUser)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("D.SEZ"));
+    testsupport::writeBytes(path, "[A]\r\nX=nan\r\nY=inf\r\nZ=1e999\r\nW=-1.5\r\nE=\r\nNUM@=4\r\n[B]\r\nNUM@=9\r\nK=1\r\n");
+    foundation::TBigIniFile ini(path);
+    EXPECT_EQ(ini.ReadFloat("A", "X", 7.0), 7.0);
+    EXPECT_EQ(ini.ReadFloat("A", "Y", 7.0), 7.0);
+    EXPECT_EQ(ini.ReadFloat("A", "Z", 7.0), 7.0);
+    EXPECT_EQ(ini.ReadFloat("A", "W", 7.0), -1.5);
+    EXPECT_EQ(ini.ReadFloat("A", "E", 7.0), 7.0);      // empty: the default, no damage
+    EXPECT_EQ(ini.ReadFloat("A", "ABSENT", 7.0), 7.0); // absent likewise
+    EXPECT_EQ(ini.ReadCount("A"), 4);
+    EXPECT_EQ(ini.ReadCount("B"), 1);
+    EXPECT_EQ(ini.ReadCount("NONE"), 0);
+    EXPECT_EQ(ini.Damage(), QStringList({"[A] X=nan", "[A] Y=inf", "[A] Z=1e999", "[B] NUM@=9"}));
+    EXPECT_EQ(ini.DamageMessage(), "Il file " + path + " è danneggiato: valori non validi ignorati\r\n"
+                                   "[A] X=nan\r\n[A] Y=inf\r\n[A] Z=1e999\r\n[B] NUM@=9");
+    EXPECT_FALSE(ini.DamagedText());
+    ini.DiscardChanges();
+}
+
+TEST(TBigIniFile, TextBeforeTheFirstHeadingOrNulMarksTheFileDamaged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("T.TOP"));
+    struct Case {
+        QByteArray text;
+        bool damaged;
+    } cases[] = {
+        {"[A]\r\nX=1\r\n[A]\r\nY=2\r\n", false}, // a repeated heading is dropped, not damage
+        {"\r\n\r\n[A]\r\nX=1\r\n", false},
+        {"garbage\r\n[A]\r\nX=1\r\n", true},
+        {QByteArray("[\0A\0]\0\r\0\n\0", 10), true},
+        {QByteArray("[A]\r\nX=\0\r\n", 10), true},
+    };
+    for (const Case &c : cases) {
+        testsupport::writeBytes(path, c.text);
+        foundation::TBigIniFile ini(path);
+        EXPECT_EQ(ini.DamagedText(), c.damaged) << c.text.toStdString();
+    }
+}

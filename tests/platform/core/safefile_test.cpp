@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 using testsupport::readBytes;
@@ -155,4 +158,90 @@ TEST(SafeFile, AFailedSetPutsBackWhatItReplaced)
     EXPECT_EQ(readBytes(first), QByteArray("new drawing"));
     EXPECT_EQ(readBytes(fresh), QByteArray("new settings"));
     EXPECT_EQ(filesIn(dir.path()), QStringList({"A.DIS", "NEW.WCP"}));
+}
+
+namespace {
+
+int g_stopAt = -1;
+void stopHere(int step)
+{
+    if (step == g_stopAt)
+        ::raise(SIGKILL);
+}
+
+// Saves the family {A.ENQ, A.IDX, A.STM} with `text` in a child that a kill stops at `step`
+// (-1: not stopped); answers whether the child was killed.
+bool saveFamilyKilledAt(const QString &folder, const QByteArray &text, int step)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        g_stopAt = step;
+        setFamilyStepHook(&stopHere);
+        StagedFile a(folder + "/A.ENQ"), b(folder + "/A.IDX"), c(folder + "/A.STM");
+        for (StagedFile *f : {&a, &b, &c})
+            if (!(f->open() && f->write(text) && f->finish()))
+                ::_exit(2);
+        ::_exit(commitStagedFiles({&a, &b, &c}) ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+} // namespace
+
+// Mended: a kill during a save of files that belong together left a new file beside old ones,
+// and the hidden temporary files of killed saves stayed for good. Killed at every step, the
+// next open finds the whole old family or the whole new one, and no leftovers.
+TEST(SafeFile, AFamilyKilledAtAnyStepIsFoundWholeByTheNextOpen)
+{
+    for (int step = -1; step <= 3; ++step) {
+        QTemporaryDir dir;
+        for (const char *name : {"A.ENQ", "A.IDX", "A.STM"})
+            writeBytes(dir.filePath(name), "old");
+        const bool killed = saveFamilyKilledAt(dir.path(), "new", step);
+        EXPECT_EQ(killed, step >= 0) << step;
+        if (killed) {
+            EXPECT_TRUE(QFile::exists(familyMarkerPath(dir.filePath("A.ENQ")))) << step;
+        }
+        // Opening any one of them finishes the switch the marker announced.
+        QByteArray bytes;
+        ASSERT_TRUE(readFileBytes(dir.filePath("A.IDX"), bytes));
+        for (const char *name : {"A.ENQ", "A.IDX", "A.STM"})
+            EXPECT_EQ(readBytes(dir.filePath(name)), QByteArray("new")) << step << name;
+        EXPECT_EQ(filesIn(dir.path()), QStringList({"A.ENQ", "A.IDX", "A.STM"})) << step;
+    }
+}
+
+TEST(SafeFile, LeftoversOfAKillBeforeTheMarkerGoAndTheOldFamilyStays)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"A.ENQ", "A.IDX", "A.STM"})
+        writeBytes(dir.filePath(name), "old");
+    // A save killed while its new files were still being written: no marker yet.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        StagedFile a(dir.filePath("A.ENQ")), b(dir.filePath("A.IDX"));
+        if (a.open() && a.write("half") && b.open() && b.write("ha"))
+            ::raise(SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(filesIn(dir.path()).size(), 5u);
+    // A running save's files are left alone by another open.
+    StagedFile live(dir.filePath("A.ENQ"));
+    ASSERT_TRUE(live.open() && live.write("live"));
+    QByteArray bytes;
+    ASSERT_TRUE(readFileBytes(dir.filePath("A.ENQ"), bytes));
+    EXPECT_EQ(bytes, QByteArray("old"));
+    // The killed save's temporary file of A.ENQ went with that open; the one of A.IDX goes
+    // when A.IDX is opened or saved.
+    EXPECT_EQ(filesIn(dir.path()).size(), 5u);
+    ASSERT_TRUE(writeFileAtomic(dir.filePath("A.IDX"), QByteArray("idx")));
+    EXPECT_EQ(filesIn(dir.path()).size(), 4u);
+    live.cancel();
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"A.ENQ", "A.IDX", "A.STM"}));
+    EXPECT_EQ(readBytes(dir.filePath("A.ENQ")), QByteArray("old"));
 }

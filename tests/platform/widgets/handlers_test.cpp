@@ -16,7 +16,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <functional>
+#include <new>
 #include <stdexcept>
+#include <vector>
 
 using namespace platform::handlers;
 using platform::dialogs::Ok;
@@ -241,4 +244,27 @@ TEST(DialogSeam, AnIndexedFilterPreselectsItsEntryAndAnswersTheOneChosen)
     EXPECT_EQ(preselected, QStringLiteral("Tutti")); // the masks are not shown
     EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("rilievo.gsi"));
     EXPECT_EQ(index, 2);
+}
+
+TEST(Handlers, TheLibrarysExceptionTextsNeverReachTheUser)
+{
+    // What a count read from a damaged file once showed: the library's own words.
+    const std::vector<std::pair<std::function<void()>, QString>> cases = {
+        {[] { throw std::bad_alloc(); }, QStringLiteral("Memoria insufficiente per completare l'operazione")},
+        {[] { throw std::length_error("vector::_M_default_append"); },
+         QStringLiteral("Memoria insufficiente per completare l'operazione")},
+        {[] { std::vector<int> v; (void)v.at(3); }, QStringLiteral("Errore non previsto")},
+        {[] { throw std::invalid_argument("stoi"); }, QStringLiteral("Errore non previsto")},
+    };
+    for (const auto &[raise, expected] : cases) {
+        QString message;
+        const TReporter previous = setReporter([&](QWidget *, const QString &m) { message = m; });
+        try {
+            raise();
+        } catch (...) {
+            reportCurrentException(nullptr);
+        }
+        setReporter(previous);
+        EXPECT_EQ(message, expected);
+    }
 }

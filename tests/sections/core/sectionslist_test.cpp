@@ -3,6 +3,9 @@
 #include "sections/core/SectionsList.h"
 #include "sections_fixture.h"
 
+#include "foundation/core/ETerravox.h"
+
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -362,4 +365,64 @@ TEST(SectionsEditing, BlankRowsAreDroppedBeforeSaving)
     EXPECT_EQ(list.SectionCount(), 2);
     EXPECT_EQ(list.Cell(kColName, 2), QStringLiteral("S2"));
     EXPECT_EQ(list.LastCode(), 3);
+}
+
+// Mended: a failed save of the sections file was told twice, once by each holder of the shared
+// store. The same failure of the same content is told once; a new change that fails is told.
+TEST(SectionsFile, AFailedSaveIsToldOncePerChange)
+{
+    TProject p;
+    auto list = TSectionsStore::Acquire(p.sez);
+    auto editor = TSectionsStore::Acquire(p.sez);
+    ASSERT_EQ(list.get(), editor.get());
+    list->Ini().WriteString(QStringLiteral("GENERALI"), QStringLiteral("NUMERO"), QStringLiteral("0"));
+    QFile::remove(p.sez);
+    ASSERT_TRUE(QDir().mkdir(p.sez)); // a folder where the file was: no write can succeed
+    EXPECT_THROW(list->Flush(), foundation::EInOutError);
+    EXPECT_NO_THROW(editor->Flush());
+    editor->Ini().WriteString(QStringLiteral("GENERALI"), QStringLiteral("UCODICE"), QStringLiteral("3"));
+    EXPECT_THROW(editor->Flush(), foundation::EInOutError);
+    ASSERT_TRUE(QDir().rmdir(p.sez));
+    EXPECT_NO_THROW(list->Flush());
+    EXPECT_TRUE(QFile::exists(p.sez));
+}
+
+// Mended: garbage and UTF-16 sections files opened as empty lists with no word, and "nan" or a
+// 16 MiB text in a cell loaded silently. The warning names the file and what was read.
+TEST(SectionsFile, DamagedFilesSayWhatWasReadAndAreMarked)
+{
+    TProject p;
+    QByteArray utf16;
+    for (char c : QByteArray("[GENERALI]\r\nNUMERO=1\r\n[SEZIONE1]\r\nCODICE=1\r\nSEZIONE=S1\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const QByteArray longText(1024 * 1024, 'x');
+    struct Case {
+        QByteArray bytes;
+        int rows;
+        QStringList lines; // of the warning after its first line
+    } cases[] = {
+        {"\x89PNG\r\n\x1a\n garbage", 0, {}},
+        {utf16, 0, {}},
+        {"[GENERALI]\r\nNUMERO=1\r\n[SEZIONE1]\r\nCODICE=1\r\nSEZIONE=" + longText + "\r\nE1=nan\r\nN1=1e999\r\nQUOTA_3=inf\r\n",
+         1,
+         {"[SEZIONE1] E1=nan", "[SEZIONE1] N1=1e999", "[SEZIONE1] QUOTA_3=inf", "testi troppo lunghi accorciati : 1"}},
+    };
+    for (const Case &c : cases) {
+        testsupport::writeBytes(p.sez, c.bytes);
+        TSectionsList list;
+        list.ResetForFile(p.sez, false);
+        const QString warning = list.LoadSections();
+        EXPECT_EQ(list.SectionCount(), c.rows);
+        QStringList lines = warning.split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.takeFirst(), "Il file " + p.sez + " è danneggiato: lette " + QString::number(c.rows) + " sezioni");
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_TRUE(list.LoadedDamaged());
+        if (c.rows == 1) {
+            EXPECT_EQ(list.Cell(kColName, 1).size(), kSectionCellRoom);
+            EXPECT_EQ(list.Cell(kColE1, 1), "nan");
+        }
+        list.ResetForFile(QString(), false);
+    }
 }

@@ -10,6 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace survey;
@@ -99,13 +105,16 @@ TEST(TPointBook, LoadKeepsNumbersAndDropsUnknownCodesAtTheNextSave)
     f.book.LoadPointBook(false);
     ASSERT_EQ(f.book.PointCount(), 2);
     EXPECT_EQ(f.book.Cell(1, colNumber), "7");
-    EXPECT_EQ(f.book.Cell(1, colN), "0.000");       // not a number reads as 0
+    // Not a number: refused and told, the text kept (it once read as 0 without a word).
+    EXPECT_EQ(f.book.Cell(1, colN), "x");
+    EXPECT_EQ(f.errors, QStringList{"Il file " + f.enq + " è danneggiato: letti 2 punti\r\nriga 4 (N punto A) = x"});
     EXPECT_EQ(f.book.Cell(1, colCode), "");         // not in the table
     EXPECT_EQ(f.book.GetPointRow(2).code, 2);       // found without regard to case
     EXPECT_EQ(f.book.Cell(2, colCode), "PF");
     EXPECT_EQ(f.book.CurrentRow(), 1);
-    f.book.SavePointBook();
-    EXPECT_EQ(fileLines(f.enq).mid(0, 7), (QStringList{"7", "A", "1.500", "0.000", "2.000", "", "d"}));
+    f.book.Host.askYesNo = [](const QString &) { return true; };
+    EXPECT_TRUE(f.book.SavePointBook());
+    EXPECT_EQ(fileLines(f.enq).mid(0, 7), (QStringList{"7", "A", "1.500", "x", "2.000", "", "d"}));
 }
 
 TEST(TPointBook, BadNumberLineStopsTheLoadKeepingTheRowsRead)
@@ -125,6 +134,55 @@ TEST(TPointBook, TruncatedFileLoadsItsLastPointWithEmptyLines)
     ASSERT_EQ(f.book.PointCount(), 2);
     EXPECT_EQ(f.book.Cell(2, colE), "4.000");
     EXPECT_EQ(f.book.Cell(2, colN), "0.000");
+    // Mended: the cut went unsaid, and the next save wrote the partial book over the file.
+    ASSERT_EQ(f.errors.size(), 1);
+    EXPECT_EQ(f.errors[0], "Il file " + f.enq + " è danneggiato: letti 2 punti\r\n"
+                           "file troncato: l'ultimo punto è incompleto");
+    const QByteArray before = testsupport::readBytes(f.enq);
+    QStringList questions;
+    bool answer = false;
+    f.book.Host.askYesNo = [&](const QString &q) {
+        questions << q;
+        return answer;
+    };
+    EXPECT_FALSE(f.book.SavePointBook());
+    EXPECT_EQ(testsupport::readBytes(f.enq), before);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], "Il file " + f.enq + " era danneggiato quando è stato letto: salvarlo con i soli dati letti ?");
+    answer = true;
+    EXPECT_TRUE(f.book.SavePointBook());
+    EXPECT_NE(testsupport::readBytes(f.enq), before);
+    EXPECT_TRUE(f.book.SavePointBook()); // asked once: the file is whole now
+    EXPECT_EQ(questions.size(), 2);
+}
+
+// Mended: "nan", "inf" and "1e999" read as 0 and moved points to the origin, and a 16 MiB name
+// (1 MiB here)
+// loaded silently. The refused texts stay for the user to mend, the point is not drawn, and one
+// message names the file, the row and the column; long cells are cut to their room.
+TEST(TPointBook, WildValuesAreRefusedAndNamedAndLongCellsCut)
+{
+    TBookFixture f;
+    const QByteArray longName(1024 * 1024, 'N');
+    testsupport::writeBytes(f.enq, "1\r\nA\r\nnan\r\n2\r\n3\r\n\r\n\r\n"
+                                   "2\r\nB\r\n1e999\r\ninf\r\n1e300\r\n\r\n\r\n"
+                                   "3\r\n" + longName + "\r\n5\r\n6\r\n7\r\n\r\n\r\n");
+    testsupport::TRecordingKelvast cad;
+    f.book.AttachCad(&cad);
+    f.book.LoadPointBook(true);
+    ASSERT_EQ(f.book.PointCount(), 3);
+    EXPECT_EQ(f.book.Cell(1, colE), "nan");
+    EXPECT_EQ(f.book.Cell(2, colN), "inf");
+    EXPECT_EQ(f.book.Cell(3, colName).size(), 255);
+    ASSERT_EQ(f.errors.size(), 1);
+    EXPECT_EQ(f.errors[0], "Il file " + f.enq + " è danneggiato: letti 3 punti\r\n"
+                           "riga 3 (E punto A) = nan\r\nriga 10 (E punto B) = 1e999\r\n"
+                           "riga 11 (N punto B) = inf\r\nriga 12 (Quota punto B) = 1e300\r\n"
+                           "testi oltre 255 caratteri accorciati : 1");
+    // Only the third point is drawn.
+    EXPECT_EQ(f.book.Handle(1), 0);
+    EXPECT_EQ(f.book.Handle(2), 0);
+    EXPECT_NE(f.book.Handle(3), 0);
 }
 
 // The store once stopped at 262,142 rows and the next save cut the book.
@@ -289,4 +347,84 @@ TEST(TPointBook, GsiExportWrapsTheBlockNumberAndLeavesOutWhatItCannotHold)
     EXPECT_EQ(fileLines(f.enq).size(), 10003 * 7);
     EXPECT_EQ(cad.CallsOf("VisualizzaSuStringaComando").size(), 1);
     EXPECT_TRUE(cad.CallsOf("VisualizzaSuStringaComando").value(0).contains(": 2\""));
+}
+
+TEST(TPointBook, FarCoordinatesAreRefusedAndTheDuplicateTestStaysBounded)
+{
+    TBookFixture f;
+    ASSERT_EQ(f.add("A", 1000, 2000), 1);
+    // Far beyond the room: refused with a message, the book unchanged.
+    for (double far : {1e300, -5e15, 1.0e9 + 1, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        f.errors.clear();
+        EXPECT_EQ(f.add("B", far, 0), -1);
+        EXPECT_EQ(f.book.UpdatePointRow(1, QString(), false, 5, far, 0), -1);
+        EXPECT_EQ(f.errors.size(), 2);
+    }
+    EXPECT_EQ(f.book.PointCount(), 1);
+    EXPECT_EQ(f.book.Cell(1, colE), "1000.000");
+    // The duplicate test itself ends whatever the values (it once stepped cells by 1.0, which
+    // stops moving past 2^53).
+    for (double far : {1e300, -1e300, 5e15, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        TSurveyPoint p{0, "Z", far, far, 0, 0, QString()};
+        EXPECT_EQ(f.book.CheckDuplicate(p, false), 0);
+    }
+    // At the edge of the room a clash is still found.
+    ASSERT_EQ(f.add("E", 1.0e9, -1.0e9), 2);
+    TSurveyPoint edge{0, "F", 1.0e9 - 0.001, -1.0e9, 0, 0, QString()};
+    EXPECT_EQ(f.book.CheckDuplicate(edge, false), 1);
+}
+
+// Mended: a save killed half-way left a new points file beside the old IDX and listing. The save
+// runs in a child killed at a random moment; the next open finds one whole family (every file
+// of the same save) and no hidden leftovers. TVX_KILL_ROUNDS asks for more rounds by hand.
+TEST(TPointBook, ASaveKilledAtRandomLeavesOneWholeFamily)
+{
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("TVX_KILL_ROUNDS") > 0
+                                       ? qEnvironmentVariableIntValue("TVX_KILL_ROUNDS")
+                                       : 4);
+    TBookFixture f;
+    const QString idxPath = f.dir.filePath("RILIEVO.IDX");
+    const QString stmPath = f.dir.filePath("RILIEVO.STM");
+    // Generation g: every point's E is 1000 + g.
+    auto saveGeneration = [&](int g) {
+        f.book.ClearPointBook(false);
+        for (int i = 0; i < 3000; ++i)
+            f.book.AddPoint("P" + QString::number(i), 0, false, QString(), 1000 + g, 10.0 * i, 0);
+        f.book.SavePointBook();
+    };
+    saveGeneration(0);
+    std::srand(static_cast<unsigned>(::getpid()));
+    for (int round = 1; round <= rounds; ++round) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                saveGeneration(round);
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(std::rand() % 60000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        TPointBook reopened;
+        reopened.ResetForFile(f.enq, false);
+        reopened.LoadPointBook(false);
+        const QString e = reopened.Cell(1, colE);
+        ASSERT_TRUE(e == QString::number(1000 + round) + ".000" || e == QString::number(1000 + round - 1) + ".000")
+            << e.toStdString();
+        const int g = e.left(4).toInt() - 1000;
+        EXPECT_EQ(reopened.PointCount(), 3000);
+        EXPECT_TRUE(testsupport::readBytes(idxPath).contains(QByteArray::number(1000 + g) + ".000")) << round;
+        EXPECT_TRUE(testsupport::readBytes(stmPath).contains(QByteArray("P0\t") + QByteArray::number(1000 + g) + ".000"))
+            << round;
+        const QStringList all = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : all)
+            EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+        // The next round starts from what this one left.
+        if (g != round)
+            saveGeneration(round);
+    }
 }

@@ -299,3 +299,23 @@ TEST(TReadingBook, CsvImportStoresTheValuesAsReadWithTheHeightDifference)
     EXPECT_EQ(f.book.Cell(4, rcNumber), "1");
     EXPECT_EQ(f.book.Cell(4, rcPrism), "1.900");
 }
+
+// Mended: "nan", "inf" and "1e999" in a readings file read as 0 without a word. The texts stay
+// for the user to mend and one message names the file, the line and the column.
+TEST(TReadingBook, WildNumbersInTheReadingsFileAreNamed)
+{
+    TBookFixture f;
+    f.writeReadings("S1", {{"A", 10, 100, 50}, {"B", 20, 100, 60}});
+    const QString file = foundation::StationFileName(f.stz, "S1");
+    QByteArray bytes = testsupport::readBytes(file);
+    bytes.replace("10.00000", "nan").replace("60.000", "1e999");
+    testsupport::writeBytes(file, bytes);
+    f.errors.clear();
+    f.bind();
+    ASSERT_EQ(f.book.ReadingCount(), 2);
+    EXPECT_EQ(f.book.Cell(1, rcHz), "nan");
+    ASSERT_EQ(f.errors.size(), 1);
+    EXPECT_EQ(f.errors[0].split("\r\n"),
+              QStringList({"Il file " + file + " è danneggiato: lette 2 battute", "riga 3 (" + ReadingColumnHeaders()[rcHz] + ") = nan",
+                           "riga 13 (" + ReadingColumnHeaders()[rcDistance] + ") = 1e999"}));
+}

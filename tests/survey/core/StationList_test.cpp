@@ -301,3 +301,30 @@ TEST(TStationList, OrientationOnAFarPoint)
     EXPECT_NEAR(OrientationOnFarPoint(100, 100, 200, 100, 50), 50, 1e-9);
     EXPECT_NEAR(OrientationOnFarPoint(0, 0, 0, 10, 0), 0, 1e-9);
 }
+
+// Mended: "nan", "inf" and "1e999" in the stations file read as 0 and a truncated file loaded in
+// part, both without a word, and the next save wrote the partial list over the file.
+TEST(TStationList, DamagedFilesAreToldAndNotSavedOverWithoutAYes)
+{
+    TListFixture f;
+    QByteArray bytes = TStationsProject::stzOf({{"S1", 1.5, 10, 20, 30}, {"S2", 1.5, 1, 2, 3}});
+    bytes.replace("10.000", "nan").replace("3.000", "1e999");
+    bytes.chop(4); // cut inside the last station
+    testsupport::writeBytes(f.stz, bytes);
+    f.list.LoadStations();
+    ASSERT_EQ(f.list.StationCount(), 2);
+    EXPECT_EQ(f.list.Cell(1, scE), "nan");
+    ASSERT_EQ(f.errors.size(), 1);
+    const QStringList lines = f.errors[0].split("\r\n");
+    EXPECT_EQ(lines[0], "Il file " + f.stz + " è danneggiato: lette 2 stazioni");
+    EXPECT_EQ(lines[1], "file troncato: l'ultima stazione è incompleta");
+    EXPECT_EQ(lines[2], "riga 6 (E) = nan");
+    EXPECT_EQ(lines[3], "riga 18 (Q) = 1e999");
+    bool answer = false;
+    f.list.Host.askYesNo = [&](const QString &) { return answer; };
+    EXPECT_FALSE(f.list.SaveStations());
+    EXPECT_EQ(testsupport::readBytes(f.stz), bytes);
+    answer = true;
+    EXPECT_TRUE(f.list.SaveStations());
+    EXPECT_NE(testsupport::readBytes(f.stz), bytes);
+}

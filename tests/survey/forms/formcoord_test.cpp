@@ -64,6 +64,12 @@ TEST_F(Fx, ConfirmingAClashLeavesTheRowAndNamesTheClash)
         {"C", "0.003", "Esiste gia un punto con le stesse coordinate"},
         {"a", "50.000", "Esiste gia un punto con lo stesso codice"},
         {"   ", "50.000", "Nome punto non corretto"},
+        // Refused values leave the row as it was (they once wrote 0, or froze the duplicate
+        // test for good far from the origin).
+        {"B", "abc", "Coordinata non valida o fuori intervallo (al massimo 1000000000 m)"},
+        {"B", "1e400", "Coordinata non valida o fuori intervallo (al massimo 1000000000 m)"},
+        {"B", "1e300", "Coordinata non valida o fuori intervallo (al massimo 1000000000 m)"},
+        {"B", "-1000000000.5", "Coordinata non valida o fuori intervallo (al massimo 1000000000 m)"},
     };
     for (const Case &c : cases) {
         drive->pickCell("gridENQ", 1, 2);
@@ -74,6 +80,7 @@ TEST_F(Fx, ConfirmingAClashLeavesTheRowAndNamesTheClash)
         EXPECT_EQ(dialogs.messages().last(), c.message);
         EXPECT_EQ(name(2), "B");
         EXPECT_EQ(book().Cell(2, survey::colE), "10.000");
+        EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita"), 0) << c.e.toStdString(); // not drawn anew
     }
     drive->pickCell("gridENQ", 1, 2);
     drive->setText("Edit_punto", "B");

@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace dtmfixture;
 
@@ -131,6 +133,12 @@ TEST(TerrainModelStore, DamagedFilesAreRefusedWithAMessage)
     squareModel(t, dir.filePath(QStringLiteral("prj.ENQ")));
     ASSERT_TRUE(t->SaveModel());
     const QByteArray good = testsupport::readBytes(t->ModelFileName());
+    auto withReal = [&](int at, double v) {
+        QByteArray b = good;
+        const double le = qToLittleEndian(v);
+        std::memcpy(b.data() + at, &le, 8);
+        return b;
+    };
     struct Case {
         const char *name;
         QByteArray bytes;
@@ -144,6 +152,10 @@ TEST(TerrainModelStore, DamagedFilesAreRefusedWithAMessage)
         {"corner past the points", good.left(4) + i32(5) + good.mid(8)},
         {"boundary count past the file", good.left(34) + i32(100000) + good.mid(38)},
         {"trailing bytes", good + QByteArray(3, 'x')},
+        // Mended: non-finite coordinates loaded as a valid model.
+        {"NaN elevation of a point", withReal(162 + 24 + 16, std::nan(""))},
+        {"infinite east of a point", withReal(162, std::numeric_limits<double>::infinity())},
+        {"NaN in the boundary", withReal(38, std::nan(""))},
     };
     for (const Case &c : cases) {
         testsupport::writeBytes(t->ModelFileName(), c.bytes);
