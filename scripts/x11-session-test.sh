@@ -47,6 +47,9 @@ start() {
     sleep 0.1
   done
   sleep 0.5
+  # The text window is shown minimised at the first idle moment; a screen without a window
+  # manager shows it as a normal window over the main window's menu: the main window goes on top.
+  xdotool windowraise "$window" 2>/dev/null || true
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 
@@ -59,6 +62,7 @@ quit() {
     [ $tries -lt 12 ] || { kill -9 "$pid" 2>/dev/null; fail "still running after $tries tries of Esci"; }
     tries=$((tries + 1))
     xdotool key --clearmodifiers Escape
+    xdotool windowraise "$window" 2>/dev/null || true
     xdotool mousemove --window "$window" 40 8 click 1
     sleep 0.5
     xdotool key --clearmodifiers Up Return

@@ -58,7 +58,8 @@ bool readStoredCell(foundation::TBigIniFile &ini, const QString &section, const 
 
 bool numericHeading(const QString &heading)
 {
-    return heading != QStringLiteral("COMMENTO") && heading != QStringLiteral("No");
+    return heading != QStringLiteral("COMMENTO") && heading != QStringLiteral("No") &&
+           heading != QStringLiteral("TIPO NODO");
 }
 } // namespace
 

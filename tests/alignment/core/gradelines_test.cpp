@@ -215,3 +215,19 @@ TEST(StoredRows, WildNumbersAreRefusedAndNamedAndLongCellsCut)
     EXPECT_EQ(again.Damage().size(), 4);
     EXPECT_TRUE(again.DamageMessage().startsWith("Il file " + path + " è danneggiato"));
 }
+
+// The node kind of the crossfall nodes is a text: a saved node ("Nodo", "Utente") is no damage.
+TEST(StoredRows, CrossfallNodeKindsAreTextsNotRefusedNumbers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.POL"));
+    testsupport::writeBytes(path, "[NODICIGLI@Strada]\r\nNUMERO=2\r\nNo@1=1\r\nTIPO NODO@1=Nodo\r\nPROG@1=0.000\r\n"
+                                  "Pend. sx@1=-0.025\r\nPend. dx@1=-0.025\r\nNo@2=2\r\nTIPO NODO@2=Utente\r\n"
+                                  "PROG@2=nan\r\nPend. sx@2=-0.020\r\nPend. dx@2=-0.025\r\n");
+    foundation::TBigIniFile ini(path);
+    const QList<QStringList> rows = ReadStoredRows(ini, CrossfallSection(QStringLiteral("Strada")), CrossfallHeadings());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][1], "Nodo");
+    EXPECT_EQ(rows[1][1], "Utente");
+    EXPECT_EQ(ini.Damage(), QStringList({"[NODICIGLI@Strada] PROG@2=nan"}));
+}
