@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -264,6 +265,40 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
         item(w, "ToolButton28")->trigger();
         EXPECT_TRUE(none.shown().isEmpty());
     }
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// The "Stampe" menu opened from the menu bar says that an editor is open, and opens all the same.
+TEST(TmainformCommands, StampeOpensEvenWithAnEditorOpenAfterSayingSo)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.resize(1000, 700);
+    w.show();
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("s"));
+    auto *stampe = w.findChild<QMenu *>(QStringLiteral("Stampe1"));
+    ASSERT_NE(stampe, nullptr);
+    QMenuBar *bar = w.menuBar();
+    const QPoint title = bar->actionGeometry(stampe->menuAction()).center();
+    for (bool editorOpen : {true, false}) {
+        SCOPED_TRACE(editorOpen);
+        QDialog editor(&w);
+        editor.setWindowFlag(Qt::Window);
+        if (editorOpen) {
+            editor.show();
+            dialogs.expectMessage();
+        }
+        const qsizetype before = dialogs.shown().size();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, title);
+        EXPECT_TRUE(stampe->isVisible());
+        ASSERT_EQ(dialogs.shown().size() - before, editorOpen ? 1 : 0);
+        if (editorOpen)
+            EXPECT_EQ(dialogs.messages().last(), QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !"));
+        stampe->hide();
+    }
+    EXPECT_TRUE(dialogs.allUsed());
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
