@@ -229,6 +229,41 @@ TEST(TRtfMainForm, TextFilterSavesPlainTextOnceThenRichTextAgain)
     EXPECT_TRUE(testsupport::readBytes(txt).startsWith("{\\rtf1"));
 }
 
+// Saving over a file asks first and only Yes writes; opening another file with changes asks
+// whether to save them, and Cancel leaves everything as it was.
+TEST(TRtfMainForm, SavingOverAFileAndOpeningOverChangesAskFirst)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("aree.rtf"));
+    testsupport::writeBytes(path, "vecchio");
+    TRtfMainForm window;
+    FormDriver form(&window);
+    form.setText(QStringLiteral("Editor"), QStringLiteral("nuovo"));
+    ScriptedDialogs dialogs;
+    for (const platform::dialogs::Button answer : {platform::dialogs::No, platform::dialogs::Cancel}) {
+        dialogs.expectFile(Kind::SaveFile, path);
+        dialogs.expectMessage(answer);
+        form.pressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Vuoi sovrascrivere ") + path);
+        EXPECT_EQ(testsupport::readBytes(path), QByteArray("vecchio"));
+        EXPECT_EQ(window.FileName(), QStringLiteral("Untitled"));
+        EXPECT_TRUE(window.Editor()->document()->isModified());
+    }
+    dialogs.expectFile(Kind::SaveFile, path);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    form.pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(testsupport::readBytes(path).startsWith("{\\rtf1"));
+    EXPECT_EQ(window.FileName(), path);
+    EXPECT_FALSE(window.Editor()->document()->isModified());
+
+    form.typeKeys(QStringLiteral("x"));
+    dialogs.expectMessage(platform::dialogs::Cancel);
+    form.pressKey(Qt::Key_O, Qt::ControlModifier); // no open dialog follows
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Salva le modifiche di ") + path + u'?');
+    EXPECT_TRUE(window.Editor()->toPlainText().contains(u'x'));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
 TEST(TRtfMainForm, PrintsThroughThePrintDialogToPdf)
 {
     QTemporaryDir dir;
