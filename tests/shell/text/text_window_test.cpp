@@ -310,16 +310,22 @@ TEST(TRtfMainForm, RulerHandlesFollowAndSetTheParagraphIndents)
     TRtfMainForm window;
     window.resize(800, 500);
     FormDriver form(&window);
+    auto *ruler = form.find<QWidget>(QStringLiteral("Ruler"));
+    auto *first = form.find<QLabel>(QStringLiteral("FirstInd"));
+    auto *left = form.find<QLabel>(QStringLiteral("LeftInd"));
+    auto *right = form.find<QLabel>(QStringLiteral("RightInd"));
+    auto *line = form.find<QWidget>(QStringLiteral("RulerLine"));
+    // Shown, the ruler spans the window and the right handle stands at its end (no indent).
+    EXPECT_GT(ruler->width(), 700);
+    EXPECT_EQ(right->x(), ruler->width() - 8 - 6); // width - trunc(6 x 4/3) - 6
+    EXPECT_EQ(line->width(), ruler->width() - 2 * line->x());
+
     form.setText(QStringLiteral("Editor"), QStringLiteral("uno"));
     form.pressKey(Qt::Key_Return);
     form.typeKeys(QStringLiteral("due"));
     form.pressKey(Qt::Key_Up);
     QTextEdit *editor = window.Editor();
     const double pixels = window.logicalDpiX() / 72.0;
-    auto *ruler = form.find<QWidget>(QStringLiteral("Ruler"));
-    auto *first = form.find<QLabel>(QStringLiteral("FirstInd"));
-    auto *left = form.find<QLabel>(QStringLiteral("LeftInd"));
-    auto *right = form.find<QLabel>(QStringLiteral("RightInd"));
     auto indentsInPoints = [&] {
         const QTextBlockFormat f = editor->textCursor().blockFormat();
         return std::array<double, 3>{(f.leftMargin() + f.textIndent()) / pixels, -f.textIndent() / pixels, f.rightMargin() / pixels};
