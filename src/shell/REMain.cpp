@@ -130,6 +130,8 @@ void TRtfMainForm::FormCreate()
     ui->Editor->viewport()->setAcceptDrops(true);
     for (QLabel *handle : {ui->FirstInd, ui->LeftInd, ui->RightInd})
         handle->installEventFilter(this);
+    // The ruler is laid out after the window's own resize: its handles follow its new width.
+    ui->Ruler->installEventFilter(this);
     drawing::TranslateForm(this);
     SetFileName(kUntitled);
     ui->Editor->document()->setModified(false);
@@ -568,6 +570,10 @@ bool TRtfMainForm::eventFilter(QObject *watched, QEvent *event)
             drop->acceptProposedAction();
             return true;
         }
+    }
+    if (watched == ui->Ruler && event->type() == QEvent::Resize) {
+        platform::handlers::guarded(this, [this] { SelectionChange(); });
+        return false;
     }
     auto *handle = qobject_cast<QLabel *>(watched);
     if (handle && (handle == ui->FirstInd || handle == ui->LeftInd || handle == ui->RightInd)) {

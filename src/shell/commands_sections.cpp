@@ -16,7 +16,7 @@ namespace shell {
 
 namespace {
 
-void letMessagesThrough()
+void letSectionMessagesThrough()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -38,7 +38,7 @@ sections::TFormSEZ *chooseActiveSections(Tmainform &w, QString &sez)
     if (sez.isEmpty())
         return nullptr;
     list->ResetForFile(sez, true);
-    letMessagesThrough();
+    letSectionMessagesThrough();
     list->LoadSections(false);
     survey::ShowSectionSelection(list->List());
     list->RefreshGrid();
@@ -86,7 +86,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         sections::TFormSEZ *list = chooseActiveSections(w, sez);
         if (!list)
             return;
-        letMessagesThrough();
+        letSectionMessagesThrough();
         QStringList listing{QStringLiteral("\t\t\t") + drawing::TranslateText(QStringLiteral("CALCOLO AREE DELLE SEZIONI"))};
         editor->ResetForFile(sez, true, false);
         showCadCursor(w, true);
@@ -96,13 +96,13 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
             if (record.Number <= 0)
                 continue;
             editor->LoadSection(record);
-            letMessagesThrough();
+            letSectionMessagesThrough();
             editor->Editor().AreaReport(listing);
         }
         list->close();
         editor->ResetForFile(QString(), true, true);
         showCadCursor(w, false);
-        letMessagesThrough();
+        letSectionMessagesThrough();
         foundation::TDialogoTabulati archive(&w);
         archive.SetProject(w.BaseName() + QStringLiteral(".TOP"));
         archive.StoreDocument(title, listing);
@@ -118,7 +118,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         if (!list)
             return;
         showCadCursor(w, false);
-        letMessagesThrough();
+        letSectionMessagesThrough();
         editor->ResetForFile(sez, true, false);
         sections::TSectionsList &rows = list->List();
         for (int row = 1; row <= rows.SectionCount(); ++row) {
@@ -126,7 +126,7 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
             if (record.Number <= 0)
                 continue;
             editor->LoadSection(record);
-            letMessagesThrough();
+            letSectionMessagesThrough();
             const int layer = editor->Editor().CurrentLayerIndex();
             if (const std::optional<double> level = editor->Editor().LevelAtOffset(0.0))
                 rows.SetSectionLevel(layer, row, true, *level);
@@ -135,9 +135,9 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         }
         list->SaveSections();
         list->close();
-        letMessagesThrough();
+        letSectionMessagesThrough();
         editor->ResetForFile(QString(), true, true);
-        letMessagesThrough();
+        letSectionMessagesThrough();
     });
 }
 

@@ -2,6 +2,7 @@
 #include "alignment/forms/FormVertici.h"
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/widgets/StringGrid.h"
+#include "sections/forms/FormSEZ.h"
 #include "platform/core/folders.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -263,6 +265,40 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
         item(w, "ToolButton28")->trigger();
         EXPECT_TRUE(none.shown().isEmpty());
     }
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// The "Stampe" menu opened from the menu bar says that an editor is open, and opens all the same.
+TEST(TmainformCommands, StampeOpensEvenWithAnEditorOpenAfterSayingSo)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.resize(1000, 700);
+    w.show();
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("s"));
+    auto *stampe = w.findChild<QMenu *>(QStringLiteral("Stampe1"));
+    ASSERT_NE(stampe, nullptr);
+    QMenuBar *bar = w.menuBar();
+    const QPoint title = bar->actionGeometry(stampe->menuAction()).center();
+    for (bool editorOpen : {true, false}) {
+        SCOPED_TRACE(editorOpen);
+        QDialog editor(&w);
+        editor.setWindowFlag(Qt::Window);
+        if (editorOpen) {
+            editor.show();
+            dialogs.expectMessage();
+        }
+        const qsizetype before = dialogs.shown().size();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, title);
+        EXPECT_TRUE(stampe->isVisible());
+        ASSERT_EQ(dialogs.shown().size() - before, editorOpen ? 1 : 0);
+        if (editorOpen)
+            EXPECT_EQ(dialogs.messages().last(), QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !"));
+        stampe->hide();
+    }
+    EXPECT_TRUE(dialogs.allUsed());
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
@@ -663,6 +699,70 @@ TEST(TmainformCommands, TheAxesCommandsBindTheListToTheProjectsAxesFile)
     EXPECT_EQ(testsupport::FormDriver(attributes).text("Nome_asse"), QStringLiteral("A2"));
     attributes->hide();
     list->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// "Livellette" and "Disegna profilo" start their own drawing before they look for the axes file,
+// without running the drawings list; then the points book (not locked) and the sections list
+// are bound to the project's files and read, not drawn.
+TEST(TmainformCommands, GradeLinesAndProfileStartTheirDrawingFirstAndReadTheProjectsSections)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("g"));
+    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_GE(w.LayerMenu()->actions().size(), 2);
+    const QString base = w.BaseName();
+    auto *book = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord")));
+    auto *sections = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
+    auto *list = w.Editors().Editor(QStringLiteral("TFormPolig"));
+    ASSERT_TRUE(book && sections && list);
+
+    for (const char *command : {"Livellette1", "Disegnaprofilo1"}) {
+        SCOPED_TRACE(command);
+        w.SelectLayer(1);
+        fx.cad.Calls.clear();
+        dialogs.expectMessage();
+        item(w, command)->trigger();
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima le poligonali !"));
+        EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 1);
+    }
+
+    testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\n");
+    testsupport::writeBytes(base + ".ENQ", "1\r\nA\r\n1.000\r\n2.000\r\n3.000\r\n\r\n\r\n");
+    QStringList sez{"[GENERALI]", "NUMERO=2", "UCODICE=2", ""};
+    for (int s = 1; s <= 2; ++s) {
+        sez << QString("[SEZIONE%1]").arg(s) << QString("CODICE=%1").arg(s) << QString("SEZIONE=S%1").arg(s)
+            << QString("E1=%1.000").arg(20 * s) << "N1=0.000" << QString("E2=%1.000").arg(20 * s) << "N2=20.000" << "Asse=A1"
+            << QString("Progr.=%1.000").arg(20 * s) << "Origine=10.000" << "TIPO=0" << "NOMETIPO=0" << "QUOTA_T=0.000"
+            << "QUOTA_P=0.000";
+        for (int q = 1; q <= 8; ++q)
+            sez << QString("QUOTA_%1=0.000").arg(q);
+        sez << "FLAG_QUOTE=0" << "COMMENTO=" << "CODICEFIGLIASX=0" << "CODICEFIGLIADX=0" << "CODICEGENITORE=0" << "";
+    }
+    testsupport::writeBytes(base + ".SEZ", sez.join("\r\n").toLatin1());
+    for (const char *command : {"Livellette1", "Disegnaprofilo1"}) {
+        SCOPED_TRACE(command);
+        book->Book().ResetForFile(QString(), false);
+        sections->ResetForFile(QString(), false);
+        w.SelectLayer(1);
+        fx.cad.Calls.clear();
+        item(w, command)->trigger();
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 1);
+        EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Traccia_simbolo_danome")), 0); // the points are read, not drawn
+        EXPECT_EQ(book->Book().FileName(), base + ".ENQ");
+        EXPECT_FALSE(book->Book().Locked());
+        EXPECT_EQ(book->Book().PointCount(), 1);
+        EXPECT_EQ(sections->List().SectionCount(), 2);
+        EXPECT_FALSE(sections->isVisible());
+        for (QWidget *editor : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (editor->isWindow() && editor->isVisible() && !qobject_cast<TFormPlotra *>(editor))
+                editor->hide();
+    }
+    EXPECT_TRUE(dialogs.allUsed());
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 

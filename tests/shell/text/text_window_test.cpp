@@ -26,6 +26,9 @@
 #include <QTextList>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 using namespace shell;
 using platform::dialogs::Kind;
 using testsupport::FormDriver;
@@ -226,6 +229,41 @@ TEST(TRtfMainForm, TextFilterSavesPlainTextOnceThenRichTextAgain)
     EXPECT_TRUE(testsupport::readBytes(txt).startsWith("{\\rtf1"));
 }
 
+// Saving over a file asks first and only Yes writes; opening another file with changes asks
+// whether to save them, and Cancel leaves everything as it was.
+TEST(TRtfMainForm, SavingOverAFileAndOpeningOverChangesAskFirst)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("aree.rtf"));
+    testsupport::writeBytes(path, "vecchio");
+    TRtfMainForm window;
+    FormDriver form(&window);
+    form.setText(QStringLiteral("Editor"), QStringLiteral("nuovo"));
+    ScriptedDialogs dialogs;
+    for (const platform::dialogs::Button answer : {platform::dialogs::No, platform::dialogs::Cancel}) {
+        dialogs.expectFile(Kind::SaveFile, path);
+        dialogs.expectMessage(answer);
+        form.pressKey(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Vuoi sovrascrivere ") + path);
+        EXPECT_EQ(testsupport::readBytes(path), QByteArray("vecchio"));
+        EXPECT_EQ(window.FileName(), QStringLiteral("Untitled"));
+        EXPECT_TRUE(window.Editor()->document()->isModified());
+    }
+    dialogs.expectFile(Kind::SaveFile, path);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    form.pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(testsupport::readBytes(path).startsWith("{\\rtf1"));
+    EXPECT_EQ(window.FileName(), path);
+    EXPECT_FALSE(window.Editor()->document()->isModified());
+
+    form.typeKeys(QStringLiteral("x"));
+    dialogs.expectMessage(platform::dialogs::Cancel);
+    form.pressKey(Qt::Key_O, Qt::ControlModifier); // no open dialog follows
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Salva le modifiche di ") + path + u'?');
+    EXPECT_TRUE(window.Editor()->toPlainText().contains(u'x'));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
 TEST(TRtfMainForm, PrintsThroughThePrintDialogToPdf)
 {
     QTemporaryDir dir;
@@ -263,6 +301,80 @@ TEST(TRtfMainForm, StatusShowsTheCaretAndTheModifiedState)
     EXPECT_FALSE(window.findChild<QAction *>(QStringLiteral("EditCopy"))->isEnabled());
     form.pressKey(Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(window.findChild<QAction *>(QStringLiteral("EditCopy"))->isEnabled());
+}
+
+// The ruler works in points scaled by 4/3: its handles follow the paragraph's indents, and a
+// handle dropped elsewhere sets them from its new place.
+TEST(TRtfMainForm, RulerHandlesFollowAndSetTheParagraphIndents)
+{
+    TRtfMainForm window;
+    window.resize(800, 500);
+    FormDriver form(&window);
+    auto *ruler = form.find<QWidget>(QStringLiteral("Ruler"));
+    auto *first = form.find<QLabel>(QStringLiteral("FirstInd"));
+    auto *left = form.find<QLabel>(QStringLiteral("LeftInd"));
+    auto *right = form.find<QLabel>(QStringLiteral("RightInd"));
+    auto *line = form.find<QWidget>(QStringLiteral("RulerLine"));
+    // Shown, the ruler spans the window and the right handle stands at its end (no indent).
+    EXPECT_GT(ruler->width(), 700);
+    EXPECT_EQ(right->x(), ruler->width() - 8 - 6); // width - trunc(6 x 4/3) - 6
+    EXPECT_EQ(line->width(), ruler->width() - 2 * line->x());
+
+    form.setText(QStringLiteral("Editor"), QStringLiteral("uno"));
+    form.pressKey(Qt::Key_Return);
+    form.typeKeys(QStringLiteral("due"));
+    form.pressKey(Qt::Key_Up);
+    QTextEdit *editor = window.Editor();
+    const double pixels = window.logicalDpiX() / 72.0;
+    auto indentsInPoints = [&] {
+        const QTextBlockFormat f = editor->textCursor().blockFormat();
+        return std::array<double, 3>{(f.leftMargin() + f.textIndent()) / pixels, -f.textIndent() / pixels, f.rightMargin() / pixels};
+    };
+
+    // First line at 30 points, the other lines 15 further, right indent 9: the caret's move
+    // brings the handles in line.
+    QTextBlockFormat f;
+    f.setLeftMargin(45 * pixels);
+    f.setTextIndent(-15 * pixels);
+    f.setRightMargin(9 * pixels);
+    editor->textCursor().mergeBlockFormat(f);
+    form.pressKey(Qt::Key_Home);
+    form.pressKey(Qt::Key_End);
+    EXPECT_EQ(first->x(), 42);                            // trunc(30 x 4/3) + 2
+    EXPECT_EQ(left->x(), 62);                             // trunc(45 x 4/3) + 2
+    EXPECT_EQ(right->x(), ruler->width() - 20 - 6);        // width - trunc((9 + 6) x 4/3) - 6
+    const int half = left->width() / 2;
+
+    // The left handle dropped with its middle at 86: other lines at trunc(80 x 3/4) = 60.
+    QTest::mousePress(left, Qt::LeftButton, {}, QPoint(half, 2));
+    QTest::mouseMove(left, left->mapFrom(ruler, QPoint(86, 2)));
+    QTest::mouseRelease(left, Qt::LeftButton, {}, left->mapFrom(ruler, QPoint(86, 2)));
+    EXPECT_EQ(left->x(), 82); // brought in line: trunc(60 x 4/3) + 2
+    auto points = indentsInPoints();
+    EXPECT_NEAR(points[0], 30, 1e-6);
+    EXPECT_NEAR(points[1], 30, 1e-6); // 60 - the first indent
+    EXPECT_NEAR(points[2], 9, 1e-6);
+
+    // The first-line handle dropped with its middle at 26: first line at trunc(20 x 3/4) = 15,
+    // the other lines read again from the left handle's place.
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(half, 2));
+    QTest::mouseMove(first, first->mapFrom(ruler, QPoint(26, 2)));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFrom(ruler, QPoint(26, 2)));
+    points = indentsInPoints();
+    EXPECT_NEAR(points[0], 15, 1e-6);
+    EXPECT_NEAR(points[1], std::trunc((82 + half - 6) * 0.75) - 15, 1e-6);
+
+    // The right handle dropped with its middle 40 pixels inside the ruler's end.
+    const int rightHalf = right->width() / 2;
+    QTest::mousePress(right, Qt::LeftButton, {}, QPoint(rightHalf, 2));
+    const QPoint drop = right->mapFrom(ruler, QPoint(ruler->width() - 40, 2));
+    QTest::mouseMove(right, drop);
+    QTest::mouseRelease(right, Qt::LeftButton, {}, drop);
+    points = indentsInPoints();
+    // trunc((width + half - (width - 40 - half) - 2) x 3/4) - 12
+    EXPECT_NEAR(points[2], std::trunc((38 + 2 * rightHalf) * 0.75) - 12, 1e-6);
+    // Only the caret's paragraph changed.
+    EXPECT_EQ(editor->document()->lastBlock().blockFormat().leftMargin(), 0);
 }
 
 TEST(RtfFormat, ReadsForeignRtfSkippingWhatItDoesNotKnow)
