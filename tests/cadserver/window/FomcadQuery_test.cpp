@@ -272,6 +272,65 @@ TEST_F(CadMeasure, DeliversNothingForTooFewPointsOrADegenerateCircle)
     EXPECT_TRUE(form->CurrentMeasure());
 }
 
+// The switches count as they stood when the measure began.
+TEST_F(CadMeasure, ReadsTheSwitchesWhenTheMeasureStarts)
+{
+    TLocaleGuard c(QLocale::c());
+    measure("AREA", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}});
+    QTest::mouseClick(button("formula_on_off_butt"), Qt::LeftButton);
+    QTest::mouseClick(button("Evidenzia_mis_on_off_butt"), Qt::LeftButton);
+    const int32_t before = form->Engine().Entities->LastIndex();
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("Area = 6.00  Command:"));
+    EXPECT_EQ(form->Engine().Entities->LastIndex(), before);
+    measure("AREA", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}});
+    QTest::mouseClick(button("formula_on_off_butt"), Qt::LeftButton);
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("Area = (4.0000*1.5000)=6.00  Command:"));
+    EXPECT_GT(form->Engine().Entities->LastIndex(), before);
+}
+
+// Mended: one current measure for the whole library, so a measure started in a second window
+// took the first window's place. Each window keeps its own.
+TEST_F(CadMeasure, EachWindowKeepsItsOwnMeasure)
+{
+    TLocaleGuard c(QLocale::c());
+    std::unique_ptr<TFormcad> other(TFormcad::CreateHosted(nullptr, false, 0));
+    other->resize(600, 400);
+    other->SetWindowBounds(0, 0, 600, 400);
+    auto *otherLine = other->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    typeLine(QStringLiteral("DIST"));
+    enterPoint(0, 0, 0);
+    const QPointer<TDialogo_misura> mine = form->CurrentMeasure();
+    ASSERT_TRUE(mine);
+    otherLine->lineEdit()->setFocus();
+    QTest::keyClicks(otherLine, QStringLiteral("AREA"));
+    QTest::keyClick(otherLine, Qt::Key_Return);
+    EXPECT_TRUE(other->CurrentMeasure());
+    EXPECT_NE(other->CurrentMeasure(), mine.data());
+    EXPECT_TRUE(mine);
+    line->lineEdit()->setFocus();
+    enterPoint(3, 4, 12);
+    EXPECT_EQ(shown(), QStringLiteral("Distanza  = 13.00  Command:"));
+    EXPECT_FALSE(mine);
+}
+
+// The readers of the command line used by the key actions.
+TEST_F(CadMeasure, ReadsTheLabelAndTheValueOfTheCommandLine)
+{
+    const struct {
+        const char *line, *label, *value;
+    } cases[] = {
+        {"Dist1 :5", "DIST1", "5"}, {":abc", "", "ABC"}, {"Command :", "COMMAND", ""},
+        {"no colon", "", ""},       {" a : b : c ", "A", "B : C"}, {"Command := 2*x", "COMMAND", "= 2*X"},
+    };
+    for (const auto &c : cases) {
+        line->setEditText(QString::fromLatin1(c.line));
+        EXPECT_EQ(form->CommandLineLabel(), QString::fromLatin1(c.label)) << c.line;
+        EXPECT_EQ(form->CommandLineValue(), QString::fromLatin1(c.value)) << c.line;
+    }
+}
+
 TEST_F(CadMeasure, ShowsAnExpressionErrorInTheHintAndPrintsNothing)
 {
     typeLine(QStringLiteral("=1+"));
@@ -355,12 +414,28 @@ TEST_F(CadMeasure, MeasuresPickedTextsLinesAndClosedPolylinesWithArcs)
     const QString result = shown();
     ASSERT_TRUE(result.startsWith(QStringLiteral("AREA = (")));
     EXPECT_TRUE(result.endsWith(QStringLiteral(")=100.00  Command:"))) << result.toStdString();
-    // The highlight: a filled group on layer 999.
-    bool filled = false;
-    for (int32_t i = before + 1; i <= form->Engine().Entities->LastIndex(); ++i)
-        if (const TEntityRecord *r = form->Engine().Entities->RecordAt(i); r && r->type() == etGroupHead)
+    // The highlight: a filled group on layer 999, fill style 5 with the layer's style and the
+    // outline, labelled with the area, whose outline (arcs one point a degree) encloses it.
+    bool filled = false, styled = false;
+    QString label;
+    double twiceArea = 0;
+    for (int32_t i = before + 1; i <= form->Engine().Entities->LastIndex(); ++i) {
+        const TEntityRecord *r = form->Engine().Entities->RecordAt(i);
+        if (!r)
+            continue;
+        if (r->type() == etGroupHead)
             filled = filled || (r->groupName() == QLatin1String("CAMPITURA") && r->layer() == 999);
+        else if (r->type() == etFillEnd)
+            styled = r->layer() == 999 && r->byteAt(29) == 5 && r->byteAt(30) == 1 && r->byteAt(31) == 1;
+        else if (r->type() == etText)
+            label = r->text();
+        else if (r->type() == etLine)
+            twiceArea += r->p1().x * r->p2().y - r->p2().x * r->p1().y;
+    }
     EXPECT_TRUE(filled);
+    EXPECT_TRUE(styled);
+    EXPECT_EQ(label, QStringLiteral("Area= 100.00"));
+    EXPECT_NEAR(std::fabs(twiceArea) / 2, 100, 0.05);
 
     // An open polyline has no area.
     form->DrawGroupHead(QStringLiteral("POLILINEA"), 0, 1, true);
@@ -426,7 +501,7 @@ TEST_F(CadMeasure, KeyPadTypesItsKeysOnTheLineOrIntoTheReceiver)
     QTest::mouseClick(button("Chr124_tasto_butt"), Qt::LeftButton);
     EXPECT_EQ(shown(), QStringLiteral("Valore=20.00   Command:"));
 
-    // With a receiver each key goes there with the line break; nothing while a step runs.
+    // With a receiver every key goes there with the line break; nothing while a step runs.
     TFormulaSettingsGuard settings;
     // The client's control lives in the window that hosts the CAD window.
     auto &receiver = *new TRecordingEdit;
@@ -435,12 +510,17 @@ TEST_F(CadMeasure, KeyPadTypesItsKeysOnTheLineOrIntoTheReceiver)
     form->SetMainReceiver(platform::winmsg::handleOf(&receiver));
     SetFormulaLineBreak(QStringLiteral("\r"));
     FormulaFraming() = false;
-    QTest::mouseClick(button("cifra7_tasto_butt"), Qt::LeftButton);
-    QTest::mouseClick(button("Chr124_tasto_butt"), Qt::LeftButton);
-    EXPECT_EQ(receiver.codes, (QList<int>{'7', 13, '|', 13}));
+    QList<int> typed;
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        QTest::mouseClick(button(keys[i]), Qt::LeftButton);
+        typed << captions[i][0] << 13;
+    }
+    EXPECT_EQ(receiver.codes, typed);
+    for (const QString &l : form->CommandHistory())
+        EXPECT_FALSE(l.contains(QStringLiteral("non disponibile"))) << l.toStdString();
     typeLine(QStringLiteral("DIST"));
     QTest::mouseClick(button("cifra5_tasto_butt"), Qt::LeftButton);
-    EXPECT_EQ(receiver.codes.size(), 4);
+    EXPECT_EQ(receiver.codes, typed);
 }
 
 // --- outside checks --------------------------------------------------------------------------
