@@ -525,6 +525,17 @@ TEST_F(CadMeasure, KeyPadTypesItsKeysOnTheLineOrIntoTheReceiver)
 
 // --- outside checks --------------------------------------------------------------------------
 
+// The measurements, one JSON line each, judged by shapely and numpy in the Python script.
+void checkWithShapely(const QByteArray &cases)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TVX_TESTS_DIR "/cadserver/window/measure_check.py")});
+    python.write(cases);
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardOutput().toStdString() << python.readAllStandardError().toStdString();
+}
+
 TEST_F(CadMeasure, RandomFiguresAgreeWithShapelyAndTheirFormulasWithTheValues)
 {
     TLocaleGuard c(QLocale::c());
@@ -581,12 +592,64 @@ TEST_F(CadMeasure, RandomFiguresAgreeWithShapelyAndTheirFormulasWithTheValues)
             record(a.kind, three, QString::fromLatin1(a.label));
         }
     }
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TVX_TESTS_DIR "/cadserver/window/measure_check.py")});
-    python.write(cases);
-    python.closeWriteChannel();
-    ASSERT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardOutput().toStdString() << python.readAllStandardError().toStdString();
+    checkWithShapely(cases);
+}
+
+// Closed polylines of lines and arcs (bulging out and in, some arcs drawn against the outline's
+// direction), both ways round, picked with the area switch and the formula on.
+TEST_F(CadMeasure, PickedOutlinesWithArcsAgreeWithShapelyAndTheirFormulasWithTheValues)
+{
+    TLocaleGuard c(QLocale::c());
+    form->Engine().DimDecimals = 4;
+    toggle("formula_on_off_butt");
+    QRandomGenerator random(815);
+    QByteArray cases;
+    for (int n = 0; n < 10; ++n) {
+        // A star-shaped outline round its own centre, away from the others.
+        const double cx = 1000.0 * n, cy = 500;
+        const int count = 4 + n % 5;
+        QList<TRpoint> corners;
+        for (int k = 0; k < count; ++k) {
+            const double a = 2 * M_PI * (k + 0.2 + random.generateDouble() * 0.6) / count, r = 20 + random.generateDouble() * 30;
+            corners.append({std::round((cx + r * std::cos(a)) * 1000) / 1000, std::round((cy + r * std::sin(a)) * 1000) / 1000, 0});
+        }
+        if (n % 2)
+            std::reverse(corners.begin(), corners.end());
+        form->DrawGroupHead(QStringLiteral("POLILINEA"), 0, 1, true);
+        QJsonArray pieces;
+        TRpoint straight{};
+        for (int k = 0; k < count; ++k) {
+            const TRpoint s = corners[k], e = corners[(k + 1) % count];
+            const auto pt = [](const TRpoint &p) { return QJsonArray{p.x, p.y, 0}; };
+            // Every other side (never the first) is an arc through a point off the chord's
+            // middle, out or in by up to a fifth of the chord.
+            if (k % 2 == 1) {
+                const double dx = e.x - s.x, dy = e.y - s.y, bulge = (random.generateDouble() * 0.4 - 0.2);
+                const TRpoint m{(s.x + e.x) / 2 - dy * bulge, (s.y + e.y) / 2 + dx * bulge, 0};
+                if (k % 4 == 3)
+                    form->DrawArc3P(e, m, s, 1, true);
+                else
+                    form->DrawArc3P(s, m, e, 1, true);
+                pieces.append(QJsonArray{pt(s), pt(m), pt(e)});
+            } else {
+                form->DrawLine(s, e, 1, true);
+                pieces.append(QJsonArray{pt(s), pt(e)});
+                if (k == 0)
+                    straight = TRpoint{(s.x + e.x) / 2, (s.y + e.y) / 2, 0};
+            }
+        }
+        form->DrawGroupEnd(true);
+        form->Engine().ZoomWindow({cx - 60, cy - 60, 0}, {cx + 60, cy + 60, 0}, 2);
+        QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+        click(straight.x, straight.y);
+        const QString text = shown(), label = QStringLiteral("AREA = ");
+        EXPECT_TRUE(text.startsWith(label + u'(') && text.endsWith(QStringLiteral("  Command:"))) << text.toStdString();
+        const QString body = text.mid(label.size(), text.size() - label.size() - 10);
+        const qsizetype eq = body.lastIndexOf(u'=');
+        QJsonObject o{{"kind", "outline_area"}, {"pieces", pieces}, {"value", body.mid(eq + 1)}, {"formula", body.left(eq).mid(1).chopped(1)}};
+        cases += QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    }
+    checkWithShapely(cases);
 }
 
 } // namespace
