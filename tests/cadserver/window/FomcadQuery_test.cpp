@@ -254,6 +254,20 @@ TEST_F(CadMeasure, ScalesLengthsByTheDimensionScaleAndAreasByItsSquare)
     EXPECT_DOUBLE_EQ(form->Engine().CommandOffset, 5);
     measure("AREA", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, true);
     EXPECT_EQ(shown(), QStringLiteral("Area = (4000.0000*1500.0000)=6000000.00  Command:"));
+
+    // A picked circle of radius 2: its area with the squared scale on the line too (mended: the
+    // scale went back before the line was written, which showed the area scaled once), its
+    // circumference with the scale.
+    toggle("formula_on_off_butt");
+    form->DrawCircle3P({2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, 1, true);
+    form->Engine().ZoomWindow({-5, -5, 0}, {5, 5, 0}, 2);
+    QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+    click(0, -2);
+    EXPECT_EQ(shown(), QStringLiteral("AREA = ") + QString::number(M_PI * 4e6, 'f', 2) + QStringLiteral("  Command:"));
+    toggle("Perim_on_off_butt");
+    QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+    click(0, -2);
+    EXPECT_EQ(shown(), QStringLiteral("PERIMETRO = ") + QString::number(M_PI * 4000, 'f', 2) + QStringLiteral("  Command:"));
 }
 
 TEST_F(CadMeasure, DeliversNothingForTooFewPointsOrADegenerateCircle)
