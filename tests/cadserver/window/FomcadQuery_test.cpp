@@ -385,6 +385,14 @@ TEST_F(CadMeasure, TypesTheResultIntoTheReceiverFramedWithTheFocusLent)
     EXPECT_TRUE(receiver.focused.at(1) && receiver.focused.at(6));
     EXPECT_FALSE(receiver.focused.last());
     EXPECT_EQ(shown(), QStringLiteral("Command :"));
+
+    // A receiver that is gone takes nothing, and the window goes on.
+    delete &receiver;
+    measure("DIST", {{0, 0, 0}, {3, 4, 0}});
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+    EXPECT_FALSE(form->CurrentMeasure());
+    typeLine(QStringLiteral("=2*3"));
+    EXPECT_EQ(shown(), QStringLiteral("Valore=6.00   Command:"));
 }
 
 // --- entities picked -------------------------------------------------------------------------
@@ -610,7 +618,7 @@ TEST_F(CadMeasure, RandomFiguresAgreeWithShapelyAndTheirFormulasWithTheValues)
 }
 
 // Closed polylines of lines and arcs (bulging out and in, some arcs drawn against the outline's
-// direction), both ways round, picked with the area switch and the formula on.
+// direction), both ways round, picked with the formula on for their areas and perimeters.
 TEST_F(CadMeasure, PickedOutlinesWithArcsAgreeWithShapelyAndTheirFormulasWithTheValues)
 {
     TLocaleGuard c(QLocale::c());
@@ -662,6 +670,19 @@ TEST_F(CadMeasure, PickedOutlinesWithArcsAgreeWithShapelyAndTheirFormulasWithThe
         const qsizetype eq = body.lastIndexOf(u'=');
         QJsonObject o{{"kind", "outline_area"}, {"pieces", pieces}, {"value", body.mid(eq + 1)}, {"formula", body.left(eq).mid(1).chopped(1)}};
         cases += QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+        // The same outline's perimeter.
+        toggle("Perim_on_off_butt");
+        QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+        click(straight.x, straight.y);
+        const QString perimeter = shown(), perimeterLabel = QStringLiteral("PERIMETRO = ");
+        EXPECT_TRUE(perimeter.startsWith(perimeterLabel + u'(')) << perimeter.toStdString();
+        const QString lengthBody = perimeter.mid(perimeterLabel.size(), perimeter.size() - perimeterLabel.size() - 10);
+        const qsizetype at = lengthBody.lastIndexOf(u'=');
+        o = QJsonObject{{"kind", "outline_length"}, {"pieces", pieces}, {"value", lengthBody.mid(at + 1)},
+                        {"formula", lengthBody.left(at).mid(1).chopped(1)}};
+        cases += QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+        EXPECT_NEAR(form->Engine().CommandOffset, lengthBody.mid(at + 1).toDouble(), 6e-5) << perimeter.toStdString();
+        toggle("Area_on_off_butt");
     }
     checkWithShapely(cases);
 }

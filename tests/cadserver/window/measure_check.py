@@ -3,7 +3,7 @@
 
 Reads JSON lines, one measurement each: {"kind", "points", "value", "formula", "decimal"}, where
 value is the shown value text and formula the shown formula text (without its brackets); an
-outline ("outline_area") gives "pieces" instead of "points", each a segment [a, b] or an arc
+outline ("outline_area", "outline_length") gives "pieces" instead of "points", each a segment [a, b] or an arc
 [start, middle, end] in the outline's order. The
 true value is computed here with shapely (polygon areas, chain lengths, outlines with arcs) and
 numpy (circles through three points, arcs and their segments); the formula text is evaluated as
@@ -60,12 +60,11 @@ def truth(case):
     if kind in ("arc_length", "segment_area"):
         _, r, sweep = arc_sweep(*pts[:3])
         return r * sweep if kind == "arc_length" else r * r / 2 * (sweep - math.sin(sweep))
-    if kind == "outline_area":
-        # "points": a list of pieces, each a segment [a, b] or an arc [start, middle, end]
+    if kind in ("outline_area", "outline_length"):
         outline = []
         for piece in case["pieces"]:
             outline.extend(arc_points(*piece) if len(piece) == 3 else [tuple(piece[0][:2]), tuple(piece[1][:2])])
-        return Polygon(outline).area
+        return Polygon(outline).area if kind == "outline_area" else LineString(outline).length
     raise ValueError(kind)
 
 
