@@ -44,18 +44,25 @@ void BM_AreaOf10000PointsWithFormulaDelivered(benchmark::State &state)
     form->findChild<QWidget *>(QStringLiteral("formula_on_off_butt"))->setProperty("checked", true);
     const int n = static_cast<int>(state.range(0));
     qsizetype delivered = 0;
+    const auto point = [n](int i) {
+        const double a = 2 * M_PI * i / n, r = 1000 + 37 * std::sin(i * 0.7);
+        return QString::number(r * std::cos(a), 'f', 4) + u',' + QString::number(r * std::sin(a), 'f', 4);
+    };
     for (auto _ : state) {
         state.PauseTiming();
         receiver.count = 0;
         form->SubmitCommandLine(QStringLiteral("AREA"));
-        for (int i = 0; i < n; ++i) {
-            const double a = 2 * M_PI * i / n, r = 1000 + 37 * std::sin(i * 0.7);
-            form->SubmitCommandLine(QString::number(r * std::cos(a), 'f', 4) + u',' + QString::number(r * std::sin(a), 'f', 4));
-        }
+        for (int i = 0; i < n - 1; ++i)
+            form->SubmitCommandLine(point(i));
+        const QString last = point(n - 1);
         state.ResumeTiming();
-        form->PressEnter();
+        // The step takes at most 10,000 points: the last one ends it, and the area is computed,
+        // written out and delivered.
+        form->SubmitCommandLine(last);
         state.PauseTiming();
         delivered = receiver.count;
+        if (delivered == 0)
+            state.SkipWithError("nothing was delivered");
         state.ResumeTiming();
     }
     state.counters["characters"] = static_cast<double>(delivered);

@@ -644,17 +644,19 @@ void TDialogo_misura::SendResult()
             QPointer<QWidget> previous = QApplication::focusWidget();
             target->setFocus(Qt::OtherFocusReason);
             const bool framing = drawing::FormulaFraming();
+            // The receiver is found once for the whole text; one that goes away on the way
+            // takes no further characters.
             if (framing)
-                wm::sendChar(Receiver, 1);
+                wm::sendChar(target.data(), 1);
             for (const QChar c : ResultText)
-                wm::sendChar(Receiver, c.unicode());
+                wm::sendChar(target.data(), c.unicode());
             const QString lineBreak = drawing::FormulaLineBreak();
             for (const QChar c : lineBreak)
-                wm::sendChar(Receiver, c.unicode());
+                wm::sendChar(target.data(), c.unicode());
             if (previous)
                 previous->setFocus(Qt::OtherFocusReason);
             if (framing)
-                wm::sendChar(Receiver, 2);
+                wm::sendChar(target.data(), 2);
         }
     } else if (auto *w = qobject_cast<TFormcad *>(parentWidget())) {
         if (KeypadKey) {

@@ -80,17 +80,21 @@ QWidget *widgetOf(THandle handle)
     return nullptr;
 }
 
-bool sendChar(THandle handle, int code)
+bool sendChar(QWidget *target, int code)
 {
-    if (code < 1 || code > 0xFFFF)
-        return false;
-    QPointer<QWidget> target = widgetOf(handle);
-    if (!target)
+    if (!target || code < 1 || code > 0xFFFF)
         return false;
     const QString text(QChar(static_cast<char16_t>(code)));
     QKeyEvent press(QEvent::KeyPress, keyFor(code), Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &press);
     return true;
+}
+
+bool sendChar(THandle handle, int code)
+{
+    if (code < 1 || code > 0xFFFF)
+        return false;
+    return sendChar(widgetOf(handle), code);
 }
 
 bool typeText(THandle handle, const QString &text)
@@ -101,8 +105,9 @@ bool typeText(THandle handle, const QString &text)
     QPointer<QWidget> previous = QApplication::focusWidget();
     target->setFocus(Qt::OtherFocusReason);
     bool all = true;
+    // The widget is looked up once; one that goes away on the way takes no further characters.
     for (const QChar c : text) {
-        if (!target || !sendChar(handle, c.unicode()))
+        if (!sendChar(target.data(), c.unicode()))
             all = false;
     }
     if (previous)

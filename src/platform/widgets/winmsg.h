@@ -29,6 +29,9 @@ QWidget *widgetOf(THandle handle);
 // returns after the widget has handled it. False when the handle names no live widget or the
 // code is out of range: the message is then not delivered, and nothing else happens.
 bool sendChar(THandle handle, int code);
+// The same to a widget already found by its handle (a long text looks the handle up once):
+// false for null or an out-of-range code.
+bool sendChar(QWidget *target, int code);
 
 // Types a text into the widget of the handle, one synchronous character after the other: the
 // widget takes the keyboard focus first and the widget that had it gets it back afterwards.

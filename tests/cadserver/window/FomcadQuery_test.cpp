@@ -254,6 +254,20 @@ TEST_F(CadMeasure, ScalesLengthsByTheDimensionScaleAndAreasByItsSquare)
     EXPECT_DOUBLE_EQ(form->Engine().CommandOffset, 5);
     measure("AREA", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, true);
     EXPECT_EQ(shown(), QStringLiteral("Area = (4000.0000*1500.0000)=6000000.00  Command:"));
+
+    // A picked circle of radius 2: its area with the squared scale on the line too (mended: the
+    // scale went back before the line was written, which showed the area scaled once), its
+    // circumference with the scale.
+    toggle("formula_on_off_butt");
+    form->DrawCircle3P({2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, 1, true);
+    form->Engine().ZoomWindow({-5, -5, 0}, {5, 5, 0}, 2);
+    QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+    click(0, -2);
+    EXPECT_EQ(shown(), QStringLiteral("AREA = ") + QString::number(M_PI * 4e6, 'f', 2) + QStringLiteral("  Command:"));
+    toggle("Perim_on_off_butt");
+    QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+    click(0, -2);
+    EXPECT_EQ(shown(), QStringLiteral("PERIMETRO = ") + QString::number(M_PI * 4000, 'f', 2) + QStringLiteral("  Command:"));
 }
 
 TEST_F(CadMeasure, DeliversNothingForTooFewPointsOrADegenerateCircle)
@@ -270,6 +284,65 @@ TEST_F(CadMeasure, DeliversNothingForTooFewPointsOrADegenerateCircle)
     typeLine(QStringLiteral("DIST"));
     EXPECT_FALSE(left);
     EXPECT_TRUE(form->CurrentMeasure());
+}
+
+// The switches count as they stood when the measure began.
+TEST_F(CadMeasure, ReadsTheSwitchesWhenTheMeasureStarts)
+{
+    TLocaleGuard c(QLocale::c());
+    measure("AREA", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}});
+    QTest::mouseClick(button("formula_on_off_butt"), Qt::LeftButton);
+    QTest::mouseClick(button("Evidenzia_mis_on_off_butt"), Qt::LeftButton);
+    const int32_t before = form->Engine().Entities->LastIndex();
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("Area = 6.00  Command:"));
+    EXPECT_EQ(form->Engine().Entities->LastIndex(), before);
+    measure("AREA", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}});
+    QTest::mouseClick(button("formula_on_off_butt"), Qt::LeftButton);
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("Area = (4.0000*1.5000)=6.00  Command:"));
+    EXPECT_GT(form->Engine().Entities->LastIndex(), before);
+}
+
+// Mended: one current measure for the whole library, so a measure started in a second window
+// took the first window's place. Each window keeps its own.
+TEST_F(CadMeasure, EachWindowKeepsItsOwnMeasure)
+{
+    TLocaleGuard c(QLocale::c());
+    std::unique_ptr<TFormcad> other(TFormcad::CreateHosted(nullptr, false, 0));
+    other->resize(600, 400);
+    other->SetWindowBounds(0, 0, 600, 400);
+    auto *otherLine = other->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    typeLine(QStringLiteral("DIST"));
+    enterPoint(0, 0, 0);
+    const QPointer<TDialogo_misura> mine = form->CurrentMeasure();
+    ASSERT_TRUE(mine);
+    otherLine->lineEdit()->setFocus();
+    QTest::keyClicks(otherLine, QStringLiteral("AREA"));
+    QTest::keyClick(otherLine, Qt::Key_Return);
+    EXPECT_TRUE(other->CurrentMeasure());
+    EXPECT_NE(other->CurrentMeasure(), mine.data());
+    EXPECT_TRUE(mine);
+    line->lineEdit()->setFocus();
+    enterPoint(3, 4, 12);
+    EXPECT_EQ(shown(), QStringLiteral("Distanza  = 13.00  Command:"));
+    EXPECT_FALSE(mine);
+}
+
+// The readers of the command line used by the key actions.
+TEST_F(CadMeasure, ReadsTheLabelAndTheValueOfTheCommandLine)
+{
+    const struct {
+        const char *line, *label, *value;
+    } cases[] = {
+        {"Dist1 :5", "DIST1", "5"}, {":abc", "", "ABC"}, {"Command :", "COMMAND", ""},
+        {"no colon", "", ""},       {" a : b : c ", "A", "B : C"}, {"Command := 2*x", "COMMAND", "= 2*X"},
+    };
+    for (const auto &c : cases) {
+        line->setEditText(QString::fromLatin1(c.line));
+        EXPECT_EQ(form->CommandLineLabel(), QString::fromLatin1(c.label)) << c.line;
+        EXPECT_EQ(form->CommandLineValue(), QString::fromLatin1(c.value)) << c.line;
+    }
 }
 
 TEST_F(CadMeasure, ShowsAnExpressionErrorInTheHintAndPrintsNothing)
@@ -312,6 +385,14 @@ TEST_F(CadMeasure, TypesTheResultIntoTheReceiverFramedWithTheFocusLent)
     EXPECT_TRUE(receiver.focused.at(1) && receiver.focused.at(6));
     EXPECT_FALSE(receiver.focused.last());
     EXPECT_EQ(shown(), QStringLiteral("Command :"));
+
+    // A receiver that is gone takes nothing, and the window goes on.
+    delete &receiver;
+    measure("DIST", {{0, 0, 0}, {3, 4, 0}});
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+    EXPECT_FALSE(form->CurrentMeasure());
+    typeLine(QStringLiteral("=2*3"));
+    EXPECT_EQ(shown(), QStringLiteral("Valore=6.00   Command:"));
 }
 
 // --- entities picked -------------------------------------------------------------------------
@@ -355,12 +436,28 @@ TEST_F(CadMeasure, MeasuresPickedTextsLinesAndClosedPolylinesWithArcs)
     const QString result = shown();
     ASSERT_TRUE(result.startsWith(QStringLiteral("AREA = (")));
     EXPECT_TRUE(result.endsWith(QStringLiteral(")=100.00  Command:"))) << result.toStdString();
-    // The highlight: a filled group on layer 999.
-    bool filled = false;
-    for (int32_t i = before + 1; i <= form->Engine().Entities->LastIndex(); ++i)
-        if (const TEntityRecord *r = form->Engine().Entities->RecordAt(i); r && r->type() == etGroupHead)
+    // The highlight: a filled group on layer 999, fill style 5 with the layer's style and the
+    // outline, labelled with the area, whose outline (arcs one point a degree) encloses it.
+    bool filled = false, styled = false;
+    QString label;
+    double twiceArea = 0;
+    for (int32_t i = before + 1; i <= form->Engine().Entities->LastIndex(); ++i) {
+        const TEntityRecord *r = form->Engine().Entities->RecordAt(i);
+        if (!r)
+            continue;
+        if (r->type() == etGroupHead)
             filled = filled || (r->groupName() == QLatin1String("CAMPITURA") && r->layer() == 999);
+        else if (r->type() == etFillEnd)
+            styled = r->layer() == 999 && r->byteAt(29) == 5 && r->byteAt(30) == 1 && r->byteAt(31) == 1;
+        else if (r->type() == etText)
+            label = r->text();
+        else if (r->type() == etLine)
+            twiceArea += r->p1().x * r->p2().y - r->p2().x * r->p1().y;
+    }
     EXPECT_TRUE(filled);
+    EXPECT_TRUE(styled);
+    EXPECT_EQ(label, QStringLiteral("Area= 100.00"));
+    EXPECT_NEAR(std::fabs(twiceArea) / 2, 100, 0.05);
 
     // An open polyline has no area.
     form->DrawGroupHead(QStringLiteral("POLILINEA"), 0, 1, true);
@@ -426,7 +523,7 @@ TEST_F(CadMeasure, KeyPadTypesItsKeysOnTheLineOrIntoTheReceiver)
     QTest::mouseClick(button("Chr124_tasto_butt"), Qt::LeftButton);
     EXPECT_EQ(shown(), QStringLiteral("Valore=20.00   Command:"));
 
-    // With a receiver each key goes there with the line break; nothing while a step runs.
+    // With a receiver every key goes there with the line break; nothing while a step runs.
     TFormulaSettingsGuard settings;
     // The client's control lives in the window that hosts the CAD window.
     auto &receiver = *new TRecordingEdit;
@@ -435,15 +532,31 @@ TEST_F(CadMeasure, KeyPadTypesItsKeysOnTheLineOrIntoTheReceiver)
     form->SetMainReceiver(platform::winmsg::handleOf(&receiver));
     SetFormulaLineBreak(QStringLiteral("\r"));
     FormulaFraming() = false;
-    QTest::mouseClick(button("cifra7_tasto_butt"), Qt::LeftButton);
-    QTest::mouseClick(button("Chr124_tasto_butt"), Qt::LeftButton);
-    EXPECT_EQ(receiver.codes, (QList<int>{'7', 13, '|', 13}));
+    QList<int> typed;
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        QTest::mouseClick(button(keys[i]), Qt::LeftButton);
+        typed << captions[i][0] << 13;
+    }
+    EXPECT_EQ(receiver.codes, typed);
+    for (const QString &l : form->CommandHistory())
+        EXPECT_FALSE(l.contains(QStringLiteral("non disponibile"))) << l.toStdString();
     typeLine(QStringLiteral("DIST"));
     QTest::mouseClick(button("cifra5_tasto_butt"), Qt::LeftButton);
-    EXPECT_EQ(receiver.codes.size(), 4);
+    EXPECT_EQ(receiver.codes, typed);
 }
 
 // --- outside checks --------------------------------------------------------------------------
+
+// The measurements, one JSON line each, judged by shapely and numpy in the Python script.
+void checkWithShapely(const QByteArray &cases)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TVX_TESTS_DIR "/cadserver/window/measure_check.py")});
+    python.write(cases);
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardOutput().toStdString() << python.readAllStandardError().toStdString();
+}
 
 TEST_F(CadMeasure, RandomFiguresAgreeWithShapelyAndTheirFormulasWithTheValues)
 {
@@ -501,12 +614,77 @@ TEST_F(CadMeasure, RandomFiguresAgreeWithShapelyAndTheirFormulasWithTheValues)
             record(a.kind, three, QString::fromLatin1(a.label));
         }
     }
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TVX_TESTS_DIR "/cadserver/window/measure_check.py")});
-    python.write(cases);
-    python.closeWriteChannel();
-    ASSERT_TRUE(python.waitForFinished(60000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardOutput().toStdString() << python.readAllStandardError().toStdString();
+    checkWithShapely(cases);
+}
+
+// Closed polylines of lines and arcs (bulging out and in, some arcs drawn against the outline's
+// direction), both ways round, picked with the formula on for their areas and perimeters.
+TEST_F(CadMeasure, PickedOutlinesWithArcsAgreeWithShapelyAndTheirFormulasWithTheValues)
+{
+    TLocaleGuard c(QLocale::c());
+    form->Engine().DimDecimals = 4;
+    toggle("formula_on_off_butt");
+    QRandomGenerator random(815);
+    QByteArray cases;
+    for (int n = 0; n < 10; ++n) {
+        // A star-shaped outline round its own centre, away from the others.
+        const double cx = 1000.0 * n, cy = 500;
+        const int count = 4 + n % 5;
+        QList<TRpoint> corners;
+        for (int k = 0; k < count; ++k) {
+            const double a = 2 * M_PI * (k + 0.2 + random.generateDouble() * 0.6) / count, r = 20 + random.generateDouble() * 30;
+            corners.append({std::round((cx + r * std::cos(a)) * 1000) / 1000, std::round((cy + r * std::sin(a)) * 1000) / 1000, 0});
+        }
+        if (n % 2)
+            std::reverse(corners.begin(), corners.end());
+        form->DrawGroupHead(QStringLiteral("POLILINEA"), 0, 1, true);
+        QJsonArray pieces;
+        TRpoint straight{};
+        for (int k = 0; k < count; ++k) {
+            const TRpoint s = corners[k], e = corners[(k + 1) % count];
+            const auto pt = [](const TRpoint &p) { return QJsonArray{p.x, p.y, 0}; };
+            // Every other side (never the first) is an arc through a point off the chord's
+            // middle, out or in by up to a fifth of the chord.
+            if (k % 2 == 1) {
+                const double dx = e.x - s.x, dy = e.y - s.y, bulge = (random.generateDouble() * 0.4 - 0.2);
+                const TRpoint m{(s.x + e.x) / 2 - dy * bulge, (s.y + e.y) / 2 + dx * bulge, 0};
+                if (k % 4 == 3)
+                    form->DrawArc3P(e, m, s, 1, true);
+                else
+                    form->DrawArc3P(s, m, e, 1, true);
+                pieces.append(QJsonArray{pt(s), pt(m), pt(e)});
+            } else {
+                form->DrawLine(s, e, 1, true);
+                pieces.append(QJsonArray{pt(s), pt(e)});
+                if (k == 0)
+                    straight = TRpoint{(s.x + e.x) / 2, (s.y + e.y) / 2, 0};
+            }
+        }
+        form->DrawGroupEnd(true);
+        form->Engine().ZoomWindow({cx - 60, cy - 60, 0}, {cx + 60, cy + 60, 0}, 2);
+        QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+        click(straight.x, straight.y);
+        const QString text = shown(), label = QStringLiteral("AREA = ");
+        EXPECT_TRUE(text.startsWith(label + u'(') && text.endsWith(QStringLiteral("  Command:"))) << text.toStdString();
+        const QString body = text.mid(label.size(), text.size() - label.size() - 10);
+        const qsizetype eq = body.lastIndexOf(u'=');
+        QJsonObject o{{"kind", "outline_area"}, {"pieces", pieces}, {"value", body.mid(eq + 1)}, {"formula", body.left(eq).mid(1).chopped(1)}};
+        cases += QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+        // The same outline's perimeter.
+        toggle("Perim_on_off_butt");
+        QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+        click(straight.x, straight.y);
+        const QString perimeter = shown(), perimeterLabel = QStringLiteral("PERIMETRO = ");
+        EXPECT_TRUE(perimeter.startsWith(perimeterLabel + u'(')) << perimeter.toStdString();
+        const QString lengthBody = perimeter.mid(perimeterLabel.size(), perimeter.size() - perimeterLabel.size() - 10);
+        const qsizetype at = lengthBody.lastIndexOf(u'=');
+        o = QJsonObject{{"kind", "outline_length"}, {"pieces", pieces}, {"value", lengthBody.mid(at + 1)},
+                        {"formula", lengthBody.left(at).mid(1).chopped(1)}};
+        cases += QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+        EXPECT_NEAR(form->Engine().CommandOffset, lengthBody.mid(at + 1).toDouble(), 6e-5) << perimeter.toStdString();
+        toggle("Area_on_off_butt");
+    }
+    checkWithShapely(cases);
 }
 
 } // namespace

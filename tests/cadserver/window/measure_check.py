@@ -2,7 +2,9 @@
 """Outside check of the CAD window's measurements.
 
 Reads JSON lines, one measurement each: {"kind", "points", "value", "formula", "decimal"}, where
-value is the shown value text and formula the shown formula text (without its brackets). The
+value is the shown value text and formula the shown formula text (without its brackets); an
+outline ("outline_area", "outline_length") gives "pieces" instead of "points", each a segment [a, b] or an arc
+[start, middle, end] in the outline's order. The
 true value is computed here with shapely (polygon areas, chain lengths, outlines with arcs) and
 numpy (circles through three points, arcs and their segments); the formula text is evaluated as
 Python and must give the shown value too. Prints one line per failure and exits 1 if any.
@@ -39,13 +41,15 @@ def arc_points(p1, p2, p3, steps=20000):
     c, r, sweep = arc_sweep(p1, p2, p3)
     a1 = math.atan2(p1[1] - c[1], p1[0] - c[0])
     a2 = math.atan2(p2[1] - c[1], p2[0] - c[0])
-    direction = 1 if (a2 - a1) % (2 * math.pi) <= sweep else -1
+    a3 = math.atan2(p3[1] - c[1], p3[0] - c[0])
+    # Counter-clockwise when the middle point comes before the end going that way.
+    direction = 1 if (a2 - a1) % (2 * math.pi) <= (a3 - a1) % (2 * math.pi) else -1
     return [(c[0] + r * math.cos(a1 + direction * sweep * k / steps), c[1] + r * math.sin(a1 + direction * sweep * k / steps))
             for k in range(steps + 1)]
 
 
 def truth(case):
-    kind, pts = case["kind"], case["points"]
+    kind, pts = case["kind"], case.get("points")
     if kind == "area":
         return Polygon([(p[0], p[1]) for p in pts]).area
     if kind == "length":
@@ -56,12 +60,11 @@ def truth(case):
     if kind in ("arc_length", "segment_area"):
         _, r, sweep = arc_sweep(*pts[:3])
         return r * sweep if kind == "arc_length" else r * r / 2 * (sweep - math.sin(sweep))
-    if kind == "outline_area":
-        # "points": a list of pieces, each a segment [a, b] or an arc [start, middle, end]
+    if kind in ("outline_area", "outline_length"):
         outline = []
         for piece in case["pieces"]:
             outline.extend(arc_points(*piece) if len(piece) == 3 else [tuple(piece[0][:2]), tuple(piece[1][:2])])
-        return Polygon(outline).area
+        return Polygon(outline).area if kind == "outline_area" else LineString(outline).length
     raise ValueError(kind)
 
 

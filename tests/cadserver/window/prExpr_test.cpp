@@ -240,7 +240,13 @@ TEST(ParseExpression, AgreesWithAnIndependentEvaluatorOnEveryCase)
     lines << QStringLiteral("TRUE") << QStringLiteral("TRUNC(7.9)*2") << QStringLiteral("'5' = 5") << QStringLiteral("NOT TRUE")
           << QStringLiteral("COS(PI(0))") << QStringLiteral("ARCTAN(1)*4") << QStringLiteral("EXP(1)") << QStringLiteral("$7FFFFFFF+$1")
           << QStringLiteral("3 * (2 - 5) / 4") << QStringLiteral("IF(2 > 1, 3, 4.5) + 1") << QStringLiteral("ROUND(-0.5) - ROUND(1.5)")
-          << QStringLiteral("2 XOR 7 OR 8 AND 12");
+          << QStringLiteral("2 XOR 7 OR 8 AND 12") << QStringLiteral("1E3 + $ff") << QStringLiteral("1 < 2 < 3")
+          << QStringLiteral("1 OR2") << QStringLiteral("-2147483648") << QStringLiteral("2^0.5") << QStringLiteral("ABS(-3) DIV 2")
+          << QStringLiteral("NOT 1 = -2") << QStringLiteral("'a' < 1") << QStringLiteral("1.5 MOD 2") << QStringLiteral("TRUE + 1")
+          << QStringLiteral("COPY(123456, TRUE, 3)") << QStringLiteral("UPPER(1.5e-7)") << QStringLiteral("IF(FALSE, 1, 'x') + 1")
+          << QStringLiteral("STRING(1, 2)") << QStringLiteral("PI(1, 'a')") << QStringLiteral("1e-400") << QStringLiteral("(((2)))^(1+1)")
+          << QStringLiteral("7 SHR 33") << QStringLiteral("$80000000 DIV -1") << QStringLiteral("FRAC(-2.75)") << QStringLiteral("LENGTH('')")
+          << QStringLiteral("POS('', 'abc')") << QStringLiteral("1 + + 2") << QStringLiteral("1 <= 1.0") << QStringLiteral("'ab' >= 'a'");
     bool ok = false;
     const QStringList reference =
         runTool(QStringLiteral("/usr/bin/python3"), {scriptPath()}, (lines.join(u'\n') + u'\n').toUtf8(), &ok).split(u'\n', Qt::SkipEmptyParts);
