@@ -12,6 +12,8 @@ PACKAGES=(
   libcgal-dev libgmp-dev libmpfr-dev libpng-dev libjpeg-dev zlib1g-dev libemf-dev
   # fonts standing in for Arial, Courier New and Times New Roman
   fonts-liberation
+  # Qt's own dialogs and buttons in the program's language; the icon theme of the tool buttons
+  qt6-translations-l10n breeze-icon-theme
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # a peer the DXF benchmark reads the same file with (linked into the benchmark alone)

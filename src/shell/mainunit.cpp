@@ -13,6 +13,7 @@
 #include "foundation/widgets/DialogoTabulati.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/icons.h"
 #include "shell/ProjectFiles.h"
 #include "shell/REMain.h"
 #include "shell/d_Sel_Tracciamenti.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -44,7 +46,42 @@ namespace {
 
 const QString kToolbarSection = QStringLiteral("FINESTRATOOLS");
 
-// An icon of our own: the button's initials on the tool bar's colour.
+// The icon of each tool button, by item name: the system's theme for the common actions, the
+// program's own for surveying and road design.
+const QHash<QString, QString> &toolIconNames()
+{
+    static const QHash<QString, QString> names = {
+        {"toolnuovo", "document-new"}, {"Toolapri", "document-open"}, {"ToolButton8", "edit-find"},
+        {"ToolDuplica", "edit-copy"}, {"ToolChiudi", "document-close"}, {"ToolHelp", "help-contents"},
+        {"ToolButton40", "applications-internet"}, {"ToolEditor", "accessories-text-editor"},
+        {"Tool_preferenze", "configure"}, {"Tool_stampeTabulati", "document-print"},
+        {"Tool_stampeComputi", "view-statistics"}, {"ToolButton47", "project-development"},
+        {"ToolButton51", "tvx-background-default"},
+        {"ToolButton1", "document-import"}, {"ToolButton3", "document-export"}, {"ToolButton4", "tvx-total-station"},
+        {"ToolButton5", "tvx-recorder"}, {"ToolButton6", "tvx-stations"}, {"ToolButton7", "tvx-station-link"},
+        {"ToolButton53", "smartphone"},
+        {"ToolButton9", "tvx-field-book"}, {"ToolButton41", "tvx-offsets"}, {"ToolButton10", "tvx-resection"},
+        {"ToolButton11", "tvx-hansen"}, {"ToolButton12", "tvx-intersection"}, {"ToolButton13", "distribute-graph"},
+        {"ToolButton14", "tvx-coordinates"}, {"ToolButton15", "tvx-compute-coordinates"}, {"ToolButton43", "tvx-plan-drawing"},
+        {"ToolButton2", "view-list-details"}, {"ToolButton33", "draw-polyline"},
+        {"ToolButton16", "view-list-details"}, {"ToolButton34", "document-properties"}, {"ToolButton17", "tvx-alignment"},
+        {"ToolButton39", "tvx-edges"}, {"ToolButton18", "tvx-cross-section"}, {"ToolButton45", "map-flat"},
+        {"ToolButton46", "tvx-model-3d"}, {"ToolButton52", "tvx-speed-diagram"},
+        {"ToolButton20", "draw-polygon"},
+        {"ToolButton36", "tvx-dtm-boundary"}, {"ToolButton35", "tvx-dtm-breaklines"}, {"ToolButton22", "tvx-dtm"},
+        {"ToolButton23", "tvx-volumes"}, {"ToolButton19", "tvx-model-3d"},
+        {"ToolButton25", "tvx-stake"}, {"ToolButton26", "tvx-section-from-dtm"}, {"ToolButton27", "tvx-section-areas"},
+        {"ToolButton28", "tvx-typical-section"}, {"ToolButton29", "tvx-section-sheet"},
+        {"ToolButton37", "tvx-grade-line"}, {"ToolButton38", "tvx-profile-from-sections"},
+        {"ToolButton48", "tvx-profile-from-dtm"}, {"ToolButton49", "tvx-profile-polyline"},
+        {"ToolButton30", "tvx-section-drawing"}, {"ToolButton31", "tvx-cross-section-drawing"},
+        {"ToolButton50", "tvx-cut-fill"}, {"ToolButton32", "tvx-profile-drawing"},
+        {"ToolButton21", "tvx-borehole"}, {"ToolButton24", "document-swap"}, {"ToolButton44", "tvx-model-3d"},
+    };
+    return names;
+}
+
+// The fallback icon when no theme has the button's: its initials on the tool bar's colour.
 QIcon makeIcon(const QString &caption, const QColor &colour)
 {
     QPixmap pm(24, 24);
@@ -121,6 +158,9 @@ void Tmainform::FormCreate()
     } else if (!why.isEmpty()) {
         qWarning() << "texts stay in Italian:" << why;
     }
+    // Qt's own dialogs and buttons speak the program's language (Italian while no translator is bound).
+    if (!drawing::InstallQtTranslations(m_translated ? drawing::TranslatorLanguage() : QString()))
+        qWarning() << "Qt's own texts stay in English: no system translation for" << drawing::TranslatorLanguage();
     m_splash = new TAboutBox(this);
     m_splash->ShowAsSplash();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -291,9 +331,12 @@ void Tmainform::bindHandlers()
     for (QToolBar *toolBar : ToolBars()) {
         toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         toolBar->setIconSize(QSize(24, 24));
-        for (QAction *button : toolBar->actions())
-            if (!button->isSeparator() && !button->objectName().isEmpty())
-                button->setIcon(makeIcon(button->text(), kColours[bar % 6]));
+        for (QAction *button : toolBar->actions()) {
+            if (button->isSeparator() || button->objectName().isEmpty())
+                continue;
+            QIcon icon = platform::icons::ThemeIcon(toolIconNames().value(button->objectName()));
+            button->setIcon(icon.isNull() ? makeIcon(button->text(), kColours[bar % 6]) : icon);
+        }
         ++bar;
     }
 }

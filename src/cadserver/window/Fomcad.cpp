@@ -17,6 +17,7 @@
 #include "platform/core/automation.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
+#include "platform/widgets/icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,10 +81,61 @@ void installWindowReporter()
 
 // --- creation and start-up -------------------------------------------------------------------------
 
+namespace {
+
+// Icons of the tool buttons from the icon theme, by button name. A button whose icon no theme
+// has keeps its short text; so do the keys of the calculator pad and the views named by axes.
+void setToolIcons(QWidget *form)
+{
+    static const char *const kIcons[][2] = {
+        {"Defaultbutt", "process-stop"}, {"Ridisegnabutt", "view-refresh"}, {"Zoomex", "zoom-fit-best"},
+        {"Zoom_in_butt", "zoom-in"}, {"Zoom_Out_butt", "zoom-out"}, {"ZoomWbutt", "zoom-select"},
+        {"Panbutt", "transform-browse"}, {"ScalaVista_butt", "zoom-original"}, {"ButtZoomprec", "zoom-previous"},
+        {"Butt_UNDO", "edit-undo"}, {"NuovoButt", "document-new"}, {"Apributt", "document-open"},
+        {"Salvabutt", "document-save"}, {"Chiudibutt", "document-close"}, {"InsertFilebutt", "list-add"},
+        {"ListaVFilesDXFbutt", "view-list-details"}, {"ExportFilebutt", "document-export"},
+        {"CopiaClipButt", "select-rectangular"}, {"butt_stampa", "document-print"},
+        {"Butt_Set_stampa", "document-print-preview"}, {"buttCopia", "edit-copy"}, {"butt_incolla", "edit-paste"},
+        {"Cancellabutt", "edit-delete"}, {"mod_dim_Text_butt", "format-font-size-more"},
+        {"ButtModPropEntita", "document-properties"}, {"Trasla_but", "transform-move"}, {"Ruota_butt", "transform-rotate"},
+        {"Scala_sel_butt", "transform-scale"}, {"Specchia_sel_butt1", "object-flip-horizontal"},
+        {"Copia_sel_butt1", "edit-copy"}, {"mod_text_butt", "document-edit"}, {"Spezzabutt", "path-break-apart"},
+        {"taglia_butt", "edit-cut"}, {"butt_editPoli", "edit-node"}, {"Misura_dist_butt", "measure"},
+        {"Misura_ang_butt", "snap-angle"}, {"Layersbutt", "layer-visible-on"}, {"Variabilibutt", "configure"},
+        {"coloreButt", "color-management"}, {"SceltaFontbutt", "preferences-desktop-font"},
+        {"butt_ScelteUtente", "system-run"}, {"Help_butt", "help-contents"}, {"About_butt", "help-about"},
+        {"SnapGridbutt", "view-grid"}, {"SnapOrtobutt", "snap-orthogonal"}, {"SnapNodobutt", "snap-nodes-cusp"},
+        {"SnapInterbutt", "snap-intersection"}, {"SnapEstrbutt", "snap-extension"},
+        {"SnapMetabutt", "snap-nodes-midpoint"}, {"Snap_centro_cerchio", "snap-nodes-center"},
+        {"snap_prolung", "snap-guideline"}, {"VicinoSelbut", "edit-select"}, {"FinestraSelbut", "edit-select-lasso"},
+        {"AnnullaSelbut", "edit-select-none"}, {"LineaButt", "draw-line"}, {"polibutt", "draw-polyline"},
+        {"buttHermite", "draw-bezier-curves"}, {"quadbutt", "draw-rectangle"}, {"polgono_vuoto_butt", "draw-polygon"},
+        {"CerchiPbutt", "draw-circle"}, {"archipbutt", "draw-halfcircle2"}, {"Testobutt", "draw-text"},
+        {"riempi_sel_butt", "format-fill-color"}, {"Quota_butt", "tool-measure"}, {"NodoButt", "draw-cross"},
+        {"butt_solid", "draw-triangle"}, {"butt_ELLISST", "draw-ellipse"}, {"Butt_reticolo_2", "view-grid"},
+        {"Estrudi_butt", "draw-cuboid"}, {"Butt_Gruppo", "object-group"}, {"Butt_Inser_Blocco", "insert-link"},
+        {"LeggiBMPbutt", "insert-image"}, {"SaveBMPbutt", "document-save-as"}, {"CloseBMPbutt", "document-close"},
+        {"TraslaBMPbutt", "transform-move"}, {"ruotaBMPbutt", "object-rotate-right"}, {"ScalaBmpButt", "transform-scale"},
+    };
+    for (const auto &entry : kIcons) {
+        auto *button = form->findChild<QToolButton *>(QString::fromLatin1(entry[0]));
+        if (!button)
+            continue;
+        const QIcon icon = platform::icons::ThemeIcon(QString::fromLatin1(entry[1]));
+        if (!icon.isNull()) {
+            button->setIcon(icon);
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+    }
+}
+
+} // namespace
+
 TFormcad::TFormcad(QWidget *parent, Qt::WindowFlags flags, THandle parentHandle)
     : QWidget(parent, flags), ui(std::make_unique<Ui::Formcad>()), m_parentHandle(parentHandle)
 {
     ui->setupUi(this);
+    setToolIcons(this);
     setupMenus();
     bindHandlers();
     FormCreate();

@@ -176,8 +176,39 @@ void TDialogo_simboli::ShowSymbols(bool browse)
     ui->Panel_basso->setEnabled(browse);
     ui->scroll_simboli->setVisible(browse);
     ui->butt_apri->setEnabled(browse);
+    // Shown for another window (the symbols page of the preferences), it stands beside that
+    // window rather than over the page it illustrates.
+    QWidget *caller = QApplication::activeWindow();
+    if (caller == this || (parentWidget() && caller == parentWidget()->window()))
+        caller = nullptr;
     show();
+    if (caller)
+        PlaceBeside(caller->frameGeometry());
     raise();
+}
+
+void TDialogo_simboli::PlaceBeside(const QRect &other)
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !frameGeometry().intersects(other))
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    // Right of the other window, else left of it, else below it, else above it; on the screen.
+    const QPoint places[] = {{other.right() + 1, other.top()}, {other.left() - frame.width(), other.top()},
+                             {other.left(), other.bottom() + 1}, {other.left(), other.top() - frame.height()}};
+    for (const QPoint &at : places) {
+        frame.moveTopLeft(at);
+        if (area.contains(frame)) {
+            move(frame.topLeft() + (pos() - frameGeometry().topLeft()));
+            return;
+        }
+    }
+    // No room beside it: the side with most room, kept on the screen.
+    const bool right = area.right() - other.right() >= other.left() - area.left();
+    frame.moveTopLeft({right ? area.right() - frame.width() + 1 : area.left(), other.top()});
+    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
+    move(frame.topLeft() + (pos() - frameGeometry().topLeft()));
 }
 
 void TDialogo_simboli::HideSymbols()

@@ -30,6 +30,9 @@ public:
 
     // Shows the window; browse enables the bottom panel, the scroll bar and the open button.
     void ShowSymbols(bool browse);
+    // Moves the window off a rectangle of the screen (another window's frame) when it lies over
+    // it: beside it where the screen has room, else on the side with most room.
+    void PlaceBeside(const QRect &other);
     void HideSymbols();
     // A file that cannot be written or read raises drawing::EDrawingFile.
     void NewLibrary(const QString &path);

@@ -10,12 +10,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -255,6 +259,42 @@ void SetTranslatorLanguage(const QString &code)
     TranslatorSetLanguageCode(code);
     platform::dialogs::messageBox(nullptr, QStringLiteral("Please  RESTART this Application "), QString(),
                                   platform::dialogs::Icon::Warning, platform::dialogs::Ok);
+}
+
+QString QtLocaleOfLanguage(const QString &languageCode)
+{
+    static const char *const kLocales[][2] = {{"ITA", "it"}, {"ENG", "en"}, {"FRA", "fr"}, {"ESP", "es"},
+                                              {"TED", "de"}, {"ALB", "sq"}, {"POR", "pt"}, {"GRE", "el"}};
+    const QString code = languageCode.trimmed().toUpper();
+    for (const auto &entry : kLocales)
+        if (code == QLatin1String(entry[0]))
+            return QString::fromLatin1(entry[1]);
+    return QStringLiteral("it");
+}
+
+bool InstallQtTranslations(const QString &languageCode)
+{
+    // One translator for the whole application, owned by it; a new language replaces the old.
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    const QString name = QtLocaleOfLanguage(languageCode);
+    // Qt's texts are English as written.
+    if (name == QLatin1String("en"))
+        return true;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    const QLocale locale(name);
+    // qtbase holds the texts of every widget and dialog of Qt itself.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
 }
 
 QString TNRPQtTranslator::translate(const char *, const char *sourceText, const char *, int) const

@@ -43,6 +43,17 @@ void TranslateForm(QWidget *control);
 // be restarted. Windows already translated keep their texts.
 void SetTranslatorLanguage(const QString &code);
 
+// Loads Qt's own translations (standard buttons, file, colour and font dialogs) from the system's
+// Qt translations folder for a language code of the translator ("ITA", "ENG", ...; an empty or
+// unknown code counts as Italian, the language of the program's own texts), replacing those
+// loaded by an earlier call. False when the system has none for that language: Qt's texts then
+// stay English.
+bool InstallQtTranslations(const QString &languageCode);
+
+// The locale name Qt's translation files use for a language code of the translator ("it" for
+// "ITA"); "it" for an empty or unknown code.
+QString QtLocaleOfLanguage(const QString &languageCode);
+
 // Installed on the application: every tr() and retranslateUi() text goes through TranslateText.
 // A failed call leaves the Italian text.
 class TNRPQtTranslator : public QTranslator

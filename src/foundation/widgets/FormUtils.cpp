@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QVariant>
 
 namespace foundation {
@@ -45,6 +46,11 @@ void AlignPanelToGridColumns(const TStringGrid &grid, QWidget &panel)
     const QList<QWidget *> controls = panel.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     if (grid.ColCount() == 0 || controls.isEmpty())
         return;
+    if (!panel.property("alignedToGrid").isValid()) {
+        panel.setProperty("alignedToGrid", QVariant::fromValue(static_cast<QObject *>(const_cast<TStringGrid *>(&grid))));
+        QObject::connect(grid.horizontalScrollBar(), &QScrollBar::valueChanged, &panel,
+                         [&grid, &panel] { AlignPanelToGridColumns(grid, panel); });
+    }
     int next = 1;
     for (qsizetype round = 0; round < controls.size(); ++round) {
         QWidget *leftmost = nullptr;

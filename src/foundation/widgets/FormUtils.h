@@ -20,7 +20,9 @@ void DrawTranslatedCell(QPainter &painter, const TStringGrid &grid, int col, int
 // Keeps the controls of a panel under the grid's columns: on the first call the controls whose
 // "Tag" property is 0 (progress bars apart) are numbered from 1 by their left edge; a control
 // numbered t (1 <= t <= columns) is moved under column t - 1 and given that column's width with
-// its grid line. The panel places its controls itself (no layout).
+// its grid line. The panel places its controls itself (no layout). From the first call on the
+// controls follow the grid's horizontal scrolling, so a control under a column scrolled out of
+// sight comes back with it; the panel's "alignedToGrid" property names the grid.
 void AlignPanelToGridColumns(const TStringGrid &grid, QWidget &panel);
 // The form stays above the main form (its popup parent).
 void SetExplicitPopupParent(QWidget *form, QWidget *mainForm);

@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
+#include <memory>
 
 namespace foundation {
 
@@ -405,16 +406,16 @@ bool TGridEditor::AskSaveChanges(bool asQuestion) const
 
 // --- columns ---------------------------------------------------------------------------------
 
-void TGridEditor::FitColumns(const std::vector<int> &minimumWidths) const
+void FitGridColumns(QTableView *grid, const std::vector<int> &minimumWidths)
 {
-    const QAbstractItemModel *model = m_grid->model();
-    QHeaderView *header = m_grid->horizontalHeader();
+    const QAbstractItemModel *model = grid->model();
+    QHeaderView *header = grid->horizontalHeader();
     if (!model || !header)
         return;
-    const QFontMetrics cells(m_grid->font());
+    const QFontMetrics cells(grid->font());
     const QFontMetrics headings(header->font());
     // The text's margins inside a cell, its grid line and a little air.
-    const int margin = 2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 8;
+    const int margin = 2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 8;
     const int rows = model->rowCount();
     for (int c = 0; c < model->columnCount(); ++c) {
         if (header->isSectionHidden(c))
@@ -440,6 +441,37 @@ void TGridEditor::FitColumns(const std::vector<int> &minimumWidths) const
         if (header->sectionSize(c) != width)
             header->resizeSection(c, width);
     }
+}
+
+void KeepGridColumnsFitted(QTableView *grid, std::vector<int> minimumWidths)
+{
+    FitGridColumns(grid, minimumWidths);
+    QAbstractItemModel *model = grid->model();
+    if (!model)
+        return;
+    // One fit per turn of the event loop, however many changes came in it.
+    auto pending = std::make_shared<bool>(false);
+    auto later = [grid, pending, widths = std::move(minimumWidths)] {
+        if (*pending)
+            return;
+        *pending = true;
+        QMetaObject::invokeMethod(
+            grid,
+            [grid, pending, widths] {
+                *pending = false;
+                FitGridColumns(grid, widths);
+            },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(model, &QAbstractItemModel::modelReset, grid, later);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, later);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, grid, later);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, grid, later);
+}
+
+void TGridEditor::FitColumns(const std::vector<int> &minimumWidths) const
+{
+    FitGridColumns(m_grid, minimumWidths);
 }
 
 void TGridEditor::KeepColumnsFitted(std::vector<int> minimumWidths)

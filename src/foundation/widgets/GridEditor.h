@@ -29,6 +29,13 @@ class IComKelvast;
 
 namespace foundation {
 
+// Every shown column of a grid as wide as its widest text (heading translated, cells as shown)
+// with room for the cell's margins, and never narrower than its minimum. For grids that are not
+// run by a TGridEditor (lists in dialogs, secondary grids).
+void FitGridColumns(QTableView *grid, const std::vector<int> &minimumWidths);
+// Fits them now and again once per turn of the event loop whenever the grid's rows change.
+void KeepGridColumnsFitted(QTableView *grid, std::vector<int> minimumWidths);
+
 class TGridRows;
 class TStringGrid;
 

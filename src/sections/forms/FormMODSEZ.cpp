@@ -2,6 +2,7 @@
 
 #include "ui_FormMODSEZ.h"
 
+#include "foundation/widgets/GridEditor.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/TOPOGTYPES.h"
@@ -804,15 +805,14 @@ void TFormMODSEZ::fillPartialGrids()
         const QSignalBlocker block(g);
         g->SetColCount(3);
         g->SetRowCount(static_cast<int>(rows.size()) + 1);
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < 3; ++c)
             g->SetCells(c, 0, PartialHeaderTexts()[static_cast<std::size_t>(c)]);
-            g->setColumnWidth(c, PartialColumnWidth(c));
-        }
         for (int k = 1; k <= static_cast<int>(rows.size()); ++k) {
             g->SetCells(0, k, QString::number(k));
             g->SetCells(1, k, foundation::FloatToText3(rows[static_cast<std::size_t>(k - 1)].partial));
             g->SetCells(2, k, foundation::FloatToText3(rows[static_cast<std::size_t>(k - 1)].difference));
         }
+        foundation::FitGridColumns(g, {PartialColumnWidth(0), PartialColumnWidth(1), PartialColumnWidth(2)});
     };
     fill(ui->GrigliaSx, grids.left);
     fill(ui->GrigliaDx, grids.right);

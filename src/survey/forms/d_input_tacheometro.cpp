@@ -4,6 +4,7 @@
 
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
@@ -84,6 +85,8 @@ void Tdialogo_tacheo::FormCreate()
     platform::handlers::connectHandler(ui->butt_annulla, &QPushButton::clicked, this, [this] { done(platform::dialogs::No); });
     platform::handlers::connectHandler(ui->butt_pulisci, &QPushButton::clicked, this, [this] { butt_pulisciClick(); });
     drawing::TranslateForm(this);
+    // Readings and names are never cut, read from the file or typed.
+    foundation::KeepGridColumnsFitted(g, std::vector<int>(TacheometerColumns, 50));
 }
 
 void Tdialogo_tacheo::SetFiles(const QString &fieldBook, const QString &gridFile)

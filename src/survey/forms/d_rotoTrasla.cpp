@@ -2,6 +2,7 @@
 
 #include "ui_d_rotoTrasla.h"
 
+#include "foundation/widgets/GridEditor.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/widgets/dialogs.h"
@@ -41,13 +42,12 @@ void TDialogoRotoTrasla::FormCreate()
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 7);
-    grid->setColumnWidth(0, 150);
-    for (int c = 1; c < 4; ++c)
-        grid->setColumnWidth(c, 120);
     grid->setRowCount(static_cast<int>(m_set.Rows.size()));
     for (int r = 0; r < grid->rowCount(); ++r)
         for (int c = 0; c < 4; ++c)
             grid->setItem(r, c, new QTableWidgetItem(m_set.Rows[static_cast<std::size_t>(r)].cells[c]));
+    // Names and coordinates (a national-grid easting has seven digits) are never cut.
+    foundation::KeepGridColumnsFitted(grid, {150, 120, 120, 120});
     drawing::TranslateForm(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui_formE_N_Q.h"
 
+#include "foundation/widgets/GridEditor.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/ETerravox.h"
@@ -218,8 +219,7 @@ void TFormCoord::FormCreate()
         [this](int r, int c) { return m_secondary[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)]; });
     ui->gridENQ->setModel(m_model.get());
     ui->Griglia_secondaria->setModel(m_secondaryModel.get());
-    for (int c = 0; c < kPointColumns; ++c)
-        ui->Griglia_secondaria->setColumnWidth(c, PointColumnWidths()[static_cast<std::size_t>(c)]);
+    foundation::KeepGridColumnsFitted(ui->Griglia_secondaria, {PointColumnWidths().begin(), PointColumnWidths().end()});
     m_editor->KeepColumnsFitted({PointColumnWidths().begin(), PointColumnWidths().end()});
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // Rows are dropped on the book from the readings editor and from the secondary grid.

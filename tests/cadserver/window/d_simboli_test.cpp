@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QScreen>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -406,4 +408,30 @@ TEST_F(SymbolWindow, TheGroupAndShapeCommandsRunByTheirItalianAndEnglishWords)
             EXPECT_EQ(form->CommandHistory().count(c.title), before + 1) << word.toStdString();
         }
     }
+}
+
+TEST_F(SymbolWindow, ShownForAnotherWindowItStandsBesideItNotOverIt)
+{
+    // A dialog in the middle of the screen asks for the symbols (the preferences' symbols page).
+    QDialog caller;
+    caller.resize(300, 200);
+    const QRect area = caller.screen()->availableGeometry();
+    caller.move(area.left() + 40, area.top() + 40);
+    caller.show();
+    caller.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&caller));
+    symbols->ShowSymbols(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(symbols->isVisible());
+    EXPECT_FALSE(symbols->frameGeometry().intersects(caller.frameGeometry()))
+        << symbols->frameGeometry().x() << "," << symbols->frameGeometry().y();
+    symbols->HideSymbols();
+    // From the CAD window itself it stays where it is.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    symbols->move(area.topLeft() + QPoint(10, 10));
+    const QPoint before = symbols->pos();
+    symbols->ShowSymbols(true);
+    EXPECT_EQ(symbols->pos(), before);
+    symbols->HideSymbols();
 }

@@ -91,6 +91,29 @@ TEST(Tdialogo_tacheo, TypedSightingsBecomeTheFieldBookAndTheGridFile)
     EXPECT_TRUE(dialogs.allUsed());
 }
 
+TEST(Tdialogo_tacheo, ColumnsWidenToWhatIsTyped)
+{
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    dialogs.expectForm("dialogo_tacheo", [](QDialog &d) {
+        FormDriver f(&d);
+        auto *grid = f.find<QTableWidget>("griglia_dati");
+        // An azimuth with four decimals, a long point name, a national-grid easting as a note.
+        for (const auto &[col, text] : {std::pair{4, QStringLiteral("359.9999")}, std::pair{3, QStringLiteral("PICCHETTO12")},
+                                        std::pair{9, QStringLiteral("1000000.000")}}) {
+            type(f, 0, col, text);
+            // The columns are fitted once the event loop turns.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(cell(f, 0, col), text);
+            EXPECT_GE(grid->columnWidth(col), grid->fontMetrics().horizontalAdvance(text) + 6) << col;
+        }
+        f.click("butt_annulla");
+    });
+    EXPECT_FALSE(survey::RunTacheometerInput(dir.filePath("RIL.$XX"), dir.filePath("RIL.$$T")));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
 #include "foundation/core/U_Stato_form.h"
 #include "survey/comm_fixture.h"
 #include "survey/core/RecorderImport.h"
