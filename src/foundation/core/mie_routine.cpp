@@ -233,6 +233,11 @@ QString FormatFixed(int decimals, double value)
 
 bool TryTextToFloat(const QString &text, double &value)
 {
+    return TryTextToFloat(QStringView(text), value);
+}
+
+bool TryTextToFloat(QStringView text, double &value)
+{
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))

@@ -8,6 +8,8 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace survey {
 
@@ -17,27 +19,54 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// One line split at one separator as the field-book parser splits it (a run of blanks counts
-// as one blank separator; fields trimmed).
+// One line split at one separator as the field-book parser (TmParser::SplitLine) splits it: a
+// run of blanks counts as one blank separator, fields are trimmed of blanks and control
+// characters, a separator at the end adds no empty field. The fields are views into a copy of
+// the line whose storage is reused from line to line.
 class Fields
 {
 public:
-    explicit Fields(QChar separator) { m_p.SetSeparator(separator); }
-    void set(const QString &line)
+    explicit Fields(QChar separator) : m_separator(separator)
     {
-        m_p.clear();
-        m_p.append(line);
-        m_p.SplitLine(0);
-        if (line.isEmpty())
-            m_p.SplitLine(-1);
+        // Files typed by hand carry the user's decimal separator; '.' reads in every locale.
+        const QString decimal = QLocale().decimalPoint();
+        if (!decimal.isEmpty() && decimal != QStringLiteral("."))
+            m_decimal = decimal;
     }
-    int count() const { return m_p.FieldCount(); }
-    QString text(int i) const { return m_p.FieldText(i); }
+    void set(QStringView line)
+    {
+        m_line.resize(line.size());
+        if (!line.isEmpty())
+            std::memcpy(static_cast<void *>(m_line.data()), line.data(), static_cast<std::size_t>(line.size()) * sizeof(QChar));
+        m_fields.clear();
+        QStringView text = trimControls(m_line);
+        while (!text.isEmpty()) {
+            text = trimControls(text);
+            const qsizetype at = text.indexOf(m_separator);
+            if (at < 0) {
+                m_fields.push_back(text);
+                break;
+            }
+            m_fields.push_back(trimControls(text.left(at)));
+            text = text.mid(at + 1);
+        }
+    }
+    int count() const { return static_cast<int>(m_fields.size()); }
+    QStringView view(int i) const { return i >= 0 && i < count() ? m_fields[static_cast<std::size_t>(i)] : QStringView(); }
+    QString text(int i) const { return view(i).toString(); }
     // A real in the locale's or '.' notation; false when it does not read (or is not finite).
     bool real(int i, double &v) const
     {
+        const QStringView field = view(i);
         double x = 0.0;
-        if (!m_p.FieldFloat(i, x) || !std::isfinite(x))
+        if (!m_decimal.isEmpty() && field.contains(m_decimal)) {
+            QString t = field.toString();
+            t.replace(m_decimal, QStringLiteral("."));
+            if (!foundation::TryTextToFloat(QStringView(t), x))
+                return false;
+        } else if (!foundation::TryTextToFloat(field, x))
+            return false;
+        if (!std::isfinite(x))
             return false;
         v = x;
         return true;
@@ -45,14 +74,26 @@ public:
     bool integer(int i, int &v) const
     {
         std::int32_t x = 0;
-        if (!m_p.FieldInt(i, x))
+        if (!foundation::parseInt32(view(i), x, foundation::HexPrefix::DollarOrZeroX))
             return false;
         v = x;
         return true;
     }
 
 private:
-    foundation::TmParser m_p;
+    static QStringView trimControls(QStringView t)
+    {
+        qsizetype b = 0, e = t.size();
+        while (b < e && t[b].unicode() <= u' ')
+            ++b;
+        while (e > b && t[e - 1].unicode() <= u' ')
+            --e;
+        return t.mid(b, e - b);
+    }
+    QChar m_separator;
+    QString m_decimal;
+    QString m_line;
+    std::vector<QStringView> m_fields;
 };
 
 // A text number: '.' as decimal point, 0 when it does not read.
@@ -164,9 +205,10 @@ bool nikonStandard(TRecorderConverter &c)
     Fields f(u' ');
     Keywords k{c};
     double dh = 0.0;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         const QString key = f.text(0);
         if (key == QLatin1String("ST")) {
             k.station();
@@ -207,9 +249,10 @@ bool memotop1(TRecorderConverter &c)
 {
     Fields f(u':');
     Keywords k{c};
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         const QString key = f.text(0);
         if (key == QLatin1String("STAZIONE")) {
             k.station();
@@ -240,9 +283,10 @@ bool nikonGeo(TRecorderConverter &c)
 {
     Fields f(u',');
     Keywords k{c};
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         const QString key = f.text(0);
         if (key == QLatin1String("St")) {
             k.station();
@@ -300,9 +344,10 @@ bool pentaxR325(TRecorderConverter &c)
 {
     Fields f(u':');
     Keywords k{c};
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         QString key;
         for (QChar ch : f.text(0))
             if (!ch.isDigit())
@@ -343,9 +388,10 @@ bool sokkisha1(TRecorderConverter &c, bool coordinates)
 {
     Fields f(u',');
     TSurveyStation origin = FieldBookStationDefaults();
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         int kind = 0;
         if (!f.integer(0, kind))
             continue;
@@ -414,9 +460,10 @@ bool sokkiaSdr(TRecorderConverter &c)
     const auto ang = [&](double v) { return AngleToGon(v, angles); };
     TSurveyStation origin = FieldBookStationDefaults();
     Fields f(u'|');
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        const QString &raw = c.input.at(i);
+        const QString &raw = lines.line(i);
         if (raw.isEmpty())
             continue;
         QString line = raw;
@@ -557,9 +604,10 @@ bool geodimeter(TRecorderConverter &c)
         }
         c.WriteReadingLine();
     };
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        QString line = c.input.at(i);
+        QString line = lines.line(i);
         if (line.startsWith(QLatin1String("*,")))
             line.remove(0, 2);
         if (line.isEmpty())
@@ -679,9 +727,10 @@ bool geodimeter(TRecorderConverter &c)
 bool topconMm2(TRecorderConverter &c)
 {
     Fields f(u'@');
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        QString line = c.input.at(i);
+        QString line = lines.line(i);
         line.replace(u'@', u'a');
         line.replace(QChar(29), u'@');
         f.set(line);
@@ -749,9 +798,10 @@ bool zeiss50(TRecorderConverter &c)
 {
     Fields f(u',');
     bool any = false;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         if (f.count() == 0)
             continue;
         const QString name = f.text(0).toUpper().trimmed();
@@ -776,9 +826,10 @@ bool zeiss50(TRecorderConverter &c)
 bool nikonDtm400(TRecorderConverter &c)
 {
     Fields f(u',');
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         int kind = -1;
         if (!f.integer(1, kind))
             continue;
@@ -814,9 +865,10 @@ bool memotopGts700(TRecorderConverter &c)
     TLengthUnit lengths = TLengthUnit::Metre;
     const auto len = [&](double v) { return LengthToMetre(v, lengths); };
     const auto ang = [&](double v) { return AngleToGon(v, angles); };
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        const QString &line = c.input.at(i);
+        const QString &line = lines.line(i);
         if (line.isEmpty())
             continue;
         f.set(line);
@@ -870,9 +922,10 @@ bool galileoSiscam(TRecorderConverter &c)
 {
     Fields f(u'=');
     int state = 0;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        const QString line = c.input.at(i);
+        const QString line = lines.line(i);
         f.set(line);
         if (state == 0 && line.contains(QLatin1String("STAZ."))) {
             c.StartStation();
@@ -921,35 +974,32 @@ qint64 signedInteger(const QString &text)
     return negative ? -v : v;
 }
 
-bool topconScr(TRecorderConverter &c)
+// The joined frames of an SCR stream: Latin-1 bytes when every character fits, else UTF-16.
+struct ScrLatin1 {
+    const QByteArray &b;
+    qsizetype size() const { return b.size(); }
+    QChar at(qsizetype i) const { return QChar(static_cast<uchar>(b.at(i))); }
+    qsizetype indexOf(char ch, qsizetype from) const { return b.indexOf(ch, from); }
+    qsizetype indexOf(const char *s, qsizetype from) const { return b.indexOf(s, from); }
+    QString mid(qsizetype from, qsizetype n) const { return QString::fromLatin1(b.constData() + from, n); }
+};
+
+struct ScrUtf16 {
+    const QString &t;
+    qsizetype size() const { return t.size(); }
+    QChar at(qsizetype i) const { return t.at(i); }
+    qsizetype indexOf(char ch, qsizetype from) const { return t.indexOf(QLatin1Char(ch), from); }
+    qsizetype indexOf(const char *s, qsizetype from) const { return t.indexOf(QLatin1String(s), from); }
+    QString mid(qsizetype from, qsizetype n) const { return t.mid(from, n); }
+};
+
+template<typename Text>
+bool topconScrTokens(TRecorderConverter &c, const Text &text)
 {
-    // Framed blocks end with four digits: the block number (modulo 10) and a check sum. They
-    // are cut only when every block carries them, so an unframed stream keeps its last field.
-    QStringList blocks;
-    for (const QString &line : std::as_const(c.input)) {
-        const QString t = line.trimmed();
-        if (!t.isEmpty())
-            blocks << t;
-    }
-    bool framed = !blocks.isEmpty();
-    for (qsizetype b = 0; framed && b < blocks.size(); ++b) {
-        const QString &t = blocks.at(b);
-        framed = t.size() >= 4 && t.at(t.size() - 4) == QChar(u'0' + static_cast<char16_t>(b % 10));
-        for (qsizetype k = t.size() - 4; framed && k < t.size(); ++k)
-            framed = t.at(k).isDigit();
-    }
-    // The text of a frame is kept as sent: a blank before the check sum belongs to the
-    // measurement tag "_ " of a point whose value continues in the next frame.
-    QString text;
-    for (QString t : std::as_const(blocks)) {
-        if (framed)
-            t.chop(4);
-        text += t;
-    }
     // Heights are written in the unit of the distances: the letter after the first
     // measurement's distance (f feet, else metres).
     TLengthUnit heights = TLengthUnit::Metre;
-    for (qsizetype m = text.indexOf(QLatin1String("_ ")); m >= 0 && m + 3 < text.size(); m = text.indexOf(QLatin1String("_ "), m + 2)) {
+    for (qsizetype m = text.indexOf("_ ", 0); m >= 0 && m + 3 < text.size(); m = text.indexOf("_ ", m + 2)) {
         const QChar mode = text.at(m + 2);
         if (mode != u'?' && mode != u'R')
             continue;
@@ -961,16 +1011,16 @@ bool topconScr(TRecorderConverter &c)
         break;
     }
     Keywords k{c};
-    qsizetype at = text.indexOf(u'_');
+    qsizetype at = text.indexOf('_', 0);
     while (at >= 0 && at + 1 < text.size()) {
         const QChar tag = text.at(at + 1);
         qsizetype end;
         if (tag == u'\'')
-            end = text.indexOf(QLatin1String("_("), at + 2);
+            end = text.indexOf("_(", at + 2);
         else if (tag == u'(')
-            end = text.indexOf(QLatin1String("_)"), at + 2);
+            end = text.indexOf("_)", at + 2);
         else
-            end = text.indexOf(u'_', at + 2);
+            end = text.indexOf('_', at + 2);
         if (end < 0)
             end = text.size();
         const QString value = text.mid(at + 2, end - at - 2).trimmed();
@@ -1058,6 +1108,61 @@ bool topconScr(TRecorderConverter &c)
     return c.finish();
 }
 
+bool topconScr(TRecorderConverter &c)
+{
+    // Framed blocks end with four digits: the block number (modulo 10) and a check sum. They
+    // are cut only when every block carries them, so an unframed stream keeps its last field.
+    qsizetype blocks = 0;
+    qsizetype total = 0;
+    bool framed = true;
+    bool latin1 = true;
+    TRecorderLines::Reader lines(c.input);
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        const QStringView t = QStringView(lines.line(i)).trimmed();
+        if (t.isEmpty())
+            continue;
+        if (framed) {
+            framed = t.size() >= 4 && t.at(t.size() - 4) == QChar(u'0' + static_cast<char16_t>(blocks % 10));
+            for (qsizetype k = t.size() - 4; framed && k < t.size(); ++k)
+                framed = t.at(k).isDigit();
+        }
+        for (const QChar ch : t)
+            if (ch.unicode() > 0xFF)
+                latin1 = false;
+        total += t.size();
+        ++blocks;
+    }
+    framed = framed && blocks > 0;
+    // The text of a frame is kept as sent: a blank before the check sum belongs to the
+    // measurement tag "_ " of a point whose value continues in the next frame.
+    const auto frames = [&](auto add) {
+        for (qsizetype i = 0; i < c.input.size(); ++i) {
+            QStringView t = QStringView(lines.line(i)).trimmed();
+            if (t.isEmpty())
+                continue;
+            if (framed)
+                t.chop(4);
+            add(t);
+        }
+    };
+    if (latin1) {
+        QByteArray text;
+        text.reserve(total);
+        frames([&](QStringView t) {
+            const qsizetype at = text.size();
+            text.resize(at + t.size());
+            char *d = text.data() + at;
+            for (qsizetype k = 0; k < t.size(); ++k)
+                d[k] = static_cast<char>(t[k].unicode());
+        });
+        return topconScrTokens(c, ScrLatin1{text});
+    }
+    QString text;
+    text.reserve(total);
+    frames([&](QStringView t) { text += t; });
+    return topconScrTokens(c, ScrUtf16{text});
+}
+
 // Nikon RAW units: the header's "Angle Units", "Dist Units" and "Zero VA" comments.
 bool nikonAngleUnit(const QString &text, TAngleUnit &unit)
 {
@@ -1128,9 +1233,10 @@ bool nikonRaw(TRecorderConverter &c)
         c.reading.description = description;
         c.WriteReadingLine();
     };
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        const QString &line = c.input.at(i);
+        const QString &line = lines.line(i);
         if (line.isEmpty())
             continue;
         f.set(line);
@@ -1189,9 +1295,10 @@ bool zeissRec500(TRecorderConverter &c)
 {
     Fields f(u' ');
     bool any = false;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         int q = -1;
         for (int j = 1; j < f.count(); ++j)
             if (f.text(j).toUpper() == QLatin1String("HD")) {
@@ -1225,9 +1332,10 @@ bool pentaxPcs215(TRecorderConverter &c)
 {
     Fields f(u' ');
     bool any = false;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         if (f.count() == 0)
             continue;
         const QString name = f.text(0).toUpper().trimmed();
@@ -1260,12 +1368,17 @@ QString lineAt(const QStringList &lines, qsizetype i)
     return i >= 0 && i < lines.size() ? lines.at(i) : QString();
 }
 
+QString lineAt(const TRecorderLines &lines, qsizetype i)
+{
+    return lines.at(i);
+}
+
 bool sokkisha3(TRecorderConverter &c)
 {
     Fields f(u' ');
     bool others = false;
     bool anyStation = false;
-    const QStringList &in = c.input;
+    const TRecorderLines &in = c.input;
     for (qsizetype i = 0; i < in.size();) {
         c.step(static_cast<int>(i));
         f.set(in.at(i));
@@ -1419,9 +1532,10 @@ bool sokkisha4(TRecorderConverter &c)
     Section section = None;
     double backHeight = 0.0;
     double keptHeight = 0.0;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         const QString key = f.text(0);
         int n = 0;
         if (key == QLatin1String("STAZIONE") && f.integer(1, n)) {
@@ -1555,7 +1669,7 @@ bool sokkisha5(TRecorderConverter &c)
 
 bool psion1(TRecorderConverter &c)
 {
-    const QStringList &in = c.input;
+    const TRecorderLines &in = c.input;
     qsizetype i = 0;
     while (i < in.size() && in.at(i).trimmed().isEmpty())
         ++i;
