@@ -185,12 +185,16 @@ TRecorderLines TRecorderLines::fromRecorderBytes(const QByteArray &bytes)
 
 qsizetype TRecorderLines::nextPosition(qsizetype pos) const
 {
+    if (!m_raw) {
+        const qsizetype chunk = pos >> kChunkShift;
+        const QByteArray &bytes = m_chunks[static_cast<std::size_t>(chunk)];
+        qsizetype at = pos & kOffsetMask;
+        const qsizetype header = readHeader(reinterpret_cast<const unsigned char *>(bytes.constData()), at);
+        at += header >> 1;
+        return at < bytes.size() ? (chunk << kChunkShift) | at : (chunk + 1) << kChunkShift;
+    }
     const auto *p = reinterpret_cast<const unsigned char *>(m_data.constData());
     const qsizetype n = m_data.size();
-    if (!m_raw) {
-        const qsizetype header = readHeader(p, pos);
-        return pos + (header >> 1);
-    }
     qsizetype i = rawLineEnd(p, pos, n);
     if (i < n && p[i] == '\r') {
         qsizetype j = i + 1;
@@ -212,8 +216,9 @@ qsizetype TRecorderLines::position(qsizetype i) const
 
 void TRecorderLines::decode(qsizetype pos, QString &line) const
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(m_data.constData());
     if (!m_raw) {
+        const auto *p = reinterpret_cast<const unsigned char *>(m_chunks[static_cast<std::size_t>(pos >> kChunkShift)].constData());
+        pos &= kOffsetMask;
         const qsizetype header = readHeader(p, pos);
         const qsizetype length = header >> 1;
         if (header & 1) {
@@ -228,6 +233,7 @@ void TRecorderLines::decode(qsizetype pos, QString &line) const
         return;
     }
     // Blanks and control characters at both ends are left out, zero bytes wherever they stand.
+    const auto *p = reinterpret_cast<const unsigned char *>(m_data.constData());
     const auto &high = high1252();
     qsizetype from = pos;
     qsizetype to = rawLineEnd(p, pos, m_data.size());
@@ -296,46 +302,50 @@ void TRecorderLines::append(const QString &line)
             break;
         }
     if (latin1) {
-        QByteArray bytes = line.toLatin1();
+        const QByteArray bytes = line.toLatin1();
         appendLatin1(bytes.constData(), bytes.size());
         return;
     }
-    makeOwned();
-    if (m_count % kMarkEvery == 0)
-        m_marks.push_back(m_data.size());
-    ++m_count;
     const qsizetype length = line.size() * 2;
-    for (qsizetype header = length << 1 | 1; ; header >>= 7) {
-        const char b = static_cast<char>(header & 0x7F);
-        if (header < 0x80) {
-            m_data.append(b);
-            break;
-        }
-        m_data.append(static_cast<char>(b | 0x80));
-    }
-    m_data.append(reinterpret_cast<const char *>(line.constData()), length);
+    appendEntry(length << 1 | 1, reinterpret_cast<const char *>(line.constData()), length);
 }
 
 void TRecorderLines::appendLatin1(const char *text, qsizetype length)
 {
+    appendEntry(length << 1, text, length);
+}
+
+void TRecorderLines::appendEntry(qsizetype header, const char *data, qsizetype length)
+{
     makeOwned();
-    if (m_count % kMarkEvery == 0)
-        m_marks.push_back(m_data.size());
-    ++m_count;
-    for (qsizetype header = length << 1; ; header >>= 7) {
-        const char b = static_cast<char>(header & 0x7F);
+    char head[10];
+    int h = 0;
+    for (;; header >>= 7) {
         if (header < 0x80) {
-            m_data.append(b);
+            head[h++] = static_cast<char>(header);
             break;
         }
-        m_data.append(static_cast<char>(b | 0x80));
+        head[h++] = static_cast<char>((header & 0x7F) | 0x80);
     }
-    m_data.append(text, length);
+    // The lines go into blocks that are filled and never moved, so the store grows without
+    // copying what it holds.
+    const qsizetype need = h + length;
+    if (m_chunks.empty() || m_chunks.back().size() + need > m_chunks.back().capacity()) {
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(std::max<qsizetype>(kChunkBytes, need));
+    }
+    QByteArray &chunk = m_chunks.back();
+    if (m_count % kMarkEvery == 0)
+        m_marks.push_back(static_cast<qsizetype>(m_chunks.size() - 1) << kChunkShift | chunk.size());
+    ++m_count;
+    chunk.append(head, h);
+    chunk.append(data, length);
 }
 
 void TRecorderLines::clear()
 {
     m_data.clear();
+    m_chunks.clear();
     m_marks.clear();
     m_count = 0;
     m_raw = false;
@@ -343,7 +353,8 @@ void TRecorderLines::clear()
 
 void TRecorderLines::squeeze()
 {
-    m_data.squeeze();
+    for (QByteArray &chunk : m_chunks)
+        chunk.squeeze();
     m_marks.shrink_to_fit();
 }
 

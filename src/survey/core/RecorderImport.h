@@ -104,16 +104,22 @@ public:
 
 private:
     static constexpr qsizetype kMarkEvery = 8;
+    // An own line's position: its block, then its offset in the block.
+    static constexpr int kChunkShift = 40;
+    static constexpr qsizetype kOffsetMask = (qsizetype(1) << kChunkShift) - 1;
+    static constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
+    void appendEntry(qsizetype header, const char *data, qsizetype length);
     // Where line i's entry starts in m_data.
     qsizetype position(qsizetype i) const;
     qsizetype nextPosition(qsizetype pos) const;
     void decode(qsizetype pos, QString &line) const;
     void makeOwned();
 
-    QByteArray m_data;
+    QByteArray m_data;               // the recorder file's bytes
+    std::vector<QByteArray> m_chunks; // own lines, each a length header and its text
     std::vector<qsizetype> m_marks; // entry position of every kMarkEvery-th line
     qsizetype m_count = 0;
-    bool m_raw = false; // m_data is a recorder file's bytes
+    bool m_raw = false; // the lines are the file's bytes
 };
 
 // Recorder text as the parsers see it: Windows-1252, zero bytes skipped, one trimmed entry
