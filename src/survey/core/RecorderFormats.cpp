@@ -460,14 +460,17 @@ bool sokkiaSdr(TRecorderConverter &c)
     const auto ang = [&](double v) { return AngleToGon(v, angles); };
     TSurveyStation origin = FieldBookStationDefaults();
     Fields f(u'|');
+    QString rewritten;
     TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
         const QString &raw = lines.line(i);
         if (raw.isEmpty())
             continue;
-        QString line = raw;
-        const QString type = line.left(2);
+        // The record type's columns, then the pieces of the layout (none of them holds the
+        // third and fourth columns, the record's code).
+        const QStringView line = raw;
+        const QStringView type = line.left(2);
         if (type == QLatin1String("00") && raw.size() >= 45) {
             const QChar a = raw.at(40), d = raw.at(41), o = raw.at(44);
             if (a == u'1')
@@ -491,8 +494,6 @@ bool sokkiaSdr(TRecorderConverter &c)
             fromHorizon = raw.size() >= 51 && raw.at(50) == u'2';
             continue;
         }
-        if (line.size() >= 4)
-            line.replace(2, 2, QStringLiteral("  "));
         const Layout *layout = nullptr;
         for (const Layout &l : layouts)
             if (type == QLatin1String(l.type))
@@ -503,9 +504,12 @@ bool sokkiaSdr(TRecorderConverter &c)
             c.Skip("record non usato");
             continue;
         }
-        QString rewritten = type;
-        for (const auto &[from, to] : longLayout ? layout->longPieces : layout->shortPieces)
-            rewritten += u'|' + line.mid(from - 1, to - from + 1);
+        rewritten.resize(0);
+        rewritten += type;
+        for (const auto &[from, to] : longLayout ? layout->longPieces : layout->shortPieces) {
+            rewritten += u'|';
+            rewritten += line.mid(from - 1, to - from + 1);
+        }
         f.set(rewritten);
         if (type == QLatin1String("00")) {
             if (f.text(1) == QLatin1String("SDR33")) {
@@ -974,14 +978,86 @@ qint64 signedInteger(const QString &text)
     return negative ? -v : v;
 }
 
-// The joined frames of an SCR stream: Latin-1 bytes when every character fits, else UTF-16.
-struct ScrLatin1 {
-    const QByteArray &b;
-    qsizetype size() const { return b.size(); }
-    QChar at(qsizetype i) const { return QChar(static_cast<uchar>(b.at(i))); }
-    qsizetype indexOf(char ch, qsizetype from) const { return b.indexOf(ch, from); }
-    qsizetype indexOf(const char *s, qsizetype from) const { return b.indexOf(s, from); }
-    QString mid(qsizetype from, qsizetype n) const { return QString::fromLatin1(b.constData() + from, n); }
+// The joined frames of an SCR stream. When every character fits Latin-1 they are read a
+// window at a time (ScrStream), the part before the token being read let go; otherwise they
+// are joined into one text (ScrUtf16).
+class ScrStream
+{
+public:
+    ScrStream(const TRecorderLines &input, bool framed, qsizetype total) : m_input(input), m_lines(input), m_framed(framed), m_total(total) {}
+    qsizetype size() const { return m_total; }
+    QChar at(qsizetype i)
+    {
+        fill(i + 1);
+        return QChar(static_cast<uchar>(m_buf.at(i - m_base)));
+    }
+    qsizetype indexOf(char ch, qsizetype from)
+    {
+        for (;;) {
+            const qsizetype k = m_buf.indexOf(ch, from - m_base);
+            if (k >= 0)
+                return m_base + k;
+            from = std::max(from, m_base + m_buf.size());
+            if (!more())
+                return -1;
+        }
+    }
+    qsizetype indexOf(const char *pair, qsizetype from)
+    {
+        for (;;) {
+            const qsizetype k = m_buf.indexOf(pair, from - m_base);
+            if (k >= 0)
+                return m_base + k;
+            from = std::max(from, m_base + m_buf.size() - 1);
+            if (!more())
+                return -1;
+        }
+    }
+    QString mid(qsizetype from, qsizetype n)
+    {
+        fill(from + n);
+        return QString::fromLatin1(m_buf.constData() + (from - m_base), n);
+    }
+    // Nothing before `position` is read again.
+    void release(qsizetype position)
+    {
+        if (position - m_base > 65536) {
+            m_buf.remove(0, position - m_base);
+            m_base = position;
+        }
+    }
+
+private:
+    void fill(qsizetype end)
+    {
+        while (m_base + m_buf.size() < end && more()) {
+        }
+    }
+    // Appends the next frame; false at the end of the input.
+    bool more()
+    {
+        while (m_next < m_input.size()) {
+            QStringView t = QStringView(m_lines.line(m_next++)).trimmed();
+            if (t.isEmpty())
+                continue;
+            if (m_framed)
+                t.chop(4);
+            const qsizetype at = m_buf.size();
+            m_buf.resize(at + t.size());
+            char *d = m_buf.data() + at;
+            for (qsizetype k = 0; k < t.size(); ++k)
+                d[k] = static_cast<char>(t[k].unicode());
+            return true;
+        }
+        return false;
+    }
+    const TRecorderLines &m_input;
+    TRecorderLines::Reader m_lines;
+    bool m_framed;
+    qsizetype m_total;
+    qsizetype m_next = 0;
+    qsizetype m_base = 0; // position of m_buf's first byte in the joined text
+    QByteArray m_buf;
 };
 
 struct ScrUtf16 {
@@ -991,28 +1067,31 @@ struct ScrUtf16 {
     qsizetype indexOf(char ch, qsizetype from) const { return t.indexOf(QLatin1Char(ch), from); }
     qsizetype indexOf(const char *s, qsizetype from) const { return t.indexOf(QLatin1String(s), from); }
     QString mid(qsizetype from, qsizetype n) const { return t.mid(from, n); }
+    void release(qsizetype) const {}
 };
 
 template<typename Text>
-bool topconScrTokens(TRecorderConverter &c, const Text &text)
+bool topconScrTokens(TRecorderConverter &c, Text &&scan, Text &&text)
 {
     // Heights are written in the unit of the distances: the letter after the first
     // measurement's distance (f feet, else metres).
     TLengthUnit heights = TLengthUnit::Metre;
-    for (qsizetype m = text.indexOf("_ ", 0); m >= 0 && m + 3 < text.size(); m = text.indexOf("_ ", m + 2)) {
-        const QChar mode = text.at(m + 2);
+    for (qsizetype m = scan.indexOf("_ ", 0); m >= 0 && m + 3 < scan.size(); m = scan.indexOf("_ ", m + 2)) {
+        scan.release(m);
+        const QChar mode = scan.at(m + 2);
         if (mode != u'?' && mode != u'R')
             continue;
         qsizetype l = m + 3;
-        while (l < text.size() && !text.at(l).isLetter())
+        while (l < scan.size() && !scan.at(l).isLetter())
             ++l;
-        if (l < text.size() && text.at(l) == u'f')
+        if (l < scan.size() && scan.at(l) == u'f')
             heights = TLengthUnit::Foot;
         break;
     }
     Keywords k{c};
     qsizetype at = text.indexOf('_', 0);
     while (at >= 0 && at + 1 < text.size()) {
+        text.release(at);
         const QChar tag = text.at(at + 1);
         qsizetype end;
         if (tag == u'\'')
@@ -1133,34 +1212,23 @@ bool topconScr(TRecorderConverter &c)
         ++blocks;
     }
     framed = framed && blocks > 0;
+    if (framed)
+        total -= 4 * blocks;
     // The text of a frame is kept as sent: a blank before the check sum belongs to the
     // measurement tag "_ " of a point whose value continues in the next frame.
-    const auto frames = [&](auto add) {
-        for (qsizetype i = 0; i < c.input.size(); ++i) {
-            QStringView t = QStringView(lines.line(i)).trimmed();
-            if (t.isEmpty())
-                continue;
-            if (framed)
-                t.chop(4);
-            add(t);
-        }
-    };
-    if (latin1) {
-        QByteArray text;
-        text.reserve(total);
-        frames([&](QStringView t) {
-            const qsizetype at = text.size();
-            text.resize(at + t.size());
-            char *d = text.data() + at;
-            for (qsizetype k = 0; k < t.size(); ++k)
-                d[k] = static_cast<char>(t[k].unicode());
-        });
-        return topconScrTokens(c, ScrLatin1{text});
-    }
+    if (latin1)
+        return topconScrTokens(c, ScrStream(c.input, framed, total), ScrStream(c.input, framed, total));
     QString text;
     text.reserve(total);
-    frames([&](QStringView t) { text += t; });
-    return topconScrTokens(c, ScrUtf16{text});
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        QStringView t = QStringView(lines.line(i)).trimmed();
+        if (t.isEmpty())
+            continue;
+        if (framed)
+            t.chop(4);
+        text += t;
+    }
+    return topconScrTokens(c, ScrUtf16{text}, ScrUtf16{text});
 }
 
 // Nikon RAW units: the header's "Angle Units", "Dist Units" and "Zero VA" comments.
