@@ -963,13 +963,13 @@ bool galileoSiscam(TRecorderConverter &c)
 }
 
 // SCR: tagged tokens over the whole text.
-qint64 signedInteger(const QString &text)
+qint64 signedInteger(QStringView text)
 {
-    QString t = text.trimmed();
+    QStringView t = text.trimmed();
     bool negative = false;
     if (t.startsWith(u'+') || t.startsWith(u'-')) {
         negative = t.startsWith(u'-');
-        t.remove(0, 1);
+        t = t.mid(1);
     }
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);
@@ -1133,7 +1133,7 @@ bool topconScrTokens(TRecorderConverter &c, Text &&scan, Text &&text)
             }
             // The distance ends at its unit letter (m metres, f feet); the horizontal angle
             // at its unit letter (g gon, d degrees minutes seconds).
-            QString rest = value.mid(1);
+            QStringView rest = QStringView(value).mid(1);
             qsizetype m = 0;
             while (m < rest.size() && !rest.at(m).isLetter())
                 ++m;
@@ -1145,10 +1145,10 @@ bool topconScrTokens(TRecorderConverter &c, Text &&scan, Text &&text)
                 c.RefuseUnit(QStringLiteral("GTS ") + lengthUnit);
                 return false;
             }
-            rest = m < rest.size() ? rest.mid(m + 1) : QString();
+            rest = m < rest.size() ? rest.mid(m + 1) : QStringView();
             const qsizetype plus = rest.indexOf(u'+');
             const double zenith = static_cast<double>(signedInteger(plus >= 0 ? rest.left(plus) : rest));
-            rest = plus >= 0 ? rest.mid(plus) : QString();
+            rest = plus >= 0 ? rest.mid(plus) : QStringView();
             qsizetype g = 1;
             while (g < rest.size() && !rest.at(g).isLetter())
                 ++g;
