@@ -1,12 +1,14 @@
 // Converting 12 MB of recorder text of each family into the field book (the input lines
 // included): bytes per second, and the peak memory the conversion takes beyond what the
-// process held before, as a multiple of the file's size ("peakPerFile").
+// process held before (the file's bytes included there), as a multiple of the file's size
+// ("peakPerFile").
 #include "survey/core/RecorderImport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace {
@@ -114,6 +116,9 @@ void BM_Convert(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         QByteArray text = Make(size);
+        // Memory freed by the text's making (and by the run before) goes back to the system,
+        // so the peak counts what the conversion itself takes.
+        malloc_trim(0);
         resetPeak();
         const double before = statusKb("VmRSS:");
         state.ResumeTiming();

@@ -233,12 +233,24 @@ QString FormatFixed(int decimals, double value)
 
 bool TryTextToFloat(const QString &text, double &value)
 {
+    return TryTextToFloat(QStringView(text), value);
+}
+
+bool TryTextToFloat(QStringView text, double &value)
+{
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))
         ++i;
-    std::string s;
-    s.reserve(static_cast<size_t>(n - i));
+    // The accepted characters, on the stack for a text of ordinary length.
+    char small[64];
+    std::string large;
+    char *s = small;
+    if (n - i > static_cast<qsizetype>(sizeof small)) {
+        large.resize(static_cast<size_t>(n - i));
+        s = large.data();
+    }
+    std::size_t len = 0;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
@@ -256,9 +268,9 @@ bool TryTextToFloat(const QString &text, double &value)
             point = true;
         } else if ((c == u'e' || c == u'E') && digits && !expo) {
             expo = true;
-            s += 'e';
+            s[len++] = 'e';
             if (i + 1 < n && (text[i + 1] == u'+' || text[i + 1] == u'-')) {
-                s += static_cast<char>(text[i + 1].unicode());
+                s[len++] = static_cast<char>(text[i + 1].unicode());
                 ++i;
             }
             if (i + 1 >= n || !(text[i + 1].unicode() >= '0' && text[i + 1].unicode() <= '9'))
@@ -267,19 +279,19 @@ bool TryTextToFloat(const QString &text, double &value)
         } else {
             return false;
         }
-        s += static_cast<char>(c.unicode());
+        s[len++] = static_cast<char>(c.unicode());
     }
     if (!digits)
         return false;
     double v = 0.0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    const auto res = std::from_chars(s, s + len, v);
     if (res.ec == std::errc::result_out_of_range) {
         // Underflow reads as zero. A magnitude beyond the range of a double is as unusable as
         // an unreadable text: an infinity would reach records, listings and the drawing.
-        if (s.find("e-") == std::string::npos)
+        if (std::string_view(s, len).find("e-") == std::string_view::npos)
             return false;
         v = 0.0;
-    } else if (res.ec != std::errc() || res.ptr != s.data() + s.size()) {
+    } else if (res.ec != std::errc() || res.ptr != s + len) {
         return false;
     }
     value = negative ? -v : v;

@@ -55,6 +55,7 @@ double TextToFloat(const QString &text);
 // Reads a whole text as a real with "." separator; false unless it converts wholly and fits a
 // double (an underflow reads as 0).
 bool TryTextToFloat(const QString &text, double &value);
+bool TryTextToFloat(QStringView text, double &value);
 // The whole text as a 32-bit integer, "$" or "0x" hexadecimal accepted.
 bool TextToInt(const QString &text, std::int32_t &value);
 // Which prefixes mark a hexadecimal integer: the settings store turns a leading "0x" into "$"

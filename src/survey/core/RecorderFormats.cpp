@@ -8,6 +8,8 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace survey {
 
@@ -17,27 +19,54 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// One line split at one separator as the field-book parser splits it (a run of blanks counts
-// as one blank separator; fields trimmed).
+// One line split at one separator as the field-book parser (TmParser::SplitLine) splits it: a
+// run of blanks counts as one blank separator, fields are trimmed of blanks and control
+// characters, a separator at the end adds no empty field. The fields are views into a copy of
+// the line whose storage is reused from line to line.
 class Fields
 {
 public:
-    explicit Fields(QChar separator) { m_p.SetSeparator(separator); }
-    void set(const QString &line)
+    explicit Fields(QChar separator) : m_separator(separator)
     {
-        m_p.clear();
-        m_p.append(line);
-        m_p.SplitLine(0);
-        if (line.isEmpty())
-            m_p.SplitLine(-1);
+        // Files typed by hand carry the user's decimal separator; '.' reads in every locale.
+        const QString decimal = QLocale().decimalPoint();
+        if (!decimal.isEmpty() && decimal != QStringLiteral("."))
+            m_decimal = decimal;
     }
-    int count() const { return m_p.FieldCount(); }
-    QString text(int i) const { return m_p.FieldText(i); }
+    void set(QStringView line)
+    {
+        m_line.resize(line.size());
+        if (!line.isEmpty())
+            std::memcpy(static_cast<void *>(m_line.data()), line.data(), static_cast<std::size_t>(line.size()) * sizeof(QChar));
+        m_fields.clear();
+        QStringView text = trimControls(m_line);
+        while (!text.isEmpty()) {
+            text = trimControls(text);
+            const qsizetype at = text.indexOf(m_separator);
+            if (at < 0) {
+                m_fields.push_back(text);
+                break;
+            }
+            m_fields.push_back(trimControls(text.left(at)));
+            text = text.mid(at + 1);
+        }
+    }
+    int count() const { return static_cast<int>(m_fields.size()); }
+    QStringView view(int i) const { return i >= 0 && i < count() ? m_fields[static_cast<std::size_t>(i)] : QStringView(); }
+    QString text(int i) const { return view(i).toString(); }
     // A real in the locale's or '.' notation; false when it does not read (or is not finite).
     bool real(int i, double &v) const
     {
+        const QStringView field = view(i);
         double x = 0.0;
-        if (!m_p.FieldFloat(i, x) || !std::isfinite(x))
+        if (!m_decimal.isEmpty() && field.contains(m_decimal)) {
+            QString t = field.toString();
+            t.replace(m_decimal, QStringLiteral("."));
+            if (!foundation::TryTextToFloat(QStringView(t), x))
+                return false;
+        } else if (!foundation::TryTextToFloat(field, x))
+            return false;
+        if (!std::isfinite(x))
             return false;
         v = x;
         return true;
@@ -45,14 +74,26 @@ public:
     bool integer(int i, int &v) const
     {
         std::int32_t x = 0;
-        if (!m_p.FieldInt(i, x))
+        if (!foundation::parseInt32(view(i), x, foundation::HexPrefix::DollarOrZeroX))
             return false;
         v = x;
         return true;
     }
 
 private:
-    foundation::TmParser m_p;
+    static QStringView trimControls(QStringView t)
+    {
+        qsizetype b = 0, e = t.size();
+        while (b < e && t[b].unicode() <= u' ')
+            ++b;
+        while (e > b && t[e - 1].unicode() <= u' ')
+            --e;
+        return t.mid(b, e - b);
+    }
+    QChar m_separator;
+    QString m_decimal;
+    QString m_line;
+    std::vector<QStringView> m_fields;
 };
 
 // A text number: '.' as decimal point, 0 when it does not read.
@@ -164,9 +205,10 @@ bool nikonStandard(TRecorderConverter &c)
     Fields f(u' ');
     Keywords k{c};
     double dh = 0.0;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         const QString key = f.text(0);
         if (key == QLatin1String("ST")) {
             k.station();
@@ -207,9 +249,10 @@ bool memotop1(TRecorderConverter &c)
 {
     Fields f(u':');
     Keywords k{c};
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         const QString key = f.text(0);
         if (key == QLatin1String("STAZIONE")) {
             k.station();
@@ -240,9 +283,10 @@ bool nikonGeo(TRecorderConverter &c)
 {
     Fields f(u',');
     Keywords k{c};
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         const QString key = f.text(0);
         if (key == QLatin1String("St")) {
             k.station();
@@ -300,9 +344,10 @@ bool pentaxR325(TRecorderConverter &c)
 {
     Fields f(u':');
     Keywords k{c};
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         QString key;
         for (QChar ch : f.text(0))
             if (!ch.isDigit())
@@ -343,9 +388,10 @@ bool sokkisha1(TRecorderConverter &c, bool coordinates)
 {
     Fields f(u',');
     TSurveyStation origin = FieldBookStationDefaults();
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         int kind = 0;
         if (!f.integer(0, kind))
             continue;
@@ -414,13 +460,17 @@ bool sokkiaSdr(TRecorderConverter &c)
     const auto ang = [&](double v) { return AngleToGon(v, angles); };
     TSurveyStation origin = FieldBookStationDefaults();
     Fields f(u'|');
+    QString rewritten;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        const QString &raw = c.input.at(i);
+        const QString &raw = lines.line(i);
         if (raw.isEmpty())
             continue;
-        QString line = raw;
-        const QString type = line.left(2);
+        // The record type's columns, then the pieces of the layout (none of them holds the
+        // third and fourth columns, the record's code).
+        const QStringView line = raw;
+        const QStringView type = line.left(2);
         if (type == QLatin1String("00") && raw.size() >= 45) {
             const QChar a = raw.at(40), d = raw.at(41), o = raw.at(44);
             if (a == u'1')
@@ -444,8 +494,6 @@ bool sokkiaSdr(TRecorderConverter &c)
             fromHorizon = raw.size() >= 51 && raw.at(50) == u'2';
             continue;
         }
-        if (line.size() >= 4)
-            line.replace(2, 2, QStringLiteral("  "));
         const Layout *layout = nullptr;
         for (const Layout &l : layouts)
             if (type == QLatin1String(l.type))
@@ -456,9 +504,12 @@ bool sokkiaSdr(TRecorderConverter &c)
             c.Skip("record non usato");
             continue;
         }
-        QString rewritten = type;
-        for (const auto &[from, to] : longLayout ? layout->longPieces : layout->shortPieces)
-            rewritten += u'|' + line.mid(from - 1, to - from + 1);
+        rewritten.resize(0);
+        rewritten += type;
+        for (const auto &[from, to] : longLayout ? layout->longPieces : layout->shortPieces) {
+            rewritten += u'|';
+            rewritten += line.mid(from - 1, to - from + 1);
+        }
         f.set(rewritten);
         if (type == QLatin1String("00")) {
             if (f.text(1) == QLatin1String("SDR33")) {
@@ -557,9 +608,10 @@ bool geodimeter(TRecorderConverter &c)
         }
         c.WriteReadingLine();
     };
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        QString line = c.input.at(i);
+        QString line = lines.line(i);
         if (line.startsWith(QLatin1String("*,")))
             line.remove(0, 2);
         if (line.isEmpty())
@@ -679,9 +731,10 @@ bool geodimeter(TRecorderConverter &c)
 bool topconMm2(TRecorderConverter &c)
 {
     Fields f(u'@');
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        QString line = c.input.at(i);
+        QString line = lines.line(i);
         line.replace(u'@', u'a');
         line.replace(QChar(29), u'@');
         f.set(line);
@@ -749,9 +802,10 @@ bool zeiss50(TRecorderConverter &c)
 {
     Fields f(u',');
     bool any = false;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         if (f.count() == 0)
             continue;
         const QString name = f.text(0).toUpper().trimmed();
@@ -776,9 +830,10 @@ bool zeiss50(TRecorderConverter &c)
 bool nikonDtm400(TRecorderConverter &c)
 {
     Fields f(u',');
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         int kind = -1;
         if (!f.integer(1, kind))
             continue;
@@ -814,9 +869,10 @@ bool memotopGts700(TRecorderConverter &c)
     TLengthUnit lengths = TLengthUnit::Metre;
     const auto len = [&](double v) { return LengthToMetre(v, lengths); };
     const auto ang = [&](double v) { return AngleToGon(v, angles); };
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        const QString &line = c.input.at(i);
+        const QString &line = lines.line(i);
         if (line.isEmpty())
             continue;
         f.set(line);
@@ -870,9 +926,10 @@ bool galileoSiscam(TRecorderConverter &c)
 {
     Fields f(u'=');
     int state = 0;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        const QString line = c.input.at(i);
+        const QString line = lines.line(i);
         f.set(line);
         if (state == 0 && line.contains(QLatin1String("STAZ."))) {
             c.StartStation();
@@ -906,13 +963,13 @@ bool galileoSiscam(TRecorderConverter &c)
 }
 
 // SCR: tagged tokens over the whole text.
-qint64 signedInteger(const QString &text)
+qint64 signedInteger(QStringView text)
 {
-    QString t = text.trimmed();
+    QStringView t = text.trimmed();
     bool negative = false;
     if (t.startsWith(u'+') || t.startsWith(u'-')) {
         negative = t.startsWith(u'-');
-        t.remove(0, 1);
+        t = t.mid(1);
     }
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);
@@ -921,56 +978,128 @@ qint64 signedInteger(const QString &text)
     return negative ? -v : v;
 }
 
-bool topconScr(TRecorderConverter &c)
+// The joined frames of an SCR stream. When every character fits Latin-1 they are read a
+// window at a time (ScrStream), the part before the token being read let go; otherwise they
+// are joined into one text (ScrUtf16).
+class ScrStream
 {
-    // Framed blocks end with four digits: the block number (modulo 10) and a check sum. They
-    // are cut only when every block carries them, so an unframed stream keeps its last field.
-    QStringList blocks;
-    for (const QString &line : std::as_const(c.input)) {
-        const QString t = line.trimmed();
-        if (!t.isEmpty())
-            blocks << t;
+public:
+    ScrStream(const TRecorderLines &input, bool framed, qsizetype total) : m_input(input), m_lines(input), m_framed(framed), m_total(total) {}
+    qsizetype size() const { return m_total; }
+    QChar at(qsizetype i)
+    {
+        fill(i + 1);
+        return QChar(static_cast<uchar>(m_buf.at(i - m_base)));
     }
-    bool framed = !blocks.isEmpty();
-    for (qsizetype b = 0; framed && b < blocks.size(); ++b) {
-        const QString &t = blocks.at(b);
-        framed = t.size() >= 4 && t.at(t.size() - 4) == QChar(u'0' + static_cast<char16_t>(b % 10));
-        for (qsizetype k = t.size() - 4; framed && k < t.size(); ++k)
-            framed = t.at(k).isDigit();
+    qsizetype indexOf(char ch, qsizetype from)
+    {
+        for (;;) {
+            const qsizetype k = m_buf.indexOf(ch, from - m_base);
+            if (k >= 0)
+                return m_base + k;
+            from = std::max(from, m_base + m_buf.size());
+            if (!more())
+                return -1;
+        }
     }
-    // The text of a frame is kept as sent: a blank before the check sum belongs to the
-    // measurement tag "_ " of a point whose value continues in the next frame.
-    QString text;
-    for (QString t : std::as_const(blocks)) {
-        if (framed)
-            t.chop(4);
-        text += t;
+    qsizetype indexOf(const char *pair, qsizetype from)
+    {
+        for (;;) {
+            const qsizetype k = m_buf.indexOf(pair, from - m_base);
+            if (k >= 0)
+                return m_base + k;
+            from = std::max(from, m_base + m_buf.size() - 1);
+            if (!more())
+                return -1;
+        }
     }
+    QString mid(qsizetype from, qsizetype n)
+    {
+        fill(from + n);
+        return QString::fromLatin1(m_buf.constData() + (from - m_base), n);
+    }
+    // Nothing before `position` is read again.
+    void release(qsizetype position)
+    {
+        if (position - m_base > 65536) {
+            m_buf.remove(0, position - m_base);
+            m_base = position;
+        }
+    }
+
+private:
+    void fill(qsizetype end)
+    {
+        while (m_base + m_buf.size() < end && more()) {
+        }
+    }
+    // Appends the next frame; false at the end of the input.
+    bool more()
+    {
+        while (m_next < m_input.size()) {
+            QStringView t = QStringView(m_lines.line(m_next++)).trimmed();
+            if (t.isEmpty())
+                continue;
+            if (m_framed)
+                t.chop(4);
+            const qsizetype at = m_buf.size();
+            m_buf.resize(at + t.size());
+            char *d = m_buf.data() + at;
+            for (qsizetype k = 0; k < t.size(); ++k)
+                d[k] = static_cast<char>(t[k].unicode());
+            return true;
+        }
+        return false;
+    }
+    const TRecorderLines &m_input;
+    TRecorderLines::Reader m_lines;
+    bool m_framed;
+    qsizetype m_total;
+    qsizetype m_next = 0;
+    qsizetype m_base = 0; // position of m_buf's first byte in the joined text
+    QByteArray m_buf;
+};
+
+struct ScrUtf16 {
+    const QString &t;
+    qsizetype size() const { return t.size(); }
+    QChar at(qsizetype i) const { return t.at(i); }
+    qsizetype indexOf(char ch, qsizetype from) const { return t.indexOf(QLatin1Char(ch), from); }
+    qsizetype indexOf(const char *s, qsizetype from) const { return t.indexOf(QLatin1String(s), from); }
+    QString mid(qsizetype from, qsizetype n) const { return t.mid(from, n); }
+    void release(qsizetype) const {}
+};
+
+template<typename Text>
+bool topconScrTokens(TRecorderConverter &c, Text &&scan, Text &&text)
+{
     // Heights are written in the unit of the distances: the letter after the first
     // measurement's distance (f feet, else metres).
     TLengthUnit heights = TLengthUnit::Metre;
-    for (qsizetype m = text.indexOf(QLatin1String("_ ")); m >= 0 && m + 3 < text.size(); m = text.indexOf(QLatin1String("_ "), m + 2)) {
-        const QChar mode = text.at(m + 2);
+    for (qsizetype m = scan.indexOf("_ ", 0); m >= 0 && m + 3 < scan.size(); m = scan.indexOf("_ ", m + 2)) {
+        scan.release(m);
+        const QChar mode = scan.at(m + 2);
         if (mode != u'?' && mode != u'R')
             continue;
         qsizetype l = m + 3;
-        while (l < text.size() && !text.at(l).isLetter())
+        while (l < scan.size() && !scan.at(l).isLetter())
             ++l;
-        if (l < text.size() && text.at(l) == u'f')
+        if (l < scan.size() && scan.at(l) == u'f')
             heights = TLengthUnit::Foot;
         break;
     }
     Keywords k{c};
-    qsizetype at = text.indexOf(u'_');
+    qsizetype at = text.indexOf('_', 0);
     while (at >= 0 && at + 1 < text.size()) {
+        text.release(at);
         const QChar tag = text.at(at + 1);
         qsizetype end;
         if (tag == u'\'')
-            end = text.indexOf(QLatin1String("_("), at + 2);
+            end = text.indexOf("_(", at + 2);
         else if (tag == u'(')
-            end = text.indexOf(QLatin1String("_)"), at + 2);
+            end = text.indexOf("_)", at + 2);
         else
-            end = text.indexOf(u'_', at + 2);
+            end = text.indexOf('_', at + 2);
         if (end < 0)
             end = text.size();
         const QString value = text.mid(at + 2, end - at - 2).trimmed();
@@ -1004,7 +1133,7 @@ bool topconScr(TRecorderConverter &c)
             }
             // The distance ends at its unit letter (m metres, f feet); the horizontal angle
             // at its unit letter (g gon, d degrees minutes seconds).
-            QString rest = value.mid(1);
+            QStringView rest = QStringView(value).mid(1);
             qsizetype m = 0;
             while (m < rest.size() && !rest.at(m).isLetter())
                 ++m;
@@ -1016,10 +1145,10 @@ bool topconScr(TRecorderConverter &c)
                 c.RefuseUnit(QStringLiteral("GTS ") + lengthUnit);
                 return false;
             }
-            rest = m < rest.size() ? rest.mid(m + 1) : QString();
+            rest = m < rest.size() ? rest.mid(m + 1) : QStringView();
             const qsizetype plus = rest.indexOf(u'+');
             const double zenith = static_cast<double>(signedInteger(plus >= 0 ? rest.left(plus) : rest));
-            rest = plus >= 0 ? rest.mid(plus) : QString();
+            rest = plus >= 0 ? rest.mid(plus) : QStringView();
             qsizetype g = 1;
             while (g < rest.size() && !rest.at(g).isLetter())
                 ++g;
@@ -1056,6 +1185,50 @@ bool topconScr(TRecorderConverter &c)
     }
     k.finish();
     return c.finish();
+}
+
+bool topconScr(TRecorderConverter &c)
+{
+    // Framed blocks end with four digits: the block number (modulo 10) and a check sum. They
+    // are cut only when every block carries them, so an unframed stream keeps its last field.
+    qsizetype blocks = 0;
+    qsizetype total = 0;
+    bool framed = true;
+    bool latin1 = true;
+    TRecorderLines::Reader lines(c.input);
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        const QStringView t = QStringView(lines.line(i)).trimmed();
+        if (t.isEmpty())
+            continue;
+        if (framed) {
+            framed = t.size() >= 4 && t.at(t.size() - 4) == QChar(u'0' + static_cast<char16_t>(blocks % 10));
+            for (qsizetype k = t.size() - 4; framed && k < t.size(); ++k)
+                framed = t.at(k).isDigit();
+        }
+        for (const QChar ch : t)
+            if (ch.unicode() > 0xFF)
+                latin1 = false;
+        total += t.size();
+        ++blocks;
+    }
+    framed = framed && blocks > 0;
+    if (framed)
+        total -= 4 * blocks;
+    // The text of a frame is kept as sent: a blank before the check sum belongs to the
+    // measurement tag "_ " of a point whose value continues in the next frame.
+    if (latin1)
+        return topconScrTokens(c, ScrStream(c.input, framed, total), ScrStream(c.input, framed, total));
+    QString text;
+    text.reserve(total);
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        QStringView t = QStringView(lines.line(i)).trimmed();
+        if (t.isEmpty())
+            continue;
+        if (framed)
+            t.chop(4);
+        text += t;
+    }
+    return topconScrTokens(c, ScrUtf16{text}, ScrUtf16{text});
 }
 
 // Nikon RAW units: the header's "Angle Units", "Dist Units" and "Zero VA" comments.
@@ -1128,9 +1301,10 @@ bool nikonRaw(TRecorderConverter &c)
         c.reading.description = description;
         c.WriteReadingLine();
     };
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        const QString &line = c.input.at(i);
+        const QString &line = lines.line(i);
         if (line.isEmpty())
             continue;
         f.set(line);
@@ -1189,9 +1363,10 @@ bool zeissRec500(TRecorderConverter &c)
 {
     Fields f(u' ');
     bool any = false;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         int q = -1;
         for (int j = 1; j < f.count(); ++j)
             if (f.text(j).toUpper() == QLatin1String("HD")) {
@@ -1225,9 +1400,10 @@ bool pentaxPcs215(TRecorderConverter &c)
 {
     Fields f(u' ');
     bool any = false;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         if (f.count() == 0)
             continue;
         const QString name = f.text(0).toUpper().trimmed();
@@ -1260,12 +1436,17 @@ QString lineAt(const QStringList &lines, qsizetype i)
     return i >= 0 && i < lines.size() ? lines.at(i) : QString();
 }
 
+QString lineAt(const TRecorderLines &lines, qsizetype i)
+{
+    return lines.at(i);
+}
+
 bool sokkisha3(TRecorderConverter &c)
 {
     Fields f(u' ');
     bool others = false;
     bool anyStation = false;
-    const QStringList &in = c.input;
+    const TRecorderLines &in = c.input;
     for (qsizetype i = 0; i < in.size();) {
         c.step(static_cast<int>(i));
         f.set(in.at(i));
@@ -1419,9 +1600,10 @@ bool sokkisha4(TRecorderConverter &c)
     Section section = None;
     double backHeight = 0.0;
     double keptHeight = 0.0;
+    TRecorderLines::Reader lines(c.input);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
-        f.set(c.input.at(i));
+        f.set(lines.line(i));
         const QString key = f.text(0);
         int n = 0;
         if (key == QLatin1String("STAZIONE") && f.integer(1, n)) {
@@ -1555,7 +1737,7 @@ bool sokkisha5(TRecorderConverter &c)
 
 bool psion1(TRecorderConverter &c)
 {
-    const QStringList &in = c.input;
+    const TRecorderLines &in = c.input;
     qsizetype i = 0;
     while (i < in.size() && in.at(i).trimmed().isEmpty())
         ++i;

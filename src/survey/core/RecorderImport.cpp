@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace survey {
@@ -84,11 +86,11 @@ QString RecorderFileFilter()
         "REC500|*.*|PSION (1)|*.*|PENTAX R - 325|*.*|PENTAX PCS-215 |*.ODB");
 }
 
-QStringList RecorderInputLines(const QByteArray &bytes)
+namespace {
+
+// Windows-1252 characters of the bytes 0x80..0x9F.
+const std::array<char16_t, 32> &high1252()
 {
-    // One pass over the bytes: each line's blanks and control characters at both ends are
-    // left out and its bytes decoded straight into its own string, so no copy of the whole
-    // text is made. Zero bytes are dropped wherever they stand (also between CR and LF).
     static const std::array<char16_t, 32> high = [] {
         QByteArray b(32, '\0');
         for (int i = 0; i < 32; ++i)
@@ -99,35 +101,70 @@ QStringList RecorderInputLines(const QByteArray &bytes)
             t[static_cast<std::size_t>(i)] = d.at(i).unicode();
         return t;
     }();
+    return high;
+}
+
+// The end of the recorder line starting at `from`: its first CR or LF, or the end.
+qsizetype rawLineEnd(const unsigned char *p, qsizetype from, qsizetype n)
+{
+    while (from < n && p[from] != '\r' && p[from] != '\n')
+        ++from;
+    return from;
+}
+
+// An owned entry: its length and kind (Latin-1 or UTF-16) as a variable-length header.
+inline qsizetype readHeader(const unsigned char *p, qsizetype &pos)
+{
+    qsizetype v = 0;
+    int shift = 0;
+    for (;;) {
+        const unsigned char b = p[pos++];
+        v |= static_cast<qsizetype>(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+        shift += 7;
+    }
+}
+
+} // namespace
+
+TRecorderLines::TRecorderLines(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        append(line);
+}
+
+TRecorderLines::operator QStringList() const
+{
+    return toStringList();
+}
+
+QStringList TRecorderLines::toStringList() const
+{
+    QStringList out;
+    out.reserve(m_count);
+    for (const_iterator it = begin(); it != end(); ++it)
+        out.append(*it);
+    return out;
+}
+
+TRecorderLines TRecorderLines::fromRecorderBytes(const QByteArray &bytes)
+{
+    // One pass over the bytes finds the line starts; the text itself stays where it is.
+    TRecorderLines lines;
+    lines.m_raw = true;
+    lines.m_data = bytes;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype n = bytes.size();
-    QStringList lines;
-    lines.reserve(std::count(bytes.begin(), bytes.end(), '\n') + 1);
-    qsizetype start = 0;
-    auto add = [&](qsizetype from, qsizetype to) {
-        while (from < to && p[from] <= ' ')
-            ++from;
-        while (to > from && p[to - 1] <= ' ')
-            --to;
-        QString line(to - from, Qt::Uninitialized);
-        QChar *d = line.data();
-        qsizetype k = 0;
-        for (qsizetype i = from; i < to; ++i) {
-            const unsigned char b = p[i];
-            if (b == 0)
-                continue;
-            d[k++] = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
-        }
-        if (k != to - from)
-            line.truncate(k);
-        lines.append(std::move(line));
+    auto add = [&](qsizetype start) {
+        if (lines.m_count % kMarkEvery == 0)
+            lines.m_marks.push_back(start);
+        ++lines.m_count;
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char b = p[i];
-        if (b != '\r' && b != '\n')
-            continue;
-        add(start, i);
-        if (b == '\r') {
+    qsizetype start = 0;
+    for (qsizetype i = rawLineEnd(p, 0, n); i < n; i = rawLineEnd(p, start, n)) {
+        add(start);
+        if (p[i] == '\r') {
             qsizetype j = i + 1;
             while (j < n && p[j] == 0)
                 ++j;
@@ -141,8 +178,236 @@ QStringList RecorderInputLines(const QByteArray &bytes)
     while (rest < n && p[rest] == 0)
         ++rest;
     if (rest < n)
-        add(start, n);
+        add(start);
+    lines.m_marks.shrink_to_fit();
     return lines;
+}
+
+qsizetype TRecorderLines::nextPosition(qsizetype pos) const
+{
+    if (!m_raw) {
+        const qsizetype chunk = pos >> kChunkShift;
+        const QByteArray &bytes = m_chunks[static_cast<std::size_t>(chunk)];
+        qsizetype at = pos & kOffsetMask;
+        const qsizetype header = readHeader(reinterpret_cast<const unsigned char *>(bytes.constData()), at);
+        at += header >> 1;
+        return at < bytes.size() ? (chunk << kChunkShift) | at : (chunk + 1) << kChunkShift;
+    }
+    const auto *p = reinterpret_cast<const unsigned char *>(m_data.constData());
+    const qsizetype n = m_data.size();
+    qsizetype i = rawLineEnd(p, pos, n);
+    if (i < n && p[i] == '\r') {
+        qsizetype j = i + 1;
+        while (j < n && p[j] == 0)
+            ++j;
+        if (j < n && p[j] == '\n')
+            i = j;
+    }
+    return i + 1;
+}
+
+qsizetype TRecorderLines::position(qsizetype i) const
+{
+    qsizetype pos = m_marks[static_cast<std::size_t>(i / kMarkEvery)];
+    for (qsizetype k = i % kMarkEvery; k > 0; --k)
+        pos = nextPosition(pos);
+    return pos;
+}
+
+void TRecorderLines::decode(qsizetype pos, QString &line) const
+{
+    if (!m_raw) {
+        const auto *p = reinterpret_cast<const unsigned char *>(m_chunks[static_cast<std::size_t>(pos >> kChunkShift)].constData());
+        pos &= kOffsetMask;
+        const qsizetype header = readHeader(p, pos);
+        const qsizetype length = header >> 1;
+        if (header & 1) {
+            line.resize(length / 2);
+            std::memcpy(static_cast<void *>(line.data()), p + pos, static_cast<std::size_t>(length / 2 * 2));
+        } else {
+            line.resize(length);
+            char16_t *d = reinterpret_cast<char16_t *>(line.data());
+            for (qsizetype k = 0; k < length; ++k)
+                d[k] = p[pos + k];
+        }
+        return;
+    }
+    // Blanks and control characters at both ends are left out, zero bytes wherever they stand.
+    const auto *p = reinterpret_cast<const unsigned char *>(m_data.constData());
+    const auto &high = high1252();
+    qsizetype from = pos;
+    qsizetype to = rawLineEnd(p, pos, m_data.size());
+    while (from < to && p[from] <= ' ')
+        ++from;
+    while (to > from && p[to - 1] <= ' ')
+        --to;
+    line.resize(to - from);
+    char16_t *d = reinterpret_cast<char16_t *>(line.data());
+    qsizetype k = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const unsigned char b = p[i];
+        if (b == 0)
+            continue;
+        d[k++] = b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b);
+    }
+    if (k != to - from)
+        line.truncate(k);
+}
+
+QString TRecorderLines::at(qsizetype i) const
+{
+    QString line;
+    read(i, line);
+    return line;
+}
+
+void TRecorderLines::read(qsizetype i, QString &line) const
+{
+    if (i < 0 || i >= m_count) {
+        line.clear();
+        return;
+    }
+    decode(position(i), line);
+}
+
+QString TRecorderLines::join(QChar separator) const
+{
+    QString out;
+    bool first = true;
+    for (const_iterator it = begin(); it != end(); ++it) {
+        if (!first)
+            out += separator;
+        first = false;
+        out += *it;
+    }
+    return out;
+}
+
+void TRecorderLines::makeOwned()
+{
+    if (!m_raw)
+        return;
+    TRecorderLines owned;
+    for (const_iterator it = begin(); it != end(); ++it)
+        owned.append(*it);
+    *this = std::move(owned);
+}
+
+void TRecorderLines::append(const QString &line)
+{
+    bool latin1 = true;
+    for (const QChar ch : line)
+        if (ch.unicode() > 0xFF) {
+            latin1 = false;
+            break;
+        }
+    if (latin1) {
+        const QByteArray bytes = line.toLatin1();
+        appendLatin1(bytes.constData(), bytes.size());
+        return;
+    }
+    const qsizetype length = line.size() * 2;
+    appendEntry(length << 1 | 1, reinterpret_cast<const char *>(line.constData()), length);
+}
+
+void TRecorderLines::appendLatin1(const char *text, qsizetype length)
+{
+    appendEntry(length << 1, text, length);
+}
+
+void TRecorderLines::appendEntry(qsizetype header, const char *data, qsizetype length)
+{
+    makeOwned();
+    char head[10];
+    int h = 0;
+    for (;; header >>= 7) {
+        if (header < 0x80) {
+            head[h++] = static_cast<char>(header);
+            break;
+        }
+        head[h++] = static_cast<char>((header & 0x7F) | 0x80);
+    }
+    // The lines go into blocks that are filled and never moved, so the store grows without
+    // copying what it holds.
+    const qsizetype need = h + length;
+    if (m_chunks.empty() || m_chunks.back().size() + need > m_chunks.back().capacity()) {
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(std::max<qsizetype>(kChunkBytes, need));
+    }
+    QByteArray &chunk = m_chunks.back();
+    if (m_count % kMarkEvery == 0)
+        m_marks.push_back(static_cast<qsizetype>(m_chunks.size() - 1) << kChunkShift | chunk.size());
+    ++m_count;
+    chunk.append(head, h);
+    chunk.append(data, length);
+}
+
+void TRecorderLines::clear()
+{
+    m_data.clear();
+    m_chunks.clear();
+    m_marks.clear();
+    m_count = 0;
+    m_raw = false;
+}
+
+void TRecorderLines::squeeze()
+{
+    for (QByteArray &chunk : m_chunks)
+        chunk.squeeze();
+    m_marks.shrink_to_fit();
+}
+
+TRecorderLines::const_iterator TRecorderLines::begin() const
+{
+    const_iterator it;
+    it.m_lines = this;
+    it.m_index = 0;
+    it.m_pos = m_count > 0 ? m_marks.front() : 0;
+    return it;
+}
+
+TRecorderLines::const_iterator TRecorderLines::end() const
+{
+    const_iterator it;
+    it.m_lines = this;
+    it.m_index = m_count;
+    return it;
+}
+
+QString TRecorderLines::const_iterator::operator*() const
+{
+    QString line;
+    m_lines->decode(m_pos, line);
+    return line;
+}
+
+TRecorderLines::const_iterator &TRecorderLines::const_iterator::operator++()
+{
+    ++m_index;
+    if (m_index < m_lines->m_count)
+        m_pos = m_lines->nextPosition(m_pos);
+    return *this;
+}
+
+const QString &TRecorderLines::Reader::line(qsizetype i)
+{
+    if (i < 0 || i >= m_lines.m_count) {
+        m_line.clear();
+        m_index = -1;
+        return m_line;
+    }
+    if (i != m_index) {
+        m_pos = i == m_index + 1 && m_index >= 0 ? m_lines.nextPosition(m_pos) : m_lines.position(i);
+        m_index = i;
+    }
+    m_lines.decode(m_pos, m_line);
+    return m_line;
+}
+
+TRecorderLines RecorderInputLines(const QByteArray &bytes)
+{
+    return TRecorderLines::fromRecorderBytes(bytes);
 }
 
 QString CleanPointName(const QString &text)
@@ -349,15 +614,134 @@ void TRecorderConverter::StartReading()
     reading = FieldBookReadingDefaults();
 }
 
+namespace {
+
+// The field-book line written straight as Latin-1 bytes, as the field-book writer writes it
+// (SurveyFieldBook): false when a text holds other characters or a number would not be
+// written the same way, and the writer itself is then used.
+class FieldBookBytes
+{
+public:
+    bool text(const QString &t)
+    {
+        // FieldBookText: at most 255 characters, '|' written as a blank.
+        const qsizetype n = std::min<qsizetype>(t.size(), 255);
+        const QChar *d = t.constData();
+        if (m_n + n > static_cast<qsizetype>(sizeof m_buf))
+            return false;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = d[i].unicode();
+            if (c > 0xFF)
+                return false;
+            m_buf[m_n++] = c == u'|' ? ' ' : static_cast<char>(c);
+        }
+        return true;
+    }
+    void put(char c) { m_buf[m_n++] = c; }
+    void put(const char *s)
+    {
+        while (*s)
+            m_buf[m_n++] = *s++;
+    }
+    // QString::number(v, 'f', decimals) without a sign on a value that rounds to zero. An
+    // exact tie (v * 2^(decimals+1) an odd integer) is left to the writer, whose rounding of
+    // ties differs from std::to_chars.
+    bool fixed(double v, int decimals)
+    {
+        if (!std::isfinite(v) || std::abs(v) >= 1e15 || m_n + 40 > static_cast<qsizetype>(sizeof m_buf))
+            return false;
+        const double t = std::ldexp(v, decimals + 1);
+        if (t == std::floor(t) && std::fmod(t, 2.0) != 0.0)
+            return false;
+        char *first = m_buf + m_n;
+        const auto res = std::to_chars(first, m_buf + sizeof m_buf, v, std::chars_format::fixed, decimals);
+        if (res.ec != std::errc())
+            return false;
+        if (*first == '-') {
+            bool zero = true;
+            for (const char *c = first + 1; c < res.ptr; ++c)
+                if (*c >= '1' && *c <= '9')
+                    zero = false;
+            if (zero) {
+                std::memmove(first, first + 1, static_cast<std::size_t>(res.ptr - first - 1));
+                m_n += res.ptr - first - 1;
+                return true;
+            }
+        }
+        m_n += res.ptr - first;
+        return true;
+    }
+    void integer(int v) { m_n = std::to_chars(m_buf + m_n, m_buf + sizeof m_buf, v).ptr - m_buf; }
+    const char *data() const { return m_buf; }
+    qsizetype size() const { return m_n; }
+
+private:
+    char m_buf[1024];
+    qsizetype m_n = 0;
+};
+
+bool stationBytes(const TSurveyStation &s, FieldBookBytes &b)
+{
+    b.put("1|");
+    if (!b.text(s.name))
+        return false;
+    b.put('|');
+    for (double v : {s.instrumentHeight, s.temperature, s.pressure, s.E, s.N, s.Q}) {
+        if (!b.fixed(v, 3))
+            return false;
+        b.put('|');
+    }
+    if (!b.fixed(s.azimuth, 5))
+        return false;
+    b.put('|');
+    return b.text(s.comment);
+}
+
+bool readingBytes(const TSurveyReading &r, FieldBookBytes &b)
+{
+    b.put("2|");
+    if (!b.text(r.pointName))
+        return false;
+    b.put('|');
+    if (!b.fixed(r.horizontalReading, 5))
+        return false;
+    b.put('|');
+    if (!b.fixed(r.zenith, 5))
+        return false;
+    b.put('|');
+    if (!b.fixed(r.slopeDistance, 3))
+        return false;
+    b.put('|');
+    if (!b.fixed(r.prismHeight, 3))
+        return false;
+    b.put('|');
+    b.integer(r.code);
+    b.put('|');
+    if (!b.text(r.description))
+        return false;
+    b.put('|');
+    return true;
+}
+
+} // namespace
+
 void TRecorderConverter::WriteStationLine()
 {
-    output.append(FieldBookStationLine(station));
+    FieldBookBytes b;
+    if (stationBytes(station, b))
+        output.appendLatin1(b.data(), b.size());
+    else
+        output.append(FieldBookStationLine(station));
     ++counts.stations;
 }
 
 void TRecorderConverter::WriteReadingLine()
 {
-    output.append(FieldBookReadingLine(reading));
+    FieldBookBytes b;
+    if (readingBytes(reading, b))
+        output.appendLatin1(b.data(), b.size());
+    else
+        output.append(FieldBookReadingLine(reading));
     ++counts.readings;
     if (reading.horizontalReading == 0.0 && reading.zenith == 100.0 && reading.slopeDistance == 0.0)
         ++counts.emptyReadings;
@@ -529,10 +913,11 @@ bool TRecorderConverter::parseGsi()
     TSurveyStation origin = FieldBookStationDefaults();
     double targetHeight = 0.0;
     bool firstLine = true;
+    TRecorderLines::Reader lines(input);
     for (qsizetype li = 0; li < input.size(); ++li) {
         step(static_cast<int>(li));
-        const QString &line = input.at(li);
-        if (line.trimmed().isEmpty())
+        const QString &line = lines.line(li);
+        if (QStringView(line).trimmed().isEmpty())
             continue;
         if (kind == 2 && firstLine) {
             // The first line places the origin of every following reading. Its words lose a

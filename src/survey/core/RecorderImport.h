@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <vector>
 
 namespace survey {
 
@@ -24,9 +26,105 @@ const TRecorderModel *RecorderModel(int number);
 // The open dialog's filter: the 24 entries in model order, so filter index = model number.
 QString RecorderFileFilter();
 
+// Lines of text held compactly: either the recorder file's own bytes with a sparse index of
+// its line starts (no copy of the text), or lines stored one after the other as Latin-1 bytes
+// (UTF-16 for a line with other characters). A line is handed out as a QString made on demand.
+class TRecorderLines
+{
+public:
+    TRecorderLines() = default;
+    TRecorderLines(const QStringList &lines); // NOLINT: a plain list converts
+    operator QStringList() const;             // NOLINT
+    QStringList toStringList() const;
+
+    // Recorder text as the parsers see it: Windows-1252, zero bytes skipped, one trimmed
+    // entry per line (CR LF, LF or CR). The bytes are shared, not copied.
+    static TRecorderLines fromRecorderBytes(const QByteArray &bytes);
+
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    QString at(qsizetype i) const;
+    QString operator[](qsizetype i) const { return at(i); }
+    // Line i into `line`, whose storage is reused.
+    void read(qsizetype i, QString &line) const;
+    QString join(QChar separator) const;
+
+    void append(const QString &line);
+    // A line given as Latin-1 bytes.
+    void appendLatin1(const char *text, qsizetype length);
+    void clear();
+    void squeeze();
+
+    class const_iterator
+    {
+    public:
+        using value_type = QString;
+        using difference_type = qsizetype;
+        using iterator_category = std::forward_iterator_tag;
+        using pointer = void;
+        using reference = QString;
+        const_iterator() = default;
+        QString operator*() const;
+        const_iterator &operator++();
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const const_iterator &o) const { return m_index == o.m_index; }
+        bool operator!=(const const_iterator &o) const { return m_index != o.m_index; }
+
+    private:
+        friend class TRecorderLines;
+        const TRecorderLines *m_lines = nullptr;
+        qsizetype m_index = 0;
+        qsizetype m_pos = 0;
+    };
+    // Reads the lines in order into one reused string: line i is found at once when it is the
+    // line read last or the one after it.
+    class Reader
+    {
+    public:
+        explicit Reader(const TRecorderLines &lines) : m_lines(lines) {}
+        // Valid until the next call.
+        const QString &line(qsizetype i);
+
+    private:
+        const TRecorderLines &m_lines;
+        qsizetype m_index = -1;
+        qsizetype m_pos = 0;
+        QString m_line;
+    };
+
+    const_iterator begin() const;
+    const_iterator end() const;
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+private:
+    static constexpr qsizetype kMarkEvery = 8;
+    // An own line's position: its block, then its offset in the block.
+    static constexpr int kChunkShift = 40;
+    static constexpr qsizetype kOffsetMask = (qsizetype(1) << kChunkShift) - 1;
+    static constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
+    void appendEntry(qsizetype header, const char *data, qsizetype length);
+    // Where line i's entry starts in m_data.
+    qsizetype position(qsizetype i) const;
+    qsizetype nextPosition(qsizetype pos) const;
+    void decode(qsizetype pos, QString &line) const;
+    void makeOwned();
+
+    QByteArray m_data;               // the recorder file's bytes
+    std::vector<QByteArray> m_chunks; // own lines, each a length header and its text
+    std::vector<qsizetype> m_marks; // entry position of every kMarkEvery-th line
+    qsizetype m_count = 0;
+    bool m_raw = false; // the lines are the file's bytes
+};
+
 // Recorder text as the parsers see it: Windows-1252, zero bytes skipped, one trimmed entry
 // per line (CR LF, LF or CR).
-QStringList RecorderInputLines(const QByteArray &bytes);
+TRecorderLines RecorderInputLines(const QByteArray &bytes);
 
 // A name as the recorders write it: "PF..." names are kept (a leading character before "PF"
 // is dropped); otherwise every non-digit becomes a blank and the result is trimmed.
@@ -85,9 +183,9 @@ class TRecorderConverter
 {
 public:
     // The input: one trimmed line per entry.
-    QStringList input;
+    TRecorderLines input;
     // The field book being built.
-    QStringList output;
+    TRecorderLines output;
 
     // The GSI data kind (0 polar readings, 1 coordinates with stations, 2 GPS coordinates).
     std::function<int()> askWildDataKind;

@@ -105,7 +105,17 @@ void Tdialogo_rec::status(const QString &text)
 // The input view shows at most its limit; the conversion works on the whole input.
 void Tdialogo_rec::showInput()
 {
-    QString text = m_input.join(QLatin1Char('\n'));
+    // Joined only as far as the view shows.
+    QString text;
+    bool first = true;
+    for (const QString &line : m_input) {
+        if (text.size() > InputViewLimit)
+            break;
+        if (!first)
+            text += QLatin1Char('\n');
+        first = false;
+        text += line;
+    }
     if (text.size() > InputViewLimit)
         text.truncate(InputViewLimit);
     ui->memodati->setPlainText(text);
@@ -242,7 +252,7 @@ void Tdialogo_rec::esci_buttClick()
 bool Tdialogo_rec::SaveFieldBook()
 {
     QString error;
-    if (platform::writeTextLines(m_fieldBook, m_output, &error))
+    if (platform::writeTextLines(m_fieldBook, m_output.toStringList(), &error))
         return true;
     dialogs::showError(this, error);
     return false;

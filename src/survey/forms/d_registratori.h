@@ -3,6 +3,8 @@
 // the chosen recorder model.
 #pragma once
 
+#include "survey/core/RecorderImport.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <memory>
@@ -26,7 +28,7 @@ public:
     // 1..24, or -1 when no model is chosen.
     int ModelNumber() const { return m_model; }
     void SetModelNumber(int model);
-    const QStringList &OutputLines() const { return m_output; }
+    const TRecorderLines &OutputLines() const { return m_output; }
     // Writes the output lines (also when empty) to the field book; false, with the reason
     // shown, when the file cannot be written.
     bool SaveFieldBook();
@@ -49,8 +51,8 @@ private:
     bool m_serial = false;
     bool m_converted = false;
     int m_model = -1;
-    QStringList m_input;
-    QStringList m_output;
+    TRecorderLines m_input;
+    TRecorderLines m_output;
     QString m_fieldBook;
     QString m_captureFile;
 };

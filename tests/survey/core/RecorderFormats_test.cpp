@@ -211,3 +211,46 @@ TEST(RecorderFormats, BlockParsers)
     EXPECT_LINES(convert(psion, 22), (QStringList{"1|S1|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|",
                                                "2|P1|100.00000|99.00000|12.500|1.300|0|desc|", "2|P2|10.00000|98.00000|5.000|1.200|0|d2|"}));
 }
+
+// A long framed SCR stream, its points cut across frames, reads the same whether its text is
+// read a window at a time (every character Latin-1) or joined whole (a description outside
+// Latin-1): only that description differs.
+TEST(RecorderFormats, LongScrStreamReadsTheSameInWindows)
+{
+    auto frames = [](const QString &stream) {
+        QStringList lines;
+        for (qsizetype at = 0, b = 0; at < stream.size(); at += 57, ++b)
+            lines << stream.mid(at, 57) + QString::number(b % 10) + QStringLiteral("123");
+        return lines;
+    };
+    QString stream;
+    for (int n = 1; n <= 4000; ++n) {
+        if (n % 500 == 1)
+            stream += QStringLiteral("_'S%1_(st_)1.%2").arg(n).arg(n % 1000, 3, 10, QLatin1Char('0'));
+        stream += QStringLiteral("_+%1_ ?+%2m%3+%4g+00043530t**+00+00111_*%5_,1.%6").arg(n)
+                      .arg(10000 + n % 500000, 8, 10, QLatin1Char('0'))
+                      .arg(900000 + n % 200000, 7, 10, QLatin1Char('0'))
+                      .arg((n * 7919) % 4000000, 7, 10, QLatin1Char('0'))
+                      .arg(n == 2500 ? QStringLiteral("wall") : QStringLiteral("d%1").arg(n))
+                      .arg(n % 1000, 3, 10, QLatin1Char('0'));
+    }
+    ASSERT_GT(stream.size(), 200000); // well beyond one window
+    bool ok = false;
+    const QStringList windowed = convert(frames(stream), 17, &ok);
+    EXPECT_TRUE(ok);
+    QString joined = stream;
+    joined.replace(QStringLiteral("_*wall_"), QString::fromUtf16(u"_*wa\u2030l_"));
+    const QStringList whole = convert(frames(joined), 17, &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(windowed.size(), 4000 + 8);
+    ASSERT_EQ(whole.size(), windowed.size());
+    int differ = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        if (whole[i] != windowed[i]) {
+            ++differ;
+            EXPECT_TRUE(windowed[i].contains(QLatin1String("|wall|"))) << windowed[i].toStdString();
+            EXPECT_EQ(QString(whole[i]).replace(QChar(0x2030), u'l'), windowed[i]);
+        }
+    EXPECT_EQ(differ, 1);
+    EXPECT_TRUE(windowed.last().startsWith(QLatin1String("2|4000|"))) << windowed.last().toStdString();
+}

@@ -1,6 +1,7 @@
 #include "survey/core/RecorderImport.h"
 
 #include "foundation/core/mparser.h"
+#include "survey/core/SurveyFieldBook.h"
 #include "support/core/testsupport.h"
 
 #include <QFile>
@@ -238,4 +239,82 @@ TEST(RecorderImport, InputIsWindows1252WithoutZeroBytes)
     EXPECT_EQ(lines[0], QString::fromUtf16(u"a\u001D\u201Db"));
     EXPECT_EQ(lines[1], QStringLiteral("line2"));
     EXPECT_EQ(lines[2], QStringLiteral("line3"));
+}
+
+// The compact line store hands back every line as it was given, in order and by index, for
+// lines given as text and for the recorder file's own bytes.
+TEST(RecorderImport, CompactLinesKeepEveryLine)
+{
+    QStringList given = {QString(), QStringLiteral("a|b"), QString::fromUtf16(u"\u201D\u00E8x"), QString(300, u'z'),
+                         QString::fromUtf16(u"\u00E8\u00FF")};
+    for (int i = 0; i < 20; ++i)
+        given << QString::number(i * 7919);
+    const TRecorderLines lines(given);
+    EXPECT_EQ(lines.toStringList(), given);
+    ASSERT_EQ(lines.size(), given.size());
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        EXPECT_EQ(lines.at(i), given.at(i)) << i;
+    EXPECT_TRUE(lines.at(lines.size()).isEmpty());
+
+    QByteArray bytes;
+    QStringList expected;
+    for (int i = 0; i < 30; ++i) {
+        // CR, zero bytes and LF end one line; so do LF and a lone CR.
+        bytes += " L" + QByteArray::number(i);
+        if (i % 3 == 0)
+            bytes += QByteArray("\r\0\0\n", 4);
+        else
+            bytes += i % 3 == 1 ? '\n' : '\r';
+        expected << QStringLiteral("L") + QString::number(i);
+    }
+    bytes += "\x80 last";
+    expected << QString::fromUtf16(u"\u20AC last");
+    const TRecorderLines raw = RecorderInputLines(bytes);
+    EXPECT_EQ(raw.toStringList(), expected);
+    for (qsizetype i = raw.size() - 1; i >= 0; i -= 3)
+        EXPECT_EQ(raw.at(i), expected.at(i)) << i;
+    // Appending turns the file's lines into lines of their own.
+    TRecorderLines more = raw;
+    more.append(QStringLiteral("extra"));
+    expected << QStringLiteral("extra");
+    EXPECT_EQ(more.toStringList(), expected);
+    EXPECT_EQ(raw.size(), expected.size() - 1);
+}
+
+// Lines the conversion writes are the field-book writer's lines, for values whose rounding is
+// a tie, that round to zero from below, that are too large for a short form, and for texts
+// outside Latin-1 or holding the separator.
+TEST(RecorderImport, WrittenLinesAreTheFieldBookWritersLines)
+{
+    const double values[] = {0.0, -0.0, 1.0625, -1.0625, 0.0625, 2.5, 0.000005, 0.0000049, -0.0000004, 123.456789,
+                             399.999996, 1e14 + 0.5, 1e15, -2e16, 1e300, std::nan(""), INFINITY, 0.1 + 0.2, 1.00005,
+                             2.000005, 7.1875};
+    const QString names[] = {QStringLiteral("P1"), QStringLiteral("a|b"), QString::fromUtf16(u"\u201Dx"), QString(300, u'n')};
+    TRecorderConverter c;
+    QStringList expected;
+    int n = 0;
+    for (double v : values)
+        for (const QString &name : names) {
+            c.StartReading();
+            c.reading.pointName = name;
+            c.reading.description = names[(n + 1) % 4];
+            c.reading.horizontalReading = v;
+            c.reading.zenith = -v;
+            c.reading.slopeDistance = v * 3;
+            c.reading.prismHeight = v / 7;
+            c.reading.code = n++ - 5;
+            c.WriteReadingLine();
+            expected << FieldBookReadingLine(c.reading);
+            c.StartStation();
+            c.station.name = name;
+            c.station.comment = names[n % 4];
+            c.station.instrumentHeight = v;
+            c.station.E = -v;
+            c.station.N = v * 1000;
+            c.station.Q = v / 3;
+            c.station.azimuth = v;
+            c.WriteStationLine();
+            expected << FieldBookStationLine(c.station);
+        }
+    EXPECT_EQ(c.output.toStringList(), expected);
 }
