@@ -22,7 +22,7 @@ void DrawTranslatedCell(QPainter &painter, const TStringGrid &grid, int col, int
 // numbered t (1 <= t <= columns) is moved under column t - 1 and given that column's width with
 // its grid line. The panel places its controls itself (no layout).
 void AlignPanelToGridColumns(const TStringGrid &grid, QWidget &panel);
-// The form stays above the main form (its popup parent).
+// The form becomes a tool window owned by the main form: it stays above it.
 void SetExplicitPopupParent(QWidget *form, QWidget *mainForm);
 
 } // namespace foundation
