@@ -830,6 +830,17 @@ TEST(TmainformCommands, RecorderImportFillsTheStationsAndReadings)
     auto *combo = testsupport::FormDriver(readings).find<QComboBox>("ComboStazione");
     ASSERT_EQ(combo->count(), 1);
     EXPECT_EQ(combo->itemText(0), "1");
+    // The book opens on its first station with that station's readings, without a click.
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_TRUE(combo->isEnabled());
+    auto *grid = testsupport::FormDriver(readings).find<QAbstractItemView>("gridbattute");
+    ASSERT_TRUE(grid && grid->model());
+    EXPECT_GE(grid->model()->rowCount(), 80);
+    bool found = false;
+    for (int r = 0; r < grid->model()->rowCount() && !found; ++r)
+        found = grid->model()->index(r, 1).data().toString() == "2"
+                && grid->model()->index(r, 2).data().toString().startsWith("107.9916");
+    EXPECT_TRUE(found) << "the reading of point 2 is not in the grid";
     readings->hide();
     EXPECT_EQ(foundation::configStrumento.idstrumento, 20);
     dialogs.expectMessage(platform::dialogs::Yes);
