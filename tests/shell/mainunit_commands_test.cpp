@@ -613,7 +613,8 @@ TEST(TmainformCommands, ThePlanDrawingRunsTheTickedLayersInTheListsOrder)
         EXPECT_EQ(book->Book().FileName(), base + ".ENQ");
         EXPECT_TRUE(book->Book().Locked());
         EXPECT_EQ(book->Book().PointCount(), 1);
-        EXPECT_EQ(fx.cad.CountOf("Traccia_simbolo_danome") + fx.cad.CountOf("Nuovo_Blocco"), c.pointsDrawn);
+        // Each point is one group "PUNTO_TOPOG", whatever its label style.
+        EXPECT_EQ(fx.cad.Calls.filter("Nuovo_Blocco(\"PUNTO_TOPOG\"").size(), c.pointsDrawn);
         QStringList printed;
         for (const QString &call : fx.cad.CallsOf("VisualizzaSuStringaComando"))
             printed << call.section('"', 1, 1);
