@@ -121,6 +121,7 @@ Tmainform::Tmainform(QWidget *owner)
         [this](QWidget *where, const QString &message) { EventiApplicazioneException(where, message); });
     bindHandlers();
     FormCreate();
+    qApp->installEventFilter(this);
 }
 
 void Tmainform::FormCreate()
@@ -324,6 +325,7 @@ void Tmainform::bindHandlers()
     m_floatMenu->addAction(QStringLiteral("Disponi Verticale"));
 
     connectHandler(ui->SelectLANGUAGE, &QMenu::aboutToShow, this, [this] { RunCommand(QStringLiteral("SelectLANGUAGE"), nullptr); });
+    connect(ui->Finestre1, &QMenu::aboutToShow, this, [this] { rebuildWindowList(); });
 
     static const QColor kColours[] = {QColor(0x2e, 0x6d, 0xa4), QColor(0x3c, 0x8d, 0x40), QColor(0x8e, 0x5a, 0x1e),
                                       QColor(0x6a, 0x3d, 0x9a), QColor(0xb0, 0x3a, 0x2e), QColor(0x1f, 0x78, 0x78)};
@@ -373,7 +375,62 @@ bool Tmainform::RefuseWhileEditorOpen()
     if (!AnyEditorVisible())
         return false;
     ShowError(TranslateText(QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !")));
+    // The user is shown which window stands in the way.
+    for (QWidget *editor : VisibleEditors())
+        BringToFront(editor);
     return true;
+}
+
+void Tmainform::BringToFront(QWidget *editor)
+{
+    if (!editor)
+        return;
+    if (editor->isMinimized())
+        editor->showNormal();
+    editor->raise();
+    editor->activateWindow();
+}
+
+void Tmainform::rebuildWindowList()
+{
+    for (QAction *a : std::as_const(m_windowListItems)) {
+        ui->Finestre1->removeAction(a);
+        delete a;
+    }
+    m_windowListItems.clear();
+    const QList<QWidget *> open = VisibleEditors();
+    if (open.isEmpty())
+        return;
+    m_windowListItems.append(ui->Finestre1->addSeparator());
+    for (QWidget *editor : open) {
+        QString title = editor->windowTitle().trimmed();
+        if (title.isEmpty())
+            title = editor->objectName();
+        QAction *a = ui->Finestre1->addAction(title.replace(u'&', QStringLiteral("&&")));
+        a->setProperty("editorWindow", QVariant::fromValue<QObject *>(editor));
+        QPointer<QWidget> target(editor);
+        connect(a, &QAction::triggered, this, [target] { BringToFront(target.data()); });
+        m_windowListItems.append(a);
+    }
+}
+
+void Tmainform::keepEditorsAbove()
+{
+    for (QWidget *editor : VisibleEditors())
+        editor->raise();
+}
+
+bool Tmainform::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click anywhere in the main window (the CAD window above all) may bring it over the
+    // editors when no window manager stacks owned windows: they go back on top, without
+    // taking the keyboard.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::WindowActivate)
+        && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == this)
+            QMetaObject::invokeMethod(this, [this] { keepEditorsAbove(); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 TRtfMainForm *Tmainform::TextWindow() const
@@ -383,17 +440,23 @@ TRtfMainForm *Tmainform::TextWindow() const
 
 bool Tmainform::AnyEditorVisible() const
 {
+    return !VisibleEditors().isEmpty();
+}
+
+QList<QWidget *> Tmainform::VisibleEditors() const
+{
+    QList<QWidget *> open;
     const QList<QWidget *> owned = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (const QWidget *w : owned) {
+    for (QWidget *w : owned) {
         if (!w->isWindow() || !w->isVisible() || qobject_cast<const QMenu *>(w) || qobject_cast<const TFormPlotra *>(w)
             || w == m_splash.data())
             continue;
         const Qt::WindowType type = w->windowType();
         if (type == Qt::ToolTip || type == Qt::Popup)
             continue;
-        return true;
+        open.append(w);
     }
-    return false;
+    return open;
 }
 
 void Tmainform::NotAvailable(const QString &caption)

@@ -68,8 +68,13 @@ public:
 
     // True when a window owned by the main window, other than a CAD host window, is visible.
     bool AnyEditorVisible() const;
-    // Shows "CHIUDI GLI ALTRI DIALOGHI !" and answers true while an editor is visible.
+    // Those windows, in creation order.
+    QList<QWidget *> VisibleEditors() const;
+    // Shows "CHIUDI GLI ALTRI DIALOGHI !" and answers true while an editor is visible; the
+    // editors that block are then brought to the front, the last one active.
     bool RefuseWhileEditorOpen();
+    // The editor restored when minimised, raised above the main window and made active.
+    static void BringToFront(QWidget *editor);
     // Deletes the project's survey files before an import (the stations through their editor).
     void ClearSurveyFiles();
     // Enables the tool buttons that need a project (the first eight of "Files" stay enabled).
@@ -131,6 +136,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void bindHandlers();
@@ -138,6 +144,11 @@ private:
     void FormClose();
     bool FormCloseQuery();
     void setProjectMenusEnabled(bool on);
+    // The "Finestre" menu ends with one item per open editor.
+    void rebuildWindowList();
+    // Without a window manager that keeps owned windows above their owner, the open editors are
+    // raised again whenever the main window comes up.
+    void keepEditorsAbove();
 
     std::unique_ptr<Ui::mainform> ui;
     std::unique_ptr<QTranslator> m_qtTranslator;
@@ -151,6 +162,7 @@ private:
     QComboBox *m_layerBox = nullptr;
     QMenu *m_typeMenu = nullptr;  // menutiposez
     QMenu *m_floatMenu = nullptr; // PopupStrumentiFloat
+    QList<QAction *> m_windowListItems; // the open editors at the end of "Finestre"
     platform::handlers::TReporter m_previousReporter;
     bool m_firstIdleDone = false;
     bool m_projectOpen = false;

@@ -325,6 +325,67 @@ TEST(TmainformCommands, ClosingIsRefusedWithAnEditorOpenAndKeptOnNo)
     EXPECT_TRUE(dialogs.allUsed());
 }
 
+// An open editor is an owned tool window, kept above the main window. A command refused because
+// of it brings it to the front, and "Finestre" lists the open editors: choosing one brings it up.
+TEST(TmainformCommands, TheBlockingEditorComesToTheFrontAndFinestreListsTheOpenEditors)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.show();
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    QWidget *book = w.Editors().Editor("TFormCoord");
+    QWidget *stations = w.Editors().Editor("TFormStazioni");
+    ASSERT_TRUE(book && stations);
+    EXPECT_EQ(book->parentWidget(), &w);
+    EXPECT_EQ(book->windowType(), Qt::Tool);
+
+    item(w, "InputmodificaCoordinateENQ1")->trigger();
+    ASSERT_TRUE(book->isVisible());
+    // The user works in the main window; the next editor command is refused and the points book
+    // is the active window again.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    dialogs.expectMessage();
+    item(w, "InputModificasezioni1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), "CHIUDI GLI ALTRI DIALOGHI !");
+    EXPECT_FALSE(stations->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(book));
+
+    // "Finestre" ends with the open editors, by their titles.
+    auto *menu = w.findChild<QMenu *>("Finestre1");
+    ASSERT_NE(menu, nullptr);
+    auto listed = [&] {
+        menu->popup(QPoint(0, 0));
+        QStringList titles;
+        QList<QAction *> items;
+        for (QAction *a : menu->actions())
+            if (a->property("editorWindow").value<QObject *>()) {
+                titles << a->text();
+                items << a;
+            }
+        menu->hide();
+        return std::make_pair(titles, items);
+    };
+    EXPECT_EQ(listed().first, QStringList{book->windowTitle().trimmed()});
+    stations->show(); // a second editor open (as a command of the editors may leave it)
+    auto [titles, items] = listed();
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_TRUE(titles.contains(stations->windowTitle().trimmed()));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    items[titles.indexOf(book->windowTitle().trimmed())]->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(book));
+    // Items of editors closed since are gone the next time the menu opens; the window commands
+    // above the list stay.
+    book->hide();
+    stations->hide();
+    EXPECT_TRUE(listed().first.isEmpty());
+    EXPECT_TRUE(menu->actions().contains(item(w, "Editor1")));
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
 TEST(TmainformCommands, DuplicateRefusesTheSameNameInAnotherCase)
 {
     TShellFixture fx;
@@ -587,7 +648,8 @@ TEST(TmainformCommands, ThePlanDrawingRunsTheTickedLayersInTheListsOrder)
         EXPECT_EQ(book->Book().FileName(), base + ".ENQ");
         EXPECT_TRUE(book->Book().Locked());
         EXPECT_EQ(book->Book().PointCount(), 1);
-        EXPECT_EQ(fx.cad.CountOf("Traccia_simbolo_danome") + fx.cad.CountOf("Nuovo_Blocco"), c.pointsDrawn);
+        // Each point is one group "PUNTO_TOPOG", whatever its label style.
+        EXPECT_EQ(fx.cad.Calls.filter("Nuovo_Blocco(\"PUNTO_TOPOG\"").size(), c.pointsDrawn);
         QStringList printed;
         for (const QString &call : fx.cad.CallsOf("VisualizzaSuStringaComando"))
             printed << call.section('"', 1, 1);
@@ -868,6 +930,17 @@ TEST(TmainformCommands, RecorderImportFillsTheStationsAndReadings)
     auto *combo = testsupport::FormDriver(readings).find<QComboBox>("ComboStazione");
     ASSERT_EQ(combo->count(), 1);
     EXPECT_EQ(combo->itemText(0), "1");
+    // The book opens on its first station with that station's readings, without a click.
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_TRUE(combo->isEnabled());
+    auto *grid = testsupport::FormDriver(readings).find<QAbstractItemView>("gridbattute");
+    ASSERT_TRUE(grid && grid->model());
+    EXPECT_GE(grid->model()->rowCount(), 80);
+    bool found = false;
+    for (int r = 0; r < grid->model()->rowCount() && !found; ++r)
+        found = grid->model()->index(r, 1).data().toString() == "2"
+                && grid->model()->index(r, 2).data().toString().startsWith("107.9916");
+    EXPECT_TRUE(found) << "the reading of point 2 is not in the grid";
     readings->hide();
     EXPECT_EQ(foundation::configStrumento.idstrumento, 20);
     dialogs.expectMessage(platform::dialogs::Yes);

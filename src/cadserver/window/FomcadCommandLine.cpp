@@ -55,7 +55,11 @@ void TFormcad::PrintCommandLine(const QString &text)
     const QString current = line->currentText();
     const qsizetype colon = current.indexOf(u':');
     m_promptLength = colon >= 0 ? static_cast<int>(colon) + 1 : static_cast<int>(current.size());
-    line->lineEdit()->setCursorPosition(m_promptLength);
+    // A value proposed after the prompt is selected: typing replaces it, Enter keeps it.
+    if (current.size() > m_promptLength)
+        line->lineEdit()->setSelection(m_promptLength, static_cast<int>(current.size()) - m_promptLength);
+    else
+        line->lineEdit()->setCursorPosition(m_promptLength);
     ui->image1->setToolTip(trimmed);
     if (isVisible()) {
         line->setFocus(Qt::OtherFocusReason);

@@ -8,6 +8,7 @@
 
 #include "cadserver/window/Fomcad_p.h"
 #include "drawing/core/Cadtypes.h"
+#include "drawing/core/NRPTraduci.h"
 #include "drawing/core/inizializzaCad.h"
 #include "foundation/core/mie_routine.h"
 
@@ -358,11 +359,16 @@ void TFormcad::AcceptTypedPoint()
 }
 
 // A click on the surface taken as the running step's next point; with no step it is only
-// announced to the input receiver. A snap that found nothing refuses the click.
+// announced to the input receiver. A snap that found nothing refuses the click, and the command
+// line says so before the step's prompt.
 void TFormcad::takeClickedPoint()
 {
     if (m_snapActive && m_snapResult < 1) {
         QApplication::beep();
+        QString prompt = QStringLiteral(":");
+        if (m_pointCount >= 0 && !m_prompts.isEmpty())
+            prompt = m_prompts.at(std::min<qsizetype>(m_pointCount, m_prompts.size() - 1));
+        PrintCommandLine(drawing::TranslateText(QStringLiteral("Nessun punto di aggancio trovato")) + QStringLiteral(" - ") + prompt);
         return;
     }
     if (m_maxPoints > 0) {

@@ -79,7 +79,9 @@ void SetExplicitPopupParent(QWidget *form, QWidget *mainForm)
 {
     if (!form)
         return;
-    form->setParent(mainForm, form->windowFlags() | Qt::Window);
+    // An owned tool window: the window manager keeps it above its owner, which may be
+    // maximised and clicked in, and it has no task-bar entry of its own.
+    form->setParent(mainForm, (form->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
 }
 
 } // namespace foundation

@@ -24,7 +24,7 @@ void DrawTranslatedCell(QPainter &painter, const TStringGrid &grid, int col, int
 // controls follow the grid's horizontal scrolling, so a control under a column scrolled out of
 // sight comes back with it; the panel's "alignedToGrid" property names the grid.
 void AlignPanelToGridColumns(const TStringGrid &grid, QWidget &panel);
-// The form stays above the main form (its popup parent).
+// The form becomes a tool window owned by the main form: it stays above it.
 void SetExplicitPopupParent(QWidget *form, QWidget *mainForm);
 
 } // namespace foundation

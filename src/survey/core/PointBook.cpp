@@ -941,17 +941,17 @@ std::int32_t TPointBook::DrawPoint(const TSurveyPoint &p, std::int32_t previousH
             cadCheck(cad.traccia_Testo(p.E, p.N + 2 * h, z, second.trimmed(), h, 0, false, 5, 0, &ignored),
                      "traccia_Testo");
         cadCheck(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
-    } else if (!twoLines) {
-        cadCheck(cad.Traccia_simbolo_danome(symbol, layer, group, QStringLiteral("nome"), first, p.E, p.N, z, s, s, 1,
-                                            0, 0, &handle),
-                 "Traccia_simbolo_danome");
     } else {
+        // A symbol is lines only: an unseen node (number 0) at the point, in the point's group,
+        // lets the CAD window's node snap take the point where it stands.
         cadCheck(cad.Nuovo_Blocco(group, 0, layer, 0, &handle), "Nuovo_Blocco");
+        cadCheck(cad.traccia_Nodo(p.E, p.N, z, 0, -19, layer, 0, &ignored), "traccia_Nodo");
         cadCheck(cad.Traccia_simbolo_danome(symbol, layer, QString(), QStringLiteral("nome"), first, p.E, p.N, z, s, s,
                                             1, 0, 0, &ignored),
                  "Traccia_simbolo_danome");
-        cadCheck(cad.traccia_Testo(p.E, p.N + 2 * h, z, second.trimmed(), h, 0, false, 5, 0, &ignored),
-                 "traccia_Testo");
+        if (twoLines)
+            cadCheck(cad.traccia_Testo(p.E, p.N + 2 * h, z, second.trimmed(), h, 0, false, 5, 0, &ignored),
+                     "traccia_Testo");
         cadCheck(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
     }
     if (m_drawingAll)

@@ -344,6 +344,12 @@ bool TFormBattute::ReadFieldBook(const QString &file)
         progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
     });
     m_model->Sync();
+    // The book read is shown from its first station: the combo chooses it, so the station
+    // change that follows the import loads its readings.
+    {
+        const QSignalBlocker block(ui->ComboStazione);
+        ui->ComboStazione->setCurrentIndex(ui->ComboStazione->count() > 0 ? 0 : -1);
+    }
     return true;
 }
 

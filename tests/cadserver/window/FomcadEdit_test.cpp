@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -179,6 +180,41 @@ TEST_F(CadEdit, OffsetCopiesInPairsUntilEscAndSharesItsDistanceWithFillet)
     typeLine(QStringLiteral("fillet"));
     EXPECT_TRUE(printed(QStringLiteral("Comando :FILLET")));
     EXPECT_EQ(shown(), QStringLiteral("Raggio :2.000"));
+}
+
+// The value proposed after a prompt is selected when the prompt appears: a typed value takes its
+// place (not "30.000" for a typed 3), Enter alone keeps it, and Backspace clears it.
+TEST_F(CadEdit, ProposedValueIsReplacedByTypingAndKeptByEnter)
+{
+    Tcadeng &e = form->Engine();
+    e.OffsetDistance = 0;
+    typeLine(QStringLiteral("fillet"));
+    ASSERT_EQ(shown(), QStringLiteral("Raggio :0.000"));
+    EXPECT_EQ(line->lineEdit()->selectedText(), QStringLiteral("0.000"));
+    type(QStringLiteral("3"));
+    EXPECT_EQ(shown(), QStringLiteral("Raggio :3"));
+    press(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 3);
+    EXPECT_EQ(shown(), QStringLiteral("Primo segmento da raccordare :"));
+    press(Qt::Key_Escape);
+
+    typeLine(QStringLiteral("fillet"));
+    ASSERT_EQ(shown(), QStringLiteral("Raggio :3.000"));
+    press(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 3);
+    EXPECT_EQ(shown(), QStringLiteral("Primo segmento da raccordare :"));
+    press(Qt::Key_Escape);
+
+    // Backspace takes the selected value away but never the prompt.
+    typeLine(QStringLiteral("chamfer"));
+    type(QStringLiteral("d"));
+    ASSERT_EQ(shown(), QStringLiteral("Dist1 :3.000000"));
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(shown(), QStringLiteral("Dist1 :"));
+    typeLine(QStringLiteral("1.5"));
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 1.5);
+    EXPECT_EQ(shown(), QStringLiteral("Dist2 :0.000000"));
 }
 
 TEST_F(CadEdit, FilletJoinsTwoLinesAndChamferKeepsItsDistances)

@@ -157,6 +157,37 @@ TEST_F(CadMeasure, EveryMeasuringButtonStartsItsCommand)
 }
 
 
+// Survey points as the program draws them (a group of a symbol's lines around an unseen node at
+// the point) are taken by the node snap where they stand; a click the snap cannot use says so on
+// the command line and the step still waits for its point.
+TEST_F(CadMeasure, NodeSnapTakesDrawnPointsAndSaysWhenItFindsNothing)
+{
+    TLocaleGuard c(QLocale::c());
+    QTest::mouseClick(button("SnapNodobutt"), Qt::LeftButton);
+    typeLine(QStringLiteral("dist"));
+    ASSERT_EQ(shown(), QStringLiteral("Da punto :"));
+    click(5, 5);
+    EXPECT_EQ(shown(), QStringLiteral("Nessun punto di aggancio trovato - Da punto :"));
+    EXPECT_EQ(form->InputActive(), 1);
+    press(Qt::Key_Escape);
+
+    auto drawPoint = [&](double x, double y) {
+        form->DrawGroupHead(QStringLiteral("PUNTO_TOPOG"), 0, 8, true);
+        form->DrawNode(TRpoint{x, y, 0}, 8, 0, -19, true);
+        form->DrawLine(TRpoint{x - 0.5, y, 0}, TRpoint{x + 0.5, y, 0}, 8, true);
+        form->DrawLine(TRpoint{x, y - 0.5, 0}, TRpoint{x, y + 0.5, 0}, 8, true);
+        form->DrawGroupEnd(true);
+    };
+    drawPoint(10, 20);
+    drawPoint(40, 60);
+    form->Engine().Redraw(true);
+    typeLine(QStringLiteral("dist"));
+    click(10.3, 20.2);
+    EXPECT_EQ(shown(), QStringLiteral("A punto :"));
+    click(39.6, 60.4);
+    EXPECT_EQ(shown(), QStringLiteral("Distanza  = 50.00  Command:"));
+}
+
 TEST_F(CadMeasure, PrintsDistancesAreasAndExpressionsByteForByte)
 {
     TLocaleGuard c(QLocale::c());

@@ -218,4 +218,5 @@ TEST(FormRoutines, ErrorMessageAndPopupParent)
     SetExplicitPopupParent(editor, &main);
     EXPECT_EQ(editor->parentWidget(), &main);
     EXPECT_TRUE(editor->isWindow());
+    EXPECT_EQ(editor->windowType(), Qt::Tool);
 }

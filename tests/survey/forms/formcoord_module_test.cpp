@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -107,6 +108,39 @@ TEST_F(FormCoordWithModule, ClickedPointsAreDrawnAsNodesThenAsFixedTexts)
     EXPECT_EQ(groupName(book.Handle(1)), "PUNTO_TOPOG");
     EXPECT_EQ(groupName(book.Handle(2)), "PUNTO_TOPOG");
     EXPECT_NE(book.Handle(1), book.Handle(2));
+}
+
+
+// Points drawn with the shipped symbols are taken where they stand by the clicks of the
+// "Distanza" tool (the node snap it runs finds them), and the result reaches the command line.
+TEST_F(FormCoordWithModule, DistanceToolTakesClicksOnPointsDrawnWithSymbols)
+{
+    const QString shipped = QStringLiteral(TVX_TESTS_DIR "/../data/terravox");
+    ASSERT_EQ(cad->apri_file_simboli(shipped + QStringLiteral(".SIM")), platform::S_OK);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TVX_TESTS_DIR "/data/shell/new_project.TOP"), dir.filePath(QStringLiteral("p.TOP"))));
+    QFile enq(dir.filePath(QStringLiteral("p.ENQ")));
+    ASSERT_TRUE(enq.open(QIODevice::WriteOnly));
+    enq.write("1\r\nP1\r\n10.000\r\n20.000\r\n100.000\r\nPG\r\nmuro\r\n"
+              "2\r\nP2\r\n-15.000\r\n5.000\r\n101.000\r\nPG\r\nmuro\r\n");
+    enq.close();
+    form->ResetForFile(dir.filePath(QStringLiteral("p.ENQ")), false);
+    form->LoadPointBook(true);
+    ASSERT_EQ(cad->Zoom_finestra(-50, -50, 50, 50), platform::S_OK);
+    survey::TPointBook &book = form->Book();
+    ASSERT_EQ(book.PointCount(), 2);
+    ASSERT_EQ(groupName(book.Handle(1)), "PUNTO_TOPOG");
+
+    testsupport::FormDriver(form.get()).click("butt_Iddistanza");
+    clickAt(10.6, 19.5);
+    clickAt(-14.5, 5.4);
+    QCoreApplication::processEvents();
+    auto *line = surface->window()->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(line, nullptr);
+    QStringList history;
+    for (int i = 0; i < line->count(); ++i)
+        history << line->itemText(i);
+    EXPECT_TRUE(history.filter(QStringLiteral("P1-->P2 Do:29.155")).size() == 1) << history.join(u'|').toStdString();
+    EXPECT_TRUE(history.filter(QStringLiteral("Nessun punto di aggancio")).isEmpty());
 }
 
 } // namespace
