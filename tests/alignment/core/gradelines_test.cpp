@@ -215,3 +215,35 @@ TEST(StoredRows, WildNumbersAreRefusedAndNamedAndLongCellsCut)
     EXPECT_EQ(again.Damage().size(), 4);
     EXPECT_TRUE(again.DamageMessage().startsWith("Il file " + path + " è danneggiato"));
 }
+
+// Mended: a grade lines or crossfall file cut short loaded its missing rows as rows of 0 with no
+// word (a count of 5 with two rows left gave three vertices at progressive 0), and a count that
+// was no number read as no rows silently. The rows that are there are read, and the count is
+// named as damage.
+TEST(StoredRows, ACountBeyondTheRowsHeldIsDamageNotRowsOfZero)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.LIV"));
+    struct Case {
+        QByteArray count;
+        int rows;
+        QString damage;
+    } cases[] = {
+        {"2", 2, QString()},
+        {"5", 2, "[A@PROGETTO] NUMERO=5 (righe presenti: 2)"},
+        {"2147483647", 2, "[A@PROGETTO] NUMERO=2147483647 (righe presenti: 2)"},
+        {"dieci", 0, "[A@PROGETTO] NUMERO=dieci"},
+    };
+    for (const Case &c : cases) {
+        // The file ends after the second row.
+        testsupport::writeBytes(path, "[A@PROGETTO]\r\nNUMERO=" + c.count
+                                          + "\r\nNo@1=1\r\nPROG@1=0\r\nQUOTA@1=100\r\nNo@2=2\r\nPROG@2=50\r\nQUOTA@2=101\r\n");
+        foundation::TBigIniFile ini(path);
+        EXPECT_EQ(ReadStoredRows(ini, QStringLiteral("A@PROGETTO"), GradeLineHeadings()).size(), c.rows) << c.count.constData();
+        foundation::TlistSezione line;
+        ReadGradeLine(ini, QStringLiteral("A@PROGETTO"), line);
+        EXPECT_EQ(line.count(), c.rows);
+        const QStringList expected = c.damage.isEmpty() ? QStringList() : QStringList{c.damage, c.damage};
+        EXPECT_EQ(ini.Damage(), expected) << c.count.constData();
+    }
+}
