@@ -79,7 +79,8 @@ bool readStoredCell(foundation::TBigIniFile &ini, const QString &section, const 
 
 bool numericHeading(const QString &heading)
 {
-    return heading != QStringLiteral("COMMENTO") && heading != QStringLiteral("No");
+    // The texts of the grids: a comment, a node's kind ("Nodo", "Utente") and the row number.
+    return heading != QStringLiteral("COMMENTO") && heading != QStringLiteral("TIPO NODO") && heading != QStringLiteral("No");
 }
 } // namespace
 

@@ -247,3 +247,15 @@ TEST(StoredRows, ACountBeyondTheRowsHeldIsDamageNotRowsOfZero)
         EXPECT_EQ(ini.Damage(), expected) << c.count.constData();
     }
 }
+
+// A crossfall node's kind is a text ("Nodo", "Utente"): only its numbers are checked.
+TEST(StoredRows, ACrossfallNodesKindIsTextNotDamage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.POL"));
+    testsupport::writeBytes(path, "[NODICIGLI@A]\r\nNUMERO=2\r\nNo@1=1\r\nTIPO NODO@1=Nodo\r\nPROG@1=0\r\nPend. sx@1=-2.5\r\n"
+                                  "Pend. dx@1=-2.5\r\nNo@2=2\r\nTIPO NODO@2=Utente\r\nPROG@2=50\r\nPend. sx@2=-2.5\r\nPend. dx@2=nan\r\n");
+    foundation::TBigIniFile ini(path);
+    EXPECT_EQ(ReadStoredRows(ini, QStringLiteral("NODICIGLI@A"), CrossfallHeadings()).size(), 2);
+    EXPECT_EQ(ini.Damage(), QStringList{"[NODICIGLI@A] Pend. dx@2=nan"});
+}
