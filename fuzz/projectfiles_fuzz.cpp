@@ -7,12 +7,15 @@
 #include "foundation/core/BigIni.h"
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/ListSezione.h"
+#include "sections/core/SectionEditor.h"
 #include "sections/core/SectionsList.h"
 #include "shell/ProjectSettings.h"
 #include "survey/core/PointBook.h"
+#include "survey/core/RotoTranslation.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -41,6 +44,22 @@ void readAll(TKind kind, const QString &folder, qsizetype lines)
         codes.Read(base + QStringLiteral(".TOP"));
         if (codes.names.size() > lines)
             std::abort();
+        // The other readers of the settings' counts: the sections list's and the section
+        // editor's layers and area pairs, and the fiducial points (same bytes, own file).
+        sections::TSectionsList list;
+        list.ResetForFile(base + QStringLiteral(".SEZ"), true);
+        if (list.LayerNames().size() > lines + 10)
+            std::abort();
+        sections::TSectionEditor editor;
+        editor.ResetForFile(base + QStringLiteral(".SEZ"), true, false);
+        if (editor.LayerCount() > lines + 10 || static_cast<qsizetype>(editor.AreaPairs().size()) > lines + 10)
+            std::abort();
+        editor.CloseStore();
+        survey::TRotoTranslationSet fiducials;
+        fiducials.BindToFile(base + QStringLiteral(".ENQ"));
+        fiducials.LoadFiducialPoints();
+        if (static_cast<qsizetype>(fiducials.Rows.size()) > lines)
+            std::abort();
         break;
     }
     case kEnq: {
@@ -64,6 +83,18 @@ void readAll(TKind kind, const QString &folder, qsizetype lines)
         list.LoadSections();
         if (list.SectionCount() > lines)
             std::abort();
+        // The points of the first sections, as the section editor reads them: their counts
+        // bounded by the section's lines too.
+        sections::TSectionEditor editor;
+        editor.ResetForFile(base + QStringLiteral(".SEZ"), true, false);
+        editor.SetLayerMenu({QStringLiteral("TERRENO")}, 0);
+        for (int row = 1; row <= std::min(list.SectionCount(), 3); ++row) {
+            editor.SetSection(list.GetSectionRow(row));
+            editor.LoadLayers();
+            if (editor.PointCount() > lines)
+                std::abort();
+        }
+        editor.CloseStore();
         break;
     }
     case kLiv: {
@@ -110,6 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const char *const extensions[] = {"", ".TOP", ".ENQ", ".SEZ", ".LIV", ".POL"};
     {
         QFile f(dir.filePath(QStringLiteral("F")) + QString::fromLatin1(extensions[kind]));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+    }
+    if (kind == kTop) {
+        QFile f(dir.filePath(QStringLiteral("F.TOPOGRAFIA")));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 0;
         f.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));

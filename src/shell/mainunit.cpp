@@ -119,6 +119,15 @@ Tmainform::Tmainform(QWidget *owner)
     ui->setupUi(this);
     m_previousReporter = platform::handlers::setReporter(
         [this](QWidget *where, const QString &message) { EventiApplicazioneException(where, message); });
+    // A project file read as damaged text is written over only on the user's yes; a store that
+    // could not be written when it was let go is told, not only logged.
+    foundation::TBigIniFile::SetDamagedOverwriteQuestion([this](const QString &file) {
+        QWidget *where = QApplication::activeWindow();
+        return platform::dialogs::askYesNo(
+            where ? where : this,
+            TranslateText(QStringLiteral("Il file %1 era danneggiato quando è stato letto: salvarlo con i soli dati letti ?")).arg(file));
+    });
+    foundation::TBigIniFile::SetWriteFailureHandler([this](const QString &message) { ShowError(message); });
     bindHandlers();
     FormCreate();
     qApp->installEventFilter(this);
@@ -183,6 +192,8 @@ Tmainform::~Tmainform()
     m_cad.reset();
     // The host releases the server (and with it the server's window) while it still exists.
     delete m_cadHost.data();
+    foundation::TBigIniFile::SetDamagedOverwriteQuestion(nullptr);
+    foundation::TBigIniFile::SetWriteFailureHandler(nullptr);
 }
 
 // --- start-up ------------------------------------------------------------------------------

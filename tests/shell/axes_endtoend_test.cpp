@@ -128,3 +128,48 @@ TEST(AxesOnTheCadModule, ARenamedAxisHasExactlyItsNewGroupInTheDrawing)
     EXPECT_TRUE(testsupport::readBytes(w.BaseName() + QStringLiteral(".POL")).contains("NOME2=Variante\r\n"));
     dialogs.expectMessage(platform::dialogs::Yes);
 }
+
+// Mended: an axes file in UTF-16 (or garbage) opened as an empty list with no word, and closing
+// the list wrote the empty list over it. The list says the file is damaged; closing asks before
+// writing over it: a no keeps the file as it was, a yes writes the list.
+TEST(AxesOnTheCadModule, AnAxesFileOfGarbageIsWrittenOverOnlyOnTheUsersYes)
+{
+    TFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    const QString pol = w.BaseName() + QStringLiteral(".POL");
+    QByteArray utf16;
+    for (char c : QByteArray("[POLIGONALI]\r\nNUM@=1\r\nNOME1=Asse1\r\nTIPO1=Poligonale\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    testsupport::writeBytes(pol, utf16);
+    for (const int answer : {platform::dialogs::No, platform::dialogs::Yes}) {
+        dialogs.expectMessage();       // the file is damaged
+        dialogs.expectMessage(answer); // write over it ?
+        w.findChild<QAction *>(QStringLiteral("ElencoAssi"))->trigger();
+        auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+        ASSERT_TRUE(list && list->isVisible());
+        EXPECT_EQ(list->List().Count(), 0);
+        FormDriver(list).click(QStringLiteral("esci_butt"));
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_TRUE(dialogs.allUsed()) << answer;
+        const QStringList texts = dialogs.messages();
+        ASSERT_GE(texts.size(), 2);
+        EXPECT_TRUE(texts[texts.size() - 2].startsWith("Il file " + pol + " è danneggiato")) << texts[texts.size() - 2].toStdString();
+        EXPECT_EQ(texts.last(), "Il file " + pol + " era danneggiato quando è stato letto: salvarlo con i soli dati letti ?");
+        if (answer == platform::dialogs::No)
+            EXPECT_EQ(testsupport::readBytes(pol), utf16);
+        else
+            EXPECT_TRUE(testsupport::readBytes(pol).startsWith("[POLIGONALI]\r\nNUM@=0\r\n")) << testsupport::readBytes(pol).toStdString();
+    }
+}

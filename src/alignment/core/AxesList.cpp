@@ -77,7 +77,19 @@ QString TAxesList::Load(const QString &fileName)
     foundation::TBigIniFile ini(fileName);
     // A count beyond what the section holds would only make empty rows: it is bounded by the
     // section's lines before anything is allocated.
-    const int count = ini.ReadCount(kSection);
+    int count = ini.ReadCount(kSection);
+    // Rows at the end with none of their keys are not in the file (it was cut short): they are
+    // not made as nameless rows, and the count is named as damage.
+    const int counted = count;
+    auto held = [&](int r) {
+        const QStringList *lines = nullptr;
+        return ini.FindKey(kSection, kHeadings[1] + QString::number(r), lines, false) >= 0
+               || ini.FindKey(kSection, kHeadings[2] + QString::number(r), lines, false) >= 0;
+    };
+    while (count > 0 && !held(count))
+        --count;
+    if (count < counted && ini.Damage().isEmpty())
+        ini.NoteDamage(kSection, QStringLiteral("NUM@"), ini.ReadString(kSection, QStringLiteral("NUM@"), QString()).left(40));
     m_rows.resize(static_cast<std::size_t>(count));
     for (int r = 1; r <= count; ++r) {
         TRow &row = m_rows[static_cast<std::size_t>(r - 1)];

@@ -18,16 +18,37 @@ QString tr(const char *text)
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// A stored count read as text ("0" when missing), bounded by the keys the section holds so a
-// damaged count cannot make millions of empty rows.
-int storedCount(foundation::TBigIniFile &ini, const QString &section, int keysPerRow)
+QString key(const QString &heading, int row);
+
+// A stored count read as text ("0" when missing), bounded by the rows the section really holds:
+// a count beyond the section's keys, or rows at the end of which no key is left (a file cut
+// short), is damage, noted, and reads as the rows that are there, never as invented rows of 0.
+int storedCount(foundation::TBigIniFile &ini, const QString &section, const QStringList &headings)
 {
+    const QString text = ini.ReadString(section, QStringLiteral("NUMERO"), QStringLiteral("0"));
     std::int32_t n = 0;
-    if (!foundation::TextToInt(ini.ReadString(section, QStringLiteral("NUMERO"), QStringLiteral("0")).trimmed(), n) || n < 0)
+    if (!foundation::TextToInt(text.trimmed(), n) || n < 0) {
+        if (!text.trimmed().isEmpty())
+            ini.NoteDamage(section, QStringLiteral("NUMERO"), text.left(40));
         return 0;
+    }
     QStringList keys;
     ini.ReadSection(section, keys);
-    return std::min<int>(n, static_cast<int>(keys.size()) / std::max(1, keysPerRow) + 1);
+    int held = std::min<int>(n, static_cast<int>(keys.size()));
+    auto rowHeld = [&](int r) {
+        const QStringList *lines = nullptr;
+        for (const QString &h : headings)
+            if (ini.FindKey(section, key(h, r), lines, false) >= 0)
+                return true;
+        return false;
+    };
+    while (held > 0 && !rowHeld(held))
+        --held;
+    if (held < n)
+        ini.NoteDamage(section, QStringLiteral("NUMERO"),
+                       text.trimmed() + QStringLiteral(" (") + tr("righe presenti") + QStringLiteral(": ")
+                           + QString::number(held) + u')');
+    return held;
 }
 
 QString key(const QString &heading, int row)
@@ -58,8 +79,8 @@ bool readStoredCell(foundation::TBigIniFile &ini, const QString &section, const 
 
 bool numericHeading(const QString &heading)
 {
-    return heading != QStringLiteral("COMMENTO") && heading != QStringLiteral("No") &&
-           heading != QStringLiteral("TIPO NODO");
+    // The texts of the grids: a comment, a node's kind ("Nodo", "Utente") and the row number.
+    return heading != QStringLiteral("COMMENTO") && heading != QStringLiteral("TIPO NODO") && heading != QStringLiteral("No");
 }
 } // namespace
 
@@ -75,7 +96,7 @@ bool ProgressiveInSequence(double p, std::optional<double> previous, std::option
 QList<QStringList> ReadStoredRows(foundation::TBigIniFile &ini, const QString &section, const QStringList &headings)
 {
     QList<QStringList> rows;
-    const int n = storedCount(ini, section, 1);
+    const int n = storedCount(ini, section, headings);
     for (int r = 1; r <= n; ++r) {
         QStringList cells;
         QString cell;
@@ -115,7 +136,7 @@ const QStringList &GradeLineHeadings()
 void ReadGradeLine(foundation::TBigIniFile &ini, const QString &section, foundation::TlistSezione &list)
 {
     const QStringList &h = GradeLineHeadings();
-    const int n = storedCount(ini, section, 1);
+    const int n = storedCount(ini, section, h);
     for (int r = 1; r <= n; ++r) {
         foundation::TSectionPoint p;
         QString name, progressive, radius, elevation;

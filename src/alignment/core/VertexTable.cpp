@@ -182,8 +182,24 @@ void TVertexTable::SetVertexRow(int row, const TVertexRecord &r)
 void TVertexTable::Load(foundation::TBigIniFile &ini, const QString &axisName)
 {
     Clear();
-    SetVertexCount(ini.ReadCount(axisName));
+    const qsizetype noted = ini.Damage().size();
+    int count = ini.ReadCount(axisName);
     const QStringList &h = VertexHeadings();
+    // Rows at the end none of whose keys is there were cut off with the file: they are not
+    // made as rows of defaults, and the count is named as damage.
+    const int counted = count;
+    auto held = [&](int r) {
+        const QStringList *lines = nullptr;
+        for (int c = 1; c < kVertexColumns; ++c)
+            if (ini.FindKey(axisName, h[c] + QString::number(r), lines, false) >= 0)
+                return true;
+        return false;
+    };
+    while (count > 0 && !held(count))
+        --count;
+    if (count < counted && ini.Damage().size() == noted)
+        ini.NoteDamage(axisName, QStringLiteral("NUM@"), ini.ReadString(axisName, QStringLiteral("NUM@"), QString()).left(40));
+    SetVertexCount(count);
     for (int r = 1; r < RowCount(); ++r)
         for (int c = 1; c < kVertexColumns; ++c)
             SetCell(c, r, ini.ReadString(axisName, h[c] + QString::number(r), defaultCell(c)));

@@ -202,12 +202,16 @@ int32_t TSymbolLibrary::Place(Tcadeng &target, int32_t n, const TSymbolPlacement
     return result;
 }
 
-bool TSymbolLibrary::StoreSelection(Tcadeng &target, const TRpoint &basePoint, const TAskReplace &replace)
+bool TSymbolLibrary::StoreSelection(Tcadeng &target, const TRpoint &basePoint, const TAskReplace &replace,
+                                    const TAskReplace &saveCut)
 {
     if (!m_open || !target.Entities || target.Selection.empty() || target.Selection[0] <= 0)
         return false;
     const TEntityRecord *first = target.Entities->RecordAt(target.Selection[1]);
     if (!first || !isHead(*first))
+        return false;
+    // The bytes after the last whole record would go with the write: only on the user's yes.
+    if (!m_cutShort.isEmpty() && (!saveCut || !saveCut(m_fileName)))
         return false;
     const QString name = first->groupName().toUpper();
     const int32_t old = IndexOf(name);

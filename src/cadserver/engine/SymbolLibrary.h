@@ -77,9 +77,11 @@ public:
     // old symbol and the new one goes to the end. Empties the target's selection, writes the
     // library and reads it again. Answers whether the library was written. A failed write
     // raises drawing::EDrawingFile; the file is then left as it was and the library is read
-    // again from it.
+    // again from it. A library that was cut short when opened (CutShort) is written over only
+    // when `saveCut` (asked with the file's name) agrees: writing keeps only the whole records.
     using TAskReplace = std::function<bool(const QString &name)>;
-    bool StoreSelection(Tcadeng &target, const TRpoint &basePoint, const TAskReplace &replace);
+    bool StoreSelection(Tcadeng &target, const TRpoint &basePoint, const TAskReplace &replace,
+                        const TAskReplace &saveCut = {});
 
     const TcadList *List() const { return m_list.get(); }
 

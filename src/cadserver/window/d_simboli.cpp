@@ -382,7 +382,14 @@ void TDialogo_simboli::StoreGroupAsSymbol(const TRpoint &basePoint)
                                    dialogs::Icon::Warning, dialogs::Yes | dialogs::No) == dialogs::Yes;
     };
     try {
-        if (!m_library.StoreSelection(*m_target, basePoint, replace))
+        const auto saveCut = [this](const QString &file) {
+            return dialogs::messageBox(this,
+                                       TranslateText(QStringLiteral("Il file %1 era danneggiato quando è stato letto: salvarlo con i soli dati letti ?"))
+                                           .arg(file),
+                                       windowTitle(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
+                   == dialogs::Yes;
+        };
+        if (!m_library.StoreSelection(*m_target, basePoint, replace, saveCut))
             return;
     } catch (const drawing::EDrawingFile &e) {
         // The file is as it was; the window shows what it holds.

@@ -4,6 +4,7 @@
 #include "platform/core/safefile.h"
 
 #include "platform/core/classregistry.h"
+#include "platform/core/errortext.h"
 #include "platform/core/folders.h"
 
 #include <QDate>
@@ -108,7 +109,10 @@ bool InitTranslator(const QString &path, bool collect, QString *error)
     } catch (const ETranslator &e) {
         return fail(e.message());
     } catch (const std::exception &e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+        // A library error's own text speaks to a programmer: the user reads ours, the log its.
+        if (platform::isLibraryException(e))
+            qWarning("translator: %s", e.what());
+        return fail(platform::userMessageOf(e));
     }
 }
 

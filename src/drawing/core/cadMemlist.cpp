@@ -443,6 +443,9 @@ void TcadList::appendLoaded(const uint8_t *data, int64_t count)
 
 void TcadList::LoadFromFile(const QString &fileName, int32_t &errorFlag)
 {
+    // A save of this drawing killed half-way: its family switch is finished (so the drawing and
+    // its settings read next are of one save) and its hidden copies go before anything is read.
+    platform::tidyAfterKilledSaves(fileName);
     const int32_t allowed = AggiornaFileDis(fileName);
     FreeAll();
     m_loadedBytes = m_fileBytes = 0;

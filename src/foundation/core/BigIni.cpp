@@ -232,6 +232,19 @@ void TBigIniFile::SetWriteFailureHandler(TWriteFailureHandler handler)
     writeFailureHandler() = std::move(handler);
 }
 
+namespace {
+TBigIniFile::TDamagedOverwriteQuestion &damagedOverwriteQuestion()
+{
+    static TBigIniFile::TDamagedOverwriteQuestion question;
+    return question;
+}
+} // namespace
+
+void TBigIniFile::SetDamagedOverwriteQuestion(TDamagedOverwriteQuestion question)
+{
+    damagedOverwriteQuestion() = std::move(question);
+}
+
 TBigIniFile::~TBigIniFile()
 {
     try {
@@ -246,6 +259,7 @@ TBigIniFile::~TBigIniFile()
 void TBigIniFile::Clear()
 {
     m_damagedText = false;
+    m_overwriteAccepted = false;
     m_damage.clear();
     m_sections.Clear();
     m_lastHitSection = 0;
@@ -507,6 +521,17 @@ void TBigIniFile::UpdateFile()
 {
     if (!m_modified)
         return;
+    if (!m_fileName.isEmpty() && m_damagedText && !m_overwriteAccepted) {
+        // Writing would replace what could not be read (text before the first heading, a
+        // UTF-16 file) by what could: only on the user's yes. A no keeps the file and drops
+        // the changes, so the question comes once per store.
+        const auto &ask = damagedOverwriteQuestion();
+        if (!ask || !ask(m_fileName)) {
+            m_modified = false;
+            return;
+        }
+        m_overwriteAccepted = true;
+    }
     if (!m_fileName.isEmpty()) {
         QStringList lines;
         GetStrings(lines);

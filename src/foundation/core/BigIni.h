@@ -84,6 +84,12 @@ public:
     // the main window routes it to its error reporter. An empty handler restores the default.
     using TWriteFailureHandler = std::function<void(const QString &message)>;
     static void SetWriteFailureHandler(TWriteFailureHandler handler);
+    // Asked before a file read as damaged text (DamagedText: garbage, UTF-16) is written over:
+    // the write would keep only what could be read of it. True lets the write go ahead; false
+    // keeps the file as it is and drops the changes. Without a question installed such a file
+    // is never written over. An empty handler restores that default.
+    using TDamagedOverwriteQuestion = std::function<bool(const QString &fileName)>;
+    static void SetDamagedOverwriteQuestion(TDamagedOverwriteQuestion question);
 
     explicit TBigIniFile(const QString &fileName);
     virtual ~TBigIniFile();
@@ -112,6 +118,9 @@ public:
     bool DamagedText() const { return m_damagedText; }
     // The user's message naming the file and its refused values; empty when none.
     QString DamageMessage() const;
+    // The caller has asked the user already: a damaged text file is written over without the
+    // question of SetDamagedOverwriteQuestion.
+    void AcceptDamagedOverwrite() { m_overwriteAccepted = true; }
     virtual void WriteFloat(const QString &section, const QString &key, double value);
     virtual void WriteFloatFixed(const QString &section, const QString &key, double value, int decimals);
     virtual void ReadSection(const QString &section, QStringList &target);
@@ -150,6 +159,7 @@ private:
     TSectionList m_sections;
     QStringList m_damage;
     bool m_damagedText = false;
+    bool m_overwriteAccepted = false;
     std::uint64_t m_changes = 0;
     int m_lastHitSection = 0;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <cmath>
 #include <cstdint>
 
 namespace foundation {
@@ -43,5 +44,18 @@ struct TSurveyReading {
     std::int32_t code = -1;         // index into the point-code list; -1 none
     QString description;            // at most 255 characters
 };
+
+// True when every number of the row is finite: a value read from a damaged file that is no
+// number reads as NaN, and nothing is computed or drawn from such a row.
+inline bool StationIsUsable(const TSurveyStation &s)
+{
+    return std::isfinite(s.instrumentHeight) && std::isfinite(s.temperature) && std::isfinite(s.pressure)
+           && std::isfinite(s.E) && std::isfinite(s.N) && std::isfinite(s.Q) && std::isfinite(s.azimuth);
+}
+inline bool ReadingIsUsable(const TSurveyReading &r)
+{
+    return std::isfinite(r.horizontalReading) && std::isfinite(r.zenith) && std::isfinite(r.slopeDistance)
+           && std::isfinite(r.prismHeight);
+}
 
 } // namespace foundation

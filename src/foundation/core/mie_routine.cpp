@@ -14,6 +14,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -302,6 +303,15 @@ double TextToFloat(const QString &text)
 {
     double v = 0.0;
     return TryTextToFloat(text, v) ? v : 0.0;
+}
+
+double CellNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0.0;
+    double v = 0.0;
+    return TryTextToFloat(trimmed, v) && std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool parseInt32(QStringView text, std::int32_t &value, HexPrefix prefix)

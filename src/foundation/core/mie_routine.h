@@ -52,6 +52,10 @@ QString FloatToText5(double value);
 QString FormatFixed(int decimals, double value);
 // "." separator, leading blanks allowed; 0 unless the whole text converts to a finite value.
 double TextToFloat(const QString &text);
+// The number a stored cell holds: 0 when it is blank, NaN when a text is there that is no
+// finite number (a value read from a damaged file, kept for the user to mend), so that what
+// is computed from it is refused rather than put at 0.
+double CellNumber(const QString &text);
 // Reads a whole text as a real with "." separator; false unless it converts wholly and fits a
 // double (an underflow reads as 0).
 bool TryTextToFloat(const QString &text, double &value);

@@ -250,6 +250,18 @@ QString TSectionEditor::StoredCommandText(const QString &text)
     return out;
 }
 
+QString TSectionEditor::LoadDamageMessage() const
+{
+    if (m_loadDamage.isEmpty() || !m_store)
+        return {};
+    QString message = drawing::TranslateText(QStringLiteral("Il file %1 è danneggiato: valori non validi ignorati")).arg(m_sectionsFile);
+    for (int i = 0; i < std::min<int>(12, m_loadDamage.size()); ++i)
+        message += QStringLiteral("\r\n") + m_loadDamage[i];
+    if (m_loadDamage.size() > 12)
+        message += QStringLiteral("\r\n") + drawing::TranslateText(QStringLiteral("... e altri %1")).arg(m_loadDamage.size() - 12);
+    return message;
+}
+
 QString TSectionEditor::LoadLayers()
 {
     ClearEditor();
@@ -274,29 +286,65 @@ QString TSectionEditor::LoadLayers()
     m_clipping.Left = ini.ReadFloat(clipping, QStringLiteral("PROGSXTAGLIATA"), -1e100);
     m_clipping.Right = ini.ReadFloat(clipping, QStringLiteral("PROGDXTAGLIATA"), 1e100);
 
+    // What a damaged file holds is named, never taken as 0: a count beyond the section's lines,
+    // and numbers that are no finite number (the point is left out of the layer; in the grid of
+    // the current layer its text stays for the user to mend).
+    m_loadDamage.clear();
+    auto countOf = [&](const QString &section) {
+        const int stored = ini.ReadInteger(section, kCount, 0);
+        int n = boundedCount(*m_store, section, stored);
+        // Rows at the end none of whose keys is there were cut off: no rows of 0 for them.
+        auto held = [&](int r) {
+            const QStringList *lines = nullptr;
+            for (int j = 0; j < kPointColumnCount; ++j)
+                if (ini.FindKey(section, pointKey(j, r), lines, false) >= 0)
+                    return true;
+            return false;
+        };
+        while (n > 0 && !held(n))
+            --n;
+        if (n != stored)
+            m_loadDamage << u'[' + section + QStringLiteral("] ") + kCount + u'=' + QString::number(stored);
+        return n;
+    };
+    auto finite = [&](const QString &section, int column, int r, const QString &text) {
+        if (std::isfinite(foundation::CellNumber(text)))
+            return true;
+        m_loadDamage << u'[' + section + QStringLiteral("] ") + pointKey(column, r) + u'=' + text.left(40);
+        return false;
+    };
     const QString current = CurrentLayerName();
     for (int k = 0; k < LayerCount(); ++k) {
         if (LayerName(k) == current)
             continue;
         const QString section = LayerName(k) + code;
-        const int n = boundedCount(*m_store, section, ini.ReadInteger(section, kCount, 0));
+        const int n = countOf(section);
         TlistSezione &list = *m_layerLists[static_cast<std::size_t>(k)];
         double previous = -1e300;
         for (int r = 1; r <= n; ++r) {
             TSectionPoint p;
             p.name = ini.ReadString(section, pointKey(1, r), QString());
-            p.progressive = SeparateOffset(previous, foundation::TextToFloat(ini.ReadString(section, pointKey(2, r), QStringLiteral("0"))));
-            p.elevation = foundation::TextToFloat(ini.ReadString(section, pointKey(3, r), QStringLiteral("0")));
+            const QString progressive = ini.ReadString(section, pointKey(2, r), QStringLiteral("0"));
+            const QString elevation = ini.ReadString(section, pointKey(3, r), QStringLiteral("0"));
+            const bool progressiveOk = finite(section, 2, r, progressive);
+            if (!finite(section, 3, r, elevation) || !progressiveOk)
+                continue;
+            p.progressive = SeparateOffset(previous, foundation::TextToFloat(progressive));
+            p.elevation = foundation::TextToFloat(elevation);
             list.AddItem(p);
         }
     }
 
     const QString section = current + code;
-    const int n = boundedCount(*m_store, section, ini.ReadInteger(section, kCount, 0));
+    const int n = countOf(section);
     SetPointRowCount(n);
     for (int r = 1; r <= n; ++r)
-        for (int j = 0; j < kPointColumnCount; ++j)
-            m_points[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)] = ini.ReadString(section, pointKey(j, r), QStringLiteral("0"));
+        for (int j = 0; j < kPointColumnCount; ++j) {
+            QString &cell = m_points[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)];
+            cell = ini.ReadString(section, pointKey(j, r), QStringLiteral("0"));
+            if (j >= 2)
+                finite(section, j, r, cell);
+        }
     return commands;
 }
 
@@ -358,6 +406,9 @@ void TSectionEditor::RebuildCurrentList()
         if (IsBlankRow(r))
             continue;
         const auto &cells = m_points[static_cast<std::size_t>(r)];
+        // A value that is no number (kept from a damaged file) makes no point of the layer.
+        if (!std::isfinite(foundation::CellNumber(cells[2])) || !std::isfinite(foundation::CellNumber(cells[3])))
+            continue;
         TSectionPoint p;
         p.name = cells[1];
         p.progressive = SeparateOffset(previous, foundation::TextToFloat(cells[2]));

@@ -168,6 +168,9 @@ public:
     // Reads every layer, the clipping and the command text of the current section. Answers
     // the command text for the CAD server, each line followed by CR LF.
     QString LoadLayers();
+    // What the last LoadLayers refused of a damaged file (counts beyond the lines of their
+    // section, numbers that are no finite number), as the user's message; empty when whole.
+    QString LoadDamageMessage() const;
     // Writes the command text, the clipping, the current layer and the clipping handed on to
     // child sections into the store. Nothing without a store or a section code.
     void SaveLayer(const QString &commandText);
@@ -284,6 +287,7 @@ private:
     std::vector<TLayerFlags> m_layerFlags;
     std::vector<TAreaPair> m_areaPairs;
     QStringList m_areaPairNames;
+    QStringList m_loadDamage;
     QStringList m_layerNames;
     int m_tickedLayer = -1;
     // Row 0 is the header.

@@ -169,6 +169,14 @@ void TSectionsList::ReadProjectSettings()
     }
 }
 
+void TSectionsList::AcceptDamagedLoad()
+{
+    m_loadedDamaged = false;
+    // The user has said yes to this very question: the store does not ask again.
+    if (m_store)
+        m_store->Ini().AcceptDamagedOverwrite();
+}
+
 QString TSectionsList::LoadSections(const TProgress &progress)
 {
     clearRows();

@@ -106,7 +106,7 @@ public:
     // The last load found the file damaged: its content is not to be saved over the file
     // without the user's yes.
     bool LoadedDamaged() const { return m_loadedDamaged; }
-    void AcceptDamagedLoad() { m_loadedDamaged = false; }
+    void AcceptDamagedLoad();
     // Erases every per-section part of the deleted codes from the store.
     void PurgeDeletedSections(foundation::TBigIniFile *store);
     // "Nuovo libretto": every row goes and the sections file (and its shared copy) is emptied.

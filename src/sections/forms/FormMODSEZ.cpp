@@ -288,6 +288,8 @@ void TFormMODSEZ::LoadLayers(bool redraw)
 {
     syncLayerMenu();
     const QString commands = m_editor.LoadLayers();
+    if (const QString damage = m_editor.LoadDamageMessage(); !damage.isEmpty())
+        platform::dialogs::showError(this, damage);
     if (m_cad)
         CadCheck(m_cad, m_cad->put_StringaComandi(commands), QStringLiteral("put_StringaComandi"));
     RefreshPointGrid();

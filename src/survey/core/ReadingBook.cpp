@@ -310,10 +310,11 @@ TSurveyReading TReadingBook::GetReadingRow(int r) const
     std::int32_t number = 0;
     out.number = TextToInt(c[rcNumber].trimmed(), number) ? number : 0;
     out.pointName = c[rcName];
-    out.horizontalReading = TextToFloat(c[rcHz]);
-    out.zenith = TextToFloat(c[rcZenith]);
-    out.slopeDistance = TextToFloat(c[rcDistance]);
-    out.prismHeight = TextToFloat(c[rcPrism]);
+    // A number the file held as no finite number stays NaN: nothing is computed from it.
+    out.horizontalReading = CellNumber(c[rcHz]);
+    out.zenith = CellNumber(c[rcZenith]);
+    out.slopeDistance = CellNumber(c[rcDistance]);
+    out.prismHeight = CellNumber(c[rcPrism]);
     out.code = m_codes.IndexOf(c[rcCode]);
     out.description = c[rcDescription];
     return out;
@@ -669,7 +670,7 @@ std::int32_t TReadingBook::DrawReading(const TSurveyReading &reading, std::int32
         return 0;
     }
     std::int32_t handle = -1;
-    if (reading.slopeDistance >= 0.001) {
+    if (reading.slopeDistance >= 0.001 && ReadingIsUsable(reading)) {
         const int k = reading.code < 0 ? 0 : reading.code;
         const QString symbol = m_codes.Has(k) ? m_codes.symbols[k] : QString();
         const std::int32_t layer = m_codes.Has(k) ? m_codes.layers[static_cast<std::size_t>(k)] : 0;

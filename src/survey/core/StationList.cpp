@@ -295,13 +295,14 @@ TSurveyStation TStationList::GetStationRow(int r) const
     std::int32_t number = 0;
     s.number = TextToInt(c[scNumber].trimmed(), number) ? number : 0;
     s.name = c[scName];
-    s.instrumentHeight = TextToFloat(c[scHeight]);
-    s.pressure = TextToFloat(c[scPressure]);
-    s.temperature = TextToFloat(c[scTemperature]);
-    s.E = TextToFloat(c[scE]);
-    s.N = TextToFloat(c[scN]);
-    s.Q = TextToFloat(c[scQ]);
-    s.azimuth = TextToFloat(c[scAzimuth]);
+    // A number the file held as no finite number stays NaN: nothing is computed from it.
+    s.instrumentHeight = CellNumber(c[scHeight]);
+    s.pressure = CellNumber(c[scPressure]);
+    s.temperature = CellNumber(c[scTemperature]);
+    s.E = CellNumber(c[scE]);
+    s.N = CellNumber(c[scN]);
+    s.Q = CellNumber(c[scQ]);
+    s.azimuth = CellNumber(c[scAzimuth]);
     s.comment = c[scComment];
     return s;
 }

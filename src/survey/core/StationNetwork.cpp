@@ -8,6 +8,7 @@
 #include "survey/core/ReadingBook.h"
 #include "survey/core/StationList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -73,8 +74,15 @@ void ComputePointBook(TStationList &stations, TReadingBook &readings, TPointBook
         steps.clear();
     else
         book.ClearPointBook(true);
+    // Stations and readings holding a value that is no number (read so from a damaged file)
+    // give no point: they are named once at the end, never put at 0.
+    QStringList refused;
     for (int r = 1; r <= stations.StationCount(); ++r) {
         const TSurveyStation station = stations.GetStationRow(r);
+        if (!StationIsUsable(station)) {
+            refused << tr("stazione") + QStringLiteral(" ") + station.name;
+            continue;
+        }
         loadStation(readings, station);
         book.SetOrAveragePoint(station.name, kCodeStation, station.comment, station.E, station.N, station.Q);
         for (int k = 1; k <= readings.ReadingCount(); ++k) {
@@ -82,11 +90,21 @@ void ComputePointBook(TStationList &stations, TReadingBook &readings, TPointBook
             // A reading of a station adds no point: the station keeps the list's coordinates.
             if (stations.RowOfStation(reading.pointName) >= 1)
                 continue;
+            if (!ReadingIsUsable(reading)) {
+                refused << station.name + QStringLiteral(" > ") + reading.pointName;
+                continue;
+            }
             const TRpoint p = readings.TargetOf(reading);
             book.SetOrAveragePoint(reading.pointName, reading.code, reading.description, p.x, p.y, p.z);
         }
     }
     readings.ClearReadings();
+    if (!refused.isEmpty() && host.error) {
+        QString message = tr("Valori non numerici: punti non calcolati") + QStringLiteral(" : ") + QString::number(refused.size());
+        for (int i = 0; i < std::min<int>(12, refused.size()); ++i)
+            message += QStringLiteral("\r\n") + refused[i];
+        host.error(message);
+    }
     if (steps.rotoTranslate)
         steps.rotoTranslate();
     book.SetCurrentRow(1);
@@ -120,6 +138,9 @@ TNetworkResult SolveStationNetwork(TStationList &stations, TReadingBook &reading
     for (int r = 1; r <= n; ++r) {
         bar(host, r, n);
         const TSurveyStation station = stations.GetStationRow(r);
+        // A station or reading holding a value that is no number links nothing.
+        if (!StationIsUsable(station))
+            continue;
         loadStation(readings, station);
         auto &own = links[static_cast<std::size_t>(r)];
         for (int k = 1; k <= readings.ReadingCount(); ++k) {
@@ -127,6 +148,8 @@ TNetworkResult SolveStationNetwork(TStationList &stations, TReadingBook &reading
             if (i < 1 || i == r || own.count(i))
                 continue;
             const TSurveyReading reading = readings.GetReadingRow(k);
+            if (!ReadingIsUsable(reading))
+                continue;
             TLink link;
             link.row = k;
             link.Hz = reading.horizontalReading;

@@ -185,6 +185,8 @@ TEST(TAxesList, DamagedFilesAreToldAndNamesCutToTheirRoom)
         {"\x7f" "ELF\x02\x01 garbage\r\n", 0, "il contenuto non è un file di testo a sezioni: letti 0 gruppi di dati"},
         {utf16, 0, "il contenuto non è un file di testo a sezioni: letti 0 gruppi di dati"},
         {"[POLIGONALI]\r\nNUM@=2147483647\r\nNOME1=A\r\n", 1, "[POLIGONALI] NUM@=2147483647"},
+        // Cut short after the second axis's name: no third, nameless axis.
+        {"[POLIGONALI]\r\nNUM@=3\r\nNOME1=A\r\nTIPO1=Poligonale\r\nNOME2=B\r\n", 2, "[POLIGONALI] NUM@=3"},
         {"[POLIGONALI]\r\nNUM@=1\r\nNOME1=" + QByteArray(1024 * 1024, 'n') + "\r\n", 1,
          "[POLIGONALI] NOME1=nnnnnnnnnnnnnnnnnnnn..."},
     };
@@ -203,6 +205,11 @@ TEST(TAxesList, DamagedFilesAreToldAndNamesCutToTheirRoom)
         EXPECT_EQ(lines[1], c.damage);
         if (c.rows == 1) {
             EXPECT_LE(list.GetAxisRow(1, {}).name.size(), kAxisNameLength);
+        }
+        // What was read of a file that is no sectioned text is not saved over it unasked.
+        if (c.rows == 0) {
+            list.Save(path);
+            EXPECT_EQ(testsupport::readBytes(path), c.bytes);
         }
     }
 }

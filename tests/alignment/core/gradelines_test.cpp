@@ -216,18 +216,46 @@ TEST(StoredRows, WildNumbersAreRefusedAndNamedAndLongCellsCut)
     EXPECT_TRUE(again.DamageMessage().startsWith("Il file " + path + " è danneggiato"));
 }
 
-// The node kind of the crossfall nodes is a text: a saved node ("Nodo", "Utente") is no damage.
-TEST(StoredRows, CrossfallNodeKindsAreTextsNotRefusedNumbers)
+// Mended: a grade lines or crossfall file cut short loaded its missing rows as rows of 0 with no
+// word (a count of 5 with two rows left gave three vertices at progressive 0), and a count that
+// was no number read as no rows silently. The rows that are there are read, and the count is
+// named as damage.
+TEST(StoredRows, ACountBeyondTheRowsHeldIsDamageNotRowsOfZero)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.LIV"));
+    struct Case {
+        QByteArray count;
+        int rows;
+        QString damage;
+    } cases[] = {
+        {"2", 2, QString()},
+        {"5", 2, "[A@PROGETTO] NUMERO=5 (righe presenti: 2)"},
+        {"2147483647", 2, "[A@PROGETTO] NUMERO=2147483647 (righe presenti: 2)"},
+        {"dieci", 0, "[A@PROGETTO] NUMERO=dieci"},
+    };
+    for (const Case &c : cases) {
+        // The file ends after the second row.
+        testsupport::writeBytes(path, "[A@PROGETTO]\r\nNUMERO=" + c.count
+                                          + "\r\nNo@1=1\r\nPROG@1=0\r\nQUOTA@1=100\r\nNo@2=2\r\nPROG@2=50\r\nQUOTA@2=101\r\n");
+        foundation::TBigIniFile ini(path);
+        EXPECT_EQ(ReadStoredRows(ini, QStringLiteral("A@PROGETTO"), GradeLineHeadings()).size(), c.rows) << c.count.constData();
+        foundation::TlistSezione line;
+        ReadGradeLine(ini, QStringLiteral("A@PROGETTO"), line);
+        EXPECT_EQ(line.count(), c.rows);
+        const QStringList expected = c.damage.isEmpty() ? QStringList() : QStringList{c.damage, c.damage};
+        EXPECT_EQ(ini.Damage(), expected) << c.count.constData();
+    }
+}
+
+// A crossfall node's kind is a text ("Nodo", "Utente"): only its numbers are checked.
+TEST(StoredRows, ACrossfallNodesKindIsTextNotDamage)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("P.POL"));
-    testsupport::writeBytes(path, "[NODICIGLI@Strada]\r\nNUMERO=2\r\nNo@1=1\r\nTIPO NODO@1=Nodo\r\nPROG@1=0.000\r\n"
-                                  "Pend. sx@1=-0.025\r\nPend. dx@1=-0.025\r\nNo@2=2\r\nTIPO NODO@2=Utente\r\n"
-                                  "PROG@2=nan\r\nPend. sx@2=-0.020\r\nPend. dx@2=-0.025\r\n");
+    testsupport::writeBytes(path, "[NODICIGLI@A]\r\nNUMERO=2\r\nNo@1=1\r\nTIPO NODO@1=Nodo\r\nPROG@1=0\r\nPend. sx@1=-2.5\r\n"
+                                  "Pend. dx@1=-2.5\r\nNo@2=2\r\nTIPO NODO@2=Utente\r\nPROG@2=50\r\nPend. sx@2=-2.5\r\nPend. dx@2=nan\r\n");
     foundation::TBigIniFile ini(path);
-    const QList<QStringList> rows = ReadStoredRows(ini, CrossfallSection(QStringLiteral("Strada")), CrossfallHeadings());
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0][1], "Nodo");
-    EXPECT_EQ(rows[1][1], "Utente");
-    EXPECT_EQ(ini.Damage(), QStringList({"[NODICIGLI@Strada] PROG@2=nan"}));
+    EXPECT_EQ(ReadStoredRows(ini, QStringLiteral("NODICIGLI@A"), CrossfallHeadings()).size(), 2);
+    EXPECT_EQ(ini.Damage(), QStringList{"[NODICIGLI@A] Pend. dx@2=nan"});
 }

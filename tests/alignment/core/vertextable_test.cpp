@@ -222,4 +222,12 @@ TEST(TVertexTable, ADamagedVertexCountReadsWhatTheSectionHolds)
         EXPECT_EQ(ini.Damage(), QStringList{QStringLiteral("[Strada] NUM@=") + count}) << count;
         EXPECT_TRUE(ini.DamageMessage().startsWith("Il file " + pol + " è danneggiato")) << count;
     }
+    // Cut short after the second vertex: no third and fourth vertex of defaults.
+    const QString pol = writeFile(dir, QStringLiteral("P.POL"),
+                                  "[Strada]\r\nNUM@=4\r\nVERTICE1=A\r\nRAGGIO1=1\r\nVERTICE2=B\r\nRAGGIO2=2\r\n");
+    TVertexTable t;
+    foundation::TBigIniFile ini(pol);
+    t.Load(ini, QStringLiteral("Strada"));
+    EXPECT_EQ(t.VertexCount(), 2);
+    EXPECT_EQ(ini.Damage(), QStringList{QStringLiteral("[Strada] NUM@=4")});
 }

@@ -3,12 +3,16 @@
 #include "support/core/testsupport.h"
 #include "support/drawing/records.h"
 #include "support/engine/engineonimage.h"
+#include "platform/core/safefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
@@ -652,6 +656,86 @@ TEST(CadengFiles, ADrawingAndItsSettingsAreReplacedTogether)
     Surface t;
     t.engine.OpenDrawing(dis, wcp, 0);
     EXPECT_EQ(t.engine.GridStep, 5);
+}
+
+namespace {
+
+int g_killAtStep = -1;
+void killAtStep(int step)
+{
+    if (step == g_killAtStep)
+        ::raise(SIGKILL);
+}
+
+// Runs `body` in a child process and answers whether a kill ended it.
+template<typename F>
+bool killedInChild(F body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+} // namespace
+
+// Mended: a drawing save killed during the switch once left the new drawing beside the old
+// settings, and a save killed while writing left a hidden copy of the drawing that nothing
+// removed. Killed at every step of the switch, the next open of the drawing finds the pair of
+// one save; a killed save's hidden copy goes with that open.
+TEST(CadengFiles, ADrawingSaveKilledAtAnyStepOpensAsOnePair)
+{
+    for (int step = 0; step <= 2; ++step) {
+        QTemporaryDir dir;
+        const QString dis = dir.filePath(QStringLiteral("K.DIS"));
+        const QString wcp = dir.filePath(QStringLiteral("K.WCP"));
+        {
+            Surface s;
+            s.engine.NewDrawing();
+            s.engine.SaveDrawing(dis, 0); // the old pair: 1 record, the default grid step
+            const double oldStep = s.engine.GridStep;
+            ASSERT_NE(oldStep, 5.0);
+            for (int i = 0; i < 20; ++i)
+                s.engine.AddRecord(lineRecord({double(i), 0, 0}, {double(i), 1, 0}), true);
+            s.engine.GridStep = 5;
+            ASSERT_TRUE(killedInChild([&] {
+                g_killAtStep = step;
+                platform::setFamilyStepHook(&killAtStep);
+                s.engine.SaveDrawing(dis, 0);
+            })) << step;
+        }
+        ASSERT_TRUE(QFile::exists(platform::familyMarkerPath(dis))) << step;
+        Surface t;
+        t.engine.OpenDrawing(dis, wcp, 0);
+        // The marker was written: the switch is finished, both files are the new ones.
+        EXPECT_EQ(t.count(), 21) << step;
+        EXPECT_EQ(t.engine.GridStep, 5) << step;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"K.DIS", "K.WCP"})) << step;
+    }
+
+    // Killed while the new drawing was still being written: the old pair stays, and the hidden
+    // copy goes with the next open.
+    QTemporaryDir dir;
+    const QString dis = dir.filePath(QStringLiteral("K.DIS"));
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.SaveDrawing(dis, 0);
+    const QByteArray before = testsupport::readBytes(dis);
+    ASSERT_TRUE(killedInChild([&] {
+        platform::StagedFile copy(dis);
+        if (copy.open() && copy.write(QByteArray(50000, 'x')))
+            ::raise(SIGKILL);
+    }));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    Surface t;
+    t.engine.OpenDrawing(dis, dir.filePath(QStringLiteral("K.WCP")), 0);
+    EXPECT_EQ(t.count(), 1);
+    EXPECT_EQ(testsupport::readBytes(dis), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"K.DIS", "K.WCP"}));
 }
 
 // Mended: a cut-short drawing opened without a word, and a settings file holding NaN or 0 as a

@@ -318,6 +318,35 @@ TEST_F(StoreSymbol, ReplacingGoesToTheEndRelativeToTheBasePointWithAnIdentityPla
     expectPoint(a[2].p2(), 2, 0, 0);
 }
 
+// Mended: storing a symbol in a library that was cut short when opened wrote the whole
+// records over the file without a word. The user is asked first; a no leaves the file as it
+// was, a yes writes the library with the new symbol.
+TEST_F(StoreSymbol, ALibraryCutShortIsWrittenOverOnlyOnTheUsersYes)
+{
+    QByteArray cut = testsupport::readBytes(path);
+    cut.append(QByteArray(50, '\x07'));
+    testsupport::writeBytes(path, cut);
+    ASSERT_TRUE(lib.Open(path));
+    ASSERT_FALSE(lib.CutShort().isEmpty());
+    QStringList asked;
+    bool answer = false;
+    const auto saveCut = [&](const QString &file) {
+        asked << file;
+        return answer;
+    };
+    const auto replace = [](const QString &) { return true; };
+    EXPECT_FALSE(lib.StoreSelection(d.engine, {5, 5, 0}, replace, saveCut));
+    EXPECT_EQ(asked, QStringList{path});
+    EXPECT_EQ(testsupport::readBytes(path), cut);
+    EXPECT_FALSE(lib.StoreSelection(d.engine, {5, 5, 0}, replace)); // nobody to ask: no
+    EXPECT_EQ(testsupport::readBytes(path), cut);
+    answer = true;
+    ASSERT_TRUE(lib.StoreSelection(d.engine, {5, 5, 0}, replace, saveCut));
+    EXPECT_EQ(testsupport::readBytes(path).size() % TEntityRecord::kSize, 0);
+    EXPECT_TRUE(lib.CutShort().isEmpty());
+    EXPECT_EQ(lib.Names(), QStringList({"B", "A"}));
+}
+
 TEST_F(StoreSymbol, WithoutAGroupHeadFirstNothingIsStored)
 {
     const QByteArray old = testsupport::readBytes(path);

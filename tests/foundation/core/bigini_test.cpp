@@ -38,6 +38,13 @@ TEST(TBigIniFile, LoadsLegacyFileAndWritesItBackInItsOwnForm)
     QTemporaryDir dir;
     const QString path = temp(dir, "PROG.TOP");
     ASSERT_TRUE(QFile::copy(testsupport::dataPath("bigini/legacy_lf.ini"), path));
+    // Its line before the first heading makes it damaged text: the write that drops that line
+    // goes ahead on the user's yes.
+    QStringList asked;
+    TBigIniFile::SetDamagedOverwriteQuestion([&](const QString &file) {
+        asked << file;
+        return true;
+    });
     {
         TBigIniFile ini(path);
         EXPECT_EQ(ini.ReadString("GENERALE", "VER@", "?"), "3"); // not the duplicate section's 99
@@ -58,6 +65,8 @@ TEST(TBigIniFile, LoadsLegacyFileAndWritesItBackInItsOwnForm)
         ini.WriteString("GENERALE", "VER@", "4");
         EXPECT_TRUE(ini.Modified());
     }
+    TBigIniFile::SetDamagedOverwriteQuestion(nullptr);
+    EXPECT_EQ(asked, QStringList{path});
     EXPECT_EQ(readBytes(path), readBytes(testsupport::dataPath("bigini/legacy_lf.expected")));
 }
 
@@ -284,11 +293,14 @@ TEST(TBigIniFile, BinaryAndTruncatedFilesLoadAndRoundTrip)
         const QString path = temp(dir, "bin.ini");
         writeBytes(path, bytes);
         QStringList loaded;
+        // Random bytes are mostly damaged text: the user says yes to writing over them.
+        TBigIniFile::SetDamagedOverwriteQuestion([](const QString &) { return true; });
         {
             TBigIniFile ini(path);
             loaded = storeLines(ini);
             ini.WriteString("X", "k", "v"); // forces a write
         }
+        TBigIniFile::SetDamagedOverwriteQuestion(nullptr);
         TBigIniFile again(path);
         QStringList reloaded = storeLines(again);
         QStringList expected = loaded;
@@ -569,4 +581,83 @@ TEST(TBigIniFile, TextBeforeTheFirstHeadingOrNulMarksTheFileDamaged)
         foundation::TBigIniFile ini(path);
         EXPECT_EQ(ini.DamagedText(), c.damaged) << c.text.toStdString();
     }
+}
+
+// Mended: a garbage or UTF-16 project file opened as an empty or partial store, and the next
+// save of any key wrote what could be read over it, losing the rest without a word. It is
+// written over only on the user's yes, asked once per store; a no keeps the file as it was.
+TEST(TBigIniFile, DamagedTextIsWrittenOverOnlyOnTheUsersYes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.POL"));
+    QByteArray utf16;
+    for (char c : QByteArray("[POLIGONALI]\r\nNUM@=1\r\nNOME1=A\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const QByteArray garbage("notes\r\n[A]\r\nX=1\r\n");
+    QStringList asked;
+    bool answer = false;
+    for (const QByteArray &bytes : {utf16, garbage}) {
+        // No question installed (a batch run): never written over.
+        testsupport::writeBytes(path, bytes);
+        {
+            TBigIniFile ini(path);
+            ini.WriteString("B", "k", "v");
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(testsupport::readBytes(path), bytes);
+
+        TBigIniFile::SetDamagedOverwriteQuestion([&](const QString &file) {
+            asked << file;
+            return answer;
+        });
+        asked.clear();
+        answer = false;
+        {
+            TBigIniFile ini(path);
+            ini.WriteString("B", "k", "v");
+            ini.UpdateFile();
+            EXPECT_FALSE(ini.Modified());
+        } // the destructor does not ask again
+        EXPECT_EQ(asked, QStringList{path});
+        EXPECT_EQ(testsupport::readBytes(path), bytes);
+
+        answer = true;
+        {
+            TBigIniFile ini(path);
+            ini.WriteString("B", "k", "v");
+            ini.UpdateFile();
+            ini.WriteString("B", "k2", "w"); // the yes holds for the store
+        }
+        EXPECT_EQ(asked.size(), 2);
+        TBigIniFile written(path);
+        EXPECT_FALSE(written.DamagedText());
+        EXPECT_EQ(written.ReadString("B", "k2", QString()), "w");
+
+        // A caller that asked already says so.
+        testsupport::writeBytes(path, bytes);
+        {
+            TBigIniFile ini(path);
+            ini.AcceptDamagedOverwrite();
+            ini.WriteString("B", "k", "v");
+        }
+        EXPECT_EQ(asked.size(), 2);
+        EXPECT_NE(testsupport::readBytes(path), bytes);
+        TBigIniFile::SetDamagedOverwriteQuestion(nullptr);
+    }
+    // A whole file is written without a question.
+    testsupport::writeBytes(path, "[A]\r\nX=1\r\n");
+    TBigIniFile::SetDamagedOverwriteQuestion([&](const QString &file) {
+        asked << file;
+        return false;
+    });
+    asked.clear();
+    {
+        TBigIniFile ini(path);
+        ini.WriteString("A", "Y", "2");
+    }
+    TBigIniFile::SetDamagedOverwriteQuestion(nullptr);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(TBigIniFile(path).ReadString("A", "Y", QString()), "2");
 }

@@ -106,8 +106,10 @@ TEST(SectionLayers, LoadingKeepsVerticalStepsAndReloadsTheChosenLayer)
                                    "[TERRENO7]\r\nNUMERO=1\r\nNo@1=1\r\nPICCHETTO@1=G\r\nPROG@1=0.000\r\nQUOTA@1=9.000\r\n");
     TSectionEditor editor;
     bind(editor, p);
-    // Unreadable numbers read 0; the step at 5 keeps both points.
-    EXPECT_EQ(offsets(*editor.LayerList(1)), (std::vector<double>{0.0, 5.0, 5.00001}));
+    // A point whose numbers are no numbers is left out and named (it once read 0); the step at
+    // 5 keeps both points.
+    EXPECT_EQ(offsets(*editor.LayerList(1)), (std::vector<double>{5.0, 5.00001}));
+    EXPECT_TRUE(editor.LoadDamageMessage().endsWith("[PROGETTO7] PROG@3=x\r\n[PROGETTO7] QUOTA@3=y"));
     EXPECT_EQ(editor.PointCount(), 1);
     EXPECT_EQ(editor.PointCell(1, 1), QStringLiteral("G"));
 
@@ -236,4 +238,30 @@ TEST(SectionPartials, PagesFromPointsAndPointsFromPages)
     setRows(editor, {{1, 1}});
     EXPECT_TRUE(editor.FillPartialGrids().left.empty());
     EXPECT_TRUE(editor.FillPartialGrids().right.empty());
+}
+
+// Mended: a section's points holding "nan", "inf" or "1e999" read as 0, and a count beyond the
+// rows a cut file still holds gave rows of 0, all without a word. Such points are left out of
+// their layer (in the current layer's grid the text stays for the user to mend), only the rows
+// that are there are read, and one message names the file and the values.
+TEST(SectionLayers, WildNumbersAndCutRowsOfADamagedFileAreNamedNotZero)
+{
+    TProject p;
+    testsupport::writeBytes(p.sez, "[GENERALI]\r\nNUMERO=1\r\n[SEZIONE1]\r\nCODICE=7\r\n"
+                                   "[PROGETTO7]\r\nNUMERO=3\r\nNo@1=1\r\nPICCHETTO@1=A\r\nPROG@1=0\r\nQUOTA@1=10\r\n"
+                                   "No@2=2\r\nPICCHETTO@2=B\r\nPROG@2=nan\r\nQUOTA@2=11\r\n"
+                                   "No@3=3\r\nPICCHETTO@3=C\r\nPROG@3=5\r\nQUOTA@3=1e999\r\n"
+                                   "[TERRENO7]\r\nNUMERO=99\r\nNo@1=1\r\nPICCHETTO@1=D\r\nPROG@1=0\r\nQUOTA@1=100\r\n"
+                                   "No@2=2\r\nPICCHETTO@2=E\r\nPROG@2=inf\r\nQUOTA@2=101\r\n");
+    TSectionEditor editor;
+    bind(editor, p);
+    ASSERT_EQ(editor.LayerCount(), 2);
+    EXPECT_EQ(offsets(*editor.LayerList(1)), std::vector<double>{0});
+    ASSERT_EQ(editor.PointCount(), 2);
+    EXPECT_EQ(editor.PointCell(2, 2), "inf");
+    editor.RebuildCurrentList();
+    EXPECT_EQ(offsets(*editor.LayerList(0)), std::vector<double>{0});
+    EXPECT_EQ(editor.LoadDamageMessage().split("\r\n"),
+              QStringList({"Il file " + p.sez + " è danneggiato: valori non validi ignorati", "[PROGETTO7] PROG@2=nan",
+                           "[PROGETTO7] QUOTA@3=1e999", "[TERRENO7] NUMERO=99", "[TERRENO7] PROG@2=inf"}));
 }

@@ -145,6 +145,30 @@ TEST(ComputePointBook, RunningPairwiseMeanAndStationsKeepTheirCoordinates)
     EXPECT_EQ(f.points.Cell(f.points.RowOfPointName("S2"), colCode), "ST");
 }
 
+// Mended: a reading or station holding "nan", "inf" or "1e999" (read so from a damaged file,
+// the text kept) was computed as 0: its point landed at a wrong place, or a station's points
+// around the origin. They give no point, and one message names them.
+TEST(ComputePointBook, StationsAndReadingsThatHoldNoNumberGiveNoPoint)
+{
+    TNetworkFixture f;
+    QByteArray stz = TStationsProject::stzOf({{"S1", 1.5, 0, 0, 0, 0}, {"S2", 1.5, 123, 0, 0, 0}});
+    testsupport::writeBytes(f.stz, stz.replace("123.000", "inf"));
+    f.stations.ResetForFile(f.stz);
+    f.stations.LoadStations();
+    f.readings.ResetForFile(f.stz, &f.stations, false);
+    f.points.ResetForFile(f.path("RIL.ENQ"), false);
+    f.writeReadings("S1", {{"P", 100, 100, 10, 1.5}, {"Q", 77, 100, 10, 1.5}});
+    f.writeReadings("S2", {{"R", 100, 100, 10, 1.5}});
+    const QString s1 = foundation::StationFileName(f.stz, "S1");
+    testsupport::writeBytes(s1, testsupport::readBytes(s1).replace("77.00000", "nan"));
+    ComputePointBook(f.stations, f.readings, f.points, {}, f.host);
+    EXPECT_GE(f.points.RowOfPointName("S1"), 1);
+    EXPECT_EQ(f.points.Cell(f.points.RowOfPointName("P"), colE), "10.000");
+    for (const char *name : {"Q", "S2", "R"})
+        EXPECT_LT(f.points.RowOfPointName(name), 1) << name;
+    EXPECT_EQ(f.boxes, QStringList{"Valori non numerici: punti non calcolati : 2\r\nS1 > Q\r\nstazione S2"});
+}
+
 TEST(DrawSurveyScheme, DrawsActiveStationsAndSavesTheRilievoDxf)
 {
     TNetworkFixture f;
