@@ -247,8 +247,9 @@ TEST(SectionPartials, PagesFromPointsAndPointsFromPages)
     // The point at -0.0005, too close to the origin for a left partial, is the first on the
     // right: no point is on neither page.
     ASSERT_EQ(g.right.size(), 3u);
-    EXPECT_DOUBLE_EQ(g.right[0].partial, -0.0005);
-    EXPECT_DOUBLE_EQ(g.right[1].partial, 0.0005);
+    // (the row holds the offset to the millimetre: -0.001)
+    EXPECT_NEAR(g.right[0].partial, -0.001, 1e-9);
+    EXPECT_NEAR(g.right[1].partial, 0.001, 1e-9);
     EXPECT_DOUBLE_EQ(g.right[2].partial, 3.0);
     EXPECT_DOUBLE_EQ(g.right[2].difference, -2.0);
     EXPECT_EQ(g.left[0].name, QStringLiteral("P2"));
