@@ -40,18 +40,6 @@ T *editor(Tmainform &w, const char *className)
     return qobject_cast<T *>(w.Editors().Editor(QString::fromLatin1(className)));
 }
 
-int currentLayer(Tmainform &w)
-{
-    QMenu *menu = w.LayerMenu();
-    if (!menu)
-        return 0;
-    const QList<QAction *> items = menu->actions();
-    for (int i = 0; i < items.size(); ++i)
-        if (items[i]->isChecked())
-            return i;
-    return 0;
-}
-
 // A new drawing, the drawings list run unattended, the axes list bound, loaded and shown, and
 // every axis drawn from its vertices; false (after the message) without the axes file.
 bool openAxes(Tmainform &w, const QString &pol, alignment::TFormPolig *list, alignment::TFormVertici *vertices)
@@ -152,7 +140,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         auto *grade = editor<alignment::TFormMODLIV>(w, "TFormMODLIV");
         if (!list || !vertices || !grade || !w.ProjectOpen())
             return;
-        if (currentLayer(w) == 0) {
+        if (w.CurrentLayerIndex() == 0) {
             platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Selezionare uno strato diverso da - TERRENO - !")));
             return;
         }

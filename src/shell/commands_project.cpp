@@ -65,8 +65,6 @@ void Tmainform::setProjectMenusEnabled(bool on)
 
 bool Tmainform::OpenProject(const QString &path)
 {
-    if (m_projectOpen)
-        WriteLog(QStringLiteral("FINE SESSIONE"));
     const QString base = baseOf(path);
     QDir::setCurrent(QFileInfo(base).absolutePath());
     LoadDxfFileList(base);
@@ -78,6 +76,10 @@ bool Tmainform::OpenProject(const QString &path)
         CadCheck(m_cad->apri_file_simboli(sim), QStringLiteral("apri_file_simboli"));
     if (m_cad)
         CadCheck(m_cad->Nuovo_disegno(foundation::ProjectDisFileName(base + QStringLiteral(".TOP"))), QStringLiteral("Nuovo_disegno"));
+    // The drawing was let go (a user who keeps it stops the opening above): the session of the
+    // project open until now ends here.
+    if (m_projectOpen)
+        WriteLog(QStringLiteral("FINE SESSIONE"));
     m_projectOpen = true;
     setProjectMenusEnabled(true);
     EnableToolButtons(true);
@@ -229,7 +231,7 @@ void Tmainform::ShowPreferences(bool newProject)
 {
     if (RefuseWhileEditorOpen())
         return;
-    TDialogo_prefer dialog(this, newProject, LayerMenu(), [this](int index) { SelectLayer(index); });
+    TDialogo_prefer dialog(this, newProject, LayerMenu(), [this](int index) { LayerChosen(index, false); });
     TSettingsEnvironment env;
     env.warn = [this](const QString &text) { dialogs::showWarning(this, text); };
     if (auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni"))))
@@ -256,7 +258,7 @@ void Tmainform::ShowPreferences(bool newProject)
 
 void Tmainform::RebuildLayerMenu(const QStringList &layers)
 {
-    TDialogo_prefer::FillLayerMenu(LayerMenu(), layers, [this](int index) { SelectLayer(index); });
+    TDialogo_prefer::FillLayerMenu(LayerMenu(), layers, [this](int index) { LayerChosen(index, false); });
     m_layerBox->clear();
     m_layerBox->addItems(layers);
     m_layerBox->setCurrentIndex(layers.isEmpty() ? -1 : 0);
@@ -269,6 +271,36 @@ void Tmainform::SelectLayer(int index)
         items[i]->setChecked(i == index);
     if (index >= 0 && index < m_layerBox->count())
         m_layerBox->setCurrentIndex(index);
+}
+
+void Tmainform::LayerChosen(int index, bool fromBox)
+{
+    const int count = static_cast<int>(LayerMenu()->actions().size());
+    if (AnyEditorVisible()) {
+        // The box has moved already and a clicked item has toggled itself: the other of the two
+        // still shows the layer in force, and both go back to it.
+        const int kept = fromBox ? CurrentLayerIndex() : m_layerBox->currentIndex();
+        ShowError(TranslateText(QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !")));
+        SelectLayer(kept >= 0 && kept < count ? kept : 0);
+        return;
+    }
+    SelectLayer(index >= 0 && index < count ? index : 0);
+}
+
+int Tmainform::CurrentLayerIndex() const
+{
+    const QList<QAction *> items = LayerMenu()->actions();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked())
+            return i;
+    return 0;
+}
+
+QString Tmainform::CurrentLayerName() const
+{
+    const QList<QAction *> items = LayerMenu()->actions();
+    const int index = CurrentLayerIndex();
+    return index < items.size() ? QString(items[index]->text()).remove(u'&') : QString();
 }
 
 void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)

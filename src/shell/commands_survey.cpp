@@ -1,5 +1,6 @@
 // The survey books of the "Libretti" menu.
 #include "shell/Commands.h"
+#include "platform/core/automation.h"
 #include "shell/mainunit.h"
 
 #include "foundation/core/TOPOGTYPES.h"
@@ -30,6 +31,9 @@ namespace {
 
 void cadCheck(std::int32_t status, const char *what)
 {
+    // A call the user cancelled ends the command as every CAD check does, without a message.
+    if (status == platform::E_ABORT)
+        platform::OleCheck(status, QString::fromLatin1(what));
     if (status < 0)
         throw foundation::ETerravox(QString::fromLatin1(what) + QStringLiteral(": 0x")
                                     + QString::number(static_cast<quint32>(status), 16));

@@ -320,7 +320,7 @@ void Tmainform::bindHandlers()
     m_layerBox->addItem(QStringLiteral("Raccordo"));
     m_layerBox->setMinimumWidth(120);
     ui->ToolBar5->insertWidget(ui->ToolBar5->actions().value(0), m_layerBox);
-    connectHandler(m_layerBox, &QComboBox::activated, this, [this](int index) { SelectLayer(index); });
+    connectHandler(m_layerBox, &QComboBox::activated, this, [this](int index) { LayerChosen(index, true); });
 
     m_typeMenu = new QMenu(this);
     m_typeMenu->setObjectName(QStringLiteral("menutiposez"));

@@ -99,6 +99,12 @@ public:
     void RebuildLayerMenu(const QStringList &layers);
     // Checks the layer item of that position (and the layer box).
     void SelectLayer(int index);
+    // The user chose a layer in the layer box or in "SCELTA STRATO": refused while an editor
+    // is open (its points belong to the layer it was opened on), the checked item stays.
+    void LayerChosen(int index, bool fromBox);
+    // The first checked layer item (0 when none) and its caption.
+    int CurrentLayerIndex() const;
+    QString CurrentLayerName() const;
 
     // The drawings list's callback: the plan layers its ticked entries name, in the list's order
     // (the first two entries run whatever their state).

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -132,4 +133,79 @@ TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSect
     dialogs.expectMessage(platform::dialogs::Yes);
     list->close();
     EXPECT_TRUE(dialogs.allUsed());
+}
+
+// The layer in force cannot change under an open section: the layer box and "SCELTA STRATO" say
+// so and stay on the checked layer, and the ground points are saved as ground.
+TEST(SectionsOnTheCadModule, TheLayerStaysWhileASectionIsOpenAndItsPointsAreSavedUnderIt)
+{
+    TFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    kelvast::IComKelvast *cad = w.Cad().get();
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    ASSERT_GE(layers.size(), 2);
+    const QString ground = w.CurrentLayerName(), design = QString(layers[1]->text()).remove(u'&');
+    ASSERT_EQ(w.CurrentLayerIndex(), 0);
+    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
+    auto clickAt = [&](double x, double y) {
+        int32_t px = 0, py = 0;
+        ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
+        QTest::mouseMove(surface, QPoint(px, py));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+    };
+
+    w.findChild<QAction *>(QStringLiteral("PicchettieQuote1"))->trigger();
+    auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
+    ASSERT_TRUE(list && list->isVisible());
+    FormDriver(list).click(QStringLiteral("new_butt"));
+    clickAt(-20, -10);
+    clickAt(20, 10);
+    FormDriver(list).click(QStringLiteral("butt_modSezioneSel"));
+    auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+    ASSERT_TRUE(editor && editor->isVisible());
+    FormDriver drive(editor);
+    drive.click(QStringLiteral("new_butt"));
+    clickAt(-10, 1);
+    clickAt(0, 2);
+    clickAt(10, 3);
+
+    // The layer box of the main window, with the keys, and the menu item: both refused.
+    const QString refusal = QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !");
+    dialogs.expectMessage();
+    // The arrow key on the box, as FormDriver::chooseItem gives it.
+    w.LayerBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.LayerBox(), Qt::Key_Down);
+    dialogs.expectMessage();
+    layers[1]->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().mid(dialogs.messages().size() - 2), (QStringList{refusal, refusal}));
+    EXPECT_EQ(w.CurrentLayerIndex(), 0);
+    EXPECT_TRUE(layers[0]->isChecked());
+    EXPECT_FALSE(layers[1]->isChecked());
+    EXPECT_EQ(w.LayerBox()->currentIndex(), 0);
+
+    dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("esci_butt"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    list->close();
+    ASSERT_TRUE(dialogs.allUsed());
+    const QByteArray bytes = testsupport::readBytes(w.BaseName() + QStringLiteral(".SEZ"));
+    EXPECT_TRUE(bytes.contains("[" + ground.toLatin1() + "1]\r\nNUMERO=3\r\n")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("[" + design.toLatin1() + "1]")) << bytes.constData();
+
+    // With every editor closed the box changes the layer.
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), design);
+    EXPECT_EQ(w.CurrentLayerIndex(), 1);
+    EXPECT_EQ(w.CurrentLayerName(), design);
+    EXPECT_TRUE(layers[1]->isChecked());
 }

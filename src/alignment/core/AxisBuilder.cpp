@@ -281,9 +281,13 @@ void TAxisBuilder::BuildElements(const TVertexAxisAttributes &attributes)
         const TVertexRecord rec = m_table.GetVertexRow(k + 1);
         const TVertexRecord recK = m_table.GetVertexRow(k);
         const double R = rec.raggio;
-        const double Asx = rec.clotoideSx, ssx = rec.scostamentoSx, nsx = rec.fattFormaSx;
-        double Adx = rec.clotoideDx, sdx = rec.scostamentoDx;
+        // The shifts are those of the parameters at this radius: a shift stored with another
+        // radius (or rounded in the table) would move the arc off the clothoids' ends.
+        const double Asx = rec.clotoideSx, nsx = rec.fattFormaSx;
+        const double ssx = Asx > 1.0 ? ClothoidShift(nsx, Asx, R) : rec.scostamentoSx;
+        double Adx = rec.clotoideDx;
         const double ndx = rec.fattFormaDx;
+        double sdx = Adx > 1.0 ? ClothoidShift(ndx, Adx, R) : rec.scostamentoDx;
         if (rec.tipoClotoideDx == 2)
             Adx = sdx = 0.0;
         const QString curveText = tr("Curva") + QStringLiteral(" ") + QString::number(k + 1) + QStringLiteral(" ");
@@ -365,8 +369,25 @@ void TAxisBuilder::BuildElements(const TVertexAxisAttributes &attributes)
             }
         }
 
+        // The curve starts ahead of where the axis already is and ends before the next vertex:
+        // one that would start behind the end of the element before, or run past the next
+        // vertex, does not fit its sides and is not drawn.
+        const TRpoint curveEnd = exit ? W : T2;
+        const bool startsBehind =
+            !noElement && ((V_.x - cur.x) * (Pb.x - Pa.x) + (V_.y - cur.y) * (Pb.y - Pa.y)) < -0.0005 * dist(Pa, Pb);
+        const bool endsBeyond = ((Pc.x - curveEnd.x) * (Pc.x - Pb.x) + (Pc.y - curveEnd.y) * (Pc.y - Pb.y)) < -0.0005 * dist(Pb, Pc);
+        // Flex and continuity transitions place their arcs themselves.
+        const bool plain = rec.tipoClotoideDx == 0 && recK.tipoClotoideDx == 0 && rec.flagTipoVertice == 0
+                           && recK.flagTipoVertice == 0 && m_transitions[static_cast<std::size_t>(k + 1)].kind == 0
+                           && m_transitions[static_cast<std::size_t>(k)].kind == 0
+                           && (k + 2 > V || m_table.GetVertexRow(k + 2).flagTipoVertice == 0);
+        if (curve && plain && (startsBehind || endsBeyond)) {
+            say(curveText + tr("Raggio eccessivo"));
+            curve = entry = exit = false;
+            V_ = W = Pb;
+        }
         // 13. straight
-        if (recK.flagTipoVertice != 1 && rec.flagTipoVertice != 1 && dist(cur, V_) > 0.01) {
+        if (recK.flagTipoVertice != 1 && rec.flagTipoVertice != 1 && dist(cur, V_) > 0.0005) {
             auto *s = new Trettifilo(cur.x, cur.y, V_.x, V_.y, progressive, vmax, rec.pendenza, rec.pendenza, rec.allargamento);
             m_path.Add(s);
             progressive += s->Length();

@@ -187,18 +187,24 @@ bool PlaceClothoidStart(double n, double A, double R, TRpoint tangentPoint, TRpo
     if (!(R >= 1.0))
         return false;
     TRpoint foot = tangentPoint;
+    const TRpoint towards = v;
     if (!PerpendicularFoot(straightStart, v, foot))
         return false;
     const double xm = ClothoidTangentOffset(n, A, R);
     const double o = Distance2D(straightStart, foot);
-    if (o + 0.01 < xm)
+    // The clothoid starts on the straight, ahead of its start: a foot behind the start would
+    // put it back over the element before, and one short of its room would leave a gap.
+    const double along = (foot.x - straightStart.x) * (towards.x - straightStart.x) + (foot.y - straightStart.y) * (towards.y - straightStart.y);
+    if (along < 0.0 && o > 1e-9)
+        return false;
+    if (o + 0.0005 < xm)
         return false;
     if (o < 1e-9) {
         // Tangent point at the straight's start and no room needed: the clothoid starts there.
         v = straightStart;
         return true;
     }
-    const double k = (o - xm) / o;
+    const double k = std::max(0.0, (o - xm) / o);
     v.x = straightStart.x + k * (foot.x - straightStart.x);
     v.y = straightStart.y + k * (foot.y - straightStart.y);
     return true;

@@ -389,7 +389,25 @@ void TFormVertici::RedrawAxis(bool zoom)
 
 void TFormVertici::SetVertexRow(int row, const TVertexRecord &record)
 {
-    m_table.SetVertexRow(row, record);
+    // The shifts derive from the parameters and the radius: whichever of them changed, they
+    // are those of the values stored with them (the clothoid page shows them when open).
+    TVertexRecord r = record;
+    if (r.clotoideSx > 1.0)
+        r.scostamentoSx = ClothoidShift(std::max(1.0, r.fattFormaSx), r.clotoideSx, r.raggio);
+    if (r.clotoideDx > 1.0 && r.tipoClotoideDx == 0)
+        r.scostamentoDx = ClothoidShift(std::max(1.0, r.fattFormaDx), r.clotoideDx, r.raggio);
+    m_table.SetVertexRow(row, r);
+    if (row == m_current.row) {
+        m_current.scostamentoSx = r.scostamentoSx;
+        m_current.scostamentoDx = r.scostamentoDx;
+        if (m_table.IsVertexRow(row) && row > 1 && row < m_table.VertexCount()) {
+            const double R = r.raggio;
+            ui->edit_scostSx->Setvalore(r.scostamentoSx);
+            ui->edit_scostDx->Setvalore(r.scostamentoDx);
+            ui->edit_lungSx->Setvalore(ClothoidLengthAtRadius(std::max(1.0, r.fattFormaSx), r.clotoideSx, R));
+            ui->edit_lungDx->Setvalore(ClothoidLengthAtRadius(std::max(1.0, r.fattFormaDx), r.clotoideDx, R));
+        }
+    }
     refreshGrid();
 }
 

@@ -288,7 +288,8 @@ void TFormVertici::FitArcOnChord()
     if (!InsertVertexAfter(a - 1, v.name, v.radius, v.speed, v.curveCrossfall, v.straightCrossfall, v.halfWidth, v.widening,
                            v.type))
         return;
-    SetVertexName(a + 1, FormatLiteralPoint(E.x, E.y, 0.0));
+    // The end of the chord becomes a literal point with the elevation its source point has.
+    SetVertexName(a + 1, FormatLiteralPoint(E.x, E.y, E.z));
     refreshGrid();
     if (isVisible())
         ui->gridVert->setFocus();

@@ -92,6 +92,8 @@ int32_t TComKelvast::Versione_OleI(int32_t *Value)
 
 int32_t TComKelvast::call(TMemberBody body) noexcept
 {
+    // Whatever the call changes in a drawing is the client's, not the user's.
+    const TClientCallScope client;
     try {
         body();
         m_lastError.clear();

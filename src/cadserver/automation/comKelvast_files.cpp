@@ -36,7 +36,13 @@ void convert(const QString &fileName, bool toDwg)
 
 int32_t TComKelvast::Nuovo_disegno(const QString &proto)
 {
-    return call([&] { window().NewDrawing(proto); });
+    return call([&] {
+        // The user's own work is not thrown away without a question; a cancel keeps the drawing
+        // and fails the call with E_ABORT, so the client stops where it was.
+        if (!window().QueryKeepUserWork())
+            throw EOleSysError(drawing::TranslateText(QStringLiteral("Operazione interrotta")), platform::E_ABORT);
+        window().NewDrawing(proto);
+    });
 }
 
 int32_t TComKelvast::Salva_disegno(const QString &nomef)

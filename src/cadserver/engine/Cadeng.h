@@ -30,6 +30,39 @@ class TListaFacce3d;
 
 namespace kelvast {
 
+// The drawing's modified flag. Besides the flag it counts the changes made while no client's
+// call runs, that is by the window's own commands (the user's work), since the flag was last
+// cleared (new drawing, drawing opened or saved). A client that replaces the drawing asks only
+// when that count is not zero: what the program's editors draw is theirs to draw again.
+struct TModifiedFlag {
+    // Client calls running now (the automation object counts its calls in and out).
+    static inline int ClientCallDepth = 0;
+    uint8_t value = 0;
+    int64_t userChanges = 0;
+
+    TModifiedFlag &operator=(int v)
+    {
+        value = static_cast<uint8_t>(v);
+        if (v == 0)
+            userChanges = 0;
+        else if (ClientCallDepth == 0)
+            ++userChanges;
+        return *this;
+    }
+    operator uint8_t() const { return value; }
+    bool UserWork() const { return value != 0 && userChanges > 0; }
+    // Saved, opened or started: nothing of the user's is left to lose.
+    void ClearUserWork() { userChanges = 0; }
+};
+
+// Counts one client call for the time it runs (nested calls count once each).
+struct TClientCallScope {
+    TClientCallScope() { ++TModifiedFlag::ClientCallDepth; }
+    ~TClientCallScope() { --TModifiedFlag::ClientCallDepth; }
+    TClientCallScope(const TClientCallScope &) = delete;
+    TClientCallScope &operator=(const TClientCallScope &) = delete;
+};
+
 using drawing::TcadList;
 using drawing::TcadUndo;
 using drawing::TEntityRecord;
@@ -167,7 +200,7 @@ public:
     std::unique_ptr<TLayerTable> Layers;
     int32_t CurrentLayer = 0;
     uint8_t DrawingOpen = 0;
-    uint8_t Modified = 0;
+    TModifiedFlag Modified;
     TMatrix3 ViewMatrix = drawing::IdentityMatrix3(); // world to view
     TSelectionSet Selection;
     int32_t BackgroundColour = 0;

@@ -377,13 +377,19 @@ public:
     bool OpenDrawing(const QString &path, const QString &prototype);
     bool SaveDrawing(const QString &path, uint8_t keepView);
     bool AddEntitiesFromFile(const QString &path);
-    // False when the user cancels; Yes saves through the save dialog first.
+    // False when the user cancels; Yes saves through the save dialog first (a save dialog closed
+    // without a name, or a save that fails, counts as cancel: nothing is thrown away unsaved).
     bool QuerySaveChanges();
+    // Before a client replaces the drawing: the same question, asked only when the user worked
+    // on the drawing with the window's own commands since it was started, opened or saved.
+    // False when the user cancels.
+    bool QueryKeepUserWork();
     // The file buttons; fromControl: started by a button or menu item, so the client hears 255
     // when the drawing was replaced.
     void NuovoButtClick(bool fromControl = true);
     void ApributtClick(bool fromControl = true);
-    void SalvabuttClick(bool exportDxf = false);
+    // True when the drawing was saved.
+    bool SalvabuttClick(bool exportDxf = false);
     void ChiudibuttClick();
     void InsertFilebuttClick(bool fromControl = true);
     void ApributtDXF_OLD_ProtoClick(bool fromControl = true);
@@ -595,6 +601,8 @@ private:
     void endSurfacePainter();
     void updateSurface(const QRect &rect);
     void markModified(bool store);
+    // The save / discard / cancel question of the file commands; false on cancel.
+    bool askSaveChanges();
     void drawBand(const QPoint &anchor, const QPoint &cursor);
     void drawSnapGuide();
     void setSurfaceCursor(int slot);

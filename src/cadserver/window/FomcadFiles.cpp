@@ -155,6 +155,8 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
     fillLayerList();
     pending();
     ResetSnapModes();
+    // What was just read is on file: nothing of the user's is in the drawing yet.
+    m_engine->Modified.ClearUserWork();
     m_backgroundColour = m_engine->BackgroundColour;
     m_xorColour = ~m_backgroundColour;
     ui->HintCoordinate->setStyleSheet(drawing::CadDisplaySettings().cfg_ColoreSfondo <= 10
@@ -206,9 +208,23 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
         }
     }
     planView();
+    // Saved under any format: the user's work is on file.
+    m_engine->Modified.ClearUserWork();
     if (visible)
         PrintCommandPrompt();
     updateSurface(QRect());
+    return true;
+}
+
+bool TFormcad::askSaveChanges()
+{
+    const int answer =
+        dialogs::messageBox(this, TranslateText(QStringLiteral("Stai abbandonando un disegno; Vuoi salvare le modifiche  ?")),
+                            windowTitle(), dialogs::Icon::Question, dialogs::Yes | dialogs::No | dialogs::Cancel);
+    if (answer == dialogs::Cancel)
+        return false;
+    if (answer == dialogs::Yes)
+        return SalvabuttClick();
     return true;
 }
 
@@ -216,14 +232,14 @@ bool TFormcad::QuerySaveChanges()
 {
     if (!m_engine->DrawingOpen || !m_engine->Modified)
         return true;
-    const int answer =
-        dialogs::messageBox(this, TranslateText(QStringLiteral("Stai abbandonando un disegno; Vuoi salvare le modifiche  ?")),
-                            windowTitle(), dialogs::Icon::Question, dialogs::Yes | dialogs::No | dialogs::Cancel);
-    if (answer == dialogs::Cancel)
-        return false;
-    if (answer == dialogs::Yes)
-        SalvabuttClick();
-    return true;
+    return askSaveChanges();
+}
+
+bool TFormcad::QueryKeepUserWork()
+{
+    if (!m_engine->DrawingOpen || !m_engine->Modified.UserWork())
+        return true;
+    return askSaveChanges();
 }
 
 void TFormcad::NuovoButtClick(bool fromControl)
@@ -272,7 +288,7 @@ void TFormcad::ApributtClick(bool fromControl)
         SendEventCode(m_inputReceiver, 255);
 }
 
-void TFormcad::SalvabuttClick(bool exportDxf)
+bool TFormcad::SalvabuttClick(bool exportDxf)
 {
     AbortCommand();
     PrintCommandLine(QStringLiteral("Command:") + TranslateText(QStringLiteral("Salva il disegno ")));
@@ -283,10 +299,10 @@ void TFormcad::SalvabuttClick(bool exportDxf)
                         QStringLiteral("Plotra|*.dis|DISEGNI AUTOCAD DWG|*.dwg"),
                     exportDxf ? 1 : 2, exportDxf ? QStringLiteral("dxf") : QStringLiteral("dis"));
     if (name.isEmpty())
-        return;
+        return false;
     THourglass hourglass;
     pending();
-    SaveDrawing(name, 0);
+    return SaveDrawing(name, 0);
 }
 
 void TFormcad::ChiudibuttClick()

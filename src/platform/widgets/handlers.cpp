@@ -1,6 +1,7 @@
 // Guarded handlers and the shift state.
 #include "platform/widgets/handlers.h"
 
+#include "platform/core/automation.h"
 #include "platform/core/errortext.h"
 #include "platform/widgets/dialogs.h"
 
@@ -74,6 +75,14 @@ void reportCurrentException(QWidget *where) noexcept
     QString message;
     try {
         throw;
+    } catch (const EOleSysError &e) {
+        // A call the user cancelled (E_ABORT): the user has just said so, nothing to report.
+        if (e.status() == E_ABORT) {
+            qInfo().noquote() << "handler of" << (where ? where->objectName() : QStringLiteral("(no window)"))
+                              << "stopped: cancelled by the user";
+            return;
+        }
+        message = userMessageOf(e);
     } catch (const std::exception &e) {
         message = userMessageOf(e);
         if (isLibraryException(e))

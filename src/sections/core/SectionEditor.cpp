@@ -107,6 +107,8 @@ void TSectionEditor::ResetForFile(const QString &path, bool unattended, bool red
     m_redrawOnLoad = redrawOnLoad;
     m_sectionsFile = path;
     ClearEditor();
+    m_layerLoaded = false;
+    m_tickedLayer = m_menuLayer;
     m_layerLists.clear();
     ReadProjectSettings();
     OpenStore();
@@ -190,7 +192,11 @@ void TSectionEditor::SetDrawModes(bool executiveView, bool applyClipping)
 void TSectionEditor::SetLayerMenu(const QStringList &names, int ticked)
 {
     m_layerNames = names;
-    m_tickedLayer = ticked >= 0 && ticked < names.size() ? ticked : -1;
+    m_menuLayer = ticked >= 0 && ticked < names.size() ? ticked : -1;
+    // The points in the grid belong to the layer they were loaded for until the next load: a
+    // menu ticked meanwhile never sends them to another layer.
+    if (!m_layerLoaded || m_tickedLayer >= names.size())
+        m_tickedLayer = m_menuLayer;
 }
 
 QString TSectionEditor::LayerName(int index) const
@@ -200,7 +206,7 @@ QString TSectionEditor::LayerName(int index) const
 
 QString TSectionEditor::CurrentLayerName() const
 {
-    return m_tickedLayer >= 0 ? m_layerNames[m_tickedLayer] : QString();
+    return LayerName(m_tickedLayer);
 }
 
 int TSectionEditor::CurrentLayerIndex() const
@@ -265,6 +271,8 @@ QString TSectionEditor::LoadDamageMessage() const
 QString TSectionEditor::LoadLayers()
 {
     ClearEditor();
+    m_tickedLayer = m_menuLayer;
+    m_layerLoaded = true;
     if (!m_store)
         return {};
     TBigIniFile &ini = m_store->Ini();
@@ -606,17 +614,14 @@ TPartialGrids TSectionEditor::FillPartialGrids() const
     double prev = 0.0;
     for (int r = innermost; r >= 1; --r) {
         const TPointRow p = GetPointRow(r);
-        g.left.push_back(TPartialRow{prev - p.offset, p.level - level});
+        g.left.push_back(TPartialRow{prev - p.offset, p.level - level, p.name});
         prev = p.offset;
     }
-    int first = PointCount() + 1;
-    for (int r = PointCount(); r >= 1; --r)
-        if (GetPointRow(r).offset > -0.0001)
-            first = r;
+    // Every row after the left ones is on the right, so that no point falls between the two.
     prev = 0.0;
-    for (int r = first; r <= PointCount(); ++r) {
+    for (int r = innermost + 1; r <= PointCount(); ++r) {
         const TPointRow p = GetPointRow(r);
-        g.right.push_back(TPartialRow{p.offset - prev, p.level - level});
+        g.right.push_back(TPartialRow{p.offset - prev, p.level - level, p.name});
         prev = p.offset;
     }
     return g;
@@ -626,25 +631,31 @@ bool TSectionEditor::PointsFromPartialGrids(const TPartialGrids &grids)
 {
     const double level = currentLevel();
     clearPointGrid();
-    std::vector<std::pair<double, double>> points;
+    struct TRebuilt {
+        double x, z;
+        QString name;
+    };
+    std::vector<TRebuilt> points;
     double total = 0.0;
     for (const TPartialRow &row : grids.left)
         total += row.partial;
     double offset = -total;
     for (auto it = grids.left.rbegin(); it != grids.left.rend(); ++it) {
-        points.emplace_back(offset, level + it->difference);
+        points.push_back({offset, level + it->difference, it->name});
         offset += it->partial;
     }
     offset = 0.0;
     for (const TPartialRow &row : grids.right) {
         offset += row.partial;
-        points.emplace_back(offset, level + row.difference);
+        points.push_back({offset, level + row.difference, row.name});
     }
     bool all = true;
-    for (const auto &[x, z] : points) {
+    for (const TRebuilt &p : points) {
         const int row = PointCount() + 1;
         SetPointRowCount(row);
-        if (WritePointRow(row, row, QString::number(row), x, z) != TWriteResult::Written) {
+        // A point keeps its stake name; only a row added on the page is named by its number.
+        const QString name = p.name.isEmpty() ? QString::number(row) : p.name;
+        if (WritePointRow(row, row, name, p.x, p.z) != TWriteResult::Written) {
             // A refused point leaves no half-filled row behind.
             SetPointRowCount(row - 1);
             all = false;

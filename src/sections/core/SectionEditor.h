@@ -92,6 +92,8 @@ struct TPairAreasNamed : TPairAreas {
 struct TPartialRow {
     double partial = 0.0;
     double difference = 0.0;
+    // The stake name of the point the row was made from; empty for a row added on the page.
+    QString name;
 };
 
 struct TPartialGrids {
@@ -149,7 +151,9 @@ public:
     const std::vector<TAreaPair> &AreaPairs() const { return m_areaPairs; }
     const QStringList &AreaPairNames() const { return m_areaPairNames; }
 
-    // The layers menu: captions in order and the ticked item (-1 none).
+    // The layers menu: captions in order and the ticked item (-1 none). The ticked item becomes
+    // the current layer at the next ResetForFile or LoadLayers; the points loaded stay with
+    // the layer they were loaded for, so they are saved under it.
     void SetLayerMenu(const QStringList &names, int ticked);
     QString LayerName(int index) const;
     QString CurrentLayerName() const;
@@ -289,7 +293,10 @@ private:
     QStringList m_areaPairNames;
     QStringList m_loadDamage;
     QStringList m_layerNames;
+    // The layer being edited (the one the grid was loaded for) and the menu's ticked item.
     int m_tickedLayer = -1;
+    int m_menuLayer = -1;
+    bool m_layerLoaded = false;
     // Row 0 is the header.
     std::vector<std::array<QString, kPointColumnCount>> m_points;
 };

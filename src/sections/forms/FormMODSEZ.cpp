@@ -811,6 +811,8 @@ void TFormMODSEZ::fillPartialGrids()
             g->SetCells(c, 0, PartialHeaderTexts()[static_cast<std::size_t>(c)]);
         for (int k = 1; k <= static_cast<int>(rows.size()); ++k) {
             g->SetCells(0, k, QString::number(k));
+            // The row carries the stake name of its point back to the points page.
+            g->item(k - 1, 0)->setData(Qt::UserRole, rows[static_cast<std::size_t>(k - 1)].name);
             g->SetCells(1, k, foundation::FloatToText3(rows[static_cast<std::size_t>(k - 1)].partial));
             g->SetCells(2, k, foundation::FloatToText3(rows[static_cast<std::size_t>(k - 1)].difference));
         }
@@ -824,8 +826,11 @@ void TFormMODSEZ::pointsFromPartialGrids()
 {
     auto read = [](const TStringGrid *g) {
         std::vector<TPartialRow> rows;
-        for (int k = 1; k < g->RowCount(); ++k)
-            rows.push_back({foundation::TextToFloat(g->Cells(1, k)), foundation::TextToFloat(g->Cells(2, k))});
+        for (int k = 1; k < g->RowCount(); ++k) {
+            const QTableWidgetItem *first = g->item(k - 1, 0);
+            rows.push_back({foundation::TextToFloat(g->Cells(1, k)), foundation::TextToFloat(g->Cells(2, k)),
+                            first ? first->data(Qt::UserRole).toString() : QString()});
+        }
         return rows;
     };
     TPartialGrids grids;

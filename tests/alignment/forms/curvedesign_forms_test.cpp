@@ -445,7 +445,8 @@ TEST(CurveFits, ChordArcInsertsTheTangentsVertexAndMakesTheEndLiteral)
     ASSERT_TRUE(ChordArcPoints(-1, 50, {0, 0, 0}, {60, 0, 0}, middle, vertex));
     ASSERT_EQ(c.names().size(), 4);
     EXPECT_EQ(c.names()[1], FormatLiteralPoint(vertex.x, vertex.y, 0));
-    EXPECT_EQ(c.names()[2], QStringLiteral("=60.000,0.000,0.000"));
+    // The end keeps its elevation.
+    EXPECT_EQ(c.names()[2], QStringLiteral("=60.000,0.000,5.000"));
     const TVertexRecord v = c.form.GetVertexRow(2);
     EXPECT_EQ(v.raggio, 50);
     EXPECT_EQ(v.velocita, 100);

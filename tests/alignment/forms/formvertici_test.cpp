@@ -340,3 +340,28 @@ TEST(TFormVertici, ElementInformationShowsThePickedElementOrSaysThereIsNone)
     EXPECT_EQ(f.dialogs.shown()[0].icon, dialogs::Icon::Information);
     EXPECT_EQ(f.dialogs.messages()[0], f.form.Percors()->Element(0)->Report());
 }
+
+// The end of a chord that names a point of the book becomes a literal point with that point's
+// coordinates, its elevation included.
+TEST(TFormVertici, ArcOnAChordEndingOnABookPointKeepsThePointsElevation)
+{
+    TEditorFixture f;
+    f.book.add(QStringLiteral("P9"), 60, 0, 96.537);
+    testsupport::writeBytes(f.pol, "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Corta\r\nTIPO1=Tracciato stradale\r\n"
+                                   "[Corta]\r\nNUM@=3\r\nVERTICE1=P1\r\nVERTICE2=P9\r\nVERTICE3==60,80,0\r\n"
+                                   "[Corta@STRADE]\r\nSEMICARREG@=3\r\nVMAX@=100\r\nVMIN@=60\r\nCATEGSTRADA@=3\r\n");
+    f.form.ResetForFile(f.pol, false, nullptr, &f.book);
+    f.edit(QStringLiteral("Corta"), 1);
+    f.dialogs.expectForm(QStringLiteral("DialogoRaccordoPlan2"), [](QDialog &dialog) {
+        FormDriver d(&dialog);
+        d.tick(QStringLiteral("CheckAntiorario"), false);
+        d.click(QStringLiteral("ApplicaBtn"));
+    });
+    f.drive->click(QStringLiteral("butt_ArcoDaCorda"));
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
+    f.drive->click(QStringLiteral("RETURN_BUTT"));
+    EXPECT_TRUE(f.dialogs.allUsed());
+    ASSERT_EQ(f.names().size(), 4);
+    EXPECT_EQ(f.names()[0], QStringLiteral("P1"));
+    EXPECT_EQ(f.names()[2], QStringLiteral("=60.000,0.000,96.537"));
+}

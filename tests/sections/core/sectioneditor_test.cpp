@@ -122,6 +122,32 @@ TEST(SectionLayers, LoadingKeepsVerticalStepsAndReloadsTheChosenLayer)
     EXPECT_EQ(offsets(*editor.LayerList(0)), (std::vector<double>{0.0}));
 }
 
+// The rows in the grid are the layer they were loaded for: a menu ticked on another layer
+// meanwhile neither saves them there nor draws them as that layer; the next load takes it.
+TEST(SectionLayers, RowsAreSavedUnderTheLayerTheyWereLoadedForWhateverTheMenuSaysSince)
+{
+    TProject p;
+    TSectionEditor editor;
+    bind(editor, p, 0);
+    setRows(editor, {{-5, 1}, {5, 2}});
+    editor.SetLayerMenu({QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, 1);
+    EXPECT_EQ(editor.CurrentLayerName(), QStringLiteral("TERRENO"));
+    EXPECT_EQ(editor.LayerList(0)->count(), 2);
+    editor.SaveLayer(QString());
+    editor.CloseStore();
+    const QByteArray bytes = testsupport::readBytes(p.sez);
+    EXPECT_TRUE(bytes.contains("[TERRENO7]\r\nNUMERO=2\r\n")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("[PROGETTO7]")) << bytes.constData();
+
+    // Bound again: the layer the menu ticks now is the one loaded.
+    editor.ResetForFile(p.sez, true, false);
+    editor.SetSection(section(7));
+    editor.LoadLayers();
+    EXPECT_EQ(editor.CurrentLayerName(), QStringLiteral("PROGETTO"));
+    EXPECT_EQ(editor.PointCount(), 0);
+    EXPECT_EQ(editor.LayerList(0)->count(), 2);
+}
+
 TEST(SectionLayers, ACountBeyondTheSectionIsCutToIt)
 {
     TProject p;
@@ -220,20 +246,29 @@ TEST(SectionPartials, PagesFromPointsAndPointsFromPages)
     EXPECT_DOUBLE_EQ(g.left[0].partial, 2.0);
     EXPECT_DOUBLE_EQ(g.left[0].difference, 1.0);
     EXPECT_DOUBLE_EQ(g.left[1].partial, 3.0);
-    ASSERT_EQ(g.right.size(), 2u); // the point at -0.0005 is on neither page
-    EXPECT_DOUBLE_EQ(g.right[0].partial, 0.0);
-    EXPECT_DOUBLE_EQ(g.right[1].partial, 3.0);
-    EXPECT_DOUBLE_EQ(g.right[1].difference, -2.0);
+    // The point at -0.0005, too close to the origin for a left partial, is the first on the
+    // right: no point is on neither page.
+    ASSERT_EQ(g.right.size(), 3u);
+    // (the row holds the offset to the millimetre: -0.001)
+    EXPECT_NEAR(g.right[0].partial, -0.001, 1e-9);
+    EXPECT_NEAR(g.right[1].partial, 0.001, 1e-9);
+    EXPECT_DOUBLE_EQ(g.right[2].partial, 3.0);
+    EXPECT_DOUBLE_EQ(g.right[2].difference, -2.0);
+    EXPECT_EQ(g.left[0].name, QStringLiteral("P2"));
+    EXPECT_EQ(g.right[2].name, QStringLiteral("P5"));
 
+    // Rebuilt: the points keep their stake names; a row added on a page is named by its number.
     TPartialGrids edited = g;
     edited.left[1].partial = 4.0;
+    edited.right.push_back(TPartialRow{2.0, 0.0, QString()});
     EXPECT_TRUE(editor.PointsFromPartialGrids(edited));
-    ASSERT_EQ(editor.PointCount(), 4);
-    const char *expected[][3] = {{"1", "-6.000", "99.000"}, {"2", "-2.000", "101.000"},
-                                 {"3", "0.000", "100.500"}, {"4", "3.000", "98.000"}};
-    for (int r = 1; r <= 4; ++r)
+    ASSERT_EQ(editor.PointCount(), 6);
+    const char *expected[][3] = {{"P1", "-6.000", "99.000"}, {"P2", "-2.000", "101.000"}, {"P3", nullptr, "100.000"},
+                                 {"P4", "0.000", "100.500"}, {"P5", "3.000", "98.000"},   {"6", "5.000", "100.000"}};
+    for (int r = 1; r <= 6; ++r)
         for (int c = 1; c <= 3; ++c)
-            EXPECT_EQ(editor.PointCell(c, r), QString::fromLatin1(expected[r - 1][c - 1])) << r << c;
+            if (expected[r - 1][c - 1])
+                EXPECT_EQ(editor.PointCell(c, r), QString::fromLatin1(expected[r - 1][c - 1])) << r << c;
 
     setRows(editor, {{1, 1}});
     EXPECT_TRUE(editor.FillPartialGrids().left.empty());

@@ -161,7 +161,8 @@ TEST(TFormMODSEZ, PartialPagesShowThePointsFromTheOriginOutwardsAndRebuildThem)
     f.form.OpenSection(f.sez, section7());
     FormDriver drive(&f.form);
     auto *pages = drive.find<QTabWidget>(QStringLiteral("Pagine"));
-    pages->setCurrentIndex(1);
+    drive.chooseTab(QStringLiteral("Pagine"), QStringLiteral("Quote a sinistra"));
+    ASSERT_EQ(pages->currentIndex(), 1);
     auto *sx = drive.find<TStringGrid>(QStringLiteral("GrigliaSx"));
     auto *dx = drive.find<TStringGrid>(QStringLiteral("GrigliaDx"));
     ASSERT_EQ(sx->RowCount(), 3);
@@ -187,10 +188,12 @@ TEST(TFormMODSEZ, PartialPagesShowThePointsFromTheOriginOutwardsAndRebuildThem)
         drive.typeKeys(QString(c));
     drive.pressKey(Qt::Key_Return);
     QCoreApplication::processEvents();
-    pages->setCurrentIndex(0);
+    drive.chooseTab(QStringLiteral("Pagine"), pages->tabText(0));
+    ASSERT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(f.offsets(), QStringList({QStringLiteral("-6.500"), QStringLiteral("-2.000"), QStringLiteral("0.000"), QStringLiteral("3.000")}));
-    EXPECT_EQ(f.form.Editor().PointCell(1, 1), QStringLiteral("1"));
-    EXPECT_EQ(f.form.Editor().PointCell(1, 4), QStringLiteral("4"));
+    // The stakes keep the names they had, whatever page they were edited on.
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(f.form.Editor().PointCell(1, r), QString(QChar(u'A' + r - 1))) << r;
     EXPECT_EQ(f.form.Editor().PointCell(3, 1), QStringLiteral("101.000"));
 }
 

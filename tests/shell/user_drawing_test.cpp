@@ -1,0 +1,266 @@
+// The user's own work in the CAD window against the editors that start a new drawing: drawn with
+// the window's command line, it is not thrown away without a question; what the editors draw
+// themselves is theirs to draw again and asks nothing.
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/U_Stato_form.h"
+#include "platform/core/classregistry.h"
+#include "platform/widgets/winmsg.h"
+#include "shell/form_plotra.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace shell;
+using testsupport::ScriptedDialogs;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+// The program's prototypes and settings in folders of their own, put back afterwards.
+struct TUserDrawingFolders {
+    QTemporaryDir data, config, work;
+    QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
+    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
+    TUserDrawingFolders()
+    {
+        qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
+        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
+            QFile f(data.filePath(exe + ext));
+            f.open(QIODevice::WriteOnly);
+        }
+        foundation::RecentProjects.clear();
+    }
+    ~TUserDrawingFolders()
+    {
+        auto restore = [](const char *name, const QByteArray &v) {
+            if (v.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, v);
+        };
+        restore("TERRAVOX_DATA_DIR", savedData);
+        restore("TERRAVOX_CONFIG_DIR", savedConfig);
+        foundation::RecentProjects.clear();
+    }
+};
+
+// The user at the CAD module's own modal dialogs (the module asks through its own dialog seam,
+// which a client cannot script): each queued answer waits for its dialog; a dialog nobody
+// expected fails the test and is closed.
+struct TModalUser {
+    QTimer timer;
+    QStringList texts;
+    QList<std::function<bool(QWidget *)>> queue;
+    TModalUser()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (queue.isEmpty()) {
+                ADD_FAILURE() << "unexpected dialog " << modal->metaObject()->className();
+                if (auto *d = qobject_cast<QDialog *>(modal))
+                    d->reject();
+                return;
+            }
+            if (queue.first()(modal))
+                queue.removeFirst();
+        });
+        timer.start();
+    }
+    void answer(QMessageBox::StandardButton button)
+    {
+        queue << [this, button](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->button(button))
+                return false;
+            texts << box->text();
+            box->button(button)->click();
+            return true;
+        };
+    }
+    // The save dialog: a name typed and confirmed, or closed without one.
+    void save(const QString &path)
+    {
+        queue << [path](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog)
+                return false;
+            if (path.isEmpty()) {
+                dialog->reject();
+            } else {
+                // The name typed into the dialog's name field and confirmed with Enter.
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                if (!name)
+                    return false;
+                name->setText(path);
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            return true;
+        };
+    }
+    bool allUsed() const { return queue.isEmpty(); }
+};
+
+class UserDrawing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(platform::classRegistryPath());
+        w.resize(1200, 800);
+        w.show();
+        w.FirstIdle();
+        ASSERT_TRUE(w.Cad());
+        cad = w.Cad().get();
+        ScriptedDialogs d;
+        d.expectFile(dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("rilievo")));
+        d.expectForm("Dialogo_prefer", [](QDialog &dialog) { testsupport::FormDriver(&dialog).click("BitBtn1"); });
+        w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+        ASSERT_TRUE(w.ProjectOpen());
+        cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
+        ASSERT_NE(cadWindow, nullptr);
+        commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+        ASSERT_NE(commandLine, nullptr);
+        book = w.Editors().Editor(QStringLiteral("TFormCoord"));
+        ASSERT_NE(book, nullptr);
+        fresh = records();
+    }
+
+    // A line typed at the CAD window's command line, as the user does: a click into it, the
+    // keys, Enter.
+    void typeCommand(const QString &text)
+    {
+        QLineEdit *edit = commandLine->lineEdit();
+        // The main window active, as on a screen, so that the click gives the focus.
+        testsupport::FormDriver activate(&w);
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+        QTest::keyClick(focus, Qt::Key_Return);
+    }
+    // A line and a circle drawn with the window's own commands.
+    void drawLineAndCircle()
+    {
+        typeCommand(QStringLiteral("LINE"));
+        typeCommand(QStringLiteral("100,100"));
+        typeCommand(QStringLiteral("130,100"));
+        typeCommand(QString());
+        typeCommand(QStringLiteral("CIRCLE"));
+        typeCommand(QString());
+        typeCommand(QStringLiteral("115,120"));
+        typeCommand(QStringLiteral("5"));
+    }
+    // Records of the drawing in the CAD window.
+    int records()
+    {
+        int n = 0;
+        for (;; ++n) {
+            int32_t layer = 0, type = 0;
+            QString layerName;
+            bool found = false;
+            if (cad->Query_Id_Entita(n, &layer, &layerName, &type, &found) != platform::S_OK || !found || n > 100000)
+                return n;
+        }
+    }
+    // The drawing holds the user's line and circle: more records than the drawing it started as.
+    bool userWorkShown() { return records() >= fresh + 2; }
+    void openPointsBook() { w.findChild<QAction *>(QStringLiteral("InputmodificaCoordinateENQ1"))->trigger(); }
+
+    TUserDrawingFolders folders;
+    Tmainform w;
+    kelvast::IComKelvast *cad = nullptr;
+    QWidget *cadWindow = nullptr;
+    QComboBox *commandLine = nullptr;
+    QWidget *book = nullptr;
+    int fresh = 0;
+};
+
+const QString kQuestion = QStringLiteral("Stai abbandonando un disegno; Vuoi salvare le modifiche  ?");
+
+} // namespace
+
+TEST_F(UserDrawing, CancelKeepsTheDrawingAndTheEditorDoesNotStart)
+{
+    ScriptedDialogs program; // the program itself asks nothing here
+    drawLineAndCircle();
+    ASSERT_TRUE(userWorkShown());
+    TModalUser user;
+    user.answer(QMessageBox::Cancel);
+    openPointsBook();
+    EXPECT_TRUE(user.allUsed());
+    EXPECT_EQ(user.texts, QStringList{kQuestion});
+    EXPECT_FALSE(book->isVisible());
+    EXPECT_TRUE(userWorkShown());
+
+    // Asked again next time: the work is still the user's and still unsaved. No discards it.
+    user.answer(QMessageBox::No);
+    openPointsBook();
+    EXPECT_TRUE(user.allUsed());
+    EXPECT_TRUE(book->isVisible());
+    EXPECT_FALSE(userWorkShown());
+    program.expectMessage(dialogs::No);
+    book->close();
+
+    // What the points book drew is not the user's: opening it again asks nothing.
+    openPointsBook();
+    EXPECT_TRUE(book->isVisible());
+    EXPECT_EQ(user.texts.size(), 2);
+    program.expectMessage(dialogs::No);
+    book->close();
+    EXPECT_TRUE(program.allUsed());
+}
+
+TEST_F(UserDrawing, YesSavesThroughTheSaveDialogBeforeTheEditorStarts)
+{
+    ScriptedDialogs program;
+    drawLineAndCircle();
+    const QString saved = folders.work.filePath(QStringLiteral("mio.dis"));
+    TModalUser user;
+    // Yes, then the save dialog closed without a name: nothing is saved, nothing is lost.
+    user.answer(QMessageBox::Yes);
+    user.save(QString());
+    openPointsBook();
+    EXPECT_TRUE(user.allUsed());
+    EXPECT_FALSE(book->isVisible());
+    EXPECT_TRUE(userWorkShown());
+
+    user.answer(QMessageBox::Yes);
+    user.save(saved);
+    openPointsBook();
+    EXPECT_TRUE(user.allUsed());
+    EXPECT_TRUE(book->isVisible());
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    program.expectMessage(dialogs::No);
+    book->close();
+    // The saved drawing holds the user's work.
+    ASSERT_EQ(cad->Apri_disegno(saved, saved), platform::S_OK);
+    EXPECT_TRUE(userWorkShown());
+    // Opened from its file, it asks nothing before the next editor starts.
+    openPointsBook();
+    EXPECT_TRUE(book->isVisible());
+    EXPECT_EQ(user.texts.size(), 2);
+    program.expectMessage(dialogs::No);
+    book->close();
+}
