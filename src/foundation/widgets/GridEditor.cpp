@@ -151,9 +151,9 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
         std::find(m_focusFields.begin(), m_focusFields.end(), watched) != m_focusFields.end())
         guarded(m_form, [this] { m_enter(); });
     if (isReturn(event))
-        for (const auto &[field, action] : m_returnKeys)
-            if (field == watched) {
-                guarded(m_form, [&action] { action(); });
+        for (const auto &key : m_returnKeys)
+            if (key.first == watched) {
+                guarded(m_form, [&key] { key.second(); });
                 return true;
             }
     return QObject::eventFilter(watched, event);
