@@ -970,7 +970,10 @@ void TCadCanvas::paintDeferred()
     const uint32_t base = m_baseLevel, levels = m_topLevel - base + 1;
     // Work buffers kept between calls: a drawing with many texts paints the kept strokes
     // often, a few at a time.
-    static thread_local std::vector<uint32_t> start, order, at;
+    static thread_local std::vector<uint32_t> start, at;
+    // The kept strokes in the order of their levels, each level's strokes in the order they
+    // came: a level is then painted from one stretch of memory.
+    static thread_local std::vector<TDeferredLine> sorted;
     static thread_local std::vector<std::vector<uint32_t>> byPen;
     static thread_local std::vector<uint16_t> pensUsed;
     static thread_local QVector<QLineF> calls;
@@ -982,13 +985,11 @@ void TCadCanvas::paintDeferred()
             ++start[d.level - base + 1];
     for (uint32_t i = 1; i <= levels; ++i)
         start[i] += start[i - 1];
-    order.resize(start[levels]);
-    {
-        at.assign(start.begin(), start.end() - 1);
-        for (uint32_t k = 0; k < m_deferred.size(); ++k)
-            if (m_deferred[k].level >= base)
-                order[at[m_deferred[k].level - base]++] = k;
-    }
+    sorted.resize(start[levels]);
+    at.assign(start.begin(), start.end() - 1);
+    for (const TDeferredLine &d : m_deferred)
+        if (d.level >= base)
+            sorted[at[d.level - base]++] = d;
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const TStrokeBounds bounds = boundsOf(m_deviceRect);
     if (byPen.size() < m_deferredPens.size())
@@ -1000,10 +1001,10 @@ void TCadCanvas::paintDeferred()
     for (uint32_t lv = 0; lv < levels; ++lv) {
         pensUsed.clear();
         for (uint32_t i = start[lv]; i < start[lv + 1]; ++i) {
-            const TDeferredLine &d = m_deferred[order[i]];
+            const TDeferredLine &d = sorted[i];
             if (byPen[d.pen].empty())
                 pensUsed.push_back(d.pen);
-            byPen[d.pen].push_back(order[i]);
+            byPen[d.pen].push_back(i);
         }
         for (uint16_t pen : pensUsed) {
             calls.resize(0);
@@ -1013,7 +1014,7 @@ void TCadCanvas::paintDeferred()
             // call then runs against the one before it, so none is lengthened.
             special.clear();
             for (uint32_t k : byPen[pen]) {
-                const TDeferredLine &d = m_deferred[k];
+                const TDeferredLine &d = sorted[k];
                 if (d.lengthened || !within(d.line, bounds)) {
                     special.push_back(k);
                     continue;
@@ -1027,7 +1028,7 @@ void TCadCanvas::paintDeferred()
             uint8_t last = sdNone;
             bool lengthened, moved;
             for (uint32_t k : special) {
-                const TDeferredLine &d = m_deferred[k];
+                const TDeferredLine &d = sorted[k];
                 const QLineF &l = d.line;
                 const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
                 if (lengthened == d.lengthened) {
