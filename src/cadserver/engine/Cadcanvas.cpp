@@ -974,7 +974,9 @@ void TCadCanvas::paintDeferred()
     // The kept strokes in the order of their levels, each level's strokes in the order they
     // came: a level is then painted from one stretch of memory.
     static thread_local std::vector<TDeferredLine> sorted;
-    static thread_local std::vector<std::vector<uint32_t>> byPen;
+    // One level's strokes grouped by pen, each pen's in the order they came.
+    static thread_local std::vector<TDeferredLine> grouped;
+    static thread_local std::vector<uint32_t> penCount;
     static thread_local std::vector<uint16_t> pensUsed;
     static thread_local QVector<QLineF> calls;
     static thread_local std::vector<int> cuts;
@@ -992,29 +994,42 @@ void TCadCanvas::paintDeferred()
             sorted[at[d.level - base]++] = d;
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const TStrokeBounds bounds = boundsOf(m_deviceRect);
-    if (byPen.size() < m_deferredPens.size())
-        byPen.resize(m_deferredPens.size());
+    if (penCount.size() < m_deferredPens.size())
+        penCount.resize(m_deferredPens.size(), 0);
     QPen qpen;
     qpen.setWidth(0);
     qpen.setStyle(Qt::SolidLine);
     qpen.setCapStyle(Qt::FlatCap);
     for (uint32_t lv = 0; lv < levels; ++lv) {
+        const uint32_t s0 = start[lv], s1 = start[lv + 1];
+        if (s0 == s1)
+            continue;
         pensUsed.clear();
-        for (uint32_t i = start[lv]; i < start[lv + 1]; ++i) {
-            const TDeferredLine &d = sorted[i];
-            if (byPen[d.pen].empty())
-                pensUsed.push_back(d.pen);
-            byPen[d.pen].push_back(i);
-        }
+        for (uint32_t i = s0; i < s1; ++i)
+            if (penCount[sorted[i].pen]++ == 0)
+                pensUsed.push_back(sorted[i].pen);
+        uint32_t offset = 0;
         for (uint16_t pen : pensUsed) {
+            const uint32_t n = penCount[pen];
+            penCount[pen] = offset;
+            offset += n;
+        }
+        grouped.resize(s1 - s0);
+        for (uint32_t i = s0; i < s1; ++i)
+            grouped[penCount[sorted[i].pen]++] = sorted[i];
+        uint32_t groupEnd = 0;
+        for (uint16_t pen : pensUsed) {
+            const uint32_t groupStart = groupEnd;
+            groupEnd = penCount[pen];
+            penCount[pen] = 0;
             calls.resize(0);
             cuts.clear();
             // First every stroke that its batch did not lengthen and that lies within the
             // device, each turned to run down or right along its major axis: no stroke of the
             // call then runs against the one before it, so none is lengthened.
             special.clear();
-            for (uint32_t k : byPen[pen]) {
-                const TDeferredLine &d = sorted[k];
+            for (uint32_t k = groupStart; k < groupEnd; ++k) {
+                const TDeferredLine &d = grouped[k];
                 if (d.lengthened || !within(d.line, bounds)) {
                     special.push_back(k);
                     continue;
@@ -1028,7 +1043,7 @@ void TCadCanvas::paintDeferred()
             uint8_t last = sdNone;
             bool lengthened, moved;
             for (uint32_t k : special) {
-                const TDeferredLine &d = sorted[k];
+                const TDeferredLine &d = grouped[k];
                 const QLineF &l = d.line;
                 const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
                 if (lengthened == d.lengthened) {
@@ -1071,7 +1086,6 @@ void TCadCanvas::paintDeferred()
                 calls.append(l);
                 last = strokeDirection(l, last, bounds, lengthened, moved);
             }
-            byPen[pen].clear();
             qpen.setColor(QColor::fromRgb(m_deferredPens[pen]));
             m_painter->setPen(qpen);
             cuts.push_back(static_cast<int>(calls.size()));
