@@ -802,8 +802,11 @@ QLineF forward(const QLineF &l)
 {
     const int ix1 = static_cast<int>(l.x1() * 64.), iy1 = static_cast<int>(l.y1() * 64.);
     const int ix2 = static_cast<int>(l.x2() * 64.), iy2 = static_cast<int>(l.y2() * 64.);
-    const bool back = std::abs(ix2 - ix1) < std::abs(iy2 - iy1) ? iy1 > iy2 : ix1 > ix2;
-    return back ? QLineF(l.p2(), l.p1()) : l;
+    // Chosen without a branch: the directions come in no order a predictor could learn.
+    const int vertical = std::abs(ix2 - ix1) < std::abs(iy2 - iy1);
+    const int back = (vertical & (iy1 > iy2)) | ((vertical ^ 1) & (ix1 > ix2));
+    const QPointF ends[2] = {l.p1(), l.p2()};
+    return QLineF(ends[back], ends[back ^ 1]);
 }
 
 } // namespace
