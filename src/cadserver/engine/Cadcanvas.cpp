@@ -977,8 +977,9 @@ void TCadCanvas::paintDeferred()
     // The kept strokes in the order of their levels, each level's strokes in the order they
     // came: a level is then painted from one stretch of memory.
     static thread_local std::vector<TDeferredLine> sorted;
-    // One level's strokes grouped by pen, each pen's in the order they came.
-    static thread_local std::vector<TDeferredLine> grouped;
+    // One level's strokes grouped by pen (their places in `sorted`), each pen's in the order
+    // they came.
+    static thread_local std::vector<uint32_t> grouped;
     static thread_local std::vector<uint32_t> penCount;
     static thread_local std::vector<uint16_t> pensUsed;
     static thread_local QVector<QLineF> calls;
@@ -1019,7 +1020,7 @@ void TCadCanvas::paintDeferred()
         }
         grouped.resize(s1 - s0);
         for (uint32_t i = s0; i < s1; ++i)
-            grouped[penCount[sorted[i].pen]++] = sorted[i];
+            grouped[penCount[sorted[i].pen]++] = i;
         uint32_t groupEnd = 0;
         for (uint16_t pen : pensUsed) {
             const uint32_t groupStart = groupEnd;
@@ -1031,8 +1032,9 @@ void TCadCanvas::paintDeferred()
             // device, each turned to run down or right along its major axis: no stroke of the
             // call then runs against the one before it, so none is lengthened.
             special.clear();
-            for (uint32_t k = groupStart; k < groupEnd; ++k) {
-                const TDeferredLine &d = grouped[k];
+            for (uint32_t g = groupStart; g < groupEnd; ++g) {
+                const uint32_t k = grouped[g];
+                const TDeferredLine &d = sorted[k];
                 if (d.lengthened || !within(d.line, bounds)) {
                     special.push_back(k);
                     continue;
@@ -1046,7 +1048,7 @@ void TCadCanvas::paintDeferred()
             uint8_t last = sdNone;
             bool lengthened, moved;
             for (uint32_t k : special) {
-                const TDeferredLine &d = grouped[k];
+                const TDeferredLine &d = sorted[k];
                 const QLineF &l = d.line;
                 const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
                 if (lengthened == d.lengthened) {
