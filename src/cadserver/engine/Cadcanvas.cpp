@@ -974,9 +974,8 @@ void TCadCanvas::paintDeferred()
     // Work buffers kept between calls: a drawing with many texts paints the kept strokes
     // often, a few at a time.
     static thread_local std::vector<uint32_t> start, at;
-    // The kept strokes in the order of their levels, each level's strokes in the order they
-    // came: a level is then painted from one stretch of memory.
-    static thread_local std::vector<TDeferredLine> sorted;
+    // The kept strokes in the order of their levels (room kept by the canvas, freed with it).
+    std::vector<TDeferredLine> &sorted = m_sorted;
     // One level's strokes grouped by pen (their places in `sorted`), each pen's in the order
     // they came.
     static thread_local std::vector<uint32_t> grouped;

@@ -204,6 +204,9 @@ private:
     static constexpr int kNotDeferred = -2;
     int m_deferPen = -1;
     std::vector<TDeferredLine> m_deferred;
+    // The kept strokes in the order of their levels, each level's strokes in the order they
+    // came: a level is then painted from one stretch of memory.
+    std::vector<TDeferredLine> m_sorted;
     // The kept pens of pens set before (-1 an empty place).
     struct TDeferPenChoice {
         int32_t colour = 0;
