@@ -789,6 +789,26 @@ TStrokeBounds boundsOf(const QRect &device)
     return {double(device.left() - 1), double(device.right() + 2), double(device.top() - 1), double(device.bottom() + 2)};
 }
 
+// True when the stroker draws the line without cutting it to the device.
+bool within(const QLineF &l, const TStrokeBounds &b)
+{
+    return !(l.x1() < b.xmin || l.x1() > b.xmax || l.x2() < b.xmin || l.x2() > b.xmax || l.y1() < b.ymin ||
+             l.y1() > b.ymax || l.y2() < b.ymin || l.y2() > b.ymax);
+}
+
+// The line run down (mostly vertical) or right (mostly horizontal), as the stroker tells the
+// major axis: its pixels are the same either way.
+QLineF forward(const QLineF &l)
+{
+    const int ix1 = static_cast<int>(l.x1() * 64.), iy1 = static_cast<int>(l.y1() * 64.);
+    const int ix2 = static_cast<int>(l.x2() * 64.), iy2 = static_cast<int>(l.y2() * 64.);
+    // Chosen without a branch: the directions come in no order a predictor could learn.
+    const int vertical = std::abs(ix2 - ix1) < std::abs(iy2 - iy1);
+    const int back = (vertical & (iy1 > iy2)) | ((vertical ^ 1) & (ix1 > ix2));
+    const QPointF ends[2] = {l.p1(), l.p2()};
+    return QLineF(ends[back], ends[back ^ 1]);
+}
+
 } // namespace
 
 bool TCadCanvas::beginDeferred()
@@ -810,6 +830,7 @@ bool TCadCanvas::beginDeferred()
     m_cellRows = (m_deviceRect.height() >> m_cellShift) + 1;
     m_cells.assign(static_cast<std::size_t>(m_cellCols) * m_cellRows, 0);
     m_deferredPens.clear();
+    m_deferChoices.fill({});
     m_deferPen = -1;
     m_deferred.clear();
     m_baseLevel = m_topLevel = 1;
@@ -833,8 +854,19 @@ void TCadCanvas::endDeferred()
 // be painted now.
 bool TCadCanvas::deferSegments()
 {
-    if (m_deferPen < 0) {
-        // The pen changed since the last batch: can its strokes be kept, and under which pen?
+    // The pen changed since the last batch: can its strokes be kept, and under which pen?
+    // A drawing switches between a few layer pens all the time: the answers are kept, each
+    // in the place its colour names.
+    TDeferPenChoice *choice = nullptr;
+    if (m_deferPen == -1) {
+        const uint32_t key = static_cast<uint32_t>(m_penColour) ^ (static_cast<uint32_t>(m_penWidth) << 24) ^
+                             (static_cast<uint32_t>(m_penStyle) << 28) ^ (uint32_t(m_penMode) << 20);
+        choice = &m_deferChoices[(key * 2654435761u) >> 27];
+        if (choice->pen != -1 && choice->colour == m_penColour && choice->style == m_penStyle &&
+            choice->width == m_penWidth && choice->mode == m_penMode)
+            m_deferPen = choice->pen;
+    }
+    if (m_deferPen == -1) {
         m_deferPen = kNotDeferred;
         const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
         const bool covers = !m_rasterOps || m_penMode == pmBlack || m_penMode == pmWhite || m_penMode == pmCopy ||
@@ -849,6 +881,7 @@ bool TCadCanvas::deferSegments()
             if (pen < kPenMask)
                 m_deferPen = static_cast<int>(pen);
         }
+        *choice = {m_penColour, m_penStyle, m_penWidth, m_penMode, m_deferPen};
     }
     if (m_deferPen == kNotDeferred)
         return false;
@@ -858,18 +891,23 @@ bool TCadCanvas::deferSegments()
     // The stroker's state through the batch; a stroke that the one before lengthens must be
     // one that can be lengthened again in any order: not cut by the device, and one that
     // leaves its direction when drawn the other way.
-    const TStrokeBounds bounds = boundsOf(m_deviceRect);
     const std::size_t first = m_deferred.size();
-    uint8_t last = sdNone;
-    for (const QLineF &l : std::as_const(m_segments)) {
-        bool lengthened, moved;
-        const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
-        if (lengthened && moved) {
-            m_deferred.resize(first);
-            return false;
+    if (m_segments.size() == 1) {
+        // The first stroke of a batch is never lengthened.
+        m_deferred.push_back({m_segments.front(), 0, pen, false});
+    } else {
+        const TStrokeBounds bounds = boundsOf(m_deviceRect);
+        uint8_t last = sdNone;
+        for (const QLineF &l : std::as_const(m_segments)) {
+            bool lengthened, moved;
+            const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
+            if (lengthened && moved) {
+                m_deferred.resize(first);
+                return false;
+            }
+            last = dir;
+            m_deferred.push_back({l, 0, pen, lengthened});
         }
-        last = dir;
-        m_deferred.push_back({l, 0, pen, lengthened});
     }
     // Levels: a stroke goes above every kept stroke of another pen that it may touch.
     const int maxX = m_deviceRect.width() - 1, maxY = m_deviceRect.height() - 1;
@@ -883,13 +921,22 @@ bool TCadCanvas::deferSegments()
             d.level = 0; // off the device: nothing to paint
             continue;
         }
-        auto cell = [](double v, int hi, int s) {
-            const double c = std::clamp(v, 0.0, double(hi));
-            return static_cast<int>(c) >> s;
+        // The cell of a pixel column or row, the value taken to the device first (the whole
+        // pixels around a point within it are then found by truncation).
+        auto cell = [](int v, int hi, int s) { return std::clamp(v, 0, hi) >> s; };
+        auto below = [](double v, int hi) {
+            const double c = std::clamp(v, -4.0, hi + 4.0);
+            const int t = static_cast<int>(c);
+            return t > c ? t - 1 : t;
+        };
+        auto above = [](double v, int hi) {
+            const double c = std::clamp(v, -4.0, hi + 4.0);
+            const int t = static_cast<int>(c);
+            return t < c ? t + 1 : t;
         };
         // A stroke paints within a pixel of its ends' box (half a pixel more when lengthened).
-        const int cx0 = cell(std::floor(fx0) - 1, maxX, shift), cx1 = cell(std::ceil(fx1) + 1, maxX, shift);
-        const int cy0 = cell(std::floor(fy0) - 1, maxY, shift), cy1 = cell(std::ceil(fy1) + 1, maxY, shift);
+        const int cx0 = cell(below(fx0, maxX) - 1, maxX, shift), cx1 = cell(above(fx1, maxX) + 1, maxX, shift);
+        const int cy0 = cell(below(fy0, maxY) - 1, maxY, shift), cy1 = cell(above(fy1, maxY) + 1, maxY, shift);
         uint32_t level = m_baseLevel;
         for (int cy = cy0; cy <= cy1; ++cy) {
             const uint32_t *row = cells + static_cast<std::size_t>(cy) * cols;
@@ -926,47 +973,81 @@ void TCadCanvas::paintDeferred()
     const uint32_t base = m_baseLevel, levels = m_topLevel - base + 1;
     // Work buffers kept between calls: a drawing with many texts paints the kept strokes
     // often, a few at a time.
-    static thread_local std::vector<uint32_t> start, order, at;
-    static thread_local std::vector<std::vector<uint32_t>> byPen;
+    static thread_local std::vector<uint32_t> start, at;
+    // The kept strokes in the order of their levels (room kept by the canvas, freed with it).
+    std::vector<TDeferredLine> &sorted = m_sorted;
+    // One level's strokes grouped by pen (their places in `sorted`), each pen's in the order
+    // they came.
+    static thread_local std::vector<uint32_t> grouped;
+    static thread_local std::vector<uint32_t> penCount;
     static thread_local std::vector<uint16_t> pensUsed;
     static thread_local QVector<QLineF> calls;
     static thread_local std::vector<int> cuts;
+    static thread_local std::vector<uint32_t> special;
     start.assign(levels + 1, 0);
     for (const TDeferredLine &d : m_deferred)
         if (d.level >= base)
             ++start[d.level - base + 1];
     for (uint32_t i = 1; i <= levels; ++i)
         start[i] += start[i - 1];
-    order.resize(start[levels]);
-    {
-        at.assign(start.begin(), start.end() - 1);
-        for (uint32_t k = 0; k < m_deferred.size(); ++k)
-            if (m_deferred[k].level >= base)
-                order[at[m_deferred[k].level - base]++] = k;
-    }
+    sorted.resize(start[levels]);
+    at.assign(start.begin(), start.end() - 1);
+    for (const TDeferredLine &d : m_deferred)
+        if (d.level >= base)
+            sorted[at[d.level - base]++] = d;
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const TStrokeBounds bounds = boundsOf(m_deviceRect);
-    if (byPen.size() < m_deferredPens.size())
-        byPen.resize(m_deferredPens.size());
+    if (penCount.size() < m_deferredPens.size())
+        penCount.resize(m_deferredPens.size(), 0);
     QPen qpen;
     qpen.setWidth(0);
     qpen.setStyle(Qt::SolidLine);
     qpen.setCapStyle(Qt::FlatCap);
     for (uint32_t lv = 0; lv < levels; ++lv) {
+        const uint32_t s0 = start[lv], s1 = start[lv + 1];
+        if (s0 == s1)
+            continue;
         pensUsed.clear();
-        for (uint32_t i = start[lv]; i < start[lv + 1]; ++i) {
-            const TDeferredLine &d = m_deferred[order[i]];
-            if (byPen[d.pen].empty())
-                pensUsed.push_back(d.pen);
-            byPen[d.pen].push_back(order[i]);
-        }
+        for (uint32_t i = s0; i < s1; ++i)
+            if (penCount[sorted[i].pen]++ == 0)
+                pensUsed.push_back(sorted[i].pen);
+        uint32_t offset = 0;
         for (uint16_t pen : pensUsed) {
+            const uint32_t n = penCount[pen];
+            penCount[pen] = offset;
+            offset += n;
+        }
+        grouped.resize(s1 - s0);
+        for (uint32_t i = s0; i < s1; ++i)
+            grouped[penCount[sorted[i].pen]++] = i;
+        uint32_t groupEnd = 0;
+        for (uint16_t pen : pensUsed) {
+            const uint32_t groupStart = groupEnd;
+            groupEnd = penCount[pen];
+            penCount[pen] = 0;
             calls.resize(0);
             cuts.clear();
+            // First every stroke that its batch did not lengthen and that lies within the
+            // device, each turned to run down or right along its major axis: no stroke of the
+            // call then runs against the one before it, so none is lengthened.
+            special.clear();
+            for (uint32_t g = groupStart; g < groupEnd; ++g) {
+                const uint32_t k = grouped[g];
+                const TDeferredLine &d = sorted[k];
+                if (d.lengthened || !within(d.line, bounds)) {
+                    special.push_back(k);
+                    continue;
+                }
+                calls.append(forward(d.line));
+            }
+            // The others follow in calls of their own, the stroker's state followed stroke by
+            // stroke.
+            if (!special.empty() && !calls.isEmpty())
+                cuts.push_back(static_cast<int>(calls.size()));
             uint8_t last = sdNone;
             bool lengthened, moved;
-            for (uint32_t k : byPen[pen]) {
-                const TDeferredLine &d = m_deferred[k];
+            for (uint32_t k : special) {
+                const TDeferredLine &d = sorted[k];
                 const QLineF &l = d.line;
                 const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
                 if (lengthened == d.lengthened) {
@@ -1009,7 +1090,6 @@ void TCadCanvas::paintDeferred()
                 calls.append(l);
                 last = strokeDirection(l, last, bounds, lengthened, moved);
             }
-            byPen[pen].clear();
             qpen.setColor(QColor::fromRgb(m_deferredPens[pen]));
             m_painter->setPen(qpen);
             cuts.push_back(static_cast<int>(calls.size()));

@@ -204,6 +204,18 @@ private:
     static constexpr int kNotDeferred = -2;
     int m_deferPen = -1;
     std::vector<TDeferredLine> m_deferred;
+    // The kept strokes in the order of their levels, each level's strokes in the order they
+    // came: a level is then painted from one stretch of memory.
+    std::vector<TDeferredLine> m_sorted;
+    // The kept pens of pens set before (-1 an empty place).
+    struct TDeferPenChoice {
+        int32_t colour = 0;
+        int style = 0;
+        int width = 0;
+        uint8_t mode = 0;
+        int pen = -1;
+    };
+    std::array<TDeferPenChoice, 32> m_deferChoices{};
     std::vector<QRgb> m_deferredPens;
     // Per cell of the device: the highest level painted there (shifted by 12 bits) and its pen.
     std::vector<uint32_t> m_cells;

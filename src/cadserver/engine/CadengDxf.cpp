@@ -192,9 +192,6 @@ namespace {
 void writeDxfPreamble(Tcadeng &e, TDxfFile &f, const QString &fileName)
 {
     DxfOpenWrite(f, fileName);
-    // Room for the whole text at once: about 130 characters a record.
-    if (e.Entities)
-        f.text.reserve(static_cast<std::size_t>(e.Entities->Count()) * 140 + (1 << 16));
     DxfWriteHeader(f);
     DxfBeginTables(f);
     DxfWriteLineTypeTable(f);

@@ -3,6 +3,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -24,6 +26,94 @@ bool drawable(int8_t type)
 {
     return type == etLine || type == etText || type == etShape || type == etNode || type == etPlacement ||
            type == etFillBegin || type == etFillEnd;
+}
+
+// The stored point at `offset`, read straight from the record's bytes where the host is
+// little-endian as the records are.
+TRpoint storedPoint(const TEntityRecord &r, int offset)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        TRpoint p;
+        std::memcpy(&p.x, r.bytes.data() + offset, 8);
+        std::memcpy(&p.y, r.bytes.data() + offset + 8, 8);
+        std::memcpy(&p.z, r.bytes.data() + offset + 16, 8);
+        return p;
+    } else {
+        return r.pointAt(offset);
+    }
+}
+
+// A little-endian 32-bit field of a record or layer, read straight from its bytes.
+template <std::size_t N>
+int32_t storedInt32(const std::array<uint8_t, N> &bytes, int offset)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        int32_t v;
+        std::memcpy(&v, bytes.data() + offset, 4);
+        return v;
+    } else {
+        return static_cast<int32_t>(uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
+                                    uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24);
+    }
+}
+
+// The layer a record is drawn with: a stored layer outside the table counts as layer 0.
+int32_t drawnLayer(const TEntityRecord &r)
+{
+    const int32_t l = storedInt32(r.bytes, TEntityRecord::kOffLayer);
+    return (l >= 0 && l <= 999) ? l : 0;
+}
+
+// A finite point within the clipping box (edges included): the clipping leaves it as it is.
+bool insideBox(const TRpoint &p, const TRpoint &lo, const TRpoint &hi)
+{
+    return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// The pen, brush and text colour a record is drawn with: its layer's, or those of erasing,
+// highlighting and feedback.
+void applyRecordPens(TCadCanvas &canvas, const TLayerRecord &layer, const TEntityRecord &record, int8_t type, bool erase,
+                     bool selected, bool feedback, int32_t backgroundColour, uint8_t feedbackPenMode)
+{
+    int32_t penColour = storedInt32(layer.bytes, TLayerRecord::kOffPenColour) & 0xFFFFFF;
+    int penStyle = layer.penStyle();
+    int width = std::clamp(storedInt32(layer.bytes, TLayerRecord::kOffPenWidth), 0, 1000);
+    uint8_t mode = TCadCanvas::pmCopy;
+    int32_t brushColour = storedInt32(layer.bytes, TLayerRecord::kOffBrushColour) & 0xFFFFFF;
+    int brushStyle = 1;
+    int32_t textColour = penColour;
+    if ((type == etShape && record.fill() > 0) || type == etFillEnd) {
+        brushStyle = layer.brushStyle();
+        if (type == etShape && record.fill() == 2) {
+            brushColour = penColour;
+            brushStyle = 0;
+        }
+        if (type == etFillEnd && record.byteAt(30) == 0)
+            brushStyle = record.byteAt(29);
+    }
+    if (erase) {
+        penColour = brushColour = textColour = backgroundColour & 0xFFFFFF;
+    }
+    if (selected) {
+        width = 1;
+        penStyle = 2;
+        mode = feedbackPenMode;
+        brushStyle = 1;
+        penColour = backgroundColour & 0xFFFFFF;
+        textColour = penColour ^ 0xFFFFFF;
+    }
+    if (feedback) {
+        // Not-xor with black inverts every pixel drawn: a second drawing restores the picture.
+        width = 1;
+        penStyle = 0;
+        mode = TCadCanvas::pmNotXor;
+        brushStyle = 1;
+        penColour = 0;
+        textColour = 0 ^ 0xFFFFFF;
+    }
+    canvas.setPen(penColour, penStyle, width, mode);
+    canvas.setBrush(brushColour, brushStyle);
+    canvas.setTextColour(textColour);
 }
 
 } // namespace
@@ -131,6 +221,23 @@ void Tcadeng::circlePoints(const TRpoint &centre, double radius, double start, d
     const double step = sweep / (n - 1);
     const double cs = std::cos(step), sn = std::sin(step);
     double vx = radius * std::cos(start), vy = radius * std::sin(start);
+    if (plan && UnitsPerPixel > 0) {
+        // The plan, the common case: toPixel's own arithmetic on values held in registers.
+        constexpr double kMagic = 6755399441055744.0, kLimit = 1 << 30;
+        const double minX = WorldMin.x, minY = WorldMin.y, upp = UnitsPerPixel, yDir = YDirection, yOrigin = YOrigin;
+        auto clamp = [](double v) { return v != v ? 0 : static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v); };
+        QPoint *px = out.data();
+        for (int i = 0; i < n; ++i) {
+            double x = (c.x + vx - minX) / upp, y = (c.y + vy - minY) / upp;
+            x = std::fabs(x) < 1e15 ? (x + kMagic) - kMagic : std::nearbyint(x);
+            y = (std::fabs(y) < 1e15 ? (y + kMagic) - kMagic : std::nearbyint(y)) * yDir + yOrigin;
+            px[i] = QPoint(clamp(x), clamp(y));
+            const double nx = vx * cs - vy * sn;
+            vy = vx * sn + vy * cs;
+            vx = nx;
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         TRpoint p{c.x + vx, c.y + vy, c.z};
         if (!plan)
@@ -333,68 +440,28 @@ void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selecte
     if (!m_canvas.isActive() && !m_canvas.inPath())
         return;
     // Off-screen coordinates never reach the device: the drawn copy is cut to the clipping box.
-    // Lines, most of any drawing, are cut on their two points alone.
-    TEntityRecord record;
-    TRpoint a, b;
-    const bool isLine = original.type() == etLine;
-    if (isLine) {
-        a = original.p1();
-        b = original.p2();
-        if (!ClipSegmentToBox(a, b, true))
-            return;
-        record.setLayer(original.layer());
-        record.setType(etLine);
-    } else {
-        ClipRecord(original, record);
+    // Lines, most of any drawing, are cut on their two points alone and drawn without a copy.
+    if (original.type() == etLine) {
+        TRpoint a = storedPoint(original, TEntityRecord::kOffP1), b = storedPoint(original, TEntityRecord::kOffP2);
+        if (!insideBox(a, ClipBoxMin, ClipBoxMax) || !insideBox(b, ClipBoxMin, ClipBoxMax))
+            if (!ClipSegmentToBox(a, b, true))
+                return;
+        applyRecordPens(m_canvas, (*Layers)[drawnLayer(original)], original, etLine, erase, selected, feedback,
+                        BackgroundColour, FeedbackPenMode);
+        DrawLine(a, b);
+        if (!m_batching)
+            m_canvas.flush();
+        return;
     }
+    TEntityRecord record;
+    ClipRecord(original, record);
     const int8_t type = record.type();
     if (!drawable(type))
         return;
     // A stored layer outside the table is drawn with layer 0.
-    const TLayerRecord &layer = (*Layers)[record.usedLayer()];
-    int32_t penColour = layer.penColour() & 0xFFFFFF;
-    int penStyle = layer.penStyle();
-    int width = std::clamp(layer.penWidth(), 0, 1000);
-    uint8_t mode = TCadCanvas::pmCopy;
-    int32_t brushColour = layer.brushColour() & 0xFFFFFF;
-    int brushStyle = 1;
-    int32_t textColour = penColour;
-    if ((type == etShape && record.fill() > 0) || type == etFillEnd) {
-        brushStyle = layer.brushStyle();
-        if (type == etShape && record.fill() == 2) {
-            brushColour = penColour;
-            brushStyle = 0;
-        }
-        if (type == etFillEnd && record.byteAt(30) == 0)
-            brushStyle = record.byteAt(29);
-    }
-    if (erase) {
-        penColour = brushColour = textColour = BackgroundColour & 0xFFFFFF;
-    }
-    if (selected) {
-        width = 1;
-        penStyle = 2;
-        mode = FeedbackPenMode;
-        brushStyle = 1;
-        penColour = BackgroundColour & 0xFFFFFF;
-        textColour = penColour ^ 0xFFFFFF;
-    }
-    if (feedback) {
-        // Not-xor with black inverts every pixel drawn: a second drawing restores the picture.
-        width = 1;
-        penStyle = 0;
-        mode = TCadCanvas::pmNotXor;
-        brushStyle = 1;
-        penColour = 0;
-        textColour = 0 ^ 0xFFFFFF;
-    }
-    m_canvas.setPen(penColour, penStyle, width, mode);
-    m_canvas.setBrush(brushColour, brushStyle);
-    m_canvas.setTextColour(textColour);
+    applyRecordPens(m_canvas, (*Layers)[drawnLayer(record)], record, type, erase, selected, feedback, BackgroundColour,
+                    FeedbackPenMode);
     switch (type) {
-    case etLine:
-        DrawLine(a, b);
-        break;
     case etText:
         DrawText(record.p1(), record.text(), record.textHeight(), record.textAngle(),
                  record.byteAt(TEntityRecord::kOffTextOpaque) != 0);

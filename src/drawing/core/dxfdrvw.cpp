@@ -52,18 +52,6 @@ QByteArray layerBytes(const QString &name)
     return b;
 }
 
-// Layer names repeat on every entity: each is encoded once per file.
-void layerText(TDxfFile &f, const QString &s)
-{
-    auto it = f.encoded.constFind(s);
-    if (it == f.encoded.constEnd()) {
-        if (f.encoded.size() > 4096)
-            f.encoded.clear();
-        it = f.encoded.insert(s, layerBytes(s));
-    }
-    line(f, it.value());
-}
-
 // Appends the formatted number and its line end without building any string.
 void appendReal(std::string &out, double value, int decimals);
 int formatReal(char *out, double value, int decimals);
@@ -80,28 +68,6 @@ void real(TDxfFile &f, const char *code, double v, int decimals = 6)
 {
     line(f, code);
     appendReal(f.text, v, decimals);
-}
-
-void point(TDxfFile &f, int first, double x, double y, double z)
-{
-    // The three pairs go out in one piece; a number that needs the general way goes alone.
-    char text[3 * (8 + 48)];
-    char *p = text;
-    const double values[3] = {x, y, z};
-    for (int i = 0; i < 3; ++i) {
-        p = std::to_chars(p, p + 6, first + 10 * i).ptr;
-        *p++ = '\r';
-        *p++ = '\n';
-        const int n = formatReal(p, values[i], 6);
-        if (n < 0) {
-            f.text.append(text, static_cast<std::size_t>(p - text));
-            appendReal(f.text, values[i], 6);
-            p = text;
-            continue;
-        }
-        p += n;
-    }
-    f.text.append(text, static_cast<std::size_t>(p - text));
 }
 
 } // namespace
@@ -193,6 +159,118 @@ void appendReal(std::string &out, double value, int decimals)
     out.append("\r\n", 2);
 }
 
+// Where the text goes to the temporary file: a few megabytes at a time, so that the text
+// of a large drawing never lies whole in memory and the disk works while the rest is made.
+constexpr std::size_t kSpillAt = std::size_t(1) << 21;
+
+void spill(TDxfFile &f)
+{
+    if (!f.staged || f.text.size() < kSpillAt)
+        return;
+    // A file that failed keeps its failure for the end of file; the text is dropped.
+    if (f.staged->write(f.text.data(), static_cast<qint64>(f.text.size())))
+        f.staged->startWriteback();
+    f.text.clear();
+}
+
+// One entity's text made on the stack and appended to the file's text in one piece.
+class TPiece
+{
+public:
+    explicit TPiece(TDxfFile &f) : m_f(f) {}
+    TPiece(const TPiece &) = delete;
+    TPiece &operator=(const TPiece &) = delete;
+
+    // A fixed text (its line ends included).
+    template <std::size_t N>
+    void lit(const char (&s)[N])
+    {
+        room(N - 1);
+        std::memcpy(m_p, s, N - 1);
+        m_p += N - 1;
+    }
+    // Bytes and a line end.
+    void line(const char *s, std::size_t n)
+    {
+        if (n + 2 > kRoom - 64) {
+            flushPiece();
+            m_f.text.append(s, n);
+            m_f.text.append("\r\n", 2);
+            return;
+        }
+        room(n + 2);
+        std::memcpy(m_p, s, n);
+        m_p[n] = '\r';
+        m_p[n + 1] = '\n';
+        m_p += n + 2;
+    }
+    void line(const QByteArray &b) { line(b.constData(), static_cast<std::size_t>(b.size())); }
+    void integer(int64_t v)
+    {
+        room(24);
+        m_p = std::to_chars(m_p, m_p + 22, v).ptr;
+        *m_p++ = '\r';
+        *m_p++ = '\n';
+    }
+    void real(double v, int decimals = 6)
+    {
+        room(48);
+        const int n = formatReal(m_p, v, decimals);
+        if (n >= 0) {
+            m_p += n;
+            return;
+        }
+        flushPiece();
+        appendReal(m_f.text, v, decimals);
+    }
+    // A point's three pairs: group codes first, first + 10, first + 20.
+    void point(int first, double x, double y, double z)
+    {
+        const double values[3] = {x, y, z};
+        for (int i = 0; i < 3; ++i) {
+            room(8);
+            m_p = std::to_chars(m_p, m_p + 6, first + 10 * i).ptr;
+            *m_p++ = '\r';
+            *m_p++ = '\n';
+            real(values[i]);
+        }
+    }
+    // Appends the piece and, past the mark, hands the text to the file.
+    void done()
+    {
+        flushPiece();
+        spill(m_f);
+    }
+
+private:
+    static constexpr std::size_t kRoom = 1024;
+    void room(std::size_t n)
+    {
+        if (static_cast<std::size_t>(m_buf + kRoom - m_p) < n)
+            flushPiece();
+    }
+    void flushPiece()
+    {
+        m_f.text.append(m_buf, static_cast<std::size_t>(m_p - m_buf));
+        m_p = m_buf;
+    }
+    TDxfFile &m_f;
+    char m_buf[kRoom];
+    char *m_p = m_buf;
+};
+
+// The layer's encoded name, looked up once per name and file.
+const QByteArray &layerBytesOf(TDxfFile &f, const QString &s)
+{
+    auto it = f.encoded.constFind(s);
+    if (it == f.encoded.constEnd()) {
+        if (f.encoded.size() > 4096)
+            f.encoded.clear();
+        it = f.encoded.insert(s, layerBytes(s));
+    }
+    return it.value();
+}
+
 } // namespace
 
 namespace {
@@ -275,8 +353,15 @@ void DxfOpenWrite(TDxfFile &f, const QString &fileName)
 {
     f.fileName = fileName;
     f.text.clear();
-    f.text.reserve(1 << 20);
     f.open = true;
+    f.staged.reset();
+    if (!fileName.isEmpty()) {
+        f.staged = std::make_unique<platform::StagedFile>(fileName);
+        f.staged->open();
+        f.text.reserve(kSpillAt + (std::size_t(1) << 16));
+    } else {
+        f.text.reserve(std::size_t(1) << 20);
+    }
 }
 
 void DxfWriteHeader(TDxfFile &f)
@@ -355,110 +440,128 @@ void DxfBeginEntities(TDxfFile &f)
 void DxfWriteLine(TDxfFile &f, const QString &layer, double x1, double y1, double z1, double x2, double y2,
                   double z2)
 {
-    line(f, "LINE");
-    line(f, "8");
-    layerText(f, layer);
-    point(f, 10, x1, y1, z1);
-    point(f, 11, x2, y2, z2);
-    line(f, "0");
+    TPiece t(f);
+    t.lit("LINE\r\n8\r\n");
+    t.line(layerBytesOf(f, layer));
+    t.point(10, x1, y1, z1);
+    t.point(11, x2, y2, z2);
+    t.lit("0\r\n");
+    t.done();
 }
 
 void DxfWriteCircle(TDxfFile &f, const QString &layer, double x, double y, double z, double r)
 {
-    line(f, "CIRCLE");
-    line(f, "8");
-    layerText(f, layer);
-    point(f, 10, x, y, z);
-    real(f, "40", r);
-    line(f, "0");
+    TPiece t(f);
+    t.lit("CIRCLE\r\n8\r\n");
+    t.line(layerBytesOf(f, layer));
+    t.point(10, x, y, z);
+    t.lit("40\r\n");
+    t.real(r);
+    t.lit("0\r\n");
+    t.done();
 }
 
 void DxfWriteArc(TDxfFile &f, const QString &layer, double x, double y, double z, double r, double a1, double a2)
 {
-    line(f, "ARC");
-    line(f, "8");
-    layerText(f, layer);
-    point(f, 10, x, y, z);
-    real(f, "40", r);
-    real(f, "50", a1);
-    real(f, "51", a2);
-    line(f, "0");
+    TPiece t(f);
+    t.lit("ARC\r\n8\r\n");
+    t.line(layerBytesOf(f, layer));
+    t.point(10, x, y, z);
+    t.lit("40\r\n");
+    t.real(r);
+    t.lit("50\r\n");
+    t.real(a1);
+    t.lit("51\r\n");
+    t.real(a2);
+    t.lit("0\r\n");
+    t.done();
 }
 
 void DxfWriteFace(TDxfFile &f, const QString &layer, const std::array<std::array<double, 3>, 4> &c,
                   int32_t edgeFlags, bool solid)
 {
-    line(f, solid ? "SOLID" : "3DFACE");
-    line(f, "8");
-    layerText(f, layer);
+    TPiece t(f);
+    if (solid)
+        t.lit("SOLID\r\n8\r\n");
+    else
+        t.lit("3DFACE\r\n8\r\n");
+    t.line(layerBytesOf(f, layer));
     // A solid's third and fourth corners go the other way round (its outline is a "Z").
     const int order[4] = {0, 1, solid ? 3 : 2, solid ? 2 : 3};
     for (int i = 0; i < 4; ++i)
-        point(f, 10 + i, c[order[i]][0], c[order[i]][1], c[order[i]][2]);
+        t.point(10 + i, c[order[i]][0], c[order[i]][1], c[order[i]][2]);
     if (!solid && edgeFlags > 0) {
-        line(f, "70");
-        integer(f, edgeFlags);
+        t.lit("70\r\n");
+        t.integer(edgeFlags);
     }
-    line(f, "0");
+    t.lit("0\r\n");
+    t.done();
 }
 
 void DxfWritePoint(TDxfFile &f, const QString &layer, double x, double y, double z)
 {
-    line(f, "POINT");
-    line(f, "8");
-    layerText(f, layer);
-    point(f, 10, x, y, z);
-    line(f, "0");
+    TPiece t(f);
+    t.lit("POINT\r\n8\r\n");
+    t.line(layerBytesOf(f, layer));
+    t.point(10, x, y, z);
+    t.lit("0\r\n");
+    t.done();
 }
 
-void DxfWriteText(TDxfFile &f, const QString &layer, const QString &t, double x, double y, double z, double height,
+void DxfWriteText(TDxfFile &f, const QString &layer, const QString &text, double x, double y, double z, double height,
                   double angle)
 {
-    line(f, "TEXT");
-    line(f, "8");
-    layerText(f, layer);
-    point(f, 10, x, y, z);
-    real(f, "40", height);
-    line(f, "1");
-    text(f, t);
-    real(f, "50", angle);
-    line(f, "0");
+    TPiece t(f);
+    t.lit("TEXT\r\n8\r\n");
+    t.line(layerBytesOf(f, layer));
+    t.point(10, x, y, z);
+    t.lit("40\r\n");
+    t.real(height);
+    t.lit("1\r\n");
+    t.line(oneLine(text));
+    t.lit("50\r\n");
+    t.real(angle);
+    t.lit("0\r\n");
+    t.done();
 }
 
 void DxfWritePolylineHead(TDxfFile &f, int32_t flags, const QString &layer)
 {
-    line(f, "POLYLINE");
-    line(f, "8");
-    layerText(f, layer);
-    line(f, "66");
-    line(f, "1");
+    TPiece t(f);
+    t.lit("POLYLINE\r\n8\r\n");
+    t.line(layerBytesOf(f, layer));
+    t.lit("66\r\n1\r\n");
     if (flags & 8) {
-        for (const char *s : {"10", "0.0", "20", "0.0", "30", "0.0", "70"})
-            line(f, s);
-        integer(f, flags);
+        t.lit("10\r\n0.0\r\n20\r\n0.0\r\n30\r\n0.0\r\n70\r\n");
+        t.integer(flags);
     }
-    line(f, "0");
+    t.lit("0\r\n");
+    t.done();
 }
 
 void DxfWriteVertex(TDxfFile &f, const QString &layer, int32_t flags, double bulge, double x, double y, double z)
 {
-    line(f, "VERTEX");
-    line(f, "8");
-    layerText(f, layer);
-    point(f, 10, x, y, z);
-    line(f, "70");
-    integer(f, flags);
-    if (std::fabs(bulge) > 1e-10)
-        real(f, "42", bulge, 9);
-    line(f, "0");
+    TPiece t(f);
+    t.lit("VERTEX\r\n8\r\n");
+    t.line(layerBytesOf(f, layer));
+    t.point(10, x, y, z);
+    t.lit("70\r\n");
+    t.integer(flags);
+    if (std::fabs(bulge) > 1e-10) {
+        t.lit("42\r\n");
+        t.real(bulge, 9);
+    }
+    t.lit("0\r\n");
+    t.done();
 }
 
 void DxfWriteSeqEnd(TDxfFile &f, const QString &layer)
 {
-    line(f, "SEQEND");
-    line(f, "8");
-    layerText(f, layer);
-    line(f, "0");
+    TPiece t(f);
+    t.lit("SEQEND\r\n8\r\n");
+    t.line(layerBytesOf(f, layer));
+    t.lit("0\r\n");
+    t.done();
 }
 
 void DxfEndEntities(TDxfFile &f) { line(f, "ENDSEC"); line(f, "0"); }
@@ -469,11 +572,25 @@ void DxfWriteEof(TDxfFile &f, const QString &extentsLine)
     if (!extentsLine.isEmpty())
         f.text.append(platform::encode1252(extentsLine).toStdString());
     f.open = false;
-    QString error;
-    const QByteArray bytes = QByteArray::fromRawData(f.text.data(), static_cast<qsizetype>(f.text.size()));
-    if (!platform::writeFileAtomic(f.fileName, bytes, &error))
-        throw EDrawingFile(error);
+    if (!f.staged) {
+        QString error;
+        const QByteArray bytes = QByteArray::fromRawData(f.text.data(), static_cast<qsizetype>(f.text.size()));
+        if (!platform::writeFileAtomic(f.fileName, bytes, &error))
+            throw EDrawingFile(error);
+        f.text.clear();
+        return;
+    }
+    // The rest of the text, then the file takes the target's place.
+    const std::unique_ptr<platform::StagedFile> staged = std::move(f.staged);
+    platform::FileFailure failure;
+    const bool ok = staged->write(f.text.data(), static_cast<qint64>(f.text.size())) && staged->finish() &&
+                    platform::commitStagedFiles({staged.get()}, &failure);
     f.text.clear();
+    if (!ok) {
+        if (staged->failure().error != 0)
+            failure = staged->failure();
+        throw EDrawingFile(platform::describeFileFailure(failure));
+    }
 }
 
 } // namespace drawing

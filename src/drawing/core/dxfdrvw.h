@@ -7,17 +7,24 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/core/safefile.h"
 
 namespace drawing {
 
-// One file being written. The text is gathered in memory and goes to disk in one piece when
-// the end of file is written, through a temporary file: a failed export never leaves half a
-// drawing behind.
+// One file being written. The text goes to a temporary file beside the target a few megabytes
+// at a time and takes the target's place only when the end of file is written: a failed
+// export never leaves half a drawing behind. Without a file name the whole text stays in
+// `text`.
 struct TDxfFile {
     QString fileName;
+    // The text not yet handed to the temporary file.
     std::string text;
     bool open = false;
+    // The temporary file (none without a file name).
+    std::unique_ptr<platform::StagedFile> staged;
     // Filled by whoever writes many records, so each name is looked up once: the names of the
     // drawing's layers by index, and their encoded forms.
     QList<QString> layerNames;

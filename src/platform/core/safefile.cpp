@@ -368,6 +368,7 @@ bool StagedFile::open()
     cancel();
     m_failed = false;
     m_finished = false;
+    m_written = m_writebackFrom = 0;
     tidyAfterKilledSaves(m_path);
     const QByteArray target = QFile::encodeName(m_path);
     // A file the user made read-only is not replaced behind his back, though the folder would
@@ -414,7 +415,18 @@ bool StagedFile::write(const char *data, qint64 size)
     int e = 0;
     if (!writeAll(m_fd, data, size, e))
         return fail(FileFailure::Refuser::Disk, e);
+    m_written += size;
     return true;
+}
+
+void StagedFile::startWriteback()
+{
+    if (m_failed || m_fd < 0 || m_written <= m_writebackFrom)
+        return;
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(m_fd, m_writebackFrom, m_written - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+#endif
+    m_writebackFrom = m_written;
 }
 
 bool StagedFile::finish()

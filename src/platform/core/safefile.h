@@ -55,6 +55,9 @@ public:
     // Appends bytes; false (and nothing more is written) on failure.
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Starts putting the bytes written since the last call on the disk without waiting for
+    // them, so that finish() has less left to wait for. Errors are left for finish() to find.
+    void startWriteback();
     // Flushes the bytes to the disk and closes; false on failure.
     bool finish();
     // Drops the temporary file.
@@ -71,6 +74,7 @@ private:
     QString m_path;
     QByteArray m_temp; // encoded temporary path
     int m_fd = -1;
+    qint64 m_written = 0, m_writebackFrom = 0;
     // Held from the temporary file's creation until it is committed or dropped: a lock on it
     // tells a live save from one that was killed (tidyAfterKilledSaves).
     int m_lockFd = -1;

@@ -4,6 +4,7 @@
 #include "support/core/testsupport.h"
 #include "support/drawing/records.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -850,4 +851,55 @@ TEST(DxfWriter, NumbersAreTheExactValuesRoundedAsEveryFileOfTheProgram)
             const QByteArray got = DxfFormatReal(v, decimals);
             ASSERT_EQ(got.toStdString(), expected(v, decimals)) << v << " with " << decimals;
         }
+}
+
+// A large export goes to its staged file a few megabytes at a time: the file holds exactly the
+// text the same writes make in memory, nothing is left beside it, and a folder that cannot take
+// the file is told at the end of file with the target untouched.
+TEST(DxfWriter, LargeFileIsWrittenInPiecesWithTheSameText)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("GRANDE.DXF"));
+    auto writeAll = [](TDxfFile &f) {
+        DxfWriteHeader(f);
+        DxfBeginTables(f);
+        DxfBeginLayerTable(f, 3);
+        for (int i = 0; i < 3; ++i)
+            DxfWriteLayer(f, QStringLiteral("STRATO %1").arg(i), i + 1);
+        DxfEndTable(f);
+        DxfEndSection(f);
+        DxfBeginEntities(f);
+        for (int i = 0; i < 60000; ++i) {
+            const QString layer = QStringLiteral("STRATO %1").arg(i % 3);
+            const double x = i * 0.37, y = -i * 1.1;
+            switch (i % 6) {
+            case 0: DxfWriteArc(f, layer, x, y, 0, 2.5, 10, 200); break;
+            case 1: DxfWriteCircle(f, layer, x, y, 1, 1e300); break;
+            case 2: DxfWriteText(f, layer, QString(i % 300, QChar(u'a')) + QStringLiteral("\nb"), x, y, 0, 2, 30); break;
+            case 3: DxfWriteFace(f, layer, {{{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}, {x, y, 0}}}, 5, false); break;
+            case 4: DxfWriteVertex(f, layer, 0, 0.25, x, y, std::nan("")); break;
+            default: DxfWriteLine(f, layer, x, y, 0, x + 10.5, y - 3.25, 1.5); break;
+            }
+        }
+        DxfEndEntities(f);
+    };
+    TDxfFile memory;
+    DxfOpenWrite(memory, QString());
+    writeAll(memory);
+    ASSERT_GT(memory.text.size(), std::size_t(3) << 21); // more than one piece
+    TDxfFile file;
+    DxfOpenWrite(file, name);
+    writeAll(file);
+    DxfWriteEof(file, QStringLiteral("ESTENSIONI"));
+    QFile written(name);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().toStdString() == memory.text + "EOF\r\nESTENSIONI");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    TDxfFile refused;
+    const QString missing = dir.filePath(QStringLiteral("MANCA/X.DXF"));
+    DxfOpenWrite(refused, missing);
+    writeAll(refused);
+    EXPECT_THROW(DxfWriteEof(refused, QString()), EDrawingFile);
+    EXPECT_FALSE(QFile::exists(missing));
 }
