@@ -62,7 +62,9 @@ void unprotectSigns(QString &f)
     }
 }
 
-void putPoint(std::vector<TRpoint> &points, int i, const TRpoint &p)
+// The point is taken by value: callers hand over one of the list's own points, which growing the
+// list would move.
+void putPoint(std::vector<TRpoint> &points, int i, const TRpoint p)
 {
     if (static_cast<int>(points.size()) <= i + 1)
         points.resize(static_cast<size_t>(i) * 2 + 2);
