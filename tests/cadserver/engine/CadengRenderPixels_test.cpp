@@ -46,10 +46,16 @@ void fillMixedDrawing(Tcadeng &engine)
         const int32_t layer = static_cast<int32_t>(rng() % 12);
         const int kind = static_cast<int>(rng() % 100);
         if (kind < 3) {
-            engine.AddText(a, -1, QStringLiteral("P%1").arg(i), 2 + unit(rng) * 10, unit(rng) < 0.3 ? 37.5 : 0,
-                           unit(rng) < 0.1, false, r);
+            // Drawn one by one in the order the reference pictures were made with: the order in
+            // which a call's arguments are worked out differs between compilers.
+            const bool boxed = unit(rng) < 0.1;
+            const double angle = unit(rng) < 0.3 ? 37.5 : 0;
+            const double height = 2 + unit(rng) * 10;
+            engine.AddText(a, -1, QStringLiteral("P%1").arg(i), height, angle, boxed, false, r);
         } else if (kind < 6) {
-            engine.AddNode(a, -1, i % 4 ? i : 0, 1 + unit(rng) * 4, static_cast<int32_t>(rng() % 3), false, r);
+            const auto style = static_cast<int32_t>(rng() % 3);
+            const double size = 1 + unit(rng) * 4;
+            engine.AddNode(a, -1, i % 4 ? i : 0, size, style, false, r);
         } else if (kind < 9) {
             engine.AddArc3P(a, {a.x + 5, a.y + 5 + step(rng), 0}, {a.x + 10, a.y, 0}, -1, false, r);
         } else if (kind < 10) {
