@@ -20,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         f.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     }
     QStringList first;
+    bool damagedText = false;
     {
         TBigIniFile ini(path);
+        damagedText = ini.DamagedText();
         QStringList names;
         ini.GetStrings(first);
         for (const QString &line : std::as_const(first)) {
@@ -38,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         ini.WriteString(QStringLiteral("FUZZ"), QStringLiteral("k"), QStringLiteral("v"));
         first.clear();
         ini.GetStrings(first);
+    }
+    // A file read as damaged text is never written over without the user's yes (no question is
+    // installed here): its bytes stay as they were. Any other file loads back what was written.
+    if (damagedText) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) ||
+            f.readAll() != QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)))
+            std::abort();
+        return 0;
     }
     TBigIniFile again(path);
     QStringList second;
