@@ -8,6 +8,7 @@
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
@@ -24,35 +25,6 @@ using testsupport::FormDriver;
 using testsupport::ScriptedDialogs;
 
 namespace {
-
-struct TFolders {
-    QTemporaryDir data, config, work;
-    QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
-    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
-    TFolders()
-    {
-        qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
-        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
-        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
-            QFile f(data.filePath(exe + ext));
-            f.open(QIODevice::WriteOnly);
-        }
-        foundation::RecentProjects.clear();
-    }
-    ~TFolders()
-    {
-        auto restore = [](const char *name, const QByteArray &v) {
-            if (v.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, v);
-        };
-        restore("TERRAVOX_DATA_DIR", savedData);
-        restore("TERRAVOX_CONFIG_DIR", savedConfig);
-        foundation::RecentProjects.clear();
-    }
-};
 
 // The heads of the groups of that name in the drawing.
 QSet<int32_t> groupsNamed(kelvast::IComKelvast *cad, const QString &name)
@@ -76,7 +48,7 @@ QSet<int32_t> groupsNamed(kelvast::IComKelvast *cad, const QString &name)
 
 TEST(AxesOnTheCadModule, ARenamedAxisHasExactlyItsNewGroupInTheDrawing)
 {
-    TFolders folders;
+    testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
     w.resize(1200, 800);
@@ -134,7 +106,7 @@ TEST(AxesOnTheCadModule, ARenamedAxisHasExactlyItsNewGroupInTheDrawing)
 // writing over it: a no keeps the file as it was, a yes writes the list.
 TEST(AxesOnTheCadModule, AnAxesFileOfGarbageIsWrittenOverOnlyOnTheUsersYes)
 {
-    TFolders folders;
+    testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
     w.resize(1200, 800);

@@ -11,6 +11,7 @@
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
@@ -27,35 +28,6 @@ using testsupport::FormDriver;
 using testsupport::ScriptedDialogs;
 
 namespace {
-
-struct TGradeFolders {
-    QTemporaryDir data, config, work;
-    QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
-    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
-    TGradeFolders()
-    {
-        qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
-        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
-        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
-            QFile f(data.filePath(exe + ext));
-            f.open(QIODevice::WriteOnly);
-        }
-        foundation::RecentProjects.clear();
-    }
-    ~TGradeFolders()
-    {
-        auto restore = [](const char *name, const QByteArray &v) {
-            if (v.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, v);
-        };
-        restore("TERRAVOX_DATA_DIR", savedData);
-        restore("TERRAVOX_CONFIG_DIR", savedConfig);
-        foundation::RecentProjects.clear();
-    }
-};
 
 const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
                          "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\nRAGGIO2=250\r\n"
@@ -86,7 +58,7 @@ int groupCount(kelvast::IComKelvast *cad, const QString &name)
 
 TEST(GradeEditorsOnTheCadModule, CrossfallAndGradeLinesFromTheMenu)
 {
-    TGradeFolders folders;
+    testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
     w.resize(1200, 800);
@@ -150,7 +122,7 @@ TEST(GradeEditorsOnTheCadModule, CrossfallAndGradeLinesFromTheMenu)
 
 TEST(GradeEditorsOnTheCadModule, ProfileDialogFromTheMenu)
 {
-    TGradeFolders folders;
+    testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
     w.resize(1200, 800);

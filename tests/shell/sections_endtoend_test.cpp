@@ -10,6 +10,7 @@
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
@@ -27,41 +28,11 @@ using testsupport::ScriptedDialogs;
 
 namespace {
 
-// The program's prototypes and settings in folders of their own, put back afterwards.
-struct TFolders {
-    QTemporaryDir data, config, work;
-    QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
-    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
-    TFolders()
-    {
-        qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
-        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
-        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
-            QFile f(data.filePath(exe + ext));
-            f.open(QIODevice::WriteOnly);
-        }
-        foundation::RecentProjects.clear();
-    }
-    ~TFolders()
-    {
-        auto restore = [](const char *name, const QByteArray &v) {
-            if (v.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, v);
-        };
-        restore("TERRAVOX_DATA_DIR", savedData);
-        restore("TERRAVOX_CONFIG_DIR", savedConfig);
-        foundation::RecentProjects.clear();
-    }
-};
-
 } // namespace
 
 TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSectionsFile)
 {
-    TFolders folders;
+    testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
     w.resize(1200, 800);
@@ -139,7 +110,7 @@ TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSect
 // so and stay on the checked layer, and the ground points are saved as ground.
 TEST(SectionsOnTheCadModule, TheLayerStaysWhileASectionIsOpenAndItsPointsAreSavedUnderIt)
 {
-    TFolders folders;
+    testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
     w.resize(1200, 800);

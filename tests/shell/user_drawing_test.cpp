@@ -9,6 +9,7 @@
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
@@ -31,36 +32,6 @@ using testsupport::ScriptedDialogs;
 namespace dialogs = platform::dialogs;
 
 namespace {
-
-// The program's prototypes and settings in folders of their own, put back afterwards.
-struct TUserDrawingFolders {
-    QTemporaryDir data, config, work;
-    QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
-    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
-    TUserDrawingFolders()
-    {
-        qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
-        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
-        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
-            QFile f(data.filePath(exe + ext));
-            f.open(QIODevice::WriteOnly);
-        }
-        foundation::RecentProjects.clear();
-    }
-    ~TUserDrawingFolders()
-    {
-        auto restore = [](const char *name, const QByteArray &v) {
-            if (v.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, v);
-        };
-        restore("TERRAVOX_DATA_DIR", savedData);
-        restore("TERRAVOX_CONFIG_DIR", savedConfig);
-        foundation::RecentProjects.clear();
-    }
-};
 
 // The user at the CAD module's own modal dialogs (the module asks through its own dialog seam,
 // which a client cannot script): each queued answer waits for its dialog; a dialog nobody
@@ -188,7 +159,7 @@ protected:
     bool userWorkShown() { return records() >= fresh + 2; }
     void openPointsBook() { w.findChild<QAction *>(QStringLiteral("InputmodificaCoordinateENQ1"))->trigger(); }
 
-    TUserDrawingFolders folders;
+    testsupport::TProgramFolders folders;
     Tmainform w;
     kelvast::IComKelvast *cad = nullptr;
     QWidget *cadWindow = nullptr;
