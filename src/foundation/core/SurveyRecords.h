@@ -58,4 +58,16 @@ inline bool ReadingIsUsable(const TSurveyReading &r)
            && std::isfinite(r.prismHeight);
 }
 
+
+// One row of the contours list; the 3D models list uses the same record for its rows.
+// Styles, in the order of the style list: 0 "POLIGONO", 1 "CAMPITO", 2 "APERTO", 3 "DTM- APERTO",
+// 4 "DTM- POLIGONO", 5 "DTM FORO". The terrain model takes 3 and 4 as constrained edges, 5 as holes.
+struct TSurveyContour {
+    std::int32_t group = 0;  // CAD group of the row's drawing; 0 when none
+    std::int32_t number = 0; // the row number
+    QString name;            // at most 255 characters; also names the contour's vertex section
+    std::int32_t style = 0;  // 0..5; -1 only for a row that does not exist
+    QString description;     // at most 255 characters
+};
+
 } // namespace foundation
