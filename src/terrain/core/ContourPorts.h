@@ -8,8 +8,12 @@
 #include <QString>
 
 namespace foundation {
-
 class IPointsBook;
+}
+
+namespace terrain {
+
+using foundation::TSurveyContour;
 
 class IContoursList
 {
@@ -31,7 +35,7 @@ class IContourVertices
 public:
     virtual ~IContourVertices() = default;
     // Binds the editor to a contours file (".ARE"), a contours list (may be null) and a points book.
-    virtual void ResetForFile(const QString &contoursFile, IContoursList *list, IPointsBook *book) = 0;
+    virtual void ResetForFile(const QString &contoursFile, IContoursList *list, foundation::IPointsBook *book) = 0;
     // Makes the record the current contour; nothing is loaded.
     virtual void SetContour(const TSurveyContour &contour) = 0;
     // Reads the current contour's vertices into the editor's grid; with draw clear nothing is drawn.
@@ -44,4 +48,4 @@ public:
     virtual bool IsClosedContour() const = 0;
 };
 
-} // namespace foundation
+} // namespace terrain
