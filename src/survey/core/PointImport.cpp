@@ -8,6 +8,7 @@
 #include "foundation/core/mparser.h"
 #include "platform/core/textfile.h"
 #include "survey/core/PointBook.h"
+#include "terrain/core/ConstraintsFile.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -299,44 +300,6 @@ int ImportFixedWires(TPointBook &book, const QString &file)
     return added;
 }
 
-// --- constrained edges ----------------------------------------------------------------------
-
-void TConstraintEdges::AddEdge(const QString &start, const QString &end)
-{
-    if (TrimControls(start).compare(TrimControls(end), Qt::CaseInsensitive) == 0)
-        return;
-    m_edges.emplace_back(start, end);
-}
-
-void TConstraintEdges::SaveEdges(const QString &vinFile) const
-{
-    const QString section = QStringLiteral("VINCOLI SPIGOLI");
-    {
-        TBigIniFile ini(vinFile);
-        ini.EraseSection(section);
-        ini.UpdateFile();
-    }
-    if (m_edges.empty())
-        return;
-    QStringList lines;
-    if (QFileInfo::exists(vinFile)) {
-        QString error;
-        const auto existing = platform::readTextLines(vinFile, &error);
-        if (!existing)
-            throw EInOutError(error);
-        lines = *existing;
-    }
-    lines << QLatin1Char('[') + section + QLatin1Char(']') << QStringLiteral("NUM@=") + QString::number(Count());
-    for (std::size_t r = 0; r < m_edges.size(); ++r) {
-        const QString n = QString::number(r + 1);
-        lines << QStringLiteral("VERTICEi") + n + QLatin1Char('=') + m_edges[r].first
-              << QStringLiteral("VERTICEf") + n + QLatin1Char('=') + m_edges[r].second;
-    }
-    QString error;
-    if (!platform::writeTextLines(vinFile, lines, &error))
-        throw EInOutError(error);
-}
-
 // --- DXF ----------------------------------------------------------------------------------
 
 TDxfFilter::TDxfFilter() = default;
@@ -507,7 +470,7 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
             ++added;
     }
 
-    TConstraintEdges edges;
+    terrain::TConstrainedEdges edges;
     // A vertex is named after the point it clashes with, or the row it made.
     auto vertex = [&](const TRpoint &p) {
         TOffered o;

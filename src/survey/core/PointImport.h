@@ -46,20 +46,6 @@ int ImportFixedWires(TPointBook &book, const QString &file);
 // of a millimetre; no digit or any other digit: millimetres).
 double GsiLength(const QString &word);
 
-// The constrained edges that a DXF import writes into the project's ".VIN" file.
-class TConstraintEdges
-{
-public:
-    // Appends the edge unless both names are equal after trimming, without regard to case.
-    void AddEdge(const QString &start, const QString &end);
-    int Count() const { return static_cast<int>(m_edges.size()); }
-    // Replaces the section "VINCOLI SPIGOLI" of the file by these edges (none: no section).
-    void SaveEdges(const QString &vinFile) const;
-
-private:
-    std::vector<std::pair<QString, QString>> m_edges;
-};
-
 // The DXF filter: the entities of one file, which layers take part, and the walks over
 // polylines and block insertions.
 class TDxfFilter
