@@ -13,6 +13,8 @@
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
+#include "terrain/forms/FormLimitDTM.h"
+#include "terrain/forms/Formlinee_discont.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -123,6 +125,16 @@ void InstallEditorFactories(TEditorTable &table)
         };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormMODLIV *>(e)->AttachCad(cad); };
         s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<alignment::TFormMODLIV *>(e)->SetLayerMenu(menu); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormlinee_discont");
+        s.create = [](QWidget *owner) { return new terrain::TFormlinee_discont(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<terrain::TFormlinee_discont *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormLimitDTM");
+        s.create = [](QWidget *owner) { return new terrain::TFormLimitDTM(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<terrain::TFormLimitDTM *>(e)->AttachCad(cad); };
     }
     {
         TEditorSlot &s = slot(table, "TFormMODCIGLI");

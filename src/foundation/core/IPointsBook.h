@@ -49,6 +49,19 @@ public:
 
     virtual void ShowPointBook(bool show) = 0;
     virtual bool PointBookShown() const = 0;
+
+    // The first row whose name matches without regard to case (a hashed look-up); 0 for the
+    // heading's text, -1 when no point has the name.
+    virtual int RowOfPointName(const QString &name) const = 0;
+    // The book's "Traccia 3D" check: drawings of its points keep their elevations.
+    virtual bool Draw3D() const = 0;
+    // The label style of drawn points (the view list's index) and the 3D flag.
+    virtual void SetViewStyle(int style, bool draw3D) = 0;
+    // Empties the row-selection frame (the current selection).
+    virtual void ClearRowSelection() = 0;
+    // Selects the rows whose points lie inside the polygon of the CAD window's point buffer,
+    // points 1..count (the caller loads them with set_punto first).
+    virtual void SelectPointsInPolygon(int count) = 0;
 };
 
 } // namespace foundation

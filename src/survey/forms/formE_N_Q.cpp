@@ -1054,6 +1054,11 @@ void TFormCoord::eraseSelection()
     syncGrid();
 }
 
+void TFormCoord::ClearRowSelection()
+{
+    ui->Griglia_selezione->Clear();
+}
+
 void TFormCoord::SelectPointsInPolygon(int count)
 {
     const std::vector<int> rows = survey::SelectPointsInPolygon(m_book, count);

@@ -60,7 +60,9 @@ public:
     TSurveyPoint GetPointRow(int row) const override { return m_book.GetPointRow(row); }
     void GetPointENQ(int row, double &E, double &N, double &Q) const override { m_book.GetPointENQ(row, E, N, Q); }
     void SetPointENQ(int row, const TSurveyPoint &point);
-    int RowOfPointName(const QString &name) const { return m_book.RowOfPointName(name); }
+    int RowOfPointName(const QString &name) const override { return m_book.RowOfPointName(name); }
+    bool Draw3D() const override { return m_book.Draw3D(); }
+    void ClearRowSelection() override;
     TSurveyPoint NewPointDefaults() const override { return m_book.NewPointDefaults(); }
     int AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N,
                  double Q) override;
@@ -80,14 +82,14 @@ public:
     // --- drawing and CAD input ---
     void AttachCad(kelvast::IComKelvast *cad);
     kelvast::IComKelvast *GetCad() const { return m_book.GetCad(); }
-    void SetViewStyle(int style, bool draw3D);
+    void SetViewStyle(int style, bool draw3D) override;
     void DrawPoints(bool zoom) override;
     void DrawPointsAnew(bool zoom);
     int NearestPointRow(double x, double y) const { return m_book.NearestPointRow(x, y); }
     // The receiver: other editors pass it the codes they received.
     void Edit_ricevKeyPress(int key) override;
     void EndCadInput();
-    void SelectPointsInPolygon(int count);
+    void SelectPointsInPolygon(int count) override;
     bool RotoTranslateSurvey(bool useStored);
     TMatriceRotoTrasla GetRotoTranslation() const;
     int InputMode() const { return m_mode; }

@@ -108,6 +108,17 @@ public:
     void DrawPoints(bool zoom) override { calls << QStringLiteral("DrawPoints(%1)").arg(zoom); }
     void SavePointBook() override { calls << QStringLiteral("SavePointBook"); }
     void Edit_ricevKeyPress(int key) override { calls << QStringLiteral("Edit_ricevKeyPress(%1)").arg(key); }
+    int RowOfPointName(const QString &name) const override
+    {
+        for (int r = 1; r <= grid->rowCount(); ++r)
+            if (PointName(r).compare(name, Qt::CaseInsensitive) == 0)
+                return r;
+        return -1;
+    }
+    bool Draw3D() const override { return true; }
+    void SetViewStyle(int style, bool draw3D) override { calls << QStringLiteral("SetViewStyle(%1, %2)").arg(style).arg(draw3D); }
+    void ClearRowSelection() override { calls << QStringLiteral("ClearRowSelection"); }
+    void SelectPointsInPolygon(int count) override { calls << QStringLiteral("SelectPointsInPolygon(%1)").arg(count); }
     void ShowPointBook(bool show) override { window.setVisible(show); }
     bool PointBookShown() const override { return window.isVisible(); }
 };

@@ -1,0 +1,593 @@
+// The boundary editor: grid, panel, CAD picks, drops from the points book and the inside selection.
+#include "terrain/forms/FormLimitDTM.h"
+
+#include "ui_FormLimitDTM.h"
+
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/DraggedRows.h"
+#include "foundation/core/IPointsBook.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/DialogoTabulati.h"
+#include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
+#include "foundation/widgets/StringGrid.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QScopeGuard>
+
+namespace terrain {
+
+using platform::handlers::connectHandler;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+constexpr int kVertexCode = 40;
+constexpr int kVertexPick = 41;
+constexpr int kBoundaryLayer = 29;
+const std::vector<int> kBoundaryWidths{40, 130};
+
+QString txBoundary(const char *text)
+{
+    return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+QString settingsOf(const QString &vinFile)
+{
+    const QFileInfo info(vinFile);
+    return info.path() + u'/' + info.completeBaseName() + QStringLiteral(".TOP");
+}
+
+} // namespace
+
+TFormLimitDTM::TFormLimitDTM(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormLimitDTM>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormLimitDTM::~TFormLimitDTM() = default;
+
+foundation::TStringGrid *TFormLimitDTM::Grid() const
+{
+    return ui->gridSpigoli;
+}
+
+void TFormLimitDTM::check(std::int32_t status, const char *member) const
+{
+    foundation::CadCheck(m_cad, status, QString::fromLatin1(member));
+}
+
+void TFormLimitDTM::bindHandlers()
+{
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(true); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, [this] { Butt_ENQClick(); });
+    connectHandler(ui->Butt_selezionaPuntiInterniFrontiera, &QToolButton::clicked, this,
+                   [this] { Butt_selezionaPuntiInterniFrontieraClick(); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawBoundary(false); });
+    connectHandler(ui->gridSpigoli, &QTableWidget::cellDoubleClicked, this, [this](int, int) { Modifica1Click(); });
+    m_editor = new foundation::TGridEditor(this, ui->gridSpigoli);
+    auto insert = [this] {
+        ui->new_butt->setChecked(true);
+        new_buttClick(true);
+    };
+    m_editor->SetGridKeys(ui->Edit_VERTICE1, insert, [this] { del_buttClick(); }, [this] { listen(); });
+    m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {{"Inserisci", "Inserisci", insert},
+                                                        {"Elimina1", "Elimina", [this] { del_buttClick(); }},
+                                                        {"Modifica1", "Modifica", [this] { Modifica1Click(); }}});
+    m_editor->SetConfirmKeys({ui->Edit_VERTICE1}, [this] { RETURN_BUTTClick(); });
+    m_editor->BindPanel(ui->label_riga, {{TBoundaryVertices::cName, ui->Edit_VERTICE1}});
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+    m_editor->SetWindowRules(nullptr, ui->new_butt);
+    m_editor->BindRows(&m_vertices.Rows(), kBoundaryWidths);
+    m_editor->OnCurrentRowChanged([this](int row) { gridSpigoliSelectCell(row); });
+    ui->gridSpigoli->viewport()->setAcceptDrops(true);
+    ui->gridSpigoli->viewport()->installEventFilter(this);
+}
+
+void TFormLimitDTM::FormCreate()
+{
+    foundation::PrepareForm(this);
+    ui->gridSpigoli->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
+    ui->gridSpigoli->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridSpigoli->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ui->Edit_ricev->setFixedWidth(1);
+    ui->Edit_ricev->setEnabled(false);
+    m_cad = nullptr;
+    ResetForFile(QString(), false, nullptr);
+}
+
+void TFormLimitDTM::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_cad = cad;
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormLimitDTM::ResetForFile(const QString &fileName, bool locked, foundation::IPointsBook *book)
+{
+    m_fileName = fileName;
+    m_locked = locked;
+    m_book = book;
+    m_group = 0;
+    m_inputMode = 0;
+    m_inputUnderWay = false;
+    m_batch = false;
+    m_vertices.Rows().Clear();
+    m_editor->ShowRows();
+    ui->gridSpigoli->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->cad_butt->setChecked(true);
+    ui->new_butt->setChecked(false);
+    ui->Butt_ENQ->setEnabled(m_book != nullptr);
+    ui->Edit_VERTICE1->clear();
+    ui->label_riga->clear();
+    m_textSize = BoundaryTextSize(settingsOf(fileName));
+}
+
+// --- rows and file ----------------------------------------------------------------------------
+
+int TFormLimitDTM::currentRow() const
+{
+    return m_editor->CurrentRow();
+}
+
+void TFormLimitDTM::selectRow(int row)
+{
+    m_editor->SelectRow(row, [this](int r) { gridSpigoliSelectCell(r); });
+}
+
+int TFormLimitDTM::rowOf(const QString &name) const
+{
+    return m_book ? m_book->RowOfPointName(name) : -1;
+}
+
+void TFormLimitDTM::LoadBoundary(bool draw)
+{
+    const QString message = m_vertices.LoadBoundary(m_fileName);
+    m_editor->ShowRows();
+    if (!message.isEmpty())
+        dialogs::showError(this, message);
+    selectRow(0);
+    if (m_vertices.Count() > 0)
+        selectRow(1);
+    if (draw)
+        RedrawBoundaryAnew(true);
+}
+
+bool TFormLimitDTM::VertexPointRow(int i, int &row) const
+{
+    row = (i >= 1 && i <= m_vertices.Count()) ? rowOf(m_vertices.Name(i)) : -1;
+    return row > 0;
+}
+
+void TFormLimitDTM::VertexPoint(int i, double &E, double &N, double &Q) const
+{
+    E = N = Q = 0;
+    int row = 0;
+    if (VertexPointRow(i, row))
+        m_book->GetPointENQ(row, E, N, Q);
+}
+
+void TFormLimitDTM::RemoveBlankRows()
+{
+    m_editor->SweepBlankRows();
+}
+
+void TFormLimitDTM::InsertRow()
+{
+    if (currentRow() < 1 && m_vertices.Count() > 0)
+        selectRow(m_vertices.Count());
+    m_editor->InsertBlankRow();
+    if (m_book)
+        ui->Edit_VERTICE1->setText(m_book->PointName(m_book->CurrentPointRow()));
+}
+
+// --- commands ---------------------------------------------------------------------------------
+
+void TFormLimitDTM::new_buttClick(bool fromUser)
+{
+    RemoveBlankRows();
+    if (fromUser && !ui->new_butt->isChecked()) {
+        m_inputUnderWay = false;
+        EndCadInput();
+        return;
+    }
+    InsertRow();
+    if (isVisible())
+        ui->Edit_VERTICE1->setFocus();
+    if (!m_inputUnderWay) {
+        StartVertexInput(true);
+        m_inputUnderWay = true;
+    }
+}
+
+void TFormLimitDTM::StartVertexInput(bool newVertices)
+{
+    m_inputMode = 1;
+    if (!m_cad)
+        return;
+    const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
+    if (newVertices)
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kVertexCode, txBoundary("Frontiera"),
+                                        txBoundary("Primo vertice") + QStringLiteral("|") + txBoundary("Altro Vertice")),
+              "Inizia_Input_Punti");
+    else
+        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kVertexCode, txBoundary("Frontiera"), txBoundary("Modifica Vertice")),
+              "Inizia_Input_Punti");
+}
+
+void TFormLimitDTM::EndCadInput()
+{
+    m_inputUnderWay = false;
+    ui->new_butt->setChecked(false);
+    m_inputMode = 0;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_editor->EndPointInput();
+    listen();
+}
+
+void TFormLimitDTM::listen()
+{
+    m_editor->Listen(m_inputMode == 1 ? kVertexCode : kVertexPick);
+}
+
+void TFormLimitDTM::Modifica1Click()
+{
+    StartVertexInput(false);
+}
+
+void TFormLimitDTM::RETURN_BUTTClick()
+{
+    const int row = currentRow();
+    const QString name = ui->Edit_VERTICE1->text();
+    const int code = m_vertices.CheckVertex(name, row, [this](const QString &n) { return rowOf(n); });
+    if (code != checkOk) {
+        ui->Edit_VERTICE1->setFocus();
+        dialogs::showError(this, VertexCheckMessage(code));
+        return;
+    }
+    if (row < 1)
+        return;
+    m_vertices.SetName(row, name);
+    m_editor->ShowRowCells(row);
+    ui->gridSpigoli->setFocus();
+    listen();
+    DrawBoundary(false);
+    if (!isVisible())
+        return;
+    if (ui->new_butt->isChecked())
+        new_buttClick(false);
+    else
+        ui->new_butt->setChecked(false);
+}
+
+void TFormLimitDTM::del_buttClick()
+{
+    ui->new_butt->setChecked(false);
+    EndCadInput();
+    ui->gridSpigoli->setFocus();
+    const int current = currentRow();
+    if (m_vertices.Count() == 0 || current < 1)
+        return;
+    if (m_editor->DeleteSelectedRows(current, m_vertices.Count(), txBoundary("Saranno cancellate le righe n°"),
+                                     [this](int top, int bottom) {
+                                         m_vertices.Rows().RemoveRows(top, bottom);
+                                         m_editor->ShowRows();
+                                         selectRow(std::min(top, m_vertices.Count()));
+                                     }))
+        DrawBoundary(false);
+}
+
+bool TFormLimitDTM::AppendCheckedVertex(const QString &name)
+{
+    const int code = m_vertices.CheckVertex(name, 0, [this](const QString &n) { return rowOf(n); });
+    if (code != checkOk) {
+        dialogs::showError(this, VertexCheckMessage(code));
+        return false;
+    }
+    m_vertices.AddVertex(name);
+    return true;
+}
+
+void TFormLimitDTM::Butt_ENQClick()
+{
+    if (!isVisible() || !m_book)
+        return;
+    if (m_book->PointBookShown()) {
+        ui->Butt_ENQ->setChecked(false);
+        m_book->ShowPointBook(false);
+        m_editor->Listen(kVertexPick);
+    } else {
+        listen();
+        m_book->ShowPointBook(true);
+        ui->Butt_ENQ->setChecked(true);
+    }
+}
+
+void TFormLimitDTM::Butt_selezionaPuntiInterniFrontieraClick()
+{
+    ui->new_butt->setChecked(false);
+    RemoveBlankRows();
+    if (m_vertices.Count() < 3 || !isVisible() || !m_book || !m_cad)
+        return;
+    if (!m_book->PointBookShown()) {
+        listen();
+        m_book->ShowPointBook(true);
+        ui->Butt_ENQ->setChecked(true);
+    }
+    m_book->ClearRowSelection();
+    // A vertex whose point is not in the book is left out of the polygon.
+    int k = 0;
+    double firstE = 0, firstN = 0, firstQ = 0;
+    for (int i = 1; i <= m_vertices.Count(); ++i) {
+        int row = 0;
+        if (!VertexPointRow(i, row))
+            continue;
+        double E, N, Q;
+        m_book->GetPointENQ(row, E, N, Q);
+        if (++k == 1) {
+            firstE = E;
+            firstN = N;
+            firstQ = Q;
+        }
+        check(m_cad->set_punto(E, N, Q, k), "set_punto");
+    }
+    if (k < 3)
+        return;
+    check(m_cad->set_punto(firstE, firstN, firstQ, k + 1), "set_punto");
+    m_book->SelectPointsInPolygon(k + 1);
+}
+
+void TFormLimitDTM::cad_buttClick()
+{
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, m_inputMode == 1 ? kVertexCode : kVertexPick);
+}
+
+void TFormLimitDTM::gridSpigoliSelectCell(int row)
+{
+    if (row < 1 || row > m_vertices.Count())
+        return;
+    foundation::TCadPoint at;
+    VertexPoint(row, at.x, at.y, at.z);
+    m_editor->MoveCursor(at);
+    m_editor->ShowRow(row, m_vertices.Count(), [&](int c) { return m_vertices.Rows().Text(row, c); });
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+void TFormLimitDTM::DrawBoundary(bool eraseOnly)
+{
+    const int n = m_vertices.Count();
+    if (n < 1 || !m_cad)
+        return;
+    const double factor = m_book && !m_book->Draw3D() ? 0.0 : 1.0;
+    bool suspended = false;
+    if (!m_batch) {
+        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+        suspended = true;
+    }
+    auto resumeOnError = qScopeGuard([&] {
+        if (suspended)
+            m_cad->Aggiorna_foglio();
+    });
+    check(m_cad->Elimina_Gruppo_entita(m_group > 0 ? m_group : -1), "Elimina_Gruppo_entita");
+    m_group = 0;
+    if (!eraseOnly) {
+        // Vertices missing from the book are left out, so no slot of the buffer is stale.
+        int k = 0;
+        for (int i = 1; i <= n; ++i) {
+            int row = 0;
+            if (!VertexPointRow(i, row))
+                continue;
+            double E, N, Q;
+            m_book->GetPointENQ(row, E, N, Q);
+            check(m_cad->set_punto(E, N, Q * factor, ++k), "set_punto");
+        }
+        if (k > 0) {
+            std::int32_t handle = 0;
+            check(m_cad->Poligono(k, QString(), m_textSize, kBoundaryLayer, true, 0, &handle), "Poligono");
+            if (handle > 0)
+                m_group = handle;
+        }
+    }
+    resumeOnError.dismiss();
+    if (suspended)
+        check(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");
+}
+
+void TFormLimitDTM::RedrawBoundary(bool zoom)
+{
+    const int n = m_vertices.Count();
+    if (n < 1)
+        return;
+    m_batch = true;
+    {
+        auto leave = qScopeGuard([this] { m_batch = false; });
+        selectRow(1);
+        ui->ProgressBar1->setRange(1, n);
+        ui->ProgressBar1->setValue(n);
+        DrawBoundary(false);
+    }
+    m_editor->RedrawCad(zoom);
+}
+
+void TFormLimitDTM::RedrawBoundaryAnew(bool zoom)
+{
+    m_group = 0;
+    RedrawBoundary(zoom);
+}
+
+int TFormLimitDTM::NearestVertexRow(double x, double y) const
+{
+    if (!m_book || m_vertices.Count() == 0)
+        return 0;
+    int best = 0;
+    double bestDistance = 1e300;
+    for (int i = 1; i <= m_vertices.Count(); ++i) {
+        double E, N, Q;
+        VertexPoint(i, E, N, Q);
+        const double d = std::hypot(E - x, N - y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// --- the CAD event channel --------------------------------------------------------------------
+
+void TFormLimitDTM::Edit_ricevKeyPress(int code)
+{
+    if (!m_book)
+        return;
+    const foundation::TCadPoint at = m_editor->ReadCursor();
+    m_book->Edit_ricevKeyPress(kVertexPick);
+    switch (code) {
+    case kVertexCode: {
+        const int current = m_book->CurrentPointRow();
+        if (current < 1)
+            break;
+        ui->Edit_VERTICE1->setText(m_book->PointName(current));
+        RETURN_BUTTClick();
+        break;
+    }
+    case kVertexPick: {
+        const int row = NearestVertexRow(at.x, at.y);
+        m_editor->SelectPicked(row, m_vertices.Count(), [this](int r) { selectRow(r); }, [this](int r) {
+            foundation::TCadPoint p;
+            VertexPoint(r, p.x, p.y, p.z);
+            return p;
+        });
+        break;
+    }
+    case foundation::cadInputDone:
+        if (m_inputMode == 1)
+            RemoveBlankRows();
+        EndCadInput();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- drops from the points book ---------------------------------------------------------------
+
+bool TFormLimitDTM::acceptsDrop(const QMimeData *data) const
+{
+    foundation::TDraggedRows rows;
+    return m_book && foundation::DecodeDraggedRows(data, rows) && rows.gridName == QLatin1String(foundation::IPointsBook::GridName)
+           && rows.windowName == QLatin1String(foundation::IPointsBook::WindowName) && !rows.rows.empty();
+}
+
+void TFormLimitDTM::dropRows(const QMimeData *data)
+{
+    foundation::TDraggedRows dragged;
+    if (!foundation::DecodeDraggedRows(data, dragged))
+        return;
+    RemoveBlankRows();
+    for (int r : dragged.rows)
+        AppendCheckedVertex(m_book->PointName(r));
+    m_editor->ShowRows();
+    ui->gridSpigoli->setFocus();
+    selectRow(m_vertices.Count());
+    DrawBoundary(false);
+}
+
+// --- window -----------------------------------------------------------------------------------
+
+void TFormLimitDTM::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    platform::handlers::guarded(this, [this] { cad_buttClick(); });
+}
+
+bool TFormLimitDTM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->gridSpigoli->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (acceptsDrop(drag->mimeData()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        if (type == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (acceptsDrop(drop->mimeData())) {
+                drop->acceptProposedAction();
+                platform::handlers::guarded(this, [this, drop] { dropRows(drop->mimeData()); });
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFormLimitDTM::FormCloseQuery()
+{
+    ui->gridSpigoli->setFocus();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return focusWidget() == ui->gridSpigoli;
+}
+
+void TFormLimitDTM::closeEvent(QCloseEvent *event)
+{
+    bool allowed = false;
+    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
+    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFormLimitDTM::FormClose()
+{
+    EndCadInput();
+    m_editor->ReleaseCad();
+    SaveOnClose();
+    if (m_book)
+        m_book->ShowPointBook(false);
+    ResetForFile(QString(), false, nullptr);
+    hide();
+}
+
+void TFormLimitDTM::SaveOnClose()
+{
+    if (m_locked || m_fileName.isEmpty() || !m_editor->AskSaveChanges())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    if (m_book)
+        m_book->SavePointBook();
+    RemoveBlankRows();
+    m_vertices.SaveBoundary(m_fileName);
+    foundation::TDialogoTabulati archive(this);
+    archive.SetProject(m_fileName);
+    archive.StoreDocument(txBoundary("FRONTIERA DTM"), m_vertices.Listing());
+    if (m_cad) {
+        const QString dxf = foundation::CompanionDxfName(m_fileName, QStringLiteral("FrontieraDTM"));
+        check(m_cad->Salva_disegno(dxf), "Salva_disegno");
+        check(m_cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
+    }
+}
+
+} // namespace terrain
