@@ -59,6 +59,9 @@ void RegisterGradeCommands(Tmainform &window, TCommandRegistry &registry);
 // The "Stampe" menu, the text window and the accounting sibling.
 void RegisterPrintCommands(Tmainform &window, TCommandRegistry &registry);
 
+// The terrain model ("DTM" menu and the model items of "Sezioni").
+void RegisterTerrainCommands(Tmainform &window, TCommandRegistry &registry);
+
 // Every family, in registration order; the survey, axes/sections/print and terrain families
 // join this list when they exist.
 const std::vector<TCommandFamily> &CommandFamilies();

@@ -5,6 +5,8 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "platform/core/automation.h"
 #include "survey/forms/formE_N_Q.h"
+#include "terrain/forms/FormLimitDTM.h"
+#include "terrain/forms/Formlinee_discont.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -39,7 +41,7 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
         }
     }
 
-    // 2-7: the layers of editors this version does not have yet. A ticked entry with something to
+    // 2-5: the layers of editors this version does not have yet. A ticked entry with something to
     // draw says so on the CAD command line and in the log; the next entry runs.
     const struct {
         int entry;
@@ -50,12 +52,24 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
         {3, exists(".STZ"), "TFormBattute"},
         {4, exists(".ARE"), "TFormAree"},
         {5, exists(".POLTPG") && exists(".STZ"), "TFormVERTPOL"},
-        {6, exists(".ENQ"), "TFormlinee_discont"},
-        {7, exists(".ENQ"), "TFormLimitDTM"},
     };
     for (const auto &layer : layers)
         if (ticked(layer.entry) && layer.hasData)
             CadCheck(platform::E_NOTIMPL, QString::fromLatin1(layer.editor));
+
+    // 6, 7: the constrained edges and the boundary of the terrain model, over the points book.
+    auto *book = qobject_cast<survey::TFormCoord *>(m_editors.Editor(QStringLiteral("TFormCoord")));
+    const QString vin = m_baseName + QStringLiteral(".VIN");
+    if (ticked(6) && exists(".ENQ"))
+        if (auto *edges = qobject_cast<terrain::TFormlinee_discont *>(m_editors.Editor(QStringLiteral("TFormlinee_discont")))) {
+            edges->ResetForFile(vin, false, book);
+            edges->LoadEdges(true);
+        }
+    if (ticked(7) && exists(".ENQ"))
+        if (auto *boundary = qobject_cast<terrain::TFormLimitDTM *>(m_editors.Editor(QStringLiteral("TFormLimitDTM")))) {
+            boundary->ResetForFile(vin, false, book);
+            boundary->LoadBoundary(true);
+        }
 }
 
 } // namespace shell

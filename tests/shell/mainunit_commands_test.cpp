@@ -630,7 +630,7 @@ TEST(TmainformCommands, ThePlanDrawingRunsTheTickedLayersInTheListsOrder)
         {{}, "", 0, {}},
         {{0, 1}, base + ".DIS", 1, {}},
         // Ticked layers with their files but without their editors say so; the others stay silent.
-        {{1, 3, 4, 6}, "", 1, {notAvailable + "TFormBattute", notAvailable + "TFormlinee_discont"}},
+        {{1, 3, 4, 6}, "", 1, {notAvailable + "TFormBattute"}},
     };
     for (const Case &c : cases) {
         for (int i = 0; i < choices->count(); ++i)

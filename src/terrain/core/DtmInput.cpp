@@ -1,0 +1,267 @@
+// The terrain model dialog's input: settings, points and constraints.
+#include "terrain/core/DtmInput.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/textfile.h"
+#include "terrain/core/ContourPorts.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace terrain {
+
+using foundation::TBigIniFile;
+
+namespace {
+
+const QString kDtm = QStringLiteral("DTM");
+
+QString trInput(const char *italian)
+{
+    return drawing::TranslateText(QString::fromUtf8(italian));
+}
+
+// The model point of a points-book row, 0 when the row was not loaded.
+int32_t modelPoint(const TDtm_Eng &engine, int row)
+{
+    if (row < 1 || row >= static_cast<int>(engine.EngineIndex.size()))
+        return 0;
+    return engine.EngineIndex[static_cast<std::size_t>(row)];
+}
+
+} // namespace
+
+QString SettingsFileOf(const QString &inputPath)
+{
+    const QFileInfo info(inputPath);
+    const QString base = info.suffix().isEmpty() ? inputPath : inputPath.left(inputPath.size() - info.suffix().size() - 1);
+    return base + QStringLiteral(".TOP");
+}
+
+TDtmSettings ReadDtmSettings(const QString &topFile)
+{
+    TBigIniFile ini(topFile);
+    TDtmSettings s;
+    auto text = [&](const char *key, const QString &fallback) { return ini.ReadString(kDtm, QString::fromLatin1(key), fallback); };
+    auto integer = [&](const char *key, int fallback) { return ini.ReadInteger(kDtm, QString::fromLatin1(key), fallback); };
+    auto boolean = [&](const char *key, bool fallback) { return ini.ReadBool(kDtm, QString::fromLatin1(key), fallback); };
+    auto real = [&](const char *key, double fallback) { return ini.ReadFloat(kDtm, QString::fromLatin1(key), fallback); };
+    s.radius = text("RAGGIO@", s.radius);
+    s.angleTenths = integer("ANGOLO@", s.angleTenths);
+    s.minElevation = text("QUOTAPMIN@", s.minElevation);
+    s.maxElevation = text("QUOTAPMAX@", s.maxElevation);
+    s.gridDx = text("DELTAX@", s.gridDx);
+    s.gridDy = text("DELTAY@", s.gridDy);
+    s.verticalScale = text("SCALAZ@", s.verticalScale);
+    s.contourKind = integer("TIPOCURVE@", s.contourKind);
+    s.automaticMinimum = boolean("FLAGQUOTAMINIMACURVE@", s.automaticMinimum);
+    s.minimumContour = real("QUOTAMINIMACURVE@", s.minimumContour);
+    s.draw3D = boolean("FLAGCURVE3D@", s.draw3D);
+    s.sectionMethod = integer("FLAGCALCOLOSEZ@", s.sectionMethod);
+    s.sectionTolerance = real("TOLLSEZPQ@", s.sectionTolerance);
+    s.numberTriangles = boolean("NUMERAZIONETRIANGOLI@", s.numberTriangles);
+    s.slopeMin = real("MAP_PENDMIN@", s.slopeMin);
+    s.slopeMax = real("MAP_PENDMAX@", s.slopeMax);
+    s.slopeLevels = integer("MAP_LIVELLIPEND@", s.slopeLevels);
+    s.elevationMin = real("MAP_QUOTAMIN@", s.elevationMin);
+    s.elevationMax = real("MAP_QUOTAMAX@", s.elevationMax);
+    s.elevationLevels = integer("MAP_LIVELLIQUOTE@", s.elevationLevels);
+    s.engine = integer("TIPOMOTOREDTM@", s.engine);
+    return s;
+}
+
+void WriteDtmSettings(const QString &topFile, const TDtmSettings &s)
+{
+    TBigIniFile ini(topFile);
+    ini.EraseSection(kDtm);
+    auto text = [&](const char *key, const QString &value) { ini.WriteString(kDtm, QString::fromLatin1(key), value); };
+    auto integer = [&](const char *key, int value) { ini.WriteInteger(kDtm, QString::fromLatin1(key), value); };
+    auto boolean = [&](const char *key, bool value) { ini.WriteBool(kDtm, QString::fromLatin1(key), value); };
+    auto fixed = [&](const char *key, double value, int decimals) {
+        ini.WriteFloatFixed(kDtm, QString::fromLatin1(key), value, decimals);
+    };
+    text("RAGGIO@", s.radius);
+    integer("ANGOLO@", s.angleTenths);
+    text("DELTAX@", s.gridDx);
+    text("DELTAY@", s.gridDy);
+    text("SCALAZ@", s.verticalScale);
+    text("QUOTAPMIN@", s.minElevation);
+    text("QUOTAPMAX@", s.maxElevation);
+    integer("FLAGCALCOLOSEZ@", s.sectionMethod);
+    fixed("TOLLSEZPQ@", s.sectionTolerance, 5);
+    fixed("MAP_PENDMIN@", s.slopeMin, 5);
+    fixed("MAP_PENDMAX@", s.slopeMax, 5);
+    integer("MAP_LIVELLIPEND@", s.slopeLevels);
+    fixed("MAP_QUOTAMIN@", s.elevationMin, 5);
+    fixed("MAP_QUOTAMAX@", s.elevationMax, 5);
+    integer("MAP_LIVELLIQUOTE@", s.elevationLevels);
+    integer("TIPOCURVE@", s.contourKind);
+    boolean("FLAGQUOTAMINIMACURVE@", s.automaticMinimum);
+    fixed("QUOTAMINIMACURVE@", s.minimumContour, 3);
+    boolean("FLAGCURVE3D@", s.draw3D);
+    boolean("NUMERAZIONETRIANGOLI@", s.numberTriangles);
+    integer("TIPOMOTOREDTM@", s.engine);
+    ini.UpdateFile();
+}
+
+void ReadContourSettings(const QString &topFile, TDtm_Eng &engine)
+{
+    TBigIniFile ini(topFile);
+    const QString curve = QStringLiteral("CURVE");
+    auto text = [&](const char *key, const char *fallback) {
+        return foundation::TextToFloat(ini.ReadString(curve, QString::fromLatin1(key), QString::fromLatin1(fallback)));
+    };
+    engine.ContourTextHeight = text("DIMTESTO@", "2.0");
+    engine.ContourInterval = text("ISOCURVE@", "1.0");
+    engine.MainContourEvery = ini.ReadInteger(curve, QStringLiteral("CURVEPRINCIPALI@"), 5);
+    engine.LabelDensity = ini.ReadInteger(curve, QStringLiteral("DENSITAQUOTA@"), 50);
+    engine.DrawingScale = text("SCALA@", "1000");
+    engine.VolumeStep = text("PASSOVOLUME@", "100");
+}
+
+std::vector<TRpoint> DtmFilterPolygon(const TDtm_Eng &engine, const IDtmBoundaryRows *boundary)
+{
+    std::vector<TRpoint> polygon;
+    if (boundary) {
+        for (int i = 1; i <= boundary->VertexCount(); ++i) {
+            int row = 0;
+            if (!boundary->VertexPointRow(i, row))
+                continue;
+            TRpoint p{};
+            boundary->VertexPoint(i, p.x, p.y, p.z);
+            polygon.push_back(p);
+        }
+    } else {
+        for (int i = 0; i < engine.BoundaryCount; ++i)
+            polygon.push_back(engine.Boundary[static_cast<std::size_t>(i)]);
+    }
+    if (polygon.size() < 3)
+        polygon.clear();
+    return polygon;
+}
+
+bool LoadDtmPoints(TDtm_Eng &engine, const QString &pointsFile, const TDtmPointsFilter &filter, QString *message)
+{
+    engine.PointCount = 0;
+    QString error;
+    const auto lines = platform::readTextLines(pointsFile, &error);
+    if (!lines) {
+        if (message)
+            *message = error;
+        return false;
+    }
+    std::vector<TRpoint> polygon = filter.polygon;
+    if (!polygon.empty())
+        polygon.push_back(polygon.front());
+    const int n = static_cast<int>(polygon.size()) - 1;
+    const std::span<const TRpoint> ring(polygon.data(), polygon.size());
+    // Only whole records: one cut off by the end of the file is no point at 0,0,0.
+    const int records = static_cast<int>(lines->size() / 7);
+    for (int s = 1; s <= records; ++s) {
+        const int at = (s - 1) * 7;
+        if (!engine.SkipSourceRow(s))
+            return false;
+        const QString code = (*lines)[at + 5].trimmed().toUpper();
+        const TRpoint p{foundation::TextToFloat((*lines)[at + 2]), foundation::TextToFloat((*lines)[at + 3]),
+                        foundation::TextToFloat((*lines)[at + 4])};
+        if (code == QStringLiteral("2D") || !AcceptsElevation(p.z, filter.lowest, filter.highest))
+            continue;
+        if (n >= 3 && !foundation::PointInOrOnPolygon(ring, n, p))
+            continue;
+        if (!engine.AddSourcePoint(s, p))
+            return false;
+    }
+    return true;
+}
+
+void LoadDtmConstraints(TDtm_Eng &engine, const IDtmEdgeRows *edges, const IDtmBoundaryRows *boundary, IContoursList *contours,
+                        IContourVertices *vertices, foundation::IPointsBook *book, const QString &contoursFile,
+                        const TDtmErrorSink &error)
+{
+    engine.ClearConstraints();
+    if (!edges || !boundary)
+        return;
+    auto say = [&](const QString &text) {
+        if (error)
+            error(text);
+    };
+
+    // Constrained edges whose points were filtered out are dropped without a word.
+    for (int i = 1; i <= edges->EdgeCount(); ++i) {
+        int a = 0, b = 0;
+        if (!edges->EdgePointRows(i, a, b))
+            continue;
+        const int32_t ka = modelPoint(engine, a), kb = modelPoint(engine, b);
+        if (ka > 0 && kb > 0)
+            engine.AddEdge(ka, kb);
+    }
+
+    // The boundary, closed back to its first vertex; one vertex left out by the filter drops it whole.
+    const int n = boundary->VertexCount();
+    if (n >= 3) {
+        int32_t previous = 0;
+        for (int i = 1; i <= n + 1; ++i) {
+            const int v = i <= n ? i : 1;
+            int row = 0;
+            if (!boundary->VertexPointRow(v, row)) {
+                previous = 0;
+                continue;
+            }
+            const int32_t k = modelPoint(engine, row);
+            if (k < 1) {
+                say(trInput("Vertice della frontiera non ammesso") + QStringLiteral(": ") + QString::number(v));
+                engine.BoundaryCount = 0;
+                break;
+            }
+            if (i <= n)
+                engine.AddBoundaryPoint(engine.Points[static_cast<std::size_t>(k)]);
+            if (previous > 0)
+                engine.AddEdge(previous, k);
+            previous = k;
+        }
+        engine.CloseBoundary();
+    }
+
+    if (!contours || !vertices)
+        return;
+    // Walks contour r's vertices (m, or m + 1 back to the first when closed); each model point
+    // goes to take; the first vertex not in the model ends the contour with its message.
+    auto walk = [&](int r, bool closed, const char *what, const std::function<void(int32_t)> &take) {
+        const int m = vertices->VertexCount();
+        const int steps = closed ? m + 1 : m;
+        int32_t previous = 0;
+        for (int j = 1; j <= steps; ++j) {
+            const int v = j <= m ? j : 1;
+            int row = 0;
+            const int32_t k = vertices->VertexPointRow(v, row) ? modelPoint(engine, row) : 0;
+            if (k < 1) {
+                say(trInput(what) + QStringLiteral(" : < ") + contours->GetContourRow(r).name + QStringLiteral(" >  ")
+                    + trInput("non ammesso") + QStringLiteral(" n° : ") + QString::number(v));
+                return;
+            }
+            take(k);
+            if (previous > 0)
+                engine.AddEdge(previous, k);
+            previous = k;
+        }
+    };
+    auto bind = [&](int r) {
+        vertices->ResetForFile(contoursFile, nullptr, book);
+        vertices->SetContour(contours->GetContourRow(r));
+        vertices->LoadContourVertices(false);
+    };
+    for (int r = 1; r <= contours->ContourCount(); ++r) {
+        bind(r);
+        if (vertices->VertexCount() >= 2 && contours->IsDtmEdge(r))
+            walk(r, vertices->IsClosedContour(), "Vertice della  discontinuità", [](int32_t) {});
+    }
+    for (int r = 1; r <= contours->ContourCount(); ++r) {
+        bind(r);
+        if (vertices->VertexCount() >= 3 && contours->IsDtmHole(r) && engine.BeginHole())
+            walk(r, true, "Vertice del foro", [&](int32_t k) { engine.AddHolePoint(engine.Points[static_cast<std::size_t>(k)]); });
+    }
+}
+
+} // namespace terrain

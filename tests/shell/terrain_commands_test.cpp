@@ -1,0 +1,185 @@
+// The terrain editors' commands on the main window: the plan drawn first, the editor over it.
+#include "foundation/core/U_Stato_form.h"
+#include "foundation/widgets/StringGrid.h"
+#include "sections/forms/FormSEZ.h"
+#include "platform/core/folders.h"
+#include "shell/form_plotra.h"
+#include "shell/mainunit.h"
+#include "survey/forms/formE_N_Q.h"
+#include "terrain/forms/FormLimitDTM.h"
+#include "terrain/forms/Formlinee_discont.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
+#include "platform/widgets/winmsg.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using platform::dialogs::Kind;
+
+namespace {
+
+// The main window on the recording double, with its prototypes in a data folder of its own and
+// its settings in a folder of its own; everything put back afterwards.
+struct TShellFixture {
+    QTemporaryDir data, config, work;
+    QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
+    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
+    TFormPlotra::TServerFactory savedFactory = TFormPlotra::ServerFactory();
+    testsupport::TRecordingKelvast cad;
+
+    TShellFixture()
+    {
+        qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
+        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
+            QFile f(data.filePath(exe + ext));
+            f.open(QIODevice::WriteOnly);
+        }
+        TFormPlotra::ServerFactory() = [this](platform::TComPtr<kelvast::IComKelvast> &out, QString *) {
+            out = platform::TComPtr<kelvast::IComKelvast>(&cad);
+            return platform::S_OK;
+        };
+        foundation::RecentProjects.clear();
+    }
+    ~TShellFixture()
+    {
+        TFormPlotra::ServerFactory() = savedFactory;
+        auto restore = [](const char *name, const QByteArray &v) {
+            if (v.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, v);
+        };
+        restore("TERRAVOX_DATA_DIR", savedData);
+        restore("TERRAVOX_CONFIG_DIR", savedConfig);
+        foundation::RecentProjects.clear();
+    }
+    QString project(const char *name) const { return work.filePath(QString::fromLatin1(name)); }
+};
+
+QAction *item(QWidget &w, const QString &name)
+{
+    auto *a = w.findChild<QAction *>(name);
+    EXPECT_NE(a, nullptr) << name.toStdString();
+    return a;
+}
+
+// Every menu item and tool button with a name, in the window (the editors' own items apart).
+QList<QAction *> commandItems(QWidget &w)
+{
+    auto inEditor = [&w](const QObject *o) {
+        for (; o && o != &w; o = o->parent())
+            if (auto *widget = qobject_cast<const QWidget *>(o); widget && widget->isWindow())
+                return true;
+        return false;
+    };
+    QList<QAction *> out;
+    for (QAction *a : w.findChildren<QAction *>())
+        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty() && !a->property("recentProject").toBool()
+            && !inEditor(a->parent()))
+            out << a;
+    return out;
+}
+
+// The preferences shown after a project is opened, closed with "Chiudi".
+void expectPreferences(testsupport::ScriptedDialogs &dialogs)
+{
+    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
+}
+
+void createProject(Tmainform &w, testsupport::ScriptedDialogs &dialogs, const QString &path)
+{
+    dialogs.expectFile(Kind::SaveFile, path);
+    expectPreferences(dialogs);
+    item(w, "Nuovo2")->trigger();
+}
+
+} // namespace
+
+TEST(TerrainCommands, EdgesAndBoundaryEditorsOpenOverThePlanAndSaveTheConstraintsFile)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::AttachChannel(fx.cad);
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("t"));
+    ASSERT_TRUE(w.ProjectOpen());
+    const QString base = w.BaseName();
+
+    // Without points there is nothing to constrain.
+    dialogs.expectMessage();
+    item(w, "Vincolispigoli1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Genera prima il libretto dei punti !"));
+
+    testsupport::writeBytes(base + ".ENQ", "1\r\nA\r\n0.000\r\n0.000\r\n10.000\r\n\r\n\r\n2\r\nB\r\n10.000\r\n0.000\r\n11.000\r\n\r\n\r\n"
+                                           "3\r\nC\r\n10.000\r\n10.000\r\n12.000\r\n\r\n\r\n");
+    testsupport::writeBytes(base + ".VIN", "[FRONTIERA_EXT_DTM]\r\nNUM@=3\r\nVERTICE1=A\r\nVERTICE2=B\r\nVERTICE3=C\r\n\r\n"
+                                           "[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=A\r\nVERTICEf1=B\r\n");
+    fx.cad.Calls.clear();
+    item(w, "Vincolispigoli1")->trigger();
+    auto *edges = qobject_cast<terrain::TFormlinee_discont *>(w.Editors().Editor(QStringLiteral("TFormlinee_discont")));
+    ASSERT_NE(edges, nullptr);
+    EXPECT_TRUE(edges->isVisible());
+    EXPECT_EQ(edges->EdgeCount(), 1);
+    QListWidget *choices = w.DrawingsList()->Choices();
+    EXPECT_EQ(choices->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(choices->item(6)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(choices->item(7)->checkState(), Qt::Checked);
+    // The plan's boundary, then the editor's line, after the drawing was started.
+    const QStringList &calls = fx.cad.Calls;
+    const auto at = [&](const QString &prefix) {
+        for (int i = 0; i < calls.size(); ++i)
+            if (calls[i].startsWith(prefix))
+                return i;
+        return -1;
+    };
+    EXPECT_LT(at("Nuovo_disegno"), at("Poligono(3"));
+    EXPECT_LT(at("Poligono(3"), at("traccia_retta(0, 0, 10, 10, 0, 11, 30"));
+
+    // A chain picked in the CAD window: B then C.
+    testsupport::FormDriver drive(edges);
+    drive.click(QStringLiteral("new_butt"));
+    fx.cad.PressMouse(10, 0.2, 0);
+    fx.cad.PressMouse(9.8, 10, 0);
+    fx.cad.SendCode(fx.cad.InputReceiver, 253);
+    EXPECT_EQ(edges->EdgeCount(), 2);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    edges->close();
+    EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".VIN"))
+                    .endsWith(QStringLiteral("[VINCOLI SPIGOLI]\r\nNUM@=2\r\nVERTICEi1=A\r\nVERTICEf1=B\r\nVERTICEi2=B\r\nVERTICEf2=C\r\n")));
+
+    // The boundary editor draws its own polygon over the plan's edges.
+    fx.cad.Calls.clear();
+    item(w, "FrontieraDTM1")->trigger();
+    auto *boundary = qobject_cast<terrain::TFormLimitDTM *>(w.Editors().Editor(QStringLiteral("TFormLimitDTM")));
+    ASSERT_NE(boundary, nullptr);
+    EXPECT_TRUE(boundary->isVisible());
+    EXPECT_EQ(boundary->VertexCount(), 3);
+    EXPECT_EQ(choices->item(6)->checkState(), Qt::Checked);
+    EXPECT_EQ(choices->item(7)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(fx.cad.CountOf("traccia_retta"), 2);
+    EXPECT_EQ(fx.cad.CountOf("Poligono"), 1);
+    dialogs.expectMessage(platform::dialogs::No);
+    boundary->close();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
