@@ -3,6 +3,7 @@
 #pragma once
 
 #include "terrain/core/ConstraintsFile.h"
+#include "terrain/core/DtmInput.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -26,7 +27,7 @@ class QMimeData;
 
 namespace terrain {
 
-class TFormLimitDTM : public QWidget
+class TFormLimitDTM : public QWidget, public IDtmBoundaryRows
 {
     Q_OBJECT
 
@@ -38,10 +39,10 @@ public:
     void ResetForFile(const QString &fileName, bool locked, foundation::IPointsBook *book);
     void LoadBoundary(bool draw);
     // The points-book row of vertex i's point; true when found.
-    bool VertexPointRow(int i, int &row) const;
+    bool VertexPointRow(int i, int &row) const override;
     // E, N, Q of vertex i's point; zeros when it is not in the points book.
-    void VertexPoint(int i, double &E, double &N, double &Q) const;
-    int VertexCount() const { return m_vertices.Count(); }
+    void VertexPoint(int i, double &E, double &N, double &Q) const override;
+    int VertexCount() const override { return m_vertices.Count(); }
     const TBoundaryVertices &Vertices() const { return m_vertices; }
     foundation::IPointsBook *PointsBook() const { return m_book; }
     double TextSize() const { return m_textSize; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "terrain/core/ConstraintsFile.h"
+#include "terrain/core/DtmInput.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -26,7 +27,7 @@ class QMimeData;
 
 namespace terrain {
 
-class TFormlinee_discont : public QWidget
+class TFormlinee_discont : public QWidget, public IDtmEdgeRows
 {
     Q_OBJECT
 
@@ -41,10 +42,10 @@ public:
     void SaveEdges();
     void AddEdge(const QString &start, const QString &end);
     // The points-book rows of row i's two points; true when both are there.
-    bool EdgePointRows(int i, int &startRow, int &endRow) const;
+    bool EdgePointRows(int i, int &startRow, int &endRow) const override;
     foundation::IPointsBook *PointsBook() const { return m_book; }
     const TConstrainedEdges &Edges() const { return m_edges; }
-    int EdgeCount() const { return m_edges.Count(); }
+    int EdgeCount() const override { return m_edges.Count(); }
 
     void DrawEdges(bool zoom);
     void DrawEdgesAnew(bool zoom);

@@ -1,0 +1,503 @@
+// The terrain model dialog.
+#include "terrain/forms/Dialogo_DTM.h"
+
+#include "ui_Dialogo_DTM.h"
+
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/ETerravox.h"
+#include "foundation/core/IPointsBook.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/StringGrid.h"
+#include "foundation/widgets/U_Messaggi.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+#include "terrain/core/ContourPorts.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <cmath>
+
+namespace terrain {
+
+using platform::handlers::connectHandler;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+QString txDtm(const char *text)
+{
+    return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+void letThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+struct TOverrideCursor {
+    TOverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TOverrideCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString text3(double v)
+{
+    return foundation::FloatToText3(v);
+}
+
+} // namespace
+
+TDialogo_DTM::TDialogo_DTM(QWidget *owner) : QDialog(owner), ui(std::make_unique<Ui::Dialogo_DTM>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TDialogo_DTM::~TDialogo_DTM() = default;
+
+void TDialogo_DTM::bindHandlers()
+{
+    connectHandler(ui->Butt_esci, &QToolButton::clicked, this, [this] { accept(); });
+    connectHandler(ui->Triangolaz_butt, &QToolButton::clicked, this, [this] {
+        product([this] {
+            m_engine->Triangulate();
+            m_engine->SaveModel();
+            ShowTriangles();
+        });
+    });
+    auto numbering = [this] { return ui->CheckNumTria->isChecked(); };
+    connectHandler(ui->Creadisegno3D, &QToolButton::clicked, this,
+                   [this, numbering] { product([this, numbering] { m_engine->Draw3DTriangles(false, true, numbering()); }); });
+    connectHandler(ui->butt_tria_color, &QToolButton::clicked, this,
+                   [this, numbering] { product([this, numbering] { m_engine->Draw3DTriangles(true, true, numbering()); }); });
+    auto contours = [this](bool newDrawing) {
+        m_engine->DrawContours(newDrawing, ui->ListaTipoCurve->currentIndex(), ui->editQuotaMinimaCurve->Getvalore(),
+                               ui->checQuotaMinimaCurve->isChecked());
+    };
+    connectHandler(ui->butt_isocurve, &QToolButton::clicked, this, [this, contours] {
+        product([this, contours] {
+            m_engine->Draw3D = ui->CheckDisegno3D->isChecked() ? 1 : 0;
+            contours(true);
+        });
+    });
+    connectHandler(ui->butt_isocurve_trian, &QToolButton::clicked, this, [this, contours, numbering] {
+        product([this, contours, numbering] {
+            m_engine->Draw3DTriangles(true, true, numbering());
+            contours(false);
+        });
+    });
+    connectHandler(ui->griglia_butt, &QToolButton::clicked, this, [this] { product([this] { m_engine->BuildGrid(); }); });
+    connectHandler(ui->butt_dis3d, &QToolButton::clicked, this, [this] {
+        product([this] {
+            if (!m_engine->DrawGridMesh())
+                dialogs::showError(this, MemoLine(2));
+        });
+    });
+    connectHandler(ui->butt_curve, &QToolButton::clicked, this, [this] {
+        product([this] {
+            if (!m_engine->DrawSmoothContours(true, ui->ListaTipoCurve->currentIndex(), ui->editQuotaMinimaCurve->Getvalore(),
+                                              ui->checQuotaMinimaCurve->isChecked()))
+                dialogs::showError(this, MemoLine(2));
+        });
+    });
+    auto *maps = new QMenu(this);
+    maps->setObjectName(QStringLiteral("PopupMappe"));
+    QAction *quote = maps->addAction(txDtm("Quote"));
+    quote->setObjectName(QStringLiteral("Quote1"));
+    QAction *slopes = maps->addAction(txDtm("Pendenze"));
+    slopes->setObjectName(QStringLiteral("Pendenze1"));
+    ui->Butt_colorMap->setMenu(maps);
+    ui->Butt_colorMap->setPopupMode(QToolButton::InstantPopup);
+    connectHandler(quote, &QAction::triggered, this, [this] {
+        product([this] {
+            m_engine->DrawElevationMap(true, static_cast<int32_t>(std::lround(ui->liv_quote->Getvalore())) - 1, ui->Quota_min->Getvalore(),
+                                       ui->Quota_max->Getvalore());
+        });
+    });
+    connectHandler(slopes, &QAction::triggered, this, [this] {
+        product([this] {
+            m_engine->DrawSlopeMap(true, static_cast<int32_t>(std::lround(ui->Liv_pend->Getvalore())) - 1, ui->Pemd_min->Getvalore(),
+                                   ui->Pend_max->Getvalore());
+        });
+    });
+    // The engine's parameters follow the controls.
+    connectHandler(ui->Edit_raggio, &QLineEdit::textChanged, this, [this] { m_engine->SearchRadius = ui->Edit_raggio->Getvalore(); });
+    connectHandler(ui->Ang_spin, &QSpinBox::valueChanged, this,
+                   [this](int v) { m_engine->MinAngle = v * M_PI / 1800.0; });
+    connectHandler(ui->edit_dx, &QLineEdit::textChanged, this, [this] { m_engine->GridStepX = ui->edit_dx->Getvalore(); });
+    connectHandler(ui->edit_dy, &QLineEdit::textChanged, this, [this] { m_engine->GridStepY = ui->edit_dy->Getvalore(); });
+    connectHandler(ui->edit_scalaz, &QLineEdit::textChanged, this, [this] { m_engine->VerticalScale = ui->edit_scalaz->Getvalore(); });
+    connectHandler(ui->Lista_MotoriDTM, &QComboBox::currentIndexChanged, this, [this](int i) { m_engine->SetEngine(i); });
+    connectHandler(ui->CheckDisegno3D, &QCheckBox::toggled, this, [this] {
+        m_engine->Draw3D = ui->CheckDisegno3D->isChecked() ? 1 : 0;
+        applyLabelStyle();
+    });
+    connectHandler(ui->CheckNumTria, &QCheckBox::toggled, this, [this] {
+        m_engine->Draw3D = ui->CheckDisegno3D->isChecked() ? 1 : 0;
+        applyLabelStyle();
+    });
+    connectHandler(ui->Lista_viste, &QComboBox::currentIndexChanged, this, [this] { applyLabelStyle(); });
+    connectHandler(ui->ListaTipoCurve, &QComboBox::currentIndexChanged, this, [this] { applyLabelStyle(); });
+    connectHandler(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        const int leaving = m_page;
+        m_page = page;
+        PageControl1Changing(leaving);
+    });
+}
+
+void TDialogo_DTM::FormCreate()
+{
+    foundation::PrepareForm(this);
+    m_engine = std::make_unique<TDtm_Eng>(this);
+    m_engine->OnError = [this](const QString &text) { dialogs::showError(this, text); };
+    m_engine->OnProcessMessages = [] { letThrough(); };
+    m_engine->OnPause = [](int ms) {
+        QEventLoop wait;
+        QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    };
+    m_engine->PrototypeDrawing = foundation::ProgramDataFile(QStringLiteral(".DIS"));
+    setWindowTitle(QStringLiteral("DTM 3.0 "));
+    ui->Griglia_punti->SetColCount(5);
+    ui->Griglia_punti->SetRowCount(5);
+    const QStringList pointHeads{QStringLiteral("Punti"), QStringLiteral("  X"), QStringLiteral("  Y"), QStringLiteral("  Zp"), QStringLiteral("  Zt")};
+    for (int c = 0; c < 5; ++c)
+        ui->Griglia_punti->SetCells(c, 0, txDtm(pointHeads[c].toUtf8().constData()));
+    ui->Griglia_triangoli->SetColCount(4);
+    ui->Griglia_triangoli->SetRowCount(5);
+    const QStringList triangleHeads{QStringLiteral("Triangolo n."), QStringLiteral(" nodo1"), QStringLiteral(" nodo2"), QStringLiteral(" nodo3")};
+    for (int c = 0; c < 4; ++c)
+        ui->Griglia_triangoli->SetCells(c, 0, txDtm(triangleHeads[c].toUtf8().constData()));
+    ui->Lista_viste->setCurrentIndex(0);
+    ui->Lista_MotoriDTM->setCurrentIndex(1);
+    ui->CheckDisegno3D->setChecked(true);
+}
+
+// --- settings ---------------------------------------------------------------------------------
+
+TDtmSettings TDialogo_DTM::Settings() const
+{
+    TDtmSettings s;
+    s.radius = ui->Edit_raggio->text();
+    s.angleTenths = ui->Ang_spin->value();
+    s.minElevation = ui->Edit_quotamin->text();
+    s.maxElevation = ui->Edit_quotamax->text();
+    s.gridDx = ui->edit_dx->text();
+    s.gridDy = ui->edit_dy->text();
+    s.verticalScale = ui->edit_scalaz->text();
+    s.contourKind = ui->ListaTipoCurve->currentIndex();
+    s.automaticMinimum = ui->checQuotaMinimaCurve->isChecked();
+    s.minimumContour = ui->editQuotaMinimaCurve->Getvalore();
+    s.draw3D = ui->CheckDisegno3D->isChecked();
+    s.sectionMethod = ui->Radiosezione1->isChecked() ? 1 : ui->Radiosezione2->isChecked() ? 2 : 0;
+    s.sectionTolerance = ui->EditSezTolleranza->Getvalore();
+    s.numberTriangles = ui->CheckNumTria->isChecked();
+    s.slopeMin = ui->Pemd_min->Getvalore();
+    s.slopeMax = ui->Pend_max->Getvalore();
+    s.slopeLevels = static_cast<int>(std::lround(ui->Liv_pend->Getvalore()));
+    s.elevationMin = ui->Quota_min->Getvalore();
+    s.elevationMax = ui->Quota_max->Getvalore();
+    s.elevationLevels = static_cast<int>(std::lround(ui->liv_quote->Getvalore()));
+    s.engine = ui->Lista_MotoriDTM->currentIndex();
+    return s;
+}
+
+void TDialogo_DTM::ShowSettings(const TDtmSettings &s)
+{
+    // The texts go in as the file holds them (converted as the user's typing is).
+    ui->Edit_raggio->setText(s.radius);
+    ui->Ang_spin->setValue(s.angleTenths);
+    ui->Edit_quotamin->setText(s.minElevation);
+    ui->Edit_quotamax->setText(s.maxElevation);
+    ui->edit_dx->setText(s.gridDx);
+    ui->edit_dy->setText(s.gridDy);
+    ui->edit_scalaz->setText(s.verticalScale);
+    ui->ListaTipoCurve->setCurrentIndex(s.contourKind);
+    ui->checQuotaMinimaCurve->setChecked(s.automaticMinimum);
+    ui->editQuotaMinimaCurve->Setvalore(s.minimumContour);
+    ui->CheckDisegno3D->setChecked(s.draw3D);
+    QRadioButton *methods[] = {ui->Radiosezione0, ui->Radiosezione1, ui->Radiosezione2};
+    methods[std::clamp(s.sectionMethod, 0, 2)]->setChecked(true);
+    ui->EditSezTolleranza->Setvalore(s.sectionTolerance);
+    ui->CheckNumTria->setChecked(s.numberTriangles);
+    ui->Pemd_min->Setvalore(s.slopeMin);
+    ui->Pend_max->Setvalore(s.slopeMax);
+    ui->Liv_pend->Setvalore(s.slopeLevels);
+    ui->Quota_min->Setvalore(s.elevationMin);
+    ui->Quota_max->Setvalore(s.elevationMax);
+    ui->liv_quote->Setvalore(s.elevationLevels);
+    ui->Lista_MotoriDTM->setCurrentIndex(std::clamp(s.engine, 0, 1));
+    m_engine->SetEngine(ui->Lista_MotoriDTM->currentIndex());
+    m_engine->SearchRadius = ui->Edit_raggio->Getvalore();
+    m_engine->MinAngle = ui->Ang_spin->value() * M_PI / 1800.0;
+    m_engine->GridStepX = ui->edit_dx->Getvalore();
+    m_engine->GridStepY = ui->edit_dy->Getvalore();
+    m_engine->VerticalScale = ui->edit_scalaz->Getvalore();
+    m_engine->Draw3D = s.draw3D ? 1 : 0;
+    applyLabelStyle();
+}
+
+void TDialogo_DTM::ReadSettings()
+{
+    const QString top = SettingsFileOf(m_input);
+    ShowSettings(ReadDtmSettings(top));
+    ReadContourSettings(top, *m_engine);
+}
+
+void TDialogo_DTM::WriteSettings()
+{
+    if (!m_input.isEmpty())
+        WriteDtmSettings(SettingsFileOf(m_input), Settings());
+}
+
+void TDialogo_DTM::done(int result)
+{
+    platform::handlers::guarded(this, [this] { WriteSettings(); });
+    QDialog::done(result);
+}
+
+void TDialogo_DTM::applyLabelStyle()
+{
+    if (m_windows.book)
+        m_windows.book->SetViewStyle(ui->Lista_viste->currentIndex(), ui->CheckDisegno3D->isChecked());
+}
+
+// --- memo -------------------------------------------------------------------------------------
+
+void TDialogo_DTM::SetLine(int line, const QString &text)
+{
+    QStringList lines = ui->Messaggi->toPlainText().split(u'\n');
+    while (lines.size() <= line)
+        lines << QString();
+    lines[line] = text;
+    ui->Messaggi->setPlainText(lines.join(u'\n'));
+}
+
+QString TDialogo_DTM::MemoLine(int line) const
+{
+    return ui->Messaggi->toPlainText().split(u'\n').value(line);
+}
+
+// --- starts -----------------------------------------------------------------------------------
+
+void TDialogo_DTM::setDrawingButtons(bool enabled)
+{
+    for (QWidget *b : {static_cast<QWidget *>(ui->butt_isocurve), static_cast<QWidget *>(ui->butt_tria_color),
+                       static_cast<QWidget *>(ui->butt_isocurve_trian), static_cast<QWidget *>(ui->Creadisegno3D),
+                       static_cast<QWidget *>(ui->Butt_colorMap)})
+        b->setEnabled(enabled);
+}
+
+void TDialogo_DTM::StartDtm(const QString &pointsFile, kelvast::IComKelvast *cad, const TDtmWindows &windows)
+{
+    foundation::TProgressWindow progress(parentWidget());
+    progress->Advance(10, 10, txDtm("AVVIAMENTO DTM IN CORSO"));
+    letThrough();
+    m_windows = windows;
+    m_input = pointsFile.left(255);
+    m_cad = cad;
+    ReadSettings();
+    setDrawingButtons(false);
+    ui->Triangolaz_butt->setEnabled(false);
+    LoadInput();
+    setWindowTitle(QStringLiteral("DTM 3.0  <") + m_engine->Name + QStringLiteral(" >"));
+    m_engine->Cad = cad;
+    m_engine->PointsEditor = windows.enginePoints;
+    m_engine->SectionsList = windows.sections;
+    m_engine->VertexEditor = windows.axis;
+    m_engine->SectionEditor = windows.sectionEditor;
+    ui->Triangolaz_butt->setEnabled(true);
+    ShowTriangles();
+    letThrough();
+}
+
+void TDialogo_DTM::LoadInput()
+{
+    if (QFileInfo(m_input).suffix().toUpper() == QStringLiteral("ENQ"))
+        LoadPointsFile(m_input);
+}
+
+void TDialogo_DTM::LoadPointsFile(const QString &file)
+{
+    m_engine->Name = file;
+    m_engine->LoadModel(1);
+    TDtmPointsFilter filter;
+    filter.lowest = ui->Edit_quotamin->Getvalore();
+    filter.highest = ui->Edit_quotamax->Getvalore();
+    filter.polygon = DtmFilterPolygon(*m_engine, m_windows.boundary);
+    QString message;
+    if (!LoadDtmPoints(*m_engine, file, filter, &message)) {
+        ShowPoints();
+        if (!message.isEmpty())
+            throw foundation::EInOutError(message);
+        return;
+    }
+    // The stored triangles stay only while they name the same points.
+    m_engine->ConfirmStoredTriangles();
+    ShowPoints();
+    letThrough();
+    LoadConstraints();
+}
+
+void TDialogo_DTM::LoadConstraints()
+{
+    const QString contoursFile = SettingsFileOf(m_input).chopped(4) + QStringLiteral(".ARE");
+    if ((!m_windows.contours || !m_windows.contourVertices) && m_windows.edges && m_windows.boundary
+        && QFileInfo::exists(contoursFile)) {
+        // The contours list cannot be read in this version: say so rather than leave out its
+        // breaklines and holes without a word.
+        const QString missing = txDtm("Funzione non disponibile in questa versione") + QStringLiteral(" : TFormAree");
+        SetLine(2, missing);
+        if (m_cad)
+            foundation::CadCheck(m_cad, m_cad->VisualizzaSuStringaComando(missing), QStringLiteral("VisualizzaSuStringaComando"));
+    }
+    LoadDtmConstraints(*m_engine, m_windows.edges, m_windows.boundary, m_windows.contours, m_windows.contourVertices, m_windows.book,
+                       contoursFile, [this](const QString &text) { dialogs::showError(this, text); });
+}
+
+void TDialogo_DTM::ShowPoints()
+{
+    const int n = m_engine->PointCount;
+    ui->Griglia_punti->SetRowCount(n + 1);
+    for (int k = 1; k <= n; ++k) {
+        const TRpoint &p = m_engine->Points[static_cast<std::size_t>(k)];
+        ui->Griglia_punti->SetCells(0, k, QStringLiteral("< ") + QString::number(k) + QStringLiteral(" >"));
+        ui->Griglia_punti->SetCells(1, k, text3(p.x));
+        ui->Griglia_punti->SetCells(2, k, text3(p.y));
+        ui->Griglia_punti->SetCells(3, k, text3(p.z));
+        ui->Griglia_punti->SetCells(4, k, text3(p.z));
+    }
+    ui->Griglia_punti->SetCells(0, 0, QString::number(n) + QStringLiteral(" ") + txDtm("Punti"));
+}
+
+void TDialogo_DTM::ShowTriangles()
+{
+    if (m_engine->Valid) {
+        setDrawingButtons(true);
+        for (QWidget *b : {static_cast<QWidget *>(ui->griglia_butt), static_cast<QWidget *>(ui->butt_dis3d),
+                           static_cast<QWidget *>(ui->butt_curve)})
+            b->setEnabled(true);
+    }
+    const int n = std::max(0, m_engine->TriangleCount);
+    ui->Griglia_triangoli->SetRowCount(n + 1);
+    ui->Griglia_triangoli->SetCells(0, 0, QString::number(n) + QStringLiteral(" ") + txDtm("Triangoli"));
+    for (int k = 1; k <= n; ++k) {
+        const TTinTriangle &t = m_engine->Triangles[static_cast<std::size_t>(k)];
+        ui->Griglia_triangoli->SetCells(0, k, QStringLiteral("<") + QString::number(k) + QStringLiteral(">"));
+        ui->Griglia_triangoli->SetCells(1, k, QString::number(t.a));
+        ui->Griglia_triangoli->SetCells(2, k, QString::number(t.b));
+        ui->Griglia_triangoli->SetCells(3, k, QString::number(t.c));
+    }
+}
+
+void TDialogo_DTM::StartModel3D(const QString &modelBase, const QString &suffix, kelvast::IComKelvast *cad, const TDtmWindows &windows)
+{
+    foundation::TProgressWindow progress(parentWidget());
+    progress->Advance(10, 10, txDtm("AVVIAMENTO MODELLO 3D IN CORSO"));
+    letThrough();
+    m_windows = windows;
+    m_input = modelBase.left(255);
+    m_cad = cad;
+    ReadSettings();
+    setDrawingButtons(false);
+    ui->Triangolaz_butt->setEnabled(false);
+    m_engine->PointsEditor = windows.enginePoints;
+    m_engine->SectionsList = windows.sections;
+    m_engine->SectionEditor = windows.sectionEditor;
+    m_engine->VertexEditor = windows.axis;
+    m_engine->Name = foundation::CompanionFileName(modelBase, suffix);
+    m_engine->LoadModel(0);
+    setWindowTitle(QStringLiteral("DTM 3.0  <") + m_engine->Name + QStringLiteral(" >"));
+    m_engine->Cad = cad;
+    ShowTriangles();
+    ShowPoints();
+    letThrough();
+}
+
+// --- products ---------------------------------------------------------------------------------
+
+void TDialogo_DTM::product(const std::function<void()> &run)
+{
+    letThrough();
+    run();
+    letThrough();
+    raise();
+}
+
+void TDialogo_DTM::ComputeSections()
+{
+    m_engine->SectionTolerance = ui->EditSezTolleranza->Getvalore();
+    m_engine->ComputeSections(Settings().sectionMethod);
+}
+
+void TDialogo_DTM::ComparePointLevels(TDtm_Eng &other, QStringList &listing)
+{
+    SetLine(1, txDtm("CALCOLO QUOTA DA DTM"));
+    listing << QStringLiteral("\t\t\t") + txDtm("PUNTI DEL DTM") << QString()
+            << txDtm("PUNTO") + QStringLiteral("\t\tE\tN\tQp\tQt\t") + txDtm("DESCRIZIONE");
+    m_engine->OtherLevels.resize(std::max<std::size_t>(m_engine->OtherLevels.size(), static_cast<std::size_t>(m_engine->PointCount) + 1));
+    for (int k = 1; k <= m_engine->PointCount; ++k) {
+        SetLine(2, txDtm("Punto") + QStringLiteral(" n° ") + QString::number(k));
+        TRpoint p = m_engine->Points[static_cast<std::size_t>(k)];
+        double &level = m_engine->OtherLevels[static_cast<std::size_t>(k)];
+        level = p.z;
+        TRpoint at{p.x, p.y, 0};
+        if (other.ElevationAt(at)) {
+            level = at.z;
+            ui->Griglia_punti->SetCells(4, k, text3(at.z));
+        }
+        if (m_windows.book) {
+            const foundation::TSurveyPoint row = m_windows.book->GetPointRow(m_engine->SourceNumber[static_cast<std::size_t>(k)]);
+            listing << row.name + QStringLiteral("\t\t") + text3(p.x) + u'\t' + text3(p.y) + u'\t' + text3(p.z) + u'\t' + text3(level)
+                           + u'\t' + row.description;
+        }
+    }
+    SetLine(1, txDtm("Attesa"));
+    SetLine(2, QStringLiteral("Ok"));
+}
+
+TDtmVolumes TDialogo_DTM::ComputeVolumes(QStringList &listing, int drawMode, TDtm_Eng &other)
+{
+    TDtmVolumes v;
+    v.computed = m_engine->ComputeVolumes(&other, drawMode, listing, v.area, v.cut, v.fill, v.meanDifference);
+    return v;
+}
+
+void TDialogo_DTM::ComputeProfile(const QString &name, double step, double precision)
+{
+    if (!m_engine->VertexEditor)
+        return;
+    show();
+    letThrough();
+    m_engine->ComputeProfile(name, step, precision);
+}
+
+void TDialogo_DTM::ComputeAxisLevels(int layer)
+{
+    show();
+    letThrough();
+    m_engine->ComputeAxisLevels(layer);
+}
+
+void TDialogo_DTM::PageControl1Changing(int leaving)
+{
+    if (leaving != 1 || m_input.isEmpty() || m_loading)
+        return;
+    // The filter may have changed: the points are read again with it.
+    ui->Ang_spin->setFocus();
+    TOverrideCursor wait;
+    m_loading = true;
+    auto done = qScopeGuard([this] { m_loading = false; });
+    LoadInput();
+}
+
+} // namespace terrain

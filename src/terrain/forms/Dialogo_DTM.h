@@ -1,0 +1,103 @@
+// The terrain model dialog: one engine, the project's points and constraints loaded into it, the
+// points and triangles shown, the project's terrain settings, and every product from its toolbar.
+#pragma once
+
+#include "terrain/core/DtmInput.h"
+#include "terrain/core/dtm_eng.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+
+namespace Ui {
+class Dialogo_DTM;
+}
+
+namespace kelvast {
+class IComKelvast;
+}
+
+namespace foundation {
+class IPointsBook;
+}
+
+namespace terrain {
+
+class IContoursList;
+class IContourVertices;
+
+// The windows a start hands the dialog; each may be absent.
+struct TDtmWindows {
+    foundation::IPointsBook *book = nullptr; // the points book: label style, filter polygon look-ups
+    IDtmPointsBook *enginePoints = nullptr;  // what the engine asks of the same book
+    IDtmSectionsList *sections = nullptr;
+    IDtmSectionEditor *sectionEditor = nullptr;
+    IDtmEdgeRows *edges = nullptr;
+    IDtmBoundaryRows *boundary = nullptr;
+    IContoursList *contours = nullptr;
+    IContourVertices *contourVertices = nullptr;
+    IDtmAxis *axis = nullptr;
+};
+
+// The results of a volume computation, by name.
+struct TDtmVolumes {
+    bool computed = false;
+    double meanDifference = 0; // the net volume over the area
+    double area = 0;
+    double cut = 0;
+    double fill = 0; // negative
+};
+
+class TDialogo_DTM : public QDialog, public IDtmMemo
+{
+    Q_OBJECT
+
+public:
+    explicit TDialogo_DTM(QWidget *owner = nullptr);
+    ~TDialogo_DTM() override;
+
+    TDtm_Eng &Engine() { return *m_engine; }
+
+    void StartDtm(const QString &pointsFile, kelvast::IComKelvast *cad, const TDtmWindows &windows);
+    void StartModel3D(const QString &modelBase, const QString &suffix, kelvast::IComKelvast *cad, const TDtmWindows &windows);
+    void ComputeSections();
+    void ComparePointLevels(TDtm_Eng &other, QStringList &listing);
+    TDtmVolumes ComputeVolumes(QStringList &listing, int drawMode, TDtm_Eng &other);
+    void ComputeProfile(const QString &name, double step, double precision);
+    void ComputeAxisLevels(int layer);
+
+    // The "DTM" settings as the controls hold them, and back.
+    TDtmSettings Settings() const;
+    void ShowSettings(const TDtmSettings &settings);
+    void ReadSettings();
+    void WriteSettings();
+
+    // The memo lines the engine writes (1 the phase, 2 a counter).
+    void SetLine(int line, const QString &text) override;
+    QString MemoLine(int line) const;
+
+    void done(int result) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void setDrawingButtons(bool enabled);
+    void LoadInput();
+    void LoadPointsFile(const QString &file);
+    void LoadConstraints();
+    void ShowTriangles();
+    void ShowPoints();
+    void applyLabelStyle();
+    void product(const std::function<void()> &run);
+    void PageControl1Changing(int leaving);
+
+    std::unique_ptr<Ui::Dialogo_DTM> ui;
+    std::unique_ptr<TDtm_Eng> m_engine;
+    QString m_input;
+    TDtmWindows m_windows;
+    kelvast::IComKelvast *m_cad = nullptr;
+    int m_page = 0;
+    bool m_loading = false;
+};
+
+} // namespace terrain

@@ -1,0 +1,146 @@
+#include "terrain_forms_fixture.h"
+
+#include "foundation/widgets/StringGrid.h"
+#include "platform/widgets/dialogs.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/scripteddialogs.h"
+#include "terrain/forms/Dialogo_DTM.h"
+#include "terrain/forms/FormLimitDTM.h"
+#include "terrain/forms/Formlinee_discont.h"
+
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using terrainforms::TBookDouble;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+using testsupport::TRecordingKelvast;
+
+namespace {
+
+// A project of five points on a 10 m square and its centre (one a 2D point), an edge across
+// and the square as boundary; the points book holds the same points.
+struct TDtmProject {
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    TRecordingKelvast cad;
+    TBookDouble book;
+    terrain::TFormlinee_discont edges;
+    terrain::TFormLimitDTM boundary;
+    QString enq, vin;
+
+    TDtmProject()
+    {
+        enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
+        vin = dir.filePath(QStringLiteral("PRJ.VIN"));
+        const struct {
+            const char *name;
+            double e, n, q;
+            const char *code;
+        } points[] = {{"A", 0, 0, 10, ""}, {"B", 10, 0, 11, ""}, {"C", 10, 10, 12, ""}, {"D", 0, 10, 13, ""},
+                      {"M", 6, 4, 20, ""}, {"F", 5, 6, 30, " 2d"}};
+        QByteArray bytes;
+        int n = 0;
+        for (const auto &p : points) {
+            bytes += QByteArray::number(++n) + "\r\n" + p.name + "\r\n" + QByteArray::number(p.e, 'f', 3) + "\r\n"
+                     + QByteArray::number(p.n, 'f', 3) + "\r\n" + QByteArray::number(p.q, 'f', 3) + "\r\n" + p.code + "\r\n\r\n";
+            book.add(QString::fromLatin1(p.name), p.e, p.n, p.q);
+        }
+        testsupport::writeBytes(enq, bytes);
+        testsupport::writeBytes(vin, "[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=A\r\nVERTICEf1=C\r\n\r\n"
+                                     "[FRONTIERA_EXT_DTM]\r\nNUM@=4\r\nVERTICE1=A\r\nVERTICE2=B\r\nVERTICE3=C\r\nVERTICE4=D\r\n");
+        cad.RealDecimals = 3;
+        for (auto *f : {static_cast<QWidget *>(&edges), static_cast<QWidget *>(&boundary)})
+            (void)f;
+        edges.ResetForFile(vin, false, &book);
+        edges.LoadEdges(false);
+        boundary.ResetForFile(vin, false, &book);
+        boundary.LoadBoundary(false);
+    }
+    terrain::TDtmWindows windows()
+    {
+        terrain::TDtmWindows w;
+        w.book = &book;
+        w.edges = &edges;
+        w.boundary = &boundary;
+        return w;
+    }
+};
+
+} // namespace
+
+TEST(TerrainModelDialog, StartLoadsTheProjectThenTriangulatesAndWritesItsSettingsOnClosing)
+{
+    TDtmProject p;
+    terrain::TDialogo_DTM dialog;
+    dialog.StartDtm(p.enq, &p.cad, p.windows());
+    terrain::TDtm_Eng &engine = dialog.Engine();
+    EXPECT_EQ(engine.PointCount, 5); // the 2D point stays out
+    EXPECT_EQ(engine.BoundaryCount, 4);
+    // The edge A-C and the four sides of the boundary.
+    EXPECT_EQ(engine.EdgeCount, 5);
+    auto *points = dialog.findChild<foundation::TStringGrid *>(QStringLiteral("Griglia_punti"));
+    EXPECT_EQ(points->Cells(0, 0), QStringLiteral("5 Punti"));
+    EXPECT_EQ(points->Cells(0, 5), QStringLiteral("< 5 >"));
+    EXPECT_EQ(points->Cells(3, 5), QStringLiteral("20.000"));
+    EXPECT_FALSE(dialog.findChild<QToolButton *>(QStringLiteral("Creadisegno3D"))->isEnabled());
+    EXPECT_EQ(p.book.calls.filter(QStringLiteral("SetViewStyle")).last(), QStringLiteral("SetViewStyle(0, 1)"));
+
+    // Run modally through the seam: triangulate, then close.
+    p.dialogs.expectForm(QStringLiteral("Dialogo_DTM"), [](QDialog &d) {
+        FormDriver drive(&d);
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        EXPECT_TRUE(drive.find<QToolButton>(QStringLiteral("Creadisegno3D"))->isEnabled());
+        drive.click(QStringLiteral("Butt_esci"));
+    });
+    platform::dialogs::execDialog(dialog);
+    EXPECT_EQ(engine.TriangleCount, 4);
+    auto *triangles = dialog.findChild<foundation::TStringGrid *>(QStringLiteral("Griglia_triangoli"));
+    EXPECT_EQ(triangles->Cells(0, 0), QStringLiteral("4 Triangoli"));
+    EXPECT_TRUE(QFile::exists(p.dir.filePath(QStringLiteral("PRJ.OBJDTM3D"))));
+    const QString top = QString::fromLatin1(testsupport::readBytes(p.dir.filePath(QStringLiteral("PRJ.TOP"))));
+    EXPECT_TRUE(top.contains(QStringLiteral("TOLLSEZPQ@=1.00000\r\n"))) << top.toStdString();
+    EXPECT_TRUE(top.contains(QStringLiteral("QUOTAMINIMACURVE@=0.000\r\n")));
+
+    // A second start reads the stored triangles back, since the points are the same.
+    terrain::TDialogo_DTM again;
+    again.StartDtm(p.enq, &p.cad, p.windows());
+    EXPECT_EQ(again.Engine().TriangleCount, 4);
+    EXPECT_TRUE(again.findChild<QToolButton *>(QStringLiteral("Creadisegno3D"))->isEnabled());
+}
+
+TEST(TerrainModelDialog, LeavingTheSettingsPageReloadsThePointsWithTheNewFilter)
+{
+    TDtmProject p;
+    terrain::TDialogo_DTM dialog;
+    dialog.StartDtm(p.enq, &p.cad, p.windows());
+    FormDriver drive(&dialog);
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+    drive.setText(QStringLiteral("Edit_quotamax"), QStringLiteral("12"));
+    // The boundary loses its corner D: it is dropped whole, with its message.
+    p.dialogs.expectMessage();
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Calcolo Sezioni"));
+    EXPECT_EQ(dialog.Engine().PointCount, 3); // 10, 11, 12: the upper bound is kept
+    EXPECT_EQ(p.dialogs.messages(), QStringList{QStringLiteral("Vertice della frontiera non ammesso: 4")});
+    EXPECT_EQ(dialog.Engine().BoundaryCount, 0);
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+    drive.setText(QStringLiteral("Edit_quotamax"), QStringLiteral("100"));
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Mappe a colori"));
+    EXPECT_EQ(dialog.Engine().PointCount, 5);
+}
+
+TEST(TerrainModelDialog, AProjectWithContoursSaysTheyCannotBeReadYet)
+{
+    TDtmProject p;
+    testsupport::writeBytes(p.dir.filePath(QStringLiteral("PRJ.ARE")), "[CONTORNI]\r\nNUM@=0\r\n");
+    terrain::TDialogo_DTM dialog;
+    dialog.StartDtm(p.enq, &p.cad, p.windows());
+    const QString missing = QStringLiteral("Funzione non disponibile in questa versione : TFormAree");
+    EXPECT_EQ(dialog.MemoLine(2), missing);
+    EXPECT_TRUE(p.cad.Calls.contains(QStringLiteral("VisualizzaSuStringaComando(\"%1\")").arg(missing)));
+}
