@@ -1,17 +1,20 @@
 // The terrain model commands of the "DTM" menu and the model items of the "Sezioni" menu.
 #include "shell/Commands.h"
+#include "shell/DtmPorts.h"
 #include "shell/d_Sel_Tracciamenti.h"
 #include "shell/mainunit.h"
 
 #include "drawing/core/NRPTraduci.h"
 #include "platform/widgets/dialogs.h"
 #include "survey/forms/formE_N_Q.h"
+#include "terrain/forms/Dialogo_DTM.h"
 #include "terrain/forms/FormLimitDTM.h"
 #include "terrain/forms/Formlinee_discont.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QScopeGuard>
 
 namespace shell {
 
@@ -86,6 +89,40 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         edges->ResetForFile(w.BaseName() + QStringLiteral(".VIN"), false, terrainEditor<survey::TFormCoord>(w, "TFormCoord"));
         edges->show();
         edges->LoadEdges(true);
+    });
+
+    // "Gestione Modello numerico": the terrain model dialog on the project's points and constraints.
+    r.Register(QStringLiteral("GenerailModello1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *book = terrainEditor<survey::TFormCoord>(w, "TFormCoord");
+        auto *edges = terrainEditor<terrain::TFormlinee_discont>(w, "TFormlinee_discont");
+        auto *boundary = terrainEditor<terrain::TFormLimitDTM>(w, "TFormLimitDTM");
+        if (!book || !edges || !boundary || !w.ProjectOpen() || !havePointsFile(w))
+            return;
+        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+        const QString vin = w.BaseName() + QStringLiteral(".VIN");
+        // Whatever happens on the way, the editors end unbound and no dialog stays current.
+        auto unbind = qScopeGuard([&w, book, edges, boundary] {
+            w.CurrentDtm = nullptr;
+            edges->ResetForFile(QString(), false, nullptr);
+            boundary->ResetForFile(QString(), false, nullptr);
+            book->ResetForFile(QString(), false);
+        });
+        book->ResetForFile(enq, false);
+        book->LoadPointBook(false);
+        edges->ResetForFile(vin, false, book);
+        edges->LoadEdges(false);
+        boundary->ResetForFile(vin, false, book);
+        boundary->LoadBoundary(false);
+        TDtmPointsBookPort points(book);
+        terrain::TDialogo_DTM dialog;
+        w.CurrentDtm = &dialog;
+        terrain::TDtmWindows windows;
+        windows.book = book;
+        windows.enginePoints = &points;
+        windows.edges = edges;
+        windows.boundary = boundary;
+        dialog.StartDtm(enq, w.Cad().get(), windows);
+        platform::dialogs::execDialog(dialog);
     });
 }
 

@@ -17,6 +17,9 @@
 namespace Ui {
 class mainform;
 }
+namespace terrain {
+class TDialogo_DTM;
+}
 class QAction;
 class QComboBox;
 class QListWidget;
@@ -61,6 +64,8 @@ public:
     QWidget *Splash() const { return m_splash; }
     // The drawings list, created with the editors and kept for the run.
     TDialogoTraccDisegni *DrawingsList() const { return m_drawingsList; }
+    // The terrain model dialog the "Gestione Modello numerico" command shows; null otherwise.
+    terrain::TDialogo_DTM *CurrentDtm = nullptr;
 
     // The text window: created with the editors, without owner (so never counted as an open
     // editor), and kept for the whole run.

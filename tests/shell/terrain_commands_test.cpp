@@ -183,3 +183,34 @@ TEST(TerrainCommands, EdgesAndBoundaryEditorsOpenOverThePlanAndSaveTheConstraint
     boundary->close();
     dialogs.expectMessage(platform::dialogs::Yes);
 }
+
+TEST(TerrainCommands, TheModelCommandTriangulatesTheProjectInTheDialogAndUnbindsAfterwards)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("m"));
+    const QString base = w.BaseName();
+    testsupport::writeBytes(base + ".ENQ", "1\r\nA\r\n0.000\r\n0.000\r\n10.000\r\n\r\n\r\n2\r\nB\r\n10.000\r\n0.000\r\n11.000\r\n\r\n\r\n"
+                                           "3\r\nC\r\n10.000\r\n10.000\r\n12.000\r\n\r\n\r\n4\r\nD\r\n0.000\r\n10.000\r\n13.000\r\n\r\n\r\n");
+    testsupport::writeBytes(base + ".VIN", "[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=B\r\nVERTICEf1=D\r\n");
+    bool current = false;
+    dialogs.expectForm(QStringLiteral("Dialogo_DTM"), [&](QDialog &d) {
+        current = w.CurrentDtm != nullptr;
+        testsupport::FormDriver drive(&d);
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        drive.click(QStringLiteral("Butt_esci"));
+    });
+    item(w, "GenerailModello1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(current);
+    EXPECT_EQ(w.CurrentDtm, nullptr);
+    // The constrained diagonal B-D splits the square: the model is stored beside the points.
+    EXPECT_TRUE(QFile::exists(base + ".OBJDTM3D"));
+    EXPECT_TRUE(QFile::exists(base + ".xml"));
+    EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".TOP")).contains("[DTM]"));
+    auto *edges = qobject_cast<terrain::TFormlinee_discont *>(w.Editors().Editor(QStringLiteral("TFormlinee_discont")));
+    EXPECT_EQ(edges->PointsBook(), nullptr);
+    dialogs.expectMessage(platform::dialogs::Yes);
+}

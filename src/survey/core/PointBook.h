@@ -152,6 +152,8 @@ public:
 
     // --- state the window shows ---
     const TPointCodeTable &Codes() const { return m_codes; }
+    // The label height of drawn points (the terrain products draw them at their contours' size).
+    void SetTextHeight(double height) { m_codes.textHeight = height; }
     std::int32_t CurrentCode() const { return m_currentCode; }
     const QString &CurrentDescription() const { return m_currentDescription; }
     void SetCurrentCode(std::int32_t code, const QString &description);
