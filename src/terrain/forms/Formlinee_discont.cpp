@@ -213,6 +213,11 @@ void TFormlinee_discont::InsertRow()
     m_editor->InsertBlankRow();
     ui->gridSpigoli->setColumnHidden(TConstrainedEdges::cGroup, true);
     ProposeEdge();
+    // The proposal is selected: typing replaces it.
+    if (isVisible()) {
+        ui->Edit_VERTICE1->setFocus();
+        ui->Edit_VERTICE1->selectAll();
+    }
 }
 
 void TFormlinee_discont::ProposeEdge()
