@@ -3,6 +3,7 @@
 
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/ListingArchive.h"
 #include "foundation/core/math_topo.h"
 #include "foundation/core/mie_routine.h"
 #include "survey/core/StationList.h"
@@ -558,6 +559,27 @@ void TTraverse::Save(TBigIniFile &file, const QString &name) const
     for (int r = 1; r <= VertexCount(); ++r)
         for (int c = 0; c < kTraverseColumns; ++c)
             file.WriteString(sec, headers[static_cast<std::size_t>(c)] + QStringLiteral("@") + QString::number(r), Cell(r, c));
+}
+
+bool TTraverse::SaveTraverse(TBigIniFile &file, const QString &name, TStationList *stations)
+{
+    // The results are those of the rows being saved, not of the last computation that worked:
+    // rows deleted since then must not move the stations.
+    const bool computed = ComputeTraverse() && DistinctVertices() >= 2;
+    if (computed && stations) {
+        StoreStationsFromTraverse(*stations, m_errorAng);
+        stations->SaveStations();
+    }
+    Save(file, name);
+    file.UpdateFile();
+    if (!computed)
+        return false;
+    TListingArchive archive;
+    archive.SetProject(file.FileName());
+    archive.OpenArchive();
+    archive.StoreDocument(ListingTitle(name), ListingLines(name));
+    archive.CloseArchive();
+    return true;
 }
 
 // --- reading from the survey -----------------------------------------------------------------

@@ -132,6 +132,11 @@ public:
     // Erases the traverse's section and writes switches, constraints and cells.
     void Save(foundation::TBigIniFile &file, const QString &name) const;
 
+    // The editor's save: the traverse's section is always written whole; only when the current
+    // rows compute are the stations updated (then saved, when a list is given) and the listing
+    // stored beside the traverses file. False when nothing but the section was written.
+    bool SaveTraverse(foundation::TBigIniFile &file, const QString &name, TStationList *stations);
+
     // --- reading from the survey ---
     // What the traverse asks of the readings book: the readings of a station (none when it
     // has no book).

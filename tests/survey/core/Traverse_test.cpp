@@ -1,6 +1,7 @@
 #include "survey/core/Traverse.h"
 
 #include "foundation/core/BigIni.h"
+#include "foundation/core/ListingArchive.h"
 #include "foundation/core/math_topo.h"
 #include "foundation/core/mie_routine.h"
 #include "stations_fixture.h"
@@ -349,4 +350,221 @@ TEST(TTraverseCompute, NearestVertexIsChosenBySumOfDifferences)
     // From (0, 0) the sums are 3 and 4: A, although B is nearer.
     EXPECT_EQ(t.NearestVertex(0, 0), 1);
     EXPECT_EQ(t.NearestVertex(2.1, 2.5), 2);
+}
+
+namespace {
+
+struct TTraverseProject : TStationsProject {
+    QString file = path(QStringLiteral("RIL.POLTPG"));
+    TStationList stations;
+
+    void loadStations(const QList<TSt> &list)
+    {
+        writeStations(list);
+        stations.Host.error = [this](const QString &m) { errors << m; };
+        stations.ResetForFile(stz);
+        stations.LoadStations();
+    }
+    QStringList listing(const QString &title) const
+    {
+        foundation::TListingArchive archive;
+        archive.SetProject(file);
+        archive.OpenArchive();
+        return archive.ReadDocument(title);
+    }
+};
+
+} // namespace
+
+TEST(TTraverseSave, StationsTakeTheComputedPositionsAndOrientations)
+{
+    TTraverseProject p;
+    // D is no station: it is skipped.
+    p.loadStations({{"A", 1.5, 9, 9, 9, 50}, {"B", 1.5, 9, 9, 9, 50}, {"C", 1.5, 9, 9, 9, 50}, {"X"}});
+    TTraverse t = square(0.0);
+    t.start.Q = 100;
+    t.compensation = {true, true, true};
+    foundation::TBigIniFile file(p.file);
+    EXPECT_TRUE(t.SaveTraverse(file, QStringLiteral("P1"), &p.stations));
+    TStationList again;
+    again.ResetForFile(p.stz);
+    again.LoadStations();
+    const struct {
+        const char *name;
+        double E, N;
+    } expected[] = {{"A", 0, 0}, {"B", 100, 0}, {"C", 100, 100}};
+    for (const auto &e : expected) {
+        TSurveyStation s;
+        ASSERT_TRUE(again.GetStationByName(QString::fromLatin1(e.name), s));
+        EXPECT_NEAR(s.E, e.E, 0.0005) << e.name;
+        EXPECT_NEAR(s.N, e.N, 0.0005) << e.name;
+        EXPECT_NEAR(s.Q, 100.0, 0.0005) << e.name;
+        EXPECT_NEAR(std::fmod(s.azimuth + 200.0, 400.0) - 200.0, 0.0, 0.00001) << e.name;
+    }
+    EXPECT_EQ(again.RowCount(), 5);
+    EXPECT_FALSE(p.listing(TTraverse::ListingTitle(QStringLiteral("P1"))).isEmpty());
+}
+
+// A traverse that cannot be computed (rows deleted below three after a computation that worked)
+// is still written whole, but neither moves the stations nor stores a listing.
+TEST(TTraverseSave, UncomputableRowsAreKeptWithoutTouchingStationsOrListing)
+{
+    TTraverseProject p;
+    p.loadStations({{"A", 1.5, 9, 9, 9, 50}, {"B", 1.5, 9, 9, 9, 50}});
+    const QByteArray stzBefore = testsupport::readBytes(p.stz);
+    TTraverse t = square(0.0);
+    t.start.pointName = QStringLiteral("P9");
+    t.compensation = {true, false, true};
+    ASSERT_TRUE(t.ComputeTraverse());
+    t.DeleteRows(3, 5);
+    {
+        foundation::TBigIniFile file(p.file);
+        EXPECT_FALSE(t.SaveTraverse(file, QStringLiteral("P1"), &p.stations));
+    }
+    EXPECT_EQ(testsupport::readBytes(p.stz), stzBefore);
+    EXPECT_TRUE(p.listing(TTraverse::ListingTitle(QStringLiteral("P1"))).isEmpty());
+    foundation::TBigIniFile file(p.file);
+    TTraverse back;
+    back.Load(file, QStringLiteral("P1"));
+    ASSERT_EQ(back.VertexCount(), 2);
+    EXPECT_EQ(back.Cell(2, tvcVertex), QStringLiteral("B"));
+    EXPECT_EQ(back.start.pointName, QStringLiteral("P9"));
+    EXPECT_TRUE(back.compensation.angular);
+    EXPECT_FALSE(back.compensation.linear);
+}
+
+TEST(TTraverseFile, SectionKeysInOrderAndTheFileComesBackByteForByte)
+{
+    QTemporaryDir dir;
+    TTraverse t;
+    setRows(t, {{"S1", 0, 0, 120.5, 33.3, 0, 1.25}, {"S2", 120.49, 233.31, 0, 0, -1.24, 0}});
+    t.start = {1000.25, 2000.5, 10, 12.34567, true, "PT", 900, 2100, 0.5};
+    t.end.Q = -3.5;
+    t.compensation = {true, false, true};
+    const QString a = dir.filePath("A.POLTPG"), b = dir.filePath("B.POLTPG");
+    {
+        foundation::TBigIniFile file(a);
+        t.Save(file, QStringLiteral("Pol 1"));
+    }
+    const QStringList lines = QString::fromLatin1(testsupport::readBytes(a)).split(QStringLiteral("\r\n"));
+    const QStringList expectedHead = {
+        "[VERTICI@Pol 1]", "CheckCompAng=1", "CheckCompLin=0", "CheckCompQuota=1",
+        "Ea= 1.00025000000000E+0003", "Na= 2.00050000000000E+0003", "Qa= 1.00000000000000E+0001", "NomeOrA=PT",
+        "AZa= 1.23456700000000E+0001", "CheckOrA=1", "OrEa= 9.00000000000000E+0002", "OrNa= 2.10000000000000E+0003",
+        "AngoloMiraZa= 5.00000000000000E-0001", "Eb= 0.00000000000000E+0000", "Nb= 0.00000000000000E+0000",
+        "Qb=-3.50000000000000E+0000", "NomeOrB=OrigB", "AZb= 0.00000000000000E+0000", "CheckOrB=0",
+        "OrEb= 0.00000000000000E+0000", "OrNb= 0.00000000000000E+0000", "AngoloMiraZb= 0.00000000000000E+0000",
+        "NUMERO=2", "No@1=1", "Vertice@1=S1", "Distanza Ind@1=0.000", "Lettura In@1=0.00000", "Distanza Av@1=120.500",
+        "Lettura Av@1=33.30000", "Angolo Vertice@1=0.00000", "Azimut@1=0.00000", "Dislivello In@1=0.000",
+        "Dislivello Av@1=1.250", "No@2=2", "Vertice@2=S2"};
+    ASSERT_GE(lines.size(), expectedHead.size());
+    EXPECT_EQ(lines.mid(0, expectedHead.size()), expectedHead);
+    {
+        foundation::TBigIniFile in(a);
+        TTraverse back;
+        back.Load(in, QStringLiteral("Pol 1"));
+        foundation::TBigIniFile out(b);
+        back.Save(out, QStringLiteral("Pol 1"));
+    }
+    EXPECT_EQ(testsupport::readBytes(b), testsupport::readBytes(a));
+}
+
+TEST(TTraverseFile, MissingKeysReadAsDefaultsAndUnreadableCellsAsZero)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("A.POLTPG");
+    testsupport::writeBytes(a, "[VERTICI@P]\r\nNUMERO=1\r\nVertice@1=S1\r\nDistanza Av@1=xyz\r\nEa=abc\r\n");
+    foundation::TBigIniFile file(a);
+    TTraverse t;
+    t.start.E = 5;
+    t.Load(file, QStringLiteral("P"));
+    ASSERT_EQ(t.VertexCount(), 1);
+    EXPECT_EQ(t.start.E, 0.0);
+    EXPECT_EQ(t.start.pointName, QStringLiteral("OrigA"));
+    EXPECT_EQ(t.end.pointName, QStringLiteral("OrigB"));
+    EXPECT_FALSE(t.compensation.angular);
+    EXPECT_EQ(t.Cell(1, tvcBackReading), QStringLiteral("0"));
+    EXPECT_EQ(t.GetRow(1).forwardDistance, 0.0);
+    EXPECT_EQ(t.GetRow(1).vertex, QStringLiteral("S1"));
+    EXPECT_EQ(t.GetRow(7).vertex, QString()); // outside the rows: zeroed
+}
+
+// The listing of a closed traverse with two compensations, against a golden file.
+TEST(TTraverseListing, LinesAsTheGoldenFile)
+{
+    TTraverse t = square(0.001);
+    t.start.Q = 50;
+    t.start.fromPoint = true;
+    t.start.orE = 0;
+    t.start.orN = 10;
+    t.start.reading = 0;
+    t.compensation = {true, false, true};
+    ASSERT_TRUE(t.ComputeTraverse());
+    const QStringList lines = t.ListingLines(QStringLiteral("Anello"));
+    const QString golden = testsupport::dataPath(QStringLiteral("survey/traverse_listing.txt"));
+    const QStringList expected = QString::fromUtf8(testsupport::readBytes(golden)).split('\n');
+    EXPECT_EQ(lines.join('\n') + '\n', expected.join('\n'));
+    EXPECT_EQ(TTraverse::ListingTitle(QStringLiteral("Anello")), QStringLiteral("CALCOLI POLIGONALE :Anello"));
+
+    t.compensation = {};
+    ASSERT_TRUE(t.ComputeTraverse());
+    const QStringList plain = t.ListingLines(QStringLiteral("Anello"));
+    EXPECT_TRUE(plain.contains(QStringLiteral("COMPENSAZIONI: Nessuna")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("Errori compensati")));
+}
+
+TEST(TTraverseSurvey, RowsFilledFromStationsAndReadingsWithHeights)
+{
+    TTraverseProject p;
+    p.loadStations({{"S1", 1.5, 100, 200, 10, 5}, {"S2", 1.6, 0, 0, 0, 0}, {"S3", 1.4, 300, 400, 12, 7}});
+    p.writeReadings("S1", {{"s2", 50, 100, 80, 1.5}});
+    p.writeReadings("S2", {{"S1", 150, 90, 100, 1.3}, {"S3", 250, 110, 90, 1.2}});
+    p.writeReadings("S3", {{"S2", 10, 101, 89.9, 2.0}, {"S1", 33, 100, 1, 1}});
+    TReadingBook book;
+    TTraverse::TReadingsOf readingsOf = [&](const TSurveyStation &s) {
+        book.ResetForFile(p.stz, &p.stations, false);
+        book.SetActiveStation(s);
+        book.LoadReadings();
+        QList<TSurveyReading> out;
+        for (int r = 1; r < book.RowCount(); ++r)
+            out << book.GetReadingRow(r);
+        return out;
+    };
+    TTraverse t;
+    setRows(t, {{"S1", 9, 9, 9, 9, 9, 9}, {"S2", 9, 9, 9, 9, 9, 9}, {"S3", 9, 9, 9, 9, 9, 9}});
+    t.start.fromPoint = t.end.fromPoint = true;
+    QStringList missing;
+    ASSERT_TRUE(t.ReadTraverseFromSurvey(p.stations, readingsOf, missing));
+    EXPECT_TRUE(missing.isEmpty());
+    EXPECT_FALSE(t.start.fromPoint);
+    EXPECT_FALSE(t.end.fromPoint);
+    EXPECT_EQ(t.start.E, 100.0);
+    EXPECT_EQ(t.start.azimuth, 5.0);
+    EXPECT_EQ(t.end.N, 400.0);
+    EXPECT_EQ(t.end.Q, 12.0);
+    const double g = std::numbers::pi / 200.0;
+    const TVERTPOLIGGrid r2 = t.GetRow(2);
+    EXPECT_EQ(t.Cell(2, tvcBackDistance), FloatToText3(std::sin(90 * g) * 100));
+    EXPECT_EQ(r2.backReading, 150.0);
+    EXPECT_EQ(t.Cell(2, tvcBackDZ), FloatToText3(std::cos(90 * g) * 100 - 1.3 + 1.6));
+    EXPECT_EQ(t.Cell(2, tvcForwardDZ), FloatToText3(std::cos(110 * g) * 90 - 1.2 + 1.6));
+    EXPECT_EQ(r2.vertexAngle, 0.0);
+    EXPECT_EQ(t.GetRow(1).backDistance, 0.0); // the first row has no back
+    EXPECT_EQ(t.GetRow(1).forwardReading, 50.0);
+    EXPECT_EQ(t.GetRow(3).forwardReading, 0.0); // the last row has no forward
+    EXPECT_EQ(t.Cell(3, tvcBackDZ), FloatToText3(std::cos(101 * g) * 89.9 - 2.0 + 1.4));
+
+    // A vertex that is no station gets zero measurements and is named, not another's readings.
+    t.SetCell(2, tvcVertex, QStringLiteral("S9"));
+    ASSERT_TRUE(t.ReadTraverseFromSurvey(p.stations, readingsOf, missing));
+    EXPECT_EQ(missing, QStringList{QStringLiteral("S9")});
+    EXPECT_EQ(t.GetRow(2).backDistance, 0.0);
+    EXPECT_EQ(t.GetRow(2).forwardDZ, 0.0);
+    EXPECT_EQ(t.GetRow(1).forwardDistance, 0.0); // S1 read nothing named S9
+
+    TTraverse two;
+    setRows(two, {{"S1", 9, 9, 9, 9, 9, 9}, {"S2", 9, 9, 9, 9, 9, 9}});
+    EXPECT_FALSE(two.ReadTraverseFromSurvey(p.stations, readingsOf, missing));
+    EXPECT_EQ(two.StateText(), QStringLiteral("Numero Vertici inferiori a tre "));
+    EXPECT_EQ(two.GetRow(1).backDistance, 9.0);
 }
