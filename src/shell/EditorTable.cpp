@@ -11,6 +11,7 @@
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_PoligTopog.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 
@@ -103,6 +104,11 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormPolig");
         s.create = [](QWidget *owner) { return new alignment::TFormPolig(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormPolig *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormPoligTopog");
+        s.create = [](QWidget *owner) { return new survey::TFormPoligTopog(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormPoligTopog *>(e)->AttachCad(cad); };
     }
     {
         TEditorSlot &s = slot(table, "TFormVertici");

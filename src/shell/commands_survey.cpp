@@ -7,6 +7,7 @@
 #include "foundation/core/ETerravox.h"
 #include "drawing/core/NRPTraduci.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_PoligTopog.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 #include "survey/forms/D_sel_Stazioni.h"
@@ -19,6 +20,7 @@
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
+#include "shell/d_Sel_Tracciamenti.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -257,6 +259,29 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
                                         + tr("Squadri"));
         book->SavePointBook();
         QCoreApplication::processEvents();
+    });
+
+    // "Dichiarazione" of "Poligonali": the traverses list in edit mode, drawn from its file.
+    r.Register(QStringLiteral("DefTopPol"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *list = editor<survey::TFormPoligTopog>(w, "TFormPoligTopog");
+        if (!list || !w.ProjectOpen())
+            return;
+        const QString pol = w.BaseName() + QStringLiteral(".POLTPG");
+        list->ResetForFile(pol, false);
+        list->show();
+        if (QFileInfo::exists(pol)) {
+            QCoreApplication::processEvents();
+            list->LoadTraverses(true);
+        }
+    });
+
+    // "Disegno planimetrico": the drawings list, modal with its buttons; "Esegui disegno" draws.
+    r.Register(QStringLiteral("DisegnaPlanimetria1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        TDialogoTraccDisegni *drawings = w.DrawingsList();
+        if (!drawings)
+            return;
+        drawings->hide();
+        platform::dialogs::execDialog(*drawings);
     });
 
     // The intersections: the points book loaded and drawn, then the dialog modeless over it.

@@ -5,10 +5,13 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "platform/core/automation.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_battute.h"
+#include "survey/forms/form_stazioni.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
+#include <functional>
 
 namespace shell {
 
@@ -39,23 +42,45 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
         }
     }
 
-    // 2-7: the layers of editors this version does not have yet. A ticked entry with something to
-    // draw says so on the CAD command line and in the log; the next entry runs.
+    // 2-7: the layers of the survey editors. A ticked entry with something to draw runs its
+    // routine; one whose editor this version does not have yet says so on the CAD command line
+    // and in the log; the next entry runs.
     const struct {
         int entry;
         bool hasData;
         const char *editor;
+        std::function<void()> draw;
     } layers[] = {
-        {2, exists(".ENQ"), "TFormSquadri"},
-        {3, exists(".STZ"), "TFormBattute"},
-        {4, exists(".ARE"), "TFormAree"},
-        {5, exists(".POLTPG") && exists(".STZ"), "TFormVERTPOL"},
-        {6, exists(".ENQ"), "TFormlinee_discont"},
-        {7, exists(".ENQ"), "TFormLimitDTM"},
+        {2, exists(".ENQ"), "TFormSquadri", {}},
+        {3, exists(".STZ"), "TFormBattute", [this] { DrawStationLinksLayer(); }},
+        {4, exists(".ARE"), "TFormAree", {}},
+        {5, exists(".POLTPG") && exists(".STZ"), "TFormVERTPOL", {}},
+        {6, exists(".ENQ"), "TFormlinee_discont", {}},
+        {7, exists(".ENQ"), "TFormLimitDTM", {}},
     };
-    for (const auto &layer : layers)
-        if (ticked(layer.entry) && layer.hasData)
+    for (const auto &layer : layers) {
+        if (!ticked(layer.entry) || !layer.hasData)
+            continue;
+        if (layer.draw)
+            layer.draw();
+        else
             CadCheck(platform::E_NOTIMPL, QString::fromLatin1(layer.editor));
+    }
+}
+
+// The links between the stations and the points they read, from the project's stations list.
+void Tmainform::DrawStationLinksLayer()
+{
+    auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni")));
+    auto *readings = qobject_cast<survey::TFormBattute *>(m_editors.Editor(QStringLiteral("TFormBattute")));
+    auto *book = qobject_cast<survey::TFormCoord *>(m_editors.Editor(QStringLiteral("TFormCoord")));
+    if (!stations || !readings)
+        return;
+    const QString stz = m_baseName + QStringLiteral(".STZ");
+    stations->ResetForFile(stz, nullptr, true);
+    stations->LoadStations(false);
+    readings->ResetForFile(stz, stations, false, book);
+    readings->DrawStationLinks();
 }
 
 } // namespace shell
