@@ -6,7 +6,11 @@
 #include "foundation/core/ListingArchive.h"
 #include "foundation/core/math_topo.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/automation.h"
+#include "platform/core/folders.h"
 #include "survey/core/StationList.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 #include <numbers>
@@ -580,6 +584,88 @@ bool TTraverse::SaveTraverse(TBigIniFile &file, const QString &name, TStationLis
     archive.StoreDocument(ListingTitle(name), ListingLines(name));
     archive.CloseArchive();
     return true;
+}
+
+// --- drawing -------------------------------------------------------------------------------
+
+TTraverseDrawSettings ReadTraverseDrawSettings(const QString &traversesFile)
+{
+    TTraverseDrawSettings s;
+    if (traversesFile.isEmpty())
+        return s;
+    TBigIniFile top(platform::changeFileExt(traversesFile, QStringLiteral(".TOP")));
+    s.stationLayer = top.ReadInteger(QStringLiteral("CODICI"), QStringLiteral("LAY@1"), 0);
+    s.vertexLayer = top.ReadInteger(QStringLiteral("CODICI"), QStringLiteral("LAY@3"), 0);
+    const QString plan = QStringLiteral("PLANIMETRIE");
+    s.symbolScale = TextToFloat(top.ReadString(plan, QStringLiteral("SCALA@"), QStringLiteral("1000")))
+                    * TextToFloat(top.ReadString(plan, QStringLiteral("DIMTESTO@"), QStringLiteral("0.2"))) / 100.0;
+    return s;
+}
+
+std::int32_t TTraverse::DrawTraverse(kelvast::IComKelvast &cad, const TTraverseDrawSettings &settings,
+                                     const TMatriceRotoTrasla &roto, std::int32_t previous, bool live, bool eraseOnly)
+{
+    if (!ComputeTraverse())
+        return previous;
+    auto check = [](std::int32_t status, const char *what) { platform::OleCheck(status, QString::fromLatin1(what)); };
+    bool suspended = false;
+    if (!live) {
+        check(cad.Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+        suspended = true;
+    }
+    // A call that fails leaves no sheet frozen.
+    auto resumeOnError = qScopeGuard([&] {
+        if (suspended)
+            cad.Aggiorna_foglio();
+    });
+    auto resume = [&] {
+        if (suspended) {
+            suspended = false;
+            check(cad.Aggiorna_foglio(), "Aggiorna_foglio");
+        }
+    };
+    check(cad.Elimina_Gruppo_entita(previous > 0 ? previous : -1), "Elimina_Gruppo_entita");
+    if (eraseOnly) {
+        resume();
+        return 0;
+    }
+    auto at = [&](double E, double N, double Q) { return ApplyRotoTranslation(TRpoint{E, N, Q}, roto); };
+    std::int32_t head = 0, ignored = 0;
+    check(cad.Nuovo_Blocco(QStringLiteral("POLIGONALE_TOPOGRAFICA"), 0, 0, 0, &head), "Nuovo_Blocco");
+    const int n = VertexCount();
+    for (int i = 1; i <= n - 1; ++i) {
+        const TTraversePoint a = Point(i), b = Point(i + 1);
+        const TRpoint p = at(a.E, a.N, a.Q), q = at(b.E, b.N, b.Q);
+        check(cad.traccia_retta(p.x, p.y, p.z, q.x, q.y, q.z, 16, 0, &ignored), "traccia_retta");
+    }
+    const int m = DistinctVertices();
+    const bool closed = IsClosedTraverse();
+    const double sc = settings.symbolScale;
+    for (int i = 1; i <= m; ++i) {
+        const bool end = i == 1 || (!closed && i == m);
+        const TTraversePoint v = Point(i);
+        const TRpoint p = at(v.E, v.N, v.Q);
+        check(cad.Traccia_simbolo_danome(end ? QStringLiteral("VERTICE") : QStringLiteral("STAZIONE"),
+                                         end ? settings.vertexLayer : settings.stationLayer, QString(), QStringLiteral("NOME"),
+                                         Cell(i, tvcVertex), p.x, p.y, p.z, sc, sc, 1, 0, 0, &ignored),
+              "Traccia_simbolo_danome");
+    }
+    auto orientationLine = [&](const TRpoint &from, const TTraverseEnd &e) {
+        const TRpoint to = at(e.orE, e.orN, 0.0);
+        check(cad.traccia_retta(from.x, from.y, from.z, to.x, to.y, to.z, 12, 0, &ignored), "traccia_retta");
+        check(cad.Traccia_simbolo_danome(QStringLiteral("VERTICE"), settings.vertexLayer, QString(), QStringLiteral("NOME"),
+                                         e.pointName, to.x, to.y, to.z, sc, sc, 1, 0, 0, &ignored),
+              "Traccia_simbolo_danome");
+    };
+    if (start.fromPoint)
+        orientationLine(at(start.E, start.N, 0.0), start);
+    if (!closed && end.fromPoint) {
+        const TTraversePoint v = Point(m);
+        orientationLine(at(v.E, v.N, v.Q), end);
+    }
+    check(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
+    resume();
+    return head > 0 ? head : 0;
 }
 
 // --- reading from the survey -----------------------------------------------------------------

@@ -4,7 +4,9 @@
 // the stations update, the listing and the traverse's section of the traverses file.
 #pragma once
 
+#include "cadserver/api/IComKelvast.h"
 #include "foundation/core/SurveyRecords.h"
+#include "foundation/core/math_topo.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,15 @@ class TBigIniFile;
 namespace survey {
 
 class TStationList;
+
+// What the drawing of a traverse takes from the project's ".TOP".
+struct TTraverseDrawSettings {
+    std::int32_t stationLayer = 0; // layer of point code 1
+    std::int32_t vertexLayer = 0;  // layer of point code 3
+    double symbolScale = 2.0;
+};
+// Read beside the traverses file (the same name with ".TOP"); defaults without one.
+TTraverseDrawSettings ReadTraverseDrawSettings(const QString &traversesFile);
 
 enum TTraverseColumn : int {
     tvcNumber = 0, tvcVertex, tvcBackDistance, tvcBackReading, tvcForwardDistance, tvcForwardReading,
@@ -136,6 +147,14 @@ public:
     // rows compute are the stations updated (then saved, when a list is given) and the listing
     // stored beside the traverses file. False when nothing but the section was written.
     bool SaveTraverse(foundation::TBigIniFile &file, const QString &name, TStationList *stations);
+
+    // --- drawing ---
+    // Computes the traverse and draws it as one group "POLIGONALE_TOPOGRAFICA" (legs, vertex
+    // symbols, orientation lines), every point through `roto`; the old group is erased first.
+    // Returns the new group (0 when none); when the computation fails nothing is drawn or erased
+    // and `previous` comes back.
+    std::int32_t DrawTraverse(kelvast::IComKelvast &cad, const TTraverseDrawSettings &settings,
+                              const foundation::TMatriceRotoTrasla &roto, std::int32_t previous, bool live, bool eraseOnly);
 
     // --- reading from the survey ---
     // What the traverse asks of the readings book: the readings of a station (none when it

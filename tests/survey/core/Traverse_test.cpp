@@ -5,6 +5,7 @@
 #include "foundation/core/math_topo.h"
 #include "foundation/core/mie_routine.h"
 #include "stations_fixture.h"
+#include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
 #include "survey/core/StationList.h"
 
@@ -567,4 +568,42 @@ TEST(TTraverseSurvey, RowsFilledFromStationsAndReadingsWithHeights)
     EXPECT_FALSE(two.ReadTraverseFromSurvey(p.stations, readingsOf, missing));
     EXPECT_EQ(two.StateText(), QStringLiteral("Numero Vertici inferiori a tre "));
     EXPECT_EQ(two.GetRow(1).backDistance, 9.0);
+}
+
+// An open traverse with orientation points at both ends, drawn shifted by the roto-translation:
+// legs on layer 16, end vertices as "VERTICE" on the code-3 layer, the middle one as "STAZIONE"
+// on the code-1 layer, orientation lines on layer 12.
+TEST(TTraverseDrawing, OneGroupWithLegsSymbolsAndOrientationLines)
+{
+    TTraverse t;
+    setRows(t, {{"A", 0, 0, 100, 0, 0, 1}, {"B", 100, 200, 100, 100, -1, 2}, {"C", 100, 300, 0, 0, -2, 0}});
+    t.start = {0, 0, 10, 0, true, "OA", 0, 50, 0};
+    t.end = {100, 100, 13, 0, true, "OB", 200, 100, 100};
+    foundation::TMatriceRotoTrasla roto;
+    roto.Eo = 1000;
+    roto.No = 2000;
+    TTraverseDrawSettings settings{11, 13, 2.5};
+    testsupport::TRecordingKelvast cad;
+    cad.RealDecimals = 3;
+    EXPECT_EQ(t.DrawTraverse(cad, settings, roto, 7, false, false), 1);
+    EXPECT_EQ(cad.Calls, QString::fromUtf8(testsupport::readBytes(testsupport::dataPath(QStringLiteral("survey/traverse_draw.log"))))
+                             .split('\n', Qt::SkipEmptyParts))
+        << cad.Calls.join('\n').toStdString();
+
+    // A traverse that does not compute leaves the drawing alone.
+    t.DeleteRows(2, 3);
+    cad.Calls.clear();
+    EXPECT_EQ(t.DrawTraverse(cad, settings, roto, 5, true, false), 5);
+    EXPECT_TRUE(cad.Calls.isEmpty());
+}
+
+TEST(TTraverseDrawing, SettingsComeFromTheProjectTop)
+{
+    TStationsProject p;
+    p.setTop(QStringLiteral("PLANIMETRIE"), QStringLiteral("SCALA@"), QStringLiteral("500"));
+    const TTraverseDrawSettings s = ReadTraverseDrawSettings(p.path(QStringLiteral("RIL.POLTPG")));
+    EXPECT_EQ(s.stationLayer, 11); // the fixture's code 1
+    EXPECT_EQ(s.vertexLayer, 13);
+    EXPECT_DOUBLE_EQ(s.symbolScale, 1.0);
+    EXPECT_DOUBLE_EQ(ReadTraverseDrawSettings(QString()).symbolScale, 2.0);
 }
