@@ -565,14 +565,18 @@ void TTraverse::Save(TBigIniFile &file, const QString &name) const
             file.WriteString(sec, headers[static_cast<std::size_t>(c)] + QStringLiteral("@") + QString::number(r), Cell(r, c));
 }
 
-bool TTraverse::SaveTraverse(TBigIniFile &file, const QString &name, TStationList *stations)
+bool TTraverse::SaveTraverse(TBigIniFile &file, const QString &name, TStationList *stations,
+                             const std::function<void()> &saveStations)
 {
     // The results are those of the rows being saved, not of the last computation that worked:
     // rows deleted since then must not move the stations.
     const bool computed = ComputeTraverse() && DistinctVertices() >= 2;
     if (computed && stations) {
         StoreStationsFromTraverse(*stations, m_errorAng);
-        stations->SaveStations();
+        if (saveStations)
+            saveStations();
+        else
+            stations->SaveStations();
     }
     Save(file, name);
     file.UpdateFile();

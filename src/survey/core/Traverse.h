@@ -146,7 +146,10 @@ public:
     // The editor's save: the traverse's section is always written whole; only when the current
     // rows compute are the stations updated (then saved, when a list is given) and the listing
     // stored beside the traverses file. False when nothing but the section was written.
-    bool SaveTraverse(foundation::TBigIniFile &file, const QString &name, TStationList *stations);
+    // `saveStations` writes the list (the stations window also saves its points book); without
+    // it the list is saved alone.
+    bool SaveTraverse(foundation::TBigIniFile &file, const QString &name, TStationList *stations,
+                      const std::function<void()> &saveStations = {});
 
     // --- drawing ---
     // Computes the traverse and draws it as one group "POLIGONALE_TOPOGRAFICA" (legs, vertex
