@@ -12,6 +12,7 @@
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_PoligTopog.h"
+#include "survey/forms/form_VERTPOL.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 
@@ -109,6 +110,11 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormPoligTopog");
         s.create = [](QWidget *owner) { return new survey::TFormPoligTopog(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormPoligTopog *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormVERTPOL");
+        s.create = [](QWidget *owner) { return new survey::TFormVERTPOL(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormVERTPOL *>(e)->AttachCad(cad); };
     }
     {
         TEditorSlot &s = slot(table, "TFormVertici");

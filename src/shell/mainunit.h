@@ -110,6 +110,7 @@ public:
     // (the first two entries run whatever their state).
     void DrawPlanLayers(QListWidget *choices);
     void DrawStationLinksLayer();
+    void DrawTraversesLayer();
     // The first entry of the drawings list: the background plan switched on or off, and a new
     // drawing from the prototype in force.
     void SetBackgroundPlan(bool on);

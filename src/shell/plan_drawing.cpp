@@ -5,12 +5,15 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "platform/core/automation.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_PoligTopog.h"
+#include "survey/forms/form_VERTPOL.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProgressBar>
 #include <functional>
 
 namespace shell {
@@ -54,7 +57,7 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
         {2, exists(".ENQ"), "TFormSquadri", {}},
         {3, exists(".STZ"), "TFormBattute", [this] { DrawStationLinksLayer(); }},
         {4, exists(".ARE"), "TFormAree", {}},
-        {5, exists(".POLTPG") && exists(".STZ"), "TFormVERTPOL", {}},
+        {5, exists(".POLTPG") && exists(".STZ"), "TFormVERTPOL", [this] { DrawTraversesLayer(); }},
         {6, exists(".ENQ"), "TFormlinee_discont", {}},
         {7, exists(".ENQ"), "TFormLimitDTM", {}},
     };
@@ -81,6 +84,35 @@ void Tmainform::DrawStationLinksLayer()
     stations->LoadStations(false);
     readings->ResetForFile(stz, stations, false, book);
     readings->DrawStationLinks();
+}
+
+// Every traverse of the project computed and drawn, through the survey's roto-translation.
+void Tmainform::DrawTraversesLayer()
+{
+    auto *book = qobject_cast<survey::TFormCoord *>(m_editors.Editor(QStringLiteral("TFormCoord")));
+    auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni")));
+    auto *readings = qobject_cast<survey::TFormBattute *>(m_editors.Editor(QStringLiteral("TFormBattute")));
+    auto *list = qobject_cast<survey::TFormPoligTopog *>(m_editors.Editor(QStringLiteral("TFormPoligTopog")));
+    auto *traverse = qobject_cast<survey::TFormVERTPOL *>(m_editors.Editor(QStringLiteral("TFormVERTPOL")));
+    if (!book || !stations || !readings || !list || !traverse)
+        return;
+    const QString pol = m_baseName + QStringLiteral(".POLTPG");
+    const QString stz = m_baseName + QStringLiteral(".STZ");
+    const foundation::TMatriceRotoTrasla roto = book->GetRotoTranslation();
+    stations->ResetForFile(stz, nullptr, true);
+    stations->LoadStations(false);
+    readings->ResetForFile(stz, stations, true, nullptr);
+    list->ResetForFile(pol, true);
+    list->LoadTraverses(false);
+    const int n = list->List().Count();
+    list->ProgressBar()->setRange(0, n);
+    for (int r = 1; r <= n; ++r) {
+        list->ProgressBar()->setValue(r);
+        traverse->ResetForFile(pol, true, nullptr, readings, stations);
+        traverse->SetRotoTranslation(roto);
+        traverse->SetTraverse(list->GetTraverseRow(r));
+        traverse->LoadTraverse(true);
+    }
 }
 
 } // namespace shell
