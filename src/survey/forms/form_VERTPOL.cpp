@@ -127,6 +127,12 @@ void TFormVERTPOL::bindHandlers()
         w->setAcceptDrops(true);
         w->installEventFilter(this);
     }
+    // The orientation point's fields are disabled while its box is clear, and a disabled field
+    // gets no drop: its group takes it for them.
+    for (QWidget *w : {static_cast<QWidget *>(ui->GroupVincoliA), static_cast<QWidget *>(ui->GroupVincoliB)}) {
+        w->setAcceptDrops(true);
+        w->installEventFilter(this);
+    }
 }
 
 void TFormVERTPOL::FormCreate()
@@ -667,6 +673,22 @@ bool TFormVERTPOL::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != ui->gridVerticiPol) {
         auto *target = qobject_cast<QWidget *>(watched);
+        if (target == ui->GroupVincoliA || target == ui->GroupVincoliB) {
+            QPoint at;
+            if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)
+                at = static_cast<QDropEvent *>(event)->position().toPoint();
+            QWidget *child = target->childAt(at);
+            const bool orientationField = child == ui->edit_NomeOrA || child == ui->edit_OrEa || child == ui->edit_OrNa
+                                          || child == ui->edit_NomeOrB || child == ui->edit_OrEb || child == ui->edit_OrNb;
+            if (!orientationField) {
+                if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+                    event->ignore();
+                    return true;
+                }
+                return QWidget::eventFilter(watched, event);
+            }
+            target = child;
+        }
         auto takes = [this](const QMimeData *data, int *row) {
             foundation::TDraggedRows rows;
             if (!isVisible() || !foundation::DecodeDraggedRows(data, rows) || rows.gridName != QLatin1String("gridENQ")
