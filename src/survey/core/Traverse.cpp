@@ -140,6 +140,8 @@ void TTraverse::ClearComputed()
 {
     m_points.clear();
     m_legs.clear();
+    m_azimuths.clear();
+    m_vertexAngles.clear();
     m_heights.clear();
     m_state.clear();
     m_errorAng = m_errorLinear = m_errorQuota = 0.0;
@@ -206,31 +208,36 @@ bool TTraverse::PrepareTraverse()
     std::vector<TVERTPOLIGGrid> rows(static_cast<std::size_t>(n) + 1);
     for (int i = 1; i <= n; ++i)
         rows[static_cast<std::size_t>(i)] = GetRow(i);
-    auto writeBack = [&](int i) {
-        SetRow(i, rows[static_cast<std::size_t>(i)]);
-        rows[static_cast<std::size_t>(i)] = GetRow(i);
+    // A computed value goes into its cell as five-decimal text and is read back from there, as
+    // the grid holds it.
+    auto store5 = [this](int i, int column, double value) {
+        const QString text = FloatToText5(value);
+        m_rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(column)] = text;
+        return TextToFloat(text);
     };
 
     // B. vertex angles
     for (int i = 1; i <= n; ++i) {
         TVERTPOLIGGrid &r = rows[static_cast<std::size_t>(i)];
         if (i > 1 && i < n) {
-            r.vertexAngle = r.forwardReading - r.backReading;
-            if (r.vertexAngle < -0.00001)
-                r.vertexAngle += 400.0;
+            double v = r.forwardReading - r.backReading;
+            if (v < -0.00001)
+                v += 400.0;
+            r.vertexAngle = store5(i, tvcVertexAngle, v);
         }
         if (closed && i == n) {
             double v = rows[1].forwardReading - r.backReading;
             if (v < -0.00001)
                 v += 400.0;
-            rows[1].vertexAngle = v;
-            writeBack(1);
-            r.vertexAngle = v;
+            rows[1].vertexAngle = store5(1, tvcVertexAngle, v);
+            r.vertexAngle = store5(i, tvcVertexAngle, v);
         }
-        writeBack(i);
     }
 
     // C. azimuth transmission
+    m_azimuths.assign(static_cast<std::size_t>(n), 0.0);
+    for (int i = 1; i <= n; ++i)
+        m_azimuths[static_cast<std::size_t>(i - 1)] = rows[static_cast<std::size_t>(i)].azimuth;
     double a = start.azimuth;
     for (int i = 1; i <= n - 1; ++i) {
         TVERTPOLIGGrid &r = rows[static_cast<std::size_t>(i)];
@@ -245,10 +252,13 @@ bool TTraverse::PrepareTraverse()
             if (t > 400.0)
                 t -= 400.0;
         }
-        r.azimuth = t;
+        r.azimuth = store5(i, tvcAzimuth, t);
+        m_azimuths[static_cast<std::size_t>(i - 1)] = r.azimuth;
         a = t;
-        writeBack(i);
     }
+    m_vertexAngles.assign(static_cast<std::size_t>(n), 0.0);
+    for (int i = 1; i <= n; ++i)
+        m_vertexAngles[static_cast<std::size_t>(i - 1)] = rows[static_cast<std::size_t>(i)].vertexAngle;
 
     // D. leg lengths and height differences
     m_legs.assign(static_cast<std::size_t>(n - 1), 0.0);
@@ -276,7 +286,7 @@ bool TTraverse::PrepareTraverse()
 bool TTraverse::ComputeVertexCoordinates(double e, double dE, double dN, double dz)
 {
     const int n = VertexCount();
-    if (n < 3 || static_cast<int>(m_legs.size()) != n - 1)
+    if (n < 3 || static_cast<int>(m_legs.size()) != n - 1 || static_cast<int>(m_azimuths.size()) != n)
         return false;
     const int k = DistinctVertices() - 1;
     if (k < 1)
@@ -292,7 +302,7 @@ bool TTraverse::ComputeVertexCoordinates(double e, double dE, double dN, double 
     std::vector<TTraversePoint> P(static_cast<std::size_t>(n));
     P[0] = {start.E, start.N, start.Q};
     for (int i = 2; i <= n; ++i) {
-        double t = TextToFloat(Cell(i - 1, tvcAzimuth));
+        double t = m_azimuths[static_cast<std::size_t>(i - 2)];
         if (i > 2)
             t -= (i - 2) * eps;
         const double d = m_legs[static_cast<std::size_t>(i - 2)];
@@ -323,19 +333,21 @@ bool TTraverse::AngularMisclosure(double &e)
     if (!closed) {
         const TTraversePoint &last = m_points[static_cast<std::size_t>(n - 1)];
         const TTraversePoint &prev = m_points[static_cast<std::size_t>(n - 2)];
-        SetCell(n, tvcAzimuth, FloatToText5(AzimuthGon(last.E, last.N, prev.E, prev.N)));
+        const QString text = FloatToText5(AzimuthGon(last.E, last.N, prev.E, prev.N));
+        SetCell(n, tvcAzimuth, text);
+        m_azimuths[static_cast<std::size_t>(n - 1)] = TextToFloat(text);
     }
     if (compensation.angular) {
         if (closed) {
             double s = 0.0;
             for (int i = 1; i <= n - 1; ++i)
-                s += TextToFloat(Cell(i, tvcVertexAngle));
+                s += m_vertexAngles[static_cast<std::size_t>(i - 1)];
             e = s - 200.0 * std::nearbyint(s / 200.0);
         } else {
             double c = end.azimuth + TextToFloat(Cell(n, tvcBackReading));
             for (int k = 0; k < 2 && c > 400.0; ++k)
                 c -= 400.0;
-            e = TextToFloat(Cell(n, tvcAzimuth)) - c;
+            e = m_azimuths[static_cast<std::size_t>(n - 1)] - c;
             // Two azimuths on either side of north differ by about 400: the misclosure is the
             // turn between them, not that difference.
             e = std::remainder(e, 400.0);

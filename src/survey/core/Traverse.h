@@ -180,6 +180,8 @@ private:
     std::vector<TTraversePoint> m_points; // index 0 = vertex 1
     std::vector<double> m_legs;           // D[1..n-1] at 0..n-2
     std::vector<double> m_heights;        // H[1..n] at 0..n-1
+    std::vector<double> m_azimuths;       // the azimuth cells as computed, row i at i - 1
+    std::vector<double> m_vertexAngles;   // the vertex angle cells likewise
     std::vector<TTraversePoint> m_workPoints;
     QString m_state;
     double m_errorAng = 0.0, m_errorLinear = 0.0, m_errorQuota = 0.0;
