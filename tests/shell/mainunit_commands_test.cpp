@@ -7,6 +7,7 @@
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_PoligTopog.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
 #include "platform/widgets/winmsg.h"
@@ -1065,12 +1066,19 @@ TEST(TmainformCommands, TraverseCommandsDrawEveryTraverseAndOpenTheChosenOne)
     EXPECT_EQ(bar->maximum(), 2);
     EXPECT_EQ(bar->value(), 2);
     EXPECT_EQ(fx.cad.Calls.filter("Nuovo_Blocco(\"POLIGONALE_TOPOGRAFICA\"").size(), 2);
+    // Each row holds the traverse editor's group of its traverse, which goes when it is chosen.
+    auto *traverses = qobject_cast<survey::TFormPoligTopog *>(list);
+    const std::int32_t head1 = traverses->GetTraverseRow(1).groupHead, head2 = traverses->GetTraverseRow(2).groupHead;
+    EXPECT_GT(head1, 0);
+    EXPECT_GT(head2, head1);
+    EXPECT_TRUE(fx.cad.Calls.filter("Nuovo_Blocco(\"SEZIONE_TOPOG\"").size() == 2);
     // Closing the list on T2 opens it in the traverse editor.
     testsupport::FormDriver drive(list);
     drive.pickCell("gridPolig", 1, 2);
     drive.click("esci_butt");
     QWidget *traverse = w.Editors().Editor("TFormVERTPOL");
     ASSERT_TRUE(traverse->isVisible());
+    EXPECT_TRUE(fx.cad.Calls.contains(QStringLiteral("Elimina_Gruppo_entita(%1)").arg(head2)));
     EXPECT_EQ(traverse->windowTitle(), QStringLiteral("POLIGONALE = T2"));
     dialogs.expectMessage(platform::dialogs::No);
     testsupport::FormDriver(traverse).click("esci_butt");
