@@ -26,18 +26,18 @@ QString trTraverse(const char *italian)
     return drawing::TranslateText(QString::fromUtf8(italian));
 }
 
-double radOfGon(double gon)
+double traverseRadOfGon(double gon)
 {
     return gon * std::numbers::pi / 200.0;
 }
 
 // The value a 5-decimal cell gives back once written.
-double asCell5(double value)
+double traverseCell5(double value)
 {
     return TextToFloat(FloatToText5(value));
 }
 
-const QString kTab = QStringLiteral("\t");
+const QString kTraverseTab = QStringLiteral("\t");
 
 } // namespace
 
@@ -188,7 +188,7 @@ void TTraverse::computeOrientation(TTraverseEnd &e) const
         o += 400.0;
     for (int k = 0; k < 2 && o > 400.0; ++k)
         o -= 400.0;
-    e.azimuth = asCell5(o); // the orientation edit holds five decimals
+    e.azimuth = traverseCell5(o); // the orientation edit holds five decimals
 }
 
 bool TTraverse::PrepareTraverse()
@@ -307,7 +307,7 @@ bool TTraverse::ComputeVertexCoordinates(double e, double dE, double dN, double 
             t -= (i - 2) * eps;
         const double d = m_legs[static_cast<std::size_t>(i - 2)];
         const TTraversePoint &q = P[static_cast<std::size_t>(i - 2)];
-        const double rad = radOfGon(t);
+        const double rad = traverseRadOfGon(t);
         P[static_cast<std::size_t>(i - 1)] = {q.E + d * std::sin(rad), q.N + d * std::cos(rad),
                                               q.Q + m_heights[static_cast<std::size_t>(i - 1)]};
     }
@@ -392,7 +392,7 @@ bool TTraverse::ComputeTraverse()
     const double dz = ElevationMisclosure();
     ComputeVertexCoordinates(e, m_dE, m_dN, dz);
     // The error fields show these; what is read back from them later is the rounded text.
-    m_errorAng = asCell5(e);
+    m_errorAng = traverseCell5(e);
     m_errorLinear = TextToFloat(FloatToText3(std::sqrt(m_dE * m_dE + m_dN * m_dN)));
     m_errorQuota = TextToFloat(FloatToText3(dz));
     return true;
@@ -454,7 +454,7 @@ QStringList TTraverse::ListingLines(const QString &name) const
     const auto &headers = TraverseColumnHeaders();
     QStringList out;
     out << blank << blank;
-    out << kTab + kTab + trTraverse("DATI CALCOLO DELLA POLIGONALE") + QStringLiteral(" : ") + name;
+    out << kTraverseTab + kTraverseTab + trTraverse("DATI CALCOLO DELLA POLIGONALE") + QStringLiteral(" : ") + name;
     out << blank << blank;
     out << QStringLiteral("TIPO POLIGONALE : ") + (closed ? trTraverse("CHIUSA") : trTraverse("APERTA"));
     out << blank;
@@ -472,26 +472,26 @@ QStringList TTraverse::ListingLines(const QString &name) const
     out << comp << blank;
     out << trTraverse("DATI VERTICI") << QString() << QString();
     auto gridLine = [&](auto cellOf) {
-        QString line = cellOf(tvcVertex) + kTab;
+        QString line = cellOf(tvcVertex) + kTraverseTab;
         for (int c = tvcBackDistance; c < kTraverseColumns; ++c)
-            line += kTab + cellOf(c);
+            line += kTraverseTab + cellOf(c);
         return line;
     };
     out << gridLine([&](int c) { return headers[static_cast<std::size_t>(c)]; });
     for (int i = 1; i <= n; ++i)
         out << gridLine([&](int c) { return Cell(i, c); });
     out << blank << blank << blank;
-    out << kTab + kTab + trTraverse("RISULTATI DI CALCOLO DELLA POLIGONALE") << blank;
+    out << kTraverseTab + kTraverseTab + trTraverse("RISULTATI DI CALCOLO DELLA POLIGONALE") << blank;
     out << trTraverse("Orientamento e vincoli");
     out << QStringList{trTraverse("VERTICE"), trTraverse("Est"), trTraverse("Nord"), trTraverse("Quota"),
                        trTraverse("Azimut"), trTraverse("Or.Est"), trTraverse("Or.Nord")}
-               .join(kTab);
+               .join(kTraverseTab);
     auto endLine = [&](const QString &vertex, const TTraverseEnd &e) {
         QString line = QStringList{vertex, FloatToText3(e.E), FloatToText3(e.N), FloatToText3(e.Q),
                                    FloatToText5(e.azimuth)}
-                           .join(kTab);
+                           .join(kTraverseTab);
         if (e.fromPoint)
-            line += kTab + FloatToText3(e.orE) + kTab + FloatToText3(e.orN);
+            line += kTraverseTab + FloatToText3(e.orE) + kTraverseTab + FloatToText3(e.orN);
         return line;
     };
     out << endLine(Cell(1, tvcVertex), start);
@@ -500,8 +500,8 @@ QStringList TTraverse::ListingLines(const QString &name) const
     out << blank;
     if (anyCompensation) {
         out << trTraverse("Errori compensati");
-        out << trTraverse("Angolare") + kTab + trTraverse("Lineare") + kTab + trTraverse("Altimetrico");
-        out << FloatToText5(m_errorAng) + kTab + FloatToText3(m_errorLinear) + kTab + FloatToText3(m_errorQuota);
+        out << trTraverse("Angolare") + kTraverseTab + trTraverse("Lineare") + kTraverseTab + trTraverse("Altimetrico");
+        out << FloatToText5(m_errorAng) + kTraverseTab + FloatToText3(m_errorLinear) + kTraverseTab + FloatToText3(m_errorQuota);
     }
     out << blank;
     out << trTraverse("Lunghezza complessiva") + QStringLiteral(" ")
@@ -513,7 +513,7 @@ QStringList TTraverse::ListingLines(const QString &name) const
     out << QStringLiteral("VERTICE\tEst\tNord\t") + trTraverse("Quota");
     for (int i = 1; i <= n; ++i) {
         const TTraversePoint p = Point(i);
-        out << Cell(i, tvcVertex) + kTab + FloatToText3(p.E) + kTab + FloatToText3(p.N) + kTab + FloatToText3(p.Q);
+        out << Cell(i, tvcVertex) + kTraverseTab + FloatToText3(p.E) + kTraverseTab + FloatToText3(p.N) + kTraverseTab + FloatToText3(p.Q);
     }
     return out;
 }
@@ -733,7 +733,7 @@ bool TTraverse::ReadTraverseFromSurvey(const TStationList &stations, const TRead
         }
         TSurveyReading r;
         auto measure = [&](double &distance, double &reading, double &dz) {
-            const double z = radOfGon(r.zenith);
+            const double z = traverseRadOfGon(r.zenith);
             distance = std::sin(z) * r.slopeDistance;
             reading = r.horizontalReading;
             dz = std::cos(z) * r.slopeDistance - r.prismHeight + station.instrumentHeight;

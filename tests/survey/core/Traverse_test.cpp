@@ -59,7 +59,7 @@ TTraverse square(double extra)
     return t;
 }
 
-QString python()
+QString numpyPython()
 {
     for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")})
         if (testsupport::runCommand(candidate + QStringLiteral(" -c 'import numpy' 2>/dev/null")) == 0)
@@ -137,7 +137,7 @@ QList<TCheckCase> readCheckCases(const QString &file)
 // the true vertices within 1 mm.
 TEST(TTraverseCompute, AgreesWithTheIndependentScript)
 {
-    const QString py = python();
+    const QString py = numpyPython();
     if (py.isEmpty())
         GTEST_SKIP() << "python3-numpy is not installed";
     QTemporaryDir dir;
