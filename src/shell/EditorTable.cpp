@@ -11,6 +11,8 @@
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_PoligTopog.h"
+#include "survey/forms/form_VERTPOL.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 #include "terrain/forms/FormLimitDTM.h"
@@ -105,6 +107,16 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormPolig");
         s.create = [](QWidget *owner) { return new alignment::TFormPolig(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormPolig *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormPoligTopog");
+        s.create = [](QWidget *owner) { return new survey::TFormPoligTopog(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormPoligTopog *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormVERTPOL");
+        s.create = [](QWidget *owner) { return new survey::TFormVERTPOL(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormVERTPOL *>(e)->AttachCad(cad); };
     }
     {
         TEditorSlot &s = slot(table, "TFormVertici");

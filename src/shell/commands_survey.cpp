@@ -7,6 +7,8 @@
 #include "foundation/core/ETerravox.h"
 #include "drawing/core/NRPTraduci.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_PoligTopog.h"
+#include "survey/forms/form_VERTPOL.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 #include "survey/forms/D_sel_Stazioni.h"
@@ -19,11 +21,14 @@
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
+#include "shell/d_Sel_Tracciamenti.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QProgressBar>
 
 namespace shell {
 
@@ -257,6 +262,76 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
                                         + tr("Squadri"));
         book->SavePointBook();
         QCoreApplication::processEvents();
+    });
+
+    // "Dichiarazione" of "Poligonali": the traverses list in edit mode, drawn from its file.
+    r.Register(QStringLiteral("DefTopPol"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *list = editor<survey::TFormPoligTopog>(w, "TFormPoligTopog");
+        if (!list || !w.ProjectOpen())
+            return;
+        const QString pol = w.BaseName() + QStringLiteral(".POLTPG");
+        list->ResetForFile(pol, false);
+        list->show();
+        if (QFileInfo::exists(pol)) {
+            QCoreApplication::processEvents();
+            list->LoadTraverses(true);
+        }
+    });
+
+    // "Vertici" of "Poligonali": every traverse computed and drawn, then the one the user closes
+    // the list on opened in the traverse editor.
+    r.Register(QStringLiteral("TopPolVert"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+        auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
+        auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
+        auto *list = editor<survey::TFormPoligTopog>(w, "TFormPoligTopog");
+        auto *traverse = editor<survey::TFormVERTPOL>(w, "TFormVERTPOL");
+        if (!book || !stations || !readings || !list || !traverse || !w.ProjectOpen())
+            return;
+        const QString pol = w.BaseName() + QStringLiteral(".POLTPG");
+        const QString stz = w.BaseName() + QStringLiteral(".STZ");
+        if (!QFileInfo::exists(pol)) {
+            platform::dialogs::showError(&w, tr("Nessuna poligonale definita !"));
+            return;
+        }
+        if (!QFileInfo::exists(stz)) {
+            platform::dialogs::showError(&w, tr("Nessuna stazione definita !"));
+            return;
+        }
+        newDrawing(w);
+        bindLockedPointBook(w, book);
+        bindQuietStations(w, stations);
+        readings->ResetForFile(stz, stations, true, nullptr);
+        list->ResetForFile(pol, true);
+        list->LoadTraverses(true);
+        QCoreApplication::processEvents();
+        const int n = list->List().Count();
+        list->ProgressBar()->setRange(0, n);
+        list->show();
+        for (int r = 1; r <= n; ++r) {
+            list->ProgressBar()->setValue(r);
+            traverse->ResetForFile(pol, true, nullptr, readings, stations);
+            traverse->SetTraverse(list->GetTraverseRow(r));
+            traverse->LoadTraverse(true);
+            // The row keeps the group the traverse editor drew.
+            list->SetRowGroup(r, traverse->GroupHandle());
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        traverse->ResetForFile(pol, false, book, readings, stations);
+        QPointer<survey::TFormVERTPOL> target = traverse;
+        list->SetOnTraverseChosen([target](const alignment::TAxisRecord &t) {
+            if (target)
+                target->ShowTraverse(t);
+        });
+    });
+
+    // "Disegno planimetrico": the drawings list, modal with its buttons; "Esegui disegno" draws.
+    r.Register(QStringLiteral("DisegnaPlanimetria1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        TDialogoTraccDisegni *drawings = w.DrawingsList();
+        if (!drawings)
+            return;
+        drawings->hide();
+        platform::dialogs::execDialog(*drawings);
     });
 
     // The intersections: the points book loaded and drawn, then the dialog modeless over it.

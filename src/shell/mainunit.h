@@ -114,6 +114,8 @@ public:
     // The drawings list's callback: the plan layers its ticked entries name, in the list's order
     // (the first two entries run whatever their state).
     void DrawPlanLayers(QListWidget *choices);
+    void DrawStationLinksLayer();
+    void DrawTraversesLayer();
     // The first entry of the drawings list: the background plan switched on or off, and a new
     // drawing from the prototype in force.
     void SetBackgroundPlan(bool on);

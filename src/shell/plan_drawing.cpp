@@ -7,10 +7,16 @@
 #include "survey/forms/formE_N_Q.h"
 #include "terrain/forms/FormLimitDTM.h"
 #include "terrain/forms/Formlinee_discont.h"
+#include "survey/forms/form_PoligTopog.h"
+#include "survey/forms/form_VERTPOL.h"
+#include "survey/forms/form_battute.h"
+#include "survey/forms/form_stazioni.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProgressBar>
+#include <functional>
 
 namespace shell {
 
@@ -41,21 +47,28 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
         }
     }
 
-    // 2-5: the layers of editors this version does not have yet. A ticked entry with something to
-    // draw says so on the CAD command line and in the log; the next entry runs.
+    // 2-5: the layers of the survey editors. A ticked entry with something to draw runs its
+    // routine; one whose editor this version does not have yet says so on the CAD command line
+    // and in the log; the next entry runs.
     const struct {
         int entry;
         bool hasData;
         const char *editor;
+        std::function<void()> draw;
     } layers[] = {
-        {2, exists(".ENQ"), "TFormSquadri"},
-        {3, exists(".STZ"), "TFormBattute"},
-        {4, exists(".ARE"), "TFormAree"},
-        {5, exists(".POLTPG") && exists(".STZ"), "TFormVERTPOL"},
+        {2, exists(".ENQ"), "TFormSquadri", {}},
+        {3, exists(".STZ"), "TFormBattute", [this] { DrawStationLinksLayer(); }},
+        {4, exists(".ARE"), "TFormAree", {}},
+        {5, exists(".POLTPG") && exists(".STZ"), "TFormVERTPOL", [this] { DrawTraversesLayer(); }},
     };
-    for (const auto &layer : layers)
-        if (ticked(layer.entry) && layer.hasData)
+    for (const auto &layer : layers) {
+        if (!ticked(layer.entry) || !layer.hasData)
+            continue;
+        if (layer.draw)
+            layer.draw();
+        else
             CadCheck(platform::E_NOTIMPL, QString::fromLatin1(layer.editor));
+    }
 
     // 6, 7: the constrained edges and the boundary of the terrain model, over the points book.
     auto *book = qobject_cast<survey::TFormCoord *>(m_editors.Editor(QStringLiteral("TFormCoord")));
@@ -70,6 +83,50 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
             boundary->ResetForFile(vin, false, book);
             boundary->LoadBoundary(true);
         }
+}
+
+// The links between the stations and the points they read, from the project's stations list.
+void Tmainform::DrawStationLinksLayer()
+{
+    auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni")));
+    auto *readings = qobject_cast<survey::TFormBattute *>(m_editors.Editor(QStringLiteral("TFormBattute")));
+    auto *book = qobject_cast<survey::TFormCoord *>(m_editors.Editor(QStringLiteral("TFormCoord")));
+    if (!stations || !readings)
+        return;
+    const QString stz = m_baseName + QStringLiteral(".STZ");
+    stations->ResetForFile(stz, nullptr, true);
+    stations->LoadStations(false);
+    readings->ResetForFile(stz, stations, false, book);
+    readings->DrawStationLinks();
+}
+
+// Every traverse of the project computed and drawn, through the survey's roto-translation.
+void Tmainform::DrawTraversesLayer()
+{
+    auto *book = qobject_cast<survey::TFormCoord *>(m_editors.Editor(QStringLiteral("TFormCoord")));
+    auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni")));
+    auto *readings = qobject_cast<survey::TFormBattute *>(m_editors.Editor(QStringLiteral("TFormBattute")));
+    auto *list = qobject_cast<survey::TFormPoligTopog *>(m_editors.Editor(QStringLiteral("TFormPoligTopog")));
+    auto *traverse = qobject_cast<survey::TFormVERTPOL *>(m_editors.Editor(QStringLiteral("TFormVERTPOL")));
+    if (!book || !stations || !readings || !list || !traverse)
+        return;
+    const QString pol = m_baseName + QStringLiteral(".POLTPG");
+    const QString stz = m_baseName + QStringLiteral(".STZ");
+    const foundation::TMatriceRotoTrasla roto = book->GetRotoTranslation();
+    stations->ResetForFile(stz, nullptr, true);
+    stations->LoadStations(false);
+    readings->ResetForFile(stz, stations, true, nullptr);
+    list->ResetForFile(pol, true);
+    list->LoadTraverses(false);
+    const int n = list->List().Count();
+    list->ProgressBar()->setRange(0, n);
+    for (int r = 1; r <= n; ++r) {
+        list->ProgressBar()->setValue(r);
+        traverse->ResetForFile(pol, true, nullptr, readings, stations);
+        traverse->SetRotoTranslation(roto);
+        traverse->SetTraverse(list->GetTraverseRow(r));
+        traverse->LoadTraverse(true);
+    }
 }
 
 } // namespace shell

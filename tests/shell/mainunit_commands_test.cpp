@@ -7,6 +7,7 @@
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_PoligTopog.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
 #include "platform/widgets/winmsg.h"
@@ -247,7 +248,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "DiagrammiVelocita1", "Inputtacheometro1",
                                             "ImportazionedaPalmareNRP1", "import_dati", "MenuCigli", "Livellette1", "Disegnaprofilo1",
                                             "Quotedallesezioni1", "menu_aree", "FrontieraDTM1", "Vincolispigoli1",
-                                            "GenerailModello1"};
+                                            "GenerailModello1", "DefTopPol", "TopPolVert", "DisegnaPlanimetria1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
@@ -631,7 +632,7 @@ TEST(TmainformCommands, ThePlanDrawingRunsTheTickedLayersInTheListsOrder)
         {{}, "", 0, {}},
         {{0, 1}, base + ".DIS", 1, {}},
         // Ticked layers with their files but without their editors say so; the others stay silent.
-        {{1, 3, 4, 6}, "", 1, {notAvailable + "TFormBattute"}},
+        {{1, 3, 4, 6}, "", 1, {}},
     };
     for (const Case &c : cases) {
         for (int i = 0; i < choices->count(); ++i)
@@ -1024,5 +1025,73 @@ TEST(TmainformCommands, DiagrammiVelocitaHandsTheChosenAxisToTheSpeedDiagram)
     EXPECT_EQ(vertices->windowTitle(), QStringLiteral("ASSE : A1"));
     EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 0);
     list->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// "Dichiarazione" and "Vertici" of "Poligonali" and the traverses of the plan drawing: the list
+// and the traverse editor bound to the project's traverses file, every traverse drawn once, each
+// row keeping the group the traverse editor drew.
+TEST(TmainformCommands, TraverseCommandsDrawEveryTraverseAndOpenTheChosenOne)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::AttachChannel(fx.cad);
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("t"));
+    const QString base = fx.project("t");
+    testsupport::writeBytes(base + ".STZ", "1\r\nS1\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n0.000\r\n0.00000\r\n\r\n");
+
+    // Without a traverses file there is nothing to open.
+    dialogs.expectMessage();
+    item(w, "TopPolVert")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), "Nessuna poligonale definita !");
+
+    const QByteArray section = "NUMERO=3\r\nVertice@1=S1\r\nDistanza Av@1=100.000\r\nVertice@2=S2\r\nDistanza Ind@2=100.000\r\n"
+                               "Distanza Av@2=100.000\r\nLettura In@2=200.00000\r\nLettura Av@2=100.00000\r\nVertice@3=S3\r\n"
+                               "Distanza Ind@3=100.000\r\n";
+    testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\nNOME2=T2\r\n"
+                                              "TIPO2=Plano altimetrica\r\n[VERTICI@T1]\r\n" + section + "[VERTICI@T2]\r\n" + section);
+    fx.cad.Calls.clear();
+    item(w, "DefTopPol")->trigger();
+    QWidget *list = w.Editors().Editor("TFormPoligTopog");
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(fx.cad.Calls.filter("Nuovo_Blocco(\"SEZIONE_TOPOG\"").size(), 2);
+    list->hide();
+
+    fx.cad.Calls.clear();
+    item(w, "TopPolVert")->trigger();
+    EXPECT_EQ(fx.cad.Calls.first().left(13), QStringLiteral("Nuovo_disegno"));
+    ASSERT_TRUE(list->isVisible());
+    auto *bar = list->findChild<QProgressBar *>("ProgressBar1");
+    EXPECT_EQ(bar->maximum(), 2);
+    EXPECT_EQ(bar->value(), 2);
+    EXPECT_EQ(fx.cad.Calls.filter("Nuovo_Blocco(\"POLIGONALE_TOPOGRAFICA\"").size(), 2);
+    // Each row holds the traverse editor's group of its traverse, which goes when it is chosen.
+    auto *traverses = qobject_cast<survey::TFormPoligTopog *>(list);
+    const std::int32_t head1 = traverses->GetTraverseRow(1).groupHead, head2 = traverses->GetTraverseRow(2).groupHead;
+    EXPECT_GT(head1, 0);
+    EXPECT_GT(head2, head1);
+    EXPECT_TRUE(fx.cad.Calls.filter("Nuovo_Blocco(\"SEZIONE_TOPOG\"").size() == 2);
+    // Closing the list on T2 opens it in the traverse editor.
+    testsupport::FormDriver drive(list);
+    drive.pickCell("gridPolig", 1, 2);
+    drive.click("esci_butt");
+    QWidget *traverse = w.Editors().Editor("TFormVERTPOL");
+    ASSERT_TRUE(traverse->isVisible());
+    EXPECT_TRUE(fx.cad.Calls.contains(QStringLiteral("Elimina_Gruppo_entita(%1)").arg(head2)));
+    EXPECT_EQ(traverse->windowTitle(), QStringLiteral("POLIGONALE = T2"));
+    dialogs.expectMessage(platform::dialogs::No);
+    testsupport::FormDriver(traverse).click("esci_butt");
+    EXPECT_FALSE(traverse->isVisible());
+
+    // The plan drawing's station links (3) and traverses (5), in that order, nothing "missing".
+    QListWidget *choices = w.DrawingsList()->Choices();
+    for (int i = 0; i < choices->count(); ++i)
+        choices->item(i)->setCheckState(i == 3 || i == 5 ? Qt::Checked : Qt::Unchecked);
+    fx.cad.Calls.clear();
+    w.DrawingsList()->DrawUnattended();
+    EXPECT_TRUE(fx.cad.CallsOf("VisualizzaSuStringaComando").isEmpty()) << fx.cad.CallsOf("VisualizzaSuStringaComando").join('\n').toStdString();
+    EXPECT_EQ(fx.cad.Calls.filter("Nuovo_Blocco(\"POLIGONALE_TOPOGRAFICA\"").size(), 2);
     dialogs.expectMessage(platform::dialogs::Yes);
 }

@@ -25,7 +25,9 @@ std::int32_t AxisKindOf(const QString &text)
     return static_cast<std::int32_t>(AxisKindItems().indexOf(text));
 }
 
-TAxesList::TAxesList() = default;
+TAxesList::TAxesList() : m_kinds(AxisKindItems()) {}
+
+TAxesList::TAxesList(QStringList kindItems) : m_kinds(std::move(kindItems)) {}
 
 QString TAxesList::Cell(int col, int row) const
 {
@@ -99,7 +101,7 @@ QString TAxesList::Load(const QString &fileName)
             ini.NoteDamage(kSection, kHeadings[1] + QString::number(r), row.name.left(20) + QStringLiteral("..."));
             row.name.truncate(kAxisNameLength);
         }
-        row.kind = ini.ReadString(kSection, kHeadings[2] + QString::number(r), AxisKindItems().first());
+        row.kind = ini.ReadString(kSection, kHeadings[2] + QString::number(r), m_kinds.value(0));
     }
     return ini.DamageMessage();
 }
@@ -177,7 +179,7 @@ TAxisRecord TAxesList::GetAxisRow(int row, TAxisRecord record) const
     record.groupHead = r.group;
     record.number = r.number.toInt();
     record.name = r.name.left(kAxisNameLength);
-    record.kind = AxisKindOf(r.kind);
+    record.kind = static_cast<std::int32_t>(m_kinds.indexOf(r.kind));
     return record;
 }
 
@@ -188,8 +190,8 @@ void TAxesList::SetAxisRow(int row, const TAxisRecord &record)
     TRow &r = m_rows[static_cast<std::size_t>(row - 1)];
     r.number = QString::number(record.number);
     r.name = record.name.left(kAxisNameLength);
-    if (record.kind >= 0 && record.kind < AxisKindItems().size())
-        r.kind = AxisKindItems()[record.kind];
+    if (record.kind >= 0 && record.kind < m_kinds.size())
+        r.kind = m_kinds[record.kind];
 }
 
 } // namespace alignment

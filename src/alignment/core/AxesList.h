@@ -30,6 +30,9 @@ class TAxesList
 {
 public:
     TAxesList();
+    // A list of the same file form whose kinds are other texts (the survey's traverses).
+    explicit TAxesList(QStringList kindItems);
+    const QStringList &KindItems() const { return m_kinds; }
 
     // Number of axes; the rows are 1 .. Count(), row 0 holds the headings "No", "NOME", "TIPO".
     int Count() const { return static_cast<int>(m_rows.size()); }
@@ -77,6 +80,7 @@ private:
     };
     void renumber();
     std::vector<TRow> m_rows;
+    QStringList m_kinds;
 };
 
 } // namespace alignment

@@ -1,0 +1,446 @@
+#include "survey/forms/form_PoligTopog.h"
+
+#include "ui_form_PoligTopog.h"
+
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/FormUtils.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScopeGuard>
+
+namespace survey {
+
+using drawing::TranslateText;
+using platform::handlers::connectHandler;
+namespace dialogs = platform::dialogs;
+
+namespace {
+constexpr int kTraverseConfirmCode = 40;
+constexpr int kTraverseGridCode = 41;
+constexpr int kTraverseGroupLayer = 12;
+const QString kTraverseGroup = QStringLiteral("SEZIONE_TOPOG");
+const std::vector<int> kTraverseListWidths{40, 200, 150};
+
+void letTraverseMessagesThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+} // namespace
+
+TFormPoligTopog::TFormPoligTopog(QWidget *owner)
+    : QWidget(owner), ui(std::make_unique<Ui::TFormPoligTopog>()), m_list(QStringList{QStringLiteral("Plano altimetrica")})
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormPoligTopog::~TFormPoligTopog() = default;
+
+foundation::TStringGrid *TFormPoligTopog::Grid() const
+{
+    return ui->gridPolig;
+}
+
+QProgressBar *TFormPoligTopog::ProgressBar() const
+{
+    return ui->ProgressBar1;
+}
+
+void TFormPoligTopog::bindHandlers()
+{
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->butt_FormVerticiPoligonale, &QToolButton::clicked, this, [this] { butt_FormVerticiPoligonaleClick(); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
+    // In choose-only mode nothing of the list is saved: inserting and deleting rows there would
+    // only show changes that vanish.
+    connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] {
+        if (!m_chooseOnly)
+            new_buttClick();
+    });
+    connectHandler(ui->Elimina1, &QAction::triggered, this, [this] {
+        if (!m_chooseOnly)
+            del_buttClick();
+    });
+    connectHandler(ui->Modifica1, &QAction::triggered, this, [this] { Modifica1Click(); });
+    connectHandler(ui->Conferma1, &QAction::triggered, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->gridPolig, &QTableWidget::currentCellChanged, this,
+                   [this](int row, int, int, int) { gridPoligSelectCell(row + 1); });
+    connectHandler(ui->gridPolig, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (m_chooseOnly)
+            return;
+        QMenu Pop_Edit(this);
+        Pop_Edit.setObjectName(QStringLiteral("Pop_Edit"));
+        Pop_Edit.addActions({ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1});
+        Pop_Edit.exec(ui->gridPolig->viewport()->mapToGlobal(at));
+    });
+    connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
+    m_editor = new foundation::TGridEditor(this, ui->gridPolig);
+    m_editor->SetGridKeys(
+        ui->Edit_Nome,
+        [this] {
+            if (!m_chooseOnly)
+                new_buttClick();
+        },
+        [this] {
+            if (!m_chooseOnly)
+                del_buttClick();
+        },
+        [this] { gridPoligEnter(); }, QStringLiteral("-"), QStringLiteral("."));
+    m_editor->BindPanel(ui->label_riga, {});
+    m_editor->SetConfirmKeys({ui->Edit_Nome, ui->lista_tipo_poligonali}, [this] {
+        ui->gridPolig->setFocus();
+        RETURN_BUTTClick();
+    });
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+    ui->gridPolig->installEventFilter(this);
+}
+
+void TFormPoligTopog::FormCreate()
+{
+    foundation::PrepareForm(this);
+    ui->gridPolig->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
+    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ui->Edit_ricev->setEnabled(false);
+    m_cad = nullptr;
+    ResetForFile(QString(), false);
+}
+
+void TFormPoligTopog::check(int32_t status, const char *member)
+{
+    foundation::CadCheck(m_cad, status, QString::fromLatin1(member));
+}
+
+// --- binding ---------------------------------------------------------------------------------
+
+void TFormPoligTopog::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_cad = cad;
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormPoligTopog::ResetForFile(const QString &fileName, bool chooseOnly)
+{
+    m_onTraverseChosen = {};
+    m_chooseOnly = chooseOnly;
+    m_fileName = fileName;
+    ui->pannellobasso->setEnabled(!chooseOnly);
+    for (QToolButton *b : {ui->new_butt, ui->del_butt, ui->RETURN_BUTT, ui->butt_FormVerticiPoligonale, ui->cad_butt, ui->ridis_butt})
+        b->setEnabled(!chooseOnly);
+    ui->esci_butt->setEnabled(true);
+    ui->cad_butt->setChecked(true);
+    m_live = true;
+    m_list.Clear();
+    refreshGrid();
+    ui->Edit_Nome->clear();
+    ui->label_riga->clear();
+    ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TFormPoligTopog::SetOnTraverseChosen(TTraverseChosen handler)
+{
+    m_onTraverseChosen = std::move(handler);
+}
+
+void TFormPoligTopog::LoadTraverses(bool draw)
+{
+    const QString damage = m_list.Load(m_fileName);
+    if (!damage.isEmpty())
+        dialogs::showError(this, damage);
+    m_list.ForgetGroups();
+    letTraverseMessagesThrough();
+    refreshGrid();
+    if (m_list.Count() > 0)
+        selectRow(1);
+    if (draw)
+        DrawAllTraverses(true);
+}
+
+void TFormPoligTopog::SetTraverseRow(int row, const TAxisRecord &record)
+{
+    if (!m_list.IsAxisRow(row))
+        return;
+    m_list.SetAxisRow(row, record);
+    for (int c = 0; c < alignment::kAxisColumns; ++c)
+        ui->gridPolig->SetCells(c, row, m_list.Cell(c, row));
+    m_editor->FitColumns(kTraverseListWidths);
+}
+
+void TFormPoligTopog::SetRowGroup(int row, std::int32_t head)
+{
+    m_list.SetGroup(row, head);
+}
+
+// --- grid ------------------------------------------------------------------------------------
+
+void TFormPoligTopog::refreshGrid()
+{
+    m_editor->ShowList(m_list.Count(), alignment::kAxisColumns, [this](int c, int r) { return m_list.Cell(c, r); },
+                       kTraverseListWidths);
+}
+
+int TFormPoligTopog::currentRow() const
+{
+    return m_editor->CurrentRow();
+}
+
+void TFormPoligTopog::selectRow(int row)
+{
+    m_editor->SelectRow(row, [this](int r) { gridPoligSelectCell(r); });
+}
+
+void TFormPoligTopog::gridPoligSelectCell(int row)
+{
+    if (!m_list.IsAxisRow(row))
+        return;
+    // A traverse has no position of its own.
+    m_editor->MoveCursor({});
+    ui->Edit_Nome->setText(m_list.Cell(1, row));
+    const int kind = static_cast<int>(m_list.KindItems().indexOf(m_list.Cell(2, row)));
+    if (kind >= 0)
+        ui->lista_tipo_poligonali->setCurrentIndex(kind);
+    m_editor->ShowRowNumber(row, m_list.Count());
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+void TFormPoligTopog::new_buttClick()
+{
+    int selected = currentRow();
+    if (!m_list.IsAxisRow(selected))
+        selected = m_list.Count();
+    const int row = m_list.InsertAfter(selected);
+    refreshGrid();
+    selectRow(row);
+    ui->Edit_Nome->setText(QStringLiteral("Poligonale") + QString::number(row));
+    ui->lista_tipo_poligonali->setCurrentIndex(0);
+    ui->Edit_Nome->setFocus();
+}
+
+void TFormPoligTopog::RETURN_BUTTClick()
+{
+    const int row = currentRow();
+    TAxisRecord record;
+    record.number = row;
+    record.name = ui->Edit_Nome->text().left(alignment::kAxisNameLength);
+    record.kind = ui->lista_tipo_poligonali->currentIndex();
+    // The traverse's section in the file is named after it: a name of blanks names nothing.
+    if (!alignment::TAxesList::NameAccepted(record.name)) {
+        dialogs::showError(this, TranslateText(QStringLiteral("Nome della poligonale non valido")));
+        ui->Edit_Nome->setFocus();
+        return;
+    }
+    if (m_list.NameTaken(record.name, row)) {
+        ui->Edit_Nome->setFocus();
+        dialogs::showError(this, TranslateText(QStringLiteral("Esiste gia una poligonale con lo stesso nome")));
+        return;
+    }
+    if (!m_list.IsAxisRow(row))
+        return;
+    if (m_list.RenameNeedsQuestion(row)
+        && dialogs::messageBox(this, TranslateText(QStringLiteral("Le modifiche del nome comportano la perdita delle informazioni collegate vuoi continuare ?")),
+                               QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
+               != dialogs::Yes)
+        return;
+    SetTraverseRow(row, record);
+    ui->gridPolig->setFocus();
+    m_editor->Listen(kTraverseGridCode);
+    m_list.SetGroup(row, DrawTraverseRow(m_list.Group(row), false));
+}
+
+void TFormPoligTopog::Modifica1Click()
+{
+    ui->Edit_Nome->setFocus();
+}
+
+void TFormPoligTopog::del_buttClick()
+{
+    const int current = currentRow();
+    if (m_list.Count() == 0 || !m_list.IsAxisRow(current))
+        return;
+    if (!m_editor->DeleteSelectedRows(current, m_list.Count(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
+                                      [this](int top, int bottom) {
+                                          for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
+                                              DrawTraverseRow(head, true);
+                                      }))
+        return;
+    refreshGrid();
+    if (m_list.IsAxisRow(currentRow()))
+        gridPoligSelectCell(currentRow());
+}
+
+void TFormPoligTopog::butt_FormVerticiPoligonaleClick()
+{
+    dialogs::messageBox(this, TranslateText(QStringLiteral("Comando non attivo  ")), QString(), dialogs::Icon::Warning, dialogs::Ok);
+}
+
+void TFormPoligTopog::cad_buttClick()
+{
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, kTraverseGridCode);
+}
+
+void TFormPoligTopog::gridPoligEnter()
+{
+    if (ui->Edit_ricev->isEnabled())
+        m_editor->Listen(kTraverseGridCode);
+}
+
+void TFormPoligTopog::gridPoligExit()
+{
+    if (ui->Edit_ricev->isEnabled())
+        m_editor->Listen(kTraverseConfirmCode);
+}
+
+// --- drawing ---------------------------------------------------------------------------------
+
+std::int32_t TFormPoligTopog::DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly)
+{
+    if (!m_cad)
+        return 0;
+    bool suspended = false;
+    if (!m_live) {
+        suspended = true;
+        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    }
+    auto resumeOnError = qScopeGuard([&] {
+        if (suspended)
+            m_cad->Aggiorna_foglio();
+    });
+    auto resume = [&] {
+        if (suspended) {
+            suspended = false;
+            check(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");
+        }
+    };
+    check(m_cad->Elimina_Gruppo_entita(oldHandle > 0 ? oldHandle : -1), "Elimina_Gruppo_entita");
+    if (eraseOnly) {
+        resume();
+        return 0;
+    }
+    std::int32_t head = 0, closed = 0;
+    check(m_cad->Nuovo_Blocco(kTraverseGroup, 0, kTraverseGroupLayer, 0, &head), "Nuovo_Blocco");
+    check(m_cad->Fine_Blocco(0, &closed), "Fine_Blocco");
+    resume();
+    return head >= 1 ? head : 0;
+}
+
+void TFormPoligTopog::DrawAllTraverses(bool zoom)
+{
+    letTraverseMessagesThrough();
+    const int n = m_list.Count();
+    if (n == 0)
+        return;
+    m_live = false;
+    auto live = qScopeGuard([this] { m_live = true; });
+    selectRow(1);
+    ui->ProgressBar1->setRange(0, n);
+    ui->ProgressBar1->setValue(0);
+    for (int r = 1; r <= n; ++r) {
+        m_list.SetGroup(r, DrawTraverseRow(m_list.Group(r), false));
+        ui->ProgressBar1->setValue(r);
+    }
+    m_live = true;
+    m_editor->RedrawCad(zoom);
+}
+
+// --- the CAD event channel -------------------------------------------------------------------
+
+void TFormPoligTopog::Edit_ricevKeyPress(int code)
+{
+    if (!m_cad)
+        return;
+    m_editor->ReadCursor();
+    if (code == kTraverseConfirmCode)
+        RETURN_BUTTClick();
+}
+
+// --- window ----------------------------------------------------------------------------------
+
+void TFormPoligTopog::alignPanel()
+{
+    foundation::AlignPanelToGridColumns(*ui->gridPolig, *ui->pannellobasso);
+}
+
+void TFormPoligTopog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    platform::handlers::guarded(this, [this] { FormShow(); });
+}
+
+void TFormPoligTopog::FormShow()
+{
+    alignPanel();
+    cad_buttClick();
+}
+
+bool TFormPoligTopog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->gridPolig && event->type() == QEvent::FocusOut)
+        platform::handlers::guarded(this, [this] { gridPoligExit(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFormPoligTopog::FormCloseQuery()
+{
+    ui->gridPolig->setFocus();
+    letTraverseMessagesThrough();
+    return focusWidget() == ui->gridPolig || !isVisible();
+}
+
+void TFormPoligTopog::closeEvent(QCloseEvent *event)
+{
+    bool allowed = false;
+    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
+    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFormPoligTopog::saveOnClosing()
+{
+    if (m_chooseOnly || m_fileName.isEmpty())
+        return;
+    if (dialogs::messageBox(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?  ")), QString(), dialogs::Icon::Warning,
+                            dialogs::Yes | dialogs::No)
+        != dialogs::Yes)
+        return;
+    m_list.Save(m_fileName);
+}
+
+void TFormPoligTopog::FormClose()
+{
+    if (m_cad)
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    ui->Edit_ricev->setEnabled(false);
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+    const int row = currentRow();
+    const TTraverseChosen chosen = m_onTraverseChosen;
+    if (chosen && m_list.IsAxisRow(row)) {
+        if (m_list.Group(row) > 0 && m_cad)
+            check(m_cad->Elimina_Gruppo_entita(m_list.Group(row)), "Elimina_Gruppo_entita");
+        chosen(m_list.GetAxisRow(row, {}));
+    }
+    saveOnClosing();
+    ResetForFile(QString(), false);
+    hide();
+}
+
+} // namespace survey

@@ -1,0 +1,101 @@
+// The list of the project's survey traverses: names and types kept in the traverses file, one
+// empty CAD group per traverse, and the way into the traverse editor when the list is closed on
+// a row in choose-only mode.
+#pragma once
+
+#include "alignment/core/AxesList.h"
+#include "foundation/widgets/GridEditor.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TFormPoligTopog;
+}
+
+namespace kelvast {
+class IComKelvast;
+}
+
+class QProgressBar;
+
+namespace foundation {
+class TStringGrid;
+}
+
+namespace survey {
+
+using alignment::TAxisRecord;
+
+class TFormPoligTopog : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormPoligTopog(QWidget *owner = nullptr);
+    ~TFormPoligTopog() override;
+
+    using TTraverseChosen = std::function<void(const TAxisRecord &traverse)>;
+
+    void AttachCad(kelvast::IComKelvast *cad);
+    // Binds the list to a traverses file (empty: to none). Choose-only: the list is read, handed
+    // out and never written; only "Chiudi il dialogo" works.
+    void ResetForFile(const QString &fileName, bool chooseOnly);
+    void LoadTraverses(bool draw);
+    TAxisRecord GetTraverseRow(int row) const { return m_list.GetAxisRow(row, {}); }
+    void SetTraverseRow(int row, const TAxisRecord &record);
+    void SetRowGroup(int row, std::int32_t head);
+    void SetOnTraverseChosen(TTraverseChosen handler);
+    void DrawAllTraverses(bool zoom);
+
+    const alignment::TAxesList &List() const { return m_list; }
+    const QString &FileName() const { return m_fileName; }
+    bool ChooseOnly() const { return m_chooseOnly; }
+    foundation::TStringGrid *Grid() const;
+    QProgressBar *ProgressBar() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+
+    void new_buttClick();
+    void del_buttClick();
+    void RETURN_BUTTClick();
+    void Modifica1Click();
+    void ridis_buttClick() { DrawAllTraverses(false); }
+    void cad_buttClick();
+    void butt_FormVerticiPoligonaleClick();
+    void gridPoligSelectCell(int row);
+    void gridPoligEnter();
+    void gridPoligExit();
+    void Edit_ricevKeyPress(int code);
+
+    void saveOnClosing();
+    void refreshGrid();
+    void selectRow(int row);
+    int currentRow() const;
+    std::int32_t DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly);
+    void alignPanel();
+    void check(int32_t status, const char *member);
+
+    std::unique_ptr<Ui::TFormPoligTopog> ui;
+    foundation::TGridEditor *m_editor = nullptr;
+    alignment::TAxesList m_list;
+    kelvast::IComKelvast *m_cad = nullptr;
+    QString m_fileName;
+    bool m_chooseOnly = false;
+    TTraverseChosen m_onTraverseChosen;
+    bool m_live = true;
+};
+
+} // namespace survey
