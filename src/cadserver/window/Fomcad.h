@@ -346,6 +346,11 @@ public:
     void CopyVectorsViaFiles();
     void CommandPrinter();
     void CommandPrint();
+    // The drawing on the printer at a scale (cm per drawing unit, 0 to fit), at once over as many
+    // pages as it needs (direct) or through the modal print dialog; the calibration page. Both
+    // answer false, with the reason, when nothing was printed.
+    bool PrintDrawing(bool colour, int32_t rotation, bool direct, double scale, QString *failure = nullptr);
+    bool PrintTestPage(QString *failure = nullptr);
     void CommandHide();
     void CommandPurge();
     void CommandSysInfo();
