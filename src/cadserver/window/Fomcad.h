@@ -359,6 +359,7 @@ public:
     int32_t CopyBoxToClipboardEmf(bool blackAndWhite, double x1, double y1, double x2, double y2);
     int32_t CopyDrawingToClipboardEmf(bool blackAndWhite);
     bool SaveDrawingImage(const QString &fileName, int32_t kind, QString *failure = nullptr);
+    void SaveBMPbuttClick();
     void CommandHide();
     void CommandPurge();
     void CommandSysInfo();

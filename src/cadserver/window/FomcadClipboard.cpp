@@ -10,6 +10,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "platform/core/safefile.h"
 #include "platform/core/textfile.h"
+#include "platform/widgets/dialogs.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -113,6 +114,23 @@ bool TFormcad::SaveDrawingImage(const QString &fileName, int32_t kind, QString *
         *failure = message;
     ShowEngineMessage(message);
     return false;
+}
+
+void TFormcad::SaveBMPbuttClick()
+{
+    int index = 1;
+    const QString name = platform::dialogs::saveFileName(
+        this, TranslateText(QStringLiteral("Salva in una Bitmap il disegno")), QString(),
+        QStringLiteral("JPEG (*.JPG *.JPEG);;BITMAP (*.BMP);;PNG (*.PNG)"));
+    if (name.isEmpty())
+        return;
+    // The kind follows the name's extension; a name without one is a JPEG (the default).
+    const QString ext = QFileInfo(name).suffix().toUpper();
+    if (ext == QStringLiteral("BMP"))
+        index = 2;
+    else if (ext == QStringLiteral("PNG"))
+        index = 3;
+    SaveDrawingImage(name, index);
 }
 
 } // namespace kelvast
