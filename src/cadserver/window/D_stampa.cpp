@@ -347,8 +347,10 @@ TRpoint TDialogo_stampa::PreparePage()
 
 void TDialogo_stampa::fail(const QString &message)
 {
+    // A print asked for without the dialog (a client's) hands the reason back to its caller.
     LastFailure = message;
-    platform::dialogs::showWarning(isVisible() ? this : nullptr, message);
+    if (isVisible())
+        platform::dialogs::showWarning(this, message);
 }
 
 bool TDialogo_stampa::Print()

@@ -266,9 +266,7 @@ TEST_F(Printing, TooManyPagesSendsNothing)
 {
     line({0, 0, 0}, {100000, 100000, 0});
     QString failure;
-    scripted.expectMessage();
     EXPECT_FALSE(PrintEngineDrawing(&engine, false, 1, 1.0, true, &failure));
-    EXPECT_EQ(scripted.messages().size(), 1);
     EXPECT_TRUE(failure.startsWith(QStringLiteral("Troppe pagine da stampare : "))) << failure.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 }
@@ -280,7 +278,6 @@ TEST_F(Printing, NoPrinterNoPrint)
     CadPrinter().setPrinterName(QStringLiteral("nessuna-coda-di-stampa"));
     line({0, 0, 0}, {10, 0, 0});
     QString failure;
-    scripted.expectMessage();
     EXPECT_FALSE(PrintEngineDrawing(&engine, false, 1, 1.0, true, &failure));
     EXPECT_EQ(failure, QStringLiteral("Nessuna stampante installata"));
     EXPECT_FALSE(PrintTestSheet(&failure));
