@@ -133,7 +133,8 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         {QStringLiteral("   line"), TDispatchResult::Ran},
         {QStringLiteral("pline"), TDispatchResult::Ran},
         {QStringLiteral("MOVE"), TDispatchResult::Ran},
-        {QStringLiteral("incollaclipb"), TDispatchResult::NotAvailable},
+        {QStringLiteral("incollaclipb"), TDispatchResult::Ran},
+        {QStringLiteral("inerzie"), TDispatchResult::NotAvailable},
         {QStringLiteral("propriet\u00E0"), TDispatchResult::Ran},          // matches "PROPRIETà"
         {QStringLiteral("PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
         {QStringLiteral("setcerchio3d"), TDispatchResult::Ran},
