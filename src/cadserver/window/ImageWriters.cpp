@@ -97,13 +97,15 @@ QByteArray EncodePngNoneAverage(const QImage &image)
     }
     png_set_write_fn(png, &bytes, pngWrite, pngFlush);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_AVG);
+    // Screen pictures are mostly flat colour: the fast level packs them nearly as well.
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, static_cast<png_uint_32>(rgb.width()), static_cast<png_uint_32>(rgb.height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
-    for (int y = 0; y < rgb.height(); ++y) {
-        std::vector<unsigned char> row = rgbRow(rgb, y);
-        png_write_row(png, row.data());
-    }
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < rgb.height(); ++y)
+        png_write_row(png, const_cast<png_bytep>(rgb.constScanLine(y)));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return bytes;
