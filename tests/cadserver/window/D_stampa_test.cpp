@@ -254,12 +254,21 @@ TEST_F(Printing, TiledPrintSendsEveryPage)
     // Printable area 190 x 277 mm at 1 cm per unit: pages of 19 x 27.7 units; a drawing 40 x 30
     // needs 3 columns and 2 rows, bottom to top, column by column.
     line({0, 0, 0}, {40, 30, 0});
+    line({0, 0, 0}, {40, 0, 0});
     ASSERT_TRUE(PrintEngineDrawing(&engine, false, 1, 1.0, true));
     EXPECT_EQ(pdfPages(pdf), 6);
-    // The first page holds the lower-left piece: the diagonal leaves it at its upper-right.
+    // The first page holds the lower-left piece: the base along its bottom edge, the diagonal
+    // leaving it on the right.
     const TInk first = inkOf(pdfPage(pdf, 1, dir.path()));
     EXPECT_NEAR(first.box.left(), 100, 4);
     EXPECT_NEAR(first.box.right(), 100 + 1900, 20);
+    EXPECT_NEAR(first.box.bottom(), 2970 - 100, 4);
+    // The second page is the piece above it, which nothing crosses; the fourth is the piece
+    // above the second column, where the diagonal comes in at x = 27.7 / 0.75 = 36.93.
+    EXPECT_TRUE(inkOf(pdfPage(pdf, 2, dir.path())).box.isEmpty());
+    const TInk fourth = inkOf(pdfPage(pdf, 4, dir.path()));
+    EXPECT_NEAR(fourth.box.left(), 100 + (36.93 - 19) * 100, 10);
+    EXPECT_NEAR(fourth.box.bottom(), 2970 - 100, 6);
 }
 
 TEST_F(Printing, TooManyPagesSendsNothing)
