@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
@@ -407,6 +408,65 @@ TEST_F(Printing, FailedPreviewGivesTheDrawingBack)
     engine.ZoomExtents();
     engine.AttachCanvas(nullptr, 1, 1, 1, 1);
     EXPECT_EQ(engine.Entities->Count(), count);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Printing, ModalDialogPicksTheCentreInTheDrawingSpace)
+{
+    // The client's page print shows the dialog modally: the user picks the centre of the page on
+    // the picture of the whole drawing, prints and closes.
+    line({0, 0, 0}, {10, 0, 0});
+    line({90, 40, 0}, {100, 40, 0});
+    bool worked = false;
+    scripted.expectForm(QStringLiteral("TDialogo_stampa"), [&](QDialog &d) {
+        auto *tabs = d.findChild<QTabWidget *>(QStringLiteral("PagineVista"));
+        auto *space = d.findChild<QWidget *>(QStringLiteral("IconaDisegno"));
+        ASSERT_TRUE(tabs->isTabVisible(1));
+        d.findChild<QToolButton *>(QStringLiteral("Butt_centra"))->click();
+        EXPECT_EQ(tabs->currentIndex(), 1);
+        // The middle of the drawing, found on its picture.
+        const auto *picture = qobject_cast<QLabel *>(space);
+        ASSERT_NE(picture, nullptr);
+        const QPoint middle = inkOf(picture->pixmap().toImage()).box.center();
+        QTest::mouseMove(space, middle);
+        QTest::mouseClick(space, Qt::LeftButton, Qt::NoModifier, middle);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        // The margins now bring that point to the middle of the page.
+        EXPECT_NE(d.findChild<QLineEdit *>(QStringLiteral("Margine_sinistro"))->text(), QStringLiteral("0.0"));
+        d.findChild<QToolButton *>(QStringLiteral("Butt_Avvia"))->click();
+        d.findChild<QToolButton *>(QStringLiteral("Esci"))->click();
+        worked = true;
+    });
+    // 0.1 cm per unit: the drawing is 100 x 40 mm on paper.
+    ASSERT_TRUE(PrintEngineDrawing(&engine, false, 1, 0.1, false));
+    EXPECT_TRUE(worked);
+    ASSERT_EQ(pdfPages(pdf), 1);
+    const TInk ink = inkOf(pdfPage(pdf, 1, dir.path()));
+    // Centred on the printable area (190 x 277 mm from 10 mm): its middle at 105 x 148.5 mm, to
+    // within the picture's pixel.
+    EXPECT_NEAR(ink.box.center().x(), 1050, 40);
+    EXPECT_NEAR(ink.box.center().y(), 1485, 40);
+    EXPECT_NEAR(ink.box.width(), 1000, 4);
+}
+
+TEST_F(Printing, UnwritableEmfPageSaysSoAndLeavesNothing)
+{
+    line({0, 0, 0}, {10, 0, 0});
+    TDialogo_stampa dialog;
+    dialog.Init(engine, false);
+    dialog.resize(900, 640);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QString target = dir.filePath(QStringLiteral("manca/pagina.emf"));
+    scripted.expectFile(dialogs::Kind::SaveFile, target);
+    scripted.expectMessage();
+    dialog.findChild<QToolButton *>(QStringLiteral("ButtSalvaEMF"))->click();
+    EXPECT_TRUE(scripted.allUsed());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("manca/pagina.EMF"))));
+    EXPECT_FALSE(dialog.LastFailure.isEmpty());
 }
 
 } // namespace
