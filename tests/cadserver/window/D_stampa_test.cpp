@@ -9,12 +9,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QDir>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -281,16 +284,33 @@ TEST_F(Printing, TooManyPagesSendsNothing)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
-TEST_F(Printing, NoPrinterNoPrint)
+// Without a print system to ask (CUPS_SERVER at a dead socket, set before the printer is first
+// used, so in a process of its own) and without a PDF file nothing is printed.
+TEST(PrintNoPrinter, NothingPrintedWithoutQueueOrFile)
 {
-    CadPrinter().setOutputFileName(QString());
-    CadPrinter().setOutputFormat(QPrinter::NativeFormat);
-    CadPrinter().setPrinterName(QStringLiteral("nessuna-coda-di-stampa"));
-    line({0, 0, 0}, {10, 0, 0});
-    QString failure;
-    EXPECT_FALSE(PrintEngineDrawing(&engine, false, 1, 1.0, true, &failure));
-    EXPECT_EQ(failure, QStringLiteral("Nessuna stampante installata"));
-    EXPECT_FALSE(PrintTestSheet(&failure));
+    if (qEnvironmentVariableIsSet("TVX_PRINT_NO_PRINTER")) {
+        Tcadeng engine(nullptr, 400, 300, 0, 0xFFFFFF);
+        engine.ResetToNewDrawing();
+        drawing::TEntityRecord r;
+        engine.AddLine({0, 0, 0}, {10, 0, 0}, 0, true, r);
+        QString failure;
+        EXPECT_FALSE(PrintEngineDrawing(&engine, false, 1, 1.0, true, &failure));
+        EXPECT_EQ(failure, QStringLiteral("Nessuna stampante installata"));
+        failure.clear();
+        EXPECT_FALSE(PrintTestSheet(&failure));
+        EXPECT_EQ(failure, QStringLiteral("Nessuna stampante installata"));
+        return;
+    }
+    QTemporaryDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TVX_PRINT_NO_PRINTER"), QStringLiteral("1"));
+    env.insert(QStringLiteral("CUPS_SERVER"), dir.filePath(QStringLiteral("nessun-cups.sock")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PrintNoPrinter.*")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
 }
 
 TEST_F(Printing, TestPageRectangleInPlace)
@@ -467,6 +487,52 @@ TEST_F(Printing, UnwritableEmfPageSaysSoAndLeavesNothing)
     EXPECT_TRUE(scripted.allUsed());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("manca/pagina.EMF"))));
     EXPECT_FALSE(dialog.LastFailure.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Through the print system: the queue that the ctest fixture sets up writes PDF files.
+TEST(PrintQueue, DrawingAtScaleThroughTheQueue)
+{
+    const QString queue = QStringLiteral("TerravoxPDF");
+    if (QPrinterInfo::printerInfo(queue).isNull() || !haveTool("pdfinfo"))
+        GTEST_SKIP() << "no cups-pdf queue (scripts/cups-pdf-queue.sh start)";
+    const QString out = qEnvironmentVariable("TVX_CUPS_PDF_DIR", QStringLiteral("/tmp/terravox-cups-pdf"));
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                   QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QPrinter &p = CadPrinter();
+    p.setOutputFileName(QString());
+    p.setOutputFormat(QPrinter::NativeFormat);
+    p.setPrinterName(queue);
+    p.setPageSize(QPageSize(QPageSize::A4));
+    p.setPageOrientation(QPageLayout::Portrait);
+    Tcadeng engine(nullptr, 400, 300, 0, 0xFFFFFF);
+    engine.ResetToNewDrawing();
+    drawing::TEntityRecord r;
+    engine.AddLine({0, 0, 0}, {50, 0, 0}, 0, true, r);
+    QString failure;
+    ASSERT_TRUE(PrintEngineDrawing(&engine, false, 1, 0.2, true, &failure)) << failure.toStdString();
+    // The queue writes its file when the job has gone through.
+    QString pdf;
+    for (int i = 0; i < 200 && pdf.isEmpty(); ++i) {
+        QTest::qWait(100);
+        const QFileInfoList found = QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+        for (const QFileInfo &f : found)
+            if (f.size() > 0 && pdfPages(f.filePath()) == 1)
+                pdf = f.filePath();
+    }
+    ASSERT_FALSE(pdf.isEmpty()) << "nothing came out of the queue";
+    QTemporaryDir dir;
+    const TInk ink = inkOf(pdfPage(pdf, 1, dir.path()));
+    // The print system's filters may fit the page to the queue's imageable area: up to half a
+    // per cent more here than on a PDF file.
+    EXPECT_NEAR(ink.box.width(), 1002, 6);
+    EXPECT_FALSE(ink.coloured);
+    CadPrinter().setPrinterName(QString());
 }
 
 } // namespace
