@@ -120,7 +120,14 @@ int32_t TComKelvast::AggiungiDXFDWGSoloEntita(const QString &nomefile)
             refused(nomefile);
     });
 }
-int32_t TComKelvast::ImmagineBmpDaSfondo(const QString & /*nomefile*/, bool /*FlagJpeg*/) { return notYet("ImmagineBmpDaSfondo"); }
+int32_t TComKelvast::ImmagineBmpDaSfondo(const QString &nomefile, bool FlagJpeg)
+{
+    return call([&] {
+        QString failure;
+        if (!window().SaveDrawingImage(nomefile, FlagJpeg ? 1 : 2, &failure))
+            throw drawing::EDrawingFile(failure);
+    });
+}
 int32_t TComKelvast::RunListaBlocchiDXF()
 {
     return call([&] { window().CommandInsertDxfBlock(); });

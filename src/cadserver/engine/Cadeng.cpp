@@ -107,6 +107,7 @@ Tcadeng::Tcadeng(QPainter *canvas, int width, int height, int32_t backgroundColo
 
 Tcadeng::~Tcadeng()
 {
+    ReturnDrawing();
     ResetDxfFileHandles();
     DxfFileList.clear();
     DxfFileScales.clear();

@@ -833,6 +833,14 @@ public:
     bool SelectionIsPolyline(const TSelectionSet &list) const;
     void PickPolyline(const TRpoint &reference, const TRpoint &cursor, int32_t n);
     void ApplyClipBoxAsWorld();
+    // Drawing another engine's drawing (printing, pictures): this engine takes the owner's entity
+    // list and DXF background, and with raster its background picture, without copying them, and
+    // counts as holding an open drawing. ReturnDrawing gives them back; the destructor does so too,
+    // so that freeing this engine on any path never frees the owner's drawing. Borrowing again
+    // first gives back what was borrowed before.
+    void BorrowDrawing(Tcadeng &owner, bool raster);
+    void ReturnDrawing();
+    bool BorrowsDrawing() const { return m_borrowed; }
     void GetMemoryStats(int32_t &entities, int32_t &background, int32_t &undoLevels, int32_t &undoRecords) const;
 
     // The search index over Entities, brought up to date with the list.
@@ -864,6 +872,7 @@ private:
     void renumberZClipped(const std::vector<int32_t> &newIndex);
 
     TCadCanvas m_canvas;
+    bool m_borrowed = false;
     // While a full redraw runs, strokes are batched across records.
     bool m_batching = false;
     std::vector<QPoint> m_vertices; // work buffer of circles and arcs
@@ -871,6 +880,22 @@ private:
     // Set when an append found a list full during the running operation (told once).
     bool m_listFull = false;
     void reportListFull();
+};
+
+// A borrow for one scope: the borrower draws the owner's drawing until the guard goes.
+class TDrawingBorrow
+{
+public:
+    TDrawingBorrow(Tcadeng &borrower, Tcadeng &owner, bool raster) : m_borrower(borrower)
+    {
+        borrower.BorrowDrawing(owner, raster);
+    }
+    ~TDrawingBorrow() { m_borrower.ReturnDrawing(); }
+    TDrawingBorrow(const TDrawingBorrow &) = delete;
+    TDrawingBorrow &operator=(const TDrawingBorrow &) = delete;
+
+private:
+    Tcadeng &m_borrower;
 };
 
 // Writes the free entities (every record outside groups whose head has a negative owner),

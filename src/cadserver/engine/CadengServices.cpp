@@ -155,6 +155,33 @@ void Tcadeng::ApplyClipBoxAsWorld()
     DrawingOrigin = ClipBoxMin;
 }
 
+void Tcadeng::BorrowDrawing(Tcadeng &owner, bool raster)
+{
+    ReturnDrawing();
+    if (&owner == this)
+        return;
+    // A list held here before is this engine's own: it goes, the owner's comes in its place.
+    Entities.reset(owner.Entities.get());
+    DxfBackground.reset(owner.DxfBackground.get());
+    m_borrowed = true;
+    DrawingOpen = Entities ? 1 : 0;
+    if (raster)
+        ShareRaster(&owner);
+}
+
+void Tcadeng::ReturnDrawing()
+{
+    if (!m_borrowed)
+        return;
+    // Released, not freed: the lists belong to the owner.
+    (void)Entities.release();
+    (void)DxfBackground.release();
+    m_borrowed = false;
+    DrawingOpen = 0;
+    Raster = QImage();
+    ShowRaster = 0;
+}
+
 void Tcadeng::GetMemoryStats(int32_t &entities, int32_t &background, int32_t &undoLevels, int32_t &undoRecords) const
 {
     entities = background = undoLevels = undoRecords = 0;

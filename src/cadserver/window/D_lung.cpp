@@ -1,5 +1,7 @@
 #include "cadserver/window/D_lung.h"
 
+#include "cadserver/window/cad_metafile.h"
+
 #include "ui_D_lung.h"
 
 #include "cadserver/window/Fomcad.h"
@@ -11,6 +13,8 @@
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QPointer>
 #include <cmath>
@@ -134,11 +138,17 @@ void TDialogo_misura::AddMeasurePoint(const TRpoint &, const TRpoint &point, int
 
 void TDialogo_misura::CopyWindowMetafile(const TRpoint &reference, const TRpoint &point, int n)
 {
-    if (n != 2 || std::fabs(point.y - reference.y) < 1e-10)
+    if (n != 2 || !m_engine)
         return;
-    // The picture export is not in this build: the copy says so and delivers nothing.
-    if (auto *w = qobject_cast<TFormcad *>(parentWidget()))
-        w->ReportNotAvailable(TranslateText(QStringLiteral("Copia immagine")));
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
+    int width = 0, height = 0;
+    if (!ClipboardCopySize(point.x - reference.x, point.y - reference.y, std::min(screen.width(), screen.height()), width, height))
+        return;
+    const TCad_metafile metafile(*m_engine, width, height, MonochromeCopy != 0, reference, point);
+    PutMetafileOnClipboard(metafile);
+    m_engine->EmptySelection();
+    // The client learns that a picture waits on the clipboard.
+    ResultText += QStringLiteral("{COPIA=METAFILE}");
 }
 
 // --- formulas ---------------------------------------------------------------------------------

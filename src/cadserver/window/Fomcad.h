@@ -346,6 +346,20 @@ public:
     void CopyVectorsViaFiles();
     void CommandPrinter();
     void CommandPrint();
+    // The drawing on the printer at a scale (cm per drawing unit, 0 to fit), at once over as many
+    // pages as it needs (direct) or through the modal print dialog; the calibration page. Both
+    // answer false, with the reason, when nothing was printed.
+    bool PrintDrawing(bool colour, int32_t rotation, bool direct, double scale, QString *failure = nullptr);
+    bool PrintTestPage(QString *failure = nullptr);
+    // clipboard (FomcadClipboard.cpp): entities through the clipboard file, metafile copies of a
+    // box or of the whole drawing (result 1 in every case), the surface as a picture (kind 1 JPEG,
+    // 2 BMP, 3 PNG; false with the file-failure message when it cannot be written).
+    void CommandCopyClipSelection();
+    void CommandPasteClipboard();
+    int32_t CopyBoxToClipboardEmf(bool blackAndWhite, double x1, double y1, double x2, double y2);
+    int32_t CopyDrawingToClipboardEmf(bool blackAndWhite);
+    bool SaveDrawingImage(const QString &fileName, int32_t kind, QString *failure = nullptr);
+    void SaveBMPbuttClick();
     void CommandHide();
     void CommandPurge();
     void CommandSysInfo();

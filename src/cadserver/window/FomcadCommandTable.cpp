@@ -80,8 +80,8 @@ const QList<TCommandWord> &commandTable()
         {{"CORRISPROP", "COPYPROP"}, "CommandCopyProperties", &TFormcad::CommandCopyProperties},                  // shapes
         {{"PURGE", "COMPATTA"}, "CommandPurge", &TFormcad::CommandPurge},                                // settings
         {{"SYSINFO", "INFOSISTEMA"}, "CommandSysInfo", &TFormcad::CommandSysInfo},                         // settings
-        {{"COPIACLIPSELEZIONE"}, "CommandCopyClipSelection"},                   // clipboard
-        {{"INCOLLACLIPB"}, "CommandPasteClipboard"},                            // clipboard
+        {{"COPIACLIPSELEZIONE"}, "CommandCopyClipSelection", &TFormcad::CommandCopyClipSelection},                   // clipboard
+        {{"INCOLLACLIPB"}, "CommandPasteClipboard", &TFormcad::CommandPasteClipboard},                            // clipboard
         {{"RETTANGOLOBXH"}, "CommandRectangleBxH", &TFormcad::CommandRectangleBxH},                             // draw
         {{"ELLISSE5P"}, "CommandEllipse5P", &TFormcad::CommandEllipse5P},                                    // draw
         {{"GRIGLIAXY"}, "CommandGridXY", &TFormcad::CommandGridXY},                                       // draw

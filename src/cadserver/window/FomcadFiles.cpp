@@ -220,7 +220,7 @@ bool TFormcad::askSaveChanges()
 {
     const int answer =
         dialogs::messageBox(this, TranslateText(QStringLiteral("Stai abbandonando un disegno; Vuoi salvare le modifiche  ?")),
-                            windowTitle(), dialogs::Icon::Question, dialogs::Yes | dialogs::No | dialogs::Cancel);
+                            windowTitle(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No | dialogs::Cancel);
     if (answer == dialogs::Cancel)
         return false;
     if (answer == dialogs::Yes)
@@ -365,6 +365,8 @@ void TFormcad::ClearEntitiesOnly()
 {
     AbortCommand();
     m_engine->DxfBackground.reset();
+    // The plan-view button shows pressed: the cleared drawing is seen in plan.
+    ui->VistaXYbut->setChecked(true);
     m_engine->ClearDxfFileList();
     m_engine->NewDrawing();
     m_engine->ApplyLayerVisibility();

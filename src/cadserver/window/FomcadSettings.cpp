@@ -192,34 +192,6 @@ void TFormcad::CopyVectorsViaFiles()
     ExportDrawingCopy(*m_engine, base + QStringLiteral(".dxf"));
 }
 
-// --- printer and printing --------------------------------------------------------------------------
-
-QPrinter &TFormcad::Printer()
-{
-    static QPrinter printer;
-    return printer;
-}
-
-void TFormcad::CommandPrinter()
-{
-    PrintCommandLine(QStringLiteral("Command:PRINTER"));
-    QPageSetupDialog dialog(&Printer(), this);
-    dialogs::execDialog(dialog);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    PrintCommandPrompt();
-}
-
-void TFormcad::CommandPrint()
-{
-    if (!m_engine->DrawingOpen || m_printDialog)
-        return;
-    AbortCommand();
-    PrintCommandLine(QStringLiteral("Command:PRINT"));
-    RepeatAction = nullptr;
-    // The print dialog comes with printing and its previews.
-    notAvailable(translated("Stampa"));
-}
-
 // --- hidden lines, memory, system information ------------------------------------------------------
 
 void TFormcad::CommandHide()

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDate>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -132,6 +133,21 @@ void TFormcad::showCursorHint(int x, int y)
     }
 }
 
+namespace {
+
+// The separator of the system's short date format (the first character that is no digit of a
+// formatted date).
+QString systemDateSeparator()
+{
+    const QString sample = QLocale::system().toString(QDate(2001, 11, 22), QLocale::ShortFormat);
+    for (const QChar c : sample)
+        if (!c.isDigit() && !c.isLetter() && !c.isSpace())
+            return QString(c);
+    return QStringLiteral("/");
+}
+
+} // namespace
+
 // X read as a day number on the client's scale; a value that makes no date switches the date hint
 // off and fails.
 QString TFormcad::dateHintText()
@@ -141,12 +157,15 @@ QString TFormcad::dateHintText()
         m_engine->ViewToWorld(w);
         if (!(m_dateHint.scale != 0) || !std::isfinite(w.x / m_dateHint.scale))
             throw std::runtime_error("date");
-        const double days = std::floor(w.x / m_dateHint.scale) + m_dateHint.minimumDate;
+        // Whole days toward zero: a point just left of the origin is still day 0.
+        const double days = std::trunc(w.x / m_dateHint.scale) + m_dateHint.minimumDate;
         // Day numbers count from 30 December 1899.
         const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
         if (!date.isValid())
             throw std::runtime_error("date");
-        QString hint = date.toString(QStringLiteral("dd/MM/yyyy"));
+        // "/" stands for the system's date separator.
+        const QString separator = systemDateSeparator();
+        QString hint = date.toString(QStringLiteral("dd") + separator + QStringLiteral("MM") + separator + QStringLiteral("yyyy"));
         if (m_dateHint.startDate > 1000)
             hint += QStringLiteral(" (") + QString::number(static_cast<qint64>(days - m_dateHint.startDate)) + u')';
         return hint;

@@ -208,7 +208,7 @@ void TFormcad::bindToolbars()
         // 3D objects from the selection
         "Poligono_butt", "Estrudi_butt",
         // raster
-        "LeggiBMPbutt", "SaveBMPbutt", "CloseBMPbutt", "ScalaBmpButt", "TraslaBMPbutt", "ruotaBMPbutt", "AdattaBMPbutt",
+        "LeggiBMPbutt", "CloseBMPbutt", "ScalaBmpButt", "TraslaBMPbutt", "ruotaBMPbutt", "AdattaBMPbutt",
         "butt_sorgente", "butt_Terravo",
         // structural exchange
         "VXKfili_but", "VXKinDXF3d", "VXKexpDXF3d", "VXK_SubexpDXF3d", "buttVXKparam", "Butt_Vxk_sezioni",
@@ -218,6 +218,7 @@ void TFormcad::bindToolbars()
         auto *button = findChild<QToolButton *>(QString::fromLatin1(name));
         connectHandler(button, &QToolButton::clicked, this, [this, button] { notAvailable(button->toolTip()); });
     }
+    connectHandler(ui->SaveBMPbutt, &QToolButton::clicked, this, [this] { SaveBMPbuttClick(); });
 }
 
 void TFormcad::archipbuttClick()

@@ -9,6 +9,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QComboBox>
 #include <QDialog>
 #include <QPointer>
@@ -387,9 +390,9 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
     bind();
     cad->set_handle_Mouse(platform::winmsg::handleOf(receiver), 40);
     // A command word of a command this build lacks fails visibly.
-    EXPECT_EQ(cad->InputRigaComando(QStringLiteral("incollaclipb")), platform::E_NOTIMPL);
+    EXPECT_EQ(cad->InputRigaComando(QStringLiteral("inerzie")), platform::E_NOTIMPL);
     QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
-    EXPECT_TRUE(line->text().contains(QStringLiteral("INCOLLACLIPB"))) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(QStringLiteral("INERZIE"))) << line->text().toStdString();
     // Unknown words and malformed coordinates only beep.
     EXPECT_EQ(cad->InputRigaComando(QStringLiteral("FOO")), platform::S_OK);
     EXPECT_EQ(cad->InputRigaComando(QStringLiteral("1,abc")), platform::S_OK);
@@ -397,8 +400,6 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
     // A receiver handle that names no window loses the message, nothing else.
     cad->set_handle_Mouse(0x123456789, 40);
     click(pixelOf(0, 0));
-    // Members of services this build lacks fail rather than pretend.
-    EXPECT_EQ(cad->ImmagineBmpDaSfondo(QStringLiteral("x.bmp"), false), platform::E_NOTIMPL);
     // A malformed script line is skipped, the good one runs.
     const int before = entityCount();
     EXPECT_EQ(cad->Esegui_Comandi(QStringLiteral("LINE;1;0;0;abc;1;1;0\nline;1;0;0;0;100;100;0\nFOO;1\n"), 0, 0, 0, 1, 1, 1),
@@ -1836,12 +1837,6 @@ TEST_F(ComKelvastClient, TheRecordingDoubleFailsTheMembersThisModuleLacks)
     double d[24] = {};
     const std::vector<std::pair<QString, std::function<int32_t()>>> members = {
         {QStringLiteral("mostra_modale"), [&] { return cad->mostra_modale(); }},
-        {QStringLiteral("Pagina_di_prova"), [&] { return cad->Pagina_di_prova(); }},
-        {QStringLiteral("Stampa_file"), [&] { return cad->Stampa_file(QString(), QStringLiteral("x.DIS"), 1, true, 0); }},
-        {QStringLiteral("Stampa_file_PAGINA"), [&] { return cad->Stampa_file_PAGINA(QString(), QStringLiteral("x.DIS"), 1, true, 0); }},
-        {QStringLiteral("CopiaBoxToClipB_EMF"), [&] { return cad->CopiaBoxToClipB_EMF(0, 0, 1, 1, true, &n); }},
-        {QStringLiteral("CopiaDisegnoToClipB_EMF"), [&] { return cad->CopiaDisegnoToClipB_EMF(true, &n); }},
-        {QStringLiteral("ImmagineBmpDaSfondo"), [&] { return cad->ImmagineBmpDaSfondo(QStringLiteral("x.bmp"), false); }},
         {QStringLiteral("set_Tab_VXK"), [&] { return cad->set_Tab_VXK(true); }},
         {QStringLiteral("set_Tab_SLQ"), [&] { return cad->set_Tab_SLQ(true); }},
         {QStringLiteral("set_ComandiTabVXK"), [&] { return cad->set_ComandiTabVXK(1, true); }},
@@ -1879,4 +1874,60 @@ TEST_F(ComKelvastClient, TheRecordingDoubleFailsTheMembersThisModuleLacks)
     EXPECT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
     EXPECT_EQ(cad->numero_simboli(&count), platform::S_OK);
     EXPECT_EQ(cad->Nascondi_dialogo_simb(), platform::S_OK);
+}
+
+// Printing and pictures through the real module: what a client asks for is done, or the member
+// fails and nothing is printed.
+TEST_F(ComKelvastClient, PrintAndPictureMembersWorkOrFail)
+{
+    bind();
+    ASSERT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
+    ASSERT_EQ(cad->Esegui_Comandi(QStringLiteral("line;1;0;0;0;200;100;0\n"), 0, 0, 0, 1, 1, 1), platform::S_OK);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    // The box as a metafile on the clipboard, result 1; a box without height copies nothing.
+    QGuiApplication::clipboard()->clear();
+    int32_t value = 0;
+    ASSERT_EQ(cad->CopiaBoxToClipB_EMF(0, 0, 200, 0, true, &value), platform::S_OK);
+    EXPECT_EQ(value, 1);
+    const QMimeData *none = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!none || none->data(QStringLiteral("image/emf")).isEmpty());
+    value = 0;
+    ASSERT_EQ(cad->CopiaBoxToClipB_EMF(0, 0, 200, 100, true, &value), platform::S_OK);
+    EXPECT_EQ(value, 1);
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_FALSE(copied->data(QStringLiteral("image/x-emf")).isEmpty());
+    QGuiApplication::clipboard()->clear();
+    value = 0;
+    ASSERT_EQ(cad->CopiaDisegnoToClipB_EMF(false, &value), platform::S_OK);
+    EXPECT_EQ(value, 1);
+    ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/emf")).isEmpty());
+
+    // The surface as a JPEG: the name takes the picture's extension.
+    ASSERT_EQ(cad->ImmagineBmpDaSfondo(dir.filePath(QStringLiteral("vista.txt")), true), platform::S_OK);
+    EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("vista.JPG")), "JPEG").isNull());
+    ASSERT_EQ(cad->ImmagineBmpDaSfondo(dir.filePath(QStringLiteral("vista")), false), platform::S_OK);
+    EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("vista.BMP")), "BMP").isNull());
+    EXPECT_TRUE(platform::failed(cad->ImmagineBmpDaSfondo(QStringLiteral("/proc/nessuna/cartella/x.jpg"), true)));
+
+    // A file that is not there: the open says so, the member fails, nothing is printed.
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    user.start();
+    const int before = entityCount();
+    EXPECT_TRUE(platform::failed(cad->Stampa_file(QString(), dir.filePath(QStringLiteral("manca.DIS")), 0.2, false, 1)));
+    EXPECT_EQ(entityCount(), before);
+    // No print queue reachable and no PDF file: the member fails.
+    qputenv("CUPS_SERVER", QFile::encodeName(dir.filePath(QStringLiteral("nessun.sock"))));
+    EXPECT_TRUE(platform::failed(cad->Stampa_file(QString(), QStringLiteral("**self**"), 0.2, false, 1)));
+    EXPECT_TRUE(platform::failed(cad->Pagina_di_prova()));
+    qunsetenv("CUPS_SERVER");
+    user.stop();
 }

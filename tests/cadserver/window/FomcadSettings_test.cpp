@@ -1,6 +1,7 @@
 // The settings commands of the CAD window, worked as a user does: words on the command line,
 // buttons and menu items, the dialogs answered through the dialog seam.
 #include "cadserver/window/CadImage.h"
+#include "cadserver/window/D_stampa.h"
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/Hint_MESSaggi.h"
 #include "cadserver/window/d_form_messaggi.h"
@@ -10,12 +11,17 @@
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QTableWidget>
@@ -139,8 +145,11 @@ TEST_F(CadSettings, CopyClipWritesBothCopiesAndLeavesTheDrawingAsItWas)
     EXPECT_EQ(line->currentText(), QStringLiteral("Primo angolo finestra :"));
     typeLine(QStringLiteral("0,0"));
     typeLine(QStringLiteral("50,50"));
-    // The picture of the box is not in this build, and says so.
-    EXPECT_TRUE(printed(QStringLiteral("Funzione non disponibile in questa versione : Copia immagine")));
+    // The picture of the box waits on the clipboard as a metafile.
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->data(QStringLiteral("image/emf")).startsWith(QByteArray("\x01\x00\x00\x00", 4)));
+    EXPECT_FALSE(printed(QStringLiteral("Funzione non disponibile in questa versione : Copia immagine")));
     EXPECT_EQ(form->InputActive(), 0);
 
     const QString base = form->StructuralDataFolder() + QStringLiteral("_COPYVETT2DNRP");
@@ -260,14 +269,52 @@ TEST_F(CadSettings, SysInfoShowsTheFiguresAndPurgeShowsThemThenAsks)
     EXPECT_EQ(dialogs.shown().size(), 5);
 }
 
-TEST_F(CadSettings, PrintStopsAtItsMissingDialogAndThePrinterSetUpRuns)
+TEST_F(CadSettings, PrintOpensOneDialogOnTopThatPicksInTheWindow)
 {
     ScriptedDialogs dialogs;
+    drawSome();
     form->RepeatAction = [] {};
     button("butt_stampa")->click();
     EXPECT_TRUE(printed(QStringLiteral("Command:PRINT")));
-    EXPECT_TRUE(printed(QStringLiteral("Funzione non disponibile in questa versione : Stampa")));
     EXPECT_FALSE(form->RepeatAction);
+    auto printDialogs = [] {
+        QList<TDialogo_stampa *> open;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TDialogo_stampa *>(w); d && d->isVisible())
+                open << d;
+        return open;
+    };
+    ASSERT_EQ(printDialogs().size(), 1);
+    TDialogo_stampa *print = printDialogs().first();
+    EXPECT_TRUE(print->windowFlags() & Qt::WindowStaysOnTopHint);
+    // One dialog per window: PRINT again changes nothing.
+    typeLine(QStringLiteral("print"));
+    EXPECT_EQ(printDialogs().size(), 1);
+    // "Finestra" hides the dialog while the window takes the box, then it comes back.
+    print->findChild<QToolButton *>(QStringLiteral("Butt_stampaFinestra"))->click();
+    EXPECT_FALSE(print->isVisible());
+    EXPECT_TRUE(printed(QStringLiteral("Command :GETBOX")));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (const char *corner : {"0,0", "20,20"}) {
+        QTest::keyClicks(line->lineEdit(), QString::fromLatin1(corner));
+        QTest::keyClick(line->lineEdit(), Qt::Key_Return);
+    }
+    EXPECT_TRUE(print->isVisible()) << form->CommandHistory().join(u'|').toStdString();
+    EXPECT_TRUE(print->WindowMode());
+    EXPECT_FALSE(print->PreviewImage().isNull());
+    // An abort in the window releases it; the window still draws its drawing.
+    QPointer<TDialogo_stampa> gone(print);
+    form->AbortCommand();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    ASSERT_TRUE(form->Engine().Entities);
+    EXPECT_GT(form->Engine().Entities->Count(), 0);
+    typeLine(QStringLiteral("print"));
+    EXPECT_EQ(printDialogs().size(), 1);
+    printDialogs().first()->findChild<QToolButton *>(QStringLiteral("Esci"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(printDialogs().isEmpty());
 
     bool ran = false;
     dialogs.expectForm([&](QDialog &d) {

@@ -160,7 +160,7 @@ TEST_F(CadToolbars, AClickRunsWhatItsButtonStartsAndGivesItsHint)
         {9, 3, QStringLiteral("Perimetro"), QStringLiteral("Command :PERIMETRO"), 1},
         // Commands of the selection start a selection step when nothing is selected.
         {8, 3, QStringLiteral("Trasla la selezione corrente"), QString(), 1},
-        // A word whose routine is not in this build, and a button of a later tool.
+        // The print dialog opens beside the window (no step runs), and a button of a later tool.
         {6, 12, QStringLiteral("Stampa"), QStringLiteral("Command:PRINT"), 0},
         {5, 0, QStringLiteral("Apri un file raster"),
          QStringLiteral("Funzione non disponibile in questa versione : Apri un file raster"), 0},

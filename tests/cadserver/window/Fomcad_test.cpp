@@ -133,7 +133,8 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         {QStringLiteral("   line"), TDispatchResult::Ran},
         {QStringLiteral("pline"), TDispatchResult::Ran},
         {QStringLiteral("MOVE"), TDispatchResult::Ran},
-        {QStringLiteral("incollaclipb"), TDispatchResult::NotAvailable},
+        {QStringLiteral("incollaclipb"), TDispatchResult::Ran},
+        {QStringLiteral("inerzie"), TDispatchResult::NotAvailable},
         {QStringLiteral("propriet\u00E0"), TDispatchResult::Ran},          // matches "PROPRIETà"
         {QStringLiteral("PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
         {QStringLiteral("setcerchio3d"), TDispatchResult::Ran},
@@ -463,6 +464,9 @@ TEST_F(CadWindow, TheDateHintShowsTheDayOfTheCursor)
     form->image1MouseMove(0, pixelOf(25, 0).x(), pixelOf(25, 0).y());
     const QString expected = QDate(1899, 12, 30).addDays(45002).toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(hint->text().trimmed(), expected);
+    // Whole days toward zero: half a day left of the origin is still the first day.
+    form->image1MouseMove(0, pixelOf(-5, 0).x(), pixelOf(-5, 0).y());
+    EXPECT_EQ(hint->text().trimmed(), QDate(1899, 12, 30).addDays(45000).toString(QStringLiteral("dd/MM/yyyy")));
     // With a start date above 1000 the days from it follow.
     form->SetDateHintMode(true, d, 10, 44990);
     form->image1MouseMove(0, pixelOf(25, 0).x(), pixelOf(25, 0).y());

@@ -27,12 +27,6 @@ QStringList TRecordingKelvast::CallsOf(const QString &name) const
 QStringList TRecordingKelvast::MembersMissingInTheModule()
 {
     return {QStringLiteral("mostra_modale"),
-            QStringLiteral("Pagina_di_prova"),
-            QStringLiteral("Stampa_file"),
-            QStringLiteral("Stampa_file_PAGINA"),
-            QStringLiteral("CopiaBoxToClipB_EMF"),
-            QStringLiteral("CopiaDisegnoToClipB_EMF"),
-            QStringLiteral("ImmagineBmpDaSfondo"),
             QStringLiteral("set_Tab_VXK"),
             QStringLiteral("set_Tab_SLQ"),
             QStringLiteral("set_ComandiTabVXK"),

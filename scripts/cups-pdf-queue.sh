@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A print queue that writes PDF files, for the tests that print through the print system:
+#   cups-pdf-queue.sh start   starts cupsd when it is not running and adds the queue
+#   cups-pdf-queue.sh stop    removes the queue, and stops cupsd when this script started it
+# The queue is "TerravoxPDF"; its files land in $TVX_CUPS_PDF_DIR (default /tmp/terravox-cups-pdf).
+# Without cupsd or cups-pdf installed, start says so and exits 0: the tests that need the queue
+# skip themselves when they do not find it.
+set -uo pipefail
+
+QUEUE=TerravoxPDF
+OUT=${TVX_CUPS_PDF_DIR:-/tmp/terravox-cups-pdf}
+STATE=/tmp/terravox-cups-pdf.started
+
+ppd() {
+  for f in /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd; do
+    [ -f "$f" ] && { echo "$f"; return; }
+  done
+}
+
+case "${1:-}" in
+  start)
+    if ! command -v cupsd >/dev/null || ! command -v lpadmin >/dev/null || [ -z "$(ppd)" ]; then
+      echo "cups or cups-pdf not installed: no queue"
+      exit 0
+    fi
+    if ! lpstat -r 2>/dev/null | grep -q "is running"; then
+      cupsd -f >/dev/null 2>&1 &
+      echo $! > "$STATE"
+      for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.1; done
+    fi
+    mkdir -p "$OUT"
+    chmod 1777 "$OUT"
+    if [ -f /etc/cups/cups-pdf.conf ] && ! grep -q "^Out $OUT\$" /etc/cups/cups-pdf.conf; then
+      sed -i "s|^#\?Out .*|Out $OUT|" /etc/cups/cups-pdf.conf
+    fi
+    lpadmin -p "$QUEUE" -E -v cups-pdf:/ -P "$(ppd)" && cupsenable "$QUEUE" && cupsaccept "$QUEUE"
+    echo "queue $QUEUE writes to $OUT"
+    ;;
+  stop)
+    command -v lpadmin >/dev/null && lpadmin -x "$QUEUE" 2>/dev/null
+    if [ -f "$STATE" ]; then
+      kill "$(cat "$STATE")" 2>/dev/null
+      rm -f "$STATE"
+    fi
+    exit 0
+    ;;
+  *)
+    echo "usage: $0 start|stop" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,811 @@
+#include "cadserver/window/D_stampa.h"
+
+#include "ui_D_stampa.h"
+
+#include "cadserver/window/PrintPages.h"
+#include "cadserver/window/cad_metafile.h"
+#include "drawing/core/NRPTraduci.h"
+#include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/widgets/U_TRedit.h"
+#include "platform/widgets/dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cmath>
+
+namespace kelvast {
+
+using drawing::TranslateText;
+
+namespace {
+
+QString fixed(double v, int decimals)
+{
+    return QString::number(v, 'f', decimals);
+}
+
+// The hourglass while a page is drawn.
+struct TPrintBusy {
+    TPrintBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TPrintBusy() { QApplication::restoreOverrideCursor(); }
+    TPrintBusy(const TPrintBusy &) = delete;
+    TPrintBusy &operator=(const TPrintBusy &) = delete;
+};
+
+// The engine draws on a painter only while it is attached; afterwards it keeps its drawing
+// without a device, so a painter that has gone is never touched.
+struct TDetachOnExit {
+    Tcadeng &engine;
+    ~TDetachOnExit() { engine.AttachCanvas(nullptr, 1, 1, 1, 1); }
+};
+
+QString printJobTitle()
+{
+    return TranslateText(QStringLiteral("Stampa di Plotra")) + QStringLiteral(" N.R.P. s.r.l.");
+}
+
+} // namespace
+
+// --- the printer -----------------------------------------------------------------------------------
+
+QPrinter &CadPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+bool CadPrinterReady(QString *failure)
+{
+    QPrinter &p = CadPrinter();
+    bool ready = false;
+    if (p.outputFormat() == QPrinter::PdfFormat)
+        ready = !p.outputFileName().isEmpty();
+    else
+        ready = !p.printerName().isEmpty() && !QPrinterInfo::printerInfo(p.printerName()).isNull();
+    if (!ready && failure)
+        *failure = TranslateText(QStringLiteral("Nessuna stampante installata"));
+    return ready;
+}
+
+TPaperMetrics CadPaperMetrics()
+{
+    QPrinter &p = CadPrinter();
+    const QRectF mm = p.pageLayout().paintRect(QPageLayout::Millimeter);
+    const QRect px = p.pageLayout().paintRectPixels(p.resolution());
+    return {static_cast<int>(mm.width()), static_cast<int>(mm.height()), px.width(), px.height()};
+}
+
+bool PrintTestSheet(QString *failure)
+{
+    QPrinter &printer = CadPrinter();
+    if (printer.printerState() == QPrinter::Active)
+        printer.abort();
+    QString reason;
+    if (!CadPrinterReady(&reason)) {
+        if (failure)
+            *failure = reason;
+        return false;
+    }
+    printer.setDocName(TranslateText(QStringLiteral("Pagina di prova di Plotra")));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    const TPaperMetrics m = CadPaperMetrics();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (failure)
+            *failure = TranslateText(QStringLiteral("Impossibile avviare la stampa"));
+        return false;
+    }
+    // Tenths of a millimetre, y downwards.
+    TCadCanvas canvas(&painter);
+    canvas.setMapping(m.horzSizeMm * 10 - 1, m.vertSizeMm * 10 - 1, printer.width() - 1, printer.height() - 1);
+    canvas.setPen(0, 0, 2, TCadCanvas::pmCopy);
+    canvas.setBrush(0xFFFFFF, 1);
+    canvas.rectangle(100, 500, 600, 1500);
+    canvas.setTextMode(false, 0xFFFFFF);
+    canvas.setTextColour(0);
+    canvas.setFont(QStringLiteral("Courier New"), 50, -900);
+    canvas.textOut(350, 510, TranslateText(QStringLiteral("PROVA DI STAMPA")) + QStringLiteral(" (5 x 10 cm.)"));
+    canvas.flush();
+    painter.end();
+    return true;
+}
+
+bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, double scale, bool printAtOnce, QString *failure)
+{
+    if (!engine || !engine->DrawingOpen || !engine->Entities)
+        return false;
+    if (orientation == 1)
+        CadPrinter().setPageOrientation(QPageLayout::Portrait);
+    else if (orientation == 2)
+        CadPrinter().setPageOrientation(QPageLayout::Landscape);
+    auto dialog = std::make_unique<TDialogo_stampa>(nullptr);
+    dialog->findChild<QCheckBox *>(QStringLiteral("CheckColore"))->setChecked(colour);
+    dialog->findChild<QCheckBox *>(QStringLiteral("Checkpagine"))->setChecked(printAtOnce);
+    dialog->Init(*engine, true);
+    dialog->findChild<QLineEdit *>(QStringLiteral("Edit_scala"))->setText(fixed(scale * 10, 5));
+    dialog->SetTractorPaperLength();
+    bool done = true;
+    if (printAtOnce)
+        done = dialog->Print();
+    else
+        platform::dialogs::execDialog(*dialog);
+    if (!done && failure)
+        *failure = dialog->LastFailure;
+    return done;
+}
+
+// --- the dialog ------------------------------------------------------------------------------------
+
+TDialogo_stampa::TDialogo_stampa(QWidget *owner) : QDialog(owner, Qt::Window), ui(std::make_unique<Ui::TDialogo_stampa>())
+{
+    setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TDialogo_stampa::~TDialogo_stampa()
+{
+    if (CadPrinter().printerState() == QPrinter::Active)
+        CadPrinter().abort();
+    RestorePaperSize();
+    // The drawing goes back to its owner before the engine is freed (the engine does so on its
+    // own as well).
+    if (m_printEngine)
+        m_printEngine->ReturnDrawing();
+}
+
+void TDialogo_stampa::bindHandlers()
+{
+    connect(ui->Butt_Avvia, &QToolButton::clicked, this, [this] { Butt_AvviaClick(); });
+    connect(ui->Butt_preview, &QToolButton::clicked, this, [this] { Butt_previewClick(); });
+    connect(ui->butt_stampa_prova, &QToolButton::clicked, this, [this] { butt_stampa_provaClick(); });
+    connect(ui->ButtSalvaEMF, &QToolButton::clicked, this, [this] { ButtSalvaEMFClick(); });
+    connect(ui->Butt_Stampante, &QToolButton::clicked, this, [this] { Butt_StampanteClick(); });
+    connect(ui->Esci, &QToolButton::clicked, this, [this] { EsciClick(); });
+    connect(ui->Checkpagine, &QCheckBox::clicked, this, [this] { CheckpagineClick(); });
+    connect(ui->Butt_stampaFinestra, &QToolButton::clicked, this, [this] { Butt_stampaFinestraClick(); });
+    connect(ui->Butt_centra, &QToolButton::clicked, this, [this] { Butt_centraClick(); });
+    connect(ui->butt_estensione, &QToolButton::clicked, this, [this] { butt_estensioneClick(); });
+    connect(ui->ListaScale, &QComboBox::currentIndexChanged, this, [this] { ApplyScaleChoice(); });
+    connect(ui->ListaUnitaMisura, &QComboBox::currentIndexChanged, this, [this] { ApplyScaleChoice(); });
+    connect(ui->Edit_scala, &QLineEdit::textChanged, this, [this] { Edit_scalaChange(); });
+    connect(ui->UnitaDis, &QLineEdit::textChanged, this, [this] { Edit_scalaChange(); });
+    connect(ui->Margine_sinistro, &QLineEdit::returnPressed, this, [this] { ui->Butt_preview->click(); });
+    connect(ui->Margine_Basso, &QLineEdit::returnPressed, this, [this] { ui->Butt_preview->click(); });
+    ui->IconaDisegno->setMouseTracking(true);
+    ui->IconaDisegno->installEventFilter(this);
+}
+
+void TDialogo_stampa::FormCreate()
+{
+    drawing::TranslateForm(this);
+    setWindowTitle(TranslateText(windowTitle()));
+    ui->box_preview->setAlignment(Qt::AlignCenter);
+    ui->IconaDisegno->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Nothing is chosen until the dialog shows (the lists' first items are taken then).
+    const QSignalBlocker a(ui->ListaScale), b(ui->ListaUnitaMisura);
+    ui->ListaScale->setCurrentIndex(-1);
+    ui->ListaUnitaMisura->setCurrentIndex(-1);
+}
+
+void TDialogo_stampa::Init(Tcadeng &engine, bool modal)
+{
+    OnExit = nullptr;
+    RequestCentre = nullptr;
+    RequestWindow = nullptr;
+    m_modal = modal;
+    if (!modal) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        m_open = true;
+    }
+    m_resumingFromCad = false;
+    if (CadPrinter().printerState() == QPrinter::Active)
+        CadPrinter().abort();
+    CadPrinter().setDocName(printJobTitle());
+    m_printEngine = std::make_unique<Tcadeng>(nullptr, std::max(1, width()), std::max(1, height()), 0xFFFFFF, 0);
+    m_source = &engine;
+    m_pickDone = nullptr;
+    m_pickPixel = m_pickAnchor = QPoint();
+    m_pickPoint = m_pickPrevious = {0, 0, 0};
+    m_pickCount = m_pickNeeded = 0;
+    m_rubberShown = false;
+    ui->PagineVista->setCurrentWidget(ui->TabPreview);
+    ui->box_preview->setToolTip(TranslateText(QStringLiteral("Cliccare prima sui bottoni Finestra o Centra")));
+    LoadFromEngine();
+}
+
+void TDialogo_stampa::LoadFromEngine()
+{
+    Tcadeng &e = *m_printEngine;
+    e.BorrowDrawing(*m_source, true);
+    e.PlotScale = 0;
+    {
+        const QSignalBlocker a(ui->Edit_scala), b(ui->UnitaDis);
+        ui->Edit_scala->setText(fixed(e.PlotScale, 5));
+        ui->UnitaDis->setText(QStringLiteral("1"));
+    }
+    e.ShowGrid = 0;
+    e.DefaultFont = m_source->DefaultFont;
+    RefreshPaperLabels();
+    e.WorldMin = m_source->WorldMin;
+    e.WorldMax = m_source->WorldMax;
+    e.FitScale();
+    e.ComputeExtents();
+    e.FitScale();
+    e.SetWorldMinAndOrigin(e.DrawingOrigin);
+    ui->npag->setText(TranslateText(QStringLiteral("Numero pagine")) + QStringLiteral(" : 1"));
+}
+
+void TDialogo_stampa::RefreshPaperLabels()
+{
+    const TPaperMetrics m = CadPaperMetrics();
+    ui->Label1->setText(TranslateText(QStringLiteral("Larghezza foglio")) + QStringLiteral(" : cm. ") + fixed(m.horzSizeMm / 10.0, 1));
+    ui->Label2->setText(TranslateText(QStringLiteral("Altezza foglio")) + QStringLiteral(" : cm. ") + fixed(m.vertSizeMm / 10.0, 1));
+}
+
+void TDialogo_stampa::PreparePrintLayers()
+{
+    // The source's drawing may have been replaced since the last page: borrow what it holds now.
+    m_printEngine->BorrowDrawing(*m_source, true);
+    kelvast::PreparePrintLayers(*m_source->Layers, *m_printEngine->Layers, ui->CheckColore->isChecked());
+}
+
+double TDialogo_stampa::PlotScale() const
+{
+    return m_printEngine ? m_printEngine->PlotScale : 0;
+}
+
+int64_t TDialogo_stampa::PageCount() const
+{
+    if (!m_printEngine)
+        return 1;
+    const TPaperMetrics m = CadPaperMetrics();
+    return PageGrid(m_printEngine->PlotScale, m.horzSizeMm, m.vertSizeMm, m_printEngine->DrawingSize.x,
+                    m_printEngine->DrawingSize.y, ui->Checkpagine->isChecked())
+        .count();
+}
+
+void TDialogo_stampa::ApplyScaleChoice()
+{
+    double value = 0;
+    if (!ScaleChoiceValue(ui->ListaScale->currentIndex(), ui->ListaScale->currentText(), ui->ListaUnitaMisura->currentIndex(), value))
+        return;
+    {
+        const QSignalBlocker a(ui->Edit_scala), b(ui->UnitaDis);
+        ui->UnitaDis->setText(QStringLiteral("1"));
+        ui->Edit_scala->setText(fixed(value, 5));
+    }
+    Edit_scalaChange();
+    ui->Butt_preview->click();
+}
+
+void TDialogo_stampa::Edit_scalaChange()
+{
+    if (!m_printEngine)
+        return;
+    double mm = 0;
+    if (!ReadDecimal(ui->Edit_scala->text(), mm) || mm < 0) {
+        const QSignalBlocker a(ui->Edit_scala);
+        ui->Edit_scala->setText(QStringLiteral("0.000"));
+        m_printEngine->PlotScale = 0;
+        return;
+    }
+    double units = 1;
+    if (!ReadDecimal(ui->UnitaDis->text(), units)) {
+        const QSignalBlocker a(ui->UnitaDis);
+        ui->UnitaDis->setText(QStringLiteral("0.000"));
+        units = 1;
+    }
+    if (units < 1e-9)
+        units = 1;
+    m_printEngine->PlotScale = mm / 10 / units;
+    RefreshPaperLabels();
+    ui->npag->setText(TranslateText(QStringLiteral("Numero pagine")) + QStringLiteral(" : ") + QString::number(PageCount()));
+    DrawPaperPreview();
+}
+
+void TDialogo_stampa::MarginOffset(double &dx, double &dy) const
+{
+    dx = dy = 0;
+    const double left = ui->Margine_sinistro->text().toDouble(), bottom = ui->Margine_Basso->text().toDouble();
+    if ((std::fabs(left) < 0.001 && std::fabs(bottom) < 0.001) || (!isVisible() && !m_resumingFromCad) ||
+        ui->Checkpagine->isChecked())
+        return;
+    const double s = m_printEngine->PlotScale;
+    if (s >= kNoPlotScale) {
+        dx = left / s;
+        dy = bottom / s;
+    } else {
+        dx = left * m_printEngine->UnitsPerPixel * 100;
+        dy = bottom * m_printEngine->UnitsPerPixel * 100;
+    }
+}
+
+TRpoint TDialogo_stampa::PreparePage()
+{
+    Tcadeng &e = *m_printEngine;
+    PreparePrintLayers();
+    e.FitScale();
+    if (m_windowMode) {
+        e.SetClipBox(m_windowA, m_windowB, 2);
+        e.ApplyClipBoxAsWorld();
+    } else {
+        e.ComputeExtents();
+    }
+    e.FitScale();
+    if (m_windowMode)
+        e.SetClipBox(m_windowA, m_windowB, 2);
+    return e.DrawingOrigin;
+}
+
+void TDialogo_stampa::fail(const QString &message)
+{
+    // A print asked for without the dialog (a client's) hands the reason back to its caller.
+    LastFailure = message;
+    if (isVisible())
+        platform::dialogs::showWarning(this, message);
+}
+
+bool TDialogo_stampa::Print()
+{
+    LastFailure.clear();
+    QString reason;
+    if (!CadPrinterReady(&reason)) {
+        fail(reason);
+        return false;
+    }
+    Tcadeng &e = *m_printEngine;
+    const TPaperMetrics m = CadPaperMetrics();
+    // The page count is known before anything is sent: the drawing's size comes from the
+    // extents that the print computes first.
+    if (!m_windowMode) {
+        PreparePrintLayers();
+        e.ComputeExtents();
+    }
+    const TPageGrid grid = PageGrid(e.PlotScale, m.horzSizeMm, m.vertSizeMm, e.DrawingSize.x, e.DrawingSize.y,
+                                    ui->Checkpagine->isChecked());
+    if (grid.count() > kMaxPrintPages) {
+        fail(TranslateText(QStringLiteral("Troppe pagine da stampare")) + QStringLiteral(" : ") + QString::number(grid.count()));
+        return false;
+    }
+    QPrinter &printer = CadPrinter();
+    printer.setDocName(printJobTitle());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        fail(TranslateText(QStringLiteral("Impossibile avviare la stampa")));
+        return false;
+    }
+    {
+        TDetachOnExit detach{e};
+        // Nothing goes beyond the printable area, as on a printer.
+        painter.setClipRect(QRect(0, 0, printer.width(), printer.height()));
+        e.AttachCanvas(&painter, printer.width(), printer.height(), m.horzSizeMm * 10, m.vertSizeMm * 10);
+        const TRpoint o = PreparePage();
+        double dx = 0, dy = 0;
+        MarginOffset(dx, dy);
+        for (int64_t i = 0; i < grid.columns; ++i)
+            for (int64_t j = 0; j < grid.rows; ++j) {
+                e.SetWorldMinAndOrigin({o.x + i * grid.pageWidth - dx, o.y + j * grid.pageHeight - dy, o.z});
+                e.Redraw(!m_windowMode);
+                if (i + 1 < grid.columns || j + 1 < grid.rows)
+                    printer.newPage();
+            }
+        e.SetWorldMinAndOrigin(o);
+    }
+    painter.end();
+    return true;
+}
+
+void TDialogo_stampa::CentreByMargins(const TRpoint &p)
+{
+    if ((!isVisible() && !m_resumingFromCad) || ui->Checkpagine->isChecked())
+        return;
+    Tcadeng &e = *m_printEngine;
+    // The point in logical units of the page, the page's lower-left corner at the drawing origin.
+    const double px = (p.x - e.DrawingOrigin.x) / e.UnitsPerPixel;
+    const double py = (p.y - e.DrawingOrigin.y) / e.UnitsPerPixel;
+    ui->Margine_sinistro->setText(fixed(((e.PixelMaxX + 1) / 2.0 - px) / 100, 1));
+    ui->Margine_Basso->setText(fixed(((e.PixelMaxY + 1) / 2.0 - py) / 100, 1));
+}
+
+void TDialogo_stampa::RenderPage(const QString &fileName, const TRpoint &centre, bool useCentre)
+{
+    if (!isVisible() && !m_resumingFromCad)
+        return;
+    if (ui->Checkpagine->isChecked()) {
+        ui->PagineVista->setTabText(0, TranslateText(QStringLiteral("La preview non è disponibile per la stampa pluripagina")));
+        return;
+    }
+    TPrintBusy busy;
+    const TPaperMetrics m = CadPaperMetrics();
+    if (m.horzSizeMm <= 0 || m.vertSizeMm <= 0)
+        return;
+    // The page is drawn again into the preview picture, fitted to it with the paper's proportions.
+    const QSize area = ui->box_preview->size().boundedTo(QSize(4000, 4000)).expandedTo(QSize(20, 20));
+    const double k = std::min((area.width() - 1.0) / m.horzSizeMm, (area.height() - 1.0) / m.vertSizeMm);
+    const int w = std::max(2, static_cast<int>(m.horzSizeMm * k)), h = std::max(2, static_cast<int>(m.vertSizeMm * k));
+    m_preview = QImage(w + 1, h + 1, QImage::Format_RGB32);
+    m_preview.fill(palette().color(QPalette::Window));
+    Tcadeng &e = *m_printEngine;
+    TRpoint o{0, 0, 0};
+    double dx = 0, dy = 0;
+    {
+        QPainter painter(&m_preview);
+        TDetachOnExit detach{e};
+        e.AttachCanvas(&painter, w, h, m.horzSizeMm * 10, m.vertSizeMm * 10);
+        o = PreparePage();
+        if (useCentre)
+            CentreByMargins(centre);
+        MarginOffset(dx, dy);
+        e.SetWorldMinAndOrigin({o.x - dx, o.y - dy, o.z});
+        e.Redraw(!m_windowMode);
+        // The page's frame and its shadow along the bottom and right edges.
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawPolyline(QPolygon({QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h), QPoint(0, 0)}));
+        painter.setPen(QPen(Qt::black, (w + h) / 2 / 100 + 2));
+        painter.drawPolyline(QPolygon({QPoint(0, h), QPoint(w, h), QPoint(w, 0)}));
+    }
+    if (fileName.size() > 1) {
+        e.SetWorldMinAndOrigin({o.x - dx, o.y - dy, o.z});
+        QString failure;
+        // The page as the printer has it, in its pixels, one less each way.
+        if (!WriteEmfPage(e, EmfFileName(fileName), m.horzRes - 1, m.vertRes - 1, m.horzSizeMm * 10, m.vertSizeMm * 10,
+                          !m_windowMode, &failure))
+            fail(failure);
+    }
+    e.SetWorldMinAndOrigin(o);
+    ui->box_preview->setPixmap(QPixmap::fromImage(m_preview));
+}
+
+void TDialogo_stampa::DrawPaperPreview()
+{
+    if (!isVisible() || !m_printEngine)
+        return;
+    const TPaperMetrics m = CadPaperMetrics();
+    if (m.horzSizeMm <= 1 || m.vertSizeMm <= 1)
+        return;
+    const QSize area = ui->box_preview->size().expandedTo(QSize(20, 20));
+    QImage image(area, QImage::Format_RGB32);
+    image.fill(palette().color(QPalette::Window));
+    const double k = std::min((area.width() - 1.0) / (m.horzSizeMm - 1), (area.height() - 1.0) / (m.vertSizeMm - 1));
+    const double s = m_printEngine->PlotScale;
+    const double dw = std::round(s * m_printEngine->DrawingSize.x * 10), dh = std::round(s * m_printEngine->DrawingSize.y * 10);
+    {
+        QPainter painter(&image);
+        const double pw = (m.horzSizeMm - 1) * k, ph = (m.vertSizeMm - 1) * k;
+        if (s >= kNoPlotScale)
+            painter.fillRect(QRectF(0, ph - dh * k, dw * k, dh * k), Qt::red);
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawRect(QRectF(0, 0, pw, ph));
+        painter.drawLine(QPointF(0, 0), QPointF(pw, ph));
+        painter.drawLine(QPointF(0, ph), QPointF(pw, 0));
+    }
+    QString caption = TranslateText(QStringLiteral("Spazio Carta : Pagina ")) + fixed((m.horzSizeMm - 1) / 10.0, 1) +
+                      QStringLiteral(" x ") + fixed((m.vertSizeMm - 1) / 10.0, 1);
+    if (s >= kNoPlotScale && (dw > m.horzSizeMm || dh > m.vertSizeMm))
+        caption += u' ' + TranslateText(QStringLiteral("insufficiente"));
+    ui->PagineVista->setTabText(0, caption);
+    m_preview = image;
+    ui->box_preview->setPixmap(QPixmap::fromImage(image));
+}
+
+void TDialogo_stampa::DrawDrawingSpace()
+{
+    Tcadeng &e = *m_printEngine;
+    const double kept = e.PlotScale;
+    e.PlotScale = 0;
+    const QSize size = ui->IconaDisegno->size().expandedTo(QSize(20, 20));
+    m_space = QImage(size, QImage::Format_RGB32);
+    m_space.fill(Qt::white);
+    {
+        QPainter painter(&m_space);
+        TDetachOnExit detach{e};
+        e.AttachCanvas(&painter, size.width(), size.height(), size.width() * 5, size.height() * 5);
+        PreparePrintLayers();
+        e.FitScale();
+        e.ComputeExtents();
+        e.FitScale();
+        m_spaceMin = e.WorldMin;
+        m_spaceUnits = e.UnitsPerPixel;
+        e.Redraw(true);
+    }
+    e.PlotScale = kept;
+    ui->IconaDisegno->setPixmap(QPixmap::fromImage(m_space));
+}
+
+TRpoint TDialogo_stampa::IconPixelToWorld(int x, int y) const
+{
+    return {x * m_spaceUnits * 5 + m_spaceMin.x, (m_space.height() - y) * m_spaceUnits * 5 + m_spaceMin.y, 0};
+}
+
+void TDialogo_stampa::DrawPickRubber()
+{
+    QImage shown = m_space;
+    if (m_rubberShown && m_pickPixel != m_pickAnchor) {
+        QPainter painter(&shown);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(QRect(m_pickAnchor, m_pickPixel).normalized());
+    }
+    ui->IconaDisegno->setPixmap(QPixmap::fromImage(shown));
+}
+
+bool TDialogo_stampa::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->IconaDisegno) {
+        if (event->type() == QEvent::MouseMove)
+            IconaDisegnoMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+        else if (event->type() == QEvent::MouseButtonPress) {
+            IconaDisegnoMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+            IconaDisegnoMouseDown();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDialogo_stampa::IconaDisegnoMouseMove(const QPoint &pixel)
+{
+    m_pickPixel = pixel;
+    m_pickPoint = IconPixelToWorld(pixel.x(), pixel.y());
+    DrawPickRubber();
+}
+
+void TDialogo_stampa::IconaDisegnoMouseDown()
+{
+    if (m_pickNeeded <= 0)
+        return;
+    ++m_pickCount;
+    if (m_pickCount == 1) {
+        m_rubberShown = true;
+        m_pickAnchor = m_pickPixel;
+    }
+    const auto done = m_pickDone;
+    const int count = m_pickCount;
+    if (count < m_pickNeeded) {
+        m_pickAnchor = m_pickPixel;
+        m_pickPrevious = m_pickPoint;
+    } else {
+        m_rubberShown = false;
+        DrawPickRubber();
+        ui->IconaDisegno->unsetCursor();
+        m_pickDone = nullptr;
+        m_pickNeeded = 0;
+        m_pickCount = 0;
+        ui->PagineVista->setCurrentWidget(ui->TabPreview);
+    }
+    if (done)
+        done(m_pickPrevious, m_pickPoint, count);
+}
+
+void TDialogo_stampa::WindowPicked(const TRpoint &a, const TRpoint &b, int n)
+{
+    if (n < 2)
+        return;
+    m_windowA = a;
+    m_windowB = b;
+    m_windowMode = true;
+    RenderPage(QString(), {(a.x + b.x) / 2, (a.y + b.y) / 2, b.z}, true);
+}
+
+void TDialogo_stampa::CentrePicked(const TRpoint &, const TRpoint &b, int)
+{
+    RenderPage(QString(), b, true);
+}
+
+void TDialogo_stampa::WindowPickedInCad()
+{
+    m_resumingFromCad = true;
+    WindowPicked(m_source->InputPoints[1], m_source->InputPoints[2], 2);
+    ShowAgain();
+}
+
+void TDialogo_stampa::CentrePickedInCad()
+{
+    m_resumingFromCad = true;
+    CentrePicked(m_source->InputPoints[1], m_source->InputPoints[1], 1);
+    ShowAgain();
+}
+
+void TDialogo_stampa::ShowAgain()
+{
+    m_resumingFromCad = false;
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+    raise();
+}
+
+// --- tractor paper ---------------------------------------------------------------------------------
+
+bool TDialogo_stampa::IsTractorFeed() const
+{
+    return CadPrinter().paperSource() == QPrinter::Tractor;
+}
+
+void TDialogo_stampa::SetTractorPaperLength()
+{
+    const double s = m_printEngine ? m_printEngine->PlotScale : 0;
+    if (!IsTractorFeed() || !ui->Checkpagine->isChecked() || !(s > kNoPlotScale))
+        return;
+    const bool portrait = CadPrinter().pageLayout().orientation() == QPageLayout::Portrait;
+    SetUserPaperSize(0, TractorPaperLength(s, m_printEngine->DrawingSize.x, m_printEngine->DrawingSize.y, portrait));
+}
+
+void TDialogo_stampa::SetUserPaperSize(int32_t width, int32_t length)
+{
+    QPrinter &printer = CadPrinter();
+    const QPageSize old = printer.pageLayout().pageSize();
+    const QSizeF mm = old.size(QPageSize::Millimeter);
+    if (width <= 0)
+        width = std::max(static_cast<int32_t>(std::lround(mm.width() * 10)), 2100);
+    if (!m_savedPaper) {
+        m_savedPaperSize = old;
+        m_savedPaper = true;
+    }
+    const double lengthMm = length > 0 ? length / 10.0 : mm.height();
+    printer.setPageSize(QPageSize(QSizeF(width / 10.0, lengthMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+}
+
+void TDialogo_stampa::RestorePaperSize()
+{
+    if (!m_savedPaper)
+        return;
+    CadPrinter().setPageSize(m_savedPaperSize);
+    m_savedPaper = false;
+}
+
+// --- handlers --------------------------------------------------------------------------------------
+
+void TDialogo_stampa::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_resumingFromCad)
+        FormShow();
+}
+
+void TDialogo_stampa::FormShow()
+{
+    if (ui->ListaScale->currentIndex() < 0 || ui->ListaUnitaMisura->currentIndex() < 0) {
+        const QSignalBlocker a(ui->ListaScale), b(ui->ListaUnitaMisura);
+        ui->ListaScale->setCurrentIndex(0);
+        ui->ListaUnitaMisura->setCurrentIndex(0);
+    }
+    DrawPaperPreview();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_modal) {
+        ui->PagineVista->setTabVisible(1, true);
+        ui->PagineVista->setCurrentWidget(ui->TabDisegno);
+        DrawDrawingSpace();
+    } else {
+        ui->PagineVista->setTabVisible(1, false);
+    }
+    ui->Butt_preview->click();
+}
+
+void TDialogo_stampa::Butt_AvviaClick()
+{
+    Print();
+}
+
+void TDialogo_stampa::Butt_previewClick()
+{
+    ui->PagineVista->setCurrentWidget(ui->TabPreview);
+    RenderPage(QString(), {0, 0, 0}, false);
+}
+
+void TDialogo_stampa::butt_stampa_provaClick()
+{
+    QString failure;
+    if (!PrintTestSheet(&failure))
+        fail(failure);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TDialogo_stampa::ButtSalvaEMFClick()
+{
+    const bool onTop = !m_modal;
+    if (onTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, false), show();
+    const QString name = platform::dialogs::saveFileName(this, QString(), QString(),
+                                                         TranslateText(QStringLiteral("Metafiles avanzati")) +
+                                                             QStringLiteral(" (*.emf)"));
+    if (onTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, true), show();
+    if (!name.isEmpty())
+        RenderPage(name, {0, 0, 0}, false);
+}
+
+void TDialogo_stampa::Butt_StampanteClick()
+{
+    const bool onTop = !m_modal;
+    if (onTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, false), show();
+    QPrintDialog dialog(&CadPrinter(), this);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    platform::dialogs::execDialog(dialog);
+    if (onTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, true), show();
+    Edit_scalaChange();
+}
+
+void TDialogo_stampa::CheckpagineClick()
+{
+    if (isVisible())
+        Edit_scalaChange();
+}
+
+void TDialogo_stampa::Butt_stampaFinestraClick()
+{
+    if (m_modal) {
+        m_pickNeeded = 2;
+        m_pickCount = 0;
+        m_pickDone = [this](const TRpoint &a, const TRpoint &b, int n) { WindowPicked(a, b, n); };
+        ui->IconaDisegno->setCursor(Qt::CrossCursor);
+        ui->IconaDisegno->setToolTip(TranslateText(QStringLiteral("Click del mouse per determinare la finestra")));
+        ui->PagineVista->setCurrentWidget(ui->TabDisegno);
+        return;
+    }
+    if (!RequestWindow)
+        return;
+    QPointer<TDialogo_stampa> self(this);
+    hide();
+    RequestWindow([self] {
+        if (self)
+            self->WindowPickedInCad();
+    });
+}
+
+void TDialogo_stampa::Butt_centraClick()
+{
+    if (m_modal) {
+        m_pickNeeded = 1;
+        m_pickCount = 0;
+        m_pickDone = [this](const TRpoint &a, const TRpoint &b, int n) { CentrePicked(a, b, n); };
+        ui->IconaDisegno->setCursor(Qt::CrossCursor);
+        ui->IconaDisegno->setToolTip(TranslateText(QStringLiteral("Click del mouse per determinare il centro della stampa")));
+        ui->PagineVista->setCurrentWidget(ui->TabDisegno);
+        return;
+    }
+    if (!RequestCentre)
+        return;
+    QPointer<TDialogo_stampa> self(this);
+    hide();
+    RequestCentre([self] {
+        if (self)
+            self->CentrePickedInCad();
+    });
+}
+
+void TDialogo_stampa::butt_estensioneClick()
+{
+    m_windowMode = false;
+    ui->Butt_preview->click();
+}
+
+void TDialogo_stampa::EsciClick()
+{
+    if (m_modal) {
+        done(5);
+        return;
+    }
+    m_open = false;
+    const TAction exit = OnExit;
+    hide();
+    deleteLater();
+    if (exit)
+        exit();
+}
+
+void TDialogo_stampa::closeEvent(QCloseEvent *event)
+{
+    // The close box does what "Esci" does.
+    event->ignore();
+    EsciClick();
+}
+
+} // namespace kelvast

@@ -1,0 +1,66 @@
+// The window's printing: the printer set-up, the print dialog on top of the window, and the
+// client's prints of the drawing and of the calibration page.
+#include "cadserver/window/Fomcad.h"
+
+#include "cadserver/window/D_stampa.h"
+#include "drawing/core/NRPTraduci.h"
+#include "platform/widgets/dialogs.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace kelvast {
+
+QPrinter &TFormcad::Printer()
+{
+    return CadPrinter();
+}
+
+void TFormcad::CommandPrinter()
+{
+    PrintCommandLine(QStringLiteral("Command:PRINTER"));
+    // A queue of the print system or a PDF file, with its paper and orientation.
+    QPrintDialog dialog(&Printer(), this);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    platform::dialogs::execDialog(dialog);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    PrintCommandPrompt();
+}
+
+void TFormcad::CommandPrint()
+{
+    if (!m_engine->DrawingOpen || m_printDialog)
+        return;
+    AbortCommand();
+    PrintCommandLine(QStringLiteral("Command:PRINT"));
+    RepeatAction = nullptr;
+    auto *dialog = new TDialogo_stampa(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->Init(*m_engine, false);
+    dialog->OnExit = [this] { AbortCommand(); };
+    dialog->RequestCentre = [this](const TDialogo_stampa::TAction &done) { CommandGetPoint(done); };
+    dialog->RequestWindow = [this](const TDialogo_stampa::TAction &done) { CommandGetBox(done); };
+    dialog->findChild<QCheckBox *>(QStringLiteral("CheckColore"))->setChecked(!m_printBlackWhite);
+    m_printDialog = dialog;
+    dialog->show();
+}
+
+bool TFormcad::PrintDrawing(bool colour, int32_t rotation, bool direct, double scale, QString *failure)
+{
+    const bool open = m_engine->DrawingOpen && m_engine->Entities;
+    if (!open) {
+        if (failure)
+            *failure = drawing::TranslateText(QStringLiteral("Nessun disegno aperto"));
+        return false;
+    }
+    return PrintEngineDrawing(m_engine.get(), colour, rotation, scale, direct, failure);
+}
+
+bool TFormcad::PrintTestPage(QString *failure)
+{
+    return PrintTestSheet(failure);
+}
+
+} // namespace kelvast
