@@ -13,6 +13,7 @@
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
+#include "shell/FormStavix.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -134,6 +135,11 @@ void InstallEditorFactories(TEditorTable &table)
         s.create = [](QWidget *owner) { return new alignment::TFormMODprofili(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormMODprofili *>(e)->AttachCad(cad); };
         s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<alignment::TFormMODprofili *>(e)->SetLayerMenu(menu); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormStavix");
+        s.create = [](QWidget *owner) { return new shell::TFormStavix(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<shell::TFormStavix *>(e)->AttachCad(cad); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }
