@@ -13,6 +13,7 @@
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
+#include "shell/FormDatiStavix.h"
 #include "shell/FormStavix.h"
 
 #include <cstring>
@@ -140,6 +141,11 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormStavix");
         s.create = [](QWidget *owner) { return new shell::TFormStavix(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<shell::TFormStavix *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormDatiStavix");
+        s.create = [](QWidget *owner) { return new shell::TFormDatiStavix(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<shell::TFormDatiStavix *>(e)->AttachCad(cad); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }
