@@ -361,6 +361,8 @@ void TFormDatiStavix::RETURN_BUTTClick()
     ui->gridVert->SetCells(1, row, name);
     ui->gridVert->setFocus();
     RedrawAll(false);
+    // The outline goes on from the vertex just given, not from the first.
+    selectRow(row);
     if (ui->new_butt->isChecked())
         new_buttClick();
 }
