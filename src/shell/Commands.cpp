@@ -23,6 +23,7 @@ const std::vector<TCommandFamily> &CommandFamilies()
         &RegisterAxisCommands,
         &RegisterGradeCommands,
         &RegisterPrintCommands,
+        &RegisterStructuralCommands,
     };
     return families;
 }
