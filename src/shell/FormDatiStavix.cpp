@@ -554,9 +554,21 @@ void TFormDatiStavix::ButtEsportaClick()
                                                QStringLiteral(" : ") + unknown.join(QStringLiteral(", ")));
         }
     }
-    if (checked(2))
-        dialogs::showError(this, TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) +
-                                     QStringLiteral(" (PROGETTO 3D)"));
+    if (checked(2)) {
+        int index = 1;
+        const QString chosen = dialogs::openFileName(this, QString(), platform::changeFileExt(m_fileName, QString()),
+                                                     TranslateText(QStringLiteral("Modelli 3D")) +
+                                                         QStringLiteral(" (*.OBJDTM3D)|*.OBJDTM3D"),
+                                                     index);
+        if (!chosen.isEmpty()) {
+            terrain::TDtm_Eng model;
+            model.Name = chosen;
+            if (!model.LoadModel(0) || model.TriangleCount <= 0)
+                dialogs::showError(this, TranslateText(QStringLiteral("DTM non generato !")));
+            else
+                ExportStavixModel3D(folder(), d, model);
+        }
+    }
 }
 
 void TFormDatiStavix::buttCancellaDTMClick()

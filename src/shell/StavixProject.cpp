@@ -367,4 +367,25 @@ QStringList ExportStavixTerrain(const QString &folder, const TStavixProjectData 
     return unknown;
 }
 
+void ExportStavixModel3D(const QString &folder, const TStavixProjectData &data, terrain::TDtm_Eng &model)
+{
+    if (model.TriangleCount <= 0)
+        throw foundation::ETerravox(tx("DTM non generato !"));
+    const foundation::TMatriceRotoTrasla m = data.frame.Matrix();
+    foundation::TTormex tormex(true);
+    tormex.SetWorkFolder(withSlash(folder));
+    tormex.OpenPoints();
+    for (int p = 1; p <= model.PointCount; ++p) {
+        const TRpoint l = foundation::InverseRotoTranslation(model.Points[static_cast<std::size_t>(p)], m);
+        tormex.WritePoint(l.x, l.y, l.z);
+    }
+    tormex.OpenMesh();
+    for (int t = 1; t <= model.TriangleCount; ++t) {
+        const auto &tr = model.Triangles[static_cast<std::size_t>(t)];
+        tormex.WriteTriangle(tr.a, tr.b, tr.c);
+    }
+    tormex.ClosePoints();
+    tormex.CloseMesh();
+}
+
 } // namespace shell

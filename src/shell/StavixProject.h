@@ -98,4 +98,8 @@ void ExportStavixBoreholes(const QString &folder, const TStavixProjectData &data
 QStringList ExportStavixTerrain(const QString &folder, const TStavixProjectData &data, TStavixJoints &joints,
                                 terrain::TDtm_Eng &model);
 
+// A stored 3D model (already loaded) into the folder's second points and triangles files, in
+// local coordinates; no depth file. Raises "DTM non generato !" for a model without triangles.
+void ExportStavixModel3D(const QString &folder, const TStavixProjectData &data, terrain::TDtm_Eng &model);
+
 } // namespace shell

@@ -11,6 +11,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
 #include "support/gui/scripteddialogs.h"
+#include "terrain/core/dtm_eng.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -167,4 +168,58 @@ TEST(TFormDatiStavix, ExportWithoutATerrainModelSaysSoAndWritesTheBoreholes)
     f.drive->click(QStringLiteral("buttCancellaDTM"));
     for (const char *name : {"PUNTINRP.dat", "MESHNRP.dat", "PUNTINRP1.dat", "MESHNRP1.dat"})
         EXPECT_EQ(testsupport::readBytes(f.structure + QString::fromLatin1(name)).size(), 0) << name;
+}
+
+TEST(TFormDatiStavix, TheStructures3DDrawingIsPlacedOnTheReferenceSystem)
+{
+    TDataFixture f;
+    // Without the drawing nothing is inserted.
+    f.cad.Calls.clear();
+    EXPECT_FALSE(f.form.DrawStructure3D(true));
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("GruppoDaDXF")), 0);
+    // The X axis of the fixture points east, then north-west.
+    testsupport::writeBytes(f.structure + QStringLiteral("SPAZ3DS.DXF"), "0\nEOF\n");
+    EXPECT_TRUE(f.form.DrawStructure3D(false));
+    const QStringList calls = f.cad.CallsOf(QStringLiteral("GruppoDaDXF"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].endsWith(QStringLiteral("SPAZ3DS.DXF\", 1000.000, 2000.000, 99.500, 0.000, 0.010, 0.010, 0.010)"))) << calls[0].toStdString();
+    // Not kept: exploded at once.
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Esplodi_Gruppo_entita")), 1);
+}
+
+TEST(TFormDatiStavix, AStored3DModelGoesToTheSecondModelFilesInLocalAxes)
+{
+    TDataFixture f;
+    ScriptedDialogs dialogs;
+    // A stored model of two triangles, 100 m east of the origin.
+    {
+        terrain::TDtm_Eng model;
+        model.Name = f.dir.filePath(QStringLiteral("ALTRO.TOP"));
+        const foundation::TRpoint pts[] = {{1100, 2000, 50}, {1110, 2000, 51}, {1110, 2010, 52}, {1100, 2010, 53}};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(model.AddSourcePoint(i + 1, pts[i]));
+        for (const foundation::TRpoint &p : {foundation::TRpoint{1099, 1999, 0}, foundation::TRpoint{1111, 1999, 0},
+                                             foundation::TRpoint{1111, 2011, 0}, foundation::TRpoint{1099, 2011, 0}})
+            model.AddBoundaryPoint(p);
+        model.CloseBoundary();
+        model.TriangulateOwn();
+        ASSERT_TRUE(model.SaveModel());
+    }
+    f.drive->chooseTab(QStringLiteral("Pagine"), QStringLiteral("Esporta"));
+    f.drive->tickItem(QStringLiteral("ListaEsporta"), 0, false);
+    f.drive->tickItem(QStringLiteral("ListaEsporta"), 1, false);
+    f.drive->tickItem(QStringLiteral("ListaEsporta"), 2, true);
+    dialogs.expectFile(f.dir.filePath(QStringLiteral("ALTRO.OBJDTM3D")), 1);
+    f.drive->click(QStringLiteral("ButtEsporta"));
+    const QByteArray points = testsupport::readBytes(f.structure + QStringLiteral("PUNTINRP1.dat"));
+    ASSERT_EQ(points.size(), 4 * 26);
+    double x = 0, z = 0;
+    std::memcpy(&x, points.constData() + 2, 8);
+    std::memcpy(&z, points.constData() + 18, 8);
+    EXPECT_DOUBLE_EQ(qFromLittleEndian(x), 100.0);
+    EXPECT_DOUBLE_EQ(qFromLittleEndian(z), -50.0); // 50 below the origin's 100
+    EXPECT_EQ(testsupport::readBytes(f.structure + QStringLiteral("MESHNRP1.dat")).size(), 2 * 14);
+    EXPECT_FALSE(QFileInfo::exists(f.structure + QStringLiteral("PUNTINRP.dat")));
+    EXPECT_FALSE(QFileInfo::exists(f.structure + QStringLiteral("PARAMGEOTEC.dat")));
+    EXPECT_TRUE(dialogs.allUsed());
 }
