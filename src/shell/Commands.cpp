@@ -24,6 +24,7 @@ const std::vector<TCommandFamily> &CommandFamilies()
         &RegisterGradeCommands,
         &RegisterPrintCommands,
         &RegisterTerrainCommands,
+        &RegisterStructuralCommands,
     };
     return families;
 }

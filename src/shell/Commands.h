@@ -56,6 +56,9 @@ void RegisterAxisCommands(Tmainform &window, TCommandRegistry &registry);
 // The crossfall nodes ("Profili dei cigli") and the grade lines ("Livellette").
 void RegisterGradeCommands(Tmainform &window, TCommandRegistry &registry);
 
+// The "Stavix" menu: boreholes and the structural exchange.
+void RegisterStructuralCommands(Tmainform &window, TCommandRegistry &registry);
+
 // The "Stampe" menu, the text window and the accounting sibling.
 void RegisterPrintCommands(Tmainform &window, TCommandRegistry &registry);
 

@@ -17,6 +17,8 @@
 #include "survey/forms/form_stazioni.h"
 #include "terrain/forms/FormLimitDTM.h"
 #include "terrain/forms/Formlinee_discont.h"
+#include "shell/FormDatiStavix.h"
+#include "shell/FormStavix.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -158,6 +160,16 @@ void InstallEditorFactories(TEditorTable &table)
         s.create = [](QWidget *owner) { return new alignment::TFormMODprofili(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormMODprofili *>(e)->AttachCad(cad); };
         s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<alignment::TFormMODprofili *>(e)->SetLayerMenu(menu); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormStavix");
+        s.create = [](QWidget *owner) { return new shell::TFormStavix(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<shell::TFormStavix *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormDatiStavix");
+        s.create = [](QWidget *owner) { return new shell::TFormDatiStavix(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<shell::TFormDatiStavix *>(e)->AttachCad(cad); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }

@@ -1,6 +1,9 @@
 // The main window: start-up, editors, tool bars, the command dispatcher and shut-down.
 #include "shell/mainunit.h"
 
+#include "shell/FormStavix.h"
+#include <QCheckBox>
+
 #include "ui_mainunit.h"
 
 #include "drawing/core/NRPTraduci.h"
@@ -228,8 +231,13 @@ void Tmainform::FirstIdle()
                 && !platform::findFileCaseless(foundation::RecentProjects.first() + QStringLiteral(".top")).isEmpty()) {
                 if (OpenProject(foundation::RecentProjects.first())) {
                     ShowPreferences(false);
-                    if (siblingLaunch)
+                    if (siblingLaunch) {
                         RunCommand(QStringLiteral("InportadaStavix1"), nullptr);
+                        // The structures arrive with the terrain model's drawing shown.
+                        if (auto *list = qobject_cast<TFormStavix *>(Editors().Editor(QStringLiteral("TFormStavix"))))
+                            if (!list->CheckVisDTM()->isChecked())
+                                list->CheckVisDTM()->click();
+                    }
                 }
             }
         } else if (QFileInfo(tail).isFile() && OpenProject(tail)) {

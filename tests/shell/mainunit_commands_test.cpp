@@ -248,7 +248,8 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "DiagrammiVelocita1", "Inputtacheometro1",
                                             "ImportazionedaPalmareNRP1", "import_dati", "MenuCigli", "Livellette1", "Disegnaprofilo1",
                                             "Quotedallesezioni1", "menu_aree", "FrontieraDTM1", "Vincolispigoli1",
-                                            "GenerailModello1", "DefTopPol", "TopPolVert", "DisegnaPlanimetria1"};
+                                            "GenerailModello1", "DefTopPol", "TopPolVert", "DisegnaPlanimetria1",
+                                            "InserSondaggi", "InportadaStavix1", "DisegnaTutto3D"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {

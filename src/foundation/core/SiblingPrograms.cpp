@@ -1,6 +1,7 @@
 #include "foundation/core/SiblingPrograms.h"
 
 #include "foundation/core/ETerravox.h"
+#include "foundation/core/ExchangeRecord.h"
 #include "foundation/core/U_Stato_form.h"
 #include "platform/core/folders.h"
 #include "platform/core/safefile.h"

@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace foundation {
 
@@ -78,27 +81,82 @@ public:
     void PrepareWorkFolder(const QString &projectFile);
     void Launch();
     const QString &WorkFolder() const { return m_workFolder; }
+    // Tests and callers that write into a folder of their own.
+    void SetWorkFolder(const QString &folder) { m_workFolder = folder; }
+
+    // "DATIGEN.dat" (six records), "VERSWIN.dat" and "adeguaSLQ.dat". Reals are stored as
+    // float32 after the sums.
+    void WriteGeneralData(const QString &title, const QString &comment, double smallestProgressive,
+                          double smallestElevation);
+    // With two points or more: the grid files, then "PROFPEND.dat" (one record a point); nothing
+    // with fewer. Raises ETerravox when the elevations are fewer than the progressives.
+    void WriteProfileFiles(const std::vector<float> &progressives, const std::vector<float> &elevations);
+    // With two points or more: "CERCHPUN.dat" and "MAGLIA.dat".
+    void WriteGridFiles(const std::vector<float> &progressives, const std::vector<float> &elevations);
 
 private:
     QString m_workFolder;
 };
 
+// Size of one record of the retaining-wall sibling's terrain-points lists.
+inline constexpr int kOrvelaGroundPoints = 10;
+// Steps a "GEOGRAVV.DAT" record holds: s - 1 rows of 20.
+inline constexpr int kOrvelaMaxSteps = 21;
+
 // The retaining-wall sibling.
+class TExchangeStream;
+
 class TOrvela
 {
 public:
-    TOrvela() = default;
+    TOrvela();
+    // Open files that were not closed are dropped: the files of those names stay as they were.
+    ~TOrvela();
+    TOrvela(const TOrvela &) = delete;
+    TOrvela &operator=(const TOrvela &) = delete;
     bool IsInstalled();
     void PrepareWorkFolder(const QString &projectFile);
     // The working folder's name, nothing created.
     QString WorkFolderFor(const QString &projectFile) const;
     void Launch();
     const QString &WorkFolder() const { return m_workFolder; }
+    void SetWorkFolder(const QString &folder) { m_workFolder = folder; }
     std::int32_t WallCount() const { return m_wallCount; }
 
+    // The files that collect one record a wall, open from their open call to their close call.
+    void OpenDatigen();
+    void CloseDatigen();
+    void OpenDaterr();
+    void CloseDaterr();
+    // "GEOPARA.DAT", "GEOGRAVV.DAT" and "GEOGRAVM.DAT" together.
+    void OpenGeoFiles();
+    void CloseGeoFiles();
+    void OpenGeofond();
+    void CloseGeofond();
+
+    // One wall more, and its "DATIGEN.dat" record.
+    void AddWall(const QString &title, const QString &subtitle, std::int32_t wallType);
+    // The current wall's own files: "COMBIN", "CARITE", "STRATI" + wall count + ".DAT".
+    void WriteCombinFile();
+    void WriteCariteFile(bool loadPresent, float startAbscissa, float endAbscissa, float load);
+    void WriteStratiFile(float depth1, float angle1, float cohesion1, float unitWeight1, float secondAngle1,
+                         float secondCohesion1, float depth2, float angle2, float cohesion2, float unitWeight2,
+                         float secondAngle2, float secondCohesion2);
+    // Ten pairs are written whatever the count; a count above ten is refused (ETerravox).
+    void WriteDaterrRecord(std::int32_t pointCount, double wallHeight, double soilHeight, double angle,
+                           const std::array<float, kOrvelaGroundPoints> &x, const std::array<float, kOrvelaGroundPoints> &y);
+    void WriteGeoparaRecord(float height, float crestThickness, float baseThickness);
+    void WriteGeofondRecord(float toeWidth, float foundationHeight, float heelWidth);
+    // A step count above 21 does not fit the record and is refused (ETerravox).
+    void WriteGeogravvRecord(std::int32_t stepCount, float height);
+    void WriteGeogravmRecord(std::int32_t stepCount);
+
 private:
+    QString fileName(const char *name) const;
+    QString wallFileName(const char *stem) const;
     QString m_workFolder;
     std::int32_t m_wallCount = 0;
+    std::unique_ptr<TExchangeStream> m_datigen, m_daterr, m_geopara, m_geogravv, m_geogravm, m_geofond;
 };
 
 // The bulkhead sibling.
@@ -110,6 +168,15 @@ public:
     void PrepareWorkFolder(const QString &projectFile);
     void Launch();
     const QString &WorkFolder() const { return m_workFolder; }
+    void SetWorkFolder(const QString &folder) { m_workFolder = folder; }
+
+    // "mask7.dat", "VERSWIN.dat" and "mask8.dat".
+    void WriteGeneralFiles();
+    void WriteMask11File(float x);
+    void WriteMask5File(float cohesion1, float angle1, float unitWeight1, float depth1, float cohesion2, float angle2,
+                        float unitWeight2, float depth2);
+    void WriteMask14File(float load, float second, float third);
+    void WriteMask4File(float excavationHeight, float retainedHeight, float slopeAngle, float slopeLength);
 
 private:
     QString m_workFolder;

@@ -446,6 +446,12 @@ void TFormCoord::ClearPointBook(bool newDrawing)
     ResetForFile(m_book.FileName(), m_book.Locked());
 }
 
+void TFormCoord::SetNamePrefix(const QString &prefix, int counter)
+{
+    ui->edit_prefisso->setText(prefix);
+    ui->SPin_sezioni->setValue(counter);
+}
+
 void TFormCoord::SelectCode(const QString &name)
 {
     m_book.SelectCode(name);

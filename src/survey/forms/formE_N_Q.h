@@ -73,6 +73,8 @@ public:
     int UpdatePointRow(int row, const QString &description, bool draw, double E, double N, double Q);
     void ClearPointBook(bool newDrawing);
     void SelectCode(const QString &name);
+    // The name prefix and the counter of the next point, as if typed in their fields.
+    void SetNamePrefix(const QString &prefix, int counter);
     // Deletes the selected rows after asking (fromUser) or the current row without asking.
     void del_buttClick(bool fromUser);
     void PurgeEmptyRows();

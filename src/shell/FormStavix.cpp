@@ -1,0 +1,441 @@
+#include "shell/FormStavix.h"
+
+#include "ui_FormStavix.h"
+
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/StringGrid.h"
+#include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScopeGuard>
+
+namespace shell {
+
+using drawing::TranslateText;
+using platform::handlers::connectHandler;
+namespace dialogs = platform::dialogs;
+
+namespace {
+constexpr int kStavixConfirmCode = 40;
+constexpr int kStavixPickCode = 41;
+constexpr int kSolidZSnap = 2;
+const std::vector<int> kStavixColumnWidths{40, 150, 120, 150};
+const QString kJointsFilter = QStringLiteral("Stavix,Quenlo,Ferun,Tormex|JOINT.dat");
+
+void letStavixMessagesThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+} // namespace
+
+TFormStavix::TFormStavix(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormStavix>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormStavix::~TFormStavix() = default;
+
+foundation::TStringGrid *TFormStavix::Grid() const
+{
+    return ui->gridPolig;
+}
+
+QProgressBar *TFormStavix::ProgressBar() const
+{
+    return ui->ProgressBar1;
+}
+
+QCheckBox *TFormStavix::CheckVisDTM() const
+{
+    return ui->CheckVisDTM;
+}
+
+void TFormStavix::bindHandlers()
+{
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->butt_FormVerticiArea, &QToolButton::clicked, this, [this] { butt_FormVerticiAreaClick(); });
+    connectHandler(ui->CheckVisDTM, &QCheckBox::clicked, this, [this] { CheckVisDTMClick(); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
+    connectHandler(ui->Cercaprogetto1, &QAction::triggered, this, [this] { Cercaprogetto1Click(); });
+    connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] { new_buttClick(); });
+    connectHandler(ui->Elimina1, &QAction::triggered, this, [this] { del_buttClick(); });
+    connectHandler(ui->Modifica1, &QAction::triggered, this, [this] { Modifica1Click(); });
+    connectHandler(ui->Conferma1, &QAction::triggered, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->gridPolig, &QTableWidget::currentCellChanged, this,
+                   [this](int row, int, int, int) { gridPoligSelectCell(row + 1); });
+    connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { butt_FormVerticiAreaClick(); });
+    ui->Edit_Nome->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (QWidget *w : {static_cast<QWidget *>(ui->gridPolig), static_cast<QWidget *>(ui->Edit_Nome)})
+        connectHandler(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &at) { showPopup(w, at); });
+    connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
+    m_editor = new foundation::TGridEditor(this, ui->gridPolig);
+    m_editor->SetGridKeys(ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { gridPoligEnter(); });
+    m_editor->BindPanel(ui->label_riga, {});
+    m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Edit_commento, ui->Lista_stili}, [this] { RETURN_BUTTClick(); });
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+    ui->gridPolig->installEventFilter(this);
+}
+
+void TFormStavix::FormCreate()
+{
+    foundation::PrepareForm(this);
+    ui->gridPolig->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
+    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->Edit_ricev->setEnabled(false);
+    ResetForFile(QString());
+}
+
+void TFormStavix::check(int32_t status, const char *member)
+{
+    foundation::CadCheck(m_cad, status, QString::fromLatin1(member));
+}
+
+void TFormStavix::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_cad = cad;
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormStavix::ResetForFile(const QString &fileName)
+{
+    SetOnProjectChosen({});
+    m_fileName = fileName;
+    ui->CheckVisDTM->setChecked(false);
+    ui->CheckVisDTM->setEnabled(true);
+    ui->cad_butt->setChecked(true);
+    m_notRedrawing = true;
+    m_drawnOnce = false;
+    m_list.Clear();
+    refreshGrid();
+    ui->Edit_Nome->clear();
+    ui->Edit_commento->clear();
+    ui->label_riga->clear();
+}
+
+void TFormStavix::SetOnProjectChosen(TProjectChosen handler)
+{
+    m_onProjectChosen = std::move(handler);
+}
+
+void TFormStavix::LoadProjects(bool draw)
+{
+    m_list.Load(m_fileName);
+    letStavixMessagesThrough();
+    refreshGrid();
+    if (m_list.Count() > 0)
+        selectRow(1);
+    if (draw) {
+        m_list.ForgetGroups();
+        DrawAllProjects();
+    }
+}
+
+void TFormStavix::SaveProjects()
+{
+    m_list.Save(m_fileName);
+}
+
+void TFormStavix::SetProjectRow(int row, const TStavixProjectRow &record)
+{
+    m_list.SetProjectRow(row, record);
+    for (int c = 0; c < kStavixColumns; ++c)
+        ui->gridPolig->SetCells(c, row, m_list.Cell(c, row));
+    m_editor->FitColumns(kStavixColumnWidths);
+}
+
+void TFormStavix::refreshGrid()
+{
+    m_editor->ShowList(m_list.Count(), kStavixColumns, [this](int c, int r) { return m_list.Cell(c, r); }, kStavixColumnWidths);
+}
+
+int TFormStavix::currentRow() const
+{
+    return m_editor->CurrentRow();
+}
+
+void TFormStavix::selectRow(int row)
+{
+    m_editor->SelectRow(row, [this](int r) { gridPoligSelectCell(r); });
+}
+
+void TFormStavix::gridPoligSelectCell(int row)
+{
+    // A row holds no point of its own: the CAD cursor stays where it is.
+    if (!m_list.IsProjectRow(row))
+        return;
+    ui->Edit_Nome->setText(m_list.Cell(1, row));
+    const int type = static_cast<int>(StavixTypeItems().indexOf(m_list.Cell(2, row)));
+    ui->Lista_stili->setCurrentIndex(type >= 0 ? type : 0);
+    ui->Edit_commento->setText(m_list.Cell(3, row));
+    m_editor->ShowRowNumber(row, m_list.Count());
+}
+
+QString TFormStavix::chooseProjectFolder()
+{
+    int index = 1;
+    const QString chosen = dialogs::openFileName(this, TranslateText(QStringLiteral("Progetto")), QString(), kJointsFilter, index);
+    if (chosen.isEmpty())
+        return {};
+    return QFileInfo(chosen).absolutePath() + u'/';
+}
+
+void TFormStavix::new_buttClick()
+{
+    int selected = currentRow();
+    if (!m_list.IsProjectRow(selected))
+        selected = m_list.Count();
+    const int row = m_list.InsertAfter(selected);
+    refreshGrid();
+    selectRow(row);
+    ui->Edit_Nome->setText(TranslateText(QStringLiteral("Progetto")) + QString::number(row));
+    ui->Edit_commento->clear();
+    ui->Lista_stili->setCurrentIndex(0);
+    const QString folder = chooseProjectFolder();
+    if (!folder.isEmpty())
+        ui->Edit_Nome->setText(folder);
+    ui->Edit_Nome->setFocus();
+}
+
+void TFormStavix::RETURN_BUTTClick()
+{
+    const int row = currentRow();
+    // Folders keep their spelling: on this system the case of a folder's name matters.
+    const QString folder = TStavixProjects::FolderOf(ui->Edit_Nome->text());
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        dialogs::showError(this, TranslateText(QStringLiteral("Progetto non esistente")));
+        ui->Edit_Nome->setFocus();
+        return;
+    }
+    if (m_list.FolderTaken(folder, row)) {
+        dialogs::showError(this, TranslateText(QStringLiteral("Esiste gia il Progetto")));
+        ui->Edit_Nome->setFocus();
+        return;
+    }
+    if (!m_list.IsProjectRow(row))
+        return;
+    TStavixProjectRow record = m_list.GetProjectRow(row);
+    record.number = row;
+    record.folder = folder;
+    record.type = std::max(0, ui->Lista_stili->currentIndex());
+    record.description = ui->Edit_commento->text();
+    // The row keeps the group its project is drawn with, so a pick still finds it.
+    SetProjectRow(row, record);
+    ui->gridPolig->setFocus();
+    SaveProjects();
+}
+
+void TFormStavix::Modifica1Click()
+{
+    ui->Edit_Nome->setFocus();
+}
+
+void TFormStavix::Cercaprogetto1Click()
+{
+    const QString folder = chooseProjectFolder();
+    if (!folder.isEmpty())
+        ui->Edit_Nome->setText(folder);
+    ui->Edit_Nome->setFocus();
+}
+
+void TFormStavix::showPopup(QWidget *on, const QPoint &at)
+{
+    ui->Cercaprogetto1->setEnabled(on == ui->Edit_Nome);
+    QMenu Pop_Edit(this);
+    Pop_Edit.setObjectName(QStringLiteral("Pop_Edit"));
+    Pop_Edit.addActions({ui->Cercaprogetto1, ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1});
+    Pop_Edit.exec(on->mapToGlobal(at));
+}
+
+void TFormStavix::del_buttClick()
+{
+    const int current = currentRow();
+    if (m_list.Count() == 0 || !m_list.IsProjectRow(current))
+        return;
+    if (!m_editor->DeleteSelectedRows(current, m_list.Count(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
+                                      [this](int top, int bottom) {
+                                          for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
+                                              DrawProjectRow(head, true);
+                                      }))
+        return;
+    refreshGrid();
+    if (m_list.IsProjectRow(currentRow()))
+        gridPoligSelectCell(currentRow());
+}
+
+void TFormStavix::butt_FormVerticiAreaClick()
+{
+    if (m_cad)
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    const int row = currentRow();
+    if (!m_onProjectChosen || !m_list.IsProjectRow(row))
+        return;
+    m_onProjectChosen(m_list.GetProjectRow(row));
+}
+
+void TFormStavix::CheckVisDTMClick()
+{
+    if (!ui->CheckVisDTM->isChecked())
+        return;
+    const QString drawing = platform::findFileCaseless(foundation::CompanionDxfName(m_fileName, QStringLiteral("Triangoli3D")));
+    if (drawing.isEmpty()) {
+        dialogs::showError(this, TranslateText(QStringLiteral("Generare prima il disegno del DTM a triangoli !")));
+        return;
+    }
+    ui->CheckVisDTM->setEnabled(false);
+    if (!m_cad)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    // The triangles join the survey's drawing, where the building is placed.
+    check(m_cad->AggiungiDXFDWGSoloEntita(drawing), "AggiungiDXFDWGSoloEntita");
+    std::int32_t mode = 0;
+    check(m_cad->Setta_Z_snap(kSolidZSnap, &mode), "Setta_Z_snap");
+}
+
+void TFormStavix::cad_buttClick()
+{
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, kStavixPickCode);
+}
+
+void TFormStavix::gridPoligEnter()
+{
+    m_editor->Listen(kStavixPickCode);
+}
+
+void TFormStavix::gridPoligExit()
+{
+    m_editor->Listen(kStavixConfirmCode);
+}
+
+std::int32_t TFormStavix::DrawProjectRow(std::int32_t oldGroup, bool erase)
+{
+    if (!erase)
+        return oldGroup;
+    if (!m_cad)
+        return 0;
+    const bool suspend = m_drawnOnce;
+    if (suspend)
+        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    auto resume = qScopeGuard([&] {
+        if (suspend)
+            m_cad->Aggiorna_foglio();
+    });
+    check(m_cad->Elimina_Gruppo_entita(oldGroup > 0 ? oldGroup : -1), "Elimina_Gruppo_entita");
+    return 0;
+}
+
+void TFormStavix::DrawAllProjects()
+{
+    letStavixMessagesThrough();
+    m_drawnOnce = true;
+    const int n = m_list.Count();
+    if (n == 0)
+        return;
+    selectRow(1);
+    ui->ProgressBar1->setRange(0, n);
+    ui->ProgressBar1->setValue(0);
+    for (int r = 1; r <= n; ++r)
+        ui->ProgressBar1->setValue(r);
+}
+
+void TFormStavix::Edit_ricevKeyPress(int code)
+{
+    if (!m_cad)
+        return;
+    const foundation::TCadPoint at = m_editor->ReadCursor();
+    switch (code) {
+    case kStavixConfirmCode:
+        RETURN_BUTTClick();
+        break;
+    case kStavixPickCode: {
+        std::int32_t head = -1;
+        check(m_cad->seleziona_Gruppo_vicino(at.x, at.y, at.z, QString::fromLatin1(kStavixProjectGroup), &head),
+              "seleziona_Gruppo_vicino");
+        if (head > 0) {
+            const int row = m_list.RowOfGroup(head);
+            if (m_list.IsProjectRow(row))
+                selectRow(row);
+            m_editor->MoveCursor(at);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TFormStavix::alignPanel()
+{
+    foundation::AlignPanelToGridColumns(*ui->gridPolig, *ui->pannellobasso);
+}
+
+void TFormStavix::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    platform::handlers::guarded(this, [this] { FormShow(); });
+}
+
+void TFormStavix::FormShow()
+{
+    alignPanel();
+    cad_buttClick();
+}
+
+bool TFormStavix::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->gridPolig && event->type() == QEvent::FocusOut)
+        platform::handlers::guarded(this, [this] { gridPoligExit(); });
+    if (watched == ui->gridPolig && event->type() == QEvent::WindowActivate)
+        platform::handlers::guarded(this, [this] { cad_buttClick(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFormStavix::FormCloseQuery()
+{
+    ui->gridPolig->setFocus();
+    letStavixMessagesThrough();
+    return focusWidget() == ui->gridPolig;
+}
+
+void TFormStavix::closeEvent(QCloseEvent *event)
+{
+    bool allowed = false;
+    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
+    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFormStavix::FormClose()
+{
+    SaveProjects();
+    ResetForFile(QString());
+    hide();
+    if (m_cad)
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+}
+
+} // namespace shell
