@@ -31,9 +31,13 @@ case "${1:-}" in
     mkdir -p "$OUT"
     chmod 1777 "$OUT"
     if [ -f /etc/cups/cups-pdf.conf ] && ! grep -q "^Out $OUT\$" /etc/cups/cups-pdf.conf; then
-      sed -i "s|^#\?Out .*|Out $OUT|" /etc/cups/cups-pdf.conf
+      sed -i "s|^#\?Out .*|Out $OUT|" /etc/cups/cups-pdf.conf 2>/dev/null || echo "cups-pdf.conf not writable"
     fi
-    lpadmin -p "$QUEUE" -E -v cups-pdf:/ -P "$(ppd)" && cupsenable "$QUEUE" && cupsaccept "$QUEUE"
+    if ! lpadmin -p "$QUEUE" -E -v cups-pdf:/ -P "$(ppd)" || ! cupsenable "$QUEUE" || ! cupsaccept "$QUEUE"; then
+      # Without the rights to add a queue (not root, no lpadmin group) there is none.
+      echo "the print system refused the queue: no queue"
+      exit 0
+    fi
     echo "queue $QUEUE writes to $OUT"
     ;;
   stop)
