@@ -1,0 +1,105 @@
+#include "sections/core/AxisSettingOut.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/ListingArchive.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/textfile.h"
+#include "sections/core/AxisSectionRows.h"
+
+#include <exception>
+
+namespace sections {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+QString f3(double v)
+{
+    return foundation::FloatToText3(v);
+}
+
+QString f5(double v)
+{
+    return QString::number(v, 'f', 5);
+}
+
+} // namespace
+
+TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStringList &layerNames,
+                            const std::vector<TSettingOutSection> &sections, const QString &projectFile)
+{
+    TSettingOut out;
+    out.dataTitle = tr("DATI SEZIONI ASSE") + QStringLiteral(" :") + axisName;
+    QStringList &a = out.dataListing;
+    a << QStringLiteral(" ") << QStringLiteral(" ")
+      << QStringLiteral("\t\t") + tr("DATI PER IL TRACCIAMENTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName
+      << QStringLiteral(" ");
+    QString header = QStringLiteral("SEZ\tPROG.\tE\tN\t") + tr("TANGENTE") + u'\t' + tr("Q.TERR.") + u'\t' + tr("Q.PROG.");
+    for (int layer = 2; layer < layerNames.size(); ++layer)
+        header += QStringLiteral("\tQ.") + layerNames[layer].left(6);
+    a << header;
+    for (const TSettingOutSection &s : sections) {
+        QString line = s.name + u'\t' + s.progressiveCell + u'\t' + f3(s.origin.e) + u'\t' + f3(s.origin.n) + u'\t'
+                       + f5(s.origin.azimuthGon) + u'\t';
+        for (int layer = 0; layer < layerNames.size(); ++layer) {
+            const double level = layer < static_cast<int>(s.levels.size()) ? s.levels[static_cast<std::size_t>(layer)] : 0.0;
+            line += f3(level) + u'\t';
+        }
+        a << line;
+    }
+
+    out.coordinateTitle = tr("COORDINATE PROGETTO ASSE") + QStringLiteral(" :") + axisName;
+    QStringList &b = out.coordinateListing;
+    b << QStringLiteral(" ") << QStringLiteral(" ")
+      << QStringLiteral("\t\t") + tr("COORDINATE DI PROGETTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName
+      << QStringLiteral(" ");
+    foundation::WriteIdxHeader(out.idx, projectFile);
+    int running = 0;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const TSettingOutSection &s = sections[i];
+        const int row = static_cast<int>(i) + 1;
+        b << tr("SEZIONE") + QStringLiteral(" :") + s.name + QStringLiteral(" Prog. ") + f3(s.progressive);
+        b << QStringLiteral("n°\t\tProg\t\tE\t\tN\t\tQ");
+        int k = 0;
+        for (const TSettingOutPoint &p : s.points) {
+            ++k;
+            ++running;
+            b << QString::number(k) + QStringLiteral("\t\t") + f3(p.offset) + QStringLiteral("\t\t") + f3(p.e)
+                     + QStringLiteral("\t\t") + f3(p.n) + QStringLiteral("\t\t") + f3(p.q);
+            out.enq << QString::number(running)
+                    << QString::number(axisNumber) + u'_' + QString::number(row) + u'_' + QString::number(k) << f3(p.e)
+                    << f3(p.n) << f3(p.q) << QStringLiteral("NO")
+                    << QStringLiteral("Sez.") + QString::number(row) + QStringLiteral("Prog. dall asse :") + f3(p.offset);
+            foundation::WriteIdxPoint(running, QString::number(row) + u'_' + QString::number(k), f3(p.e), out.idx, f3(p.q),
+                                      f3(p.n));
+        }
+        b << QString(71, u'_') << QStringLiteral(" ");
+    }
+    foundation::WriteIdxFooter(out.idx);
+    return out;
+}
+
+bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, const TSettingOut &out, QString *error)
+{
+    try {
+        foundation::TListingArchive archive;
+        archive.SetProject(projectFile);
+        archive.StoreDocument(out.dataTitle, out.dataListing);
+        const QStringList stm = archive.LinesWithDocument(out.coordinateTitle, out.coordinateListing);
+        return platform::writeTextFamily({{AxisPointFileName(projectFile, axisName, QStringLiteral(".ENQ")), out.enq},
+                                          {AxisPointFileName(projectFile, axisName, QStringLiteral(".IDX")), out.idx},
+                                          {archive.FileName(), stm}},
+                                         error);
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+}
+
+} // namespace sections
