@@ -10,6 +10,7 @@
 #include "sections/forms/DialogoCopiaQuote.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
+#include "sections/forms/form_polig_sez.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
@@ -134,6 +135,12 @@ void InstallEditorFactories(TEditorTable &table)
         s.create = [](QWidget *owner) { return new alignment::TFormMODprofili(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormMODprofili *>(e)->AttachCad(cad); };
         s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<alignment::TFormMODprofili *>(e)->SetLayerMenu(menu); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormPg_sez");
+        s.create = [](QWidget *owner) { return new sections::TFormPg_sez(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<sections::TFormPg_sez *>(e)->AttachCad(cad); };
+        s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<sections::TFormPg_sez *>(e)->SetLayerChoiceMenu(menu); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }

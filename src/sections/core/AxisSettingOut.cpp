@@ -6,7 +6,11 @@
 #include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
 #include "sections/core/AxisSectionRows.h"
+#include "sections/core/SectionEditor.h"
+#include "alignment/core/AxisSections.h"
+#include "alignment/core/curve_stradali.h"
 
+#include <cmath>
 #include <exception>
 
 namespace sections {
@@ -82,6 +86,57 @@ TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStri
     }
     foundation::WriteIdxFooter(out.idx);
     return out;
+}
+
+std::vector<TSettingOutSection> CollectSettingOut(const TAxisSections &rows, TSectionEditor &editor, int layerCount,
+                                                  const std::function<void(int row)> &progress)
+{
+    std::vector<TSettingOutSection> out;
+    out.reserve(static_cast<std::size_t>(rows.RowCount()));
+    for (int n = 1; n <= rows.RowCount(); ++n) {
+        if (progress)
+            progress(n);
+        TSettingOutSection s;
+        const foundation::TSectionRecord r = rows.SectionOfRow(n);
+        s.name = rows.Cell(kAxColName, n);
+        s.progressiveCell = rows.Cell(kAxColProgressive, n);
+        s.progressive = r.Progressive;
+        s.origin = rows.SectionOriginAndBearing(n);
+        for (int layer = 0; layer < layerCount; ++layer)
+            s.levels.push_back((r.LevelFlags & WithLayerBit(0, layer)) != 0 ? RecordLevel(layer, r) : 0.0);
+        if (rows.ListRow(n) > 0) {
+            editor.SetSection(r);
+            editor.LoadLayers();
+            if (foundation::TlistSezione *project = editor.LayerPlacedOnTrace(1)) {
+                for (int k = 1; k <= project->count(); ++k) {
+                    foundation::TSectionPoint p;
+                    project->GetItem(k, p);
+                    s.points.push_back({p.progressive, p.east, p.north, p.elevation});
+                }
+            }
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void StoreRoadCrossfallsInto(const TAxisSections &rows, TSectionEditor &editor, const alignment::ICrossfallEditor &crossfall,
+                             const alignment::TPercors &path, bool orientSections)
+{
+    for (int n = 1; n <= rows.RowCount(); ++n) {
+        if (rows.ListRow(n) == 0)
+            continue;
+        const foundation::TSectionRecord r = rows.SectionOfRow(n);
+        editor.SetSection(r);
+        const alignment::TCrossfallEntry c = crossfall.CrossfallAt(r.Progressive);
+        TSectionRoadData data = editor.ReadRoadData();
+        data.LeftCrossfall = c.leftCrossfall;
+        data.RightCrossfall = c.rightCrossfall;
+        const double w = path.WideningAt(orientSections, r.Progressive);
+        data.LeftWidening = w > 0 ? std::abs(w) : 0.0;
+        data.RightWidening = w < 0 ? std::abs(w) : 0.0;
+        editor.WriteRoadData(data);
+    }
 }
 
 bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, const TSettingOut &out, QString *error)

@@ -8,9 +8,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
+namespace alignment {
+class ICrossfallEditor;
+class TPercors;
+} // namespace alignment
+
 namespace sections {
+
+class TAxisSections;
+class TSectionEditor;
 
 struct TSettingOutPoint {
     double offset = 0.0; // along the section from the axis point
@@ -40,6 +49,17 @@ struct TSettingOut {
 
 TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStringList &layerNames,
                             const std::vector<TSettingOutSection> &sections, const QString &projectFile);
+
+// The setting-out data of every row: origin and bearing, the levels of `layerCount` layers (0
+// where not set) and the project layer placed on the trace, read through the editor, which must
+// be bound to the sections file. `progress` gets each row.
+std::vector<TSettingOutSection> CollectSettingOut(const TAxisSections &rows, TSectionEditor &editor, int layerCount,
+                                                  const std::function<void(int row)> &progress = {});
+
+// Crossfalls and curve widening of a road axis written into the road data of every row's
+// section (PENDSX, PENDDX, ALLARGC SX and DX) through the editor, which must be bound.
+void StoreRoadCrossfallsInto(const TAxisSections &rows, TSectionEditor &editor, const alignment::ICrossfallEditor &crossfall,
+                             const alignment::TPercors &path, bool orientSections);
 
 // Writes the listings into the project's archive and the two point files beside the project, the
 // point files and the second listing as one family: a failure leaves every one of them as it was.
