@@ -127,6 +127,7 @@ void TFormPg_sez::bindHandlers()
                                         ui->edit_quota,   ui->EDIT_TIPO, ui->EDIT_COMMENTO};
     m_gridEditor->SetConfirmKeys(fields, [this] { RETURN_BUTTClick(); });
     m_gridEditor->OnCurrentRowChanged([this](int row) { gridpolsezSelectCell(row); });
+    m_gridEditor->BindPanel(ui->label_riga, {});
     m_gridEditor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; },
         [this](std::int32_t status, const char *member) { CadCheck(m_cad, status, QString::fromLatin1(member)); },
@@ -184,6 +185,7 @@ void TFormPg_sez::ResetForFile(const QString &axesFile, bool unattended, QWidget
     m_roadTemplates = roadTemplates;
     m_returnRow = -1;
     ui->Lista_viste->setCurrentIndex(vPlan);
+    m_shownView = vPlan;
 
     // The layers are the sub-items of the main window's layer menu; the ticked one is current.
     ui->Lista_strati->clear();
@@ -290,6 +292,7 @@ void TFormPg_sez::ChooseAxis(const alignment::TAxisRecord &axis)
     if (CurrentView() != vPlan) {
         newDrawing(foundation::ProjectDisFileName(m_axesFile));
         ui->Lista_viste->setCurrentIndex(vPlan);
+        m_shownView = vPlan;
     }
     FillAxisSections(true);
     letMessagesThrough();
@@ -922,6 +925,9 @@ bool TFormPg_sez::InsertSectionAt(const QString &name, const QString &comment, d
     const TAxisSectionRow a = m_rows.GetRowRecord(k);
     const TAxisSectionRow b = m_rows.GetRowRecord(k + 1);
     TAxisSectionRow row = a;
+    // The current layer's level is set below like every other layer: only where both neighbours
+    // have it, never interpolated towards a level that is not there.
+    row.flags = 0;
     row.name = name;
     row.comment = comment;
     row.number = k + 1;
@@ -966,7 +972,7 @@ void TFormPg_sez::Lista_visteChange()
     if (view != vPlan && view != vProfile) {
         notAvailable(QStringLiteral("Lista_visteChange"));
         const QSignalBlocker block(ui->Lista_viste);
-        ui->Lista_viste->setCurrentIndex(m_profileGroup != 0 ? vProfile : vPlan);
+        ui->Lista_viste->setCurrentIndex(m_shownView);
         return;
     }
     newDrawing(view == vPlan ? foundation::ProjectDisFileName(m_axesFile) : foundation::ProgramDataFile(QStringLiteral(".DIS")));
@@ -983,6 +989,7 @@ void TFormPg_sez::Lista_visteChange()
         SelectRow(m_returnRow);
     ui->Ordina_butt->setEnabled(view == vPlan);
     ui->Copia_butt->setEnabled(view == vPlan);
+    m_shownView = view;
 }
 
 void TFormPg_sez::Lista_stratiChange()

@@ -185,6 +185,7 @@ private:
     std::int64_t m_profileGroup = 0;
     std::int64_t m_footprintGroup = 0;
     int m_returnRow = -1;
+    int m_shownView = vPlan; // the view drawn last, where an unavailable view goes back to
     QPointer<QWidget> m_roadTemplates;
     QPointer<QWidget> m_trenchTemplates;
     QPointer<QMenu> m_layerChoiceMenu;

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -157,7 +158,9 @@ TEST(TFormPg_sez, ServesTheGradeLinesEditorFromTheSectionsList)
     // Levels written by the editor reach the file on saving; S2 loses its project level.
     sections.SetSectionLevel(1, 3, true, 110.25);
     sections.SetSectionLevel(1, 2, false, 0.0);
+    f.dialogs.expectMessage(platform::dialogs::Yes); // "A.2" writes the same point file
     sections.SaveAll();
+    EXPECT_TRUE(f.dialogs.messages().last().contains(QStringLiteral("A.2")));
     foundation::TBigIniFile file(f.sez);
     EXPECT_EQ(file.ReadString("SEZIONE3", "QUOTA_P", ""), QStringLiteral("110.250"));
     EXPECT_EQ(file.ReadString("SEZIONE3", "FLAG_QUOTE", ""), QStringLiteral("3"));
@@ -182,7 +185,7 @@ TEST(TFormPg_sez, TypedProgressivesAreCheckedAndStored)
     EXPECT_EQ(drive.text("label_riga"), QStringLiteral("1/3"));
 
     // Row 2 moved before row 1, beyond the axis, then to 150 with a right width of 12.3456.
-    drive.pickRow(QStringLiteral("gridpolsez"), 2);
+    drive.pickRow(QStringLiteral("gridpolsez"), 1); // the grid's second row
     struct {
         const char *progressive;
         const char *message;
@@ -234,10 +237,13 @@ TEST(TFormPg_sez, ClicksPlaceSelectAndWidenSections)
     EXPECT_EQ(f.form.CurrentRow(), 4);
     EXPECT_EQ(f.cad.Calls.last(), QStringLiteral("set_pos_Cursor_w(1200, 2000, 0)"));
 
-    // A double click on "Dx." picks the end of the section: the right side is south.
-    QTest::mouseDClick(f.form.findChild<QTableWidget *>("gridpolsez")->viewport(), Qt::LeftButton, {},
-                       f.form.findChild<QTableWidget *>("gridpolsez")->visualItemRect(
-                           f.form.findChild<QTableWidget *>("gridpolsez")->item(3, kAxColRight)).center());
+    // A double click on "Dx." (its first click picks the cell) picks the end of the section: the
+    // right side is south.
+    auto *grid = f.form.findChild<QTableWidget *>("gridpolsez");
+    const QModelIndex dx = grid->model()->index(3, kAxColRight);
+    grid->scrollTo(dx);
+    drive.pickCell(QStringLiteral("gridpolsez"), kAxColRight, 4);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(dx).center());
     EXPECT_EQ(f.form.InputMode(), 3);
     EXPECT_EQ(f.cad.PointCode, 252);
     ASSERT_TRUE(f.cad.PressMouse(1200.0, 1975.0, 0));
@@ -263,8 +269,7 @@ TEST(TFormPg_sez, CopiesSkipTakenProgressivesAndCountOnlyOnOk)
     EXPECT_EQ(f.names(), (QStringList{"S1", "S2"}));
 
     f.dialogs.expectForm(QStringLiteral("Dialogo_copia_sez"), [](QDialog &d) {
-        FormDriver dialog(&d);
-        dialog.setText(QStringLiteral("Offset"), QStringLiteral("10"));
+        d.findChild<QLineEdit *>("Offset")->setText(QStringLiteral("10"));
         d.findChild<QSpinBox *>("Ncopie")->setValue(3);
         d.accept();
     });
@@ -332,9 +337,11 @@ TEST(TFormPg_sez, ProfileViewDrawsLevelsAndDrawsNothingWithoutThem)
 
     // Views of later work say so and the list goes back.
     f.dialogs.expectMessage();
-    drive.chooseItem(QStringLiteral("Lista_viste"), QStringLiteral("Modello 3D"));
+    auto *views = f.form.findChild<QComboBox *>("Lista_viste");
+    views->setFocus();
+    QTest::keyClick(views, Qt::Key_End);
     EXPECT_TRUE(f.dialogs.messages().last().startsWith(QStringLiteral("Funzione non disponibile in questa versione")));
-    EXPECT_NE(f.form.CurrentView(), TFormPg_sez::vModel3D);
+    EXPECT_EQ(f.form.CurrentView(), TFormPg_sez::vProfile);
 }
 
 TEST(TFormPg_sez, DeletingAsksAndUnlinksTheDeletedSections)
@@ -346,7 +353,7 @@ TEST(TFormPg_sez, DeletingAsksAndUnlinksTheDeletedSections)
     f.list.List().SetSectionRow(3, master);
     f.choose();
     FormDriver drive(&f.form);
-    drive.pickRow(QStringLiteral("gridpolsez"), 2);
+    drive.pickRow(QStringLiteral("gridpolsez"), 1);
     f.dialogs.expectMessage(platform::dialogs::No);
     drive.click(QStringLiteral("del_butt"));
     EXPECT_EQ(f.names().size(), 2);
