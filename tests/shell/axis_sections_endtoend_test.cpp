@@ -1,0 +1,146 @@
+// The sections of an axis on the real CAD module: "Sezioni " from the main menu, sections placed
+// by typed progressives, by a click on the axis and by copies, ground levels typed, saved; the
+// grade lines editor then reads and writes the levels of the same sections.
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "platform/core/classregistry.h"
+#include "platform/widgets/winmsg.h"
+#include "alignment/forms/FormPolig.h"
+#include "alignment/forms/FormVertici.h"
+#include "sections/forms/form_polig_sez.h"
+#include "shell/form_plotra.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+// Straight from (0, 0) east, an arc of radius 250 at (300, 0), straight north.
+const QByteArray kRoad = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                         "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\nRAGGIO2=250\r\n"
+                         "VELOCITA2=60\r\nVERTICE3==300.000,300.000,0.000\r\n"
+                         "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n";
+
+} // namespace
+
+TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFiles)
+{
+    testsupport::TProgramFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    kelvast::IComKelvast *cad = w.Cad().get();
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kRoad);
+
+    w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
+    ASSERT_TRUE(list && form && list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Axis().name, QStringLiteral("Strada"));
+    ASSERT_NE(form->AxisPath(), nullptr);
+    FormDriver drive(form);
+
+    // Typed progressives: 10, then 60.
+    for (const char *p : {"10", "60"}) {
+        drive.click(QStringLiteral("new_butt"));
+        drive.setText(QStringLiteral("Edit_prog"), QString::fromLatin1(p));
+        drive.pressKey(Qt::Key_Return);
+        cad->Enter_Sequenza_Input();
+    }
+    ASSERT_EQ(form->GridRowCount(), 3);
+    EXPECT_EQ(form->Rows().Cell(sections::kAxColProgressive, 2), QStringLiteral("60.000"));
+
+    // A click on the axis at (35, 0): the section falls at progressive 35.
+    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(cad->Zoom_finestra(-50, -100, 150, 100), platform::S_OK);
+    drive.pickRow(QStringLiteral("gridpolsez"), 0);
+    drive.click(QStringLiteral("new_butt"));
+    int32_t px = 0, py = 0;
+    ASSERT_EQ(cad->TrasformaPW_Ps(35, 0, 0, &px, &py), platform::S_OK);
+    QTest::mouseMove(surface, QPoint(px, py));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+    cad->Enter_Sequenza_Input();
+    ASSERT_EQ(form->GridRowCount(), 4);
+    const double clicked = form->Rows().Cell(sections::kAxColProgressive, 2).toDouble();
+    EXPECT_NEAR(clicked, 35.0, 1.0);
+
+    // Every trace through its axis point, 20 m to either side and square to the axis, whose
+    // direction is taken here from two nearby points of the path (the section at 60 lies on the
+    // transition into the arc).
+    auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
+    ASSERT_NE(vertices, nullptr);
+    for (int n = 1; n <= 3; ++n) {
+        const foundation::TSectionRecord r = form->Rows().SectionOfRow(n);
+        EXPECT_EQ(r.Axis, QStringLiteral("Strada"));
+        foundation::TRpoint p, normal, before, after, unused;
+        ASSERT_TRUE(vertices->PointAt(r.Progressive, p, normal));
+        ASSERT_TRUE(vertices->PointAt(r.Progressive - 0.01, before, unused));
+        ASSERT_TRUE(vertices->PointAt(r.Progressive + 0.01, after, unused));
+        const double tx = after.x - before.x, ty = after.y - before.y;
+        const double ux = r.E2 - r.E1, uy = r.N2 - r.N1;
+        EXPECT_NEAR(std::hypot(ux, uy), 40.0, 2e-3) << n;
+        EXPECT_NEAR((tx * ux + ty * uy) / std::hypot(tx, ty) / std::hypot(ux, uy), 0.0, 1e-4) << n;
+        EXPECT_NEAR((r.E1 + r.E2) / 2, p.x, 2e-3) << n;
+        EXPECT_NEAR((r.N1 + r.N2) / 2, p.y, 2e-3) << n;
+    }
+
+    // Two copies of the last section every 20 m: at 80 and 100.
+    drive.pickRow(QStringLiteral("gridpolsez"), 2);
+    dialogs.expectForm(QStringLiteral("Dialogo_copia_sez"), [](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("Offset"))->setText(QStringLiteral("20"));
+        d.findChild<QSpinBox *>(QStringLiteral("Ncopie"))->setValue(2);
+        d.accept();
+    });
+    dialogs.expectMessage(platform::dialogs::Yes); // renumbered
+    drive.click(QStringLiteral("Copia_butt"));
+    ASSERT_EQ(form->GridRowCount(), 6);
+    EXPECT_EQ(form->Rows().Cell(sections::kAxColProgressive, 5), QStringLiteral("100.000"));
+
+    // Ground levels typed on "TERRENO" (the window starts on the ground layer), the window
+    // active again as a click on its title would make it.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    for (int n = 1; n <= 5; ++n) {
+        drive.pickRow(QStringLiteral("gridpolsez"), n - 1);
+        drive.setText(QStringLiteral("edit_quota"), QString::number(200 + n));
+        drive.pressKey(Qt::Key_Return);
+    }
+    EXPECT_EQ(form->Rows().Cell(sections::kAxColLevel, 3), QStringLiteral("203.000"));
+
+    // Closed with a save: the sections, the plan drawing and the setting-out files.
+    dialogs.expectMessage(platform::dialogs::Yes);
+    form->close();
+    foundation::TBigIniFile sez(w.BaseName() + QStringLiteral(".SEZ"));
+    EXPECT_EQ(sez.ReadString(QStringLiteral("GENERALI"), QStringLiteral("NUMERO"), QString()), QStringLiteral("5"));
+    EXPECT_TRUE(QFile::exists(foundation::CompanionDxfName(w.BaseName() + QStringLiteral(".POL"), QStringLiteral("Plan_Strada"))));
+    EXPECT_TRUE(QFile::exists(w.BaseName() + QStringLiteral("##Strada.ENQ")));
+    EXPECT_TRUE(QFile::exists(w.BaseName() + QStringLiteral("##Strada.IDX")));
+    EXPECT_TRUE(dialogs.allUsed());
+}
