@@ -143,4 +143,47 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     EXPECT_TRUE(QFile::exists(w.BaseName() + QStringLiteral("##Strada.ENQ")));
     EXPECT_TRUE(QFile::exists(w.BaseName() + QStringLiteral("##Strada.IDX")));
     EXPECT_TRUE(dialogs.allUsed());
+
+    // "PROGETTO" and "Livellette": a grade line 0 -> 100, 50 -> 102, 90 -> 104. A section is made
+    // at its middle vertex; saving writes the grade level into every section it reaches.
+    list->hide();
+    w.SelectLayer(1);
+    const QString project = w.LayerMenu()->actions()[1]->text();
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".LIV"),
+                            QByteArray("[Strada@") + project.toLatin1()
+                                + "]\r\nNUMERO=3\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=50\r\nQUOTA@2=102\r\n"
+                                  "PROG@3=90\r\nQUOTA@3=104\r\n");
+    w.findChild<QAction *>(QStringLiteral("Livellette1"))->trigger();
+    ASSERT_TRUE(list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    auto *grade = w.Editors().Editor(QStringLiteral("TFormMODLIV"));
+    ASSERT_TRUE(grade && grade->isVisible());
+    FormDriver gradeDrive(grade);
+    gradeDrive.pickCell(QStringLiteral("gridMODSEZ"), 0, 2);
+    dialogs.expectMessage(); // the levels of the new section are interpolated
+    grade->findChild<QAction *>(QStringLiteral("Verticilivellette1"))->trigger();
+    dialogs.expectMessage(platform::dialogs::Yes);
+    gradeDrive.click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(dialogs.allUsed());
+
+    // Read back: six sections; the grade level, computed here from its three vertices, at each
+    // section up to 90; the one at 100 has no project level.
+    foundation::TBigIniFile saved(w.BaseName() + QStringLiteral(".SEZ"));
+    const int count = saved.ReadString(QStringLiteral("GENERALI"), QStringLiteral("NUMERO"), QString()).toInt();
+    ASSERT_EQ(count, 6);
+    auto gradeAt = [](double x) { return x <= 50 ? 100 + x * 2 / 50 : 102 + (x - 50) * 2 / 40; };
+    bool madeFromProfile = false;
+    for (int i = 1; i <= count; ++i) {
+        const QString sec = QStringLiteral("SEZIONE%1").arg(i);
+        const double x = saved.ReadString(sec, QStringLiteral("Progr."), QString()).toDouble();
+        const int flags = saved.ReadString(sec, QStringLiteral("FLAG_QUOTE"), QString()).toInt();
+        madeFromProfile = madeFromProfile || std::abs(x - 50) < 1e-9;
+        if (x <= 90) {
+            EXPECT_TRUE(flags & 2) << x;
+            EXPECT_NEAR(saved.ReadString(sec, QStringLiteral("QUOTA_P"), QString()).toDouble(), gradeAt(x), 0.0005) << x;
+        } else {
+            EXPECT_FALSE(flags & 2) << x;
+        }
+    }
+    EXPECT_TRUE(madeFromProfile);
 }
