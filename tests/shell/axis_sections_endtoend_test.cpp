@@ -8,7 +8,9 @@
 #include "platform/widgets/winmsg.h"
 #include "alignment/forms/FormPolig.h"
 #include "alignment/forms/FormVertici.h"
+#include "sections/core/AxisSettingOut.h"
 #include "sections/forms/form_polig_sez.h"
+#include "survey/core/PointBook.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -139,7 +142,20 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     form->close();
     foundation::TBigIniFile sez(w.BaseName() + QStringLiteral(".SEZ"));
     EXPECT_EQ(sez.ReadString(QStringLiteral("GENERALI"), QStringLiteral("NUMERO"), QString()), QStringLiteral("5"));
-    EXPECT_TRUE(QFile::exists(foundation::CompanionDxfName(w.BaseName() + QStringLiteral(".POL"), QStringLiteral("Plan_Strada"))));
+    const QString plan = foundation::CompanionDxfName(w.BaseName() + QStringLiteral(".POL"), QStringLiteral("Plan_Strada"));
+    QString audit;
+    EXPECT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/audit.py")) + u' ' + plan,
+                                      &audit),
+              0)
+        << audit.toStdString();
+    // One trace per section: the lines 40 m long, each crossing the axis at its middle.
+    QString traces;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/lines_of_length.py"))
+                                          + u' ' + plan + QStringLiteral(" 40"),
+                                      &traces),
+              0)
+        << traces.toStdString();
+    EXPECT_EQ(traces.trimmed(), QStringLiteral("5"));
     EXPECT_TRUE(QFile::exists(w.BaseName() + QStringLiteral("##Strada.ENQ")));
     EXPECT_TRUE(QFile::exists(w.BaseName() + QStringLiteral("##Strada.IDX")));
     EXPECT_TRUE(dialogs.allUsed());
@@ -186,4 +202,44 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
         }
     }
     EXPECT_TRUE(madeFromProfile);
+}
+
+// The axis point file is a points book: it reads back there point for point.
+TEST(AxisSectionsOnTheCadModule, TheAxisPointFileReadsBackInThePointsBook)
+{
+    QTemporaryDir dir;
+    const QString pol = dir.filePath(QStringLiteral("PRJ.POL"));
+    sections::TSettingOutSection a;
+    a.name = QStringLiteral("S1");
+    a.progressiveCell = QStringLiteral("0.000");
+    a.points = {{-5.0, 1000.125, 2005.5, 101.0}, {5.0, 1000.0, 1995.0, 101.25}};
+    sections::TSettingOutSection b = a;
+    b.name = QStringLiteral("S2");
+    b.points = {{-2.5, 1020.0, 2002.5, 102.5}};
+    const sections::TSettingOut out = sections::BuildSettingOut(QStringLiteral("A.1"), 3, {QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")},
+                                                                {a, b}, pol);
+    QString error;
+    ASSERT_TRUE(sections::WriteSettingOutFiles(pol, QStringLiteral("A.1"), out, &error)) << error.toStdString();
+    survey::TPointBook book;
+    book.ResetForFile(dir.filePath(QStringLiteral("PRJ##A.ENQ")), false);
+    book.LoadPointBook(false);
+    EXPECT_TRUE(book.LoadDamageMessage().isEmpty());
+    ASSERT_EQ(book.PointCount(), 3);
+    const struct {
+        int number;
+        const char *name;
+        double e, n, q;
+        const char *description;
+    } expected[] = {{1, "3_1_1", 1000.125, 2005.5, 101.0, "Sez.1Prog. dall asse :-5.000"},
+                    {2, "3_1_2", 1000.0, 1995.0, 101.25, "Sez.1Prog. dall asse :5.000"},
+                    {3, "3_2_1", 1020.0, 2002.5, 102.5, "Sez.2Prog. dall asse :-2.500"}};
+    for (int i = 0; i < 3; ++i) {
+        const foundation::TSurveyPoint p = book.GetPointRow(i + 1);
+        EXPECT_EQ(p.number, expected[i].number);
+        EXPECT_EQ(p.name, QString::fromLatin1(expected[i].name));
+        EXPECT_DOUBLE_EQ(p.E, expected[i].e);
+        EXPECT_DOUBLE_EQ(p.N, expected[i].n);
+        EXPECT_DOUBLE_EQ(p.Q, expected[i].q);
+        EXPECT_EQ(p.description, QString::fromLatin1(expected[i].description));
+    }
 }
