@@ -1,6 +1,7 @@
 // The rows of an axis, their levels and checks, the profile view and the setting-out files.
 #include "sections/core/AxisSectionRows.h"
 #include "sections/core/AxisSettingOut.h"
+#include "sections/core/SectionEditor.h"
 
 #include "alignment/core/AxisVertices.h"
 #include "platform/core/textfile.h"
@@ -381,4 +382,54 @@ TEST(AxisSettingOut, FilesAreWrittenTogetherOrNotAtAll)
     EXPECT_FALSE(WriteSettingOutFiles(pol, "A.1", changed, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testsupport::readBytes(enq), bytes);
+}
+
+// The listing's azimuths against a reference computed outside, with Python's atan2: the
+// direction line of a section is its trace turned a right angle (the other way round with the
+// project's orientation flag), measured clockwise from north in gon.
+TEST(AxisSettingOut, ListingAzimuthsAgreeWithAnOutsideReference)
+{
+    const struct {
+        double e1, n1, e2, n2, origin;
+    } traces[] = {{0, 10, 0, -10, 10}, {5, 5, -5, -5, 3}, {100, 0, 120, 0, 10}, {-3, 4, 6, -8, 2.5}, {1, 1, 1.0005, 1.0002, 0}};
+    for (const bool orient : {false, true}) {
+        sectionstest::TProject project(orient ? "[SEZIONE]\r\nFLAGORIENTSEZ@=1\r\n" : "[SEZIONE]\r\nFLAGORIENTSEZ@=0\r\n");
+        TSectionsList list;
+        list.ResetForFile(project.sez, false);
+        ASSERT_EQ(list.OrientSections(), orient);
+        QString script = QStringLiteral("import math\nfor e1,n1,e2,n2 in [");
+        for (const auto &t : traces) {
+            const int row = list.RowOfCode(list.AppendSection());
+            TSectionRecord r = list.GetSectionRow(row);
+            r.Name = QStringLiteral("S%1").arg(row);
+            r.Axis = QStringLiteral("A");
+            r.Progressive = row;
+            r.E1 = t.e1;
+            r.N1 = t.n1;
+            r.E2 = t.e2;
+            r.N2 = t.n2;
+            r.Origin = t.origin;
+            list.SetSectionRow(row, r);
+            script += QStringLiteral("(%1,%2,%3,%4),").arg(t.e1).arg(t.n1).arg(t.e2).arg(t.n2);
+        }
+        script += QStringLiteral("]:\n    L=math.hypot(e2-e1,n2-n1)\n"
+                                 "    if L<=0.001:\n        print('%.5f' % 0.0); continue\n"
+                                 "    ux,uy=(e2-e1)/L,(n2-n1)/L\n    dx,dy=(-uy,ux) if %1 else (uy,-ux)\n"
+                                 "    print('%.5f' % (math.atan2(dx,dy)*200/math.pi % 400))\n")
+                      .arg(orient ? 1 : 0);
+        testsupport::writeBytes(project.dir.filePath("azimuth.py"), script.toUtf8());
+        QString reference;
+        ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + project.dir.filePath("azimuth.py"), &reference), 0)
+            << reference.toStdString();
+
+        TAxisSections rows(&list);
+        rows.SetAxis(alignment::TAxisRecord{0, 1, QStringLiteral("A"), 0});
+        rows.Fill();
+        sections::TSectionEditor editor;
+        const TSettingOut out = BuildSettingOut("A", 1, {"TERRENO", "PROGETTO"}, CollectSettingOut(rows, editor, 2), project.sez);
+        QStringList azimuths;
+        for (qsizetype i = 5; i < out.dataListing.size(); ++i)
+            azimuths << out.dataListing[i].split(u'\t').value(4);
+        EXPECT_EQ(azimuths, reference.trimmed().split(u'\n')) << orient;
+    }
 }
