@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,7 +120,7 @@ struct TAxisFixture {
         editor.ResetForFile(sez, false, false);
         form.ResetForFile(pol, false, nullptr, nullptr, nullptr, &editor, &list, &vertices);
     }
-    void choose(const QString &name = QStringLiteral("A.1")) { form.ChooseAxis(alignment::TAxisRecord{0, 7, name, 0}); }
+    void choose(const QString &name = QStringLiteral("A.1"), int kind = 0) { form.ChooseAxis(alignment::TAxisRecord{0, 7, name, kind}); }
     QStringList names() const
     {
         QStringList n;
@@ -380,4 +381,46 @@ TEST(TFormPg_sez, SavingWarnsWhenAnotherAxisWritesTheSamePointFile)
     f.form.SaveAll();
     EXPECT_NE(testsupport::readBytes(f.dir.filePath(QStringLiteral("PRJ##A.ENQ"))), QByteArray("old\r\n"));
     EXPECT_TRUE(f.dialogs.allUsed());
+}
+
+TEST(TFormPg_sez, AFailedPointFileLeavesTheOldFilesAndTheEditorFree)
+{
+    TAxisFixture f;
+    f.choose();
+    f.form.show();
+    testsupport::writeBytes(f.dir.filePath(QStringLiteral("PRJ##A.ENQ")), "old\r\n");
+    ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("PRJ##A.IDX")));
+    f.dialogs.expectMessage(platform::dialogs::Yes); // the file "A.2" shares
+    f.dialogs.expectMessage();                       // the failure
+    f.form.SaveAll();
+    EXPECT_TRUE(f.dialogs.messages().last().contains(QStringLiteral("PRJ##A.IDX"))) << f.dialogs.messages().last().toStdString();
+    EXPECT_EQ(testsupport::readBytes(f.dir.filePath(QStringLiteral("PRJ##A.ENQ"))), QByteArray("old\r\n"));
+    EXPECT_TRUE(f.editor.Editor().SectionsFile().isEmpty());
+    EXPECT_TRUE(f.dialogs.allUsed());
+}
+
+TEST(TFormPg_sez, AViaductSectionOfARoadAxisCarriesItsPier)
+{
+    TAxisFixture f("[GENERALI]\r\nNUMERO=2\r\nUCODICE=2\r\n" + section(1, 1, "S1", "A.1", 0, 3, 100, 101)
+                   + section(2, 2, "S2", "A.1", 100, 3, 90.5, 104.25) + "TIPO=1\r\nNOMETIPO=STANDARD\r\n"
+                   + "[EX_STRADALE_@2]\r\nESISTE=1\r\nTIPOSCARPA=5\r\n");
+    f.choose(QStringLiteral("A.1"), 1);
+    alignment::IAxisSections &sections = f.form;
+    alignment::TSimProfiloPlan s;
+    sections.StructureSymbol(2, s);
+    EXPECT_TRUE(s.hasSymbol);
+    EXPECT_FALSE(s.valid);
+    EXPECT_EQ(s.planSymbol, QStringLiteral("VIADOTTO"));
+    EXPECT_EQ(s.profileSymbol, QStringLiteral("PILAVIADOTTO"));
+    EXPECT_DOUBLE_EQ(s.sideB, 90.5);
+    EXPECT_DOUBLE_EQ(s.topLevel, 104.25);
+    EXPECT_DOUBLE_EQ(s.progressive, 100.0);
+    sections.StructureSymbol(1, s);
+    EXPECT_FALSE(s.hasSymbol);
+    EXPECT_DOUBLE_EQ(s.progressive, 0.0);
+    // A network axis: the all-zero record until its templates can be read.
+    f.choose(QStringLiteral("A.1"), 2);
+    sections.StructureSymbol(2, s);
+    EXPECT_FALSE(s.hasSymbol);
+    EXPECT_TRUE(s.planSymbol.isEmpty());
 }
