@@ -190,7 +190,8 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                         "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51",
                                         "TrovaProgetto1", "ToolButton8", "Menu_About", "NRPOnLine1", "ToolButton40",
                                         "Strumenti1", "Collegamenti1", "ToolButton47", "PicchettieQuote1", "ToolButton25",
-                                        "Editor1", "ToolEditor", "StampaTabulati1", "Tool_stampeTabulati", "RunLumbra1"};
+                                        "Editor1", "ToolEditor", "StampaTabulati1", "Tool_stampeTabulati", "RunLumbra1",
+                                        "Computi1", "Tool_stampeComputi"};
     const QSet<QString> freeMenus = {"File1", "Setting", "SelectLANGUAGE", "Finestre1", "Aiuto"};
     auto isFree = [&](QAction *a) {
         QAction *target = a;
@@ -246,7 +247,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
                                             "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "DiagrammiVelocita1", "Inputtacheometro1",
                                             "ImportazionedaPalmareNRP1", "import_dati", "MenuCigli", "Livellette1", "Disegnaprofilo1",
-                                            "Quotedallesezioni1", "menu_aree"};
+                                            "Quotedallesezioni1", "menu_aree", "menuPoligSezioni"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
