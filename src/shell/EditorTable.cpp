@@ -10,6 +10,7 @@
 #include "sections/forms/DialogoCopiaQuote.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
+#include "sections/forms/form_polig_sez.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_PoligTopog.h"
 #include "survey/forms/form_VERTPOL.h"
@@ -170,6 +171,12 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormDatiStavix");
         s.create = [](QWidget *owner) { return new shell::TFormDatiStavix(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<shell::TFormDatiStavix *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormPg_sez");
+        s.create = [](QWidget *owner) { return new sections::TFormPg_sez(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<sections::TFormPg_sez *>(e)->AttachCad(cad); };
+        s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<sections::TFormPg_sez *>(e)->SetLayerChoiceMenu(menu); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }

@@ -16,11 +16,15 @@
 #include "platform/widgets/dialogs.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
+#include "sections/forms/d_Computi.h"
+#include "sections/forms/form_polig_sez.h"
+#include "shell/REMain.h"
 #include "shell/d_Sel_Tracciamenti.h"
 #include "survey/forms/formE_N_Q.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -110,6 +114,19 @@ bool openAxesWithSections(Tmainform &w, const QString &pol, alignment::TFormPoli
     return true;
 }
 
+// The axis sections window bound to the project with its linked editors (no template archive
+// windows exist yet); null when it is missing.
+sections::TFormPg_sez *bindAxisSections(Tmainform &w, bool unattended, alignment::TFormVertici *vertices)
+{
+    auto *axisSections = editor<sections::TFormPg_sez>(w, "TFormPg_sez");
+    if (!axisSections)
+        return nullptr;
+    axisSections->ResetForFile(w.BaseName() + QStringLiteral(".POL"), unattended, nullptr, nullptr,
+                               editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"), editor<sections::TFormMODSEZ>(w, "TFormMODSEZ"),
+                               editor<sections::TFormSEZ>(w, "TFormSEZ"), vertices);
+    return axisSections;
+}
+
 } // namespace
 
 void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
@@ -132,8 +149,8 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         });
     });
 
-    // "Livellette": the grade lines of the current layer (never the ground). The sections of the
-    // axis are bound once their window exists; until then the editor works without them.
+    // "Livellette": the grade lines of the current layer (never the ground), with the sections of
+    // the axis for the ground profile and the levels written on saving.
     r.Register(QStringLiteral("Livellette1"), TCommandRule::EditorCommand, [&w](QAction *) {
         auto *list = editor<alignment::TFormPolig>(w, "TFormPolig");
         auto *vertices = editor<alignment::TFormVertici>(w, "TFormVertici");
@@ -149,7 +166,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             return;
         if (auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
             crossfall->ResetForFile(pol, vertices);
-        grade->ResetForFile(w.BaseName() + QStringLiteral(".LIV"), nullptr);
+        grade->ResetForFile(w.BaseName() + QStringLiteral(".LIV"), bindAxisSections(w, true, vertices));
         QPointer<alignment::TFormMODLIV> target = grade;
         list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) {
             if (target)
@@ -158,8 +175,62 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         letMessagesThrough();
     });
 
-    // "Disegna profilo": the axis chosen in the list is prepared in the profile drawing dialog.
-    // As for "Livellette", the sections of the axis are bound once their window exists.
+    // "Sezioni ": the sections of the axis chosen in the axes list, every axis drawn and handed to
+    // the axis sections window, which then takes the axis the user chooses.
+    r.Register(QStringLiteral("menuPoligSezioni"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *list = editor<alignment::TFormPolig>(w, "TFormPolig");
+        auto *vertices = editor<alignment::TFormVertici>(w, "TFormVertici");
+        auto *axisSections = editor<sections::TFormPg_sez>(w, "TFormPg_sez");
+        if (!list || !vertices || !axisSections || !w.ProjectOpen())
+            return;
+        w.SelectLayer(0);
+        const QString pol = w.BaseName() + QStringLiteral(".POL");
+        if (!openAxesWithSections(w, pol, list, vertices))
+            return;
+        bindAxisSections(w, false, vertices);
+        auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+        const int rows = list->Grid()->RowCount() - 1;
+        for (int row = 1; row <= rows; ++row) {
+            vertices->ResetForFile(pol, true, list, book);
+            vertices->SetAxisRecord(list->GetAxisRow(row));
+            vertices->LoadVertices(true);
+            list->SetRowGroup(row, vertices->DrawnGroup());
+            axisSections->SetAxis(list->GetAxisRow(row));
+            letMessagesThrough();
+        }
+        vertices->ResetForFile(pol, false, list, book);
+        if (auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
+            crossfall->ResetForFile(pol, vertices);
+        bindAxisSections(w, false, vertices);
+        QPointer<sections::TFormPg_sez> target = axisSections;
+        list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) {
+            if (target)
+                target->EditAxis(axis);
+        });
+        letMessagesThrough();
+    });
+
+    // "Computi": the quantities of the ticked price-list codes in the text window.
+    r.Register(QStringLiteral("Computi1"), TCommandRule::Free, [&w](QAction *) {
+        TRtfMainForm *text = w.TextWindow();
+        if (!text || !w.ProjectOpen())
+            return;
+        sections::TDialogoComputi dialog(&w);
+        dialog.SetProjectFile(w.BaseName() + QStringLiteral(".TOP"));
+        QString error;
+        if (!dialog.OpenFile(&error)) {
+            platform::dialogs::showError(&w, error);
+            return;
+        }
+        dialog.ShowSelected(*text->Editor());
+        dialog.CloseFile();
+        if (w.ProjectOpen())
+            text->SetStartFolder(QFileInfo(w.BaseName()).absolutePath());
+        text->ShowRestored();
+    });
+
+    // "Disegna profilo": the axis chosen in the list is prepared in the profile drawing dialog,
+    // which reads the levels of the axis sections.
     r.Register(QStringLiteral("Disegnaprofilo1"), TCommandRule::EditorCommand, [&w](QAction *) {
         auto *list = editor<alignment::TFormPolig>(w, "TFormPolig");
         auto *vertices = editor<alignment::TFormVertici>(w, "TFormVertici");
@@ -173,8 +244,11 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             return;
         if (auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
             crossfall->ResetForFile(pol, vertices);
-        grade->ResetForFile(w.BaseName() + QStringLiteral(".LIV"), nullptr);
-        profiles->ResetForFile(pol, nullptr, grade);
+        sections::TFormPg_sez *axisSections = bindAxisSections(w, false, vertices);
+        if (axisSections)
+            axisSections->ReloadSectionEditor();
+        grade->ResetForFile(w.BaseName() + QStringLiteral(".LIV"), axisSections);
+        profiles->ResetForFile(pol, axisSections, grade);
         QPointer<alignment::TFormMODprofili> target = profiles;
         list->SetOnAxisChosen([target](const alignment::TAxisRecord &axis) {
             if (target)

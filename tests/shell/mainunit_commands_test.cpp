@@ -191,7 +191,8 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                         "ToolDuplica", "ToolChiudi", "ToolHelp", "Tool_preferenze", "ToolButton51",
                                         "TrovaProgetto1", "ToolButton8", "Menu_About", "NRPOnLine1", "ToolButton40",
                                         "Strumenti1", "Collegamenti1", "ToolButton47", "PicchettieQuote1", "ToolButton25",
-                                        "Editor1", "ToolEditor", "StampaTabulati1", "Tool_stampeTabulati", "RunLumbra1"};
+                                        "Editor1", "ToolEditor", "StampaTabulati1", "Tool_stampeTabulati", "RunLumbra1",
+                                        "Computi1", "Tool_stampeComputi"};
     const QSet<QString> freeMenus = {"File1", "Setting", "SelectLANGUAGE", "Finestre1", "Aiuto"};
     auto isFree = [&](QAction *a) {
         QAction *target = a;
@@ -249,7 +250,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "ImportazionedaPalmareNRP1", "import_dati", "MenuCigli", "Livellette1", "Disegnaprofilo1",
                                             "Quotedallesezioni1", "menu_aree", "FrontieraDTM1", "Vincolispigoli1",
                                             "GenerailModello1", "DefTopPol", "TopPolVert", "DisegnaPlanimetria1",
-                                            "InserSondaggi", "InportadaStavix1", "DisegnaTutto3D"};
+                                            "InserSondaggi", "InportadaStavix1", "DisegnaTutto3D", "menuPoligSezioni"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {

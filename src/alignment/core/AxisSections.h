@@ -42,6 +42,17 @@ public:
     virtual TCrossfallEntry NodeEntry(int i) const = 0;
 };
 
+// The crossfall nodes editor as the sections of an axis use it: the axis it edits and the
+// crossfalls interpolated at a progressive.
+class ICrossfallEditor : public ICrossfallNodes
+{
+public:
+    // A road axis (kind 1) only: takes the record and loads its nodes.
+    virtual void SetAxis(const TAxisRecord &axis) = 0;
+    // Left and right crossfall at a progressive, interpolated between the nodes.
+    virtual TCrossfallEntry CrossfallAt(double progressive) const = 0;
+};
+
 class IAxisSections
 {
 public:

@@ -40,7 +40,7 @@ struct TCiglioGrid {
     double right = 0.0;
 };
 
-class TFormMODCIGLI : public QWidget, public ICrossfallNodes
+class TFormMODCIGLI : public QWidget, public ICrossfallEditor
 {
     Q_OBJECT
 
@@ -50,10 +50,10 @@ public:
 
     void AttachCad(kelvast::IComKelvast *cad);
     void ResetForFile(const QString &axesFile, TFormVertici *vertices);
-    void SetAxis(const TAxisRecord &axis);
+    void SetAxis(const TAxisRecord &axis) override;
     void EditAxis(const TAxisRecord &axis);
 
-    TCrossfallEntry CrossfallAt(double x) const;
+    TCrossfallEntry CrossfallAt(double x) const override;
     int NodeCount() const override;
     TCrossfallEntry NodeEntry(int i) const override;
     void LoadNodes(bool askAndDraw);

@@ -5,6 +5,7 @@
 #include "alignment/core/AxesList.h"
 #include "alignment/core/AxisBuilder.h"
 #include "alignment/core/AxisListing.h"
+#include "alignment/core/AxisVertices.h"
 #include "alignment/core/VertexTable.h"
 #include "alignment/core/curve_stradali.h"
 #include "alignment/forms/VertexDrawing.h"
@@ -36,7 +37,7 @@ class TFormPolig;
 class TPercors;
 class TElemStradale;
 
-class TFormVertici : public QWidget
+class TFormVertici : public QWidget, public IAxisVertices
 {
     Q_OBJECT
 
@@ -49,9 +50,9 @@ public:
     void SetAxisRecord(const TAxisRecord &axis) { m_axis = axis; }
     void LoadVertices(bool draw);
     void SaveVertices();
-    void SetAxis(const TAxisRecord &axis);
+    void SetAxis(const TAxisRecord &axis) override;
     void EditAxis(const TAxisRecord &axis);
-    void RedrawAxis(bool zoom);
+    void RedrawAxis(bool zoom) override;
     void ClearAndRedraw(bool zoom) { RedrawAxis(zoom); }
     void DrawAxis();
     // False when a transition was refused before building (the previous path kept).
@@ -64,16 +65,16 @@ public:
     TRpoint PointOfName(const QString &name) const;
     int CheckVertexName(const TVertexRecord &record, bool skipCurrent);
     int NearestVertex(double east, double north) const;
-    bool PointAt(double progressive, TRpoint &point, TRpoint &normal) const;
-    TAxisProjection ProjectPoint(double east, double north) const;
-    double LevelAt(double progressive) const;
+    bool PointAt(double progressive, TRpoint &point, TRpoint &normal) const override;
+    TAxisProjection ProjectPoint(double east, double north) const override;
+    double LevelAt(double progressive) const override;
     void TakePointBookName();
-    TPercors *Percors() const { return m_path; }
-    bool OrientSections() const { return m_settings.orientSections; }
+    TPercors *Percors() const override { return m_path; }
+    bool OrientSections() const override { return m_settings.orientSections; }
     void NewPercors();
-    std::int32_t RoadCategory() const { return m_attributes.category; }
-    TAxisRecord GetAxisRecord() const { return m_axis; }
-    QString ProjectBase() const;
+    std::int32_t RoadCategory() const override { return m_attributes.category; }
+    TAxisRecord GetAxisRecord() const override { return m_axis; }
+    QString ProjectBase() const override;
 
     // Commands on the vertex list.
     bool InsertVertexAfter(int row, const QString &name, double radius, double speed, double curveCrossfall,

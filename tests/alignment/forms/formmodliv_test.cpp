@@ -374,15 +374,13 @@ TEST(FormMODLIV, SectionsMadeFromTheProfile)
     EXPECT_EQ(fx.form.LayerProfiles()[0]->count(), 5);
     EXPECT_TRUE(fx.form.findChild<QAction *>(QStringLiteral("Sezioni1"))->isChecked());
 
-    // Picks: 123.4 is refused with the sections' message and ours; 25 makes "TEMP".
+    // Picks: 123.4 is refused silently by the sections and told by ours; 25 makes "TEMP".
     fx.dialogs.expectMessage();
     fx.form.findChild<QAction *>(QStringLiteral("Pickprogressiva1"))->trigger();
     EXPECT_EQ(fx.cad.PointCode, 252);
     fx.dialogs.expectMessage();
-    fx.dialogs.expectMessage();
     fx.cad.PressMouse(123.4, 100, 0);
-    EXPECT_EQ(fx.dialogs.messages().mid(fx.dialogs.messages().size() - 2),
-              (QStringList{"Progressiva fuori range", "Progr:123.400  Sezione già esistente o non interpolabile"}));
+    EXPECT_EQ(fx.dialogs.messages().last(), QStringLiteral("Progr:123.400  Sezione già esistente o non interpolabile"));
     fx.cad.PressMouse(25, 100, 0);
     EXPECT_EQ(fx.sections.calls.last(), QStringLiteral("InsertSectionAt(TEMP, Sezione generata dal profilo, 10.000, 0, 25.000)"));
     EXPECT_EQ(fx.form.LayerProfiles()[0]->count(), 6);

@@ -1,14 +1,14 @@
 // The sections of an axis for the grade lines editor's tests: a few sections (name, comment,
 // progressive, ten levels with their bits, parent row), every service the editor uses, and the
-// insertion's refusals (outside the first and last section, or at an existing progressive).
+// insertion's silent refusals (outside the first and last section, or at an existing progressive).
 #pragma once
 
 #include "alignment/core/AxisSections.h"
 #include "alignment/core/curve_stradali.h"
-#include "platform/widgets/dialogs.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace testsupport {
@@ -149,15 +149,13 @@ public:
     bool InsertSectionAt(const QString &name, const QString &comment, double level, bool hasLevel, double x) override
     {
         calls << QStringLiteral("InsertSectionAt(%1, %2, %3, %4, %5)").arg(name, comment).arg(level, 0, 'f', 3).arg(hasLevel).arg(x, 0, 'f', 3);
-        if (sections.size() < 2 || x < sections.front().progressive || x > sections.back().progressive) {
-            platform::dialogs::showError(nullptr, QStringLiteral("Progressiva fuori range"));
+        // As the sections window: a progressive outside the sections or on one of them is
+        // refused without a message of its own.
+        if (sections.size() < 2 || x <= sections.front().progressive || x >= sections.back().progressive)
             return false;
-        }
         for (const TSectionDouble &s : sections)
-            if (std::abs(s.progressive - x) < 0.001) {
-                platform::dialogs::showError(nullptr, QStringLiteral("Progressiva fuori sequenza"));
+            if (std::abs(s.progressive - x) < 0.001)
                 return false;
-            }
         auto after = std::find_if(sections.begin(), sections.end(), [x](const TSectionDouble &s) { return s.progressive > x; });
         const TSectionDouble &b = *after, &a = *(after - 1);
         TSectionDouble s;

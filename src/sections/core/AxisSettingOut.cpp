@@ -1,0 +1,160 @@
+#include "sections/core/AxisSettingOut.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/ListingArchive.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "platform/core/textfile.h"
+#include "sections/core/AxisSectionRows.h"
+#include "sections/core/SectionEditor.h"
+#include "alignment/core/AxisSections.h"
+#include "alignment/core/curve_stradali.h"
+
+#include <cmath>
+#include <exception>
+
+namespace sections {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+QString f3(double v)
+{
+    return foundation::FloatToText3(v);
+}
+
+QString f5(double v)
+{
+    return QString::number(v, 'f', 5);
+}
+
+} // namespace
+
+TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStringList &layerNames,
+                            const std::vector<TSettingOutSection> &sections, const QString &projectFile)
+{
+    TSettingOut out;
+    out.dataTitle = tr("DATI SEZIONI ASSE") + QStringLiteral(" :") + axisName;
+    QStringList &a = out.dataListing;
+    a << QStringLiteral(" ") << QStringLiteral(" ")
+      << QStringLiteral("\t\t") + tr("DATI PER IL TRACCIAMENTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName
+      << QStringLiteral(" ");
+    QString header = QStringLiteral("SEZ\tPROG.\tE\tN\t") + tr("TANGENTE") + u'\t' + tr("Q.TERR.") + u'\t' + tr("Q.PROG.");
+    for (int layer = 2; layer < layerNames.size(); ++layer)
+        header += QStringLiteral("\tQ.") + layerNames[layer].left(6);
+    a << header;
+    for (const TSettingOutSection &s : sections) {
+        QString line = s.name + u'\t' + s.progressiveCell + u'\t' + f3(s.origin.e) + u'\t' + f3(s.origin.n) + u'\t'
+                       + f5(s.origin.azimuthGon) + u'\t';
+        for (int layer = 0; layer < layerNames.size(); ++layer) {
+            const double level = layer < static_cast<int>(s.levels.size()) ? s.levels[static_cast<std::size_t>(layer)] : 0.0;
+            line += f3(level) + u'\t';
+        }
+        a << line;
+    }
+
+    out.coordinateTitle = tr("COORDINATE PROGETTO ASSE") + QStringLiteral(" :") + axisName;
+    QStringList &b = out.coordinateListing;
+    b << QStringLiteral(" ") << QStringLiteral(" ")
+      << QStringLiteral("\t\t") + tr("COORDINATE DI PROGETTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName
+      << QStringLiteral(" ");
+    foundation::WriteIdxHeader(out.idx, projectFile);
+    int running = 0;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const TSettingOutSection &s = sections[i];
+        const int row = static_cast<int>(i) + 1;
+        b << tr("SEZIONE") + QStringLiteral(" :") + s.name + QStringLiteral(" Prog. ") + f3(s.progressive);
+        b << QStringLiteral("n°\t\tProg\t\tE\t\tN\t\tQ");
+        int k = 0;
+        for (const TSettingOutPoint &p : s.points) {
+            ++k;
+            ++running;
+            b << QString::number(k) + QStringLiteral("\t\t") + f3(p.offset) + QStringLiteral("\t\t") + f3(p.e)
+                     + QStringLiteral("\t\t") + f3(p.n) + QStringLiteral("\t\t") + f3(p.q);
+            out.enq << QString::number(running)
+                    << QString::number(axisNumber) + u'_' + QString::number(row) + u'_' + QString::number(k) << f3(p.e)
+                    << f3(p.n) << f3(p.q) << QStringLiteral("NO")
+                    << QStringLiteral("Sez.") + QString::number(row) + QStringLiteral("Prog. dall asse :") + f3(p.offset);
+            foundation::WriteIdxPoint(running, QString::number(row) + u'_' + QString::number(k), f3(p.e), out.idx, f3(p.q),
+                                      f3(p.n));
+        }
+        b << QString(71, u'_') << QStringLiteral(" ");
+    }
+    foundation::WriteIdxFooter(out.idx);
+    return out;
+}
+
+std::vector<TSettingOutSection> CollectSettingOut(const TAxisSections &rows, TSectionEditor &editor, int layerCount,
+                                                  const std::function<void(int row)> &progress)
+{
+    std::vector<TSettingOutSection> out;
+    out.reserve(static_cast<std::size_t>(rows.RowCount()));
+    for (int n = 1; n <= rows.RowCount(); ++n) {
+        if (progress)
+            progress(n);
+        TSettingOutSection s;
+        const foundation::TSectionRecord r = rows.SectionOfRow(n);
+        s.name = rows.Cell(kAxColName, n);
+        s.progressiveCell = rows.Cell(kAxColProgressive, n);
+        s.progressive = r.Progressive;
+        s.origin = rows.SectionOriginAndBearing(n);
+        for (int layer = 0; layer < layerCount; ++layer)
+            s.levels.push_back((r.LevelFlags & WithLayerBit(0, layer)) != 0 ? RecordLevel(layer, r) : 0.0);
+        if (rows.ListRow(n) > 0) {
+            editor.SetSection(r);
+            editor.LoadLayers();
+            if (foundation::TlistSezione *project = editor.LayerPlacedOnTrace(1)) {
+                for (int k = 1; k <= project->count(); ++k) {
+                    foundation::TSectionPoint p;
+                    project->GetItem(k, p);
+                    s.points.push_back({p.progressive, p.east, p.north, p.elevation});
+                }
+            }
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void StoreRoadCrossfallsInto(const TAxisSections &rows, TSectionEditor &editor, const alignment::ICrossfallEditor &crossfall,
+                             const alignment::TPercors &path, bool orientSections)
+{
+    for (int n = 1; n <= rows.RowCount(); ++n) {
+        if (rows.ListRow(n) == 0)
+            continue;
+        const foundation::TSectionRecord r = rows.SectionOfRow(n);
+        editor.SetSection(r);
+        const alignment::TCrossfallEntry c = crossfall.CrossfallAt(r.Progressive);
+        TSectionRoadData data = editor.ReadRoadData();
+        data.LeftCrossfall = c.leftCrossfall;
+        data.RightCrossfall = c.rightCrossfall;
+        const double w = path.WideningAt(orientSections, r.Progressive);
+        data.LeftWidening = w > 0 ? std::abs(w) : 0.0;
+        data.RightWidening = w < 0 ? std::abs(w) : 0.0;
+        editor.WriteRoadData(data);
+    }
+}
+
+bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, const TSettingOut &out, QString *error)
+{
+    try {
+        foundation::TListingArchive archive;
+        archive.SetProject(projectFile);
+        archive.StoreDocument(out.dataTitle, out.dataListing);
+        const QStringList stm = archive.LinesWithDocument(out.coordinateTitle, out.coordinateListing);
+        return platform::writeTextFamily({{AxisPointFileName(projectFile, axisName, QStringLiteral(".ENQ")), out.enq},
+                                          {AxisPointFileName(projectFile, axisName, QStringLiteral(".IDX")), out.idx},
+                                          {archive.FileName(), stm}},
+                                         error);
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+}
+
+} // namespace sections

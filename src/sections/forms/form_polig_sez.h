@@ -1,0 +1,194 @@
+// The sections of one axis: its rows of the project's sections list in a grid, the edit panel,
+// the plan traces and the level profile in the CAD window, the CAD input that places and picks
+// sections, and the setting-out files written on saving. The grade lines and profile editors
+// read and write the levels of the axis through it.
+#pragma once
+
+#include "alignment/core/AxisSections.h"
+#include "alignment/core/AxisVertices.h"
+#include "sections/core/AxisSectionRows.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QMenu;
+
+namespace Ui {
+class form_polig_sez;
+}
+
+namespace kelvast {
+class IComKelvast;
+}
+
+namespace foundation {
+class TGridEditor;
+}
+
+namespace sections {
+
+class TFormSEZ;
+class TFormMODSEZ;
+
+class TFormPg_sez : public QWidget, public alignment::IAxisSections
+{
+    Q_OBJECT
+
+public:
+    // Views of `Lista_viste`.
+    enum TView { vPlan = 0, vProfile = 1, vSectionEdit = 2, vModel3D = 3, vExecutive = 4, vCorrelated = 5, vAreas = 6 };
+
+    explicit TFormPg_sez(QWidget *owner = nullptr);
+    ~TFormPg_sez() override;
+
+    // --- binding ---------------------------------------------------------------------------
+    void AttachCad(kelvast::IComKelvast *cad);
+    // The main window's "SCELTA STRATO": its sub-items follow `Lista_strati`.
+    void SetLayerChoiceMenu(QMenu *menu);
+    void ResetForFile(const QString &axesFile, bool unattended, QWidget *trenchTemplates, QWidget *roadTemplates,
+                      alignment::ICrossfallEditor *crossfallEditor, TFormMODSEZ *sectionEditor, TFormSEZ *sectionsList,
+                      alignment::IAxisVertices *vertices);
+    void ChooseAxis(const alignment::TAxisRecord &axis);
+    void EditAxis(const alignment::TAxisRecord &axis) { ChooseAxis(axis); }
+    void FillAxisSections(bool draw);
+
+    // --- what the grade lines and profile editors use ---------------------------------------
+    void SetAxis(const alignment::TAxisRecord &axis) override;
+    int GridRowCount() const override;
+    alignment::TPercors *AxisPath() const override;
+    std::int32_t RoadCategory() const override;
+    void SectionProfilePoint(int layer, int row, foundation::TSectionPoint &point) const override;
+    void SetSectionLevel(int layer, int row, bool set, double level) override;
+    void ListRowProfilePoint(int layer, int listRow, foundation::TSectionPoint &point) const override;
+    bool RelatedSections(int row, int &leftChild, int &parent, int &rightChild) const override;
+    bool InsertSectionAt(const QString &name, const QString &comment, double groundLevel, bool hasGroundLevel,
+                         double progressive) override;
+    void SaveAll() override;
+    void StructureSymbol(int row, alignment::TSimProfiloPlan &structure) const override;
+    const alignment::ICrossfallNodes *CrossfallForm() const override { return m_crossfall; }
+
+    // --- rows ------------------------------------------------------------------------------
+    TAxisSections &Rows() { return m_rows; }
+    const alignment::TAxisRecord &Axis() const { return m_rows.Axis(); }
+    TAxisSectionRow GetRowRecord(int n) const { return m_rows.GetRowRecord(n); }
+    TAxisSectionRow ReadEditRow() const;
+    bool StoreAxisRow(int n, const TAxisSectionRow &row);
+    bool StoreRoadCrossfalls();
+    void AskSaveAll();
+    void ReadPlanSettings();
+    void SelectFirstLayer();
+    void SyncLayerMenu();
+    void RefreshLevelColumn();
+    void ReloadSectionEditor();
+    void ClearDrawnGroups();
+    int CurrentRow() const;
+    void SelectRow(int row);
+    int CurrentView() const;
+    int CurrentLayer() const { return m_rows.CurrentLayer(); }
+    double PlanTextSize() const { return m_planTextSize; }
+    bool DrawWalls() const { return m_drawWalls; }
+    int InputMode() const { return m_inputMode; }
+    std::int64_t ProfileGroup() const { return m_profileGroup; }
+    std::int64_t OtherSectionsGroup() const { return m_otherSectionsGroup; }
+
+    // --- drawing ---------------------------------------------------------------------------
+    std::int64_t RedrawTrace(int row, std::int64_t previous, bool eraseOnly);
+    std::int64_t RedrawEditedTrace(std::int64_t previous, bool eraseOnly);
+    void RedrawAxisView(bool zoom);
+    void RedrawAll(bool zoom);
+    bool DrawProfileView(bool eraseOnly);
+    void DrawSectionTraces();
+    void FillAxisSectionRows();
+    // False, after the message, when a file could not be written.
+    bool WriteSettingOut();
+
+    // --- commands ----------------------------------------------------------------------------
+    void RETURN_BUTTClick();
+    void new_buttClick();
+    void del_buttClick(QObject *sender);
+    void Ordina_buttClick(bool fromUser);
+    void Copia_buttClick();
+    void Modifica1Click();
+    void InserisciClick();
+    void cad_buttClick();
+    void pickSistemaRifClick();
+    void butt_eliminaCorrelazioniClick();
+    void butt_cancella_tuttoClick(QObject *sender);
+    void Lista_visteChange();
+    void Lista_stratiChange();
+    void edit_quotaChange();
+    void ShowRelatedLabels(int row);
+    void EndCadInput();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormActivate();
+    bool FormCloseQuery();
+
+    void refreshGrid();
+    void refreshRow(int n);
+    void gridpolsezSelectCell(int row);
+    void gridpolsezEnter();
+    void gridpolsezDoubleClick(int column);
+    void Edit_ricevKeyPress(int code);
+    void registerReceiver(int code);
+    void StartSectionInput(bool isNew);
+    void StartSectionEndInput();
+    void StartPointInput(int mode, int code, const QString &command, const QString &message);
+    void RemoveBlankRows();
+    int InsertBlankRow();
+    void DefaultNewRow(int row);
+    bool ProgressiveOnAxis(double progressive) const;
+    bool ProgressiveInSequence(int n, double progressive) const { return m_rows.ProgressiveInSequence(n, progressive); }
+    void LinkPickedSection(int pickedListRow);
+    void notAvailable(const QString &member);
+    void newDrawing(const QString &file);
+    bool sectionEditorVisible() const;
+    QStringList layerNames() const;
+    kelvast::IComKelvast *cad() const { return m_cad; }
+
+    std::unique_ptr<Ui::form_polig_sez> ui;
+    foundation::TGridEditor *m_gridEditor = nullptr;
+    TAxisSections m_rows;
+
+    struct {
+        double x = 0.0;
+        double y = 0.0;
+        bool colour = false;
+    } m_autoPrint;
+    std::int64_t m_otherSectionsGroup = 0;
+    std::int64_t m_auxGroup = 0;
+    std::vector<int> m_otherSectionRows;
+    bool m_drawWalls = true;
+    int m_inputMode = 0;
+    int m_inputCode = 0;
+    double m_planTextSize = 10.0;
+    kelvast::IComKelvast *m_cad = nullptr;
+    QString m_axesFile;
+    bool m_unattended = false;
+    alignment::IAxisVertices *m_vertices = nullptr;
+    QPointer<TFormSEZ> m_sectionsList;
+    QPointer<TFormMODSEZ> m_sectionEditor;
+    alignment::ICrossfallEditor *m_crossfall = nullptr;
+    QString m_sectionsFile;
+    std::int64_t m_profileGroup = 0;
+    std::int64_t m_footprintGroup = 0;
+    int m_returnRow = -1;
+    int m_shownView = vPlan; // the view drawn last, where an unavailable view goes back to
+    QPointer<QWidget> m_roadTemplates;
+    QPointer<QWidget> m_trenchTemplates;
+    QPointer<QMenu> m_layerChoiceMenu;
+};
+
+} // namespace sections
