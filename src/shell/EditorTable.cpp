@@ -11,6 +11,7 @@
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/FormAree.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 
@@ -134,6 +135,11 @@ void InstallEditorFactories(TEditorTable &table)
         s.create = [](QWidget *owner) { return new alignment::TFormMODprofili(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormMODprofili *>(e)->AttachCad(cad); };
         s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<alignment::TFormMODprofili *>(e)->SetLayerMenu(menu); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormAree");
+        s.create = [](QWidget *owner) { return new survey::TFormAree(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormAree *>(e)->AttachCad(cad); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }

@@ -53,6 +53,11 @@ public:
     foundation::TGridRows &Rows() { return m_rows; }
     const foundation::TGridRows &Rows() const { return m_rows; }
 
+    void Clear()
+    {
+        m_rows.Clear();
+        m_groups.clear();
+    }
     // Reads section "AREE" (every cell with default "0"); the groups are cleared.
     void Load(foundation::TBigIniFile &ini);
     // Erases section "AREE" and writes it whole.
