@@ -12,6 +12,7 @@
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/FormAree.h"
+#include "survey/forms/FormVertici_aree.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 
@@ -140,6 +141,11 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormAree");
         s.create = [](QWidget *owner) { return new survey::TFormAree(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormAree *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormVertici_aree");
+        s.create = [](QWidget *owner) { return new survey::TFormVertici_aree(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormVertici_aree *>(e)->AttachCad(cad); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }
