@@ -19,6 +19,7 @@ const std::vector<TCommandFamily> &CommandFamilies()
         &RegisterProjectCommands,
         &RegisterWindowCommands,
         &RegisterSurveyCommands,
+        &RegisterContourCommands,
         &RegisterSectionCommands,
         &RegisterAxisCommands,
         &RegisterGradeCommands,

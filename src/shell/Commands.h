@@ -48,6 +48,10 @@ void RegisterWindowCommands(Tmainform &window, TCommandRegistry &registry);
 // The survey books ("Libretti").
 void RegisterSurveyCommands(Tmainform &window, TCommandRegistry &registry);
 
+// The contours list and its vertices editor ("Aree/Contorni"); the contours layer of the plan.
+void RegisterContourCommands(Tmainform &window, TCommandRegistry &registry);
+void DrawContoursLayer(Tmainform &window);
+
 // The sections list and the section editor.
 void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);
 

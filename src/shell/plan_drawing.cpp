@@ -2,6 +2,8 @@
 // the survey editors, in the list's order.
 #include "shell/mainunit.h"
 
+#include "shell/Commands.h"
+
 #include "foundation/core/TOPOGTYPES.h"
 #include "platform/core/automation.h"
 #include "survey/forms/formE_N_Q.h"
@@ -39,8 +41,9 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
         }
     }
 
-    // 2-7: the layers of editors this version does not have yet. A ticked entry with something to
-    // draw says so on the CAD command line and in the log; the next entry runs.
+    // 2-7: the layers in entry order. 4 draws the contours; the others belong to editors this
+    // version does not have yet: a ticked entry with something to draw says so on the CAD
+    // command line and in the log, and the next entry runs.
     const struct {
         int entry;
         bool hasData;
@@ -48,14 +51,19 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
     } layers[] = {
         {2, exists(".ENQ"), "TFormSquadri"},
         {3, exists(".STZ"), "TFormBattute"},
-        {4, exists(".ARE"), "TFormAree"},
+        {4, exists(".ARE"), nullptr},
         {5, exists(".POLTPG") && exists(".STZ"), "TFormVERTPOL"},
         {6, exists(".ENQ"), "TFormlinee_discont"},
         {7, exists(".ENQ"), "TFormLimitDTM"},
     };
-    for (const auto &layer : layers)
-        if (ticked(layer.entry) && layer.hasData)
+    for (const auto &layer : layers) {
+        if (!ticked(layer.entry) || !layer.hasData)
+            continue;
+        if (layer.entry == 4)
+            DrawContoursLayer(*this);
+        else
             CadCheck(platform::E_NOTIMPL, QString::fromLatin1(layer.editor));
+    }
 }
 
 } // namespace shell
