@@ -51,6 +51,7 @@ void RegisterSurveyCommands(Tmainform &window, TCommandRegistry &registry);
 // The contours list and its vertices editor ("Aree/Contorni"); the contours layer of the plan.
 void RegisterContourCommands(Tmainform &window, TCommandRegistry &registry);
 void DrawContoursLayer(Tmainform &window);
+void DrawOffsetsLayer(Tmainform &window);
 
 // The sections list and the section editor.
 void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);

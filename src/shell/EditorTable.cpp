@@ -12,6 +12,7 @@
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/FormAree.h"
+#include "survey/forms/FormSquadri.h"
 #include "survey/forms/FormVertici_aree.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
@@ -141,6 +142,11 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormAree");
         s.create = [](QWidget *owner) { return new survey::TFormAree(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormAree *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormSquadri");
+        s.create = [](QWidget *owner) { return new survey::TFormSquadri(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormSquadri *>(e)->AttachCad(cad); };
     }
     {
         TEditorSlot &s = slot(table, "TFormVertici_aree");

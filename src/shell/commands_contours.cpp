@@ -9,6 +9,7 @@
 #include "platform/widgets/dialogs.h"
 #include "shell/d_Sel_Tracciamenti.h"
 #include "survey/forms/FormAree.h"
+#include "survey/forms/FormSquadri.h"
 #include "survey/forms/FormVertici_aree.h"
 #include "survey/forms/formE_N_Q.h"
 
@@ -97,8 +98,40 @@ void DrawContoursLayer(Tmainform &w)
     list->ResetForFile(QString());
 }
 
+void DrawOffsetsLayer(Tmainform &w)
+{
+    auto *offsets = contourEditor<survey::TFormSquadri>(w, "TFormSquadri");
+    auto *book = contourEditor<survey::TFormCoord>(w, "TFormCoord");
+    if (!offsets || !book || !QFileInfo::exists(w.BaseName() + QStringLiteral(".ENQ")))
+        return;
+    offsets->ResetForFile(w.BaseName() + QStringLiteral(".TOPOGRAFIA"), true, book);
+    offsets->DrawAllSets();
+}
+
 void RegisterContourCommands(Tmainform &w, TCommandRegistry &r)
 {
+    // "Squadri": the points book drawn, then the offsets editor on its current set.
+    r.Register(QStringLiteral("MenuSquadri1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *offsets = contourEditor<survey::TFormSquadri>(w, "TFormSquadri");
+        auto *book = contourEditor<survey::TFormCoord>(w, "TFormCoord");
+        if (!offsets || !book || !w.ProjectOpen())
+            return;
+        if (kelvast::IComKelvast *cad = w.Cad().get())
+            w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
+        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+        if (!QFileInfo::exists(enq)) {
+            platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Genera prima il libretto dei punti !")));
+            return;
+        }
+        book->ResetForFile(enq, true);
+        book->LoadPointBook(true);
+        letContourMessagesThrough();
+        letContourMessagesThrough();
+        offsets->ResetForFile(w.BaseName() + QStringLiteral(".TOPOGRAFIA"), false, book);
+        offsets->show();
+        offsets->LoadOffsetSet(true);
+    });
+
     // "Dichiarazioni / Vertici": the plan with its points, every contour drawn, then the list
     // opens the contour the user picks in the vertices editor.
     r.Register(QStringLiteral("Vertici2"), TCommandRule::EditorCommand, [&w](QAction *) {

@@ -41,7 +41,7 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
         }
     }
 
-    // 2-7: the layers in entry order. 4 draws the contours; the others belong to editors this
+    // 2-7: the layers in entry order. 2 draws the offsets, 4 the contours; the others belong to editors this
     // version does not have yet: a ticked entry with something to draw says so on the CAD
     // command line and in the log, and the next entry runs.
     const struct {
@@ -49,7 +49,7 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
         bool hasData;
         const char *editor;
     } layers[] = {
-        {2, exists(".ENQ"), "TFormSquadri"},
+        {2, exists(".ENQ"), nullptr},
         {3, exists(".STZ"), "TFormBattute"},
         {4, exists(".ARE"), nullptr},
         {5, exists(".POLTPG") && exists(".STZ"), "TFormVERTPOL"},
@@ -59,7 +59,9 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
     for (const auto &layer : layers) {
         if (!ticked(layer.entry) || !layer.hasData)
             continue;
-        if (layer.entry == 4)
+        if (layer.entry == 2)
+            DrawOffsetsLayer(*this);
+        else if (layer.entry == 4)
             DrawContoursLayer(*this);
         else
             CadCheck(platform::E_NOTIMPL, QString::fromLatin1(layer.editor));
