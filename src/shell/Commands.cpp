@@ -20,6 +20,7 @@ const std::vector<TCommandFamily> &CommandFamilies()
         &RegisterWindowCommands,
         &RegisterSurveyCommands,
         &RegisterContourCommands,
+        &RegisterPregeoCommands,
         &RegisterSectionCommands,
         &RegisterAxisCommands,
         &RegisterGradeCommands,

@@ -52,6 +52,8 @@ void RegisterSurveyCommands(Tmainform &window, TCommandRegistry &registry);
 void RegisterContourCommands(Tmainform &window, TCommandRegistry &registry);
 void DrawContoursLayer(Tmainform &window);
 void DrawOffsetsLayer(Tmainform &window);
+// "Leggi libretto" and "Scrivi libretto" of the cadastral field book.
+void RegisterPregeoCommands(Tmainform &window, TCommandRegistry &registry);
 
 // The sections list and the section editor.
 void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);

@@ -247,7 +247,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "DiagrammiVelocita1", "Inputtacheometro1",
                                             "ImportazionedaPalmareNRP1", "import_dati", "MenuCigli", "Livellette1", "Disegnaprofilo1",
                                             "Quotedallesezioni1", "menu_aree", "Vertici2",
-                                            "MenuSquadri1"};
+                                            "MenuSquadri1", "InputPregeo", "ScriviPregeo"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
