@@ -237,9 +237,32 @@ bool TAreaDivider::SearchPolar(TRpoint &a1, TRpoint &a2, double target)
     double s = 0;
     const double t1 = stage(0, pi / 50, 100, s);
     const double t2 = stage(t1 - pi / 50, pi / 50000, 2001, s);
-    const double t3 = stage(t2 - pi / 50000, pi / 50000000, 2001, s);
+    double t3 = stage(t2 - pi / 50000, pi / 50000000, 2001, s);
     if (!(s < 1.0))
         return false;
+    // The last stage's step still moves a divider of a large contour by a few square
+    // millimetres: the angle is closed in on between its neighbours when they bracket the area.
+    auto signed_ = [&](double theta) {
+        return CutOffArea(true, p, {p.x + R * std::cos(theta), p.y + R * std::sin(theta), 0}) - target;
+    };
+    const double step = pi / 50000000;
+    for (const double other : {t3 - step, t3 + step}) {
+        double lo = t3, hi = other;
+        double flo = signed_(lo), fhi = signed_(hi);
+        if (flo == 0 || !(flo * fhi < 0))
+            continue;
+        for (int k = 0; k < 50; ++k) {
+            const double mid = (lo + hi) / 2, fmid = signed_(mid);
+            if ((fmid < 0) == (flo < 0)) {
+                lo = mid;
+                flo = fmid;
+            } else {
+                hi = mid;
+            }
+        }
+        t3 = std::fabs(flo) < std::fabs(signed_(hi)) ? lo : hi;
+        break;
+    }
     TRpoint c1 = p, c2{p.x + R * std::cos(t3), p.y + R * std::sin(t3), 0};
     if (!Cut(c1, c2, true))
         return false;
