@@ -28,9 +28,11 @@ double ringArea(const std::vector<TRpoint> &p)
     return std::fabs(s);
 }
 
-bool inOrOn(const std::vector<TRpoint> &part, TRpoint t)
+// The part closed in a buffer kept between calls, so that a search of thousands of cuts does not
+// allocate for each.
+bool inOrOn(const std::vector<TRpoint> &part, TRpoint t, std::vector<TRpoint> &ring)
 {
-    std::vector<TRpoint> ring = part;
+    ring.assign(part.begin(), part.end());
     ring.push_back(part.front());
     return foundation::PointInOrOnPolygon(std::span<const TRpoint>(ring), static_cast<int>(part.size()), t);
 }
@@ -124,7 +126,7 @@ bool TAreaDivider::Cut(TRpoint &a1, TRpoint &a2, bool bounded)
     const TRpoint mid{(c1.x + c2.x) / 2, (c1.y + c2.y) / 2, 0};
     const double s = m_right ? 0.01 : -0.01;
     const TRpoint t{mid.x + s * wx, mid.y + s * wy, 0};
-    if (inOrOn(m_partA, t))
+    if (inOrOn(m_partA, t, m_closed))
         std::swap(m_partA, m_partB);
     const bool midInside = foundation::PointInOrOnPolygon(std::span<const TRpoint>(m_ring), m_n, mid);
     return midInside && crossings <= 2;

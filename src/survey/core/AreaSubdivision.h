@@ -41,7 +41,7 @@ private:
     std::vector<TRpoint> m_ring; // vertices 0..n-1 and n = copy of 0
     int m_n = 0;
     bool m_right = true;
-    std::vector<TRpoint> m_partA, m_partB;
+    std::vector<TRpoint> m_partA, m_partB, m_closed;
     std::vector<double> m_a, m_b;
     std::vector<char> m_crossed;
 };
