@@ -69,8 +69,10 @@ void TFormVertici_aree::bindHandlers()
     connectHandler(ui->pickdividente, &QToolButton::clicked, this, [this] { pickdividenteClick(); });
     for (foundation::TRedit *e : {ui->edit_E1, ui->Edit_N1, ui->edit_e2, ui->Edit_n2})
         connectHandler(e, &QLineEdit::textChanged, this, [this](const QString &) { DrawDirectionLine(); });
-    ui->e_area_sudd->installEventFilter(this);
-    ui->e_nsudd->installEventFilter(this);
+    // The area and the number of parts exclude each other: typing one clears the other (only
+    // passing through a field with the Tab key clears nothing).
+    connectHandler(ui->e_area_sudd, &QLineEdit::textEdited, this, [this](const QString &) { ui->e_nsudd->Setvalore(0); });
+    connectHandler(ui->e_nsudd, &QLineEdit::textEdited, this, [this](const QString &) { ui->e_area_sudd->Setvalore(0); });
     ui->gridVert->viewport()->installEventFilter(this);
 
     m_editor = new foundation::TGridEditor(this, ui->gridVert);
@@ -542,12 +544,6 @@ void TFormVertici_aree::AppendDropped(const std::vector<int> &bookRows)
 
 bool TFormVertici_aree::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == ui->e_area_sudd)
-            ui->e_nsudd->Setvalore(0);
-        else if (watched == ui->e_nsudd)
-            ui->e_area_sudd->Setvalore(0);
-    }
     if (watched == ui->gridVert->viewport() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
                                                 || event->type() == QEvent::Drop)) {
         auto *drop = static_cast<QDropEvent *>(event);
