@@ -19,6 +19,8 @@ const std::vector<TCommandFamily> &CommandFamilies()
         &RegisterProjectCommands,
         &RegisterWindowCommands,
         &RegisterSurveyCommands,
+        &RegisterContourCommands,
+        &RegisterPregeoCommands,
         &RegisterSectionCommands,
         &RegisterAxisCommands,
         &RegisterGradeCommands,

@@ -48,6 +48,13 @@ void RegisterWindowCommands(Tmainform &window, TCommandRegistry &registry);
 // The survey books ("Libretti").
 void RegisterSurveyCommands(Tmainform &window, TCommandRegistry &registry);
 
+// The contours list and its vertices editor ("Aree/Contorni"); the contours layer of the plan.
+void RegisterContourCommands(Tmainform &window, TCommandRegistry &registry);
+void DrawContoursLayer(Tmainform &window);
+void DrawOffsetsLayer(Tmainform &window);
+// "Leggi libretto" and "Scrivi libretto" of the cadastral field book.
+void RegisterPregeoCommands(Tmainform &window, TCommandRegistry &registry);
+
 // The sections list and the section editor.
 void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);
 

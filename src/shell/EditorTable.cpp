@@ -14,6 +14,9 @@
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_PoligTopog.h"
 #include "survey/forms/form_VERTPOL.h"
+#include "survey/forms/FormAree.h"
+#include "survey/forms/FormSquadri.h"
+#include "survey/forms/FormVertici_aree.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 #include "terrain/forms/FormLimitDTM.h"
@@ -177,6 +180,21 @@ void InstallEditorFactories(TEditorTable &table)
         s.create = [](QWidget *owner) { return new sections::TFormPg_sez(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<sections::TFormPg_sez *>(e)->AttachCad(cad); };
         s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<sections::TFormPg_sez *>(e)->SetLayerChoiceMenu(menu); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormAree");
+        s.create = [](QWidget *owner) { return new survey::TFormAree(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormAree *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormSquadri");
+        s.create = [](QWidget *owner) { return new survey::TFormSquadri(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormSquadri *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormVertici_aree");
+        s.create = [](QWidget *owner) { return new survey::TFormVertici_aree(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormVertici_aree *>(e)->AttachCad(cad); };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }

@@ -6,6 +6,7 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/ETerravox.h"
 #include "drawing/core/NRPTraduci.h"
+#include "survey/forms/FormSquadri.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_PoligTopog.h"
 #include "survey/forms/form_VERTPOL.h"
@@ -256,10 +257,12 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
         book->ResetForFile(enq, false);
         book->show();
         readings->ComputePointBook(book);
-        // The offset sets join the book once their editor exists; until then the command line
-        // says they were left out.
-        book->Book().PrintOnCommandLine(tr("Funzione non disponibile in questa versione") + QStringLiteral(" : ")
-                                        + tr("Squadri"));
+        // The offset sets' points join the book.
+        if (auto *offsets = editor<survey::TFormSquadri>(w, "TFormSquadri")) {
+            offsets->ResetForFile(w.BaseName() + QStringLiteral(".TOPOGRAFIA"), true, book);
+            offsets->ComputeAllOffsets();
+            offsets->ResetForFile(QString(), false, nullptr);
+        }
         book->SavePointBook();
         QCoreApplication::processEvents();
     });

@@ -2,6 +2,8 @@
 // the survey editors, in the list's order.
 #include "shell/mainunit.h"
 
+#include "shell/Commands.h"
+
 #include "foundation/core/TOPOGTYPES.h"
 #include "platform/core/automation.h"
 #include "survey/forms/formE_N_Q.h"
@@ -47,27 +49,22 @@ void Tmainform::DrawPlanLayers(QListWidget *choices)
         }
     }
 
-    // 2-5: the layers of the survey editors. A ticked entry with something to draw runs its
-    // routine; one whose editor this version does not have yet says so on the CAD command line
-    // and in the log; the next entry runs.
+    // 2-5: the layers of the survey editors: a ticked entry with something to draw runs its
+    // routine, and the next entry runs.
     const struct {
         int entry;
         bool hasData;
-        const char *editor;
         std::function<void()> draw;
     } layers[] = {
-        {2, exists(".ENQ"), "TFormSquadri", {}},
-        {3, exists(".STZ"), "TFormBattute", [this] { DrawStationLinksLayer(); }},
-        {4, exists(".ARE"), "TFormAree", {}},
-        {5, exists(".POLTPG") && exists(".STZ"), "TFormVERTPOL", [this] { DrawTraversesLayer(); }},
+        {2, exists(".ENQ"), [this] { DrawOffsetsLayer(*this); }},
+        {3, exists(".STZ"), [this] { DrawStationLinksLayer(); }},
+        {4, exists(".ARE"), [this] { DrawContoursLayer(*this); }},
+        {5, exists(".POLTPG") && exists(".STZ"), [this] { DrawTraversesLayer(); }},
     };
     for (const auto &layer : layers) {
         if (!ticked(layer.entry) || !layer.hasData)
             continue;
-        if (layer.draw)
-            layer.draw();
-        else
-            CadCheck(platform::E_NOTIMPL, QString::fromLatin1(layer.editor));
+        layer.draw();
     }
 
     // 6, 7: the constrained edges and the boundary of the terrain model, over the points book.

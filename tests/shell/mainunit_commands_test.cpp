@@ -250,7 +250,8 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "ImportazionedaPalmareNRP1", "import_dati", "MenuCigli", "Livellette1", "Disegnaprofilo1",
                                             "Quotedallesezioni1", "menu_aree", "FrontieraDTM1", "Vincolispigoli1",
                                             "GenerailModello1", "DefTopPol", "TopPolVert", "DisegnaPlanimetria1",
-                                            "InserSondaggi", "InportadaStavix1", "DisegnaTutto3D", "menuPoligSezioni"};
+                                            "InserSondaggi", "InportadaStavix1", "DisegnaTutto3D", "menuPoligSezioni",
+                                            "Vertici2", "MenuSquadri1", "InputPregeo", "ScriviPregeo"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
@@ -700,8 +701,8 @@ TEST(TmainformCommands, SurveyCommandsRunTheStationsAndReadingsOfTheProject)
     const QString enq = QString::fromLatin1(testsupport::readBytes(base + ".ENQ"));
     EXPECT_TRUE(enq.startsWith("1\r\nS1\r\n0.000\r\n0.000\r\n100.000\r\nST")) << enq.toStdString();
     EXPECT_TRUE(enq.contains("P1\r\n0.000\r\n10.000\r\n100.000\r\n"));
-    EXPECT_EQ(fx.cad.CallsOf("VisualizzaSuStringaComando"),
-              QStringList{"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Squadri\")"});
+    // The offset sets (none here) joined without a notice.
+    EXPECT_EQ(fx.cad.CallsOf("VisualizzaSuStringaComando"), QStringList{});
     // A second run asks first; No leaves the book as it is.
     w.Editors().Editor("TFormCoord")->hide();
     const QByteArray computed = testsupport::readBytes(base + ".ENQ");

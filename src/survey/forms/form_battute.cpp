@@ -1,5 +1,7 @@
 #include "survey/forms/form_battute.h"
 
+#include "survey/core/PregeoBook.h"
+
 #include "ui_form_battute.h"
 
 #include "drawing/core/NRPTraduci.h"
@@ -350,6 +352,42 @@ bool TFormBattute::ReadFieldBook(const QString &file)
         const QSignalBlocker block(ui->ComboStazione);
         ui->ComboStazione->setCurrentIndex(ui->ComboStazione->count() > 0 ? 0 : -1);
     }
+    return true;
+}
+
+bool TFormBattute::ReadPregeoReadings(const QString &file, int version)
+{
+    QString error;
+    const auto lines = platform::readTextLines(file, &error);
+    if (!lines) {
+        dialogs::showError(this, error);
+        return false;
+    }
+    if (!m_stations)
+        return false;
+    {
+        foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+        progress->setWindowTitle(tx("Avanzamento Processo"));
+        progress->Advance(0, 0, tx("CONVERSIONE RIGHE PREGEO"));
+        survey::ReadPregeoReadingRows(m_book, m_stations->List(), *lines, version, [&](const QString &name) {
+            progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
+        });
+    }
+    m_model->Sync();
+    {
+        const QSignalBlocker block(ui->ComboStazione);
+        ui->ComboStazione->setCurrentIndex(ui->ComboStazione->count() > 0 ? 0 : -1);
+    }
+    return true;
+}
+
+bool TFormBattute::WritePregeoRows(int version, QStringList &rows)
+{
+    rows.clear();
+    if (!m_stations)
+        return false;
+    rows = survey::WritePregeoRows(m_book, m_stations->List(), version);
+    m_model->Sync();
     return true;
 }
 

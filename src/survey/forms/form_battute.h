@@ -48,6 +48,9 @@ public:
     // Replaces the readings of every listed station by those of an own field book. False
     // when the book cannot be read.
     bool ReadFieldBook(const QString &file);
+    // The readings (type 2) of a cadastral field book, and the survey's rows for one.
+    bool ReadPregeoReadings(const QString &file, int version);
+    bool WritePregeoRows(int version, QStringList &rows);
     void InsertReadingRow();
     void LoadReadings(bool draw);
     void SaveReadings();

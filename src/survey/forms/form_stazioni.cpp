@@ -1,5 +1,8 @@
 #include "survey/forms/form_stazioni.h"
 
+#include "survey/core/PregeoBook.h"
+#include "survey/core/RotoTranslation.h"
+
 #include "ui_form_stazioni.h"
 
 #include "drawing/core/NRPTraduci.h"
@@ -301,6 +304,37 @@ bool TFormStazioni::FindFieldBookStations(const QString &file)
         progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
     });
     m_model->Sync();
+    dialogs::showMessage(this, QStringLiteral(" ") + tx("Trovate n.") + QStringLiteral(" ") + QString::number(count)
+                                   + QStringLiteral(" ") + tx("Stazioni - Continuo la decodifica delle battute"));
+    return true;
+}
+
+bool TFormStazioni::FindPregeoStations(const QString &file, int version)
+{
+    QString error;
+    const auto lines = platform::readTextLines(file, &error);
+    if (!lines) {
+        dialogs::showError(this, error);
+        return false;
+    }
+    std::vector<foundation::TSurveyPoint> fiducials;
+    int count = 0;
+    {
+        foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+        progress->setWindowTitle(tx("Avanzamento Processo"));
+        progress->Advance(0, 0, tx("RICERCA STAZIONI - PREGEO "));
+        count = survey::AddPregeoStations(m_list, *lines, version, fiducials, [&](const QString &name) {
+            progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
+        });
+    }
+    survey::TRotoTranslationSet set;
+    set.BindToFile(m_list.FileName());
+    for (const foundation::TSurveyPoint &f : fiducials)
+        set.AddFiducialPoint(f);
+    if (!m_list.FileName().isEmpty())
+        set.SaveFiducialPoints();
+    m_model->Sync();
+    RedrawAllStations(true);
     dialogs::showMessage(this, QStringLiteral(" ") + tx("Trovate n.") + QStringLiteral(" ") + QString::number(count)
                                    + QStringLiteral(" ") + tx("Stazioni - Continuo la decodifica delle battute"));
     return true;

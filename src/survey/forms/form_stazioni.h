@@ -62,6 +62,8 @@ public:
     // Adds the stations of an own field book not listed yet and tells how many stations the
     // list holds. False when the book cannot be read.
     bool FindFieldBookStations(const QString &file);
+    // The stations (type 1) and fiducial points (type 8) of a cadastral field book.
+    bool FindPregeoStations(const QString &file, int version);
     // Stations grid changed outside the form (active stations, network solution).
     void Refresh();
 

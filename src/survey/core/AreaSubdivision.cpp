@@ -1,0 +1,316 @@
+#include "survey/core/AreaSubdivision.h"
+
+#include "foundation/core/mie_routine.h"
+
+#include <cmath>
+#include <numbers>
+#include <span>
+
+namespace survey {
+
+namespace {
+
+double ringArea(const std::vector<TRpoint> &p)
+{
+    // Shoelace over the points, the last joined back to the first, about the lowest north so
+    // that national-grid coordinates keep their digits.
+    const std::size_t n = p.size();
+    if (n < 3)
+        return 0.0;
+    double n0 = p[0].y;
+    for (const TRpoint &q : p)
+        n0 = std::min(n0, q.y);
+    double s = 0.0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const TRpoint &a = p[j], &b = p[(j + 1) % n];
+        s += (b.x - a.x) * (b.y + a.y - 2 * n0) / 2;
+    }
+    return std::fabs(s);
+}
+
+// The part closed in a buffer kept between calls, so that a search of thousands of cuts does not
+// allocate for each.
+bool inOrOn(const std::vector<TRpoint> &part, TRpoint t, std::vector<TRpoint> &ring)
+{
+    ring.assign(part.begin(), part.end());
+    ring.push_back(part.front());
+    return foundation::PointInOrOnPolygon(std::span<const TRpoint>(ring), static_cast<int>(part.size()), t);
+}
+
+} // namespace
+
+TAreaDivider::TAreaDivider(const std::vector<TRpoint> &vertices, bool measureRight)
+    : m_ring(vertices), m_n(static_cast<int>(vertices.size())), m_right(measureRight)
+{
+    if (!m_ring.empty())
+        m_ring.push_back(m_ring.front());
+    m_partA.reserve(static_cast<std::size_t>(m_n) + 3);
+    m_partB.reserve(static_cast<std::size_t>(m_n) + 3);
+    m_a.resize(static_cast<std::size_t>(m_n));
+    m_b.resize(static_cast<std::size_t>(m_n));
+    m_crossed.resize(static_cast<std::size_t>(m_n));
+}
+
+double TAreaDivider::TotalArea() const
+{
+    return ringArea(std::vector<TRpoint>(m_ring.begin(), m_ring.begin() + m_n));
+}
+
+bool TAreaDivider::Cut(TRpoint &a1, TRpoint &a2, bool bounded)
+{
+    m_partA.clear();
+    m_partB.clear();
+    if (m_n < 3)
+        return false;
+    const double L = std::hypot(a2.x - a1.x, a2.y - a1.y);
+    if (L < 1e-6)
+        return false;
+    const double dx = a2.x - a1.x, dy = a2.y - a1.y;
+    for (int j = 0; j < m_n; ++j) {
+        const TRpoint &v = m_ring[static_cast<std::size_t>(j)], &w = m_ring[static_cast<std::size_t>(j) + 1];
+        const double ex = w.x - v.x, ey = w.y - v.y;
+        const double det = dx * (-ey) - dy * (-ex);
+        m_crossed[static_cast<std::size_t>(j)] = 0;
+        if (std::fabs(det) < 1e-10)
+            continue;
+        // a1 + a (a2 - a1) = v + b (w - v)
+        const double rx = v.x - a1.x, ry = v.y - a1.y;
+        const double a = (rx * (-ey) - ry * (-ex)) / det;
+        const double b = (dx * ry - dy * rx) / det;
+        m_a[static_cast<std::size_t>(j)] = a;
+        m_b[static_cast<std::size_t>(j)] = b;
+        m_crossed[static_cast<std::size_t>(j)] = b > -1e-6 && b < 1.000001;
+    }
+    int first = -1, second = -1;
+    if (bounded) {
+        for (int j = 0; j < m_n; ++j)
+            if (m_crossed[static_cast<std::size_t>(j)] && m_a[static_cast<std::size_t>(j)] > -1e-6
+                && (first < 0 || m_a[static_cast<std::size_t>(j)] < m_a[static_cast<std::size_t>(first)]))
+                first = j;
+        if (first < 0)
+            return false;
+        const double af = m_a[static_cast<std::size_t>(first)];
+        for (int j = 0; j < m_n; ++j)
+            if (j != first && m_crossed[static_cast<std::size_t>(j)] && m_a[static_cast<std::size_t>(j)] > af
+                && (second < 0 || m_a[static_cast<std::size_t>(j)] < m_a[static_cast<std::size_t>(second)]))
+                second = j;
+        if (second < 0)
+            return false;
+    }
+    bool sideA = true;
+    int crossings = 0;
+    m_partA.push_back(m_ring[0]);
+    for (int j = 0; j < m_n; ++j) {
+        const bool crossing = bounded ? (j == first || j == second) : m_crossed[static_cast<std::size_t>(j)] != 0;
+        const TRpoint &v = m_ring[static_cast<std::size_t>(j)], &w = m_ring[static_cast<std::size_t>(j) + 1];
+        if (crossing) {
+            const double b = m_b[static_cast<std::size_t>(j)];
+            const TRpoint x{v.x + b * (w.x - v.x), v.y + b * (w.y - v.y), v.z + b * (w.z - v.z)};
+            m_partA.push_back(x);
+            m_partB.push_back(x);
+            sideA = !sideA;
+            ++crossings;
+        }
+        (sideA ? m_partA : m_partB).push_back(w);
+    }
+    if (m_partB.size() < 3)
+        return false;
+    TRpoint c1 = m_partB.front(), c2 = m_partB.back();
+    if ((c2.x - c1.x) * dx + (c2.y - c1.y) * dy < 0) {
+        std::swap(c1.x, c2.x);
+        std::swap(c1.y, c2.y);
+    }
+    a1 = c1;
+    a2 = c2;
+    const double wx = -dy / L, wy = dx / L;
+    const TRpoint mid{(c1.x + c2.x) / 2, (c1.y + c2.y) / 2, 0};
+    const double s = m_right ? 0.01 : -0.01;
+    const TRpoint t{mid.x + s * wx, mid.y + s * wy, 0};
+    if (inOrOn(m_partA, t, m_closed))
+        std::swap(m_partA, m_partB);
+    const bool midInside = foundation::PointInOrOnPolygon(std::span<const TRpoint>(m_ring), m_n, mid);
+    return midInside && crossings <= 2;
+}
+
+double TAreaDivider::CutOffArea(bool bounded, TRpoint a1, TRpoint a2)
+{
+    if (!Cut(a1, a2, bounded))
+        return 0.0;
+    return ringArea(m_partA);
+}
+
+void TAreaDivider::ScanParallel(TRpoint &a1, TRpoint &a2, double target)
+{
+    const double L = std::hypot(a2.x - a1.x, a2.y - a1.y);
+    if (L < 1e-10 || m_n < 1)
+        return;
+    const double wx = -(a2.y - a1.y) / L, wy = (a2.x - a1.x) / L;
+    double dmin = 0, dmax = 0;
+    for (int j = 0; j < m_n; ++j) {
+        const TRpoint &v = m_ring[static_cast<std::size_t>(j)];
+        const double d = (v.x - a1.x) * wx + (v.y - a1.y) * wy;
+        if (j == 0 || d < dmin)
+            dmin = d;
+        if (j == 0 || d > dmax)
+            dmax = d;
+    }
+    if (dmax - dmin < 0.1)
+        return;
+    double best = 0;
+    bool found = false;
+    TRpoint b1 = a1, b2 = a2;
+    for (int k = 1; k <= 9; ++k) {
+        const double d = dmin + k * (dmax - dmin) / 10;
+        const TRpoint c1{a1.x + d * wx, a1.y + d * wy, a1.z}, c2{a2.x + d * wx, a2.y + d * wy, a2.z};
+        const double area = CutOffArea(false, c1, c2);
+        if (!(area > 0.001))
+            continue;
+        const double score = std::fabs(target - area);
+        if (!found || score < best) {
+            found = true;
+            best = score;
+            b1 = c1;
+            b2 = c2;
+        }
+    }
+    a1 = b1;
+    a2 = b2;
+}
+
+bool TAreaDivider::RefineParallel(TRpoint &a1, TRpoint &a2, double target)
+{
+    const double L = std::hypot(a2.x - a1.x, a2.y - a1.y);
+    if (L < 1e-6)
+        return false;
+    const double wx = -(a2.y - a1.y) / L, wy = (a2.x - a1.x) / L;
+    const double h = 0.1;
+    TRpoint p1 = a1, p2 = a2;
+    double r = 0;
+    for (int round = 0; round < 20; ++round) {
+        const double area0 = CutOffArea(false, p1, p2);
+        r = target - area0;
+        const double areah = CutOffArea(false, {p1.x + h * wx, p1.y + h * wy, p1.z}, {p2.x + h * wx, p2.y + h * wy, p2.z});
+        const double slope = (areah - area0) / h;
+        if (std::fabs(slope) < 1e-6)
+            return false;
+        const double step = r / slope;
+        // A line already on the area stays where it is.
+        if (std::fabs(r) < 1e-6)
+            break;
+        p1 = {p1.x + step * wx, p1.y + step * wy, p1.z};
+        p2 = {p2.x + step * wx, p2.y + step * wy, p2.z};
+    }
+    if (std::fabs(r) > 1e-6) {
+        // The last move is measured too: the rounds may end on the area.
+        r = target - CutOffArea(false, p1, p2);
+        if (std::fabs(r) > 1e-6)
+            return false;
+    }
+    if (!Cut(p1, p2, false))
+        return false;
+    a1 = p1;
+    a2 = p2;
+    return true;
+}
+
+bool TAreaDivider::SearchPolar(TRpoint &a1, TRpoint &a2, double target)
+{
+    const TRpoint p = a1;
+    const double R = std::hypot(a2.x - p.x, a2.y - p.y);
+    if (R < 1e-10)
+        return false;
+    auto score = [&](double theta) {
+        return std::fabs(target - CutOffArea(true, p, {p.x + R * std::cos(theta), p.y + R * std::sin(theta), 0}));
+    };
+    constexpr double pi = std::numbers::pi;
+    auto stage = [&](double start, double step, int count, double &bestScore) {
+        double best = start;
+        bestScore = 0;
+        for (int k = 0; k < count; ++k) {
+            const double theta = start + k * step;
+            const double s = score(theta);
+            if (k == 0 || s < bestScore) {
+                bestScore = s;
+                best = theta;
+            }
+        }
+        return best;
+    };
+    double s = 0;
+    const double t1 = stage(0, pi / 50, 100, s);
+    const double t2 = stage(t1 - pi / 50, pi / 50000, 2001, s);
+    double t3 = stage(t2 - pi / 50000, pi / 50000000, 2001, s);
+    if (!(s < 1.0))
+        return false;
+    // The last stage's step still moves a divider of a large contour by a few square
+    // millimetres: the angle is closed in on between its neighbours when they bracket the area.
+    auto signed_ = [&](double theta) {
+        return CutOffArea(true, p, {p.x + R * std::cos(theta), p.y + R * std::sin(theta), 0}) - target;
+    };
+    const double step = pi / 50000000;
+    for (const double other : {t3 - step, t3 + step}) {
+        double lo = t3, hi = other;
+        double flo = signed_(lo), fhi = signed_(hi);
+        if (flo == 0 || !(flo * fhi < 0))
+            continue;
+        for (int k = 0; k < 50; ++k) {
+            const double mid = (lo + hi) / 2, fmid = signed_(mid);
+            if ((fmid < 0) == (flo < 0)) {
+                lo = mid;
+                flo = fmid;
+            } else {
+                hi = mid;
+            }
+        }
+        t3 = std::fabs(flo) < std::fabs(signed_(hi)) ? lo : hi;
+        break;
+    }
+    TRpoint c1 = p, c2{p.x + R * std::cos(t3), p.y + R * std::sin(t3), 0};
+    if (!Cut(c1, c2, true))
+        return false;
+    a1 = c1;
+    a2 = c2;
+    return true;
+}
+
+TDivideOutcome DivideContour(TAreaDivider &divider, bool pole, TRpoint a1, TRpoint a2, double area, double parts,
+                             std::vector<TDividerRow> &rows)
+{
+    const double total = divider.TotalArea();
+    if (total - 0.01 < area)
+        return TDivideOutcome::AreaTooLarge;
+    auto place = [&](TRpoint &p1, TRpoint &p2, double target) {
+        if (pole)
+            return divider.SearchPolar(p1, p2, target);
+        divider.ScanParallel(p1, p2, target);
+        return divider.RefineParallel(p1, p2, target);
+    };
+    bool ok = true;
+    if (area > 0.1) {
+        TRpoint p1 = a1, p2 = a2;
+        ok = place(p1, p2, area);
+        if (ok) {
+            rows.push_back({p1, p2, area});
+            rows.push_back({p2, p1, area});
+        }
+    }
+    if (ok && parts > 1.9) {
+        const double part = total / parts;
+        const int count = static_cast<int>(std::lround(parts)) - 1;
+        TRpoint last1, last2;
+        for (int k = 1; k <= count && ok; ++k) {
+            TRpoint p1 = a1, p2 = a2;
+            ok = place(p1, p2, k * part);
+            if (ok) {
+                rows.push_back({p1, p2, part});
+                last1 = p1;
+                last2 = p2;
+            }
+        }
+        if (ok)
+            rows.push_back({last2, last1, part});
+    }
+    return ok ? TDivideOutcome::Done : TDivideOutcome::Failed;
+}
+
+} // namespace survey

@@ -1,0 +1,61 @@
+// Division of a closed contour by straight dividers: one divider cutting off a given area, or
+// dividers cutting it into equal parts, each either parallel to a direction or through a pole.
+#pragma once
+
+#include "foundation/core/TOPOGTYPES.h"
+
+#include <vector>
+
+namespace survey {
+
+using foundation::TRpoint;
+
+class TAreaDivider
+{
+public:
+    // vertices: the contour's vertices in order, the first not repeated at the end.
+    // measureRight: the measured part lies right of the divider's direction (else left).
+    TAreaDivider(const std::vector<TRpoint> &vertices, bool measureRight);
+
+    int VertexCount() const { return m_n; }
+    // The contour's area (either sense, positive).
+    double TotalArea() const;
+
+    // Cuts the contour by the line a1 -> a2. bounded: only the first two crossings ahead of a1
+    // count. On success a1, a2 become the chord (running like the line), PartA() the measured
+    // part, PartB() the other.
+    bool Cut(TRpoint &a1, TRpoint &a2, bool bounded);
+    // The measured part's area after a successful cut; 0 after a failed one.
+    double CutOffArea(bool bounded, TRpoint a1, TRpoint a2);
+    // Coarse parallel placement: the best of nine parallels across the contour.
+    void ScanParallel(TRpoint &a1, TRpoint &a2, double target);
+    // Newton placement of the parallel; on success a1, a2 are the chord.
+    bool RefineParallel(TRpoint &a1, TRpoint &a2, double target);
+    // Divider through the pole a1 in three stages of angles; on success a1, a2 are the chord.
+    bool SearchPolar(TRpoint &a1, TRpoint &a2, double target);
+
+    const std::vector<TRpoint> &PartA() const { return m_partA; }
+    const std::vector<TRpoint> &PartB() const { return m_partB; }
+
+private:
+    std::vector<TRpoint> m_ring; // vertices 0..n-1 and n = copy of 0
+    int m_n = 0;
+    bool m_right = true;
+    std::vector<TRpoint> m_partA, m_partB, m_closed;
+    std::vector<double> m_a, m_b;
+    std::vector<char> m_crossed;
+};
+
+struct TDividerRow {
+    TRpoint from, to;
+    double area = 0.0;
+};
+
+enum class TDivideOutcome { Done, AreaTooLarge, Failed };
+
+// The parallel command (pole false) or the pole command: one divider for `area` (when above
+// 0.1) and `parts` equal parts (when above 1.9). Rows found before a failure stay in `rows`.
+TDivideOutcome DivideContour(TAreaDivider &divider, bool pole, TRpoint a1, TRpoint a2, double area, double parts,
+                             std::vector<TDividerRow> &rows);
+
+} // namespace survey

@@ -1,0 +1,242 @@
+#include "survey/core/PregeoBook.h"
+
+#include "foundation/core/mie_routine.h"
+#include "foundation/core/mparser.h"
+#include "survey/core/ReadingBook.h"
+#include "survey/core/StationList.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace survey {
+
+using foundation::TmParser;
+using foundation::TSurveyReading;
+using foundation::TSurveyStation;
+
+namespace {
+
+TmParser pregeoParser(const QStringList &lines)
+{
+    TmParser p;
+    p.SetSeparator(u'|');
+    static_cast<QStringList &>(p) = lines;
+    return p;
+}
+
+int rowType(const TmParser &p)
+{
+    std::int32_t type = -1;
+    return p.FieldInt(0, type) ? type : -1;
+}
+
+QString field(QString s)
+{
+    return s.replace(u'|', u' ');
+}
+
+// A text field followed by its '|', left out when empty.
+QString optional(const QString &s)
+{
+    return s.isEmpty() ? QString() : field(s) + u'|';
+}
+
+} // namespace
+
+int PregeoBookVersion(const QStringList &lines)
+{
+    TmParser p = pregeoParser(lines);
+    int version = 7;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        p.SplitLine(i);
+        if (rowType(p) == 9)
+            version = p.PregeoVersion();
+    }
+    return version;
+}
+
+QString PregeoStationRow(int version, const TSurveyStation &s)
+{
+    if (version > 7)
+        return QStringLiteral("1|") + field(s.name) + u'|' + foundation::FloatToText3(s.instrumentHeight) + u'|' + optional(s.comment);
+    return QStringLiteral("1|") + field(s.name) + u'|' + optional(s.comment);
+}
+
+QString PregeoReadingRow(int version, const TSurveyReading &r)
+{
+    if (version > 7)
+        return QStringLiteral("2|") + field(r.pointName) + u'|' + foundation::FloatToText5(r.horizontalReading) + u'|'
+               + foundation::FloatToText5(r.zenith) + u'|' + foundation::FloatToText3(r.slopeDistance) + u'|'
+               + foundation::FloatToText3(r.prismHeight) + u'|' + optional(r.description);
+    const double d = r.slopeDistance * std::sin(r.zenith * std::numbers::pi / 200);
+    return QStringLiteral("2|") + field(r.pointName) + u'|' + foundation::FloatToText5(r.horizontalReading) + u'|'
+           + foundation::FloatToText3(d) + u'|' + optional(r.description);
+}
+
+int AddPregeoStations(TStationList &stations, const QStringList &lines, int version,
+                      std::vector<foundation::TSurveyPoint> &fiducials, const std::function<void(const QString &)> &shown)
+{
+    TmParser p = pregeoParser(lines);
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        p.SplitLine(i);
+        const int type = rowType(p);
+        if (type == 1) {
+            TSurveyStation s = TStationList::NewStationDefaults(stations.StationCount() + 1);
+            s.name = p.FieldText(1).trimmed();
+            s.comment = p.FieldText(2);
+            s.instrumentHeight = 0;
+            if (version > 7) {
+                double h = 0;
+                s.instrumentHeight = p.FieldFloat(2, h) ? h : 0.0;
+                s.comment = p.FieldText(3);
+            }
+            if (stations.CheckName(s.name, 0) != 0)
+                continue;
+            stations.SetCurrentRow(stations.StationCount());
+            const int at = stations.InsertRowAfterCurrent();
+            s.number = at;
+            stations.SetStationRow(at, s);
+            if (shown)
+                shown(s.name);
+        } else if (type == 8) {
+            const QString name = p.FieldText(1).trimmed();
+            if (name.isEmpty() || name.contains(u'%') || name.contains(u'*') || name.contains(u'#'))
+                continue;
+            foundation::TSurveyPoint f;
+            f.name = name;
+            double v = 0;
+            f.N = p.FieldFloat(2, v) ? v : 0.0;
+            f.E = p.FieldFloat(3, v) ? v : 0.0;
+            f.Q = 0;
+            f.code = 2;
+            fiducials.push_back(f);
+        }
+    }
+    return stations.StationCount();
+}
+
+void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, const QStringList &lines, int version,
+                           const std::function<void(const QString &)> &shown)
+{
+    // Gathered per listed station first: a station met again goes on after what it had.
+    const int count = stations.StationCount();
+    std::vector<std::vector<TSurveyReading>> readings(static_cast<std::size_t>(count) + 1);
+    TmParser p = pregeoParser(lines);
+    int current = -1;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        p.SplitLine(i);
+        const int type = rowType(p);
+        if (type == 1) {
+            current = stations.RowOfStation(p.FieldText(1).trimmed());
+            if (current >= 1 && shown)
+                shown(stations.GetStationRow(current).name);
+        } else if (type == 2 && current >= 1) {
+            TSurveyReading r;
+            r.pointName = p.FieldText(1).trimmed();
+            r.zenith = 100;
+            r.prismHeight = 0;
+            double hz = 0, a = 0, b = 0, c = 0;
+            if (version > 7 && p.FieldCount() > 5) {
+                if (!p.FieldFloat(2, hz) || !p.FieldFloat(3, a) || !p.FieldFloat(4, b) || !p.FieldFloat(5, c))
+                    continue;
+                r.horizontalReading = hz;
+                r.zenith = a;
+                r.slopeDistance = b;
+                r.prismHeight = c;
+                r.description = p.FieldText(6);
+            } else {
+                if (!p.FieldFloat(2, hz) || !p.FieldFloat(3, a))
+                    continue;
+                r.horizontalReading = hz;
+                r.slopeDistance = a;
+                r.description = p.FieldText(4);
+            }
+            readings[static_cast<std::size_t>(current)].push_back(r);
+        }
+    }
+    for (int row = 1; row <= count; ++row) {
+        book.SetActiveStation(stations.GetStationRow(row));
+        book.ClearReadings();
+        for (TSurveyReading &r : readings[static_cast<std::size_t>(row)]) {
+            book.SetCurrentRow(book.ReadingCount());
+            book.InsertRowAfterCurrent();
+            // A reading the checks refuse leaves its row unnamed: dropped below.
+            book.ConfirmReading(r);
+        }
+        book.DropUnnamedRows();
+        book.SaveReadings();
+        readings[static_cast<std::size_t>(row)] = {};
+    }
+    book.SetActiveStation(TSurveyStation{});
+    book.ClearReadings();
+}
+
+QStringList WritePregeoRows(TReadingBook &book, const TStationList &stations, int version)
+{
+    QStringList rows;
+    for (int row = 1; row <= stations.StationCount(); ++row) {
+        const TSurveyStation s = stations.GetStationRow(row);
+        rows << PregeoStationRow(version, s);
+        book.SetActiveStation(s);
+        book.ClearReadings();
+        book.LoadReadings();
+        for (int r = 1; r <= book.ReadingCount(); ++r)
+            rows << PregeoReadingRow(version, book.GetReadingRow(r));
+    }
+    book.SetActiveStation(TSurveyStation{});
+    book.ClearReadings();
+    return rows;
+}
+
+void TPregeoMerge::Load(const QStringList &lines)
+{
+    *this = TPregeoMerge();
+    TmParser p = pregeoParser(lines);
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        p.SplitLine(i);
+        const QString &line = p.at(i);
+        switch (rowType(p)) {
+        case 0:
+            m_type0 << line;
+            break;
+        case 1:
+        case 2:
+            m_stations << line;
+            break;
+        case 3:
+            m_type3 << line;
+            break;
+        case 4:
+        case 5:
+            m_offsets << line;
+            break;
+        case 6:
+            // The "L2" row belongs to the GPS station rows; the others describe the contours.
+            if (p.FieldText(1).trimmed() != QStringLiteral("L2"))
+                m_contours << line;
+            break;
+        case 7:
+            m_contours << line;
+            break;
+        case 8:
+            m_type8 << line;
+            break;
+        case 9:
+            m_type9 << line;
+            m_version = p.PregeoVersion();
+            break;
+        case -1:
+            break;
+        default:
+            m_others << line;
+            break;
+        }
+    }
+}
+
+QStringList TPregeoMerge::Merged() const
+{
+    return m_type0 + m_type9 + m_type3 + m_stations + m_offsets + m_contours + m_type8 + m_others;
+}
+
+} // namespace survey

@@ -1,0 +1,346 @@
+#include "survey/forms/FormAree.h"
+
+#include "ui_FormAree.h"
+
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mparser.h"
+#include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
+#include "foundation/widgets/StringGrid.h"
+#include "foundation/widgets/U_Messaggi.h"
+#include "platform/widgets/winmsg.h"
+#include "survey/forms/FormSupport.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <cmath>
+
+namespace survey {
+
+using namespace formsupport;
+using enum foundation::TCadCode;
+
+TFormAree::TFormAree(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormAree>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormAree::~TFormAree() = default;
+
+void TFormAree::check(std::int32_t status, const char *member) const
+{
+    cadCheck(status, member);
+}
+
+void TFormAree::bindHandlers()
+{
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->butt_FormVerticiArea, &QToolButton::clicked, this, [this] { EditVertices(); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
+    connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { EditVertices(); });
+    m_editor = new foundation::TGridEditor(this, ui->gridPolig);
+    m_editor->SetGridKeys(
+        ui->Edit_Nome, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { gridPoligEnter(); });
+    m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Lista_stili, ui->Edit_commento}, [this] { ui->RETURN_BUTT->click(); });
+    m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {{"Inserisci", "Inserisci", [this] { ui->new_butt->click(); }},
+                                                        {"Elimina", "Elimina", [this] { ui->del_butt->click(); }},
+                                                        {"Conferma", "Conferma", [this] { ui->RETURN_BUTT->click(); }},
+                                                        {"Modifica", "Modifica", [this] { ui->Edit_Nome->setFocus(); }}});
+    m_editor->OnCurrentRowChanged([this](int r) { gridPoligSelectCell(r); });
+    m_editor->BindPanel(ui->label_riga, {{TContourList::cName, ui->Edit_Nome},
+                                         {TContourList::cStyle, ui->Lista_stili},
+                                         {TContourList::cDescription, ui->Edit_commento}});
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+    m_editor->SetWindowRules(nullptr, nullptr);
+    m_editor->BindRows(&m_list.Rows(), {40, 70, 120, 150});
+}
+
+void TFormAree::FormCreate()
+{
+    foundation::PrepareForm(this);
+    ui->gridPolig->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
+    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->Edit_ricev->setFixedWidth(1);
+    ui->Edit_ricev->setEnabled(false);
+    ResetForFile(QString());
+}
+
+void TFormAree::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_cad = cad;
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormAree::ResetForFile(const QString &path)
+{
+    m_onChosen = nullptr;
+    m_fileName = path;
+    ui->cad_butt->setChecked(true);
+    m_list.Clear();
+    m_editor->ShowRows();
+    ui->Edit_Nome->clear();
+    ui->label_riga->clear();
+}
+
+int TFormAree::CurrentRow() const
+{
+    return m_editor->CurrentRow();
+}
+
+void TFormAree::selectRow(int r)
+{
+    m_editor->SelectRow(r, [this](int row) { gridPoligSelectCell(row); });
+}
+
+void TFormAree::LoadContours(bool draw)
+{
+    if (m_fileName.isEmpty())
+        return;
+    {
+        foundation::TBigIniFile ini(m_fileName);
+        m_list.Load(ini);
+        const QString damage = ini.DamageMessage();
+        if (!damage.isEmpty())
+            dialogs::showError(this, damage);
+    }
+    m_editor->ShowRows();
+    if (ContourCount() > 0)
+        selectRow(1);
+    if (draw)
+        ridis_buttClick();
+}
+
+void TFormAree::SaveContours()
+{
+    if (m_fileName.isEmpty())
+        return;
+    m_editor->SweepBlankRows();
+    foundation::TBigIniFile ini(m_fileName);
+    m_list.Save(ini);
+    ini.UpdateFile();
+}
+
+void TFormAree::SetRowStyleClosed(int r)
+{
+    m_list.SetRowStyleClosed(r);
+    m_editor->ShowRowCells(r);
+}
+
+void TFormAree::gridPoligSelectCell(int r)
+{
+    if (r < 1 || r > ContourCount())
+        return;
+    const TSurveyContour c = GetContourRow(r);
+    ui->Edit_Nome->setText(c.name);
+    ui->Lista_stili->setCurrentIndex(c.style);
+    ui->Edit_commento->setText(c.description);
+    m_editor->ShowRowNumber(r, ContourCount());
+}
+
+void TFormAree::gridPoligEnter()
+{
+    m_editor->Listen(cadPick);
+}
+
+void TFormAree::cad_buttClick()
+{
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, cadPick);
+}
+
+// --- editing ---------------------------------------------------------------------------------
+
+void TFormAree::new_buttClick()
+{
+    m_editor->SweepBlankRows();
+    const int r = m_list.InsertBlank(CurrentRow() > 0 ? CurrentRow() : ContourCount());
+    m_editor->ShowRows();
+    m_editor->SelectRow(r, [](int) {});
+    ui->Edit_Nome->setText(QStringLiteral("Area") + QString::number(r));
+    ui->Edit_commento->clear();
+    ui->Lista_stili->setCurrentIndex(csPolygon);
+    m_editor->ShowRowNumber(r, ContourCount());
+    ui->Edit_Nome->setFocus();
+}
+
+void TFormAree::del_buttClick()
+{
+    TWaitCursor *wait = nullptr;
+    auto restore = qScopeGuard([&] { delete wait; });
+    m_editor->DeleteSelectedRows(CurrentRow(), ContourCount(), QStringLiteral("Saranno cancellate le righe n°"),
+                                 [this, &wait](int first, int last) {
+                                     wait = new TWaitCursor;
+                                     for (int r = first; r <= last; ++r)
+                                         DrawRow(m_list.RowGroup(r), true);
+                                     m_list.RemoveRows(first, last);
+                                     m_editor->ShowRows();
+                                     selectRow(std::min(first, ContourCount()));
+                                 });
+}
+
+void TFormAree::RETURN_BUTTClick()
+{
+    const int r = CurrentRow();
+    TSurveyContour c;
+    c.number = r;
+    c.name = ui->Edit_Nome->text().trimmed();
+    c.style = std::max(0, ui->Lista_stili->currentIndex());
+    c.description = ui->Edit_commento->text();
+    if (m_list.RowOfName(c.name, r) > 0) {
+        ui->Edit_Nome->setFocus();
+        dialogs::showError(this, tx("Esiste gia una AREA con lo stesso nome"));
+        return;
+    }
+    if (r < 1 || r > ContourCount())
+        return;
+    const QString oldName = m_list.Rows().IsBlank(r) ? QString() : GetContourRow(r).name;
+    m_list.SetContourRow(r, c);
+    m_editor->ShowRowCells(r);
+    ui->gridPolig->setFocus();
+    gridPoligEnter();
+    m_list.SetRowGroup(r, DrawRow(m_list.RowGroup(r), false));
+    SaveContours();
+    // A renamed contour keeps its vertices: its sections move to the new name when that name has
+    // none of its own.
+    if (!m_fileName.isEmpty() && !oldName.isEmpty() && oldName != c.name) {
+        foundation::TBigIniFile ini(m_fileName);
+        if (MoveContourSections(ini, oldName, c.name))
+            ini.UpdateFile();
+    }
+}
+
+std::int32_t TFormAree::DrawRow(std::int32_t group, bool eraseOnly)
+{
+    if (!m_cad)
+        return 0;
+    if (!m_update)
+        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    auto resume = qScopeGuard([this] {
+        if (!m_update)
+            m_cad->Aggiorna_foglio();
+    });
+    check(m_cad->Elimina_Gruppo_entita(group > 0 ? group : -1), "Elimina_Gruppo_entita");
+    if (eraseOnly)
+        return 0;
+    std::int32_t head = 0, v = 0;
+    check(m_cad->Nuovo_Blocco(QStringLiteral("SEZIONE_TOPOG"), 0, 12, 0, &head), "Nuovo_Blocco");
+    check(m_cad->Fine_Blocco(0, &v), "Fine_Blocco");
+    return head > 0 ? head : 0;
+}
+
+void TFormAree::EditVertices()
+{
+    if (m_cad)
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    const int r = CurrentRow();
+    if (m_onChosen && r >= 1 && r <= ContourCount() && !m_list.Rows().IsBlank(r))
+        m_onChosen(GetContourRow(r));
+}
+
+void TFormAree::ridis_buttClick()
+{
+    m_update = false;
+    auto restore = qScopeGuard([this] { m_update = true; });
+    if (ContourCount() > 0)
+        selectRow(1);
+    {
+        foundation::TProgressWindow progress(this);
+        for (int r = 1; r <= ContourCount(); ++r)
+            progress->Advance(r, ContourCount(), tx("Contorni"));
+    }
+    if (m_onRedraw)
+        m_onRedraw();
+}
+
+void TFormAree::Edit_ricevKeyPress(int code)
+{
+    const foundation::TCadPoint at = m_editor->ReadCursor();
+    switch (code) {
+    case cadPoint:
+        RETURN_BUTTClick();
+        break;
+    case cadPick: {
+        if (!m_cad)
+            break;
+        std::int32_t head = 0;
+        check(m_cad->seleziona_Gruppo_vicino(at.x, at.y, at.z, QStringLiteral("SUDDIVISIONI_TOPOG"), &head),
+              "seleziona_Gruppo_vicino");
+        const int r = m_list.RowOfGroup(head);
+        if (r >= 1 && r <= ContourCount()) {
+            selectRow(r);
+            m_editor->MoveCursor(at);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool TFormAree::FindPregeoContours(const QString &path)
+{
+    foundation::TmParser lines;
+    QString error;
+    if (!lines.LoadFromFile(path, &error)) {
+        dialogs::showError(this, error);
+        return false;
+    }
+    m_update = false;
+    auto restore = qScopeGuard([this] { m_update = true; });
+    const QStringList comments = FindPregeoContourComments(lines);
+    {
+        foundation::TProgressWindow progress(this);
+        for (int i = 0; i < comments.size(); ++i) {
+            progress->Advance(i + 1, static_cast<int>(comments.size()), tx("RICERCA CONTORNI") + QStringLiteral(" - PREGEO"));
+            new_buttClick();
+            ui->Lista_stili->setCurrentIndex(csOpen);
+            ui->Edit_commento->setText(comments[i]);
+            RETURN_BUTTClick();
+        }
+    }
+    dialogs::showMessage(this, QStringLiteral(" ") + tx("Trovati") + QStringLiteral(" n. ") + QString::number(ContourCount())
+                                   + QStringLiteral(" ") + tx("Contorni - Continuo la lettura dei vertici"));
+    return true;
+}
+
+// --- window ----------------------------------------------------------------------------------
+
+void TFormAree::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    guarded(this, [this] { cad_buttClick(); });
+}
+
+void TFormAree::FormClose()
+{
+    SaveContours();
+    ResetForFile(QString());
+    if (m_cad)
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+}
+
+void TFormAree::closeEvent(QCloseEvent *event)
+{
+    ui->gridPolig->setFocus();
+    if (ui->gridPolig->hasFocus() || !isVisible() || !ui->gridPolig->isVisible()) {
+        guarded(this, [this] { FormClose(); });
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace survey

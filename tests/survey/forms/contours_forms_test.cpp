@@ -1,0 +1,411 @@
+// The contours list driven through its widgets, on a small ".ARE" file and the recording CAD
+// double.
+#include "foundation/core/BigIni.h"
+#include "foundation/widgets/StringGrid.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
+#include "support/gui/scripteddialogs.h"
+#include "survey/forms/FormAree.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace survey;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+using testsupport::TRecordingKelvast;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+const QByteArray kContours = "[AREE]\r\nNUM@=3\r\n"
+                             "No@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"
+                             "No@2=2\r\nNOME@2=Fosso\r\nCAMPITO@2=DTM- APERTO\r\nDESCRIZIONE@2= \r\n"
+                             "No@3=3\r\nNOME@3=Strada\r\nCAMPITO@3=CAMPITO\r\nDESCRIZIONE@3= \r\n"
+                             "[Fosso]\r\nNUM@=2\r\nVERTICE1=A\r\nTIPOLINEA1=NERA CONTINUA\r\nVERTICE2=B\r\nTIPOLINEA2=NERA CONTINUA\r\n";
+
+struct TListFixture {
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    QString are;
+    TRecordingKelvast cad;
+    TFormAree form;
+    std::unique_ptr<FormDriver> drive;
+
+    TListFixture()
+    {
+        are = dir.filePath(QStringLiteral("PRJ.ARE"));
+        testsupport::writeBytes(are, kContours);
+        testsupport::AttachChannel(cad);
+        form.AttachCad(&cad);
+        form.ResetForFile(are);
+        form.LoadContours(false);
+        drive = std::make_unique<FormDriver>(&form);
+    }
+    foundation::TStringGrid *grid() const { return drive->find<foundation::TStringGrid>(QStringLiteral("gridPolig")); }
+    QString row(int r) const
+    {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << grid()->Cells(c, r);
+        return cells.join(u'|');
+    }
+    QString stored(const QString &section, const QString &key) const
+    {
+        foundation::TBigIniFile ini(are);
+        return ini.ReadString(section, key, QStringLiteral("-"));
+    }
+};
+
+} // namespace
+
+TEST(FormAree, NewContourIsConfirmedFromThePanelAndSaved)
+{
+    TListFixture fx;
+    EXPECT_EQ(fx.drive->text(QStringLiteral("label_riga")), QStringLiteral("1/3"));
+    fx.drive->pickCell(QStringLiteral("gridPolig"), 0, 1);
+    fx.drive->pressKey(Qt::Key_Insert);
+    EXPECT_EQ(fx.drive->focused()->objectName(), QStringLiteral("Edit_Nome"));
+    EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_Nome")), QStringLiteral("Area2"));
+    fx.drive->chooseItem(QStringLiteral("Lista_stili"), QStringLiteral("DTM FORO"));
+    fx.drive->setText(QStringLiteral("Edit_commento"), QStringLiteral("pozzo"));
+    fx.drive->pressKey(Qt::Key_Return);
+    ASSERT_EQ(fx.form.ContourCount(), 4);
+    EXPECT_EQ(fx.row(2), QStringLiteral("2|Area2|DTM FORO|pozzo"));
+    EXPECT_EQ(fx.row(3), QStringLiteral("3|Fosso|DTM- APERTO| "));
+    EXPECT_TRUE(fx.form.IsDtmHole(2));
+    EXPECT_TRUE(fx.form.IsDtmEdge(3));
+    // Saved at once, with an empty group made for the row.
+    EXPECT_EQ(fx.stored(QStringLiteral("AREE"), QStringLiteral("NUM@")), QStringLiteral("4"));
+    EXPECT_EQ(fx.stored(QStringLiteral("AREE"), QStringLiteral("NOME@2")), QStringLiteral("Area2"));
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("Nuovo_Blocco")).value(0), QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 12, 0)"));
+    EXPECT_GT(fx.form.GetContourRow(2).group, 0);
+}
+
+TEST(FormAree, DuplicateNamesAreRefusedWithoutRegardToCase)
+{
+    TListFixture fx;
+    fx.drive->pickCell(QStringLiteral("gridPolig"), 0, 3);
+    fx.dialogs.expectMessage();
+    fx.drive->setText(QStringLiteral("Edit_Nome"), QStringLiteral("LOTTO"));
+    fx.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(fx.dialogs.messages().value(0), QStringLiteral("Esiste gia una AREA con lo stesso nome"));
+    EXPECT_EQ(fx.row(3), QStringLiteral("3|Strada|CAMPITO| "));
+    EXPECT_EQ(fx.drive->focused()->objectName(), QStringLiteral("Edit_Nome"));
+}
+
+TEST(FormAree, RenamedContourKeepsItsVertices)
+{
+    TListFixture fx;
+    fx.drive->pickCell(QStringLiteral("gridPolig"), 0, 2);
+    fx.drive->setText(QStringLiteral("Edit_Nome"), QStringLiteral("Canale"));
+    fx.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(fx.stored(QStringLiteral("Canale"), QStringLiteral("VERTICE2")), QStringLiteral("B"));
+    EXPECT_EQ(fx.stored(QStringLiteral("Fosso"), QStringLiteral("VERTICE2")), QStringLiteral("-"));
+}
+
+TEST(FormAree, DeletingRowsRenumbersAndErasesTheirGroups)
+{
+    TListFixture fx;
+    fx.form.SetRowGroup(1, 11);
+    fx.form.SetRowGroup(2, 12);
+    fx.form.SetRowGroup(3, 13);
+    fx.drive->pickCell(QStringLiteral("gridPolig"), 0, 2);
+    fx.dialogs.expectMessage(dialogs::Yes);
+    fx.drive->pressKey(Qt::Key_Delete);
+    EXPECT_EQ(fx.dialogs.messages().value(0), QStringLiteral("Saranno cancellate le righe n° 2 ; 2?  "));
+    ASSERT_EQ(fx.form.ContourCount(), 2);
+    EXPECT_EQ(fx.row(2), QStringLiteral("2|Strada|CAMPITO| "));
+    EXPECT_EQ(fx.form.GetContourRow(2).group, 13);
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("Elimina_Gruppo_entita")), QStringList{QStringLiteral("Elimina_Gruppo_entita(12)")});
+    // Not saved until the next confirm or close.
+    EXPECT_EQ(fx.stored(QStringLiteral("AREE"), QStringLiteral("NUM@")), QStringLiteral("3"));
+}
+
+TEST(FormAree, PickInTheDrawingSelectsTheContourOfTheNearestGroup)
+{
+    TListFixture fx;
+    fx.form.SetRowGroup(3, 77);
+    fx.cad.NearestGroup = 77;
+    fx.drive->pickCell(QStringLiteral("gridPolig"), 0, 1);
+    fx.cad.PressMouse(5, 6, 0);
+    EXPECT_EQ(fx.form.CurrentRow(), 3);
+    EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_Nome")), QStringLiteral("Strada"));
+    fx.cad.NearestGroup = -1;
+    fx.cad.PressMouse(50, 60, 0);
+    EXPECT_EQ(fx.form.CurrentRow(), 3);
+}
+
+TEST(FormAree, ChosenContourGoesToTheHandler)
+{
+    TListFixture fx;
+    TSurveyContour chosen;
+    fx.form.SetOnContourChosen([&](const TSurveyContour &c) { chosen = c; });
+    fx.drive->pickCell(QStringLiteral("gridPolig"), 0, 3);
+    fx.drive->click(QStringLiteral("butt_FormVerticiArea"));
+    EXPECT_EQ(chosen.name, QStringLiteral("Strada"));
+    EXPECT_EQ(chosen.style, csHatched);
+    EXPECT_EQ(chosen.number, 3);
+}
+
+TEST(FormAree, CadastralContoursBecomeOpenRows)
+{
+    TListFixture fx;
+    const QString book = fx.dir.filePath(QStringLiteral("L.DAT"));
+    testsupport::writeBytes(book, "0|x|\r\n6|recinto|\r\n7|4|A|B|C|A|NC|\r\n7|3|D|E|F|NC|\r\n7|0|G|NC|\r\n");
+    fx.form.ResetForFile(fx.are);
+    fx.dialogs.expectMessage();
+    EXPECT_TRUE(fx.form.FindPregeoContours(book));
+    EXPECT_EQ(fx.dialogs.messages().value(0), QStringLiteral(" Trovati n. 2 Contorni - Continuo la lettura dei vertici"));
+    ASSERT_EQ(fx.form.ContourCount(), 2);
+    EXPECT_EQ(fx.row(1), QStringLiteral("1|Area1|APERTO|recinto"));
+    EXPECT_EQ(fx.row(2), QStringLiteral("2|Area2|APERTO|"));
+    EXPECT_EQ(fx.stored(QStringLiteral("AREE"), QStringLiteral("NUM@")), QStringLiteral("2"));
+}
+
+// --- the vertices editor ------------------------------------------------------------------------
+
+#include "foundation/core/IPointsBook.h"
+#include "survey/forms/FormVertici_aree.h"
+
+namespace {
+
+// A points book without a window: names and coordinates, the current row, the points added.
+class TPointsDouble : public foundation::IPointsBook
+{
+public:
+    struct P {
+        QString name;
+        double E, N, Q;
+    };
+    std::vector<P> points;
+    int current = 0;
+    int saved = 0;
+    QStringList added;
+
+    int PointCount() const override { return static_cast<int>(points.size()); }
+    QString PointName(int row) const override { return row >= 1 && row <= PointCount() ? points[static_cast<std::size_t>(row - 1)].name : QString(); }
+    int CurrentPointRow() const override { return current; }
+    std::vector<int> SelectedPointRows() const override { return {}; }
+    foundation::TSurveyPoint GetPointRow(int row) const override
+    {
+        foundation::TSurveyPoint p;
+        p.name = PointName(row);
+        return p;
+    }
+    void GetPointENQ(int row, double &E, double &N, double &Q) const override
+    {
+        E = N = Q = 0;
+        if (row >= 1 && row <= PointCount()) {
+            const P &p = points[static_cast<std::size_t>(row - 1)];
+            E = p.E, N = p.N, Q = p.Q;
+        }
+    }
+    foundation::TSurveyPoint NewPointDefaults() const override
+    {
+        foundation::TSurveyPoint p;
+        p.name = QStringLiteral("N%1").arg(PointCount() + 1);
+        return p;
+    }
+    int AddPoint(const QString &name, std::int32_t, bool, const QString &, double E, double N, double Q) override
+    {
+        points.push_back({name, E, N, Q});
+        added << QStringLiteral("%1 %2 %3").arg(name).arg(E, 0, 'f', 3).arg(N, 0, 'f', 3);
+        return PointCount();
+    }
+    void DrawPoints(bool) override {}
+    void SavePointBook() override { ++saved; }
+    // The book's pick: the point nearest the cursor becomes current (the test sets it).
+    void Edit_ricevKeyPress(int) override {}
+    void ShowPointBook(bool) override {}
+    bool PointBookShown() const override { return false; }
+};
+
+const QByteArray kRectangle = "[AREE]\r\nNUM@=2\r\n"
+                              "No@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"
+                              "No@2=2\r\nNOME@2=Prato\r\nCAMPITO@2=CAMPITO\r\nDESCRIZIONE@2=erba\r\n"
+                              "[Lotto]\r\nNUM@=4\r\nVERTICE1=A\r\nTIPOLINEA1=NERA CONTINUA\r\nVERTICE2=B\r\n"
+                              "TIPOLINEA2=ROSSA TRATTO\r\nVERTICE3=C\r\nTIPOLINEA3=NERA CONTINUA\r\nVERTICE4=D\r\n"
+                              "TIPOLINEA4=NERA CONTINUA\r\n"
+                              "[Prato]\r\nNUM@=3\r\nVERTICE1=A\r\nTIPOLINEA1=ROSSA CONTIN.\r\nVERTICE2=B\r\nTIPOLINEA2=NERA CONTINUA\r\n"
+                              "VERTICE3=C\r\nTIPOLINEA3=NERA CONTINUA\r\n";
+
+struct TVerticesFixture {
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    QString are;
+    TRecordingKelvast cad;
+    TPointsDouble book;
+    TFormAree list;
+    TFormVertici_aree form;
+    std::unique_ptr<FormDriver> drive;
+
+    explicit TVerticesFixture(int row = 1)
+    {
+        are = dir.filePath(QStringLiteral("PRJ.ARE"));
+        testsupport::writeBytes(are, kRectangle);
+        testsupport::writeBytes(dir.filePath(QStringLiteral("PRJ.TOP")), "[PLANIMETRIE]\r\nDIMTESTO@=0.25\r\nSCALA@=200\r\n");
+        book.points = {{"A", 0, 0, 1}, {"B", 100, 0, 2}, {"C", 100, 50, 3}, {"D", 0, 50, 4}, {"E", 10, 10, 0}};
+        cad.RealDecimals = 3;
+        testsupport::AttachChannel(cad);
+        list.AttachCad(&cad);
+        list.ResetForFile(are);
+        list.LoadContours(false);
+        form.AttachCad(&cad);
+        form.ResetForFile(are, false, &list, &book);
+        cad.Calls.clear();
+        form.EditContour(list.GetContourRow(row));
+        drive = std::make_unique<FormDriver>(&form);
+    }
+    QString dividers(int r) const
+    {
+        auto *g = drive->find<foundation::TStringGrid>(QStringLiteral("grid_dividenti"));
+        QStringList cells;
+        for (int c = 0; c < 6; ++c)
+            cells << g->Cells(c, r);
+        return cells.join(u'|');
+    }
+};
+
+} // namespace
+
+TEST(FormVertici_aree, DrawsThePolygonWithTheLineTypeOfEachSegmentsEnd)
+{
+    TVerticesFixture fx;
+    EXPECT_EQ(fx.form.windowTitle(), QStringLiteral("Area : Lotto"));
+    EXPECT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("5000.000"));
+    const QStringList lines = fx.cad.CallsOf(QStringLiteral("traccia_retta"));
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("traccia_retta(0.000, 0.000, 1.000, 100.000, 0.000, 2.000, 45, 0)"),
+                         QStringLiteral("traccia_retta(100.000, 0.000, 2.000, 100.000, 50.000, 3.000, 16, 0)"),
+                         QStringLiteral("traccia_retta(100.000, 50.000, 3.000, 0.000, 50.000, 4.000, 16, 0)"),
+                         QStringLiteral("traccia_retta(0.000, 50.000, 4.000, 0.000, 0.000, 1.000, 16, 0)"),
+                     }));
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("Nuovo_Blocco")), QStringList{QStringLiteral("Nuovo_Blocco(\"SUDDIVISIONI_TOPOG\", 0, 14, 0)")});
+    // The description at the mean of the vertices, text size 200 x 0.25 / 100.
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("traccia_Testo")),
+              QStringList{QStringLiteral("traccia_Testo(50.000, 25.000, 0.000, \"corte\", 0.500, 0.000, true, 16, 0)")});
+    // The group drawn is reported to the list.
+    EXPECT_GT(fx.list.GetContourRow(1).group, 0);
+    EXPECT_EQ(fx.list.GetContourRow(1).group, fx.form.DrawnGroup());
+}
+
+TEST(FormVertici_aree, HatchedContourIsOneVectorHatchInTheFirstVertexPen)
+{
+    TVerticesFixture fx(2);
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("CampituraVettoriale")),
+              QStringList{QStringLiteral("CampituraVettoriale(3, 14, 14, 3, 0.500, false, 0)")});
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("traccia_retta")), 0);
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("set_punto")).value(2), QStringLiteral("set_punto(100.000, 50.000, 3.000, 3)"));
+}
+
+TEST(FormVertici_aree, VertexNamesAreCheckedOnConfirm)
+{
+    TVerticesFixture fx(2);
+    fx.book.current = 4;
+    fx.drive->pickCell(QStringLiteral("gridVert"), 0, 3);
+    fx.drive->pressKey(Qt::Key_Insert);
+    EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_VERTICE")), QStringLiteral("D"));
+    for (const auto &[name, message] : {std::pair{"Z", "Vertice inesistente"}, std::pair{"b", "Esiste gia un Vertice con lo stesso nome"}}) {
+        fx.dialogs.expectMessage();
+        fx.drive->setText(QStringLiteral("Edit_VERTICE"), QString::fromLatin1(name));
+        fx.drive->pressKey(Qt::Key_Return);
+        EXPECT_EQ(fx.dialogs.messages().last(), QString::fromLatin1(message));
+    }
+    fx.drive->setText(QStringLiteral("Edit_VERTICE"), QStringLiteral("d"));
+    fx.drive->pressKey(Qt::Key_Return);
+    ASSERT_EQ(fx.form.VertexCount(), 4);
+    EXPECT_EQ(fx.form.Rows().Name(4), QStringLiteral("d"));
+    int row = 0;
+    EXPECT_TRUE(fx.form.VertexPointRow(4, row));
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("5000.000"));
+}
+
+TEST(FormVertici_aree, AVertexWhosePointLeftTheBookIsNamedNotMeasured)
+{
+    TVerticesFixture fx;
+    fx.book.points.erase(fx.book.points.begin() + 2); // C
+    fx.cad.Calls.clear();
+    fx.drive->click(QStringLiteral("ridis_butt"));
+    EXPECT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("Vertice inesistente : C"));
+    for (const QString &call : fx.cad.CallsOf(QStringLiteral("traccia_retta")))
+        EXPECT_FALSE(call.contains(QStringLiteral("(0.000, 0.000, 0.000"))) << call.toStdString();
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("traccia_retta")), 3);
+    fx.dialogs.expectMessage();
+    fx.drive->click(QStringLiteral("Butt_dividi"));
+    EXPECT_EQ(fx.dialogs.messages().value(0), QStringLiteral("Vertice inesistente : C"));
+}
+
+TEST(FormVertici_aree, ParallelDividerFromTheWidgetsIsListedDrawnAndSaved)
+{
+    TVerticesFixture fx;
+    fx.drive->setText(QStringLiteral("edit_E1"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("Edit_N1"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("edit_e2"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("Edit_n2"), QStringLiteral("50"));
+    fx.drive->setText(QStringLiteral("e_area_sudd"), QStringLiteral("1000"));
+    fx.cad.Calls.clear();
+    fx.drive->click(QStringLiteral("Butt_dividi"));
+    EXPECT_EQ(fx.dividers(1), QStringLiteral("a|80.00000|0.00000|80.00000|50.00000|1000.000"));
+    EXPECT_EQ(fx.dividers(2), QStringLiteral("b|80.00000|50.00000|80.00000|0.00000|1000.000"));
+    // Each divider on layer 14 with its letter two text sizes to the left of its direction.
+    EXPECT_TRUE(fx.cad.Calls.contains(QStringLiteral("traccia_retta(80.000, 0.000, 0.000, 80.000, 50.000, 0.000, 14, 0)")));
+    EXPECT_TRUE(fx.cad.Calls.contains(QStringLiteral("traccia_Testo(79.000, 25.000, 0.000, \"a\", 0.500, 0.000, false, 14, 0)")));
+    // Shared end points go into the book once each.
+    fx.drive->click(QStringLiteral("Butt_AggiungiENQ"));
+    EXPECT_EQ(fx.book.added, (QStringList{"N6 80.000 0.000", "N7 80.000 50.000"}));
+    // Kept with the vertices.
+    fx.dialogs.expectMessage(dialogs::Yes);
+    fx.form.close();
+    foundation::TBigIniFile ini(fx.are);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DIVIDENTI_DI_@Lotto"), QStringLiteral("E1@1"), QString()), QStringLiteral("80.00000"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DIVIDENTI_DI_@Lotto"), QStringLiteral("No@2"), QString()), QStringLiteral("b"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Lotto"), QStringLiteral("TIPOLINEA2"), QString()), QStringLiteral("ROSSA TRATTO"));
+}
+
+TEST(FormVertici_aree, SubdivisionRefusalsSayWhy)
+{
+    TVerticesFixture fx;
+    fx.drive->setText(QStringLiteral("edit_E1"), QStringLiteral("50"));
+    fx.drive->setText(QStringLiteral("Edit_N1"), QStringLiteral("25"));
+    fx.drive->setText(QStringLiteral("edit_e2"), QStringLiteral("60"));
+    fx.drive->setText(QStringLiteral("Edit_n2"), QStringLiteral("25"));
+    fx.drive->setText(QStringLiteral("e_area_sudd"), QStringLiteral("5000"));
+    fx.dialogs.expectMessage();
+    fx.drive->click(QStringLiteral("Butt_dividiDaPolo"));
+    fx.drive->setText(QStringLiteral("e_area_sudd"), QStringLiteral("1000"));
+    fx.dialogs.expectMessage();
+    fx.drive->click(QStringLiteral("Butt_dividiDaPolo"));
+    EXPECT_EQ(fx.dialogs.messages(),
+              (QStringList{QStringLiteral("Area parziale maggiore della complessiva"),
+                           QStringLiteral("Suddivisone delle aree non possibile con questo polo!\r\nControllare che il polo "
+                                          "(Est1,Nord1) della dividente di partenza sia esterno o sul perimetro del poligono")}));
+}
+
+TEST(FormVertici_aree, CadastralVerticesFillTheContoursTheListFound)
+{
+    TVerticesFixture fx;
+    const QString bookFile = fx.dir.filePath(QStringLiteral("L.DAT"));
+    testsupport::writeBytes(bookFile, "7|5|A|B|C|D|A|NC|\r\n7|3|E|B|TR|\r\n7|0|C|NC|\r\n7|2|X|Y|NC|\r\n");
+    fx.list.ResetForFile(fx.are);
+    fx.list.LoadContours(false);
+    fx.form.ResetForFile(fx.are, true, &fx.list, &fx.book);
+    fx.dialogs.expectMessage();
+    EXPECT_TRUE(fx.form.ReadPregeoContourVertices(bookFile));
+    // The third contour has no row in the list.
+    EXPECT_EQ(fx.dialogs.messages().value(0), QStringLiteral("ERRORE NELLE RIGHE TIPO 7"));
+    foundation::TBigIniFile ini(fx.are);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Lotto"), QStringLiteral("NUM@"), QString()), QStringLiteral("4"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Prato"), QStringLiteral("TIPOLINEA2"), QString()), QStringLiteral("ROSSA TRATTO"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Prato"), QStringLiteral("VERTICE3"), QString()), QStringLiteral("C"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("AREE"), QStringLiteral("CAMPITO@1"), QString()), QStringLiteral("POLIGONO"));
+    // And written back as it was read.
+    fx.form.SetContour(fx.list.GetContourRow(1));
+    fx.form.LoadContourVertices(false);
+    QStringList rows;
+    EXPECT_TRUE(fx.form.WritePregeoContourRows(rows));
+    EXPECT_EQ(rows, QStringList{QStringLiteral("7|5|A|B|C|D|A|NC|")});
+}
