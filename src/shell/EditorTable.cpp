@@ -8,6 +8,7 @@
 #include "alignment/forms/FormVertici.h"
 #include "foundation/widgets/FormUtils.h"
 #include "sections/forms/DialogoCopiaQuote.h"
+#include "sections/forms/FormArchivioSezioniTipo.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
@@ -134,6 +135,13 @@ void InstallEditorFactories(TEditorTable &table)
         s.create = [](QWidget *owner) { return new alignment::TFormMODprofili(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<alignment::TFormMODprofili *>(e)->AttachCad(cad); };
         s.takeLayerMenu = [](QWidget *e, QMenu *menu) { static_cast<alignment::TFormMODprofili *>(e)->SetLayerMenu(menu); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormArchivioSezioniTipo");
+        s.create = [](QWidget *owner) { return new sections::TFormArchivioSezioniTipo(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) {
+            static_cast<sections::TFormArchivioSezioniTipo *>(e)->AttachCad(cad);
+        };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }
