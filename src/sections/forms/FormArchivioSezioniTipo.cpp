@@ -10,6 +10,7 @@
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/forms/Dialogo_Pavimentazioni.h"
 #include "platform/widgets/handlers.h"
 
 #include <QCheckBox>
@@ -371,8 +372,15 @@ void TFormArchivioSezioniTipo::butt_carr_defaultClick()
 
 void TFormArchivioSezioniTipo::Butt_CatalogoPavimentazioneClick()
 {
-    platform::dialogs::showError(this, TranslateText(QStringLiteral("Funzione non disponibile in questa versione"))
-                                           + QStringLiteral(" : RunPavementCatalogue"));
+    TPavementLayers layers;
+    if (!RunPavementCatalogue(this, layers))
+        return;
+    // Each field takes only what its range allows; the pavement total follows the fields.
+    ui->edit_usura->Setvalore(layers.values[0]);
+    ui->edit_binder->Setvalore(layers.values[1]);
+    ui->edit_base->Setvalore(layers.values[2]);
+    ui->edit_fondaz->Setvalore(layers.values[3]);
+    ui->edit_cementato->Setvalore(layers.values[4]);
 }
 
 bool TFormArchivioSezioniTipo::blocksPageShown() const

@@ -4,6 +4,8 @@
 #include "foundation/widgets/StringGrid.h"
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/core/PavementCatalogue.h"
+#include "sections/forms/Dialogo_Pavimentazioni.h"
 #include "sections/forms/FormArchivioSezioniTipo.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
@@ -326,4 +328,93 @@ TEST(TFormArchivioSezioniTipo, WithoutAxesTheAxisIsWrittenEmpty)
     EXPECT_EQ(f.stored(1, QStringLiteral("ASSEDEFAULT")), QString());
     EXPECT_EQ(f.stored(1, QStringLiteral("CARREGGIATASX")), QStringLiteral("0.000"));
     EXPECT_EQ(f.stored(1, QStringLiteral("ASINO@")), QStringLiteral("0"));
+}
+
+namespace {
+
+// The catalogue of this test process, put back as it was found (absent) when the test ends.
+struct TCatalogueFile {
+    QString path = PavementCatalogueFile();
+    testsupport::ScopeGuard cleanup{[p = path] { QFile::remove(p); }};
+    TCatalogueFile() { QFile::remove(path); }
+};
+
+} // namespace
+
+TEST(TFormArchivioSezioniTipo, TheCatalogueRowGoesIntoThePavementFields)
+{
+    TCatalogueFile catalogue;
+    testsupport::writeBytes(catalogue.path, "[STRADA@2_PAVIM@0_SOTTOF@1]\r\ndato2@1=0.01\r\ndato2@2=0.07\r\ndato2@3=1.2\r\n"
+                                            "dato2@4=0.35\r\ndato2@5=*\r\ndato3@1=0.005\r\ndato3@2=0.09\r\n\r\n");
+    TArchiveFixture f;
+    FormDriver d(&f.form);
+    f.dialogs.expectMessage();
+    f.form.SelectTemplate(1);
+    d.chooseTab(QStringLiteral("Paginesezionitipo"), QStringLiteral("Soprastruttura"));
+
+    // A row without a usable wearing course closes the catalogue and changes nothing.
+    f.dialogs.expectForm(QStringLiteral("Dialogo_Pavimentazioni"), [](QDialog &dialog) {
+        FormDriver c(&dialog);
+        c.pickCell(QStringLiteral("GrigliaStrati"), 1, 3);
+        c.click(QStringLiteral("ButtApplica"));
+    });
+    d.click(QStringLiteral("Butt_CatalogoPavimentazione"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_binder")), QStringLiteral("0.120"));
+
+    // Row 2: 0.01 wearing; the base of 1.2 is beyond its field, which keeps 0.150; "*" gives 0.
+    f.dialogs.expectForm(QStringLiteral("Dialogo_Pavimentazioni"), [](QDialog &dialog) {
+        FormDriver c(&dialog);
+        c.pickCell(QStringLiteral("GrigliaStrati"), 2, 2);
+        c.click(QStringLiteral("ButtApplica"));
+    });
+    d.click(QStringLiteral("Butt_CatalogoPavimentazione"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_usura")), QStringLiteral("0.010"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_binder")), QStringLiteral("0.070"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_base")), QStringLiteral("0.150"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_fondaz")), QStringLiteral("0.350"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_cementato")), QStringLiteral("0.000"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_cassonetto")), QStringLiteral("0.580"));
+    EXPECT_TRUE(f.dialogs.allUsed());
+}
+
+TEST(TFormArchivioSezioniTipo, TheCatalogueKeepsWhatItShowedWhenTheListsChange)
+{
+    TCatalogueFile catalogue;
+    testsupport::writeBytes(catalogue.path, "[STRADA@2_PAVIM@0_SOTTOF@1]\r\ndato1@1=0.03\r\n\r\n");
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("Dialogo_Pavimentazioni"), [](QDialog &dialog) {
+        FormDriver c(&dialog);
+        EXPECT_EQ(c.text(QStringLiteral("lista_tipo_Strada")), QStringLiteral("Strade Extraurbane a forte traffico"));
+        c.chooseItem(QStringLiteral("lista_tipo_Strada"), QStringLiteral("Corsie preferenziali"));
+        c.chooseItem(QStringLiteral("lista_tipo_Strada"), QStringLiteral("Strade Extraurbane a forte traffico"));
+        c.click(QStringLiteral("ButtAnnulla"));
+    });
+    TPavementLayers layers;
+    EXPECT_FALSE(RunPavementCatalogue(nullptr, layers));
+    EXPECT_TRUE(dialogs.allUsed());
+    const QByteArray file = testsupport::readBytes(catalogue.path);
+    EXPECT_TRUE(file.startsWith("[STRADA@2_PAVIM@0_SOTTOF@1]\r\ndato1@1=0.03\r\ndato1@2=*\r\n"));
+    EXPECT_TRUE(file.contains("[STRADA@7_PAVIM@0_SOTTOF@1]\r\ndato1@1=*\r\n"));
+}
+
+TEST(TFormArchivioSezioniTipo, WithoutACatalogueEveryCellIsEmptyAndClosingCreatesIt)
+{
+    TCatalogueFile catalogue;
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("Dialogo_Pavimentazioni"), [](QDialog &dialog) {
+        auto *grid = dialog.findChild<foundation::TStringGrid *>(QStringLiteral("GrigliaStrati"));
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->Cells(0, 0), QStringLiteral("No. Passaggi"));
+        EXPECT_EQ(grid->Cells(0, 6), QStringLiteral("45.000.000"));
+        for (int row = 1; row <= 6; ++row)
+            for (int col = 1; col <= 5; ++col)
+                EXPECT_EQ(grid->Cells(col, row), QStringLiteral("*"));
+        FormDriver(&dialog).click(QStringLiteral("ButtApplica"));
+    });
+    TPavementLayers layers;
+    EXPECT_FALSE(RunPavementCatalogue(nullptr, layers));
+    EXPECT_TRUE(dialogs.allUsed());
+    const QByteArray file = testsupport::readBytes(catalogue.path);
+    EXPECT_TRUE(file.startsWith("[STRADA@2_PAVIM@0_SOTTOF@1]\r\n"));
+    EXPECT_EQ(file.count("=*"), 30);
 }
