@@ -14,7 +14,6 @@
 #include "platform/widgets/handlers.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -450,10 +449,10 @@ void TFormArchivioSezioniTipo::updatePavementTotal()
     ui->edit_cassonetto->Setvalore(sum);
 }
 
-void TFormArchivioSezioniTipo::closeEvent(QCloseEvent *event)
+void TFormArchivioSezioniTipo::done(int result)
 {
     FormClose();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void TFormArchivioSezioniTipo::FormClose()

@@ -60,8 +60,9 @@ public:
     // "Applica modifiche".
     void butt_modificaClick();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    // Every way out (close box, Esc, OK of a mounting) ends the editing: the template is saved
+    // and the symbol window hidden.
+    void done(int result) override;
 
 private:
     void bindHandlers();

@@ -321,6 +321,7 @@ TEST(TFormArchivioSezioniTipo, MountingIsReadOnlyAndApplyClosesTheModalWindow)
 TEST(TFormArchivioSezioniTipo, WithoutAxesTheAxisIsWrittenEmpty)
 {
     TArchiveFixture f;
+    FormDriver d(&f.form);
     f.form.SetAxisList(nullptr);
     f.dialogs.expectMessage();
     f.form.SelectTemplate(1);
@@ -417,4 +418,18 @@ TEST(TFormArchivioSezioniTipo, WithoutACatalogueEveryCellIsEmptyAndClosingCreate
     const QByteArray file = testsupport::readBytes(catalogue.path);
     EXPECT_TRUE(file.startsWith("[STRADA@2_PAVIM@0_SOTTOF@1]\r\n"));
     EXPECT_EQ(file.count("=*"), 30);
+}
+
+TEST(TFormArchivioSezioniTipo, EscapeEndsTheEditingAsClosingDoes)
+{
+    TArchiveFixture f;
+    FormDriver d(&f.form);
+    f.dialogs.expectMessage();
+    f.form.SelectTemplate(1);
+    d.setText(QStringLiteral("edit_carrsx"), QStringLiteral("3.3"));
+    d.pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_EQ(f.stored(1, QStringLiteral("CARREGGIATASX")), QStringLiteral("3.300"));
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nascondi_dialogo_simb")), 1);
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("set_handle_Mouse")).size(), 1);
 }
