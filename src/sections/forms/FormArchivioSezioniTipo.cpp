@@ -11,6 +11,7 @@
 #include "foundation/widgets/FormUtils.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/forms/Dialogo_Pavimentazioni.h"
+#include "sections/forms/SectionsCad.h"
 #include "platform/widgets/handlers.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace sections {
 
@@ -115,6 +117,17 @@ void TFormArchivioSezioniTipo::FormCreate()
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     m_priceItems.assign(kPriceItemCount, {});
+    for (foundation::TlistSezione *list : {&m_generated, &m_preview, &m_ground}) {
+        list->setAutoSort(true);
+        list->setRejectDuplicates(true);
+    }
+    for (const double offset : {-2500.0, 2500.0}) {
+        foundation::TSectionPoint p;
+        p.name = QStringLiteral("1");
+        p.progressive = offset;
+        p.elevation = 100.0;
+        m_preview.AddItem(p);
+    }
     ui->Edit_ricev->setEnabled(false);
     // A new template's fields start from the table, so that "kept" keys have a value before any
     // template was shown.
@@ -137,7 +150,69 @@ void TFormArchivioSezioniTipo::OpenArchive(const QString &path, bool saveAllowed
     m_saveAllowed = saveAllowed;
     m_previewMode = true;
     m_hatchStep = 0.1;
+    foundation::TSectionRecord own;
+    own.Number = -1;
+    own.Code = -1;
+    SetMountContext(&m_preview, TSectionRoadData{}, own, 0.0);
     SelectTemplate(0);
+}
+
+void TFormArchivioSezioniTipo::SetMountContext(const foundation::TlistSezione *ground, const TSectionRoadData &road,
+                                               const foundation::TSectionRecord &record, double projectAxisLevel)
+{
+    // A copy: the caller's lists may go before the next generation.
+    if (ground != &m_ground) {
+        m_ground.ClearAll();
+        if (ground)
+            m_ground.Assign(ground);
+    }
+    m_road = road;
+    m_record = record;
+    m_projectAxisLevel = projectAxisLevel;
+}
+
+void TFormArchivioSezioniTipo::TakeMountResult(foundation::TlistSezione *target, TSectionRoadData &road,
+                                               TSectionWallData &walls) const
+{
+    if (!target)
+        return;
+    road = m_road;
+    walls = m_walls;
+    target->ClearAll();
+    for (int i = 1; i <= m_generated.count(); ++i) {
+        foundation::TSectionPoint p;
+        m_generated.GetItem(i, p);
+        p.name = QString::number(i);
+        target->AddItem(p);
+    }
+}
+
+QString TFormArchivioSezioniTipo::TakeMessages()
+{
+    return std::exchange(m_report, QString());
+}
+
+TTemplateFitting TFormArchivioSezioniTipo::Fitting() const
+{
+    TTemplateFitting f;
+    f.tpl = Template();
+    f.road = m_road;
+    f.projectAxisLevel = m_projectAxisLevel;
+    f.generated = &m_generated;
+    f.hatchStep = m_hatchStep;
+    return f;
+}
+
+void TFormArchivioSezioniTipo::DrawMedian(int mode)
+{
+    if (m_cad)
+        ReplayItems(m_cad, sections::DrawMedian(Fitting()), mode);
+}
+
+void TFormArchivioSezioniTipo::DrawServiceBlocks(int mode)
+{
+    if (m_cad)
+        ReplayItems(m_cad, sections::DrawServiceBlocks(Fitting()), mode);
 }
 
 void TFormArchivioSezioniTipo::SetAxisList(const QStringList *names)

@@ -3,7 +3,10 @@
 // template.
 #pragma once
 
+#include "foundation/core/ListSezione.h"
 #include "sections/core/RoadTemplate.h"
+#include "sections/core/SectionRoadData.h"
+#include "sections/core/TemplateFitting.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -57,6 +60,34 @@ public:
     // Fits the current template on the mount context's ground.
     void GenerateSection();
 
+    // --- mounting --------------------------------------------------------------------------
+    // The section to fit: its ground (copied; none: no ground), road data, record and the
+    // project level at the axis.
+    void SetMountContext(const foundation::TlistSezione *ground, const TSectionRoadData &road,
+                         const foundation::TSectionRecord &record, double projectAxisLevel);
+    // With a target: the road and wall data out, the target emptied and filled with the
+    // generated points named "1", "2", ...; without one nothing is copied.
+    void TakeMountResult(foundation::TlistSezione *target, TSectionRoadData &road, TSectionWallData &walls) const;
+    QString TakeMessages();
+    foundation::TlistSezione &GeneratedLayer() { return m_generated; }
+    const foundation::TlistSezione &GroundLayer() const { return m_ground; }
+    TSectionRoadData &RoadData() { return m_road; }
+    TSectionWallData &WallData() { return m_walls; }
+    double ProjectAxisLevel() const { return m_projectAxisLevel; }
+    // The template as the fields hold it now, with the mount context and the generated layer.
+    TTemplateFitting Fitting() const;
+    void DrawMedian(int mode);
+    void DrawServiceBlocks(int mode);
+    double FillImprovementWidth(double leftWidth, double rightWidth) const
+    {
+        return Fitting().FillImprovementWidth(leftWidth, rightWidth);
+    }
+    double CutImprovementWidth(double leftWidth, double rightWidth) const
+    {
+        return Fitting().CutImprovementWidth(leftWidth, rightWidth);
+    }
+    TWallGeometry WallGeometry(bool left) const { return Fitting().WallGeometry(left); }
+
     // "Applica modifiche".
     void butt_modificaClick();
 
@@ -92,6 +123,14 @@ private:
     int m_current = 0;
     double m_hatchStep = 0.1;
     TQuantityItems m_priceItems;
+    foundation::TlistSezione m_ground;
+    foundation::TlistSezione m_preview;
+    foundation::TlistSezione m_generated;
+    TSectionRoadData m_road;
+    TSectionWallData m_walls;
+    foundation::TSectionRecord m_record;
+    double m_projectAxisLevel = 0.0;
+    QString m_report;
 };
 
 } // namespace sections
