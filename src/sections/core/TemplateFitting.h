@@ -7,6 +7,7 @@
 #include "sections/core/SectionDrawing.h"
 #include "sections/core/SectionRoadData.h"
 
+#include <array>
 #include <vector>
 
 namespace foundation {
@@ -41,6 +42,8 @@ public:
     double projectAxisLevel = 0.0;
     const foundation::TlistSezione *generated = nullptr; // the generated project layer
     double hatchStep = 0.1;
+    // The backfill outlines behind the cut walls, left and right, as the cut side leaves them.
+    std::array<std::vector<foundation::TRpoint2D>, 2> backfill;
 
     // ProjectAxisLevel less the median height when there is a median.
     double CarriagewayAxisLevel() const;
@@ -74,5 +77,16 @@ void AddGuardRail(std::vector<TDrawItem> &items, double outerX, double y0, int t
 std::vector<TDrawItem> DrawMedian(const TTemplateFitting &f);
 // The blocks of the underground services placed on the generated layer.
 std::vector<TDrawItem> DrawServiceBlocks(const TTemplateFitting &f);
+
+// The part drawers of the template drawing, in the order the drawing runs them.
+std::vector<TDrawItem> DrawPlatform(const TTemplateFitting &f, bool preview);
+std::vector<TDrawItem> DrawCutGutter(const TTemplateFitting &f);
+std::vector<TDrawItem> DrawEmbankmentGutter(const TTemplateFitting &f);
+std::vector<TDrawItem> DrawCutWall(const TTemplateFitting &f);
+std::vector<TDrawItem> DrawGabions(const TTemplateFitting &f);
+std::vector<TDrawItem> DrawBackfill(const TTemplateFitting &f);
+std::vector<TDrawItem> DrawEmbankmentWall(const TTemplateFitting &f);
+std::vector<TDrawItem> DrawBermGuardRail(const TTemplateFitting &f);
+std::vector<TDrawItem> DrawSidewalkGuardRails(const TTemplateFitting &f);
 
 } // namespace sections

@@ -203,6 +203,64 @@ TTemplateFitting TFormArchivioSezioniTipo::Fitting() const
     return f;
 }
 
+void TFormArchivioSezioniTipo::DrawTemplate()
+{
+    if (!m_cad)
+        return;
+    const bool preview = m_previewMode;
+    const int mode = preview ? 0 : 2;
+    CadCheck(m_cad, m_cad->put_StringaComandi(QString()), QStringLiteral("put_StringaComandi"));
+    std::vector<TDrawItem> items;
+    int32_t group = 0;
+    if (preview) {
+        CadCheck(m_cad, m_cad->Elimina_Gruppo_entita(m_previewGroup > 0 ? static_cast<int32_t>(m_previewGroup) : -1),
+                 QStringLiteral("Elimina_Gruppo_entita"));
+        m_previewGroup = 0;
+        CadCheck(m_cad, m_cad->Nuovo_Blocco(QStringLiteral("SEZIONETIPO_TOPOG"), 0, 12, 0, &group), QStringLiteral("Nuovo_Blocco"));
+        foundation::TSectionPoint a, b;
+        for (int i = 1; i < m_generated.count(); ++i) {
+            m_generated.GetItem(i, a);
+            m_generated.GetItem(i + 1, b);
+            TDrawItem d;
+            d.kind = TDrawKind::Line;
+            d.x1 = a.progressive;
+            d.y1 = a.elevation;
+            d.x2 = b.progressive;
+            d.y2 = b.elevation;
+            d.layer = kTemplateLineLayer;
+            items.push_back(d);
+        }
+        if (m_generated.count() > 0 && m_ground.count() > 0) {
+            foundation::TSectionPoint first, last, ground;
+            m_generated.GetItem(1, first);
+            m_generated.GetItem(m_generated.count(), last);
+            m_ground.GetItem(1, ground);
+            TDrawItem d;
+            d.kind = TDrawKind::Line;
+            d.x1 = first.progressive - 3.0;
+            d.x2 = last.progressive + 3.0;
+            d.y1 = d.y2 = ground.elevation;
+            d.layer = kTemplateLineLayer;
+            items.push_back(d);
+        }
+    }
+    const TTemplateFitting f = Fitting();
+    const std::vector<std::vector<TDrawItem>> parts = {
+        sections::DrawPlatform(f, preview), sections::DrawCutGutter(f),     sections::DrawEmbankmentGutter(f),
+        sections::DrawCutWall(f),           sections::DrawGabions(f),       sections::DrawBackfill(f),
+        sections::DrawEmbankmentWall(f),    sections::DrawBermGuardRail(f), sections::DrawServiceBlocks(f)};
+    for (const auto &part : parts)
+        items.insert(items.end(), part.begin(), part.end());
+    ReplayItems(m_cad, items, mode);
+    if (preview) {
+        int32_t closed = 0;
+        CadCheck(m_cad, m_cad->Fine_Blocco(0, &closed), QStringLiteral("Fine_Blocco"));
+        if (group > 0)
+            m_previewGroup = group;
+        CadCheck(m_cad, m_cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
+    }
+}
+
 void TFormArchivioSezioniTipo::DrawMedian(int mode)
 {
     if (m_cad)

@@ -76,6 +76,10 @@ public:
     double ProjectAxisLevel() const { return m_projectAxisLevel; }
     // The template as the fields hold it now, with the mount context and the generated layer.
     TTemplateFitting Fitting() const;
+    // The template parts of the last generation: a group of their own in preview mode (the one
+    // drawn before is deleted), recorded in the server's drawing script when mounting.
+    void DrawTemplate();
+    std::int64_t PreviewGroup() const { return m_previewGroup; }
     void DrawMedian(int mode);
     void DrawServiceBlocks(int mode);
     double FillImprovementWidth(double leftWidth, double rightWidth) const
@@ -131,6 +135,7 @@ private:
     foundation::TSectionRecord m_record;
     double m_projectAxisLevel = 0.0;
     QString m_report;
+    std::int64_t m_previewGroup = 0;
 };
 
 } // namespace sections

@@ -283,3 +283,121 @@ TEST(TFormArchivioSezioniTipoMounting, TheResultIsACopyNamedInOrderAndNothingWit
     }
     EXPECT_TRUE(form.TakeMessages().isEmpty());
 }
+
+namespace {
+
+// A fill section generated earlier: the road data and project layer the drawing reads.
+void giveGeneration(TFormArchivioSezioniTipo &form, TRecordingKelvast &cad)
+{
+    form.AttachCad(&cad);
+    TSectionRoadData road;
+    road.Exists = true;
+    road.SectionKind = 1;
+    road.LeftCrossfall = road.RightCrossfall = -0.025;
+    road.LeftPavementWidth = -3.75;
+    road.RightPavementWidth = 3.75;
+    foundation::TSectionRecord record;
+    form.SetMountContext(&form.GroundLayer(), road, record, 100.0);
+    for (auto [x, z] : {std::pair{-6.0, 98.0}, std::pair{-3.75, 99.1}, std::pair{0.0, 99.2}, std::pair{3.75, 99.1},
+                        std::pair{6.0, 98.0}}) {
+        foundation::TSectionPoint p;
+        p.progressive = x;
+        p.elevation = z;
+        form.GeneratedLayer().AddItem(p);
+    }
+}
+
+} // namespace
+
+TEST(TemplateDrawing, TwoPreviewsLeaveOneGroup)
+{
+    TFormArchivioSezioniTipo form;
+    TRecordingKelvast cad;
+    giveGeneration(form, cad);
+    cad.Calls.clear();
+    form.DrawTemplate();
+    const std::int64_t first = form.PreviewGroup();
+    ASSERT_GT(first, 0);
+    form.DrawTemplate();
+    EXPECT_EQ(cad.CallsOf(QStringLiteral("Elimina_Gruppo_entita")),
+              QStringList({"Elimina_Gruppo_entita(-1)", QStringLiteral("Elimina_Gruppo_entita(%1)").arg(first)}));
+    EXPECT_EQ(cad.CallsOf(QStringLiteral("Nuovo_Blocco")).size(), 2);
+    EXPECT_TRUE(cad.CallsOf(QStringLiteral("Nuovo_Blocco")).first().startsWith(R"(Nuovo_Blocco("SEZIONETIPO_TOPOG", 0, 12, 0)"));
+    EXPECT_EQ(cad.CountOf(QStringLiteral("Zoom_ex")), 2);
+    // The generated line (4 stretches), then the ground 3 m beyond both ends at its first level.
+    const QStringList lines = cad.CallsOf(QStringLiteral("traccia_retta"));
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[4], "traccia_retta(-9, 100, 0, 9, 100, 0, 16, 0)");
+}
+
+TEST(TemplateDrawing, MountingRecordsEveryPartInTheScript)
+{
+    TFormArchivioSezioniTipo form;
+    TRecordingKelvast cad;
+    giveGeneration(form, cad);
+    form.SetPreviewMode(false);
+    cad.Calls.clear();
+    form.DrawTemplate();
+    ASSERT_FALSE(cad.Calls.isEmpty());
+    EXPECT_EQ(cad.Calls.first(), R"(put_StringaComandi(""))");
+    EXPECT_EQ(cad.CountOf(QStringLiteral("Nuovo_Blocco")) + cad.CountOf(QStringLiteral("Elimina_Gruppo_entita"))
+                  + cad.CountOf(QStringLiteral("Fine_Blocco")) + cad.CountOf(QStringLiteral("Zoom_ex")),
+              0);
+    int drawn = 0;
+    for (const QString &c : cad.Calls.mid(1)) {
+        if (c.startsWith(QStringLiteral("set_punto")))
+            continue;
+        ++drawn;
+        EXPECT_TRUE(c.endsWith(QStringLiteral(", 2)"))) << c.toStdString();
+    }
+    EXPECT_GT(drawn, 4);
+}
+
+TEST(TemplateDrawing, ZeroPavementDrawsOnlyTheSurfaceLine)
+{
+    TTemplateFitting f;
+    f.tpl.ApplyNewDefaults(nullptr);
+    f.road.Exists = true;
+    f.road.SectionKind = 1;
+    f.road.LeftPavementWidth = -3.5;
+    f.road.RightPavementWidth = 3.5;
+    f.projectAxisLevel = 50.0;
+    const auto lines = [&] {
+        int surface = 0, layers = 0;
+        for (const TDrawItem &d : DrawPlatform(f, false)) {
+            EXPECT_EQ(d.kind, TDrawKind::Line);
+            (d.layer == kTemplateOutlineLayer ? surface : layers) += 1;
+        }
+        return std::pair{surface, layers};
+    };
+    EXPECT_EQ(lines(), (std::pair{2, 8})); // four courses above the sub-base, both sides
+    for (const char *key : {"HUSURA@", "HBINDER@", "HBASE@", "HMISTOCEME@", "HFONDAZ@"})
+        f.tpl.SetValue(key, 0.0);
+    EXPECT_EQ(lines(), (std::pair{2, 0}));
+}
+
+TEST(TemplateDrawing, ThreeGabionCoursesOfOneMetre)
+{
+    TTemplateFitting f;
+    f.tpl.ApplyNewDefaults(nullptr);
+    f.tpl.SetValue("CRITERIOTRINCEASX@", 3);
+    f.tpl.SetValue("HMAXTRINCEASX@", 3);
+    f.tpl.SetValue("NUMGRADONIMUROTRINCSX@", 3);
+    f.road.SectionKind = 4;
+    f.road.LeftWall = true;
+    f.road.LeftWallHeight = 3;
+    f.road.LeftWallOffset = -10;
+    f.road.LeftWallLevel = 90;
+    EXPECT_TRUE(DrawCutWall(f).empty()); // gabions, not a wall
+    const std::vector<TDrawItem> items = DrawGabions(f);
+    ASSERT_EQ(items.size(), 1u);
+    std::vector<std::pair<double, double>> pts;
+    for (const auto &p : items[0].points)
+        pts.emplace_back(p.x, p.y);
+    const std::vector<std::pair<double, double>> expected = {{-10, 90}, {-7, 90}, {-7, 91}, {-8, 91},
+                                                             {-8, 92},  {-9, 92}, {-9, 93}, {-10, 93}};
+    EXPECT_EQ(pts, expected);
+    EXPECT_EQ(items[0].layer, 13);
+    EXPECT_EQ(items[0].fillLayer, 16);
+    EXPECT_EQ(items[0].pattern, 3);
+}
