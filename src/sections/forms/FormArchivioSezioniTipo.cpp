@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <optional>
@@ -99,6 +101,12 @@ void TFormArchivioSezioniTipo::FormCreate()
 {
     foundation::PrepareForm(this);
     setWindowTitle(QStringLiteral("Sezione tipo standard"));
+    // Return commits a number or a field here; it must not press a button of the window
+    // ("Carreggiata default :" would put the axis widths back).
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 
     foundation::TStringGrid *grid = ui->ListaBlocchi;
     grid->SetColCount(3);
@@ -295,8 +303,17 @@ void TFormArchivioSezioniTipo::SelectTemplate(int number)
         m_current = number;
         return;
     }
-    if (m_current > 0)
-        SaveTemplate(m_current);
+    // One store for the template left and the one shown next: the archive is read once per
+    // switch.
+    std::unique_ptr<foundation::TBigIniFile> store;
+    if (!m_path.isEmpty())
+        store = std::make_unique<foundation::TBigIniFile>(m_path);
+    const QScopedValueRollback<foundation::TBigIniFile *> shared(m_store, store.get());
+    if (m_current > 0 && !SaveTemplate(m_current)) {
+        // The template on screen could not be written: it stays, with what the user typed.
+        SetNumberField(m_current);
+        return;
+    }
     if (m_previewMode && m_saveAllowed) {
         butt_modificaClick();
         if (m_cad)
@@ -409,7 +426,10 @@ void TFormArchivioSezioniTipo::LoadTemplate(int number)
         return;
     bool exists = false;
     {
-        foundation::TBigIniFile ini(m_path);
+        std::unique_ptr<foundation::TBigIniFile> own;
+        if (!m_store)
+            own = std::make_unique<foundation::TBigIniFile>(m_path);
+        foundation::TBigIniFile &ini = m_store ? *m_store : *own;
         exists = TRoadTemplate::Exists(ini, number);
         if (exists) {
             // The template's own axis first: its attributes stand in for values out of range.
@@ -417,7 +437,8 @@ void TFormArchivioSezioniTipo::LoadTemplate(int number)
             const auto axis = axisAttributes(m_path, Template().Text("ASSEDEFAULT"));
             putTemplate(TRoadTemplate::Read(ini, number, axis ? &*axis : nullptr));
         }
-        ini.DiscardChanges();
+        if (own)
+            own->DiscardChanges();
     }
     if (!exists) {
         LoadAxisDefaults();
@@ -432,7 +453,10 @@ bool TFormArchivioSezioniTipo::SaveTemplate(int number)
 {
     if (number <= 0 || !m_saveAllowed || m_path.isEmpty())
         return true;
-    foundation::TBigIniFile ini(m_path);
+    std::unique_ptr<foundation::TBigIniFile> own;
+    if (!m_store)
+        own = std::make_unique<foundation::TBigIniFile>(m_path);
+    foundation::TBigIniFile &ini = m_store ? *m_store : *own;
     Template().Write(ini, number);
     try {
         ini.UpdateFile();

@@ -16,6 +16,10 @@ namespace Ui {
 class FormArchivioSezioniTipo;
 }
 
+namespace foundation {
+class TBigIniFile;
+}
+
 namespace kelvast {
 class IComKelvast;
 }
@@ -136,6 +140,7 @@ private:
     double m_projectAxisLevel = 0.0;
     QString m_report;
     std::int64_t m_previewGroup = 0;
+    foundation::TBigIniFile *m_store = nullptr; // the store a template switch shares
 };
 
 } // namespace sections

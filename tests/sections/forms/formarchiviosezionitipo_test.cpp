@@ -298,6 +298,14 @@ TEST(TFormArchivioSezioniTipo, AnUnwritableArchiveIsReportedAndKeepsTheFields)
     EXPECT_EQ(f.dialogs.shown().last().icon, platform::dialogs::Icon::Critical);
     EXPECT_EQ(d.text(QStringLiteral("edit_carrsx")), QStringLiteral("5.000"));
     EXPECT_EQ(testsupport::readBytes(f.dir.filePath(QStringLiteral("blocker"))), QByteArray("x"));
+    // Nor does another template replace what could not be saved.
+    f.dialogs.expectMessage();
+    d.setText(QStringLiteral("SPin_sezioni"), QStringLiteral("2"));
+    d.pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.form.CurrentTemplate(), 1);
+    EXPECT_EQ(f.form.findChild<QSpinBox *>(QStringLiteral("SPin_sezioni"))->value(), 1);
+    EXPECT_EQ(d.text(QStringLiteral("edit_carrsx")), QStringLiteral("5.000"));
+    EXPECT_TRUE(f.dialogs.allUsed());
     f.form.OpenArchive(QString(), true); // nothing more to write on closing
 }
 
