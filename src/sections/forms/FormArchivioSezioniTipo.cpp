@@ -321,6 +321,8 @@ void TFormArchivioSezioniTipo::SelectTemplate(int number)
                                  QStringLiteral("Nuovo_disegno"));
     }
     LoadTemplate(number);
+    if (m_previewMode)
+        SetPreviewAxisLevel();
     GenerateSection();
     setNumberLabel(number);
 }
@@ -484,8 +486,37 @@ void TFormArchivioSezioniTipo::CopyTemplate(int source, int target)
     m_current = target;
     SaveTemplate(target);
     m_priceItems = Template().PriceItems();
-    if (m_previewMode)
+    if (m_previewMode) {
+        SetPreviewAxisLevel();
         GenerateSection();
+    }
+}
+
+void TFormArchivioSezioniTipo::SetPreviewContext()
+{
+    if (!m_previewMode)
+        return;
+    TSectionRoadData road;
+    road.Exists = true;
+    road.LeftCrossfall = m_crowned ? -0.025 : 0.025;
+    road.RightCrossfall = -0.025;
+    road.LeftVerge = true;
+    road.RightVerge = true;
+    SetMountContext(&m_preview, road, m_record, m_projectAxisLevel);
+}
+
+void TFormArchivioSezioniTipo::SetPreviewAxisLevel()
+{
+    QWidget *page = ui->Paginesezionitipo->currentWidget();
+    const TRoadTemplate t = Template();
+    if (page == ui->PaginaTrincea)
+        m_projectAxisLevel = 100.0 - t.Value("QUOTAGALLERIAMINIMA") / 2.0;
+    else if (page == ui->PaginaViadotto)
+        m_projectAxisLevel = 100000000.0;
+    else if (page == ui->PaginaGalleria)
+        m_projectAxisLevel = 0.0;
+    else
+        m_projectAxisLevel = 100.0 + t.Value("QUOTAVIADOTTOMINIMA") / 2.0;
 }
 
 void TFormArchivioSezioniTipo::GenerateSection()
@@ -501,6 +532,8 @@ void TFormArchivioSezioniTipo::GenerateSection()
 
 void TFormArchivioSezioniTipo::butt_modificaClick()
 {
+    if (m_previewMode)
+        SetPreviewAxisLevel();
     GenerateSection();
     // A mounting caller shows the window modally or not at all.
     if (!m_previewMode && isVisible())

@@ -63,6 +63,11 @@ public:
 
     // Fits the current template on the mount context's ground.
     void GenerateSection();
+    // Preview mode only: the flat preview ground with the preview road data (crossfalls 2.5 %
+    // outwards, both -2.5 % on a crowned template, margins on, nothing else) as mount context.
+    void SetPreviewContext();
+    // The project level at the axis that makes the page shown fit its kind of section.
+    void SetPreviewAxisLevel();
 
     // --- mounting --------------------------------------------------------------------------
     // The section to fit: its ground (copied; none: no ground), road data, record and the

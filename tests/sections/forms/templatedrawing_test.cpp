@@ -5,6 +5,7 @@
 #include "sections/forms/FormArchivioSezioniTipo.h"
 #include "sections/forms/SectionsCad.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/gui/formdriver.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -400,4 +401,28 @@ TEST(TemplateDrawing, ThreeGabionCoursesOfOneMetre)
     EXPECT_EQ(items[0].layer, 13);
     EXPECT_EQ(items[0].fillLayer, 16);
     EXPECT_EQ(items[0].pattern, 3);
+}
+
+TEST(TFormArchivioSezioniTipoMounting, ThePreviewLevelFollowsThePageShown)
+{
+    TFormArchivioSezioniTipo form;
+    testsupport::FormDriver d(&form);
+    struct Case {
+        const char *page;
+        double level; // with the new-template thresholds of 20 m
+    } cases[] = {{"Carreggiata", 110.0}, {"Dati trincea", 90.0}, {"Viadotto", 1e8}, {"Galleria", 0.0}, {"Blocchi", 110.0}};
+    for (const Case &c : cases) {
+        d.chooseTab(QStringLiteral("Paginesezionitipo"), QString::fromLatin1(c.page));
+        d.click(QStringLiteral("butt_modifica"));
+        EXPECT_DOUBLE_EQ(form.ProjectAxisLevel(), c.level) << c.page;
+    }
+    form.SetPreviewContext();
+    EXPECT_TRUE(form.RoadData().Exists);
+    EXPECT_DOUBLE_EQ(form.RoadData().LeftCrossfall, 0.025);
+    EXPECT_DOUBLE_EQ(form.RoadData().RightCrossfall, -0.025);
+    EXPECT_EQ(form.GroundLayer().count(), 2);
+    form.SetPreviewMode(false);
+    form.RoadData().LeftCrossfall = 0.07;
+    form.SetPreviewContext(); // mounting: the section's own context stays
+    EXPECT_DOUBLE_EQ(form.RoadData().LeftCrossfall, 0.07);
 }
