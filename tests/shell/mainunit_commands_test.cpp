@@ -246,7 +246,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "Schemadelrilievo1", "Calcola_ENQ", "Intersezioneinavanti1",
                                             "IntersezioneSNELLIUS", "InteresezioneHansen1", "Vertici1", "DiagrammiVelocita1", "Inputtacheometro1",
                                             "ImportazionedaPalmareNRP1", "import_dati", "MenuCigli", "Livellette1", "Disegnaprofilo1",
-                                            "Quotedallesezioni1", "menu_aree"};
+                                            "Quotedallesezioni1", "menu_aree", "STANDARD1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
