@@ -429,6 +429,14 @@ std::vector<TDrawItem> DrawEmbankmentWall(const TTemplateFitting &f)
         const auto at = [&](double d, double y) { return Pt{w + in * d, y}; };
         items.push_back(filled({at(0, z), at(0, z - hf), at(F, z - hf), at(F, z), at(F - B1, z), at(F - B1, z + hw),
                                 at(F - B1 - S, z + hw), at(B, z)}));
+        // The drain against the stem's back face, on the fill side, its top notched by the
+        // guard ditch.
+        const double bd = f.tpl.Value("RILlARGDRENO");
+        if (bd > 0.01) {
+            const double back = F - B1, hc = f.tpl.Value("RILCHFOSSOMURO");
+            items.push_back(filled({at(back, z), at(back + bd, z), at(back + bd, z + hw - hc), at(back, z + hw)}, kDrainLayer,
+                                   kDrainLayer, 4));
+        }
     }
     return items;
 }
@@ -453,6 +461,12 @@ std::vector<TDrawItem> DrawCutWall(const TTemplateFitting &f)
         const auto at = [&](double d, double y) { return Pt{w + in * d, y}; };
         items.push_back(filled({at(0, z), at(0, z - hf), at(F, z - hf), at(F, z), at(S + P * hw + B1, z),
                                 at(S + P * hw + B1, shoulder), at(S + B1, z + hw), at(B1, z + hw), at(B1, z)}));
+        // The drain behind the stem, over the footing's projection B1, its top notched by the
+        // guard ditch.
+        if (B1 > 0.01) {
+            const double hc = f.tpl.Value("TRINCHFOSSOMURO");
+            items.push_back(filled({at(B1, z), at(0, z), at(0, z + hw - hc), at(B1, z + hw)}, kDrainLayer, kDrainLayer, 4));
+        }
     }
     return items;
 }

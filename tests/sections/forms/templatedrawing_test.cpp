@@ -105,8 +105,9 @@ TEST(TemplateMedian, WhatIsDrawnFollowsWidthTypeAndKind)
         EXPECT_EQ(posts, c.posts);
         EXPECT_EQ(hatches, c.hatches);
         EXPECT_EQ(symbols, c.width < 0.1 ? 0 : 1);
-        if (c.posts)
+        if (c.posts) {
             EXPECT_NEAR(firstPost, c.rightPost, 1e-12);
+        }
     }
 }
 
@@ -170,10 +171,11 @@ TEST(TemplateFitting, WallsOfEachSideByKind)
         EXPECT_NEAR(g.baseThickness, c.base, 1e-12);
         EXPECT_NEAR(g.footingWidth, c.footing, 1e-12);
         EXPECT_NEAR(g.leanConcrete, c.lean, 1e-12);
-        if (c.base > 0)
+        if (c.base > 0) {
             EXPECT_NEAR(g.backFace, std::hypot(c.base - 0.4, h), 1e-12);
-        else
+        } else {
             EXPECT_EQ(g.backFace, 0.0);
+        }
     }
 }
 
@@ -425,4 +427,37 @@ TEST(TFormArchivioSezioniTipoMounting, ThePreviewLevelFollowsThePageShown)
     form.RoadData().LeftCrossfall = 0.07;
     form.SetPreviewContext(); // mounting: the section's own context stays
     EXPECT_DOUBLE_EQ(form.RoadData().LeftCrossfall, 0.07);
+}
+
+TEST(TemplateDrawing, WallsWithTheirDrains)
+{
+    TTemplateFitting f;
+    f.tpl.ApplyNewDefaults(nullptr);
+    f.road.RightWall = true;
+    f.road.RightWallHeight = 2.0;
+    f.road.RightWallOffset = 12.0;
+    f.road.RightWallLevel = 95.0;
+    // Right side in fill: S 0.4, P 0.1, B 1, B1 1 give F = 2.6 inwards from the toe at 12.
+    f.road.SectionKind = 1;
+    std::vector<TDrawItem> items = DrawEmbankmentWall(f);
+    ASSERT_EQ(items.size(), 2u);
+    std::vector<std::pair<double, double>> outline, expected = {{12, 95},   {12, 94.4}, {9.4, 94.4}, {9.4, 95},
+                                                                {10.4, 95}, {10.4, 97}, {10.8, 97},  {11, 95}};
+    for (const auto &p : items[0].points)
+        outline.emplace_back(std::round(p.x * 1e9) / 1e9, std::round(p.y * 1e9) / 1e9);
+    EXPECT_EQ(outline, expected);
+    EXPECT_EQ(items[1].layer, 14);
+    EXPECT_EQ(items[1].fillLayer, 14);
+    EXPECT_EQ(items[1].pattern, 4);
+    f.tpl.SetValue("RILlARGDRENO", 0.0);
+    EXPECT_EQ(DrawEmbankmentWall(f).size(), 1u);
+    EXPECT_TRUE(DrawCutWall(f).empty());
+    // The same side in cut: a wall of its own, with the drain over B1.
+    f.road.SectionKind = 2;
+    EXPECT_TRUE(DrawEmbankmentWall(f).empty());
+    EXPECT_EQ(DrawCutWall(f).size(), 2u);
+    f.tpl.SetValue("TRINCB1SCARPAMURO@", 0.0);
+    EXPECT_EQ(DrawCutWall(f).size(), 1u);
+    f.road.RightWall = false;
+    EXPECT_TRUE(DrawCutWall(f).empty());
 }
