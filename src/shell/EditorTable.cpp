@@ -8,6 +8,7 @@
 #include "alignment/forms/FormVertici.h"
 #include "foundation/widgets/FormUtils.h"
 #include "sections/forms/DialogoCopiaQuote.h"
+#include "sections/forms/FormArchivioSezioniTipo.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "sections/forms/form_polig_sez.h"
@@ -195,6 +196,13 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormVertici_aree");
         s.create = [](QWidget *owner) { return new survey::TFormVertici_aree(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<survey::TFormVertici_aree *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormArchivioSezioniTipo");
+        s.create = [](QWidget *owner) { return new sections::TFormArchivioSezioniTipo(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) {
+            static_cast<sections::TFormArchivioSezioniTipo *>(e)->AttachCad(cad);
+        };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }

@@ -2,9 +2,13 @@
 #include "shell/mainunit.h"
 
 #include "cadserver/api/IComKelvast.h"
+#include "alignment/forms/FormPolig.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/DialogoTabulati.h"
 #include "platform/core/folders.h"
+#include "platform/widgets/dialogs.h"
+#include "sections/forms/FormArchivioSezioniTipo.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/D_sel_Sezioni.h"
@@ -46,10 +50,42 @@ sections::TFormSEZ *chooseActiveSections(Tmainform &w, QString &sez)
     return list;
 }
 
+// "STANDARD": the road template archive of the project, its default axes those of the axes
+// file, template 1 shown.
+void openRoadTemplates(Tmainform &w)
+{
+    auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+    auto *axes = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    if (!archive || !axes || !w.ProjectOpen())
+        return;
+    const QString pol = platform::findFileCaseless(w.BaseName() + QStringLiteral(".POL"));
+    if (pol.isEmpty()) {
+        platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Definisci prima gli Assi !")));
+        return;
+    }
+    if (kelvast::IComKelvast *cad = w.Cad().get())
+        w.CadCheck(cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
+    axes->ResetForFile(pol);
+    axes->LoadAxes(true);
+    archive->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), true);
+    QStringList names;
+    for (int row = 0; row <= axes->List().Count(); ++row)
+        names << axes->List().Cell(1, row);
+    archive->SetAxisList(&names);
+    axes->ResetForFile(QString());
+    archive->SelectTemplate(1);
+    archive->SetNumberField(1);
+    archive->show();
+    letSectionMessagesThrough();
+}
+
 } // namespace
 
 void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
 {
+    // "STANDARD" (its tool-bar item forwards to the menu's).
+    r.Register(QStringLiteral("STANDARD1"), TCommandRule::EditorCommand, [&w](QAction *) { openRoadTemplates(w); });
+
     // "Tracce  Picchetti  Quote": the plan drawing, then the sections list bound to the project's
     // sections file with the editor as the handler of a chosen section.
     r.Register(QStringLiteral("PicchettieQuote1"), TCommandRule::EditorCommand, [&w](QAction *) {

@@ -13,10 +13,14 @@ namespace sections {
 class TSectionsList;
 class TSectionEditor;
 
-enum class TDrawKind { Line, Text, Node, Circle };
+enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol };
 
 // Line: (x1, y1) to (x2, y2). Text: at (x1, y1) with size, rotation (degrees) and opaque.
-// Node: at (x1, y1) with number and size. Circle: centre (x1, y1), radius size. z is always 0.
+// Node: at (x1, y1) with number and size. Circle: centre (x1, y1), radius size. Arc3: through
+// (x1, y1), (x2, y2), (x3, y3). Polygon: the outline of `points` (text size 1). Hatch: the
+// outline of `points` on `layer`, filled on fillLayer with `pattern` at `step`. Solid: the
+// filled four `points`. Symbol: the library symbol `text` at (x1, y1), unit scale, no
+// rotation. z is always 0.
 struct TDrawItem {
     TDrawKind kind = TDrawKind::Line;
     double x1 = 0.0;
@@ -29,6 +33,12 @@ struct TDrawItem {
     bool opaque = false;
     int number = 0;
     int layer = 0;
+    double x3 = 0.0;
+    double y3 = 0.0;
+    std::vector<foundation::TRpoint2D> points;
+    int fillLayer = 0;
+    int pattern = 0;
+    double step = 0.0;
 };
 
 // One named group of entities, opened with owner 0 on `layer`.

@@ -10,22 +10,53 @@ void CadCheck(kelvast::IComKelvast *cad, int32_t status, const QString &member)
     foundation::CadCheck(cad, status, member);
 }
 
-void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items)
+namespace {
+void givePoints(kelvast::IComKelvast *cad, const std::vector<foundation::TRpoint2D> &points)
+{
+    for (std::size_t i = 0; i < points.size(); ++i)
+        CadCheck(cad, cad->set_punto(points[i].x, points[i].y, 0, static_cast<int32_t>(i + 1)), QStringLiteral("set_punto"));
+}
+} // namespace
+
+void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items, int mode)
 {
     int32_t h = 0;
     for (const TDrawItem &d : items) {
         switch (d.kind) {
         case TDrawKind::Line:
-            CadCheck(cad, cad->traccia_retta(d.x1, d.y1, 0, d.x2, d.y2, 0, d.layer, 0, &h), QStringLiteral("traccia_retta"));
+            CadCheck(cad, cad->traccia_retta(d.x1, d.y1, 0, d.x2, d.y2, 0, d.layer, mode, &h), QStringLiteral("traccia_retta"));
             break;
         case TDrawKind::Text:
-            CadCheck(cad, cad->traccia_Testo(d.x1, d.y1, 0, d.text, d.size, d.rotation, d.opaque, d.layer, 0, &h), QStringLiteral("traccia_Testo"));
+            CadCheck(cad, cad->traccia_Testo(d.x1, d.y1, 0, d.text, d.size, d.rotation, d.opaque, d.layer, mode, &h), QStringLiteral("traccia_Testo"));
             break;
         case TDrawKind::Node:
-            CadCheck(cad, cad->traccia_Nodo(d.x1, d.y1, 0, d.number, d.size, d.layer, 0, &h), QStringLiteral("traccia_Nodo"));
+            CadCheck(cad, cad->traccia_Nodo(d.x1, d.y1, 0, d.number, d.size, d.layer, mode, &h), QStringLiteral("traccia_Nodo"));
             break;
         case TDrawKind::Circle:
-            CadCheck(cad, cad->Traccia_Cerchio2D_R(d.x1, d.y1, 0, d.size, d.layer, 0, &h), QStringLiteral("Traccia_Cerchio2D_R"));
+            CadCheck(cad, cad->Traccia_Cerchio2D_R(d.x1, d.y1, 0, d.size, d.layer, mode, &h), QStringLiteral("Traccia_Cerchio2D_R"));
+            break;
+        case TDrawKind::Arc3:
+            CadCheck(cad, cad->traccia_Arco2D(d.x1, d.y1, 0, d.x2, d.y2, 0, d.x3, d.y3, 0, d.layer, mode, &h), QStringLiteral("traccia_Arco2D"));
+            break;
+        case TDrawKind::Polygon:
+            givePoints(cad, d.points);
+            CadCheck(cad, cad->Poligono(static_cast<int32_t>(d.points.size()), QString(), 1.0, d.layer, false, mode, &h), QStringLiteral("Poligono"));
+            break;
+        case TDrawKind::Hatch:
+            givePoints(cad, d.points);
+            CadCheck(cad,
+                     cad->CampituraVettoriale(static_cast<int32_t>(d.points.size()), d.layer, d.fillLayer, d.pattern, d.step, false, mode, &h),
+                     QStringLiteral("CampituraVettoriale"));
+            break;
+        case TDrawKind::Solid: {
+            const auto p = [&](std::size_t i) { return i < d.points.size() ? d.points[i] : foundation::TRpoint2D{}; };
+            CadCheck(cad, cad->Traccia_solid(p(0).x, p(0).y, 0, p(1).x, p(1).y, 0, p(2).x, p(2).y, 0, p(3).x, p(3).y, 0, d.layer, mode, &h),
+                     QStringLiteral("Traccia_solid"));
+            break;
+        }
+        case TDrawKind::Symbol:
+            CadCheck(cad, cad->Traccia_simbolo_danome(d.text, d.layer, QString(), QString(), QString(), d.x1, d.y1, 0, 1, 1, 1, 0, mode, &h),
+                     QStringLiteral("Traccia_simbolo_danome"));
             break;
         }
     }

@@ -19,8 +19,9 @@ void CadCheck(kelvast::IComKelvast *cad, int32_t status, const QString &member);
 // Opens the group (owner `owner`), draws its items (stored, mode 0), closes it and answers the
 // handle that opening gave when positive, else 0.
 std::int64_t ReplayGroup(kelvast::IComKelvast *cad, const TGroupDrawing &group, int owner = 0);
-// Draws the items into whatever group is open.
-void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items);
+// Draws the items into whatever group is open, in the server's drawing mode: 0 stores the
+// entities, 2 records them as lines of the drawing script (the server's command string).
+void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items, int mode = 0);
 // Erases a group by handle (-1 when there is none).
 void EraseGroup(kelvast::IComKelvast *cad, std::int64_t handle);
 

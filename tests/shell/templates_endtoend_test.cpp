@@ -1,0 +1,98 @@
+// "STANDARD" on the real CAD module: the project's road templates from its axes, edited, copied,
+// and read back as they were left.
+#include "alignment/core/RoadAttributes.h"
+#include "platform/core/classregistry.h"
+#include "sections/forms/FormArchivioSezioniTipo.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+
+TEST(TemplatesOnTheCadModule, StandardOpensTheArchiveOnTheProjectsAxes)
+{
+    testsupport::TProgramFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { FormDriver(&d).click("BitBtn1"); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+    ASSERT_TRUE(archive);
+    QAction *standard = w.findChild<QAction *>(QStringLiteral("STANDARD1"));
+
+    // No axes yet.
+    dialogs.expectMessage();
+    standard->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima gli Assi !"));
+    EXPECT_FALSE(archive->isVisible());
+
+    const QString pol = w.BaseName() + QStringLiteral(".POL");
+    testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Nord\r\nTIPO1=Tracciato stradale\r\nNOME2=Sud\r\n"
+                                 "TIPO2=Tracciato stradale\r\n");
+    alignment::TRoadAttributes north;
+    north.semiCarreg = 3.5;
+    north.banchinaSx = north.banchinaDx = 1.0;
+    alignment::SaveRoadAttributes(pol, QStringLiteral("Nord"), north, 0, QString());
+    alignment::TRoadAttributes south;
+    south.semiCarreg = 2.75;
+    alignment::SaveRoadAttributes(pol, QStringLiteral("Sud"), south, 0, QString());
+
+    dialogs.expectMessage();
+    standard->trigger();
+    ASSERT_TRUE(archive->isVisible());
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("HAI CREATO UNA NUOVA SEZIONE TIPO !"));
+    FormDriver d(archive);
+    EXPECT_EQ(d.text(QStringLiteral("ListaAssi")), QStringLiteral("Nord"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_carrsx")), QStringLiteral("3.500"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_banchdx")), QStringLiteral("1.000"));
+    d.setText(QStringLiteral("edit_carrsx"), QStringLiteral("3.25"));
+    d.setText(QStringLiteral("edit_carrdx"), QStringLiteral("3.6"));
+    d.chooseTab(QStringLiteral("Paginesezionitipo"), QStringLiteral("Dati del rilevato"));
+    d.setText(QStringLiteral("edit_scarpaRilSx"), QStringLiteral("0.5"));
+    // Template 2 from template 1.
+    dialogs.expectMessage();
+    d.setText(QStringLiteral("SPin_sezioni"), QStringLiteral("2"));
+    d.pressKey(Qt::Key_Return);
+    EXPECT_EQ(archive->CurrentTemplate(), 2);
+    // The new drawing of the preview went to the CAD window: the user comes back to the archive.
+    // The new drawing of the preview takes the activation: the user comes back to the archive.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QApplication::processEvents();
+        archive->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(archive));
+    }
+    d.setText(QStringLiteral("idsezcopia"), QStringLiteral("1"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    d.click(QStringLiteral("ButtCopiaSezione"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_scarpaRilSx")), QStringLiteral("0.500"));
+    archive->close();
+    EXPECT_FALSE(archive->isVisible());
+    const QByteArray saved = testsupport::readBytes(w.BaseName() + QStringLiteral(".SXP"));
+    EXPECT_TRUE(saved.contains("[STANDARD@2]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=3.250\r\nCARREGGIATADX=3.600\r\n"));
+
+    // Reopened: template 1 as it was left; closing without edits changes nothing.
+    standard->trigger();
+    EXPECT_EQ(d.text(QStringLiteral("edit_carrdx")), QStringLiteral("3.600"));
+    EXPECT_EQ(d.text(QStringLiteral("edit_scarpaRilSx")), QStringLiteral("0.500"));
+    archive->close();
+    EXPECT_EQ(testsupport::readBytes(w.BaseName() + QStringLiteral(".SXP")), saved);
+    EXPECT_TRUE(dialogs.allUsed());
+}
