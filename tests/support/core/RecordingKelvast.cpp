@@ -38,12 +38,6 @@ QStringList TRecordingKelvast::MembersMissingInTheModule()
             QStringLiteral("set_ComandiTabVXK"),
             QStringLiteral("set_Tab_NRP"),
             QStringLiteral("ApriNrpNAvigatore"),
-            QStringLiteral("ApriContorniSezioniVXK"),
-            QStringLiteral("ChiudiContorniSezioniVXK"),
-            QStringLiteral("IniziaEstrazioneVerticiContornoSezioniVXK"),
-            QStringLiteral("EstrazioneVerticiContornoSezioniVXK"),
-            QStringLiteral("EstraiInerziedaDisegno"),
-            QStringLiteral("EstraiInerziedaDisegno_EX"),
             QStringLiteral("StruttureParaMetricheFlagSolidifica"),
             QStringLiteral("StruttureParametricheVisibile")};
 }
