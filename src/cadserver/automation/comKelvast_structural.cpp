@@ -9,16 +9,28 @@
 
 namespace kelvast {
 
-int32_t TComKelvast::set_Tab_VXK(bool /*bflag*/) { return notYet("set_Tab_VXK"); }
+int32_t TComKelvast::set_Tab_VXK(bool bflag)
+{
+    return call([&] { window().SetStructuralTabVisible(bflag); });
+}
 
 int32_t TComKelvast::Oleset_dir_VXK(const QString &a_dir_dati_vxk, const QString &a_dir_prog_vxk)
 {
     return call([&] { window().SetStructuralFolders(a_dir_dati_vxk, a_dir_prog_vxk); });
 }
 
-int32_t TComKelvast::set_Tab_SLQ(bool /*bflag*/) { return notYet("set_Tab_SLQ"); }
-int32_t TComKelvast::set_ComandiTabVXK(int32_t /*FlagComandi*/, bool /*PrimoPiano*/) { return notYet("set_ComandiTabVXK"); }
-int32_t TComKelvast::set_Tab_NRP(bool /*visualizza*/, bool /*PrimoPiano*/) { return notYet("set_Tab_NRP"); }
+int32_t TComKelvast::set_Tab_SLQ(bool bflag)
+{
+    return call([&] { window().SetSlqTabVisible(bflag); });
+}
+int32_t TComKelvast::set_ComandiTabVXK(int32_t FlagComandi, bool PrimoPiano)
+{
+    return call([&] { window().SetStructuralCommandSet(FlagComandi, PrimoPiano); });
+}
+int32_t TComKelvast::set_Tab_NRP(bool visualizza, bool PrimoPiano)
+{
+    return call([&] { window().SetNrpTabVisible(visualizza, PrimoPiano); });
+}
 int32_t TComKelvast::ApriContorniSezioniVXK(int32_t *Value)
 {
     return call([&] {

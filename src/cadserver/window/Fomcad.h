@@ -354,7 +354,12 @@ public:
     // False, after a message, when there are none or they have no constants.
     bool ExportSectionProperties(TPlaneProperties &out);
     bool ExportSectionPropertiesEx(TPlaneProperties &out, TSectionResult &constants);
+    // Kind 0 every structural button, 1 all but the four section buttons, 2 the section outline
+    // only, 3 the contour buttons only, -1 none; other kinds change nothing.
     void SetStructuralCommandSet(int32_t kind, bool bringToFront);
+    void SetNrpTabVisible(bool visible, bool bringToFront);
+    void SetStructuralTabVisible(bool visible);
+    void SetSlqTabVisible(bool visible);
     // settings (FomcadSettings.cpp)
     // The layer table dialog on the engine's layers; names and states are kept however it closes.
     void CommandLayer();

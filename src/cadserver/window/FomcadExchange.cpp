@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QTabWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace kelvast {
 
@@ -288,6 +291,64 @@ bool TFormcad::ExportSectionPropertiesEx(TPlaneProperties &out, TSectionResult &
     out.IyG = constants.Iv;
     PrintCommandPrompt();
     return true;
+}
+
+// --- tabs of the sibling programs -------------------------------------------------------------
+
+void TFormcad::SetNrpTabVisible(bool visible, bool bringToFront)
+{
+    const int i = ui->Pag_Toolbar->indexOf(ui->TabNRP);
+    ui->Pag_Toolbar->setTabVisible(i, visible);
+    if (visible && bringToFront)
+        ui->Pag_Toolbar->setCurrentIndex(i);
+}
+
+void TFormcad::SetStructuralTabVisible(bool visible)
+{
+    SetNrpTabVisible(visible, false);
+    ui->Pag_Toolbar->setTabVisible(ui->Pag_Toolbar->indexOf(ui->TabVXK), visible);
+    SetStructuralCommandSet(1, false);
+}
+
+void TFormcad::SetSlqTabVisible(bool visible)
+{
+    SetNrpTabVisible(visible, false);
+    const int i = ui->Pag_Toolbar->indexOf(ui->TabSLQ);
+    ui->Pag_Toolbar->setTabVisible(i, visible);
+    if (visible)
+        ui->Pag_Toolbar->setCurrentIndex(i);
+}
+
+void TFormcad::SetStructuralCommandSet(int32_t kind, bool bringToFront)
+{
+    const int tab = ui->Pag_Toolbar->indexOf(ui->TabVXK);
+    if (bringToFront && ui->Pag_Toolbar->isTabVisible(tab))
+        ui->Pag_Toolbar->setCurrentIndex(tab);
+    if (kind < -1 || kind > 3)
+        return;
+    const QWidget *const sections[] = {ui->Butt_Vxk_sezioni, ui->Butt_Vxk_DXFsezioni, ui->buttContornoSezVXK,
+                                       ui->Butt_CalcolaExpVxkSezioni};
+    const auto isSection = [&sections](const QWidget *w) { return std::find(std::begin(sections), std::end(sections), w) != std::end(sections); };
+    for (QWidget *w : ui->ToolVXK->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        bool shown = false;
+        switch (kind) {
+        case 0:
+            shown = true;
+            break;
+        case 1:
+            shown = !isSection(w);
+            break;
+        case 2:
+            shown = w == ui->Butt_Vxk_sezioni;
+            break;
+        case 3:
+            shown = isSection(w) && w != ui->Butt_Vxk_sezioni;
+            break;
+        default:
+            break;
+        }
+        w->setVisible(shown);
+    }
 }
 
 } // namespace kelvast

@@ -62,54 +62,97 @@ double q3(double a, double b)
 }
 
 // LU factorisation with partial pivoting of the n x n row-major matrix, then three solutions.
-// False when a pivot is below 1e-15.
+// False when a pivot is below 1e-15. The columns go in panels, so that the rest of the matrix is
+// read from memory once a panel rather than once a column; the pivots and the order of the
+// updates are those of plain elimination.
 bool solveThree(std::vector<double> &m, int n, std::vector<double> &r1, std::vector<double> &r2, std::vector<double> &r3)
 {
+    const auto row = [&](int i) { return &m[static_cast<size_t>(i) * static_cast<size_t>(n)]; };
     std::vector<int> perm(static_cast<size_t>(n));
-    const auto at = [&](int i, int j) -> double & { return m[static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j)]; };
-    for (int k = 0; k < n; ++k) {
-        int piv = k;
-        double best = std::fabs(at(k, k));
-        for (int i = k + 1; i < n; ++i)
-            if (std::fabs(at(i, k)) > best) {
-                best = std::fabs(at(i, k));
-                piv = i;
+    constexpr int kPanel = 48;
+    for (int kb = 0; kb < n; kb += kPanel) {
+        const int ke = std::min(n, kb + kPanel);
+        for (int k = kb; k < ke; ++k) {
+            int piv = k;
+            double best = std::fabs(row(k)[k]);
+            for (int i = k + 1; i < n; ++i)
+                if (std::fabs(row(i)[k]) > best) {
+                    best = std::fabs(row(i)[k]);
+                    piv = i;
+                }
+            if (!(best >= 1e-15))
+                return false;
+            perm[static_cast<size_t>(k)] = piv;
+            if (piv != k)
+                std::swap_ranges(row(k), row(k) + n, row(piv));
+            const double *rk = row(k);
+            const double d = rk[k];
+            for (int i = k + 1; i < n; ++i) {
+                double *ri = row(i);
+                const double f = ri[k] / d;
+                ri[k] = f;
+                if (f != 0)
+                    for (int j = k + 1; j < ke; ++j)
+                        ri[j] -= f * rk[j];
             }
-        if (!(best >= 1e-15))
-            return false;
-        perm[static_cast<size_t>(k)] = piv;
-        if (piv != k) {
-            std::swap_ranges(&at(k, 0), &at(k, 0) + n, &at(piv, 0));
-            std::swap(r1[static_cast<size_t>(k)], r1[static_cast<size_t>(piv)]);
-            std::swap(r2[static_cast<size_t>(k)], r2[static_cast<size_t>(piv)]);
-            std::swap(r3[static_cast<size_t>(k)], r3[static_cast<size_t>(piv)]);
         }
-        const double d = at(k, k);
-        double *rowK = &at(k, 0);
-        for (int i = k + 1; i < n; ++i) {
-            double *rowI = &at(i, 0);
-            const double f = rowI[k] / d;
-            if (f == 0)
-                continue;
-            rowI[k] = f;
-            for (int j = k + 1; j < n; ++j)
-                rowI[j] -= f * rowK[j];
-            r1[static_cast<size_t>(i)] -= f * r1[static_cast<size_t>(k)];
-            r2[static_cast<size_t>(i)] -= f * r2[static_cast<size_t>(k)];
-            r3[static_cast<size_t>(i)] -= f * r3[static_cast<size_t>(k)];
+        if (ke == n)
+            break;
+        // The panel's rows to the right of it.
+        for (int k = kb; k < ke; ++k) {
+            const double *rk = row(k);
+            for (int i = k + 1; i < ke; ++i) {
+                double *ri = row(i);
+                const double f = ri[k];
+                if (f != 0)
+                    for (int j = ke; j < n; ++j)
+                        ri[j] -= f * rk[j];
+            }
+        }
+        // The rest of the matrix.
+        for (int i = ke; i < n; ++i) {
+            double *ri = row(i);
+            for (int k = kb; k < ke; ++k) {
+                const double f = ri[k];
+                if (f == 0)
+                    continue;
+                const double *rk = row(k);
+                for (int j = ke; j < n; ++j)
+                    ri[j] -= f * rk[j];
+            }
         }
     }
+    for (int k = 0; k < n; ++k) {
+        const size_t a = static_cast<size_t>(k), b = static_cast<size_t>(perm[a]);
+        if (a != b) {
+            std::swap(r1[a], r1[b]);
+            std::swap(r2[a], r2[b]);
+            std::swap(r3[a], r3[b]);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const double *ri = row(i);
+        double s1 = r1[static_cast<size_t>(i)], s2 = r2[static_cast<size_t>(i)], s3 = r3[static_cast<size_t>(i)];
+        for (int j = 0; j < i; ++j) {
+            s1 -= ri[j] * r1[static_cast<size_t>(j)];
+            s2 -= ri[j] * r2[static_cast<size_t>(j)];
+            s3 -= ri[j] * r3[static_cast<size_t>(j)];
+        }
+        r1[static_cast<size_t>(i)] = s1;
+        r2[static_cast<size_t>(i)] = s2;
+        r3[static_cast<size_t>(i)] = s3;
+    }
     for (int i = n - 1; i >= 0; --i) {
-        const double *row = &at(i, 0);
+        const double *ri = row(i);
         double s1 = r1[static_cast<size_t>(i)], s2 = r2[static_cast<size_t>(i)], s3 = r3[static_cast<size_t>(i)];
         for (int j = i + 1; j < n; ++j) {
-            s1 -= row[j] * r1[static_cast<size_t>(j)];
-            s2 -= row[j] * r2[static_cast<size_t>(j)];
-            s3 -= row[j] * r3[static_cast<size_t>(j)];
+            s1 -= ri[j] * r1[static_cast<size_t>(j)];
+            s2 -= ri[j] * r2[static_cast<size_t>(j)];
+            s3 -= ri[j] * r3[static_cast<size_t>(j)];
         }
-        r1[static_cast<size_t>(i)] = s1 / row[i];
-        r2[static_cast<size_t>(i)] = s2 / row[i];
-        r3[static_cast<size_t>(i)] = s3 / row[i];
+        r1[static_cast<size_t>(i)] = s1 / ri[i];
+        r2[static_cast<size_t>(i)] = s2 / ri[i];
+        r3[static_cast<size_t>(i)] = s3 / ri[i];
     }
     return true;
 }

@@ -8,15 +8,23 @@
 #include "support/gui/scripteddialogs.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
+#include <random>
 
 using namespace kelvast;
 using namespace drawing;
@@ -368,4 +376,130 @@ TEST_F(CadSections, InertiaOnSelectedPolylinesAddsThemUp)
     EXPECT_TRUE(result.contains(QStringLiteral(" perim:80.000 "))) << result.toStdString();
     ASSERT_EQ(groups(QStringLiteral("MEMO_TESTO")).size(), 1);
     EXPECT_EQ(texts(groups(QStringLiteral("MEMO_TESTO"))[0])[7].text(), QStringLiteral("Sxt:1000.000"));
+}
+
+TEST_F(CadSections, StructuralCommandSetsShowTheirButtonsAndTabs)
+{
+    auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("Pag_Toolbar"));
+    ASSERT_NE(tabs, nullptr);
+    const auto tab = [&](const char *name) { return tabs->indexOf(form->findChild<QWidget *>(QString::fromLatin1(name))); };
+    const auto shownButtons = [&] {
+        QStringList names;
+        for (QToolButton *b : form->findChild<QWidget *>(QStringLiteral("ToolVXK"))->findChildren<QToolButton *>())
+            if (!b->isHidden())
+                names << b->objectName();
+        names.sort();
+        return names;
+    };
+    const QStringList sections = {QStringLiteral("Butt_CalcolaExpVxkSezioni"), QStringLiteral("Butt_Vxk_DXFsezioni"),
+                                  QStringLiteral("Butt_Vxk_sezioni"), QStringLiteral("buttContornoSezVXK")};
+    const QStringList others = {QStringLiteral("VXK_SubexpDXF3d"), QStringLiteral("VXKexpDXF3d"), QStringLiteral("VXKfili_but"),
+                                QStringLiteral("VXKinDXF3d"), QStringLiteral("buttVXKparam")};
+
+    form->SetStructuralTabVisible(true);
+    EXPECT_TRUE(tabs->isTabVisible(tab("TabVXK")));
+    EXPECT_TRUE(tabs->isTabVisible(tab("TabNRP")));
+    EXPECT_EQ(shownButtons(), others);
+
+    QStringList all = sections + others;
+    all.sort();
+    const struct {
+        int kind;
+        QStringList shown;
+    } sets[] = {
+        {0, all},
+        {2, {QStringLiteral("Butt_Vxk_sezioni")}},
+        {3, {QStringLiteral("Butt_CalcolaExpVxkSezioni"), QStringLiteral("Butt_Vxk_DXFsezioni"), QStringLiteral("buttContornoSezVXK")}},
+        {-1, {}},
+        {7, {}}, // an unknown kind changes nothing
+        {1, others},
+    };
+    for (const auto &set : sets) {
+        form->SetStructuralCommandSet(set.kind, false);
+        EXPECT_EQ(shownButtons(), set.shown) << set.kind;
+    }
+    tabs->setCurrentIndex(0);
+    form->SetStructuralCommandSet(7, true);
+    EXPECT_EQ(tabs->currentIndex(), tab("TabVXK"));
+
+    form->SetSlqTabVisible(true);
+    EXPECT_EQ(tabs->currentIndex(), tab("TabSLQ"));
+    form->SetNrpTabVisible(true, true);
+    EXPECT_EQ(tabs->currentIndex(), tab("TabNRP"));
+    form->SetStructuralTabVisible(false);
+    EXPECT_FALSE(tabs->isTabVisible(tab("TabVXK")));
+    EXPECT_FALSE(tabs->isTabVisible(tab("TabNRP")));
+}
+
+// Random outlines with an arc side and a hole with an arc side, in either direction and with their
+// pieces stored out of order, judged by shapely and numpy.
+TEST_F(CadSections, RandomSectionsWithArcsAndHolesAgreeWithShapely)
+{
+    testsupport::ScriptedDialogs boxes;
+    QRandomGenerator rng(9137);
+    QByteArray lines;
+    const auto jp = [](const TRpoint &p) { return QJsonArray{p.x, p.y}; };
+    for (int k = 0; k < 6; ++k) {
+        form->ClearEntitiesOnly();
+        QJsonArray contoursJson;
+        for (int c = 0; c < 2; ++c) {
+            const bool hole = c == 1;
+            const double cx = 200 + (hole ? rng.bounded(4.0) : 0), cy = -50 + (hole ? rng.bounded(4.0) : 0);
+            const int n = 6 + rng.bounded(5);
+            std::vector<TRpoint> v;
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * kPi * i / n, r = hole ? 8 + rng.bounded(4.0) : 40 + rng.bounded(20.0);
+                v.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 0});
+            }
+            if (rng.bounded(2))
+                std::reverse(v.begin(), v.end());
+            // Side 0 is an arc bulging out of the polygon's chord.
+            struct TPiece {
+                TRpoint a, m, b;
+                bool arc;
+            };
+            std::vector<TPiece> pieces;
+            for (int i = 0; i < n; ++i) {
+                const TRpoint a = v[static_cast<size_t>(i)], b = v[static_cast<size_t>((i + 1) % n)];
+                const TRpoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+                const double dx = mid.x - cx, dy = mid.y - cy, l = std::hypot(dx, dy), bulge = hole ? 1.5 : 6;
+                pieces.push_back({a, {mid.x + bulge * dx / l, mid.y + bulge * dy / l, 0}, b, i == 0});
+            }
+            QJsonArray piecesJson;
+            for (const TPiece &p : pieces)
+                piecesJson.append(p.arc ? QJsonArray{jp(p.a), jp(p.m), jp(p.b)} : QJsonArray{jp(p.a), jp(p.b)});
+            contoursJson.append(QJsonObject{{QStringLiteral("hole"), hole}, {QStringLiteral("pieces"), piecesJson}});
+            // Stored shuffled, some sides backwards.
+            std::vector<size_t> order(pieces.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::shuffle(order.begin(), order.end(), std::mt19937(static_cast<unsigned>(k * 7 + c)));
+            form->DrawGroupHead(QStringLiteral("POLILINEA"), 0, hole ? 998 : 999, true);
+            for (size_t i : order) {
+                const TPiece &p = pieces[i];
+                const bool back = (i % 3) == 1;
+                if (p.arc)
+                    form->DrawArc3P(back ? p.b : p.a, p.m, back ? p.a : p.b, hole ? 998 : 999, true);
+                else
+                    form->DrawLine(back ? p.b : p.a, back ? p.a : p.b, hole ? 998 : 999, true);
+            }
+            form->DrawGroupEnd(true);
+        }
+        TPlaneProperties p;
+        ASSERT_TRUE(form->ExportSectionProperties(p));
+        const QJsonObject got{{QStringLiteral("Areat"), p.Areat}, {QStringLiteral("CoorXg"), p.CoorXg}, {QStringLiteral("CoorYg"), p.CoorYg},
+                              {QStringLiteral("IxP"), p.IxP},     {QStringLiteral("IyP"), p.IyP},       {QStringLiteral("Sxt"), p.Sxt},
+                              {QStringLiteral("Syt"), p.Syt},     {QStringLiteral("perimt"), p.perimt}, {QStringLiteral("Fi"), p.Fi},
+                              {QStringLiteral("IxG"), p.IxG},     {QStringLiteral("IyG"), p.IyG},       {QStringLiteral("IxyG"), p.IxyG}};
+        lines += QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("random %1").arg(k)},
+                                           {QStringLiteral("contours"), contoursJson},
+                                           {QStringLiteral("got"), got}})
+                     .toJson(QJsonDocument::Compact) +
+                 '\n';
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TVX_TESTS_DIR "/cadserver/window/section_check.py")});
+    python.write(lines);
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardOutput().toStdString() << python.readAllStandardError().toStdString();
 }

@@ -33,10 +33,6 @@ QStringList TRecordingKelvast::MembersMissingInTheModule()
             QStringLiteral("CopiaBoxToClipB_EMF"),
             QStringLiteral("CopiaDisegnoToClipB_EMF"),
             QStringLiteral("ImmagineBmpDaSfondo"),
-            QStringLiteral("set_Tab_VXK"),
-            QStringLiteral("set_Tab_SLQ"),
-            QStringLiteral("set_ComandiTabVXK"),
-            QStringLiteral("set_Tab_NRP"),
             QStringLiteral("ApriNrpNAvigatore"),
             QStringLiteral("StruttureParaMetricheFlagSolidifica"),
             QStringLiteral("StruttureParametricheVisibile")};
