@@ -49,6 +49,7 @@ class TEndIndex
 {
 public:
     static constexpr double kJoin = 1e-6;
+    void reserve(size_t n) { m_cells.reserve(n); }
     void add(const TRpoint &p, int piece) { m_cells[key(cell(p.x), cell(p.y))].push_back(piece); }
     template <class F> void near(const TRpoint &p, F &&visit) const
     {
@@ -349,6 +350,7 @@ int TDialogo_misura::LoadContour(int n, double arcStep)
     // The chain follows the joins, whatever order the pieces were stored in: each next piece is
     // one that touches the end reached, turned so that it starts there.
     TEndIndex ends;
+    ends.reserve(pieces.size() * 2);
     for (size_t i = 0; i < pieces.size(); ++i) {
         ends.add(pieces[i].start, static_cast<int>(i));
         ends.add(pieces[i].end, static_cast<int>(i));

@@ -229,6 +229,15 @@ TEST_F(CadSections, ExportsThePlanePropertiesOfOuterContoursAndHoles)
     EXPECT_FALSE(form->ExportSectionProperties(p));
     EXPECT_FALSE(form->ExportSectionPropertiesEx(p, k));
     EXPECT_EQ(boxes.messages(), QStringList(2, QStringLiteral("Non ci sono nel disegno polilinee da utiizzare come sezioni")));
+    // A contour without area is no section either.
+    contour({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}, 999);
+    boxes.expectMessage();
+    boxes.expectMessage();
+    EXPECT_FALSE(form->ExportSectionProperties(p));
+    EXPECT_FALSE(form->ExportSectionPropertiesEx(p, k));
+    EXPECT_EQ(boxes.messages().mid(2), (QStringList{QStringLiteral("Le sezioni del disegno non hanno area"),
+                                                    QStringLiteral("Sezione degenere: costanti non calcolabili")}));
+    EXPECT_EQ(k.J, 0);
     EXPECT_FALSE(form->CurrentMeasure());
     EXPECT_EQ(p.Areat, 0);
 }
