@@ -154,9 +154,9 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
     EXPECT_EQ(form->LastDispatch(), TDispatchResult::Ran);
     EXPECT_EQ(repeats, 1);
     // A word that is not available says so on the command line.
-    typeLine(QStringLiteral("inerzie"));
+    typeLine(QStringLiteral("incollaclipb"));
     EXPECT_EQ(form->LastDispatch(), TDispatchResult::NotAvailable);
-    EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : INERZIE")));
+    EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : INCOLLACLIPB")));
     // The measuring words run their commands.
     for (const char *word : {"dist", "area"}) {
         press(Qt::Key_Escape);
