@@ -6,6 +6,8 @@
 
 #include "drawing/core/NRPTraduci.h"
 #include "platform/widgets/dialogs.h"
+#include "survey/forms/FormAree.h"
+#include "survey/forms/FormVertici_aree.h"
 #include "survey/forms/formE_N_Q.h"
 #include "terrain/forms/Dialogo_DTM.h"
 #include "terrain/forms/FormLimitDTM.h"
@@ -101,8 +103,14 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         const QString enq = w.BaseName() + QStringLiteral(".ENQ");
         const QString vin = w.BaseName() + QStringLiteral(".VIN");
         // Whatever happens on the way, the editors end unbound and no dialog stays current.
-        auto unbind = qScopeGuard([&w, book, edges, boundary] {
+        auto *contours = terrainEditor<survey::TFormAree>(w, "TFormAree");
+        auto *contourVertices = terrainEditor<survey::TFormVertici_aree>(w, "TFormVertici_aree");
+        auto unbind = qScopeGuard([&w, book, edges, boundary, contours, contourVertices] {
             w.CurrentDtm = nullptr;
+            if (contours && contourVertices) {
+                contourVertices->ResetForFile(QString(), false, nullptr, nullptr);
+                contours->ResetForFile(QString());
+            }
             edges->ResetForFile(QString(), false, nullptr);
             boundary->ResetForFile(QString(), false, nullptr);
             book->ResetForFile(QString(), false);
@@ -121,6 +129,14 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         windows.enginePoints = &points;
         windows.edges = edges;
         windows.boundary = boundary;
+        // Breaklines and holes of the contours list, read through its vertices editor.
+        const QString are = w.BaseName() + QStringLiteral(".ARE");
+        if (contours && contourVertices && QFileInfo::exists(are)) {
+            contours->ResetForFile(are);
+            contours->LoadContours(false);
+            windows.contours = contours;
+            windows.contourVertices = contourVertices;
+        }
         dialog.StartDtm(enq, w.Cad().get(), windows);
         platform::dialogs::execDialog(dialog);
     });

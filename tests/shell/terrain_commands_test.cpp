@@ -5,6 +5,8 @@
 #include "platform/core/folders.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
+#include "survey/forms/FormAree.h"
+#include "terrain/forms/Dialogo_DTM.h"
 #include "survey/forms/formE_N_Q.h"
 #include "terrain/forms/FormLimitDTM.h"
 #include "terrain/forms/Formlinee_discont.h"
@@ -212,5 +214,46 @@ TEST(TerrainCommands, TheModelCommandTriangulatesTheProjectInTheDialogAndUnbinds
     EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".TOP")).contains("[DTM]"));
     auto *edges = qobject_cast<terrain::TFormlinee_discont *>(w.Editors().Editor(QStringLiteral("TFormlinee_discont")));
     EXPECT_EQ(edges->PointsBook(), nullptr);
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TerrainCommands, TheModelTakesTheBreaklinesAndHolesOfTheContoursList)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("c"));
+    const QString base = w.BaseName();
+    testsupport::writeBytes(base + ".ENQ", "1\r\nA\r\n0.000\r\n0.000\r\n10.000\r\n\r\n\r\n2\r\nB\r\n10.000\r\n0.000\r\n11.000\r\n\r\n\r\n"
+                                           "3\r\nC\r\n10.000\r\n10.000\r\n12.000\r\n\r\n\r\n4\r\nD\r\n0.000\r\n10.000\r\n13.000\r\n\r\n\r\n"
+                                           "5\r\nE\r\n4.000\r\n4.000\r\n11.000\r\n\r\n\r\n6\r\nF\r\n6.000\r\n4.000\r\n11.000\r\n\r\n\r\n"
+                                           "7\r\nG\r\n5.000\r\n6.000\r\n11.000\r\n\r\n\r\n");
+    // An open breakline A-C and a hole E-F-G; the plain polygon adds nothing.
+    testsupport::writeBytes(base + ".ARE", "[AREE]\r\nNUM@=3\r\n"
+                                           "No@1=1\r\nNOME@1=Fosso\r\nCAMPITO@1=DTM- APERTO\r\nDESCRIZIONE@1= \r\n"
+                                           "No@2=2\r\nNOME@2=Vasca\r\nCAMPITO@2=DTM FORO\r\nDESCRIZIONE@2= \r\n"
+                                           "No@3=3\r\nNOME@3=Lotto\r\nCAMPITO@3=POLIGONO\r\nDESCRIZIONE@3= \r\n"
+                                           "[Fosso]\r\nNUM@=2\r\nVERTICE1=A\r\nTIPOLINEA1=NERA CONTINUA\r\nVERTICE2=C\r\n"
+                                           "TIPOLINEA2=NERA CONTINUA\r\n"
+                                           "[Vasca]\r\nNUM@=3\r\nVERTICE1=E\r\nTIPOLINEA1=NERA CONTINUA\r\nVERTICE2=F\r\n"
+                                           "TIPOLINEA2=NERA CONTINUA\r\nVERTICE3=G\r\nTIPOLINEA3=NERA CONTINUA\r\n"
+                                           "[Lotto]\r\nNUM@=3\r\nVERTICE1=A\r\nTIPOLINEA1=NERA CONTINUA\r\nVERTICE2=B\r\n"
+                                           "TIPOLINEA2=NERA CONTINUA\r\nVERTICE3=D\r\nTIPOLINEA3=NERA CONTINUA\r\n");
+    int edgesSeen = -1;
+    QString memo;
+    dialogs.expectForm(QStringLiteral("Dialogo_DTM"), [&](QDialog &d) {
+        edgesSeen = w.CurrentDtm->Engine().EdgeCount;
+        memo = w.CurrentDtm->MemoLine(2);
+        testsupport::FormDriver(&d).click(QStringLiteral("Butt_esci"));
+    });
+    item(w, "GenerailModello1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    // A-C, and the hole closed back to its first vertex: E-F, F-G, G-E.
+    EXPECT_EQ(edgesSeen, 4);
+    EXPECT_FALSE(memo.contains(QStringLiteral("non disponibile")));
+    auto *contours = qobject_cast<survey::TFormAree *>(w.Editors().Editor(QStringLiteral("TFormAree")));
+    ASSERT_NE(contours, nullptr);
+    EXPECT_TRUE(contours->FileName().isEmpty()); // unbound afterwards
     dialogs.expectMessage(platform::dialogs::Yes);
 }

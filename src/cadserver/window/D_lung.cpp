@@ -6,6 +6,7 @@
 
 #include "cadserver/window/Fomcad.h"
 #include "drawing/core/Cadtypes.h"
+#include "drawing/core/CurveObj.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_librerie.h"
 #include "drawing/widgets/NRPTraduciForm.h"

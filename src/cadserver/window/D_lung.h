@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cadserver/engine/Cadeng.h"
+#include "cadserver/window/TorsionShear.h"
 #include "platform/widgets/winmsg.h"
 
 #include <QDialog>
@@ -19,7 +20,20 @@ namespace Ui {
 class Dialogo_misura;
 }
 
+namespace drawing {
+class TListaVerticiPolilinea;
+}
+
 namespace kelvast {
+
+// Plane properties of a section, in drawing units and the drawing's stored coordinates: area,
+// centroid, principal moments, static moments about the drawing axes, radii of gyration,
+// perimeter, principal angle (radians), section moduli, centroidal moments and product of inertia
+// about axes parallel to the drawing axes.
+struct TPlaneProperties {
+    double Areat = 0, CoorXg = 0, CoorYg = 0, IxP = 0, IyP = 0, Sxt = 0, Syt = 0, rx = 0, ry = 0, perimt = 0, Fi = 0, Wx = 0,
+           Wy = 0, IxG = 0, IyG = 0, IxyG = 0;
+};
 
 class TDialogo_misura : public QDialog
 {
@@ -59,6 +73,30 @@ public:
     void FinishAngle();
     void FinishEntityMeasure();
 
+    // Sections (D_lung_sezioni.cpp). Point and end actions of the inertia command by vertices
+    // and of the section-contour input.
+    void AddSectionVertex(const TRpoint &reference, const TRpoint &point, int n);
+    void FinishSectionVertices();
+    void AddContourVertex(const TRpoint &reference, const TRpoint &point, int n);
+    // Raises drawing::EPlotraException when an intermediate point is repeated.
+    void FinishSectionContour();
+    // The contours: "POLILINEA" groups of the selection (no hole flags), or of the whole drawing
+    // on layers 999 (outer) and 998 (holes). The count is returned.
+    int CollectSelectedContours();
+    int CollectSectionContours();
+    int ContourCount() const { return static_cast<int>(m_contourHeads.size()); }
+    bool ContourIsHole(int n) const;
+    // Loads contour n (from 1) into the vertex list, arcs at the given step in degrees; the
+    // vertex count (0 for a contour out of range).
+    int LoadContour(int n, double arcStep);
+    const drawing::TListaVerticiPolilinea *ContourVertices() const { return m_contourVertices.get(); }
+    // Combined plane properties of the collected contours, delivered (which frees the
+    // instance); false (nothing delivered) when they have no area. With drawing the report
+    // drawing is added.
+    bool ContoursProperties(bool drawing, TPlaneProperties *out = nullptr);
+    // Torsion and shear constants of the collected contours (the contours as loaded at 6 degrees).
+    TSectionStatus SectionConstants(TSectionResult &result, int *nodeCount = nullptr);
+
     void SendText(const QString &text);
     void SendResult();
 
@@ -88,6 +126,7 @@ private:
     void AppendArcPoints(const drawing::TEntityRecord &record, bool forward, std::vector<TRpoint> &points, int &count) const;
     void FinishArcMeasure(bool area, bool circle);
     void StorePoint(int n, const TRpoint &p);
+    void AddReportDrawing(const TPlaneProperties &p, bool contours, double xMin, double xMax, double yMin, double yMax);
 
     std::unique_ptr<Ui::Dialogo_misura> ui;
     Tcadeng *m_engine = nullptr;
@@ -103,6 +142,7 @@ private:
     std::vector<TRpoint> m_points = std::vector<TRpoint>(2);
     // Section contours (kept for the section properties).
     std::vector<int32_t> m_contourHeads, m_contourHoles;
+    std::unique_ptr<drawing::TListaVerticiPolilinea> m_contourVertices;
 };
 
 } // namespace kelvast

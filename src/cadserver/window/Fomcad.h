@@ -54,6 +54,8 @@ class TDialogo_simboli;
 class TDialogo_polilinea;
 class THint_messaggio;
 class TDialogo_misura;
+struct TPlaneProperties;
+struct TSectionResult;
 
 // What the dispatcher did with a command line.
 enum class TDispatchResult { NoCommand, Ran, NotAvailable };
@@ -332,6 +334,32 @@ public:
     void SetStructuralFolders(const QString &dataFolder, const QString &programFolder);
     const QString &StructuralDataFolder() const { return m_structuralDataFolder; }
     const QString &StructuralProgramFolder() const { return m_structuralProgramFolder; }
+    // exchange (FomcadExchange.cpp): section properties, section contours and their services
+    void CommandInertia();
+    void CommandInertiaVertices();
+    void CommandInertiaSelection();
+    void InertiaModeKey(int &key, int shift);
+    void CommandSectionContour();
+    void CommandSectionContourToClient();
+    void SignalSectionDxfExport();
+    void SignalSectionProperties();
+    // The contours of the drawing kept for the client between open and close; the count.
+    int32_t OpenSectionContours();
+    void CloseSectionContours();
+    // Vertex count of contour n with its arcs split at the given step (degrees); 0 without a set.
+    int32_t BeginSectionContour(int32_t contour, double arcStep);
+    // Vertex n of the current contour in world coordinates; 0, 0 without one.
+    void SectionContourVertex(int32_t n, double &x, double &y);
+    // The plane properties, or the torsion and shear constants too, of the drawing's contours.
+    // False, after a message, when there are none or they have no constants.
+    bool ExportSectionProperties(TPlaneProperties &out);
+    bool ExportSectionPropertiesEx(TPlaneProperties &out, TSectionResult &constants);
+    // Kind 0 every structural button, 1 all but the four section buttons, 2 the section outline
+    // only, 3 the contour buttons only, -1 none; other kinds change nothing.
+    void SetStructuralCommandSet(int32_t kind, bool bringToFront);
+    void SetNrpTabVisible(bool visible, bool bringToFront);
+    void SetStructuralTabVisible(bool visible);
+    void SetSlqTabVisible(bool visible);
     // settings (FomcadSettings.cpp)
     // The layer table dialog on the engine's layers; names and states are kept however it closes.
     void CommandLayer();
@@ -753,6 +781,10 @@ private:
     QPointer<QDialog> m_printDialog;
     // The measure waiting for its points; a new measure frees one left undelivered.
     QPointer<TDialogo_misura> m_currentMeasure;
+    // The measure that holds the contours collected for the client.
+    QPointer<TDialogo_misura> m_sectionContours;
+    TDialogo_misura *newSectionMeasure(const QString &label, platform::winmsg::THandle receiver);
+    void startSectionInput(bool toClient);
     TDialogo_misura *newMeasure(const QString &label, double scale);
     void startPointMeasure(const QString &title, const QStringList &prompts, int maxPoints, const QString &label, double scale,
                            void (TDialogo_misura::*finish)(), const TAction &repeat);

@@ -76,7 +76,7 @@ const QList<TCommandWord> &commandTable()
         {{"DIST"}, "CommandDist", &TFormcad::CommandDist},                      // query
         {{"AREA"}, "CommandArea", &TFormcad::CommandArea},                      // query
         {{"ID"}, "CommandId", &TFormcad::CommandId},                            // query
-        {{"INERZIE"}, "CommandInertia"},                                        // exchange
+        {{"INERZIE"}, "CommandInertia", &TFormcad::CommandInertia},                                      // exchange
         {{"CORRISPROP", "COPYPROP"}, "CommandCopyProperties", &TFormcad::CommandCopyProperties},                  // shapes
         {{"PURGE", "COMPATTA"}, "CommandPurge", &TFormcad::CommandPurge},                                // settings
         {{"SYSINFO", "INFOSISTEMA"}, "CommandSysInfo", &TFormcad::CommandSysInfo},                         // settings

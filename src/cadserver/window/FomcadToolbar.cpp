@@ -212,13 +212,16 @@ void TFormcad::bindToolbars()
         "butt_sorgente", "butt_Terravo",
         // structural exchange
         "VXKfili_but", "VXKinDXF3d", "VXKexpDXF3d", "VXK_SubexpDXF3d", "buttVXKparam", "Butt_Vxk_sezioni",
-        "buttContornoSezVXK", "Butt_Vxk_DXFsezioni", "Butt_CalcolaExpVxkSezioni",
     };
     for (const char *name : later) {
         auto *button = findChild<QToolButton *>(QString::fromLatin1(name));
         connectHandler(button, &QToolButton::clicked, this, [this, button] { notAvailable(button->toolTip()); });
     }
     connectHandler(ui->SaveBMPbutt, &QToolButton::clicked, this, [this] { SaveBMPbuttClick(); });
+    // Section contours and the signals that ask the client to export sections.
+    connectHandler(ui->buttContornoSezVXK, &QToolButton::clicked, this, [this] { CommandSectionContour(); });
+    connectHandler(ui->Butt_Vxk_DXFsezioni, &QToolButton::clicked, this, [this] { SignalSectionDxfExport(); });
+    connectHandler(ui->Butt_CalcolaExpVxkSezioni, &QToolButton::clicked, this, [this] { SignalSectionProperties(); });
 }
 
 void TFormcad::archipbuttClick()
@@ -287,13 +290,10 @@ void TFormcad::ClickToolbarButton(uint32_t toolbar, int32_t index, QString &hint
 {
     hint.clear();
     QWidget *bar = toolbar < kToolbarCount ? findChild<QWidget *>(QString::fromLatin1(kToolbars[toolbar])) : nullptr;
-    const auto unavailable = [this](const QString &what) {
-        notAvailable(what);
-        throw drawing::EPlotraException(TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) +
-                                        QStringLiteral(" : ") + what);
-    };
-    if (toolbar == 12 && index == -10)
-        unavailable(QStringLiteral("CommandSectionContourToClient"));
+    if (toolbar == 12 && index == -10) {
+        CommandSectionContourToClient();
+        return;
+    }
     if (!bar)
         throw drawing::EPlotraException(TranslateText(QStringLiteral("La toolbar non esiste indice")) + QStringLiteral(" : ") +
                                         QString::number(toolbar));

@@ -588,18 +588,65 @@ TFaceDepth TListaFacce3d::GetFace(int i) const
 
 // --- TListaVerticiPolilinea ---------------------------------------------------------------
 
+namespace {
+
+constexpr double kVertexJoin = 1e-6;
+
+std::int64_t vertexCell(double v)
+{
+    const double c = std::floor(v / kVertexJoin);
+    return std::isfinite(c) ? static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
+}
+
+std::uint64_t vertexCellKey(std::int64_t x, std::int64_t y, std::int64_t z)
+{
+    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+    h ^= static_cast<std::uint64_t>(z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+    return h;
+}
+
+} // namespace
+
+void TListaVerticiPolilinea::indexVertex(int i) const
+{
+    const TPolylineVertex &v = m_items[static_cast<size_t>(i)];
+    m_cells[vertexCellKey(vertexCell(v.x), vertexCell(v.y), vertexCell(v.z))].push_back(i);
+}
+
 void TListaVerticiPolilinea::Add(const TPolylineVertex &vertex)
 {
-    if (!Contains(TRpoint{vertex.x, vertex.y, vertex.z}))
-        m_items.push_back(vertex);
-    ZeroLastField();
+    // The first vertex at a place is kept; the others only ever change through PutVertex and
+    // Insert, which clear the last field of the whole list themselves.
+    if (Contains(TRpoint{vertex.x, vertex.y, vertex.z}))
+        return;
+    m_items.push_back(vertex);
+    m_items.back().extra2 = 0;
+    indexVertex(Count() - 1);
 }
 
 bool TListaVerticiPolilinea::Contains(const TRpoint &p) const
 {
-    return std::any_of(m_items.begin(), m_items.end(), [&](const TPolylineVertex &v) {
-        return std::sqrt((v.x - p.x) * (v.x - p.x) + (v.y - p.y) * (v.y - p.y) + (v.z - p.z) * (v.z - p.z)) <= 1e-6;
-    });
+    if (!m_cellsValid) {
+        m_cells.clear();
+        for (int i = 0; i < Count(); ++i)
+            indexVertex(i);
+        m_cellsValid = true;
+    }
+    const std::int64_t cx = vertexCell(p.x), cy = vertexCell(p.y), cz = vertexCell(p.z);
+    for (std::int64_t i = -1; i <= 1; ++i)
+        for (std::int64_t j = -1; j <= 1; ++j)
+            for (std::int64_t k = -1; k <= 1; ++k) {
+                const auto it = m_cells.find(vertexCellKey(cx + i, cy + j, cz + k));
+                if (it == m_cells.end())
+                    continue;
+                for (int n : it->second) {
+                    const TPolylineVertex &v = m_items[static_cast<size_t>(n)];
+                    if (std::sqrt((v.x - p.x) * (v.x - p.x) + (v.y - p.y) * (v.y - p.y) + (v.z - p.z) * (v.z - p.z)) <= kVertexJoin)
+                        return true;
+                }
+            }
+    return false;
 }
 
 namespace {
@@ -671,6 +718,7 @@ void TListaVerticiPolilinea::Insert(const TPolylineVertex &vertex, int i)
     if (i < 1 || i > Count() + 1)
         throw EListIndexError("Indice di lista fuori dai limiti (" + std::to_string(i) + ")");
     m_items.insert(m_items.begin() + (i - 1), vertex);
+    m_cellsValid = false;
     ZeroLastField();
 }
 
@@ -683,15 +731,19 @@ TPolylineVertex TListaVerticiPolilinea::GetVertex(int i) const
 
 void TListaVerticiPolilinea::PutVertex(int i, const TPolylineVertex &vertex)
 {
-    if (i >= 1 && i <= Count())
+    if (i >= 1 && i <= Count()) {
         m_items[i - 1] = vertex;
+        m_cellsValid = false;
+    }
     ZeroLastField();
 }
 
 void TListaVerticiPolilinea::Delete(int i)
 {
-    if (i >= 1 && i <= Count())
+    if (i >= 1 && i <= Count()) {
         m_items.erase(m_items.begin() + (i - 1));
+        m_cellsValid = false;
+    }
 }
 
 void TListaVerticiPolilinea::ZeroLastField()

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace drawing {
@@ -213,7 +214,12 @@ public:
     TPolylineVertex GetVertex(int i) const;
     void PutVertex(int i, const TPolylineVertex &vertex);
     void Delete(int i);
-    void Clear() { m_items.clear(); }
+    void Clear()
+    {
+        m_items.clear();
+        m_cells.clear();
+        m_cellsValid = true;
+    }
     void ZeroLastField();
     int Count() const { return static_cast<int>(m_items.size()); }
 
@@ -222,7 +228,12 @@ public:
     double ArcStep = 6; // degrees
 
 private:
+    void indexVertex(int i) const;
     std::vector<TPolylineVertex> m_items;
+    // The vertices by 1e-6 cell, for the duplicate test of Add; rebuilt on demand after any other
+    // change to the list.
+    mutable std::unordered_map<std::uint64_t, std::vector<int>> m_cells;
+    mutable bool m_cellsValid = true;
 };
 
 } // namespace drawing

@@ -351,15 +351,6 @@ void TDialogo_DTM::LoadPointsFile(const QString &file)
 void TDialogo_DTM::LoadConstraints()
 {
     const QString contoursFile = SettingsFileOf(m_input).chopped(4) + QStringLiteral(".ARE");
-    if ((!m_windows.contours || !m_windows.contourVertices) && m_windows.edges && m_windows.boundary
-        && QFileInfo::exists(contoursFile)) {
-        // The contours list cannot be read in this version: say so rather than leave out its
-        // breaklines and holes without a word.
-        const QString missing = txDtm("Funzione non disponibile in questa versione") + QStringLiteral(" : TFormAree");
-        SetLine(2, missing);
-        if (m_cad)
-            foundation::CadCheck(m_cad, m_cad->VisualizzaSuStringaComando(missing), QStringLiteral("VisualizzaSuStringaComando"));
-    }
     LoadDtmConstraints(*m_engine, m_windows.edges, m_windows.boundary, m_windows.contours, m_windows.contourVertices, m_windows.book,
                        contoursFile, [this](const QString &text) { dialogs::showError(this, text); });
 }

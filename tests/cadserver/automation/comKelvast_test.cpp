@@ -389,10 +389,7 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
 {
     bind();
     cad->set_handle_Mouse(platform::winmsg::handleOf(receiver), 40);
-    // A command word of a command this build lacks fails visibly.
-    EXPECT_EQ(cad->InputRigaComando(QStringLiteral("inerzie")), platform::E_NOTIMPL);
     QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
-    EXPECT_TRUE(line->text().contains(QStringLiteral("INERZIE"))) << line->text().toStdString();
     // Unknown words and malformed coordinates only beep.
     EXPECT_EQ(cad->InputRigaComando(QStringLiteral("FOO")), platform::S_OK);
     EXPECT_EQ(cad->InputRigaComando(QStringLiteral("1,abc")), platform::S_OK);
@@ -1834,29 +1831,9 @@ TEST_F(ComKelvastClient, TheRecordingDoubleFailsTheMembersThisModuleLacks)
     bind();
     int32_t n = 0;
     bool b = false;
-    double d[24] = {};
     const std::vector<std::pair<QString, std::function<int32_t()>>> members = {
         {QStringLiteral("mostra_modale"), [&] { return cad->mostra_modale(); }},
-        {QStringLiteral("set_Tab_VXK"), [&] { return cad->set_Tab_VXK(true); }},
-        {QStringLiteral("set_Tab_SLQ"), [&] { return cad->set_Tab_SLQ(true); }},
-        {QStringLiteral("set_ComandiTabVXK"), [&] { return cad->set_ComandiTabVXK(1, true); }},
-        {QStringLiteral("set_Tab_NRP"), [&] { return cad->set_Tab_NRP(true, true); }},
         {QStringLiteral("ApriNrpNAvigatore"), [&] { return cad->ApriNrpNAvigatore(0, false, false); }},
-        {QStringLiteral("ApriContorniSezioniVXK"), [&] { return cad->ApriContorniSezioniVXK(&n); }},
-        {QStringLiteral("ChiudiContorniSezioniVXK"), [&] { return cad->ChiudiContorniSezioniVXK(); }},
-        {QStringLiteral("IniziaEstrazioneVerticiContornoSezioniVXK"), [&] { return cad->IniziaEstrazioneVerticiContornoSezioniVXK(0, &n); }},
-        {QStringLiteral("EstrazioneVerticiContornoSezioniVXK"), [&] { return cad->EstrazioneVerticiContornoSezioniVXK(1, d, d + 1); }},
-        {QStringLiteral("EstraiInerziedaDisegno"),
-         [&] {
-             return cad->EstraiInerziedaDisegno(d, d + 1, d + 2, d + 3, d + 4, d + 5, d + 6, d + 7, d + 8, d + 9, d + 10, d + 11, d + 12,
-                                                d + 13, d + 14, d + 15, &b);
-         }},
-        {QStringLiteral("EstraiInerziedaDisegno_EX"),
-         [&] {
-             return cad->EstraiInerziedaDisegno_EX(d, d + 1, d + 2, d + 3, d + 4, d + 5, d + 6, d + 7, d + 8, d + 9, d + 10, d + 11,
-                                                   d + 12, d + 13, d + 14, d + 15, d + 16, d + 17, d + 18, d + 19, d + 20, d + 21,
-                                                   d + 22, &b);
-         }},
         {QStringLiteral("StruttureParaMetricheFlagSolidifica"), [&] { return cad->StruttureParaMetricheFlagSolidifica(&b); }},
         {QStringLiteral("StruttureParametricheVisibile"), [&] { return cad->StruttureParametricheVisibile(true); }},
     };

@@ -197,9 +197,6 @@ TEST_F(CadToolbars, BadNumbersAreRefusedWithTheirMessagesAndNothingIsClicked)
     EXPECT_EQ(refusal(14, 5), QStringLiteral("Il bottone : 5 della toolbar  : 14  no esiste"));
     EXPECT_EQ(form->CommandHistory(), before);
     EXPECT_EQ(form->InputActive(), 0);
-    // The section contour for the client is not in this build: the client is told, not
-    // answered with an empty success.
-    EXPECT_TRUE(refusal(12, -10).startsWith(QStringLiteral("Funzione non disponibile in questa versione")));
     EXPECT_EQ(refusal(10, -4), QString());
 }
 

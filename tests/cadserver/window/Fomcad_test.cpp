@@ -134,7 +134,7 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
         {QStringLiteral("pline"), TDispatchResult::Ran},
         {QStringLiteral("MOVE"), TDispatchResult::Ran},
         {QStringLiteral("incollaclipb"), TDispatchResult::Ran},
-        {QStringLiteral("inerzie"), TDispatchResult::NotAvailable},
+        {QStringLiteral("inerzie"), TDispatchResult::Ran},
         {QStringLiteral("propriet\u00E0"), TDispatchResult::Ran},          // matches "PROPRIETà"
         {QStringLiteral("PROPRIET\u00C0"), TDispatchResult::NoCommand},    // accented capital: no match
         {QStringLiteral("setcerchio3d"), TDispatchResult::Ran},
@@ -154,10 +154,6 @@ TEST_F(CadWindow, TheDispatcherKnowsTheCommandWordsAndRepeatsTheLastCommand)
     press(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(form->LastDispatch(), TDispatchResult::Ran);
     EXPECT_EQ(repeats, 1);
-    // A word that is not available says so on the command line.
-    typeLine(QStringLiteral("inerzie"));
-    EXPECT_EQ(form->LastDispatch(), TDispatchResult::NotAvailable);
-    EXPECT_TRUE(line->currentText().endsWith(QStringLiteral(" : INERZIE")));
     // The measuring words run their commands.
     for (const char *word : {"dist", "area"}) {
         press(Qt::Key_Escape);

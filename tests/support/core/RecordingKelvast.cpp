@@ -27,17 +27,7 @@ QStringList TRecordingKelvast::CallsOf(const QString &name) const
 QStringList TRecordingKelvast::MembersMissingInTheModule()
 {
     return {QStringLiteral("mostra_modale"),
-            QStringLiteral("set_Tab_VXK"),
-            QStringLiteral("set_Tab_SLQ"),
-            QStringLiteral("set_ComandiTabVXK"),
-            QStringLiteral("set_Tab_NRP"),
             QStringLiteral("ApriNrpNAvigatore"),
-            QStringLiteral("ApriContorniSezioniVXK"),
-            QStringLiteral("ChiudiContorniSezioniVXK"),
-            QStringLiteral("IniziaEstrazioneVerticiContornoSezioniVXK"),
-            QStringLiteral("EstrazioneVerticiContornoSezioniVXK"),
-            QStringLiteral("EstraiInerziedaDisegno"),
-            QStringLiteral("EstraiInerziedaDisegno_EX"),
             QStringLiteral("StruttureParaMetricheFlagSolidifica"),
             QStringLiteral("StruttureParametricheVisibile")};
 }

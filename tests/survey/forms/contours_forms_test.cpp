@@ -221,6 +221,17 @@ public:
     void Edit_ricevKeyPress(int) override {}
     void ShowPointBook(bool) override {}
     bool PointBookShown() const override { return false; }
+    int RowOfPointName(const QString &name) const override
+    {
+        for (int r = 1; r <= PointCount(); ++r)
+            if (PointName(r).compare(name, Qt::CaseInsensitive) == 0)
+                return r;
+        return -1;
+    }
+    bool Draw3D() const override { return false; }
+    void SetViewStyle(int, bool) override {}
+    void ClearRowSelection() override {}
+    void SelectPointsInPolygon(int) override {}
 };
 
 const QByteArray kRectangle = "[AREE]\r\nNUM@=2\r\n"

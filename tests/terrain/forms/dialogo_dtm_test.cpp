@@ -133,14 +133,3 @@ TEST(TerrainModelDialog, LeavingTheSettingsPageReloadsThePointsWithTheNewFilter)
     drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Mappe a colori"));
     EXPECT_EQ(dialog.Engine().PointCount, 5);
 }
-
-TEST(TerrainModelDialog, AProjectWithContoursSaysTheyCannotBeReadYet)
-{
-    TDtmProject p;
-    testsupport::writeBytes(p.dir.filePath(QStringLiteral("PRJ.ARE")), "[CONTORNI]\r\nNUM@=0\r\n");
-    terrain::TDialogo_DTM dialog;
-    dialog.StartDtm(p.enq, &p.cad, p.windows());
-    const QString missing = QStringLiteral("Funzione non disponibile in questa versione : TFormAree");
-    EXPECT_EQ(dialog.MemoLine(2), missing);
-    EXPECT_TRUE(p.cad.Calls.contains(QStringLiteral("VisualizzaSuStringaComando(\"%1\")").arg(missing)));
-}
