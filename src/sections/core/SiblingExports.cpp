@@ -36,7 +36,7 @@ std::vector<float> singles(const std::vector<double> &values)
     return out;
 }
 
-QString tr(const char *text)
+QString trExport(const char *text)
 {
     return platform::translatedText(QString::fromUtf8(text));
 }
@@ -66,7 +66,7 @@ TSiblingExportStatus ExportSlopeProfile(const QString &sectionsFile, const QStri
     if (!selvax.IsInstalled())
         return TSiblingExportStatus::NotInstalled;
     if (levels.size() < offsets.size())
-        throw foundation::ETerravox(tr("Profilo con meno quote che progressive"));
+        throw foundation::ETerravox(trExport("Profilo con meno quote che progressive"));
     selvax.PrepareWorkFolder(sectionsFile);
     std::vector<float> x = singles(offsets), y = singles(levels);
     y.resize(x.size());
@@ -88,8 +88,8 @@ TWallExportResult ExportWalls(const QString &axesFile, const std::vector<TWallEx
     for (const TWallExportSection &section : sections)
         for (int side = 0; side < 2; ++side)
             if (wallOn(section.Walls, side) && groundCount(section.Walls, side) > kWallGroundPointMax)
-                throw foundation::ETerravox(tr("Sezione") + u' ' + section.Name + (side == 0 ? QStringLiteral(" SX") : QStringLiteral(" DX")) + u' ' +
-                                            tr("muro con più di 10 punti del terreno: esportazione annullata"));
+                throw foundation::ETerravox(trExport("Sezione") + u' ' + section.Name + (side == 0 ? QStringLiteral(" SX") : QStringLiteral(" DX")) + u' ' +
+                                            trExport("muro con più di 10 punti del terreno: esportazione annullata"));
     orvela.PrepareWorkFolder(axesFile);
     orvela.OpenDatigen();
     orvela.OpenDaterr();
@@ -148,9 +148,9 @@ TWallExportResult ExportWalls(const QString &axesFile, const std::vector<TWallEx
 
 QString WallExportQuestion(const TWallExportResult &result)
 {
-    return tr("Sono stati generati i dati di n°") + u' ' + QString::number(result.WallCount) + u' ' + tr("muri") +
-           QStringLiteral("\r\n") + tr("Directory dati") + QStringLiteral(" : ") + result.WorkFolder + QStringLiteral("\r\n") +
-           tr("Vuoi lanciare ora il calcolo con Orvela ?");
+    return trExport("Sono stati generati i dati di n°") + u' ' + QString::number(result.WallCount) + u' ' + trExport("muri") +
+           QStringLiteral("\r\n") + trExport("Directory dati") + QStringLiteral(" : ") + result.WorkFolder + QStringLiteral("\r\n") +
+           trExport("Vuoi lanciare ora il calcolo con Orvela ?");
 }
 
 TSiblingExportStatus ExportBulkhead(const QString &axesFile, const TSectionWallData &walls, bool leftSide)

@@ -16,7 +16,7 @@ using namespace kelvast;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiTorsion = 3.14159265358979323846;
 
 TSectionContour polygon(std::initializer_list<std::pair<double, double>> pts, bool hole = false)
 {
@@ -38,8 +38,8 @@ TSectionContour regularPolygon(double cx, double cy, double r, int n, double pha
 {
     TSectionContour c;
     for (int i = 0; i < n; ++i) {
-        c.x.push_back(cx + r * std::cos(phase + 2 * kPi * i / n));
-        c.y.push_back(cy + r * std::sin(phase + 2 * kPi * i / n));
+        c.x.push_back(cx + r * std::cos(phase + 2 * kPiTorsion * i / n));
+        c.y.push_back(cy + r * std::sin(phase + 2 * kPiTorsion * i / n));
     }
     return c;
 }
@@ -63,8 +63,8 @@ double saintVenantRectangle(double a, double b)
 {
     double sum = 0;
     for (int n = 1; n < 200; n += 2)
-        sum += std::tanh(n * kPi * a / (2 * b)) / std::pow(n, 5);
-    return a * b * b * b / 3 * (1 - 192 / std::pow(kPi, 5) * b / a * sum);
+        sum += std::tanh(n * kPiTorsion * a / (2 * b)) / std::pow(n, 5);
+    return a * b * b * b / 3 * (1 - 192 / std::pow(kPiTorsion, 5) * b / a * sum);
 }
 
 QJsonObject caseLine(const QString &name, const std::vector<TSectionContour> &contours)
@@ -111,7 +111,7 @@ TEST(TorsionShear, AgreesWithASecondImplementationOfTheMethod)
         TSectionContour outer;
         const int n = 5 + rng.bounded(6);
         for (int i = 0; i < n; ++i) {
-            const double a = 2 * kPi * i / n, r = 25 + rng.bounded(15.0);
+            const double a = 2 * kPiTorsion * i / n, r = 25 + rng.bounded(15.0);
             outer.x.push_back(100 + r * std::cos(a));
             outer.y.push_back(-40 + r * std::sin(a));
         }
@@ -157,7 +157,7 @@ TEST(TorsionShear, GivesTheKnownFiguresOfTheMethod)
 
     r = solve({polygon({{0, 0}, {60, 0}, {60, 10}, {10, 10}, {10, 60}, {0, 60}})}, &nodes);
     EXPECT_EQ(nodes, 86);
-    EXPECT_NEAR(r.theta, -kPi / 4, 1e-12);
+    EXPECT_NEAR(r.theta, -kPiTorsion / 4, 1e-12);
     EXPECT_NEAR(r.J, 36178.49, 0.01);
     double x = 0, y = 0;
     ShearCentreInDrawing(r, x, y);
@@ -174,7 +174,7 @@ TEST(TorsionShear, ComesCloseToTheClosedFormsOfElasticity)
     // A circle: no warping, J is the polar moment of the polygon drawn.
     const TSectionResult circle = solve({regularPolygon(10, 20, 60, 60)});
     EXPECT_NEAR(circle.J / (circle.Iu + circle.Iv), 1, 1e-4);
-    EXPECT_NEAR(circle.J / (kPi * std::pow(60, 4) / 2), 1, 0.004);
+    EXPECT_NEAR(circle.J / (kPiTorsion * std::pow(60, 4) / 2), 1, 0.004);
 
     // Squares: the coefficient 0.140577 of a^4; small sections have few elements per side.
     const TSectionResult big = solve({rectangle(0, 0, 120, 120)});
