@@ -102,8 +102,9 @@ void TFormPg_sez::bindHandlers()
         {ui->ButtModello3d, "ButtModello3dClick"},
         {ui->Butt_calcVol, "Butt_calcVolClick"},
     };
-    for (const auto &[button, member] : later) {
-        const QString name = QString::fromLatin1(member);
+    for (const auto &entry : later) {
+        QAbstractButton *button = entry.first;
+        const QString name = QString::fromLatin1(entry.second);
         connectHandler(button, &QAbstractButton::clicked, this, [this, button, name] {
             if (button->isCheckable())
                 button->setChecked(false);
