@@ -418,21 +418,79 @@ bool TSectionGenerator::GenerateByKind(int kind)
         break;
     }
     // The wall records follow whatever the sides made, even after a failure.
-    const bool records = buildWallData(kind);
-    return ok && records;
+    BuildWallData(kind);
+    return ok;
 }
 
-bool TSectionGenerator::buildWallData(int kind)
+void TSectionGenerator::BuildWallData(int kind)
 {
     if (!road.Exists || kind == kKindNone)
-        return true;
-    // Wall records of the fill walls are not built yet: a run that needs one says so.
+        return;
     const bool leftFill = kind == kKindFillBoth || kind == kKindCutRight;
     const bool rightFill = kind == kKindFillBoth || kind == kKindCutLeft;
-    if ((leftFill && road.LeftWall && road.LeftWallHeight > 0.01)
-        || (rightFill && road.RightWall && road.RightWallHeight > 0.01))
-        return notAvailable("BuildEmbankmentWallData");
-    return true;
+    if (leftFill && road.LeftWallHeight > 0.01 && road.LeftWall)
+        BuildEmbankmentWallData(kSideLeft);
+    if (rightFill && road.RightWallHeight > 0.01 && road.RightWall)
+        BuildEmbankmentWallData(kSideRight);
+    // Cut walls come with the cut side, which fails before a record could be asked for.
+}
+
+void TSectionGenerator::BuildEmbankmentWallData(int side)
+{
+    const bool left = side == kSideLeft;
+    const std::size_t s = left ? 0 : 1;
+    const double height = left ? road.LeftWallHeight : road.RightWallHeight;
+    const double top = (left ? road.LeftWallLevel : road.RightWallLevel) + height;
+    const double slopeEdge = left ? road.LeftSlopeEdge : road.RightSlopeEdge;
+    auto &ground = left ? m_wallData.LeftGround : m_wallData.RightGround;
+    auto &count = left ? m_wallData.LeftGroundCount : m_wallData.RightGroundCount;
+    bool &exists = left ? m_wallData.LeftExists : m_wallData.RightExists;
+
+    // The frame runs inwards from the outer edge of the drain behind the wall's footing.
+    const double drain = tpl.Value("RILlARGDRENO");
+    foundation::TSectionPoint outer;
+    m_generatedLayer.GetItem(left ? 1 : m_generatedLayer.count(), outer);
+    const double r = std::fabs(outer.progressive) + drain;
+    ground[0] = foundation::TRpoint{drain, 0.0, 0.0};
+    double z = 0.0;
+    if (!m_generatedLayer.ElevationAt(z, signedFor(side, slopeEdge))) {
+        count = 2;
+        return;
+    }
+    ground[1] = foundation::TRpoint{r - slopeEdge, z - top, 0.0};
+    ground[2] = foundation::TRpoint{r, z - top, 0.0};
+    count = 3;
+
+    const double head = tpl.Value("RILMUROTESTA@");
+    const double footing = tpl.Value("RILHFONDAZIONE@") - tpl.Value("RILHMAGRO");
+    m_wallData.HeadThickness[s] = head;
+    m_wallData.FootThickness[s] = head + tpl.Value("RILCPENDESTRMURO@@") * height;
+    m_wallData.WallHeight[s] = height;
+    m_wallData.FootingHeight[s] = footing;
+    m_wallData.SoilHeight[s] = tpl.Value("HTMURO") + footing;
+    m_wallData.DownhillFootingWidth[s] = tpl.Value("RILBSCARPAMURO@");
+    m_wallData.UphillFootingWidth[s] = tpl.Value("RILB1SCARPAMURO@");
+    m_wallData.DistributedLoad[s] = tpl.Value("CARICODISTR@");
+
+    // Layer 1 the fill above the natural ground, layer 2 the natural soil.
+    const std::size_t l1 = left ? 0 : 2;
+    const std::size_t l2 = l1 + 1;
+    m_wallData.LayerThickness[l1] = height - tpl.Value("HTMURO");
+    m_wallData.LayerThickness[l2] = 10.0;
+    const char *soils[2][5] = {{"GEOT_PESOTERR_RIL", "GEOT_ANG_ATTR_TERR_RIL", "GEOT_COES_TERR_RIL",
+                                "GEOT_ANG_ATTRW_TERR_RIL", "GEOT_COESW_TERR_RIL"},
+                               {"GEOT_PESOTERR_TRINC", "GEOT_ANG_ATTR_TERR_TRINC", "GEOT_COES_TERR_TRINC",
+                                "GEOT_ANG_ATTRW_TERR_TRINC", "GEOT_COESW_TERR_TRINC"}};
+    const std::size_t layers[2] = {l1, l2};
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t l = layers[i];
+        m_wallData.LayerUnitWeight[l] = tpl.Value(soils[i][0]);
+        m_wallData.LayerFrictionAngle[l] = tpl.Value(soils[i][1]);
+        m_wallData.LayerCohesion[l] = tpl.Value(soils[i][2]);
+        m_wallData.LayerFrictionAngle2[l] = tpl.Value(soils[i][3]);
+        m_wallData.LayerCohesion2[l] = tpl.Value(soils[i][4]);
+    }
+    exists = true;
 }
 
 } // namespace sections

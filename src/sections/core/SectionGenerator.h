@@ -53,6 +53,10 @@ public:
     bool GenerateByKind(int kind);
     bool GenerateEmbankmentSide(int side);
     void AddProjectPoint(int side, double elevation, double offset);
+    // The wall records of the sides that received a wall (kind as generated).
+    void BuildWallData(int kind);
+    // The record of the toe wall of a side in fill.
+    void BuildEmbankmentWallData(int side);
 
     const foundation::TlistSezione &GeneratedLayer() const { return m_generatedLayer; }
     const foundation::TlistSezione *GroundLayer() const { return m_ground; }
@@ -66,8 +70,6 @@ private:
     double levelAt(int side, double u) const;
     bool sidewalkExists(int side) const;
     bool notAvailable(const char *member);
-    // False when a wall record is needed that cannot be made.
-    bool buildWallData(int kind);
     void addLine(const QString &translated);
 
     const foundation::TlistSezione *m_ground = nullptr;

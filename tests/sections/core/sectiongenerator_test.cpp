@@ -369,16 +369,69 @@ TEST(SectionGenerator, ToeWallByFootprintOrFixedHeight)
     }
 }
 
-TEST(SectionGenerator, RunWithAToeWallSaysItsWallRecordIsMissing)
+TEST(SectionGenerator, ToeWallGetsItsWallRecordOnlyWithRoadData)
 {
-    TRun run({{-50, 100}, {50, 100}}, 106.0, [](TRoadTemplate &t) {
-        t.SetValue("CRITERIORILEVATODX@", 1);
-        t.SetValue("HMAXRILEVATODX@", 2.0);
-    });
-    EXPECT_FALSE(run.ok);
-    EXPECT_EQ(run.gen.road.SectionKind, kKindNone);
-    EXPECT_TRUE(run.gen.GenerationReport().endsWith(
-        QStringLiteral("Funzione non disponibile in questa versione : BuildEmbankmentWallData\r\n")));
+    for (const bool exists : {true, false}) {
+        TlistSezione ground;
+        fillGround(ground, {{-50, 100}, {50, 100}});
+        TSectionGenerator gen;
+        gen.tpl = plainTemplate();
+        setAll(gen.tpl, {{"CRITERIORILEVATODX@", 1},      {"HMAXRILEVATODX@", 2.0},     {"RILMUROTESTA@", 0.3},
+                         {"RILCPENDESTRMURO@@", 0.1},     {"RILlARGDRENO", 0.4},        {"RILBSCARPAMURO@", 0.6},
+                         {"RILB1SCARPAMURO@", 0.7},       {"RILHFONDAZIONE@", 0.6},     {"RILHMAGRO", 0.15},
+                         {"CARICODISTR@", 2000},          {"GEOT_PESOTERR_RIL", 1800},  {"GEOT_ANG_ATTR_TERR_RIL", 33},
+                         {"GEOT_COES_TERR_RIL", 0.1},     {"GEOT_ANG_ATTRW_TERR_RIL", 34},
+                         {"GEOT_COESW_TERR_RIL", 0.2},    {"GEOT_PESOTERR_TRINC", 1900},
+                         {"GEOT_ANG_ATTR_TERR_TRINC", 30}, {"GEOT_COES_TERR_TRINC", 0.3},
+                         {"GEOT_ANG_ATTRW_TERR_TRINC", 25}, {"GEOT_COESW_TERR_TRINC", 0.5}});
+        gen.templateNumber = 1;
+        TSectionRoadData r = roadData();
+        r.Exists = exists;
+        r.RightCrossfall = exists ? -0.025 : 0.0;
+        r.LeftCrossfall = exists ? -0.02 : 0.0;
+        gen.SetMountContext(&ground, r, 106.0);
+        ASSERT_TRUE(gen.GenerateSection()) << gen.GenerationReport().toStdString();
+        EXPECT_TRUE(gen.road.RightWall);
+        const TSectionWallData &w = gen.WallData();
+        EXPECT_FALSE(w.LeftExists);
+        EXPECT_EQ(w.LeftWallType, 1);
+        EXPECT_EQ(w.RightWallType, 1);
+        if (!exists) {
+            EXPECT_FALSE(w.RightExists);
+            continue;
+        }
+        // Wall 0.8 + 4.9 high, its top at 104.9; the drain's outer edge 0.4 beyond the wall's
+        // foot point at 6.50002; the slope starts at 4.50001 on level 105.9.
+        ASSERT_TRUE(w.RightExists);
+        ASSERT_EQ(w.RightGroundCount, 3);
+        const double r0 = 6.50002 + 0.4;
+        const double expected[3][2] = {{0.4, 0.0}, {r0 - 4.50001, 1.0}, {r0, 1.0}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(w.RightGround[i].x, expected[i][0], 1e-9) << i;
+            EXPECT_NEAR(w.RightGround[i].y, expected[i][1], 1e-9) << i;
+        }
+        EXPECT_NEAR(w.HeadThickness[1], 0.3, 1e-12);
+        EXPECT_NEAR(w.FootThickness[1], 0.3 + 0.1 * 5.7, 1e-9);
+        EXPECT_NEAR(w.WallHeight[1], 5.7, 1e-9);
+        EXPECT_NEAR(w.FootingHeight[1], 0.45, 1e-12);
+        EXPECT_NEAR(w.SoilHeight[1], 1.25, 1e-12);
+        EXPECT_NEAR(w.DownhillFootingWidth[1], 0.6, 1e-12);
+        EXPECT_NEAR(w.UphillFootingWidth[1], 0.7, 1e-12);
+        EXPECT_NEAR(w.DistributedLoad[1], 2000.0, 1e-12);
+        EXPECT_NEAR(w.LayerThickness[2], 4.9, 1e-9);
+        EXPECT_NEAR(w.LayerThickness[3], 10.0, 1e-12);
+        EXPECT_NEAR(w.LayerUnitWeight[2], 1800.0, 1e-9);
+        EXPECT_NEAR(w.LayerFrictionAngle[2], 33.0, 1e-9);
+        EXPECT_NEAR(w.LayerCohesion[2], 0.1, 1e-12);
+        EXPECT_NEAR(w.LayerFrictionAngle2[2], 34.0, 1e-9);
+        EXPECT_NEAR(w.LayerCohesion2[2], 0.2, 1e-12);
+        EXPECT_NEAR(w.LayerUnitWeight[3], 1900.0, 1e-9);
+        EXPECT_NEAR(w.LayerFrictionAngle[3], 30.0, 1e-9);
+        EXPECT_NEAR(w.LayerCohesion[3], 0.3, 1e-12);
+        EXPECT_NEAR(w.LayerFrictionAngle2[3], 25.0, 1e-9);
+        EXPECT_NEAR(w.LayerCohesion2[3], 0.5, 1e-12);
+        EXPECT_DOUBLE_EQ(w.LayerThickness[0], 0.0);
+    }
 }
 
 TEST(SectionGenerator, MedianSidewalkAndWideningShapeThePlatform)
