@@ -510,3 +510,18 @@ TEST(SectionGenerator, PreviewIsAFillOnTheFlatGround)
     EXPECT_NEAR(pts.back().second, 100.0, 1e-9);
     EXPECT_NEAR(pts.back().first, 4.50001 + (104.0 - 0.1 - 100.0) / 0.5, 1e-9);
 }
+
+TEST(SectionGenerator, SideWithoutGroundToMeetFailsAndStopsTheRun)
+{
+    // One ground point answers the kind test at the right berm's edge but gives the slope no
+    // stretch to meet; the left margin is off so the kind needs no ground there.
+    TRun run({{4.5, 100}}, 102.0, [](TRoadTemplate &t) { t.SetValue("FLAG_MARGINESX", 0); });
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.gen.road.SectionKind, kKindNone);
+    EXPECT_EQ(run.gen.GenerationReport(), kFillHeading + QStringLiteral("Fascia destra terreno troppo stretta\r\n"));
+    // The right platform stays; the left side never ran.
+    const TPoints pts = run.points();
+    ASSERT_FALSE(pts.empty());
+    EXPECT_NEAR(pts.front().first, 0.0, 1e-12);
+    EXPECT_NEAR(pts.back().first, 4.50001, 1e-12);
+}
