@@ -525,3 +525,23 @@ TEST(SectionGenerator, SideWithoutGroundToMeetFailsAndStopsTheRun)
     EXPECT_NEAR(pts.front().first, 0.0, 1e-12);
     EXPECT_NEAR(pts.back().first, 4.50001, 1e-12);
 }
+
+TEST(SectionGenerator, LeftToeWallStandsOnTheGroundOfTheLeftSide)
+{
+    // Ground rising 2 % left to right; the left edge top is 106 - 0.07 = 105.93 at 3.5 and the
+    // slope (0.4) starts from the berm at 4.00001; a 2 m footprint stops it at 6.00001.
+    TlistSezione ground;
+    fillGround(ground, {{-50, 99}, {50, 101}});
+    TSectionGenerator gen;
+    gen.tpl = plainTemplate();
+    setAll(gen.tpl, {{"CRITERIORILEVATOSX@", 1}, {"HMAXRILEVATOSX@", 2.0}});
+    gen.SetMountContext(&ground, roadData(), 106.0);
+    ASSERT_TRUE(gen.GenerateEmbankmentSide(kSideLeft));
+    const double zg = 100.0 - 0.02 * 6.00001;
+    const TPoints pts = pointsOf(gen.GeneratedLayer());
+    expectPoints(TPoints(pts.begin(), pts.begin() + 2), {{-6.00002, zg}, {-6.00001, 105.93 - 0.8}});
+    EXPECT_TRUE(gen.road.LeftWall);
+    EXPECT_FALSE(gen.road.RightWall);
+    EXPECT_NEAR(gen.road.LeftWallHeight, 0.8 + (105.13 - zg), 1e-9);
+    EXPECT_NEAR(gen.road.LeftWallLevel, zg - 0.8, 1e-9);
+}
