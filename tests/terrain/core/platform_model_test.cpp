@@ -1,6 +1,7 @@
 #include "dtm_fixture.h"
 #include "foundation/core/ETerravox.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
 #include "terrain/core/PlatformModel.h"
 
 #include <QRegularExpression>
@@ -308,4 +309,60 @@ TEST(TmodelloPoligonoDTM, BuildErrors)
         EXPECT_EQ(thrownBy([&] { p.m.Build(1, c.support, c.slope, c.step); }), QString::fromUtf8(c.message)) << c.what;
         EXPECT_EQ(p.m.TriangleCount, 0) << c.what;
     }
+}
+
+// Random convex and concave outlines, both senses of turn, built over level ground and checked
+// against platform_outlines.py: kinds, inserted feet, densification and every toe.
+TEST(TmodelloPoligonoDTM, RandomOutlinesMatchTheReference)
+{
+    const QByteArray text = testsupport::readBytes(testsupport::dataPath(QStringLiteral("terrain/platform_outlines.txt")));
+    ASSERT_FALSE(text.isEmpty());
+    const QStringList lines = QString::fromLatin1(text).split(u'\n', Qt::SkipEmptyParts);
+    auto fields = [&](int k) { return lines[k].split(u' ', Qt::SkipEmptyParts); };
+    int at = 0, outlines = 0;
+    while (at < lines.size()) {
+        const QStringList head = fields(at++);
+        ASSERT_EQ(head[0], QStringLiteral("outline"));
+        const int n = head[1].toInt();
+        const double ground = head[2].toDouble(), slope = head[3].toDouble(), step = head[4].toDouble();
+        TTestEngine support(smallCapacity());
+        support.grid(21, 21, 20, [&](double, double) { return ground; }, -200, -200);
+        support->Triangulate();
+        ASSERT_EQ(support->Valid, 1);
+        TPlatform p({});
+        for (int i = 0; i < n; ++i) {
+            const QStringList f = fields(at++);
+            TDatoVerticePoligono v;
+            v.x = f[0].toDouble();
+            v.y = f[1].toDouble();
+            v.z = f[2].toDouble();
+            p.m.Outline.push_back(v);
+        }
+        const QStringList res = fields(at++);
+        ASSERT_EQ(res[0], QStringLiteral("result"));
+        const int m = res[1].toInt();
+        EXPECT_TRUE(p.m.Build(1, &*support, slope, step)) << "outline " << outlines;
+        EXPECT_EQ(p.m.Orientation, res[2].toInt()) << "outline " << outlines;
+        EXPECT_EQ(static_cast<int>(p.m.Outline.size()), m) << "outline " << outlines;
+        for (int i = 0; i < m; ++i) {
+            const QStringList f = fields(at++);
+            if (i >= static_cast<int>(p.m.Outline.size()))
+                continue;
+            const TDatoVerticePoligono &v = p.m.Outline[static_cast<size_t>(i)];
+            const std::string where = "outline " + std::to_string(outlines) + " vertex " + std::to_string(i + 1);
+            EXPECT_NEAR(v.x, f[0].toDouble(), 1e-9) << where;
+            EXPECT_NEAR(v.y, f[1].toDouble(), 1e-9) << where;
+            EXPECT_NEAR(v.z, f[2].toDouble(), 1e-9) << where;
+            EXPECT_EQ(v.kind, f[3].toInt()) << where;
+            ASSERT_EQ(v.toeCount, f[4].toInt()) << where;
+            if (v.toeCount == 1) {
+                const TRpoint &t = p.m.ToePoints[static_cast<size_t>(v.toes[0])];
+                EXPECT_NEAR(t.x, f[5].toDouble(), 1e-9) << where;
+                EXPECT_NEAR(t.y, f[6].toDouble(), 1e-9) << where;
+                EXPECT_NEAR(t.z, f[7].toDouble(), 1e-9) << where;
+            }
+        }
+        ++outlines;
+    }
+    EXPECT_EQ(outlines, 12);
 }
