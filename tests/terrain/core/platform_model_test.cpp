@@ -134,8 +134,13 @@ TEST(TmodelloPoligonoDTM, WithoutSlopesTriangulatesTheOutlineAlone)
     EXPECT_EQ(p.m.BoundaryCount, 6);
     EXPECT_EQ(p.m.EdgeCount, 6);
     expectSoundNetwork(p.m, 300);
-    // Six outline edges on layer 0; no slope lines.
-    EXPECT_EQ(cad.Calls.filter(QStringLiteral("traccia_retta")).size(), 6);
+    // The outline edges on layer 0, stored; no slope lines.
+    const QStringList expected = {
+        QStringLiteral("traccia_retta(0, 0, 10, 20, 0, 10, 0, 0)"),   QStringLiteral("traccia_retta(20, 0, 10, 20, 10, 11, 0, 0)"),
+        QStringLiteral("traccia_retta(20, 10, 11, 10, 10, 11, 0, 0)"), QStringLiteral("traccia_retta(10, 10, 11, 10, 20, 12, 0, 0)"),
+        QStringLiteral("traccia_retta(10, 20, 12, 0, 20, 12, 0, 0)"),  QStringLiteral("traccia_retta(0, 20, 12, 0, 0, 10, 0, 0)"),
+    };
+    EXPECT_EQ(cad.Calls, expected);
 }
 
 TEST(TmodelloPoligonoDTM, DensificationSteps)
@@ -185,8 +190,11 @@ TEST(TmodelloPoligonoDTM, FlatPlatformOverFlatGroundIsAFrustum)
         EXPECT_EQ(p.m.PointCount, 32);
         const double side = 20 + 2 * out;
         expectSoundNetwork(p.m, side * side);
-        // 16 outline edges, 16 slope lines.
-        EXPECT_EQ(cad.Calls.filter(QStringLiteral("traccia_retta")).size(), 32);
+        // 16 outline edges on layer 0, then 16 slope lines on layer 1 down to the ground.
+        ASSERT_EQ(cad.Calls.size(), 32);
+        for (int i = 0; i < 32; ++i)
+            EXPECT_TRUE(cad.Calls[i].endsWith(i < 16 ? QStringLiteral(", 10, 0, 0)") : QStringLiteral(", 8, 1, 0)")))
+                << cad.Calls[i].toStdString();
 
         // Fill against the ground: h/3 (A1 + A2 + sqrt(A1 A2)).
         const double a1 = 400, a2 = side * side;
