@@ -325,6 +325,8 @@ void TmodelloPoligonoDTM::addModelPointsAndConstraints()
 
 bool TmodelloPoligonoDTM::Build(uint8_t mode, TDtm_Eng *support, double slope, double step)
 {
+    // A build that stops part-way leaves no earlier model looking valid.
+    Valid = 0;
     if (vertexCount() < 3)
         return false;
     const bool withSlopes = mode == 1;

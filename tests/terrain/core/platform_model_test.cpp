@@ -313,9 +313,13 @@ TEST(TmodelloPoligonoDTM, BuildErrors)
         {"no step", {{0, 0, 10}, {20, 0, 10}, {20, 20, 10}}, &*support, 0.66, 0, "Passo di densificazione non valido"},
     };
     for (const Case &c : cases) {
-        TPlatform p(c.outline);
+        // Built once, then refilled with the bad outline: the earlier model must not stay valid.
+        TPlatform p({{0, 0, 10}, {20, 0, 10}, {20, 20, 10}, {0, 20, 10}});
+        ASSERT_TRUE(p.m.Build(1, &*support, 0.66, 5));
+        TPlatform bad(c.outline);
+        p.m.Outline = bad.m.Outline;
         EXPECT_EQ(thrownBy([&] { p.m.Build(1, c.support, c.slope, c.step); }), QString::fromUtf8(c.message)) << c.what;
-        EXPECT_EQ(p.m.TriangleCount, 0) << c.what;
+        EXPECT_EQ(p.m.Valid, 0) << c.what;
     }
 }
 
