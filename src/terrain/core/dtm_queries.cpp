@@ -565,14 +565,22 @@ bool TDtm_Eng::LineHitsModel(const TRpoint &A, const TRpoint &B, const TRpoint &
         clip(x0, dx, ix.columns());
         clip(y0, dy, ix.rows());
         const double step = 0.5 / dominant;
+        // The cells move monotonically along the ray, so a cell of the previous window is never
+        // met again after it leaves: only the new ones are visited.
+        int64_t prevX = std::numeric_limits<int64_t>::min() / 2, prevY = prevX;
         for (double p = lo; p <= hi + step; p += step) {
             if (any && p > best + step)
                 break;
             const auto cx = static_cast<int64_t>(std::floor(x0 + p * dx));
             const auto cy = static_cast<int64_t>(std::floor(y0 + p * dy));
+            if (cx == prevX && cy == prevY)
+                continue;
             for (int64_t j = cy - 1; j <= cy + 1; ++j)
                 for (int64_t i = cx - 1; i <= cx + 1; ++i)
-                    ix.visitCell(i, j, test);
+                    if (std::abs(i - prevX) > 1 || std::abs(j - prevY) > 1)
+                        ix.visitCell(i, j, test);
+            prevX = cx;
+            prevY = cy;
         }
     }
     return any;
