@@ -8,10 +8,14 @@
 // CGAL also reuses pages the library has just freed. Queries are measured at 10k, 100k and 1M
 // points with two patterns.
 //
+// BM_PlatformOnSupport: a 2,000-vertex platform with slopes built on a library model of about
+// 500,000 triangles (goal: under 2 s), the support's query index built inside the timing.
+//
 // Measured figures, before and after, are recorded in docs/decisions.md ("Terrain engine
 // speed"). Before: library 1.6-1.9x plain CGAL at 1M; scattered queries 4.7 M/s at 10k and
 // 0.62 M/s at 1M (7.6x).
 #include "support/core/RecordingKelvast.h"
+#include "terrain/core/PlatformModel.h"
 #include "terrain/core/dtm_eng.h"
 
 #include <CGAL/Delaunay_triangulation_2.h>
@@ -256,6 +260,42 @@ void BM_ElevationQueriesProfiles(benchmark::State &state)
 
 } // namespace
 
+void BM_PlatformOnSupport(benchmark::State &state)
+{
+    auto support = jitteredGrid(250000);
+    support->SetEngine(1);
+    support->TriangulateLibrary();
+    const int n = static_cast<int>(state.range(0));
+    // A wavy ring about 1 km across in the middle of the 5 km support: convex and concave
+    // corners, the platform partly above and partly below the ground.
+    const double cx = 2500, cy = 2500;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TCountingKelvast cad;
+        terrain::TmodelloPoligonoDTM platform(nullptr, &cad, QStringLiteral("/tmp/bench_platform"));
+        platform.SetEngine(1);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * std::numbers::pi * i / n;
+            const double r = 1000 + 60 * std::sin(12 * a);
+            terrain::TDatoVerticePoligono v;
+            v.x = cx + r * std::cos(a);
+            v.y = cy + r * std::sin(a);
+            v.z = 105;
+            platform.Outline.push_back(v);
+        }
+        state.ResumeTiming();
+        const bool built = platform.Build(1, support.get(), 0.66, 10);
+        state.PauseTiming();
+        if (!built)
+            state.SkipWithError("platform not built");
+        state.counters["vertices"] = static_cast<double>(platform.Outline.size());
+        state.counters["triangles"] = platform.TriangleCount;
+        support->TrianglesChanged(); // the next round builds the support's index again
+        state.ResumeTiming();
+    }
+    state.counters["support_triangles"] = support->TriangleCount;
+}
+
 BENCHMARK(BM_TriangulateOwn)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TriangulateLibrary)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainCgalBulkInsertion)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -263,4 +303,5 @@ BENCHMARK(BM_ContoursOfLibraryModel)->Arg(1000000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_LibraryModel)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ElevationQueriesScattered)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_ElevationQueriesProfiles)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_PlatformOnSupport)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_MAIN();

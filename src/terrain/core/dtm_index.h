@@ -43,6 +43,16 @@ public:
             && static_cast<uint32_t>(slot.entry) < reinterpret_cast<const TBlockHeader *>(m_pool.get() + slot.block)->triangles;
     }
     TIndexedTriangle triangle(const TIndexSlot &slot) const;
+    // Every triangle listed in cell (cx, cy), in ascending number; nothing off the grid.
+    template <class F>
+    void visitCell(int64_t cx, int64_t cy, F &&visit) const;
+    // The grid: cell coordinates of a plan position (their integer parts name the cell) and
+    // the number of columns and rows.
+    double gridX(double x) const { return cellX(x); }
+    double gridY(double y) const { return cellY(y); }
+    double cellsPerMetre() const { return m_inverseCell; }
+    int32_t columns() const { return m_nx; }
+    int32_t rows() const { return m_ny; }
 
 private:
     // The plane is cut into square cells; blocks of kGroup x kGroup cells are stored each in
@@ -135,6 +145,27 @@ inline TIndexedTriangle TDtmSpatialIndex::triangle(const TIndexSlot &s) const
     for (size_t k = 0; k < 3; ++k)
         c[k] = v.wide ? static_cast<const uint32_t *>(v.corners)[3 * j + k] : static_cast<const uint16_t *>(v.corners)[3 * j + k];
     return TIndexedTriangle{v.number[j], v.corner + 3 * c[0], v.corner + 3 * c[1], v.corner + 3 * c[2]};
+}
+
+template <class F>
+void TDtmSpatialIndex::visitCell(int64_t cx, int64_t cy, F &&visit) const
+{
+    if (cx < 0 || cy < 0 || cx >= m_nx || cy >= m_ny)
+        return;
+    const size_t b = static_cast<size_t>(cy >> kShift) * static_cast<size_t>(m_blocksX) + static_cast<size_t>(cx >> kShift);
+    const size_t line = m_blockLine[b], lines = m_blockLine[b + 1] - line;
+    if (lines == 0)
+        return;
+    const TBlockView v = view(m_pool.get() + line * kLine);
+    const auto cell = static_cast<int32_t>((cy & (kGroup - 1)) * kGroup + (cx & (kGroup - 1)));
+    auto all = [&](const TIndexedTriangle &t) {
+        visit(t);
+        return false;
+    };
+    if (v.wide)
+        scan<uint32_t>(v, cell, all);
+    else
+        scan<uint16_t>(v, cell, all);
 }
 
 template <class F>

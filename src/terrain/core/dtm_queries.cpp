@@ -11,6 +11,8 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <cmath>
+#include <limits>
 
 namespace terrain {
 
@@ -503,31 +505,82 @@ void TDtm_Eng::ComputeAxisLevels(int32_t level)
 
 bool TDtm_Eng::LineHitsModel(const TRpoint &A, const TRpoint &B, const TRpoint &C, TRpoint &hit)
 {
+    // The nearest hit by ray parameter; equal parameters go to the lower triangle number, then
+    // to the ray through B, as a scan of the triangles in order would decide.
     bool any = false;
     double best = 0;
-    for (int32_t t = 1; t <= TriangleCount; ++t) {
-        if (!CornersValid(t))
-            continue;
-        const TTinTriangle &tr = Triangles[t];
-        const TRpoint &a = Points[tr.a], &b = Points[tr.b], &c = Points[tr.c];
-        for (const TRpoint *to : {&B, &C}) {
+    int32_t bestTriangle = 0;
+    int bestRay = 0;
+    if (TriangleCount <= 0)
+        return false;
+    const TDtmSpatialIndex &ix = index(false);
+    const TRpoint *targets[2] = {&B, &C};
+    for (int ray = 0; ray < 2; ++ray) {
+        const TRpoint &to = *targets[ray];
+        auto test = [&](const TIndexedTriangle &tri) {
+            const TRpoint a{tri.a[0], tri.a[1], tri.a[2]}, b{tri.b[0], tri.b[1], tri.b[2]}, c{tri.c[0], tri.c[1], tri.c[2]};
             TRpoint x;
             double par = 0;
-            if (!foundation::LinePlaneIntersection(A, *to, a, b, c, x, par) || !(par > 0))
-                continue;
+            if (!foundation::LinePlaneIntersection(A, to, a, b, c, x, par) || !(par > 0))
+                return;
             if (std::hypot(x.x - A.x, x.y - A.y) < 0.01)
-                continue;
+                return;
             const double c1 = cross(b.x - a.x, b.y - a.y, x.x - a.x, x.y - a.y);
             const double c2 = cross(c.x - b.x, c.y - b.y, x.x - b.x, x.y - b.y);
             const double c3 = cross(a.x - c.x, a.y - c.y, x.x - c.x, x.y - c.y);
             const bool inside = (c1 >= -1e-10 && c2 >= -1e-10 && c3 >= -1e-10) || (c1 <= 1e-10 && c2 <= 1e-10 && c3 <= 1e-10);
             if (!inside)
-                continue;
-            if (!any || par < best) {
+                return;
+            if (!any || par < best || (par == best && (tri.t < bestTriangle || (tri.t == bestTriangle && ray < bestRay)))) {
                 any = true;
                 best = par;
+                bestTriangle = tri.t;
+                bestRay = ray;
                 hit = x;
             }
+        };
+        // Walk the grid along the ray in steps of half a cell, visiting the cells around each
+        // step: every cell the ray crosses is among them. A hit lies in a cell that lists its
+        // triangle, so once the walk is half a cell past the best parameter nothing nearer is
+        // left. A ray without plan direction meets nothing far enough from A.
+        const double x0 = ix.gridX(A.x), y0 = ix.gridY(A.y);
+        const double dx = (to.x - A.x) * ix.cellsPerMetre(), dy = (to.y - A.y) * ix.cellsPerMetre();
+        const double dominant = std::max(std::fabs(dx), std::fabs(dy));
+        if (!(dominant > 1e-12))
+            continue;
+        // The stretch of parameters over which the ray is within a cell of the grid.
+        double lo = 0, hi = std::numeric_limits<double>::infinity();
+        const auto clip = [&](double f0, double d, double n) {
+            if (std::fabs(d) <= 1e-300) {
+                if (f0 < -1 || f0 > n + 1)
+                    hi = -1;
+                return;
+            }
+            double p1 = (-1 - f0) / d, p2 = (n + 1 - f0) / d;
+            if (p1 > p2)
+                std::swap(p1, p2);
+            lo = std::max(lo, p1);
+            hi = std::min(hi, p2);
+        };
+        clip(x0, dx, ix.columns());
+        clip(y0, dy, ix.rows());
+        const double step = 0.5 / dominant;
+        // The cells move monotonically along the ray, so a cell of the previous window is never
+        // met again after it leaves: only the new ones are visited.
+        int64_t prevX = std::numeric_limits<int64_t>::min() / 2, prevY = prevX;
+        for (double p = lo; p <= hi + step; p += step) {
+            if (any && p > best + step)
+                break;
+            const auto cx = static_cast<int64_t>(std::floor(x0 + p * dx));
+            const auto cy = static_cast<int64_t>(std::floor(y0 + p * dy));
+            if (cx == prevX && cy == prevY)
+                continue;
+            for (int64_t j = cy - 1; j <= cy + 1; ++j)
+                for (int64_t i = cx - 1; i <= cx + 1; ++i)
+                    if (std::abs(i - prevX) > 1 || std::abs(j - prevY) > 1)
+                        ix.visitCell(i, j, test);
+            prevX = cx;
+            prevY = cy;
         }
     }
     return any;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <map>
+#include <random>
 
 using namespace dtmfixture;
 using testsupport::TRecordingKelvast;
@@ -177,6 +178,69 @@ TEST(LineHitsModel, NearestHitOfBothRays)
             EXPECT_NEAR(hit.z, 0, 1e-9) << c.name;
         }
     }
+}
+
+// The indexed search against every triangle in turn, on a folded surface that most rays cross
+// more than once, from starts inside, outside and above the model.
+TEST(LineHitsModel, SameAnswersAsAScanOnRandomRays)
+{
+    TTestEngine t;
+    std::mt19937 rng(45);
+    std::uniform_real_distribution<double> jitter(-2, 2);
+    for (int j = 0; j < 30; ++j)
+        for (int i = 0; i < 30; ++i) {
+            const double x = i * 7 + jitter(rng), y = j * 7 + jitter(rng);
+            t.add(x, y, 6 * std::sin(x / 11) * std::cos(y / 9));
+        }
+    t->SetEngine(1);
+    t->Triangulate();
+    ASSERT_EQ(t->Valid, 1);
+    const auto scan = [&](const TRpoint &A, const TRpoint &B, const TRpoint &C, TRpoint &hit) {
+        bool any = false;
+        double best = 0;
+        for (int32_t k = 1; k <= t->TriangleCount; ++k) {
+            const auto &tr = t->Triangles[k];
+            const TRpoint &a = t->Points[tr.a], &b = t->Points[tr.b], &c = t->Points[tr.c];
+            for (const TRpoint *to : {&B, &C}) {
+                TRpoint x;
+                double par = 0;
+                if (!foundation::LinePlaneIntersection(A, *to, a, b, c, x, par) || !(par > 0) ||
+                    std::hypot(x.x - A.x, x.y - A.y) < 0.01)
+                    continue;
+                const auto side = [&](const TRpoint &u, const TRpoint &v) {
+                    return (v.x - u.x) * (x.y - u.y) - (v.y - u.y) * (x.x - u.x);
+                };
+                const double c1 = side(a, b), c2 = side(b, c), c3 = side(c, a);
+                if (!((c1 >= -1e-10 && c2 >= -1e-10 && c3 >= -1e-10) || (c1 <= 1e-10 && c2 <= 1e-10 && c3 <= 1e-10)))
+                    continue;
+                if (!any || par < best) {
+                    any = true;
+                    best = par;
+                    hit = x;
+                }
+            }
+        }
+        return any;
+    };
+    std::uniform_real_distribution<double> where(-60, 260), level(-10, 10), dir(-1, 1), len(0.2, 40);
+    int hits = 0;
+    for (int r = 0; r < 600; ++r) {
+        const TRpoint A{where(rng), where(rng), level(rng)};
+        const double dx = dir(rng), dy = dir(rng), l = len(rng);
+        const TRpoint B{A.x + dx * l, A.y + dy * l, A.z + level(rng)};
+        // Half the time the second ray is the first mirrored in elevation, as the slopes use it.
+        const TRpoint C = r % 2 ? TRpoint{B.x, B.y, 2 * A.z - B.z} : TRpoint{A.x + dir(rng) * l, A.y + dir(rng) * l, A.z + level(rng)};
+        TRpoint expected{}, got{};
+        const bool e = scan(A, B, C, expected);
+        ASSERT_EQ(t->LineHitsModel(A, B, C, got), e) << "ray " << r;
+        if (e) {
+            ++hits;
+            EXPECT_EQ(got.x, expected.x) << "ray " << r;
+            EXPECT_EQ(got.y, expected.y) << "ray " << r;
+            EXPECT_EQ(got.z, expected.z) << "ray " << r;
+        }
+    }
+    EXPECT_GT(hits, 200);
 }
 
 // Sections of the three methods on the plane z = x / 10 + 1: points in trace order named by
