@@ -385,6 +385,20 @@ public:
     void SavePngRaster(const QString &fileName);
     QByteArray EncodePngRaster(const QString &fileName) const;
     void LoadPngRaster(const QString &fileName);
+    // Stretches the picture over the drawing from its lower-left corner origin, scale units a pixel.
+    void DrawRaster(const TRpoint &origin, double scale);
+    // Corner at the world window's lower corner; a shown picture is sized to fill the window
+    // less a tenth.
+    void FitRasterToWorld();
+    // Factors below 1e-6 are ignored.
+    void ScaleRaster(double factor);
+    // Resamples the picture turned by angle (radians, counter-clockwise) about its centre.
+    void RotateRaster(double angle);
+    // Per-point action: the vector picked from the first to the second point becomes the
+    // picture's horizontal.
+    void RotateRasterStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    // Where the resampling reports its progress (the window's progress page).
+    TProgressSink RasterProgress;
 
     // --- View direction ----------------------------------------------------------------------
     // Angles in degrees; with useMatrix the given matrix is the new view. (identity, false, 0, 0,
