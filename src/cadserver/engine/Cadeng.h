@@ -169,6 +169,7 @@ struct TProgressSink {
     std::function<void()> repaint;
 };
 
+class TRasterFit;
 class TEntityIndex;
 struct TEntityIndexDeleter {
     void operator()(TEntityIndex *index) const;
@@ -397,8 +398,14 @@ public:
     // Per-point action: the vector picked from the first to the second point becomes the
     // picture's horizontal.
     void RotateRasterStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    // End action of the georeferencing command: input points 1 to 3 (or 4) are the places picked
+    // on the picture; the window's dialog asks their real coordinates.
+    void GeoreferenceRaster();
     // Where the resampling reports its progress (the window's progress page).
     TProgressSink RasterProgress;
+    // The georeferencing dialog: runs the fit's Adapt with the coordinates the user types until
+    // the user confirms a result (true) or gives up (false).
+    std::function<bool(TRasterFit &)> OnGeoreferenceRaster;
 
     // --- View direction ----------------------------------------------------------------------
     // Angles in degrees; with useMatrix the given matrix is the new view. (identity, false, 0, 0,

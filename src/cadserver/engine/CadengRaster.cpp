@@ -1,10 +1,12 @@
 // The background raster: placement, drawing, scaling and rotation.
 #include "cadserver/engine/Cadeng.h"
 #include "cadserver/engine/RasterResample.h"
+#include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_librerie.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace kelvast {
 
@@ -40,7 +42,7 @@ bool ResampleRotated(TbrevBMP &source, TbrevBMP &target, double &x0, double &y0,
         return false;
     TbrevBMP result;
     if (!result.SetSize(w2 + 1, h2 + 1))
-        return false;
+        throw std::bad_alloc();
     FillBitmap(result, 0, 0, 0);
     if (progress && progress->range)
         progress->range(0, result.Height());
@@ -111,11 +113,44 @@ void Tcadeng::RotateRaster(double angle)
     target.Prepare();
     double x0 = RasterOrigin.x, y0 = RasterOrigin.y;
     // A turn whose result would be too small or too large leaves the picture as it was.
-    if (ResampleRotated(source, target, x0, y0, RasterScale, angle, 0, 0, false, &RasterProgress)) {
+    bool turned = false;
+    try {
+        turned = ResampleRotated(source, target, x0, y0, RasterScale, angle, 0, 0, false, &RasterProgress);
+    } catch (const std::bad_alloc &) {
+        ShowMessage(TranslateText(QStringLiteral("RASTER DI DIMENSIONI TROPPO ELEVATE")));
+    }
+    if (turned) {
         Raster = target.Image;
         RasterOrigin.x = x0;
         RasterOrigin.y = y0;
     }
+}
+
+void Tcadeng::GeoreferenceRaster()
+{
+    if (InputPointCount < 3 || !RasterShown())
+        return;
+    if (!OnGeoreferenceRaster) {
+        ShowMessage(TranslateText(QStringLiteral("Funzione non disponibile in questa versione")) +
+                    QStringLiteral(": GeoreferenceRaster"));
+        return;
+    }
+    const int count = std::min(InputPointCount, 4);
+    double px[4] = {}, py[4] = {};
+    for (int k = 0; k < count; ++k) {
+        px[k] = InputPoints[k + 1].x;
+        py[k] = InputPoints[k + 1].y;
+    }
+    TRasterFit fit(Raster, RasterOrigin.x, RasterOrigin.y, RasterScale, px, py, count);
+    fit.Progress = &RasterProgress;
+    // Until the dialog ends with a confirmed fit the picture and its placement stay as they were.
+    if (OnGeoreferenceRaster(fit)) {
+        Raster = fit.Result;
+        RasterOrigin.x = fit.X0;
+        RasterOrigin.y = fit.Y0;
+        RasterScale = fit.Scale;
+    }
+    Redraw(true);
 }
 
 void Tcadeng::RotateRasterStep(const TRpoint &reference, const TRpoint &point, int32_t n)

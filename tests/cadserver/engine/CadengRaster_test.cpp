@@ -180,3 +180,159 @@ TEST(CadengRaster, RedrawPaintsThePictureUnderTheRecords)
     for (const auto &outside : {QPointF(8, 22), QPointF(32, 22), QPointF(12, 32), QPointF(12, 18)})
         EXPECT_EQ(s.colourAt(outside.x(), outside.y()), QStringLiteral("#000000")) << outside.x() << "," << outside.y();
 }
+
+TEST(RasterFitting, GaussJordanInvertsAndSolvesOrRefusesASingularSystem)
+{
+    // x + y = 3, 2x - y = 0 (and 2x + 2y = 6 on the right of the second column too).
+    double a[2][4] = {{1, 1, 0, 0}, {2, -1, 0, 0}};
+    double b[2][2] = {{3, 6}, {0, 0}};
+    ASSERT_TRUE(SolveGaussJordan(a, 2, b, 2));
+    EXPECT_NEAR(b[0][0], 1, 1e-12);
+    EXPECT_NEAR(b[1][0], 2, 1e-12);
+    EXPECT_NEAR(b[0][1], 2, 1e-12);
+    EXPECT_NEAR(b[1][1], 4, 1e-12);
+    // The inverse of [[1, 1], [2, -1]] is [[1, 1], [2, -1]] / 3.
+    EXPECT_NEAR(a[0][0], 1.0 / 3, 1e-12);
+    EXPECT_NEAR(a[0][1], 1.0 / 3, 1e-12);
+    EXPECT_NEAR(a[1][0], 2.0 / 3, 1e-12);
+    EXPECT_NEAR(a[1][1], -1.0 / 3, 1e-12);
+
+    double s[3][4] = {{1, 2, 3, 0}, {2, 4, 6, 0}, {0, 1, 1, 0}};
+    double r[3][2] = {{1, 0}, {2, 0}, {3, 0}};
+    EXPECT_FALSE(SolveGaussJordan(s, 3, r, 2));
+}
+
+namespace {
+
+// The engine with a coded picture at (0, 0), a unit a pixel, the given places picked on it, and
+// a dialog that types the given real coordinates once and confirms when Adapt succeeds.
+struct FitRun {
+    EngineOnImage s;
+    QStringList errors, questions;
+    bool answerYes = true;
+
+    FitRun(int width, int height, const std::vector<QPointF> &picked)
+    {
+        s.engine.Raster = codedImage(width, height);
+        s.engine.ShowRaster = 1;
+        s.engine.RasterOrigin = {0, 0, 0};
+        s.engine.RasterScale = 1;
+        s.engine.InputPointCount = int32_t(picked.size());
+        for (size_t k = 0; k < picked.size(); ++k)
+            s.engine.InputPoints[k + 1] = {picked[k].x(), picked[k].y(), 0};
+    }
+
+    void fit(const std::vector<QPointF> &real, bool deform)
+    {
+        s.engine.OnGeoreferenceRaster = [&](TRasterFit &f) {
+            f.Error = [&](const QString &t) { errors << t; };
+            f.Confirm = [&](const QString &t) {
+                questions << t;
+                return answerYes;
+            };
+            double rx[4] = {}, ry[4] = {};
+            for (size_t k = 0; k < real.size(); ++k) {
+                rx[k] = real[k].x();
+                ry[k] = real[k].y();
+            }
+            return f.Adapt(rx, ry, deform); // a failure stands for "Annulla" after it
+        };
+        s.engine.GeoreferenceRaster();
+    }
+};
+
+const QString kNotAdapted = QStringLiteral("Non e stato possibile effettuare l adattemento");
+
+} // namespace
+
+TEST(RasterFitting, TwoPointsScaleShiftAndTurnThePicture)
+{
+    // Picked 10 apart, real 20 apart: the scale doubles and P1 lands exactly on R1.
+    FitRun a(20, 10, {{0, 0}, {10, 0}, {5, 5}});
+    a.fit({{100, 100}, {120, 100}, {0, 0}}, false);
+    EXPECT_DOUBLE_EQ(a.s.engine.RasterScale, 2);
+    EXPECT_NEAR(a.s.engine.RasterOrigin.x, 100, 1e-9);
+    EXPECT_NEAR(a.s.engine.RasterOrigin.y, 100, 1e-9);
+    EXPECT_EQ(a.s.engine.Raster.size(), QSize(20, 10));
+    EXPECT_EQ(sourceOf(a.s.engine.Raster, 7, 3), QPoint(7, 3));
+
+    // Picked upwards, real to the right: a quarter turn clockwise about R1; the centre (10, 5)
+    // goes to (5, -10) and the new picture is 11 x 21.
+    FitRun b(21, 11, {{0, 0}, {0, 10}, {5, 5}});
+    b.fit({{0, 0}, {10, 0}, {0, 0}}, false);
+    EXPECT_DOUBLE_EQ(b.s.engine.RasterScale, 1);
+    EXPECT_NEAR(b.s.engine.RasterOrigin.x, 5 - 5, 1e-9);
+    EXPECT_NEAR(b.s.engine.RasterOrigin.y, -10 - 10, 1e-9);
+    ASSERT_EQ(b.s.engine.Raster.size(), QSize(11, 21));
+    // Clockwise: target (i, j) from source (j, 10 - i).
+    EXPECT_EQ(sourceOf(b.s.engine.Raster, 0, 0), QPoint(0, 10));
+    EXPECT_EQ(sourceOf(b.s.engine.Raster, 3, 17), QPoint(17, 7));
+    EXPECT_TRUE(b.errors.isEmpty());
+}
+
+TEST(RasterFitting, DeformationCorrectsTheThirdAndFourthPoint)
+{
+    // R3 lies 2 to the right of P3 at height 10, R4 likewise at P4: a shear x' = x - 0.2 y, so
+    // target (i, j) comes from source (round(i - 2 + 0.2 j), j) in both cases.
+    const struct {
+        std::vector<QPointF> picked, real;
+    } cases[] = {{{{0, 0}, {20, 0}, {0, 10}}, {{0, 0}, {20, 0}, {2, 10}}},
+                 {{{0, 0}, {20, 0}, {0, 10}, {20, 10}}, {{0, 0}, {20, 0}, {2, 10}, {22, 10}}}};
+    for (const auto &c : cases) {
+        FitRun r(21, 11, c.picked);
+        r.fit(c.real, true);
+        ASSERT_EQ(r.questions.size(), 1);
+        EXPECT_EQ(r.questions[0], QStringLiteral("Sono stati calcolati i seguenti moduli di deformazione :\n"
+                                                 "Deformazione lungo X (%) 0.00\n"
+                                                 "Deformazione lungo Y (%) 0.00\n"
+                                                 "Deformazione angolare (\u00B0) 11.309932\n"
+                                                 "Vuoi effettuare l adattamento ?"));
+        ASSERT_EQ(r.s.engine.Raster.size(), QSize(21, 11));
+        const struct {
+            int i, j;
+            QPoint from;
+        } pixels[] = {{5, 0, {3, 0}}, {5, 5, {4, 5}}, {5, 10, {5, 10}}, {0, 0, {-1, -1}}, {20, 2, {18, 2}}};
+        for (const auto &p : pixels)
+            EXPECT_EQ(sourceOf(r.s.engine.Raster, p.i, p.j), p.from) << c.picked.size() << ": " << p.i << "," << p.j;
+    }
+
+    // P3 already on R3: nothing to correct, the picture stays the same.
+    FitRun same(21, 11, {{0, 0}, {20, 0}, {4, 7}});
+    same.fit({{0, 0}, {20, 0}, {4, 7}}, true);
+    ASSERT_EQ(same.questions.size(), 1);
+    EXPECT_TRUE(same.questions[0].contains(QStringLiteral("X (%) 0.00\n")));
+    EXPECT_TRUE(same.questions[0].contains(QStringLiteral("(\u00B0) 0.000000\n")));
+    EXPECT_EQ(same.s.engine.Raster, codedImage(21, 11).convertToFormat(same.s.engine.Raster.format()));
+}
+
+TEST(RasterFitting, FailuresAndCancelLeavePictureOriginAndScale)
+{
+    const struct {
+        const char *what;
+        std::vector<QPointF> picked, real;
+        bool deform, yes;
+    } cases[] = {
+        {"picked points coincide", {{3, 3}, {3, 3}, {5, 5}}, {{0, 0}, {10, 0}, {0, 0}}, false, true},
+        {"real points coincide", {{0, 0}, {10, 0}, {5, 5}}, {{7, 7}, {7, 7}, {0, 0}}, false, true},
+        {"third picked point on the line", {{0, 0}, {20, 0}, {5, 0}}, {{0, 0}, {20, 0}, {5, 3}}, true, true},
+        {"known points on one line", {{0, 0}, {20, 0}, {5, 5}}, {{0, 0}, {20, 0}, {5, 0}}, true, true},
+        {"four points singular", {{0, 0}, {20, 0}, {0, 10}, {20, 10}}, {{0, 0}, {20, 0}, {0, 10}, {0, 10}}, true, true},
+        {"deformation refused", {{0, 0}, {20, 0}, {0, 10}}, {{0, 0}, {20, 0}, {2, 10}}, true, false},
+    };
+    for (const auto &c : cases) {
+        FitRun r(21, 11, c.picked);
+        r.answerYes = c.yes;
+        r.s.engine.RasterOrigin = {0, 0, 0};
+        r.fit(c.real, c.deform);
+        EXPECT_EQ(r.errors, QStringList{kNotAdapted}) << c.what;
+        EXPECT_EQ(r.s.engine.Raster, codedImage(21, 11)) << c.what;
+        EXPECT_EQ(r.s.engine.RasterOrigin.x, 0) << c.what;
+        EXPECT_EQ(r.s.engine.RasterScale, 1) << c.what;
+    }
+
+    // Fewer than three points, or no picture: nothing happens at all.
+    FitRun two(21, 11, {{0, 0}, {10, 0}});
+    two.fit({{0, 0}, {20, 0}}, false);
+    EXPECT_EQ(two.s.engine.RasterScale, 1);
+    EXPECT_TRUE(two.errors.isEmpty());
+}
