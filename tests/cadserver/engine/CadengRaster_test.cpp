@@ -1,10 +1,16 @@
 #include "cadserver/engine/BrevoBMP.h"
 #include "cadserver/engine/Cadeng.h"
+#include "cadserver/engine/PngCodec.h"
 #include "cadserver/engine/RasterResample.h"
 #include "support/drawing/records.h"
 #include "support/engine/engineonimage.h"
 
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -335,4 +341,113 @@ TEST(RasterFitting, FailuresAndCancelLeavePictureOriginAndScale)
     two.fit({{0, 0}, {20, 0}}, false);
     EXPECT_EQ(two.s.engine.RasterScale, 1);
     EXPECT_TRUE(two.errors.isEmpty());
+}
+
+namespace {
+
+uint32_t pngCrc(const QByteArray &data)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (const char ch : data) {
+        c ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+// A valid PNG whose header claims width x height pixels (its data is one pixel's).
+QByteArray pngClaiming(uint32_t width, uint32_t height)
+{
+    QByteArray png = EncodePngNoneAverage(QImage(1, 1, QImage::Format_RGB32));
+    // Signature (8), IHDR length (4) and type (4), then width and height, big-endian.
+    for (int k = 0; k < 4; ++k) {
+        png[16 + k] = char(width >> (24 - 8 * k));
+        png[20 + k] = char(height >> (24 - 8 * k));
+    }
+    const uint32_t crc = pngCrc(png.mid(12, 17));
+    for (int k = 0; k < 4; ++k)
+        png[29 + k] = char(crc >> (24 - 8 * k));
+    return png;
+}
+
+} // namespace
+
+TEST(CadengRasterPng, SavedPictureReadsBackIdenticalWithFiltersNoneAndAverageOnly)
+{
+    QTemporaryDir dir;
+    EngineOnImage s;
+    QImage picture(64, 40, QImage::Format_RGB32);
+    for (int r = 0; r < picture.height(); ++r)
+        for (int c = 0; c < picture.width(); ++c)
+            picture.setPixel(c, r, qRgb(c * 4, r * 6, (c * r) & 0xFF));
+    s.engine.Raster = picture;
+    s.engine.SavePngRaster(dir.filePath(QStringLiteral("mappa.tif"))); // written as .PNG
+    const QString file = dir.filePath(QStringLiteral("mappa.PNG"));
+    ASSERT_TRUE(QFile::exists(file));
+
+    EngineOnImage t;
+    t.engine.LoadPngRaster(file);
+    EXPECT_EQ(t.engine.Raster.convertToFormat(QImage::Format_RGB32), picture);
+
+    QProcess check;
+    check.start(QStringLiteral("pngcheck"), {QStringLiteral("-vv"), file});
+    ASSERT_TRUE(check.waitForFinished(5000));
+    const QString out = QString::fromLatin1(check.readAllStandardOutput());
+    ASSERT_TRUE(out.contains(QStringLiteral("No errors"))) << out.toStdString();
+    // The filter of every row is listed under each data chunk's "row filters" line.
+    QSet<QString> filters;
+    bool inList = false;
+    int rows = 0;
+    for (QString line : out.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("row filters"))) {
+            inList = true;
+            continue;
+        }
+        line.remove(QRegularExpression(QStringLiteral("\\(\\d+ out of \\d+\\)")));
+        if (!inList || !QRegularExpression(QStringLiteral("^[\\d\\s]+$")).match(line).hasMatch()) {
+            inList = false;
+            continue;
+        }
+        for (const QString &f : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            filters.insert(f);
+            ++rows;
+        }
+    }
+    EXPECT_EQ(rows, picture.height()) << out.toStdString();
+    EXPECT_TRUE(filters.subtract({QStringLiteral("0"), QStringLiteral("3")}).isEmpty()) << out.toStdString();
+}
+
+TEST(CadengRasterPng, UnreadableOrTooLargePicturesLeaveTheRasterAsItWas)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"big.png", pngClaiming(20000, 20000), QStringLiteral("RASTER DI DIMENSIONI TROPPO ELEVATE")},
+        {"wide.png", pngClaiming(100000001, 1), QStringLiteral("RASTER DI DIMENSIONI TROPPO ELEVATE")},
+        {"cut.png", EncodePngNoneAverage(codedImage(30, 30)).left(60), QString()},
+        {"text.png", QByteArray("not a picture"), QString()},
+    };
+    for (const auto &c : cases) {
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EngineOnImage s;
+        s.engine.Raster = codedImage(5, 4);
+        try {
+            s.engine.LoadPngRaster(file);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const drawing::EDrawingFile &e) {
+            if (!c.message.isEmpty())
+                EXPECT_EQ(e.message(), c.message) << c.name << " " << e.message().toStdString();
+            else
+                EXPECT_TRUE(e.message().endsWith(file)) << c.name << " " << e.message().toStdString();
+        }
+        EXPECT_EQ(s.engine.Raster, codedImage(5, 4)) << c.name;
+    }
 }
