@@ -1,7 +1,5 @@
 #include "cadserver/engine/BrevoBMP.h"
 
-#include <cstring>
-
 namespace kelvast {
 
 void TbrevBMP::Prepare()
@@ -16,6 +14,8 @@ void TbrevBMP::ForgetScanline()
 {
     Scanline = nullptr;
     ScanlineRow = -1;
+    Bits = Image.isNull() ? nullptr : Image.bits(); // unshared from here on
+    Stride = Image.bytesPerLine();
 }
 
 bool TbrevBMP::SetSize(int width, int height)
@@ -23,38 +23,6 @@ bool TbrevBMP::SetSize(int width, int height)
     Image = QImage(width, height, QImage::Format_BGR888);
     Prepare();
     return !Image.isNull();
-}
-
-namespace {
-
-uchar *brevRow(TbrevBMP &bitmap, int row)
-{
-    if (row != bitmap.ScanlineRow || !bitmap.Scanline) {
-        bitmap.Scanline = bitmap.Image.scanLine(row);
-        bitmap.ScanlineRow = row;
-    }
-    return bitmap.Scanline;
-}
-
-} // namespace
-
-void GetBitmapPixel(TbrevBMP &bitmap, int column, int row, uint8_t bgr[3])
-{
-    if (column < 0 || row < 0 || column >= bitmap.Image.width() || row >= bitmap.Image.height()) {
-        std::memcpy(bgr, bitmap.Outside, 3);
-        return;
-    }
-    std::memcpy(bgr, brevRow(bitmap, row) + 3 * column, 3);
-}
-
-void SetBitmapPixel(TbrevBMP &bitmap, int column, int row, int32_t colour)
-{
-    if (column < 0 || row < 0 || column >= bitmap.Image.width() || row >= bitmap.Image.height())
-        return;
-    uchar *p = brevRow(bitmap, row) + 3 * column;
-    p[0] = uint8_t(colour);
-    p[1] = uint8_t(colour >> 8);
-    p[2] = uint8_t(colour >> 16);
 }
 
 void FillBitmap(TbrevBMP &bitmap, uint8_t red, uint8_t green, uint8_t blue)

@@ -7,15 +7,20 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace kelvast {
 
 namespace {
 
 // Halves to the even neighbour, as the default rounding mode does.
-int rasterRound(double v)
+inline int rasterRound(double v)
 {
-    return static_cast<int>(std::nearbyint(v));
+    // Adding and taking away 1.5 * 2^52 rounds as the default rounding mode does, without a call.
+    constexpr double kMagic = 6755399441055744.0;
+    if (!(std::fabs(v) < 1e9))
+        return v != v ? 0 : v < 0 ? -1000000000 : 1000000000;
+    return static_cast<int>((v + kMagic) - kMagic);
 }
 
 } // namespace
@@ -60,14 +65,14 @@ bool ResampleRotated(TbrevBMP &source, TbrevBMP &target, double &x0, double &y0,
         if (progress && progress->position)
             progress->position(j);
         const int t = j - hh2;
+        const double rowX = -t * sn, rowY = t * c;
         for (int i = 0; i <= w2; ++i) {
             const int sx = i - hw2;
-            GetBitmapPixel(source, rasterRound(sx * c - t * sn) + hw, rasterRound(sx * sn + t * c) + hh, bgr);
+            GetBitmapPixel(source, rasterRound(sx * c + rowX) + hw, rasterRound(sx * sn + rowY) + hh, bgr);
             SetBitmapPixel(result, i, j, bgr[2] << 16 | bgr[1] << 8 | bgr[0]);
         }
     }
-    result.ForgetScanline();
-    target.Image = result.Image;
+    target.Image = std::move(result.Image);
     target.Prepare();
     x0 = k - s * hw2;
     y0 = l - s * hh2;

@@ -7,14 +7,19 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <utility>
 
 namespace kelvast {
 
 namespace {
 
-int fitRound(double v)
+inline int fitRound(double v)
 {
-    return static_cast<int>(std::nearbyint(v));
+    // Adding and taking away 1.5 * 2^52 rounds as the default rounding mode does, without a call.
+    constexpr double kMagic = 6755399441055744.0;
+    if (!(std::fabs(v) < 1e9))
+        return v != v ? 0 : v < 0 ? -1000000000 : 1000000000;
+    return static_cast<int>((v + kMagic) - kMagic);
 }
 
 // Direction in [0, 2 pi); vectors with an x difference under 1e-10 are vertical.
@@ -244,7 +249,7 @@ bool TRasterFit::Adapt(const double rx[4], const double ry[4], bool deform)
             qx[q] = rx[0] + dx * c - dy * sn;
             qy[q] = ry[0] + dx * sn + dy * c;
         }
-        source.Image = target.Image;
+        source.Image = std::move(target.Image);
         source.Prepare();
         target.Image = QImage(source.Image.size(), QImage::Format_BGR888);
         if (target.Image.isNull()) {
