@@ -614,6 +614,20 @@ void TCadCanvas::fillRect(int x1, int y1, int x2, int y2, int32_t colour)
     changed();
 }
 
+void TCadCanvas::drawImage(int x1, int y1, int x2, int y2, const QImage &image)
+{
+    if (!isActive() || image.isNull())
+        return;
+    flush();
+    beforeDirectPaint();
+    m_penApplied = false;
+    m_modeApplied = 0xFF;
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter->drawImage(QRectF(toDevice(x1, y1), toDevice(x2, y2)), image);
+    changed();
+}
+
 void TCadCanvas::setPixel(int x, int y, int32_t colour)
 {
     if (!isActive())

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QBrush>
 #include <QPen>
 #include <QFont>
@@ -103,6 +104,8 @@ public:
     // Fills the box with a colour, pen and brush untouched (the background of a repaint).
     void fillRect(int x1, int y1, int x2, int y2, int32_t colour);
     void setPixel(int x, int y, int32_t colour);
+    // The image stretched over the logical rectangle from (x1, y1) to (x2, y2), pixel by pixel.
+    void drawImage(int x1, int y1, int x2, int y2, const QImage &image);
 
     // Paths: between beginPath and endPath every stroke, polygon and text goes into the path
     // instead of the device.

@@ -1,5 +1,6 @@
 // The drawing engine: one per drawing surface; it holds the open drawing and draws it on its canvas.
 #include "cadserver/engine/Cadeng.h"
+#include "cadserver/engine/PngCodec.h"
 
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
@@ -416,27 +417,36 @@ bool Tcadeng::RasterShown()
 
 QByteArray Tcadeng::EncodePngRaster(const QString &fileName) const
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!Raster.save(&buffer, "PNG"))
+    const QByteArray png = EncodePngNoneAverage(Raster);
+    if (png.isEmpty())
         throw EDrawingFile(TranslateText(QStringLiteral("Impossibile scrivere l'immagine ")) + fileName);
     return png;
 }
 
 void Tcadeng::SavePngRaster(const QString &fileName)
 {
+    const QString name = platform::changeFileExt(fileName, QStringLiteral(".PNG"));
     platform::FileFailure failure;
-    if (!platform::writeFileAtomic(fileName, EncodePngRaster(fileName), &failure))
+    if (!platform::writeFileAtomic(name, EncodePngRaster(name), &failure))
         throw EDrawingFile(platform::describeFileFailure(failure));
 }
 
 void Tcadeng::LoadPngRaster(const QString &fileName)
 {
+    QByteArray bytes;
     QImage image;
-    if (!image.load(fileName, "PNG"))
+    if (!platform::readFileBytes(fileName, bytes))
         throw EDrawingFile(TranslateText(QStringLiteral("Impossibile leggere l'immagine ")) + fileName);
-    Raster = image;
+    switch (DecodePng(bytes, image)) {
+    case TPngDecodeResult::Ok:
+        Raster = image;
+        return;
+    case TPngDecodeResult::TooLarge:
+        throw EDrawingFile(TranslateText(QStringLiteral("RASTER DI DIMENSIONI TROPPO ELEVATE")));
+    case TPngDecodeResult::Unreadable:
+        break;
+    }
+    throw EDrawingFile(TranslateText(QStringLiteral("Impossibile leggere l'immagine ")) + fileName);
 }
 
 // --- View direction ---------------------------------------------------------------------------

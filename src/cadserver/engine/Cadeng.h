@@ -169,6 +169,7 @@ struct TProgressSink {
     std::function<void()> repaint;
 };
 
+class TRasterFit;
 class TEntityIndex;
 struct TEntityIndexDeleter {
     void operator()(TEntityIndex *index) const;
@@ -385,6 +386,26 @@ public:
     void SavePngRaster(const QString &fileName);
     QByteArray EncodePngRaster(const QString &fileName) const;
     void LoadPngRaster(const QString &fileName);
+    // Stretches the picture over the drawing from its lower-left corner origin, scale units a pixel.
+    void DrawRaster(const TRpoint &origin, double scale);
+    // Corner at the world window's lower corner; a shown picture is sized to fill the window
+    // less a tenth.
+    void FitRasterToWorld();
+    // Factors below 1e-6 are ignored.
+    void ScaleRaster(double factor);
+    // Resamples the picture turned by angle (radians, counter-clockwise) about its centre.
+    void RotateRaster(double angle);
+    // Per-point action: the vector picked from the first to the second point becomes the
+    // picture's horizontal.
+    void RotateRasterStep(const TRpoint &reference, const TRpoint &point, int32_t n);
+    // End action of the georeferencing command: input points 1 to 3 (or 4) are the places picked
+    // on the picture; the window's dialog asks their real coordinates.
+    void GeoreferenceRaster();
+    // Where the resampling reports its progress (the window's progress page).
+    TProgressSink RasterProgress;
+    // The georeferencing dialog: runs the fit's Adapt with the coordinates the user types until
+    // the user confirms a result (true) or gives up (false).
+    std::function<bool(TRasterFit &)> OnGeoreferenceRaster;
 
     // --- View direction ----------------------------------------------------------------------
     // Angles in degrees; with useMatrix the given matrix is the new view. (identity, false, 0, 0,

@@ -627,8 +627,7 @@ void Tcadeng::Redraw(bool recomputeClip)
         ClipBoxAroundWindow();
     m_batching = true;
     PaintBackground();
-    // The background raster is not drawn yet: the raster background service will paint it here,
-    // between the grid and the records.
+    DrawRaster(RasterOrigin, RasterScale);
     DrawAllRecords();
     HighlightEntities(Selection);
     m_batching = false;

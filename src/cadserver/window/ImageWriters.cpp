@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <png.h>
 
 namespace kelvast {
 
@@ -34,13 +33,6 @@ void jpegFailed(j_common_ptr info)
 {
     std::longjmp(reinterpret_cast<TJpegError *>(info->err)->jump, 1);
 }
-
-void pngWrite(png_structp png, png_bytep data, png_size_t length)
-{
-    static_cast<QByteArray *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), static_cast<qsizetype>(length));
-}
-
-void pngFlush(png_structp) {}
 
 } // namespace
 
@@ -78,36 +70,6 @@ QByteArray EncodeJpeg(const QImage &image, int quality)
     jpeg_destroy_compress(&info);
     QByteArray bytes(reinterpret_cast<const char *>(buffer), static_cast<qsizetype>(size));
     std::free(buffer);
-    return bytes;
-}
-
-QByteArray EncodePngNoneAverage(const QImage &image)
-{
-    if (image.isNull())
-        return {};
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    QByteArray bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return {};
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return {};
-    }
-    png_set_write_fn(png, &bytes, pngWrite, pngFlush);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_AVG);
-    // Screen pictures are mostly flat colour: the fast level packs them nearly as well.
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(rgb.width()), static_cast<png_uint_32>(rgb.height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < rgb.height(); ++y)
-        png_write_row(png, const_cast<png_bytep>(rgb.constScanLine(y)));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     return bytes;
 }
 

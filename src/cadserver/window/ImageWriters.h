@@ -6,10 +6,11 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "cadserver/engine/PngCodec.h"
+
 namespace kelvast {
 
 QByteArray EncodeJpeg(const QImage &image, int quality);
-QByteArray EncodePngNoneAverage(const QImage &image);
 QByteArray EncodeBmp24(const QImage &image);
 
 } // namespace kelvast
