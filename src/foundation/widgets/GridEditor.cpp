@@ -177,9 +177,16 @@ QMenu *TGridEditor::SetPopupMenu(const QString &menuName, const std::vector<TMen
 
 void TGridEditor::OnCurrentRowChanged(std::function<void(int row)> changed)
 {
-    auto bind = [this, changed] {
-        platform::handlers::connectHandler(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, m_form,
-                                           [changed](const QModelIndex &current) { changed(current.isValid() ? current.row() + 1 : 0); });
+    // Bound to the selection model in force, once: a model reset binds again in place of the
+    // old binding. The grid's own destruction resets its model too, and then there is no view.
+    auto binding = std::make_shared<QMetaObject::Connection>();
+    auto bind = [this, changed, binding] {
+        auto *view = qobject_cast<QAbstractItemView *>(static_cast<QObject *>(m_grid));
+        if (!view || !view->selectionModel())
+            return;
+        QObject::disconnect(*binding);
+        *binding = platform::handlers::connectHandler(view->selectionModel(), &QItemSelectionModel::currentRowChanged, m_form,
+                                                      [changed](const QModelIndex &current) { changed(current.isValid() ? current.row() + 1 : 0); });
     };
     bind();
     connect(m_grid->model(), &QAbstractItemModel::modelReset, this, bind);
