@@ -27,14 +27,14 @@ def records(path, size):
 
 def check(folder):
     faults = []
-    spec = {}
+    layout = {}
     for line in open(os.path.join(folder, "scenario.txt")):
         words = line.split()
-        spec[words[0]] = words[1:]
-    eo, no, qo, deg = map(float, spec["frame"])
-    building = float(spec["building"][0])
-    c, a, b = map(float, spec["plane"])
-    outline = [int(v) for v in spec.get("outline", [])]
+        layout[words[0]] = words[1:]
+    eo, no, qo, deg = map(float, layout["frame"])
+    building = float(layout["building"][0])
+    c, a, b = map(float, layout["plane"])
+    outline = [int(v) for v in layout.get("outline", [])]
     cos, sin = math.cos(math.radians(deg)), math.sin(math.radians(deg))
 
     joints = {}
