@@ -25,6 +25,22 @@ enum ESectionKind : int {
 inline constexpr int kSideRight = 0;
 inline constexpr int kSideLeft = 1;
 
+// While a deck or a tunnel is generated or drawn, its own sidewalks (and in a tunnel its
+// shoulders) stand in for the template's, and sidewalks follow the crossfall. The template's
+// values are put back when this goes out of scope.
+class TStructureValues
+{
+public:
+    TStructureValues(TRoadTemplate &t, bool tunnel);
+    ~TStructureValues();
+    TStructureValues(const TStructureValues &) = delete;
+    TStructureValues &operator=(const TStructureValues &) = delete;
+
+private:
+    TRoadTemplate &m_tpl;
+    TRoadTemplate m_saved;
+};
+
 class TSectionGenerator : public TTemplateFitting
 {
 public:
@@ -52,11 +68,22 @@ public:
     int ClassifySection();
     bool GenerateByKind(int kind);
     bool GenerateEmbankmentSide(int side);
+    // One side in cut: gutter, the rising slope with its benches, a wall or gabions at the
+    // foot when the criterion asks for one or the slope cannot reach the ground, the ditch at
+    // the top and the backfill excavation behind the wall.
+    bool GenerateCutSide(int side);
+    // The whole section on a deck or in a tunnel: the riding surface with its kerbs and median,
+    // the sidewalks (and, in a tunnel, the shoulders) of the structure in place of the
+    // template's own.
+    bool GenerateViaduct();
+    bool GenerateTunnel();
     void AddProjectPoint(int side, double elevation, double offset);
     // The wall records of the sides that received a wall (kind as generated).
     void BuildWallData(int kind);
     // The record of the toe wall of a side in fill.
     void BuildEmbankmentWallData(int side);
+    // The record of the retaining wall (or gabions) of a side in cut.
+    void BuildCutWallData(int side);
 
     const foundation::TlistSezione &GeneratedLayer() const { return m_generatedLayer; }
     const foundation::TlistSezione *GroundLayer() const { return m_ground; }
@@ -69,7 +96,14 @@ private:
     void platformPart(int side);
     double levelAt(int side, double u) const;
     bool sidewalkExists(int side) const;
-    bool notAvailable(const char *member);
+    // The rising cut slope from (u, z) met with the ground into m_slopeLine; k the index of the
+    // point that holds the meeting point. Returns the crossing result (0 met, 1 carried to the
+    // end of the surveyed ground, -1 no ground).
+    int buildCutSlope(int side, double u, double z, int &k);
+    // The excavation behind a cut wall; wallStored tells whether the wall's points are already
+    // in the generated layer.
+    void cutBackfill(int side, int &k, bool wallStored);
+    bool generateStructure(bool tunnel);
     void addLine(const QString &translated);
 
     const foundation::TlistSezione *m_ground = nullptr;
