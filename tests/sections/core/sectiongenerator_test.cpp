@@ -209,34 +209,6 @@ TEST(SectionGenerator, ProblemsBeforeTheSidesAreReportedAndGenerateNothing)
     }
 }
 
-TEST(SectionGenerator, CutViaductAndTunnelSidesFailVisiblyUntilTheyExist)
-{
-    struct TCase {
-        TPoints ground;
-        double level;
-        const char *member;
-        int fillHeadings; // sides generated in fill before the failure (the right side runs first)
-    };
-    const TCase cases[] = {
-        {{{-50, 100}, {50, 100}}, 99.0, "GenerateCutSide", 0},
-        {{{-50, 99}, {0, 99}, {4.5, 101}, {50, 101}}, 100.5, "GenerateCutSide", 0},
-        {{{-50, 101}, {-4, 101}, {0, 99}, {50, 99}}, 100.5, "GenerateCutSide", 1},
-        {{{-50, 100}, {50, 100}}, 125.0, "GenerateViaduct", 0},
-        {{{-50, 100}, {50, 100}}, 70.0, "GenerateTunnel", 0},
-    };
-    for (const TCase &c : cases) {
-        TRun run(c.ground, c.level);
-        EXPECT_FALSE(run.ok) << c.member;
-        EXPECT_EQ(run.gen.road.SectionKind, kKindNone) << c.member;
-        QString expected;
-        for (int i = 0; i < c.fillHeadings; ++i)
-            expected += kFillHeading;
-        expected += QStringLiteral("Funzione non disponibile in questa versione : ") + QLatin1String(c.member)
-                    + QStringLiteral("\r\n");
-        EXPECT_EQ(run.gen.GenerationReport(), expected) << c.member;
-    }
-}
-
 TEST(SectionGenerator, ABadSlopeOfEitherSideFailsTheFirstSide)
 {
     TRun run({{-50, 100}, {50, 100}}, 102.0, [](TRoadTemplate &t) { t.SetValue("SCARPARILEVATOSX@", 0); });
@@ -544,4 +516,311 @@ TEST(SectionGenerator, LeftToeWallStandsOnTheGroundOfTheLeftSide)
     EXPECT_FALSE(gen.road.RightWall);
     EXPECT_NEAR(gen.road.LeftWallHeight, 0.8 + (105.13 - zg), 1e-9);
     EXPECT_NEAR(gen.road.LeftWallLevel, zg - 0.8, 1e-9);
+}
+
+// ---- the cut side ------------------------------------------------------------------------
+
+namespace {
+
+const QString kCutHeading = QStringLiteral("GENERAZIONE TRINCEA :\r\n");
+
+// The plain template with cut slopes 0.5 (left) and 1.0 (right), no gutter, benches, ditch or
+// wall; wall head 0.4, batter 0.1, footing 0.5 uphill and 0.8 downhill.
+TRoadTemplate cutTemplate()
+{
+    TRoadTemplate t = plainTemplate();
+    setAll(t, {{"SCARPATRINCEASX@", 0.5}, {"SCARPATRINCEADX@", 1.0}, {"CRITERIOTRINCEASX@", 0},
+               {"CRITERIOTRINCEADX@", 0}, {"HMAXTRINCEASX@", 0}, {"HMAXTRINCEADX@", 0}, {"RAPPHMUROSX@", 0},
+               {"RAPPHMURODX@", 0}, {"HCUNETTA@", 0}, {"HFCUNETTA@", 0}, {"HSTESTACUNETTA@", 0},
+               {"FLAGBANCATRINCEASX@", 0}, {"FLAGBANCATRINCEADX@", 0}, {"FLAGFOSSOTRINCSX@", 0},
+               {"FLAGFOSSOTRINCDX@", 0}, {"TRINCSPESMUROTESTA@", 0.4}, {"TRINCPENDESTRMURO@", 0.1},
+               {"TRINCB1SCARPAMURO@", 0.5}, {"TRINCBSCARPAMURO@", 0.8}, {"PENDSCAVOMUROTRINC@", 0},
+               {"LARGSCAVOMUROTRINC@", 0}});
+    return t;
+}
+
+// The right platform of the plain template at axis level 99: the axis, lane and shoulder
+// points on the formation 0.5 under the surface.
+const TPoints kRightPlatform99 = {{0.0, 98.5}, {3.5, 98.4125}, {4.0, 98.4}};
+
+struct TCutRun {
+    TlistSezione ground;
+    TSectionGenerator gen;
+    bool ok = false;
+
+    // Only the right side, on `groundPoints`, axis level 99.
+    TCutRun(const TPoints &groundPoints, const std::function<void(TRoadTemplate &)> &edit)
+    {
+        fillGround(ground, groundPoints);
+        gen.tpl = cutTemplate();
+        if (edit)
+            edit(gen.tpl);
+        gen.SetMountContext(&ground, roadData(), 99.0);
+        ok = gen.GenerateCutSide(kSideRight);
+    }
+    TPoints points() const { return pointsOf(gen.GeneratedLayer()); }
+    // The points beyond the platform.
+    TPoints outer() const
+    {
+        const TPoints all = points();
+        return TPoints(all.begin() + static_cast<std::ptrdiff_t>(kRightPlatform99.size()), all.end());
+    }
+};
+
+} // namespace
+
+TEST(SectionGeneratorCut, ShallowCutRisesFromThePlatformToTheGroundOnBothSides)
+{
+    TRun run({{-50, 100}, {50, 100}}, 99.0, [](TRoadTemplate &t) { t = cutTemplate(); });
+    ASSERT_TRUE(run.ok) << run.gen.GenerationReport().toStdString();
+    EXPECT_EQ(run.gen.road.SectionKind, kKindCutBoth);
+    EXPECT_EQ(run.gen.GenerationReport(), kCutHeading + kCutHeading);
+    // Right: the edge top 98.9 at 4.0, 1.1 to climb at 1.0; left: 98.93 at 3.5, 1.07 at 0.5.
+    expectPoints(run.points(), {{-5.64, 100.0},
+                                {-3.50001, 98.93},
+                                {-3.5, 98.43},
+                                {-3.0, 98.44},
+                                {0.0, 98.5},
+                                {3.5, 98.4125},
+                                {4.0, 98.4},
+                                {4.00001, 98.9},
+                                {5.1, 100.0}});
+    EXPECT_NEAR(run.gen.road.RightSlopeEdge, 4.0, 1e-12);
+    EXPECT_NEAR(run.gen.road.LeftSlopeEdge, 3.5, 1e-12);
+    EXPECT_FALSE(run.gen.road.RightWall);
+    EXPECT_FALSE(run.gen.road.LeftWall);
+}
+
+TEST(SectionGeneratorCut, GutterWidthAndShoulderSetWhereTheSlopeStarts)
+{
+    struct TCase {
+        const char *name;
+        double b2;
+        TPoints outer;
+        double slopeEdge;
+    };
+    // Gutter floor 0.05 over the formation (98.45); walls 0.1, B1 0.2, B3 0.2; the slope starts
+    // 0.1 over the surface at the edge (99.0) and climbs 1.0 to the ground at 100.
+    const TCase cases[] = {
+        {"with B2: two walls", 0.3, {{4.00001, 98.45}, {4.9, 98.45}, {4.90001, 99.0}, {5.9, 100.0}}, 4.9},
+        {"alla francese: one wall", 0.0, {{4.00001, 98.45}, {4.5, 98.45}, {4.50001, 99.0}, {5.5, 100.0}}, 4.5},
+    };
+    for (const TCase &c : cases) {
+        TCutRun run({{-50, 100}, {50, 100}}, [&](TRoadTemplate &t) {
+            setAll(t, {{"HCUNETTA@", 0.3}, {"SCUNETTA@", 0.1}, {"B1CUNETTA@", 0.2}, {"B2CUNETTA@", c.b2},
+                       {"B3CUNETTA@", 0.2}, {"HFCUNETTA@", 0.05}, {"HSTESTACUNETTA@", 0.1}});
+        });
+        ASSERT_TRUE(run.ok) << c.name;
+        expectPoints(run.outer(), c.outer);
+        EXPECT_NEAR(run.gen.road.RightSlopeEdge, c.slopeEdge, 1e-12) << c.name;
+    }
+}
+
+TEST(SectionGeneratorCut, WallAtTheFootByCriterion)
+{
+    struct TCase {
+        const char *name;
+        int criterion;
+        double hmax;
+        double ratio;
+        TPoints outer; // after the platform
+        double wallHeight;
+        int wallType;
+    };
+    // Ground at 105: the slope from 98.9 at 4.0 meets it 6.1 out at 10.1. The back of the wall
+    // rises from (4.9, 98.4) (gabions: from 4.0 + HMAX) with batter 0.1 and meets the ground
+    // 0.66 further out, 6.6 over the wall's foot.
+    const TCase cases[] = {
+        {"footprint within HMAX", 1, 8.0, 50, {{4.00001, 98.9}, {10.1, 105.0}}, 0.0, 1},
+        {"ratio 50: half the height, a slope above", 1, 2.0, 50,
+         {{5.23, 98.4}, {5.23001, 101.7}, {8.53001, 105.0}}, 3.3, 1},
+        {"ratio 96: the whole height", 1, 2.0, 96, {{5.56, 98.4}, {5.56001, 105.0}}, 6.6, 1},
+        {"ratio 0, footprint twice HMAX: half", 1, 3.05, 0,
+         {{5.23, 98.4}, {5.23001, 101.7}, {8.53001, 105.0}}, 3.3, 1},
+        {"fixed height lower than the cut", 2, 2.0, 0, {{5.1, 98.4}, {5.10001, 100.4}, {9.70001, 105.0}}, 2.0, 1},
+        {"fixed height above the cut: no wall", 2, 8.0, 0, {{4.00001, 98.9}, {10.1, 105.0}}, 0.0, 1},
+        {"gabions as wide as HMAX", 3, 2.0, 0, {{6.0, 98.4}, {6.00001, 100.4}, {10.60001, 105.0}}, 2.0, 3},
+        {"no wall", 0, 2.0, 0, {{4.00001, 98.9}, {10.1, 105.0}}, 0.0, 1},
+    };
+    for (const TCase &c : cases) {
+        TCutRun run({{-50, 105}, {50, 105}}, [&](TRoadTemplate &t) {
+            setAll(t, {{"CRITERIOTRINCEADX@", c.criterion}, {"HMAXTRINCEADX@", c.hmax}, {"RAPPHMURODX@", c.ratio}});
+        });
+        ASSERT_TRUE(run.ok) << c.name;
+        expectPoints(run.outer(), c.outer);
+        const bool wall = c.wallHeight > 0.0;
+        EXPECT_EQ(run.gen.road.RightWall, wall) << c.name;
+        EXPECT_EQ(run.gen.GenerationReport(), kCutHeading) << c.name;
+        if (!wall)
+            continue;
+        EXPECT_NEAR(run.gen.road.RightWallHeight, c.wallHeight, 1e-9) << c.name;
+        EXPECT_NEAR(run.gen.road.RightWallLevel, 98.4, 1e-9) << c.name;
+        // The wall's back at its top, where any slope above it starts.
+        const double back = c.outer[1].first;
+        EXPECT_NEAR(run.gen.road.RightWallOffset, back, 1e-9) << c.name;
+        EXPECT_NEAR(run.gen.road.RightSlopeEdge, back, 1e-9) << c.name;
+        EXPECT_DOUBLE_EQ(run.gen.road.RightWallCutExcavation, 0.0) << c.name;
+        // The record of a section cut on the right.
+        run.gen.road.SectionKind = kKindCutRight;
+        run.gen.BuildWallData(kKindCutRight);
+        EXPECT_TRUE(run.gen.WallData().RightExists) << c.name;
+        EXPECT_EQ(run.gen.WallData().RightWallType, c.wallType) << c.name;
+    }
+}
+
+TEST(SectionGeneratorCut, SlopeThatCannotReachTheGroundForcesAWall)
+{
+    // The surveyed ground ends at 8.0, before the slope's 10.1: the slope is carried to 8.0,
+    // reported, and a wall of the whole height (no criterion gives it a share) stands at its
+    // foot, its back meeting the ground at 5.56.
+    TCutRun run({{-50, 105}, {8, 105}}, {});
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.gen.GenerationReport(),
+              kCutHeading + QStringLiteral("La scarpa destra non interseca il terreno\r\n"));
+    expectPoints(run.outer(), {{5.56, 98.4}, {5.56001, 105.0}});
+    EXPECT_TRUE(run.gen.road.RightWall);
+    EXPECT_NEAR(run.gen.road.RightWallHeight, 6.6, 1e-9);
+}
+
+TEST(SectionGeneratorCut, WallWhoseBackFindsNoGroundFailsTheSide)
+{
+    // The ground reaches only 4.5: the slope is carried to that end and reported, a wall is
+    // forced, and its back, starting at 4.9, lies wholly past the ground's end.
+    TCutRun run({{-50, 105}, {4.5, 105}}, {});
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.gen.GenerationReport(),
+              kCutHeading + QStringLiteral("La scarpa destra non interseca il terreno\r\n")
+                  + QStringLiteral("Muro trincea: Fascia destra terreno troppo stretta\r\n"));
+    // The platform stays as the failed side left it.
+    expectPoints(run.points(), kRightPlatform99);
+}
+
+TEST(SectionGeneratorCut, BadCutSlopeOfEitherSideFailsTheSide)
+{
+    struct TCase {
+        const char *key;
+        const char *line;
+    };
+    const TCase cases[] = {
+        {"SCARPATRINCEASX@", "Pend. scarpata Sx trincea errata"},
+        {"SCARPATRINCEADX@", "Pend. scarpata DSx trincea errata"},
+    };
+    for (const TCase &c : cases) {
+        TCutRun run({{-50, 100}, {50, 100}}, [&](TRoadTemplate &t) { t.SetValue(c.key, 0.0); });
+        EXPECT_FALSE(run.ok) << c.key;
+        EXPECT_EQ(run.gen.GenerationReport(), kCutHeading + QLatin1String(c.line) + QStringLiteral("\r\n")) << c.key;
+        EXPECT_EQ(run.gen.GeneratedLayer().count(), 0) << c.key;
+    }
+}
+
+TEST(SectionGeneratorCut, BenchesAndTopDitch)
+{
+    // Benches 1.0 high and 2.0 wide on the 1.0 slope from (4.0, 98.9); ground at 102.5 is met
+    // on the fourth rise, then a ditch: berm 0.5, inner side 0.5 at 1.0, floor 1.0, outer side
+    // climbing 1.0 back to the ground.
+    TCutRun run({{-50, 102.5}, {50, 102.5}}, [](TRoadTemplate &t) {
+        setAll(t, {{"FLAGBANCATRINCEADX@", 1}, {"LBANCATRINCEA@", 2.0}, {"HBANCATRINCEA@", 1.0},
+                   {"FLAGFOSSOTRINCDX@", 1}, {"TRINCFOSSOB0@", 0.5}, {"TRINCFOSSOB1@", 0.5},
+                   {"TRINCFOSSOB2@", 1.0}, {"TRINCFOSSOP1@", 1.0}, {"TRINCFOSSOP2@", 1.0}});
+    });
+    ASSERT_TRUE(run.ok) << run.gen.GenerationReport().toStdString();
+    expectPoints(run.outer(), {{4.00001, 98.9},
+                               {5.0, 99.9},
+                               {7.0, 99.9},
+                               {8.0, 100.9},
+                               {10.0, 100.9},
+                               {11.0, 101.9},
+                               {13.0, 101.9},
+                               {13.6, 102.5},
+                               {14.1, 102.5},
+                               {14.6, 102.0},
+                               {15.6, 102.0},
+                               {16.1, 102.5}});
+    EXPECT_EQ(run.gen.GenerationReport(), kCutHeading);
+}
+
+TEST(SectionGeneratorCut, TopDitchThatNeverClimbsBackIsLeftOut)
+{
+    TCutRun run({{-50, 100}, {50, 100}}, [](TRoadTemplate &t) {
+        setAll(t, {{"FLAGFOSSOTRINCDX@", 1}, {"TRINCFOSSOB0@", 0.5}, {"TRINCFOSSOB1@", 0.5}, {"TRINCFOSSOB2@", 1.0},
+                   {"TRINCFOSSOP1@", 1.0}, {"TRINCFOSSOP2@", 0.0}});
+    });
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.gen.GenerationReport(),
+              kCutHeading + QStringLiteral("Fosso con dimensioni / pendenze non congruenti\r\n"));
+    expectPoints(run.outer(), {{4.00001, 98.9}, {5.1, 100.0}});
+}
+
+TEST(SectionGeneratorCut, BackfillBehindTheWall)
+{
+    struct TCase {
+        const char *name;
+        double ratio;
+        double slope; // of the excavation's back face
+        TPoints outer;
+        double area;
+        std::vector<foundation::TRpoint2D> outline;
+    };
+    // Ground at 105, criterion 1 with HMAX 2: a half-height wall (back at 5.23001, top 101.7,
+    // slope above to 8.53001) or a whole-height one (back at 5.56001, top 105). The floor runs
+    // 0.5 beyond the back; the face rises at 2.0 to the finished surface at 105.
+    const TCase cases[] = {
+        {"half height", 50, 2.0, {{5.73001, 98.4}, {9.03001, 105.0}}, 8.745,
+         {{9.03001, 105}, {5.73001, 98.4}, {5.23001, 98.4}, {5.23001, 101.7}, {8.53001, 105}}},
+        {"whole height", 96, 2.0, {{6.06001, 98.4}, {9.36001, 105.0}}, (3.8 + 0.5) / 2.0 * 6.6,
+         {{9.36001, 105}, {6.06001, 98.4}, {5.56001, 98.4}, {5.56001, 105}}},
+        {"face too flat: none", 50, 0.1, {{5.23, 98.4}, {5.23001, 101.7}, {8.53001, 105.0}}, 0.0, {}},
+    };
+    for (const TCase &c : cases) {
+        TCutRun run({{-50, 105}, {50, 105}}, [&](TRoadTemplate &t) {
+            setAll(t, {{"CRITERIOTRINCEADX@", 1}, {"HMAXTRINCEADX@", 2.0}, {"RAPPHMURODX@", c.ratio},
+                       {"LARGSCAVOMUROTRINC@", 0.5}, {"PENDSCAVOMUROTRINC@", c.slope}});
+        });
+        ASSERT_TRUE(run.ok) << c.name;
+        // The platform's outer point is never taken for the floor: the line keeps it and
+        // runs from it along the floor.
+        expectPoints(run.points(), [&] {
+            TPoints all = kRightPlatform99;
+            all.insert(all.end(), c.outer.begin(), c.outer.end());
+            return all;
+        }());
+        EXPECT_NEAR(run.gen.road.RightWallCutExcavation, c.area, 1e-9) << c.name;
+        const auto &outline = run.gen.backfill[1];
+        ASSERT_EQ(outline.size(), c.outline.size()) << c.name;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            EXPECT_NEAR(outline[i].x, c.outline[i].x, 1e-9) << c.name << " " << i;
+            EXPECT_NEAR(outline[i].y, c.outline[i].y, 1e-9) << c.name << " " << i;
+        }
+        EXPECT_TRUE(run.gen.backfill[0].empty());
+    }
+}
+
+TEST(SectionGeneratorCut, LeftBackfillRunsFromTheWallOutwards)
+{
+    // The left side on the same ground: cut slope 0.5 from 98.93 at 3.5 (meets 105 at 15.64);
+    // the wall's back rises from (4.4, 98.43) with batter 0.1 to the ground at 4.4 + 0.657;
+    // ratio 100: the whole height 6.57, its back at 3.5 + 0.4 + 0.657 + 0.5 + 1e-5.
+    TlistSezione ground;
+    fillGround(ground, {{-50, 105}, {50, 105}});
+    TSectionGenerator gen;
+    gen.tpl = cutTemplate();
+    setAll(gen.tpl, {{"CRITERIOTRINCEASX@", 1}, {"HMAXTRINCEASX@", 2.0}, {"RAPPHMUROSX@", 100},
+                     {"LARGSCAVOMUROTRINC@", 0.5}, {"PENDSCAVOMUROTRINC@", 2.0}});
+    gen.SetMountContext(&ground, roadData(), 99.0);
+    ASSERT_TRUE(gen.GenerateCutSide(kSideLeft)) << gen.GenerationReport().toStdString();
+    const double back = 3.5 + 0.4 + 0.657 + 0.5 + 1e-5;
+    EXPECT_NEAR(gen.road.LeftWallOffset, back, 1e-9);
+    EXPECT_NEAR(gen.road.LeftWallHeight, 6.57, 1e-9);
+    const double floorEnd = back + 0.5;
+    const double face = floorEnd + 6.57 / 2.0;
+    const TPoints pts = pointsOf(gen.GeneratedLayer());
+    expectPoints(TPoints(pts.begin(), pts.begin() + 3), {{-face, 105.0}, {-floorEnd, 98.43}, {-3.5, 98.43}});
+    const std::vector<foundation::TRpoint2D> outline = {
+        {-back, 98.43}, {-floorEnd, 98.43}, {-face, 105.0}, {-back, 105.0}};
+    ASSERT_EQ(gen.backfill[0].size(), outline.size());
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        EXPECT_NEAR(gen.backfill[0][i].x, outline[i].x, 1e-9) << i;
+        EXPECT_NEAR(gen.backfill[0][i].y, outline[i].y, 1e-9) << i;
+    }
+    EXPECT_NEAR(gen.road.LeftWallCutExcavation, (face - back + 0.5) / 2.0 * 6.57, 1e-9);
 }
