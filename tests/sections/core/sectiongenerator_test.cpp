@@ -824,3 +824,212 @@ TEST(SectionGeneratorCut, LeftBackfillRunsFromTheWallOutwards)
     }
     EXPECT_NEAR(gen.road.LeftWallCutExcavation, (face - back + 0.5) / 2.0 * 6.57, 1e-9);
 }
+
+// ---- wall records of generated sections ---------------------------------------------------
+
+TEST(SectionGeneratorWalls, FillWallOnTheLeftAndCutWallOnTheRight)
+{
+    // Low ground on the left (94), high on the right (105, surveyed every metre from 9 to 20):
+    // kind 2. Left: fill wall by a 2 m footprint; right: a half-height cut wall, its back at
+    // 5.23001 with top 101.7, a slope above to 8.53001 on 105.
+    TPoints groundPoints = {{-50, 94}, {0, 94}, {4.5, 105}};
+    for (int x = 9; x <= 20; ++x)
+        groundPoints.emplace_back(x, 105);
+    groundPoints.emplace_back(50, 105);
+    TlistSezione ground;
+    fillGround(ground, groundPoints);
+    TSectionGenerator gen;
+    gen.tpl = cutTemplate();
+    setAll(gen.tpl, {{"CRITERIORILEVATOSX@", 1}, {"HMAXRILEVATOSX@", 2.0}, {"CRITERIOTRINCEADX@", 1},
+                     {"HMAXTRINCEADX@", 2.0}, {"RAPPHMURODX@", 50}, {"TRINCHFONDAZIONE@", 0.6}, {"TRINCHMAGRO", 0.1},
+                     {"GEOT_PESOTERR_TRINC", 1950}, {"GEOT_ANG_ATTR_TERR_TRINC", 31}, {"GEOT_COES_TERR_TRINC", 0.2},
+                     {"GEOT_ANG_ATTRW_TERR_TRINC", 22}, {"GEOT_COESW_TERR_TRINC", 0.4}, {"CARICODISTR@", 1500}});
+    gen.templateNumber = 1;
+    gen.SetMountContext(&ground, roadData(), 99.0);
+    ASSERT_TRUE(gen.GenerateSection()) << gen.GenerationReport().toStdString();
+    ASSERT_EQ(gen.road.SectionKind, kKindCutRight);
+    EXPECT_EQ(gen.GenerationReport(), kCutHeading + kFillHeading);
+    const TSectionWallData &w = gen.WallData();
+    ASSERT_TRUE(w.LeftExists);
+    ASSERT_TRUE(w.RightExists);
+    EXPECT_EQ(w.LeftWallType, 1);
+    EXPECT_EQ(w.RightWallType, 1);
+    // The fill wall's record carries the road's load; the cut wall's none.
+    EXPECT_NEAR(w.DistributedLoad[0], 1500.0, 1e-9);
+    EXPECT_DOUBLE_EQ(w.DistributedLoad[1], 0.0);
+
+    // Right frame: from 0.5 inside the wall's back (4.73001) outwards, heights over the top
+    // 101.7: the wall's back, the line's end, then the first eight ground points beyond it.
+    ASSERT_EQ(w.RightGroundCount, 10);
+    const double r = 4.73001;
+    std::vector<std::pair<double, double>> expected = {{0.5, 0.0}, {8.53001 - r, 3.3}};
+    for (int x = 9; x <= 16; ++x)
+        expected.emplace_back(x - r, 3.3);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(w.RightGround[i].x, expected[i].first, 1e-9) << i;
+        EXPECT_NEAR(w.RightGround[i].y, expected[i].second, 1e-9) << i;
+    }
+    EXPECT_NEAR(w.HeadThickness[1], 0.4, 1e-12);
+    EXPECT_NEAR(w.FootThickness[1], 0.4 + 0.1 * 3.3, 1e-9);
+    EXPECT_NEAR(w.WallHeight[1], 3.3, 1e-9);
+    EXPECT_NEAR(w.FootingHeight[1], 0.5, 1e-12);
+    EXPECT_NEAR(w.SoilHeight[1], 0.5 + 0.5, 1e-12);
+    EXPECT_NEAR(w.DownhillFootingWidth[1], 0.8, 1e-12);
+    EXPECT_NEAR(w.UphillFootingWidth[1], 0.5, 1e-12);
+    EXPECT_NEAR(w.LayerThickness[2], 2 * 0.5 + 3.3, 1e-9);
+    EXPECT_NEAR(w.LayerThickness[3], 5.0, 1e-12);
+    for (const std::size_t l : {2u, 3u}) {
+        EXPECT_NEAR(w.LayerUnitWeight[l], 1950.0, 1e-9) << l;
+        EXPECT_NEAR(w.LayerFrictionAngle[l], 31.0, 1e-9) << l;
+        EXPECT_NEAR(w.LayerCohesion[l], 0.2, 1e-12) << l;
+        EXPECT_NEAR(w.LayerFrictionAngle2[l], 22.0, 1e-9) << l;
+        EXPECT_NEAR(w.LayerCohesion2[l], 0.4, 1e-12) << l;
+    }
+}
+
+TEST(SectionGeneratorWalls, NoRecordForALowOrUnflaggedWallOrWithoutRoadData)
+{
+    struct TCase {
+        const char *name;
+        bool flag;
+        double height;
+        bool exists;
+        bool record;
+    };
+    const TCase cases[] = {
+        {"wall", true, 3.0, true, true},
+        {"lower than 0.01", true, 0.005, true, false},
+        {"flag off", false, 3.0, true, false},
+        {"no road data", true, 3.0, false, false},
+    };
+    for (const TCase &c : cases) {
+        TCutRun run({{-50, 105}, {50, 105}}, {});
+        run.gen.road.Exists = c.exists;
+        run.gen.road.RightWall = c.flag;
+        run.gen.road.RightWallHeight = c.height;
+        run.gen.road.RightWallLevel = 98.4;
+        run.gen.BuildWallData(kKindCutBoth);
+        EXPECT_EQ(run.gen.WallData().RightExists, c.record) << c.name;
+        EXPECT_FALSE(run.gen.WallData().LeftExists) << c.name;
+    }
+    // A run resets both records before its sides.
+    TRun run({{-50, 100}, {50, 100}}, 99.0, [](TRoadTemplate &t) { t = cutTemplate(); });
+    EXPECT_FALSE(run.gen.WallData().RightExists);
+    EXPECT_EQ(run.gen.WallData().RightWallType, 1);
+    EXPECT_EQ(run.gen.WallData().LeftWallType, 1);
+}
+
+// ---- viaduct and tunnel -----------------------------------------------------------------
+
+TEST(SectionGeneratorStructures, DeckOrTunnelLineWithTheStructuresSidewalks)
+{
+    struct TCase {
+        const char *name;
+        double level;
+        std::function<void(TRoadTemplate &)> edit;
+        int kind;
+        const char *heading;
+        TPoints line;
+        double le, re;
+    };
+    auto viaduct = [](TRoadTemplate &t) {
+        setAll(t, {{"VIAD_MARCIAPIEDESX", 1.0}, {"VIAD_HMARCIAPIEDESX", 0.2}, {"VIAD_MARCIAPIEDEDX", 1.2},
+                   {"VIAD_HMARCIAPIEDEDX", 0.25}});
+    };
+    // Sidewalks follow the crossfall on a structure (-2 % left, -2.5 % right); each kerb rises
+    // 1e-5 inside its outer edge and drops 1e-5 beyond its inner edge.
+    const TCase cases[] = {
+        {"viaduct", 125.0, viaduct, kKindViaduct, "GENERAZIONE VIADOTTO :\r\n",
+         {{-4.5, 124.91},
+          {-4.49999, 125.11},
+          {-3.5, 125.13},
+          {-3.49999, 124.93},
+          {0.0, 125.0},
+          {4.0, 124.9},
+          {4.00001, 125.15},
+          {5.2, 125.12},
+          {5.20001, 124.87}},
+         4.5, 5.2},
+        {"viaduct with a median", 125.0,
+         [&](TRoadTemplate &t) {
+             viaduct(t);
+             setAll(t, {{"SPARTITRAFFICO@", 2.0}, {"HMARCSPARTIT@", 0.2}});
+         },
+         kKindViaduct, "GENERAZIONE VIADOTTO :\r\n",
+         {{-5.5, 124.71},
+          {-5.49999, 124.91},
+          {-4.5, 124.93},
+          {-4.49999, 124.73},
+          {-1.0, 124.8},
+          {-0.99999, 125.0},
+          {0.0, 125.0},
+          {1.0, 125.0},
+          {1.00001, 124.8},
+          {5.0, 124.7},
+          {5.00001, 124.95},
+          {6.2, 124.92},
+          {6.20001, 124.67}},
+         5.5, 6.2},
+        {"tunnel, its own shoulders", 70.0,
+         [](TRoadTemplate &t) {
+             setAll(t, {{"GALL_MARCIAPIEDESX", 1.0}, {"GALL_HMARCIAPIEDESX", 0.2}, {"GALL_MARCIAPIEDEDX", 1.0},
+                        {"GALL_HMARCIAPIEDEDX", 0.2}, {"GALL_BANCHINASX", 0.25}, {"GALL_BANCHINADX", 0.0}});
+         },
+         kKindTunnel, "GENERAZIONE GALLERIA :\r\n",
+         {{-4.25, 69.915},
+          {-4.24999, 70.115},
+          {-3.25, 70.135},
+          {-3.24999, 69.935},
+          {0.0, 70.0},
+          {3.5, 69.9125},
+          {3.50001, 70.1125},
+          {4.5, 70.0875},
+          {4.50001, 69.8875}},
+         4.25, 4.5},
+    };
+    for (const TCase &c : cases) {
+        TRun run({{-50, 100}, {50, 100}}, c.level, c.edit);
+        ASSERT_TRUE(run.ok) << c.name;
+        EXPECT_EQ(run.gen.road.SectionKind, c.kind) << c.name;
+        EXPECT_EQ(run.gen.GenerationReport(), QLatin1String(c.heading)) << c.name;
+        expectPoints(run.points(), c.line);
+        EXPECT_NEAR(run.gen.road.LeftPavementWidth, c.le, 1e-12) << c.name;
+        EXPECT_NEAR(run.gen.road.LeftSlopeEdge, c.le, 1e-12) << c.name;
+        EXPECT_NEAR(run.gen.road.RightPavementWidth, c.re, 1e-12) << c.name;
+        EXPECT_NEAR(run.gen.road.RightSlopeEdge, c.re, 1e-12) << c.name;
+        // The template's own sidewalks, shoulders and flat sidewalks are back.
+        EXPECT_DOUBLE_EQ(run.gen.tpl.Value("MARCIAPIEDESX@"), 0.0) << c.name;
+        EXPECT_DOUBLE_EQ(run.gen.tpl.Value("MARCIAPIEDEDX@"), 0.0) << c.name;
+        EXPECT_DOUBLE_EQ(run.gen.tpl.Value("BANCHINASX@"), 0.5) << c.name;
+        EXPECT_DOUBLE_EQ(run.gen.tpl.Value("BANCHINADX@"), 0.5) << c.name;
+        EXPECT_FALSE(run.gen.tpl.Flag("FLAGMARCPEND@")) << c.name;
+    }
+}
+
+TEST(SectionGeneratorStructures, PreviewKindFollowsThePage)
+{
+    struct TCase {
+        TSectionGenerator::EPreviewPage page;
+        int kind;
+        double level; // as the generator leaves it
+    };
+    // Cut page: 97 less the deepest of HMAX x slope (2 x 1.0) and twice the bench height (3).
+    const TCase cases[] = {
+        {TSectionGenerator::EPreviewPage::Viaduct, kKindViaduct, 100.0 + 20.0},
+        {TSectionGenerator::EPreviewPage::Tunnel, kKindTunnel, 100.0 - 20.0},
+        {TSectionGenerator::EPreviewPage::Cut, kKindCutBoth, 97.0 - 3.0},
+        {TSectionGenerator::EPreviewPage::Fill, kKindFillBoth, 103.0},
+    };
+    for (const TCase &c : cases) {
+        TSectionGenerator gen;
+        gen.tpl = cutTemplate();
+        setAll(gen.tpl, {{"HMAXTRINCEADX@", 2.0}, {"FLAGBANCATRINCEASX@", 1}, {"HBANCATRINCEA@", 1.5},
+                         {"LBANCATRINCEA@", 1.0}});
+        gen.templateNumber = 1;
+        gen.previewMode = true;
+        gen.SetPreviewAxisLevel(c.page);
+        ASSERT_TRUE(gen.GenerateSection()) << gen.GenerationReport().toStdString();
+        EXPECT_EQ(gen.road.SectionKind, c.kind);
+        EXPECT_DOUBLE_EQ(gen.projectAxisLevel, c.level);
+    }
+}
