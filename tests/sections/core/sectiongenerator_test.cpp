@@ -3,7 +3,10 @@
 #include "foundation/core/ListSezione.h"
 #include "sections/core/SectionGenerator.h"
 
+#include <QFile>
+#include <QSet>
 #include <QString>
+#include <QTextStream>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -1032,4 +1035,222 @@ TEST(SectionGeneratorStructures, PreviewKindFollowsThePage)
         EXPECT_EQ(gen.road.SectionKind, c.kind);
         EXPECT_DOUBLE_EQ(gen.projectAxisLevel, c.level);
     }
+}
+
+// ---- cases for the independent check -----------------------------------------------------
+// Each case is generated here and, when TVX_GENERATOR_CASES_OUT names a folder, written there
+// with its inputs and results; tests/sections/section_generator_oracle.py works every case out
+// again from the generator's rules and compares.
+
+namespace {
+
+struct TOracleCase {
+    const char *name;
+    TPoints ground;
+    double level;
+    std::function<void(TRoadTemplate &)> edit;
+};
+
+void oracleWalls(TRoadTemplate &t)
+{
+    setAll(t, {{"RILMUROTESTA@", 0.3},       {"RILCPENDESTRMURO@@", 0.1},   {"RILlARGDRENO", 0.4},
+               {"RILBSCARPAMURO@", 0.6},     {"RILB1SCARPAMURO@", 0.7},     {"RILHFONDAZIONE@", 0.6},
+               {"RILHMAGRO", 0.15},          {"CARICODISTR@", 2000},        {"GEOT_PESOTERR_RIL", 1800},
+               {"GEOT_ANG_ATTR_TERR_RIL", 33}, {"GEOT_COES_TERR_RIL", 0.1}, {"GEOT_ANG_ATTRW_TERR_RIL", 34},
+               {"GEOT_COESW_TERR_RIL", 0.2}, {"GEOT_PESOTERR_TRINC", 1900}, {"GEOT_ANG_ATTR_TERR_TRINC", 30},
+               {"GEOT_COES_TERR_TRINC", 0.3}, {"GEOT_ANG_ATTRW_TERR_TRINC", 25}, {"GEOT_COESW_TERR_TRINC", 0.5},
+               {"TRINCHFONDAZIONE@", 0.6},   {"TRINCHMAGRO", 0.1}});
+}
+
+TPoints sideHill()
+{
+    TPoints g = {{-50, 94}, {0, 94}, {4.5, 105}};
+    for (int x = 9; x <= 20; ++x)
+        g.emplace_back(x, 105 + 0.1 * (x - 9));
+    g.emplace_back(50, 108);
+    return g;
+}
+
+const std::vector<TOracleCase> &oracleCases()
+{
+    static const std::vector<TOracleCase> cases = {
+        {"valley with a 0.8 m step", {{-30, 98.8}, {-6.00001, 98.8}, {-6, 99.6}, {0, 100}, {20, 101}}, 102.0, {}},
+        {"side-hill: fill wall left, half-height cut wall right with backfill", sideHill(), 99.0,
+         [](TRoadTemplate &t) {
+             setAll(t, {{"CRITERIORILEVATOSX@", 1}, {"HMAXRILEVATOSX@", 2.0}, {"CRITERIOTRINCEADX@", 1},
+                        {"HMAXTRINCEADX@", 2.0}, {"RAPPHMURODX@", 50}, {"LARGSCAVOMUROTRINC@", 0.5},
+                        {"PENDSCAVOMUROTRINC@", 2.0}});
+         }},
+        {"cut both: gutter, benches right, ditch left", {{-50, 103}, {-20, 104}, {50, 103.5}}, 99.0,
+         [](TRoadTemplate &t) {
+             setAll(t, {{"HCUNETTA@", 0.3}, {"SCUNETTA@", 0.1}, {"B1CUNETTA@", 0.2}, {"B2CUNETTA@", 0.3},
+                        {"B3CUNETTA@", 0.2}, {"HFCUNETTA@", 0.05}, {"HSTESTACUNETTA@", 0.1},
+                        {"FLAGBANCATRINCEADX@", 1}, {"LBANCATRINCEA@", 2.0}, {"HBANCATRINCEA@", 1.0},
+                        {"FLAGFOSSOTRINCSX@", 1}, {"TRINCFOSSOB0@", 0.5}, {"TRINCFOSSOB1@", 0.5},
+                        {"TRINCFOSSOB2@", 1.0}, {"TRINCFOSSOP1@", 1.0}, {"TRINCFOSSOP2@", 1.0}});
+         }},
+        {"cut both: fixed wall right, gabions left, backfill", {{-50, 105}, {-10, 106}, {50, 104}}, 99.0,
+         [](TRoadTemplate &t) {
+             setAll(t, {{"CRITERIOTRINCEADX@", 2}, {"HMAXTRINCEADX@", 2.0}, {"CRITERIOTRINCEASX@", 3},
+                        {"HMAXTRINCEASX@", 2.0}, {"LARGSCAVOMUROTRINC@", 0.6}, {"PENDSCAVOMUROTRINC@", 1.5}});
+         }},
+        {"cut slope past the survey forces a wall", {{-50, 105}, {8, 105}}, 99.0, {}},
+        {"left in cut by ratio 0, right in fill with gutter and ditch", {{-50, 105}, {-4.5, 105}, {0, 94}, {50, 93}},
+         99.0,
+         [](TRoadTemplate &t) {
+             setAll(t, {{"CRITERIOTRINCEASX@", 1}, {"HMAXTRINCEASX@", 3.0}, {"FLAGCUNETTARILDX@", 1},
+                        {"LARGCUNETTARIL@", 0.5}, {"SPESSCUNETTARIL@", 0.1}, {"PENDCUNETTARIL@", 0.2},
+                        {"FLAGFOSSORILEVDX@", 1}, {"RILEVFOSSOB1@", 0.5}, {"RILEVFOSSOB2@", 1.0},
+                        {"RILEVFOSSOP1@", 1.0}, {"RILEVFOSSOP2@", 1.0}});
+         }},
+        {"viaduct with a median and sidewalks", {{-50, 100}, {50, 100}}, 125.0,
+         [](TRoadTemplate &t) {
+             setAll(t, {{"SPARTITRAFFICO@", 2.0}, {"HMARCSPARTIT@", 0.2}, {"HCASSONSPARTIT@", 0.3},
+                        {"VIAD_MARCIAPIEDESX", 1.0}, {"VIAD_HMARCIAPIEDESX", 0.2}, {"VIAD_MARCIAPIEDEDX", 1.2},
+                        {"VIAD_HMARCIAPIEDEDX", 0.25}, {"MARCIAPIEDEDX@", 0.8}, {"HMARCIAPIEDEDX@", 0.15}});
+         }},
+        {"tunnel with its own shoulders", {{-50, 100}, {50, 100}}, 70.0,
+         [](TRoadTemplate &t) {
+             setAll(t, {{"GALL_MARCIAPIEDESX", 0.9}, {"GALL_HMARCIAPIEDESX", 0.2}, {"GALL_MARCIAPIEDEDX", 0.0},
+                        {"GALL_HMARCIAPIEDEDX", 0.2}, {"GALL_BANCHINASX", 0.25}, {"GALL_BANCHINADX", 0.0}});
+         }},
+        {"ground too short", {{-3, 100}, {3, 100}}, 102.0, {}},
+        {"whole-height wall behind a gutter, backfill", {{-50, 105}, {50, 105}}, 99.0,
+         [](TRoadTemplate &t) {
+             setAll(t, {{"HCUNETTA@", 0.3}, {"SCUNETTA@", 0.1}, {"B1CUNETTA@", 0.2}, {"B2CUNETTA@", 0.0},
+                        {"B3CUNETTA@", 0.2}, {"HFCUNETTA@", 0.05}, {"HSTESTACUNETTA@", 0.1},
+                        {"CRITERIOTRINCEADX@", 1}, {"HMAXTRINCEADX@", 2.0}, {"RAPPHMURODX@", 100},
+                        {"LARGSCAVOMUROTRINC@", 0.5}, {"PENDSCAVOMUROTRINC@", 2.0}});
+         }},
+        {"fill: median, sidewalk, benches, gutter and ditch", {{-50, 99}, {50, 100.5}}, 106.0,
+         [](TRoadTemplate &t) {
+             setAll(t, {{"SPARTITRAFFICO@", 2.0}, {"HMARCSPARTIT@", 0.2}, {"HCASSONSPARTIT@", 0.3},
+                        {"MARCIAPIEDEDX@", 1.5}, {"HMARCIAPIEDEDX@", 0.15}, {"HFONDOMARCIAPIEDEDX@", 0.1},
+                        {"FLAGBANCARILEVATODX@", 1}, {"LBANCARILEVATO@", 2.0}, {"HBANCARILEVATO@", 1.0},
+                        {"FLAGCUNETTARILSX@", 1}, {"LARGCUNETTARIL@", 0.5}, {"SPESSCUNETTARIL@", 0.1},
+                        {"PENDCUNETTARIL@", 0.2}, {"FLAGFOSSORILEVSX@", 1}, {"RILEVFOSSOB1@", 0.5},
+                        {"RILEVFOSSOB2@", 1.0}, {"RILEVFOSSOP1@", 1.0}, {"RILEVFOSSOP2@", 1.0}});
+         }},
+        {"fill walls of fixed height on a cross slope", {{-50, 97}, {50, 99}}, 106.0,
+         [](TRoadTemplate &t) {
+             setAll(t, {{"CRITERIORILEVATOSX@", 2}, {"HMAXRILEVATOSX@", 3.0}, {"CRITERIORILEVATODX@", 2},
+                        {"HMAXRILEVATODX@", 2.5}});
+         }},
+        {"bad right cut slope", {{-50, 105}, {50, 105}}, 99.0,
+         [](TRoadTemplate &t) { t.SetValue("SCARPATRINCEADX@", 0.0); }},
+    };
+    return cases;
+}
+
+QString oracleNumber(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
+void writeOracleCase(const QString &path, const TOracleCase &c, const TSectionGenerator &gen, const TPoints &ground,
+                     const TSectionRoadData &input, bool ok)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    QTextStream out(&file);
+    const auto n = oracleNumber;
+    out << "name " << c.name << "\n";
+    out << "level " << n(c.level) << "\n";
+    out << "road " << (input.Exists ? 1 : 0) << ' ' << n(input.LeftCrossfall) << ' ' << n(input.RightCrossfall) << ' '
+        << n(input.LeftWidening) << ' ' << n(input.RightWidening) << "\n";
+    for (const auto &[x, z] : ground)
+        out << "ground " << n(x) << ' ' << n(z) << "\n";
+    const auto &keys = TemplateKeys();
+    for (int i = 0; i < kTemplateKeyCount; ++i)
+        out << "key " << keys[static_cast<std::size_t>(i)].key << ' ' << n(gen.tpl.Value(i)) << "\n";
+    out << "ok " << (ok ? 1 : 0) << "\n";
+    for (const auto &[x, z] : pointsOf(gen.GeneratedLayer()))
+        out << "point " << n(x) << ' ' << n(z) << "\n";
+    out << "report " << gen.GenerationReport().toUtf8().toHex() << "\n";
+    const TSectionRoadData &r = gen.road;
+    const std::pair<const char *, double> road[] = {
+        {"SectionKind", r.SectionKind},
+        {"LeftPavementWidth", r.LeftPavementWidth},
+        {"RightPavementWidth", r.RightPavementWidth},
+        {"LeftSlopeEdge", r.LeftSlopeEdge},
+        {"RightSlopeEdge", r.RightSlopeEdge},
+        {"LeftWall", r.LeftWall ? 1.0 : 0.0},
+        {"RightWall", r.RightWall ? 1.0 : 0.0},
+        {"LeftWallHeight", r.LeftWallHeight},
+        {"RightWallHeight", r.RightWallHeight},
+        {"LeftWallLevel", r.LeftWallLevel},
+        {"RightWallLevel", r.RightWallLevel},
+        {"LeftWallOffset", r.LeftWallOffset},
+        {"RightWallOffset", r.RightWallOffset},
+        {"LeftWallCutExcavation", r.LeftWallCutExcavation},
+        {"RightWallCutExcavation", r.RightWallCutExcavation},
+        {"LeftVerge", r.LeftVerge ? 1.0 : 0.0},
+        {"RightVerge", r.RightVerge ? 1.0 : 0.0},
+    };
+    for (const auto &[key, value] : road)
+        out << "roadout " << key << ' ' << n(value) << "\n";
+    const TSectionWallData &w = gen.WallData();
+    out << "wallout LeftExists " << (w.LeftExists ? 1 : 0) << "\nwallout RightExists " << (w.RightExists ? 1 : 0)
+        << "\nwallout LeftWallType " << w.LeftWallType << "\nwallout RightWallType " << w.RightWallType << "\n";
+    if (w.LeftExists || w.RightExists) {
+        for (const bool left : {true, false}) {
+            const char *side = left ? "Left" : "Right";
+            const int count = left ? w.LeftGroundCount : w.RightGroundCount;
+            const auto &g = left ? w.LeftGround : w.RightGround;
+            out << "wallout " << side << "GroundCount " << count << "\n";
+            for (int i = 0; i < count; ++i)
+                out << "wallout " << side << "Ground_" << i << "_x " << n(g[static_cast<std::size_t>(i)].x) << "\nwallout "
+                    << side << "Ground_" << i << "_y " << n(g[static_cast<std::size_t>(i)].y) << "\n";
+        }
+        const std::pair<const char *, const std::array<double, 2> *> sizes[] = {
+            {"HeadThickness", &w.HeadThickness},
+            {"FootThickness", &w.FootThickness},
+            {"WallHeight", &w.WallHeight},
+            {"SoilHeight", &w.SoilHeight},
+            {"FootingHeight", &w.FootingHeight},
+            {"DownhillFootingWidth", &w.DownhillFootingWidth},
+            {"UphillFootingWidth", &w.UphillFootingWidth},
+            {"DistributedLoad", &w.DistributedLoad}};
+        for (const auto &[key, values] : sizes)
+            for (int s = 0; s < 2; ++s)
+                out << "wallout " << key << '_' << s << ' ' << n((*values)[static_cast<std::size_t>(s)]) << "\n";
+        const std::pair<const char *, const std::array<double, 4> *> layers[] = {
+            {"LayerThickness", &w.LayerThickness},         {"LayerUnitWeight", &w.LayerUnitWeight},
+            {"LayerFrictionAngle", &w.LayerFrictionAngle}, {"LayerCohesion", &w.LayerCohesion},
+            {"LayerFrictionAngle2", &w.LayerFrictionAngle2}, {"LayerCohesion2", &w.LayerCohesion2}};
+        for (const auto &[key, values] : layers)
+            for (int l = 0; l < 4; ++l)
+                out << "wallout " << key << '_' << l << ' ' << n((*values)[static_cast<std::size_t>(l)]) << "\n";
+    }
+    for (int s = 0; s < 2; ++s)
+        for (const auto &p : gen.backfill[static_cast<std::size_t>(s)])
+            out << "backfill " << s << ' ' << n(p.x) << ' ' << n(p.y) << "\n";
+}
+
+} // namespace
+
+TEST(SectionGeneratorOracle, CasesForTheIndependentCheck)
+{
+    const QByteArray folder = qgetenv("TVX_GENERATOR_CASES_OUT");
+    int number = 0;
+    QSet<int> kinds;
+    for (const TOracleCase &c : oracleCases()) {
+        TlistSezione ground;
+        fillGround(ground, c.ground);
+        TSectionGenerator gen;
+        gen.tpl = cutTemplate();
+        oracleWalls(gen.tpl);
+        if (c.edit)
+            c.edit(gen.tpl);
+        gen.templateNumber = 1;
+        const TSectionRoadData input = roadData();
+        gen.SetMountContext(&ground, input, c.level);
+        const bool ok = gen.GenerateSection();
+        kinds.insert(gen.road.SectionKind);
+        if (!folder.isEmpty())
+            writeOracleCase(QString::fromLocal8Bit(folder) + QStringLiteral("/case_%1.txt").arg(++number, 2, 10, QChar(u'0')),
+                            c, gen, c.ground, input, ok);
+    }
+    // The table reaches every kind.
+    EXPECT_EQ(kinds, (QSet<int>{0, 1, 2, 3, 4, 5, 6}));
 }
