@@ -13,14 +13,15 @@ namespace sections {
 class TSectionsList;
 class TSectionEditor;
 
-enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol };
+enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol, Dimension };
 
 // Line: (x1, y1) to (x2, y2). Text: at (x1, y1) with size, rotation (degrees) and opaque.
 // Node: at (x1, y1) with number and size. Circle: centre (x1, y1), radius size. Arc3: through
 // (x1, y1), (x2, y2), (x3, y3). Polygon: the outline of `points` (text size 1). Hatch: the
 // outline of `points` on `layer`, filled on fillLayer with `pattern` at `step`. Solid: the
-// filled four `points`. Symbol: the library symbol `text` at (x1, y1), unit scale, no
-// rotation. z is always 0.
+// filled four `points`. Symbol: the library symbol `text` at (x1, y1), unit scale, turned by
+// `rotation` radians. Dimension: from (x1, y1) to (x2, y2), prefix `text`, text height size,
+// scale step, `number` decimals, dimension type `pattern`. z is always 0.
 struct TDrawItem {
     TDrawKind kind = TDrawKind::Line;
     double x1 = 0.0;

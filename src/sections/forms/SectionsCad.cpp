@@ -55,8 +55,14 @@ void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items,
             break;
         }
         case TDrawKind::Symbol:
-            CadCheck(cad, cad->Traccia_simbolo_danome(d.text, d.layer, QString(), QString(), QString(), d.x1, d.y1, 0, 1, 1, 1, 0, mode, &h),
+            CadCheck(cad, cad->Traccia_simbolo_danome(d.text, d.layer, QString(), QString(), QString(), d.x1, d.y1, 0, 1, 1, 1, d.rotation, mode, &h),
                      QStringLiteral("Traccia_simbolo_danome"));
+            break;
+        case TDrawKind::Dimension:
+            CadCheck(cad,
+                     cad->traccia_quotatura(d.x1, d.y1, 0, d.x2, d.y2, 0, d.text, QString(), d.size, d.step, 0, false, d.number,
+                                            d.layer, d.pattern, mode, &h),
+                     QStringLiteral("traccia_quotatura"));
             break;
         }
     }

@@ -2,12 +2,14 @@
 // with every expected point worked out by hand from the template's numbers.
 #include "foundation/core/ListSezione.h"
 #include "sections/core/SectionGenerator.h"
+#include "sections/core/StructureDrawing.h"
 
 #include <QFile>
 #include <QSet>
 #include <QString>
 #include <QTextStream>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <utility>
@@ -1253,4 +1255,149 @@ TEST(SectionGeneratorOracle, CasesForTheIndependentCheck)
     }
     // The table reaches every kind.
     EXPECT_EQ(kinds, (QSet<int>{0, 1, 2, 3, 4, 5, 6}));
+}
+
+// ---- deck and tunnel drawing ------------------------------------------------------------
+
+namespace {
+
+void expectOutline(const std::vector<foundation::TRpoint2D> &actual, const TPoints &expected, const char *what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(actual[i].x, expected[i].first, 1e-9) << what << " " << i;
+        EXPECT_NEAR(actual[i].y, expected[i].second, 1e-9) << what << " " << i;
+    }
+}
+
+std::vector<TDrawItem> itemsOf(const std::vector<TDrawItem> &items, TDrawKind kind, int layer = -1)
+{
+    std::vector<TDrawItem> out;
+    for (const TDrawItem &d : items)
+        if (d.kind == kind && (layer < 0 || d.layer == layer))
+            out.push_back(d);
+    return out;
+}
+
+} // namespace
+
+TEST(SectionGeneratorStructures, DeckOutlineWearingCourseGuardRailsAndBlock)
+{
+    TRun run({{-50, 100}, {50, 100}}, 125.0, [](TRoadTemplate &t) {
+        setAll(t, {{"VIAD_MARCIAPIEDESX", 1.0}, {"VIAD_HMARCIAPIEDESX", 0.2}, {"VIAD_MARCIAPIEDEDX", 1.2},
+                   {"VIAD_HMARCIAPIEDEDX", 0.25}, {"HUSURA@", 0.03}, {"HSEZIONEIMPALCATO", 0.5}});
+        t.SetText("BLK_IMPALCATO", QStringLiteral("DECK"));
+        t.SetText("BLK_IMPALCATO@@OFFSET@@", QStringLiteral("0.5"));
+    });
+    ASSERT_EQ(run.gen.road.SectionKind, kKindViaduct);
+    EXPECT_TRUE(DrawTunnel(run.gen).empty());
+    const std::vector<TDrawItem> items = DrawViaduct(run.gen);
+
+    // The deck 0.5 thick under a 0.03 wearing course, the sidewalks' kerbs standing on it.
+    const auto hatches = itemsOf(items, TDrawKind::Hatch);
+    ASSERT_EQ(hatches.size(), 1u);
+    EXPECT_EQ(hatches[0].layer, kTemplateOutlineLayer);
+    EXPECT_EQ(hatches[0].fillLayer, kTemplateLineLayer);
+    EXPECT_EQ(hatches[0].pattern, 2);
+    expectOutline(hatches[0].points,
+                  {{-4.5, 124.38},
+                   {-4.5, 125.11},
+                   {-3.5, 125.13},
+                   {-3.5, 124.90},
+                   {0.0, 124.97},
+                   {4.0, 124.87},
+                   {4.0, 125.15},
+                   {5.2, 125.12},
+                   {5.2, 124.34}},
+                  "deck");
+    const auto lines = itemsOf(items, TDrawKind::Line, kTemplateLineLayer);
+    ASSERT_EQ(lines.size(), 2u);
+    expectPoints({{lines[0].x1, lines[0].y1}, {lines[0].x2, lines[0].y2}, {lines[1].x1, lines[1].y1},
+                  {lines[1].x2, lines[1].y2}},
+                 {{-3.5, 124.93}, {0.0, 125.0}, {0.0, 125.0}, {4.0, 124.9}});
+
+    // A post 0.1 outside each sidewalk's inner edge, on its top, the rails towards the road.
+    const auto posts = itemsOf(items, TDrawKind::Polygon);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_NEAR(posts[0].points[0].x, -3.6, 1e-12);
+    EXPECT_NEAR(posts[0].points[0].y, 125.0 - 0.02 * 3.6 + 0.2, 1e-9);
+    EXPECT_NEAR(posts[0].points[1].x, -3.55, 1e-12);
+    EXPECT_NEAR(posts[1].points[0].x, 4.1, 1e-12);
+    EXPECT_NEAR(posts[1].points[0].y, 125.0 - 0.025 * 4.1 + 0.25, 1e-9);
+    EXPECT_NEAR(posts[1].points[1].x, 4.05, 1e-12);
+    EXPECT_EQ(itemsOf(items, TDrawKind::Arc3).size(), 4u);
+
+    // The block under the deck at its offset, tilted from the template's own edge to edge.
+    const auto blocks = itemsOf(items, TDrawKind::Symbol);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].text, QStringLiteral("DECK"));
+    EXPECT_EQ(blocks[0].layer, 7);
+    EXPECT_NEAR(blocks[0].x1, 0.5, 1e-12);
+    EXPECT_NEAR(blocks[0].y1, 125.0 - 0.025 * 0.5 - 0.53, 1e-9);
+    EXPECT_NEAR(blocks[0].rotation, std::atan2(124.9 - 124.93, 7.5), 1e-12);
+}
+
+TEST(SectionGeneratorStructures, TunnelArchRectangleOrTooLow)
+{
+    struct TCase {
+        const char *name;
+        bool rectangular;
+        double clearHeight;
+        int arcs;
+        int liningLines;
+        bool tooLow;
+    };
+    const TCase cases[] = {
+        {"arched", false, 6.0, 1, 4, false},
+        {"rectangular", true, 6.0, 0, 5, false},
+        {"arch lower than half the width", false, 4.0, 0, 0, true},
+    };
+    for (const TCase &c : cases) {
+        TRun run({{-50, 100}, {50, 100}}, 70.0, [&](TRoadTemplate &t) {
+            setAll(t, {{"GALL_MARCIAPIEDESX", 1.0}, {"GALL_HMARCIAPIEDESX", 0.2}, {"GALL_MARCIAPIEDEDX", 1.0},
+                       {"GALL_HMARCIAPIEDEDX", 0.2}, {"GALL_BANCHINASX", 0.25}, {"GALL_BANCHINADX", 0.0},
+                       {"HUSURA@", 0.03}, {"GALL_H_RIVESTIMENTO", 0.5}, {"HSEZIONEGALLERIA", c.clearHeight},
+                       {"GALL_FLAG_SEZRETTANGOLARE", c.rectangular ? 1.0 : 0.0}});
+        });
+        ASSERT_EQ(run.gen.road.SectionKind, kKindTunnel) << c.name;
+        EXPECT_TRUE(DrawViaduct(run.gen).empty());
+        QString problem;
+        const std::vector<TDrawItem> items = DrawTunnel(run.gen, &problem);
+        EXPECT_EQ(problem, c.tooLow ? QStringLiteral("Altezza inferiore alla semicarreggiata !") : QString()) << c.name;
+        // The floor slab and both guard rails are always there.
+        const auto slab = itemsOf(items, TDrawKind::Hatch);
+        ASSERT_EQ(slab.size(), 1u) << c.name;
+        EXPECT_NEAR(slab[0].points.front().y, 70.0 - 0.02 * 4.25 - 0.53, 1e-9) << c.name;
+        EXPECT_NEAR(slab[0].points.back().y, 70.0 - 0.025 * 4.5 - 0.53, 1e-9) << c.name;
+        EXPECT_EQ(itemsOf(items, TDrawKind::Polygon).size(), 2u) << c.name;
+        EXPECT_EQ(itemsOf(items, TDrawKind::Line, kTunnelLiningLayer).size(), static_cast<std::size_t>(c.liningLines))
+            << c.name;
+        EXPECT_EQ(itemsOf(items, TDrawKind::Arc3, kTunnelLiningLayer).size(), static_cast<std::size_t>(c.arcs)) << c.name;
+        if (!c.rectangular && !c.tooLow) {
+            // Half width 4.375 from the middle 0.125; crown 6 over the surface at the axis.
+            const auto arcs = itemsOf(items, TDrawKind::Arc3);
+            const TDrawItem *arch = nullptr;
+            const TDrawItem *outer = nullptr;
+            for (const TDrawItem &a : arcs) {
+                if (a.layer == kTemplateLineLayer && a.y2 > 75.0)
+                    arch = &a;
+                if (a.layer == kTunnelLiningLayer)
+                    outer = &a;
+            }
+            ASSERT_NE(arch, nullptr);
+            ASSERT_NE(outer, nullptr);
+            expectPoints({{arch->x1, arch->y1}, {arch->x2, arch->y2}, {arch->x3, arch->y3}},
+                         {{-4.25, 71.625}, {0.125, 76.0}, {4.5, 71.625}});
+            expectPoints({{outer->x1, outer->y1}, {outer->x2, outer->y2}, {outer->x3, outer->y3}},
+                         {{-4.75, 71.625}, {0.125, 76.5}, {5.0, 71.625}});
+            EXPECT_EQ(itemsOf(items, TDrawKind::Dimension).size(), 3u);
+        }
+        if (c.rectangular) {
+            const auto dims = itemsOf(items, TDrawKind::Dimension);
+            ASSERT_EQ(dims.size(), 1u);
+            EXPECT_EQ(dims[0].text, QStringLiteral(" H ="));
+            EXPECT_NEAR(dims[0].y1, 70.0, 1e-12);
+            EXPECT_NEAR(dims[0].y2, 76.0, 1e-12);
+        }
+    }
 }
