@@ -1,0 +1,1 @@
+tvx_add_bench(bench_section_generator SOURCES ${CMAKE_CURRENT_LIST_DIR}/section_generator_bench.cpp LINK tvx_sections)
