@@ -1105,13 +1105,13 @@ const std::vector<TOracleCase> &oracleCases()
                         {"FLAGFOSSORILEVDX@", 1}, {"RILEVFOSSOB1@", 0.5}, {"RILEVFOSSOB2@", 1.0},
                         {"RILEVFOSSOP1@", 1.0}, {"RILEVFOSSOP2@", 1.0}});
          }},
-        {"viaduct with a median and sidewalks", {{-50, 100}, {50, 100}}, 125.0,
+        {"viaduct with a median and sidewalks", {{-50, 99}, {0, 100.5}, {50, 98}}, 125.0,
          [](TRoadTemplate &t) {
              setAll(t, {{"SPARTITRAFFICO@", 2.0}, {"HMARCSPARTIT@", 0.2}, {"HCASSONSPARTIT@", 0.3},
                         {"VIAD_MARCIAPIEDESX", 1.0}, {"VIAD_HMARCIAPIEDESX", 0.2}, {"VIAD_MARCIAPIEDEDX", 1.2},
                         {"VIAD_HMARCIAPIEDEDX", 0.25}, {"MARCIAPIEDEDX@", 0.8}, {"HMARCIAPIEDEDX@", 0.15}});
          }},
-        {"tunnel with its own shoulders", {{-50, 100}, {50, 100}}, 70.0,
+        {"tunnel with its own shoulders", {{-50, 100}, {-10, 101}, {50, 99}}, 70.0,
          [](TRoadTemplate &t) {
              setAll(t, {{"GALL_MARCIAPIEDESX", 0.9}, {"GALL_HMARCIAPIEDESX", 0.2}, {"GALL_MARCIAPIEDEDX", 0.0},
                         {"GALL_HMARCIAPIEDEDX", 0.2}, {"GALL_BANCHINASX", 0.25}, {"GALL_BANCHINADX", 0.0}});
