@@ -22,6 +22,9 @@ constexpr int kSheetFillLayer = 14;
 constexpr int kSheetTableLayer = 16;
 constexpr int kSheetAxisLineLayer = 21;
 constexpr int kSheetTagLeaderLayer = 27;
+// Offsets read from the file as decimals: 2.6 m is 2.6 m even when the subtraction of two of
+// them falls a few units in the last place short.
+constexpr double kSheetTolerance = 1e-9;
 
 TDrawItem shLine(double x1, double y1, double x2, double y2, int layer)
 {
@@ -286,12 +289,12 @@ void drawLayers(const TSectionEditor &editor, const TSheetFactors &f, const TLay
             items.push_back(shLine(f.kx * u.progressive, f.ky * u.elevation, f.kx * v.progressive, f.ky * v.elevation, kSheetGroundLayer));
             const double d = v.progressive - g[static_cast<std::size_t>(last - 1)].progressive;
             const QString dt = SheetText(f.num(d));
-            if (d >= f.wH)
+            if (d >= f.wH - kSheetTolerance)
                 items.push_back(shText(f.kx * g[static_cast<std::size_t>(last - 1)].progressive + (f.kx * d - dt.size() * T) / 2, l.y_(2) + 0.03,
                                        dt, T, 0));
-            else if (d >= f.wV)
+            else if (d >= f.wV - kSheetTolerance)
                 items.push_back(shText(f.kx * v.progressive - 0.03, l.y_(2) + 0.03, dt, T, 90));
-            if (d >= f.wV)
+            if (d >= f.wV - kSheetTolerance)
                 last = i;
             else
                 labelled = false;
@@ -327,11 +330,11 @@ void drawLayers(const TSectionEditor &editor, const TSheetFactors &f, const TLay
                 items.push_back(shLine(f.kx * u.progressive, f.ky * u.elevation, x, f.ky * v.elevation, layer));
                 const double d = v.progressive - pts[static_cast<std::size_t>(lastP - 1)].progressive;
                 const QString dt = SheetText(f.num(d));
-                if (d >= f.wH)
+                if (d >= f.wH - kSheetTolerance)
                     items.push_back(shText(f.kx * pts[static_cast<std::size_t>(lastP - 1)].progressive + 0.1, l.y_(base + 2) + 0.03, dt, T, 0));
-                else if (d >= f.wV)
+                else if (d >= f.wV - kSheetTolerance)
                     items.push_back(shText(x - 0.03, l.y_(base + 2) + 0.03, dt, T, 90));
-                if (d >= f.wV)
+                if (d >= f.wV - kSheetTolerance)
                     lastP = i;
                 else
                     labelled = i == m;
@@ -674,11 +677,11 @@ TSheetDrawing SectionSheet(TSectionEditor &editor, double x, double y)
             const double lastX = ground[static_cast<std::size_t>(last - 1)].progressive;
             const double d = v.progressive - lastX;
             const QString dt = SheetText(f.num(d));
-            if (d >= f.wH)
+            if (d >= f.wH - kSheetTolerance)
                 items.push_back(shText(f.kx * lastX + (f.kx * d - dt.size() * T) / 2, Y(4) + 0.03, dt, T, 0));
-            else if (d >= f.wV)
+            else if (d >= f.wV - kSheetTolerance)
                 items.push_back(shText(vx - 0.03, Y(4) + 0.03, dt, T, 90));
-            if (d >= f.wV)
+            if (d >= f.wV - kSheetTolerance)
                 last = i;
             else
                 labelled = false;
@@ -706,7 +709,7 @@ TSheetDrawing SectionSheet(TSectionEditor &editor, double x, double y)
         if (i > 1) {
             const TSectionPoint &u = project[static_cast<std::size_t>(i - 2)];
             items.push_back(shLine(f.kx * u.progressive, f.ky * u.elevation, vx, f.ky * v.elevation, kSheetFillLayer));
-            if (v.progressive - project[static_cast<std::size_t>(lastP - 1)].progressive >= f.wV)
+            if (v.progressive - project[static_cast<std::size_t>(lastP - 1)].progressive >= f.wV - kSheetTolerance)
                 lastP = i;
             else
                 labelled = i == m;
