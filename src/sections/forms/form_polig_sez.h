@@ -128,6 +128,7 @@ public:
     void DrawAxisSections(int first, int last, bool print, bool areas);
     void butt_disegnaSezioniCorrelateClick();
     void DrawCorrelatedSheet(int row);
+    void butt_stampa_sezioniClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

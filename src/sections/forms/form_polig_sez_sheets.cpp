@@ -14,6 +14,7 @@
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "sections/forms/SectionsCad.h"
+#include "sections/forms/d_stampa_sezioni.h"
 
 #include <QCoreApplication>
 #include <QSignalBlocker>
@@ -116,7 +117,7 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
                     CadCheck(m_cad, m_cad->Stampa_file(QStringLiteral("**SELF**"), QStringLiteral("**SELF**"), 1.0, m_autoPrint.colour, 0),
                              QStringLiteral("Stampa_file"));
             } else {
-                editor.DrawCrossSection(x, y, areas ? 1 : 0, m_autoPrint.x, m_autoPrint.y);
+                editor.DrawCrossSection(x, y, areas ? 1 : 0, 0.0, 0.0);
                 x += 5.0;
             }
         }
@@ -127,6 +128,19 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
     finish();
     if (m_cad)
         CadCheck(m_cad, m_cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
+}
+
+void TFormPg_sez::butt_stampa_sezioniClick()
+{
+    double x = m_autoPrint.x, y = m_autoPrint.y;
+    bool colour = m_autoPrint.colour;
+    const bool on = AskPrintSections(x, y, colour, m_cad, this);
+    ui->butt_stampa_sezioni->setChecked(on);
+    if (on) {
+        m_autoPrint.x = x;
+        m_autoPrint.y = y;
+        m_autoPrint.colour = colour;
+    }
 }
 
 void TFormPg_sez::butt_disegnaSezioniCorrelateClick()

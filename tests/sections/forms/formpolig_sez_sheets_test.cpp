@@ -6,6 +6,7 @@
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "sections/forms/form_polig_sez.h"
+#include "sections/forms/d_stampa_sezioni.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -13,7 +14,10 @@
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QDialog>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -162,6 +166,46 @@ TEST(TFormPg_sezSheets, ExecutiveSheetsSideBySideAndRefusedWhileTheEditorIsOpen)
     f.editor.hide();
 }
 
+// Automatic printing: the settings come from the print dialog (the printer setup from the CAD
+// server); each section is then a drawing of its own with the margins' corner point, printed.
+TEST(TFormPg_sezSheets, PrintedOneByOneWithTheMarginsOfThePrintDialog)
+{
+    TSheetAxisFixture f;
+    f.form.show();
+    FormDriver drive(&f.form);
+    auto *print = f.form.findChild<QToolButton *>(QStringLiteral("butt_stampa_sezioni"));
+    // (Values set on the dialog's controls: the keys are its own test's.)
+    f.dialogs.expectForm(QStringLiteral("DialogoStampaSezioni"), [](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("OrigX"))->setText(QStringLiteral("1.5"));
+        d.findChild<QLineEdit *>(QStringLiteral("OrigY"))->setText(QStringLiteral("2.0"));
+        d.findChild<QCheckBox *>(QStringLiteral("Checkcolore"))->setChecked(true);
+        d.accept();
+    });
+    f.cad.Calls.clear();
+    drive.click(QStringLiteral("butt_stampa_sezioni"));
+    ASSERT_TRUE(f.dialogs.allUsed());
+    EXPECT_TRUE(print->isChecked());
+
+    drive.pickRow(QStringLiteral("gridpolsez"), 0);
+    f.form.findChild<QTableWidget *>(QStringLiteral("gridpolsez"))->selectAll();
+    f.cad.Calls.clear();
+    drive.click(QStringLiteral("butt_disegnaSezioniTrasversali"));
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nuovo_disegno")), 3); // the run's, then one per section
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("traccia_Nodo")),
+              QStringList({QStringLiteral("traccia_Nodo(-1.500, -2.000, 0.000, 0, 0.001, 1, 0)"),
+                           QStringLiteral("traccia_Nodo(-1.500, -2.000, 0.000, 0, 0.001, 1, 0)")}));
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Stampa_file")),
+              QStringList({QStringLiteral("Stampa_file(\"**SELF**\", \"**SELF**\", 1.000, true, 0)"),
+                           QStringLiteral("Stampa_file(\"**SELF**\", \"**SELF**\", 1.000, true, 0)")}));
+    for (const QString &move : f.cad.CallsOf(QStringLiteral("Trasla_Oggetti")))
+        EXPECT_TRUE(move.endsWith(QStringLiteral(", 0.000, 0.000, 0.000)"))) << move.toStdString();
+
+    // Abandoned, the dialog switches automatic printing off.
+    f.dialogs.expectForm(QStringLiteral("DialogoStampaSezioni"), [](QDialog &d) { d.reject(); });
+    drive.click(QStringLiteral("butt_stampa_sezioni"));
+    EXPECT_FALSE(print->isChecked());
+}
+
 TEST(TFormPg_sezSheets, AFailedCallLeavesTheWindowTheEditorAndTheServerClean)
 {
     TSheetAxisFixture f;
@@ -238,4 +282,38 @@ TEST(TFormPg_sezSheets, CorrelatedSheetOfAMasterWithAChildOfEachDirection)
     EXPECT_EQ(f.dialogs.messages().last(),
               QStringLiteral("La sezione è di tipo figlia correlata.Per ottenere la stampa correlata è necessario stampare la sezione Master"));
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 0);
+}
+
+// The print dialog through its keys: the values come back on OK only; its button asks the CAD
+// server for the printer setup.
+TEST(TFormPg_sezSheets, PrintDialogAnswersItsValuesOnlyOnOk)
+{
+    ScriptedDialogs dialogs;
+    TRecordingKelvast cad;
+    QWidget parent;
+    parent.show();
+    dialogs.expectForm(QStringLiteral("DialogoStampaSezioni"), [](QDialog &d) {
+        FormDriver dialog(&d);
+        dialog.setText(QStringLiteral("OrigX"), QStringLiteral("1.5"));
+        dialog.click(QStringLiteral("BitBtn2"));
+    });
+    double x = 0.5, y = 0.5;
+    bool colour = false;
+    EXPECT_FALSE(AskPrintSections(x, y, colour, &cad, &parent));
+    EXPECT_EQ(x, 0.5);
+    dialogs.expectForm(QStringLiteral("DialogoStampaSezioni"), [](QDialog &d) {
+        FormDriver dialog(&d);
+        EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("OrigX"))->text(), QStringLiteral("0.5"));
+        dialog.setText(QStringLiteral("OrigX"), QStringLiteral("1.5"));
+        dialog.setText(QStringLiteral("OrigY"), QStringLiteral("2"));
+        dialog.tick(QStringLiteral("Checkcolore"));
+        dialog.click(QStringLiteral("SpeedButton1"));
+        dialog.click(QStringLiteral("BitBtn1"));
+    });
+    EXPECT_TRUE(AskPrintSections(x, y, colour, &cad, &parent));
+    EXPECT_EQ(x, 1.5);
+    EXPECT_EQ(y, 2.0);
+    EXPECT_TRUE(colour);
+    EXPECT_EQ(cad.CountOf(QStringLiteral("setta_stampante")), 1);
+    EXPECT_TRUE(dialogs.allUsed());
 }
