@@ -14,6 +14,7 @@
 #include "survey/forms/D_sel_Sezioni.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QFileInfo>
 
 namespace shell {
@@ -79,6 +80,68 @@ void openRoadTemplates(Tmainform &w)
     letSectionMessagesThrough();
 }
 
+// "Disegno sezioni" (the ground and project sheets), "Disegno sezioni  trasversali" and
+// "Disegno Aree sezioni" (the cross sections, with their areas filled for the last) of the
+// active sections, side by side. Whatever stops the drawing, the list is closed, the editor let
+// go of the file and the cursor shown again before the failure goes on.
+void drawActiveSections(Tmainform &w, const QString &item)
+{
+    auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+    if (!editor || !w.ProjectOpen())
+        return;
+    w.SelectLayer(0);
+    kelvast::IComKelvast *cad = w.Cad().get();
+    if (cad)
+        w.CadCheck(cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS")).left(255)), QStringLiteral("Nuovo_disegno"));
+    QString sez;
+    sections::TFormSEZ *list = chooseActiveSections(w, sez);
+    if (!list)
+        return;
+    auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+    if (archive) {
+        archive->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), false);
+        archive->SetPreviewMode(false);
+    }
+    letSectionMessagesThrough();
+    double x = 0.0, y = -1.0;
+    editor->ResetForFile(sez, true, false);
+    auto finish = [&] {
+        list->close();
+        letSectionMessagesThrough();
+        editor->ResetForFile(QString(), true, true);
+        showCadCursor(w, true);
+    };
+    sections::TSectionsList &rows = list->List();
+    QProgressBar *progress = list->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+    if (progress)
+        progress->setRange(0, std::max(rows.SectionCount(), 1));
+    try {
+        showCadCursor(w, false);
+        for (int row = 1; row <= rows.SectionCount(); ++row) {
+            const foundation::TSectionRecord record = rows.GetSectionRow(row);
+            if (record.Number <= 0)
+                continue;
+            if (progress)
+                progress->setValue(row);
+            editor->SetTemplateArchive(archive);
+            editor->LoadSection(record);
+            letSectionMessagesThrough();
+            if (item == QLatin1String("Menu_disSEz1"))
+                editor->DrawSectionSheet(x, y);
+            else
+                editor->DrawCrossSection(x, y, item == QLatin1String("DisegnoAreesezioni1") ? 1 : 0, 0.0, 0.0);
+            x += 5.0;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (cad)
+        w.CadCheck(cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
+    letSectionMessagesThrough();
+}
+
 } // namespace
 
 void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
@@ -110,6 +173,11 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         list->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
+
+    for (const char *item : {"Menu_disSEz1", "Menu_disSEz2", "DisegnoAreesezioni1"}) {
+        const QString name = QString::fromLatin1(item);
+        r.Register(name, TCommandRule::EditorCommand, [&w, name](QAction *) { drawActiveSections(w, name); });
+    }
 
     // "Calcola le aree": the cut and fill areas of the active sections, stored as a listing.
     r.Register(QStringLiteral("menu_aree"), TCommandRule::EditorCommand, [&w](QAction *) {

@@ -1,7 +1,8 @@
 // What the grade lines and crossfall editors draw alike: the band of the plan curvature under
-// their diagrams, and a drawing batch that never leaves the server with a group open or its
-// sheet updates suspended.
+// their diagrams; their drawings run in a drawing batch (foundation/widgets/DrawBatch.h).
 #pragma once
+
+#include "foundation/widgets/DrawBatch.h"
 
 #include <QString>
 #include <cstdint>
@@ -20,27 +21,7 @@ class TPercors;
 double DrawCurvatureBand(kelvast::IComKelvast *cad, const TPercors *path, double maxY, double minY, double maxProg, double minProg,
                          double divisor, int stepLayer);
 
-// Suspends the sheet updates and opens a group on request; whatever way the drawing ends, the
-// destructor closes a group still open and resumes the updates (a failed call raises in the
-// middle of a drawing).
-class TDrawBatch
-{
-public:
-    explicit TDrawBatch(kelvast::IComKelvast *cad) : m_cad(cad) {}
-    ~TDrawBatch();
-    TDrawBatch(const TDrawBatch &) = delete;
-    TDrawBatch &operator=(const TDrawBatch &) = delete;
-
-    void suspendUpdates();
-    void resumeUpdates();
-    // The group's head handle as the server gave it.
-    std::int32_t openGroup(const QString &name, int layer);
-    void closeGroup();
-
-private:
-    kelvast::IComKelvast *m_cad;
-    bool m_suspended = false;
-    bool m_groupOpen = false;
-};
+// The drawing batch the grade lines and crossfall editors share with the sections windows.
+using foundation::TDrawBatch;
 
 } // namespace alignment

@@ -7,9 +7,13 @@
 #include <QString>
 #include <vector>
 
+namespace foundation {
+class TDrawBatch;
+}
+
 namespace alignment {
 
-class TDrawBatch;
+using foundation::TDrawBatch;
 
 class TProfileSheet
 {

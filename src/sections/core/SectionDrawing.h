@@ -13,15 +13,18 @@ namespace sections {
 class TSectionsList;
 class TSectionEditor;
 
-enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol, Dimension };
+enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol, Dimension, Commands, GroupMove };
 
 // Line: (x1, y1) to (x2, y2). Text: at (x1, y1) with size, rotation (degrees) and opaque.
 // Node: at (x1, y1) with number and size. Circle: centre (x1, y1), radius size. Arc3: through
 // (x1, y1), (x2, y2), (x3, y3). Polygon: the outline of `points` (text size 1). Hatch: the
 // outline of `points` on `layer`, filled on fillLayer with `pattern` at `step`. Solid: the
-// filled four `points`. Symbol: the library symbol `text` at (x1, y1), unit scale, turned by
-// `rotation` radians. Dimension: from (x1, y1) to (x2, y2), prefix `text`, text height size,
-// scale step, `number` decimals, dimension type `pattern`. z is always 0.
+// filled four `points`. Symbol: the library symbol `text` at (x1, y1), scales sx, sy (1 unless
+// set), rotation in radians, its field `field` showing `value` (none when empty). Dimension: from
+// (x1, y1) to (x2, y2), prefix `text`, text height size, scale step, `number` decimals, dimension
+// type `pattern`. Commands: the command text the CAD server holds, executed with origin (x1, y1)
+// and scales (x2, y2): number 0 plainly, 1 with the mirror flags mirrorX, mirrorY. GroupMove: the
+// group opened last, selected by its head and moved from (x1, y1) to (x2, y2). z is always 0.
 struct TDrawItem {
     TDrawKind kind = TDrawKind::Line;
     double x1 = 0.0;
@@ -40,6 +43,12 @@ struct TDrawItem {
     int fillLayer = 0;
     int pattern = 0;
     double step = 0.0;
+    QString field;
+    QString value;
+    double sx = 1.0;
+    double sy = 1.0;
+    bool mirrorX = false;
+    bool mirrorY = false;
 };
 
 // One named group of entities, opened with owner 0 on `layer`.

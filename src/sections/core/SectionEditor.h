@@ -227,7 +227,12 @@ public:
     std::vector<TPairAreasNamed> AllPairAreas();
     void AreaReport(QStringList &lines);
     void CurrentMinusProject(foundation::TlistSezione &out);
+    // The current list becomes layer 0 and the stored project list layer 1, each completed with
+    // the other's breakpoints and their crossings; false (nothing changed) when either is missing.
+    bool MergeGroundAndProject();
     void GroundMinusProject(foundation::TlistSezione &out);
+    // The current list as it stands (after RebuildCurrentList or MergeGroundAndProject).
+    foundation::TlistSezione &CurrentList() { return *m_currentList; }
 
     // --- clipping and related sections -----------------------------------------------------
     void ApplyClipping(foundation::TlistSezione &list) const;

@@ -177,18 +177,20 @@ void TSectionEditor::CurrentMinusProject(TlistSezione &out)
         LayerDifference(*m_currentList, *project, out);
 }
 
-void TSectionEditor::GroundMinusProject(TlistSezione &out)
+bool TSectionEditor::MergeGroundAndProject()
 {
     TMergedLayers merged = MergeLayerBreakpoints(0, 1);
-    if (merged.a && merged.b) {
-        TlistSezione *project = StoredLayerList(1);
-        m_currentList->Assign(merged.a.get());
-        if (project) {
-            project->Assign(merged.b.get());
-            LayerDifference(*m_currentList, *project, out);
-        }
-        return;
-    }
+    if (!merged.a || !merged.b)
+        return false;
+    m_currentList->Assign(merged.a.get());
+    if (TlistSezione *project = StoredLayerList(1))
+        project->Assign(merged.b.get());
+    return true;
+}
+
+void TSectionEditor::GroundMinusProject(TlistSezione &out)
+{
+    MergeGroundAndProject();
     CurrentMinusProject(out);
 }
 

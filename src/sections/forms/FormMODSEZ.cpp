@@ -10,6 +10,7 @@
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/U_TRedit.h"
 #include "foundation/widgets/d_input_reale.h"
+#include "foundation/widgets/DrawBatch.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
@@ -17,6 +18,7 @@
 #include "sections/core/SectionDrawing.h"
 #include "sections/forms/DialogoCopiaQuote.h"
 #include "sections/forms/DialogoGradonature.h"
+#include "sections/forms/FormArchivioSezioniTipo.h"
 #include "sections/forms/SectionsCad.h"
 
 #include <QAction>
@@ -222,10 +224,23 @@ void TFormMODSEZ::syncLayerMenu()
     m_editor.SetLayerMenu(layerCaptions(), ticked);
 }
 
-void TFormMODSEZ::SetTemplateArchive(QWidget *)
+void TFormMODSEZ::SetTemplateArchive(QWidget *form)
 {
-    // No road templates window can mount a template here yet.
+    // The drawings read the mounted template's walls from it; no road templates window can
+    // mount a template here yet, so the mounting button stays hidden.
+    m_templateArchive = form;
     ui->Butt_monta_tipo->hide();
+}
+
+TMountedWallFoundation TFormMODSEZ::mountedWallFoundation()
+{
+    auto *archive = qobject_cast<TFormArchivioSezioniTipo *>(m_templateArchive.data());
+    const TSectionRecord &section = m_editor.GetSection();
+    if (!archive || section.TemplateFamily.trimmed().compare(QStringLiteral("STANDARD"), Qt::CaseInsensitive) != 0
+        || section.TemplateNumber <= 0)
+        return std::nullopt;
+    archive->LoadTemplate(section.TemplateNumber);
+    return archive->Template().Value("TRINCHFONDAZIONE@");
 }
 
 void TFormMODSEZ::ResetForFile(const QString &path, bool unattended, bool redrawOnLoad)
@@ -438,39 +453,98 @@ void TFormMODSEZ::DrawLayers(bool eraseOnly)
 
 void TFormMODSEZ::DrawLevelSymbol(double x, double y, double level, double scale)
 {
-    if (!m_cad)
-        return;
-    const TEditorSettings &s = m_editor.Settings();
-    const QString value = QString::number(level, 'f', std::clamp(s.Decimals, 0, 12)) + QStringLiteral(" m. ");
-    int32_t h = 0;
-    CadCheck(m_cad,
-             m_cad->Traccia_simbolo_danome(QStringLiteral("QUOTASEZIONE"), 16, QString(), QStringLiteral("nome"), value, x, y + 0.03, 0,
-                                           s.SymbolScale * scale, s.SymbolScale * scale, 1.0, 0, 0, &h),
-             QStringLiteral("Traccia_simbolo_danome"));
+    if (m_cad)
+        ReplayItems(m_cad, {LevelSymbolItem(m_editor, x, y, level, scale)});
 }
 
 void TFormMODSEZ::DrawTextRows(double &y, double x, double height, double width, const QStringList &texts)
 {
-    if (!m_cad)
-        return;
-    int32_t h = 0;
-    for (int k = 1; k <= texts.size(); ++k) {
-        const double rowY = y - 2 * k * height;
-        CadCheck(m_cad, m_cad->traccia_retta(x, rowY, 0, x + width, rowY, 0, 16, 0, &h), QStringLiteral("traccia_retta"));
-        CadCheck(m_cad, m_cad->traccia_Testo(x + 0.03, rowY + height / 2, 0, texts[k - 1], height, 0, false, 16, 0, &h),
-                 QStringLiteral("traccia_Testo"));
-    }
-    y -= 2 * texts.size() * height;
+    const std::vector<TDrawItem> items = TextRowItems(y, x, height, width, texts);
+    if (m_cad)
+        ReplayItems(m_cad, items);
 }
 
 void TFormMODSEZ::DrawVerticalTag(const QString &text, double x, double y, double s)
 {
+    if (m_cad)
+        ReplayItems(m_cad, VerticalTagItems(text, x, y, s));
+}
+
+void TFormMODSEZ::DrawScaleArrows(double length, double height, double y, double x)
+{
+    if (m_cad)
+        ReplayItems(m_cad, ScaleArrowItems(m_editor, length, height, y, x));
+}
+
+void TFormMODSEZ::DrawAreaSolids(int a, int b)
+{
+    const std::vector<TDrawItem> items = AreaSolidItems(m_editor, a, b);
+    if (m_cad)
+        ReplayItems(m_cad, items);
+}
+
+// --- sheets ----------------------------------------------------------------------------------
+
+void TFormMODSEZ::DrawCrossSection(double &X, double &Y, int mode, double marginLeft, double marginBottom)
+{
+    syncLayerMenu();
+    const TSheetDrawing sheet = CrossSectionSheet(m_editor, X, Y, mode, marginLeft, marginBottom, mountedWallFoundation());
+    if (!m_cad || !ReplaySheet(m_cad, sheet))
+        return;
+    X = sheet.nextX;
+    Y = sheet.nextY;
+}
+
+void TFormMODSEZ::DrawSectionSheet(double &X, double &Y)
+{
+    syncLayerMenu();
+    const TSheetDrawing sheet = SectionSheet(m_editor, X, Y);
+    if (!m_cad || !ReplaySheet(m_cad, sheet))
+        return;
+    X = sheet.nextX;
+    Y = sheet.nextY;
+}
+
+std::int32_t TFormMODSEZ::BeginSectionGroup()
+{
+    m_sectionGroup.reset();
+    if (!m_cad)
+        return 0;
+    m_sectionGroup = std::make_unique<foundation::TDrawBatch>(m_cad);
+    m_sectionGroup->suspendUpdates();
+    return m_sectionGroup->openGroup(m_editor.GetSection().Name, 12);
+}
+
+void TFormMODSEZ::DrawCorrelatedSection(double &Xmax, double &Zmax, double &Xmin, double &Zmin, double &TitleTop, bool draw)
+{
+    syncLayerMenu();
+    TCorrelatedExtents e{Xmax, Zmax, Xmin, Zmin, TitleTop};
+    const std::vector<TDrawItem> items = CorrelatedSectionItems(m_editor, e, draw, mountedWallFoundation());
+    Xmax = e.Xmax;
+    Zmax = e.Zmax;
+    Xmin = e.Xmin;
+    Zmin = e.Zmin;
+    TitleTop = e.TitleTop;
+    if (m_cad)
+        ReplayItems(m_cad, items);
+}
+
+void TFormMODSEZ::EndSectionGroup(std::int32_t)
+{
     if (!m_cad)
         return;
-    int32_t h = 0;
-    CadCheck(m_cad, m_cad->Traccia_solid(x, y, 0, x - s, y + s, 0, x + s, y + s, 0, x + s, y + s, 0, 16, 0, &h), QStringLiteral("Traccia_solid"));
-    CadCheck(m_cad, m_cad->traccia_retta(x, y, 0, x, y + 2 * s + s * text.size(), 0, 27, 0, &h), QStringLiteral("traccia_retta"));
-    CadCheck(m_cad, m_cad->traccia_Testo(x - 0.03, y + 2 * s, 0, text, s, 90.0, false, 16, 0, &h), QStringLiteral("traccia_Testo"));
+    // Whatever call fails here, the batch leaves with the group closed and the updates resumed.
+    std::unique_ptr<foundation::TDrawBatch> batch = std::move(m_sectionGroup);
+    if (batch) {
+        batch->closeGroup();
+        batch->resumeUpdates();
+    }
+    CadCheck(m_cad, m_cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
+}
+
+void TFormMODSEZ::AbandonSectionGroup()
+{
+    m_sectionGroup.reset();
 }
 
 // --- point editing ---------------------------------------------------------------------------

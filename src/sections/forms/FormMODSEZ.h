@@ -5,6 +5,7 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/GridEditor.h"
 #include "sections/core/SectionEditor.h"
+#include "sections/core/SectionSheets.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,6 +24,7 @@ class IComKelvast;
 
 namespace foundation {
 class TStringGrid;
+class TDrawBatch;
 }
 
 namespace sections {
@@ -66,6 +68,24 @@ public:
     void DrawLevelSymbol(double x, double y, double level, double scale);
     void DrawTextRows(double &y, double x, double height, double width, const QStringList &texts);
     void DrawVerticalTag(const QString &text, double x, double y, double s);
+    void DrawScaleArrows(double length, double height, double y, double x);
+    void DrawAreaSolids(int a, int b);
+
+    // --- sheets ----------------------------------------------------------------------------
+    // The current section (layer 0 being edited) as one group moved to (X, Y), which then
+    // advance; mode 0 runs its recorded commands, mode 1 fills its area pairs. Margins above
+    // 0.01 add the corner point of a printed drawing. A failed CAD call raises once the group
+    // is closed and the updates resumed.
+    void DrawCrossSection(double &X, double &Y, int mode, double marginLeft, double marginBottom);
+    // The ground and project sheet with its data table, placed as DrawCrossSection does.
+    void DrawSectionSheet(double &X, double &Y);
+    // A correlated drawing: BeginSectionGroup, then DrawCorrelatedSection for each section with
+    // the shared extents, then EndSectionGroup. A drawing cut short by a failure is ended with
+    // AbandonSectionGroup, which closes the group and resumes the updates.
+    std::int32_t BeginSectionGroup();
+    void DrawCorrelatedSection(double &Xmax, double &Zmax, double &Xmin, double &Zmin, double &TitleTop, bool draw);
+    void EndSectionGroup(std::int32_t head);
+    void AbandonSectionGroup();
 
     // --- points ----------------------------------------------------------------------------
     void new_buttClick(bool fromButton);
@@ -130,12 +150,16 @@ private:
     void renumberPartialRows(foundation::TStringGrid *grid);
 
     kelvast::IComKelvast *cad() const { return m_cad; }
+    // The wall foundation height of the road template mounted on the current section.
+    TMountedWallFoundation mountedWallFoundation();
 
     std::unique_ptr<Ui::FormMODSEZ> ui;
     foundation::TGridEditor *m_gridEditor = nullptr;
     TSectionEditor m_editor;
     kelvast::IComKelvast *m_cad = nullptr;
     QPointer<QMenu> m_layersMenu;
+    QPointer<QWidget> m_templateArchive;
+    std::unique_ptr<foundation::TDrawBatch> m_sectionGroup;
     int m_page = 0;
     bool m_closing = false;
 };

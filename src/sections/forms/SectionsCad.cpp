@@ -2,6 +2,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/DrawBatch.h"
 
 namespace sections {
 
@@ -18,7 +19,7 @@ void givePoints(kelvast::IComKelvast *cad, const std::vector<foundation::TRpoint
 }
 } // namespace
 
-void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items, int mode)
+void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items, int mode, std::int32_t head)
 {
     int32_t h = 0;
     for (const TDrawItem &d : items) {
@@ -55,7 +56,8 @@ void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items,
             break;
         }
         case TDrawKind::Symbol:
-            CadCheck(cad, cad->Traccia_simbolo_danome(d.text, d.layer, QString(), QString(), QString(), d.x1, d.y1, 0, 1, 1, 1, d.rotation, mode, &h),
+            CadCheck(cad,
+                     cad->Traccia_simbolo_danome(d.text, d.layer, QString(), d.field, d.value, d.x1, d.y1, 0, d.sx, d.sy, 1, d.rotation, mode, &h),
                      QStringLiteral("Traccia_simbolo_danome"));
             break;
         case TDrawKind::Dimension:
@@ -64,6 +66,22 @@ void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items,
                                             d.layer, d.pattern, mode, &h),
                      QStringLiteral("traccia_quotatura"));
             break;
+        case TDrawKind::Commands: {
+            QString commands;
+            CadCheck(cad, cad->get_StringaComandi(&commands), QStringLiteral("get_StringaComandi"));
+            if (d.number == 1)
+                CadCheck(cad, cad->Esegui_Comandi1(commands, d.x1, d.y1, 0, d.x2, d.y2, 1, d.mirrorX, d.mirrorY),
+                         QStringLiteral("Esegui_Comandi1"));
+            else
+                CadCheck(cad, cad->Esegui_Comandi(commands, d.x1, d.y1, 0, d.x2, d.y2, 1), QStringLiteral("Esegui_Comandi"));
+            break;
+        }
+        case TDrawKind::GroupMove: {
+            int32_t selected = 0;
+            CadCheck(cad, cad->seleziona_Gruppo_da_Testa(head, &selected), QStringLiteral("seleziona_Gruppo_da_Testa"));
+            CadCheck(cad, cad->Trasla_Oggetti(d.x1, d.y1, 0, d.x2, d.y2, 0), QStringLiteral("Trasla_Oggetti"));
+            break;
+        }
         }
     }
 }
@@ -76,6 +94,21 @@ std::int64_t ReplayGroup(kelvast::IComKelvast *cad, const TGroupDrawing &group, 
     int32_t closed = 0;
     CadCheck(cad, cad->Fine_Blocco(0, &closed), QStringLiteral("Fine_Blocco"));
     return handle > 0 ? handle : 0;
+}
+
+bool ReplaySheet(kelvast::IComKelvast *cad, const TSheetDrawing &sheet)
+{
+    if (!sheet.drawn || !cad)
+        return false;
+    // A failed call raises: the batch closes the group and resumes the updates on the way out.
+    foundation::TDrawBatch batch(cad);
+    batch.suspendUpdates();
+    const std::int32_t head = batch.openGroup(sheet.group.name, sheet.group.layer);
+    ReplayItems(cad, sheet.group.items);
+    batch.closeGroup();
+    ReplayItems(cad, sheet.after, 0, head);
+    batch.resumeUpdates();
+    return true;
 }
 
 void EraseGroup(kelvast::IComKelvast *cad, std::int64_t handle)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sections/core/SectionDrawing.h"
+#include "sections/core/SectionSheets.h"
 
 #include <QString>
 #include <cstdint>
@@ -21,7 +22,12 @@ void CadCheck(kelvast::IComKelvast *cad, int32_t status, const QString &member);
 std::int64_t ReplayGroup(kelvast::IComKelvast *cad, const TGroupDrawing &group, int owner = 0);
 // Draws the items into whatever group is open, in the server's drawing mode: 0 stores the
 // entities, 2 records them as lines of the drawing script (the server's command string).
-void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items, int mode = 0);
+// A GroupMove item moves the group whose head is given.
+void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items, int mode = 0, std::int32_t head = 0);
+// A sheet with the sheet updates suspended: its group opened, drawn and closed, then what
+// follows the group (the move, the corner point). Whatever call fails, the group is closed
+// and the updates resumed before the failure goes on. False when the sheet draws nothing.
+bool ReplaySheet(kelvast::IComKelvast *cad, const TSheetDrawing &sheet);
 // Erases a group by handle (-1 when there is none).
 void EraseGroup(kelvast::IComKelvast *cad, std::int64_t handle);
 

@@ -91,10 +91,6 @@ void TFormPg_sez::bindHandlers()
         {ui->Butt_copia_quoteStrato, "Butt_copia_quoteStratoClick"},
         {ui->butt_copia_strati_quotaSezioni, "butt_copia_strati_quotaSezioniClick"},
         {ui->Butt_generaLineeProfiloAggi, "Butt_generaLineeProfiloAggiClick"},
-        {ui->butt_disegnaSezioniTrasversali, "butt_disegnaSezioniTrasversaliClick"},
-        {ui->butt_disegnaSezioniTrasversaliAree, "butt_disegnaSezioniTrasversaliClick"},
-        {ui->butt_disegnaSezioniCorrelate, "butt_disegnaSezioniCorrelateClick"},
-        {ui->butt_stampa_sezioni, "butt_stampa_sezioniClick"},
         {ui->butt_Muri_OVK, "butt_Muri_OVKClick"},
         {ui->butt_Paratie_PVK, "butt_Paratie_PVKClick"},
         {ui->butt_ingombri, "butt_ingombriClick"},
@@ -111,6 +107,10 @@ void TFormPg_sez::bindHandlers()
             notAvailable(name);
         });
     }
+    connectHandler(ui->butt_disegnaSezioniTrasversali, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniTrasversaliClick(false); });
+    connectHandler(ui->butt_disegnaSezioniTrasversaliAree, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniTrasversaliClick(true); });
+    connectHandler(ui->butt_disegnaSezioniCorrelate, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniCorrelateClick(); });
+    connectHandler(ui->butt_stampa_sezioni, &QAbstractButton::clicked, this, [this] { butt_stampa_sezioniClick(); });
     connectHandler(ui->Lista_viste, &QComboBox::activated, this, [this](int) { Lista_visteChange(); });
     connectHandler(ui->Lista_strati, &QComboBox::activated, this, [this](int) { Lista_stratiChange(); });
     connectHandler(ui->edit_quota, &QLineEdit::textEdited, this, [this](const QString &) { edit_quotaChange(); });

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,12 @@ public:
     void edit_quotaChange();
     void ShowRelatedLabels(int row);
     void EndCadInput();
+    // Executive drawings of the sections of the axis.
+    void butt_disegnaSezioniTrasversaliClick(bool areas);
+    void DrawAxisSections(int first, int last, bool print, bool areas);
+    void butt_disegnaSezioniCorrelateClick();
+    void DrawCorrelatedSheet(int row);
+    void butt_stampa_sezioniClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -156,6 +163,8 @@ private:
     void newDrawing(const QString &file);
     bool sectionEditorVisible() const;
     QStringList layerNames() const;
+    void showSheetView(int view);
+    void runSheetCommand(const std::function<void()> &draw);
     kelvast::IComKelvast *cad() const { return m_cad; }
 
     std::unique_ptr<Ui::form_polig_sez> ui;

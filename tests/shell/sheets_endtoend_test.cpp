@@ -1,0 +1,208 @@
+// The section drawings of the main menu on the real CAD module: the chosen sections drawn side
+// by side, saved as DXF and read back by an outside reader.
+#include "foundation/core/U_Stato_form.h"
+#include "sections/forms/FormMODSEZ.h"
+#include "shell_fixture.h"
+#include "platform/core/classregistry.h"
+#include "platform/core/textfile.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using platform::dialogs::Kind;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+struct TSheetFolders {
+    QTemporaryDir data, config, work;
+    testsupport::ScopedEnv dataEnv{"TERRAVOX_DATA_DIR", data.path().toUtf8()};
+    testsupport::ScopedEnv configEnv{"TERRAVOX_CONFIG_DIR", config.path().toUtf8()};
+    TSheetFolders()
+    {
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
+            QFile f(data.filePath(exe + ext));
+            f.open(QIODevice::WriteOnly);
+        }
+        foundation::RecentProjects.clear();
+    }
+    ~TSheetFolders() { foundation::RecentProjects.clear(); }
+};
+
+// Three sections of "ASSE 1": the ground a ridge, the project a ridge that rises section by
+// section, so that the first lies wholly under the ground and the third crosses it twice.
+void writeSheetSections(const QString &path, const QString &ground, const QString &project)
+{
+    QStringList lines{QStringLiteral("[GENERALI]"), QStringLiteral("NUMERO=3"), QStringLiteral("UCODICE=3"), QString()};
+    for (int s = 1; s <= 3; ++s)
+        lines << QStringLiteral("[SEZIONE%1]").arg(s) << QStringLiteral("CODICE=%1").arg(s) << QStringLiteral("SEZIONE=S%1").arg(s)
+              << QStringLiteral("E1=%1.000").arg(20 * s) << QStringLiteral("N1=0.000") << QStringLiteral("E2=%1.000").arg(20 * s)
+              << QStringLiteral("N2=20.000") << QStringLiteral("Asse=ASSE 1") << QStringLiteral("Progr.=%1.000").arg(20 * s)
+              << QStringLiteral("Origine=10.000") << QStringLiteral("FLAG_QUOTE=0") << QString();
+    auto layer = [&](const QString &name, int code, const QList<std::pair<double, double>> &points) {
+        lines << QStringLiteral("[%1%2]").arg(name).arg(code) << QStringLiteral("NUMERO=%1").arg(points.size());
+        for (int i = 0; i < points.size(); ++i)
+            lines << QStringLiteral("No@%1=%1").arg(i + 1) << QStringLiteral("PICCHETTO@%1=P%1").arg(i + 1)
+                  << QStringLiteral("PROG@%1=%2").arg(i + 1).arg(points[i].first, 0, 'f', 3)
+                  << QStringLiteral("QUOTA@%1=%2").arg(i + 1).arg(points[i].second, 0, 'f', 3);
+        lines << QString();
+    };
+    for (int s = 1; s <= 3; ++s) {
+        layer(ground, s, {{-10, 100}, {0, 101}, {10, 100}});
+        layer(project, s, {{-5, 99.5}, {0, 100.0 + s}, {5, 99.5}});
+    }
+    ASSERT_TRUE(platform::writeTextLines(path, lines));
+}
+
+QMap<QString, int> dxfCounts(const QString &path)
+{
+    QString out;
+    const int rc = testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/count_by_layer.py"))
+                                               + u' ' + path,
+                                           &out);
+    EXPECT_EQ(rc, 0) << out.toStdString();
+    QMap<QString, int> counts;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u' ');
+        if (f.size() == 3 && f[0] != u"errors")
+            counts[f[0] + u' ' + f[1]] = f[2].toInt();
+    }
+    return counts;
+}
+
+} // namespace
+
+TEST(SectionSheetsOnTheCadModule, ChosenSectionsDrawnSideBySideAndSavedAsDxf)
+{
+    TSheetFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { FormDriver(&d).click("BitBtn1"); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    ASSERT_GE(layers.size(), 2);
+    writeSheetSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text(), layers[1]->text());
+    const QString sezBefore = QString::fromLatin1(testsupport::readBytes(w.BaseName() + QStringLiteral(".SEZ")));
+
+    struct Case {
+        const char *item;
+        QString dxf;
+    } cases[] = {{"Menu_disSEz1", QStringLiteral("sheets.DXF")},
+                 {"Menu_disSEz2", QStringLiteral("cross.DXF")},
+                 {"DisegnoAreesezioni1", QStringLiteral("areas.DXF")}};
+    QMap<QString, QMap<QString, int>> counts;
+    for (const Case &c : cases) {
+        dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+            FormDriver form(&d);
+            form.tickItem(QStringLiteral("Lista_sezione"), 0);
+            form.tickItem(QStringLiteral("Lista_sezione"), 2);
+            form.click(QStringLiteral("BitBtn1"));
+        });
+        w.findChild<QAction *>(QString::fromLatin1(c.item))->trigger();
+        ASSERT_TRUE(dialogs.allUsed()) << c.item;
+        EXPECT_FALSE(w.AnyEditorVisible()) << c.item;
+        const QString dxf = folders.work.filePath(c.dxf);
+        ASSERT_EQ(w.Cad()->Salva_disegno(dxf), platform::S_OK) << c.item;
+        counts[QString::fromLatin1(c.item)] = dxfCounts(dxf);
+    }
+    // The sections file is only read.
+    EXPECT_EQ(QString::fromLatin1(testsupport::readBytes(w.BaseName() + QStringLiteral(".SEZ"))), sezBefore);
+
+    // The solids of the areas: the first section is all cut (two stretches on 7), the third
+    // crosses twice (cut, fill, fill, cut). Only "Disegno Aree sezioni" draws them.
+    const QMap<QString, int> &areas = counts[QStringLiteral("DisegnoAreesezioni1")];
+    EXPECT_EQ(areas.value(QStringLiteral("7 SOLID")), 4);
+    EXPECT_EQ(areas.value(QStringLiteral("14 SOLID")), 2);
+    EXPECT_EQ(counts[QStringLiteral("Menu_disSEz2")].value(QStringLiteral("7 SOLID")), 0);
+    EXPECT_EQ(counts[QStringLiteral("Menu_disSEz2")].value(QStringLiteral("14 SOLID")), 0);
+    for (const char *item : {"Menu_disSEz1", "Menu_disSEz2", "DisegnoAreesezioni1"}) {
+        const QMap<QString, int> &c = counts[QString::fromLatin1(item)];
+        // The merged ground: 4 segments in the first section, 6 in the third (its crossings);
+        // the line at the axis once for each pass in each section.
+        EXPECT_EQ(c.value(QStringLiteral("13 LINE")), 10) << item;
+        EXPECT_EQ(c.value(QStringLiteral("21 LINE")), 4) << item;
+        // The project: 2 + 4 segments, on 14 in the data-table sheet, on 34 in the cross sections.
+        EXPECT_EQ(c.value(QString::fromLatin1(item) == u"Menu_disSEz1" ? QStringLiteral("14 LINE") : QStringLiteral("34 LINE")), 6) << item;
+    }
+}
+
+// On the recording double: the drawing starts from the program's own prototype, moves each
+// sheet 5 further than the previous one's width, and a CAD call that fails mid-sheet still
+// leaves the group closed, the updates resumed, the editor let go of the file and the cursor
+// shown before the failure is reported.
+TEST(SectionSheetsCommands, SheetsSideBySideAndAFailureLeavesEverythingAsItWas)
+{
+    shelltest::TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    ScriptedDialogs dialogs;
+    shelltest::createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    writeSheetSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text(), layers[1]->text());
+    auto tickAll = [&] {
+        dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+            FormDriver form(&d);
+            form.click(QStringLiteral("Butt_selezt"));
+            form.click(QStringLiteral("BitBtn1"));
+        });
+    };
+    auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+    ASSERT_NE(editor, nullptr);
+
+    fx.cad.Calls.clear();
+    tickAll();
+    shelltest::item(w, "Menu_disSEz2")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_FALSE(fx.cad.CallsOf(QStringLiteral("Nuovo_disegno")).isEmpty());
+    EXPECT_TRUE(fx.cad.CallsOf(QStringLiteral("Nuovo_disegno")).first().endsWith(QStringLiteral(".DIS\")")));
+    const QStringList moves = fx.cad.CallsOf(QStringLiteral("Trasla_Oggetti"));
+    ASSERT_EQ(moves.size(), 3);
+    // Three sheets of one width, each from its lower-left corner, 5 apart: the second starts at
+    // that width + 5, the third twice as far; Y = -1 stays.
+    auto args = [](const QString &call) {
+        QList<double> v;
+        for (const QString &a : call.section(u'(', 1).chopped(1).split(QStringLiteral(", ")))
+            v << a.toDouble();
+        return v;
+    };
+    const QList<double> a = args(moves[0]), b = args(moves[1]), c = args(moves[2]);
+    EXPECT_EQ(a[3], 0.0);
+    EXPECT_NEAR(c[3] - b[3], b[3], 1e-9);
+    EXPECT_GT(b[3] - 5.0, -a[0]); // wider than its label column and left half
+    for (const QList<double> &m : {a, b, c})
+        EXPECT_EQ(m[4], -1.0);
+    EXPECT_EQ(fx.cad.Calls.filter(QStringLiteral("set_mostra_nascondi_cursore_w")).last(), QStringLiteral("set_mostra_nascondi_cursore_w(true)"));
+    EXPECT_TRUE(editor->Editor().SectionsFile().isEmpty());
+
+    fx.cad.FailNthCall(QStringLiteral("traccia_retta"), fx.cad.CountOf(QStringLiteral("traccia_retta")) + 30);
+    fx.cad.Calls.clear();
+    tickAll();
+    dialogs.expectMessage();
+    shelltest::item(w, "DisegnoAreesezioni1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Fine_Blocco")), fx.cad.CountOf(QStringLiteral("Nuovo_Blocco")));
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Aggiorna_foglio")), fx.cad.CountOf(QStringLiteral("Non_aggiorna_foglio")));
+    EXPECT_EQ(fx.cad.Calls.filter(QStringLiteral("set_mostra_nascondi_cursore_w")).last(), QStringLiteral("set_mostra_nascondi_cursore_w(true)"));
+    EXPECT_TRUE(editor->Editor().SectionsFile().isEmpty());
+    EXPECT_FALSE(w.AnyEditorVisible());
+}
