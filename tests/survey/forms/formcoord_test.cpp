@@ -90,6 +90,36 @@ TEST_F(Fx, ConfirmingAClashLeavesTheRowAndNamesTheClash)
     EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita"), 1); // the point is drawn anew
 }
 
+// National-grid coordinates are shown whole: each column is as wide as its widest text, and a
+// longer number typed later widens its column.
+TEST_F(Fx, ColumnsShowNationalGridCoordinatesWhole)
+{
+    open(false, enqOf({{"P1", "1512345.678", "5034567.890", "96.537"}, {"P2", "1512350.000", "5034570.000", "97.000"}}));
+    QCoreApplication::processEvents();
+    const QTableView &grid = *form->gridENQ();
+    const QAbstractItemModel &model = *grid.model();
+    const QFontMetrics fm(grid.font());
+    auto cut = [&] {
+        QStringList out;
+        for (int c = 0; c < model.columnCount(); ++c)
+            for (int r = 0; r < model.rowCount(); ++r) {
+                const QString text = model.index(r, c).data().toString();
+                if (!grid.isColumnHidden(c) && grid.columnWidth(c) < fm.horizontalAdvance(text) + 6)
+                    out << QStringLiteral("%1 in column %2 (%3 px)").arg(text).arg(c).arg(grid.columnWidth(c));
+            }
+        return out.join(u", ").toStdString();
+    };
+    EXPECT_EQ(cut(), "");
+    const int before = grid.columnWidth(survey::colE);
+    drive->pickCell("gridENQ", 1, 2);
+    drive->setText("Edit_E", "123456789.125");
+    drive->pressKey(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(book().Cell(2, survey::colE), "123456789.125");
+    EXPECT_GT(grid.columnWidth(survey::colE), before);
+    EXPECT_EQ(cut(), "");
+}
+
 TEST_F(Fx, ExtractedPointsRunOnFromTheNumberField)
 {
     open();
