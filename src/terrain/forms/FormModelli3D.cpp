@@ -54,6 +54,11 @@ QProgressBar *TFormModelli3D::ProgressBar() const
     return ui->ProgressBar1;
 }
 
+foundation::TStringGrid *TFormModelli3D::Grid() const
+{
+    return ui->gridPolig;
+}
+
 void TFormModelli3D::bindHandlers()
 {
     connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
@@ -104,7 +109,6 @@ void TFormModelli3D::AttachCad(kelvast::IComKelvast *cad)
 void TFormModelli3D::ResetForFile(const QString &fileName)
 {
     m_onChosen = nullptr;
-    m_onRedraw = nullptr;
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
     m_batch = false;
@@ -296,8 +300,6 @@ void TFormModelli3D::RedrawModels()
         for (int r = 1; r <= n; ++r)
             ui->ProgressBar1->setValue(r);
     }
-    if (m_onRedraw)
-        m_onRedraw();
 }
 
 void TFormModelli3D::RedrawModelsAnew()

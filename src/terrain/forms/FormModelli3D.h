@@ -20,7 +20,8 @@ class IComKelvast;
 
 namespace foundation {
 class TGridEditor;
-}
+class TStringGrid;
+} // namespace foundation
 
 class QProgressBar;
 
@@ -47,12 +48,10 @@ public:
     foundation::TSurveyContour GetModelRow(int r) const { return m_list.GetModelRow(r); }
     void SetRowGroup(int r, std::int32_t group) { m_list.SetRowGroup(r, group); }
     void SetOnModelChosen(TModelChosen handler) { m_onChosen = std::move(handler); }
-    // What "Ritraccia" runs after stepping over the rows: the main window draws every model
-    // through the vertices editor.
-    void SetOnRedraw(std::function<void()> redraw) { m_onRedraw = std::move(redraw); }
     const TModelList &List() const { return m_list; }
     int CurrentRow() const;
     QProgressBar *ProgressBar() const;
+    foundation::TStringGrid *Grid() const;
 
     void RedrawModels();
     void RedrawModelsAnew();
@@ -86,7 +85,6 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TModelChosen m_onChosen;
-    std::function<void()> m_onRedraw;
     bool m_batch = false;
 };
 

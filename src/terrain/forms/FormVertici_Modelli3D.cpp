@@ -107,7 +107,8 @@ void TFormVertici_Modelli3D::bindHandlers()
     connectHandler(ui->butt_traslaDz, &QToolButton::clicked, this, [this] { butt_traslaDzClick(); });
     connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawModel(false); });
-    connectHandler(ui->Lista_penne, &QComboBox::currentIndexChanged, this, [this](int i) { m_lastPen = std::max(0, i); });
+    // The user's choice only: mirroring a row into the panel leaves the last pen alone.
+    connectHandler(ui->Lista_penne, &QComboBox::activated, this, [this](int i) { m_lastPen = std::max(0, i); });
     connectHandler(ui->gridVert, &QTableWidget::cellDoubleClicked, this, [this](int, int) { Modifica1Click(); });
     m_editor = new foundation::TGridEditor(this, ui->gridVert);
     auto insert = [this] {
@@ -245,10 +246,21 @@ void TFormVertici_Modelli3D::VertexPoint(int i, double &E, double &N, double &Q)
 int TFormVertici_Modelli3D::CheckVertex(const QString &text, int currentRow, bool excludeCurrent) const
 {
     double E, N, Q;
-    if (!ParseCoordinateVertex(text, E, N, Q) && !(m_book && m_book->RowOfPointName(text.trimmed()) > 0))
+    const bool typed = ParseCoordinateVertex(text, E, N, Q);
+    if (!typed && !(m_book && m_book->RowOfPointName(text.trimmed()) > 0))
         return vertexMissing;
-    if (m_vertices.RowOfText(text, excludeCurrent ? currentRow : 0) > 0)
+    const int skip = excludeCurrent ? currentRow : 0;
+    if (m_vertices.RowOfText(text, skip) > 0)
         return vertexExists;
+    // A typed coordinate is the same vertex however it was spaced or rounded.
+    if (typed) {
+        const QString same = CoordinateVertexText(E, N, Q);
+        for (int r = 1; r <= m_vertices.Count(); ++r) {
+            double e, n, q;
+            if (r != skip && ParseCoordinateVertex(m_vertices.Vertex(r), e, n, q) && CoordinateVertexText(e, n, q) == same)
+                return vertexExists;
+        }
+    }
     return vertexOk;
 }
 
