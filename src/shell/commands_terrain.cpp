@@ -228,7 +228,7 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         platform::dialogs::showMessage(&w, trTerrain("Area") + QStringLiteral("=") + foundation::FloatToText3(volumes.area)
                                                + QStringLiteral("\r\n") + trTerrain("Scavo") + QStringLiteral("=")
                                                + foundation::FloatToText3(volumes.cut) + QStringLiteral("\r\n") + trTerrain("Riporto")
-                                               + QStringLiteral("=") + foundation::FloatToText3(-volumes.fill));
+                                               + QStringLiteral("=") + foundation::FloatToText3(0.0 - volumes.fill));
     });
 
     // "Modelli3D": the models list over the plan, every model drawn by the vertices editor.

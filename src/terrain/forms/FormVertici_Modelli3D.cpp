@@ -682,7 +682,7 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
     dialog.hide();
     setMemoLine(1, txVertices("Area") + QStringLiteral("=") + foundation::FloatToText3(volumes.area));
     setMemoLine(2, txVertices("Scavo") + QStringLiteral("=") + foundation::FloatToText3(volumes.cut));
-    setMemoLine(3, txVertices("Riporto") + QStringLiteral("=") + foundation::FloatToText3(-volumes.fill));
+    setMemoLine(3, txVertices("Riporto") + QStringLiteral("=") + foundation::FloatToText3(0.0 - volumes.fill));
 }
 
 void TFormVertici_Modelli3D::butt_traslaDzClick()
