@@ -302,3 +302,51 @@ TEST(ModelVertices, APlatformBuiltOnASupportModelIsMeasuredAgainstIt)
     f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
     EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"))));
 }
+
+TEST(ModelsList, DamagedOrUnwritableFilesAreToldAndNothingIsHalfWritten)
+{
+    // A count beyond what the list holds: the rows there are read, the damage is told.
+    {
+        TModelsFixture f;
+        testsupport::writeBytes(f.file, "[AREE]\r\nNUM@=9\r\nNo@1=1\r\nNOME@1=M1\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=a\r\n");
+        f.dialogs.expectMessage();
+        f.list.LoadModels(false);
+        EXPECT_LT(f.list.ModelCount(), 9);
+        EXPECT_EQ(f.list.GetModelRow(1).name, QStringLiteral("M1"));
+        ASSERT_EQ(f.dialogs.messages().size(), 1);
+        EXPECT_TRUE(f.dialogs.messages()[0].contains(QStringLiteral("NUM@"))) << f.dialogs.messages()[0].toStdString();
+    }
+    // A models file whose folder cannot be written: the confirmation says so.
+    {
+        TModelsFixture f;
+        f.list.ResetForFile(f.dir.filePath(QStringLiteral("manca/PRJ.MODELLI3D")));
+        f.list.show();
+        f.L().click(QStringLiteral("new_butt"));
+        f.dialogs.expectMessage();
+        f.confirmName(QStringLiteral("Area1"));
+        ASSERT_EQ(f.dialogs.messages().size(), 1);
+        EXPECT_TRUE(f.dialogs.messages()[0].contains(QStringLiteral("manca"))) << f.dialogs.messages()[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("manca"))));
+    }
+    // A damaged support model: the build stops with the store's message and stores nothing.
+    {
+        TModelsFixture f("[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=Piazzale\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=p\r\n\r\n"
+                         "[Piazzale]\r\nNUM@=3\r\nVERTICE1==0,0,10\r\nVERTICE2==10,0,10\r\nVERTICE3==10,10,10\r\n");
+        const QString support = f.dir.filePath(QStringLiteral("ROTTO.OBJDTM3D"));
+        testsupport::writeBytes(support, QByteArray("\x05\x00\x00\x00garbage", 11));
+        f.vertices.EditModel(f.list.GetModelRow(1));
+        f.dialogs.expectFile(support, 1);
+        f.dialogs.expectMessage();
+        f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+        ASSERT_TRUE(f.dialogs.allUsed());
+        EXPECT_TRUE(f.dialogs.messages().last().startsWith(QStringLiteral("File del modello danneggiato"))) << f.dialogs.messages().last().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"))));
+        // The volume against it computes nothing and leaves the editor on screen.
+        f.dialogs.expectFile(support, 1);
+        f.dialogs.expectMessage();
+        f.V().click(QStringLiteral("ButtCalcoloVolume"));
+        EXPECT_TRUE(f.dialogs.allUsed());
+        EXPECT_EQ(f.vertices.MemoLine(3), QStringLiteral("Riporto=0.000"));
+        EXPECT_TRUE(f.vertices.isVisible());
+    }
+}
