@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <optional>
 
 namespace terrain {
 
@@ -157,6 +158,10 @@ bool LoadDtmPoints(TDtm_Eng &engine, const QString &pointsFile, const TDtmPoints
         polygon.push_back(polygon.front());
     const int n = static_cast<int>(polygon.size()) - 1;
     const std::span<const TRpoint> ring(polygon.data(), polygon.size());
+    // A boundary of many vertices is asked once per point: through its index.
+    std::optional<foundation::TPolygonIndex> inside;
+    if (n >= 3)
+        inside.emplace(ring, n);
     // Only whole records: one cut off by the end of the file is no point at 0,0,0.
     const int records = static_cast<int>(lines->size() / 7);
     for (int s = 1; s <= records; ++s) {
@@ -168,7 +173,7 @@ bool LoadDtmPoints(TDtm_Eng &engine, const QString &pointsFile, const TDtmPoints
                         foundation::TextToFloat((*lines)[at + 4])};
         if (code == QStringLiteral("2D") || !AcceptsElevation(p.z, filter.lowest, filter.highest))
             continue;
-        if (n >= 3 && !foundation::PointInOrOnPolygon(ring, n, p))
+        if (inside && !inside->InsideOrOn(p))
             continue;
         if (!engine.AddSourcePoint(s, p))
             return false;
