@@ -144,6 +144,7 @@ void TDtm_Eng::TriangulateLibrary()
             EdgeCount = 0;
             for (int32_t s = 0; s < out.numberofsegments && EdgeCount < m_capacity.edges; ++s)
                 Edges[++EdgeCount] = TDtmEdge{out.segmentlist[2 * s] + 1, out.segmentlist[2 * s + 1] + 1};
+            edgesReplaced();
             // With a boundary, triangles whose centroid lies outside it are left out, as the
             // own engine never builds them; an edge whose neighbour went is a boundary edge.
             // Without one every triangle stays under its own number.
