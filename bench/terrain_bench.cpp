@@ -10,6 +10,8 @@
 //
 // BM_PlatformOnSupport: a 2,000-vertex platform with slopes built on a library model of about
 // 500,000 triangles (goal: under 2 s), the support's query index built inside the timing.
+// BM_StartDtmInput: what the model dialog's start reads, 262,143 points through a
+// 20,000-vertex boundary, with 100,000 constrained edges (goal: under 2 s).
 //
 // Measured figures, before and after, are recorded in docs/decisions.md ("Terrain engine
 // speed"). Before: library 1.6-1.9x plain CGAL at 1M; scattered queries 4.7 M/s at 10k and
