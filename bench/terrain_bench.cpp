@@ -10,13 +10,19 @@
 //
 // BM_PlatformOnSupport: a 2,000-vertex platform with slopes built on a library model of about
 // 500,000 triangles (goal: under 2 s), the support's query index built inside the timing.
+// BM_StartDtmInput: what the model dialog's start reads, 262,143 points through a
+// 20,000-vertex boundary, with 100,000 constrained edges (goal: under 2 s).
 //
 // Measured figures, before and after, are recorded in docs/decisions.md ("Terrain engine
 // speed"). Before: library 1.6-1.9x plain CGAL at 1M; scattered queries 4.7 M/s at 10k and
 // 0.62 M/s at 1M (7.6x).
 #include "support/core/RecordingKelvast.h"
+#include "terrain/core/DtmInput.h"
 #include "terrain/core/PlatformModel.h"
 #include "terrain/core/dtm_eng.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -296,6 +302,129 @@ void BM_PlatformOnSupport(benchmark::State &state)
     state.counters["support_triangles"] = support->TriangleCount;
 }
 
+// What the model dialog's start does with the project: the points file read through the
+// boundary's filter, then the constrained edges and the boundary by their points' rows.
+// 262,143 points on a jittered grid, a wavy boundary of 20,000 of them, 100,000 edges.
+class TBenchBoundary : public terrain::IDtmBoundaryRows
+{
+public:
+    std::vector<int> rows;
+    const std::vector<foundation::TRpoint> *points = nullptr;
+    int VertexCount() const override { return static_cast<int>(rows.size()); }
+    bool VertexPointRow(int i, int &row) const override
+    {
+        row = rows[static_cast<size_t>(i - 1)];
+        return true;
+    }
+    void VertexPoint(int i, double &E, double &N, double &Q) const override
+    {
+        const foundation::TRpoint &p = (*points)[static_cast<size_t>(rows[static_cast<size_t>(i - 1)] - 1)];
+        E = p.x;
+        N = p.y;
+        Q = p.z;
+    }
+};
+
+class TBenchEdges : public terrain::IDtmEdgeRows
+{
+public:
+    std::vector<std::pair<int, int>> rows;
+    int EdgeCount() const override { return static_cast<int>(rows.size()); }
+    bool EdgePointRows(int i, int &a, int &b) const override
+    {
+        a = rows[static_cast<size_t>(i - 1)].first;
+        b = rows[static_cast<size_t>(i - 1)].second;
+        return true;
+    }
+};
+
+void BM_StartDtmInput(benchmark::State &state)
+{
+    const int n = 262143, side = sideOf(n);
+    std::vector<foundation::TRpoint> points;
+    QByteArray enq;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> j(-3, 3);
+    for (int i = 0; i < n; ++i) {
+        // At the file's millimetres, as the points book hands the boundary's vertices.
+        const auto mm = [](double v) { return std::round(v * 1000) / 1000; };
+        const foundation::TRpoint p{mm(10.0 * (i % side) + j(rng)), mm(10.0 * (i / side) + j(rng)), mm(100 + 0.01 * (i % 97))};
+        points.push_back(p);
+        enq += QByteArray::number(i + 1) + "\r\nP" + QByteArray::number(i + 1) + "\r\n" + QByteArray::number(p.x, 'f', 3) + "\r\n"
+               + QByteArray::number(p.y, 'f', 3) + "\r\n" + QByteArray::number(p.z, 'f', 3) + "\r\n\r\n\r\n";
+    }
+    const QString file = QDir::temp().filePath(QStringLiteral("bench_startdtm.ENQ"));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("points file not written");
+            return;
+        }
+        f.write(enq);
+    }
+    // The boundary: a wavy star walked cell by cell over the grid, about 20,000 vertices.
+    TBenchBoundary boundary;
+    boundary.points = &points;
+    const double centre = side / 2.0, radius = 0.28 * side;
+    int cx = -1, cy = -1;
+    auto visit = [&](int gx, int gy) {
+        if (gx == cx && gy == cy)
+            return;
+        cx = gx;
+        cy = gy;
+        boundary.rows.push_back(gy * side + gx + 1);
+    };
+    for (int k = 0; k <= 200000; ++k) {
+        const double a = 2 * std::numbers::pi * k / 200000;
+        const double r = radius * (1 + 0.35 * std::sin(80 * a));
+        const int gx = static_cast<int>(std::lround(centre + r * std::cos(a)));
+        const int gy = static_cast<int>(std::lround(centre + r * std::sin(a)));
+        if (cx < 0) {
+            visit(gx, gy);
+            continue;
+        }
+        while (cx != gx)
+            visit(cx + (gx > cx ? 1 : -1), cy);
+        while (cy != gy)
+            visit(cx, cy + (gy > cy ? 1 : -1));
+    }
+    if (boundary.rows.size() > 1 && boundary.rows.back() == boundary.rows.front())
+        boundary.rows.pop_back();
+    TBenchEdges edges;
+    for (int k = 0; static_cast<int>(edges.rows.size()) < 100000; ++k) {
+        const int row = (k * 7919) % (n - side - 1) + 1;
+        edges.rows.emplace_back(row, row + side);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        terrain::TDtm_Eng engine(nullptr, capacityFor(n));
+        state.ResumeTiming();
+        terrain::TDtmPointsFilter filter;
+        filter.lowest = -1e9;
+        filter.highest = 1e9;
+        filter.polygon = terrain::DtmFilterPolygon(engine, &boundary);
+        QString message;
+        if (!terrain::LoadDtmPoints(engine, file, filter, &message)) {
+            state.SkipWithError("points not read");
+            break;
+        }
+        QString refused;
+        terrain::LoadDtmConstraints(engine, &edges, &boundary, nullptr, nullptr, nullptr, QString(),
+                                    [&refused](const QString &text) { refused = text; });
+        static std::string why; // the benchmark keeps the pointer
+        why = refused.toStdString();
+        if (!refused.isEmpty()) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        state.counters["points"] = engine.PointCount;
+        state.counters["edges"] = engine.EdgeCount;
+        state.counters["boundary"] = engine.BoundaryCount;
+        state.counters["boundary_vertices"] = boundary.VertexCount();
+    }
+    QFile::remove(file);
+}
+
 BENCHMARK(BM_TriangulateOwn)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TriangulateLibrary)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainCgalBulkInsertion)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -304,4 +433,5 @@ BENCHMARK(BM_LibraryModel)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_ElevationQueriesScattered)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_ElevationQueriesProfiles)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_PlatformOnSupport)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StartDtmInput)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_MAIN();

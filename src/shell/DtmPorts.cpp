@@ -1,5 +1,8 @@
 #include "shell/DtmPorts.h"
 
+#include "alignment/forms/FormVertici.h"
+#include "sections/forms/FormMODSEZ.h"
+#include "sections/forms/FormSEZ.h"
 #include "survey/forms/formE_N_Q.h"
 
 namespace shell {
@@ -19,6 +22,99 @@ void TDtmPointsBookPort::DrawPointsAnew()
 {
     if (m_book)
         m_book->DrawPointsAnew(false);
+}
+
+// --- sections ---------------------------------------------------------------------------------
+
+int32_t TDtmSectionsPort::RowCount() const
+{
+    return m_list ? m_list->List().SectionCount() : 0;
+}
+
+terrain::TDtmSectionRow TDtmSectionsPort::Row(int32_t r) const
+{
+    terrain::TDtmSectionRow row;
+    if (!m_list || !m_list->List().IsSectionRow(r))
+        return row;
+    const foundation::TSectionRecord record = m_list->List().GetSectionRow(r);
+    row.number = record.Number;
+    row.name = record.Name;
+    row.e1 = record.E1;
+    row.n1 = record.N1;
+    row.e2 = record.E2;
+    row.n2 = record.N2;
+    row.origin = record.Origin;
+    const foundation::TRpoint o = m_list->List().SectionOrigin(r);
+    row.originE = o.x;
+    row.originN = o.y;
+    return row;
+}
+
+void TDtmSectionsPort::SetRowLevel(int32_t r, int32_t levelIndex, bool defined, double level)
+{
+    if (m_list)
+        m_list->List().SetSectionLevel(levelIndex, r, defined, level);
+}
+
+int32_t TDtmSectionsPort::CurrentLayerIndex() const
+{
+    return m_editor ? m_editor->Editor().CurrentLayerIndex() : 0;
+}
+
+void TDtmSectionsPort::Save()
+{
+    if (m_list)
+        m_list->SaveSections();
+}
+
+void TDtmSectionsPort::TakeSectionPoints(const terrain::TDtmSectionRow &row, const foundation::TlistSezione &points)
+{
+    if (!m_editor || !m_list)
+        return;
+    // The row of the section by its number (the active rows keep theirs above 0).
+    for (int r = 1; r <= m_list->List().SectionCount(); ++r) {
+        const foundation::TSectionRecord record = m_list->List().GetSectionRow(r);
+        if (record.Number != row.number || record.Name != row.name)
+            continue;
+        m_editor->LoadSection(record);
+        m_editor->Editor().FillGridFromList(points);
+        m_editor->RefreshPointGrid();
+        return;
+    }
+}
+
+void TDtmSectionsPort::SaveEditedLayer()
+{
+    if (m_editor)
+        m_editor->SaveLayer();
+}
+
+bool TDtmSectionsPort::LevelAtOrigin(double &level) const
+{
+    if (!m_editor)
+        return false;
+    const std::optional<double> at = m_editor->Editor().LevelAtOffset(0.0);
+    if (!at)
+        return false;
+    level = *at;
+    return true;
+}
+
+// --- axis -------------------------------------------------------------------------------------
+
+const alignment::TPercors *TDtmAxisPort::Percors() const
+{
+    return m_vertices ? m_vertices->Percors() : nullptr;
+}
+
+QString TDtmAxisPort::ProjectBase() const
+{
+    return m_vertices ? m_vertices->ProjectBase() : QString();
+}
+
+QString TDtmAxisPort::AxisName() const
+{
+    return m_vertices ? m_vertices->GetAxisRecord().name : QString();
 }
 
 } // namespace shell

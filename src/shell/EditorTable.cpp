@@ -21,6 +21,8 @@
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 #include "terrain/forms/FormLimitDTM.h"
+#include "terrain/forms/FormModelli3D.h"
+#include "terrain/forms/FormVertici_Modelli3D.h"
 #include "terrain/forms/Formlinee_discont.h"
 #include "shell/FormDatiStavix.h"
 #include "shell/FormStavix.h"
@@ -154,6 +156,16 @@ void InstallEditorFactories(TEditorTable &table)
         TEditorSlot &s = slot(table, "TFormLimitDTM");
         s.create = [](QWidget *owner) { return new terrain::TFormLimitDTM(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<terrain::TFormLimitDTM *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormModelli3D");
+        s.create = [](QWidget *owner) { return new terrain::TFormModelli3D(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<terrain::TFormModelli3D *>(e)->AttachCad(cad); };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormVertici_Modelli3D");
+        s.create = [](QWidget *owner) { return new terrain::TFormVertici_Modelli3D(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) { static_cast<terrain::TFormVertici_Modelli3D *>(e)->AttachCad(cad); };
     }
     {
         TEditorSlot &s = slot(table, "TFormMODCIGLI");

@@ -4,18 +4,32 @@
 #include "shell/d_Sel_Tracciamenti.h"
 #include "shell/mainunit.h"
 
+#include "alignment/forms/FormPolig.h"
+#include "alignment/forms/FormVertici.h"
+#include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "foundation/widgets/DialogoTabulati.h"
+#include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/forms/FormMODSEZ.h"
+#include "sections/forms/FormSEZ.h"
+#include "survey/forms/D_sel_Sezioni.h"
 #include "survey/forms/FormAree.h"
 #include "survey/forms/FormVertici_aree.h"
 #include "survey/forms/formE_N_Q.h"
+#include "terrain/forms/DialogoconfermaDTM.h"
 #include "terrain/forms/Dialogo_DTM.h"
 #include "terrain/forms/FormLimitDTM.h"
+#include "terrain/forms/FormModelli3D.h"
+#include "terrain/forms/FormVertici_Modelli3D.h"
 #include "terrain/forms/Formlinee_discont.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QScopeGuard>
 
 namespace shell {
@@ -56,13 +70,37 @@ void drawPlan(Tmainform &w, int shown, int hidden)
         return;
     QListWidget *choices = drawings->Choices();
     auto set = [choices](int entry, bool on) {
-        if (entry < choices->count())
+        if (entry >= 0 && entry < choices->count())
             choices->item(entry)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     };
     set(1, true);
     set(shown, true);
     set(hidden, false);
     drawings->DrawUnattended();
+}
+
+void showTerrainCadCursor(Tmainform &w, bool on)
+{
+    if (kelvast::IComKelvast *cad = w.Cad().get())
+        w.CadCheck(cad->set_mostra_nascondi_cursore_w(on), QStringLiteral("set_mostra_nascondi_cursore_w"));
+}
+
+// The path less its extension, as a stored model or another project is named.
+QString chosenBase(const QString &path)
+{
+    const QFileInfo info(path);
+    return (info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1)).left(255);
+}
+
+// The stored model to compute from, after the user has been told what is asked; empty when
+// cancelled.
+QString chooseStoredModel(Tmainform &w)
+{
+    platform::dialogs::showMessage(&w, trTerrain("Apri il progetto dal cui DTM  calcolare le quote !"));
+    int filterIndex = 1;
+    const QString chosen =
+        platform::dialogs::openFileName(&w, QString(), w.BaseName(), QStringLiteral("Modelli 3D (*.OBJDTM3D)|*.OBJDTM3D"), filterIndex);
+    return chosen.isEmpty() ? QString() : chosenBase(chosen);
 }
 
 } // namespace
@@ -139,6 +177,203 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         }
         dialog.StartDtm(enq, w.Cad().get(), windows);
         platform::dialogs::execDialog(dialog);
+    });
+    // "Calcolo dei volumi da DTM": the project's model against another project's.
+    r.Register(QStringLiteral("Volumi_da_DTM"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *book = terrainEditor<survey::TFormCoord>(w, "TFormCoord");
+        if (!book || !w.ProjectOpen() || !havePointsFile(w))
+            return;
+        const QString pointsTitle = trTerrain("PUNTI DTM");
+        const QString volumesTitle = trTerrain("VOLUME DTM");
+        platform::dialogs::showMessage(&w, trTerrain("Apri il progetto dal cui DTM  calcolare le quote !"));
+        int filterIndex = 1;
+        const QString chosen =
+            platform::dialogs::openFileName(&w, QString(), w.BaseName(), QStringLiteral("N.R.P. files (*.TOP)|*.TOP"), filterIndex);
+        if (chosen.isEmpty())
+            return;
+        const QString other = chosenBase(chosen);
+        passTerrainMessages();
+        int drawMode = -1;
+        if (!terrain::AskDtmComparison(&w, other, drawMode))
+            return;
+        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+        auto unbind = qScopeGuard([book] { book->ResetForFile(QString(), false); });
+        book->ResetForFile(enq, false);
+        book->LoadPointBook(false);
+        QStringList pointsListing, volumesListing;
+        terrain::TDtmVolumes volumes;
+        {
+            TDtmPointsBookPort points(book);
+            terrain::TDtmWindows windows;
+            windows.book = book;
+            windows.enginePoints = &points;
+            terrain::TDialogo_DTM project(&w);
+            project.StartDtm(enq, w.Cad().get(), windows);
+            project.show();
+            passTerrainMessages();
+            terrain::TDialogo_DTM compared;
+            compared.StartDtm(other + QStringLiteral(".ENQ"), w.Cad().get(), terrain::TDtmWindows());
+            project.ComparePointLevels(compared.Engine(), pointsListing);
+            foundation::TDialogoTabulati archive(&w);
+            archive.SetProject(w.BaseName() + QStringLiteral(".TOP"));
+            archive.StoreDocument(pointsTitle, pointsListing);
+            volumes = project.ComputeVolumes(volumesListing, drawMode, compared.Engine());
+        }
+        unbind.dismiss();
+        book->ResetForFile(QString(), false);
+        passTerrainMessages();
+        foundation::TDialogoTabulati archive(&w);
+        archive.SetProject(w.BaseName() + QStringLiteral(".TOP"));
+        archive.StoreDocument(volumesTitle, volumesListing);
+        platform::dialogs::showMessage(&w, trTerrain("Area") + QStringLiteral("=") + foundation::FloatToText3(volumes.area)
+                                               + QStringLiteral("\r\n") + trTerrain("Scavo") + QStringLiteral("=")
+                                               + foundation::FloatToText3(volumes.cut) + QStringLiteral("\r\n") + trTerrain("Riporto")
+                                               + QStringLiteral("=") + foundation::FloatToText3(0.0 - volumes.fill));
+    });
+
+    // "Modelli3D": the models list over the plan, every model drawn by the vertices editor.
+    r.Register(QStringLiteral("Modelli3DDTM"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *list = terrainEditor<terrain::TFormModelli3D>(w, "TFormModelli3D");
+        auto *vertices = terrainEditor<terrain::TFormVertici_Modelli3D>(w, "TFormVertici_Modelli3D");
+        auto *book = terrainEditor<survey::TFormCoord>(w, "TFormCoord");
+        if (!list || !vertices || !w.ProjectOpen() || !havePointsFile(w))
+            return;
+        drawPlan(w, 1, -1);
+        passTerrainMessages();
+        const QString models = w.BaseName() + QStringLiteral(".MODELLI3D");
+        list->ResetForFile(models);
+        list->LoadModels(true);
+        passTerrainMessages();
+        const int n = list->ModelCount();
+        list->ProgressBar()->setRange(0, n);
+        list->setEnabled(false);
+        list->show();
+        {
+            // The list comes back enabled and the editor bound to it even when a model fails.
+            auto bind = qScopeGuard([list, vertices, book, models] {
+                list->setEnabled(true);
+                vertices->ResetForFile(models, false, list, book);
+                list->SetOnModelChosen([vertices](const foundation::TSurveyContour &model) { vertices->EditModel(model); });
+            });
+            for (int r = 1; r <= n; ++r) {
+                list->ProgressBar()->setValue(r);
+                vertices->ResetForFile(models, true, nullptr, book);
+                vertices->SetModel(list->GetModelRow(r));
+                vertices->SetZoomAllowed(r == n);
+                vertices->LoadModelVertices(true);
+                list->SetRowGroup(r, vertices->DrawnGroup());
+            }
+        }
+    });
+
+    // "Calcola da DTM": the ground of the chosen sections from a stored model.
+    r.Register(QStringLiteral("CalcoladaDTM1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *list = terrainEditor<sections::TFormSEZ>(w, "TFormSEZ");
+        auto *editor = terrainEditor<sections::TFormMODSEZ>(w, "TFormMODSEZ");
+        if (!list || !editor || !w.ProjectOpen())
+            return;
+        const QString sez = platform::findFileCaseless(w.BaseName() + QStringLiteral(".SEZ"));
+        if (sez.isEmpty()) {
+            platform::dialogs::showError(&w, trTerrain("Genera prima le sezioni !"));
+            return;
+        }
+        const QString model = chooseStoredModel(w);
+        if (model.isEmpty())
+            return;
+        auto unbind = qScopeGuard([&w, list, editor] {
+            list->ResetForFile(QString(), false);
+            editor->ResetForFile(QString(), true, true);
+            showTerrainCadCursor(w, true);
+        });
+        list->ResetForFile(sez, true);
+        editor->ResetForFile(sez, true, true);
+        list->LoadSections(false);
+        survey::ShowSectionSelection(list->List(), &w);
+        showTerrainCadCursor(w, false);
+        TDtmSectionsPort port(list, editor);
+        terrain::TDtmWindows windows;
+        windows.sections = &port;
+        windows.sectionEditor = &port;
+        terrain::TDialogo_DTM dialog(&w);
+        dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
+        passTerrainMessages();
+        dialog.show();
+        passTerrainMessages();
+        dialog.ComputeSections();
+    });
+
+    // "Quote da DTM": the level of the working layer on the axis of the chosen sections.
+    r.Register(QStringLiteral("DaDTM1"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *list = terrainEditor<sections::TFormSEZ>(w, "TFormSEZ");
+        if (!list || !w.ProjectOpen())
+            return;
+        const QString sez = platform::findFileCaseless(w.BaseName() + QStringLiteral(".SEZ"));
+        if (sez.isEmpty())
+            return;
+        const QString model = chooseStoredModel(w);
+        if (model.isEmpty())
+            return;
+        auto unbind = qScopeGuard([list] { list->ResetForFile(QString(), false); });
+        list->ResetForFile(sez, true);
+        passTerrainMessages();
+        list->LoadSections(false);
+        survey::ShowSectionSelection(list->List(), &w);
+        showTerrainCadCursor(w, false);
+        passTerrainMessages();
+        TDtmSectionsPort port(list, nullptr);
+        terrain::TDtmWindows windows;
+        windows.sections = &port;
+        terrain::TDialogo_DTM dialog(&w);
+        dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
+        dialog.ComputeAxisLevels(w.CurrentLayerIndex());
+    });
+
+    // "Genera polilinea profilo da DTM": the profile of an axis on a stored model, for the profile drawing.
+    r.Register(QStringLiteral("GeneraPolilineaDTM"), TCommandRule::EditorCommand, [&w](QAction *) {
+        auto *axes = terrainEditor<alignment::TFormPolig>(w, "TFormPolig");
+        auto *vertices = terrainEditor<alignment::TFormVertici>(w, "TFormVertici");
+        auto *book = terrainEditor<survey::TFormCoord>(w, "TFormCoord");
+        if (!axes || !vertices || !book || !w.ProjectOpen())
+            return;
+        if (kelvast::IComKelvast *cad = w.Cad().get())
+            w.CadCheck(cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
+        const QString pol = platform::findFileCaseless(w.BaseName() + QStringLiteral(".POL"));
+        if (pol.isEmpty()) {
+            platform::dialogs::showError(&w, trTerrain("Definisci prima gli Assi !"));
+            return;
+        }
+        const QString model = chooseStoredModel(w);
+        if (model.isEmpty())
+            return;
+        auto unbindAxes = qScopeGuard([axes] { axes->ResetForFile(QString()); });
+        axes->ResetForFile(pol);
+        axes->LoadAxes(false);
+        passTerrainMessages();
+        QStringList names{axes->List().Cell(1, 0)};
+        for (int r = 1; r <= axes->List().Count(); ++r)
+            names << axes->List().Cell(1, r);
+        double step = 1.0, precision = 0.01;
+        const int row = terrain::AskProfileFromDtm(&w, names, step, precision);
+        if (row <= 0)
+            return;
+        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+        auto unbind = qScopeGuard([book, vertices] {
+            vertices->ResetForFile(QString(), false, nullptr, nullptr);
+            book->ResetForFile(QString(), true);
+        });
+        book->ResetForFile(enq, true);
+        if (QFileInfo::exists(enq))
+            book->LoadPointBook(false);
+        passTerrainMessages();
+        book->hide();
+        vertices->ResetForFile(pol, false, axes, book);
+        vertices->SetAxis(axes->GetAxisRow(row));
+        TDtmAxisPort axis(vertices);
+        terrain::TDtmWindows windows;
+        windows.axis = &axis;
+        terrain::TDialogo_DTM dialog(&w);
+        dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
+        dialog.ComputeProfile(w.CurrentLayerName(), step, precision);
     });
 }
 

@@ -895,6 +895,108 @@ bool PointInOrOnPolygon(std::span<const TRpoint> vertices, int n, TRpoint p)
     return rayTest(vertices, n, p, RayRule::InOrOn, 0.0);
 }
 
+// --- the indexed polygon ----------------------------------------------------------------------
+
+TPolygonIndex::TPolygonIndex(std::span<const TRpoint> vertices, int n)
+{
+    m_n = usableEdges(vertices, n);
+    if (m_n <= 0)
+        return;
+    m_vertices.assign(vertices.begin(), vertices.begin() + m_n + 1);
+    const double dirs[2][2] = {{kRay1X, kRay1Y}, {kRay2X, kRay2Y}};
+    for (int r = 0; r < 2; ++r) {
+        TRaySlabs &s = m_rays[r];
+        const double len = std::hypot(dirs[r][0], dirs[r][1]);
+        s.nx = -dirs[r][1] / len;
+        s.ny = dirs[r][0] / len;
+        // Each edge's extent across the ray, widened by the end tolerance of the on-edge test
+        // and a little for rounding, so no edge the plain test could count is left out.
+        std::vector<double> lo(static_cast<std::size_t>(m_n)), hi(static_cast<std::size_t>(m_n));
+        double low = 1e300, high = -1e300;
+        for (int i = 0; i < m_n; ++i) {
+            const TRpoint &a = m_vertices[static_cast<std::size_t>(i)];
+            const TRpoint &b = m_vertices[static_cast<std::size_t>(i) + 1];
+            const double sa = s.nx * a.x + s.ny * a.y, sb = s.nx * b.x + s.ny * b.y;
+            const double margin = kBoundaryTolerance * 2 * std::fabs(sb - sa) + 1e-9 * (std::fabs(sa) + std::fabs(sb) + 1.0);
+            lo[static_cast<std::size_t>(i)] = std::min(sa, sb) - margin;
+            hi[static_cast<std::size_t>(i)] = std::max(sa, sb) + margin;
+            low = std::min(low, lo[static_cast<std::size_t>(i)]);
+            high = std::max(high, hi[static_cast<std::size_t>(i)]);
+        }
+        const int slabs = std::max(1, std::min(m_n, 1 << 16) / 2);
+        s.low = low;
+        s.width = std::max((high - low) / slabs, 1e-300);
+        auto slabOf = [&s, slabs](double v) {
+            const double k = std::floor((v - s.low) / s.width);
+            return k < 0 ? 0 : k >= slabs ? slabs - 1 : static_cast<int>(k);
+        };
+        std::vector<int> count(static_cast<std::size_t>(slabs) + 1, 0);
+        for (int i = 0; i < m_n; ++i)
+            for (int k = slabOf(lo[static_cast<std::size_t>(i)]); k <= slabOf(hi[static_cast<std::size_t>(i)]); ++k)
+                ++count[static_cast<std::size_t>(k) + 1];
+        for (int k = 0; k < slabs; ++k)
+            count[static_cast<std::size_t>(k) + 1] += count[static_cast<std::size_t>(k)];
+        s.start = count;
+        s.edges.assign(static_cast<std::size_t>(count.back()), 0);
+        for (int i = 0; i < m_n; ++i)
+            for (int k = slabOf(lo[static_cast<std::size_t>(i)]); k <= slabOf(hi[static_cast<std::size_t>(i)]); ++k)
+                s.edges[static_cast<std::size_t>(count[static_cast<std::size_t>(k)]++)] = i;
+    }
+}
+
+// 1 inside, 0 outside: the plain ray test over the edges filed in the point's slab of each ray.
+int TPolygonIndex::ask(TRpoint p, int rule, double clearance) const
+{
+    const RayRule how = static_cast<RayRule>(rule);
+    const TRpoint rays[2] = {{p.x + kRay1X, p.y + kRay1Y, p.z}, {p.x + kRay2X, p.y + kRay2Y, p.z}};
+    const double tMin = how == RayRule::Inside ? kZeroTolerance : how == RayRule::Clear ? -kZeroTolerance : 0.0;
+    int counts[2] = {0, 0};
+    for (int r = 0; r < 2; ++r) {
+        const TRaySlabs &s = m_rays[r];
+        const int slabs = static_cast<int>(s.start.size()) - 1;
+        const double k = std::floor((s.nx * p.x + s.ny * p.y - s.low) / s.width);
+        if (k < 0 || k >= slabs)
+            continue; // beyond every edge across the ray: it meets none
+        const int slab = static_cast<int>(k);
+        for (int j = s.start[static_cast<std::size_t>(slab)]; j < s.start[static_cast<std::size_t>(slab) + 1]; ++j) {
+            const int i = s.edges[static_cast<std::size_t>(j)];
+            const TRpoint &e0 = m_vertices[static_cast<std::size_t>(i)];
+            const TRpoint &e1 = m_vertices[static_cast<std::size_t>(i) + 1];
+            double t = -1.0, u = -1.0;
+            if (!SegmentIntersectionParams(p, rays[r], e0, e1, t, u))
+                continue;
+            if (how == RayRule::InOrOn && std::fabs(t) <= kBoundaryTolerance && u >= -kBoundaryTolerance
+                && u <= 1.0 + kBoundaryTolerance)
+                return 1;
+            if (!(t > tMin && u >= 0.0 && u <= 1.0))
+                continue;
+            if (how == RayRule::Clear) {
+                TRpoint crossing;
+                PointAtParameter(e0, e1, crossing, u);
+                if (Distance2D(p, crossing) <= clearance)
+                    return 0;
+            }
+            ++counts[r];
+        }
+    }
+    return counts[0] % 2 == 1 && counts[1] % 2 == 1 ? 1 : 0;
+}
+
+bool TPolygonIndex::Inside(TRpoint p) const
+{
+    return m_n > 2 && ask(p, static_cast<int>(RayRule::Inside), 0.0) == 1;
+}
+
+bool TPolygonIndex::InsideClear(TRpoint p, double clearance) const
+{
+    return m_n > 2 && ask(p, static_cast<int>(RayRule::Clear), clearance) == 1;
+}
+
+bool TPolygonIndex::InsideOrOn(TRpoint p) const
+{
+    return m_n <= 2 || ask(p, static_cast<int>(RayRule::InOrOn), 0.0) == 1;
+}
+
 bool IsPolygonCounterClockwise(std::span<const TRpoint> vertices, int n)
 {
     // The sign of the shoelace sum decides. Probing one unit to the left of the first edge,

@@ -146,6 +146,32 @@ bool PointInPolygon(std::span<const TRpoint> vertices, int n, TRpoint p);
 // As PointInPolygon, but false when the boundary passes within clearance of P.
 bool PointInPolygonClear(std::span<const TRpoint> vertices, int n, TRpoint p, double clearance);
 bool PointInOrOnPolygon(std::span<const TRpoint> vertices, int n, TRpoint p);
+
+// A polygon prepared for many of the questions above: the same answers, each found among the
+// few edges that can meet the point's test rays (the edges are filed by where they lie across
+// each ray's direction). The vertices are copied.
+class TPolygonIndex
+{
+public:
+    TPolygonIndex(std::span<const TRpoint> vertices, int n);
+    bool Inside(TRpoint p) const;                          // PointInPolygon
+    bool InsideClear(TRpoint p, double clearance) const;   // PointInPolygonClear
+    bool InsideOrOn(TRpoint p) const;                      // PointInOrOnPolygon
+    int EdgeCount() const { return m_n; }
+
+    struct TRaySlabs {
+        double nx = 0, ny = 0;        // unit normal of the ray's direction
+        double low = 0, width = 1;    // the first slab's start and each slab's width
+        std::vector<int> start;       // slab k's edges are edges[start[k] .. start[k + 1])
+        std::vector<int> edges;
+    };
+
+private:
+    int ask(TRpoint p, int rule, double clearance) const;
+    std::vector<TRpoint> m_vertices;
+    int m_n = 0;
+    TRaySlabs m_rays[2];
+};
 bool IsPolygonCounterClockwise(std::span<const TRpoint> vertices, int n);
 
 } // namespace foundation

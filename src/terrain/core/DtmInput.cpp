@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <optional>
 
 namespace terrain {
 
@@ -145,30 +146,60 @@ std::vector<TRpoint> DtmFilterPolygon(const TDtm_Eng &engine, const IDtmBoundary
 bool LoadDtmPoints(TDtm_Eng &engine, const QString &pointsFile, const TDtmPointsFilter &filter, QString *message)
 {
     engine.PointCount = 0;
-    QString error;
-    const auto lines = platform::readTextLines(pointsFile, &error);
-    if (!lines) {
+    // The file's lines as views into one decoded text: a large points file is read without a
+    // string per line. Lines end at CR LF, CR or LF, as the text reader splits them.
+    QByteArray bytes;
+    platform::FileFailure failure;
+    if (!platform::readFileBytes(pointsFile, bytes, &failure)) {
         if (message)
-            *message = error;
+            *message = platform::describeFileFailure(failure);
         return false;
     }
+    const QString text = platform::decode1252(bytes);
+    bytes.clear();
+    std::vector<QStringView> lineViews;
+    lineViews.reserve(static_cast<std::size_t>(text.size() / 8 + 1));
+    {
+        qsizetype start = 0;
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const QChar c = text[i];
+            if (c == u'\r' || c == u'\n') {
+                lineViews.emplace_back(text.constData() + start, i - start);
+                if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+                    ++i;
+                start = i + 1;
+            }
+        }
+        if (start < size)
+            lineViews.emplace_back(text.constData() + start, size - start);
+    }
+    const std::vector<QStringView> *lines = &lineViews;
+    const auto number = [](QStringView v) {
+        double x = 0.0;
+        return foundation::TryTextToFloat(v, x) ? x : 0.0;
+    };
     std::vector<TRpoint> polygon = filter.polygon;
     if (!polygon.empty())
         polygon.push_back(polygon.front());
     const int n = static_cast<int>(polygon.size()) - 1;
     const std::span<const TRpoint> ring(polygon.data(), polygon.size());
+    // A boundary of many vertices is asked once per point: through its index.
+    std::optional<foundation::TPolygonIndex> inside;
+    if (n >= 3)
+        inside.emplace(ring, n);
     // Only whole records: one cut off by the end of the file is no point at 0,0,0.
     const int records = static_cast<int>(lines->size() / 7);
     for (int s = 1; s <= records; ++s) {
         const int at = (s - 1) * 7;
         if (!engine.SkipSourceRow(s))
             return false;
-        const QString code = (*lines)[at + 5].trimmed().toUpper();
-        const TRpoint p{foundation::TextToFloat((*lines)[at + 2]), foundation::TextToFloat((*lines)[at + 3]),
-                        foundation::TextToFloat((*lines)[at + 4])};
-        if (code == QStringLiteral("2D") || !AcceptsElevation(p.z, filter.lowest, filter.highest))
+        const bool flat = (*lines)[static_cast<std::size_t>(at + 5)].trimmed().compare(u"2D", Qt::CaseInsensitive) == 0;
+        const TRpoint p{number((*lines)[static_cast<std::size_t>(at + 2)]), number((*lines)[static_cast<std::size_t>(at + 3)]),
+                        number((*lines)[static_cast<std::size_t>(at + 4)])};
+        if (flat || !AcceptsElevation(p.z, filter.lowest, filter.highest))
             continue;
-        if (n >= 3 && !foundation::PointInOrOnPolygon(ring, n, p))
+        if (inside && !inside->InsideOrOn(p))
             continue;
         if (!engine.AddSourcePoint(s, p))
             return false;

@@ -91,6 +91,8 @@ void TmodelloPoligonoDTM::FindOrientation()
     // The sign of the area decides: a probe point beside the first edge misses the interior of
     // outlines narrower than its offset.
     Orientation = foundation::IsPolygonCounterClockwise(m_ring, n) ? 1 : -1;
+    // Every toe direction is tried against the outline: through its index.
+    m_ringIndex = n > 0 ? std::make_unique<foundation::TPolygonIndex>(m_ring, n) : nullptr;
 }
 
 uint8_t TmodelloPoligonoDTM::VertexKind(int32_t i) const
@@ -129,7 +131,9 @@ bool TmodelloPoligonoDTM::ToePoint(int32_t i, double slope, TRpoint &toe) const
     dx /= len;
     dy /= len;
     toe = TRpoint{V.x + dx, V.y + dy, 0};
-    if (foundation::PointInOrOnPolygon(m_ring, vertexCount(), toe)) {
+    const bool inside = m_ringIndex && m_ringIndex->EdgeCount() == vertexCount() ? m_ringIndex->InsideOrOn(toe)
+                                                                                 : foundation::PointInOrOnPolygon(m_ring, vertexCount(), toe);
+    if (inside) {
         dx = -dx;
         dy = -dy;
         toe = TRpoint{V.x + dx, V.y + dy, 0};

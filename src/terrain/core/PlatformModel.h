@@ -7,7 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace foundation {
+class TPolygonIndex;
+}
 
 namespace terrain {
 
@@ -75,6 +80,7 @@ private:
 
     // The outline closed by its first vertex again, for the inside tests.
     std::vector<TRpoint> m_ring;
+    std::unique_ptr<foundation::TPolygonIndex> m_ringIndex;
 };
 
 } // namespace terrain

@@ -12,6 +12,29 @@ namespace terrain {
 
 using namespace detail;
 
+// Each edge's unordered pair of points, with the entry it was filed from.
+struct TDtmEdgeKeys {
+    std::unordered_map<uint64_t, int32_t> index;
+    int32_t filed = 0; // Edges[1 .. filed] are in the map
+    bool valid = false;
+};
+
+namespace {
+
+uint64_t edgeKey(int32_t a, int32_t b)
+{
+    const auto lo = static_cast<uint32_t>(std::min(a, b)), hi = static_cast<uint32_t>(std::max(a, b));
+    return (static_cast<uint64_t>(lo) << 32) | hi;
+}
+
+} // namespace
+
+void TDtm_Eng::edgesReplaced()
+{
+    if (m_edgeKeys)
+        m_edgeKeys->valid = false;
+}
+
 TDtm_Eng::TDtm_Eng(IDtmMemo *memo, const TDtmCapacity &capacity) : Memo(memo), m_capacity(capacity)
 {
     const auto pts = static_cast<size_t>(capacity.points);
@@ -52,6 +75,7 @@ void TDtm_Eng::SetSwitches(const QString &text)
 void TDtm_Eng::ClearConstraints()
 {
     EdgeCount = 0;
+    edgesReplaced();
     BoundaryCount = 0;
     HoleCount = 0;
 }
@@ -66,14 +90,38 @@ bool TDtm_Eng::AddEdge(int32_t a, int32_t b)
 {
     if (a == 0 || b == 0)
         return false;
-    for (int32_t i = 1; i <= EdgeCount; ++i) {
-        const TDtmEdge &e = Edges[i];
+    if (!m_edgeKeys)
+        m_edgeKeys = std::make_unique<TDtmEdgeKeys>();
+    TDtmEdgeKeys &keys = *m_edgeKeys;
+    // The map stands for the list while the list is what was filed: same count, and the last
+    // filed entry still the pair it was filed as.
+    if (keys.valid && keys.filed == EdgeCount && EdgeCount > 0) {
+        const TDtmEdge &last = Edges[EdgeCount];
+        const auto it = keys.index.find(edgeKey(last.a, last.b));
+        keys.valid = last.a != 0 && last.b != 0 && it != keys.index.end() && it->second == EdgeCount;
+    }
+    if (!keys.valid || keys.filed != EdgeCount) {
+        keys.index.clear();
+        keys.index.reserve(static_cast<size_t>(EdgeCount) * 2 + 16);
+        for (int32_t i = 1; i <= EdgeCount; ++i)
+            keys.index.emplace(edgeKey(Edges[i].a, Edges[i].b), i);
+        keys.filed = EdgeCount;
+        keys.valid = true;
+    }
+    if (const auto it = keys.index.find(edgeKey(a, b)); it != keys.index.end()) {
+        const TDtmEdge &e = Edges[it->second];
         if ((e.a == a && e.b == b) || (e.a == b && e.b == a))
             return false;
+        // That entry was changed in place since: the list itself decides.
+        for (int32_t i = 1; i <= EdgeCount; ++i)
+            if ((Edges[i].a == a && Edges[i].b == b) || (Edges[i].a == b && Edges[i].b == a))
+                return false;
     }
     if (EdgeCount >= m_capacity.edges)
         return capacityRefused(tr("spigoli vincolati"));
     Edges[++EdgeCount] = TDtmEdge{a, b};
+    keys.index[edgeKey(a, b)] = EdgeCount;
+    keys.filed = EdgeCount;
     return true;
 }
 

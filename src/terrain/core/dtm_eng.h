@@ -42,6 +42,7 @@ struct TDtmCapacity {
 };
 
 class TDtmSpatialIndex;
+struct TDtmEdgeKeys;
 
 class TDtm_Eng
 {
@@ -198,6 +199,10 @@ private:
     TDtmCapacity m_capacity;
     std::unique_ptr<TDtmSpatialIndex> m_index;
     std::unique_ptr<TDtmSpatialIndex> m_smoothIndex;
+    // The constrained edges by their two points, for the duplicate check of AddEdge; rebuilt
+    // when the list was replaced or no longer matches what was filed.
+    std::unique_ptr<TDtmEdgeKeys> m_edgeKeys;
+    void edgesReplaced();
     // The plain index's slot (block, entry) of the triangle ElevationAt found last.
     int64_t m_lastBlock = -1;
     int32_t m_lastEntry = -1;

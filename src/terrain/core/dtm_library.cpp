@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <optional>
+
 namespace terrain {
 
 using namespace detail;
@@ -62,6 +64,9 @@ void TDtm_Eng::TriangulateLibrary()
 
     // Constrained edges outside the boundary or inside a hole are set aside.
     std::vector<int32_t> segments, segmentNumbers;
+    std::optional<foundation::TPolygonIndex> boundaryIndex;
+    if (BoundaryCount >= 3)
+        boundaryIndex.emplace(boundarySpan(*this), BoundaryCount);
     for (int32_t i = 1; i <= EdgeCount; ++i) {
         TDtmEdge &ed = Edges[i];
         if (ed.a < 1 || ed.b < 1 || ed.a > n || ed.b > n) {
@@ -70,7 +75,7 @@ void TDtm_Eng::TriangulateLibrary()
         }
         const TRpoint &a = Points[ed.a], &b = Points[ed.b];
         const TRpoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
-        if (BoundaryCount >= 3 && !foundation::PointInOrOnPolygon(boundarySpan(*this), BoundaryCount, mid)) {
+        if (boundaryIndex && !boundaryIndex->InsideOrOn(mid)) {
             ed.a = 0;
             continue;
         }
@@ -139,6 +144,7 @@ void TDtm_Eng::TriangulateLibrary()
             EdgeCount = 0;
             for (int32_t s = 0; s < out.numberofsegments && EdgeCount < m_capacity.edges; ++s)
                 Edges[++EdgeCount] = TDtmEdge{out.segmentlist[2 * s] + 1, out.segmentlist[2 * s + 1] + 1};
+            edgesReplaced();
             // With a boundary, triangles whose centroid lies outside it are left out, as the
             // own engine never builds them; an edge whose neighbour went is a boundary edge.
             // Without one every triangle stays under its own number.
@@ -147,11 +153,12 @@ void TDtm_Eng::TriangulateLibrary()
             if (BoundaryCount >= 3) {
                 number.assign(static_cast<size_t>(out.numberoftriangles), -1);
                 kept = 0;
+                const foundation::TPolygonIndex boundaryIndex(boundarySpan(*this), BoundaryCount);
                 for (int32_t t = 0; t < out.numberoftriangles; ++t) {
                     const int32_t *c = out.trianglelist + 3 * t;
                     const TRpoint &a = Points[c[0] + 1], &b = Points[c[1] + 1], &cc = Points[c[2] + 1];
                     const TRpoint g{(a.x + b.x + cc.x) / 3.0, (a.y + b.y + cc.y) / 3.0, 0};
-                    if (foundation::PointInPolygon(boundarySpan(*this), BoundaryCount, g))
+                    if (boundaryIndex.Inside(g))
                         number[static_cast<size_t>(t)] = ++kept;
                 }
             }

@@ -517,7 +517,17 @@ bool TDtm_Eng::LineHitsModel(const TRpoint &A, const TRpoint &B, const TRpoint &
     const TRpoint *targets[2] = {&B, &C};
     for (int ray = 0; ray < 2; ++ray) {
         const TRpoint &to = *targets[ray];
+        // The hit lies on the ray's plan line: a triangle wholly on one side of it (by more than
+        // rounding could move the hit) is passed over before its plane is formed.
+        const double ux = to.x - A.x, uy = to.y - A.y;
+        const double planLength = std::hypot(ux, uy);
+        const double side = (1e-6 + 1e-12 * (std::fabs(A.x) + std::fabs(A.y))) * planLength;
         auto test = [&](const TIndexedTriangle &tri) {
+            const double sa = ux * (tri.a[1] - A.y) - uy * (tri.a[0] - A.x);
+            const double sb = ux * (tri.b[1] - A.y) - uy * (tri.b[0] - A.x);
+            const double sc = ux * (tri.c[1] - A.y) - uy * (tri.c[0] - A.x);
+            if ((sa > side && sb > side && sc > side) || (sa < -side && sb < -side && sc < -side))
+                return;
             const TRpoint a{tri.a[0], tri.a[1], tri.a[2]}, b{tri.b[0], tri.b[1], tri.b[2]}, c{tri.c[0], tri.c[1], tri.c[2]};
             TRpoint x;
             double par = 0;

@@ -255,6 +255,7 @@ bool TDtm_Eng::LoadModel(uint8_t trianglesOnly)
     std::copy(holePts.begin(), holePts.end(), Boundary.begin() + B + 1);
     EdgeCount = E;
     std::copy(edges.begin(), edges.end(), Edges.begin() + 1);
+    edgesReplaced();
     TrianglesChanged();
     Valid = 1;
     return true;

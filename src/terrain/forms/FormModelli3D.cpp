@@ -1,0 +1,370 @@
+// The 3D models list: grid, panel, CAD picks of the drawn models.
+#include "terrain/forms/FormModelli3D.h"
+
+#include "ui_FormModelli3D.h"
+
+#include "cadserver/api/IComKelvast.h"
+#include "drawing/core/NRPTraduci.h"
+#include "foundation/core/BigIni.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/FormUtils.h"
+#include "foundation/widgets/GridEditor.h"
+#include "foundation/widgets/StringGrid.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/handlers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <cmath>
+
+namespace terrain {
+
+using platform::handlers::connectHandler;
+using enum foundation::TCadCode;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+QString txModels(const char *text)
+{
+    return drawing::TranslateText(QString::fromUtf8(text));
+}
+
+} // namespace
+
+TFormModelli3D::TFormModelli3D(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormModelli3D>())
+{
+    ui->setupUi(this);
+    bindHandlers();
+    FormCreate();
+}
+
+TFormModelli3D::~TFormModelli3D() = default;
+
+void TFormModelli3D::check(std::int32_t status, const char *member) const
+{
+    foundation::CadCheck(m_cad, status, QString::fromLatin1(member));
+}
+
+QProgressBar *TFormModelli3D::ProgressBar() const
+{
+    return ui->ProgressBar1;
+}
+
+foundation::TStringGrid *TFormModelli3D::Grid() const
+{
+    return ui->gridPolig;
+}
+
+void TFormModelli3D::bindHandlers()
+{
+    connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
+    connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(); });
+    connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    connectHandler(ui->butt_FormVerticiArea, &QToolButton::clicked, this, [this] { butt_FormVerticiAreaClick(); });
+    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
+    connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawModels(); });
+    connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { butt_FormVerticiAreaClick(); });
+    m_editor = new foundation::TGridEditor(this, ui->gridPolig);
+    m_editor->SetGridKeys(
+        ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { gridPoligEnter(); });
+    m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Lista_stili, ui->Edit_commento}, [this] { RETURN_BUTTClick(); });
+    m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {{"Inserisci", "Inserisci", [this] { new_buttClick(); }},
+                                                        {"Elimina", "Elimina", [this] { del_buttClick(); }},
+                                                        {"Modifica", "Modifica", [this] { ui->Edit_Nome->setFocus(); }},
+                                                        {"Conferma", "Conferma", [this] { RETURN_BUTTClick(); }}});
+    m_editor->OnCurrentRowChanged([this](int r) { gridPoligSelectCell(r); });
+    m_editor->BindPanel(ui->label_riga, {{TModelList::cName, ui->Edit_Nome},
+                                         {TModelList::cStyle, ui->Lista_stili},
+                                         {TModelList::cDescription, ui->Edit_commento}});
+    m_editor->BindCad(
+        ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
+        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+    m_editor->SetWindowRules(nullptr, nullptr);
+    m_editor->BindRows(&m_list.Rows(), {40, 70, 120, 150});
+}
+
+void TFormModelli3D::FormCreate()
+{
+    foundation::PrepareForm(this);
+    ui->gridPolig->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
+    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ui->Edit_ricev->setFixedWidth(1);
+    ui->Edit_ricev->setEnabled(false);
+    ResetForFile(QString());
+}
+
+void TFormModelli3D::AttachCad(kelvast::IComKelvast *cad)
+{
+    m_cad = cad;
+    if (m_cad)
+        check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
+}
+
+void TFormModelli3D::ResetForFile(const QString &fileName)
+{
+    m_onChosen = nullptr;
+    m_fileName = fileName;
+    ui->cad_butt->setChecked(true);
+    m_batch = false;
+    m_list.Clear();
+    m_editor->ShowRows();
+    ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->Edit_Nome->clear();
+    ui->Edit_commento->clear();
+    ui->label_riga->clear();
+}
+
+int TFormModelli3D::CurrentRow() const
+{
+    return m_editor->CurrentRow();
+}
+
+void TFormModelli3D::selectRow(int r)
+{
+    m_editor->SelectRow(r, [this](int row) { gridPoligSelectCell(row); });
+}
+
+void TFormModelli3D::LoadModels(bool draw)
+{
+    if (!m_fileName.isEmpty()) {
+        foundation::TBigIniFile ini(m_fileName);
+        m_list.Load(ini);
+        const QString damage = ini.DamageMessage();
+        if (!damage.isEmpty())
+            dialogs::showError(this, damage);
+    }
+    m_editor->ShowRows();
+    selectRow(0);
+    if (ModelCount() > 0)
+        selectRow(1);
+    if (draw)
+        RedrawModelsAnew();
+}
+
+void TFormModelli3D::SaveModels()
+{
+    if (m_fileName.isEmpty())
+        return;
+    m_editor->SweepBlankRows();
+    foundation::TBigIniFile ini(m_fileName);
+    m_list.Save(ini);
+    ini.UpdateFile();
+}
+
+// --- rows ------------------------------------------------------------------------------------
+
+void TFormModelli3D::gridPoligSelectCell(int r)
+{
+    if (r < 1 || r > ModelCount())
+        return;
+    m_editor->MoveCursor(foundation::TCadPoint{});
+    const foundation::TSurveyContour m = GetModelRow(r);
+    ui->Edit_Nome->setText(m.name);
+    ui->Lista_stili->setCurrentIndex(std::max(0, m.style));
+    ui->Edit_commento->setText(m.description);
+    m_editor->ShowRowNumber(r, ModelCount());
+}
+
+void TFormModelli3D::gridPoligEnter()
+{
+    m_editor->Listen(cadPick);
+}
+
+void TFormModelli3D::cad_buttClick()
+{
+    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, cadPick);
+}
+
+void TFormModelli3D::new_buttClick()
+{
+    m_editor->SweepBlankRows();
+    const int after = CurrentRow() > 0 ? CurrentRow() : ModelCount();
+    const int r = m_list.InsertBlank(after);
+    m_editor->ShowRows();
+    m_editor->SelectRow(r, [](int) {});
+    // A new model is proposed as "Area" and its row number, with no outline of its own.
+    ui->Edit_Nome->setText(QStringLiteral("Area") + QString::number(r));
+    ui->Edit_commento->clear();
+    ui->Lista_stili->setCurrentIndex(0);
+    m_editor->ShowRowNumber(r, ModelCount());
+    if (isVisible())
+        ui->Edit_Nome->setFocus();
+}
+
+bool TFormModelli3D::CheckModelName(const QString &name, int row)
+{
+    // A model's outline is filed under its name, so no name may be the list's own section's.
+    const bool unusable = name.trimmed().isEmpty() || name.trimmed().compare(TModelList::Section, Qt::CaseInsensitive) == 0;
+    if (!unusable && m_list.RowOfName(name, row) == 0)
+        return true;
+    if (isVisible())
+        ui->Edit_Nome->setFocus();
+    dialogs::showError(this, unusable ? txModels("Nome del modello non valido") : txModels("Esiste gia una MODELLO con lo stesso nome"));
+    return false;
+}
+
+void TFormModelli3D::RETURN_BUTTClick()
+{
+    const int r = CurrentRow();
+    foundation::TSurveyContour m;
+    m.name = ui->Edit_Nome->text().trimmed();
+    m.style = std::max(0, ui->Lista_stili->currentIndex());
+    m.description = ui->Edit_commento->text();
+    if (!CheckModelName(m.name, r))
+        return;
+    if (r < 1 || r > ModelCount())
+        return;
+    m_list.SetModelRow(r, m);
+    m_editor->ShowRowCells(r);
+    if (isVisible())
+        ui->gridPolig->setFocus();
+    gridPoligEnter();
+    m_list.SetRowGroup(r, DrawModelRow(r, false));
+    SaveModels();
+}
+
+std::int32_t TFormModelli3D::DrawModelRow(int r, bool eraseOnly)
+{
+    if (!m_cad)
+        return 0;
+    const std::int32_t group = m_list.RowGroup(r);
+    if (!m_batch)
+        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    auto resume = qScopeGuard([this] {
+        if (!m_batch)
+            m_cad->Aggiorna_foglio();
+    });
+    check(m_cad->Elimina_Gruppo_entita(group > 0 ? group : -1), "Elimina_Gruppo_entita");
+    if (eraseOnly)
+        return 0;
+    std::int32_t head = 0, tail = 0;
+    check(m_cad->Nuovo_Blocco(QStringLiteral("SEZIONE_TOPOG"), 0, 12, 0, &head), "Nuovo_Blocco");
+    check(m_cad->Fine_Blocco(0, &tail), "Fine_Blocco");
+    return head > 0 ? head : 0;
+}
+
+void TFormModelli3D::del_buttClick()
+{
+    const int current = CurrentRow();
+    if (ModelCount() == 0 || current < 1)
+        return;
+    QStringList names;
+    const bool removed = m_editor->DeleteSelectedRows(current, ModelCount(), txModels("Saranno cancellate le righe") + QStringLiteral(" n°"),
+                                                      [this, &names](int first, int last) {
+                                                          for (int r = first; r <= last; ++r) {
+                                                              DrawModelRow(r, true);
+                                                              if (!m_list.Rows().IsBlank(r))
+                                                                  names << GetModelRow(r).name;
+                                                          }
+                                                          m_list.RemoveRows(first, last);
+                                                          m_editor->ShowRows();
+                                                          selectRow(std::min(first, ModelCount()));
+                                                      });
+    if (!removed || m_fileName.isEmpty())
+        return;
+    // A deleted model takes its outline with it, so a later model of the same name starts empty;
+    // its stored terrain model stays beside the file.
+    m_editor->SweepBlankRows();
+    foundation::TBigIniFile ini(m_fileName);
+    for (const QString &name : names)
+        if (!name.isEmpty() && name.compare(TModelList::Section, Qt::CaseInsensitive) != 0 && m_list.RowOfName(name, 0) == 0)
+            ini.EraseSection(name);
+    m_list.Save(ini);
+    ini.UpdateFile();
+}
+
+void TFormModelli3D::butt_FormVerticiAreaClick()
+{
+    if (m_cad)
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+    const int r = CurrentRow();
+    if (m_onChosen && r >= 1 && r <= ModelCount() && !m_list.Rows().IsBlank(r))
+        m_onChosen(GetModelRow(r));
+}
+
+void TFormModelli3D::RedrawModels()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const int n = ModelCount();
+    if (n >= 1) {
+        m_batch = true;
+        auto leave = qScopeGuard([this] { m_batch = false; });
+        selectRow(1);
+        ui->ProgressBar1->setRange(0, n);
+        for (int r = 1; r <= n; ++r)
+            ui->ProgressBar1->setValue(r);
+    }
+}
+
+void TFormModelli3D::RedrawModelsAnew()
+{
+    m_list.ClearGroups();
+    RedrawModels();
+}
+
+void TFormModelli3D::Edit_ricevKeyPress(int code)
+{
+    const foundation::TCadPoint at = m_editor->ReadCursor();
+    switch (code) {
+    case cadPoint:
+        RETURN_BUTTClick();
+        break;
+    case cadPick: {
+        if (!m_cad)
+            break;
+        std::int32_t head = 0;
+        check(m_cad->seleziona_Gruppo_vicino(at.x, at.y, at.z, QStringLiteral("MODELLI3D_TOPOG"), &head), "seleziona_Gruppo_vicino");
+        const int r = m_list.RowOfGroup(head);
+        if (r >= 1 && r <= ModelCount()) {
+            selectRow(r);
+            m_editor->MoveCursor(at);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// --- window ----------------------------------------------------------------------------------
+
+void TFormModelli3D::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    platform::handlers::guarded(this, [this] { cad_buttClick(); });
+}
+
+void TFormModelli3D::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        platform::handlers::guarded(this, [this] { cad_buttClick(); });
+}
+
+void TFormModelli3D::FormClose()
+{
+    SaveModels();
+    ResetForFile(QString());
+    hide();
+    if (m_cad)
+        check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
+}
+
+void TFormModelli3D::closeEvent(QCloseEvent *event)
+{
+    ui->gridPolig->setFocus();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const bool gridHasFocus = focusWidget() == ui->gridPolig || !isVisible();
+    if (gridHasFocus && platform::handlers::guarded(this, [this] { FormClose(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace terrain

@@ -1,0 +1,91 @@
+// The list of a project's 3D platform models, kept in its models file (".MODELLI3D"): one row
+// per model with its name, style and description. The outline of the chosen model is edited by
+// the model vertices editor, which draws each model as one block whose handle the list keeps.
+#pragma once
+
+#include "terrain/core/Models3D.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class FormModelli3D;
+}
+
+namespace kelvast {
+class IComKelvast;
+}
+
+namespace foundation {
+class TGridEditor;
+class TStringGrid;
+} // namespace foundation
+
+class QProgressBar;
+
+namespace terrain {
+
+class TFormModelli3D : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using TModelChosen = std::function<void(const foundation::TSurveyContour &)>;
+
+    explicit TFormModelli3D(QWidget *owner = nullptr);
+    ~TFormModelli3D() override;
+
+    void AttachCad(kelvast::IComKelvast *cad);
+    void ResetForFile(const QString &fileName);
+    QString FileName() const { return m_fileName; }
+    void LoadModels(bool draw);
+    // Writes section "AREE" now (blank rows left out); EInOutError when the file cannot be written.
+    void SaveModels();
+
+    int ModelCount() const { return m_list.Count(); }
+    foundation::TSurveyContour GetModelRow(int r) const { return m_list.GetModelRow(r); }
+    void SetRowGroup(int r, std::int32_t group) { m_list.SetRowGroup(r, group); }
+    void SetOnModelChosen(TModelChosen handler) { m_onChosen = std::move(handler); }
+    const TModelList &List() const { return m_list; }
+    int CurrentRow() const;
+    QProgressBar *ProgressBar() const;
+    foundation::TStringGrid *Grid() const;
+
+    void RedrawModels();
+    void RedrawModelsAnew();
+    void Edit_ricevKeyPress(int code);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void bindHandlers();
+    void FormCreate();
+    void FormClose();
+
+    void new_buttClick();
+    void del_buttClick();
+    void RETURN_BUTTClick();
+    void butt_FormVerticiAreaClick();
+    void cad_buttClick();
+    void gridPoligSelectCell(int r);
+    void gridPoligEnter();
+    bool CheckModelName(const QString &name, int row);
+    std::int32_t DrawModelRow(int r, bool eraseOnly);
+    void selectRow(int r);
+    void check(std::int32_t status, const char *member) const;
+
+    std::unique_ptr<Ui::FormModelli3D> ui;
+    TModelList m_list;
+    foundation::TGridEditor *m_editor = nullptr;
+    kelvast::IComKelvast *m_cad = nullptr;
+    QString m_fileName;
+    TModelChosen m_onChosen;
+    bool m_batch = false;
+};
+
+} // namespace terrain

@@ -1,0 +1,312 @@
+// The terrain model commands that work on stored models: volumes against another project, the
+// 3D models list, sections, axis levels and profiles from a model.
+#include "foundation/core/TOPOGTYPES.h"
+#include "sections/forms/FormSEZ.h"
+#include "shell/mainunit.h"
+#include "shell_fixture.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
+#include "support/gui/scripteddialogs.h"
+#include "terrain/forms/Dialogo_DTM.h"
+#include "terrain/forms/FormModelli3D.h"
+#include "terrain/forms/FormVertici_Modelli3D.h"
+#include "alignment/forms/FormPolig.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using namespace shelltest;
+using platform::dialogs::Kind;
+
+namespace {
+
+// A square of 10 m cells (40 x 40 m unless told) of points on the plane z = level + slope x, triangulated and stored beside
+// the points file as the project's model.
+void storeSquareModel(const QString &base, double level, double slope = 0, int cells = 4)
+{
+    QByteArray enq;
+    int n = 0;
+    for (int i = 0; i <= cells; ++i)
+        for (int j = 0; j <= cells; ++j) {
+            const double x = 10.0 * i, y = 10.0 * j;
+            enq += QStringLiteral("%1\r\nP%1\r\n%2\r\n%3\r\n%4\r\n\r\n\r\n")
+                       .arg(++n)
+                       .arg(x, 0, 'f', 3)
+                       .arg(y, 0, 'f', 3)
+                       .arg(level + slope * x, 0, 'f', 7)
+                       .toLatin1();
+        }
+    testsupport::writeBytes(base + ".ENQ", enq);
+    terrain::TDialogo_DTM dtm;
+    dtm.StartDtm(base + ".ENQ", nullptr, terrain::TDtmWindows());
+    dtm.Engine().Triangulate();
+    ASSERT_TRUE(dtm.Engine().Valid);
+    ASSERT_TRUE(dtm.Engine().SaveModel());
+}
+
+QString archiveText(const QString &folder)
+{
+    QString all;
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files))
+        if (!f.fileName().endsWith(QStringLiteral(".ENQ")) && !f.fileName().endsWith(QStringLiteral(".OBJDTM3D")))
+            all += QString::fromLatin1(testsupport::readBytes(f.filePath()));
+    return all;
+}
+
+} // namespace
+
+TEST(TerrainModelCommands, VolumesAgainstAnotherProjectsModelAreShownAndListed)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("v"));
+    const QString base = w.BaseName();
+    storeSquareModel(base, 10);
+    QDir(fx.project("")).mkpath(QStringLiteral("altri"));
+    const QString higher = fx.project("altri/alto"), lower = fx.project("altri/basso");
+    storeSquareModel(higher, 11);
+    storeSquareModel(lower, 9.9921875);
+    for (const QString &other : {higher, lower})
+        testsupport::writeBytes(other + ".TOP", "[GENERALE]\r\nVER@=26\r\nRIGA1@=Altro\r\n");
+
+    struct Case {
+        QString other;
+        QString box;
+    };
+    // The other project 1 m higher: all cut, area x 1 m. 1/128 m lower: a fill of -12.5 shown as
+    // 12.500.
+    const Case cases[] = {{higher, QStringLiteral("Area=1600.000\r\nScavo=1600.000\r\nRiporto=0.000")},
+                          {lower, QStringLiteral("Area=1600.000\r\nScavo=0.000\r\nRiporto=12.500")}};
+    for (const Case &c : cases) {
+        dialogs.expectMessage();
+        dialogs.expectFile(c.other + ".TOP", 1);
+        dialogs.expectForm(QStringLiteral("DialogoconfermaDTM"), [](QDialog &d) {
+            testsupport::FormDriver drive(&d);
+            EXPECT_EQ(drive.text(QStringLiteral("Edit_Progetto1")), QStringLiteral("Altro"));
+            drive.click(QStringLiteral("Butt_applica"));
+        });
+        dialogs.expectMessage();
+        item(w, "Volumi_da_DTM")->trigger();
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(dialogs.messages().first(), QStringLiteral("Apri il progetto dal cui DTM  calcolare le quote !"));
+        EXPECT_TRUE(dialogs.messages().last().endsWith(c.box)) << dialogs.messages().last().toStdString();
+    }
+    EXPECT_EQ(dialogs.shown()[3].filter, QStringLiteral("N.R.P. files (*.TOP)|*.TOP"));
+    const QString archive = archiveText(fx.project(""));
+    EXPECT_TRUE(archive.contains(QStringLiteral("PUNTI DTM")));
+    EXPECT_TRUE(archive.contains(QStringLiteral("VOLUME DTM")));
+
+    // A project too old to hold a valid model: refused, nothing computed.
+    testsupport::writeBytes(higher + ".TOP", "[GENERALE]\r\nVER@=3\r\n");
+    dialogs.expectMessage();
+    dialogs.expectFile(higher + ".TOP", 1);
+    dialogs.expectMessage();
+    const auto shown = dialogs.shown().size();
+    item(w, "Volumi_da_DTM")->trigger();
+    EXPECT_EQ(dialogs.shown().size(), shown + 3);
+    EXPECT_TRUE(dialogs.messages().last().startsWith(QStringLiteral("Progetto generato con una versione precedente")));
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TerrainModelCommands, TheModelsListDrawsEveryModelAndOpensTheChosenOne)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::AttachChannel(fx.cad);
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("m"));
+    const QString base = w.BaseName();
+    dialogs.expectMessage();
+    item(w, "Modelli3DDTM")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Genera prima il libretto dei punti !"));
+
+    testsupport::writeBytes(base + ".ENQ", "1\r\nA\r\n0.000\r\n0.000\r\n10.000\r\n\r\n\r\n");
+    testsupport::writeBytes(base + ".MODELLI3D",
+                            "[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=M1\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=uno\r\n"
+                            "No@2=2\r\nNOME@2=M2\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=due\r\n\r\n"
+                            "[M1]\r\nNUM@=3\r\nVERTICE1=A\r\nVERTICE2==10,0,10\r\nVERTICE3==10,10,10\r\n\r\n"
+                            "[M2]\r\nNUM@=3\r\nVERTICE1==50,0,1\r\nVERTICE2==60,0,1\r\nVERTICE3==60,10,1\r\n");
+    fx.cad.Calls.clear();
+    item(w, "Modelli3DDTM")->trigger();
+    auto *list = qobject_cast<terrain::TFormModelli3D *>(w.Editors().Editor(QStringLiteral("TFormModelli3D")));
+    auto *vertices = qobject_cast<terrain::TFormVertici_Modelli3D *>(w.Editors().Editor(QStringLiteral("TFormVertici_Modelli3D")));
+    ASSERT_TRUE(list && vertices);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(w.DrawingsList()->Choices()->item(1)->checkState(), Qt::Checked);
+    // Both models drawn after the plan, the view zoomed once, for the last.
+    const QStringList blocks = fx.cad.CallsOf(QStringLiteral("Nuovo_Blocco")).filter(QStringLiteral("MODELLI3D_TOPOG"));
+    EXPECT_EQ(blocks.size(), 2);
+    const qsizetype first = fx.cad.Calls.indexOf(blocks.value(0));
+    EXPECT_EQ(fx.cad.Calls.mid(first).filter(QStringLiteral("Zoom_ex")).size(), 1);
+    EXPECT_GT(list->GetModelRow(1).group, 0);
+    EXPECT_GT(list->GetModelRow(2).group, list->GetModelRow(1).group);
+    EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("traccia_Testo")).size(), 2);
+
+    testsupport::FormDriver drive(list);
+    drive.pickCell(QStringLiteral("gridPolig"), 1, 2);
+    drive.click(QStringLiteral("butt_FormVerticiArea"));
+    EXPECT_TRUE(vertices->isVisible());
+    EXPECT_EQ(vertices->windowTitle(), QStringLiteral("Area : M2"));
+    EXPECT_EQ(vertices->Vertices().Count(), 3);
+    dialogs.expectMessage(platform::dialogs::No);
+    vertices->close();
+    list->close();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+namespace {
+
+// Two free sections across the model at N 20 and N 30, from E 5 to E 35, their origins at E 20.
+QByteArray twoSections()
+{
+    QStringList sez{"[GENERALI]", "NUMERO=2", "UCODICE=2", ""};
+    for (int s = 1; s <= 2; ++s) {
+        sez << QString("[SEZIONE%1]").arg(s) << QString("CODICE=%1").arg(s) << QString("SEZIONE=S%1").arg(s) << "E1=5.000"
+            << QString("N1=%1.000").arg(10 + 10 * s) << "E2=35.000" << QString("N2=%1.000").arg(10 + 10 * s) << "Asse="
+            << "Progr.=0.000" << "Origine=15.000" << "TIPO=0" << "NOMETIPO=0" << "QUOTA_T=0.000" << "QUOTA_P=0.000";
+        for (int q = 1; q <= 8; ++q)
+            sez << QString("QUOTA_%1=0.000").arg(q);
+        sez << "FLAG_QUOTE=0" << "COMMENTO=" << "CODICEFIGLIASX=0" << "CODICEFIGLIADX=0" << "CODICEGENITORE=0" << "";
+    }
+    return sez.join("\r\n").toLatin1();
+}
+
+// The value of a key in a section of a sectioned text.
+QString keyOf(const QString &text, const QString &section, const QString &key)
+{
+    const qsizetype at = text.indexOf(QStringLiteral("[") + section + QStringLiteral("]"));
+    const qsizetype end = text.indexOf(QStringLiteral("\r\n["), at + 1);
+    for (const QString &line : text.mid(at, end < 0 ? -1 : end - at).split(QStringLiteral("\r\n")))
+        if (line.startsWith(key + QStringLiteral("=")))
+            return line.mid(key.size() + 1);
+    return QString();
+}
+
+} // namespace
+
+TEST(TerrainModelCommands, SectionsAndAxisLevelsFromAStoredModelFillOnlyTheChosenSections)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("s"));
+    const QString base = w.BaseName();
+    storeSquareModel(base, 10, 0.1); // z = 10 + 0.1 E: 12 at the sections' origins
+    dialogs.expectMessage();
+    item(w, "CalcoladaDTM1")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Genera prima le sezioni !"));
+
+    testsupport::writeBytes(base + ".SEZ", twoSections());
+    // Cancelled at the model: nothing is read or computed.
+    dialogs.expectMessage();
+    dialogs.expect(Kind::OpenFile, {});
+    item(w, "CalcoladaDTM1")->trigger();
+    EXPECT_EQ(QString::fromLatin1(testsupport::readBytes(base + ".SEZ")), QString::fromLatin1(twoSections()));
+
+    auto chooseFirst = [](QDialog &d) {
+        testsupport::FormDriver form(&d);
+        form.tickItem(QStringLiteral("Lista_sezione"), 0);
+        form.click(QStringLiteral("BitBtn1"));
+    };
+    dialogs.expectMessage();
+    dialogs.expectFile(base + ".OBJDTM3D", 1);
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), chooseFirst);
+    item(w, "CalcoladaDTM1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.shown()[dialogs.shown().size() - 2].filter, QStringLiteral("Modelli 3D (*.OBJDTM3D)|*.OBJDTM3D"));
+    QString sez = QString::fromLatin1(testsupport::readBytes(base + ".SEZ"));
+    EXPECT_EQ(keyOf(sez, QStringLiteral("SEZIONE1"), QStringLiteral("QUOTA_T")), QStringLiteral("12.000"));
+    EXPECT_EQ(keyOf(sez, QStringLiteral("SEZIONE2"), QStringLiteral("QUOTA_T")), QStringLiteral("0.000"));
+    auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
+    EXPECT_TRUE(list->List().SectionsFile().isEmpty()); // unbound afterwards
+
+    // "Quote da DTM" on the second section: the working layer's level at the origin, the ground
+    // left alone.
+    w.SelectLayer(1);
+    ASSERT_EQ(w.CurrentLayerIndex(), 1);
+    dialogs.expectMessage();
+    dialogs.expectFile(base + ".OBJDTM3D", 1);
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+        testsupport::FormDriver form(&d);
+        form.tickItem(QStringLiteral("Lista_sezione"), 1);
+        form.click(QStringLiteral("BitBtn1"));
+    });
+    item(w, "DaDTM1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    sez = QString::fromLatin1(testsupport::readBytes(base + ".SEZ"));
+    EXPECT_EQ(keyOf(sez, QStringLiteral("SEZIONE2"), QStringLiteral("QUOTA_T")), QStringLiteral("0.000"));
+    EXPECT_EQ(keyOf(sez, QStringLiteral("SEZIONE2"), QStringLiteral("QUOTA_P")), QStringLiteral("12.000"));
+    EXPECT_EQ(keyOf(sez, QStringLiteral("SEZIONE1"), QStringLiteral("QUOTA_P")), QStringLiteral("0.000"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TerrainModelCommands, TheProfileOfAnAxisOnAStoredModelIsWrittenForTheProfileDrawing)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    const QString base = w.BaseName();
+    storeSquareModel(base, 10, 0.1);
+    fx.cad.Calls.clear();
+    dialogs.expectMessage();
+    item(w, "GeneraPolilineaDTM")->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima gli Assi !"));
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 1);
+
+    testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\n"
+                                           "[A1]\r\nNUM@=2\r\nVERTICE1==2,20\r\nVERTICE2==38,20\r\n");
+    auto *axes = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    const QString profile = foundation::ProfileFromDtmFileName(base + ".POL", QStringLiteral("A1"), w.CurrentLayerName());
+    // The profile dialog closed: the axes list is let go and nothing is written.
+    dialogs.expectMessage();
+    dialogs.expectFile(base + ".OBJDTM3D", 1);
+    dialogs.expectForm(QStringLiteral("DialogoProfdaDTM"), [](QDialog &d) { testsupport::FormDriver(&d).click(QStringLiteral("Butt_chiudi")); });
+    item(w, "GeneraPolilineaDTM")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(axes->FileName().isEmpty());
+    EXPECT_FALSE(QFile::exists(profile));
+
+    dialogs.expectMessage();
+    dialogs.expectFile(base + ".OBJDTM3D", 1);
+    dialogs.expectForm(QStringLiteral("DialogoProfdaDTM"), [](QDialog &d) {
+        testsupport::FormDriver drive(&d);
+        EXPECT_EQ(drive.find<QListWidget>(QStringLiteral("ListaAssi"))->item(0)->text(), QStringLiteral("A1"));
+        drive.click(QStringLiteral("Butt_esegui"));
+    });
+    item(w, "GeneraPolilineaDTM")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_TRUE(QFile::exists(profile));
+    // A straight grade: its ends, from 10.2 at E 2 to 13.8 at E 38.
+    const QByteArray bytes = testsupport::readBytes(profile);
+    ASSERT_GE(bytes.size(), 4 + 2 * 16);
+    const auto real = [&](int at) {
+        double v;
+        std::memcpy(&v, bytes.constData() + at, 8);
+        return v;
+    };
+    int32_t n;
+    std::memcpy(&n, bytes.constData(), 4);
+    EXPECT_EQ(bytes.size(), 4 + n * 16);
+    EXPECT_NEAR(real(4), 0.0, 1e-9);
+    EXPECT_NEAR(real(12), 10.2, 1e-6);
+    EXPECT_NEAR(real(4 + 16 * (n - 1)), 36.0, 1e-6);
+    EXPECT_NEAR(real(12 + 16 * (n - 1)), 13.8, 1e-6);
+    EXPECT_TRUE(axes->FileName().isEmpty());
+    dialogs.expectMessage(platform::dialogs::Yes);
+}

@@ -1,0 +1,352 @@
+// The 3D models list and the model vertices editor: rows, picks, the model's drawing, the
+// models file, and the platform model built, stored and measured from the editor.
+#include "terrain_forms_fixture.h"
+
+#include "foundation/widgets/StringGrid.h"
+#include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/kelvastchannel.h"
+#include "support/gui/scripteddialogs.h"
+#include "terrain/forms/FormModelli3D.h"
+#include "terrain/forms/FormVertici_Modelli3D.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using platform::dialogs::Kind;
+using terrainforms::TBookDouble;
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+using testsupport::TRecordingKelvast;
+
+namespace {
+
+QStringList modelGridRows(const foundation::TStringGrid *g, int columns)
+{
+    QStringList out;
+    for (int r = 1; r < g->RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c)
+            cells << g->Cells(c, r);
+        out << cells.join(u':');
+    }
+    return out;
+}
+
+int callsStartingWith(const TRecordingKelvast &cad, const QString &prefix)
+{
+    int n = 0;
+    for (const QString &call : cad.Calls)
+        n += call.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+struct TModelsFixture {
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    QString file;
+    TRecordingKelvast cad;
+    TBookDouble book;
+    terrain::TFormModelli3D list;
+    terrain::TFormVertici_Modelli3D vertices;
+    std::unique_ptr<FormDriver> driveList, driveVertices;
+
+    explicit TModelsFixture(const QByteArray &bytes = QByteArray())
+    {
+        file = dir.filePath(QStringLiteral("PRJ.MODELLI3D"));
+        if (!bytes.isEmpty())
+            testsupport::writeBytes(file, bytes);
+        for (int i = 1; i <= 6; ++i)
+            book.add(QStringLiteral("P%1").arg(i), 10.0 * i, 5.0 * (i % 2), 100.0 + i);
+        book.cad = &cad;
+        cad.RealDecimals = 3;
+        testsupport::AttachChannel(cad);
+        list.AttachCad(&cad);
+        vertices.AttachCad(&cad);
+        list.ResetForFile(file);
+        list.LoadModels(false);
+        vertices.ResetForFile(file, false, &list, &book);
+        list.SetOnModelChosen([this](const foundation::TSurveyContour &m) { vertices.EditModel(m); });
+    }
+    // A driver of the window, made the active one.
+    FormDriver &L()
+    {
+        driveList = std::make_unique<FormDriver>(&list);
+        return *driveList;
+    }
+    FormDriver &V()
+    {
+        driveVertices = std::make_unique<FormDriver>(&vertices);
+        return *driveVertices;
+    }
+    QString section(const QString &name) const
+    {
+        const QString text = QString::fromLatin1(testsupport::readBytes(file));
+        const qsizetype at = text.indexOf(QStringLiteral("[") + name + QStringLiteral("]\r\n"));
+        if (at < 0)
+            return QString();
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n["), at + 1);
+        QString found = text.mid(at, end < 0 ? -1 : end - at);
+        if (found.endsWith(QStringLiteral("\r\n\r\n")))
+            found.chop(2);
+        return found;
+    }
+    void confirmName(const QString &name)
+    {
+        L().setText(QStringLiteral("Edit_Nome"), name);
+        driveList->pressKey(Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST(ModelsList, NewRowsAreProposedCheckedAndSavedAtOnce)
+{
+    TModelsFixture f;
+    f.list.show();
+    f.L().click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.L().text(QStringLiteral("Edit_Nome")), QStringLiteral("Area1"));
+    f.L().setText(QStringLiteral("Edit_commento"), QStringLiteral("quota 10"));
+    f.confirmName(QStringLiteral("Area1"));
+    EXPECT_EQ(f.section(QStringLiteral("AREE")),
+              QStringLiteral("[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=Area1\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=quota 10\r\n"));
+    // The row's drawing is an empty block until the vertices editor draws the model.
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Nuovo_Blocco")), QStringList{QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 12, 0)")});
+
+    struct Case {
+        const char *name, *message;
+    };
+    const Case refused[] = {{"area1", "Esiste gia una MODELLO con lo stesso nome"},
+                            {"Aree", "Nome del modello non valido"},
+                            {"  ", "Nome del modello non valido"}};
+    f.L().click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.L().text(QStringLiteral("Edit_Nome")), QStringLiteral("Area2"));
+    for (const Case &c : refused) {
+        f.dialogs.expectMessage();
+        f.confirmName(QString::fromLatin1(c.name));
+        EXPECT_EQ(f.dialogs.messages().last(), QString::fromLatin1(c.message)) << c.name;
+    }
+    f.confirmName(QStringLiteral("Piazzale"));
+    EXPECT_EQ(modelGridRows(f.list.Grid(), 4), (QStringList{QStringLiteral("1:Area1:Modello3D:quota 10"),
+                                                           QStringLiteral("2:Piazzale:Modello3D:")}));
+    EXPECT_TRUE(f.section(QStringLiteral("AREE")).contains(QStringLiteral("NUM@=2\r\n")));
+    EXPECT_TRUE(f.dialogs.allUsed());
+}
+
+TEST(ModelsList, ADeletedModelTakesItsOutlineAlongAndANewOneStartsEmpty)
+{
+    TModelsFixture f("[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Area1\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=a\r\n"
+                     "No@2=2\r\nNOME@2=Area2\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=b\r\n\r\n"
+                     "[Area1]\r\nNUM@=2\r\nVERTICE1=P1\r\nTIPOLINEA1=NERA CONTINUA\r\nVERTICE2=P2\r\nTIPOLINEA2=NERA CONTINUA\r\n\r\n"
+                     "[Area2]\r\nNUM@=1\r\nVERTICE1=P3\r\nTIPOLINEA1=NERA CONTINUA\r\n");
+    QFile::copy(f.file, f.dir.filePath(QStringLiteral("PRJ##Area1.OBJDTM3D")));
+    f.list.show();
+    f.L().pickCell(QStringLiteral("gridPolig"), 1, 1);
+    f.dialogs.expectMessage(platform::dialogs::Yes);
+    f.L().click(QStringLiteral("del_butt"));
+    EXPECT_EQ(f.dialogs.messages().last(), QStringLiteral("Saranno cancellate le righe n° 1 ; 1?  "));
+    EXPECT_TRUE(f.section(QStringLiteral("Area1")).isEmpty());
+    EXPECT_FALSE(f.section(QStringLiteral("Area2")).isEmpty());
+    EXPECT_TRUE(f.section(QStringLiteral("AREE")).contains(QStringLiteral("NUM@=1\r\nNo@1=1\r\nNOME@1=Area2\r\n")));
+    EXPECT_TRUE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Area1.OBJDTM3D"))));
+
+    // The same name again opens on no vertices.
+    f.L().pickCell(QStringLiteral("gridPolig"), 1, 1);
+    f.L().click(QStringLiteral("new_butt"));
+    f.confirmName(QStringLiteral("Area1"));
+    f.L().pickCell(QStringLiteral("gridPolig"), 1, 2);
+    f.L().click(QStringLiteral("butt_FormVerticiArea"));
+    EXPECT_TRUE(f.vertices.isVisible());
+    EXPECT_EQ(f.vertices.windowTitle(), QStringLiteral("Area : Area1"));
+    EXPECT_EQ(f.vertices.Vertices().Count(), 0);
+}
+
+TEST(ModelVertices, PicksAddCoordinateVerticesAndTheModelIsDrawnAsOneBlock)
+{
+    TModelsFixture f("[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n");
+    f.list.show();
+    f.L().pickCell(QStringLiteral("gridPolig"), 1, 1);
+    f.L().click(QStringLiteral("butt_FormVerticiArea"));
+    ASSERT_TRUE(f.vertices.isVisible());
+    f.V().chooseItem(QStringLiteral("Lista_penne"), QStringLiteral("ROSSA TRATTO"));
+    f.V().click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.cad.CountOf(QStringLiteral("Inizia_Input_Punti")), 1);
+    EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("Inizia_Input_Punti"))[0].contains(
+        QStringLiteral("-1, 1, 1000000, 40, \"Sagoma spianamento\", \"Primo vertice|Altro Vertice\"")));
+    f.cad.PressMouse(0.00049, 0, 10);
+    EXPECT_EQ(callsStartingWith(f.cad, QStringLiteral("Nuovo_Blocco(\"MODELLI3D")), 0); // one vertex is no drawing
+    f.cad.PressMouse(20, 0, 10.25);
+    f.cad.Calls.clear();
+    f.cad.PressMouse(20, 30, 10.5);
+    f.cad.SendCode(f.cad.InputReceiver, 253);
+    EXPECT_EQ(modelGridRows(f.vertices.Grid(), 3),
+              (QStringList{QStringLiteral("1:=0.000,0.000,10.000:ROSSA TRATTO"), QStringLiteral("2:=20.000,0.000,10.250:ROSSA TRATTO"),
+                           QStringLiteral("3:=20.000,30.000,10.500:ROSSA TRATTO")}));
+    // Every point went to the book first, as a pick.
+    EXPECT_TRUE(f.book.calls.contains(QStringLiteral("Edit_ricevKeyPress(41)")));
+    QStringList drawing;
+    bool inBlock = false;
+    for (const QString &call : f.cad.Calls) {
+        inBlock = inBlock || call.startsWith(QStringLiteral("Nuovo_Blocco"));
+        if (inBlock)
+            drawing << call;
+        if (call.startsWith(QStringLiteral("Fine_Blocco")))
+            break;
+    }
+    EXPECT_EQ(drawing, (QStringList{QStringLiteral("Nuovo_Blocco(\"MODELLI3D_TOPOG\", 0, 14, 0)"),
+                                    QStringLiteral("traccia_retta(0.000, 0.000, 10.000, 20.000, 0.000, 10.250, 45, 0)"),
+                                    QStringLiteral("traccia_retta(20.000, 0.000, 10.250, 20.000, 30.000, 10.500, 45, 0)"),
+                                    QStringLiteral("traccia_retta(20.000, 30.000, 10.500, 0.000, 0.000, 10.000, 45, 0)"),
+                                    QStringLiteral("traccia_Testo(13.333, 10.000, 0.000, \"Piazzale\", 2.000, 0.000, true, 45, 0)"),
+                                    QStringLiteral("Fine_Blocco(0)")}));
+    // The list keeps the block of its row, so a pick on the drawing selects the model.
+    EXPECT_GT(f.list.List().RowGroup(1), 0);
+    EXPECT_EQ(f.vertices.DrawnGroup(), f.list.List().RowGroup(1));
+
+    // A pick with the snap to the points book takes the nearest point's name.
+    f.V().tick(QStringLiteral("FlagCoordinate"));
+    f.V().click(QStringLiteral("new_butt"));
+    f.cad.PressMouse(29.5, 5.2, 0);
+    f.cad.SendCode(f.cad.InputReceiver, 253);
+    EXPECT_EQ(f.vertices.Vertices().Vertex(4), QStringLiteral("P3"));
+
+    // Typed vertices are checked before they are kept.
+    struct Case {
+        const char *text, *message;
+    };
+    const Case refused[] = {{"p3", "Esiste gia un Vertice con lo stesso nome"},
+                            {"=20.000, 30.000, 10.500", "Esiste gia un Vertice con lo stesso nome"},
+                            {"Q9", "Vertice inesistente"},
+                            {"=x,1,2", "Vertice inesistente"}};
+    for (const Case &c : refused) {
+        f.V().pickCell(QStringLiteral("gridVert"), 1, 1);
+        f.V().setText(QStringLiteral("Edit_VERTICE"), QString::fromLatin1(c.text));
+        f.dialogs.expectMessage();
+        f.V().pressKey(Qt::Key_Return);
+        EXPECT_EQ(f.dialogs.messages().last(), QString::fromLatin1(c.message)) << c.text;
+    }
+    EXPECT_EQ(f.vertices.Vertices().Vertex(1), QStringLiteral("=0.000,0.000,10.000"));
+
+    // Closing saves the outline when asked to.
+    f.dialogs.expectMessage(platform::dialogs::Yes);
+    f.V().click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(f.dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche ?"));
+    EXPECT_FALSE(f.vertices.isVisible());
+    EXPECT_EQ(f.section(QStringLiteral("M")), QStringLiteral("[M]\r\nNUM@=4\r\nVERTICE1==0.000,0.000,10.000\r\nTIPOLINEA1=ROSSA TRATTO\r\n"
+                                                             "VERTICE2==20.000,0.000,10.250\r\nTIPOLINEA2=ROSSA TRATTO\r\n"
+                                                             "VERTICE3==20.000,30.000,10.500\r\nTIPOLINEA3=ROSSA TRATTO\r\n"
+                                                             "VERTICE4=P3\r\nTIPOLINEA4=ROSSA TRATTO\r\n"));
+    EXPECT_TRUE(f.book.calls.contains(QStringLiteral("SavePointBook")));
+    EXPECT_TRUE(f.dialogs.allUsed());
+}
+
+TEST(ModelVertices, DroppedBookRowsTheShiftInZAndAModelOfAnotherStyle)
+{
+    TModelsFixture f("[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Altro\r\nDESCRIZIONE@1=d\r\n");
+    foundation::TSurveyContour m = f.list.GetModelRow(1);
+    m.style = 1; // no style of the list: only the empty block is drawn
+    f.vertices.EditModel(m);
+    ASSERT_TRUE(terrainforms::dropBookRows(f.vertices.Grid()->viewport(), {1, 2, 3}));
+    EXPECT_EQ(callsStartingWith(f.cad, QStringLiteral("traccia_")), 0);
+    EXPECT_EQ(callsStartingWith(f.cad, QStringLiteral("Nuovo_Blocco(\"MODELLI3D_TOPOG\"")), 1);
+    // Dropped twice: every point is there already.
+    for (int i = 0; i < 3; ++i)
+        f.dialogs.expectMessage();
+    terrainforms::dropBookRows(f.vertices.Grid()->viewport(), {1, 2, 3});
+    EXPECT_EQ(f.dialogs.messages(), QStringList(3, QStringLiteral("Esiste gia un Vertice con lo stesso nome")));
+
+    f.V().setText(QStringLiteral("TraslaDz"), QStringLiteral("-0.25"));
+    f.V().click(QStringLiteral("butt_traslaDz"));
+    EXPECT_EQ(modelGridRows(f.vertices.Grid(), 3),
+              (QStringList{QStringLiteral("1:=10.000,5.000,100.750:NERA CONTINUA"), QStringLiteral("2:=20.000,0.000,101.750:NERA CONTINUA"),
+                           QStringLiteral("3:=30.000,5.000,102.750:NERA CONTINUA")}));
+}
+
+TEST(ModelVertices, APlatformBuiltOnASupportModelIsMeasuredAgainstIt)
+{
+    // A flat terrain at 8 m, and a 20 x 20 m platform at 10 m with slopes of 0.66 down to it:
+    // its fill is the frustum h/3 (A1 + A2 + sqrt(A1 A2)).
+    TModelsFixture f("[AREE]\r\nNUM@=2\r\nNo@1=1\r\nNOME@1=Terreno\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=t\r\n"
+                     "No@2=2\r\nNOME@2=Piazzale\r\nCAMPITO@2=Modello3D\r\nDESCRIZIONE@2=p\r\n\r\n"
+                     "[Terreno]\r\nNUM@=4\r\nVERTICE1==-100,-100,8\r\nVERTICE2==100,-100,8\r\nVERTICE3==100,100,8\r\nVERTICE4==-100,100,8\r\n\r\n"
+                     "[Piazzale]\r\nNUM@=4\r\nVERTICE1==-10,-10,10\r\nVERTICE2==10,-10,10\r\nVERTICE3==10,10,10\r\nVERTICE4==-10,10,10\r\n");
+    const QString terrainModel = f.dir.filePath(QStringLiteral("PRJ##Terreno.OBJDTM3D"));
+    f.vertices.EditModel(f.list.GetModelRow(1));
+    f.V().chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Senza scarpate"));
+    f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+    ASSERT_TRUE(QFileInfo::exists(terrainModel));
+
+    f.vertices.EditModel(f.list.GetModelRow(2));
+    f.V().chooseItem(QStringLiteral("TipoCalcolo"), QStringLiteral("Con Scarpate"));
+    f.dialogs.expectFile(terrainModel, 1);
+    f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+    ASSERT_TRUE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"))));
+    EXPECT_TRUE(f.dialogs.shown().last().filter.startsWith(QStringLiteral("Modelli 3D (*.OBJDTM3D)|*.OBJDTM3D")));
+
+    f.dialogs.expectFile(terrainModel, 1);
+    f.V().click(QStringLiteral("ButtCalcoloVolume"));
+    ASSERT_TRUE(f.vertices.MemoLine(3).startsWith(QStringLiteral("Riporto="))) << f.vertices.MemoLine(3).toStdString();
+    const double fill = f.vertices.MemoLine(3).mid(8).toDouble();
+    const double a1 = 400, a2 = std::pow(20 + 2 * 2 / 0.66, 2);
+    EXPECT_NEAR(fill, 2.0 / 3.0 * (a1 + a2 + std::sqrt(a1 * a2)), 0.005 * 1066.9);
+    EXPECT_EQ(f.vertices.MemoLine(2), QStringLiteral("Scavo=0.000"));
+    EXPECT_TRUE(f.vertices.isVisible());
+    EXPECT_TRUE(f.dialogs.allUsed());
+
+    // Without a support model nothing is built and nothing is stored.
+    QFile::remove(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D")));
+    f.dialogs.expect(Kind::OpenFile, {});
+    f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+    EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"))));
+}
+
+TEST(ModelsList, DamagedOrUnwritableFilesAreToldAndNothingIsHalfWritten)
+{
+    // A count beyond what the list holds: the rows there are read, the damage is told.
+    {
+        TModelsFixture f;
+        testsupport::writeBytes(f.file, "[AREE]\r\nNUM@=9\r\nNo@1=1\r\nNOME@1=M1\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=a\r\n");
+        f.dialogs.expectMessage();
+        f.list.LoadModels(false);
+        EXPECT_LT(f.list.ModelCount(), 9);
+        EXPECT_EQ(f.list.GetModelRow(1).name, QStringLiteral("M1"));
+        ASSERT_EQ(f.dialogs.messages().size(), 1);
+        EXPECT_TRUE(f.dialogs.messages()[0].contains(QStringLiteral("NUM@"))) << f.dialogs.messages()[0].toStdString();
+    }
+    // A models file whose folder cannot be written: the confirmation says so.
+    {
+        TModelsFixture f;
+        f.list.ResetForFile(f.dir.filePath(QStringLiteral("manca/PRJ.MODELLI3D")));
+        f.list.show();
+        f.L().click(QStringLiteral("new_butt"));
+        f.dialogs.expectMessage();
+        f.confirmName(QStringLiteral("Area1"));
+        ASSERT_EQ(f.dialogs.messages().size(), 1);
+        EXPECT_TRUE(f.dialogs.messages()[0].contains(QStringLiteral("manca"))) << f.dialogs.messages()[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("manca"))));
+    }
+    // A damaged support model: the build stops with the store's message and stores nothing.
+    {
+        TModelsFixture f("[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=Piazzale\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=p\r\n\r\n"
+                         "[Piazzale]\r\nNUM@=3\r\nVERTICE1==0,0,10\r\nVERTICE2==10,0,10\r\nVERTICE3==10,10,10\r\n");
+        const QString support = f.dir.filePath(QStringLiteral("ROTTO.OBJDTM3D"));
+        testsupport::writeBytes(support, QByteArray("\x05\x00\x00\x00garbage", 11));
+        f.vertices.EditModel(f.list.GetModelRow(1));
+        f.dialogs.expectFile(support, 1);
+        f.dialogs.expectMessage();
+        f.V().click(QStringLiteral("Butt_Calcola_scarpe"));
+        ASSERT_TRUE(f.dialogs.allUsed());
+        EXPECT_TRUE(f.dialogs.messages().last().startsWith(QStringLiteral("File del modello danneggiato"))) << f.dialogs.messages().last().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"))));
+        // The volume against it computes nothing and leaves the editor on screen.
+        f.dialogs.expectFile(support, 1);
+        f.dialogs.expectMessage();
+        f.V().click(QStringLiteral("ButtCalcoloVolume"));
+        EXPECT_TRUE(f.dialogs.allUsed());
+        EXPECT_EQ(f.vertices.MemoLine(3), QStringLiteral("Riporto=0.000"));
+        EXPECT_TRUE(f.vertices.isVisible());
+    }
+}
