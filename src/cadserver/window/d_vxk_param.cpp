@@ -83,7 +83,10 @@ Tdialogo_vxk_param *OpenParametricDialog(Tcadeng &engine, QWidget *cadWindow, co
     if (!reference)
         reference = new Tdialogo_vxk_param(cadWindow, engine, segmentRequest, client);
     reference->FillLists(dataFolder);
-    reference->showNormal();
+    if (reference->isMinimized())
+        reference->showNormal();
+    else
+        reference->show();
     reference->raise();
     reference->activateWindow();
     return reference.data();
