@@ -679,6 +679,7 @@ private:
     int evaluateSnap(TRpoint &cursor);
     // The plan view, as the plan-view button sets it.
     void planView();
+    QString fileDialogStart() const;
     // The box "Nome File non corretto o inesistente" with its one Abort button.
     void missingFile();
     // A DWG turned into the DXF beside it; false, with the converter's reason shown, when not.

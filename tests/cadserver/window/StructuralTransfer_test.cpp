@@ -215,3 +215,21 @@ TEST_F(StructuralTransfer, RigidBodyAndSectionOutlineAreDrawnFilledAndReported)
         QTest::keyClick(line, Qt::Key_Escape);
     }
 }
+
+TEST_F(StructuralTransfer, FileDialogsStartInTheDataFolderUntilAFileWasOpened)
+{
+    testsupport::ScriptedDialogs boxes;
+    boxes.expectMessage(platform::dialogs::Yes);
+    boxes.expectFile(platform::dialogs::Kind::OpenFile, QString());
+    click("Apributt");
+    boxes.expectFile(platform::dialogs::Kind::SaveFile, QString());
+    click("Salvabutt");
+    int files = 0;
+    for (const platform::dialogs::Request &r : boxes.shown())
+        if (r.kind != platform::dialogs::Kind::Message) {
+            ++files;
+            EXPECT_EQ(r.value, data.path() + u'/') << r.caption.toStdString();
+        }
+    EXPECT_EQ(files, 2);
+    EXPECT_TRUE(boxes.allUsed());
+}
