@@ -211,10 +211,11 @@ void TFormcad::CommandExportSubstructure()
     if (!ui->Snap_dinamico->isChecked())
         ui->Snap_dinamico->click();
     ui->Snap_dinamico->setChecked(true);
-    RepeatAction = [this] { CommandExportSubstructure(); };
     PushPrompt(sectionPrompt("Origine sottostruttura", " :"));
     const QPointer<TDialogo_VXK> transfer = newTransfer(m_mainReceiver);
     StartInput(rbNone, 1);
+    // Enter on an empty line starts the command again.
+    RepeatAction = [this] { CommandExportSubstructure(); };
     m_pointAction = [this, transfer](const TRpoint &, const TRpoint &point, int) {
         if (transfer)
             runTransferStep(this, [&] { transfer->ExportSubstructure(point); });
@@ -225,10 +226,11 @@ void TFormcad::CommandExportRigidBody()
 {
     ResetInput();
     PrintCommandLine(QStringLiteral("Command:EXPCORPORIGIDOSLQ"));
-    RepeatAction = [this] { CommandExportRigidBody(); };
     PushPrompt(sectionPrompt("Polo, punto di inserimento", " :"));
     PushPrompt(sectionPrompt("Vertice corpo rigido", " :"));
     StartInput(rbLine | rbFromSecond, 10000);
+    // Enter on an empty line starts the command again.
+    RepeatAction = [this] { CommandExportRigidBody(); };
     NewUndoLevel();
     const QPointer<TDialogo_VXK> transfer = newTransfer(m_inputReceiver);
     m_pointAction = [transfer](const TRpoint &previous, const TRpoint &point, int n) {
@@ -245,10 +247,11 @@ void TFormcad::CommandExportSection()
 {
     ResetInput();
     PrintCommandLine(QStringLiteral("Command:EXPSEZIONEVXK"));
-    RepeatAction = [this] { CommandExportSection(); };
     PushPrompt(sectionPrompt("Primo Vertice sezione", " :"));
     PushPrompt(sectionPrompt("Altro Vertice sezione <INVIO per ultimare>", "  :"));
     StartInput(rbLine, 10000);
+    // Enter on an empty line starts the command again.
+    RepeatAction = [this] { CommandExportSection(); };
     NewUndoLevel();
     const QPointer<TDialogo_VXK> transfer = newTransfer(m_inputReceiver);
     m_pointAction = [transfer](const TRpoint &previous, const TRpoint &point, int n) {

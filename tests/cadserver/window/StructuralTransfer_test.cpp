@@ -233,3 +233,30 @@ TEST_F(StructuralTransfer, FileDialogsStartInTheDataFolderUntilAFileWasOpened)
     EXPECT_EQ(files, 2);
     EXPECT_TRUE(boxes.allUsed());
 }
+
+TEST_F(StructuralTransfer, ExchangeCommandsStartTheirSteps)
+{
+    form->DrawLine({0, 0, 0}, {1, 1, 0}, 1, true);
+    const struct {
+        const char *button, *title, *prompt;
+        uint16_t kind;
+        int maxPoints;
+    } cases[] = {
+        {"VXK_SubexpDXF3d", "Command:EXPSUBVXK", "Origine sottostruttura :", 256, 1},
+        {"buttEsportaCorpiRigidiSLQ", "Command:EXPCORPORIGIDOSLQ", "Polo, punto di inserimento :", 129, 10000},
+        {"Butt_Vxk_sezioni", "Command:EXPSEZIONEVXK", "Primo Vertice sezione :", 1, 10000},
+    };
+    for (const auto &c : cases) {
+        form->Engine().EmptySelection();
+        form->Engine().AppendToList(form->Engine().Selection, 1);
+        click(c.button);
+        EXPECT_TRUE(form->CommandHistory().contains(QString::fromLatin1(c.title))) << c.button;
+        EXPECT_TRUE(line->currentText().contains(QString::fromUtf8(c.prompt))) << c.button << " " << line->currentText().toStdString();
+        EXPECT_EQ(form->InputActive(), 1) << c.button;
+        EXPECT_EQ(form->RubberKind(), c.kind) << c.button;
+        EXPECT_EQ(form->MaxPoints(), c.maxPoints) << c.button;
+        EXPECT_TRUE(static_cast<bool>(form->RepeatAction)) << c.button;
+        QTest::keyClick(line, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(form->findChild<QToolButton *>(QStringLiteral("Snap_dinamico"))->isChecked());
+}
