@@ -102,8 +102,20 @@ int32_t TComKelvast::AggiungiEntitaDXF_TO_VXK(const QString &nome, bool flag2d, 
     return call([&] { appendFile(nome, &Tcadeng::AppendDxfStructuralLayers, flag2d, quota2d); });
 }
 
-int32_t TComKelvast::StruttureParaMetricheFlagSolidifica(bool * /*Value*/) { return notYet("StruttureParaMetricheFlagSolidifica"); }
-int32_t TComKelvast::StruttureParametricheVisibile(bool /*visibile*/) { return notYet("StruttureParametricheVisibile"); }
+int32_t TComKelvast::StruttureParaMetricheFlagSolidifica(bool *Value)
+{
+    // Before the dialog was first opened there is nothing to solidify: false.
+    return call([&] {
+        const bool checked = window().ParametricSolidifyChecked();
+        if (Value)
+            *Value = checked;
+    });
+}
+
+int32_t TComKelvast::StruttureParametricheVisibile(bool visibile)
+{
+    return call([&] { window().SetParametricDialogVisible(visibile); });
+}
 
 int32_t TComKelvast::EstraiInerziedaDisegno_EX(double *Areat, double *CoorXg, double *CoorYg, double *IxP, double *IyP, double *Sxt,
                                                double *Syt, double *rx, double *ry, double *perimt, double *Fi, double *Wx, double *Wy,

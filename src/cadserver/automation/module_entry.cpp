@@ -1,5 +1,6 @@
 // The entry points of the CAD server module: its class factory and self-registration.
 #include "cadserver/automation/comKelvast.h"
+#include "cadserver/window/ClassiVBLike.h"
 #include "drawing/core/inizializzaCad.h"
 #include "platform/core/classregistry.h"
 
@@ -7,14 +8,23 @@ using namespace platform;
 
 namespace {
 
-// What loading the module does (display settings read, floating point masked) and what
-// unloading it does (settings written, the client's slots released). It starts with the first
+// What loading the module does (display settings read, floating point masked, the structural
+// program's environment read from the client's configuration) and what unloading it does
+// (settings written, the client's slots released, that environment freed). It starts with the first
 // request for a class object; the statics its end uses are created inside its constructor
 // (InitCadServerLibrary), so they end after it when the module is unloaded or the program
 // exits. Its end touches nothing of the client: the client released its objects before.
 struct TLibraryLifetime {
-    TLibraryLifetime() { drawing::InitCadServerLibrary(); }
-    ~TLibraryLifetime() { drawing::DoneCadServerLibrary(); }
+    TLibraryLifetime()
+    {
+        drawing::InitCadServerLibrary();
+        kelvast::CreateLibraryAmbienteNRP();
+    }
+    ~TLibraryLifetime()
+    {
+        kelvast::FreeLibraryAmbienteNRP();
+        drawing::DoneCadServerLibrary();
+    }
 };
 void startLibrary()
 {

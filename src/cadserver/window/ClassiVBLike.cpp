@@ -6,6 +6,7 @@
 #include "platform/core/folders.h"
 
 #include <cstring>
+#include <memory>
 
 namespace kelvast {
 
@@ -42,6 +43,31 @@ TAmbienteNRP::TAmbienteNRP(const QString &configFolder)
     m_dd = platform::mapLegacyPath(field);
     if (!m_dd.endsWith(u'/'))
         m_dd += u'/';
+}
+
+namespace {
+
+std::unique_ptr<TAmbienteNRP> &libraryAmbiente()
+{
+    static std::unique_ptr<TAmbienteNRP> ambiente;
+    return ambiente;
+}
+
+} // namespace
+
+const TAmbienteNRP *LibraryAmbienteNRP()
+{
+    return libraryAmbiente().get();
+}
+
+void CreateLibraryAmbienteNRP()
+{
+    libraryAmbiente() = std::make_unique<TAmbienteNRP>();
+}
+
+void FreeLibraryAmbienteNRP()
+{
+    libraryAmbiente().reset();
 }
 
 TVBFile::TVBFile(const QString &fileName, std::int32_t recordLength)

@@ -31,6 +31,13 @@ private:
     QString m_dd;
 };
 
+// The library's one environment of the structural program: made when the server library is
+// loaded (from the client's configuration as it is then) and freed when it is unloaded; null
+// outside that time.
+const TAmbienteNRP *LibraryAmbienteNRP();
+void CreateLibraryAmbienteNRP();
+void FreeLibraryAmbienteNRP();
+
 // A table of fixed-length records numbered from 1, opened for reading only. A file that is missing
 // or cannot be opened holds no records.
 class TVBFile

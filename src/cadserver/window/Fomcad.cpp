@@ -2,6 +2,8 @@
 // engine draws on, closing and destruction, and the bottom bar's layer list. The window's other
 // concerns live beside it in Fomcad<Concern>.cpp; the command families in Fomcad<Family>.cpp.
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/d_vxk.h"
+#include "cadserver/window/d_vxk_param.h"
 
 #include "ui_Fomcad.h"
 
@@ -134,6 +136,8 @@ void setToolIcons(QWidget *form)
 TFormcad::TFormcad(QWidget *parent, Qt::WindowFlags flags, THandle parentHandle)
     : QWidget(parent, flags), ui(std::make_unique<Ui::Formcad>()), m_parentHandle(parentHandle)
 {
+    // A parametric dialog opened for another window is not this one's.
+    ForgetParametricDialog();
     ui->setupUi(this);
     setToolIcons(this);
     setupMenus();
@@ -179,6 +183,10 @@ TFormcad::~TFormcad()
         m_engine->OnAfterRedraw = nullptr;
         m_engine->OnMessage = nullptr;
     }
+    // The structural dialogs work on the engine: they go before it.
+    ForgetParametricDialog();
+    qDeleteAll(findChildren<Tdialogo_vxk_param *>());
+    qDeleteAll(findChildren<TDialogo_VXK *>());
     // The symbol window draws into the engine: it goes first.
     m_symbolWindow.reset();
     m_engine.reset();

@@ -54,6 +54,7 @@ class TDialogo_simboli;
 class TDialogo_polilinea;
 class THint_messaggio;
 class TDialogo_misura;
+class TDialogo_VXK;
 struct TPlaneProperties;
 struct TSectionResult;
 
@@ -343,6 +344,22 @@ public:
     void CommandSectionContourToClient();
     void SignalSectionDxfExport();
     void SignalSectionProperties();
+    // The structural program's exchange: the substructure written relative to a picked point, the
+    // rigid body and the section outline drawn for the client.
+    void CommandExportSubstructure();
+    void CommandExportRigidBody();
+    void CommandExportSection();
+    // The structural tab's import and export buttons and its parametric structures.
+    void VXKinDXF3dClick();
+    void VXKexpDXF3dClick();
+    void VXKfili_butClick();
+    void buttVXKparamClick();
+    // Shows or hides the parametric dialog when there is one; its "Solidifica aste", false before
+    // it was first opened.
+    void SetParametricDialogVisible(bool visible);
+    bool ParametricSolidifyChecked() const;
+    // The transfer now under way (null when none).
+    TDialogo_VXK *Transfer() const;
     // The contours of the drawing kept for the client between open and close; the count.
     int32_t OpenSectionContours();
     void CloseSectionContours();
@@ -662,6 +679,7 @@ private:
     int evaluateSnap(TRpoint &cursor);
     // The plan view, as the plan-view button sets it.
     void planView();
+    QString fileDialogStart() const;
     // The box "Nome File non corretto o inesistente" with its one Abort button.
     void missingFile();
     // A DWG turned into the DXF beside it; false, with the converter's reason shown, when not.
@@ -781,6 +799,9 @@ private:
     QPointer<QDialog> m_printDialog;
     // The measure waiting for its points; a new measure frees one left undelivered.
     QPointer<TDialogo_misura> m_currentMeasure;
+    // The structural transfer of the command running or last run.
+    QPointer<TDialogo_VXK> m_transfer;
+    TDialogo_VXK *newTransfer(platform::winmsg::THandle receiver);
     // The measure that holds the contours collected for the client.
     QPointer<TDialogo_misura> m_sectionContours;
     TDialogo_misura *newSectionMeasure(const QString &label, platform::winmsg::THandle receiver);

@@ -6,6 +6,8 @@
 #include "ui_Fomcad.h"
 
 #include "cadserver/window/D_lung.h"
+#include "cadserver/window/d_vxk.h"
+#include "cadserver/window/d_vxk_param.h"
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/CurveObj.h"
 #include "drawing/core/NRPTraduci.h"
@@ -170,6 +172,150 @@ void TFormcad::SignalSectionProperties()
         if (QWidget *target = platform::winmsg::widgetOf(m_inputReceiver))
             platform::winmsg::sendChar(target, 252);
     PrintCommandPrompt();
+}
+
+// --- the structural program's exchange ---------------------------------------------------------
+
+TDialogo_VXK *TFormcad::Transfer() const
+{
+    return m_transfer.data();
+}
+
+TDialogo_VXK *TFormcad::newTransfer(platform::winmsg::THandle receiver)
+{
+    delete m_transfer.data();
+    m_transfer = new TDialogo_VXK(this, m_structuralProgramFolder, m_structuralDataFolder, receiver, *m_engine);
+    return m_transfer.data();
+}
+
+namespace {
+
+// A transfer step's work; what it raises (a file that cannot be written) is shown, the step goes on.
+void runTransferStep(QWidget *window, const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        platform::dialogs::showError(window, QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace
+
+void TFormcad::CommandExportSubstructure()
+{
+    ResetInput();
+    PrintCommandLine(QStringLiteral("Command:EXPSUBVXK"));
+    if (!RequireSelection([this] { CommandExportSubstructure(); }))
+        return;
+    if (!ui->Snap_dinamico->isChecked())
+        ui->Snap_dinamico->click();
+    ui->Snap_dinamico->setChecked(true);
+    PushPrompt(sectionPrompt("Origine sottostruttura", " :"));
+    const QPointer<TDialogo_VXK> transfer = newTransfer(m_mainReceiver);
+    StartInput(rbNone, 1);
+    // Enter on an empty line starts the command again.
+    RepeatAction = [this] { CommandExportSubstructure(); };
+    m_pointAction = [this, transfer](const TRpoint &, const TRpoint &point, int) {
+        if (transfer)
+            runTransferStep(this, [&] { transfer->ExportSubstructure(point); });
+    };
+}
+
+void TFormcad::CommandExportRigidBody()
+{
+    ResetInput();
+    PrintCommandLine(QStringLiteral("Command:EXPCORPORIGIDOSLQ"));
+    PushPrompt(sectionPrompt("Polo, punto di inserimento", " :"));
+    PushPrompt(sectionPrompt("Vertice corpo rigido", " :"));
+    StartInput(rbLine | rbFromSecond, 10000);
+    // Enter on an empty line starts the command again.
+    RepeatAction = [this] { CommandExportRigidBody(); };
+    NewUndoLevel();
+    const QPointer<TDialogo_VXK> transfer = newTransfer(m_inputReceiver);
+    m_pointAction = [transfer](const TRpoint &previous, const TRpoint &point, int n) {
+        if (transfer)
+            transfer->RigidBodyPoint(previous, point, n);
+    };
+    m_endAction = [transfer] {
+        if (transfer)
+            transfer->FinishRigidBody();
+    };
+}
+
+void TFormcad::CommandExportSection()
+{
+    ResetInput();
+    PrintCommandLine(QStringLiteral("Command:EXPSEZIONEVXK"));
+    PushPrompt(sectionPrompt("Primo Vertice sezione", " :"));
+    PushPrompt(sectionPrompt("Altro Vertice sezione <INVIO per ultimare>", "  :"));
+    StartInput(rbLine, 10000);
+    // Enter on an empty line starts the command again.
+    RepeatAction = [this] { CommandExportSection(); };
+    NewUndoLevel();
+    const QPointer<TDialogo_VXK> transfer = newTransfer(m_inputReceiver);
+    m_pointAction = [transfer](const TRpoint &previous, const TRpoint &point, int n) {
+        if (transfer)
+            transfer->SectionOutlinePoint(previous, point, n);
+    };
+    m_endAction = [transfer] {
+        if (transfer)
+            transfer->FinishSectionOutline();
+    };
+    m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
+}
+
+void TFormcad::VXKinDXF3dClick()
+{
+    AbortCommand();
+    PrintCommandLine(TranslateText(QStringLiteral("Importazione struttura da VXK")));
+    TDialogo_VXK *transfer = newTransfer(m_mainReceiver);
+    const QString file = transfer->StructureFileIfPresent();
+    delete transfer;
+    // The drawing is replaced only by a structure that is there, and only when the user's work
+    // may go.
+    if (m_structuralDataFolder.isEmpty()) {
+        platform::dialogs::messageBox(this, TranslateText(QStringLiteral("Cartella dei dati del programma strutturale non impostata")),
+                                      windowTitle(), platform::dialogs::Icon::Warning);
+    } else if (file.isEmpty()) {
+        missingFile();
+    } else if (QuerySaveChanges()) {
+        NewDrawing(m_structuralProgramFolder.isEmpty() ? QString() : m_structuralProgramFolder + QStringLiteral("standard.dis"));
+        OpenDrawing(file, QString());
+    }
+    PrintCommandPrompt();
+}
+
+void TFormcad::VXKexpDXF3dClick()
+{
+    AbortCommand();
+    PrintCommandLine(TranslateText(QStringLiteral("Esportazione della struttura")));
+    newTransfer(m_mainReceiver)->ExportStructure();
+}
+
+void TFormcad::VXKfili_butClick()
+{
+    AbortCommand();
+    PrintCommandLine(TranslateText(QStringLiteral("Esportazione fili fissi")));
+    newTransfer(m_mainReceiver)->ExportWires();
+}
+
+void TFormcad::buttVXKparamClick()
+{
+    OpenParametricDialog(*m_engine, this, m_structuralDataFolder, m_inputReceiver,
+                         [this](int32_t, const TAction &done) { CommandGetSegment(done); });
+}
+
+void TFormcad::SetParametricDialogVisible(bool visible)
+{
+    if (Tdialogo_vxk_param *dialog = ParametricDialog())
+        dialog->setVisible(visible);
+}
+
+bool TFormcad::ParametricSolidifyChecked() const
+{
+    const Tdialogo_vxk_param *dialog = ParametricDialog();
+    return dialog && dialog->SolidifyChecked();
 }
 
 // --- services for the client ------------------------------------------------------------------

@@ -90,6 +90,15 @@ QString askFileName(QWidget *parent, dialogs::Kind kind, const QString &caption,
 
 } // namespace
 
+// The open and save dialogs start from the file opened last; before any, in the structural
+// program's data folder when the client gave one.
+QString TFormcad::fileDialogStart() const
+{
+    if (m_lastOpenedName.isEmpty())
+        return m_structuralDataFolder;
+    return withoutExtension(m_lastOpenedName);
+}
+
 void TFormcad::planView()
 {
     m_engine->SetViewDirection(drawing::IdentityMatrix3(), false, 0, 0, 0, false);
@@ -274,7 +283,7 @@ void TFormcad::ApributtClick(bool fromControl)
                            TranslateText(QStringLiteral("File settaggi")) + QStringLiteral(" (*.WCP)|*.WCP|") +
                            TranslateText(QStringLiteral("Disegno AUTOCAD")) + QStringLiteral(" (*.DWG)|*.DWG");
     const QString name = askFileName(this, dialogs::Kind::OpenFile, TranslateText(QStringLiteral("Apri un disegno")),
-                                     withoutExtension(m_lastOpenedName), filter, 2, QStringLiteral("DIS"));
+                                     fileDialogStart(), filter, 2, QStringLiteral("DIS"));
     if (!name.isEmpty()) {
         THourglass hourglass;
         PrintCommandLine(TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + name);
@@ -294,7 +303,7 @@ bool TFormcad::SalvabuttClick(bool exportDxf)
     PrintCommandLine(QStringLiteral("Command:") + TranslateText(QStringLiteral("Salva il disegno ")));
     const QString name =
         askFileName(this, dialogs::Kind::SaveFile, TranslateText(QStringLiteral("Salva il disegno corrente")),
-                    withoutExtension(m_lastOpenedName),
+                    fileDialogStart(),
                     TranslateText(QStringLiteral("Formato DXF")) + QStringLiteral("|*.dxf|") +
                         QStringLiteral("Plotra|*.dis|DISEGNI AUTOCAD DWG|*.dwg"),
                     exportDxf ? 1 : 2, exportDxf ? QStringLiteral("dxf") : QStringLiteral("dis"));

@@ -210,8 +210,6 @@ void TFormcad::bindToolbars()
         // raster
         "LeggiBMPbutt", "CloseBMPbutt", "ScalaBmpButt", "TraslaBMPbutt", "ruotaBMPbutt", "AdattaBMPbutt",
         "butt_sorgente", "butt_Terravo",
-        // structural exchange
-        "VXKfili_but", "VXKinDXF3d", "VXKexpDXF3d", "VXK_SubexpDXF3d", "buttVXKparam", "Butt_Vxk_sezioni",
     };
     for (const char *name : later) {
         auto *button = findChild<QToolButton *>(QString::fromLatin1(name));
@@ -222,6 +220,14 @@ void TFormcad::bindToolbars()
     connectHandler(ui->buttContornoSezVXK, &QToolButton::clicked, this, [this] { CommandSectionContour(); });
     connectHandler(ui->Butt_Vxk_DXFsezioni, &QToolButton::clicked, this, [this] { SignalSectionDxfExport(); });
     connectHandler(ui->Butt_CalcolaExpVxkSezioni, &QToolButton::clicked, this, [this] { SignalSectionProperties(); });
+    // The structural program's exchange.
+    connectHandler(ui->VXKfili_but, &QToolButton::clicked, this, [this] { VXKfili_butClick(); });
+    connectHandler(ui->VXKinDXF3d, &QToolButton::clicked, this, [this] { VXKinDXF3dClick(); });
+    connectHandler(ui->VXKexpDXF3d, &QToolButton::clicked, this, [this] { VXKexpDXF3dClick(); });
+    connectHandler(ui->VXK_SubexpDXF3d, &QToolButton::clicked, this, [this] { CommandExportSubstructure(); });
+    connectHandler(ui->buttVXKparam, &QToolButton::clicked, this, [this] { buttVXKparamClick(); });
+    connectHandler(ui->Butt_Vxk_sezioni, &QToolButton::clicked, this, [this] { CommandExportSection(); });
+    connectHandler(ui->buttEsportaCorpiRigidiSLQ, &QToolButton::clicked, this, [this] { CommandExportRigidBody(); });
 }
 
 void TFormcad::archipbuttClick()

@@ -1834,8 +1834,6 @@ TEST_F(ComKelvastClient, TheRecordingDoubleFailsTheMembersThisModuleLacks)
     const std::vector<std::pair<QString, std::function<int32_t()>>> members = {
         {QStringLiteral("mostra_modale"), [&] { return cad->mostra_modale(); }},
         {QStringLiteral("ApriNrpNAvigatore"), [&] { return cad->ApriNrpNAvigatore(0, false, false); }},
-        {QStringLiteral("StruttureParaMetricheFlagSolidifica"), [&] { return cad->StruttureParaMetricheFlagSolidifica(&b); }},
-        {QStringLiteral("StruttureParametricheVisibile"), [&] { return cad->StruttureParametricheVisibile(true); }},
     };
     QStringList names;
     for (const auto &[name, call] : members) {
@@ -1851,6 +1849,11 @@ TEST_F(ComKelvastClient, TheRecordingDoubleFailsTheMembersThisModuleLacks)
     EXPECT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
     EXPECT_EQ(cad->numero_simboli(&count), platform::S_OK);
     EXPECT_EQ(cad->Nascondi_dialogo_simb(), platform::S_OK);
+    // Before the parametric dialog was opened: not solidified, and nothing to show.
+    b = true;
+    EXPECT_EQ(cad->StruttureParaMetricheFlagSolidifica(&b), platform::S_OK);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(cad->StruttureParametricheVisibile(true), platform::S_OK);
 }
 
 // Printing and pictures through the real module: what a client asks for is done, or the member

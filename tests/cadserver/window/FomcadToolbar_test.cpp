@@ -3,6 +3,7 @@
 // arc, circle and dimension style, and bad numbers are refused with their messages.
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/d_vxk_param.h"
 #include "drawing/core/Cadtypes.h"
 #include "platform/widgets/winmsg.h"
 #include "support/gui/scripteddialogs.h"
@@ -405,8 +406,13 @@ TEST_F(CadToolbars, EveryButtonOfTheNumberedBarsDoesSomethingWhenClicked)
                 QWidget *dropDown = QApplication::activePopupWidget();
                 if (dropDown)
                     dropDown->close();
+                // The parametric structures open a window of their own (hidden again for the next).
+                Tdialogo_vxk_param *parametric = ParametricDialog();
+                const bool ownWindow = parametric && parametric->isVisible();
+                if (ownWindow)
+                    parametric->hide();
                 const bool acted = form->CommandHistory() != before || form->InputActive() ||
-                                   dialogsShown != shownBefore || dropDown;
+                                   dialogsShown != shownBefore || dropDown || ownWindow;
                 // Separators and the file bar's button without action have no hint; the view
                 // bar's spin edits (9 to 11) turn the free view as they change.
                 const bool spinEdit = t == 7 && i >= 9 && i <= 11;

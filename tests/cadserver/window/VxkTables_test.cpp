@@ -99,6 +99,19 @@ TEST(VxkConfigLine, DataFolderOfTheClient)
     EXPECT_EQ(TAmbienteNRP().DD(), "");
 }
 
+TEST(VxkConfigLine, TheLibraryReadsTheEnvironmentWhenLoadedAndFreesItWhenUnloaded)
+{
+    const QString settings = platform::userSettingsFolder();
+    writeFile(settings + "/config.vxk", "A,B,C,/dati/vxk");
+    EXPECT_EQ(LibraryAmbienteNRP(), nullptr);
+    CreateLibraryAmbienteNRP();
+    ASSERT_NE(LibraryAmbienteNRP(), nullptr);
+    EXPECT_EQ(LibraryAmbienteNRP()->DD(), "/dati/vxk/");
+    FreeLibraryAmbienteNRP();
+    EXPECT_EQ(LibraryAmbienteNRP(), nullptr);
+    QFile::remove(settings + "/config.vxk");
+}
+
 TEST(VxkRecordFile, RecordsFromOneZerosPastTheEnd)
 {
     QTemporaryDir dir;

@@ -27,9 +27,7 @@ QStringList TRecordingKelvast::CallsOf(const QString &name) const
 QStringList TRecordingKelvast::MembersMissingInTheModule()
 {
     return {QStringLiteral("mostra_modale"),
-            QStringLiteral("ApriNrpNAvigatore"),
-            QStringLiteral("StruttureParaMetricheFlagSolidifica"),
-            QStringLiteral("StruttureParametricheVisibile")};
+            QStringLiteral("ApriNrpNAvigatore")};
 }
 
 void TRecordingKelvast::FailAsTheModuleDoes()
