@@ -25,6 +25,9 @@
 #include "shell/FormDatiStavix.h"
 #include "shell/FormStavix.h"
 
+#include <QApplication>
+#include <QEvent>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -207,6 +210,39 @@ void InstallEditorFactories(TEditorTable &table)
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }
 
+namespace {
+
+// An editor opened by a command takes the keyboard at once, as any window the user opens does
+// (a tool window is not given it by every window manager, nor by none). One that closes while
+// it has the keyboard gives it back to the main window, so that typing goes on somewhere.
+class TEditorActivation : public QObject
+{
+public:
+    TEditorActivation(QWidget *mainWindow, QObject *parent) : QObject(parent), m_main(mainWindow) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (!editor || event->spontaneous())
+            return false;
+        if (event->type() == QEvent::Show) {
+            editor->raise();
+            editor->activateWindow();
+        } else if (event->type() == QEvent::Hide && m_main && m_main->isVisible()) {
+            QWidget *active = QApplication::activeWindow();
+            if (!active || active == editor)
+                m_main->activateWindow();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_main;
+};
+
+} // namespace
+
 void TEditorHolder::CreateAll(QWidget *mainWindow, kelvast::IComKelvast *cad, QMenu *layerMenu, const TEditorTable &table)
 {
     ReleaseAll();
@@ -225,6 +261,7 @@ void TEditorHolder::CreateAll(QWidget *mainWindow, kelvast::IComKelvast *cad, QM
             slot.takeLayerMenu(editor, layerMenu);
         editor->hide();
         foundation::SetExplicitPopupParent(editor, mainWindow);
+        editor->installEventFilter(new TEditorActivation(mainWindow, editor));
     }
 }
 

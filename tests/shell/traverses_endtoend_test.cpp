@@ -15,6 +15,8 @@
 #include "survey/forms/form_VERTPOL.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QDialog>
 #include <QFile>
 #include <QListWidget>
@@ -54,6 +56,12 @@ QByteArray readingsFile(const QList<QStringList> &readings)
         for (const QString &c : QStringList{QString::number(++n), r[0], r[1], "100.00000", r[2], "1.500", "NN", ""})
             out += c.toLatin1() + "\r\n";
     return out;
+}
+
+// Whether the window becomes the one that receives the keys, events let through meanwhile.
+bool becomesActive(QWidget *window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000);
 }
 
 } // namespace
@@ -144,5 +152,50 @@ TEST(TraversesOnTheCadModule, DeclaredReadCompensatedSavedAndDrawnAgain)
         choices->item(i)->setCheckState(i == 5 ? Qt::Checked : Qt::Unchecked);
     w.DrawingsList()->DrawUnattended();
     EXPECT_EQ(entitiesOfGroups(cad, QStringLiteral("POLIGONALE_TOPOGRAFICA")), 5);
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// After a handheld field book is imported, each editor opened takes the keyboard, and one
+// closed hands it back to the main window: typing never goes nowhere.
+TEST(TraversesOnTheCadModule, WindowsAfterTheHandheldImportTakeTheKeyboard)
+{
+    testsupport::TProgramFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("rilievo")));
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    const QString book = folders.work.filePath(QStringLiteral("palm.EWR"));
+    testsupport::writeBytes(book, "1|A|1.550|20.000|760.000|1000.000|2000.000|50.000|0.00000|\r\n"
+                                  "2|B|0.00000|100.00000|100.000|1.550|0||\r\n"
+                                  "1|B|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|\r\n"
+                                  "2|A|200.00000|100.00000|100.000|1.500|0||\r\n");
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, book);
+    dialogs.expectMessage(); // the station count
+    w.findChild<QAction *>(QStringLiteral("ImportazionedaPalmareNRP1"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    QWidget *readings = w.Editors().Editor(QStringLiteral("TFormBattute"));
+    ASSERT_TRUE(readings->isVisible());
+    EXPECT_TRUE(becomesActive(readings));
+    dialogs.expectMessage(platform::dialogs::No);
+    readings->close();
+    EXPECT_TRUE(becomesActive(&w));
+
+    // The points book opened next has the keyboard: a name typed lands in its edit row.
+    w.findChild<QAction *>(QStringLiteral("InputmodificaCoordinateENQ1"))->trigger();
+    QWidget *points = w.Editors().Editor(QStringLiteral("TFormCoord"));
+    ASSERT_TRUE(points && points->isVisible());
+    EXPECT_TRUE(becomesActive(points));
+    ASSERT_TRUE(QApplication::focusWidget() && points->isAncestorOf(QApplication::focusWidget()));
+    dialogs.expectMessage(platform::dialogs::No);
+    points->close();
+    EXPECT_TRUE(becomesActive(&w));
     dialogs.expectMessage(platform::dialogs::Yes);
 }
