@@ -214,7 +214,8 @@ namespace {
 
 // An editor opened by a command takes the keyboard at once, as any window the user opens does
 // (a tool window is not given it by every window manager, nor by none). One that closes while
-// it has the keyboard gives it back to the main window, so that typing goes on somewhere.
+// it has the keyboard gives it back to the window that had it before, or else to the main
+// window, so that typing goes on somewhere.
 class TEditorActivation : public QObject
 {
 public:
@@ -227,18 +228,24 @@ protected:
         if (!editor || event->spontaneous())
             return false;
         if (event->type() == QEvent::Show) {
+            QWidget *active = QApplication::activeWindow();
+            m_previous = active != editor ? active : nullptr;
             editor->raise();
             editor->activateWindow();
-        } else if (event->type() == QEvent::Hide && m_main && m_main->isVisible()) {
+        } else if (event->type() == QEvent::Hide) {
             QWidget *active = QApplication::activeWindow();
-            if (!active || active == editor)
-                m_main->activateWindow();
+            if (active && active != editor)
+                return false;
+            QWidget *back = m_previous && m_previous->isVisible() ? m_previous.data() : m_main.data();
+            if (back && back->isVisible())
+                back->activateWindow();
         }
         return false;
     }
 
 private:
     QPointer<QWidget> m_main;
+    QPointer<QWidget> m_previous;
 };
 
 } // namespace

@@ -44,7 +44,9 @@ FormDriver::FormDriver(QWidget *root) : m_root(root)
         window->show();
     if (QApplication::activeWindow() != window) {
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
+        // The window must be the one that receives the keys (its platform window counts as
+        // active already while a sibling of the same owner has the focus).
+        if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000))
             ADD_FAILURE() << "window " << window->objectName().toStdString() << " did not become active";
     }
 }
