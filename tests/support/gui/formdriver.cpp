@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,9 +45,13 @@ FormDriver::FormDriver(QWidget *root) : m_root(root)
         window->show();
     if (QApplication::activeWindow() != window) {
         window->activateWindow();
-        // The window must be the one that receives the keys (its platform window counts as
-        // active already while a sibling of the same owner has the focus).
-        if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000))
+        // Wait until the window receives the keys: its platform window counts as active already
+        // while a sibling of the same owner has the focus. (A window shown again after it was
+        // hidden while it had the focus may still hold it without being the active window.)
+        const auto receivesKeys = [window] {
+            return QApplication::activeWindow() == window || QGuiApplication::focusWindow() == window->windowHandle();
+        };
+        if (!QTest::qWaitFor(receivesKeys, 2000))
             ADD_FAILURE() << "window " << window->objectName().toStdString() << " did not become active";
     }
 }
