@@ -27,6 +27,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 
 #include <cstring>
 #include <stdexcept>
@@ -210,6 +212,17 @@ void InstallEditorFactories(TEditorTable &table)
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }
 
+void KeepMenuBarClear(QWidget *window, QMainWindow *main)
+{
+    if (!window || !main || !main->isVisible() || !main->menuBar()->isVisible())
+        return;
+    const QMenuBar *bar = main->menuBar();
+    const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QRect frame = window->frameGeometry();
+    if (frame.intersects(menus))
+        window->move(window->x(), window->y() + menus.bottom() + 1 - frame.top());
+}
+
 namespace {
 
 // An editor opened by a command takes the keyboard at once, as any window the user opens does
@@ -228,6 +241,8 @@ protected:
         if (!editor || event->spontaneous())
             return false;
         if (event->type() == QEvent::Show) {
+            if (!m_placed)
+                keepMenuBarClear(editor);
             QWidget *active = QApplication::activeWindow();
             m_previous = active != editor ? active : nullptr;
             editor->raise();
@@ -244,8 +259,17 @@ protected:
     }
 
 private:
+    void keepMenuBarClear(QWidget *editor)
+    {
+        auto *main = qobject_cast<QMainWindow *>(m_main.data());
+        if (main && main->isVisible())
+            m_placed = true;
+        KeepMenuBarClear(editor, main);
+    }
+
     QPointer<QWidget> m_main;
     QPointer<QWidget> m_previous;
+    bool m_placed = false;
 };
 
 } // namespace

@@ -208,6 +208,7 @@ void Tmainform::FirstIdle()
     m_firstIdleDone = true;
     const bool created = CreateChildForms();
     if (created && m_textWindow) {
+        KeepMenuBarClear(m_textWindow, this);
         m_textWindow->showMinimized();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }

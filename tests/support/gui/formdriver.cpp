@@ -5,7 +5,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,13 +44,10 @@ FormDriver::FormDriver(QWidget *root) : m_root(root)
         window->show();
     if (QApplication::activeWindow() != window) {
         window->activateWindow();
-        // Wait until the window receives the keys: its platform window counts as active already
-        // while a sibling of the same owner has the focus. (A window shown again after it was
-        // hidden while it had the focus may still hold it without being the active window.)
-        const auto receivesKeys = [window] {
-            return QApplication::activeWindow() == window || QGuiApplication::focusWindow() == window->windowHandle();
-        };
-        if (!QTest::qWaitFor(receivesKeys, 2000))
+        // The activation is queued: let it through before asking, since the platform window
+        // counts as active already while a sibling of the same owner has the focus.
+        QCoreApplication::processEvents();
+        if (QApplication::activeWindow() != window && !QTest::qWaitForWindowActive(window))
             ADD_FAILURE() << "window " << window->objectName().toStdString() << " did not become active";
     }
 }
