@@ -438,6 +438,10 @@ void Tmainform::keepEditorsAbove()
 {
     for (QWidget *editor : VisibleEditors())
         editor->raise();
+    // A menu opened by the click stays above them: raised under it, its items could not be
+    // seen nor clicked.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->raise();
 }
 
 bool Tmainform::eventFilter(QObject *watched, QEvent *event)
