@@ -20,7 +20,7 @@ PACKAGES=(
   libdxflib-dev
   # outside checkers the tests use
   fp-compiler proj-bin python3 python3-numpy python3-scipy python3-ezdxf python3-mpmath python3-shapely libxml2-utils pngcheck unrtf
-  poppler-utils imagemagick file
+  poppler-utils imagemagick libjpeg-turbo-progs file
   # a print queue that writes PDF files (scripts/cups-pdf-queue.sh)
   cups cups-client printer-driver-cups-pdf
   xvfb xauth xdotool locales

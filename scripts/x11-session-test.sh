@@ -5,6 +5,10 @@
 #                                         program exited with status 0 and the CAD module
 #                                         wrote its settings on the way out
 #   x11-session-test.sh PROGRAM cycles N  N starts and quits in a row, each with status 0
+#   x11-session-test.sh PROGRAM stavixmenu
+#                                         opens a project, "Stavix" -> "Sondaggi" (the points
+#                                         book opens), then clicks "Stavix" again: its menu is
+#                                         the window under the pointer, not the book
 # Run it under xvfb-run (ctest does); it makes its own home folder so nothing of the user's is
 # read or written.
 set -uo pipefail
@@ -29,7 +33,7 @@ fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; 
 
 # Starts the program, waits for its window (ID in $window) and gives it the keyboard.
 start() {
-  "$program" >"$work/log" 2>&1 &
+  "$program" "$@" >"$work/log" 2>&1 &
   pid=$!
   # Polled rather than waited for with --sync: a window that goes away while xdotool looks at it
   # (the splash screen) makes xdotool give up at once with an X error.
@@ -93,6 +97,49 @@ cycles)
     quit
     grep -qi 'AddressSanitizer\|malloc\|double free\|corrupted' "$work/log" && fail "cycle $i: $(cat "$work/log")"
   done
+  ;;
+stavixmenu)
+  mkdir -p "$work/p"
+  : >"$work/p/rilievo.TOP"
+  start "$work/p/rilievo.TOP"
+  # The empty project is said to come from an older version (OK), then its preferences come up
+  # (closed with Escape).
+  prefs=""
+  for _ in $(seq 1 100); do
+    box=$(xdotool search --onlyvisible --name '^terravox' 2>/dev/null | head -n 1)
+    if [ -n "$box" ]; then
+      xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key --clearmodifiers Return
+    fi
+    prefs=$(xdotool search --onlyvisible --name '^Preferenze' 2>/dev/null | head -n 1)
+    [ -n "$prefs" ] && break
+    sleep 0.2
+  done
+  [ -n "$prefs" ] || { kill "$pid"; fail "no preferences after opening the project"; }
+  xdotool windowfocus --sync "$prefs" 2>/dev/null; xdotool key --clearmodifiers Escape
+  sleep 1
+  # "Stavix" is the seventh title of the menu bar, its first item "Sondaggi".
+  xdotool mousemove --window "$window" 349 8 click 1
+  sleep 1
+  xdotool mousemove --window "$window" 385 28 click 1
+  book=""
+  for _ in $(seq 1 50); do
+    book=$(xdotool search --onlyvisible --name '^Coordinate cartesiane' 2>/dev/null | head -n 1)
+    [ -n "$book" ] && break
+    sleep 0.2
+  done
+  [ -n "$book" ] || { kill "$pid"; fail "Sondaggi did not open the points book"; }
+  sleep 1
+  xdotool mousemove --window "$window" 349 8 click 1
+  sleep 1
+  xdotool mousemove --window "$window" 400 28
+  sleep 0.5
+  under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  name=$(xdotool getwindowname "$under" 2>/dev/null)
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  case "$name" in
+    "Coordinate cartesiane"*) fail "the Stavix menu opened under the points book" ;;
+    VIATRIX*) fail "the Stavix menu did not open" ;;
+  esac
   ;;
 *)
   echo "unknown mode $mode"

@@ -27,6 +27,11 @@
 #include "shell/FormDatiStavix.h"
 #include "shell/FormStavix.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -219,6 +224,68 @@ void InstallEditorFactories(TEditorTable &table)
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };
 }
 
+void KeepMenuBarClear(QWidget *window, QMainWindow *main)
+{
+    if (!window || !main || !main->isVisible() || !main->menuBar()->isVisible())
+        return;
+    const QMenuBar *bar = main->menuBar();
+    const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QRect frame = window->frameGeometry();
+    if (frame.intersects(menus))
+        window->move(window->x(), window->y() + menus.bottom() + 1 - frame.top());
+}
+
+namespace {
+
+// An editor opened by a command takes the keyboard at once, as any window the user opens does
+// (a tool window is not given it by every window manager, nor by none). One that closes while
+// it has the keyboard gives it back to the window that had it before, or else to the main
+// window, so that typing goes on somewhere.
+class TEditorActivation : public QObject
+{
+public:
+    TEditorActivation(QWidget *mainWindow, QObject *parent) : QObject(parent), m_main(mainWindow) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (!editor || event->spontaneous())
+            return false;
+        if (event->type() == QEvent::Show) {
+            if (!m_placed)
+                keepMenuBarClear(editor);
+            QWidget *active = QApplication::activeWindow();
+            m_previous = active != editor ? active : nullptr;
+            editor->raise();
+            editor->activateWindow();
+        } else if (event->type() == QEvent::Hide) {
+            QWidget *active = QApplication::activeWindow();
+            if (active && active != editor)
+                return false;
+            QWidget *back = m_previous && m_previous->isVisible() ? m_previous.data() : m_main.data();
+            if (back && back->isVisible())
+                back->activateWindow();
+        }
+        return false;
+    }
+
+private:
+    void keepMenuBarClear(QWidget *editor)
+    {
+        auto *main = qobject_cast<QMainWindow *>(m_main.data());
+        if (main && main->isVisible())
+            m_placed = true;
+        KeepMenuBarClear(editor, main);
+    }
+
+    QPointer<QWidget> m_main;
+    QPointer<QWidget> m_previous;
+    bool m_placed = false;
+};
+
+} // namespace
+
 void TEditorHolder::CreateAll(QWidget *mainWindow, kelvast::IComKelvast *cad, QMenu *layerMenu, const TEditorTable &table)
 {
     ReleaseAll();
@@ -237,6 +304,7 @@ void TEditorHolder::CreateAll(QWidget *mainWindow, kelvast::IComKelvast *cad, QM
             slot.takeLayerMenu(editor, layerMenu);
         editor->hide();
         foundation::SetExplicitPopupParent(editor, mainWindow);
+        editor->installEventFilter(new TEditorActivation(mainWindow, editor));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+class QMainWindow;
 class QMenu;
 
 namespace kelvast {
@@ -39,6 +40,11 @@ using TEditorTable = std::array<TEditorSlot, 25>;
 TEditorTable &EditorTable();
 // Where the editors' issues add their factories: one line per editor.
 void InstallEditorFactories(TEditorTable &table);
+
+// A window of the program placed over the main window's menu bar (where no window manager places
+// it: at the screen's corner, like the main window) moves down below the bar, so that the menus
+// stay within reach of a click. Editors are kept clear the first time they are shown.
+void KeepMenuBarClear(QWidget *window, QMainWindow *main);
 
 // Owns the editors created from the table.
 class TEditorHolder

@@ -208,6 +208,7 @@ void Tmainform::FirstIdle()
     m_firstIdleDone = true;
     const bool created = CreateChildForms();
     if (created && m_textWindow) {
+        KeepMenuBarClear(m_textWindow, this);
         m_textWindow->showMinimized();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -437,6 +438,10 @@ void Tmainform::keepEditorsAbove()
 {
     for (QWidget *editor : VisibleEditors())
         editor->raise();
+    // A menu opened by the click stays above them: raised under it, its items could not be
+    // seen nor clicked.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->raise();
 }
 
 bool Tmainform::eventFilter(QObject *watched, QEvent *event)

@@ -12,13 +12,15 @@
 #include "survey/forms/formE_N_Q.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QCheckBox>
 #include <QSpinBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
-#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -27,27 +29,22 @@ using testsupport::ScriptedDialogs;
 
 namespace {
 
-QByteArray structureJoints()
+// The Python with ezdxf, which writes the structural program's folder; empty without it.
+QString ezdxfPython()
 {
-    QByteArray bytes;
-    const float xy[][2] = {{0, 0}, {12, 0}, {12, 9}, {0, 9}};
-    for (int k = 0; k < 4; ++k) {
-        QByteArray r(30, '\0');
-        for (int c = 0; c < 2; ++c) {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, &xy[k][c], 4);
-            qToLittleEndian(bits, r.data() + 4 * c);
-        }
-        qToLittleEndian(static_cast<std::int16_t>(k + 1), r.data() + 28);
-        bytes += r;
-    }
-    return bytes;
+    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")})
+        if (testsupport::runCommand(candidate + QStringLiteral(" -c 'import ezdxf' 2>/dev/null")) == 0)
+            return candidate;
+    return {};
 }
 
 } // namespace
 
 TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
 {
+    const QString py = ezdxfPython();
+    if (py.isEmpty())
+        GTEST_SKIP() << "python3-ezdxf is not installed";
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
@@ -65,20 +62,32 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     w.findChild<QAction *>(QStringLiteral("InserSondaggi"))->trigger();
     auto *book = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord")));
     ASSERT_TRUE(book && book->isVisible());
+    // With the book open, a click on the "Stavix" title still lands on the menu bar and opens
+    // the menu (the book once covered the bar).
+    {
+        QMenuBar *bar = w.menuBar();
+        auto *stavix = w.findChild<QMenu *>(QStringLiteral("Stavix1"));
+        ASSERT_TRUE(stavix && stavix->isEnabled());
+        const QPoint title = bar->mapToGlobal(bar->actionGeometry(stavix->menuAction()).center());
+        QWidget *hit = QApplication::widgetAt(title);
+        ASSERT_EQ(hit, bar) << (hit ? hit->window()->objectName().toStdString() : std::string("nothing"));
+        QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFromGlobal(title));
+        EXPECT_TRUE(QTest::qWaitFor([stavix] { return stavix->isVisible(); }, 1000));
+        stavix->hide();
+    }
     FormDriver bookDrive(book);
     EXPECT_EQ(bookDrive.text(QStringLiteral("edit_prefisso")), QStringLiteral("S-"));
     EXPECT_EQ(bookDrive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 1);
     book->hide();
 
-    // One linked structure.
+    // One linked structure: the structural program's folder (12 joints, the 3D drawing) from
+    // the script, its outline through the four corner joints.
     const QString structure = folders.work.filePath(QStringLiteral("Edificio")) + u'/';
-    QDir().mkpath(structure);
-    testsupport::writeBytes(structure + QStringLiteral("JOINT.dat"), structureJoints());
-    testsupport::writeBytes(structure + QStringLiteral("file3d.dat"), QByteArray("\x00\x00\x80\x40", 4)); // 4.0f
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("%1 '%2' '%3'").arg(py, testsupport::dataPath(QStringLiteral("sibling_files/make_structure.py")), structure)), 0);
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".TOP_VXK"),
                             QStringLiteral("[PROGETTISTAVIX]\r\nNUM@=1\r\nUCODICE=1\r\nNo@1=1\r\nPROGETTO@1=%1\r\nTIPO@1=STAVIX\r\n"
                                            "DESCRIZIONE@1=Magazzino\r\nIDCODICE@1=1\r\n[DATIVXK_NRP@@@1]\r\nNUM@=4\r\nEo@=100\r\n"
-                                           "No@=200\r\nEx@=110\r\nNx@=200\r\nVERTICE1=1\r\nVERTICE2=2\r\nVERTICE3=3\r\nVERTICE4=4\r\n")
+                                           "No@=200\r\nEx@=110\r\nNx@=200\r\nVERTICE1=1\r\nVERTICE2=4\r\nVERTICE3=12\r\nVERTICE4=9\r\n")
                                 .arg(structure)
                                 .toLatin1());
     w.findChild<QAction *>(QStringLiteral("InportadaStavix1"))->trigger();
@@ -95,7 +104,7 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     listDrive.pickCell(QStringLiteral("gridPolig"), 1, 1);
     listDrive.click(QStringLiteral("butt_FormVerticiArea"));
     EXPECT_TRUE(data->isVisible());
-    EXPECT_EQ(data->Joints().highest(), 4);
+    EXPECT_EQ(data->Joints().highest(), 12);
     EXPECT_EQ(data->Data().vertices.size(), 4);
     dialogs.expectMessage(platform::dialogs::No);
     data->close();

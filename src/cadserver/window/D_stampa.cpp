@@ -131,10 +131,12 @@ bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, doubl
     dialog->findChild<QLineEdit *>(QStringLiteral("Edit_scala"))->setText(fixed(scale * 10, 5));
     dialog->SetTractorPaperLength();
     bool done = true;
-    if (printAtOnce)
+    if (printAtOnce) {
         done = dialog->Print();
-    else
+    } else {
         platform::dialogs::execDialog(*dialog);
+        done = dialog->LastFailure.isEmpty();
+    }
     if (!done && failure)
         *failure = dialog->LastFailure;
     return done;
@@ -695,7 +697,14 @@ void TDialogo_stampa::Butt_AvviaClick()
 void TDialogo_stampa::Butt_previewClick()
 {
     ui->PagineVista->setCurrentWidget(ui->TabPreview);
-    RenderPage(QString(), {0, 0, 0}, false);
+    // A page that cannot be drawn is said, and is the dialog's last failure: a client's print
+    // through the dialog does not report it as printed.
+    try {
+        LastFailure.clear();
+        RenderPage(QString(), {0, 0, 0}, false);
+    } catch (const std::exception &error) {
+        fail(TranslateText(QStringLiteral("Anteprima di stampa non riuscita")) + QStringLiteral(" : ") + QString::fromLocal8Bit(error.what()));
+    }
 }
 
 void TDialogo_stampa::butt_stampa_provaClick()

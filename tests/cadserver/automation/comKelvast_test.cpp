@@ -17,6 +17,10 @@
 #include <QPointer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
@@ -1910,4 +1914,37 @@ TEST_F(ComKelvastClient, PrintAndPictureMembersWorkOrFail)
     EXPECT_TRUE(platform::failed(cad->Pagina_di_prova()));
     qunsetenv("CUPS_SERVER");
     user.stop();
+}
+
+// The section tools' print: a client asks for "**SELF**" (the drawing it has open) and the page
+// comes out of the print system's queue, a PDF of one A4 page. Run by ctest with the cups-pdf
+// queue set up and made the default destination (PRINTER).
+TEST_F(ComKelvastClient, SelfPrintsTheOpenDrawingThroughTheQueue)
+{
+    const QString out = qEnvironmentVariable("TVX_CUPS_PDF_DIR", QStringLiteral("/tmp/terravox-cups-pdf"));
+    if (qEnvironmentVariable("PRINTER") != QLatin1String("TerravoxPDF") || !QFileInfo(out).isDir()
+        || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "no cups-pdf queue as the default destination (scripts/cups-pdf-queue.sh start, PRINTER)";
+    for (const QFileInfo &f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+        QFile::remove(f.filePath());
+    bind();
+    ASSERT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
+    ASSERT_EQ(cad->Esegui_Comandi(QStringLiteral("line;1;0;0;0;50;0;0\n"), 0, 0, 0, 1, 1, 1), platform::S_OK);
+    const int before = entityCount();
+    ASSERT_EQ(cad->Stampa_file(QString(), QStringLiteral("**SELF**"), 0.2, false, 1), platform::S_OK);
+    EXPECT_EQ(entityCount(), before); // nothing opened in its place
+    QString pdf;
+    for (int i = 0; i < 200 && pdf.isEmpty(); ++i) {
+        QTest::qWait(100);
+        for (const QFileInfo &f : QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            if (f.size() > 0)
+                pdf = f.filePath();
+    }
+    ASSERT_FALSE(pdf.isEmpty()) << "nothing came out of the queue";
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    const QString text = QString::fromLatin1(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(A4)"))) << text.toStdString();
 }

@@ -472,6 +472,36 @@ TEST_F(Printing, ModalDialogPicksTheCentreInTheDrawingSpace)
     EXPECT_NEAR(ink.box.width(), 1000, 4);
 }
 
+// A client's page print whose preview cannot be drawn says so and fails, with nothing printed;
+// the window's drawing comes back whole. A preview that works again clears the failure.
+TEST_F(Printing, FailedPreviewFailsTheClientsPagePrint)
+{
+    line({0, 0, 0}, {50, 0, 0});
+    const int32_t count = engine.Entities->Count();
+    for (const bool recovers : {false, true}) {
+        SCOPED_TRACE(recovers);
+        scripted.expectForm(QStringLiteral("TDialogo_stampa"), [&](QDialog &d) {
+            auto &dialog = static_cast<TDialogo_stampa &>(d);
+            dialog.PrintEngine().OnAfterRedraw = [] { throw std::runtime_error("scheda grafica"); };
+            scripted.expectMessage();
+            d.findChild<QToolButton *>(QStringLiteral("Butt_preview"))->click();
+            EXPECT_TRUE(dialog.LastFailure.contains(QStringLiteral("scheda grafica"))) << dialog.LastFailure.toStdString();
+            if (recovers) {
+                dialog.PrintEngine().OnAfterRedraw = nullptr;
+                d.findChild<QToolButton *>(QStringLiteral("Butt_preview"))->click();
+            }
+            d.findChild<QToolButton *>(QStringLiteral("Esci"))->click();
+        });
+        QString failure;
+        EXPECT_EQ(PrintEngineDrawing(&engine, false, 1, 0.1, false, &failure), recovers);
+        EXPECT_EQ(failure.contains(QStringLiteral("scheda grafica")), !recovers) << failure.toStdString();
+        EXPECT_TRUE(scripted.allUsed());
+        EXPECT_FALSE(QFile::exists(pdf));
+        ASSERT_TRUE(engine.Entities);
+        EXPECT_EQ(engine.Entities->Count(), count);
+    }
+}
+
 TEST_F(Printing, UnwritableEmfPageSaysSoAndLeavesNothing)
 {
     line({0, 0, 0}, {10, 0, 0});

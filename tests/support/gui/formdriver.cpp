@@ -44,7 +44,10 @@ FormDriver::FormDriver(QWidget *root) : m_root(root)
         window->show();
     if (QApplication::activeWindow() != window) {
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
+        // The activation is queued: let it through before asking, since the platform window
+        // counts as active already while a sibling of the same owner has the focus.
+        QCoreApplication::processEvents();
+        if (QApplication::activeWindow() != window && !QTest::qWaitForWindowActive(window))
             ADD_FAILURE() << "window " << window->objectName().toStdString() << " did not become active";
     }
 }
