@@ -71,9 +71,11 @@ QStringList TListingArchive::ArchiveLines(const QStringList &lines)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList out;
+    out.reserve(lines.size());
     for (const QString &text : lines) {
         // A line holding line breaks is several lines of the file.
-        for (const QString &line : text.split(lineBreak)) {
+        const bool breaks = text.contains(u'\n') || text.contains(u'\r');
+        for (const QString &line : breaks ? text.split(lineBreak) : QStringList{text}) {
             const bool heading = line.size() >= 2 && line.front() == u'[' && line.back() == u']';
             const bool empty = line.isEmpty() || line == QString(QChar(26));
             if (heading || empty)
@@ -102,9 +104,18 @@ QStringList TListingArchive::LinesWithDocument(const QString &title, const QStri
     const QString section = sectionTitle(title);
     TBigIniFile store(m_fileName);
     store.EraseSection(section);
-    QString text = section + kCrLf;
-    for (const QString &line : ArchiveLines(lines))
-        text += line + kCrLf;
+    const QStringList stored = ArchiveLines(lines);
+    qsizetype size = section.size() + kCrLf.size();
+    for (const QString &line : stored)
+        size += line.size() + kCrLf.size();
+    QString text;
+    text.reserve(size);
+    text += section;
+    text += kCrLf;
+    for (const QString &line : stored) {
+        text += line;
+        text += kCrLf;
+    }
     store.WriteString(section, kDocKey, text);
     QStringList out;
     store.GetStrings(out);

@@ -67,8 +67,13 @@ TVolumeSection TEditorVolumeSections::Read(int n)
     m_editor.SetSection(r);
     m_editor.LoadLayers();
     s.road = m_editor.ReadRoadData();
-    if (m_editor.AreaPairs().size() >= 2)
-        s.pairs = m_editor.AllPairAreas();
+    // The pairs' areas as the pair list gives them; the first pair is never used here.
+    const std::vector<TAreaPair> &pairs = m_editor.AreaPairs();
+    if (pairs.size() >= 2) {
+        s.pairs.resize(pairs.size());
+        for (std::size_t k = 1; k < pairs.size(); ++k)
+            static_cast<TPairAreas &>(s.pairs[k]) = m_editor.LayerPairAreas(pairs[k].a, pairs[k].b, false);
+    }
     if (m_templateItems)
         s.items = m_templateItems(r, m_editor);
     s.profile = std::make_shared<TlistSezione>();
@@ -166,6 +171,12 @@ private:
     TVolumesResult &r;
     int m_pairCount = 0;
     std::vector<double> m_pairCut, m_pairFill;
+    // The heads of every elementary area's lines.
+    const QString m_areaHead = tx("Area elem.") + QStringLiteral("(mq)\t\t\t\t") + tx("Area elem.") + QStringLiteral("(mq)\t\t\t\t")
+        + tx("Punto di passaggio");
+    const QString m_volumeHead = QStringLiteral("Area\u00b5 Sc.(mq)\t\tDist (m.).\t") + tx("Scavo") + QStringLiteral(" (mc).\t\t")
+        + tx("Area\u00b5 Rip.") + QStringLiteral("(mq)\t\t") + tx("Dist") + QStringLiteral(" (m.).\t") + tx("Riporto")
+        + QStringLiteral(" (mc).");
     double C = 0.0, F = 0.0, B = 0.0;
 };
 
@@ -325,16 +336,13 @@ bool TVolumesComputation::earthwork(TlistSezione &p1, TlistSezione &p2, double L
         const double fill = -S * U;
         C += cut;
         F += fill;
-        r.listing << tx("Area elem.") + QStringLiteral("(mq)\t\t\t\t") + tx("Area elem.") + QStringLiteral("(mq)\t\t\t\t")
-                + tx("Punto di passaggio");
+        r.listing << m_areaHead;
         QString line = (t1 + QStringLiteral(" = ") + FloatToText3(P) + QStringLiteral(" mq.")).leftJustified(50, u' ')
             + QStringLiteral("\t\t") + (t2 + QStringLiteral(" = ") + FloatToText3(Q) + QStringLiteral(" mq.")).leftJustified(40, u' ');
         if (W > 0.001)
             line += QStringLiteral("\t\t") + FloatToText3(W) + QStringLiteral(" ml.");
         r.listing << line;
-        r.listing << QStringLiteral("Area\u00b5 Sc.(mq)\t\tDist (m.).\t") + tx("Scavo") + QStringLiteral(" (mc).\t\t")
-                + tx("Area\u00b5 Rip.") + QStringLiteral("(mq)\t\t") + tx("Dist") + QStringLiteral(" (m.).\t") + tx("Riporto")
-                + QStringLiteral(" (mc).");
+        r.listing << m_volumeHead;
         r.listing << FloatToText3(R) + QStringLiteral("\t\t") + FloatToText3(V) + QStringLiteral("\t") + FloatToText3(cut)
                 + QStringLiteral("\t\t") + FloatToText3(S) + QStringLiteral("\t\t") + FloatToText3(U) + QStringLiteral("\t")
                 + FloatToText3(fill);
