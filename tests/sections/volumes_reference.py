@@ -154,6 +154,19 @@ def match(a, b):
 
 # --- the computation ----------------------------------------------------------------------------
 
+def separated(layer):
+    """A layer as read from the sections file: an offset within 1 mm of the one before it is
+    moved to 0.01 mm past it."""
+    out = []
+    previous = -1e300
+    for x, z in layer:
+        if abs(x - previous) < 0.001:
+            x = previous + 1e-5
+        previous = x
+        out.append([x, z])
+    return out
+
+
 def compute(fx):
     sections = fx["sections"]
     pairs = fx["pairs"]
@@ -162,7 +175,7 @@ def compute(fx):
     npairs = len(pairs)
 
     def read(s):
-        layers = [[list(p) for p in layer] for layer in s["layers"]]
+        layers = [separated(layer) for layer in s["layers"]]
         for layer in layers:
             layer.sort(key=lambda p: p[0])
         areas = [pair_areas(layers, a, b) for _, a, b in pairs] if npairs >= 2 else []

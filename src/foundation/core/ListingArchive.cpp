@@ -104,22 +104,17 @@ QStringList TListingArchive::LinesWithDocument(const QString &title, const QStri
     const QString section = sectionTitle(title);
     TBigIniFile store(m_fileName);
     store.EraseSection(section);
-    const QStringList stored = ArchiveLines(lines);
-    qsizetype size = section.size() + kCrLf.size();
-    for (const QString &line : stored)
-        size += line.size() + kCrLf.size();
-    QString text;
-    text.reserve(size);
-    text += section;
-    text += kCrLf;
-    for (const QString &line : stored) {
-        text += line;
-        text += kCrLf;
-    }
-    store.WriteString(section, kDocKey, text);
     QStringList out;
     store.GetStrings(out);
-    store.DiscardChanges();
+    // The listing's section goes last, as StoreDocument writes it: its one key holds the title
+    // and the lines, each ended by a line break. Listed line by line rather than as that one
+    // value, so that a long listing is not copied whole again and again.
+    out.reserve(out.size() + lines.size() + 4);
+    out.append(u'[' + section + u']');
+    out.append(kDocKey + u'=' + section);
+    out.append(ArchiveLines(lines));
+    out.append(QString());
+    out.append(QString());
     return out;
 }
 

@@ -89,17 +89,17 @@ namespace {
 // addition (0 outside it), so that points added outside a profile do not make a slope of it.
 void addOffsets(const TlistSezione &from, TlistSezione &to)
 {
-    TlistSezione before;
-    before.Assign(&to);
+    std::vector<TSectionPoint> added(static_cast<std::size_t>(from.count()));
     for (int i = 1; i <= from.count(); ++i) {
-        TSectionPoint p;
+        TSectionPoint &p = added[static_cast<std::size_t>(i - 1)];
         from.GetItem(i, p);
         double z = 0.0;
-        if (!before.ElevationAt(z, p.progressive))
+        if (!to.ElevationAt(z, p.progressive))
             z = 0.0;
         p.elevation = z;
-        to.AddItem(p);
     }
+    for (const TSectionPoint &p : added)
+        to.AddItem(p);
 }
 
 } // namespace
