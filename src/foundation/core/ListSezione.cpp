@@ -136,10 +136,20 @@ void TlistSezione::ensureSorted() const
 
 void TlistSezione::sortNow() const
 {
-    // The front is usually in order already: sort the rest and merge.
-    const auto mid = m_items.begin() + static_cast<std::ptrdiff_t>(std::min(m_sortedPrefix, m_items.size()));
-    std::stable_sort(mid, m_items.end(), slotLess);
-    std::inplace_merge(m_items.begin(), mid, m_items.end(), slotLess);
+    // The front is usually in order already: sort the rest and merge. A few points added out of
+    // order (a breakpoint, a crossing) are moved into place one by one, without the buffers a
+    // merge allocates; the order is the same.
+    const std::size_t prefix = std::min(m_sortedPrefix, m_items.size());
+    if (m_items.size() - prefix <= 8) {
+        for (std::size_t i = prefix; i < m_items.size(); ++i) {
+            const auto at = m_items.begin() + static_cast<std::ptrdiff_t>(i);
+            std::rotate(std::upper_bound(m_items.begin(), at, *at, slotLess), at, at + 1);
+        }
+    } else {
+        const auto mid = m_items.begin() + static_cast<std::ptrdiff_t>(prefix);
+        std::stable_sort(mid, m_items.end(), slotLess);
+        std::inplace_merge(m_items.begin(), mid, m_items.end(), slotLess);
+    }
     m_sortedPrefix = m_items.size();
 }
 
@@ -412,6 +422,17 @@ void TlistSezione::DensifyCurves(TlistSezione &target) const
             target.AddItem(c);
         }
     }
+}
+
+double TlistSezione::TrapezoidArea(int a) const
+{
+    ensureSorted();
+    if (count() <= 1 || a < 1 || a > count() - 1)
+        return 0.0;
+    const TSectionPoint &p = at(a);
+    const TSectionPoint &q = at(a + 1);
+    const double area = (p.elevation + q.elevation) * (q.progressive - p.progressive) / 2.0;
+    return std::fabs(area) >= 0.001 ? area : 0.0;
 }
 
 double TlistSezione::TrapezoidArea(int a, QString &formula, bool keepSign) const

@@ -88,6 +88,8 @@ public:
     void DensifyCurves(TlistSezione &target) const;
     // Signed area of the trapezoid under stretch a to a+1, and its formula for listings.
     double TrapezoidArea(int a, QString &formula, bool keepSign) const;
+    // The same signed area without its formula (0 below 0.001).
+    double TrapezoidArea(int a) const;
     // Where the line from (x1, z1) towards (x2, z2) meets the profile: 0 a real crossing, 1 a
     // substitute point (the line carried to an end progressive, or the profile under the
     // start), -1 nothing usable.

@@ -71,9 +71,11 @@ QStringList TListingArchive::ArchiveLines(const QStringList &lines)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList out;
+    out.reserve(lines.size());
     for (const QString &text : lines) {
         // A line holding line breaks is several lines of the file.
-        for (const QString &line : text.split(lineBreak)) {
+        const bool breaks = text.contains(u'\n') || text.contains(u'\r');
+        for (const QString &line : breaks ? text.split(lineBreak) : QStringList{text}) {
             const bool heading = line.size() >= 2 && line.front() == u'[' && line.back() == u']';
             const bool empty = line.isEmpty() || line == QString(QChar(26));
             if (heading || empty)
@@ -102,13 +104,17 @@ QStringList TListingArchive::LinesWithDocument(const QString &title, const QStri
     const QString section = sectionTitle(title);
     TBigIniFile store(m_fileName);
     store.EraseSection(section);
-    QString text = section + kCrLf;
-    for (const QString &line : ArchiveLines(lines))
-        text += line + kCrLf;
-    store.WriteString(section, kDocKey, text);
     QStringList out;
     store.GetStrings(out);
-    store.DiscardChanges();
+    // The listing's section goes last, as StoreDocument writes it: its one key holds the title
+    // and the lines, each ended by a line break. Listed line by line rather than as that one
+    // value, so that a long listing is not copied whole again and again.
+    out.reserve(out.size() + lines.size() + 4);
+    out.append(u'[' + section + u']');
+    out.append(kDocKey + u'=' + section);
+    out.append(ArchiveLines(lines));
+    out.append(QString());
+    out.append(QString());
     return out;
 }
 

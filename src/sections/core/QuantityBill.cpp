@@ -311,13 +311,18 @@ QString TQuantitiesFile::SelectedText(const QStringList &codes) const
 
 QByteArray TQuantitiesFile::Bytes() const
 {
+    return platform::encodeTextLines(Lines());
+}
+
+QStringList TQuantitiesFile::Lines() const
+{
     QStringList lines;
     for (const TSection &s : m_sections) {
         lines << u'[' + s.code + u']';
         lines << s.lines;
         lines << QString();
     }
-    return platform::encodeTextLines(lines);
+    return lines;
 }
 
 // --- exports ------------------------------------------------------------------------------

@@ -92,6 +92,9 @@ public:
     // "Codice : " + code, CR LF, then every line of the section, each ended by CR LF, over the codes.
     QString SelectedText(const QStringList &codes) const;
     QByteArray Bytes() const;
+    // The file's lines as Bytes writes them.
+    QStringList Lines() const;
+    bool Empty() const { return m_sections.empty(); }
 
 private:
     struct TSection {

@@ -223,7 +223,8 @@ public:
     TMergedLayers MergeLayerBreakpoints(int a, int b);
     static void LayerDifference(const foundation::TlistSezione &l1, const foundation::TlistSezione &l2,
                                 foundation::TlistSezione &out);
-    TPairAreas LayerPairAreas(int a, int b);
+    // Without texts the formulas of the areas are left out (the sums are the same).
+    TPairAreas LayerPairAreas(int a, int b, bool texts = true);
     std::vector<TPairAreasNamed> AllPairAreas();
     void AreaReport(QStringList &lines);
     void CurrentMinusProject(foundation::TlistSezione &out);

@@ -111,7 +111,7 @@ void TSectionEditor::LayerDifference(const TlistSezione &l1, const TlistSezione 
     }
 }
 
-TPairAreas TSectionEditor::LayerPairAreas(int a, int b)
+TPairAreas TSectionEditor::LayerPairAreas(int a, int b, bool texts)
 {
     TPairAreas areas;
     const TMergedLayers merged = MergeLayerBreakpoints(a, b);
@@ -119,6 +119,13 @@ TPairAreas TSectionEditor::LayerPairAreas(int a, int b)
         return areas;
     TlistSezione difference;
     LayerDifference(*merged.a, *merged.b, difference);
+    if (!texts) {
+        for (int k = 1; k < difference.count(); ++k) {
+            const double area = difference.TrapezoidArea(k);
+            (area > 0.0 ? areas.cut : areas.fill) += area;
+        }
+        return areas;
+    }
     for (int k = 1; k < difference.count(); ++k) {
         QString formula;
         const double area = difference.TrapezoidArea(k, formula, true);

@@ -16,13 +16,17 @@
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
 #include "sections/core/AxisSettingOut.h"
+#include "sections/core/EarthworkVolumes.h"
 #include "sections/core/SectionEditor.h"
 #include "sections/forms/DialogoCopiaSez.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "sections/forms/SectionsCad.h"
+#include "sections/forms/d_sel_sez_volumi.h"
 
 #include <QAction>
+#include <QProgressBar>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -96,7 +100,6 @@ void TFormPg_sez::bindHandlers()
         {ui->butt_ingombri, "butt_ingombriClick"},
         {ui->Butt_polilineaIngombro, "Butt_polilineaIngombroClick"},
         {ui->ButtModello3d, "ButtModello3dClick"},
-        {ui->Butt_calcVol, "Butt_calcVolClick"},
     };
     for (const auto &entry : later) {
         QAbstractButton *button = entry.first;
@@ -111,6 +114,7 @@ void TFormPg_sez::bindHandlers()
     connectHandler(ui->butt_disegnaSezioniTrasversaliAree, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniTrasversaliClick(true); });
     connectHandler(ui->butt_disegnaSezioniCorrelate, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniCorrelateClick(); });
     connectHandler(ui->butt_stampa_sezioni, &QAbstractButton::clicked, this, [this] { butt_stampa_sezioniClick(); });
+    connectHandler(ui->Butt_calcVol, &QAbstractButton::clicked, this, [this] { Butt_calcVolClick(); });
     connectHandler(ui->Lista_viste, &QComboBox::activated, this, [this](int) { Lista_visteChange(); });
     connectHandler(ui->Lista_strati, &QComboBox::activated, this, [this](int) { Lista_stratiChange(); });
     connectHandler(ui->edit_quota, &QLineEdit::textEdited, this, [this](const QString &) { edit_quotaChange(); });
@@ -1245,6 +1249,84 @@ void TFormPg_sez::FormClose()
     if (sectionEditorVisible())
         m_sectionEditor->hide();
     m_otherSectionRows.clear();
+}
+
+// --- earthwork volumes ---------------------------------------------------------------------
+
+void TFormPg_sez::Butt_calcVolClick()
+{
+    if (sectionEditorVisible()) {
+        platform::dialogs::showWarning(this, TranslateText(QStringLiteral("Per il calcolo dei volumi chiudere prima il dialogo di modifica sezione")));
+        return;
+    }
+    if (m_cad)
+        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
+    // The window comes back and the cursor shows again however the command ends.
+    const auto restore = qScopeGuard([this] {
+        setEnabled(true);
+        if (m_cad)
+            m_cad->set_mostra_nascondi_cursore_w(true);
+    });
+
+    TDialogo_Sel_sez_Volumi dialog(this);
+    const bool network = Axis().kind == 2;
+    const QStringList layers = layerNames();
+    dialog.Lista_Strato_Iniziale()->addItems(layers);
+    dialog.Lista_Strato_Iniziale()->setCurrentIndex(layers.isEmpty() ? -1 : 0);
+    dialog.Lista_Strato_Finale()->addItems(layers);
+    dialog.Lista_Strato_Finale()->setCurrentIndex(layers.size() > 1 ? 1 : -1);
+    dialog.Lista_Strato_Iniziale()->setEnabled(network);
+    dialog.Lista_Strato_Finale()->setEnabled(network);
+    for (int n = 1; n <= m_rows.RowCount() - 1; ++n)
+        dialog.AddStretch(n, m_rows.Cell(kAxColName, n) + QStringLiteral(" - ") + m_rows.Cell(kAxColName, n + 1), true);
+    platform::dialogs::execDialog(dialog);
+    setEnabled(false);
+    letMessagesThrough();
+
+    if (network) {
+        // Trench quantities come with the trench templates; nothing is written meanwhile.
+        notAvailable(QStringLiteral("ComputeNetworkQuantities"));
+        return;
+    }
+    if (!ComputeRoadVolumes(dialog.CheckedStretches()))
+        return;
+    if (m_cad)
+        CadCheck(m_cad, m_cad->ImmagineBmpDaSfondo(AxisImageFileName(m_axesFile, Axis().name), false),
+                 QStringLiteral("ImmagineBmpDaSfondo"));
+}
+
+bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked)
+{
+    SelectFirstLayer();
+    ui->ProgressBar1->setMaximum(std::max(m_rows.RowCount(), 1));
+    ui->ProgressBar1->setValue(0);
+    if (!m_sectionEditor) {
+        notAvailable(QStringLiteral("ComputeRoadVolumes"));
+        return false;
+    }
+    m_sectionEditor->ResetForFile(m_sectionsFile, false, false);
+    // Road templates are not mounted on the sections here: a section gives no template items.
+    TEditorVolumeSections source(m_sectionEditor->Editor(), m_rows);
+    TVolumesRun run;
+    run.axisName = Axis().name;
+    run.axisKind = Axis().kind;
+    run.checked = checked;
+    run.progress = [this](int n) {
+        ui->ProgressBar1->setValue(n);
+        letMessagesThrough();
+    };
+    const TVolumesResult result = sections::ComputeRoadVolumes(source, run);
+    if (!result.completed) {
+        platform::dialogs::showError(this, result.error);
+        return false;
+    }
+    QString error;
+    if (!WriteVolumeFiles(result, m_axesFile, Axis().name, Axis().kind, ShortDateToday(), &error)) {
+        platform::dialogs::showError(this, error);
+        return false;
+    }
+    platform::dialogs::showMessage(this, VolumesMessage(result));
+    return true;
 }
 
 } // namespace sections

@@ -130,6 +130,12 @@ public:
     void DrawCorrelatedSheet(int row);
     void butt_stampa_sezioniClick();
 
+    // --- earthwork volumes -------------------------------------------------------------------
+    void Butt_calcVolClick();
+    // The road computation over the stretches (one ticked state per stretch); the files are
+    // replaced together when it completes. False after the message when it stopped.
+    bool ComputeRoadVolumes(const std::vector<bool> &checked);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

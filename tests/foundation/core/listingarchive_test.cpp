@@ -1,4 +1,5 @@
 #include "foundation/core/ListingArchive.h"
+#include "platform/core/textfile.h"
 #include "support/core/testsupport.h"
 
 #include <QFile>
@@ -99,4 +100,17 @@ TEST(TListingArchive, ArchivesWrittenBeforeStillRead)
     EXPECT_EQ(p.titles(), (QStringList{QStringLiteral("Vertici"), QStringLiteral("Quote")}));
     EXPECT_EQ(p.archive.ReadDocument(QStringLiteral("Vertici")),
               (QStringList{QStringLiteral("DOC=Vertici"), QStringLiteral("V1\t10.000"), QStringLiteral("V2\t20.000")}));
+}
+
+TEST(TListingArchive, LinesWithADocumentAreTheBytesStoringItWrites)
+{
+    TProject p;
+    p.archive.StoreDocument(QStringLiteral("A"), {QStringLiteral("a1")});
+    p.archive.StoreDocument(QStringLiteral("B"), {QStringLiteral("b1"), QStringLiteral("b2")});
+    const QStringList listing{QStringLiteral("[x]"), QString(), QStringLiteral("due\r\nrighe"), QStringLiteral("Area\u00b5")};
+    for (const QStringList &lines : {listing, QStringList{}}) {
+        const QByteArray lined = platform::encodeTextLines(p.archive.LinesWithDocument(QStringLiteral("a"), lines));
+        p.archive.StoreDocument(QStringLiteral("a"), lines);
+        EXPECT_EQ(lined.toStdString(), testsupport::readBytes(p.archive.FileName()).toStdString());
+    }
 }

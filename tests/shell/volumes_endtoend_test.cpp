@@ -1,0 +1,116 @@
+// Earthwork volumes on the real CAD module: "Sezioni " from the main menu, the axis chosen,
+// "Calcola il volume" applied to every stretch of an axis of 20 sections with a viaduct stretch;
+// the totals shown, and the quantities file, both exports, the listing and the image written.
+#include "alignment/forms/FormPolig.h"
+#include "foundation/core/ListingArchive.h"
+#include "platform/core/classregistry.h"
+#include "sections/forms/form_polig_sez.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace volumesendtoend {
+
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+
+// Section n (1..20) of "Asse" at 10 (n - 1): ground level `ground` across 40 m, the project a
+// 10 m platform at 100. Sections 10 and 11 are a viaduct's ends.
+QByteArray axisSection(int n, double ground, const QString &groundLayer, const QString &projectLayer)
+{
+    const double p = 10.0 * (n - 1);
+    QByteArray s = QStringLiteral("[SEZIONE%1]\r\nCODICE=%1\r\nSEZIONE=S%1\r\nE1=%2\r\nN1=20.000\r\nE2=%2\r\nN2=-20.000\r\n"
+                                  "Asse=Asse\r\nProgr.=%2\r\nOrigine=20.000\r\n")
+                       .arg(n)
+                       .arg(p, 0, 'f', 3)
+                       .toLatin1();
+    if (n == 10 || n == 11)
+        s += "TIPO=1\r\nNOMETIPO=STANDARD\r\n[EX_STRADALE_@" + QByteArray::number(n) + "]\r\nESISTE=1\r\nTIPOSCARPA="
+             + (n == 10 ? "5" : "1") + "\r\n";
+    const QByteArray code = QByteArray::number(n);
+    const QByteArray level = QByteArray::number(ground, 'f', 3);
+    s += "[" + groundLayer.toLatin1() + code + "]\r\nNUMERO=2\r\nPROG@1=-20.000\r\nQUOTA@1=" + level + "\r\nPROG@2=20.000\r\nQUOTA@2="
+         + level + "\r\n[" + projectLayer.toLatin1() + code
+         + "]\r\nNUMERO=2\r\nPROG@1=-5.000\r\nQUOTA@1=100.000\r\nPROG@2=5.000\r\nQUOTA@2=100.000\r\n";
+    return s;
+}
+
+TEST(VolumesOnTheCadModule, AnAxisOfTwentySectionsGivesItsTotalsAndFiles)
+{
+    testsupport::TProgramFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    shell::Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Asse\r\nTIPO1=Poligonale\r\n"
+                            "[Asse]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n");
+    const QString ground = w.LayerMenu()->actions()[0]->text();
+    const QString project = w.LayerMenu()->actions()[1]->text();
+    // Cut of 10 m2 at sections 1 to 14, fill of 20 m2 from 15 on.
+    QByteArray sez = "[GENERALI]\r\nNUMERO=20\r\nUCODICE=21\r\n";
+    for (int n = 1; n <= 20; ++n)
+        sez += axisSection(n, n <= 14 ? 101.0 : 98.0, ground, project);
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".SEZ"), sez);
+
+    w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
+    ASSERT_TRUE(list && form && list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    ASSERT_TRUE(form->isVisible());
+    ASSERT_EQ(form->GridRowCount(), 21);
+
+    dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) {
+        FormDriver drive(&d);
+        EXPECT_EQ(drive.find<QTreeWidget>(QStringLiteral("Lista_Tronchi"))->topLevelItemCount(), 19);
+        drive.click(QStringLiteral("Applica"));
+    });
+    dialogs.expectMessage();
+    FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+    ASSERT_TRUE(dialogs.allUsed());
+    // 12 cut stretches of 100 m3 (the viaduct's has none); stretch 14 changes from cut 10 to
+    // fill 20 at W = 10 x 10 / 30 from section 14: cut 10 W / 2, fill 20 (10 - W) / 2; five fill
+    // stretches of 200 m3.
+    const double W = 10.0 * 10.0 / 30.0;
+    const QString expected = QStringLiteral("Scavo = %1 mc. Riporto = %2 mc.")
+                                 .arg(12 * 100.0 + 10.0 * W / 2.0, 0, 'f', 3)
+                                 .arg(5 * 200.0 + 20.0 * (10.0 - W) / 2.0, 0, 'f', 3);
+    EXPECT_EQ(dialogs.messages().last(), expected);
+
+    const QString base = w.BaseName();
+    const QString folder = QFileInfo(base).path();
+    const QByteArray computi = testsupport::readBytes(base + QStringLiteral(".COMPUTI"));
+    EXPECT_TRUE(computi.startsWith("[Scavo1]\r\nQUANTITA=\r\n< Tratto S1 Prog. 0.000 ml. - S2 Prog. 10.000 ml. > 100.000\r\n"));
+    EXPECT_TRUE(computi.contains("< Tratto S10 Prog. 90.000 ml. - S11 Prog. 100.000 ml. > 0.000\r\n"));
+    const QByteArray exp = testsupport::readBytes(folder + QStringLiteral("/Exp_c.txt"));
+    EXPECT_EQ(exp.count(". Scavo1 1 1 "), 2);
+    EXPECT_EQ(testsupport::readBytes(base + QStringLiteral("##Asse.IMPORTLBK")).count(".|Rilev1|1|1|"), 2);
+    foundation::TListingArchive archive;
+    archive.SetProject(base + QStringLiteral(".TOP"));
+    const QStringList listing = archive.ReadDocument(QStringLiteral("VOLUMI SEZIONI : Asse"));
+    EXPECT_TRUE(listing.contains(QStringLiteral("VOLUME PROGRESSIVO di Scavo = %1 mc.").arg(12 * 100.0 + 10.0 * W / 2.0, 0, 'f', 3)));
+    // The drawing's image, saved by the module.
+    const QByteArray image = testsupport::readBytes(base + QStringLiteral("##Asse.BMP"));
+    EXPECT_TRUE(image.startsWith("BM")) << image.size();
+    EXPECT_TRUE(form->isEnabled());
+}
+
+} // namespace volumesendtoend
