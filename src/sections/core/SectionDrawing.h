@@ -13,14 +13,16 @@ namespace sections {
 class TSectionsList;
 class TSectionEditor;
 
-enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol };
+enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol, Dimension };
 
 // Line: (x1, y1) to (x2, y2). Text: at (x1, y1) with size, rotation (degrees) and opaque.
 // Node: at (x1, y1) with number and size. Circle: centre (x1, y1), radius size. Arc3: through
 // (x1, y1), (x2, y2), (x3, y3). Polygon: the outline of `points` (text size 1). Hatch: the
 // outline of `points` on `layer`, filled on fillLayer with `pattern` at `step`. Solid: the
 // filled four `points`. Symbol: the library symbol `text` at (x1, y1), unit scale, no
-// rotation. z is always 0.
+// rotation. Dimension: the linear dimension from (x1, y1) to (x2, y2), its text `text` (prefix),
+// the measured length with `decimals` digits and `suffix`, text height size, drawn `offset`
+// away from the measured line, of the server's `dimensionKind`, unit scale. z is always 0.
 struct TDrawItem {
     TDrawKind kind = TDrawKind::Line;
     double x1 = 0.0;
@@ -39,6 +41,10 @@ struct TDrawItem {
     int fillLayer = 0;
     int pattern = 0;
     double step = 0.0;
+    QString suffix;
+    double offset = 0.0;
+    int decimals = 3;
+    int dimensionKind = 2;
 };
 
 // One named group of entities, opened with owner 0 on `layer`.

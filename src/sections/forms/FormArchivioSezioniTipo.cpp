@@ -10,6 +10,8 @@
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/core/QuantityBill.h"
+#include "sections/core/SectionGenerator.h"
 #include "sections/forms/Dialogo_Pavimentazioni.h"
 #include "sections/forms/SectionsCad.h"
 #include "platform/widgets/handlers.h"
@@ -63,7 +65,7 @@ std::optional<alignment::TRoadAttributes> axisAttributes(const QString &archiveP
 } // namespace
 
 TFormArchivioSezioniTipo::TFormArchivioSezioniTipo(QWidget *owner)
-    : QDialog(owner), ui(std::make_unique<Ui::FormArchivioSezioniTipo>())
+    : QDialog(owner), ui(std::make_unique<Ui::FormArchivioSezioniTipo>()), m_generator(std::make_unique<TSectionGenerator>())
 {
     ui->setupUi(this);
     bindHandlers();
@@ -174,6 +176,7 @@ void TFormArchivioSezioniTipo::SetMountContext(const foundation::TlistSezione *g
         if (ground)
             m_ground.Assign(ground);
     }
+    m_hasGround = ground != nullptr;
     m_road = road;
     m_record = record;
     m_projectAxisLevel = projectAxisLevel;
@@ -208,6 +211,7 @@ TTemplateFitting TFormArchivioSezioniTipo::Fitting() const
     f.projectAxisLevel = m_projectAxisLevel;
     f.generated = &m_generated;
     f.hatchStep = m_hatchStep;
+    f.backfill = m_backfill;
     return f;
 }
 
@@ -521,13 +525,76 @@ void TFormArchivioSezioniTipo::SetPreviewAxisLevel()
 
 void TFormArchivioSezioniTipo::GenerateSection()
 {
-    // The generator fills this in; until then the preview stays empty and says why.
-    if (m_cad)
-        foundation::CadCheck(m_cad,
-                             m_cad->VisualizzaSuStringaComando(
-                                 TranslateText(QStringLiteral("Funzione non disponibile in questa versione"))
-                                 + QStringLiteral(" : GenerateSection")),
-                             QStringLiteral("VisualizzaSuStringaComando"));
+    // The generator works on the template as the fields hold it now and on a copy of the mount
+    // context; its results come back into the window, which draws them.
+    TSectionGenerator &g = *m_generator;
+    g.tpl = Template();
+    g.templateNumber = m_current;
+    g.previewMode = m_previewMode;
+    g.hatchStep = m_hatchStep;
+    g.SetMountContext(m_hasGround ? &m_ground : nullptr, m_road, m_projectAxisLevel);
+    const bool ok = g.GenerateSection();
+    m_report = g.GenerationReport();
+    m_generated.Assign(&g.GeneratedLayer());
+    m_road = g.road;
+    m_walls = g.WallData();
+    m_backfill = g.backfill;
+    // In preview the sides set the level that shows the template best.
+    m_projectAxisLevel = g.projectAxisLevel;
+    if (m_previewMode && m_hasGround && g.GroundLayer() == &g.PreviewGround())
+        m_ground.Assign(&g.PreviewGround());
+    if (ok)
+        DrawTemplate();
+}
+
+void TFormArchivioSezioniTipo::QuantityFormulas(TQuantityItems &items, double leftEdge, double rightEdge) const
+{
+    const TRoadTemplate t = Template();
+    const TTemplateFitting f = Fitting();
+    TQuantityInputs in;
+    const TQuantityItems codes = t.PriceItems();
+    for (std::size_t i = 1; i < in.codes.size() && i < codes.size(); ++i)
+        in.codes[i] = codes[i].code;
+    in.halfWidth = {f.LeftPlatformEdge(), f.RightPlatformEdge()};
+    in.sidewalk = {t.Value("MARCIAPIEDESX@"), t.Value("MARCIAPIEDEDX@")};
+    in.median = t.Value("SPARTITRAFFICO@");
+    in.sidewalkGutter = t.Value("MARC_CUNETTA_B");
+    in.gutter = {t.Flag("MARC_CUNETTA_FLAGSX"), t.Flag("MARC_CUNETTA_FLAGDX")};
+    in.wearing = t.Value("HUSURA@");
+    in.binder = t.Value("HBINDER@");
+    in.base = t.Value("HBASE@");
+    in.cemented = t.Value("HMISTOCEME@");
+    in.subbase = t.Value("HFONDAZ@");
+    in.unitSquareMetreCm = static_cast<int>(t.Value("CAP_UM_BITUME")) == 0;
+    in.fillImprovement = t.Value("RILBONIFICA");
+    in.cutImprovement = t.Value("TRINCBONIFICA");
+    in.sectionKind = m_road.SectionKind;
+    in.edgeOffset = {leftEdge, rightEdge};
+    // The cut sides are improved over the same width as the fill sides: the section's own.
+    in.cutWidth = {leftEdge, rightEdge};
+    in.wall = {m_road.LeftWall, m_road.RightWall};
+    in.cutGabions = {SideInCut(in.sectionKind, 0) && static_cast<int>(t.Value("CRITERIOTRINCEASX@")) == 3,
+                     SideInCut(in.sectionKind, 1) && static_cast<int>(t.Value("CRITERIOTRINCEADX@")) == 3};
+    for (std::size_t side : {std::size_t{0}, std::size_t{1}}) {
+        const TWallGeometry g = f.WallGeometry(side == 0);
+        TQuantityWall &w = in.walls[side];
+        w.stemHeight = g.height;
+        w.depth = g.depth;
+        w.leanConcrete = g.leanConcrete;
+        w.drainWidth = g.third;
+        w.stemTop = g.headThickness;
+        w.stemBase = g.baseThickness;
+        w.footingWidth = g.footingWidth;
+        w.footingHeight = g.footingHeight;
+        w.backFace = g.backFace;
+    }
+    in.ditchOnFill = {t.Flag("FLAGCUNETTARILSX@"), t.Flag("FLAGCUNETTARILDX@")};
+    in.guardRail = {t.Flag("FLAG_MARGINESX"), t.Flag("FLAG_MARGINEDX")};
+    in.guardRailWidth = {t.Value("ARGINELLOSX@"), t.Value("ARGINELLODX@")};
+    in.refillArea = {m_road.LeftWallCutExcavation, m_road.RightWallCutExcavation};
+    in.gabionCourses = {t.Value("NUMGRADONIMUROTRINCSX@"), t.Value("NUMGRADONIMUROTRINCDX@")};
+    in.gabionSlopeHeight = {t.Value("HMAXTRINCEASX@"), t.Value("HMAXTRINCEADX@")};
+    items = sections::QuantityFormulas(in);
 }
 
 void TFormArchivioSezioniTipo::butt_modificaClick()

@@ -58,6 +58,12 @@ void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items,
             CadCheck(cad, cad->Traccia_simbolo_danome(d.text, d.layer, QString(), QString(), QString(), d.x1, d.y1, 0, 1, 1, 1, 0, mode, &h),
                      QStringLiteral("Traccia_simbolo_danome"));
             break;
+        case TDrawKind::Dimension:
+            CadCheck(cad,
+                     cad->traccia_quotatura(d.x1, d.y1, 0, d.x2, d.y2, 0, d.text, d.suffix, d.size, 1.0, d.offset, false, d.decimals,
+                                            d.layer, d.dimensionKind, mode, &h),
+                     QStringLiteral("traccia_quotatura"));
+            break;
         }
     }
 }
