@@ -4,11 +4,13 @@
 
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/GridEditor.h"
+#include "sections/core/QuantityItem.h"
 #include "sections/core/SectionEditor.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -27,6 +29,8 @@ class TStringGrid;
 
 namespace sections {
 
+class TFormArchivioSezioniTipo;
+
 class TFormMODSEZ : public QWidget
 {
     Q_OBJECT
@@ -42,9 +46,23 @@ public:
     // The main window's "SCELTA STRATO": its items' captions are the layers, the ticked one is
     // the layer being edited.
     void SetLayersMenu(QMenu *menu);
-    // Road templates are mounted from a templates window; until one is linked the mounting
-    // button stays hidden.
+    // Road templates are mounted from a road templates window: linking one shows the mounting
+    // button, anything else (or none) hides it.
     void SetTemplateArchive(QWidget *form);
+    TFormArchivioSezioniTipo *TemplateArchive() const { return m_templatesAlive ? m_templates : nullptr; }
+    // Told the template number chosen in an interactive mounting (section code, number): the
+    // owner of the section rows keeps it.
+    void SetOnTemplateChosen(std::function<void(std::int32_t, std::int32_t)> handler) { m_onTemplateChosen = std::move(handler); }
+
+    // --- template mounting -----------------------------------------------------------------
+    // Unattended: fits the section's template on its stored ground into the current layer and
+    // saves it; answers the section's name and the generator's report (or the error).
+    QString MountTemplate();
+    void Butt_monta_tipoClick();
+    // The bill items of the template mounted on the current section (empty without one).
+    void TemplateQuantities(TQuantityItems &items);
+    // Hands the current layer to the slope program.
+    void butt_SLQClick();
     void ResetForFile(const QString &path, bool unattended, bool redrawOnLoad);
 
     // --- the current section ---------------------------------------------------------------
@@ -130,12 +148,20 @@ private:
     void renumberPartialRows(foundation::TStringGrid *grid);
 
     kelvast::IComKelvast *cad() const { return m_cad; }
+    // The section's ground, road data and level handed to the templates window.
+    void prepareMount();
+    // The generated line into the point grid, the road and wall data into the store.
+    void takeMountResult();
 
     std::unique_ptr<Ui::FormMODSEZ> ui;
     foundation::TGridEditor *m_gridEditor = nullptr;
     TSectionEditor m_editor;
     kelvast::IComKelvast *m_cad = nullptr;
     QPointer<QMenu> m_layersMenu;
+    // The linked road templates window; the guard forgets it when the window goes.
+    TFormArchivioSezioniTipo *m_templates = nullptr;
+    QPointer<QObject> m_templatesAlive;
+    std::function<void(std::int32_t, std::int32_t)> m_onTemplateChosen;
     int m_page = 0;
     bool m_closing = false;
 };
