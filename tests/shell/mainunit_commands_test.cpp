@@ -173,7 +173,8 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "Quotedallesezioni1", "menu_aree", "FrontieraDTM1", "Vincolispigoli1",
                                             "GenerailModello1", "DefTopPol", "TopPolVert", "DisegnaPlanimetria1",
                                             "InserSondaggi", "InportadaStavix1", "DisegnaTutto3D", "menuPoligSezioni",
-                                            "Vertici2", "MenuSquadri1", "InputPregeo", "ScriviPregeo", "STANDARD1"};
+                                            "Vertici2", "MenuSquadri1", "InputPregeo", "ScriviPregeo", "STANDARD1",
+                                            "Montaggioseztipo1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {
