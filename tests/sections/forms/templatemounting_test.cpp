@@ -1,6 +1,7 @@
 // Road templates mounted on the sections of a sections file: unattended (one section after the
 // other) and from the section editor's button, as the sections file holds them afterwards.
 #include "foundation/core/BigIni.h"
+#include "foundation/core/SiblingPrograms.h"
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/core/RoadTemplate.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -242,5 +244,25 @@ TEST(TemplateMounting, QuantitiesOfAMountedSectionFollowItsProjectLayer)
     EXPECT_EQ(items[6].formula, QStringLiteral("0"));
     EXPECT_GT(items[1].quantity, 0.0);
     EXPECT_TRUE(items[1].formula.startsWith(QStringLiteral("( ")));
+    f.editor.ResetForFile(QString(), true, true);
+}
+
+TEST(TemplateMounting, TheSlopeProgramMustBeInstalled)
+{
+    TMountFixture f;
+    QTemporaryDir install;
+    testsupport::ScopedEnv env(foundation::kInstallFolderVariable, install.path().toLocal8Bit());
+    f.editor.ResetForFile(f.sez, true, false);
+    f.editor.LoadSection(mountRecord(7));
+    f.editor.show();
+    FormDriver d(&f.editor);
+    EXPECT_EQ(d.find<QToolButton>(QStringLiteral("butt_SLQ"))->toolTip(), QStringLiteral("Avvia Selvax"));
+    EXPECT_EQ(d.find<QToolButton>(QStringLiteral("Butt_monta_tipo"))->toolTip(), QStringLiteral("Montaggio sezione tipo"));
+    EXPECT_FALSE(d.find<QToolButton>(QStringLiteral("Butt_monta_tipo"))->isVisible()); // no templates window linked
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage();
+    d.click(QStringLiteral("butt_SLQ"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Selvax NON INSTALLATO")});
+    EXPECT_TRUE(QDir(install.path()).isEmpty());
     f.editor.ResetForFile(QString(), true, true);
 }
