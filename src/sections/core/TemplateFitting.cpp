@@ -273,6 +273,13 @@ bool wallOn(const TTemplateFitting &f, bool left)
     return (left ? f.road.LeftWall : f.road.RightWall) && (left ? f.road.LeftWallHeight : f.road.RightWallHeight) > 0.01;
 }
 
+// The wall's outer toe as a signed offset: negative on the left whichever sign the road data
+// keeps it with.
+double wallOffset(const TTemplateFitting &f, bool left)
+{
+    return sgn(left) * std::fabs(left ? f.road.LeftWallOffset : f.road.RightWallOffset);
+}
+
 bool platformKinds(const TTemplateFitting &f)
 {
     return f.road.SectionKind != 5 && f.road.SectionKind != 6;
@@ -434,7 +441,7 @@ std::vector<TDrawItem> DrawEmbankmentWall(const TTemplateFitting &f)
     for (const bool left : {true, false}) {
         if (!f.InFill(left) || !wallOn(f, left))
             continue;
-        const double w = left ? f.road.LeftWallOffset : f.road.RightWallOffset;
+        const double w = wallOffset(f, left);
         const double z = left ? f.road.LeftWallLevel : f.road.RightWallLevel;
         const double hw = left ? f.road.LeftWallHeight : f.road.RightWallHeight;
         const double in = -sgn(left); // inwards, towards the axis
@@ -463,7 +470,7 @@ std::vector<TDrawItem> DrawCutWall(const TTemplateFitting &f)
         if (!f.InCut(left) || !wallOn(f, left)
             || static_cast<int>(f.tpl.Value(left ? "CRITERIOTRINCEASX@" : "CRITERIOTRINCEADX@")) == 3)
             continue;
-        const double w = left ? f.road.LeftWallOffset : f.road.RightWallOffset;
+        const double w = wallOffset(f, left);
         const double z = left ? f.road.LeftWallLevel : f.road.RightWallLevel;
         const double hw = left ? f.road.LeftWallHeight : f.road.RightWallHeight;
         const double in = -sgn(left);
@@ -493,7 +500,7 @@ std::vector<TDrawItem> DrawGabions(const TTemplateFitting &f)
         if (!f.InCut(left) || !wallOn(f, left)
             || static_cast<int>(f.tpl.Value(left ? "CRITERIOTRINCEASX@" : "CRITERIOTRINCEADX@")) != 3)
             continue;
-        const double w = left ? f.road.LeftWallOffset : f.road.RightWallOffset;
+        const double w = wallOffset(f, left);
         const double z = left ? f.road.LeftWallLevel : f.road.RightWallLevel;
         const double hmax = f.tpl.Value(left ? "HMAXTRINCEASX@" : "HMAXTRINCEADX@");
         const int n = std::max(1, static_cast<int>(std::lround(f.tpl.Value(left ? "NUMGRADONIMUROTRINCSX@" : "NUMGRADONIMUROTRINCDX@"))));

@@ -460,6 +460,22 @@ TEST(TemplateDrawing, WallsWithTheirDrains)
     EXPECT_EQ(DrawCutWall(f).size(), 1u);
     f.road.RightWall = false;
     EXPECT_TRUE(DrawCutWall(f).empty());
+
+    // A left wall stands left of the axis, mirrored, whether its offset is kept with its sign or
+    // as a distance from the axis.
+    f.road.SectionKind = 1;
+    f.road.LeftWall = true;
+    f.road.LeftWallHeight = 2.0;
+    f.road.LeftWallLevel = 95.0;
+    for (const double offset : {-12.0, 12.0}) {
+        f.road.LeftWallOffset = offset;
+        items = DrawEmbankmentWall(f);
+        ASSERT_EQ(items.size(), 1u);
+        outline.clear();
+        for (const auto &p : items[0].points)
+            outline.emplace_back(std::round(-p.x * 1e9) / 1e9, std::round(p.y * 1e9) / 1e9);
+        EXPECT_EQ(outline, expected) << offset;
+    }
 }
 
 TEST(TemplateDrawing, SidewalkGutterLiesOnTheRoadSideOfTheSidewalk)
