@@ -101,6 +101,15 @@ void TFormArchivioSezioniTipo::bindHandlers()
 
 void TFormArchivioSezioniTipo::FormCreate()
 {
+    // The control of every key, looked up once: the template is read from the fields at every
+    // generation.
+    m_controls.assign(kTemplateKeyCount, nullptr);
+    for (int i = 0; i < kTemplateKeyCount; ++i) {
+        const TTemplateKey &k = TemplateKeys()[static_cast<std::size_t>(i)];
+        if (k.control == EControl::Edit || k.control == EControl::Check || k.control == EControl::Combo
+            || k.control == EControl::Line)
+            m_controls[static_cast<std::size_t>(i)] = findChild<QWidget *>(QString::fromLatin1(k.controlName));
+    }
     foundation::PrepareForm(this);
     setWindowTitle(QStringLiteral("Sezione tipo standard"));
     // Return commits a number or a field here; it must not press a button of the window
@@ -348,23 +357,22 @@ void TFormArchivioSezioniTipo::putTemplate(const TRoadTemplate &t)
     const auto &keys = TemplateKeys();
     for (int i = 0; i < kTemplateKeyCount; ++i) {
         const TTemplateKey &k = keys[static_cast<std::size_t>(i)];
-        const QString name = QString::fromLatin1(k.controlName);
         switch (k.control) {
         case EControl::None:
             if (QLatin1String(k.key) == QLatin1String("ASINO@"))
                 m_crowned = t.Value(i) != 0.0;
             break;
         case EControl::Edit:
-            findChild<foundation::TRedit *>(name)->Setvalore(t.Value(i));
+            static_cast<foundation::TRedit *>(control(i))->Setvalore(t.Value(i));
             break;
         case EControl::Check:
-            findChild<QCheckBox *>(name)->setChecked(t.Value(i) != 0.0);
+            static_cast<QCheckBox *>(control(i))->setChecked(t.Value(i) != 0.0);
             break;
         case EControl::Combo:
-            findChild<QComboBox *>(name)->setCurrentIndex(static_cast<int>(t.Value(i)));
+            static_cast<QComboBox *>(control(i))->setCurrentIndex(static_cast<int>(t.Value(i)));
             break;
         case EControl::Line:
-            findChild<QLineEdit *>(name)->setText(t.Text(i));
+            static_cast<QLineEdit *>(control(i))->setText(t.Text(i));
             break;
         case EControl::AxisList:
             SelectAxisByName(t.Text(i));
@@ -385,7 +393,6 @@ TRoadTemplate TFormArchivioSezioniTipo::Template() const
     const auto &keys = TemplateKeys();
     for (int i = 0; i < kTemplateKeyCount; ++i) {
         const TTemplateKey &k = keys[static_cast<std::size_t>(i)];
-        const QString name = QString::fromLatin1(k.controlName);
         switch (k.control) {
         case EControl::None:
             if (QLatin1String(k.key) == QLatin1String("ASINO@"))
@@ -396,7 +403,7 @@ TRoadTemplate TFormArchivioSezioniTipo::Template() const
         case EControl::Edit: {
             // What the field shows: a value its range refuses (typed, not yet checked by the
             // field) is written as the nearest the range allows.
-            auto *e = findChild<foundation::TRedit *>(name);
+            auto *e = static_cast<foundation::TRedit *>(control(i));
             bool ok = false;
             double v = ParseTemplateNumber(e->text(), &ok);
             if (!ok)
@@ -405,13 +412,13 @@ TRoadTemplate TFormArchivioSezioniTipo::Template() const
             break;
         }
         case EControl::Check:
-            t.SetValue(i, findChild<QCheckBox *>(name)->isChecked() ? 1.0 : 0.0);
+            t.SetValue(i, static_cast<QCheckBox *>(control(i))->isChecked() ? 1.0 : 0.0);
             break;
         case EControl::Combo:
-            t.SetValue(i, std::max(0, findChild<QComboBox *>(name)->currentIndex()));
+            t.SetValue(i, std::max(0, static_cast<QComboBox *>(control(i))->currentIndex()));
             break;
         case EControl::Line:
-            t.SetText(i, findChild<QLineEdit *>(name)->text());
+            t.SetText(i, static_cast<QLineEdit *>(control(i))->text());
             break;
         case EControl::AxisList:
             t.SetText(i, ui->ListaAssi->currentIndex() >= 0 ? ui->ListaAssi->currentText() : QString());
@@ -644,6 +651,11 @@ void TFormArchivioSezioniTipo::Butt_CatalogoPavimentazioneClick()
     ui->edit_base->Setvalore(layers.values[2]);
     ui->edit_fondaz->Setvalore(layers.values[3]);
     ui->edit_cementato->Setvalore(layers.values[4]);
+}
+
+QWidget *TFormArchivioSezioniTipo::control(int keyIndex) const
+{
+    return m_controls[static_cast<std::size_t>(keyIndex)];
 }
 
 bool TFormArchivioSezioniTipo::blocksPageShown() const

@@ -134,8 +134,10 @@ private:
     void showSymbolWindow(bool on);
     void setNumberLabel(int number);
     bool blocksPageShown() const;
+    QWidget *control(int keyIndex) const;
 
     std::unique_ptr<Ui::FormArchivioSezioniTipo> ui;
+    std::vector<QWidget *> m_controls; // by key index; null for keys without a control
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_path;
     bool m_saveAllowed = true;
