@@ -266,3 +266,35 @@ TEST(TemplateMounting, TheSlopeProgramMustBeInstalled)
     EXPECT_TRUE(QDir(install.path()).isEmpty());
     f.editor.ResetForFile(QString(), true, true);
 }
+
+TEST(TemplateMounting, TheCurrentLayerReachesTheSlopeProgramFromZero)
+{
+    TMountFixture f;
+    // The ground of section 7 runs from -12.5 to 8.0, its levels from 101.2 to 104.0.
+    testsupport::writeBytes(f.sez, kMountList + "[TERRENO7]\r\nNUMERO=3\r\n"
+                                                "No@1=1\r\nPICCHETTO@1=A\r\nPROG@1=-12.500\r\nQUOTA@1=101.200\r\n"
+                                                "No@2=2\r\nPICCHETTO@2=B\r\nPROG@2=0.000\r\nQUOTA@2=104.000\r\n"
+                                                "No@3=3\r\nPICCHETTO@3=C\r\nPROG@3=8.000\r\nQUOTA@3=102.500\r\n");
+    QTemporaryDir install;
+    testsupport::ScopedEnv env(foundation::kInstallFolderVariable, install.path().toLocal8Bit());
+    const QString folder = install.path() + QStringLiteral("/slq/");
+    QDir().mkpath(folder);
+    testsupport::writeBytes(folder + QStringLiteral("config.vxk"), "1,A,B,old,E");
+    QFile::link(QStringLiteral("/bin/true"), folder + QStringLiteral("Dorvane.EXE"));
+    testsupport::writeBytes(install.path() + QStringLiteral("/NRPinstallazione.ini"), ("SLQ_DIRINST_1=" + folder).toLatin1());
+
+    f.tick(0);
+    f.editor.ResetForFile(f.sez, true, false);
+    f.editor.LoadSection(mountRecord(7));
+    f.editor.show();
+    FormDriver d(&f.editor);
+    d.click(QStringLiteral("butt_SLQ"));
+    // The profile records hold the offsets shifted to start at 0 and the levels as they are.
+    const QByteArray profile = testsupport::readBytes(f.dir.filePath(QStringLiteral("PRJ_SLQ/PROFPEND.dat")));
+    ASSERT_FALSE(profile.isEmpty());
+    const auto holds = [&](float v) { return profile.contains(QByteArray(reinterpret_cast<const char *>(&v), sizeof v)); };
+    for (const float v : {0.0f, 12.5f, 20.5f, 101.2f, 104.0f, 102.5f})
+        EXPECT_TRUE(holds(v)) << v;
+    EXPECT_FALSE(holds(-12.5f));
+    f.editor.ResetForFile(QString(), true, true);
+}
