@@ -318,8 +318,10 @@ void TFormArchivioSezioniTipo::SelectTemplate(int number)
     }
     // One store for the template left and the one shown next: the archive is read once per
     // switch.
+    // Mounting the template shown on one section after another reads and writes nothing.
     std::unique_ptr<foundation::TBigIniFile> store;
-    if (!m_path.isEmpty())
+    const bool writes = m_current > 0 && m_saveAllowed;
+    if (!m_path.isEmpty() && (writes || number != m_current))
         store = std::make_unique<foundation::TBigIniFile>(m_path);
     const QScopedValueRollback<foundation::TBigIniFile *> shared(m_store, store.get());
     if (m_current > 0 && !SaveTemplate(m_current)) {
