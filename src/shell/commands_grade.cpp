@@ -14,6 +14,7 @@
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/forms/FormArchivioSezioniTipo.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "sections/forms/d_Computi.h"
@@ -114,14 +115,30 @@ bool openAxesWithSections(Tmainform &w, const QString &pol, alignment::TFormPoli
     return true;
 }
 
-// The axis sections window bound to the project with its linked editors (no template archive
-// windows exist yet); null when it is missing.
+// The project's road template archive, saving allowed, with the names of the axes list as its
+// default axes.
+void openRoadArchive(Tmainform &w, alignment::TFormPolig *list)
+{
+    auto *archive = editor<sections::TFormArchivioSezioniTipo>(w, "TFormArchivioSezioniTipo");
+    if (!archive)
+        return;
+    archive->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), true);
+    QStringList names;
+    for (int row = 0; row <= list->List().Count(); ++row)
+        names << list->List().Cell(1, row);
+    archive->SetAxisList(&names);
+}
+
+// The axis sections window bound to the project with its linked editors (no trench templates
+// window exists yet); the grade lines' setup (unattended) links no template archive. Null when
+// the window is missing.
 sections::TFormPg_sez *bindAxisSections(Tmainform &w, bool unattended, alignment::TFormVertici *vertices)
 {
     auto *axisSections = editor<sections::TFormPg_sez>(w, "TFormPg_sez");
     if (!axisSections)
         return nullptr;
-    axisSections->ResetForFile(w.BaseName() + QStringLiteral(".POL"), unattended, nullptr, nullptr,
+    axisSections->ResetForFile(w.BaseName() + QStringLiteral(".POL"), unattended, nullptr,
+                               unattended ? nullptr : editor<sections::TFormArchivioSezioniTipo>(w, "TFormArchivioSezioniTipo"),
                                editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"), editor<sections::TFormMODSEZ>(w, "TFormMODSEZ"),
                                editor<sections::TFormSEZ>(w, "TFormSEZ"), vertices);
     return axisSections;
@@ -187,6 +204,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         const QString pol = w.BaseName() + QStringLiteral(".POL");
         if (!openAxesWithSections(w, pol, list, vertices))
             return;
+        openRoadArchive(w, list);
         bindAxisSections(w, false, vertices);
         auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
         const int rows = list->Grid()->RowCount() - 1;
@@ -242,6 +260,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         const QString pol = w.BaseName() + QStringLiteral(".POL");
         if (!openAxesWithSections(w, pol, list, vertices))
             return;
+        openRoadArchive(w, list);
         if (auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
             crossfall->ResetForFile(pol, vertices);
         sections::TFormPg_sez *axisSections = bindAxisSections(w, false, vertices);

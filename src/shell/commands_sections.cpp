@@ -1,7 +1,9 @@
 // The sections list and the section editor.
 #include "shell/mainunit.h"
+#include "shell/REMain.h"
 
 #include "cadserver/api/IComKelvast.h"
+#include "alignment/core/AxesList.h"
 #include "alignment/forms/FormPolig.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/TOPOGTYPES.h"
@@ -16,6 +18,8 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTextEdit>
 
 namespace shell {
 
@@ -142,10 +146,67 @@ void drawActiveSections(Tmainform &w, const QString &item)
     letSectionMessagesThrough();
 }
 
+// "Montaggio sezioni": the template of every active section fitted on its ground, in row order,
+// into the working layer; the report in the text window. It stops at the first active section
+// without a template, keeping what was mounted before it.
+void mountSections(Tmainform &w)
+{
+    auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+    auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+    TRtfMainForm *text = w.TextWindow();
+    if (!editor || !archive || !text || !w.ProjectOpen())
+        return;
+    if (w.CurrentLayerIndex() == 0) {
+        platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Selezionare uno strato diverso da - TERRENO - !")));
+        return;
+    }
+    QString sez;
+    sections::TFormSEZ *list = chooseActiveSections(w, sez);
+    if (!list)
+        return;
+    letSectionMessagesThrough();
+    archive->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), false);
+    editor->ResetForFile(sez, true, false);
+    showCadCursor(w, false);
+    QTextEdit *report = text->Editor();
+    report->clear();
+    report->append(drawing::TranslateText(QStringLiteral("REPORT MONTAGGIO SEZIONI")));
+    sections::TSectionsList &rows = list->List();
+    for (int row = 1; row <= rows.SectionCount(); ++row) {
+        const foundation::TSectionRecord record = rows.GetSectionRow(row);
+        if (record.Number <= 0)
+            continue;
+        if (record.TemplateNumber < 1 || record.TemplateFamily.isEmpty()) {
+            platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Sezione")) + QStringLiteral(" : <") + record.Name
+                                                 + QStringLiteral("> ")
+                                                 + drawing::TranslateText(QStringLiteral("Manca il codice della sezione tipo ")));
+            break;
+        }
+        editor->SetTemplateArchive(archive);
+        editor->LoadSection(record);
+        const QString mounted = editor->MountTemplate();
+        // The report's lines end with CR LF; the text window takes them as paragraphs.
+        QString lines = mounted;
+        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (lines.endsWith(u'\n'))
+            lines.chop(1);
+        report->append(lines);
+        letSectionMessagesThrough();
+    }
+    list->close();
+    letSectionMessagesThrough();
+    editor->ResetForFile(QString(), true, true);
+    showCadCursor(w, true);
+    text->ShowRestored();
+}
+
 } // namespace
 
 void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
 {
+    // "Montaggio sezioni" (its tool button forwards to it).
+    r.Register(QStringLiteral("Montaggioseztipo1"), TCommandRule::EditorCommand, [&w](QAction *) { mountSections(w); });
+
     // "STANDARD" (its tool-bar item forwards to the menu's).
     r.Register(QStringLiteral("STANDARD1"), TCommandRule::EditorCommand, [&w](QAction *) { openRoadTemplates(w); });
 
@@ -167,8 +228,39 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         list->LoadSections(true);
         editor->ResetForFile(sez, false, true);
-        list->SetSectionEditor(editor, [editor](const QString &path, const foundation::TSectionRecord &record) {
+        QPointer<sections::TFormSEZ> rowsOwner = list;
+        list->SetSectionEditor(editor, [&w, editor](const QString &path, const foundation::TSectionRecord &record) {
             editor->OpenSection(path, record);
+            // A section mounted with a road template can be mounted again from the editor: the
+            // project's archive is linked, its default axes those of the axes file.
+            auto *archive =
+                qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+            if (!archive || record.TemplateFamily != QStringLiteral("STANDARD") || record.TemplateNumber <= 0)
+                return;
+            archive->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), true);
+            alignment::TAxesList axes;
+            const QString pol = platform::findFileCaseless(w.BaseName() + QStringLiteral(".POL"));
+            if (!pol.isEmpty())
+                axes.Load(pol);
+            QStringList names;
+            for (int row = 0; row <= axes.Count(); ++row)
+                names << axes.Cell(1, row);
+            archive->SetAxisList(&names);
+            editor->SetTemplateArchive(archive);
+        });
+        // The template chosen in the editor's mounting belongs to the section's row.
+        editor->SetOnTemplateChosen([rowsOwner](std::int32_t code, std::int32_t number) {
+            if (!rowsOwner)
+                return;
+            sections::TSectionsList &rows = rowsOwner->List();
+            const int row = rows.RowOfCode(code);
+            if (row < 1)
+                return;
+            foundation::TSectionRecord r = rows.GetSectionRow(row);
+            r.TemplateNumber = number;
+            rows.SetSectionRow(row, r);
+            rowsOwner->RefreshGrid();
+            rowsOwner->SaveSections();
         });
         list->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

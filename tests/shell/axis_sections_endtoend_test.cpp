@@ -12,6 +12,7 @@
 #include "sections/forms/form_polig_sez.h"
 #include "survey/core/PointBook.h"
 #include "shell/form_plotra.h"
+#include "sections/forms/FormArchivioSezioniTipo.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -19,6 +20,7 @@
 #include "support/gui/scripteddialogs.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -63,6 +65,11 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
     auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
     ASSERT_TRUE(list && form && list->isVisible());
+    // The road templates are opened on the project's archive with the axes as default axes.
+    auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->ArchivePath(), w.BaseName() + QStringLiteral(".SXP"));
+    EXPECT_EQ(archive->findChild<QComboBox *>(QStringLiteral("ListaAssi"))->currentText(), QStringLiteral("Strada"));
     FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
     ASSERT_TRUE(form->isVisible());
     EXPECT_EQ(form->Axis().name, QStringLiteral("Strada"));

@@ -20,11 +20,13 @@ enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Sy
 // (x1, y1), (x2, y2), (x3, y3). Polygon: the outline of `points` (text size 1). Hatch: the
 // outline of `points` on `layer`, filled on fillLayer with `pattern` at `step`. Solid: the
 // filled four `points`. Symbol: the library symbol `text` at (x1, y1), scales sx, sy (1 unless
-// set), rotation in radians, its field `field` showing `value` (none when empty). Dimension: from
-// (x1, y1) to (x2, y2), prefix `text`, text height size, scale step, `number` decimals, dimension
-// type `pattern`. Commands: the command text the CAD server holds, executed with origin (x1, y1)
-// and scales (x2, y2): number 0 plainly, 1 with the mirror flags mirrorX, mirrorY. GroupMove: the
-// group opened last, selected by its head and moved from (x1, y1) to (x2, y2). z is always 0.
+// set), rotation in radians, its field `field` showing `value` (none when empty). Dimension: the
+// linear dimension from (x1, y1) to (x2, y2), its text `text` (prefix), the measured length with
+// `decimals` digits and `suffix`, text height size, drawn `offset` away from the measured line,
+// of the server's `dimensionKind`, unit scale. Commands: the command text the CAD server holds,
+// executed with origin (x1, y1) and scales (x2, y2): number 0 plainly, 1 with the mirror flags
+// mirrorX, mirrorY. GroupMove: the group opened last, selected by its head and moved from
+// (x1, y1) to (x2, y2). z is always 0.
 struct TDrawItem {
     TDrawKind kind = TDrawKind::Line;
     double x1 = 0.0;
@@ -49,6 +51,10 @@ struct TDrawItem {
     double sy = 1.0;
     bool mirrorX = false;
     bool mirrorY = false;
+    QString suffix;
+    double offset = 0.0;
+    int decimals = 3;
+    int dimensionKind = 2;
 };
 
 // One named group of entities, opened with owner 0 on `layer`.

@@ -32,9 +32,8 @@ TDrawItem deckDimension(double x1, double y1, double x2, double y2, const char *
     d.y2 = y2;
     d.text = QString::fromLatin1(prefix);
     d.size = 0.2;
-    d.step = 1.0;
-    d.number = 3;
-    d.pattern = type;
+    d.decimals = 3;
+    d.dimensionKind = type;
     d.layer = kTemplateLineLayer;
     return d;
 }

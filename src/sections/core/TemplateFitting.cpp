@@ -273,6 +273,13 @@ bool wallOn(const TTemplateFitting &f, bool left)
     return (left ? f.road.LeftWall : f.road.RightWall) && (left ? f.road.LeftWallHeight : f.road.RightWallHeight) > 0.01;
 }
 
+// The wall's outer toe as a signed offset: negative on the left whichever sign the road data
+// keeps it with.
+double wallOffset(const TTemplateFitting &f, bool left)
+{
+    return sgn(left) * std::fabs(left ? f.road.LeftWallOffset : f.road.RightWallOffset);
+}
+
 bool platformKinds(const TTemplateFitting &f)
 {
     return f.road.SectionKind != 5 && f.road.SectionKind != 6;
@@ -336,8 +343,12 @@ std::vector<TDrawItem> DrawPlatform(const TTemplateFitting &f, bool preview)
             continue;
         const double s = sgn(left);
         const double outer = pavedEdge(f, left);
-        const double inner = outer - f.SidewalkWidth(left);
-        const double surface = level(f, left, inner);
+        // The gutter, when there is one, lies on the road side of the sidewalk: from the inner
+        // edge of the sidewalk with its gutter to the kerb.
+        const double gutterStart = outer - f.SidewalkWidth(left);
+        const double gutter = f.SidewalkWidth(left) - width;
+        const double inner = gutterStart + gutter;
+        const double surface = level(f, left, gutterStart);
         const double top = surface + sidewalkHeight(f, left);
         const double bottom = surface - f.tpl.Value("HCASSON@") + f.tpl.Value(left ? "HFONDOMARCIAPIEDESX@" : "HFONDOMARCIAPIEDEDX@");
         TDrawItem outline;
@@ -347,6 +358,17 @@ std::vector<TDrawItem> DrawPlatform(const TTemplateFitting &f, bool preview)
         items.push_back(outline);
         items.push_back(lineItem(s * outer, top, s * inner, bottom, kTemplateLineLayer));
         items.push_back(lineItem(s * inner, top, s * outer, bottom, kTemplateLineLayer));
+        if (gutter > 0.01) {
+            // From the formation at the kerb back to the road edge, up to the road surface, down
+            // the bottom slope to the foot of the kerb, up its face to the head and across the
+            // head to the sidewalk top.
+            const double head = f.tpl.Value("MARC_CUNETTA_B1");
+            const double foot = f.tpl.Value("MARC_CUNETTA_B2");
+            const double slope = f.tpl.Value("MARC_CUNETTA_phB");
+            const auto at = [&](double d, double y) { return Pt{s * (gutterStart + d), y}; };
+            items.push_back(filled({at(gutter, bottom), at(0, bottom), at(0, surface),
+                                    at(gutter - foot, surface - slope * (gutter - foot)), at(gutter - head, top), at(gutter, top)}));
+        }
         const QString block = f.tpl.Text(left ? "BLK_MARCIAPIEDESX" : "BLK_MARCIAPIEDEDX");
         if (!block.trimmed().isEmpty()) {
             TDrawItem d = symbolItem(block, s * outer + blockOffset(f.tpl, left ? "BLK_MARCIAPIEDESX@@OFFSET@@" : "BLK_MARCIAPIEDEDX@@OFFSET@@"), top);
@@ -419,7 +441,7 @@ std::vector<TDrawItem> DrawEmbankmentWall(const TTemplateFitting &f)
     for (const bool left : {true, false}) {
         if (!f.InFill(left) || !wallOn(f, left))
             continue;
-        const double w = left ? f.road.LeftWallOffset : f.road.RightWallOffset;
+        const double w = wallOffset(f, left);
         const double z = left ? f.road.LeftWallLevel : f.road.RightWallLevel;
         const double hw = left ? f.road.LeftWallHeight : f.road.RightWallHeight;
         const double in = -sgn(left); // inwards, towards the axis
@@ -448,7 +470,7 @@ std::vector<TDrawItem> DrawCutWall(const TTemplateFitting &f)
         if (!f.InCut(left) || !wallOn(f, left)
             || static_cast<int>(f.tpl.Value(left ? "CRITERIOTRINCEASX@" : "CRITERIOTRINCEADX@")) == 3)
             continue;
-        const double w = left ? f.road.LeftWallOffset : f.road.RightWallOffset;
+        const double w = wallOffset(f, left);
         const double z = left ? f.road.LeftWallLevel : f.road.RightWallLevel;
         const double hw = left ? f.road.LeftWallHeight : f.road.RightWallHeight;
         const double in = -sgn(left);
@@ -478,7 +500,7 @@ std::vector<TDrawItem> DrawGabions(const TTemplateFitting &f)
         if (!f.InCut(left) || !wallOn(f, left)
             || static_cast<int>(f.tpl.Value(left ? "CRITERIOTRINCEASX@" : "CRITERIOTRINCEADX@")) != 3)
             continue;
-        const double w = left ? f.road.LeftWallOffset : f.road.RightWallOffset;
+        const double w = wallOffset(f, left);
         const double z = left ? f.road.LeftWallLevel : f.road.RightWallLevel;
         const double hmax = f.tpl.Value(left ? "HMAXTRINCEASX@" : "HMAXTRINCEADX@");
         const int n = std::max(1, static_cast<int>(std::lround(f.tpl.Value(left ? "NUMGRADONIMUROTRINCSX@" : "NUMGRADONIMUROTRINCDX@"))));

@@ -10,6 +10,8 @@
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/core/QuantityBill.h"
+#include "sections/core/SectionGenerator.h"
 #include "sections/forms/Dialogo_Pavimentazioni.h"
 #include "sections/forms/SectionsCad.h"
 #include "platform/widgets/handlers.h"
@@ -63,7 +65,7 @@ std::optional<alignment::TRoadAttributes> axisAttributes(const QString &archiveP
 } // namespace
 
 TFormArchivioSezioniTipo::TFormArchivioSezioniTipo(QWidget *owner)
-    : QDialog(owner), ui(std::make_unique<Ui::FormArchivioSezioniTipo>())
+    : QDialog(owner), ui(std::make_unique<Ui::FormArchivioSezioniTipo>()), m_generator(std::make_unique<TSectionGenerator>())
 {
     ui->setupUi(this);
     bindHandlers();
@@ -99,6 +101,15 @@ void TFormArchivioSezioniTipo::bindHandlers()
 
 void TFormArchivioSezioniTipo::FormCreate()
 {
+    // The control of every key, looked up once: the template is read from the fields at every
+    // generation.
+    m_controls.assign(kTemplateKeyCount, nullptr);
+    for (int i = 0; i < kTemplateKeyCount; ++i) {
+        const TTemplateKey &k = TemplateKeys()[static_cast<std::size_t>(i)];
+        if (k.control == EControl::Edit || k.control == EControl::Check || k.control == EControl::Combo
+            || k.control == EControl::Line)
+            m_controls[static_cast<std::size_t>(i)] = findChild<QWidget *>(QString::fromLatin1(k.controlName));
+    }
     foundation::PrepareForm(this);
     setWindowTitle(QStringLiteral("Sezione tipo standard"));
     // Return commits a number or a field here; it must not press a button of the window
@@ -174,6 +185,7 @@ void TFormArchivioSezioniTipo::SetMountContext(const foundation::TlistSezione *g
         if (ground)
             m_ground.Assign(ground);
     }
+    m_hasGround = ground != nullptr;
     m_road = road;
     m_record = record;
     m_projectAxisLevel = projectAxisLevel;
@@ -208,6 +220,7 @@ TTemplateFitting TFormArchivioSezioniTipo::Fitting() const
     f.projectAxisLevel = m_projectAxisLevel;
     f.generated = &m_generated;
     f.hatchStep = m_hatchStep;
+    f.backfill = m_backfill;
     return f;
 }
 
@@ -305,8 +318,10 @@ void TFormArchivioSezioniTipo::SelectTemplate(int number)
     }
     // One store for the template left and the one shown next: the archive is read once per
     // switch.
+    // Mounting the template shown on one section after another reads and writes nothing.
     std::unique_ptr<foundation::TBigIniFile> store;
-    if (!m_path.isEmpty())
+    const bool writes = m_current > 0 && m_saveAllowed;
+    if (!m_path.isEmpty() && (writes || number != m_current))
         store = std::make_unique<foundation::TBigIniFile>(m_path);
     const QScopedValueRollback<foundation::TBigIniFile *> shared(m_store, store.get());
     if (m_current > 0 && !SaveTemplate(m_current)) {
@@ -344,23 +359,22 @@ void TFormArchivioSezioniTipo::putTemplate(const TRoadTemplate &t)
     const auto &keys = TemplateKeys();
     for (int i = 0; i < kTemplateKeyCount; ++i) {
         const TTemplateKey &k = keys[static_cast<std::size_t>(i)];
-        const QString name = QString::fromLatin1(k.controlName);
         switch (k.control) {
         case EControl::None:
             if (QLatin1String(k.key) == QLatin1String("ASINO@"))
                 m_crowned = t.Value(i) != 0.0;
             break;
         case EControl::Edit:
-            findChild<foundation::TRedit *>(name)->Setvalore(t.Value(i));
+            static_cast<foundation::TRedit *>(control(i))->Setvalore(t.Value(i));
             break;
         case EControl::Check:
-            findChild<QCheckBox *>(name)->setChecked(t.Value(i) != 0.0);
+            static_cast<QCheckBox *>(control(i))->setChecked(t.Value(i) != 0.0);
             break;
         case EControl::Combo:
-            findChild<QComboBox *>(name)->setCurrentIndex(static_cast<int>(t.Value(i)));
+            static_cast<QComboBox *>(control(i))->setCurrentIndex(static_cast<int>(t.Value(i)));
             break;
         case EControl::Line:
-            findChild<QLineEdit *>(name)->setText(t.Text(i));
+            static_cast<QLineEdit *>(control(i))->setText(t.Text(i));
             break;
         case EControl::AxisList:
             SelectAxisByName(t.Text(i));
@@ -381,7 +395,6 @@ TRoadTemplate TFormArchivioSezioniTipo::Template() const
     const auto &keys = TemplateKeys();
     for (int i = 0; i < kTemplateKeyCount; ++i) {
         const TTemplateKey &k = keys[static_cast<std::size_t>(i)];
-        const QString name = QString::fromLatin1(k.controlName);
         switch (k.control) {
         case EControl::None:
             if (QLatin1String(k.key) == QLatin1String("ASINO@"))
@@ -392,7 +405,7 @@ TRoadTemplate TFormArchivioSezioniTipo::Template() const
         case EControl::Edit: {
             // What the field shows: a value its range refuses (typed, not yet checked by the
             // field) is written as the nearest the range allows.
-            auto *e = findChild<foundation::TRedit *>(name);
+            auto *e = static_cast<foundation::TRedit *>(control(i));
             bool ok = false;
             double v = ParseTemplateNumber(e->text(), &ok);
             if (!ok)
@@ -401,13 +414,13 @@ TRoadTemplate TFormArchivioSezioniTipo::Template() const
             break;
         }
         case EControl::Check:
-            t.SetValue(i, findChild<QCheckBox *>(name)->isChecked() ? 1.0 : 0.0);
+            t.SetValue(i, static_cast<QCheckBox *>(control(i))->isChecked() ? 1.0 : 0.0);
             break;
         case EControl::Combo:
-            t.SetValue(i, std::max(0, findChild<QComboBox *>(name)->currentIndex()));
+            t.SetValue(i, std::max(0, static_cast<QComboBox *>(control(i))->currentIndex()));
             break;
         case EControl::Line:
-            t.SetText(i, findChild<QLineEdit *>(name)->text());
+            t.SetText(i, static_cast<QLineEdit *>(control(i))->text());
             break;
         case EControl::AxisList:
             t.SetText(i, ui->ListaAssi->currentIndex() >= 0 ? ui->ListaAssi->currentText() : QString());
@@ -521,13 +534,83 @@ void TFormArchivioSezioniTipo::SetPreviewAxisLevel()
 
 void TFormArchivioSezioniTipo::GenerateSection()
 {
-    // The generator fills this in; until then the preview stays empty and says why.
-    if (m_cad)
-        foundation::CadCheck(m_cad,
-                             m_cad->VisualizzaSuStringaComando(
-                                 TranslateText(QStringLiteral("Funzione non disponibile in questa versione"))
-                                 + QStringLiteral(" : GenerateSection")),
-                             QStringLiteral("VisualizzaSuStringaComando"));
+    // The generator works on the template as the fields hold it now and on a copy of the mount
+    // context; its results come back into the window, which draws them.
+    TSectionGenerator &g = *m_generator;
+    g.tpl = Template();
+    g.templateNumber = m_current;
+    g.previewMode = m_previewMode;
+    g.hatchStep = m_hatchStep;
+    g.SetMountContext(m_hasGround ? &m_ground : nullptr, m_road, m_projectAxisLevel);
+    const bool ok = g.GenerateSection();
+    m_report = g.GenerationReport();
+    m_generated.Assign(&g.GeneratedLayer());
+    m_road = g.road;
+    m_walls = g.WallData();
+    m_backfill = g.backfill;
+    // In preview the sides set the level that shows the template best.
+    m_projectAxisLevel = g.projectAxisLevel;
+    if (m_previewMode && m_hasGround && g.GroundLayer() == &g.PreviewGround())
+        m_ground.Assign(&g.PreviewGround());
+    if (ok) {
+        DrawTemplate();
+    } else if (m_previewMode && m_cad) {
+        // A part the generator cannot make yet is said where the preview is looked at.
+        const QString missing = TranslateText(QStringLiteral("Funzione non disponibile in questa versione"));
+        for (const QString &line : m_report.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            if (line.startsWith(missing))
+                foundation::CadCheck(m_cad, m_cad->VisualizzaSuStringaComando(line), QStringLiteral("VisualizzaSuStringaComando"));
+    }
+}
+
+void TFormArchivioSezioniTipo::QuantityFormulas(TQuantityItems &items, double leftEdge, double rightEdge) const
+{
+    const TRoadTemplate t = Template();
+    const TTemplateFitting f = Fitting();
+    TQuantityInputs in;
+    const TQuantityItems codes = t.PriceItems();
+    for (std::size_t i = 1; i < in.codes.size() && i < codes.size(); ++i)
+        in.codes[i] = codes[i].code;
+    in.halfWidth = {f.LeftPlatformEdge(), f.RightPlatformEdge()};
+    in.sidewalk = {t.Value("MARCIAPIEDESX@"), t.Value("MARCIAPIEDEDX@")};
+    in.median = t.Value("SPARTITRAFFICO@");
+    in.sidewalkGutter = t.Value("MARC_CUNETTA_B");
+    in.gutter = {t.Flag("MARC_CUNETTA_FLAGSX"), t.Flag("MARC_CUNETTA_FLAGDX")};
+    in.wearing = t.Value("HUSURA@");
+    in.binder = t.Value("HBINDER@");
+    in.base = t.Value("HBASE@");
+    in.cemented = t.Value("HMISTOCEME@");
+    in.subbase = t.Value("HFONDAZ@");
+    in.unitSquareMetreCm = static_cast<int>(t.Value("CAP_UM_BITUME")) == 0;
+    in.fillImprovement = t.Value("RILBONIFICA");
+    in.cutImprovement = t.Value("TRINCBONIFICA");
+    in.sectionKind = m_road.SectionKind;
+    in.edgeOffset = {leftEdge, rightEdge};
+    // The cut sides are improved over the same width as the fill sides: the section's own.
+    in.cutWidth = {leftEdge, rightEdge};
+    in.wall = {m_road.LeftWall, m_road.RightWall};
+    in.cutGabions = {SideInCut(in.sectionKind, 0) && static_cast<int>(t.Value("CRITERIOTRINCEASX@")) == 3,
+                     SideInCut(in.sectionKind, 1) && static_cast<int>(t.Value("CRITERIOTRINCEADX@")) == 3};
+    for (std::size_t side : {std::size_t{0}, std::size_t{1}}) {
+        const TWallGeometry g = f.WallGeometry(side == 0);
+        TQuantityWall &w = in.walls[side];
+        w.stemHeight = g.height;
+        w.depth = g.depth;
+        w.leanConcrete = g.leanConcrete;
+        w.drainWidth = g.third;
+        w.stemTop = g.headThickness;
+        w.stemBase = g.baseThickness;
+        w.footingWidth = g.footingWidth;
+        w.footingHeight = g.footingHeight;
+        w.backFace = g.backFace;
+    }
+    in.ditchOnFill = {t.Flag("FLAGCUNETTARILSX@"), t.Flag("FLAGCUNETTARILDX@")};
+    in.guardRail = {t.Flag("FLAG_MARGINESX"), t.Flag("FLAG_MARGINEDX")};
+    in.guardRailWidth = {t.Value("ARGINELLOSX@"), t.Value("ARGINELLODX@")};
+    in.refillArea = {m_road.LeftWallCutExcavation, m_road.RightWallCutExcavation};
+    in.gabionCourses = {t.Value("NUMGRADONIMUROTRINCSX@"), t.Value("NUMGRADONIMUROTRINCDX@")};
+    in.gabionSlopeHeight = {t.Value("HMAXTRINCEASX@"), t.Value("HMAXTRINCEADX@")};
+    items = sections::QuantityFormulas(in);
 }
 
 void TFormArchivioSezioniTipo::butt_modificaClick()
@@ -570,6 +653,11 @@ void TFormArchivioSezioniTipo::Butt_CatalogoPavimentazioneClick()
     ui->edit_base->Setvalore(layers.values[2]);
     ui->edit_fondaz->Setvalore(layers.values[3]);
     ui->edit_cementato->Setvalore(layers.values[4]);
+}
+
+QWidget *TFormArchivioSezioniTipo::control(int keyIndex) const
+{
+    return m_controls[static_cast<std::size_t>(keyIndex)];
 }
 
 bool TFormArchivioSezioniTipo::blocksPageShown() const

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <array>
 #include <memory>
 
 namespace Ui {
@@ -25,6 +26,8 @@ class IComKelvast;
 }
 
 namespace sections {
+
+class TSectionGenerator;
 
 class TFormArchivioSezioniTipo : public QDialog
 {
@@ -61,8 +64,10 @@ public:
     const QString &ArchivePath() const { return m_path; }
     double HatchStep() const { return m_hatchStep; }
 
-    // Fits the current template on the mount context's ground.
+    // Fits the current template on the mount context's ground through the section generator
+    // and draws it when every side succeeded; the report waits for TakeMessages.
     void GenerateSection();
+    const QString &GenerationReport() const { return m_report; }
     // Preview mode only: the flat preview ground with the preview road data (crossfalls 2.5 %
     // outwards, both -2.5 % on a crowned template, margins on, nothing else) as mount context.
     void SetPreviewContext();
@@ -100,6 +105,9 @@ public:
         return Fitting().CutImprovementWidth(leftWidth, rightWidth);
     }
     TWallGeometry WallGeometry(bool left) const { return Fitting().WallGeometry(left); }
+    // The bill items of the current template for the section of the mount context, whose
+    // project layer runs from leftEdge to rightEdge (signed offsets).
+    void QuantityFormulas(TQuantityItems &items, double leftEdge, double rightEdge) const;
 
     // "Applica modifiche".
     void butt_modificaClick();
@@ -126,8 +134,10 @@ private:
     void showSymbolWindow(bool on);
     void setNumberLabel(int number);
     bool blocksPageShown() const;
+    QWidget *control(int keyIndex) const;
 
     std::unique_ptr<Ui::FormArchivioSezioniTipo> ui;
+    std::vector<QWidget *> m_controls; // by key index; null for keys without a control
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_path;
     bool m_saveAllowed = true;
@@ -137,6 +147,9 @@ private:
     double m_hatchStep = 0.1;
     TQuantityItems m_priceItems;
     foundation::TlistSezione m_ground;
+    bool m_hasGround = false;
+    std::unique_ptr<TSectionGenerator> m_generator;
+    std::array<std::vector<foundation::TRpoint2D>, 2> m_backfill;
     foundation::TlistSezione m_preview;
     foundation::TlistSezione m_generated;
     TSectionRoadData m_road;

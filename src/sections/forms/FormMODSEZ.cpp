@@ -16,9 +16,11 @@
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
 #include "sections/core/SectionDrawing.h"
+#include "foundation/core/ETerravox.h"
+#include "sections/core/SiblingExports.h"
 #include "sections/forms/DialogoCopiaQuote.h"
-#include "sections/forms/DialogoGradonature.h"
 #include "sections/forms/FormArchivioSezioniTipo.h"
+#include "sections/forms/DialogoGradonature.h"
 #include "sections/forms/SectionsCad.h"
 
 #include <QAction>
@@ -116,6 +118,8 @@ void TFormMODSEZ::bindHandlers()
     connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
     connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
     connectHandler(ui->Butt_clippBox, &QToolButton::clicked, this, [this] { Butt_clippBoxClick(); });
+    connectHandler(ui->Butt_monta_tipo, &QToolButton::clicked, this, [this] { Butt_monta_tipoClick(); });
+    connectHandler(ui->butt_SLQ, &QToolButton::clicked, this, [this] { butt_SLQClick(); });
     connectHandler(ui->Butt_Gradonature, &QToolButton::clicked, this, [this] { Butt_GradonatureClick(); });
     connectHandler(ui->Butt_copia_quoteStrato, &QToolButton::clicked, this, [this] { Butt_copia_quoteStratoClick(); });
     connectHandler(ui->butt_selTutto, &QToolButton::clicked, this, [this] { butt_selTuttoClick(); });
@@ -226,15 +230,166 @@ void TFormMODSEZ::syncLayerMenu()
 
 void TFormMODSEZ::SetTemplateArchive(QWidget *form)
 {
-    // The drawings read the mounted template's walls from it; no road templates window can
-    // mount a template here yet, so the mounting button stays hidden.
-    m_templateArchive = form;
-    ui->Butt_monta_tipo->hide();
+    m_templates = qobject_cast<TFormArchivioSezioniTipo *>(form);
+    m_templatesAlive = m_templates;
+    ui->Butt_monta_tipo->setVisible(m_templates != nullptr);
+}
+
+// --- template mounting -----------------------------------------------------------------------
+
+namespace {
+
+bool mountedWithTemplate(const TSectionRecord &record)
+{
+    return record.TemplateFamily == QStringLiteral("STANDARD") && record.TemplateNumber > 0;
+}
+
+// True when the report says more than the headings of the parts generated.
+bool reportHasProblems(const QString &report)
+{
+    QStringList headings;
+    for (const char *part : {"GENERAZIONE RILEVATO", "GENERAZIONE TRINCEA", "GENERAZIONE VIADOTTO", "GENERAZIONE GALLERIA"})
+        headings << TranslateText(QString::fromLatin1(part)) + QStringLiteral(" :");
+    for (const QString &line : report.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (!headings.contains(line))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TFormMODSEZ::prepareMount()
+{
+    const TSectionRecord &record = m_editor.GetSection();
+    const TSectionRoadData road = m_editor.ReadRoadData();
+    // The ground as stored: the clipping does not trim what the template is fitted on.
+    const foundation::TlistSezione *ground = m_editor.StoredLayerList(0);
+    m_templates->SetPreviewMode(false);
+    m_templates->SetMountContext(ground, road, record, foundation::SectionLevelByIndex(m_editor.CurrentLayerIndex(), record));
+}
+
+void TFormMODSEZ::takeMountResult()
+{
+    foundation::TlistSezione generated;
+    TSectionRoadData road;
+    TSectionWallData walls;
+    m_templates->TakeMountResult(&generated, road, walls);
+    m_editor.WriteRoadData(road);
+    m_editor.WriteWallData(walls);
+    m_editor.FillGridFromList(generated);
+    RefreshPointGrid();
+}
+
+QString TFormMODSEZ::MountTemplate()
+{
+    if (!m_templatesAlive)
+        m_templates = nullptr;
+    QString result;
+    TClipping clipping = m_editor.GetClipping();
+    clipping.Flag = 0;
+    m_editor.SetClipping(clipping);
+    syncLayerMenu();
+    if (!m_templates || m_editor.CurrentLayerIndex() == 0)
+        return result;
+    prepareMount();
+    const TSectionRecord record = m_editor.GetSection();
+    result = record.Name + QStringLiteral("\r\n");
+    if (!mountedWithTemplate(record)) {
+        result += TranslateText(QStringLiteral("ERRORE SEZIONE TIPO NON DEFINITA"));
+    } else {
+        m_templates->SelectTemplate(record.TemplateNumber);
+        result += m_templates->TakeMessages();
+        takeMountResult();
+    }
+    SaveLayer();
+    return result;
+}
+
+void TFormMODSEZ::Butt_monta_tipoClick()
+{
+    if (!m_templatesAlive)
+        m_templates = nullptr;
+    TClipping clipping = m_editor.GetClipping();
+    clipping.Flag = 0;
+    m_editor.SetClipping(clipping);
+    syncLayerMenu();
+    TSectionRecord record = m_editor.GetSection();
+    if (!m_templates || !mountedWithTemplate(record))
+        return;
+    if (m_editor.CurrentLayerIndex() == 0) {
+        platform::dialogs::showError(this, TranslateText(QStringLiteral("Selezionare uno strato diverso da - TERRENO - !")));
+        return;
+    }
+    prepareMount();
+    m_templates->SelectAxisByName(record.Axis);
+    m_templates->SelectTemplate(record.TemplateNumber);
+    m_templates->SetNumberField(record.TemplateNumber);
+    // The user may choose or edit a template; only "Applica modifiche" (OK) takes the result.
+    if (platform::dialogs::execDialog(*m_templates) != QDialog::Accepted) {
+        m_templates->TakeMessages();
+        return;
+    }
+    const QString report = m_templates->TakeMessages();
+    const bool failed = m_templates->RoadData().SectionKind == 0;
+    takeMountResult();
+    record.TemplateNumber = m_templates->CurrentTemplate();
+    m_editor.SetSection(record);
+    if (m_onTemplateChosen)
+        m_onTemplateChosen(record.Code, record.TemplateNumber);
+    Redraw(false);
+    cad_buttClick();
+    if (failed || reportHasProblems(report))
+        platform::dialogs::showWarning(this, report);
+}
+
+void TFormMODSEZ::TemplateQuantities(TQuantityItems &items)
+{
+    if (!m_templatesAlive)
+        m_templates = nullptr;
+    items.clear();
+    const TSectionRecord record = m_editor.GetSection();
+    if (!m_templates || !mountedWithTemplate(record))
+        return;
+    m_templates->LoadTemplate(record.TemplateNumber);
+    double left = 0.0;
+    double right = 0.0;
+    if (const foundation::TlistSezione *project = m_editor.LayerList(1); project && project->count() >= 2) {
+        foundation::TSectionPoint first, last;
+        project->GetItem(1, first);
+        project->GetItem(project->count(), last);
+        left = first.progressive;
+        right = last.progressive;
+    }
+    const TSectionRoadData road = m_editor.ReadRoadData();
+    m_templates->SetMountContext(nullptr, road, record, record.Levels[1]);
+    m_templates->QuantityFormulas(items, left, right);
+}
+
+void TFormMODSEZ::butt_SLQClick()
+{
+    m_editor.RebuildCurrentList();
+    const foundation::TlistSezione *list = m_editor.LayerList(m_editor.CurrentLayerIndex());
+    std::vector<double> offsets;
+    std::vector<double> levels;
+    for (int i = 1; list && i <= list->count(); ++i) {
+        foundation::TSectionPoint p;
+        list->GetItem(i, p);
+        offsets.push_back(p.progressive);
+        levels.push_back(p.elevation);
+    }
+    const TSectionRecord &record = m_editor.GetSection();
+    try {
+        if (ExportSlopeProfile(m_editor.SectionsFile(), record.Name, record.Axis, record.Comment, offsets, levels)
+            == TSiblingExportStatus::NotInstalled)
+            platform::dialogs::showError(this, TranslateText(QStringLiteral("Selvax NON INSTALLATO")));
+    } catch (const foundation::ETerravox &e) {
+        platform::dialogs::showError(this, e.message());
+    }
 }
 
 TMountedWallFoundation TFormMODSEZ::mountedWallFoundation()
 {
-    auto *archive = qobject_cast<TFormArchivioSezioniTipo *>(m_templateArchive.data());
+    TFormArchivioSezioniTipo *archive = m_templatesAlive ? m_templates : nullptr;
     const TSectionRecord &section = m_editor.GetSection();
     if (!archive || section.TemplateFamily.trimmed().compare(QStringLiteral("STANDARD"), Qt::CaseInsensitive) != 0
         || section.TemplateNumber <= 0)

@@ -4,12 +4,14 @@
 
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/GridEditor.h"
+#include "sections/core/QuantityItem.h"
 #include "sections/core/SectionEditor.h"
 #include "sections/core/SectionSheets.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -29,6 +31,8 @@ class TDrawBatch;
 
 namespace sections {
 
+class TFormArchivioSezioniTipo;
+
 class TFormMODSEZ : public QWidget
 {
     Q_OBJECT
@@ -44,9 +48,23 @@ public:
     // The main window's "SCELTA STRATO": its items' captions are the layers, the ticked one is
     // the layer being edited.
     void SetLayersMenu(QMenu *menu);
-    // Road templates are mounted from a templates window; until one is linked the mounting
-    // button stays hidden.
+    // Road templates are mounted from a road templates window: linking one shows the mounting
+    // button, anything else (or none) hides it.
     void SetTemplateArchive(QWidget *form);
+    TFormArchivioSezioniTipo *TemplateArchive() const { return m_templatesAlive ? m_templates : nullptr; }
+    // Told the template number chosen in an interactive mounting (section code, number): the
+    // owner of the section rows keeps it.
+    void SetOnTemplateChosen(std::function<void(std::int32_t, std::int32_t)> handler) { m_onTemplateChosen = std::move(handler); }
+
+    // --- template mounting -----------------------------------------------------------------
+    // Unattended: fits the section's template on its stored ground into the current layer and
+    // saves it; answers the section's name and the generator's report (or the error).
+    QString MountTemplate();
+    void Butt_monta_tipoClick();
+    // The bill items of the template mounted on the current section (empty without one).
+    void TemplateQuantities(TQuantityItems &items);
+    // Hands the current layer to the slope program.
+    void butt_SLQClick();
     void ResetForFile(const QString &path, bool unattended, bool redrawOnLoad);
 
     // --- the current section ---------------------------------------------------------------
@@ -152,14 +170,21 @@ private:
     kelvast::IComKelvast *cad() const { return m_cad; }
     // The wall foundation height of the road template mounted on the current section.
     TMountedWallFoundation mountedWallFoundation();
+    // The section's ground, road data and level handed to the templates window.
+    void prepareMount();
+    // The generated line into the point grid, the road and wall data into the store.
+    void takeMountResult();
 
     std::unique_ptr<Ui::FormMODSEZ> ui;
     foundation::TGridEditor *m_gridEditor = nullptr;
     TSectionEditor m_editor;
     kelvast::IComKelvast *m_cad = nullptr;
     QPointer<QMenu> m_layersMenu;
-    QPointer<QWidget> m_templateArchive;
     std::unique_ptr<foundation::TDrawBatch> m_sectionGroup;
+    // The linked road templates window; the guard forgets it when the window goes.
+    TFormArchivioSezioniTipo *m_templates = nullptr;
+    QPointer<QObject> m_templatesAlive;
+    std::function<void(std::int32_t, std::int32_t)> m_onTemplateChosen;
     int m_page = 0;
     bool m_closing = false;
 };

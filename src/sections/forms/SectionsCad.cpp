@@ -62,8 +62,8 @@ void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items,
             break;
         case TDrawKind::Dimension:
             CadCheck(cad,
-                     cad->traccia_quotatura(d.x1, d.y1, 0, d.x2, d.y2, 0, d.text, QString(), d.size, d.step, 0, false, d.number,
-                                            d.layer, d.pattern, mode, &h),
+                     cad->traccia_quotatura(d.x1, d.y1, 0, d.x2, d.y2, 0, d.text, d.suffix, d.size, 1.0, d.offset, false, d.decimals,
+                                            d.layer, d.dimensionKind, mode, &h),
                      QStringLiteral("traccia_quotatura"));
             break;
         case TDrawKind::Commands: {

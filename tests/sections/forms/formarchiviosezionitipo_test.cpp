@@ -161,11 +161,10 @@ TEST(TFormArchivioSezioniTipo, ANewTemplateTakesTheAxisAndIsSavedWhole)
     EXPECT_EQ(d.text(QStringLiteral("edit_carrsx")), QStringLiteral("3.750"));
     EXPECT_EQ(f.form.PriceItems().size(), 22u);
     EXPECT_EQ(f.form.PriceItems()[21].code, QStringLiteral("Gabbionata001"));
-    // Generation is not there yet: said on the command line, nothing drawn.
-    EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("VisualizzaSuStringaComando"))
-                    .join(u'\n')
-                    .contains(QStringLiteral("Funzione non disponibile in questa versione : GenerateSection")));
-    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 0);
+    // The new template is generated on the flat preview ground (a fill) and drawn in its group.
+    EXPECT_FALSE(f.cad.CallsOf(QStringLiteral("VisualizzaSuStringaComando")).join(u'\n').contains(QStringLiteral("non disponibile")));
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Nuovo_Blocco")).size(), 1);
+    EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("Nuovo_Blocco")).value(0).startsWith(R"(Nuovo_Blocco("SEZIONETIPO_TOPOG")"));
     f.form.close();
     EXPECT_EQ(f.bytes(), fixture("new_from_axis.SXP"));
 
@@ -440,4 +439,83 @@ TEST(TFormArchivioSezioniTipo, EscapeEndsTheEditingAsClosingDoes)
     EXPECT_EQ(f.stored(1, QStringLiteral("CARREGGIATASX")), QStringLiteral("3.300"));
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nascondi_dialogo_simb")), 1);
     EXPECT_EQ(f.cad.CallsOf(QStringLiteral("set_handle_Mouse")).size(), 1);
+}
+
+TEST(TFormArchivioSezioniTipo, ThePreviewIsGeneratedFromWhatTheFieldsHold)
+{
+    TArchiveFixture f;
+    FormDriver d(&f.form);
+    f.dialogs.expectMessage();
+    f.form.SelectTemplate(1);
+    const auto ends = [&] {
+        foundation::TSectionPoint first, last;
+        f.form.GeneratedLayer().GetItem(1, first);
+        f.form.GeneratedLayer().GetItem(f.form.GeneratedLayer().count(), last);
+        return std::pair{first.progressive, last.progressive};
+    };
+    ASSERT_GT(f.form.GeneratedLayer().count(), 6);
+    // Only the headings of the two sides: no problem to report.
+    EXPECT_EQ(f.form.TakeMessages(), QStringLiteral("GENERAZIONE RILEVATO :\r\nGENERAZIONE RILEVATO :\r\n"));
+    const auto before = ends();
+
+    // A lane one metre wider moves the left side of the fill out by that metre (the wall's
+    // footprint is fixed), the right side stays; the new line replaces the old group.
+    d.setText(QStringLiteral("edit_carrsx"), QStringLiteral("4.750"));
+    f.cad.Calls.clear();
+    d.click(QStringLiteral("butt_modifica"));
+    const auto after = ends();
+    EXPECT_NEAR(after.first - before.first, -1.0, 1e-9);
+    EXPECT_NEAR(after.second, before.second, 1e-12);
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Elimina_Gruppo_entita")), 1);
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 1);
+    // The line drawn is the line generated: one stretch per pair of points, from its left end.
+    const QStringList lines = f.cad.CallsOf(QStringLiteral("traccia_retta"));
+    ASSERT_GE(lines.size(), f.form.GeneratedLayer().count() - 1);
+    EXPECT_NEAR(lines[0].section(QLatin1Char('('), 1).section(QLatin1Char(','), 0, 0).toDouble(), after.first, 1e-4) << lines[0].toStdString();
+
+    // A slope of 0 is reported and nothing is drawn for it.
+    d.chooseTab(QStringLiteral("Paginesezionitipo"), QStringLiteral("Dati del rilevato"));
+    d.setText(QStringLiteral("edit_scarpaRilSx"), QStringLiteral("0"));
+    f.cad.Calls.clear();
+    d.click(QStringLiteral("butt_modifica"));
+    EXPECT_TRUE(f.form.TakeMessages().contains(QStringLiteral("Pend. scarpata Sx rilevato errata")));
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 0);
+    EXPECT_EQ(f.form.RoadData().SectionKind, 0);
+    f.form.close();
+    EXPECT_TRUE(f.dialogs.allUsed());
+}
+
+TEST(TFormArchivioSezioniTipo, QuantitiesComeFromTheFieldsAndTheMountedSection)
+{
+    TArchiveFixture f;
+    FormDriver d(&f.form);
+    f.dialogs.expectMessage();
+    f.form.SelectTemplate(1); // axis 1: lanes 3.75, shoulders 0.5 / 0.75, sidewalks 1.5 / 1.25, median 2.6
+    d.chooseTab(QStringLiteral("Paginesezionitipo"), QStringLiteral("Dati del rilevato"));
+    d.setText(QStringLiteral("edit_Ril_bonifica"), QStringLiteral("0.5"));
+    d.chooseTab(QStringLiteral("Paginesezionitipo"), QStringLiteral("Dati trincea"));
+    d.setText(QStringLiteral("edit_Trinc_bonifica"), QStringLiteral("0.2"));
+    f.form.SetPreviewMode(false);
+    TSectionRoadData road;
+    road.Exists = true;
+    road.SectionKind = 2; // fill on the left, cut on the right
+    road.RightWall = true;
+    road.RightWallHeight = 2.0;
+    road.RightWallCutExcavation = 3.25;
+    f.form.SetMountContext(nullptr, road, foundation::TSectionRecord{}, 100.0);
+    TQuantityItems items;
+    f.form.QuantityFormulas(items, -20.0, 18.0);
+    ASSERT_EQ(items.size(), 22u);
+    // Paved width: lanes and shoulders, 8.75 m; the wearing course 3 cm in "mq*cm".
+    EXPECT_EQ(items[1].code, QStringLiteral("Bitume0001"));
+    EXPECT_NEAR(items[1].quantity, 3.0 * 8.75, 1e-9);
+    EXPECT_EQ(items[1].formula, QStringLiteral("( 3.00 * 8.75 )"));
+    // Improvement under the fill side (20 m at 0.5) and the cut side (18 m at 0.2).
+    EXPECT_EQ(items[6].formula, QStringLiteral("0 + ( 20.00 * 0.50 ) + ( 18.00 * 0.20 )"));
+    EXPECT_NEAR(items[6].quantity, 13.6, 1e-9);
+    // The right wall in cut with its refill; two sidewalks.
+    EXPECT_EQ(items[20].formula, QStringLiteral("3.25"));
+    EXPECT_EQ(items[16].formula, QStringLiteral("2"));
+    EXPECT_GT(items[11].quantity, 0.0);
+    f.form.close();
 }

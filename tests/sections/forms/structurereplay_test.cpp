@@ -18,9 +18,8 @@ TEST(StructureReplay, DimensionsAndTurnedBlocksReachTheServer)
     dim.y2 = 71.625;
     dim.text = QStringLiteral(" R ");
     dim.size = 0.2;
-    dim.step = 1.0;
-    dim.number = 3;
-    dim.pattern = -2;
+    dim.decimals = 3;
+    dim.dimensionKind = -2;
     dim.layer = 16;
     TDrawItem block;
     block.kind = TDrawKind::Symbol;

@@ -460,4 +460,71 @@ TEST(TemplateDrawing, WallsWithTheirDrains)
     EXPECT_EQ(DrawCutWall(f).size(), 1u);
     f.road.RightWall = false;
     EXPECT_TRUE(DrawCutWall(f).empty());
+
+    // A left wall stands left of the axis, mirrored, whether its offset is kept with its sign or
+    // as a distance from the axis.
+    f.road.SectionKind = 1;
+    f.road.LeftWall = true;
+    f.road.LeftWallHeight = 2.0;
+    f.road.LeftWallLevel = 95.0;
+    for (const double offset : {-12.0, 12.0}) {
+        f.road.LeftWallOffset = offset;
+        items = DrawEmbankmentWall(f);
+        ASSERT_EQ(items.size(), 1u);
+        outline.clear();
+        for (const auto &p : items[0].points)
+            outline.emplace_back(std::round(-p.x * 1e9) / 1e9, std::round(p.y * 1e9) / 1e9);
+        EXPECT_EQ(outline, expected) << offset;
+    }
+}
+
+TEST(TemplateDrawing, SidewalkGutterLiesOnTheRoadSideOfTheSidewalk)
+{
+    TTemplateFitting f;
+    f.tpl.ApplyNewDefaults(nullptr);
+    f.road.Exists = true;
+    f.road.SectionKind = 1;
+    f.road.RightPavementWidth = 6.0;
+    f.projectAxisLevel = 100.0;
+    for (auto [key, v] : {std::pair{"MARCIAPIEDEDX@", 1.5}, {"HMARCIAPIEDEDX@", 0.15}, {"HFONDOMARCIAPIEDEDX@", 0.3},
+                          {"HCASSON@", 0.8}, {"MARC_CUNETTA_FLAGDX", 1.0}, {"MARC_CUNETTA_B", 0.5}, {"MARC_CUNETTA_B1", 0.1},
+                          {"MARC_CUNETTA_B2", 0.2}, {"MARC_CUNETTA_phB", 0.2}})
+        f.tpl.SetValue(key, v);
+    const auto outlines = [&] {
+        std::vector<std::vector<std::pair<double, double>>> out;
+        for (const TDrawItem &d : DrawPlatform(f, false)) {
+            if (d.kind != TDrawKind::Polygon && d.kind != TDrawKind::Hatch)
+                continue;
+            out.emplace_back();
+            for (const auto &p : d.points)
+                out.back().emplace_back(std::round(p.x * 1e9) / 1e9, std::round(p.y * 1e9) / 1e9);
+        }
+        return out;
+    };
+    // The sidewalk from the kerb (4.5) to its edge (6), on the formation 0.8 - 0.3 below the
+    // surface; the gutter 0.5 wide from the road edge at 4: its bottom falls at 0.2 to the foot
+    // 0.2 before the kerb, the kerb's face rises to the head 0.1 wide.
+    const std::vector<std::vector<std::pair<double, double>>> expected = {
+        {{6, 100.15}, {4.5, 100.15}, {4.5, 99.5}, {6, 99.5}},
+        {{4.5, 99.5}, {4, 99.5}, {4, 100}, {4.3, 99.94}, {4.4, 100.15}, {4.5, 100.15}},
+    };
+    EXPECT_EQ(outlines(), expected);
+    f.tpl.SetValue("MARC_CUNETTA_FLAGDX", 0.0);
+    f.road.RightPavementWidth = 5.5;
+    EXPECT_EQ(outlines(), (std::vector<std::vector<std::pair<double, double>>>{{{5.5, 100.15}, {4, 100.15}, {4, 99.5}, {5.5, 99.5}}}));
+}
+
+TEST(TemplateDrawing, DimensionsReachTheServerWithTheirTexts)
+{
+    TDrawItem d;
+    d.kind = TDrawKind::Dimension;
+    d.x1 = 0.0;
+    d.y1 = 100.0;
+    d.x2 = 0.0;
+    d.y2 = 106.5;
+    d.text = QStringLiteral(" H =");
+    d.size = 0.2;
+    d.layer = 16;
+    EXPECT_EQ(replayed({d}, 2),
+              QStringList{R"(traccia_quotatura(0.000, 100.000, 0.000, 0.000, 106.500, 0.000, " H =", "", 0.200, 1.000, 0.000, false, 3, 16, 2, 2))"});
 }
