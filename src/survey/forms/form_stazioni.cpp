@@ -327,6 +327,7 @@ bool TFormStazioni::FindPregeoStations(const QString &file, int version)
             progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
         });
     }
+    m_list.SaveGps();
     survey::TRotoTranslationSet set;
     set.BindToFile(m_list.FileName());
     for (const foundation::TSurveyPoint &f : fiducials)
