@@ -3,6 +3,7 @@
 #include "foundation/core/math_topo.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
+#include "survey/core/FieldBookImport.h"
 #include "survey/core/ReadingBook.h"
 #include "survey/core/StationList.h"
 
@@ -103,7 +104,8 @@ QString PregeoReadingRow(int version, const TSurveyReading &r, const TGpsFrame *
 }
 
 int AddPregeoStations(TStationList &stations, const QStringList &lines, int version,
-                      std::vector<foundation::TSurveyPoint> &fiducials, const std::function<void(const QString &)> &shown)
+                      std::vector<foundation::TSurveyPoint> &fiducials, const std::function<void(const QString &)> &shown,
+                      const TBookLineProgress &advanced)
 {
     TmParser p = pregeoParser(lines);
     TGpsFrame gps;
@@ -112,6 +114,7 @@ int AddPregeoStations(TStationList &stations, const QStringList &lines, int vers
         gps.SetOrigin(0, 0, 0);
     bool type6Kept = false;
     for (qsizetype i = 0; i < p.size(); ++i) {
+        TellBookLine(advanced, i, p.size());
         p.SplitLine(i);
         const int type = rowType(p);
         if (type == 6 && gps.on && !type6Kept) {
@@ -155,12 +158,13 @@ int AddPregeoStations(TStationList &stations, const QStringList &lines, int vers
             fiducials.push_back(f);
         }
     }
+    TellBookLine(advanced, p.size(), p.size());
     stations.SetGps(gps);
     return stations.StationCount();
 }
 
 void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, const QStringList &lines, int version,
-                           const std::function<void(const QString &)> &shown)
+                           const std::function<void(const QString &)> &shown, const TBookLineProgress &advanced)
 {
     // Gathered per listed station first: a station met again goes on after what it had.
     const int count = stations.StationCount();
@@ -171,6 +175,7 @@ void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, con
     const foundation::TStationReading gpsBase{};
     int current = -1;
     for (qsizetype i = 0; i < p.size(); ++i) {
+        TellBookLine(advanced, i, p.size());
         p.SplitLine(i);
         const int type = rowType(p);
         if (type == 1) {
@@ -212,21 +217,8 @@ void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, con
             readings[static_cast<std::size_t>(current)].push_back(r);
         }
     }
-    for (int row = 1; row <= count; ++row) {
-        book.SetActiveStation(stations.GetStationRow(row));
-        book.ClearReadings();
-        for (TSurveyReading &r : readings[static_cast<std::size_t>(row)]) {
-            book.SetCurrentRow(book.ReadingCount());
-            book.InsertRowAfterCurrent();
-            // A reading the checks refuse leaves its row unnamed: dropped below.
-            book.ConfirmReading(r);
-        }
-        book.DropUnnamedRows();
-        book.SaveReadings();
-        readings[static_cast<std::size_t>(row)] = {};
-    }
-    book.SetActiveStation(TSurveyStation{});
-    book.ClearReadings();
+    TellBookLine(advanced, p.size(), p.size());
+    ConfirmGatheredReadings(book, stations, readings);
 }
 
 QStringList WritePregeoRows(TReadingBook &book, const TStationList &stations, int version)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/core/SurveyRecords.h"
+#include "survey/core/FieldBookImport.h"
 #include "survey/core/StationList.h"
 
 #include <QString>
@@ -37,7 +38,8 @@ bool ReadPregeoXyz(const QString &field, double &x, double &y, double &z);
 // station row and first type-6 row are kept whole and whose station rows give the origin.
 // Returns the number of stations listed.
 int AddPregeoStations(TStationList &stations, const QStringList &lines, int version,
-                      std::vector<foundation::TSurveyPoint> &fiducials, const std::function<void(const QString &)> &shown);
+                      std::vector<foundation::TSurveyPoint> &fiducials, const std::function<void(const QString &)> &shown,
+                      const TBookLineProgress &advanced = {});
 
 // The readings of the type-2 rows go to the listed station of the type-1 row above them; a
 // station met again goes on after the readings it had. Every reading passes the book's checks
@@ -45,7 +47,7 @@ int AddPregeoStations(TStationList &stations, const QStringList &lines, int vers
 // survey (the list's GPS frame) a reading row whose field 2 is a geocentric vector becomes the
 // reading that a station at the local origin, oriented on north, takes of that point.
 void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, const QStringList &lines, int version,
-                           const std::function<void(const QString &)> &shown);
+                           const std::function<void(const QString &)> &shown, const TBookLineProgress &advanced = {});
 
 // The type-1 and type-2 rows of the whole survey, station by station in list order (the GPS
 // forms in a GPS survey, the stored station row and its "L2" row as two lines).
