@@ -1,5 +1,6 @@
 #include "survey/core/FieldBookImport.h"
 
+#include "foundation/core/ListingArchive.h"
 #include "foundation/core/mparser.h"
 #include "survey/core/ReadingBook.h"
 #include "survey/core/StationList.h"
@@ -93,19 +94,31 @@ void ReadFieldBookReadings(TReadingBook &book, const TStationList &stations, con
 void ConfirmGatheredReadings(TReadingBook &book, const TStationList &stations, std::vector<std::vector<TSurveyReading>> &readings)
 {
     const int count = std::min<int>(stations.StationCount(), static_cast<int>(readings.size()) - 1);
-    for (int row = 1; row <= count; ++row) {
-        book.SetActiveStation(stations.GetStationRow(row));
-        book.ClearReadings();
-        for (TSurveyReading &r : readings[static_cast<std::size_t>(row)]) {
-            book.SetCurrentRow(book.ReadingCount());
-            book.InsertRowAfterCurrent();
-            // A reading the checks refuse leaves its row unnamed: dropped below.
-            book.ConfirmReading(r);
+    // The stations' listings go into the archive in one pass, written once at the end.
+    foundation::TListingArchive listings;
+    listings.SetProject(book.FileName());
+    if (!book.FileName().isEmpty())
+        listings.OpenArchive();
+    try {
+        for (int row = 1; row <= count; ++row) {
+            book.SetActiveStation(stations.GetStationRow(row));
+            book.ClearReadings();
+            for (TSurveyReading &r : readings[static_cast<std::size_t>(row)]) {
+                book.SetCurrentRow(book.ReadingCount());
+                book.InsertRowAfterCurrent();
+                // A reading the checks refuse leaves its row unnamed: dropped below.
+                book.ConfirmReading(r);
+            }
+            book.DropUnnamedRows();
+            book.SaveReadings(&listings);
+            readings[static_cast<std::size_t>(row)] = {};
         }
-        book.DropUnnamedRows();
-        book.SaveReadings();
-        readings[static_cast<std::size_t>(row)] = {};
+    } catch (...) {
+        // The listings of the stations written so far are kept with them.
+        listings.CloseArchive();
+        throw;
     }
+    listings.CloseArchive();
     book.SetActiveStation(TSurveyStation{});
     book.ClearReadings();
 }

@@ -1,5 +1,6 @@
 #include "survey/core/FieldBookImport.h"
 
+#include "foundation/core/ListingArchive.h"
 #include "stations_fixture.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,14 @@ TEST(FieldBookImport, RepeatedStationLinesGatherTheirReadingsInOrder)
     EXPECT_EQ(p.readingNames(QStringLiteral("S2")), (QStringList{QStringLiteral("B0"), QStringLiteral("B1"), QStringLiteral("B2")}));
     EXPECT_EQ(shown.size(), 6);
     EXPECT_FALSE(readings.HasActiveStation());
+    // Each station's listing is in the project's archive, stored in one pass.
+    foundation::TListingArchive archive;
+    archive.SetProject(p.stz);
+    for (const char *station : {"S1", "S2"})
+        EXPECT_TRUE(archive.ReadDocument(QStringLiteral("Libretto Misure STAZ = ") + QLatin1String(station))
+                        .join(u'\n')
+                        .contains(QStringLiteral("\t\tLIBRETTO DELLE MISURE STAZIONE : ") + QLatin1String(station)))
+            << station;
 }
 
 // Every reading of the book is confirmed as if typed into the readings editor: the checks refuse
