@@ -165,6 +165,10 @@ void TFormVertici_aree::EditContour(const TSurveyContour &contour)
     m_rows.Dividers().Clear();
     showDividers();
     SetContour(contour);
+    // Nothing of the contour shown before stays in the panel (a new contour has no vertex).
+    ui->Edit_VERTICE->clear();
+    m_editor->ShowRowNumber(0, 0);
+    ui->lab_super->setText(QStringLiteral("0.000"));
     setWindowTitle(tx("Area") + QStringLiteral(" : ") + contour.name);
     ui->Pagedividenti->setVisible(IsClosedContour());
     if (m_cad)

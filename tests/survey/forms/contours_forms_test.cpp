@@ -443,3 +443,14 @@ TEST(FormVertici_aree, ClickedVerticesFollowEachOther)
         names << grid->Cells(1, r);
     EXPECT_EQ(names, (QStringList{"A", "B", "C", "D", "E", "F", "G"}));
 }
+
+// A contour opened after another shows nothing of the other's: no area, no vertex in the bar.
+TEST(FormVertici_aree, ANewContourOpensWithoutThePreviousOnesAreaOrVertex)
+{
+    TVerticesFixture fx;
+    EXPECT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("5000.000"));
+    fx.form.EditContour({0, 3, QStringLiteral("Nuovo"), 0, QString()});
+    EXPECT_EQ(fx.form.VertexCount(), 0);
+    EXPECT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("0.000"));
+    EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_VERTICE")), QString());
+}
