@@ -8,14 +8,20 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
+#include "foundation/widgets/StringGrid.h"
 #include "survey/forms/FormAree.h"
+#include "survey/forms/FormVertici_aree.h"
+#include "survey/forms/formE_N_Q.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace shell;
 using testsupport::FormDriver;
@@ -150,5 +156,189 @@ TEST(PregeoOnTheCadModule, ABookReadWrittenAndReadAgainGivesTheSameSurvey)
     const QStringList a = surveyOf(first), b = surveyOf(second);
     EXPECT_EQ(a.join(u'\n').toStdString(), b.join(u'\n').toStdString());
     EXPECT_GE(a.size(), 6);
+    dialogs.expectMessage(dialogs::Yes);
+}
+
+namespace {
+
+// The parts of a project's survey that a cadastral book carries: stations (name, instrument
+// height, comment), their readings, the offset sets and the contours with their vertices.
+QStringList bookSurveyOf(const QString &base)
+{
+    QStringList out;
+    const QStringList stz = QString::fromLatin1(testsupport::readBytes(base + QStringLiteral(".STZ"))).split(QStringLiteral("\r\n"));
+    for (int i = 0; i + 9 < stz.size(); i += 10)
+        out << stz[i + 1] + u'|' + stz[i + 2] + u'|' + stz[i + 9];
+    const QString folder = QFileInfo(base).path(), stem = QFileInfo(base).fileName();
+    for (const QString &f : QDir(folder).entryList({stem + QStringLiteral(".^STAZ*")}, QDir::Files, QDir::Name))
+        out << f.mid(stem.size()) + QStringLiteral(":\n") + QString::fromLatin1(testsupport::readBytes(folder + u'/' + f));
+    for (const QString &file : {QStringLiteral(".TOPOGRAFIA"), QStringLiteral(".ARE")}) {
+        foundation::TBigIniFile ini(base + file);
+        QStringList sections;
+        ini.ReadSections(sections);
+        for (const QString &s : sections) {
+            if (!s.startsWith(QStringLiteral("SQUADRO@")) && s != QStringLiteral("LISTASQUADRI") && file == QStringLiteral(".TOPOGRAFIA"))
+                continue;
+            if (s.startsWith(QStringLiteral("DIVIDENTI_DI_@")))
+                continue;
+            QStringList values;
+            ini.ReadSectionValues(s, values);
+            out << s + QStringLiteral(":\n") + values.join(u'\n');
+        }
+    }
+    return out;
+}
+
+QWidget *cadSurface()
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->objectName() == QStringLiteral("image1") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+} // namespace
+
+// The surveyor's day: the book read, the stations linked, the points computed on the fiducial
+// points (the offset points join), a contour of four points clicked in the drawing, its area, a
+// 1000 m2 parallel cut and three equal parts from a pole with their ends into the points book,
+// closed with save; the book written over a copy and the copy read into a new project.
+TEST(PregeoOnTheCadModule, TheSurveyorsJobFromBookToBook)
+{
+    testsupport::TProgramFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    kelvast::IComKelvast *cad = w.Cad().get();
+    ScriptedDialogs dialogs;
+    const QString book = folders.work.filePath(QStringLiteral("rilievo.DAT"));
+    testsupport::writeBytes(book, kBook);
+    newProject(w, dialogs, folders.work.filePath(QStringLiteral("primo")));
+    ASSERT_TRUE(w.ProjectOpen());
+    const QString first = w.BaseName();
+    readBook(w, dialogs, book);
+    ASSERT_TRUE(dialogs.allUsed());
+
+    dialogs.expectForm(QStringLiteral("dialogo_scelta_stazione"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    dialogs.expectMessage();
+    w.findChild<QAction *>(QStringLiteral("Menu_colleg_celer"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Calcolo eseguitoTutte le stazioni sono collegate"));
+
+    // The fit on the book's fiducial points moves the survey onto the national grid.
+    dialogs.expectForm(QStringLiteral("DialogoRotoTrasla"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Butt_RotoTrasla")); });
+    w.findChild<QAction *>(QStringLiteral("Calcola_ENQ"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    auto *points = qobject_cast<survey::TFormCoord *>(w.Editors().Editor(QStringLiteral("TFormCoord")));
+    ASSERT_TRUE(points);
+    const auto pointAt = [&](const char *name) {
+        foundation::TRpoint p{0, 0, 0};
+        const int r = points->Book().RowOfPointName(QString::fromLatin1(name));
+        if (r > 0)
+            points->Book().GetPointENQ(r, p.x, p.y, p.z);
+        return p;
+    };
+    for (const auto &[name, E, N] : std::initializer_list<std::tuple<const char *, double, double>>{
+             {"S1", 1600000, 5000000}, {"S2", 1600000, 5000100}, {"PF1", 1600050, 5000050}, {"PF2", 1599950, 5000100},
+             {"Q1", 1600002, 5000005}, {"Q2", 1599998, 5000008}}) {
+        EXPECT_NEAR(pointAt(name).x, E, 0.002) << name;
+        EXPECT_NEAR(pointAt(name).y, N, 0.002) << name;
+    }
+    points->hide();
+
+    // "Dichiarazioni / Vertici": a new contour after the book's one, its vertices clicked.
+    w.findChild<QAction *>(QStringLiteral("Vertici2"))->trigger();
+    auto *list = qobject_cast<survey::TFormAree *>(w.Editors().Editor(QStringLiteral("TFormAree")));
+    auto *vertices = qobject_cast<survey::TFormVertici_aree *>(w.Editors().Editor(QStringLiteral("TFormVertici_aree")));
+    ASSERT_TRUE(list && vertices && list->isVisible());
+    FormDriver drive(list);
+    drive.pickCell(QStringLiteral("gridPolig"), 0, 1);
+    drive.pressKey(Qt::Key_Insert);
+    EXPECT_EQ(drive.text(QStringLiteral("Edit_Nome")), QStringLiteral("Area2"));
+    drive.pressKey(Qt::Key_Return);
+    ASSERT_EQ(list->ContourCount(), 2);
+    drive.click(QStringLiteral("butt_FormVerticiArea"));
+    ASSERT_TRUE(vertices->isVisible());
+    FormDriver edit(vertices);
+    QWidget *surface = cadSurface();
+    ASSERT_TRUE(surface);
+    ASSERT_EQ(cad->Zoom_finestra(1599900, 4999950, 1600100, 5000150), platform::S_OK);
+    QCoreApplication::processEvents();
+    edit.click(QStringLiteral("new_butt"));
+    for (const char *name : {"S1", "PF1", "S2", "PF2"}) {
+        const foundation::TRpoint p = pointAt(name);
+        std::int32_t px = 0, py = 0;
+        ASSERT_EQ(cad->TrasformaPW_Ps(p.x + 0.3, p.y - 0.2, 0, &px, &py), platform::S_OK);
+        QTest::mouseMove(surface, QPoint(px, py));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(cad->Enter_Sequenza_Input(), platform::S_OK);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(vertices->VertexCount(), 4);
+    EXPECT_EQ(edit.text(QStringLiteral("lab_super")), QStringLiteral("5000.000"));
+
+    // 1000 m2 cut off south of a west-east line, then three equal parts from the pole S1.
+    edit.setText(QStringLiteral("edit_E1"), QStringLiteral("1599900"));
+    edit.setText(QStringLiteral("Edit_N1"), QStringLiteral("5000000"));
+    edit.setText(QStringLiteral("edit_e2"), QStringLiteral("1600100"));
+    edit.setText(QStringLiteral("Edit_n2"), QStringLiteral("5000000"));
+    edit.setText(QStringLiteral("e_area_sudd"), QStringLiteral("1000"));
+    edit.click(QStringLiteral("Butt_dividi"));
+    edit.setText(QStringLiteral("edit_E1"), QStringLiteral("1600000"));
+    edit.setText(QStringLiteral("Edit_N1"), QStringLiteral("5000000"));
+    edit.setText(QStringLiteral("edit_e2"), QStringLiteral("1600000"));
+    edit.setText(QStringLiteral("Edit_n2"), QStringLiteral("5000010"));
+    edit.setText(QStringLiteral("e_nsudd"), QStringLiteral("3"));
+    edit.click(QStringLiteral("Butt_dividiDaPolo"));
+    auto *dividers = edit.find<foundation::TStringGrid>(QStringLiteral("grid_dividenti"));
+    ASSERT_EQ(dividers->Cells(0, 5), QStringLiteral("e")) << dialogs.messages().join(u'\n').toStdString();
+    for (const auto &[row, area] : std::initializer_list<std::pair<int, const char *>>{
+             {1, "1000.000"}, {2, "1000.000"}, {3, "1666.667"}, {4, "1666.667"}, {5, "1666.667"}})
+        EXPECT_EQ(dividers->Cells(5, row), QString::fromLatin1(area)) << row;
+    // The chord of the 1000 m2 runs west-east at the height that leaves 1000 m2 south of it.
+    const double h = dividers->Cells(2, 1).toDouble() - 5000000;
+    EXPECT_NEAR(dividers->Cells(4, 1).toDouble(), dividers->Cells(2, 1).toDouble(), 1e-3);
+    EXPECT_NEAR(0.75 * h * h, 1000, 0.01);
+    // The ends go into the points book; the pole, the point S1, is there already.
+    const int before = points->PointCount();
+    dialogs.expectMessage();
+    edit.click(QStringLiteral("Butt_AggiungiENQ"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Esiste un punto di uguali coordinate"));
+    EXPECT_EQ(points->PointCount(), before + 4);
+    dialogs.expectMessage(dialogs::Yes);
+    vertices->close();
+    QCoreApplication::processEvents();
+    {
+        foundation::TBigIniFile are(first + QStringLiteral(".ARE"));
+        EXPECT_EQ(are.ReadString(QStringLiteral("Area2"), QStringLiteral("VERTICE3"), QString()), QStringLiteral("S2"));
+        EXPECT_EQ(are.ReadString(QStringLiteral("DIVIDENTI_DI_@Area2"), QStringLiteral("No@5"), QString()), QStringLiteral("e"));
+    }
+    list->hide();
+    points->hide();
+
+    // Written over a copy, "Applica"; the copy read into a second project.
+    const QString copy = folders.work.filePath(QStringLiteral("copia.DAT"));
+    testsupport::writeBytes(copy, kBook);
+    dialogs.expectMessage(dialogs::Yes);
+    dialogs.expectFile(copy, 1);
+    dialogs.expectForm(QStringLiteral("Dialogo_Scrivi_Pregeo"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("ScriviPregeo"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(copy)).contains(QStringLiteral("7|5|S1|PF1|S2|PF2|S1|NC|")));
+
+    dialogs.expectMessage(dialogs::Yes); // leave the first project
+    newProject(w, dialogs, folders.work.filePath(QStringLiteral("secondo")));
+    ASSERT_TRUE(w.ProjectOpen());
+    const QString second = w.BaseName();
+    readBook(w, dialogs, copy);
+    ASSERT_TRUE(dialogs.allUsed());
+    const QStringList a = bookSurveyOf(first), b = bookSurveyOf(second);
+    EXPECT_EQ(a.join(u'\n').toStdString(), b.join(u'\n').toStdString());
+    EXPECT_GE(a.size(), 8);
     dialogs.expectMessage(dialogs::Yes);
 }

@@ -23,12 +23,18 @@ QString sectionTitle(const QString &title)
     return t;
 }
 
-// Closes the store at the end of an operation, also when the operation raises.
+// Closes the store at the end of an operation, also when the operation raises. A store the
+// caller holds open is used as it is and left open: the caller's CloseArchive writes it, once for
+// all the listings it stores.
 struct TOpenArchive {
-    explicit TOpenArchive(TListingArchive &a) : archive(a) { archive.OpenArchive(); }
+    explicit TOpenArchive(TListingArchive &a) : archive(a), owned(!a.Store())
+    {
+        if (owned)
+            archive.OpenArchive();
+    }
     ~TOpenArchive()
     {
-        if (!closed && archive.Store()) {
+        if (owned && !closed && archive.Store()) {
             try {
                 archive.CloseArchive();
             } catch (...) {
@@ -39,9 +45,11 @@ struct TOpenArchive {
     void close()
     {
         closed = true;
-        archive.CloseArchive();
+        if (owned)
+            archive.CloseArchive();
     }
     TListingArchive &archive;
+    bool owned = true;
     bool closed = false;
 };
 

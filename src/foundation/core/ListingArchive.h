@@ -23,6 +23,8 @@ public:
     const QString &FileName() const { return m_fileName; }
 
     // The store is open only inside one operation, so each sees the file as others left it.
+    // While a caller holds it open, the listings it stores and deletes go into that store and
+    // are written once, by its CloseArchive.
     // CloseArchive writes a changed archive and raises EInOutError when it cannot.
     void OpenArchive();
     void CloseArchive();

@@ -2,6 +2,7 @@
 
 #include "foundation/core/mie_routine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -28,6 +29,12 @@ double ringArea(const std::vector<TRpoint> &p)
     return std::fabs(s);
 }
 
+// Cut tells the parts apart by a probe a centimetre off the chord's middle; the quick polar
+// measure trusts the parts' sense only with no edge this near that middle, and looks for such
+// edges among those within kProbeAngle of the rays.
+constexpr double kProbeClearance = 0.011;
+constexpr double kProbeAngle = 1e-3;
+
 // The part closed in a buffer kept between calls, so that a search of thousands of cuts does not
 // allocate for each.
 bool inOrOn(const std::vector<TRpoint> &part, TRpoint t, std::vector<TRpoint> &ring)
@@ -49,6 +56,176 @@ TAreaDivider::TAreaDivider(const std::vector<TRpoint> &vertices, bool measureRig
     m_a.resize(static_cast<std::size_t>(m_n));
     m_b.resize(static_cast<std::size_t>(m_n));
     m_crossed.resize(static_cast<std::size_t>(m_n));
+    if (m_n > 0) {
+        m_n0 = m_ring[0].y;
+        for (const TRpoint &q : m_ring)
+            m_n0 = std::min(m_n0, q.y);
+    }
+    m_sums.assign(static_cast<std::size_t>(m_n) + 1, 0.0);
+    for (int j = 0; j < m_n; ++j) {
+        const TRpoint &a = m_ring[static_cast<std::size_t>(j)], &b = m_ring[static_cast<std::size_t>(j) + 1];
+        m_sums[static_cast<std::size_t>(j) + 1] = m_sums[static_cast<std::size_t>(j)] + (b.x - a.x) * (b.y + a.y - 2 * m_n0);
+    }
+}
+
+void TAreaDivider::edgesTowards(TRpoint p, double R, double from, double to, std::vector<int> &edges) const
+{
+    constexpr double pi = std::numbers::pi;
+    edges.clear();
+    if (to - from >= pi / 2 || !(R > 0)) {
+        for (int j = 0; j < m_n; ++j)
+            edges.push_back(j);
+        return;
+    }
+    const double centre = (from + to) / 2, half = (to - from) / 2;
+    // A crossing counts a millionth of the ray behind the pole and a millionth of an edge past
+    // its ends; the ray's direction is known to the digits the pole's coordinates leave; and the
+    // edges about the chord's middle are wanted by the side test (kProbeAngle).
+    const double near = 1e-6 * R + 1e-6;
+    const double slack = 1e-12 * (std::fabs(p.x) + std::fabs(p.y) + 1) / R + 1e-9 + kProbeAngle;
+    for (int j = 0; j < m_n; ++j) {
+        const TRpoint &v = m_ring[static_cast<std::size_t>(j)], &w = m_ring[static_cast<std::size_t>(j) + 1];
+        const double ex = w.x - v.x, ey = w.y - v.y;
+        const double len2 = ex * ex + ey * ey;
+        double t = len2 > 0 ? ((p.x - v.x) * ex + (p.y - v.y) * ey) / len2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double dv = std::hypot(v.x - p.x, v.y - p.y), dw = std::hypot(w.x - p.x, w.y - p.y);
+        if (std::hypot(v.x + t * ex - p.x, v.y + t * ey - p.y) <= near || std::min(dv, dw) <= near) {
+            edges.push_back(j);
+            continue;
+        }
+        const double margin = slack + 4e-6 * std::sqrt(len2) / std::min(dv, dw);
+        if (margin >= 1) {
+            edges.push_back(j);
+            continue;
+        }
+        const double av = std::atan2(v.y - p.y, v.x - p.x), aw = std::atan2(w.y - p.y, w.x - p.x);
+        const double turn = std::remainder(aw - av, 2 * pi);
+        const double start = std::remainder(av + std::min(0.0, turn) - centre, 2 * pi);
+        const double span = std::fabs(turn);
+        for (const double s : {start - 2 * pi, start, start + 2 * pi})
+            if (s - margin <= half && s + span + margin >= -half) {
+                edges.push_back(j);
+                break;
+            }
+    }
+}
+
+bool TAreaDivider::quickPolarArea(TRpoint a1, TRpoint a2, const std::vector<int> &edges, double &area) const
+{
+    area = 0.0;
+    if (m_n < 3)
+        return true;
+    const double L = std::hypot(a2.x - a1.x, a2.y - a1.y);
+    if (L < 1e-6)
+        return true;
+    const double dx = a2.x - a1.x, dy = a2.y - a1.y;
+    // The crossings as Cut finds them, over the edges the ray can meet (in the contour's order,
+    // so that ties fall as there).
+    int first = -1, second = -1;
+    double af = 0, as = 0, bf = 0, bs = 0;
+    auto crossing = [&](int j, double &a, double &b) {
+        const TRpoint &v = m_ring[static_cast<std::size_t>(j)], &w = m_ring[static_cast<std::size_t>(j) + 1];
+        const double ex = w.x - v.x, ey = w.y - v.y;
+        const double det = dx * (-ey) - dy * (-ex);
+        if (std::fabs(det) < 1e-10)
+            return -1;
+        const double rx = v.x - a1.x, ry = v.y - a1.y;
+        a = (rx * (-ey) - ry * (-ex)) / det;
+        b = (dx * ry - dy * rx) / det;
+        return b > -1e-6 && b < 1.000001 ? 1 : 0;
+    };
+    for (const int j : edges) {
+        double a = 0, b = 0;
+        const int c = crossing(j, a, b);
+        if (c < 0)
+            return false; // an edge along the ray
+        if (c && a > -1e-6 && (first < 0 || a < af)) {
+            first = j;
+            af = a;
+            bf = b;
+        }
+    }
+    if (first < 0)
+        return true;
+    for (const int j : edges) {
+        double a = 0, b = 0;
+        if (j != first && crossing(j, a, b) == 1 && a > af && (second < 0 || a < as)) {
+            second = j;
+            as = a;
+            bs = b;
+        }
+    }
+    if (second < 0)
+        return true;
+    // The chord's midpoint is inside when the ray crosses the contour an odd number of times
+    // beyond it; a vertex on the ray there would count twice.
+    const double am = (af + as) / 2;
+    int beyond = 0;
+    for (const int j : edges) {
+        double a = 0, b = 0;
+        if (crossing(j, a, b) != 1 || !(a > am))
+            continue;
+        if (b < 1e-6 || b > 1 - 1e-6)
+            return false;
+        ++beyond;
+    }
+    const int lo = std::min(first, second), hi = std::max(first, second);
+    const double blo = lo == first ? bf : bs, bhi = hi == first ? bf : bs;
+    const TRpoint &vl = m_ring[static_cast<std::size_t>(lo)], &wl = m_ring[static_cast<std::size_t>(lo) + 1];
+    const TRpoint &vh = m_ring[static_cast<std::size_t>(hi)], &wh = m_ring[static_cast<std::size_t>(hi) + 1];
+    const TRpoint xlo{vl.x + blo * (wl.x - vl.x), vl.y + blo * (wl.y - vl.y), 0};
+    const TRpoint xhi{vh.x + bhi * (wh.x - vh.x), vh.y + bhi * (wh.y - vh.y), 0};
+    // The side test of Cut probes a centimetre off the chord's middle: the answer below holds
+    // when no edge comes near that middle. Far from the pole the edges that can are among those
+    // the rays meet; near it every edge is looked at.
+    if (std::hypot(xhi.x - xlo.x, xhi.y - xlo.y) < 0.05)
+        return false;
+    const TRpoint mid{(xlo.x + xhi.x) / 2, (xlo.y + xhi.y) / 2, 0};
+    const auto nearMiddle = [&](int j) {
+        const TRpoint &v = m_ring[static_cast<std::size_t>(j)], &w = m_ring[static_cast<std::size_t>(j) + 1];
+        const double ex = w.x - v.x, ey = w.y - v.y, len2 = ex * ex + ey * ey;
+        const double t = len2 > 0 ? std::clamp(((mid.x - v.x) * ex + (mid.y - v.y) * ey) / len2, 0.0, 1.0) : 0.0;
+        return std::hypot(v.x + t * ex - mid.x, v.y + t * ey - mid.y) < kProbeClearance;
+    };
+    if (std::hypot(mid.x - a1.x, mid.y - a1.y) * kProbeAngle > 1.2 * kProbeClearance) {
+        for (const int j : edges)
+            if (nearMiddle(j))
+                return false;
+    } else {
+        for (int j = 0; j < m_n; ++j)
+            if (nearMiddle(j))
+                return false;
+    }
+    if (beyond % 2 == 0)
+        return true;
+    auto trapezoid = [&](const TRpoint &a, const TRpoint &b) { return (b.x - a.x) * (b.y + a.y - 2 * m_n0); };
+    const auto sum = [&](int k) { return m_sums[static_cast<std::size_t>(k)]; };
+    // The part between the crossings (Cut's second part) and the rest, both taken round.
+    const double between = trapezoid(xlo, wl) + (sum(hi) - sum(lo + 1)) + trapezoid(vh, xhi) + trapezoid(xhi, xlo);
+    const double rest = sum(lo) + trapezoid(vl, xlo) + trapezoid(xlo, xhi) + trapezoid(xhi, wh) + (sum(m_n) - sum(hi + 1));
+    if (std::fabs(between) < 1e-6 || std::fabs(rest) < 1e-6)
+        return false;
+    // The part between the crossings closes along the chord from xhi to xlo and lies left of
+    // that when it runs counter-clockwise (a negative trapezoid sum).
+    const bool closesAlong = (xlo.x - xhi.x) * dx + (xlo.y - xhi.y) * dy > 0;
+    const bool betweenLeft = (between < 0) == closesAlong;
+    // The measured part is on the right of the line when m_right, so the probe on the left
+    // falls in the part between the crossings exactly when that part is on the left.
+    const bool probeInBetween = betweenLeft == m_right;
+    area = std::fabs(probeInBetween ? rest : between) / 2;
+    return true;
+}
+
+double TAreaDivider::PolarCutOffArea(TRpoint pole, TRpoint toward)
+{
+    const double R = std::hypot(toward.x - pole.x, toward.y - pole.y);
+    const double theta = std::atan2(toward.y - pole.y, toward.x - pole.x);
+    edgesTowards(pole, R, theta, theta, m_rayEdges);
+    double area = 0;
+    if (!quickPolarArea(pole, toward, m_rayEdges, area))
+        area = CutOffArea(true, pole, toward);
+    return area;
 }
 
 double TAreaDivider::TotalArea() const
@@ -220,10 +397,16 @@ bool TAreaDivider::SearchPolar(TRpoint &a1, TRpoint &a2, double target)
     if (R < 1e-10)
         return false;
     auto score = [&](double theta) {
-        return std::fabs(target - CutOffArea(true, p, {p.x + R * std::cos(theta), p.y + R * std::sin(theta), 0}));
+        const TRpoint toward{p.x + R * std::cos(theta), p.y + R * std::sin(theta), 0};
+        double area = 0;
+        if (!quickPolarArea(p, toward, m_rayEdges, area))
+            area = CutOffArea(true, p, toward);
+        return std::fabs(target - area);
     };
     constexpr double pi = std::numbers::pi;
     auto stage = [&](double start, double step, int count, double &bestScore) {
+        // Only the edges that the stage's rays can meet are looked at.
+        edgesTowards(p, R, start, start + (count - 1) * step, m_rayEdges);
         double best = start;
         bestScore = 0;
         for (int k = 0; k < count; ++k) {

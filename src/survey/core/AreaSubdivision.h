@@ -33,6 +33,11 @@ public:
     bool RefineParallel(TRpoint &a1, TRpoint &a2, double target);
     // Divider through the pole a1 in three stages of angles; on success a1, a2 are the chord.
     bool SearchPolar(TRpoint &a1, TRpoint &a2, double target);
+    // CutOffArea(true, pole, toward) without building the parts: the crossings of the edges
+    // that can meet the ray, the areas from running sums of the contour, the sides from the
+    // parts' sense. Falls back on CutOffArea where that would not be sure (a vertex on the ray,
+    // an edge along it, a chord of a few centimetres).
+    double PolarCutOffArea(TRpoint pole, TRpoint toward);
 
     const std::vector<TRpoint> &PartA() const { return m_partA; }
     const std::vector<TRpoint> &PartB() const { return m_partB; }
@@ -44,6 +49,17 @@ private:
     std::vector<TRpoint> m_partA, m_partB, m_closed;
     std::vector<double> m_a, m_b;
     std::vector<char> m_crossed;
+    // Running sums of the contour's trapezoids about m_n0: m_sums[k] over the edges before k.
+    std::vector<double> m_sums;
+    double m_n0 = 0.0;
+    std::vector<int> m_rayEdges; // the edges rays of the angles being searched can meet
+
+    // The edges a ray from the pole at an angle in [from, to] (radians) can meet; every edge for
+    // a sector of a quarter turn or more.
+    void edgesTowards(TRpoint pole, double R, double from, double to, std::vector<int> &edges) const;
+    // The measured area of the bounded cut along pole -> toward over those edges; false where
+    // the quick answer would not be sure.
+    bool quickPolarArea(TRpoint pole, TRpoint toward, const std::vector<int> &edges, double &area) const;
 };
 
 struct TDividerRow {

@@ -1,10 +1,12 @@
 #include "survey/core/FieldBookImport.h"
 
+#include "foundation/core/ListingArchive.h"
 #include "foundation/core/mparser.h"
 #include "survey/core/ReadingBook.h"
 #include "survey/core/StationList.h"
 #include "survey/core/SurveyFieldBook.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace survey {
@@ -26,10 +28,21 @@ TmParser parserOf(const QStringList &lines)
 
 } // namespace
 
-int AddFieldBookStations(TStationList &stations, const QStringList &lines, const std::function<void(const QString &)> &shown)
+void TellBookLine(const TBookLineProgress &advanced, qsizetype line, qsizetype lines)
+{
+    if (!advanced || lines <= 0)
+        return;
+    const qsizetype step = std::max<qsizetype>(1, lines / 100);
+    if (line % step == 0 || line == lines)
+        advanced(line, lines);
+}
+
+int AddFieldBookStations(TStationList &stations, const QStringList &lines, const std::function<void(const QString &)> &shown,
+                         const TBookLineProgress &advanced)
 {
     TmParser p = parserOf(lines);
     for (qsizetype i = 0; i < p.size(); ++i) {
+        TellBookLine(advanced, i, p.size());
         p.SplitLine(i);
         if (FieldBookLineKind(p) != 1)
             continue;
@@ -47,7 +60,7 @@ int AddFieldBookStations(TStationList &stations, const QStringList &lines, const
 }
 
 void ReadFieldBookReadings(TReadingBook &book, const TStationList &stations, const QStringList &lines,
-                           const std::function<void(const QString &)> &shown)
+                           const std::function<void(const QString &)> &shown, const TBookLineProgress &advanced)
 {
     // The readings are gathered per listed station first, then every station's readings file is
     // written once: a station met again later in the book goes on where it left off, without
@@ -58,6 +71,7 @@ void ReadFieldBookReadings(TReadingBook &book, const TStationList &stations, con
     TmParser p = parserOf(lines);
     int current = -1;
     for (qsizetype i = 0; i < p.size(); ++i) {
+        TellBookLine(advanced, i, p.size());
         p.SplitLine(i);
         const int kind = FieldBookLineKind(p);
         if (kind == 1) {
@@ -66,22 +80,45 @@ void ReadFieldBookReadings(TReadingBook &book, const TStationList &stations, con
                 shown(stations.GetStationRow(current).name);
         } else if (kind == 2 && current >= 1) {
             TSurveyReading r;
-            if (ReadFieldBookReading(p, lastCode, r))
-                readings[static_cast<std::size_t>(current)].push_back(std::move(r));
+            if (!ReadFieldBookReading(p, lastCode, r))
+                continue;
+            if (r.description.isEmpty())
+                r.description = book.Codes().descriptions.value(r.code);
+            readings[static_cast<std::size_t>(current)].push_back(std::move(r));
         }
     }
-    for (int row = 1; row <= stationCount; ++row) {
-        book.SetActiveStation(stations.GetStationRow(row));
-        book.ClearReadings();
-        for (TSurveyReading &r : readings[static_cast<std::size_t>(row)]) {
-            book.SetCurrentRow(book.ReadingCount());
-            const int at = book.InsertRowAfterCurrent();
-            r.number = at;
-            book.SetReadingRow(at, r);
+    TellBookLine(advanced, p.size(), p.size());
+    ConfirmGatheredReadings(book, stations, readings);
+}
+
+void ConfirmGatheredReadings(TReadingBook &book, const TStationList &stations, std::vector<std::vector<TSurveyReading>> &readings)
+{
+    const int count = std::min<int>(stations.StationCount(), static_cast<int>(readings.size()) - 1);
+    // The stations' listings go into the archive in one pass, written once at the end.
+    foundation::TListingArchive listings;
+    listings.SetProject(book.FileName());
+    if (!book.FileName().isEmpty())
+        listings.OpenArchive();
+    try {
+        for (int row = 1; row <= count; ++row) {
+            book.SetActiveStation(stations.GetStationRow(row));
+            book.ClearReadings();
+            for (TSurveyReading &r : readings[static_cast<std::size_t>(row)]) {
+                book.SetCurrentRow(book.ReadingCount());
+                book.InsertRowAfterCurrent();
+                // A reading the checks refuse leaves its row unnamed: dropped below.
+                book.ConfirmReading(r);
+            }
+            book.DropUnnamedRows();
+            book.SaveReadings(&listings);
+            readings[static_cast<std::size_t>(row)] = {};
         }
-        book.SaveReadings();
-        readings[static_cast<std::size_t>(row)] = {};
+    } catch (...) {
+        // The listings of the stations written so far are kept with them.
+        listings.CloseArchive();
+        throw;
     }
+    listings.CloseArchive();
     book.SetActiveStation(TSurveyStation{});
     book.ClearReadings();
 }

@@ -1,7 +1,9 @@
 #include "survey/core/PregeoBook.h"
 
+#include "foundation/core/math_topo.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
+#include "survey/core/FieldBookImport.h"
 #include "survey/core/ReadingBook.h"
 #include "survey/core/StationList.h"
 
@@ -55,15 +57,43 @@ int PregeoBookVersion(const QStringList &lines)
     return version;
 }
 
-QString PregeoStationRow(int version, const TSurveyStation &s)
+bool ReadPregeoXyz(const QString &text, double &x, double &y, double &z)
 {
+    const QStringList parts = text.split(u',');
+    double v[3] = {0, 0, 0};
+    if (parts.size() != 3)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!foundation::TryTextToFloat(parts[i].trimmed(), v[i]) || !std::isfinite(v[i]))
+            return false;
+    x = v[0];
+    y = v[1];
+    z = v[2];
+    return true;
+}
+
+QString PregeoStationRow(int version, const TSurveyStation &s, const TGpsFrame *gps)
+{
+    if (gps && gps->on)
+        return gps->stationRow + QStringLiteral("\r\n") + gps->type6Row;
     if (version > 7)
         return QStringLiteral("1|") + field(s.name) + u'|' + foundation::FloatToText3(s.instrumentHeight) + u'|' + optional(s.comment);
     return QStringLiteral("1|") + field(s.name) + u'|' + optional(s.comment);
 }
 
-QString PregeoReadingRow(int version, const TSurveyReading &r)
+QString PregeoReadingRow(int version, const TSurveyReading &r, const TGpsFrame *gps, const TSurveyStation *first)
 {
+    if (gps && gps->on) {
+        foundation::TStationReading sr;
+        foundation::BuildStationReading(first ? *first : TSurveyStation{}, r, sr);
+        foundation::TRpoint p;
+        foundation::ReadingToPoint(sr, p);
+        double dX = 0, dY = 0, dZ = 0;
+        foundation::GpsLocalToGeocentric(gps->datum, dX, dY, dZ, p.x, p.y, p.z);
+        return QStringLiteral("2|") + field(r.pointName) + u'|' + foundation::FloatToText3(dX) + u','
+               + foundation::FloatToText3(dY) + u',' + foundation::FloatToText3(dZ)
+               + QStringLiteral("|0,0,0,0,0,0|PDOP=2|0.000|") + optional(r.description);
+    }
     if (version > 7)
         return QStringLiteral("2|") + field(r.pointName) + u'|' + foundation::FloatToText5(r.horizontalReading) + u'|'
                + foundation::FloatToText5(r.zenith) + u'|' + foundation::FloatToText3(r.slopeDistance) + u'|'
@@ -74,18 +104,34 @@ QString PregeoReadingRow(int version, const TSurveyReading &r)
 }
 
 int AddPregeoStations(TStationList &stations, const QStringList &lines, int version,
-                      std::vector<foundation::TSurveyPoint> &fiducials, const std::function<void(const QString &)> &shown)
+                      std::vector<foundation::TSurveyPoint> &fiducials, const std::function<void(const QString &)> &shown,
+                      const TBookLineProgress &advanced)
 {
     TmParser p = pregeoParser(lines);
+    TGpsFrame gps;
+    gps.on = p.HasL2Row();
+    if (gps.on)
+        gps.SetOrigin(0, 0, 0);
+    bool type6Kept = false;
     for (qsizetype i = 0; i < p.size(); ++i) {
+        TellBookLine(advanced, i, p.size());
         p.SplitLine(i);
         const int type = rowType(p);
-        if (type == 1) {
+        if (type == 6 && gps.on && !type6Kept) {
+            gps.type6Row = p.at(i);
+            type6Kept = true;
+        } else if (type == 1) {
             TSurveyStation s = TStationList::NewStationDefaults(stations.StationCount() + 1);
             s.name = p.FieldText(1).trimmed();
             s.comment = p.FieldText(2);
             s.instrumentHeight = 0;
-            if (version > 7) {
+            if (gps.on) {
+                gps.stationRow = p.at(i);
+                s.comment = p.FieldText(4);
+                double x = 0, y = 0, z = 0;
+                if (ReadPregeoXyz(p.FieldText(2), x, y, z))
+                    gps.SetOrigin(x, y, z);
+            } else if (version > 7) {
                 double h = 0;
                 s.instrumentHeight = p.FieldFloat(2, h) ? h : 0.0;
                 s.comment = p.FieldText(3);
@@ -112,18 +158,24 @@ int AddPregeoStations(TStationList &stations, const QStringList &lines, int vers
             fiducials.push_back(f);
         }
     }
+    TellBookLine(advanced, p.size(), p.size());
+    stations.SetGps(gps);
     return stations.StationCount();
 }
 
 void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, const QStringList &lines, int version,
-                           const std::function<void(const QString &)> &shown)
+                           const std::function<void(const QString &)> &shown, const TBookLineProgress &advanced)
 {
     // Gathered per listed station first: a station met again goes on after what it had.
     const int count = stations.StationCount();
     std::vector<std::vector<TSurveyReading>> readings(static_cast<std::size_t>(count) + 1);
     TmParser p = pregeoParser(lines);
+    const TGpsFrame &gps = stations.Gps();
+    // A GPS book's readings are taken from the local origin, oriented on north.
+    const foundation::TStationReading gpsBase{};
     int current = -1;
     for (qsizetype i = 0; i < p.size(); ++i) {
+        TellBookLine(advanced, i, p.size());
         p.SplitLine(i);
         const int type = rowType(p);
         if (type == 1) {
@@ -136,7 +188,18 @@ void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, con
             r.zenith = 100;
             r.prismHeight = 0;
             double hz = 0, a = 0, b = 0, c = 0;
-            if (version > 7 && p.FieldCount() > 5) {
+            if (gps.on && ReadPregeoXyz(p.FieldText(2), a, b, c)) {
+                foundation::TRpoint local;
+                foundation::GpsGeocentricToLocal(gps.datum, local.x, local.y, local.z, a, b, c);
+                foundation::TStationReading seen;
+                foundation::PointToReading(local, gpsBase, seen);
+                // The zenith is kept whatever the version: without it the target would fall on
+                // the station's level at the slope distance.
+                r.horizontalReading = seen.Hz;
+                r.zenith = seen.zenith;
+                r.slopeDistance = seen.slopeDistance;
+                r.description = p.FieldText(6);
+            } else if (version > 7 && p.FieldCount() > 5) {
                 if (!p.FieldFloat(2, hz) || !p.FieldFloat(3, a) || !p.FieldFloat(4, b) || !p.FieldFloat(5, c))
                     continue;
                 r.horizontalReading = hz;
@@ -154,34 +217,24 @@ void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, con
             readings[static_cast<std::size_t>(current)].push_back(r);
         }
     }
-    for (int row = 1; row <= count; ++row) {
-        book.SetActiveStation(stations.GetStationRow(row));
-        book.ClearReadings();
-        for (TSurveyReading &r : readings[static_cast<std::size_t>(row)]) {
-            book.SetCurrentRow(book.ReadingCount());
-            book.InsertRowAfterCurrent();
-            // A reading the checks refuse leaves its row unnamed: dropped below.
-            book.ConfirmReading(r);
-        }
-        book.DropUnnamedRows();
-        book.SaveReadings();
-        readings[static_cast<std::size_t>(row)] = {};
-    }
-    book.SetActiveStation(TSurveyStation{});
-    book.ClearReadings();
+    TellBookLine(advanced, p.size(), p.size());
+    ConfirmGatheredReadings(book, stations, readings);
 }
 
 QStringList WritePregeoRows(TReadingBook &book, const TStationList &stations, int version)
 {
     QStringList rows;
+    const TGpsFrame &gps = stations.Gps();
+    const TSurveyStation first = stations.GetStationRow(1);
     for (int row = 1; row <= stations.StationCount(); ++row) {
         const TSurveyStation s = stations.GetStationRow(row);
-        rows << PregeoStationRow(version, s);
+        // The GPS station row and its "L2" row are two lines of the book.
+        rows << PregeoStationRow(version, s, &gps).split(QStringLiteral("\r\n"));
         book.SetActiveStation(s);
         book.ClearReadings();
         book.LoadReadings();
         for (int r = 1; r <= book.ReadingCount(); ++r)
-            rows << PregeoReadingRow(version, book.GetReadingRow(r));
+            rows << PregeoReadingRow(version, book.GetReadingRow(r), &gps, &first);
     }
     book.SetActiveStation(TSurveyStation{});
     book.ClearReadings();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "foundation/core/SurveyRecords.h"
+#include "survey/core/FieldBookImport.h"
+#include "survey/core/StationList.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,6 @@
 
 namespace survey {
 
-class TStationList;
 class TReadingBook;
 
 // 7 unless a type-9 row gives another (the last one wins).
@@ -21,22 +22,35 @@ int PregeoBookVersion(const QStringList &lines);
 
 // Rows of one station and one reading; versions above 7 take the long forms. A '|' in a name or
 // a text is written as a blank, so the fields stay in place.
-QString PregeoStationRow(int version, const foundation::TSurveyStation &station);
-QString PregeoReadingRow(int version, const foundation::TSurveyReading &reading);
+// In a GPS survey (gps on) the station row is the book's stored station row, CR LF and its "L2"
+// row; a reading row carries the geocentric vector, from the survey's origin, of the reading's
+// target seen from the first station of the list (firstStation).
+QString PregeoStationRow(int version, const foundation::TSurveyStation &station, const TGpsFrame *gps = nullptr);
+QString PregeoReadingRow(int version, const foundation::TSurveyReading &reading, const TGpsFrame *gps = nullptr,
+                         const foundation::TSurveyStation *firstStation = nullptr);
+
+// A field holding three reals separated by ',' (a geocentric position or vector).
+bool ReadPregeoXyz(const QString &field, double &x, double &y, double &z);
 
 // Adds a station for every type-1 row whose name is not listed yet (shown receives each name);
-// the usable type-8 rows become fiducial points (elevation 0, code 2, no description). Returns
-// the number of stations listed.
+// the usable type-8 rows become fiducial points (elevation 0, code 2, no description). Sets the
+// list's GPS frame from the book: a book with an "L2" type-6 row is a GPS survey, whose last
+// station row and first type-6 row are kept whole and whose station rows give the origin.
+// Returns the number of stations listed.
 int AddPregeoStations(TStationList &stations, const QStringList &lines, int version,
-                      std::vector<foundation::TSurveyPoint> &fiducials, const std::function<void(const QString &)> &shown);
+                      std::vector<foundation::TSurveyPoint> &fiducials, const std::function<void(const QString &)> &shown,
+                      const TBookLineProgress &advanced = {});
 
 // The readings of the type-2 rows go to the listed station of the type-1 row above them; a
 // station met again goes on after the readings it had. Every reading passes the book's checks
-// (ConfirmReading, with its boxes); every listed station's readings file is written.
+// (ConfirmReading, with its boxes); every listed station's readings file is written. In a GPS
+// survey (the list's GPS frame) a reading row whose field 2 is a geocentric vector becomes the
+// reading that a station at the local origin, oriented on north, takes of that point.
 void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, const QStringList &lines, int version,
-                           const std::function<void(const QString &)> &shown);
+                           const std::function<void(const QString &)> &shown, const TBookLineProgress &advanced = {});
 
-// The type-1 and type-2 rows of the whole survey, station by station in list order.
+// The type-1 and type-2 rows of the whole survey, station by station in list order (the GPS
+// forms in a GPS survey, the stored station row and its "L2" row as two lines).
 QStringList WritePregeoRows(TReadingBook &book, const TStationList &stations, int version);
 
 // The existing book's rows sorted by what replaces them, and merged back with the project's.

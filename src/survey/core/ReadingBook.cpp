@@ -44,6 +44,38 @@ double horizontalOf(double zenith, double slopeDistance)
     return slopeDistance * std::sin(zenith * kGon);
 }
 
+// Two readings whose horizontal distances and horizontal readings differ by less than this in
+// all are on the same position.
+constexpr double kSamePosition = 0.005;
+// The position index files the rows in cells twice that size, so that a reading on the same
+// position as a row lies in the row's cell or a neighbouring one; values beyond kFarPosition
+// stay out of the cells and are searched row by row.
+constexpr double kPositionCell = 0.01;
+constexpr double kFarPosition = 1e9;
+
+// The horizontal distance and horizontal reading of a row as the checks compare them.
+void rowPosition(const TReadingCells &c, double &h, double &hz)
+{
+    hz = TextToFloat(c[rcHz]);
+    h = horizontalOf(TextToFloat(c[rcZenith]), TextToFloat(c[rcDistance]));
+}
+
+bool inPositionCells(double h, double hz)
+{
+    return std::isfinite(h) && std::isfinite(hz) && std::abs(h) < kFarPosition && std::abs(hz) < kFarPosition;
+}
+
+std::int64_t positionCellOf(double v)
+{
+    return static_cast<std::int64_t>(std::floor(v / kPositionCell));
+}
+
+// Different cells may share a key: they only add rows to be compared.
+quint64 positionKey(std::int64_t i, std::int64_t j)
+{
+    return (static_cast<quint64>(i) * 0x9E3779B97F4A7C15ull) ^ static_cast<quint64>(j);
+}
+
 
 // Fixed-point text of a cell: a value that rounds to zero is written without its sign.
 QString cellText(int decimals, double value)
@@ -230,7 +262,7 @@ void TReadingBook::LoadReadings()
         Host.processMessages();
 }
 
-void TReadingBook::SaveReadings()
+void TReadingBook::SaveReadings(TListingArchive *held)
 {
     if (!HasActiveStation())
         return;
@@ -242,10 +274,15 @@ void TReadingBook::SaveReadings()
         WriteEightLineRecord(out, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
     }
     out.close();
+    const QString title = tr("Libretto Misure STAZ") + QStringLiteral(" = ") + m_station.name;
+    if (held && held->Store()) {
+        held->StoreDocument(title, ListingLines());
+        return;
+    }
     TListingArchive archive;
     archive.SetProject(m_path);
     archive.OpenArchive();
-    archive.StoreDocument(tr("Libretto Misure STAZ") + QStringLiteral(" = ") + m_station.name, ListingLines());
+    archive.StoreDocument(title, ListingLines());
     archive.CloseArchive();
 }
 
@@ -324,6 +361,8 @@ void TReadingBook::SetReadingRow(int r, const TSurveyReading &reading)
 {
     if (!isRow(r))
         return;
+    if (!m_indexDirty)
+        unindexRow(r);
     TReadingCells &c = row(r).cells;
     c[rcNumber] = QString::number(reading.number);
     c[rcName] = reading.pointName.left(255);
@@ -333,19 +372,52 @@ void TReadingBook::SetReadingRow(int r, const TSurveyReading &reading)
     c[rcPrism] = cellText(3, reading.prismHeight);
     c[rcCode] = m_codes.Has(reading.code) ? m_codes.names[reading.code] : QString();
     c[rcDescription] = reading.description.left(255);
-    m_indexDirty = true;
+    if (!m_indexDirty)
+        indexRow(r);
+}
+
+void TReadingBook::ensureIndex() const
+{
+    if (!m_indexDirty)
+        return;
+    m_names.clear();
+    m_positionCells.clear();
+    m_names.reserve(ReadingCount());
+    m_positionCells.reserve(ReadingCount());
+    for (int r = 1; r <= ReadingCount(); ++r)
+        indexRow(r);
+    m_indexDirty = false;
+}
+
+void TReadingBook::indexRow(int r) const
+{
+    const TReadingCells &c = row(r).cells;
+    m_names.insert(c[rcName].toUpper(), r);
+    double h = 0, hz = 0;
+    rowPosition(c, h, hz);
+    if (inPositionCells(h, hz))
+        m_positionCells.insert(positionKey(positionCellOf(h), positionCellOf(hz)), r);
+}
+
+void TReadingBook::unindexRow(int r) const
+{
+    const TReadingCells &c = row(r).cells;
+    m_names.remove(c[rcName].toUpper(), r);
+    double h = 0, hz = 0;
+    rowPosition(c, h, hz);
+    if (inPositionCells(h, hz))
+        m_positionCells.remove(positionKey(positionCellOf(h), positionCellOf(hz)), r);
 }
 
 int TReadingBook::RowOfPoint(const QString &name) const
 {
-    if (m_indexDirty) {
-        m_index.clear();
-        m_index.reserve(ReadingCount());
-        for (int r = ReadingCount(); r >= 1; --r)
-            m_index.insert(row(r).cells[rcName].toUpper(), r);
-        m_indexDirty = false;
-    }
-    return m_index.value(name.toUpper(), -1);
+    ensureIndex();
+    int first = -1;
+    const auto [from, to] = m_names.equal_range(name.toUpper());
+    for (auto it = from; it != to; ++it)
+        if (first < 0 || it.value() < first)
+            first = it.value();
+    return first;
 }
 
 bool TReadingBook::GetReadingByName(const QString &name, TSurveyReading &reading) const
@@ -411,9 +483,14 @@ void TReadingBook::renumberFrom(int first)
 int TReadingBook::InsertRowAfterCurrent()
 {
     const int after = isRow(m_current) ? m_current : ReadingCount();
+    const bool appended = after == ReadingCount();
     m_rows.insert(m_rows.begin() + after, TRow{});
     renumberFrom(after + 1);
-    m_indexDirty = true;
+    // A row appended moves no other row: the index takes it as it is.
+    if (appended && !m_indexDirty)
+        indexRow(after + 1);
+    else
+        m_indexDirty = true;
     m_current = after + 1;
     return m_current;
 }
@@ -452,19 +529,42 @@ int TReadingBook::CheckReading(const TSurveyReading &reading, bool skipCurrent, 
         *suggestedCode = -2;
     const bool positionTested = reading.code != kCodeHiddenNode;
     const double h = horizontalOf(reading.zenith, reading.slopeDistance);
-    const QString key = reading.pointName.toUpper();
-    for (int r = 1; r <= ReadingCount(); ++r) {
-        if (skipCurrent && r == m_current)
-            continue;
-        const TReadingCells &c = row(r).cells;
-        if (positionTested) {
-            const double hr = horizontalOf(TextToFloat(c[rcZenith]), TextToFloat(c[rcDistance]));
-            if (std::abs(hr - h) + std::abs(TextToFloat(c[rcHz]) - reading.horizontalReading) < 0.005)
-                return rcSamePosition;
+    const double hz = reading.horizontalReading;
+    const int skip = skipCurrent ? m_current : -1;
+    ensureIndex();
+    // The first row, in row order, on the same position and the first of the same name: the
+    // earlier of the two answers (the position when it is the same row).
+    int samePosition = -1, sameName = -1;
+    if (positionTested) {
+        auto compare = [&](int r) {
+            if (r == skip || (samePosition >= 0 && r >= samePosition))
+                return;
+            double hr = 0, hzr = 0;
+            rowPosition(row(r).cells, hr, hzr);
+            if (std::abs(hr - h) + std::abs(hzr - hz) < kSamePosition)
+                samePosition = r;
+        };
+        if (inPositionCells(h, hz) && std::abs(h) < kFarPosition - 1 && std::abs(hz) < kFarPosition - 1) {
+            const std::int64_t i = positionCellOf(h), j = positionCellOf(hz);
+            for (std::int64_t di = -1; di <= 1; ++di)
+                for (std::int64_t dj = -1; dj <= 1; ++dj) {
+                    const auto [from, to] = m_positionCells.equal_range(positionKey(i + di, j + dj));
+                    for (auto it = from; it != to; ++it)
+                        compare(it.value());
+                }
+        } else if (std::isfinite(h) && std::isfinite(hz)) {
+            for (int r = 1; r <= ReadingCount(); ++r)
+                compare(r);
         }
-        if (c[rcName].toUpper() == key)
-            return rcSameName;
     }
+    const auto [from, to] = m_names.equal_range(reading.pointName.toUpper());
+    for (auto it = from; it != to; ++it)
+        if (it.value() != skip && (sameName < 0 || it.value() < sameName))
+            sameName = it.value();
+    if (samePosition >= 0 && (sameName < 0 || samePosition <= sameName))
+        return rcSamePosition;
+    if (sameName >= 0)
+        return rcSameName;
     if (reading.pointName.compare(m_station.name, Qt::CaseInsensitive) == 0 && !m_station.name.isEmpty())
         return rcStationName;
     if (reading.pointName.trimmed().isEmpty())

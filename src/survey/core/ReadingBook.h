@@ -9,11 +9,16 @@
 #include "survey/core/PointBook.h"
 
 #include <QHash>
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
 #include <vector>
+
+namespace foundation {
+class TListingArchive;
+}
 
 namespace survey {
 
@@ -75,8 +80,10 @@ public:
     // Reads the active station's readings; nothing without one or without its file. A number line
     // that is no integer stops the load with ETerravox naming the line and the file.
     void LoadReadings();
-    // Drops rows without a name and rewrites the active station's file with its listing.
-    void SaveReadings();
+    // Drops rows without a name and rewrites the active station's file with its listing. The
+    // listing goes into `archive` when the caller holds one open (to store the listings of many
+    // stations in one pass), else the project's listings archive is opened for it.
+    void SaveReadings(foundation::TListingArchive *archive = nullptr);
     QStringList ListingLines() const;
     void ClearReadings();
 
@@ -154,9 +161,16 @@ private:
     const TRow &row(int r) const { return m_rows[static_cast<std::size_t>(r - 1)]; }
     void renumberFrom(int first);
     void showError(const QString &message) const;
+    // The rows by name and by position, for the checks of a new reading: rebuilt after a change
+    // of many rows, kept up to date as a row is appended or written, so that a book read line by
+    // line is not searched whole for each reading.
+    void ensureIndex() const;
+    void indexRow(int r) const;
+    void unindexRow(int r) const;
 
     std::vector<TRow> m_rows;
-    mutable QHash<QString, int> m_index;
+    mutable QMultiHash<QString, int> m_names;       // upper-cased name -> rows
+    mutable QMultiHash<quint64, int> m_positionCells; // cell of (horizontal distance, Hz) -> rows
     mutable bool m_indexDirty = true;
     QString m_path;
     const TStationList *m_stations = nullptr;

@@ -108,6 +108,14 @@ void TStationList::readScales()
     m_symbolScale = factor * m_textScale;
 }
 
+void TGpsFrame::SetOrigin(double x, double y, double z)
+{
+    X0 = x;
+    Y0 = y;
+    Z0 = z;
+    foundation::GpsDatumSetOrigin(datum, x, y, z);
+}
+
 void TStationList::readGps()
 {
     m_gps = TGpsFrame{};
@@ -120,9 +128,25 @@ void TStationList::readGps()
     m_gps.on = true;
     m_gps.stationRow = ini.ReadString(s, QStringLiteral("Riga1@"), QString());
     m_gps.type6Row = ini.ReadString(s, QStringLiteral("Riga6@"), QString());
-    m_gps.X0 = TextToFloat(ini.ReadString(s, QStringLiteral("X0@"), QStringLiteral("0.0")));
-    m_gps.Y0 = TextToFloat(ini.ReadString(s, QStringLiteral("Y0@"), QStringLiteral("0.0")));
-    m_gps.Z0 = TextToFloat(ini.ReadString(s, QStringLiteral("Z0@"), QStringLiteral("0.0")));
+    m_gps.SetOrigin(TextToFloat(ini.ReadString(s, QStringLiteral("X0@"), QStringLiteral("0.0"))),
+                    TextToFloat(ini.ReadString(s, QStringLiteral("Y0@"), QStringLiteral("0.0"))),
+                    TextToFloat(ini.ReadString(s, QStringLiteral("Z0@"), QStringLiteral("0.0"))));
+}
+
+void TStationList::SaveGps() const
+{
+    if (m_path.isEmpty())
+        return;
+    TBigIniFile ini(platform::changeFileExt(m_path, QStringLiteral(".TOP")));
+    const QString s = QStringLiteral("GPS");
+    const auto origin = [&](double v) { return m_gps.on ? FloatToText5(v) : QStringLiteral("0.0"); };
+    ini.WriteBool(s, QStringLiteral("ISGPS@"), m_gps.on);
+    ini.WriteString(s, QStringLiteral("X0@"), origin(m_gps.X0));
+    ini.WriteString(s, QStringLiteral("Y0@"), origin(m_gps.Y0));
+    ini.WriteString(s, QStringLiteral("Z0@"), origin(m_gps.Z0));
+    ini.WriteString(s, QStringLiteral("Riga1@"), m_gps.on ? m_gps.stationRow : QString());
+    ini.WriteString(s, QStringLiteral("Riga6@"), m_gps.on ? m_gps.type6Row : QString());
+    ini.UpdateFile();
 }
 
 void TStationList::LoadStations()

@@ -5,6 +5,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/SurveyRecords.h"
+#include "foundation/core/math_topo.h"
 
 #include <QHash>
 #include <QList>
@@ -43,12 +44,16 @@ struct TStationHost {
     std::function<void(int position, int maximum)> progress; // whole-list drawing; maximum 0 ends it
 };
 
-// The GPS section of the project settings.
+// The GPS section of the project settings: whether the cadastral book read last was a GPS
+// survey, its geocentric origin with the local frame there, and its station and "L2" rows.
 struct TGpsFrame {
     bool on = false;
     double X0 = 0.0, Y0 = 0.0, Z0 = 0.0;
-    QString stationRow; // Riga1@
-    QString type6Row;   // Riga6@
+    foundation::TGPSDatum datum; // the local frame at X0, Y0, Z0 when on
+    QString stationRow;          // Riga1@
+    QString type6Row;            // Riga6@
+    // Moves the origin and the local frame with it.
+    void SetOrigin(double x, double y, double z);
 };
 
 class TStationList
@@ -69,6 +74,10 @@ public:
     bool SaveStations();
     QStringList ListingLines() const;
     const TGpsFrame &Gps() const { return m_gps; }
+    void SetGps(const TGpsFrame &gps) { m_gps = gps; }
+    // Writes every key of the GPS section of the project's ".TOP" (the section is not emptied
+    // first); the origin as "0.0" and the rows empty while the mode is off.
+    void SaveGps() const;
 
     // The readings file of a station: the one on disk whatever the case of its name, else the
     // name built from the station's name.

@@ -165,6 +165,10 @@ void TFormVertici_aree::EditContour(const TSurveyContour &contour)
     m_rows.Dividers().Clear();
     showDividers();
     SetContour(contour);
+    // Nothing of the contour shown before stays in the panel (a new contour has no vertex).
+    ui->Edit_VERTICE->clear();
+    m_editor->ShowRowNumber(0, 0);
+    ui->lab_super->setText(QStringLiteral("0.000"));
     setWindowTitle(tx("Area") + QStringLiteral(" : ") + contour.name);
     ui->Pagedividenti->setVisible(IsClosedContour());
     if (m_cad)
@@ -474,14 +478,19 @@ void TFormVertici_aree::RETURN_BUTTClick()
     if (!ConfirmVertex())
         return;
     if (ui->new_butt->isChecked()) {
+        // The drawing goes back to the first row; the input goes on after the row just
+        // confirmed, so that the next vertex does not overwrite the first.
+        const int confirmed = CurrentRow();
+        Redraw(false);
+        selectRow(confirmed);
         m_editor->InsertBlankRow();
         if (m_book && m_book->CurrentPointRow() > 0)
             ui->Edit_VERTICE->setText(m_book->PointName(m_book->CurrentPointRow()));
         ui->Edit_VERTICE->setFocus();
         ui->Edit_VERTICE->selectAll();
-    } else {
-        ui->gridVert->setFocus();
+        return;
     }
+    ui->gridVert->setFocus();
     Redraw(false);
 }
 

@@ -340,11 +340,24 @@ bool TFormBattute::ReadFieldBook(const QString &file)
     }
     if (!m_stations)
         return false;
-    foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-    progress->Advance(0, 0, tx("CREAZIONE LIBRETTO NRP"));
-    survey::ReadFieldBookReadings(m_book, m_stations->List(), *lines, [&](const QString &name) {
-        progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
-    });
+    {
+        foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+        progress->setWindowTitle(tx("Avanzamento Processo"));
+        QString text = tx("CREAZIONE LIBRETTO NRP");
+        int at = 0, of = 0;
+        progress->Advance(at, of, text);
+        survey::ReadFieldBookReadings(
+            m_book, m_stations->List(), *lines,
+            [&](const QString &name) {
+                text = tx("Stazione") + QStringLiteral(" : ") + name;
+                progress->Advance(at, of, text);
+            },
+            [&](qsizetype line, qsizetype total) {
+                at = static_cast<int>(line);
+                of = static_cast<int>(total);
+                progress->Advance(at, of, text);
+            });
+    }
     m_model->Sync();
     // The book read is shown from its first station: the combo chooses it, so the station
     // change that follows the import loads its readings.
@@ -368,10 +381,20 @@ bool TFormBattute::ReadPregeoReadings(const QString &file, int version)
     {
         foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
         progress->setWindowTitle(tx("Avanzamento Processo"));
-        progress->Advance(0, 0, tx("CONVERSIONE RIGHE PREGEO"));
-        survey::ReadPregeoReadingRows(m_book, m_stations->List(), *lines, version, [&](const QString &name) {
-            progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
-        });
+        QString text = tx("CONVERSIONE RIGHE PREGEO");
+        int at = 0, of = 0;
+        progress->Advance(at, of, text);
+        survey::ReadPregeoReadingRows(
+            m_book, m_stations->List(), *lines, version,
+            [&](const QString &name) {
+                text = tx("Stazione") + QStringLiteral(" : ") + name;
+                progress->Advance(at, of, text);
+            },
+            [&](qsizetype line, qsizetype total) {
+                at = static_cast<int>(line);
+                of = static_cast<int>(total);
+                progress->Advance(at, of, text);
+            });
     }
     m_model->Sync();
     {

@@ -298,12 +298,27 @@ bool TFormStazioni::FindFieldBookStations(const QString &file)
         dialogs::showError(this, error);
         return false;
     }
-    foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-    progress->Advance(0, 0, tx("IDENTIFICAZIONE STAZIONI"));
-    const int count = survey::AddFieldBookStations(m_list, *lines, [&](const QString &name) {
-        progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
-    });
+    int count = 0;
+    {
+        foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
+        progress->setWindowTitle(tx("Avanzamento Processo"));
+        QString text = tx("IDENTIFICAZIONE STAZIONI");
+        int at = 0, of = 0;
+        progress->Advance(at, of, text);
+        count = survey::AddFieldBookStations(
+            m_list, *lines,
+            [&](const QString &name) {
+                text = tx("Stazione") + QStringLiteral(" : ") + name;
+                progress->Advance(at, of, text);
+            },
+            [&](qsizetype line, qsizetype total) {
+                at = static_cast<int>(line);
+                of = static_cast<int>(total);
+                progress->Advance(at, of, text);
+            });
+    }
     m_model->Sync();
+    RedrawAllStations(true);
     dialogs::showMessage(this, QStringLiteral(" ") + tx("Trovate n.") + QStringLiteral(" ") + QString::number(count)
                                    + QStringLiteral(" ") + tx("Stazioni - Continuo la decodifica delle battute"));
     return true;
@@ -322,11 +337,22 @@ bool TFormStazioni::FindPregeoStations(const QString &file, int version)
     {
         foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
         progress->setWindowTitle(tx("Avanzamento Processo"));
-        progress->Advance(0, 0, tx("RICERCA STAZIONI - PREGEO "));
-        count = survey::AddPregeoStations(m_list, *lines, version, fiducials, [&](const QString &name) {
-            progress->Advance(0, 0, tx("Stazione") + QStringLiteral(" : ") + name);
-        });
+        QString text = tx("RICERCA STAZIONI - PREGEO ");
+        int at = 0, of = 0;
+        progress->Advance(at, of, text);
+        count = survey::AddPregeoStations(
+            m_list, *lines, version, fiducials,
+            [&](const QString &name) {
+                text = tx("Stazione") + QStringLiteral(" : ") + name;
+                progress->Advance(at, of, text);
+            },
+            [&](qsizetype line, qsizetype total) {
+                at = static_cast<int>(line);
+                of = static_cast<int>(total);
+                progress->Advance(at, of, text);
+            });
     }
+    m_list.SaveGps();
     survey::TRotoTranslationSet set;
     set.BindToFile(m_list.FileName());
     for (const foundation::TSurveyPoint &f : fiducials)

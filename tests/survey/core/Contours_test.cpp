@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <numbers>
 
 using namespace survey;
 using foundation::TBigIniFile;
@@ -231,4 +233,42 @@ TEST(AreaSubdivision, ConcaveContourRefusesACutThroughItsNotch)
     TRpoint c{-5, 5, 0}, e{40, 5, 0};
     ASSERT_TRUE(d.Cut(c, e, false));
     EXPECT_NEAR(d.CutOffArea(false, {-5, 5, 0}, {40, 5, 0}), 150.0, 1e-9);
+}
+
+// The pole search measures its rays without building the parts: over whole turns of rays from
+// poles on a vertex, on an edge, inside and outside convex, wavy and notched contours in
+// national-grid coordinates, both senses, it gives the area the full cut gives.
+TEST(AreaSubdivision, QuickPolarAreaIsTheFullCutsArea)
+{
+    std::vector<std::vector<TRpoint>> contours;
+    for (const double wave : {0.0, 40.0}) {
+        std::vector<TRpoint> v;
+        for (int i = 0; i < 240; ++i) {
+            const double t = 2 * std::numbers::pi * i / 240;
+            const double r = 100 + wave * std::sin(7 * t);
+            v.push_back({1600000 + r * std::cos(t), 5000000 + r * std::sin(t), 0});
+        }
+        contours.push_back(v);
+    }
+    contours.push_back({{1600000, 5000000, 0}, {1600030, 5000000, 0}, {1600030, 5000030, 0}, {1600020, 5000030, 0},
+                        {1600020, 5000010, 0}, {1600010, 5000010, 0}, {1600010, 5000030, 0}, {1600000, 5000030, 0}});
+    int measured = 0;
+    for (const auto &v : contours) {
+        const TRpoint &a = v[1], &b = v[2];
+        const std::vector<TRpoint> poles = {v[0], v[3], {(a.x + b.x) / 2, (a.y + b.y) / 2, 0}, {1600012, 5000005, 0},
+                                            {1600015, 5000045, 0}, {1599800, 4999900, 0}};
+        for (const bool right : {true, false}) {
+            TAreaDivider d(v, right);
+            for (const TRpoint &p : poles)
+                for (int k = 0; k < 720; ++k) {
+                    // Rays on and off the vertices' directions.
+                    const double theta = 2 * std::numbers::pi * k / 720 + (k % 3) * 1e-4;
+                    const TRpoint q{p.x + 7 * std::cos(theta), p.y + 7 * std::sin(theta), 0};
+                    const double full = d.CutOffArea(true, p, q);
+                    ASSERT_NEAR(d.PolarCutOffArea(p, q), full, 1e-6 * std::max(1.0, full)) << k << " " << right;
+                    measured += full > 0;
+                }
+        }
+    }
+    EXPECT_GT(measured, 5000);
 }

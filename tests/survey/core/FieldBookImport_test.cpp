@@ -1,5 +1,6 @@
 #include "survey/core/FieldBookImport.h"
 
+#include "foundation/core/ListingArchive.h"
 #include "stations_fixture.h"
 
 #include <gtest/gtest.h>
@@ -89,11 +90,11 @@ TEST(FieldBookImport, RepeatedStationLinesGatherTheirReadingsInOrder)
     QStringList book;
     for (int round = 0; round < 3; ++round) {
         book << QStringLiteral("1|S1|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|")
-             << QStringLiteral("2|A%1|1|100|1|0|0||").arg(round)
+             << QStringLiteral("2|A%1|%2|100|1|0|0||").arg(round).arg(round + 1)
              << QStringLiteral("1|NOWHERE|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|")
              << QStringLiteral("2|LOST%1|1|100|1|0|0||").arg(round)
              << QStringLiteral("1|s2|1.400|20.000|760.000|0.000|0.000|0.000|0.00000|")
-             << QStringLiteral("2|B%1|1|100|1|0|0||").arg(round);
+             << QStringLiteral("2|B%1|%2|100|1|0|0||").arg(round).arg(round + 1);
     }
     TReadingBook readings;
     readings.ResetForFile(p.stz, &stations, false);
@@ -103,4 +104,59 @@ TEST(FieldBookImport, RepeatedStationLinesGatherTheirReadingsInOrder)
     EXPECT_EQ(p.readingNames(QStringLiteral("S2")), (QStringList{QStringLiteral("B0"), QStringLiteral("B1"), QStringLiteral("B2")}));
     EXPECT_EQ(shown.size(), 6);
     EXPECT_FALSE(readings.HasActiveStation());
+    // Each station's listing is in the project's archive, stored in one pass.
+    foundation::TListingArchive archive;
+    archive.SetProject(p.stz);
+    for (const char *station : {"S1", "S2"})
+        EXPECT_TRUE(archive.ReadDocument(QStringLiteral("Libretto Misure STAZ = ") + QLatin1String(station))
+                        .join(u'\n')
+                        .contains(QStringLiteral("\t\tLIBRETTO DELLE MISURE STAZIONE : ") + QLatin1String(station)))
+            << station;
+}
+
+// Every reading of the book is confirmed as if typed into the readings editor: the checks refuse
+// with their boxes, a repeated position is asked about once, and the codes follow the names.
+TEST(FieldBookImport, ReadingsPassTheReadingsEditorsChecks)
+{
+    TStationsProject p;
+    p.writeStations({{"S1", 1.5, 0, 0, 0, 0}, {"S2", 1.4, 10, 0, 0, 0}});
+    TStationList stations;
+    stations.ResetForFile(p.stz);
+    stations.LoadStations();
+    const QStringList book = {
+        QStringLiteral("1|S1|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|"),
+        QStringLiteral("2|101|10.00000|100.00000|5.000|0.000|0||"),     // the code's description
+        QStringLiteral("2|101|11.00000|100.00000|5.000|0.000|0||"),     // name taken
+        QStringLiteral("2|s1|12.00000|100.00000|5.000|0.000|0||"),      // the station's own name
+        QStringLiteral("2|S2|13.00000|100.00000|10.000|0.000|0||"),     // a station: station code
+        QStringLiteral("2|PF07|14.00000|100.00000|5.000|0.000|0|pf|"),  // a fiducial point
+        QStringLiteral("2|102|10.00000|100.00000|5.000|0.000|0|d|"),    // 101's position: asked
+        QStringLiteral("2|103|10.00100|100.00000|5.002|0.000|0||"),     // near it: not asked again
+    };
+    QStringList errors, questions;
+    TReadingBook readings;
+    readings.ResetForFile(p.stz, &stations, false);
+    readings.Host.error = [&](const QString &m) { errors << m; };
+    readings.Host.askYesNo = [&](const QString &q) {
+        questions << q;
+        return true;
+    };
+    ReadFieldBookReadings(readings, stations, book, nullptr);
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("Esiste gia un punto con lo stesso codice"),
+                                   QStringLiteral("Punto con lo stesso codice della stazione attiva")}));
+    EXPECT_EQ(questions.size(), 1);
+    readings.SetActiveStation(stations.GetStationRow(1));
+    readings.LoadReadings();
+    const struct {
+        const char *name;
+        int code;
+        const char *description;
+    } expected[] = {{"101", 0, "descr NN"}, {"S2", 1, "descr NN"}, {"PF07", 2, "pf"}, {"102", 4, "d"}, {"103", 4, "descr NN"}};
+    ASSERT_EQ(readings.ReadingCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const TSurveyReading r = readings.GetReadingRow(i + 1);
+        EXPECT_EQ(r.pointName, QString::fromLatin1(expected[i].name));
+        EXPECT_EQ(r.code, expected[i].code) << expected[i].name;
+        EXPECT_EQ(r.description, QString::fromLatin1(expected[i].description)) << expected[i].name;
+    }
 }

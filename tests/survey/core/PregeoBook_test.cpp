@@ -2,7 +2,12 @@
 
 #include "stations_fixture.h"
 
+#include "foundation/core/BigIni.h"
+#include "foundation/core/math_topo.h"
+
 #include <gtest/gtest.h>
+#include <cmath>
+#include <numbers>
 
 using namespace survey;
 using foundation::TSurveyReading;
@@ -117,4 +122,132 @@ TEST(PregeoBook, MergeKeepsTheRowsTheProjectDoesNotHold)
                                            QStringLiteral("1|S1|1.500|"), QStringLiteral("4|A|B|0|"), QStringLiteral("6|recinto|"),
                                            QStringLiteral("7|4|A|B|C|A|NC|"), QStringLiteral("8|PF01|1|2|"),
                                            QStringLiteral("12|nuovo tipo|")}));
+}
+
+namespace {
+
+// A GPS book: a station on its geocentric position, two "L2" rows (the first is kept) and two
+// baselines from it.
+const QStringList kGpsBook = {QStringLiteral("9|a|b|c|d|10.00|"),
+                              QStringLiteral("1|S1|4642432.123,1028629.456,4236854.789|1|base nord|"),
+                              QStringLiteral("6|L2|rinex 1|"),
+                              QStringLiteral("2|P1|12.345,-23.456,7.890|0,0,0,0,0,0|PDOP=2|0.000|muro|"),
+                              QStringLiteral("2|P2|-50.000,40.000,-3.000|0,0,0,0,0,0|PDOP=2|0.000|"),
+                              QStringLiteral("6|L2|rinex 2|"),
+                              QStringLiteral("2|P3|1.5|20.000|")};
+
+// A GPS reading row cut into "2|name|", its vector and what follows it.
+struct TmParserLine {
+    QString prefix, suffix;
+    double xyz[3] = {0, 0, 0};
+    explicit TmParserLine(const QString &row)
+    {
+        const qsizetype a = row.indexOf(u'|', 2) + 1, b = row.indexOf(u'|', a);
+        prefix = row.left(a);
+        suffix = row.mid(b);
+        EXPECT_TRUE(ReadPregeoXyz(row.mid(a, b - a), xyz[0], xyz[1], xyz[2])) << row.toStdString();
+    }
+};
+
+} // namespace
+
+TEST(PregeoBook, GpsBookKeepsItsRowsAndOriginInTheProjectSettings)
+{
+    TStationsProject p;
+    p.writeStations({});
+    // A key of the section that this book does not write stays.
+    p.setTop("GPS", "ALTRO@", "x");
+    TStationList stations;
+    stations.ResetForFile(p.stz);
+    std::vector<foundation::TSurveyPoint> fiducials;
+    ASSERT_EQ(AddPregeoStations(stations, kGpsBook, 10, fiducials, nullptr), 1);
+    const TSurveyStation s = stations.GetStationRow(1);
+    EXPECT_EQ(s.comment, QStringLiteral("base nord"));
+    EXPECT_DOUBLE_EQ(s.instrumentHeight, 0.0);
+    stations.SaveGps();
+    stations.SaveStations();
+
+    TStationList again;
+    again.ResetForFile(p.stz);
+    EXPECT_FALSE(again.Gps().on);
+    again.LoadStations();
+    const TGpsFrame &g = again.Gps();
+    ASSERT_TRUE(g.on);
+    EXPECT_EQ(g.stationRow, kGpsBook[1]);
+    EXPECT_EQ(g.type6Row, kGpsBook[2]);
+    EXPECT_DOUBLE_EQ(g.X0, 4642432.123);
+    EXPECT_DOUBLE_EQ(g.Z0, 4236854.789);
+    // The local frame is the one at the origin read back: north-east-up about 42 degrees north.
+    EXPECT_NEAR(foundation::GpsDatumLatitude(g.datum) * 180 / std::numbers::pi, 41.9, 0.2);
+    foundation::TBigIniFile top(p.path(QStringLiteral("RIL.TOP")));
+    EXPECT_EQ(top.ReadString("GPS", "X0@", ""), QStringLiteral("4642432.12300"));
+    EXPECT_EQ(top.ReadString("GPS", "ALTRO@", ""), QStringLiteral("x"));
+}
+
+TEST(PregeoBook, BookWithoutL2RowTurnsTheGpsModeOffInTheSettings)
+{
+    TStationsProject p;
+    p.writeStations({});
+    p.setTop("GPS", "ISGPS@", "1");
+    p.setTop("GPS", "X0@", "4642432.12300");
+    p.setTop("GPS", "Riga1@", "1|OLD|");
+    TStationList stations;
+    stations.ResetForFile(p.stz);
+    stations.LoadStations();
+    ASSERT_TRUE(stations.Gps().on);
+    std::vector<foundation::TSurveyPoint> fiducials;
+    // An "L2" that is not field 1 of a type-6 row makes no GPS book.
+    AddPregeoStations(stations, {QStringLiteral("1|S1|1,2,3|"), QStringLiteral("3|L2|"), QStringLiteral("6|x|L2|")}, 10, fiducials,
+                      nullptr);
+    EXPECT_FALSE(stations.Gps().on);
+    EXPECT_DOUBLE_EQ(stations.GetStationRow(1).instrumentHeight, 0.0);
+    stations.SaveGps();
+    foundation::TBigIniFile top(p.path(QStringLiteral("RIL.TOP")));
+    EXPECT_EQ(top.ReadString("GPS", "ISGPS@", "?"), QStringLiteral("0"));
+    for (const char *key : {"X0@", "Y0@", "Z0@"})
+        EXPECT_EQ(top.ReadString("GPS", key, "?"), QStringLiteral("0.0")) << key;
+    EXPECT_EQ(top.ReadString("GPS", "Riga1@", "?"), QString());
+    EXPECT_EQ(top.ReadString("GPS", "Riga6@", "?"), QString());
+}
+
+TEST(PregeoBook, GpsBaselinesBecomeReadingsAndAreWrittenBackAsBaselines)
+{
+    for (const int version : {10, 7}) {
+        SCOPED_TRACE(version);
+        TStationsProject p;
+        p.writeStations({});
+        TStationList stations;
+        stations.ResetForFile(p.stz);
+        std::vector<foundation::TSurveyPoint> fiducials;
+        AddPregeoStations(stations, kGpsBook, version, fiducials, nullptr);
+        stations.SaveStations();
+        TReadingBook readings;
+        readings.ResetForFile(p.stz, &stations, false);
+        ReadPregeoReadingRows(readings, stations, kGpsBook, version, nullptr);
+        readings.SetActiveStation(stations.GetStationRow(1));
+        readings.LoadReadings();
+        // A row that is no baseline reads as an ordinary one.
+        ASSERT_EQ(readings.ReadingCount(), 3);
+        const TSurveyReading r1 = readings.GetReadingRow(1);
+        EXPECT_EQ(r1.description, QStringLiteral("muro"));
+        EXPECT_DOUBLE_EQ(r1.prismHeight, 0.0);
+        // The reading spans the baseline: its length, and the baseline's up part (the up axis is
+        // near the geocentric direction of the origin) shows in the zenith in either version.
+        EXPECT_NEAR(r1.slopeDistance, std::sqrt(12.345 * 12.345 + 23.456 * 23.456 + 7.89 * 7.89), 0.001);
+        EXPECT_LT(std::abs(r1.zenith - 100), 100);
+        EXPECT_GT(std::abs(r1.zenith - 100), 1);
+        EXPECT_EQ(readings.GetReadingRow(3).pointName, QStringLiteral("P3"));
+
+        const QStringList rows = WritePregeoRows(readings, stations, version);
+        ASSERT_EQ(rows.size(), 5);
+        EXPECT_EQ(rows[0], kGpsBook[1]);
+        EXPECT_EQ(rows[1], kGpsBook[2]);
+        for (int i = 0; i < 2; ++i) {
+            TmParserLine written(rows[2 + i]), read(kGpsBook[3 + i]);
+            EXPECT_EQ(written.prefix, read.prefix);
+            EXPECT_EQ(written.suffix, read.suffix);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(written.xyz[k], read.xyz[k], 0.0015) << rows[2 + i].toStdString();
+        }
+    }
 }

@@ -6,6 +6,9 @@
 #include "support/core/RecordingKelvast.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
 
 using namespace survey;
 using TSt = TStationsProject::TSt;
@@ -130,6 +133,84 @@ TEST(TReadingBook, ChecksOfANewReading)
     for (const Case &c : cases) {
         EXPECT_EQ(f.book.CheckReading(c.r, false, &code), c.result) << c.r.pointName.toStdString();
         EXPECT_EQ(code, c.code) << c.r.pointName.toStdString();
+    }
+}
+
+// The checks look rows up by name and position instead of reading the whole book: after rows
+// are appended, inserted, rewritten and deleted they answer as a scan of every row in order does,
+// for the readings the edit wrote and removed, on and about the edges of the look-up's cells and
+// for names met twice.
+TEST(TReadingBook, ChecksAnswerAsAScanOfEveryRowAfterEdits)
+{
+    TBookFixture f;
+    f.bind({{"A", 10, 100, 50}, {"a", 10.004, 100, 49.9}});
+    const auto scan = [&](const TSurveyReading &q, int skip) {
+        const double h = q.slopeDistance * std::sin(q.zenith * std::numbers::pi / 200);
+        for (int r = 1; r <= f.book.ReadingCount(); ++r) {
+            if (r == skip)
+                continue;
+            const double hr = f.book.Cell(r, rcDistance).toDouble() * std::sin(f.book.Cell(r, rcZenith).toDouble() * std::numbers::pi / 200);
+            if (q.code != kCodeHiddenNode && std::abs(hr - h) + std::abs(f.book.Cell(r, rcHz).toDouble() - q.horizontalReading) < 0.005)
+                return int(rcSamePosition);
+            if (f.book.Cell(r, rcName).toUpper() == q.pointName.toUpper())
+                return int(rcSameName);
+        }
+        return int(rcOk);
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    // Values on and about the multiples of 0.005 and 0.01.
+    const auto value = [&](double base) { return base + next(20) * 0.005 + (next(3) - 1) * 0.0004; };
+    const auto check = [&](TSurveyReading q, int step) {
+        q.code = next(6) == 0 ? kCodeHiddenNode : 0;
+        const int current = f.book.ReadingCount() > 0 ? 1 + next(f.book.ReadingCount()) : -1;
+        f.book.SetCurrentRow(current);
+        for (const bool skip : {false, true}) {
+            const int got = f.book.CheckReading(q, skip);
+            ASSERT_EQ(got == rcSamePosition || got == rcSameName ? got : int(rcOk), scan(q, skip ? current : -1))
+                << "step " << step << " " << q.pointName.toStdString() << " " << q.horizontalReading << " " << q.slopeDistance;
+        }
+        int first = -1;
+        for (int k = f.book.ReadingCount(); k >= 1; --k)
+            if (f.book.Cell(k, rcName).toUpper() == q.pointName.toUpper())
+                first = k;
+        ASSERT_EQ(f.book.RowOfPoint(q.pointName.toLower()), first) << "step " << step;
+    };
+    for (int step = 0; step < 500; ++step) {
+        TSurveyReading r = f.reading(QStringLiteral("P%1").arg(next(60)), value(10), 100, value(50));
+        const int n = f.book.ReadingCount();
+        TSurveyReading removed = r;
+        switch (next(4)) {
+        case 0: // appended
+        case 1: // inserted somewhere
+            f.book.SetCurrentRow(next(2) == 0 ? n : 1 + next(std::max(n, 1)));
+            r.number = f.book.InsertRowAfterCurrent();
+            f.book.SetReadingRow(r.number, r);
+            break;
+        case 2: // a row rewritten
+            if (n > 0) {
+                const int at = 1 + next(n);
+                removed = f.book.GetReadingRow(at);
+                f.book.SetReadingRow(at, r);
+            }
+            break;
+        default: // a row deleted
+            if (n > 3) {
+                const int at = 1 + next(n);
+                removed = f.book.GetReadingRow(at);
+                f.book.DeleteRows(at, at);
+            }
+            break;
+        }
+        check(r, step);
+        check(removed, step);
+        // The name of one and the position of the other.
+        std::swap(r.pointName, removed.pointName);
+        check(r, step);
+        check(removed, step);
     }
 }
 

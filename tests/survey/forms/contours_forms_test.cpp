@@ -420,3 +420,37 @@ TEST(FormVertici_aree, CadastralVerticesFillTheContoursTheListFound)
     EXPECT_TRUE(fx.form.WritePregeoContourRows(rows));
     EXPECT_EQ(rows, QStringList{QStringLiteral("7|5|A|B|C|D|A|NC|")});
 }
+
+// Vertices clicked one after the other in the drawing follow each other after the last row; none
+// takes the place of an earlier one.
+TEST(FormVertici_aree, ClickedVerticesFollowEachOther)
+{
+    TVerticesFixture fx;
+    fx.book.points.push_back({"F", 20, 20, 0});
+    fx.book.points.push_back({"G", 30, 5, 0});
+    fx.drive->pickCell(QStringLiteral("gridVert"), 1, 4);
+    fx.drive->click(QStringLiteral("new_butt"));
+    for (const int point : {5, 6, 7}) {
+        fx.book.current = point;
+        const auto &p = fx.book.points[static_cast<std::size_t>(point - 1)];
+        fx.cad.PressMouse(p.E, p.N, 0);
+    }
+    fx.drive->click(QStringLiteral("new_butt"));
+    ASSERT_EQ(fx.form.VertexCount(), 7);
+    auto *grid = fx.drive->find<foundation::TStringGrid>(QStringLiteral("gridVert"));
+    QStringList names;
+    for (int r = 1; r <= 7; ++r)
+        names << grid->Cells(1, r);
+    EXPECT_EQ(names, (QStringList{"A", "B", "C", "D", "E", "F", "G"}));
+}
+
+// A contour opened after another shows nothing of the other's: no area, no vertex in the bar.
+TEST(FormVertici_aree, ANewContourOpensWithoutThePreviousOnesAreaOrVertex)
+{
+    TVerticesFixture fx;
+    EXPECT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("5000.000"));
+    fx.form.EditContour({0, 3, QStringLiteral("Nuovo"), 0, QString()});
+    EXPECT_EQ(fx.form.VertexCount(), 0);
+    EXPECT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("0.000"));
+    EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_VERTICE")), QString());
+}
