@@ -482,6 +482,7 @@ public:
     void RefreshRubberBand();
     void DefaultKeyAction(int &key, int shift);
     void AcceptTypedPoint();
+    void refuseTypedText();
     static int ParseTypedCoordinates(const QString &text, double defaultZ, QString &x, QString &y, QString &z);
     bool RequireSelection(const TAction &command);
     void StartSelectionStep();

@@ -332,6 +332,7 @@ void TFormcad::AcceptTypedPoint()
     TRpoint cursor = m_engine->CursorPoint;
     if (!m_engine->ParseCoordinateInput(cursor, m_engine->ReferencePoint, xt.left(80), yt.left(80), zt.left(80), kind)) {
         QApplication::beep();
+        refuseTypedText();
         return;
     }
     m_engine->CursorPoint = cursor;
@@ -356,6 +357,24 @@ void TFormcad::AcceptTypedPoint()
         m_engine->ReferencePoint = m_engine->CursorPoint;
     else
         EndInputStep();
+}
+
+// Text typed at a point prompt that reads as no point (a point name, a misspelt number) is
+// refused on the command line, so the user sees why nothing happened; the step keeps waiting
+// for the same point. A bare prompt (Enter with nothing typed) only beeps.
+void TFormcad::refuseTypedText()
+{
+    if (m_maxPoints <= 0)
+        return;
+    const QString line = CommandLineText();
+    const qsizetype colon = line.indexOf(u':');
+    const QString typed = (colon >= 0 ? line.mid(colon + 1) : line).trimmed().left(80);
+    if (typed.isEmpty())
+        return;
+    PrintCommandLine(drawing::TranslateText(QStringLiteral("Coordinate non valide")) + QStringLiteral(" (") + typed +
+                     QStringLiteral(") - ") +
+                     drawing::TranslateText(QStringLiteral("scrivere x,y oppure x,y,z")));
+    ShowNextPrompt();
 }
 
 // A click on the surface taken as the running step's next point; with no step it is only

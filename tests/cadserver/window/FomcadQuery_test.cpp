@@ -188,6 +188,38 @@ TEST_F(CadMeasure, NodeSnapTakesDrawnPointsAndSaysWhenItFindsNothing)
     EXPECT_EQ(shown(), QStringLiteral("Distanza  = 50.00  Command:"));
 }
 
+// Text at a point prompt that is no point is refused on the command line, not only by a beep:
+// the step keeps waiting for the same point, and a point typed next is taken.
+TEST_F(CadMeasure, TypedTextThatIsNoPointIsRefusedOnTheCommandLine)
+{
+    TLocaleGuard c(QLocale::c());
+    const struct {
+        const char *typed, *refusal;
+    } cases[] = {
+        {"P12", "Coordinate non valide (P12) - scrivere x,y oppure x,y,z"},
+        {"3,abc", "Coordinate non valide (3,abc) - scrivere x,y oppure x,y,z"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.typed);
+        press(Qt::Key_Escape);
+        typeLine(QStringLiteral("dist"));
+        ASSERT_EQ(shown(), QStringLiteral("Da punto :"));
+        typeLine(QString::fromLatin1(k.typed));
+        EXPECT_TRUE(printed(QString::fromLatin1(k.refusal))) << form->CommandHistory().join(u'|').toStdString();
+        EXPECT_EQ(shown(), QStringLiteral("Da punto :"));
+        EXPECT_EQ(form->InputActive(), 1);
+        typeLine(QStringLiteral("0,0"));
+        EXPECT_EQ(shown(), QStringLiteral("A punto :"));
+        typeLine(QStringLiteral("3,4"));
+        EXPECT_EQ(shown(), QStringLiteral("Distanza  = 5.00  Command:"));
+    }
+    // With no step running nothing is refused: the line stays the command prompt's.
+    const qsizetype lines = form->CommandHistory().size();
+    typeLine(QStringLiteral("P12"));
+    for (qsizetype i = lines; i < form->CommandHistory().size(); ++i)
+        EXPECT_FALSE(form->CommandHistory().at(i).contains(QStringLiteral("Coordinate non valide")));
+}
+
 TEST_F(CadMeasure, PrintsDistancesAreasAndExpressionsByteForByte)
 {
     TLocaleGuard c(QLocale::c());

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -141,6 +142,45 @@ TEST_F(FormCoordWithModule, DistanceToolTakesClicksOnPointsDrawnWithSymbols)
         history << line->itemText(i);
     EXPECT_TRUE(history.filter(QStringLiteral("P1-->P2 Do:29.155")).size() == 1) << history.join(u'|').toStdString();
     EXPECT_TRUE(history.filter(QStringLiteral("Nessun punto di aggancio")).isEmpty());
+}
+
+// A point name typed at the "Distanza" tool's prompt is refused on the CAD command line (the CAD
+// window takes coordinates only), the tool keeps waiting, and typed coordinates are taken as
+// picks snapped to the book's points.
+TEST_F(FormCoordWithModule, DistanceToolRefusesTypedNamesAndTakesTypedCoordinates)
+{
+    QFile enq(dir.filePath(QStringLiteral("p.ENQ")));
+    ASSERT_TRUE(enq.open(QIODevice::WriteOnly));
+    enq.write("1\r\nP1\r\n10.000\r\n20.000\r\n100.000\r\nPG\r\nmuro\r\n"
+              "2\r\nP2\r\n-15.000\r\n5.000\r\n101.000\r\nPG\r\nmuro\r\n");
+    enq.close();
+    form->ResetForFile(dir.filePath(QStringLiteral("p.ENQ")), false);
+    form->LoadPointBook(true);
+    ASSERT_EQ(form->Book().PointCount(), 2);
+    auto *line = surface->window()->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(line, nullptr);
+    auto typeLine = [&](const QString &text) {
+        line->lineEdit()->setFocus();
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, line, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+        QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    auto history = [&] {
+        QStringList items;
+        for (int i = 0; i < line->count(); ++i)
+            items << line->itemText(i);
+        return items;
+    };
+
+    testsupport::FormDriver(form.get()).click("butt_Iddistanza");
+    ASSERT_TRUE(line->currentText().startsWith(QStringLiteral("Punto iniziale"))) << line->currentText().toStdString();
+    typeLine(QStringLiteral("P1"));
+    EXPECT_EQ(history().filter(QStringLiteral("Coordinate non valide (P1)")).size(), 1) << history().join(u'|').toStdString();
+    EXPECT_TRUE(line->currentText().startsWith(QStringLiteral("Punto iniziale"))) << line->currentText().toStdString();
+    typeLine(QStringLiteral("10.2,19.9"));
+    typeLine(QStringLiteral("-15,5.1"));
+    EXPECT_EQ(history().filter(QStringLiteral("P1-->P2 Do:29.155")).size(), 1) << history().join(u'|').toStdString();
 }
 
 } // namespace
