@@ -12,6 +12,7 @@
 #include "platform/widgets/dialogs.h"
 #include "sections/core/QuantityBill.h"
 #include "sections/core/SectionGenerator.h"
+#include "sections/core/StructureDrawing.h"
 #include "sections/forms/Dialogo_Pavimentazioni.h"
 #include "sections/forms/SectionsCad.h"
 #include "platform/widgets/handlers.h"
@@ -269,9 +270,20 @@ void TFormArchivioSezioniTipo::DrawTemplate()
     const std::vector<std::vector<TDrawItem>> parts = {
         sections::DrawPlatform(f, preview), sections::DrawCutGutter(f),     sections::DrawEmbankmentGutter(f),
         sections::DrawCutWall(f),           sections::DrawGabions(f),       sections::DrawBackfill(f),
-        sections::DrawEmbankmentWall(f),    sections::DrawBermGuardRail(f), sections::DrawServiceBlocks(f)};
+        sections::DrawEmbankmentWall(f),    sections::DrawBermGuardRail(f), sections::DrawServiceBlocks(f),
+        sections::DrawViaduct(f)};
     for (const auto &part : parts)
         items.insert(items.end(), part.begin(), part.end());
+    // A tunnel arch that cannot be drawn is shown where the preview is looked at, else reported.
+    QString problem;
+    const std::vector<TDrawItem> tunnel = sections::DrawTunnel(f, &problem);
+    items.insert(items.end(), tunnel.begin(), tunnel.end());
+    if (!problem.isEmpty()) {
+        if (preview && isVisible())
+            platform::dialogs::showError(this, problem);
+        else
+            m_report += problem + QStringLiteral("\r\n");
+    }
     ReplayItems(m_cad, items, mode);
     if (preview) {
         int32_t closed = 0;
