@@ -18,7 +18,7 @@ const char *bySide(int side, const char *leftKey, const char *rightKey)
     return side == kSideLeft ? leftKey : rightKey;
 }
 
-QString tr(const char *text)
+QString genText(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
@@ -123,7 +123,7 @@ void TSectionGenerator::addLine(const QString &translated)
 
 bool TSectionGenerator::GenerateSection()
 {
-    m_report = tr("Numero sezione non valido");
+    m_report = genText("Numero sezione non valido");
     if (templateNumber < 1)
         return false;
     m_report.clear();
@@ -179,11 +179,11 @@ int TSectionGenerator::ClassifySection()
     bool reached = true;
     // Both sides are tested so that the report names every side whose ground is too short.
     if (marginRight && !heightAbove(kSideRight, dR)) {
-        addLine(tr("Fascia terreno a destra della sezione insufficiente"));
+        addLine(genText("Fascia terreno a destra della sezione insufficiente"));
         reached = false;
     }
     if (marginLeft && !heightAbove(kSideLeft, dL)) {
-        addLine(tr("Fascia terreno a sinistra della sezione insufficiente"));
+        addLine(genText("Fascia terreno a sinistra della sezione insufficiente"));
         reached = false;
     }
     if (!reached)
@@ -258,14 +258,14 @@ bool TSectionGenerator::GenerateEmbankmentSide(int side)
 {
     using foundation::TRpoint;
     const bool left = side == kSideLeft;
-    addLine(tr("GENERAZIONE RILEVATO") + QStringLiteral(" :"));
+    addLine(genText("GENERAZIONE RILEVATO") + QStringLiteral(" :"));
     // Both slopes are checked whichever side runs: a template with one bad slope is wrong.
     if (tpl.Value("SCARPARILEVATOSX@") <= 1e-6) {
-        addLine(tr("Pend. scarpata Sx rilevato errata"));
+        addLine(genText("Pend. scarpata Sx rilevato errata"));
         return false;
     }
     if (tpl.Value("SCARPARILEVATODX@") <= 1e-6) {
-        addLine(tr("Pend. scarpata Dx rilevato errata"));
+        addLine(genText("Pend. scarpata Dx rilevato errata"));
         return false;
     }
     const double t = tpl.Value(bySide(side, "SCARPARILEVATOSX@", "SCARPARILEVATODX@"));
@@ -338,12 +338,12 @@ bool TSectionGenerator::GenerateEmbankmentSide(int side)
     for (int i = 0; i <= n; ++i)
         p[static_cast<std::size_t>(i)].x = std::fabs(p[static_cast<std::size_t>(i)].x);
     if (met == -1) {
-        addLine(left ? tr("Fascia sinistra terreno troppo stretta") : tr("Fascia destra terreno troppo stretta"));
+        addLine(left ? genText("Fascia sinistra terreno troppo stretta") : genText("Fascia destra terreno troppo stretta"));
         return false;
     }
     if (met == 1)
-        addLine(left ? tr("La scarpa sinistra non interseca il terreno")
-                     : tr("La scarpa destra non interseca il terreno"));
+        addLine(left ? genText("La scarpa sinistra non interseca il terreno")
+                     : genText("La scarpa destra non interseca il terreno"));
 
     bool wall = false;
     if (t > 1e-6 && k == 1) {
@@ -360,7 +360,7 @@ bool TSectionGenerator::GenerateEmbankmentSide(int side)
     if (wall) {
         double zg = 0.0;
         if (!m_ground->ElevationAt(zg, signedFor(side, p[1].x))) {
-            addLine(tr("Scavo verticale muro : Fascia terreno insufficiente "));
+            addLine(genText("Scavo verticale muro : Fascia terreno insufficiente "));
             return false;
         }
         p[2] = TRpoint{p[1].x + 1e-5, zg, 0.0};
@@ -393,7 +393,7 @@ bool TSectionGenerator::GenerateEmbankmentSide(int side)
             p[static_cast<std::size_t>(k) + 3] = TRpoint{std::fabs(x), z, 0.0};
             last = k + 3;
         } else {
-            addLine(tr("Fosso con dimensioni / pendenze non congruenti"));
+            addLine(genText("Fosso con dimensioni / pendenze non congruenti"));
         }
     }
     for (int i = 1; i <= last; ++i)
@@ -430,10 +430,10 @@ int TSectionGenerator::buildCutSlope(int side, double u, double z, int &k)
     for (int i = 0; i <= n; ++i)
         p[static_cast<std::size_t>(i)].x = std::fabs(p[static_cast<std::size_t>(i)].x);
     if (met == -1)
-        addLine(left ? tr("Fascia sinistra terreno troppo stretta") : tr("Fascia destra terreno troppo stretta"));
+        addLine(left ? genText("Fascia sinistra terreno troppo stretta") : genText("Fascia destra terreno troppo stretta"));
     else if (met == 1)
-        addLine(left ? tr("La scarpa sinistra non interseca il terreno")
-                     : tr("La scarpa destra non interseca il terreno"));
+        addLine(left ? genText("La scarpa sinistra non interseca il terreno")
+                     : genText("La scarpa destra non interseca il terreno"));
     return met;
 }
 
@@ -441,15 +441,15 @@ bool TSectionGenerator::GenerateCutSide(int side)
 {
     using foundation::TRpoint;
     const bool left = side == kSideLeft;
-    addLine(tr("GENERAZIONE TRINCEA") + QStringLiteral(" :"));
+    addLine(genText("GENERAZIONE TRINCEA") + QStringLiteral(" :"));
     // Both slopes are checked whichever side runs, as for the fill; the right one's message
     // keeps the spelling its users know.
     if (tpl.Value("SCARPATRINCEASX@") < 1e-6) {
-        addLine(tr("Pend. scarpata Sx trincea errata"));
+        addLine(genText("Pend. scarpata Sx trincea errata"));
         return false;
     }
     if (tpl.Value("SCARPATRINCEADX@") < 1e-6) {
-        addLine(tr("Pend. scarpata DSx trincea errata"));
+        addLine(genText("Pend. scarpata DSx trincea errata"));
         return false;
     }
     const double hmax = tpl.Value(bySide(side, "HMAXTRINCEASX@", "HMAXTRINCEADX@"));
@@ -532,13 +532,13 @@ bool TSectionGenerator::GenerateCutSide(int side)
         const int back = m_ground ? m_ground->IntersectLine(xc, zc, signedFor(side, xb), z0, signedFor(side, xr), z0 + 3.0)
                                   : -1;
         if (back == -1) {
-            addLine(left ? tr("Muro trincea:Fascia sinistra terreno troppo stretta")
-                         : tr("Muro trincea: Fascia destra terreno troppo stretta"));
+            addLine(left ? genText("Muro trincea:Fascia sinistra terreno troppo stretta")
+                         : genText("Muro trincea: Fascia destra terreno troppo stretta"));
             return false;
         }
         if (back == 1)
-            addLine(left ? tr("Muro trincea:La scarpa sinistra non interseca il terreno")
-                         : tr("Muro trincea:La scarpa destra non interseca il terreno"));
+            addLine(left ? genText("Muro trincea:La scarpa sinistra non interseca il terreno")
+                         : genText("Muro trincea:La scarpa destra non interseca il terreno"));
         double zt = 0.0;
         if (criterion == 2 || criterion == 3) {
             // A fixed height: the top stays there, and a slope goes on above it when the back
@@ -595,7 +595,7 @@ bool TSectionGenerator::GenerateCutSide(int side)
             p[at + 4] = TRpoint{std::fabs(x), z, 0.0};
             k += 4;
         } else {
-            addLine(tr("Fosso con dimensioni / pendenze non congruenti"));
+            addLine(genText("Fosso con dimensioni / pendenze non congruenti"));
         }
     }
 
@@ -890,7 +890,7 @@ bool TSectionGenerator::GenerateTunnel()
 
 bool TSectionGenerator::generateStructure(bool tunnel)
 {
-    addLine(tr(tunnel ? "GENERAZIONE GALLERIA" : "GENERAZIONE VIADOTTO") + QStringLiteral(" :"));
+    addLine(genText(tunnel ? "GENERAZIONE GALLERIA" : "GENERAZIONE VIADOTTO") + QStringLiteral(" :"));
     if (previewMode)
         projectAxisLevel = tunnel ? 100.0 - tpl.Value("QUOTAGALLERIAMINIMA") : 100.0 + tpl.Value("QUOTAVIADOTTOMINIMA");
 
