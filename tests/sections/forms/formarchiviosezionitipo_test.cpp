@@ -5,6 +5,7 @@
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/core/PavementCatalogue.h"
+#include "sections/core/SectionGenerator.h"
 #include "sections/forms/Dialogo_Pavimentazioni.h"
 #include "sections/forms/FormArchivioSezioniTipo.h"
 #include "support/core/RecordingKelvast.h"
@@ -518,4 +519,41 @@ TEST(TFormArchivioSezioniTipo, QuantitiesComeFromTheFieldsAndTheMountedSection)
     EXPECT_EQ(items[16].formula, QStringLiteral("2"));
     EXPECT_GT(items[11].quantity, 0.0);
     f.form.close();
+}
+
+TEST(TFormArchivioSezioniTipo, ThePreviewFollowsThePageShown)
+{
+    TArchiveFixture f;
+    FormDriver d(&f.form);
+    f.dialogs.expectMessage();
+    f.form.SelectTemplate(1);
+    struct TCase {
+        const char *page;
+        int kind;
+    };
+    const TCase cases[] = {
+        {"Dati del rilevato", kKindFillBoth}, {"Dati trincea", kKindCutBoth}, {"Viadotto", kKindViaduct}, {"Galleria", kKindTunnel}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.page);
+        const bool tunnel = c.kind == kKindTunnel;
+        // The new template's 6 m arch is lower than half the width of these axes' section: shown as
+        // the page comes up, then a higher arch is drawn.
+        if (tunnel)
+            f.dialogs.expectMessage();
+        d.chooseTab(QStringLiteral("Paginesezionitipo"), QString::fromUtf8(c.page));
+        if (tunnel) {
+            EXPECT_TRUE(f.dialogs.allUsed());
+            d.setText(QStringLiteral("Edit_HSezioneGalleria"), QStringLiteral("9.000"));
+        }
+        f.cad.Calls.clear();
+        d.click(QStringLiteral("butt_modifica"));
+        EXPECT_EQ(f.form.RoadData().SectionKind, c.kind) << f.form.TakeMessages().toStdString();
+        const QStringList groups = f.cad.CallsOf(QStringLiteral("Nuovo_Blocco"));
+        ASSERT_EQ(groups.size(), 1);
+        EXPECT_TRUE(groups[0].startsWith(R"(Nuovo_Blocco("SEZIONETIPO_TOPOG")")) << groups[0].toStdString();
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("VisualizzaSuStringaComando")), 0);
+        EXPECT_GT(f.cad.CountOf(QStringLiteral("traccia_retta")), 3);
+    }
+    f.form.close();
+    EXPECT_TRUE(f.dialogs.allUsed());
 }
