@@ -26,6 +26,13 @@ constexpr char16_t kHigh[32] = {
 
 QString decode1252(const QByteArray &bytes)
 {
+    // Outside 0x80-0x9F the code page is Latin-1: most lines take the library's fast path.
+    const bool latin1 = std::none_of(bytes.cbegin(), bytes.cend(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b >= 0x80 && b < 0xA0;
+    });
+    if (latin1 && !bytes.isEmpty())
+        return QString::fromLatin1(bytes);
     QString out;
     out.resize(bytes.size());
     QChar *d = out.data();
