@@ -80,16 +80,21 @@ QStringList TListingArchive::ArchiveLines(const QStringList &lines)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList out;
     out.reserve(lines.size());
+    auto add = [&out](const QString &line) {
+        const bool heading = line.size() >= 2 && line.front() == u'[' && line.back() == u']';
+        const bool empty = line.isEmpty() || (line.size() == 1 && line.front() == QChar(26));
+        if (heading || empty)
+            out.append(u' ' + line);
+        else
+            out.append(line);
+    };
     for (const QString &text : lines) {
         // A line holding line breaks is several lines of the file.
-        const bool breaks = text.contains(u'\n') || text.contains(u'\r');
-        for (const QString &line : breaks ? text.split(lineBreak) : QStringList{text}) {
-            const bool heading = line.size() >= 2 && line.front() == u'[' && line.back() == u']';
-            const bool empty = line.isEmpty() || line == QString(QChar(26));
-            if (heading || empty)
-                out.append(u' ' + line);
-            else
-                out.append(line);
+        if (text.contains(u'\n') || text.contains(u'\r')) {
+            for (const QString &line : text.split(lineBreak))
+                add(line);
+        } else {
+            add(text);
         }
     }
     return out;

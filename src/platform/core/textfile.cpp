@@ -26,6 +26,13 @@ constexpr char16_t kHigh[32] = {
 
 QString decode1252(const QByteArray &bytes)
 {
+    // Outside 0x80-0x9F the code page is Latin-1: most lines take the library's fast path.
+    const bool latin1 = std::none_of(bytes.cbegin(), bytes.cend(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b >= 0x80 && b < 0xA0;
+    });
+    if (latin1 && !bytes.isEmpty())
+        return QString::fromLatin1(bytes);
     QString out;
     out.resize(bytes.size());
     QChar *d = out.data();
@@ -39,13 +46,13 @@ QString decode1252(const QByteArray &bytes)
     return out;
 }
 
-QByteArray encode1252(const QString &text)
+namespace {
+// Writes text.size() bytes of the text in the code page from d on.
+void encode1252Into(const QString &text, char *d)
 {
-    QByteArray out;
-    out.resize(text.size());
-    char *d = out.data();
+    const QChar *src = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = src[i].unicode();
         unsigned char b = '?';
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             b = static_cast<unsigned char>(c);
@@ -63,6 +70,14 @@ QByteArray encode1252(const QString &text)
         }
         d[i] = static_cast<char>(b);
     }
+}
+} // namespace
+
+QByteArray encode1252(const QString &text)
+{
+    QByteArray out;
+    out.resize(text.size());
+    encode1252Into(text, out.data());
     return out;
 }
 
@@ -168,10 +183,14 @@ QByteArray encodeTextLines(const QStringList &lines)
     qsizetype total = 0;
     for (const QString &l : lines)
         total += l.size() + 2;
-    bytes.reserve(total);
+    // Encoded in place, line after line: no buffer of its own for each line.
+    bytes.resize(total);
+    char *d = bytes.data();
     for (const QString &l : lines) {
-        bytes += encode1252(l);
-        bytes += "\r\n";
+        encode1252Into(l, d);
+        d += l.size();
+        *d++ = '\r';
+        *d++ = '\n';
     }
     return bytes;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using foundation::TBigIniFile;
 using foundation::TlistSezione;
@@ -25,6 +26,18 @@ const QString kCount = QStringLiteral("NUMERO");
 
 QString pointKey(int column, int row)
 {
+    // The keys of the first rows are built once: a layer's points read three of them each.
+    constexpr int kCachedRows = 512;
+    if (row >= 1 && row <= kCachedRows) {
+        thread_local std::vector<QString> cache[kPointColumnCount];
+        std::vector<QString> &keys = cache[static_cast<std::size_t>(column)];
+        if (keys.empty()) {
+            keys.reserve(kCachedRows);
+            for (int r = 1; r <= kCachedRows; ++r)
+                keys.push_back(PointHeaderTexts()[static_cast<std::size_t>(column)] + u'@' + QString::number(r));
+        }
+        return keys[static_cast<std::size_t>(row - 1)];
+    }
     return PointHeaderTexts()[static_cast<std::size_t>(column)] + u'@' + QString::number(row);
 }
 

@@ -22,6 +22,23 @@ TEST(TextFile, Windows1252RoundTripsEveryByte)
     EXPECT_EQ(encode1252(QString::fromUtf8("ŝ")), QByteArray("?")); // not in the code page
 }
 
+TEST(TextFile, LinesWithAndWithoutThePagesOwnCharactersCodeAlike)
+{
+    // Lines without 0x80-0x9F take a shorter path than those with them: both give the page's text.
+    QByteArray latin;
+    for (int b = 0xA0; b < 256; ++b)
+        latin.append(static_cast<char>(b));
+    QString expected;
+    for (int b = 0xA0; b < 256; ++b)
+        expected.append(QChar(b));
+    EXPECT_EQ(decode1252("plain " + latin), QStringLiteral("plain ") + expected);
+    EXPECT_EQ(decode1252(QByteArray("a\x9F" "b", 3)), QString::fromUtf8("aŸb"));
+
+    const QStringList lines{QString::fromUtf8("Areaµ Sc."), QString(), QString::fromUtf8("€ ŝ"), QStringLiteral("x")};
+    EXPECT_EQ(encodeTextLines(lines), QByteArray("Area\xB5 Sc.\r\n\r\n\x80 ?\r\nx\r\n"));
+    EXPECT_TRUE(encodeTextLines({}).isEmpty());
+}
+
 TEST(TextFile, ReadsCrLfAndLfAndWritesCrLf)
 {
     QTemporaryDir dir;
