@@ -650,6 +650,12 @@ void Tmainform::FormClose()
         // The settings file's own save below reports the same file.
         qWarning().noquote() << "tool bar layout not saved:" << e.message();
     }
+    // The main window goes without its close question only when the program is ended from
+    // elsewhere (its close is refused while an editor is open). The road template archive keeps
+    // its edits in its fields until it closes: it is closed as by the user, so the template
+    // shown is saved, before it is freed.
+    if (QWidget *archive = m_editors.Editor(QStringLiteral("TFormArchivioSezioniTipo")); archive && archive->isVisible())
+        archive->close();
     m_editors.ReleaseAll();
     if (m_qtTranslator)
         QCoreApplication::removeTranslator(m_qtTranslator.get());

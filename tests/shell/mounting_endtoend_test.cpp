@@ -1,7 +1,9 @@
 // "Montaggio sezioni" on the real CAD module: the road template of each chosen section fitted on
 // its ground from the menu, the report in the text window and the sections file afterwards.
 #include "foundation/core/BigIni.h"
+#include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/U_Stato_form.h"
+#include "cadserver/api/IComKelvast.h"
 #include "platform/core/classregistry.h"
 #include "platform/core/textfile.h"
 #include "sections/core/RoadTemplate.h"
@@ -118,5 +120,35 @@ TEST(MountingOnTheCadModule, ChosenSectionsAreMountedUntilOneHasNoTemplate)
         EXPECT_FALSE(script.isEmpty());
     }
     EXPECT_EQ(file.ReadInteger(project + QStringLiteral("4"), QStringLiteral("NUMERO"), -1), -1);
+
+    // S1's recorded script replayed into a new drawing and saved as DXF reads clean elsewhere.
+    QStringList entries;
+    file.ReadSectionValues(QStringLiteral("COMANDICAD@1"), entries);
     file.DiscardChanges();
+    QStringList lines;
+    for (const QString &entry : entries)
+        lines.append(platform::splitLines(entry));
+    QString commands;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        commands += lines[i] + QStringLiteral("\r\n");
+    kelvast::IComKelvast *cad = w.Cad().get();
+    ASSERT_EQ(cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), 0);
+    ASSERT_EQ(cad->Esegui_Comandi(commands, 0, 0, 0, 1, 1, 1), 0);
+    const QString dxf = folders.work.filePath(QStringLiteral("montaggio.dxf"));
+    ASSERT_EQ(cad->Salva_disegno(dxf), 0);
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 " TVX_TESTS_DIR "/shell/dxf_layers.py ") + dxf, &out), 0)
+        << out.toStdString();
+    // A fill template without drains, backfill or blocks: its outline (13) and its lines (16).
+    QStringList read = out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_EQ(read.takeFirst(), QStringLiteral("errors 0"));
+    QStringList layersDrawn;
+    for (const QString &row : std::as_const(read)) {
+        const QStringList parts = row.split(u' ');
+        ASSERT_EQ(parts.size(), 2) << row.toStdString();
+        EXPECT_GT(parts[1].toInt(), 0);
+        layersDrawn << parts[0];
+    }
+    EXPECT_EQ(layersDrawn, QStringList({QStringLiteral("13"), QStringLiteral("16")})) << out.toStdString();
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace shell;
 using testsupport::FormDriver;
@@ -94,5 +95,46 @@ TEST(TemplatesOnTheCadModule, StandardOpensTheArchiveOnTheProjectsAxes)
     EXPECT_EQ(d.text(QStringLiteral("edit_scarpaRilSx")), QStringLiteral("0.500"));
     archive->close();
     EXPECT_EQ(testsupport::readBytes(w.BaseName() + QStringLiteral(".SXP")), saved);
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+// Quitting with the archive open and edited: "Esci" is refused and the archive comes up with its
+// edits; a program ended from elsewhere (the main window freed without its close) still saves
+// the template shown, as the archive's own close does.
+TEST(TemplatesOnTheCadModule, QuittingWithTheArchiveOpenLosesNoEdits)
+{
+    testsupport::TProgramFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    auto w = std::make_unique<Tmainform>();
+    w->resize(1200, 800);
+    w->show();
+    w->FirstIdle();
+    ASSERT_TRUE(w->Cad());
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { FormDriver(&d).click("BitBtn1"); });
+    w->findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w->ProjectOpen());
+    const QString sxp = w->BaseName() + QStringLiteral(".SXP");
+    testsupport::writeBytes(w->BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Nord\r\nTIPO1=Tracciato stradale\r\n");
+    auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w->Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+    ASSERT_TRUE(archive);
+    dialogs.expectMessage();
+    w->findChild<QAction *>(QStringLiteral("STANDARD1"))->trigger();
+    ASSERT_TRUE(archive->isVisible());
+    ASSERT_FALSE(QFile::exists(sxp));
+    FormDriver d(archive);
+    d.setText(QStringLiteral("edit_carrsx"), QStringLiteral("3.25"));
+
+    dialogs.expectMessage();
+    w->findChild<QAction *>(QStringLiteral("menu_esci"))->trigger();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("CHIUDI GLI ALTRI DIALOGHI !"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(archive->isVisible());
+    EXPECT_EQ(d.text(QStringLiteral("edit_carrsx")), QStringLiteral("3.25"));
+
+    w.reset();
+    EXPECT_TRUE(testsupport::readBytes(sxp).contains("[STANDARD@1]\r\nFLAGESISTENZA=1\r\nASSEDEFAULT=Nord\r\nCARREGGIATASX=3.250\r\n"));
     EXPECT_TRUE(dialogs.allUsed());
 }
