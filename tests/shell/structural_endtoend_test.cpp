@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QTableWidget>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -146,11 +147,16 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     const QString structure = folders.work.filePath(QStringLiteral("Edificio")) + u'/';
     storePlaneModel(w.BaseName() + QStringLiteral(".TOP_VXK"));
     ASSERT_EQ(testsupport::runCommand(QStringLiteral("%1 '%2' '%3'").arg(py, testsupport::dataPath(QStringLiteral("sibling_files/make_structure.py")), structure)), 0);
+    // A second structure, already placed and outlined, away from the first.
+    const QString shed = folders.work.filePath(QStringLiteral("Capannone")) + u'/';
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("%1 '%2' '%3'").arg(py, testsupport::dataPath(QStringLiteral("sibling_files/make_structure.py")), shed)), 0);
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".TOP_VXK"),
-                            QStringLiteral("[PROGETTISTAVIX]\r\nNUM@=1\r\nUCODICE=1\r\nNo@1=1\r\nPROGETTO@1=%1\r\nTIPO@1=STAVIX\r\n"
-                                           "DESCRIZIONE@1=Magazzino\r\nIDCODICE@1=1\r\n[DATIVXK_NRP@@@1]\r\nNUM@=0\r\nEo@=100\r\n"
-                                           "No@=200\r\nEx@=110\r\nNx@=200\r\n")
-                                .arg(structure)
+                            QStringLiteral("[PROGETTISTAVIX]\r\nNUM@=2\r\nUCODICE=2\r\nNo@1=1\r\nPROGETTO@1=%1\r\nTIPO@1=STAVIX\r\n"
+                                           "DESCRIZIONE@1=Magazzino\r\nIDCODICE@1=1\r\nNo@2=2\r\nPROGETTO@2=%2\r\nTIPO@2=STAVIX\r\n"
+                                           "DESCRIZIONE@2=Capannone\r\nIDCODICE@2=2\r\n[DATIVXK_NRP@@@1]\r\nNUM@=0\r\nEo@=100\r\n"
+                                           "No@=200\r\nEx@=110\r\nNx@=200\r\n[DATIVXK_NRP@@@2]\r\nNUM@=4\r\nEo@=1030\r\nNo@=2030\r\n"
+                                           "Ex@=1040\r\nNx@=2030\r\nVERTICE1=1\r\nVERTICE2=4\r\nVERTICE3=12\r\nVERTICE4=9\r\n")
+                                .arg(structure, shed)
                                 .toLatin1());
     w.findChild<QAction *>(QStringLiteral("InportadaStavix1"))->trigger();
     auto *list = qobject_cast<TFormStavix *>(w.Editors().Editor(QStringLiteral("TFormStavix")));
@@ -251,10 +257,13 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
                                 .arg(angle * 180 / std::numbers::pi, 0, 'g', 17)
                                 .arg(building, 0, 'g', 17)
                                 .toLatin1());
+    QString slopeFaults;
     EXPECT_EQ(testsupport::runCommand(QStringLiteral("%1 -c \"import sys; sys.path.insert(0, '%2'); import check_slopes; "
                                                      "f = check_slopes.check('%3'); print(*f, sep=chr(10)); sys.exit(1 if f else 0)\"")
-                                          .arg(py, QStringLiteral(TVX_TESTS_DIR "/sibling_files"), structure)),
-              0);
+                                          .arg(py, QStringLiteral(TVX_TESTS_DIR "/sibling_files"), structure),
+                                      &slopeFaults),
+              0)
+        << slopeFaults.toStdString();
 
     // Closed, saving.
     dataDrive.chooseTab(QStringLiteral("Pagine"), QStringLiteral("Contorno edificio"));
@@ -285,6 +294,14 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     w.findChild<QAction *>(QStringLiteral("InportadaStavix1"))->trigger();
     ASSERT_TRUE(list->isVisible());
     EXPECT_GT(list->GetProjectRow(1).group, 0);
+    EXPECT_GT(list->GetProjectRow(2).group, 0);
+    // A click on the second building's outline selects its row.
+    auto *rows = listDrive.find<QTableWidget>(QStringLiteral("gridPolig"));
+    listDrive.pickCell(QStringLiteral("gridPolig"), 1, 1);
+    ASSERT_EQ(rows->currentRow(), 0);
+    ASSERT_EQ(cad->Zoom_finestra(995, 1995, 1045, 2045), platform::S_OK);
+    clickAt(1034, 2030);
+    EXPECT_EQ(rows->currentRow(), 1);
     listDrive.pickCell(QStringLiteral("gridPolig"), 1, 1);
     listDrive.click(QStringLiteral("butt_FormVerticiArea"));
     ASSERT_TRUE(data->isVisible());
