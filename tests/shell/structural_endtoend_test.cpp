@@ -149,7 +149,9 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     ASSERT_EQ(testsupport::runCommand(QStringLiteral("%1 '%2' '%3'").arg(py, testsupport::dataPath(QStringLiteral("sibling_files/make_structure.py")), structure)), 0);
     // A second structure, already placed and outlined, away from the first.
     const QString shed = folders.work.filePath(QStringLiteral("Capannone")) + u'/';
-    ASSERT_EQ(testsupport::runCommand(QStringLiteral("%1 '%2' '%3'").arg(py, testsupport::dataPath(QStringLiteral("sibling_files/make_structure.py")), shed)), 0);
+    ASSERT_TRUE(QDir().mkpath(shed));
+    for (const char *file : {"JOINT.dat", "file3d.dat", "spaz3ds.dxf"})
+        ASSERT_TRUE(QFile::copy(structure + QString::fromLatin1(file), shed + QString::fromLatin1(file)));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".TOP_VXK"),
                             QStringLiteral("[PROGETTISTAVIX]\r\nNUM@=2\r\nUCODICE=2\r\nNo@1=1\r\nPROGETTO@1=%1\r\nTIPO@1=STAVIX\r\n"
                                            "DESCRIZIONE@1=Magazzino\r\nIDCODICE@1=1\r\nNo@2=2\r\nPROGETTO@2=%2\r\nTIPO@2=STAVIX\r\n"
