@@ -1,5 +1,7 @@
 // The "Stavix" menu on the real CAD module: boreholes in the points book, and the exchange that
-// draws every linked structural project and opens it from the list.
+// draws every linked structural project and opens it from the list; in the project's data window
+// the frame, the building elevation and the outline picked on the drawing, the joints loaded into
+// the points book, the boreholes and terrain exported; the project closed and reopened.
 #include "cadserver/api/IComKelvast.h"
 #include "platform/core/classregistry.h"
 #include "shell/FormDatiStavix.h"
