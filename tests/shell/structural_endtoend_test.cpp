@@ -1,5 +1,7 @@
 // The "Stavix" menu on the real CAD module: boreholes in the points book, and the exchange that
-// draws every linked structural project and opens it from the list.
+// draws every linked structural project and opens it from the list; in the project's data window
+// the frame, the building elevation and the outline picked on the drawing, the joints loaded into
+// the points book, the boreholes and terrain exported; the project closed and reopened.
 #include "cadserver/api/IComKelvast.h"
 #include "platform/core/classregistry.h"
 #include "shell/FormDatiStavix.h"
@@ -10,6 +12,11 @@
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
 #include "survey/forms/formE_N_Q.h"
+#include "foundation/widgets/U_TRedit.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "platform/widgets/winmsg.h"
+#include "shell/form_plotra.h"
+#include "terrain/core/dtm_eng.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +28,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QTableWidget>
+#include <cmath>
+#include <cstring>
+#include <numbers>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -36,6 +48,32 @@ QString ezdxfPython()
         if (testsupport::runCommand(candidate + QStringLiteral(" -c 'import ezdxf' 2>/dev/null")) == 0)
             return candidate;
     return {};
+}
+
+// The terrain the structure stands on, stored by the terrain core beside the exchange file:
+// z = 100 + 0.02 E + 0.01 N over 1000..1040, 2000..2040.
+void storePlaneModel(const QString &exchangeFile)
+{
+    terrain::TDtm_Eng model;
+    model.Name = exchangeFile;
+    int row = 0;
+    for (int i = 0; i <= 8; ++i)
+        for (int k = 0; k <= 8; ++k) {
+            const double e = 1000 + 5.0 * i, n = 2000 + 5.0 * k;
+            ASSERT_TRUE(model.AddSourcePoint(++row, {e, n, 100 + 0.02 * e + 0.01 * n}));
+        }
+    for (const foundation::TRpoint &p : {foundation::TRpoint{999, 1999, 0}, foundation::TRpoint{1041, 1999, 0},
+                                         foundation::TRpoint{1041, 2041, 0}, foundation::TRpoint{999, 2041, 0}})
+        model.AddBoundaryPoint(p);
+    model.CloseBoundary();
+    model.TriangulateOwn();
+    ASSERT_TRUE(model.SaveModel());
+}
+
+// The script's joint k in its local axes (a 4 x 3 grid, 4 m by 4.5 m, numbered row by row).
+foundation::TRpoint scriptJoint(int k)
+{
+    return {4.0 * ((k - 1) % 4), 4.5 * ((k - 1) / 4), 0};
 }
 
 } // namespace
@@ -78,17 +116,51 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     FormDriver bookDrive(book);
     EXPECT_EQ(bookDrive.text(QStringLiteral("edit_prefisso")), QStringLiteral("S-"));
     EXPECT_EQ(bookDrive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 1);
-    book->hide();
+    // Three boreholes clicked on the drawing around the building's place.
+    kelvast::IComKelvast *cad = w.Cad().get();
+    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(cad->Zoom_finestra(995, 1995, 1045, 2045), platform::S_OK);
+    auto clickAt = [&](double x, double y) {
+        int32_t px = 0, py = 0;
+        ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
+        ASSERT_TRUE(surface->rect().contains(QPoint(px, py))) << px << "," << py;
+        QTest::mouseMove(surface, QPoint(px, py));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+        QCoreApplication::processEvents();
+    };
+    bookDrive.click(QStringLiteral("new_butt"));
+    clickAt(1005, 2005);
+    clickAt(1030, 2010);
+    clickAt(1015, 2035);
+    ASSERT_EQ(cad->Enter_Sequenza_Input(), platform::S_OK);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(book->PointCount(), 3);
+    EXPECT_EQ(book->InputMode(), 0);
+    const std::int32_t boreholeCode = book->GetPointRow(1).code;
+    EXPECT_EQ(book->GetPointRow(1).name, QStringLiteral("S-1"));
+    EXPECT_EQ(book->GetPointRow(3).name, QStringLiteral("S-3"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    bookDrive.click(QStringLiteral("esci_butt"));
+    ASSERT_FALSE(book->isVisible());
 
     // One linked structure: the structural program's folder (12 joints, the 3D drawing) from
     // the script, its outline through the four corner joints.
     const QString structure = folders.work.filePath(QStringLiteral("Edificio")) + u'/';
+    storePlaneModel(w.BaseName() + QStringLiteral(".TOP_VXK"));
     ASSERT_EQ(testsupport::runCommand(QStringLiteral("%1 '%2' '%3'").arg(py, testsupport::dataPath(QStringLiteral("sibling_files/make_structure.py")), structure)), 0);
+    // A second structure, already placed and outlined, away from the first.
+    const QString shed = folders.work.filePath(QStringLiteral("Capannone")) + u'/';
+    ASSERT_TRUE(QDir().mkpath(shed));
+    for (const char *file : {"JOINT.dat", "file3d.dat", "spaz3ds.dxf"})
+        ASSERT_TRUE(QFile::copy(structure + QString::fromLatin1(file), shed + QString::fromLatin1(file)));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".TOP_VXK"),
-                            QStringLiteral("[PROGETTISTAVIX]\r\nNUM@=1\r\nUCODICE=1\r\nNo@1=1\r\nPROGETTO@1=%1\r\nTIPO@1=STAVIX\r\n"
-                                           "DESCRIZIONE@1=Magazzino\r\nIDCODICE@1=1\r\n[DATIVXK_NRP@@@1]\r\nNUM@=4\r\nEo@=100\r\n"
-                                           "No@=200\r\nEx@=110\r\nNx@=200\r\nVERTICE1=1\r\nVERTICE2=4\r\nVERTICE3=12\r\nVERTICE4=9\r\n")
-                                .arg(structure)
+                            QStringLiteral("[PROGETTISTAVIX]\r\nNUM@=2\r\nUCODICE=2\r\nNo@1=1\r\nPROGETTO@1=%1\r\nTIPO@1=STAVIX\r\n"
+                                           "DESCRIZIONE@1=Magazzino\r\nIDCODICE@1=1\r\nNo@2=2\r\nPROGETTO@2=%2\r\nTIPO@2=STAVIX\r\n"
+                                           "DESCRIZIONE@2=Capannone\r\nIDCODICE@2=2\r\n[DATIVXK_NRP@@@1]\r\nNUM@=0\r\nEo@=100\r\n"
+                                           "No@=200\r\nEx@=110\r\nNx@=200\r\n[DATIVXK_NRP@@@2]\r\nNUM@=4\r\nEo@=1030\r\nNo@=2030\r\n"
+                                           "Ex@=1040\r\nNx@=2030\r\nVERTICE1=1\r\nVERTICE2=4\r\nVERTICE3=12\r\nVERTICE4=9\r\n")
+                                .arg(structure, shed)
                                 .toLatin1());
     w.findChild<QAction *>(QStringLiteral("InportadaStavix1"))->trigger();
     auto *list = qobject_cast<TFormStavix *>(w.Editors().Editor(QStringLiteral("TFormStavix")));
@@ -105,9 +177,103 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     listDrive.click(QStringLiteral("butt_FormVerticiArea"));
     EXPECT_TRUE(data->isVisible());
     EXPECT_EQ(data->Joints().highest(), 12);
-    EXPECT_EQ(data->Data().vertices.size(), 4);
-    dialogs.expectMessage(platform::dialogs::No);
-    data->close();
+    EXPECT_TRUE(data->Data().vertices.isEmpty());
+    FormDriver dataDrive(data);
+    auto value = [&](const char *name) { return dataDrive.find<foundation::TRedit>(QString::fromLatin1(name))->Getvalore(); };
+
+    // Origin and X axis picked on the drawing: the axis at 30 degrees from the origin.
+    ASSERT_EQ(cad->Zoom_finestra(995, 1995, 1045, 2045), platform::S_OK);
+    const double rad = std::numbers::pi / 6;
+    dataDrive.chooseTab(QStringLiteral("Pagine"), QStringLiteral("Origine e quote"));
+    dataDrive.click(QStringLiteral("pickSistemaRif"));
+    clickAt(1012, 2015);
+    clickAt(1012 + 10 * std::cos(rad), 2015 + 10 * std::sin(rad));
+    const double EO = value("EO"), NO = value("NO"), QO = value("QO");
+    EXPECT_NEAR(EO, 1012, 0.2);
+    EXPECT_NEAR(NO, 2015, 0.2);
+    EXPECT_NEAR(value("Ex"), 1012 + 10 * std::cos(rad), 0.2);
+    EXPECT_NEAR(value("Nx"), 2015 + 10 * std::sin(rad), 0.2);
+    const double angle = std::atan2(value("Nx") - NO, value("Ex") - EO);
+    // The building elevation: a typed value replaced by the picked point's.
+    dataDrive.setText(QStringLiteral("editQuotaEd"), QStringLiteral("555"));
+    dataDrive.click(QStringLiteral("pickQuotaEdificio"));
+    clickAt(1020, 2020);
+    double pickedX = 0, pickedY = 0, pz = 0;
+    ASSERT_EQ(cad->Get_Punto(1, &pickedX, &pickedY, &pz), platform::S_OK);
+    const double building = value("editQuotaEd");
+    EXPECT_EQ(building, pz);
+    EXPECT_NE(building, 555.0);
+
+    // Where the script's joint stands on the survey with the picked frame.
+    auto jointAt = [&](int k) {
+        const foundation::TRpoint l = scriptJoint(k);
+        return foundation::TRpoint{EO + l.x * std::cos(angle) - l.y * std::sin(angle), NO + l.x * std::sin(angle) + l.y * std::cos(angle), 0};
+    };
+    // The outline clicked through the corner joints, a little off each: the nearest joint is taken.
+    dataDrive.chooseTab(QStringLiteral("Pagine"), QStringLiteral("Contorno edificio"));
+    dataDrive.click(QStringLiteral("new_butt"));
+    for (int k : {1, 4, 12, 9})
+        clickAt(jointAt(k).x + 0.3, jointAt(k).y - 0.2);
+    ASSERT_EQ(cad->Enter_Sequenza_Input(), platform::S_OK);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(data->Data().vertices, (QStringList{"1", "4", "12", "9"}));
+
+    // The joints into the points book, at the building elevation.
+    dataDrive.chooseTab(QStringLiteral("Pagine"), QStringLiteral("Origine e quote"));
+    dataDrive.click(QStringLiteral("ButtFiliToENQ"));
+    ASSERT_EQ(book->PointCount(), 3 + 12);
+    for (int k = 1; k <= 12; ++k) {
+        const auto p = book->GetPointRow(3 + k);
+        EXPECT_EQ(p.name, QStringLiteral("1_FF%1").arg(k));
+        EXPECT_NEAR(p.E, jointAt(k).x, 1e-3) << k;
+        EXPECT_NEAR(p.N, jointAt(k).y, 1e-3) << k;
+        EXPECT_EQ(p.Q, building) << k;
+        EXPECT_NE(p.code, boreholeCode) << k;
+    }
+
+    // SONDAGGI and TERRENO 3D PENDENZE, the two ticked at the start.
+    dataDrive.chooseTab(QStringLiteral("Pagine"), QStringLiteral("Esporta"));
+    auto *exports = dataDrive.find<QListWidget>(QStringLiteral("ListaEsporta"));
+    EXPECT_EQ(exports->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(exports->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(exports->item(2)->checkState(), Qt::Unchecked);
+    dataDrive.click(QStringLiteral("ButtEsporta"));
+    // The boreholes in the building's axes, depth downwards from the origin's elevation.
+    const QByteArray strat = testsupport::readBytes(structure + QStringLiteral("STRATGEN.dat"));
+    ASSERT_EQ(strat.size(), 3 * 38);
+    for (int i = 0; i < 3; ++i) {
+        const auto p = book->GetPointRow(i + 1);
+        const double dx = p.E - EO, dy = p.N - NO;
+        float f[3];
+        std::memcpy(f, strat.constData() + i * 38 + 2, sizeof f);
+        EXPECT_EQ(strat[i * 38], 1);
+        EXPECT_NEAR(f[0], dx * std::cos(angle) + dy * std::sin(angle), 1e-3) << i;
+        EXPECT_NEAR(f[1], -dx * std::sin(angle) + dy * std::cos(angle), 1e-3) << i;
+        EXPECT_NEAR(f[2], -(p.Q - QO), 1e-3) << i;
+    }
+    // The terrain, the slopes at the joints and the outline's edges, checked by the reader that
+    // knows the layouts against the plane the model was made from.
+    testsupport::writeBytes(structure + QStringLiteral("scenario.txt"),
+                            QStringLiteral("frame %1 %2 %3 %4\nbuilding %5\nplane 100 0.02 0.01\noutline 1 4 12 9\n")
+                                .arg(EO, 0, 'g', 17)
+                                .arg(NO, 0, 'g', 17)
+                                .arg(QO, 0, 'g', 17)
+                                .arg(angle * 180 / std::numbers::pi, 0, 'g', 17)
+                                .arg(building, 0, 'g', 17)
+                                .toLatin1());
+    QString slopeFaults;
+    EXPECT_EQ(testsupport::runCommand(QStringLiteral("%1 -c \"import sys; sys.path.insert(0, '%2'); import check_slopes; "
+                                                     "f = check_slopes.check('%3'); print(*f, sep=chr(10)); sys.exit(1 if f else 0)\"")
+                                          .arg(py, QStringLiteral(TVX_TESTS_DIR "/sibling_files"), structure),
+                                      &slopeFaults),
+              0)
+        << slopeFaults.toStdString();
+
+    // Closed, saving.
+    dataDrive.chooseTab(QStringLiteral("Pagine"), QStringLiteral("Contorno edificio"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dataDrive.click(QStringLiteral("esci_butt"));
+    EXPECT_FALSE(data->isVisible());
     listDrive.click(QStringLiteral("esci_butt"));
     EXPECT_FALSE(list->isVisible());
 
@@ -118,5 +284,38 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Generare prima il disegno del DTM a triangoli !"));
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(list->FileName().isEmpty());
+
+    // Closed and reopened: the exchange draws the building again from what was saved, and its
+    // row opens on the picked frame, elevation and clicked outline.
+    const QString top = w.BaseName() + QStringLiteral(".TOP");
+    dialogs.expectMessage(platform::dialogs::Yes);
+    w.findChild<QAction *>(QStringLiteral("chiudi"))->trigger();
+    ASSERT_FALSE(w.ProjectOpen());
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, top);
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("Apri2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    w.findChild<QAction *>(QStringLiteral("InportadaStavix1"))->trigger();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_GT(list->GetProjectRow(1).group, 0);
+    EXPECT_GT(list->GetProjectRow(2).group, 0);
+    // A click on the second building's outline selects its row.
+    auto *rows = listDrive.find<QTableWidget>(QStringLiteral("gridPolig"));
+    listDrive.pickCell(QStringLiteral("gridPolig"), 1, 1);
+    ASSERT_EQ(rows->currentRow(), 0);
+    ASSERT_EQ(cad->Zoom_finestra(995, 1995, 1045, 2045), platform::S_OK);
+    clickAt(1034, 2030);
+    EXPECT_EQ(rows->currentRow(), 1);
+    listDrive.pickCell(QStringLiteral("gridPolig"), 1, 1);
+    listDrive.click(QStringLiteral("butt_FormVerticiArea"));
+    ASSERT_TRUE(data->isVisible());
+    EXPECT_EQ(data->Data().vertices, (QStringList{"1", "4", "12", "9"}));
+    EXPECT_NEAR(value("EO"), EO, 1e-4);
+    EXPECT_NEAR(value("NO"), NO, 1e-4);
+    EXPECT_NEAR(std::atan2(value("Nx") - NO, value("Ex") - EO), angle, 1e-6);
+    EXPECT_NEAR(value("editQuotaEd"), building, 1e-4);
+    dialogs.expectMessage(platform::dialogs::No);
+    dataDrive.click(QStringLiteral("esci_butt"));
+    listDrive.click(QStringLiteral("esci_butt"));
     EXPECT_TRUE(dialogs.allUsed());
 }
