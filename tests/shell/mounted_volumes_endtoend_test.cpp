@@ -1,0 +1,134 @@
+// Templates mounted with "Montaggio sezioni" on a road axis, then "Calcola il volume": the
+// quantities file holds the template items averaged over each stretch.
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/BigIni.h"
+#include "platform/core/classregistry.h"
+#include "platform/core/textfile.h"
+#include "sections/core/RoadTemplate.h"
+#include "sections/forms/form_polig_sez.h"
+#include "alignment/forms/FormPolig.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace mountedvolumes {
+
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+
+// Three sections of "Strada" at 0, 20 and 50, each mounted with template 1 on ground at 104
+// across 60 m; the project level 100 at the axis puts the road in cut.
+void writeRoadSections(const QString &path, const QString &ground)
+{
+    QStringList lines{QStringLiteral("[GENERALI]"), QStringLiteral("NUMERO=3"), QStringLiteral("UCODICE=3"), QString()};
+    const double progressive[] = {0.0, 20.0, 50.0};
+    for (int s = 1; s <= 3; ++s) {
+        const double p = progressive[s - 1];
+        lines << QStringLiteral("[SEZIONE%1]").arg(s) << QStringLiteral("CODICE=%1").arg(s) << QStringLiteral("SEZIONE=S%1").arg(s)
+              << QStringLiteral("E1=%1").arg(p, 0, 'f', 3) << QStringLiteral("N1=30.000") << QStringLiteral("E2=%1").arg(p, 0, 'f', 3)
+              << QStringLiteral("N2=-30.000") << QStringLiteral("Asse=Strada") << QStringLiteral("Progr.=%1").arg(p, 0, 'f', 3)
+              << QStringLiteral("Origine=30.000") << QStringLiteral("TIPO=1") << QStringLiteral("NOMETIPO=STANDARD")
+              << QStringLiteral("QUOTA_P=100.000") << QStringLiteral("FLAG_QUOTE=2") << QString();
+        lines << QStringLiteral("[%1%2]").arg(ground).arg(s) << QStringLiteral("NUMERO=2");
+        const double pts[2][2] = {{-30, 104}, {30, 104}};
+        for (int i = 0; i < 2; ++i)
+            lines << QStringLiteral("No@%1=%1").arg(i + 1) << QStringLiteral("PICCHETTO@%1=G%1").arg(i + 1)
+                  << QStringLiteral("PROG@%1=%2").arg(i + 1).arg(pts[i][0], 0, 'f', 3)
+                  << QStringLiteral("QUOTA@%1=%2").arg(i + 1).arg(pts[i][1], 0, 'f', 3);
+        lines << QString();
+    }
+    ASSERT_TRUE(platform::writeTextLines(path, lines));
+}
+
+TEST(MountedTemplatesVolumes, TheTemplateItemsAreAveragedOverEachStretch)
+{
+    testsupport::TProgramFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    shell::Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
+                            "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n");
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    ASSERT_GE(layers.size(), 2);
+    writeRoadSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text());
+    {
+        sections::TRoadTemplate t;
+        t.ApplyNewDefaults(nullptr);
+        t.SetValue("CARREGGIATASX", 3.5);
+        t.SetValue("CARREGGIATADX", 3.5);
+        // A wall at the foot of either cut slope higher than 1 m, on a 3 m foundation.
+        t.SetValue("CRITERIOTRINCEASX@", 2);
+        t.SetValue("CRITERIOTRINCEADX@", 2);
+        t.SetValue("HMAXTRINCEASX@", 1.0);
+        t.SetValue("HMAXTRINCEADX@", 1.0);
+        t.SetValue("TRINCHFONDAZIONE@", 3.0);
+        foundation::TBigIniFile ini(w.BaseName() + QStringLiteral(".SXP"));
+        t.Write(ini, 1);
+        ini.UpdateFile();
+    }
+
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), layers[1]->text());
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+        FormDriver form(&d);
+        for (int row = 0; row < 3; ++row)
+            form.tickItem(QStringLiteral("Lista_sezione"), row);
+        form.click(QStringLiteral("BitBtn1"));
+    });
+    w.findChild<QAction *>(QStringLiteral("Montaggioseztipo1"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+
+    w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
+    ASSERT_TRUE(list && form);
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    ASSERT_TRUE(form->isVisible());
+    dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Applica")); });
+    dialogs.expectMessage();
+    FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+    ASSERT_TRUE(dialogs.allUsed());
+    const QByteArray computi = testsupport::readBytes(w.BaseName() + QStringLiteral(".COMPUTI"));
+    std::cerr << computi.toStdString() << "\n" << dialogs.messages().join('\n').toStdString() << std::endl;
+    {
+        QStringList rd;
+        foundation::TBigIniFile f(w.BaseName() + QStringLiteral(".SEZ"));
+        f.ReadSectionValues(QStringLiteral("EX_STRADALE_@2"), rd);
+        std::cerr << rd.join('\n').toStdString() << std::endl;
+        f.DiscardChanges();
+    }
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+        FormDriver f(&d);
+        f.tickItem(QStringLiteral("Lista_sezione"), 1);
+        f.click(QStringLiteral("BitBtn1"));
+    });
+    w.findChild<QAction *>(QStringLiteral("Menu_disSEz2"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    const QString dxf = folders.work.filePath(QStringLiteral("cross.DXF"));
+    ASSERT_EQ(w.Cad()->Salva_disegno(dxf), platform::S_OK);
+    for (const QByteArray &l : testsupport::readBytes(dxf).split('\n'))
+        if (l.contains(" m. ") || l.contains("QUOTASEZ"))
+            std::cerr << l.toStdString() << "|" << std::endl;
+    EXPECT_TRUE(false);
+}
+
+} // namespace mountedvolumes
