@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <iostream>
 
 namespace mountedvolumes {
 
@@ -107,28 +106,50 @@ TEST(MountedTemplatesVolumes, TheTemplateItemsAreAveragedOverEachStretch)
     dialogs.expectMessage();
     FormDriver(form).click(QStringLiteral("Butt_calcVol"));
     ASSERT_TRUE(dialogs.allUsed());
+    // Every section is the same cut with a wall at the foot of each slope 1 m high; its items
+    // are averaged over 20 m, then over 30 m.
     const QByteArray computi = testsupport::readBytes(w.BaseName() + QStringLiteral(".COMPUTI"));
-    std::cerr << computi.toStdString() << "\n" << dialogs.messages().join('\n').toStdString() << std::endl;
-    {
-        QStringList rd;
-        foundation::TBigIniFile f(w.BaseName() + QStringLiteral(".SEZ"));
-        f.ReadSectionValues(QStringLiteral("EX_STRADALE_@2"), rd);
-        std::cerr << rd.join('\n').toStdString() << std::endl;
-        f.DiscardChanges();
+    const QString text = QString::fromLatin1(computi);
+    struct Item {
+        const char *code;
+        QString section; // the item at one section, as the template's formula writes it
+    } items[] = {
+        {"Bitume0001", QStringLiteral("( 3.00 * 7.00 )")},  // wearing course 0.03 m in cm, over 3.5 + 3.5
+        {"Bitume0002", QStringLiteral("( 12.00 * 7.00 )")}, // binder 0.12
+        {"Bitume0003", QStringLiteral("( 15.00 * 7.00 )")}, // base 0.15
+        {"Misto0001", QStringLiteral("( 0.20 * 7.00 )")},
+        {"Fondaz0001", QStringLiteral("( 0.30 * 7.00 )")},
+        // Drain: width 1 x stem height 1, both sides (the formula keeps its starting "0").
+        {"Dreno0001", QStringLiteral("0 + ( 1.00 * 1.00 ) + ( 1.00 * 1.00 )")},
+        // Footing: width 0.5 + 1 + 1 x (3 - 0.15 lean concrete).
+        {"Cls0001", QStringLiteral("0 + ( 2.50 * 2.85 ) + ( 2.50 * 2.85 )")},
+        // Stem: top 0.4, base 0.4 + 1 x 0.1.
+        {"Cls0002", QStringLiteral("0 + ( ( 0.50 + 0.40 )/2* 1.00 ) + ( ( 0.50 + 0.40 )/2* 1.00 )")},
+        {"Cls0003", QStringLiteral("0 + ( 2.50 * 0.15 ) + ( 2.50 * 0.15 )")},
+        {"Cunetta0001", QStringLiteral("2")},
+        {"ScavoFondaz1", QStringLiteral("( 2.50 * 3.00 ) + ( 2.50 * 3.00 )")},
+    };
+    const QString s12 = QStringLiteral("< Tratto S1 Prog. 0.000 ml. - S2 Prog. 20.000 ml. > ");
+    const QString s23 = QStringLiteral("< Tratto S2 Prog. 20.000 ml. - S3 Prog. 50.000 ml. > ");
+    for (const Item &i : items) {
+        SCOPED_TRACE(i.code);
+        const QString block = QStringLiteral("[%1]\r\nQUANTITA=\r\n").arg(QString::fromLatin1(i.code));
+        const QString average = QStringLiteral("( %1 + %1 )/2* ").arg(i.section);
+        EXPECT_TRUE(text.contains(block + s12 + average + QStringLiteral("20.00\r\n") + s23 + average + QStringLiteral("30.00\r\n")))
+            << computi.toStdString();
     }
-    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
-        FormDriver f(&d);
-        f.tickItem(QStringLiteral("Lista_sezione"), 1);
-        f.click(QStringLiteral("BitBtn1"));
-    });
-    w.findChild<QAction *>(QStringLiteral("Menu_disSEz2"))->trigger();
-    ASSERT_TRUE(dialogs.allUsed());
-    const QString dxf = folders.work.filePath(QStringLiteral("cross.DXF"));
-    ASSERT_EQ(w.Cad()->Salva_disegno(dxf), platform::S_OK);
-    for (const QByteArray &l : testsupport::readBytes(dxf).split('\n'))
-        if (l.contains(" m. ") || l.contains("QUOTASEZ"))
-            std::cerr << l.toStdString() << "|" << std::endl;
-    EXPECT_TRUE(false);
+    // The excavation item is the stretch's cut, the same area over 20 m then 30 m; no fill, so
+    // no embankment item; a road axis adds no "Scavo1" lines.
+    const qsizetype at = text.indexOf(QStringLiteral("[Scavo0001]\r\nQUANTITA=\r\n") + s12);
+    ASSERT_GE(at, 0);
+    const QStringList lines = text.mid(at).split(QStringLiteral("\r\n"));
+    const double c12 = lines[2].section(QStringLiteral("> "), 1).toDouble();
+    const double c23 = lines[3].section(QStringLiteral("> "), 1).toDouble();
+    EXPECT_GT(c12, 0.0);
+    EXPECT_NEAR(c23, 1.5 * c12, 0.011);
+    EXPECT_FALSE(text.contains(QStringLiteral("[Rilev0001]")));
+    EXPECT_FALSE(text.contains(QStringLiteral("[Scavo1]")));
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Scavo = %1 mc. Riporto = 0.000 mc.").arg(c12 + c23, 0, 'f', 3));
 }
 
 } // namespace mountedvolumes
