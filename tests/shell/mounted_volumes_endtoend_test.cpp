@@ -8,6 +8,7 @@
 #include "sections/forms/form_polig_sez.h"
 #include "alignment/forms/FormPolig.h"
 #include "shell/mainunit.h"
+#include "shell_fixture.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
@@ -49,6 +50,24 @@ void writeRoadSections(const QString &path, const QString &ground)
     ASSERT_TRUE(platform::writeTextLines(path, lines));
 }
 
+// Template 1: 3.5 m lanes, a wall at the foot of either cut slope higher than 1 m, standing on
+// a 3 m foundation.
+void writeWallTemplate(const QString &path)
+{
+    sections::TRoadTemplate t;
+    t.ApplyNewDefaults(nullptr);
+    t.SetValue("CARREGGIATASX", 3.5);
+    t.SetValue("CARREGGIATADX", 3.5);
+    t.SetValue("CRITERIOTRINCEASX@", 2);
+    t.SetValue("CRITERIOTRINCEADX@", 2);
+    t.SetValue("HMAXTRINCEASX@", 1.0);
+    t.SetValue("HMAXTRINCEADX@", 1.0);
+    t.SetValue("TRINCHFONDAZIONE@", 3.0);
+    foundation::TBigIniFile ini(path);
+    t.Write(ini, 1);
+    ini.UpdateFile();
+}
+
 TEST(MountedTemplatesVolumes, TheTemplateItemsAreAveragedOverEachStretch)
 {
     testsupport::TProgramFolders folders;
@@ -70,22 +89,7 @@ TEST(MountedTemplatesVolumes, TheTemplateItemsAreAveragedOverEachStretch)
     const QList<QAction *> layers = w.LayerMenu()->actions();
     ASSERT_GE(layers.size(), 2);
     writeRoadSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text());
-    {
-        sections::TRoadTemplate t;
-        t.ApplyNewDefaults(nullptr);
-        t.SetValue("CARREGGIATASX", 3.5);
-        t.SetValue("CARREGGIATADX", 3.5);
-        // A wall at the foot of either cut slope higher than 1 m, on a 3 m foundation.
-        t.SetValue("CRITERIOTRINCEASX@", 2);
-        t.SetValue("CRITERIOTRINCEADX@", 2);
-        t.SetValue("HMAXTRINCEASX@", 1.0);
-        t.SetValue("HMAXTRINCEADX@", 1.0);
-        t.SetValue("TRINCHFONDAZIONE@", 3.0);
-        foundation::TBigIniFile ini(w.BaseName() + QStringLiteral(".SXP"));
-        t.Write(ini, 1);
-        ini.UpdateFile();
-    }
-
+    writeWallTemplate(w.BaseName() + QStringLiteral(".SXP"));
     FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), layers[1]->text());
     dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
         FormDriver form(&d);
@@ -150,6 +154,46 @@ TEST(MountedTemplatesVolumes, TheTemplateItemsAreAveragedOverEachStretch)
     EXPECT_FALSE(text.contains(QStringLiteral("[Rilev0001]")));
     EXPECT_FALSE(text.contains(QStringLiteral("[Scavo1]")));
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Scavo = %1 mc. Riporto = 0.000 mc.").arg(c12 + c23, 0, 'f', 3));
+}
+
+// On the recording double: the cross section of a mounted section takes its datum under the
+// wall foundations: wall foot 99.2 - 3 = 96.2, rounded 96, less 1 / ky with the vertical factor
+// 0.5 of these settings (the symbol stands at 0.5 x 94 + 0.03); the ground and project alone,
+// no lower than 99, would put it at 97 or above.
+TEST(MountedTemplatesVolumes, WallFoundationsLowerTheSheetDatum)
+{
+    shelltest::TShellFixture fx;
+    shell::Tmainform w;
+    w.FirstIdle();
+    ScriptedDialogs dialogs;
+    shelltest::createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    writeRoadSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text());
+    writeWallTemplate(w.BaseName() + QStringLiteral(".SXP"));
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), layers[1]->text());
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+        FormDriver form(&d);
+        form.tickItem(QStringLiteral("Lista_sezione"), 1);
+        form.click(QStringLiteral("BitBtn1"));
+    });
+    shelltest::item(w, "Montaggioseztipo1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    foundation::TBigIniFile sez(w.BaseName() + QStringLiteral(".SEZ"));
+    ASSERT_EQ(sez.ReadString(QStringLiteral("EX_STRADALE_@2"), QStringLiteral("MURO_Z_SX"), QString()), QStringLiteral("99.200"));
+    sez.DiscardChanges();
+
+    fx.cad.Calls.clear();
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+        FormDriver form(&d);
+        form.tickItem(QStringLiteral("Lista_sezione"), 1);
+        form.click(QStringLiteral("BitBtn1"));
+    });
+    shelltest::item(w, "Menu_disSEz2")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    const QStringList symbols = fx.cad.CallsOf(QStringLiteral("Traccia_simbolo_danome")).filter(QStringLiteral("QUOTASEZIONE"));
+    ASSERT_EQ(symbols.size(), 1) << fx.cad.Calls.join(u'\n').toStdString();
+    EXPECT_TRUE(symbols[0].contains(QStringLiteral("\"94.00 m. \""))) << symbols[0].toStdString();
 }
 
 } // namespace mountedvolumes
