@@ -6,6 +6,7 @@
 #include "sections/core/AxisSectionRows.h"
 #include "sections/core/EarthworkVolumes.h"
 #include "sections/core/SectionEditor.h"
+#include "sections/core/SectionSheets.h"
 #include "sections/core/SectionsList.h"
 
 #include <QByteArray>
@@ -123,5 +124,53 @@ void BM_ComputeRoadVolumes(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ComputeRoadVolumes)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+
+namespace {
+
+// The cross-section sheets (area solids, data table, frame) of 250 to 1,000 sections of the same
+// axis laid side by side, as item lists: the work must grow linearly with the sections.
+void BM_SectionSheetItems(benchmark::State &state)
+{
+    const int sections = static_cast<int>(state.range(0));
+    Fixture &f = fixture(sections);
+    sections::TSectionsList list;
+    list.ResetForFile(f.sez, true);
+    list.LoadSections();
+    sections::TAxisSections rows(&list);
+    rows.SetAxis(alignment::TAxisRecord{0, 1, QStringLiteral("A1"), 0});
+    rows.Fill();
+    if (rows.RowCount() != sections)
+        std::abort();
+    QStringList layers;
+    for (const char *l : kLayers)
+        layers << QString::fromLatin1(l);
+    std::size_t items = 0;
+    for (auto _ : state) {
+        sections::TSectionEditor editor;
+        editor.SetLayerMenu(layers, 0);
+        editor.ResetForFile(f.sez, false, false);
+        double x = 0.0, y = -1.0;
+        items = 0;
+        for (int n = 1; n <= sections; ++n) {
+            editor.SetSection(rows.SectionOfRow(n));
+            editor.LoadLayers();
+            const sections::TSheetDrawing sheet = sections::CrossSectionSheet(editor, x, y, 1, 0.0, 0.0, std::nullopt);
+            if (!sheet.drawn)
+                std::abort();
+            x = sheet.nextX;
+            y = sheet.nextY;
+            items += sheet.group.items.size() + sheet.after.size();
+        }
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["sections"] = sections;
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["per_section"] = benchmark::Counter(sections, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(sections);
+}
+
+} // namespace
+
+BENCHMARK(BM_SectionSheetItems)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -1305,8 +1305,21 @@ bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked)
         return false;
     }
     m_sectionEditor->ResetForFile(m_sectionsFile, false, false);
-    // Road templates are not mounted on the sections here: a section gives no template items.
-    TEditorVolumeSections source(m_sectionEditor->Editor(), m_rows);
+    // A road axis's sections mounted with a standard template give that template's items, the
+    // template mounted again on the section read; any other section gives none.
+    const bool roadAxis = Axis().kind == 1;
+    TFormMODSEZ *editor = m_sectionEditor;
+    QPointer<QWidget> templates = m_roadTemplates;
+    TEditorVolumeSections source(m_sectionEditor->Editor(), m_rows,
+                                 [editor, templates, roadAxis](const TSectionRecord &record, TSectionEditor &) {
+                                     TQuantityItems items;
+                                     const bool standard =
+                                         record.TemplateFamily.trimmed().compare(QStringLiteral("STANDARD"), Qt::CaseInsensitive) == 0
+                                         && record.TemplateNumber > 0;
+                                     editor->SetTemplateArchive(roadAxis && standard ? templates.data() : nullptr);
+                                     editor->TemplateQuantities(items);
+                                     return items;
+                                 });
     TVolumesRun run;
     run.axisName = Axis().name;
     run.axisKind = Axis().kind;

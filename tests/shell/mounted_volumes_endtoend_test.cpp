@@ -1,0 +1,199 @@
+// Templates mounted with "Montaggio sezioni" on a road axis, then "Calcola il volume": the
+// quantities file holds the template items averaged over each stretch.
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/BigIni.h"
+#include "platform/core/classregistry.h"
+#include "platform/core/textfile.h"
+#include "sections/core/RoadTemplate.h"
+#include "sections/forms/form_polig_sez.h"
+#include "alignment/forms/FormPolig.h"
+#include "shell/mainunit.h"
+#include "shell_fixture.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
+#include "support/gui/scripteddialogs.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace mountedvolumes {
+
+using testsupport::FormDriver;
+using testsupport::ScriptedDialogs;
+
+// Three sections of "Strada" at 0, 20 and 50, each mounted with template 1 on ground at 104
+// across 60 m; the project level 100 at the axis puts the road in cut.
+void writeRoadSections(const QString &path, const QString &ground)
+{
+    QStringList lines{QStringLiteral("[GENERALI]"), QStringLiteral("NUMERO=3"), QStringLiteral("UCODICE=3"), QString()};
+    const double progressive[] = {0.0, 20.0, 50.0};
+    for (int s = 1; s <= 3; ++s) {
+        const double p = progressive[s - 1];
+        lines << QStringLiteral("[SEZIONE%1]").arg(s) << QStringLiteral("CODICE=%1").arg(s) << QStringLiteral("SEZIONE=S%1").arg(s)
+              << QStringLiteral("E1=%1").arg(p, 0, 'f', 3) << QStringLiteral("N1=30.000") << QStringLiteral("E2=%1").arg(p, 0, 'f', 3)
+              << QStringLiteral("N2=-30.000") << QStringLiteral("Asse=Strada") << QStringLiteral("Progr.=%1").arg(p, 0, 'f', 3)
+              << QStringLiteral("Origine=30.000") << QStringLiteral("TIPO=1") << QStringLiteral("NOMETIPO=STANDARD")
+              << QStringLiteral("QUOTA_P=100.000") << QStringLiteral("FLAG_QUOTE=2") << QString();
+        lines << QStringLiteral("[%1%2]").arg(ground).arg(s) << QStringLiteral("NUMERO=2");
+        const double pts[2][2] = {{-30, 104}, {30, 104}};
+        for (int i = 0; i < 2; ++i)
+            lines << QStringLiteral("No@%1=%1").arg(i + 1) << QStringLiteral("PICCHETTO@%1=G%1").arg(i + 1)
+                  << QStringLiteral("PROG@%1=%2").arg(i + 1).arg(pts[i][0], 0, 'f', 3)
+                  << QStringLiteral("QUOTA@%1=%2").arg(i + 1).arg(pts[i][1], 0, 'f', 3);
+        lines << QString();
+    }
+    ASSERT_TRUE(platform::writeTextLines(path, lines));
+}
+
+// Template 1: 3.5 m lanes, a wall at the foot of either cut slope higher than 1 m, standing on
+// a 3 m foundation.
+void writeWallTemplate(const QString &path)
+{
+    sections::TRoadTemplate t;
+    t.ApplyNewDefaults(nullptr);
+    t.SetValue("CARREGGIATASX", 3.5);
+    t.SetValue("CARREGGIATADX", 3.5);
+    t.SetValue("CRITERIOTRINCEASX@", 2);
+    t.SetValue("CRITERIOTRINCEADX@", 2);
+    t.SetValue("HMAXTRINCEASX@", 1.0);
+    t.SetValue("HMAXTRINCEADX@", 1.0);
+    t.SetValue("TRINCHFONDAZIONE@", 3.0);
+    foundation::TBigIniFile ini(path);
+    t.Write(ini, 1);
+    ini.UpdateFile();
+}
+
+TEST(MountedTemplatesVolumes, TheTemplateItemsAreAveragedOverEachStretch)
+{
+    testsupport::TProgramFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    shell::Tmainform w;
+    w.resize(1200, 800);
+    w.show();
+    w.FirstIdle();
+    ASSERT_TRUE(w.Cad());
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
+                            "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n");
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    ASSERT_GE(layers.size(), 2);
+    writeRoadSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text());
+    writeWallTemplate(w.BaseName() + QStringLiteral(".SXP"));
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), layers[1]->text());
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+        FormDriver form(&d);
+        for (int row = 0; row < 3; ++row)
+            form.tickItem(QStringLiteral("Lista_sezione"), row);
+        form.click(QStringLiteral("BitBtn1"));
+    });
+    w.findChild<QAction *>(QStringLiteral("Montaggioseztipo1"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+
+    w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
+    ASSERT_TRUE(list && form);
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    ASSERT_TRUE(form->isVisible());
+    dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Applica")); });
+    dialogs.expectMessage();
+    FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+    ASSERT_TRUE(dialogs.allUsed());
+    // Every section is the same cut with a wall at the foot of each slope 1 m high; its items
+    // are averaged over 20 m, then over 30 m.
+    const QByteArray computi = testsupport::readBytes(w.BaseName() + QStringLiteral(".COMPUTI"));
+    const QString text = QString::fromLatin1(computi);
+    struct Item {
+        const char *code;
+        QString section; // the item at one section, as the template's formula writes it
+    } items[] = {
+        {"Bitume0001", QStringLiteral("( 3.00 * 7.00 )")},  // wearing course 0.03 m in cm, over 3.5 + 3.5
+        {"Bitume0002", QStringLiteral("( 12.00 * 7.00 )")}, // binder 0.12
+        {"Bitume0003", QStringLiteral("( 15.00 * 7.00 )")}, // base 0.15
+        {"Misto0001", QStringLiteral("( 0.20 * 7.00 )")},
+        {"Fondaz0001", QStringLiteral("( 0.30 * 7.00 )")},
+        // Drain: width 1 x stem height 1, both sides (the formula keeps its starting "0").
+        {"Dreno0001", QStringLiteral("0 + ( 1.00 * 1.00 ) + ( 1.00 * 1.00 )")},
+        // Footing: width 0.5 + 1 + 1 x (3 - 0.15 lean concrete).
+        {"Cls0001", QStringLiteral("0 + ( 2.50 * 2.85 ) + ( 2.50 * 2.85 )")},
+        // Stem: top 0.4, base 0.4 + 1 x 0.1.
+        {"Cls0002", QStringLiteral("0 + ( ( 0.50 + 0.40 )/2* 1.00 ) + ( ( 0.50 + 0.40 )/2* 1.00 )")},
+        {"Cls0003", QStringLiteral("0 + ( 2.50 * 0.15 ) + ( 2.50 * 0.15 )")},
+        {"Cunetta0001", QStringLiteral("2")},
+        {"ScavoFondaz1", QStringLiteral("( 2.50 * 3.00 ) + ( 2.50 * 3.00 )")},
+    };
+    const QString s12 = QStringLiteral("< Tratto S1 Prog. 0.000 ml. - S2 Prog. 20.000 ml. > ");
+    const QString s23 = QStringLiteral("< Tratto S2 Prog. 20.000 ml. - S3 Prog. 50.000 ml. > ");
+    for (const Item &i : items) {
+        SCOPED_TRACE(i.code);
+        const QString block = QStringLiteral("[%1]\r\nQUANTITA=\r\n").arg(QString::fromLatin1(i.code));
+        const QString average = QStringLiteral("( %1 + %1 )/2* ").arg(i.section);
+        EXPECT_TRUE(text.contains(block + s12 + average + QStringLiteral("20.00\r\n") + s23 + average + QStringLiteral("30.00\r\n")))
+            << computi.toStdString();
+    }
+    // The excavation item is the stretch's cut, the same area over 20 m then 30 m; no fill, so
+    // no embankment item; a road axis adds no "Scavo1" lines.
+    const qsizetype at = text.indexOf(QStringLiteral("[Scavo0001]\r\nQUANTITA=\r\n") + s12);
+    ASSERT_GE(at, 0);
+    const QStringList lines = text.mid(at).split(QStringLiteral("\r\n"));
+    const double c12 = lines[2].section(QStringLiteral("> "), 1).toDouble();
+    const double c23 = lines[3].section(QStringLiteral("> "), 1).toDouble();
+    EXPECT_GT(c12, 0.0);
+    EXPECT_NEAR(c23, 1.5 * c12, 0.011);
+    EXPECT_FALSE(text.contains(QStringLiteral("[Rilev0001]")));
+    EXPECT_FALSE(text.contains(QStringLiteral("[Scavo1]")));
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Scavo = %1 mc. Riporto = 0.000 mc.").arg(c12 + c23, 0, 'f', 3));
+}
+
+// On the recording double: the cross section of a mounted section takes its datum under the
+// wall foundations: wall foot 99.2 - 3 = 96.2, rounded 96, less 1 / ky with the vertical factor
+// 0.5 of these settings (the symbol stands at 0.5 x 94 + 0.03); the ground and project alone,
+// no lower than 99, would put it at 97 or above.
+TEST(MountedTemplatesVolumes, WallFoundationsLowerTheSheetDatum)
+{
+    shelltest::TShellFixture fx;
+    shell::Tmainform w;
+    w.FirstIdle();
+    ScriptedDialogs dialogs;
+    shelltest::createProject(w, dialogs, fx.project("p"));
+    ASSERT_TRUE(w.ProjectOpen());
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    writeRoadSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text());
+    writeWallTemplate(w.BaseName() + QStringLiteral(".SXP"));
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), layers[1]->text());
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+        FormDriver form(&d);
+        form.tickItem(QStringLiteral("Lista_sezione"), 1);
+        form.click(QStringLiteral("BitBtn1"));
+    });
+    shelltest::item(w, "Montaggioseztipo1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    foundation::TBigIniFile sez(w.BaseName() + QStringLiteral(".SEZ"));
+    ASSERT_EQ(sez.ReadString(QStringLiteral("EX_STRADALE_@2"), QStringLiteral("MURO_Z_SX"), QString()), QStringLiteral("99.200"));
+    sez.DiscardChanges();
+
+    fx.cad.Calls.clear();
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+        FormDriver form(&d);
+        form.tickItem(QStringLiteral("Lista_sezione"), 1);
+        form.click(QStringLiteral("BitBtn1"));
+    });
+    shelltest::item(w, "Menu_disSEz2")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    const QStringList symbols = fx.cad.CallsOf(QStringLiteral("Traccia_simbolo_danome")).filter(QStringLiteral("QUOTASEZIONE"));
+    ASSERT_EQ(symbols.size(), 1) << fx.cad.Calls.join(u'\n').toStdString();
+    EXPECT_TRUE(symbols[0].contains(QStringLiteral("\"94.00 m. \""))) << symbols[0].toStdString();
+}
+
+} // namespace mountedvolumes
