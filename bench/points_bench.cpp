@@ -5,6 +5,7 @@
 #include "survey/core/PointBook.h"
 #include "survey/core/PointImport.h"
 #include "survey/core/PointTools.h"
+#include "terrain/core/ConstraintsFile.h"
 
 #include "../tests/support/core/RecordingKelvast.h"
 
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,84 @@ void BM_SelectByPolygon(benchmark::State &state)
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_SelectByPolygon)->Apply(sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A book of n points read from its file; the description of point i is description(i).
+void loadBook(survey::TPointBook &book, const QString &enq, int n, const std::function<QByteArray(int)> &description)
+{
+    QByteArray data;
+    data.reserve(n * 60);
+    for (int i = 1; i <= n; ++i)
+        data += QByteArray::number(i) + "\r\nP" + QByteArray::number(i) + "\r\n" + QByteArray::number(1000.0 + (i % 512) * 3.1, 'f', 3)
+                + "\r\n" + QByteArray::number(2000.0 + (i / 512) * 2.9, 'f', 3) + "\r\n100.000\r\nPF\r\n" + description(i) + "\r\n";
+    writeFile(enq, data);
+    book.ResetForFile(enq, false);
+    book.LoadPointBook(false);
+}
+
+// The names the terrain model's start resolves in the points book: 100,000 constrained edges
+// (two names each) and a boundary of 20,000 vertices (each looked up for its row and again for
+// its coordinates), in a book of 262,143 points (goal: well inside the start's 2 s).
+void BM_StartDtmNameLookups(benchmark::State &state)
+{
+    const int n = 262143;
+    QTemporaryDir dir;
+    survey::TPointBook book;
+    loadBook(book, dir.filePath("B.ENQ"), n, [](int) { return QByteArray(); });
+    terrain::TConstrainedEdges edges;
+    for (int k = 0; k < 100000; ++k) {
+        const int row = (k * 7919) % (n - 513) + 1;
+        edges.AddEdge("P" + QString::number(row), "p" + QString::number(row + 512));
+    }
+    terrain::TBoundaryVertices boundary;
+    for (int k = 0; k < 20000; ++k)
+        boundary.AddVertex("P" + QString::number((k * 104729) % n + 1));
+    for (auto _ : state) {
+        long long sum = 0;
+        for (int i = 1; i <= edges.Count(); ++i) {
+            const terrain::TConstrainedEdgeRow e = edges.GetEdgeRow(i);
+            sum += book.RowOfPointName(e.start) + book.RowOfPointName(e.end);
+        }
+        for (int i = 1; i <= boundary.Count(); ++i)
+            sum += book.RowOfPointName(boundary.Name(i)) + book.RowOfPointName(boundary.Name(i));
+        if (sum <= 0)
+            state.SkipWithError("names not found");
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["lookups"] = 2.0 * edges.Count() + 2.0 * boundary.Count();
+}
+BENCHMARK(BM_StartDtmNameLookups)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The edges editor's join of the points flagged "+": 100,000 flagged points in chains of 50, the
+// store already holding every tenth of their edges, so the join meets duplicates as it goes
+// (goal: under 1 s).
+void BM_JoinPlusPoints(benchmark::State &state)
+{
+    const int n = 100000;
+    QTemporaryDir dir;
+    survey::TPointBook book;
+    loadBook(book, dir.filePath("B.ENQ"), n + n / 50, [](int i) { return i % 51 == 0 ? QByteArray("muro") : QByteArray("+ciglio"); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        terrain::TConstrainedEdges edges;
+        for (int r = 1; r + 1 <= book.PointCount(); r += 10)
+            edges.AddEdge(book.Cell(r + 1, survey::colName), book.Cell(r, survey::colName));
+        const int before = edges.Count();
+        state.ResumeTiming();
+        const auto pairs = terrain::PlusChainEdges(book.PointCount(), [&](int r) { return book.GetPointRow(r).description; });
+        std::vector<terrain::TConstrainedEdgeRow> batch;
+        batch.reserve(pairs.size());
+        for (const auto &[a, b] : pairs)
+            batch.push_back({0, book.Cell(a, survey::colName), book.Cell(b, survey::colName)});
+        const std::vector<int> codes = edges.AppendCheckedEdges(batch, [&](const QString &name) { return book.RowOfPointName(name); });
+        state.PauseTiming();
+        state.counters["flagged_pairs"] = static_cast<double>(pairs.size());
+        state.counters["joined"] = edges.Count() - before;
+        if (edges.Count() == before || codes.size() != pairs.size())
+            state.SkipWithError("nothing joined");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_JoinPlusPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -132,8 +132,12 @@ int TGridRows::Append()
     QStringList cells;
     for (const TGridColumn &c : m_columns)
         cells << c.fallback;
+    // The rows before keep their numbers: only the new last row is numbered, so that a long
+    // list built row by row stays linear.
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (m_columns[static_cast<std::size_t>(c)].kind == TCellKind::Number)
+            cells[c] = QString::number(m_rows.size() + 1);
     m_rows << cells;
-    Renumber();
     return Count();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/textfile.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace terrain {
 
@@ -174,6 +175,35 @@ int TConstrainedEdges::CheckEdge(const TConstrainedEdgeRow &edge, int excludeRow
             return answer(checkExists, 1);
     }
     return answer(checkOk, 0);
+}
+
+std::vector<int> TConstrainedEdges::AppendCheckedEdges(const std::vector<TConstrainedEdgeRow> &edges,
+                                                       const TPointRowLookup &rowOf)
+{
+    // Each edge stored under its two names upper-cased, the smaller first, so either way finds it.
+    auto key = [](const QString &a, const QString &b) { return a < b ? std::pair{a, b} : std::pair{b, a}; };
+    QSet<std::pair<QString, QString>> present;
+    present.reserve(Count() + static_cast<qsizetype>(edges.size()));
+    for (int r = 1; r <= Count(); ++r)
+        present.insert(key(m_rows.Text(r, cStart).toUpper(), m_rows.Text(r, cEnd).toUpper()));
+    std::vector<int> codes;
+    codes.reserve(edges.size());
+    for (const TConstrainedEdgeRow &edge : edges) {
+        int code = checkOk;
+        const QString a = edge.start.toUpper(), b = edge.end.toUpper();
+        if (!rowOf || rowOf(edge.start) < 1 || rowOf(edge.end) < 1)
+            code = checkNoVertex;
+        else if (a == b)
+            code = checkSameEnds;
+        else if (present.contains(key(a, b)))
+            code = checkExists;
+        codes.push_back(code);
+        if (code != checkOk)
+            continue;
+        present.insert(key(a, b));
+        SetEdgeRow(m_rows.Append(), edge);
+    }
+    return codes;
 }
 
 QStringList TConstrainedEdges::Listing() const

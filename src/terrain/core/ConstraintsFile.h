@@ -67,6 +67,10 @@ public:
     // The check of an edge against the points book and the other rows (excludeRow: the row being
     // edited, 0 for none). field receives the panel field to focus: 1 the start, 2 the end.
     int CheckEdge(const TConstrainedEdgeRow &edge, int excludeRow, const TPointRowLookup &rowOf, int *field = nullptr) const;
+    // Appends, in turn, each edge that passes CheckEdge against the rows before it (those this
+    // call appends included) and answers each edge's check. The same answers as CheckEdge one
+    // edge at a time, with the rows hashed once instead of scanned for every edge.
+    std::vector<int> AppendCheckedEdges(const std::vector<TConstrainedEdgeRow> &edges, const TPointRowLookup &rowOf);
 
     // The listing "SPIGOLI VINCOLATI DTM" as its lines.
     QStringList Listing() const;

@@ -348,8 +348,13 @@ void TFormlinee_discont::Butt_unisciPuntiClick()
         return;
     RemoveBlankRows();
     const auto pairs = PlusChainEdges(m_book->PointCount(), [this](int r) { return m_book->GetPointRow(r).description; });
+    std::vector<TConstrainedEdgeRow> edges;
+    edges.reserve(pairs.size());
     for (const auto &[a, b] : pairs)
-        AppendCheckedEdge({0, m_book->PointName(a), m_book->PointName(b)}, false);
+        edges.push_back({0, m_book->PointName(a), m_book->PointName(b)});
+    for (int code : m_edges.AppendCheckedEdges(edges, [this](const QString &n) { return rowOf(n); }))
+        if (code != checkOk)
+            dialogs::showError(this, EdgeCheckMessage(code));
     showRows();
     DrawEdgesAnew(true);
 }

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <limits>
+#include <random>
 #include <gtest/gtest.h>
 
 using namespace survey;
@@ -296,6 +297,56 @@ TEST(TPointBook, InsertDeleteAndPurgeRenumber)
     EXPECT_EQ(f.book.Cell(3, colName), "P6");
     EXPECT_EQ(f.book.Cell(3, colNumber), "3");
     EXPECT_EQ(f.book.CheckDuplicate({0, "Z", 0, 0.001, 0, 0, ""}, false), 0);
+}
+
+TEST(TPointBook, NameLookupsAnswerAsAScanThroughRandomEdits)
+{
+    // Adds, inserted empty rows, renames (duplicates too), deletions and purges in random order;
+    // after each, every name of a small pool (either case, the empty name, one never used) finds
+    // the first row a plain scan of the name cells finds.
+    TBookFixture f;
+    const QStringList pool{"P1", "p2", "Q3", "q1", "R", "r", "", "NONE"};
+    auto scan = [&](const QString &name) {
+        for (int r = 1; r <= f.book.PointCount(); ++r)
+            if (f.book.Cell(r, colName).compare(name, Qt::CaseInsensitive) == 0)
+                return r;
+        return -1;
+    };
+    std::mt19937 rng(11);
+    auto any = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int step = 0; step < 600; ++step) {
+        const int rows = f.book.PointCount();
+        switch (any(6)) {
+        case 0:
+            f.add(pool[any(6)] + QString::number(any(3)), step, 2 * step);
+            break;
+        case 1:
+            f.book.SetCurrentRow(rows ? 1 + any(rows) : -1);
+            f.book.InsertRowAfterCurrent();
+            break;
+        case 2:
+        case 3:
+            if (rows) {
+                const int r = 1 + any(rows);
+                TSurveyPoint p = f.book.GetPointRow(r);
+                p.name = pool[any(static_cast<int>(pool.size()) - 1)];
+                f.book.WriteRecord(r, p);
+            }
+            break;
+        case 4:
+            if (rows) {
+                const int first = 1 + any(rows);
+                f.book.DeleteRows(first, first + any(3));
+            }
+            break;
+        default:
+            if (any(4) == 0)
+                f.book.PurgeEmptyRows();
+            break;
+        }
+        for (const QString &name : pool)
+            ASSERT_EQ(f.book.RowOfPointName(name), scan(name)) << "step " << step << " name '" << name.toStdString() << "'";
+    }
 }
 
 TEST(TPointBook, RowsOutsideTheBookGiveEmptyResults)

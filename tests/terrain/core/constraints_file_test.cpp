@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <unistd.h>
 
 using terrain::TBoundaryVertices;
@@ -156,6 +158,37 @@ TEST(ConstrainedEdges, PlusChainsJoinOnlyConsecutiveFlaggedPoints)
     const auto edges = terrain::PlusChainEdges(10, [&](int r) { return descriptions.value(r); });
     const std::vector<std::pair<int, int>> expected{{5, 6}, {6, 7}, {9, 10}};
     EXPECT_EQ(edges, expected);
+}
+
+TEST(ConstrainedEdges, BatchAppendAnswersAsTheCheckOneEdgeAtATime)
+{
+    // Random edges over a few names in either case, one of them missing from the book, added to
+    // rows that already hold some edges: the batch and the edge-by-edge check keep the same rows.
+    const auto rowOf = book({"A", "B", "C", "D", "E"});
+    const QStringList pool{"A", "b", "C", "d", "e", "a", "B", "X"};
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(pool.size()) - 1);
+    std::vector<TConstrainedEdgeRow> batch;
+    for (int i = 0; i < 400; ++i)
+        batch.push_back({0, pool[pick(rng)], pool[pick(rng)]});
+    TConstrainedEdges hashed, scanned;
+    for (TConstrainedEdges *e : {&hashed, &scanned}) {
+        e->AddEdge(QStringLiteral("a"), QStringLiteral("B"));
+        e->SetEdgeRow(e->Rows().Append(), {0, QStringLiteral(" "), QString()}); // a blank row
+    }
+    const std::vector<int> codes = hashed.AppendCheckedEdges(batch, rowOf);
+    ASSERT_EQ(codes.size(), batch.size());
+    std::map<int, int> seen;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const int code = scanned.CheckEdge(batch[i], 0, rowOf);
+        EXPECT_EQ(codes[i], code) << i << " " << batch[i].start.toStdString() << "-" << batch[i].end.toStdString();
+        ++seen[code];
+        if (code == terrain::checkOk)
+            scanned.SetEdgeRow(scanned.Rows().Append(), batch[i]);
+    }
+    EXPECT_EQ(hashed.Listing(), scanned.Listing());
+    EXPECT_EQ(seen.size(), 4U); // every answer met
+    EXPECT_TRUE(TConstrainedEdges().AppendCheckedEdges(batch, nullptr) == std::vector<int>(batch.size(), terrain::checkNoVertex));
 }
 
 TEST(ConstrainedEdges, ListingHasTheHeaderAndOneLineARow)
