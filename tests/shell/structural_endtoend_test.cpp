@@ -6,6 +6,7 @@
 #include "platform/core/classregistry.h"
 #include "shell/FormDatiStavix.h"
 #include "shell/FormStavix.h"
+#include "shell/ProjectFiles.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -317,5 +318,49 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     dialogs.expectMessage(platform::dialogs::No);
     dataDrive.click(QStringLiteral("esci_butt"));
     listDrive.click(QStringLiteral("esci_butt"));
+
+    // The terrain's triangles from the model dialog, made from the points book and drawn; then "Disegno 3D completo" inserts
+    // each structure's 3D drawing as one group, with the triangles, in a new drawing.
+    dialogs.expectForm(QStringLiteral("Dialogo_DTM"), [](QDialog &d) {
+        FormDriver drive(&d);
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        drive.click(QStringLiteral("Creadisegno3D"));
+        drive.click(QStringLiteral("Butt_esci"));
+    });
+    w.findChild<QAction *>(QStringLiteral("GenerailModello1"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    const QString triangles = w.BaseName() + QStringLiteral("##Triangoli3D.DXF");
+    ASSERT_TRUE(QFile::exists(triangles));
+    // What the triangles and one structure's drawing make alone, on an empty drawing.
+    auto entityCount = [cad] {
+        int32_t h = 0;
+        int i = 0;
+        while (cad->Da_Indice_A_Mem(i, &h) == platform::S_OK && i < 100000)
+            ++i;
+        return i;
+    };
+    const QString prototype = ProgramFile(QStringLiteral(".DIS"));
+    ASSERT_EQ(cad->Nuovo_disegno(prototype), platform::S_OK);
+    const int prototypeEntities = entityCount();
+    ASSERT_EQ(cad->AggiungiDXFDWGSoloEntita(triangles), platform::S_OK);
+    const int triangleEntities = entityCount() - prototypeEntities;
+    ASSERT_GT(triangleEntities, 0);
+    ASSERT_EQ(cad->Nuovo_disegno(prototype), platform::S_OK);
+    std::int32_t alone = -1;
+    ASSERT_EQ(cad->GruppoDaDXF(structure + QStringLiteral("spaz3ds.dxf"), 0, 0, 0, 0, 0.01, 0.01, 0.01, &alone), platform::S_OK);
+    ASSERT_GT(alone, 0); // the first group of an empty drawing is placed and named too
+    const int structureEntities = entityCount() - prototypeEntities;
+    ASSERT_GT(structureEntities, 0);
+    const qsizetype messagesBefore = dialogs.messages().size();
+    w.findChild<QAction *>(QStringLiteral("DisegnaTutto3D"))->trigger();
+    EXPECT_EQ(dialogs.messages().size(), messagesBefore);
+    EXPECT_GE(entityCount(), prototypeEntities + triangleEntities + 2 * structureEntities)
+        << prototypeEntities << " + " << triangleEntities << " + 2 x " << structureEntities;
+    // The first structure's group stands on its frame at the building elevation.
+    std::int32_t picked = 0;
+    EXPECT_EQ(cad->seleziona_Gruppo_vicino(jointAt(6).x, jointAt(6).y, building, QString(), &picked), platform::S_OK);
+    EXPECT_GT(picked, 0);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(list->FileName().isEmpty());
     EXPECT_TRUE(dialogs.allUsed());
 }

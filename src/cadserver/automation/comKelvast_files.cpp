@@ -80,7 +80,7 @@ int32_t TComKelvast::GruppoDaDXF(const QString &NomeDxf, double Xi, double Yi, d
         put(Value, int32_t(-1));
         TFormcad &w = window();
         const int32_t index = engine().InsertDxfAsGroup(NomeDxf, view(Xi, Yi, Zi), sx, sy, sz, Angolo);
-        if (index > 0)
+        if (index >= 0)
             put(Value, w.HandleOfIndex(index));
     });
 }

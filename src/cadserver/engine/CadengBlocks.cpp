@@ -53,7 +53,7 @@ int32_t Tcadeng::InsertDxfAsGroup(const QString &fileName, const TRpoint &insert
         }
     } drop{*this};
     const int32_t head = InsertDxfFile(path);
-    if (head <= 0)
+    if (head < 0)
         return head;
     SelectGroupAt(head);
     const TRpoint base{DxfExtents[0], DxfExtents[1], 0};
