@@ -564,15 +564,8 @@ void TFormArchivioSezioniTipo::GenerateSection()
     m_projectAxisLevel = g.projectAxisLevel;
     if (m_previewMode && m_hasGround && g.GroundLayer() == &g.PreviewGround())
         m_ground.Assign(&g.PreviewGround());
-    if (ok) {
+    if (ok)
         DrawTemplate();
-    } else if (m_previewMode && m_cad) {
-        // A part the generator cannot make yet is said where the preview is looked at.
-        const QString missing = TranslateText(QStringLiteral("Funzione non disponibile in questa versione"));
-        for (const QString &line : m_report.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            if (line.startsWith(missing))
-                foundation::CadCheck(m_cad, m_cad->VisualizzaSuStringaComando(line), QStringLiteral("VisualizzaSuStringaComando"));
-    }
 }
 
 void TFormArchivioSezioniTipo::QuantityFormulas(TQuantityItems &items, double leftEdge, double rightEdge) const

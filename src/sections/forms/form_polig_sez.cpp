@@ -1300,10 +1300,10 @@ bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked)
     SelectFirstLayer();
     ui->ProgressBar1->setMaximum(std::max(m_rows.RowCount(), 1));
     ui->ProgressBar1->setValue(0);
-    if (!m_sectionEditor) {
-        notAvailable(QStringLiteral("ComputeRoadVolumes"));
+    // The sections are read through the section editor the editor table binds; without it (a
+    // window made alone) nothing runs, as the section drawings do.
+    if (!m_sectionEditor)
         return false;
-    }
     m_sectionEditor->ResetForFile(m_sectionsFile, false, false);
     // A road axis's sections mounted with a standard template give that template's items, the
     // template mounted again on the section read; any other section gives none.
