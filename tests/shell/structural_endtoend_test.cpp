@@ -119,6 +119,13 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     EXPECT_EQ(bookDrive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 1);
     // Three boreholes clicked on the drawing around the building's place.
     kelvast::IComKelvast *cad = w.Cad().get();
+    auto entityCount = [cad] {
+        int32_t h = 0;
+        int i = 0;
+        while (cad->Da_Indice_A_Mem(i, &h) == platform::S_OK && i < 100000)
+            ++i;
+        return i;
+    };
     QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(cad->Zoom_finestra(995, 1995, 1045, 2045), platform::S_OK);
@@ -283,6 +290,7 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     dialogs.expectMessage();
     w.findChild<QAction *>(QStringLiteral("DisegnaTutto3D"))->trigger();
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Generare prima il disegno del DTM a triangoli !"));
+    const int withoutTriangles = entityCount();
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(list->FileName().isEmpty());
 
@@ -332,13 +340,6 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     const QString triangles = w.BaseName() + QStringLiteral("##Triangoli3D.DXF");
     ASSERT_TRUE(QFile::exists(triangles));
     // What the triangles and one structure's drawing make alone, on an empty drawing.
-    auto entityCount = [cad] {
-        int32_t h = 0;
-        int i = 0;
-        while (cad->Da_Indice_A_Mem(i, &h) == platform::S_OK && i < 100000)
-            ++i;
-        return i;
-    };
     const QString prototype = ProgramFile(QStringLiteral(".DIS"));
     ASSERT_EQ(cad->Nuovo_disegno(prototype), platform::S_OK);
     const int prototypeEntities = entityCount();
@@ -351,11 +352,21 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     ASSERT_GT(alone, 0); // the first group of an empty drawing is placed and named too
     const int structureEntities = entityCount() - prototypeEntities;
     ASSERT_GT(structureEntities, 0);
+    // What the points book draws alone: the full drawing loads and draws the book first.
+    ASSERT_EQ(cad->Nuovo_disegno(prototype), platform::S_OK);
+    book->ResetForFile(w.BaseName() + QStringLiteral(".ENQ"), true);
+    book->LoadPointBook(true);
+    const int bookEntities = entityCount() - prototypeEntities;
+    ASSERT_GT(bookEntities, 0);
     const qsizetype messagesBefore = dialogs.messages().size();
     w.findChild<QAction *>(QStringLiteral("DisegnaTutto3D"))->trigger();
     EXPECT_EQ(dialogs.messages().size(), messagesBefore);
-    EXPECT_GE(entityCount(), prototypeEntities + triangleEntities + 2 * structureEntities)
-        << prototypeEntities << " + " << triangleEntities << " + 2 x " << structureEntities;
+    // The full drawing holds, over the prototype, the points book's drawing, each structure's 3D
+    // drawing once (no 2D outline) and the triangles once; the earlier run without the triangles
+    // drew the same less the triangles.
+    EXPECT_EQ(withoutTriangles, prototypeEntities + bookEntities + 2 * structureEntities)
+        << prototypeEntities << " + " << bookEntities << " + 2 x " << structureEntities;
+    EXPECT_EQ(entityCount(), withoutTriangles + triangleEntities) << withoutTriangles << " + " << triangleEntities;
     // The first structure's group stands on its frame at the building elevation.
     std::int32_t picked = 0;
     EXPECT_EQ(cad->seleziona_Gruppo_vicino(jointAt(6).x, jointAt(6).y, building, QString(), &picked), platform::S_OK);
