@@ -301,8 +301,13 @@ void TFormDatiStavix::sweepBlankRows()
 {
     const qsizetype before = m_vertices.size();
     m_vertices.removeIf([](const QString &v) { return v.trimmed().isEmpty(); });
-    if (m_vertices.size() != before)
-        refreshGrid();
+    if (m_vertices.size() == before)
+        return;
+    refreshGrid();
+    // The panel showed the swept row: it shows the nearest row left.
+    const int row = std::min(currentRow(), vertexCount());
+    if (row >= 1)
+        selectRow(row);
 }
 
 void TFormDatiStavix::gridVertSelectCell(int row)

@@ -124,9 +124,12 @@ TEST(TFormDatiStavix, VerticesMustNameAJointOnceAndArePickedOnTheDrawing)
     // A click near joint 3 (world 1010, 2008) gives the vertex; the next one is started at once.
     f.cad.PressMouse(1009.6, 2008.2, 0);
     EXPECT_EQ(f.vertices(), QStringList({"1", "2", "3", " "}));
-    // The input ended: the new row not confirmed is swept.
+    // The input ended: the new row not confirmed is swept, and the panel shows a row that is
+    // still there.
     f.cad.SendCode(f.cad.InputReceiver, 253);
     EXPECT_EQ(f.vertices(), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")), QStringLiteral("3/3"));
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QStringLiteral("3"));
     EXPECT_TRUE(dialogs.allUsed());
 }
 
