@@ -95,9 +95,7 @@ int32_t TComKelvast::ImpostaPianoVista(double x1, double y1, double z1, double x
 int32_t TComKelvast::LineeNascoste(int32_t LayerNascoste)
 {
     return call([&] {
-        // Only the engine's own removal (selector 0) is in this build.
-        if (!window().RemoveHiddenLines(LayerNascoste))
-            notAvailable(QStringLiteral("LineeNascoste (motore %1)").arg(window().HiddenLineEngine()));
+        window().RemoveHiddenLines(LayerNascoste);
         window().PressViewButton(0); // the plan view
     });
 }

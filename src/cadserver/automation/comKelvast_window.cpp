@@ -4,6 +4,9 @@
 
 #include "cadserver/window/Fomcad.h"
 
+#include <QEvent>
+#include <QEventLoop>
+
 namespace kelvast {
 
 int32_t TComKelvast::mostra()
@@ -11,7 +14,40 @@ int32_t TComKelvast::mostra()
     return call([&] { window().show(); });
 }
 
-int32_t TComKelvast::mostra_modale() { return notYet("mostra_modale"); }
+int32_t TComKelvast::mostra_modale()
+{
+    return call([&] {
+        TFormcad &w = window();
+        // Application-modal until the window is closed or hidden; then as it was.
+        const Qt::WindowModality before = w.windowModality();
+        const bool wasVisible = w.isVisible();
+        if (wasVisible)
+            w.hide(); // a shown window takes a new modality only when shown again
+        w.setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        struct TWatch : QObject {
+            QEventLoop *loop;
+            explicit TWatch(QEventLoop *l) : loop(l) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Hide || event->type() == QEvent::Close)
+                    loop->quit();
+                return false;
+            }
+        } watch(&loop);
+        w.installEventFilter(&watch);
+        w.show();
+        if (w.isVisible())
+            loop.exec(QEventLoop::DialogExec);
+        w.removeEventFilter(&watch);
+        const bool visible = w.isVisible();
+        if (visible)
+            w.hide();
+        w.setWindowModality(before);
+        if (visible)
+            w.show();
+    });
+}
 
 int32_t TComKelvast::nascondi()
 {
@@ -89,9 +125,9 @@ int32_t TComKelvast::HwndPannelloDivisioneV(int32_t *Value)
     return call([&] { put(Value, int32_t(0)); });
 }
 
-int32_t TComKelvast::ApriNrpNAvigatore(int32_t /*flagPvista*/, bool /*flagSpigoli*/, bool /*flagLuce*/)
+int32_t TComKelvast::ApriNrpNAvigatore(int32_t flagPvista, bool flagSpigoli, bool flagLuce)
 {
-    return notYet("ApriNrpNAvigatore");
+    return call([&] { window().OpenNavigator(flagPvista, flagSpigoli, flagLuce); });
 }
 
 int32_t TComKelvast::Set_VisualizzaHintMouse_X_ComeData(bool visibile, double datamin, double scala, double dataIniziale)

@@ -180,8 +180,11 @@ public:
     void SELEZIONELINGUA1Click();
     // view and display (FomcadView.cpp)
     // Hidden-line removal into that layer (negative: hidden lines are dropped), then zoom to
-    // extents. False, with nothing done, when the selected hidden-line engine is not in this build.
+    // extents. Every engine selector runs the one removal there is; true once it has run.
     bool RemoveHiddenLines(int32_t hiddenLayer);
+    // The 3D navigator on the drawing, flying along the selection's vertices (FomcadNavigator.cpp).
+    void OpenNavigator(int32_t viewKind, bool edges, bool light);
+    void ShadebuttClick();
     // draw (FomcadDraw.cpp)
     void CommandLine();
     void CommandSolid();

@@ -204,8 +204,7 @@ void TFormcad::CommandHide()
     TBusy busy;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     PrintCommandLine(QStringLiteral("Command:HIDE"));
-    if (!RemoveHiddenLines(-1))
-        notAvailable(QStringLiteral("HIDE (") + QString::number(m_hiddenLineEngine) + u')');
+    RemoveHiddenLines(-1);
     PrintCommandPrompt();
     PressViewButton(0); // the plan view
 }

@@ -203,8 +203,6 @@ void TFormcad::bindToolbars()
     // Buttons whose work is not in this build say so (a tool that lands takes its button out of
     // this list).
     static const char *const later[] = {
-        // the navigator
-        "Shadebutt",
         // 3D objects from the selection
         "Poligono_butt", "Estrudi_butt",
         // raster
@@ -216,6 +214,7 @@ void TFormcad::bindToolbars()
         connectHandler(button, &QToolButton::clicked, this, [this, button] { notAvailable(button->toolTip()); });
     }
     connectHandler(ui->SaveBMPbutt, &QToolButton::clicked, this, [this] { SaveBMPbuttClick(); });
+    connectHandler(ui->Shadebutt, &QToolButton::clicked, this, [this] { ShadebuttClick(); });
     // Section contours and the signals that ask the client to export sections.
     connectHandler(ui->buttContornoSezVXK, &QToolButton::clicked, this, [this] { CommandSectionContour(); });
     connectHandler(ui->Butt_Vxk_DXFsezioni, &QToolButton::clicked, this, [this] { SignalSectionDxfExport(); });

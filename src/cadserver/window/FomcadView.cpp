@@ -267,8 +267,7 @@ void TFormcad::CommandUndo()
 
 bool TFormcad::RemoveHiddenLines(int32_t hiddenLayer)
 {
-    if (m_hiddenLineEngine != 0)
-        return false;
+    // There is one removal engine here: whatever engine a client selected, this one runs.
     // The progress window stays hidden; the engine writes its phases into it as it goes.
     TDialogoMessaggi progress;
     progress.setWindowTitle(TranslateText(QStringLiteral("Rimozione linee nascoste")));

@@ -1327,10 +1327,8 @@ TEST_F(ComKelvastClient, FilletOfTwoSegmentsAndHiddenLinesUnderAFace)
     int32_t h = 0;
     cad->traccia_3D_QUAD(0, 0, 5, 10, 0, 5, 10, 10, 5, 0, 10, 5, false, 1, 0, &h);
     cad->traccia_retta(-5, 5, 0, 15, 5, 0, 2, 0, &h);
+    // Whatever removal engine the client selects, the one engine runs.
     cad->SetMotoreHideLine(1);
-    EXPECT_EQ(cad->LineeNascoste(-1), platform::E_NOTIMPL);
-    EXPECT_EQ(entityCount(), base + 2);
-    cad->SetMotoreHideLine(0);
     cadWindow->findChild<QAbstractButton *>(QStringLiteral("VistaXZbut"))->setChecked(true);
     ASSERT_EQ(cad->LineeNascoste(-1), platform::S_OK);
     EXPECT_TRUE(cadWindow->findChild<QAbstractButton *>(QStringLiteral("VistaXYbut"))->isChecked());
