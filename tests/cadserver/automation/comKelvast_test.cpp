@@ -1827,25 +1827,15 @@ TEST_F(ComKelvastClient, ANewDrawingFromTheShippedTemplateShowsTheClientsLinesAn
 }
 
 // The recording double fails exactly the members this module does not offer yet, so that the
-// clients' tests meet the server the program really gets.
+// clients' tests meet the server the program really gets: none are left.
 TEST_F(ComKelvastClient, TheRecordingDoubleFailsTheMembersThisModuleLacks)
 {
     bind();
-    int32_t n = 0;
     bool b = false;
-    const std::vector<std::pair<QString, std::function<int32_t()>>> members = {
-        {QStringLiteral("mostra_modale"), [&] { return cad->mostra_modale(); }},
-        {QStringLiteral("ApriNrpNAvigatore"), [&] { return cad->ApriNrpNAvigatore(0, false, false); }},
-    };
-    QStringList names;
-    for (const auto &[name, call] : members) {
-        names << name;
-        EXPECT_EQ(call(), platform::E_NOTIMPL) << name.toStdString() << " is offered now: take it off the double's list";
-    }
-    QStringList listed = testsupport::TRecordingKelvast::MembersMissingInTheModule();
-    listed.sort();
-    names.sort();
-    EXPECT_EQ(listed, names);
+    EXPECT_TRUE(testsupport::TRecordingKelvast::MembersMissingInTheModule().isEmpty());
+    // The modal show returns once the window is hidden.
+    QTimer::singleShot(200, [&] { cad->nascondi(); });
+    EXPECT_EQ(cad->mostra_modale(), platform::S_OK);
     // Members the double once failed and the module now offers.
     int32_t count = -1;
     EXPECT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);

@@ -26,8 +26,7 @@ QStringList TRecordingKelvast::CallsOf(const QString &name) const
 
 QStringList TRecordingKelvast::MembersMissingInTheModule()
 {
-    return {QStringLiteral("mostra_modale"),
-            QStringLiteral("ApriNrpNAvigatore")};
+    return {};
 }
 
 void TRecordingKelvast::FailAsTheModuleDoes()
