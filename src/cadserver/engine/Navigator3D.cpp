@@ -48,10 +48,25 @@ bool isFace(const TEntityRecord &r)
     return r.type() == drawing::etShape && (r.byteAt(TEntityRecord::kOffFlags) & (drawing::kShapeSolid | drawing::kShapeFace)) != 0;
 }
 
-bool onTerrainLayer(const TEntityRecord &r, const TLayerTable *layers)
+// Which layers are the terrain's, each name read once (reading a layer name decodes its text).
+class TTerrainLayers
 {
-    return layers && (*layers)[r.usedLayer()].name() == QLatin1String(kTerrainLayerName);
-}
+public:
+    explicit TTerrainLayers(const TLayerTable *layers) : m_layers(layers) { m_known.fill(-1); }
+    bool contains(int32_t layer)
+    {
+        if (!m_layers)
+            return false;
+        int8_t &known = m_known[static_cast<size_t>(layer)];
+        if (known < 0)
+            known = (*m_layers)[static_cast<size_t>(layer)].name() == QLatin1String(kTerrainLayerName) ? 1 : 0;
+        return known == 1;
+    }
+
+private:
+    const TLayerTable *m_layers;
+    std::array<int8_t, 1000> m_known{};
+};
 
 template <class F>
 void forEachRecord(const TcadList *entities, const TcadList *background, F &&f)
@@ -83,6 +98,7 @@ bool TNavigatorScene::Measure(const TcadList *entities, const TcadList *backgrou
         BoundsMin = {std::min(BoundsMin.x, p.x), std::min(BoundsMin.y, p.y), std::min(BoundsMin.z, p.z)};
         BoundsMax = {std::max(BoundsMax.x, p.x), std::max(BoundsMax.y, p.y), std::max(BoundsMax.z, p.z)};
     };
+    TTerrainLayers terrain(layers);
     forEachRecord(entities, background, [&](const TEntityRecord &r) {
         if (isLine(r)) {
             widen(r.p1());
@@ -92,7 +108,7 @@ bool TNavigatorScene::Measure(const TcadList *entities, const TcadList *backgrou
             const TRpoint corners[4] = {r.p1(), r.p2(), r.p3(), r.p4()};
             for (const TRpoint &p : corners)
                 widen(p);
-            if (onTerrainLayer(r, layers)) {
+            if (terrain.contains(r.usedLayer())) {
                 TerrainLayer = r.usedLayer();
                 for (const TRpoint &p : corners) {
                     TerrainMin = std::min(TerrainMin, p.z);
@@ -136,6 +152,8 @@ std::vector<TNavigatorPrimitive> TNavigatorScene::Build(const TcadList *entities
                                                        bool light, const TRpoint &lightWorld, bool edges) const
 {
     std::vector<TNavigatorPrimitive> out;
+    // Room for every record and, with edges, four lines per face.
+    out.reserve(static_cast<size_t>((entities ? entities->Count() : 0) + (background ? background->Count() : 0)) * (edges ? 5 : 1));
     const TRpoint L{lightWorld.x - Origin.x, lightWorld.y - Origin.y, lightWorld.z};
     auto scene = [this](const TRpoint &p) { return TRpoint{p.x - Origin.x, p.y - Origin.y, p.z - Origin.z}; };
     auto addLine = [&](const TRpoint &a, const TRpoint &b) {
