@@ -345,6 +345,15 @@ TEntityRecord *TcadList::AddRecord(const TEntityRecord &record)
     return &n->record;
 }
 
+void TcadList::ReserveSlots(int32_t more)
+{
+    // Growth stays geometric, so that many small reservations on one list cost no more than
+    // the appends themselves.
+    const std::size_t needed = m_slots.size() + static_cast<std::size_t>(std::max(more, 0));
+    if (needed > m_slots.capacity())
+        m_slots.reserve(std::max(needed, 2 * m_slots.capacity()));
+}
+
 void TcadList::GetRecord(int32_t index, TEntityRecord &out) const
 {
     const TEntityRecord *r = RecordAt(index);

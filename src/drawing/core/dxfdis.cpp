@@ -1076,6 +1076,12 @@ void TDxfReader::finish()
 int32_t TDxfReader::run()
 {
     setTarget(m_args.target, nullptr);
+    // A table of slots for as many entities as the text can hold at about 40 bytes each: the
+    // appends then never move it (a large file otherwise copies and first-touches the table
+    // again at each doubling). Unused room is address space only.
+    constexpr int64_t kBytesPerEntity = 40, kMostReserved = 8'000'000;
+    m_args.target->ReserveSlots(static_cast<int32_t>(
+        std::min({static_cast<int64_t>(m_end - m_cur) / kBytesPerEntity, kMostReserved, g_recordLimit.load()})));
     if (m_args.extents)
         *m_args.extents = {0, 0, 0, 0};
     if (m_args.incomplete)
