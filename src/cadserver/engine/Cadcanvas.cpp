@@ -825,7 +825,7 @@ QLineF forward(const QLineF &l)
 
 } // namespace
 
-bool TCadCanvas::beginDeferred()
+bool TCadCanvas::beginDeferred(std::size_t expected)
 {
     if (m_deferring)
         return true;
@@ -847,6 +847,7 @@ bool TCadCanvas::beginDeferred()
     m_deferChoices.fill({});
     m_deferPen = -1;
     m_deferred.clear();
+    m_deferred.reserve(std::min<std::size_t>(expected, std::size_t(1) << 24));
     m_baseLevel = m_topLevel = 1;
     m_deferring = true;
     g_deferredUse = {};

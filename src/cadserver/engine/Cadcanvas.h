@@ -125,7 +125,9 @@ public:
     // everything else is painted where it comes, after the kept strokes it may cover. The
     // picture is the same, pixel for pixel, as painting each batch where it comes. False (and
     // nothing deferred) on other devices.
-    bool beginDeferred();
+    // `expected` is about how many strokes the repaint brings: their room is taken at once,
+    // so that the first repaint of a large drawing does not move the kept strokes as it grows.
+    bool beginDeferred(std::size_t expected = 0);
     void endDeferred();
 
     // Called after a primitive reached the device (the image control repaints then).

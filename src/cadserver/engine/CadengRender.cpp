@@ -558,7 +558,8 @@ void Tcadeng::DrawAllRecords()
             m_canvas.takePath();
     };
     // Thin solid strokes are painted by pen at the end of the walk, the picture unchanged.
-    const bool deferred = m_canvas.beginDeferred();
+    const bool deferred =
+        m_canvas.beginDeferred(static_cast<std::size_t>(Entities->Count()) + (DxfBackground ? DxfBackground->Count() : 0));
     walk(*Entities);
     if (DxfBackground)
         walk(*DxfBackground);

@@ -48,9 +48,22 @@ bool inside(int offset, int size)
     return offset >= 0 && size >= 0 && offset + size <= TEntityRecord::kSize;
 }
 
+// On a little-endian host the stored bytes are the value's own: one copy instead of a loop
+// over the bytes (every field of every record read or written goes through here).
 uint64_t readLE(const uint8_t *p, int n)
 {
     uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n == 8) {
+            std::memcpy(&v, p, 8);
+            return v;
+        }
+        if (n == 4) {
+            uint32_t w;
+            std::memcpy(&w, p, 4);
+            return w;
+        }
+    }
     for (int i = n - 1; i >= 0; --i)
         v = (v << 8) | p[i];
     return v;
@@ -58,6 +71,17 @@ uint64_t readLE(const uint8_t *p, int n)
 
 void writeLE(uint8_t *p, int n, uint64_t v)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n == 8) {
+            std::memcpy(p, &v, 8);
+            return;
+        }
+        if (n == 4) {
+            const auto w = static_cast<uint32_t>(v);
+            std::memcpy(p, &w, 4);
+            return;
+        }
+    }
     for (int i = 0; i < n; ++i) {
         p[i] = static_cast<uint8_t>(v & 0xFF);
         v >>= 8;
@@ -343,6 +367,15 @@ TEntityRecord *TcadList::AddRecord(const TEntityRecord &record)
     Node *n = newNode(record);
     m_slots.push_back(Slot{n, n->handle});
     return &n->record;
+}
+
+void TcadList::ReserveSlots(int32_t more)
+{
+    // Growth stays geometric, so that many small reservations on one list cost no more than
+    // the appends themselves.
+    const std::size_t needed = m_slots.size() + static_cast<std::size_t>(std::max(more, 0));
+    if (needed > m_slots.capacity())
+        m_slots.reserve(std::max(needed, 2 * m_slots.capacity()));
 }
 
 void TcadList::GetRecord(int32_t index, TEntityRecord &out) const

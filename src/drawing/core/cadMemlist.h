@@ -201,6 +201,9 @@ public:
 
     // Appends a copy in a new last slot; returns the copy.
     TEntityRecord *AddRecord(const TEntityRecord &record);
+    // Room for `more` slots after the last, so that a long run of appends does not move the
+    // slot table (the room is only address space until slots are written).
+    void ReserveSlots(int32_t more);
     // Copies a live slot's record out; an index outside the list or an empty slot raises
     // EDrawingFile (callers are meant to give a live index).
     void GetRecord(int32_t index, TEntityRecord &out) const;

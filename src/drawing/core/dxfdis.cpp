@@ -210,15 +210,46 @@ private:
         ++m_lines;
         return true;
     }
+    // The group-code line as nearly every file writes it (blanks, up to nine digits, then the
+    // line's end), read in the same pass that finds its end; anything else is left to nextLine
+    // and DxfGroupCodeOf, which read it the same way.
+    bool fastCode(int32_t &code)
+    {
+        if (m_crOnly)
+            return false;
+        const char *p = m_cur;
+        while (p < m_end && *p == ' ')
+            ++p;
+        const char *digits = p;
+        int32_t c = 0;
+        while (p < m_end && p - digits < 9 && static_cast<unsigned char>(*p - '0') < 10)
+            c = c * 10 + (*p++ - '0');
+        if (p == digits || p >= m_end || static_cast<std::size_t>(p - m_cur) > kMaxLine)
+            return false;
+        if (*p == '\n') {
+            m_cur = p + 1;
+        } else if (*p == '\r' && p + 1 < m_end && p[1] == '\n') {
+            m_cur = p + 2;
+        } else {
+            return false;
+        }
+        ++m_lines;
+        code = c;
+        return true;
+    }
     // A group code and its value; false at the end of the file. A code that is no number
     // comes back as -1, its value line consumed.
     bool readPair(int32_t &code, std::string_view &value)
     {
         std::string_view line;
-        if (!nextLine(line))
-            return false;
-        m_codeLine = m_lines;
-        code = DxfGroupCodeOf(line);
+        if (fastCode(code)) {
+            m_codeLine = m_lines;
+        } else {
+            if (!nextLine(line))
+                return false;
+            m_codeLine = m_lines;
+            code = DxfGroupCodeOf(line);
+        }
         if (!nextLine(value))
             value = {};
         return true;
@@ -1076,6 +1107,12 @@ void TDxfReader::finish()
 int32_t TDxfReader::run()
 {
     setTarget(m_args.target, nullptr);
+    // A table of slots for as many entities as the text can hold at about 40 bytes each: the
+    // appends then never move it (a large file otherwise copies and first-touches the table
+    // again at each doubling). Unused room is address space only.
+    constexpr int64_t kBytesPerEntity = 40, kMostReserved = 8'000'000;
+    m_args.target->ReserveSlots(static_cast<int32_t>(
+        std::min({static_cast<int64_t>(m_end - m_cur) / kBytesPerEntity, kMostReserved, g_recordLimit.load()})));
     if (m_args.extents)
         *m_args.extents = {0, 0, 0, 0};
     if (m_args.incomplete)

@@ -524,6 +524,51 @@ TEST(DxfReader, BadInputEndsOrSkipsButNeverBreaks)
     EXPECT_EQ(rec[2].type(), etGroupEnd);
 }
 
+TEST(DxfReader, GroupCodeLinesReadTheSameInEverySpelling)
+{
+    // The x of a LINE under its code spelled in many ways, with LF and CR LF line ends: blanks
+    // go, stray characters among digits are dropped, a code line with no number ends the
+    // reading (nothing drawn), one past 255 characters is cut there.
+    const struct {
+        std::string code;
+        double x;
+        std::size_t records;
+    } cases[] = {
+        {"10", 5, 1},
+        {"  10", 5, 1},
+        {"\t10", 5, 1},
+        {"10 ", 5, 1},
+        {"010", 5, 1},
+        {"000000010", 5, 1},
+        {"0000000010", 5, 1},
+        {"10.0", 5, 1},
+        {"11", 0, 1},
+        {std::string(253, ' ') + "10", 5, 1},
+        {std::string(254, ' ') + "10", 0, 1},
+        {"1 0", 5, 1},
+        {"X", 0, 0},
+        {"", 0, 0},
+    };
+    for (const char *end : {"\n", "\r\n"}) {
+        for (const auto &c : cases) {
+            std::string text;
+            for (const std::string &l : {std::string("0"), std::string("SECTION"), std::string("2"),
+                                         std::string("ENTITIES"), std::string("0"), std::string("LINE"), c.code,
+                                         std::string("5"), std::string("20"), std::string("2"), std::string("0"),
+                                         std::string("ENDSEC"), std::string("0"), std::string("EOF")})
+                text += l + end;
+            const auto r = readText(text);
+            const auto rec = recordsOf(r->list);
+            SCOPED_TRACE(testing::Message() << '"' << c.code << "\" " << (end[0] == '\r' ? "CR LF" : "LF"));
+            ASSERT_EQ(rec.size(), c.records);
+            if (c.records > 0) {
+                EXPECT_EQ(rec[0].p1().x, c.x);
+                EXPECT_EQ(rec[0].p1().y, 2);
+            }
+        }
+    }
+}
+
 TEST(DxfReader, InsertsThatWouldMultiplyBeyondTheLimitAreRefused)
 {
     // Each block holds ten inserts of the one before: 10^7 records from a few lines.
