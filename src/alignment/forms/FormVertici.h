@@ -115,7 +115,8 @@ public:
 
     const TVertexTable &Table() const { return m_table; }
     int InputMode() const { return m_inputMode; }
-    int DrawingStyle() const { return m_options.style; }
+    int DrawingStyle() const override { return m_options.style; }
+    void SetDrawingStyle(int style) override { m_options.style = style; }
     std::int32_t DrawnGroup() const { return m_group; }
 
 protected:
