@@ -34,7 +34,7 @@ std::vector<foundation::TRpoint2D> footprintLayerPoints(foundation::TlistSezione
     if (!list)
         return out;
     list->Sort();
-    for (int i = 0; i < list->count(); ++i) {
+    for (int i = 1; i <= list->count(); ++i) {
         foundation::TSectionPoint p;
         list->GetItem(i, p);
         out.push_back({p.progressive, p.elevation});
@@ -266,7 +266,7 @@ bool TFormPg_sez::FootprintPolyline()
         editor.LoadLayers();
         std::vector<foundation::TRpoint2D> layer;
         if (foundation::TlistSezione *list = editor.LayerPlacedOnTrace(1)) {
-            for (int i = 0; i < list->count(); ++i) {
+            for (int i = 1; i <= list->count(); ++i) {
                 foundation::TSectionPoint p;
                 list->GetItem(i, p);
                 layer.push_back({p.east, p.north});
