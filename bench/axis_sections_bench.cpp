@@ -40,6 +40,8 @@ public:
     double LevelAt(double) const override { return 0.0; }
     std::int32_t RoadCategory() const override { return -1; }
     void RedrawAxis(bool) override {}
+    int DrawingStyle() const override { return 0; }
+    void SetDrawingStyle(int) override {}
     QString ProjectBase() const override { return {}; }
 };
 

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace shell {
 
@@ -144,6 +145,87 @@ sections::TFormPg_sez *bindAxisSections(Tmainform &w, bool unattended, alignment
     return axisSections;
 }
 
+// "Planimetrie assi" (plans) and "Modello 3D Assi" (models): every axis of the project with the
+// sections of the axis bound, drawn in plan with its section traces and footprint, or as its 3D
+// road model; everything is let go afterwards.
+void drawEveryAxisPlanOrModel(Tmainform &w, bool model)
+{
+    auto *list = editor<alignment::TFormPolig>(w, "TFormPolig");
+    auto *vertices = editor<alignment::TFormVertici>(w, "TFormVertici");
+    auto *axisSections = editor<sections::TFormPg_sez>(w, "TFormPg_sez");
+    if (!list || !vertices || !axisSections || !w.ProjectOpen())
+        return;
+    w.SelectLayer(0);
+    kelvast::IComKelvast *cad = w.Cad().get();
+    if (model && cad)
+        w.CadCheck(cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
+    const QString pol = w.BaseName() + QStringLiteral(".POL");
+    if (platform::findFileCaseless(pol).isEmpty()) {
+        platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Definisci prima le poligonali !")));
+        return;
+    }
+    if (!model && cad)
+        w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
+    auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+    if (book) {
+        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+        book->ResetForFile(enq, false);
+        if (!platform::findFileCaseless(enq).isEmpty())
+            book->LoadPointBook(false);
+    }
+    list->ResetForFile(pol);
+    list->LoadAxes(false);
+    list->show();
+    const QString sez = w.BaseName() + QStringLiteral(".SEZ");
+    auto *sectionsList = editor<sections::TFormSEZ>(w, "TFormSEZ");
+    if (sectionsList) {
+        sectionsList->ResetForFile(sez, false);
+        sectionsList->LoadSections(false);
+    }
+    auto *sectionEditor = editor<sections::TFormMODSEZ>(w, "TFormMODSEZ");
+    if (sectionEditor)
+        sectionEditor->ResetForFile(sez, false, false);
+    openRoadArchive(w, list);
+    vertices->ResetForFile(pol, false, list, book);
+    auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI");
+    if (crossfall)
+        crossfall->ResetForFile(pol, vertices);
+    bindAxisSections(w, false, vertices);
+    // Everything is let go however the drawing ends.
+    const auto unbind = qScopeGuard([&] {
+        if (sectionEditor)
+            sectionEditor->ResetForFile(QString(), false, false);
+        if (auto *archive = editor<sections::TFormArchivioSezioniTipo>(w, "TFormArchivioSezioniTipo"))
+            archive->OpenArchive(QString(), true);
+        vertices->ResetForFile(QString(), false, list, book);
+        if (crossfall)
+            crossfall->ResetForFile(QString(), vertices);
+        axisSections->ResetForFile(QString(), false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (book)
+            book->ResetForFile(QString(), false);
+        list->hide();
+        list->ResetForFile(QString());
+    });
+    if (!model)
+        vertices->SetLayerOverride(27);
+    const int rows = list->Grid()->RowCount() - 1;
+    for (int row = 1; row <= rows; ++row) {
+        axisSections->SetAxis(list->GetAxisRow(row));
+        vertices->ForgetDrawnGroup();
+        axisSections->ClearDrawnGroups();
+        if (model) {
+            axisSections->BuildRoadModel3D();
+        } else {
+            vertices->RedrawAxis(false);
+            axisSections->DrawSectionTraces();
+            axisSections->ComputeFootprint();
+        }
+        letMessagesThrough();
+    }
+    if (cad)
+        w.CadCheck(cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
+}
+
 } // namespace
 
 void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
@@ -227,6 +309,9 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         });
         letMessagesThrough();
     });
+
+    r.Register(QStringLiteral("Disegniassi1"), TCommandRule::EditorCommand, [&w](QAction *) { drawEveryAxisPlanOrModel(w, false); });
+    r.Register(QStringLiteral("Modello3DAssi1"), TCommandRule::EditorCommand, [&w](QAction *) { drawEveryAxisPlanOrModel(w, true); });
 
     // "Computi": the quantities of the ticked price-list codes in the text window.
     r.Register(QStringLiteral("Computi1"), TCommandRule::Free, [&w](QAction *) {

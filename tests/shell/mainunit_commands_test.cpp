@@ -176,7 +176,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "Vertici2", "MenuSquadri1", "InputPregeo", "ScriviPregeo", "STANDARD1",
                                             "Menu_disSEz1", "Menu_disSEz2", "DisegnoAreesezioni1",
                                             "Volumi_da_DTM", "Modelli3DDTM", "CalcoladaDTM1", "DaDTM1", "GeneraPolilineaDTM",
-                                            "Montaggioseztipo1"};
+                                            "Montaggioseztipo1", "Disegniassi1", "Modello3DAssi1"};
         return built.contains(a->objectName()) || built.contains(a->property("forwardsTo").toString());
     };
     for (QAction *a : commandItems(w)) {

@@ -34,6 +34,10 @@ public:
     virtual std::int32_t RoadCategory() const = 0;
     // Recomputes the path and redraws the axis, zooming to extents with the flag.
     virtual void RedrawAxis(bool zoom) = 0;
+    // The drawing style of the axis (0 axis only, 1 with dimensions, 2 with the carriageway, 3 as
+    // 2 for the sections of an axis), honoured by the next RedrawAxis.
+    virtual int DrawingStyle() const = 0;
+    virtual void SetDrawingStyle(int style) = 0;
     virtual QString ProjectBase() const = 0;
 };
 

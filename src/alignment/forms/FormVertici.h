@@ -115,8 +115,13 @@ public:
 
     const TVertexTable &Table() const { return m_table; }
     int InputMode() const { return m_inputMode; }
-    int DrawingStyle() const { return m_options.style; }
+    int DrawingStyle() const override { return m_options.style; }
+    void SetDrawingStyle(int style) override { m_options.style = style; }
     std::int32_t DrawnGroup() const { return m_group; }
+    // Forgets the group drawn last, so that the next drawing of an axis leaves it in place.
+    void ForgetDrawnGroup() { m_group = 0; }
+    // Every axis line on this layer (colour) until the next ResetForFile; -1 for none.
+    void SetLayerOverride(int layer) { m_options.layerOverride = layer; }
 
 protected:
     void showEvent(QShowEvent *event) override;

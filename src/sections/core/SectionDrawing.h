@@ -13,7 +13,7 @@ namespace sections {
 class TSectionsList;
 class TSectionEditor;
 
-enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol, Dimension, Commands, GroupMove };
+enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol, Dimension, Commands, GroupMove, Face3D };
 
 // Line: (x1, y1) to (x2, y2). Text: at (x1, y1) with size, rotation (degrees) and opaque.
 // Node: at (x1, y1) with number and size. Circle: centre (x1, y1), radius size. Arc3: through
@@ -26,7 +26,8 @@ enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Sy
 // of the server's `dimensionKind`, unit scale. Commands: the command text the CAD server holds,
 // executed with origin (x1, y1) and scales (x2, y2): number 0 plainly, 1 with the mirror flags
 // mirrorX, mirrorY. GroupMove: the group opened last, selected by its head and moved from
-// (x1, y1) to (x2, y2). z is always 0.
+// (x1, y1) to (x2, y2). Face3D: the unfilled 3D triangle or quadrilateral through `points3`.
+// z is always 0 but in Face3D.
 struct TDrawItem {
     TDrawKind kind = TDrawKind::Line;
     double x1 = 0.0;
@@ -55,6 +56,7 @@ struct TDrawItem {
     double offset = 0.0;
     int decimals = 3;
     int dimensionKind = 2;
+    std::vector<foundation::TRpoint> points3;
 };
 
 // One named group of entities, opened with owner 0 on `layer`.

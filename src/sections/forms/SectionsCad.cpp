@@ -82,6 +82,18 @@ void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items,
             CadCheck(cad, cad->Trasla_Oggetti(d.x1, d.y1, 0, d.x2, d.y2, 0), QStringLiteral("Trasla_Oggetti"));
             break;
         }
+        case TDrawKind::Face3D: {
+            const auto p = [&](std::size_t i) { return i < d.points3.size() ? d.points3[i] : foundation::TRpoint{}; };
+            if (d.points3.size() == 3)
+                CadCheck(cad, cad->traccia_3D_TRIA(p(0).x, p(0).y, p(0).z, p(1).x, p(1).y, p(1).z, p(2).x, p(2).y, p(2).z, false, d.layer, mode, &h),
+                         QStringLiteral("traccia_3D_TRIA"));
+            else
+                CadCheck(cad,
+                         cad->traccia_3D_QUAD(p(0).x, p(0).y, p(0).z, p(1).x, p(1).y, p(1).z, p(2).x, p(2).y, p(2).z, p(3).x, p(3).y, p(3).z,
+                                              false, d.layer, mode, &h),
+                         QStringLiteral("traccia_3D_QUAD"));
+            break;
+        }
         }
     }
 }

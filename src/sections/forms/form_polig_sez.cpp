@@ -97,9 +97,6 @@ void TFormPg_sez::bindHandlers()
         {ui->Butt_generaLineeProfiloAggi, "Butt_generaLineeProfiloAggiClick"},
         {ui->butt_Muri_OVK, "butt_Muri_OVKClick"},
         {ui->butt_Paratie_PVK, "butt_Paratie_PVKClick"},
-        {ui->butt_ingombri, "butt_ingombriClick"},
-        {ui->Butt_polilineaIngombro, "Butt_polilineaIngombroClick"},
-        {ui->ButtModello3d, "ButtModello3dClick"},
     };
     for (const auto &entry : later) {
         QAbstractButton *button = entry.first;
@@ -115,6 +112,9 @@ void TFormPg_sez::bindHandlers()
     connectHandler(ui->butt_disegnaSezioniCorrelate, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniCorrelateClick(); });
     connectHandler(ui->butt_stampa_sezioni, &QAbstractButton::clicked, this, [this] { butt_stampa_sezioniClick(); });
     connectHandler(ui->Butt_calcVol, &QAbstractButton::clicked, this, [this] { Butt_calcVolClick(); });
+    connectHandler(ui->butt_ingombri, &QAbstractButton::clicked, this, [this] { butt_ingombriClick(); });
+    connectHandler(ui->Butt_polilineaIngombro, &QAbstractButton::clicked, this, [this] { Butt_polilineaIngombroClick(); });
+    connectHandler(ui->ButtModello3d, &QAbstractButton::clicked, this, [this] { ButtModello3dClick(); });
     connectHandler(ui->Lista_viste, &QComboBox::activated, this, [this](int) { Lista_visteChange(); });
     connectHandler(ui->Lista_strati, &QComboBox::activated, this, [this](int) { Lista_stratiChange(); });
     connectHandler(ui->edit_quota, &QLineEdit::textEdited, this, [this](const QString &) { edit_quotaChange(); });

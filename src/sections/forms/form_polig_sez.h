@@ -136,6 +136,23 @@ public:
     // replaced together when it completes. False after the message when it stopped.
     bool ComputeRoadVolumes(const std::vector<bool> &checked);
 
+    // --- footprint, outline and 3D model ------------------------------------------------------
+    void butt_ingombriClick();
+    int ComputeFootprint();
+    bool DrawRoadFootprint();
+    bool DrawNetworkFootprint();
+    void Butt_polilineaIngombroClick();
+    bool DrawFootprintPolyline();
+    bool FootprintPolyline();
+    bool NetworkFootprintPolyline() { return true; }
+    void ButtModello3dClick();
+    bool BuildRoadModel3D();
+    void DrawPlanSymbol(const QString &symbol, const QString &value, const foundation::TRpoint &point,
+                        const foundation::TRpoint &direction, int layer);
+    alignment::IAxisVertices *VerticesForm() const { return m_vertices; }
+    std::int64_t FootprintGroup() const { return m_footprintGroup; }
+    std::int64_t AuxGroup() const { return m_auxGroup; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

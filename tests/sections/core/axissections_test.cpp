@@ -40,6 +40,9 @@ public:
     double LevelAt(double) const override { return 0.0; }
     std::int32_t RoadCategory() const override { return -1; }
     void RedrawAxis(bool) override {}
+    int DrawingStyle() const override { return style; }
+    void SetDrawingStyle(int s) override { style = s; }
+    int style = 0;
     QString ProjectBase() const override { return {}; }
 };
 

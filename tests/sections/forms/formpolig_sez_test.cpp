@@ -55,6 +55,9 @@ public:
     double LevelAt(double) const override { return 0.0; }
     std::int32_t RoadCategory() const override { return 3; }
     void RedrawAxis(bool) override { ++redraws; }
+    int DrawingStyle() const override { return style; }
+    void SetDrawingStyle(int s) override { style = s; }
+    int style = 0;
     QString ProjectBase() const override { return {}; }
     int redraws = 0;
 };
