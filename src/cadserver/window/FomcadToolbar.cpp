@@ -207,9 +207,8 @@ void TFormcad::bindToolbars()
         "Shadebutt",
         // 3D objects from the selection
         "Poligono_butt", "Estrudi_butt",
-        // raster
-        "LeggiBMPbutt", "CloseBMPbutt", "ScalaBmpButt", "TraslaBMPbutt", "ruotaBMPbutt", "AdattaBMPbutt",
-        "butt_sorgente", "butt_Terravo",
+        // the scanner
+        "butt_sorgente",
     };
     for (const char *name : later) {
         auto *button = findChild<QToolButton *>(QString::fromLatin1(name));
