@@ -9,6 +9,7 @@
 #include "cadserver/window/ImageWriters.h"
 #include "cadserver/window/d_Raster.h"
 #include "cadserver/window/d_setta_scala.h"
+#include "cadserver/window/dialogo_Scanner.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_utility.h"
 #include "drawing/core/cadMemlist.h"
@@ -48,6 +49,7 @@ void TFormcad::bindRasterControls()
     connectHandler(ui->TraslaBMPbutt, &QToolButton::clicked, this, [this] { TraslaBMPbuttClick(); });
     connectHandler(ui->ruotaBMPbutt, &QToolButton::clicked, this, [this] { ruotaBMPbuttClick(); });
     connectHandler(ui->AdattaBMPbutt, &QToolButton::clicked, this, [this] { AdattaBMPbuttClick(); });
+    connectHandler(ui->butt_sorgente, &QToolButton::clicked, this, [this] { butt_sorgenteClick(); });
     connectHandler(ui->butt_Terravo, &QToolButton::clicked, this, [this] { butt_TerravoClick(); });
 }
 
@@ -185,6 +187,19 @@ void TFormcad::AdattaBMPbuttClick()
         updateSurface(QRect());
     };
     RepeatAction = [this] { AdattaBMPbuttClick(); };
+}
+
+void TFormcad::butt_sorgenteClick()
+{
+    ui->CloseBMPbutt->click();
+    // A failed or abandoned acquisition leaves the raster closed.
+    if (!AcquireScannerImage(&m_engine->Raster))
+        return;
+    m_engine->ShowGrid = 0;
+    m_engine->ShowRaster = 1;
+    m_engine->FitRasterToWorld();
+    m_engine->Redraw(true);
+    updateSurface(QRect());
 }
 
 void TFormcad::butt_TerravoClick()

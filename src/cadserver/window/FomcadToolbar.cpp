@@ -207,8 +207,6 @@ void TFormcad::bindToolbars()
         "Shadebutt",
         // 3D objects from the selection
         "Poligono_butt", "Estrudi_butt",
-        // the scanner
-        "butt_sorgente",
     };
     for (const char *name : later) {
         auto *button = findChild<QToolButton *>(QString::fromLatin1(name));
