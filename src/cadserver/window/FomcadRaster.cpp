@@ -191,7 +191,7 @@ void TFormcad::AdattaBMPbuttClick()
 
 void TFormcad::butt_sorgenteClick()
 {
-    ui->CloseBMPbutt->click();
+    CloseBMPbuttClick();
     // A failed or abandoned acquisition leaves the raster closed.
     if (!AcquireScannerImage(&m_engine->Raster))
         return;

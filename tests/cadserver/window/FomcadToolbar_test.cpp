@@ -393,6 +393,8 @@ TEST_F(CadToolbars, EveryButtonOfTheNumberedBarsDoesSomethingWhenClicked)
         ++dialogsShown;
         return dialogs::Answer{};
     });
+    form->Engine().Raster = QImage(8, 8, QImage::Format_RGB32);
+    form->Engine().ShowRaster = 1;
     // The snap bar's modes are the window's own and tested with it.
     for (uint32_t t = 1; t < 16; ++t) {
         for (int32_t i = 0;; ++i) {
@@ -411,8 +413,14 @@ TEST_F(CadToolbars, EveryButtonOfTheNumberedBarsDoesSomethingWhenClicked)
                 const bool ownWindow = parametric && parametric->isVisible();
                 if (ownWindow)
                     parametric->hide();
+                // Closing the raster shows only in the picture: one is loaded for it.
+                const bool rasterClosed = form->Engine().Raster.isNull();
+                if (rasterClosed) {
+                    form->Engine().Raster = QImage(8, 8, QImage::Format_RGB32);
+                    form->Engine().ShowRaster = 1;
+                }
                 const bool acted = form->CommandHistory() != before || form->InputActive() ||
-                                   dialogsShown != shownBefore || dropDown || ownWindow;
+                                   dialogsShown != shownBefore || dropDown || ownWindow || rasterClosed;
                 // Separators and the file bar's button without action have no hint; the view
                 // bar's spin edits (9 to 11) turn the free view as they change.
                 const bool spinEdit = t == 7 && i >= 9 && i <= 11;
