@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-serialport-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libxkbcommon-dev
   # libraries the program calls
   libcgal-dev libgmp-dev libmpfr-dev libpng-dev libjpeg-dev zlib1g-dev libemf-dev
+  # scanners (opened at run time) and the scanner tests' reference reader
+  libsane1 sane-utils
   # fonts standing in for Arial, Courier New and Times New Roman
   fonts-liberation
   # Qt's own dialogs and buttons in the program's language; the icon theme of the tool buttons

@@ -2,6 +2,7 @@
 // engine draws on, closing and destruction, and the bottom bar's layer list. The window's other
 // concerns live beside it in Fomcad<Concern>.cpp; the command families in Fomcad<Family>.cpp.
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/d_Raster.h"
 #include "cadserver/window/d_vxk.h"
 #include "cadserver/window/d_vxk_param.h"
 
@@ -182,6 +183,7 @@ TFormcad::~TFormcad()
     if (m_engine) {
         m_engine->OnAfterRedraw = nullptr;
         m_engine->OnMessage = nullptr;
+        m_engine->OnGeoreferenceRaster = nullptr;
     }
     // The structural dialogs work on the engine: they go before it.
     ForgetParametricDialog();
@@ -259,6 +261,7 @@ void TFormcad::bindHandlers()
     connectHandler(m_coordMenu, &QMenu::triggered, this, &TFormcad::MenuCoordAssoluteClick);
     bindToolbars();
     bindViewControls();
+    bindRasterControls();
     bindMenus();
     bindSettings();
 }
@@ -360,6 +363,11 @@ void TFormcad::Setup()
     m_engine->SavedCanvasOnChange = m_engine->CanvasOnChange;
     m_engine->RestoreCanvasNotify();
     m_engine->OnMessage = [this](const QString &text) { ShowEngineMessage(text); };
+    // Georeferencing asks the real coordinates of the picked points in the raster dialog.
+    m_engine->OnGeoreferenceRaster = [this](TRasterFit &fit) {
+        TDialogo_Raster dialog(this);
+        return dialog.ExecuteGeoreference(fit);
+    };
     // 14: the engine's messages show in the timed panel over the drawing
     if (!m_messageHint) {
         m_messageHint = new THint_messaggio(ui->PanelClient);

@@ -408,6 +408,19 @@ public:
     int32_t CopyDrawingToClipboardEmf(bool blackAndWhite);
     bool SaveDrawingImage(const QString &fileName, int32_t kind, QString *failure = nullptr);
     void SaveBMPbuttClick();
+    // raster (FomcadRaster.cpp): the background picture loaded, closed, rescaled, moved, turned,
+    // georeferenced on known points, taken from a scanner, and handed to the vectorizer.
+    void LeggiBMPbuttClick();
+    void CloseBMPbuttClick();
+    void ScalaBmpButtClick();
+    void TraslaBMPbuttClick();
+    void ruotaBMPbuttClick();
+    void AdattaBMPbuttClick();
+    void butt_sorgenteClick();
+    void butt_TerravoClick();
+    // Reads a picture file into the engine's raster (PNG through the engine's reader); throws
+    // the reader's message and leaves the raster as it was when it cannot.
+    void LoadRasterPicture(const QString &fileName);
     void CommandHide();
     void CommandPurge();
     void CommandSysInfo();
@@ -644,6 +657,7 @@ private:
     void bindHandlers();
     void bindToolbars();
     void bindViewControls();
+    void bindRasterControls();
     void bindMenus();
     QAction *menuItem(const char *name) const;
     void startUcs3P(const TPointAction &step);

@@ -205,9 +205,6 @@ void TFormcad::bindToolbars()
     static const char *const later[] = {
         // 3D objects from the selection
         "Poligono_butt", "Estrudi_butt",
-        // raster
-        "LeggiBMPbutt", "CloseBMPbutt", "ScalaBmpButt", "TraslaBMPbutt", "ruotaBMPbutt", "AdattaBMPbutt",
-        "butt_sorgente", "butt_Terravo",
     };
     for (const char *name : later) {
         auto *button = findChild<QToolButton *>(QString::fromLatin1(name));

@@ -48,13 +48,10 @@ void TDialogo_setta_Scala::BitBtn1Click()
     const double measured = m_measured * m_engine.DimScale;
     if (ReadLength(ui->Edit_lung->text(), v) && v > 0 && measured > 0) {
         const double factor = v / measured;
-        if (m_raster) {
-            // Scaling the background raster comes with the raster commands.
-            platform::dialogs::showWarning(
-                this, drawing::TranslateText(QStringLiteral("Funzione non disponibile in questa versione")));
-        } else {
+        if (m_raster)
+            m_engine.ScaleRaster(factor);
+        else
             m_engine.ZoomByFactor(factor);
-        }
     }
     accept();
 }

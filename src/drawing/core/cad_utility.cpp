@@ -184,8 +184,7 @@ QString FerantoPath()
 
 bool LaunchFeranto(const QString &fileName)
 {
-    RunAndWait(FerantoPath(), {fileName}, 5);
-    return true;
+    return run(FerantoPath(), {fileName}).started;
 }
 
 QString ClipboardTempFileName()

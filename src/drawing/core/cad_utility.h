@@ -51,8 +51,8 @@ QString DwgConverterPath();
 // The folder of the main program, with its trailing '/': the folder of the running executable.
 QString MainProgramFolder();
 // The raster vectorizer: the settings file's "PROGRAMMI_ESTERNI" / "Vettorizzatore", else
-// "Feranto.EXE" in the main program folder. Runs it on the file and waits; always true (the
-// caller shows its message whatever happened).
+// "Feranto.EXE" in the main program folder. Runs it on the file and waits; false when it could
+// not be started (not installed).
 bool LaunchFeranto(const QString &fileName);
 QString FerantoPath();
 

@@ -451,3 +451,91 @@ TEST(CadengRasterPng, UnreadableOrTooLargePicturesLeaveTheRasterAsItWas)
         EXPECT_EQ(s.engine.Raster, codedImage(5, 4)) << c.name;
     }
 }
+
+// The turn and the fits on three and four points compared with an independent reference
+// written from the same rules (tests/cadserver/engine/raster_reference.py, numpy).
+TEST(RasterFitting, PixelsMatchTheReferenceResampling)
+{
+    const auto pattern = [](int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                image.setPixel(c, r, qRgb((c * 2) & 255, (r * 5) & 255, (c + 3 * r) & 255));
+        return image;
+    };
+    struct Case {
+        const char *name;
+        int count;                // 0: a plain turn by theta
+        double theta;
+        double p[8], r[8];
+        bool deform;
+        double tolerance;         // share of pixels allowed to differ (the 4 x 4 solve's last bits)
+    } cases[] = {
+        {"turn by 0.3 rad", 0, 0.3, {}, {}, false, 0},
+        {"turn by -2.2 rad", 0, -2.2, {}, {}, false, 0},
+        {"two points, turned", 3, 0, {10, 10, 40, 12, 38, 30}, {100, 100, 150, 140, 70, 140}, false, 0},
+        {"three points, deformed", 3, 0, {10, 10, 40, 12, 38, 30}, {100, 100, 150, 140, 118, 162}, true, 0},
+        {"four points, deformed", 4, 0, {10, 10, 40, 12, 38, 30, 9, 28}, {100, 100, 150, 140, 118, 162, 82, 128}, true,
+         0.005},
+    };
+    const QImage source = pattern(61, 41);
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.filePath(QStringLiteral("ref.ppm"));
+        QStringList args = {QStringLiteral(TVX_TESTS_DIR "/cadserver/engine/raster_reference.py"), out,
+                            QStringLiteral("61"), QStringLiteral("41"), QStringLiteral("5"), QStringLiteral("-3"),
+                            QStringLiteral("1")};
+        QImage result;
+        double x0 = 5, y0 = -3, s = 1;
+        if (c.count == 0) {
+            args << QStringLiteral("rotate") << QString::number(c.theta, 'g', 17);
+            TbrevBMP src, dst;
+            src.Image = source;
+            src.Prepare();
+            dst.Prepare();
+            ASSERT_TRUE(ResampleRotated(src, dst, x0, y0, s, c.theta, 0, 0, false, nullptr));
+            result = dst.Image;
+        } else {
+            args << QStringLiteral("fit") << QString::number(c.count);
+            for (int k = 0; k < 2 * c.count; ++k)
+                args << QString::number(c.p[k], 'g', 17);
+            for (int k = 0; k < 2 * c.count; ++k)
+                args << QString::number(c.r[k], 'g', 17);
+            args << (c.deform ? QStringLiteral("1") : QStringLiteral("0"));
+            double px[4] = {}, py[4] = {}, rx[4] = {}, ry[4] = {};
+            for (int k = 0; k < c.count; ++k) {
+                px[k] = c.p[2 * k];
+                py[k] = c.p[2 * k + 1];
+                rx[k] = c.r[2 * k];
+                ry[k] = c.r[2 * k + 1];
+            }
+            if (c.count < 4) {
+                rx[3] = rx[2];
+                ry[3] = ry[2];
+            }
+            TRasterFit fit(source, x0, y0, s, px, py, c.count);
+            ASSERT_TRUE(fit.Adapt(rx, ry, c.deform));
+            result = fit.Result;
+            x0 = fit.X0;
+            y0 = fit.Y0;
+            s = fit.Scale;
+        }
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), args);
+        ASSERT_TRUE(python.waitForFinished(30000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QStringList placement = QString::fromUtf8(python.readAllStandardOutput()).split(u' ');
+        ASSERT_EQ(placement.size(), 3);
+        EXPECT_NEAR(x0, placement[0].toDouble(), 1e-9);
+        EXPECT_NEAR(y0, placement[1].toDouble(), 1e-9);
+        EXPECT_NEAR(s, placement[2].toDouble(), 1e-12);
+        const QImage reference(out, "PPM");
+        ASSERT_EQ(result.size(), reference.size());
+        int differ = 0;
+        for (int r = 0; r < result.height(); ++r)
+            for (int col = 0; col < result.width(); ++col)
+                differ += (result.pixel(col, r) & 0xFFFFFF) != (reference.pixel(col, r) & 0xFFFFFF);
+        EXPECT_LE(differ, c.tolerance * result.width() * result.height()) << differ << " pixels differ";
+    }
+}

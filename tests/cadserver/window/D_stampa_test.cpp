@@ -566,3 +566,29 @@ TEST(PrintQueue, DrawingAtScaleThroughTheQueue)
 }
 
 } // namespace
+
+TEST_F(Printing, BackgroundRasterIsPrintedInItsPlace)
+{
+    // A green picture 50 x 20 units at the origin, under a line: 100 x 40 mm on paper at 1:500.
+    QImage picture(50, 20, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 200, 0));
+    engine.Raster = picture;
+    engine.ShowRaster = 1;
+    engine.RasterOrigin = {0, 0, 0};
+    engine.RasterScale = 1;
+    line({0, 0, 0}, {50, 0, 0});
+    ASSERT_TRUE(PrintEngineDrawing(&engine, true, 1, 0.2, true));
+    const QImage page = pdfPage(pdf, 1, dir.path()).convertToFormat(QImage::Format_RGB32);
+    QRect green;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            if (qGreen(c) > 150 && qRed(c) < 80 && qBlue(c) < 80)
+                green = green.united(QRect(x, y, 1, 1));
+        }
+    EXPECT_NEAR(green.width(), 1000, 4);
+    EXPECT_NEAR(green.height(), 400, 4);
+    EXPECT_NEAR(green.left(), 100, 4);
+    // The source keeps its picture after the print engine gave it back.
+    EXPECT_EQ(engine.Raster.size(), QSize(50, 20));
+}

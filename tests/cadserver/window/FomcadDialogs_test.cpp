@@ -139,22 +139,23 @@ TEST_F(CadDialogs, ZoomScaleTurnsTheConfirmedLengthIntoAViewScaleInDimensionUnit
     EXPECT_TRUE(dialogs.allUsed());
 }
 
-TEST_F(CadDialogs, SetScaleOfTheRasterSaysItIsNotAvailableAndChangesNothing)
+TEST_F(CadDialogs, SetScaleOfTheRasterScalesThePictureAndLeavesTheView)
 {
     Tcadeng &e = form->Engine();
-    const double before = e.UnitsPerPixel, raster = e.RasterScale;
+    e.DimScale = 2;
+    const double before = e.UnitsPerPixel;
     TDialogo_setta_Scala dialog(nullptr, e, 1);
     ScriptedDialogs dialogs;
-    dialogs.expectForm(QStringLiteral("Dialogo_setta_Scala"), [&dialogs](QDialog &d) {
+    dialogs.expectForm(QStringLiteral("Dialogo_setta_Scala"), [](QDialog &d) {
         FormDriver dd(&d);
-        dd.setText(QStringLiteral("Edit_lung"), QStringLiteral("10"));
-        dialogs.expectMessage();
+        EXPECT_EQ(dd.text(QStringLiteral("Edit_lung")), QStringLiteral("10.00"));
+        dd.setText(QStringLiteral("Edit_lung"), QStringLiteral("30"));
         dd.click(QStringLiteral("BitBtn1"));
     });
     dialog.MeasureBase({0, 0, 0}, {5, 0, 0}, 2);
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Funzione non disponibile in questa versione")});
+    EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(e.UnitsPerPixel, before);
-    EXPECT_EQ(e.RasterScale, raster);
+    EXPECT_DOUBLE_EQ(e.RasterScale, 3);
 }
 
 TEST_F(CadDialogs, ScaleByMeasureScalesTheSelectionAboutTheBasePointInOneUndoStep)

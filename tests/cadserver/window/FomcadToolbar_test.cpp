@@ -163,8 +163,8 @@ TEST_F(CadToolbars, AClickRunsWhatItsButtonStartsAndGivesItsHint)
         {8, 3, QStringLiteral("Trasla la selezione corrente"), QString(), 1},
         // The print dialog opens beside the window (no step runs), and a button of a later tool.
         {6, 12, QStringLiteral("Stampa"), QStringLiteral("Command:PRINT"), 0},
-        {5, 0, QStringLiteral("Apri un file raster"),
-         QStringLiteral("Funzione non disponibile in questa versione : Apri un file raster"), 0},
+        {7, 13, QStringLiteral("Navigatore 3D"),
+         QStringLiteral("Funzione non disponibile in questa versione : Navigatore 3D"), 0},
         // A separator and an index with no special action do nothing.
         {6, 4, QString(), QString(), 0},
         {14, -7, QString(), QString(), 0},
@@ -393,6 +393,8 @@ TEST_F(CadToolbars, EveryButtonOfTheNumberedBarsDoesSomethingWhenClicked)
         ++dialogsShown;
         return dialogs::Answer{};
     });
+    form->Engine().Raster = QImage(8, 8, QImage::Format_RGB32);
+    form->Engine().ShowRaster = 1;
     // The snap bar's modes are the window's own and tested with it.
     for (uint32_t t = 1; t < 16; ++t) {
         for (int32_t i = 0;; ++i) {
@@ -411,8 +413,14 @@ TEST_F(CadToolbars, EveryButtonOfTheNumberedBarsDoesSomethingWhenClicked)
                 const bool ownWindow = parametric && parametric->isVisible();
                 if (ownWindow)
                     parametric->hide();
+                // Closing the raster shows only in the picture: one is loaded for it.
+                const bool rasterClosed = form->Engine().Raster.isNull();
+                if (rasterClosed) {
+                    form->Engine().Raster = QImage(8, 8, QImage::Format_RGB32);
+                    form->Engine().ShowRaster = 1;
+                }
                 const bool acted = form->CommandHistory() != before || form->InputActive() ||
-                                   dialogsShown != shownBefore || dropDown || ownWindow;
+                                   dialogsShown != shownBefore || dropDown || ownWindow || rasterClosed;
                 // Separators and the file bar's button without action have no hint; the view
                 // bar's spin edits (9 to 11) turn the free view as they change.
                 const bool spinEdit = t == 7 && i >= 9 && i <= 11;

@@ -145,7 +145,7 @@ TEST(CadUtility, VectorizerRunsTheConfiguredProgramWithTheFile)
     EXPECT_TRUE(LaunchFeranto(QStringLiteral("tempbmp.bmp")));
     EXPECT_EQ(testsupport::readBytes(mark), QByteArray("tempbmp.bmp"));
     forgetSettings();
-    EXPECT_TRUE(LaunchFeranto(QStringLiteral("x.bmp"))); // missing program: still true
+    EXPECT_FALSE(LaunchFeranto(QStringLiteral("x.bmp"))); // missing program: nothing ran
 }
 
 TEST(Cadtypes, SharedStateAndReservedNames)
