@@ -163,8 +163,8 @@ TEST_F(CadToolbars, AClickRunsWhatItsButtonStartsAndGivesItsHint)
         {8, 3, QStringLiteral("Trasla la selezione corrente"), QString(), 1},
         // The print dialog opens beside the window (no step runs), and a button of a later tool.
         {6, 12, QStringLiteral("Stampa"), QStringLiteral("Command:PRINT"), 0},
-        {7, 13, QStringLiteral("Navigatore 3D"),
-         QStringLiteral("Funzione non disponibile in questa versione : Navigatore 3D"), 0},
+        {3, 2, QStringLiteral("Crea una superficie da un poligono"),
+         QStringLiteral("Funzione non disponibile in questa versione : Crea una superficie da un poligono"), 0},
         // A separator and an index with no special action do nothing.
         {6, 4, QString(), QString(), 0},
         {14, -7, QString(), QString(), 0},
