@@ -29,17 +29,28 @@ struct FoldCaseEqual {
 };
 
 // One section: its name, its raw lines, and an index of the first line of every key, built
-// on the first key lookup so that files read only section by section never pay for it.
+// on the first key lookup so that files read only section by section never pay for it. The
+// index is an open-addressed table of line numbers (no copy of the keys): a key is compared
+// with the text before the first "=" of the line a slot names.
 struct TSection {
     QString name;
     QStringList lines;
-    mutable std::unordered_map<QString, int, FoldCaseHash, FoldCaseEqual> keyIndex;
+    // Line number + 1 of each key's first line, 0 for a free slot; the size is a power of two
+    // at least twice the keys held.
+    mutable std::vector<std::int32_t> keySlots;
+    mutable int keyCount = 0;
     mutable bool indexed = false;
 
     int indexOfKey(const QString &key) const;
     void appendLine(const QString &line);
     void replaceLine(int index, const QString &line);
     void clearLines();
+
+private:
+    void buildIndex() const;
+    void indexLine(int index) const;
+    // The slot holding the key, or the free slot where it would go.
+    std::size_t slotOf(QStringView key, std::size_t hash) const;
 };
 
 } // namespace bigini_detail

@@ -50,7 +50,7 @@ const TSectionPoint &zeroPoint()
 
 // Exact order for sorting: the 1e-10 comparison is not transitive and cannot drive a sort.
 // Empty slots go last.
-bool slotLess(const std::unique_ptr<TSectionPoint> &a, const std::unique_ptr<TSectionPoint> &b)
+bool slotLess(const std::optional<TSectionPoint> &a, const std::optional<TSectionPoint> &b)
 {
     if (!a)
         return false;
@@ -88,12 +88,38 @@ void TlistSezione::ClearAll()
 {
     m_items.clear();
     m_keys.clear();
+    m_keysBuilt = false;
     m_sortedPrefix = 0;
     m_sortPending = false;
 }
 
+bool TlistSezione::appendsClear(double progressive) const
+{
+    if (m_sortPending || m_sortedPrefix != m_items.size())
+        return false;
+    if (m_items.empty())
+        return true;
+    // Every stored progressive is at most the last one's.
+    const Slot &last = m_items.back();
+    return last && progressive - last->progressive >= kZeroTolerance;
+}
+
+void TlistSezione::buildKeys() const
+{
+    if (m_keysBuilt)
+        return;
+    m_keys.clear();
+    for (const Slot &slot : m_items)
+        if (slot)
+            m_keys.insert(slot->progressive);
+    m_keysBuilt = true;
+}
+
 bool TlistSezione::hasDuplicateOf(double progressive) const
 {
+    if (appendsClear(progressive))
+        return false;
+    buildKeys();
     auto it = m_keys.lower_bound(progressive);
     if (it != m_keys.end() && std::fabs(*it - progressive) < kZeroTolerance)
         return true;
@@ -104,6 +130,8 @@ bool TlistSezione::hasDuplicateOf(double progressive) const
 
 void TlistSezione::forgetKey(double progressive)
 {
+    if (!m_keysBuilt)
+        return;
     auto it = m_keys.find(progressive);
     if (it != m_keys.end())
         m_keys.erase(it);
@@ -111,15 +139,16 @@ void TlistSezione::forgetKey(double progressive)
 
 void TlistSezione::AddItem(const TSectionPoint &point)
 {
-    const TSectionPoint p = storable(point);
+    TSectionPoint p = storable(point);
     if (m_rejectDuplicates && hasDuplicateOf(p.progressive))
         return;
     if (!m_autoSort)
         ensureSorted(); // additions made while sorting was on come first, in order
     const bool inOrder = m_sortedPrefix == m_items.size()
         && (m_items.empty() || (m_items.back() && m_items.back()->progressive <= p.progressive));
-    m_items.push_back(std::make_unique<TSectionPoint>(p));
-    m_keys.insert(p.progressive);
+    if (m_keysBuilt)
+        m_keys.insert(p.progressive);
+    m_items.emplace_back(std::move(p));
     if (inOrder)
         m_sortedPrefix = m_items.size();
     else if (m_autoSort)
@@ -180,13 +209,11 @@ void TlistSezione::SetItem(int i, const TSectionPoint &point)
         return;
     Slot &slot = m_items[static_cast<std::size_t>(i) - 1];
     const TSectionPoint p = storable(point);
-    if (slot) {
+    if (slot)
         forgetKey(slot->progressive);
-        *slot = p;
-    } else {
-        slot = std::make_unique<TSectionPoint>(p);
-    }
-    m_keys.insert(p.progressive);
+    slot = p;
+    if (m_keysBuilt)
+        m_keys.insert(p.progressive);
     m_sortedPrefix = std::min(m_sortedPrefix, static_cast<std::size_t>(i) - 1);
 }
 
@@ -215,13 +242,14 @@ void TlistSezione::DeleteItem(int i)
 void TlistSezione::pack()
 {
     ensureSorted();
-    const auto firstEmpty = std::find(m_items.begin(), m_items.end(), nullptr);
+    const auto isEmpty = [](const Slot &slot) { return !slot; };
+    const auto firstEmpty = std::find_if(m_items.begin(), m_items.end(), isEmpty);
     if (firstEmpty == m_items.end())
         return;
     // Removing points keeps the order of what stays.
     const auto firstIndex = static_cast<std::size_t>(firstEmpty - m_items.begin());
     const bool wasSorted = m_sortedPrefix == m_items.size();
-    m_items.erase(std::remove(firstEmpty, m_items.end(), nullptr), m_items.end());
+    m_items.erase(std::remove_if(firstEmpty, m_items.end(), isEmpty), m_items.end());
     m_sortedPrefix = wasSorted ? m_items.size() : std::min(m_sortedPrefix, firstIndex);
 }
 
