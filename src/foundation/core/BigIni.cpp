@@ -212,7 +212,8 @@ QString readErrorMessage(const QString &path)
     return QStringLiteral("ERRORE LETTURA FILE ") + QDir::toNativeSeparators(path);
 }
 
-// Feeds the lines of a file to a callback, reading it in 16384-byte blocks so that a large file
+// Feeds the lines of a file to a callback as their bytes (Windows-1252, not decoded yet: the
+// callback decodes the lines it keeps), reading it in 16384-byte blocks so that a large file
 // is never held twice in memory. Lines end at CR LF, LF or a lone CR, as platform::splitLines.
 template <typename OnLine>
 void readLinesFrom(QFile &file, OnLine onLine)
@@ -237,10 +238,10 @@ void readLinesFrom(QFile &file, OnLine onLine)
             if (c != '\r' && c != '\n')
                 continue;
             if (pending.isEmpty()) {
-                onLine(platform::decode1252(QByteArray::fromRawData(buf.data() + start, i - start)));
+                onLine(QByteArray::fromRawData(buf.data() + start, i - start));
             } else {
                 pending.append(buf.data() + start, i - start);
-                onLine(platform::decode1252(pending));
+                onLine(pending);
                 pending.clear();
             }
             if (c == '\r') {
@@ -257,7 +258,7 @@ void readLinesFrom(QFile &file, OnLine onLine)
             pending.append(buf.data() + start, n - start);
     }
     if (!pending.isEmpty())
-        onLine(platform::decode1252(pending));
+        onLine(pending);
 }
 
 } // namespace
@@ -265,6 +266,13 @@ void readLinesFrom(QFile &file, OnLine onLine)
 TBigIniFile::TBigIniFile(const QString &fileName)
 {
     SetFileName(fileName);
+}
+
+TBigIniFile::TBigIniFile(const QString &fileName, const QString &leftOutSection)
+    : m_leftOutSection(leftOutSection)
+{
+    SetFileName(fileName);
+    m_leftOutSection.clear();
 }
 
 namespace {
@@ -361,28 +369,33 @@ void TBigIniFile::load()
         held.clear();
     };
     try {
-    readLinesFrom(file, [&](const QString &line) {
-        if (line.isEmpty() || (line.size() == 1 && line[0] == QChar(26)))
-            return;
-        const bool heading = line.size() >= 2 && line.front() == u'[' && line.back() == u']';
-        // Text of a sectioned file stands under a heading and holds no NUL (a file in UTF-16,
-        // or no text file at all, does).
-        if (!m_damagedText && ((!headed && !heading) || line.contains(QChar(0))))
-            m_damagedText = true;
-        headed = headed || heading;
-        if (heading) {
-            handOver();
-            const QString name = line.mid(1, line.size() - 2);
-            // A repeated heading and its lines are dropped: the first occurrence wins.
-            if (m_sections.IndexOf(name) >= 0)
-                current = nullptr;
-            else
-                current = &m_sections.Section(m_sections.Add(name));
-            return;
-        }
-        if (current)
-            held.push_back(line);
-    });
+        readLinesFrom(file, [&](const QByteArray &bytes) {
+            // The tests on the bytes read as on the text: the code page keeps ASCII and NUL.
+            if (bytes.isEmpty() || (bytes.size() == 1 && bytes[0] == char(26)))
+                return;
+            const bool heading = bytes.size() >= 2 && bytes.front() == '[' && bytes.back() == ']';
+            // Text of a sectioned file stands under a heading and holds no NUL (a file in
+            // UTF-16, or no text file at all, does).
+            if (!m_damagedText && ((!headed && !heading) || bytes.contains('\0')))
+                m_damagedText = true;
+            headed = headed || heading;
+            if (heading) {
+                handOver();
+                const QString line = platform::decode1252(bytes);
+                const QString name = line.mid(1, line.size() - 2);
+                // A repeated heading and its lines are dropped: the first occurrence wins.
+                if (m_sections.IndexOf(name) >= 0) {
+                    current = nullptr;
+                } else {
+                    current = &m_sections.Section(m_sections.Add(name));
+                    if (!m_leftOutSection.isEmpty() && bigini_detail::AsciiCaseEqual()(name, m_leftOutSection))
+                        current = nullptr;
+                }
+                return;
+            }
+            if (current)
+                held.push_back(platform::decode1252(bytes));
+        });
     } catch (...) {
         handOver(); // what was read before a read error stays, as it always did
         throw;

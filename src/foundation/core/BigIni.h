@@ -103,6 +103,10 @@ public:
     static void SetDamagedOverwriteQuestion(TDamagedOverwriteQuestion question);
 
     explicit TBigIniFile(const QString &fileName);
+    // Reads the file without the lines of one section (held empty, as EraseSection leaves it),
+    // the store left unmodified: for a caller that writes the file itself with that section
+    // replaced, so that the old section is neither read nor written back.
+    TBigIniFile(const QString &fileName, const QString &leftOutSection);
     virtual ~TBigIniFile();
     TBigIniFile(const TBigIniFile &) = delete;
     TBigIniFile &operator=(const TBigIniFile &) = delete;
@@ -173,6 +177,8 @@ private:
     bool m_overwriteAccepted = false;
     std::uint64_t m_changes = 0;
     int m_lastHitSection = 0;
+    // The section whose lines the next load skips (the constructor's only).
+    QString m_leftOutSection;
 };
 
 // The 23-character real text of WriteFloat: sign or blank, one digit, ".", 14 digits, "E",

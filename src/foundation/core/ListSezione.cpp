@@ -3,6 +3,8 @@
 
 #include "foundation/core/math_topo.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -148,6 +150,8 @@ void TlistSezione::AddItem(const TSectionPoint &point)
         && (m_items.empty() || (m_items.back() && m_items.back()->progressive <= p.progressive));
     if (m_keysBuilt)
         m_keys.insert(p.progressive);
+    if (m_items.capacity() == 0)
+        m_items.reserve(16); // a profile's first growth steps in one
     m_items.emplace_back(std::move(p));
     if (inOrder)
         m_sortedPrefix = m_items.size();
@@ -335,12 +339,28 @@ bool TlistSezione::ElevationAt(double &z, double x) const
         }
         return false;
     }
-    for (int i = 1; i < n; ++i) {
-        const TSectionPoint &p = at(i);
-        const TSectionPoint &q = at(i + 1);
-        if (p.progressive - kZeroTolerance <= x && x <= q.progressive + kZeroTolerance) {
-            z = onStretch(p, q, x);
-            return true;
+    if (m_sortedPrefix == m_items.size() && m_items.back()) {
+        // In order and without empty slots: the first stretch whose end reaches x is the only
+        // candidate the scan below would find first; it holds x when its start does.
+        const auto reaches = std::partition_point(m_items.begin() + 1, m_items.end(),
+                                                  [x](const Slot &q) { return q->progressive + kZeroTolerance < x; });
+        if (reaches != m_items.end()) {
+            const int i = static_cast<int>(reaches - m_items.begin()); // the stretch i to i + 1
+            const TSectionPoint &p = at(i);
+            const TSectionPoint &q = at(i + 1);
+            if (p.progressive - kZeroTolerance <= x) {
+                z = onStretch(p, q, x);
+                return true;
+            }
+        }
+    } else {
+        for (int i = 1; i < n; ++i) {
+            const TSectionPoint &p = at(i);
+            const TSectionPoint &q = at(i + 1);
+            if (p.progressive - kZeroTolerance <= x && x <= q.progressive + kZeroTolerance) {
+                z = onStretch(p, q, x);
+                return true;
+            }
         }
     }
     if (std::fabs(at(1).progressive - x) < kEndSnap) {
@@ -481,8 +501,10 @@ double TlistSezione::TrapezoidArea(int a, QString &formula, bool keepSign) const
         z1 = -z1;
         z2 = -z2;
     }
-    formula = FormatFixed(3, dx) + QStringLiteral("*(") + FormatFixed(3, z1)
-        + (z2 >= 0.0 ? QStringLiteral("+") + FormatFixed(3, z2) : FormatFixed(3, z2)) + QStringLiteral(")/2");
+    if (z2 >= 0.0)
+        formula = FormatFixed(3, dx) % u"*(" % FormatFixed(3, z1) % u'+' % FormatFixed(3, z2) % u")/2";
+    else
+        formula = FormatFixed(3, dx) % u"*(" % FormatFixed(3, z1) % FormatFixed(3, z2) % u")/2";
     return area;
 }
 

@@ -51,6 +51,15 @@ namespace {
 void encode1252Into(const QString &text, char *d)
 {
     const QChar *src = text.constData();
+    // Plain ASCII (nearly every line) is narrowed straight, in a loop the compiler vectorises.
+    char16_t any = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        any |= src[i].unicode();
+    if (any < 0x80) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            d[i] = static_cast<char>(src[i].unicode());
+        return;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = src[i].unicode();
         unsigned char b = '?';
