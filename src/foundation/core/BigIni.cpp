@@ -358,15 +358,26 @@ void TBigIniFile::load()
         throw EInOutError(readErrorMessage(m_fileName));
     TSection *current = nullptr;
     bool headed = false;
-    // A section's lines are gathered and handed over at once: one list of the right size each.
-    std::vector<QString> held;
+    // A section's lines are gathered as bytes, decoded at once into one block of text and
+    // handed over as strings sharing that block (each holds a reference to it): one allocation
+    // a section instead of one a line. A NUL follows every line in the block, so that each is a
+    // terminated string like any other; a string changed later detaches as usual.
+    QByteArray heldBytes;
+    std::vector<qsizetype> heldLengths;
     auto handOver = [&]() {
-        if (current && !held.empty()) {
-            current->lines.reserve(current->lines.size() + static_cast<qsizetype>(held.size()));
-            for (QString &line : held)
-                current->appendLine(std::move(line));
+        if (current && !heldLengths.empty()) {
+            QString block = platform::decode1252(heldBytes);
+            QString::DataPointer &data = block.data_ptr();
+            current->lines.reserve(current->lines.size() + static_cast<qsizetype>(heldLengths.size()));
+            char16_t *at = data.data();
+            for (const qsizetype n : heldLengths) {
+                data.d_ptr()->ref();
+                current->appendLine(QString(QString::DataPointer(data.d_ptr(), at, n)));
+                at += n + 1;
+            }
         }
-        held.clear();
+        heldBytes.resize(0);
+        heldLengths.clear();
     };
     try {
         readLinesFrom(file, [&](const QByteArray &bytes) {
@@ -393,8 +404,11 @@ void TBigIniFile::load()
                 }
                 return;
             }
-            if (current)
-                held.push_back(platform::decode1252(bytes));
+            if (current) {
+                heldBytes.append(bytes);
+                heldBytes.append('\0');
+                heldLengths.push_back(bytes.size());
+            }
         });
     } catch (...) {
         handOver(); // what was read before a read error stays, as it always did
