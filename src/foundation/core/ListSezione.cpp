@@ -151,7 +151,7 @@ void TlistSezione::AddItem(const TSectionPoint &point)
     if (m_keysBuilt)
         m_keys.insert(p.progressive);
     if (m_items.capacity() == 0)
-        m_items.reserve(16); // a profile's first growth steps in one
+        m_items.reserve(64); // a cross section's growth steps in one
     m_items.emplace_back(std::move(p));
     if (inOrder)
         m_sortedPrefix = m_items.size();
