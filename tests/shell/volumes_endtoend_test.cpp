@@ -1,10 +1,12 @@
 // Earthwork volumes on the real CAD module: "Sezioni " from the main menu, the axis chosen,
 // "Calcola il volume" applied to every stretch of an axis of 20 sections with a viaduct stretch;
-// the totals shown, and the quantities file, both exports, the listing and the image written.
+// the totals shown, and the quantities file, both exports, the listing and the image written;
+// the listing then shown in the text window through "Stampa Tabulati".
 #include "alignment/forms/FormPolig.h"
 #include "foundation/core/ListingArchive.h"
 #include "platform/core/classregistry.h"
 #include "sections/forms/form_polig_sez.h"
+#include "shell/REMain.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -111,6 +114,34 @@ TEST(VolumesOnTheCadModule, AnAxisOfTwentySectionsGivesItsTotalsAndFiles)
     const QByteArray image = testsupport::readBytes(base + QStringLiteral("##Asse.BMP"));
     EXPECT_TRUE(image.startsWith("BM")) << image.size();
     EXPECT_TRUE(form->isEnabled());
+
+    // "Stampa Tabulati": the listing is among the archive's documents; checked, it fills the
+    // text window, which is shown.
+    const QString title = QStringLiteral("VOLUMI SEZIONI : Asse");
+    dialogs.expectForm(QStringLiteral("DialogoTabulati"), [&title](QDialog &d) {
+        FormDriver drive(&d);
+        auto *documents = drive.find<QTreeWidget>(QStringLiteral("Lista_documenti"));
+        int row = -1;
+        for (int i = 0; i < documents->topLevelItemCount(); ++i)
+            if (documents->topLevelItem(i)->text(0) == title)
+                row = i;
+        ASSERT_GE(row, 0);
+        drive.tickItem(QStringLiteral("Lista_documenti"), row);
+        drive.click(QStringLiteral("BUTToK"));
+    });
+    w.findChild<QAction *>(QStringLiteral("StampaTabulati1"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_TRUE(w.TextWindow());
+    EXPECT_TRUE(w.TextWindow()->isVisible());
+    const QStringList shown = w.TextWindow()->Editor()->toPlainText().split(u'\n');
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("DOC=") + title);
+    EXPECT_EQ(shown.value(1), QStringLiteral("\t\t\tVOLUME DELLE SEZIONI della poligonale : Asse"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("VOLUME TRA LA SEZIONE : S1 Prog. 0.000 ml. e la sezione : S2 Prog. 10.000 ml.")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("VOLUME PROGRESSIVO di Scavo = %1 mc.").arg(12 * 100.0 + 10.0 * W / 2.0, 0, 'f', 3)));
+    EXPECT_TRUE(shown.contains(QStringLiteral("VOLUME PROGRESSIVO di Riporto = %1 mc.").arg(5 * 200.0 + 20.0 * (10.0 - W) / 2.0, 0, 'f', 3)));
+    // Every line of the stored listing, in order.
+    EXPECT_EQ(shown.mid(0, listing.size()), listing);
 }
 
 } // namespace volumesendtoend

@@ -34,7 +34,7 @@ inline char16_t foldCase(char16_t c)
 
 // FNV-1a over the UTF-16 units after folding.
 template <char16_t (*Fold)(char16_t)>
-std::size_t foldedHash(const QString &s)
+std::size_t foldedHash(QStringView s)
 {
     std::size_t h = 1469598103934665603ull;
     for (const QChar c : s) {
@@ -45,7 +45,7 @@ std::size_t foldedHash(const QString &s)
 }
 
 template <char16_t (*Fold)(char16_t)>
-bool foldedEqual(const QString &a, const QString &b)
+bool foldedEqual(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
@@ -55,6 +55,16 @@ bool foldedEqual(const QString &a, const QString &b)
         if (pa[i] != pb[i] && Fold(pa[i].unicode()) != Fold(pb[i].unicode()))
             return false;
     }
+    return true;
+}
+
+// The key of a line: the text before its first "=", or nothing when it has none.
+inline bool keyOfLine(const QString &line, QStringView &key)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return false;
+    key = QStringView(line).left(eq);
     return true;
 }
 
@@ -80,30 +90,75 @@ bool FoldCaseEqual::operator()(const QString &a, const QString &b) const noexcep
     return foldedEqual<foldCase>(a, b);
 }
 
+std::size_t TSection::slotOf(QStringView key, std::size_t hash) const
+{
+    const std::size_t mask = keySlots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::int32_t line = keySlots[at];
+        if (line == 0)
+            return at;
+        QStringView held;
+        keyOfLine(lines[line - 1], held);
+        if (foldedEqual<foldCase>(held, key))
+            return at;
+    }
+}
+
+void TSection::indexLine(int index) const
+{
+    QStringView key;
+    if (!keyOfLine(lines[index], key))
+        return;
+    if (static_cast<std::size_t>(keyCount + 1) * 2 > keySlots.size()) {
+        // Grow and file the keys held again; they are distinct, so their order does not matter.
+        std::vector<std::int32_t> held;
+        held.reserve(static_cast<std::size_t>(keyCount));
+        for (const std::int32_t line : keySlots)
+            if (line != 0)
+                held.push_back(line);
+        std::size_t size = 16;
+        while (size < static_cast<std::size_t>(keyCount + 1) * 4)
+            size *= 2;
+        keySlots.assign(size, 0);
+        for (const std::int32_t line : held) {
+            QStringView k;
+            keyOfLine(lines[line - 1], k);
+            keySlots[slotOf(k, foldedHash<foldCase>(k))] = line;
+        }
+    }
+    const std::size_t at = slotOf(key, foldedHash<foldCase>(key));
+    if (keySlots[at] != 0)
+        return; // the first line of a key wins
+    keySlots[at] = index + 1;
+    ++keyCount;
+}
+
+void TSection::buildIndex() const
+{
+    keySlots.clear();
+    keyCount = 0;
+    std::size_t size = 16;
+    while (size < static_cast<std::size_t>(lines.size()) * 2)
+        size *= 2;
+    keySlots.assign(size, 0);
+    for (int i = 0; i < lines.size(); ++i)
+        indexLine(i);
+    indexed = true;
+}
+
 int TSection::indexOfKey(const QString &key) const
 {
-    if (!indexed) {
-        keyIndex.clear();
-        keyIndex.reserve(static_cast<std::size_t>(lines.size()));
-        for (int i = 0; i < lines.size(); ++i) {
-            const qsizetype eq = lines[i].indexOf(u'=');
-            if (eq >= 0)
-                keyIndex.try_emplace(lines[i].left(eq), i); // the first line of a key wins
-        }
-        indexed = true;
-    }
-    const auto it = keyIndex.find(key);
-    return it == keyIndex.end() ? -1 : it->second;
+    if (!indexed)
+        buildIndex();
+    const std::int32_t line = keySlots[slotOf(key, foldedHash<foldCase>(key))];
+    return line - 1;
 }
 
 void TSection::appendLine(const QString &line)
 {
     lines.append(line);
-    if (indexed) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0)
-            keyIndex.try_emplace(line.left(eq), static_cast<int>(lines.size() - 1));
-    }
+    if (indexed)
+        indexLine(static_cast<int>(lines.size() - 1));
 }
 
 void TSection::replaceLine(int index, const QString &line)
@@ -115,7 +170,8 @@ void TSection::replaceLine(int index, const QString &line)
 void TSection::clearLines()
 {
     lines.clear();
-    keyIndex.clear();
+    keySlots.clear();
+    keyCount = 0;
     indexed = false;
 }
 
@@ -156,7 +212,8 @@ QString readErrorMessage(const QString &path)
     return QStringLiteral("ERRORE LETTURA FILE ") + QDir::toNativeSeparators(path);
 }
 
-// Feeds the lines of a file to a callback, reading it in 16384-byte blocks so that a large file
+// Feeds the lines of a file to a callback as their bytes (Windows-1252, not decoded yet: the
+// callback decodes the lines it keeps), reading it in 16384-byte blocks so that a large file
 // is never held twice in memory. Lines end at CR LF, LF or a lone CR, as platform::splitLines.
 template <typename OnLine>
 void readLinesFrom(QFile &file, OnLine onLine)
@@ -181,10 +238,10 @@ void readLinesFrom(QFile &file, OnLine onLine)
             if (c != '\r' && c != '\n')
                 continue;
             if (pending.isEmpty()) {
-                onLine(platform::decode1252(QByteArray::fromRawData(buf.data() + start, i - start)));
+                onLine(QByteArray::fromRawData(buf.data() + start, i - start));
             } else {
                 pending.append(buf.data() + start, i - start);
-                onLine(platform::decode1252(pending));
+                onLine(pending);
                 pending.clear();
             }
             if (c == '\r') {
@@ -201,7 +258,7 @@ void readLinesFrom(QFile &file, OnLine onLine)
             pending.append(buf.data() + start, n - start);
     }
     if (!pending.isEmpty())
-        onLine(platform::decode1252(pending));
+        onLine(pending);
 }
 
 } // namespace
@@ -209,6 +266,13 @@ void readLinesFrom(QFile &file, OnLine onLine)
 TBigIniFile::TBigIniFile(const QString &fileName)
 {
     SetFileName(fileName);
+}
+
+TBigIniFile::TBigIniFile(const QString &fileName, const QString &leftOutSection)
+    : m_leftOutSection(leftOutSection)
+{
+    SetFileName(fileName);
+    m_leftOutSection.clear();
 }
 
 namespace {
@@ -294,27 +358,63 @@ void TBigIniFile::load()
         throw EInOutError(readErrorMessage(m_fileName));
     TSection *current = nullptr;
     bool headed = false;
-    readLinesFrom(file, [&](const QString &line) {
-        if (line.isEmpty() || (line.size() == 1 && line[0] == QChar(26)))
-            return;
-        const bool heading = line.size() >= 2 && line.front() == u'[' && line.back() == u']';
-        // Text of a sectioned file stands under a heading and holds no NUL (a file in UTF-16,
-        // or no text file at all, does).
-        if (!m_damagedText && ((!headed && !heading) || line.contains(QChar(0))))
-            m_damagedText = true;
-        headed = headed || heading;
-        if (heading) {
-            const QString name = line.mid(1, line.size() - 2);
-            // A repeated heading and its lines are dropped: the first occurrence wins.
-            if (m_sections.IndexOf(name) >= 0)
-                current = nullptr;
-            else
-                current = &m_sections.Section(m_sections.Add(name));
-            return;
+    // A section's lines are gathered as bytes, decoded at once into one block of text and
+    // handed over as strings sharing that block (each holds a reference to it): one allocation
+    // a section instead of one a line. A NUL follows every line in the block, so that each is a
+    // terminated string like any other; a string changed later detaches as usual.
+    QByteArray heldBytes;
+    std::vector<qsizetype> heldLengths;
+    auto handOver = [&]() {
+        if (current && !heldLengths.empty()) {
+            QString block = platform::decode1252(heldBytes);
+            QString::DataPointer &data = block.data_ptr();
+            current->lines.reserve(current->lines.size() + static_cast<qsizetype>(heldLengths.size()));
+            char16_t *at = data.data();
+            for (const qsizetype n : heldLengths) {
+                data.d_ptr()->ref();
+                current->appendLine(QString(QString::DataPointer(data.d_ptr(), at, n)));
+                at += n + 1;
+            }
         }
-        if (current)
-            current->appendLine(line);
-    });
+        heldBytes.resize(0);
+        heldLengths.clear();
+    };
+    try {
+        readLinesFrom(file, [&](const QByteArray &bytes) {
+            // The tests on the bytes read as on the text: the code page keeps ASCII and NUL.
+            if (bytes.isEmpty() || (bytes.size() == 1 && bytes[0] == char(26)))
+                return;
+            const bool heading = bytes.size() >= 2 && bytes.front() == '[' && bytes.back() == ']';
+            // Text of a sectioned file stands under a heading and holds no NUL (a file in
+            // UTF-16, or no text file at all, does).
+            if (!m_damagedText && ((!headed && !heading) || bytes.contains('\0')))
+                m_damagedText = true;
+            headed = headed || heading;
+            if (heading) {
+                handOver();
+                const QString line = platform::decode1252(bytes);
+                const QString name = line.mid(1, line.size() - 2);
+                // A repeated heading and its lines are dropped: the first occurrence wins.
+                if (m_sections.IndexOf(name) >= 0) {
+                    current = nullptr;
+                } else {
+                    current = &m_sections.Section(m_sections.Add(name));
+                    if (!m_leftOutSection.isEmpty() && bigini_detail::AsciiCaseEqual()(name, m_leftOutSection))
+                        current = nullptr;
+                }
+                return;
+            }
+            if (current) {
+                heldBytes.append(bytes);
+                heldBytes.append('\0');
+                heldLengths.push_back(bytes.size());
+            }
+        });
+    } catch (...) {
+        handOver(); // what was read before a read error stays, as it always did
+        throw;
+    }
+    handOver();
 }
 
 TSection *TBigIniFile::findSection(const QString &section, bool create)

@@ -29,17 +29,28 @@ struct FoldCaseEqual {
 };
 
 // One section: its name, its raw lines, and an index of the first line of every key, built
-// on the first key lookup so that files read only section by section never pay for it.
+// on the first key lookup so that files read only section by section never pay for it. The
+// index is an open-addressed table of line numbers (no copy of the keys): a key is compared
+// with the text before the first "=" of the line a slot names.
 struct TSection {
     QString name;
     QStringList lines;
-    mutable std::unordered_map<QString, int, FoldCaseHash, FoldCaseEqual> keyIndex;
+    // Line number + 1 of each key's first line, 0 for a free slot; the size is a power of two
+    // at least twice the keys held.
+    mutable std::vector<std::int32_t> keySlots;
+    mutable int keyCount = 0;
     mutable bool indexed = false;
 
     int indexOfKey(const QString &key) const;
     void appendLine(const QString &line);
     void replaceLine(int index, const QString &line);
     void clearLines();
+
+private:
+    void buildIndex() const;
+    void indexLine(int index) const;
+    // The slot holding the key, or the free slot where it would go.
+    std::size_t slotOf(QStringView key, std::size_t hash) const;
 };
 
 } // namespace bigini_detail
@@ -92,6 +103,10 @@ public:
     static void SetDamagedOverwriteQuestion(TDamagedOverwriteQuestion question);
 
     explicit TBigIniFile(const QString &fileName);
+    // Reads the file without the lines of one section (held empty, as EraseSection leaves it),
+    // the store left unmodified: for a caller that writes the file itself with that section
+    // replaced, so that the old section is neither read nor written back.
+    TBigIniFile(const QString &fileName, const QString &leftOutSection);
     virtual ~TBigIniFile();
     TBigIniFile(const TBigIniFile &) = delete;
     TBigIniFile &operator=(const TBigIniFile &) = delete;
@@ -162,6 +177,8 @@ private:
     bool m_overwriteAccepted = false;
     std::uint64_t m_changes = 0;
     int m_lastHitSection = 0;
+    // The section whose lines the next load skips (the constructor's only).
+    QString m_leftOutSection;
 };
 
 // The 23-character real text of WriteFloat: sign or blank, one digit, ".", 14 digits, "E",

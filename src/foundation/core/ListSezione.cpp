@@ -3,6 +3,8 @@
 
 #include "foundation/core/math_topo.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -50,7 +52,7 @@ const TSectionPoint &zeroPoint()
 
 // Exact order for sorting: the 1e-10 comparison is not transitive and cannot drive a sort.
 // Empty slots go last.
-bool slotLess(const std::unique_ptr<TSectionPoint> &a, const std::unique_ptr<TSectionPoint> &b)
+bool slotLess(const std::optional<TSectionPoint> &a, const std::optional<TSectionPoint> &b)
 {
     if (!a)
         return false;
@@ -88,12 +90,38 @@ void TlistSezione::ClearAll()
 {
     m_items.clear();
     m_keys.clear();
+    m_keysBuilt = false;
     m_sortedPrefix = 0;
     m_sortPending = false;
 }
 
+bool TlistSezione::appendsClear(double progressive) const
+{
+    if (m_sortPending || m_sortedPrefix != m_items.size())
+        return false;
+    if (m_items.empty())
+        return true;
+    // Every stored progressive is at most the last one's.
+    const Slot &last = m_items.back();
+    return last && progressive - last->progressive >= kZeroTolerance;
+}
+
+void TlistSezione::buildKeys() const
+{
+    if (m_keysBuilt)
+        return;
+    m_keys.clear();
+    for (const Slot &slot : m_items)
+        if (slot)
+            m_keys.insert(slot->progressive);
+    m_keysBuilt = true;
+}
+
 bool TlistSezione::hasDuplicateOf(double progressive) const
 {
+    if (appendsClear(progressive))
+        return false;
+    buildKeys();
     auto it = m_keys.lower_bound(progressive);
     if (it != m_keys.end() && std::fabs(*it - progressive) < kZeroTolerance)
         return true;
@@ -104,6 +132,8 @@ bool TlistSezione::hasDuplicateOf(double progressive) const
 
 void TlistSezione::forgetKey(double progressive)
 {
+    if (!m_keysBuilt)
+        return;
     auto it = m_keys.find(progressive);
     if (it != m_keys.end())
         m_keys.erase(it);
@@ -111,15 +141,18 @@ void TlistSezione::forgetKey(double progressive)
 
 void TlistSezione::AddItem(const TSectionPoint &point)
 {
-    const TSectionPoint p = storable(point);
+    TSectionPoint p = storable(point);
     if (m_rejectDuplicates && hasDuplicateOf(p.progressive))
         return;
     if (!m_autoSort)
         ensureSorted(); // additions made while sorting was on come first, in order
     const bool inOrder = m_sortedPrefix == m_items.size()
         && (m_items.empty() || (m_items.back() && m_items.back()->progressive <= p.progressive));
-    m_items.push_back(std::make_unique<TSectionPoint>(p));
-    m_keys.insert(p.progressive);
+    if (m_keysBuilt)
+        m_keys.insert(p.progressive);
+    if (m_items.capacity() == 0)
+        m_items.reserve(64); // a cross section's growth steps in one
+    m_items.emplace_back(std::move(p));
     if (inOrder)
         m_sortedPrefix = m_items.size();
     else if (m_autoSort)
@@ -180,13 +213,11 @@ void TlistSezione::SetItem(int i, const TSectionPoint &point)
         return;
     Slot &slot = m_items[static_cast<std::size_t>(i) - 1];
     const TSectionPoint p = storable(point);
-    if (slot) {
+    if (slot)
         forgetKey(slot->progressive);
-        *slot = p;
-    } else {
-        slot = std::make_unique<TSectionPoint>(p);
-    }
-    m_keys.insert(p.progressive);
+    slot = p;
+    if (m_keysBuilt)
+        m_keys.insert(p.progressive);
     m_sortedPrefix = std::min(m_sortedPrefix, static_cast<std::size_t>(i) - 1);
 }
 
@@ -215,13 +246,14 @@ void TlistSezione::DeleteItem(int i)
 void TlistSezione::pack()
 {
     ensureSorted();
-    const auto firstEmpty = std::find(m_items.begin(), m_items.end(), nullptr);
+    const auto isEmpty = [](const Slot &slot) { return !slot; };
+    const auto firstEmpty = std::find_if(m_items.begin(), m_items.end(), isEmpty);
     if (firstEmpty == m_items.end())
         return;
     // Removing points keeps the order of what stays.
     const auto firstIndex = static_cast<std::size_t>(firstEmpty - m_items.begin());
     const bool wasSorted = m_sortedPrefix == m_items.size();
-    m_items.erase(std::remove(firstEmpty, m_items.end(), nullptr), m_items.end());
+    m_items.erase(std::remove_if(firstEmpty, m_items.end(), isEmpty), m_items.end());
     m_sortedPrefix = wasSorted ? m_items.size() : std::min(m_sortedPrefix, firstIndex);
 }
 
@@ -307,12 +339,28 @@ bool TlistSezione::ElevationAt(double &z, double x) const
         }
         return false;
     }
-    for (int i = 1; i < n; ++i) {
-        const TSectionPoint &p = at(i);
-        const TSectionPoint &q = at(i + 1);
-        if (p.progressive - kZeroTolerance <= x && x <= q.progressive + kZeroTolerance) {
-            z = onStretch(p, q, x);
-            return true;
+    if (m_sortedPrefix == m_items.size() && m_items.back()) {
+        // In order and without empty slots: the first stretch whose end reaches x is the only
+        // candidate the scan below would find first; it holds x when its start does.
+        const auto reaches = std::partition_point(m_items.begin() + 1, m_items.end(),
+                                                  [x](const Slot &q) { return q->progressive + kZeroTolerance < x; });
+        if (reaches != m_items.end()) {
+            const int i = static_cast<int>(reaches - m_items.begin()); // the stretch i to i + 1
+            const TSectionPoint &p = at(i);
+            const TSectionPoint &q = at(i + 1);
+            if (p.progressive - kZeroTolerance <= x) {
+                z = onStretch(p, q, x);
+                return true;
+            }
+        }
+    } else {
+        for (int i = 1; i < n; ++i) {
+            const TSectionPoint &p = at(i);
+            const TSectionPoint &q = at(i + 1);
+            if (p.progressive - kZeroTolerance <= x && x <= q.progressive + kZeroTolerance) {
+                z = onStretch(p, q, x);
+                return true;
+            }
         }
     }
     if (std::fabs(at(1).progressive - x) < kEndSnap) {
@@ -453,8 +501,10 @@ double TlistSezione::TrapezoidArea(int a, QString &formula, bool keepSign) const
         z1 = -z1;
         z2 = -z2;
     }
-    formula = FormatFixed(3, dx) + QStringLiteral("*(") + FormatFixed(3, z1)
-        + (z2 >= 0.0 ? QStringLiteral("+") + FormatFixed(3, z2) : FormatFixed(3, z2)) + QStringLiteral(")/2");
+    if (z2 >= 0.0)
+        formula = FormatFixed(3, dx) % u"*(" % FormatFixed(3, z1) % u'+' % FormatFixed(3, z2) % u")/2";
+    else
+        formula = FormatFixed(3, dx) % u"*(" % FormatFixed(3, z1) % FormatFixed(3, z2) % u")/2";
     return area;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -100,20 +101,29 @@ public:
     int IntersectPolyline(ArrayDinamicoRpoint &polyline, int n, int &index) const;
 
 private:
-    using Slot = std::unique_ptr<TSectionPoint>;
+    // Points are held in place (no allocation of their own); an empty slot is one freed by
+    // FreeItem.
+    using Slot = std::optional<TSectionPoint>;
 
     const TSectionPoint &at(int i) const; // 1-based, a zero point for an empty slot
     void ensureSorted() const;
     void sortNow() const;
     bool hasDuplicateOf(double progressive) const;
+    // True when an addition at progressive goes at the end of a sorted list without a stored
+    // point within the duplicate tolerance of it (answered from the last point alone).
+    bool appendsClear(double progressive) const;
+    void buildKeys() const;
     void forgetKey(double progressive);
 
     mutable std::vector<Slot> m_items;
     // m_items[0, m_sortedPrefix) is known to be in order.
     mutable std::size_t m_sortedPrefix = 0;
     mutable bool m_sortPending = false;
-    // Progressives of the stored points, for the duplicate test without a scan.
-    std::multiset<double> m_keys;
+    // Progressives of the stored points, for the duplicate test without a scan. Built only
+    // once an addition does not go at the end of a sorted list (a profile read in order never
+    // needs it), then kept up to date until ClearAll.
+    mutable std::multiset<double> m_keys;
+    mutable bool m_keysBuilt = false;
     bool m_autoSort = true;
     bool m_rejectDuplicates = true;
     std::int32_t m_tag = 0;

@@ -115,19 +115,41 @@ void TListingArchive::StoreDocument(const QString &title, const QStringList &lin
 QStringList TListingArchive::LinesWithDocument(const QString &title, const QStringList &lines)
 {
     const QString section = sectionTitle(title);
-    TBigIniFile store(m_fileName);
-    store.EraseSection(section);
+    // The old document is neither read nor written back: the file stays as it is until the
+    // caller writes these lines.
+    TBigIniFile store(m_fileName, section);
     QStringList out;
-    store.GetStrings(out);
-    // The listing's section goes last, as StoreDocument writes it: its one key holds the title
-    // and the lines, each ended by a line break. Listed line by line rather than as that one
-    // value, so that a long listing is not copied whole again and again.
-    out.reserve(out.size() + lines.size() + 4);
-    out.append(u'[' + section + u']');
-    out.append(kDocKey + u'=' + section);
-    out.append(ArchiveLines(lines));
-    out.append(QString());
-    out.append(QString());
+    out.reserve(lines.size() + 8);
+    // The document as StoreDocument writes it: its one key holds the title and the lines, each
+    // ended by a line break. Listed line by line rather than as that one value, so that a long
+    // listing is not copied whole again and again. A document stored before keeps its place
+    // and the spelling of its heading; a new one goes last.
+    bool placed = false;
+    auto document = [&](const QString &heading) {
+        out.append(u'[' + heading + u']');
+        out.append(kDocKey + u'=' + section);
+        out.append(ArchiveLines(lines));
+        out.append(QString());
+        out.append(QString());
+        placed = true;
+    };
+    QStringList held;
+    for (int i = 0; i < store.SectionCount(); ++i) {
+        const QString &name = store.SectionName(i);
+        if (!placed && bigini_detail::AsciiCaseEqual()(name, section)) {
+            document(name);
+            continue;
+        }
+        held.clear();
+        store.ReadSectionValues(name, held);
+        if (held.isEmpty())
+            continue;
+        out.append(u'[' + name + u']');
+        out.append(held);
+        out.append(QString());
+    }
+    if (!placed)
+        document(section);
     return out;
 }
 

@@ -204,6 +204,24 @@ QString FloatToText2(double value) { return FloatToTextN(2, value); }
 QString FloatToText3(double value) { return FloatToTextN(3, value); }
 QString FloatToText5(double value) { return FloatToTextN(5, value); }
 
+namespace {
+
+// The decimal point of the default locale, asked of the locale again only when another one has
+// been made the default (listings format numbers by the million).
+const QString &defaultDecimalPoint()
+{
+    thread_local QLocale asked = QLocale();
+    thread_local QString point = asked.decimalPoint();
+    const QLocale now;
+    if (!(now == asked)) {
+        asked = now;
+        point = now.decimalPoint();
+    }
+    return point;
+}
+
+} // namespace
+
 QString FormatFixed(int decimals, double value)
 {
     if (decimals < 0)
@@ -212,12 +230,12 @@ QString FormatFixed(int decimals, double value)
         decimals = 18;
     if (!std::isfinite(value))
         return FloatToTextN(decimals, value);
-    const QLocale locale;
+    const QString &point = defaultDecimalPoint();
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e10) {
         // More integer digits than the precision: scientific form, as the run-time did.
         QString s = QString::fromLatin1(QByteArray::number(value, 'E', 9));
-        s.replace(u'.', locale.decimalPoint());
+        s.replace(u'.', point);
         return s;
     }
     // Rounded to 10 significant digits first; further decimals come out as zeros.
@@ -228,7 +246,8 @@ QString FormatFixed(int decimals, double value)
     QString s = FloatToTextN(decimals, rounded);
     if (s.startsWith(u'-') && s.mid(1).count(u'0') + s.count(u'.') == s.size() - 1)
         s.remove(0, 1); // no "-0.00" for the user
-    s.replace(u'.', locale.decimalPoint());
+    if (point != u".")
+        s.replace(u'.', point);
     return s;
 }
 

@@ -7,7 +7,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +54,22 @@ namespace {
 void encode1252Into(const QString &text, char *d)
 {
     const QChar *src = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Plain ASCII (nearly every line) is narrowed four characters at a time up to the first
+        // character that is not; the rest goes one by one.
+        for (; i + 4 <= text.size(); i += 4) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, src + i, sizeof w);
+            if (w & 0xFF80FF80FF80FF80ull)
+                break;
+            d[i] = static_cast<char>(w);
+            d[i + 1] = static_cast<char>(w >> 16);
+            d[i + 2] = static_cast<char>(w >> 32);
+            d[i + 3] = static_cast<char>(w >> 48);
+        }
+    }
+    for (; i < text.size(); ++i) {
         const char16_t c = src[i].unicode();
         unsigned char b = '?';
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringBuilder>
 #include <cmath>
 #include <exception>
 
@@ -336,16 +337,17 @@ bool TVolumesComputation::earthwork(TlistSezione &p1, TlistSezione &p2, double L
         const double fill = -S * U;
         C += cut;
         F += fill;
+        // The lines are put together in one allocation each: there are four per elementary area.
         r.listing << m_areaHead;
-        QString line = (t1 + QStringLiteral(" = ") + FloatToText3(P) + QStringLiteral(" mq.")).leftJustified(50, u' ')
-            + QStringLiteral("\t\t") + (t2 + QStringLiteral(" = ") + FloatToText3(Q) + QStringLiteral(" mq.")).leftJustified(40, u' ');
+        const QString left = QString(t1 % u" = " % FloatToText3(P) % u" mq.").leftJustified(50, u' ');
+        const QString right = QString(t2 % u" = " % FloatToText3(Q) % u" mq.").leftJustified(40, u' ');
         if (W > 0.001)
-            line += QStringLiteral("\t\t") + FloatToText3(W) + QStringLiteral(" ml.");
-        r.listing << line;
+            r.listing << QString(left % u"\t\t" % right % u"\t\t" % FloatToText3(W) % u" ml.");
+        else
+            r.listing << QString(left % u"\t\t" % right);
         r.listing << m_volumeHead;
-        r.listing << FloatToText3(R) + QStringLiteral("\t\t") + FloatToText3(V) + QStringLiteral("\t") + FloatToText3(cut)
-                + QStringLiteral("\t\t") + FloatToText3(S) + QStringLiteral("\t\t") + FloatToText3(U) + QStringLiteral("\t")
-                + FloatToText3(fill);
+        r.listing << QString(FloatToText3(R) % u"\t\t" % FloatToText3(V) % u"\t" % FloatToText3(cut) % u"\t\t" % FloatToText3(S)
+                             % u"\t\t" % FloatToText3(U) % u"\t" % FloatToText3(fill));
     }
     return true;
 }

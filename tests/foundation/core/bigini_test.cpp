@@ -211,6 +211,35 @@ TEST(TBigIniFile, BlockOfTextIsWrittenAsRawLinesAndReadBackAsSectionValues)
     EXPECT_EQ(values, (QStringList{"DOC=", "uno", "due", "tre"}));
 }
 
+TEST(TBigIniFile, LinesReadFromAFileAreIndependentStrings)
+{
+    // The lines of a section are read into one block of text: each must still read as a
+    // terminated string of its own, change without touching its neighbours or the store, and
+    // outlive the store.
+    QTemporaryDir dir;
+    const QString path = temp(dir, "a.ini");
+    writeBytes(path, QByteArray("[A]\r\nk1=uno\r\nk2=d\xe8\x80\r\nk3=tre\r\n[B]\r\nk=x\r\n"));
+    QStringList values;
+    {
+        TBigIniFile ini(path);
+        ini.ReadSectionValues("A", values);
+        ASSERT_EQ(values, (QStringList{"k1=uno", QStringLiteral("k2=d\u00e8\u20ac"), "k3=tre"}));
+        for (const QString &v : values)
+            EXPECT_EQ(v.utf16()[v.size()], 0u) << qPrintable(v);
+        values[0] += QStringLiteral("-piu");
+        values[1][0] = u'K';
+        values[2].truncate(2);
+        EXPECT_EQ(ini.ReadString("A", "k1", ""), QStringLiteral("uno"));
+        EXPECT_EQ(ini.ReadString("A", "k2", ""), QStringLiteral("d\u00e8\u20ac"));
+        EXPECT_EQ(ini.ReadString("A", "k3", ""), QStringLiteral("tre"));
+        ini.WriteString("A", "k2", "nuovo");
+        EXPECT_EQ(ini.ReadString("A", "k1", ""), QStringLiteral("uno"));
+        EXPECT_EQ(ini.ReadString("B", "k", ""), QStringLiteral("x"));
+        ini.DiscardChanges();
+    }
+    EXPECT_EQ(values, (QStringList{"k1=uno-piu", QStringLiteral("K2=d\u00e8\u20ac"), "k3"}));
+}
+
 TEST(TBigIniFile, SetFileNameSavesTheOldFileAndLoadsTheNewOne)
 {
     QTemporaryDir dir;

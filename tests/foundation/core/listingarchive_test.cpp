@@ -109,7 +109,11 @@ TEST(TListingArchive, LinesWithADocumentAreTheBytesStoringItWrites)
     p.archive.StoreDocument(QStringLiteral("B"), {QStringLiteral("b1"), QStringLiteral("b2")});
     const QStringList listing{QStringLiteral("[x]"), QString(), QStringLiteral("due\r\nrighe"), QStringLiteral("Area\u00b5")};
     for (const QStringList &lines : {listing, QStringList{}}) {
+        // The archive is not touched until the caller writes the lines (a failed family write
+        // must leave the old document there): the second round replaces a stored document.
+        const QByteArray before = testsupport::readBytes(p.archive.FileName());
         const QByteArray lined = platform::encodeTextLines(p.archive.LinesWithDocument(QStringLiteral("a"), lines));
+        EXPECT_EQ(testsupport::readBytes(p.archive.FileName()).toStdString(), before.toStdString());
         p.archive.StoreDocument(QStringLiteral("a"), lines);
         EXPECT_EQ(lined.toStdString(), testsupport::readBytes(p.archive.FileName()).toStdString());
     }

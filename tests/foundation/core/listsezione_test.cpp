@@ -659,9 +659,35 @@ TEST(TlistSezione, BehavesAsAScanAndSortListUnderRandomOperations)
                 list.pack();
                 std::erase_if(model.items, [](const auto &q) { return !q; });
             } else {
-                // Reads only: they must not change what follows.
-                double z;
-                list.ElevationAt(z, prog);
+                // Reads only: they must not change what follows. The elevation is the first
+                // stretch holding x in list order (an empty slot reads as a zero point), then
+                // the ends within 0.01, at vertices, between them and beyond the ends.
+                const double x = prog + 0.25 * static_cast<int>(rng() % 3) - 0.25;
+                double z = -1.0;
+                const bool found = list.ElevationAt(z, x);
+                const TSectionPoint zero;
+                auto at = [&](int k) -> const TSectionPoint & {
+                    const auto &q = model.items[static_cast<std::size_t>(k - 1)];
+                    return q ? *q : zero;
+                };
+                std::optional<double> want;
+                if (n == 1 && std::fabs(at(1).progressive - x) <= 0.01)
+                    want = at(1).elevation;
+                for (int k = 1; n > 1 && k < n && !want; ++k) {
+                    const TSectionPoint &a = at(k);
+                    const TSectionPoint &b = at(k + 1);
+                    if (a.progressive - 1e-10 <= x && x <= b.progressive + 1e-10) {
+                        const double len = std::fabs(b.progressive - a.progressive) < 1e-10 ? 1.0 : b.progressive - a.progressive;
+                        want = a.elevation + (x - a.progressive) * (b.elevation - a.elevation) / len;
+                    }
+                }
+                if (n > 1 && !want && std::fabs(at(1).progressive - x) < 0.01)
+                    want = at(1).elevation;
+                if (n > 1 && !want && std::fabs(at(n).progressive - x) < 0.01)
+                    want = at(n).elevation;
+                ASSERT_EQ(found, want.has_value()) << round << ":" << op << " x " << x;
+                if (want)
+                    ASSERT_EQ(z, *want) << round << ":" << op << " x " << x;
                 list.IndexAtOrBefore(prog);
             }
             ASSERT_EQ(list.count(), static_cast<int>(model.items.size())) << round << ":" << op;

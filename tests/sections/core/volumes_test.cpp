@@ -488,6 +488,16 @@ TEST(EarthworkVolumes, FilesAreReplacedTogetherOnlyByACompletedRun)
     const QByteArray archive = testsupport::readBytes(stm);
     EXPECT_TRUE(archive.contains("VOLUMI SEZIONI : A1"));
     EXPECT_TRUE(archive.contains("Area\xb5 Sc.(mq)"));
+
+    // A later run whose family cannot be written (the export's name taken by a folder) leaves
+    // the archive as it was, the axis's earlier listing in it.
+    const QByteArray quantities = testsupport::readBytes(computi);
+    ASSERT_TRUE(QFile::remove(exp));
+    ASSERT_TRUE(QDir().mkdir(exp));
+    EXPECT_FALSE(WriteVolumeFiles(done, p.sez, QStringLiteral("A1"), 0, QStringLiteral("2/1/26"), &error));
+    EXPECT_EQ(testsupport::readBytes(stm).toStdString(), archive.toStdString());
+    EXPECT_EQ(testsupport::readBytes(computi), quantities);
+    ASSERT_TRUE(QDir().rmdir(exp));
 }
 
 TEST(EarthworkVolumes, FewerThanTwoSectionsLeaveTheHeadAndEmptyExports)
