@@ -13,7 +13,7 @@ namespace sections {
 class TSectionsList;
 class TSectionEditor;
 
-enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol, Dimension, Commands, GroupMove };
+enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol, Dimension, Commands, GroupMove, Circle3 };
 
 // Line: (x1, y1) to (x2, y2). Text: at (x1, y1) with size, rotation (degrees) and opaque.
 // Node: at (x1, y1) with number and size. Circle: centre (x1, y1), radius size. Arc3: through
@@ -26,7 +26,7 @@ enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Sy
 // of the server's `dimensionKind`, unit scale. Commands: the command text the CAD server holds,
 // executed with origin (x1, y1) and scales (x2, y2): number 0 plainly, 1 with the mirror flags
 // mirrorX, mirrorY. GroupMove: the group opened last, selected by its head and moved from
-// (x1, y1) to (x2, y2). z is always 0.
+// (x1, y1) to (x2, y2). Circle3: the circle through (x1, y1), (x2, y2), (x3, y3). z is always 0.
 struct TDrawItem {
     TDrawKind kind = TDrawKind::Line;
     double x1 = 0.0;
