@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the symbol library shipped beside the program (data/terravox.SIM), the one a new
 project copies: the symbols of the default point codes, the station and north arrow of the
-station drawings, the stake and arrow of the road drawings and the section level mark.
+station drawings, the stake and arrow of the road drawings, the section level mark and the
+plan manhole of the network axes.
 Each symbol is about one unit across around its insertion point; a text equal to the field
 name ("nome", or "NOME" for the station) takes the point's name when the symbol is placed.
 
@@ -88,6 +89,9 @@ SYMBOLS = [
     # Upright at rotation 0, its tip on the insertion point: the profile sheets turn it by -90
     # degrees to point along the progressives.
     ('FRECCIAPIENA', [solid_triangle((0, 0), (-0.2, -0.6), (0.2, -0.6))]),
+    # A manhole of a utility network in plan: its chamber with the cover inside.
+    ('POZZETTO1', polyline([(-0.5, -0.5), (0.5, -0.5), (0.5, 0.5), (-0.5, 0.5)], closed=True)
+                  + polyline(regular(12, 0.3), closed=True) + field(at=(0.6, 0.5))),
 ]
 
 

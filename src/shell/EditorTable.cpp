@@ -9,6 +9,7 @@
 #include "foundation/widgets/FormUtils.h"
 #include "sections/forms/DialogoCopiaQuote.h"
 #include "sections/forms/FormArchivioSezioniTipo.h"
+#include "sections/forms/FormArchivioSezioniReti.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "sections/forms/form_polig_sez.h"
@@ -219,6 +220,13 @@ void InstallEditorFactories(TEditorTable &table)
         s.create = [](QWidget *owner) { return new sections::TFormArchivioSezioniTipo(owner); };
         s.attach = [](QWidget *e, kelvast::IComKelvast *cad) {
             static_cast<sections::TFormArchivioSezioniTipo *>(e)->AttachCad(cad);
+        };
+    }
+    {
+        TEditorSlot &s = slot(table, "TFormArchivioSezioniReti");
+        s.create = [](QWidget *owner) { return new sections::TFormArchivioSezioniReti(owner); };
+        s.attach = [](QWidget *e, kelvast::IComKelvast *cad) {
+            static_cast<sections::TFormArchivioSezioniReti *>(e)->AttachCad(cad);
         };
     }
     slot(table, "TDialogo_Attributi").create = [](QWidget *owner) { return new alignment::TDialogo_Attributi(owner); };

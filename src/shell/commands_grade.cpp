@@ -15,6 +15,7 @@
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/forms/FormArchivioSezioniTipo.h"
+#include "sections/forms/FormArchivioSezioniReti.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "sections/forms/d_Computi.h"
@@ -130,15 +131,15 @@ void openRoadArchive(Tmainform &w, alignment::TFormPolig *list)
     archive->SetAxisList(&names);
 }
 
-// The axis sections window bound to the project with its linked editors (no trench templates
-// window exists yet); the grade lines' setup (unattended) links no template archive. Null when
-// the window is missing.
+// The axis sections window bound to the project with its linked editors; the grade lines' setup
+// (unattended) links no template archive. Null when the window is missing.
 sections::TFormPg_sez *bindAxisSections(Tmainform &w, bool unattended, alignment::TFormVertici *vertices)
 {
     auto *axisSections = editor<sections::TFormPg_sez>(w, "TFormPg_sez");
     if (!axisSections)
         return nullptr;
-    axisSections->ResetForFile(w.BaseName() + QStringLiteral(".POL"), unattended, nullptr,
+    auto *trench = unattended ? nullptr : editor<sections::TFormArchivioSezioniReti>(w, "TFormArchivioSezioniReti");
+    axisSections->ResetForFile(w.BaseName() + QStringLiteral(".POL"), unattended, trench,
                                unattended ? nullptr : editor<sections::TFormArchivioSezioniTipo>(w, "TFormArchivioSezioniTipo"),
                                editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"), editor<sections::TFormMODSEZ>(w, "TFormMODSEZ"),
                                editor<sections::TFormSEZ>(w, "TFormSEZ"), vertices);
@@ -287,6 +288,8 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
         if (!openAxesWithSections(w, pol, list, vertices))
             return;
         openRoadArchive(w, list);
+        if (auto *trench = editor<sections::TFormArchivioSezioniReti>(w, "TFormArchivioSezioniReti"))
+            trench->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), true);
         bindAxisSections(w, false, vertices);
         auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
         const int rows = list->Grid()->RowCount() - 1;

@@ -11,6 +11,7 @@
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/forms/FormArchivioSezioniTipo.h"
+#include "sections/forms/FormArchivioSezioniReti.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "survey/forms/D_sel_Sezioni.h"
@@ -80,6 +81,24 @@ void openRoadTemplates(Tmainform &w)
     axes->ResetForFile(QString());
     archive->SelectTemplate(1);
     archive->SetNumberField(1);
+    archive->show();
+    letSectionMessagesThrough();
+}
+
+// "SCAVO RETI": the trench template archive of the project, template 1 shown.
+void openTrenchTemplates(Tmainform &w)
+{
+    auto *archive = qobject_cast<sections::TFormArchivioSezioniReti *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniReti")));
+    if (!archive || !w.ProjectOpen())
+        return;
+    if (platform::findFileCaseless(w.BaseName() + QStringLiteral(".POL")).isEmpty()) {
+        platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Definisci prima gli Assi !")));
+        return;
+    }
+    if (kelvast::IComKelvast *cad = w.Cad().get())
+        w.CadCheck(cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
+    archive->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), true);
+    archive->SelectTemplate(1);
     archive->show();
     letSectionMessagesThrough();
 }
@@ -209,6 +228,8 @@ void RegisterSectionCommands(Tmainform &w, TCommandRegistry &r)
 
     // "STANDARD" (its tool-bar item forwards to the menu's).
     r.Register(QStringLiteral("STANDARD1"), TCommandRule::EditorCommand, [&w](QAction *) { openRoadTemplates(w); });
+    // "SCAVO RETI" (its tool-bar item forwards to the menu's).
+    r.Register(QStringLiteral("SCAVORETI1"), TCommandRule::EditorCommand, [&w](QAction *) { openTrenchTemplates(w); });
 
     // "Tracce  Picchetti  Quote": the plan drawing, then the sections list bound to the project's
     // sections file with the editor as the handler of a chosen section.

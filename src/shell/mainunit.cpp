@@ -656,6 +656,8 @@ void Tmainform::FormClose()
     // shown is saved, before it is freed.
     if (QWidget *archive = m_editors.Editor(QStringLiteral("TFormArchivioSezioniTipo")); archive && archive->isVisible())
         archive->close();
+    if (QWidget *trench = m_editors.Editor(QStringLiteral("TFormArchivioSezioniReti")); trench && trench->isVisible())
+        trench->close();
     m_editors.ReleaseAll();
     if (m_qtTranslator)
         QCoreApplication::removeTranslator(m_qtTranslator.get());

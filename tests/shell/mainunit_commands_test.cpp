@@ -173,7 +173,7 @@ TEST(TmainformCommands, EveryItemAndButtonAnswersAsItsFamilySays)
                                             "Quotedallesezioni1", "menu_aree", "FrontieraDTM1", "Vincolispigoli1",
                                             "GenerailModello1", "DefTopPol", "TopPolVert", "DisegnaPlanimetria1",
                                             "InserSondaggi", "InportadaStavix1", "DisegnaTutto3D", "menuPoligSezioni",
-                                            "Vertici2", "MenuSquadri1", "InputPregeo", "ScriviPregeo", "STANDARD1",
+                                            "Vertici2", "MenuSquadri1", "InputPregeo", "ScriviPregeo", "STANDARD1", "SCAVORETI1",
                                             "Menu_disSEz1", "Menu_disSEz2", "DisegnoAreesezioni1",
                                             "Volumi_da_DTM", "Modelli3DDTM", "CalcoladaDTM1", "DaDTM1", "GeneraPolilineaDTM",
                                             "Montaggioseztipo1", "Disegniassi1", "Modello3DAssi1"};

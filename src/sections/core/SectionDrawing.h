@@ -13,7 +13,7 @@ namespace sections {
 class TSectionsList;
 class TSectionEditor;
 
-enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol, Dimension, Commands, GroupMove, Face3D };
+enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Symbol, Dimension, Commands, GroupMove, Face3D, Circle3 };
 
 // Line: (x1, y1) to (x2, y2). Text: at (x1, y1) with size, rotation (degrees) and opaque.
 // Node: at (x1, y1) with number and size. Circle: centre (x1, y1), radius size. Arc3: through
@@ -27,7 +27,7 @@ enum class TDrawKind { Line, Text, Node, Circle, Arc3, Polygon, Hatch, Solid, Sy
 // executed with origin (x1, y1) and scales (x2, y2): number 0 plainly, 1 with the mirror flags
 // mirrorX, mirrorY. GroupMove: the group opened last, selected by its head and moved from
 // (x1, y1) to (x2, y2). Face3D: the unfilled 3D triangle or quadrilateral through `points3`.
-// z is always 0 but in Face3D.
+// Circle3: the circle through (x1, y1), (x2, y2), (x3, y3). z is always 0 but in Face3D.
 struct TDrawItem {
     TDrawKind kind = TDrawKind::Line;
     double x1 = 0.0;

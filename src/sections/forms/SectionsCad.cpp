@@ -39,6 +39,9 @@ void ReplayItems(kelvast::IComKelvast *cad, const std::vector<TDrawItem> &items,
         case TDrawKind::Arc3:
             CadCheck(cad, cad->traccia_Arco2D(d.x1, d.y1, 0, d.x2, d.y2, 0, d.x3, d.y3, 0, d.layer, mode, &h), QStringLiteral("traccia_Arco2D"));
             break;
+        case TDrawKind::Circle3:
+            CadCheck(cad, cad->traccia_Cerchio2D(d.x1, d.y1, 0, d.x2, d.y2, 0, d.x3, d.y3, 0, d.layer, mode, &h), QStringLiteral("traccia_Cerchio2D"));
+            break;
         case TDrawKind::Polygon:
             givePoints(cad, d.points);
             CadCheck(cad, cad->Poligono(static_cast<int32_t>(d.points.size()), QString(), 1.0, d.layer, false, mode, &h), QStringLiteral("Poligono"));

@@ -1022,7 +1022,7 @@ void TFormPg_sez::gridpolsezDoubleClick(int column)
     else if (column == kAxColLeft || column == kAxColRight)
         StartSectionEndInput();
     else if (column == kAxColFamily && Axis().kind == 2)
-        notAvailable(QStringLiteral("ConvertTemplateFamily"));
+        ConvertTemplateFamily();
 }
 
 // --- CAD input ---------------------------------------------------------------------------------
@@ -1284,8 +1284,8 @@ void TFormPg_sez::Butt_calcVolClick()
     letMessagesThrough();
 
     if (network) {
-        // Trench quantities come with the trench templates; nothing is written meanwhile.
-        notAvailable(QStringLiteral("ComputeNetworkQuantities"));
+        ComputeNetworkQuantities(dialog.CheckedStretches(), std::max(dialog.Lista_Strato_Iniziale()->currentIndex(), 0),
+                                 std::max(dialog.Lista_Strato_Finale()->currentIndex(), 0));
         return;
     }
     if (!ComputeRoadVolumes(dialog.CheckedStretches()))

@@ -152,6 +152,13 @@ public:
     alignment::IAxisVertices *VerticesForm() const { return m_vertices; }
     std::int64_t FootprintGroup() const { return m_footprintGroup; }
     std::int64_t AuxGroup() const { return m_auxGroup; }
+    // --- trench quantities of a network axis (form_polig_sez_trench.cpp) ----------------------
+    // The bill of the trench templates over the stretches (one ticked state per stretch) and the
+    // manholes of every section, between the two chosen layers; the files are replaced only when
+    // no section failed. False when nothing was written.
+    bool ComputeNetworkQuantities(const std::vector<bool> &checked, int initialLayer, int finalLayer);
+    // Network axis only: road template families of the sections become trench ones.
+    void ConvertTemplateFamily();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -192,4 +192,6 @@ TEST(ProfileSheetThroughTheModule, TheShippedLibraryHoldsTheSheetsSymbols)
     EXPECT_TRUE(symbols[QStringLiteral("QUOTASEZIONE")].contains(QStringLiteral("nome"))) << "the field the level goes into";
     ASSERT_TRUE(symbols.contains(QStringLiteral("FRECCIAPIENA")));
     EXPECT_TRUE(symbols[QStringLiteral("FRECCIAPIENA")].contains(QStringLiteral("shape 2"))) << "filled in the layer's pen";
+    ASSERT_TRUE(symbols.contains(QStringLiteral("POZZETTO1"))) << "the plan manhole of a network axis";
+    EXPECT_TRUE(symbols[QStringLiteral("POZZETTO1")].contains(QStringLiteral("nome")));
 }

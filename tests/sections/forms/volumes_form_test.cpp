@@ -162,7 +162,7 @@ TEST(VolumesCommand, StretchesChosenInTheDialogAreComputedAndTheFilesWritten)
 
 TEST(VolumesCommand, RefusalsWriteNothing)
 {
-    // A trench axis: its quantities are not available yet, and nothing is written.
+    // A trench axis without a trench templates window: nothing is computed or written.
     {
         TVolumesFixture f;
         f.form.ChooseAxis(alignment::TAxisRecord{0, 7, QStringLiteral("A.1"), 2});
@@ -172,9 +172,9 @@ TEST(VolumesCommand, RefusalsWriteNothing)
             EXPECT_TRUE(drive.find<QComboBox>(QStringLiteral("Lista_Strato_Iniziale"))->isEnabled());
             drive.click(QStringLiteral("Applica"));
         });
-        f.dialogs.expectMessage();
         FormDriver(&f.form).click(QStringLiteral("Butt_calcVol"));
-        EXPECT_EQ(f.dialogs.messages().last(), QStringLiteral("Funzione non disponibile in questa versione : ComputeNetworkQuantities"));
+        EXPECT_TRUE(f.dialogs.allUsed());
+        EXPECT_TRUE(f.dialogs.messages().isEmpty());
         EXPECT_TRUE(f.written().isEmpty());
         EXPECT_EQ(f.cad.CountOf(QStringLiteral("ImmagineBmpDaSfondo")), 0);
         EXPECT_TRUE(f.form.isEnabled());

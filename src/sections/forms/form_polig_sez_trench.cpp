@@ -1,0 +1,93 @@
+// The trench side of the sections of a utility-network axis: the bill of quantities computed
+// from the trench templates mounted on the sections, and the conversion of road template
+// families into trench ones.
+#include "sections/forms/form_polig_sez.h"
+
+#include "ui_form_polig_sez.h"
+
+#include "drawing/core/NRPTraduci.h"
+#include "platform/widgets/dialogs.h"
+#include "sections/core/NetworkQuantities.h"
+#include "sections/core/SectionsList.h"
+#include "sections/forms/FormArchivioSezioniReti.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProgressBar>
+
+namespace sections {
+
+using drawing::TranslateText;
+
+namespace {
+
+void letTrenchMessagesThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The project settings beside the axes file.
+QString settingsFileOf(const QString &axesFile)
+{
+    const QFileInfo info(axesFile);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".TOP");
+}
+
+} // namespace
+
+bool TFormPg_sez::ComputeNetworkQuantities(const std::vector<bool> &checked, int initialLayer, int finalLayer)
+{
+    auto *templates = qobject_cast<TFormArchivioSezioniReti *>(m_trenchTemplates.data());
+    if (Axis().kind != 2 || !templates)
+        return false;
+    TNetworkRun run;
+    ReadNetworkSettings(settingsFileOf(m_axesFile), run.layerCount, run.pairs, run.pairNames);
+    run.checked = checked;
+    run.initialLayer = initialLayer;
+    run.finalLayer = finalLayer;
+    for (int n = 1; n <= m_rows.RowCount(); ++n)
+        run.sections.push_back(m_rows.SectionOfRow(n));
+    ui->ProgressBar1->setMaximum(std::max(m_rows.RowCount() - 1, 1));
+    ui->ProgressBar1->setValue(0);
+    run.progress = [this](int n) {
+        ui->ProgressBar1->setValue(n);
+        letTrenchMessagesThrough();
+    };
+    const TNetworkResult result = sections::ComputeNetworkQuantities(*templates, run);
+    for (const QString &error : result.errors)
+        platform::dialogs::showError(this, error);
+    // A run that stopped leaves the quantities and their exports as they were.
+    if (!result.completed)
+        return false;
+    QString error;
+    if (!WriteNetworkFiles(result.quantities, m_axesFile, Axis().name, ShortDateToday(), &error)) {
+        platform::dialogs::showError(this, error);
+        return false;
+    }
+    platform::dialogs::showMessage(this, TranslateText(QStringLiteral("COMPUTO SEZIONI EFFETTUATO")));
+    return true;
+}
+
+void TFormPg_sez::ConvertTemplateFamily()
+{
+    if (Axis().kind != 2)
+        return;
+    TSectionsList *list = m_rows.List();
+    const QString trench = QStringLiteral("SCAVO_RETI");
+    for (int n = 1; n <= m_rows.RowCount(); ++n) {
+        if (m_rows.Cell(kAxColFamily, n).trimmed().toUpper() != QStringLiteral("STANDARD"))
+            continue;
+        m_rows.SetCell(kAxColFamily, n, trench);
+        const int listRow = m_rows.ListRow(n);
+        if (list && listRow > 0) {
+            foundation::TSectionRecord r = list->GetSectionRow(listRow);
+            r.TemplateFamily = trench;
+            list->SetSectionRow(listRow, r);
+        }
+        refreshRow(n);
+    }
+    if (CurrentRow() > 0)
+        gridpolsezSelectCell(CurrentRow());
+}
+
+} // namespace sections
