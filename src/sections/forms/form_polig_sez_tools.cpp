@@ -224,7 +224,9 @@ void TFormPg_sez::GenerateProfileLines(int leftWallLayer, int rightWallLayer, in
     for (int n = 1; n <= m_rows.RowCount(); ++n) {
         editor.LoadSection(m_rows.SectionOfRow(n));
         TSectionEditor &sections = editor.Editor();
-        const TProfileLineLevels levels = ProfileLineLevels(sections.ReadRoadData(), sections.StoredLayerList(1));
+        // The project layer as loaded: in the point rows when it is the editor's current layer.
+        foundation::TlistSezione *project = sections.CurrentLayerIndex() == 1 ? sections.LayerList(1) : sections.StoredLayerList(1);
+        const TProfileLineLevels levels = ProfileLineLevels(sections.ReadRoadData(), project);
         apply(leftWallLayer, n, levels.leftWall);
         apply(rightWallLayer, n, levels.rightWall);
         apply(leftSlopeLayer, n, levels.leftSlope);

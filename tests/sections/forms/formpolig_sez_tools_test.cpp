@@ -264,7 +264,7 @@ TEST(TFormPg_sezTools, NotableSectionsReplaceTheAxisSectionsOnlyOnceConfirmed)
     ASSERT_TRUE(f.dialogs.allUsed());
     EXPECT_EQ(f.dialogs.messages().first(), QStringLiteral("Le sezioni esistenti verranno cancellate, vuoi continuare ?"));
     EXPECT_EQ(f.names(), QStringList({"S1", "S2", "S3"}));
-    EXPECT_EQ(f.list.List().RowCount(), 3);
+    EXPECT_EQ(f.list.List().SectionCount(), 3);
 
     f.dialogs.expectMessage(dialogs::Yes);
     f.dialogs.expectForm(QStringLiteral("Dialogo_sezioni_notevoli"), [](QDialog &d) {
@@ -282,8 +282,9 @@ TEST(TFormPg_sezTools, NotableSectionsReplaceTheAxisSectionsOnlyOnceConfirmed)
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_NEAR(got[i], expected[i], 1e-6) << i;
-    EXPECT_FALSE(f.names().contains(QStringLiteral("S1")));
-    EXPECT_EQ(f.list.List().RowCount(), 9);
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_GT(f.form.GetRowRecord(n).code, 3) << n; // none of the old sections is left
+    EXPECT_EQ(f.list.List().SectionCount(), 9);
     const TAxisSectionRow row = f.form.GetRowRecord(6);
     EXPECT_EQ(row.leftWidth, 12.0);
     EXPECT_EQ(row.rightWidth, 15.0);
@@ -436,7 +437,7 @@ TEST(TFormPg_sezTools, LayerPointsCopiedIntoTheSelectedSections)
     // The points saved for S1's project layer are its ground's, one metre up.
     f.editor.ResetForFile(f.sez, true, false);
     f.editor.LoadSection(f.form.Rows().SectionOfRow(1));
-    foundation::TlistSezione *project = f.editor.Editor().StoredLayerList(1);
+    foundation::TlistSezione *project = f.editor.Editor().LayerList(1); // the current layer's rows
     ASSERT_NE(project, nullptr);
     ASSERT_EQ(project->count(), 2);
     foundation::TSectionPoint p;
@@ -444,7 +445,7 @@ TEST(TFormPg_sezTools, LayerPointsCopiedIntoTheSelectedSections)
     EXPECT_NEAR(p.progressive, -6.0, 1e-9);
     EXPECT_NEAR(p.elevation, 101.0, 1e-9);
     f.editor.LoadSection(f.form.Rows().SectionOfRow(3));
-    EXPECT_EQ(f.editor.Editor().StoredLayerList(1)->count(), 3); // not selected: as it was
+    EXPECT_EQ(f.editor.Editor().LayerList(1)->count(), 3); // not selected: as it was
     f.editor.ResetForFile(QString(), false, false);
 }
 
