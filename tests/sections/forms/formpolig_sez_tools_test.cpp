@@ -714,3 +714,28 @@ TEST(TFormPg_sezTools, WallExportsRefusedWithoutTheSiblingOrOnAnotherAxis)
     EXPECT_EQ(network.dialogs.messages(),
               QStringList({"Opzione prevista solo per gli Assi stradali", "Opzione prevista solo per gli Assi stradali"}));
 }
+
+// The working folders cannot be made (files stand in their place): each export reports the
+// failure and leaves the window enabled, the sections file let go and the cursor shown.
+TEST(TFormPg_sezTools, AWriterFailureLeavesTheWindowClean)
+{
+    TToolSiblings siblings;
+    TToolsFixture f(toolSections(wallSections()), true, 1, QString(), writeWalls);
+    testsupport::writeBytes(f.dir.filePath(QStringLiteral("PRJ_OVK")), "in the way");
+    testsupport::writeBytes(f.dir.filePath(QStringLiteral("PRJ_PVK")), "in the way");
+    FormDriver drive(&f.form);
+    drive.pickRow(QStringLiteral("gridpolsez"), 0);
+    f.dialogs.expectMessage();
+    drive.click(QStringLiteral("butt_Muri_OVK"));
+    f.dialogs.expectMessage(dialogs::Yes); // the bulkhead's side
+    f.dialogs.expectMessage();
+    drive.click(QStringLiteral("butt_Paratie_PVK"));
+    ASSERT_TRUE(f.dialogs.allUsed());
+    ASSERT_EQ(f.dialogs.messages().size(), 3);
+    EXPECT_NE(f.dialogs.shown()[0].text.indexOf(QStringLiteral("PRJ_OVK")), -1) << f.dialogs.shown()[0].text.toStdString();
+    EXPECT_NE(f.dialogs.shown()[2].text.indexOf(QStringLiteral("PRJ_PVK")), -1) << f.dialogs.shown()[2].text.toStdString();
+    EXPECT_TRUE(f.form.isEnabled());
+    EXPECT_TRUE(f.editor.Editor().SectionsFile().isEmpty());
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("set_mostra_nascondi_cursore_w")).last(), QStringLiteral("set_mostra_nascondi_cursore_w(true)"));
+    EXPECT_EQ(testsupport::readBytes(f.dir.filePath(QStringLiteral("PRJ_OVK"))), QByteArray("in the way"));
+}
