@@ -6,9 +6,9 @@
 
 namespace sections {
 
-void CadCheck(kelvast::IComKelvast *cad, int32_t status, const QString &member)
+bool CadCheck(kelvast::IComKelvast *cad, int32_t status, const QString &member)
 {
-    foundation::CadCheck(cad, status, member);
+    return foundation::CadCheck(cad, status, member);
 }
 
 namespace {

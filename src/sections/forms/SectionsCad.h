@@ -14,8 +14,8 @@ class IComKelvast;
 namespace sections {
 
 // A failed call raises, except a member the server does not offer yet (E_NOTIMPL): its text
-// goes to the CAD command line and the log, and the command goes on.
-void CadCheck(kelvast::IComKelvast *cad, int32_t status, const QString &member);
+// goes to the CAD command line and the log, and the answer is false (true when it succeeded).
+bool CadCheck(kelvast::IComKelvast *cad, int32_t status, const QString &member);
 
 // Opens the group (owner `owner`), draws its items (stored, mode 0), closes it and answers the
 // handle that opening gave when positive, else 0.

@@ -89,14 +89,6 @@ void TFormPg_sez::bindHandlers()
     // The tools of the window that later work fills in say so and change nothing.
     const std::vector<std::pair<QAbstractButton *, const char *>> later{
         {ui->butt_mod_sezione, "butt_mod_sezioneClick"},
-        {ui->butt_sezioni_notevoli, "butt_sezioni_notevoliClick"},
-        {ui->butt_assegnasezTipo, "butt_assegnasezTipoClick"},
-        {ui->butt_Q_piano_quotato, "butt_Q_piano_quotatoClick"},
-        {ui->Butt_copia_quoteStrato, "Butt_copia_quoteStratoClick"},
-        {ui->butt_copia_strati_quotaSezioni, "butt_copia_strati_quotaSezioniClick"},
-        {ui->Butt_generaLineeProfiloAggi, "Butt_generaLineeProfiloAggiClick"},
-        {ui->butt_Muri_OVK, "butt_Muri_OVKClick"},
-        {ui->butt_Paratie_PVK, "butt_Paratie_PVKClick"},
     };
     for (const auto &entry : later) {
         QAbstractButton *button = entry.first;
@@ -107,6 +99,7 @@ void TFormPg_sez::bindHandlers()
             notAvailable(name);
         });
     }
+    bindToolHandlers();
     connectHandler(ui->butt_disegnaSezioniTrasversali, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniTrasversaliClick(false); });
     connectHandler(ui->butt_disegnaSezioniTrasversaliAree, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniTrasversaliClick(true); });
     connectHandler(ui->butt_disegnaSezioniCorrelate, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniCorrelateClick(); });

@@ -130,6 +130,20 @@ public:
     void DrawCorrelatedSheet(int row);
     void butt_stampa_sezioniClick();
 
+    // --- tools over many sections (form_polig_sez_tools.cpp) ---------------------------------
+    void butt_sezioni_notevoliClick();
+    void butt_assegnasezTipoClick();
+    void butt_Q_piano_quotatoClick();
+    void Butt_copia_quoteStratoClick();
+    void butt_copia_strati_quotaSezioniClick() { CopyLevelsToSelected(); }
+    void CopyLevelsToSelected();
+    void Butt_generaLineeProfiloAggiClick();
+    void GenerateProfileLines(int leftWallLayer, int rightWallLayer, int rightSlopeLayer, int leftSlopeLayer);
+    void butt_Muri_OVKClick();
+    void butt_Paratie_PVKClick();
+    void ExportWalls();
+    void ExportBulkhead();
+
     // --- earthwork volumes -------------------------------------------------------------------
     void Butt_calcVolClick();
     // The road computation over the stretches (one ticked state per stretch); the files are
@@ -195,6 +209,8 @@ private:
     QStringList layerNames() const;
     void showSheetView(int view);
     void runSheetCommand(const std::function<void()> &draw);
+    void bindToolHandlers();
+    bool askWarningYesNo(const QString &text);
     kelvast::IComKelvast *cad() const { return m_cad; }
 
     std::unique_ptr<Ui::form_polig_sez> ui;

@@ -95,6 +95,7 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
     if (m_cad)
         CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
     double x = 0.0, y = -1.0;
+    bool refused = false;
     editor.ResetForFile(m_sectionsFile, false, false);
     // A failed drawing lets go of the sections file and shows the cursor again before it goes on.
     auto finish = [&] {
@@ -113,9 +114,14 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
                 double px = 0.0, py = 0.0;
                 newDrawing(prototype);
                 editor.DrawCrossSection(px, py, areas ? 1 : 0, m_autoPrint.x, m_autoPrint.y);
-                if (m_cad)
-                    CadCheck(m_cad, m_cad->Stampa_file(QStringLiteral("**SELF**"), QStringLiteral("**SELF**"), 1.0, m_autoPrint.colour, 0),
-                             QStringLiteral("Stampa_file"));
+                // A server that does not print stops the run at the first section: nothing of
+                // it counts as printed.
+                if (m_cad
+                    && !CadCheck(m_cad, m_cad->Stampa_file(QStringLiteral("**SELF**"), QStringLiteral("**SELF**"), 1.0, m_autoPrint.colour, 0),
+                                 QStringLiteral("Stampa_file"))) {
+                    refused = true;
+                    break;
+                }
             } else {
                 editor.DrawCrossSection(x, y, areas ? 1 : 0, 0.0, 0.0);
                 x += 5.0;
@@ -126,6 +132,10 @@ void TFormPg_sez::DrawAxisSections(int first, int last, bool print, bool areas)
         throw;
     }
     finish();
+    if (refused) {
+        notAvailable(QStringLiteral("Stampa_file"));
+        return;
+    }
     if (m_cad)
         CadCheck(m_cad, m_cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
 }
