@@ -16,6 +16,8 @@
 #include <vector>
 
 class QMenu;
+class QPainter;
+class QRect;
 
 namespace Ui {
 class form_polig_sez;
@@ -129,6 +131,9 @@ public:
     void butt_disegnaSezioniCorrelateClick();
     void DrawCorrelatedSheet(int row);
     void butt_stampa_sezioniClick();
+    // The section editor on a row, with the row's related sections drawn referred to it.
+    void butt_mod_sezioneClick();
+    void OpenSectionEditor(int row);
 
     // --- earthwork volumes -------------------------------------------------------------------
     void Butt_calcVolClick();
@@ -172,6 +177,11 @@ private:
     void showSheetView(int view);
     void runSheetCommand(const std::function<void()> &draw);
     kelvast::IComKelvast *cad() const { return m_cad; }
+    // Views and the grid's heading (form_polig_sez_views.cpp).
+    void setUpViewLists();
+    void sheetViewDoubleClick(int view);
+    bool gridpolsezDrawCell(QPainter &painter, int column, const QRect &rect) const;
+    static bool HeadingHasPickImage(int view, int column);
 
     std::unique_ptr<Ui::form_polig_sez> ui;
     foundation::TGridEditor *m_gridEditor = nullptr;
