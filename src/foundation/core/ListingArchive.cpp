@@ -114,20 +114,34 @@ void TListingArchive::StoreDocument(const QString &title, const QStringList &lin
 
 QStringList TListingArchive::LinesWithDocument(const QString &title, const QStringList &lines)
 {
-    const QString section = sectionTitle(title);
+    return LinesWithDocuments({{title, lines}});
+}
+
+QStringList TListingArchive::LinesWithDocuments(const std::vector<std::pair<QString, QStringList>> &documents)
+{
     TBigIniFile store(m_fileName);
-    store.EraseSection(section);
+    qsizetype added = 0;
+    for (const auto &[title, lines] : documents) {
+        store.EraseSection(sectionTitle(title));
+        added += lines.size() + 4;
+    }
     QStringList out;
     store.GetStrings(out);
-    // The listing's section goes last, as StoreDocument writes it: its one key holds the title
-    // and the lines, each ended by a line break. Listed line by line rather than as that one
-    // value, so that a long listing is not copied whole again and again.
-    out.reserve(out.size() + lines.size() + 4);
-    out.append(u'[' + section + u']');
-    out.append(kDocKey + u'=' + section);
-    out.append(ArchiveLines(lines));
-    out.append(QString());
-    out.append(QString());
+    // Each listing's section goes last, in turn, as StoreDocument writes it: its one key holds
+    // the title and the lines, each ended by a line break. Listed line by line rather than as
+    // that one value, so that a long listing is not copied whole again and again.
+    // A listing followed by another ends with one empty line, as the archive reads back a stored
+    // one; the last keeps the second empty line its value's own line break gives.
+    out.reserve(out.size() + added);
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const QString section = sectionTitle(documents[i].first);
+        out.append(u'[' + section + u']');
+        out.append(kDocKey + u'=' + section);
+        out.append(ArchiveLines(documents[i].second));
+        out.append(QString());
+        if (i + 1 == documents.size())
+            out.append(QString());
+    }
     return out;
 }
 

@@ -907,7 +907,7 @@ void TFormPg_sez::butt_eliminaCorrelazioniClick()
         return;
     const int n = CurrentRow();
     const int listRow = m_rows.ListRow(n);
-    if (listRow == 0)
+    if (listRow == 0 || !m_sectionsList)
         return;
     m_sectionsList->List().UnlinkSection(listRow);
     RETURN_BUTTClick();
