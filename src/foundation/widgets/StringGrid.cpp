@@ -22,8 +22,6 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
-        if (const auto &custom = m_grid->HeadingPainter(); custom && custom(*painter, logicalIndex, rect))
-            return;
         DrawTranslatedCell(*painter, *m_grid, logicalIndex, 0, rect);
     }
 

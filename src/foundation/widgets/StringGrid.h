@@ -7,10 +7,6 @@
 
 #include <QTableWidget>
 
-#include <functional>
-
-class QPainter;
-
 namespace foundation {
 
 class TStringGrid : public QTableWidget
@@ -37,15 +33,6 @@ public:
     // The cell's rectangle in the grid's own coordinates, without the grid line at its right
     // and bottom (row 0: the heading cell).
     QRect CellRect(int col, int row) const;
-
-    // Paints a heading cell in place of the translated heading; answers false to leave the cell
-    // to the grid's own drawing.
-    using THeadingPainter = std::function<bool(QPainter &, int col, const QRect &)>;
-    void SetHeadingPainter(THeadingPainter painter) { m_headingPainter = std::move(painter); }
-    const THeadingPainter &HeadingPainter() const { return m_headingPainter; }
-
-private:
-    THeadingPainter m_headingPainter;
 };
 
 } // namespace foundation

@@ -67,6 +67,7 @@ TFormPg_sez::~TFormPg_sez() = default;
 
 void TFormPg_sez::bindHandlers()
 {
+    setUpViewLists();
     connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
     connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] {
         ui->new_butt->setChecked(true);
@@ -146,7 +147,6 @@ void TFormPg_sez::FormCreate()
     ui->gridpolsez->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->gridpolsez->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->Edit_ricev->setEnabled(false);
-    setUpViewLists();
     installEventFilter(this);
     m_planTextSize = 10.0;
     m_cad = nullptr;

@@ -8,6 +8,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
+#include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/widgets/icons.h"
 #include "sections/core/SectionEditor.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <functional>
 #include <iterator>
 
 namespace sections {
@@ -52,6 +54,30 @@ const QPixmap &pickMark(int side)
     return mark;
 }
 
+// The grid's heading row: the window paints the cells it marks, the grid's translated heading
+// the others.
+class TPolSezHeading : public QHeaderView
+{
+public:
+    TPolSezHeading(foundation::TStringGrid *grid, std::function<bool(QPainter &, int, const QRect &)> paint)
+        : QHeaderView(Qt::Horizontal, grid), m_grid(grid), m_paint(std::move(paint))
+    {
+        setSectionsClickable(true);
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (m_paint && m_paint(*painter, logicalIndex, rect))
+            return;
+        foundation::DrawTranslatedCell(*painter, *m_grid, logicalIndex, 0, rect);
+    }
+
+private:
+    foundation::TStringGrid *m_grid;
+    std::function<bool(QPainter &, int, const QRect &)> m_paint;
+};
+
 } // namespace
 
 void TFormPg_sez::setUpViewLists()
@@ -65,8 +91,8 @@ void TFormPg_sez::setUpViewLists()
     static const char *const modeIcons[] = {"tvx-alignment", "tvx-cross-section", "tvx-offsets"};
     for (int i = 0; i < ui->listaGeneraSezioni->count() && i < static_cast<int>(std::size(modeIcons)); ++i)
         ui->listaGeneraSezioni->setItemIcon(i, platform::icons::ThemeIcon(QString::fromLatin1(modeIcons[i])));
-    ui->gridpolsez->SetHeadingPainter(
-        [this](QPainter &painter, int column, const QRect &rect) { return gridpolsezDrawCell(painter, column, rect); });
+    ui->gridpolsez->setHorizontalHeader(new TPolSezHeading(
+        ui->gridpolsez, [this](QPainter &painter, int column, const QRect &rect) { return gridpolsezDrawCell(painter, column, rect); }));
 }
 
 bool TFormPg_sez::HeadingHasPickImage(int view, int column)
