@@ -216,6 +216,7 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     // "Disegna profilo": the sheet of the axis, saved as DXF. The ground line (CAD layer 13) and
     // the project line (14) pass through every section that has the level: the sheet's scales
     // are taken from the ground line's two ends, the points of the sections from the file.
+    list->hide();
     w.findChild<QAction *>(QStringLiteral("Disegnaprofilo1"))->trigger();
     ASSERT_TRUE(list->isVisible());
     FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
@@ -224,7 +225,7 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     FormDriver(profiles).click(QStringLiteral("BitBtn1"));
     const QString sheet = folders.work.filePath(QStringLiteral("profilo.DXF"));
     ASSERT_EQ(cad->Salva_disegno(sheet), platform::S_OK);
-    auto vertices = [&](const char *layer) {
+    auto lineVertices = [&](const char *layer) {
         QString text;
         EXPECT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/line_vertices.py"))
                                               + u' ' + sheet + u' ' + QString::fromLatin1(layer),
@@ -236,7 +237,9 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
             points << QPointF(line.section(u' ', 0, 0).toDouble(), line.section(u' ', 1, 1).toDouble());
         return points;
     };
-    const QList<QPointF> groundLine = vertices("13"), projectLine = vertices("14");
+    // Layer 13 also holds the hectometre bar, which is level; the ground levels of this job all
+    // differ, so every segment of the ground line slopes.
+    const QList<QPointF> groundLine = lineVertices("13 sloped"), projectLine = lineVertices("14");
     struct Level {
         double progressive, level;
     };
