@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -203,8 +204,10 @@ void BM_SaveAllOverStore(benchmark::State &state)
     const double ratio = store > 0 ? save / store : 0.0;
     state.counters["save_over_store"] = ratio;
     perSection(state, sections);
-    if (ratio > 4.0)
-        state.SkipWithError("saving the axis takes more than four loads and write-backs of the file");
+    if (ratio > 4.0) {
+        const std::string message = "saving the axis takes more than four loads and write-backs of the file: " + std::to_string(ratio);
+        state.SkipWithError(message.c_str());
+    }
 }
 
 } // namespace

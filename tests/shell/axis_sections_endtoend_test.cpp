@@ -24,9 +24,11 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointF>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -139,10 +141,10 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     for (int n = 1; n <= 5; ++n) {
         drive.pickRow(QStringLiteral("gridpolsez"), n - 1);
-        drive.setText(QStringLiteral("edit_quota"), QString::number(200 + n));
+        drive.setText(QStringLiteral("edit_quota"), QString::number(100 + n * 0.5));
         drive.pressKey(Qt::Key_Return);
     }
-    EXPECT_EQ(form->Rows().Cell(sections::kAxColLevel, 3), QStringLiteral("203.000"));
+    EXPECT_EQ(form->Rows().Cell(sections::kAxColLevel, 3), QStringLiteral("101.500"));
 
     // Closed with a save: the sections, the plan drawing and the setting-out files.
     dialogs.expectMessage(platform::dialogs::Yes);
@@ -170,8 +172,9 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     // "PROGETTO" and "Livellette": a grade line 0 -> 100, 50 -> 102, 90 -> 104. A section is made
     // at its middle vertex; saving writes the grade level into every section it reaches.
     list->hide();
-    w.SelectLayer(1);
-    const QString project = w.LayerMenu()->actions()[1]->text();
+    const QString project = QString(w.LayerMenu()->actions()[1]->text()).remove(u'&');
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), project);
+    ASSERT_EQ(w.CurrentLayerIndex(), 1);
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".LIV"),
                             QByteArray("[Strada@") + project.toLatin1()
                                 + "]\r\nNUMERO=3\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=50\r\nQUOTA@2=102\r\n"
@@ -209,6 +212,67 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
         }
     }
     EXPECT_TRUE(madeFromProfile);
+
+    // "Disegna profilo": the sheet of the axis, saved as DXF. The ground line (CAD layer 13) and
+    // the project line (14) pass through every section that has the level: the sheet's scales
+    // are taken from the ground line's two ends, the points of the sections from the file.
+    list->hide();
+    w.findChild<QAction *>(QStringLiteral("Disegnaprofilo1"))->trigger();
+    ASSERT_TRUE(list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    QWidget *profiles = w.Editors().Editor(QStringLiteral("TFormMODprofili"));
+    ASSERT_TRUE(profiles && profiles->isVisible());
+    FormDriver(profiles).click(QStringLiteral("BitBtn1"));
+    const QString sheet = folders.work.filePath(QStringLiteral("profilo.DXF"));
+    ASSERT_EQ(cad->Salva_disegno(sheet), platform::S_OK);
+    auto lineVertices = [&](const char *layer) {
+        QString text;
+        EXPECT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/line_vertices.py"))
+                                              + u' ' + sheet + u' ' + QString::fromLatin1(layer),
+                                          &text),
+                  0)
+            << text.toStdString();
+        QList<QPointF> points;
+        for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
+            points << QPointF(line.section(u' ', 0, 0).toDouble(), line.section(u' ', 1, 1).toDouble());
+        return points;
+    };
+    // Layer 13 also holds the hectometre bar, which is level; the ground levels of this job all
+    // differ, so every segment of the ground line slopes.
+    const QList<QPointF> groundLine = lineVertices("13 sloped"), projectLine = lineVertices("14");
+    struct Level {
+        double progressive, level;
+    };
+    std::vector<Level> ground, design;
+    for (int i = 1; i <= count; ++i) {
+        const QString sec = QStringLiteral("SEZIONE%1").arg(i);
+        const double x = saved.ReadString(sec, QStringLiteral("Progr."), QString()).toDouble();
+        const int flags = saved.ReadString(sec, QStringLiteral("FLAG_QUOTE"), QString()).toInt();
+        if (flags & 1)
+            ground.push_back({x, saved.ReadString(sec, QStringLiteral("QUOTA_T"), QString()).toDouble()});
+        if (flags & 2)
+            design.push_back({x, saved.ReadString(sec, QStringLiteral("QUOTA_P"), QString()).toDouble()});
+    }
+    std::sort(ground.begin(), ground.end(), [](const Level &a, const Level &b) { return a.progressive < b.progressive; });
+    ASSERT_EQ(ground.size(), 6u);
+    ASSERT_EQ(design.size(), 5u);
+    ASSERT_EQ(groundLine.size(), 6);
+    // The ground line's ends are the first and the last section: they give both scales.
+    const QPointF first = groundLine.first(), last = groundLine.last();
+    const double sx = (last.x() - first.x()) / (ground.back().progressive - ground.front().progressive);
+    const double sy = (last.y() - first.y()) / (ground.back().level - ground.front().level);
+    auto onLine = [&](const QList<QPointF> &line, const Level &at) {
+        const QPointF expected(first.x() + (at.progressive - ground.front().progressive) * sx,
+                               first.y() + (at.level - ground.front().level) * sy);
+        for (const QPointF &p : line)
+            if (std::abs(p.x() - expected.x()) < 2e-3 && std::abs(p.y() - expected.y()) < 2e-3)
+                return true;
+        return false;
+    };
+    for (const Level &g : ground)
+        EXPECT_TRUE(onLine(groundLine, g)) << "ground at " << g.progressive;
+    for (const Level &d : design)
+        EXPECT_TRUE(onLine(projectLine, d)) << "project at " << d.progressive;
 }
 
 // The axis point file is a points book: it reads back there point for point.

@@ -153,6 +153,37 @@ QStringList TListingArchive::LinesWithDocument(const QString &title, const QStri
     return out;
 }
 
+QStringList TListingArchive::LinesWithDocuments(const std::vector<std::pair<QString, QStringList>> &documents)
+{
+    TBigIniFile store(m_fileName);
+    qsizetype added = 0;
+    for (const auto &[title, lines] : documents) {
+        store.EraseSection(sectionTitle(title));
+        added += lines.size() + 4;
+    }
+    QStringList out;
+    store.GetStrings(out);
+    // The old documents are dropped from these lines only: the file stays as it is until the
+    // caller writes them.
+    store.DiscardChanges();
+    // Each listing's section goes last, in turn, as StoreDocument writes it: its one key holds
+    // the title and the lines, each ended by a line break. Listed line by line rather than as
+    // that one value, so that a long listing is not copied whole again and again.
+    // A listing followed by another ends with one empty line, as the archive reads back a stored
+    // one; the last keeps the second empty line its value's own line break gives.
+    out.reserve(out.size() + added);
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const QString section = sectionTitle(documents[i].first);
+        out.append(u'[' + section + u']');
+        out.append(kDocKey + u'=' + section);
+        out.append(ArchiveLines(documents[i].second));
+        out.append(QString());
+        if (i + 1 == documents.size())
+            out.append(QString());
+    }
+    return out;
+}
+
 void TListingArchive::DeleteDocument(const QString &title)
 {
     TOpenArchive open(*this);

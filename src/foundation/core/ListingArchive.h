@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace foundation {
 
@@ -35,6 +37,8 @@ public:
     // The archive file's lines as StoreDocument would leave them, the file left as it is: for a
     // caller that writes the archive together with other files.
     QStringList LinesWithDocument(const QString &title, const QStringList &lines);
+    // The same for several listings stored one after the other, the archive read once.
+    QStringList LinesWithDocuments(const std::vector<std::pair<QString, QStringList>> &documents);
     void DeleteDocument(const QString &title);
     // Appends the titles in file order; a missing archive has none.
     void GetTitles(QStringList &titles);

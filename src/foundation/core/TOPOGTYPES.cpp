@@ -312,9 +312,29 @@ void WriteIdxHeader(QStringList &lines, const QString &projectFileName)
 void WriteIdxPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
                    const QString &elevationText, const QString &nText)
 {
-    lines.append(PadLeft(QString::number(row), 5) + u',' + PadLeft(u'"' + pointName + u'"', 7) + u','
-                 + PadLeft(eText, 9) + u',' + PadLeft(nText, 9) + u',' + PadLeft(elevationText, 8) + u','
-                 + PadLeft(QStringLiteral("FIX"), 5) + u';');
+    // One string grown in place: the fields right-aligned in their widths, as PadLeft gives them.
+    const QString number = QString::number(row);
+    QString line;
+    line.reserve(std::max<qsizetype>(number.size(), 5) + std::max<qsizetype>(pointName.size() + 2, 7)
+                 + std::max<qsizetype>(eText.size(), 9) + std::max<qsizetype>(nText.size(), 9)
+                 + std::max<qsizetype>(elevationText.size(), 8) + 11);
+    const auto padded = [&line](QStringView field, qsizetype width) {
+        if (field.size() < width)
+            line.append(QString(width - field.size(), u' '));
+        line.append(field);
+    };
+    padded(number, 5);
+    line.append(u',');
+    if (pointName.size() + 2 < 7)
+        line.append(QString(7 - pointName.size() - 2, u' '));
+    line.append(u'"').append(pointName).append(u'"').append(u',');
+    padded(eText, 9);
+    line.append(u',');
+    padded(nText, 9);
+    line.append(u',');
+    padded(elevationText, 8);
+    line.append(u',').append(QStringLiteral("  FIX")).append(u';');
+    lines.append(std::move(line));
 }
 
 void WriteIdxFooter(QStringList &lines)

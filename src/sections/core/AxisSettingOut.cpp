@@ -63,24 +63,43 @@ TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStri
       << QStringLiteral("\t\t") + tr("COORDINATE DI PROGETTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName
       << QStringLiteral(" ");
     foundation::WriteIdxHeader(out.idx, projectFile);
+    // Every list sized once for all the points: a save of thousands of sections of tens of points
+    // each would otherwise spend its time moving them as the lists grow. Each point's numbers are
+    // written once and shared by the three files.
+    std::size_t points = 0;
+    for (const TSettingOutSection &s : sections)
+        points += s.points.size();
+    const auto count = static_cast<qsizetype>(points);
+    const auto sectionCount = static_cast<qsizetype>(sections.size());
+    b.reserve(b.size() + 4 * sectionCount + count);
+    out.enq.reserve(7 * count);
+    out.idx.reserve(out.idx.size() + count + 2);
+    const QString sectionWord = tr("SEZIONE") + QStringLiteral(" :");
+    const QString pointsHeading = QStringLiteral("n°\t\tProg\t\tE\t\tN\t\tQ");
+    const QString tabs = QStringLiteral("\t\t");
+    const QString no = QStringLiteral("NO");
+    const QString axisPrefix = QString::number(axisNumber) + u'_';
     int running = 0;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const TSettingOutSection &s = sections[i];
         const int row = static_cast<int>(i) + 1;
-        b << tr("SEZIONE") + QStringLiteral(" :") + s.name + QStringLiteral(" Prog. ") + f3(s.progressive);
-        b << QStringLiteral("n°\t\tProg\t\tE\t\tN\t\tQ");
+        const QString rowText = QString::number(row);
+        const QString rowPrefix = rowText + u'_';
+        const QString pointWord = QStringLiteral("Sez.") + rowText + QStringLiteral("Prog. dall asse :");
+        b << sectionWord + s.name + QStringLiteral(" Prog. ") + f3(s.progressive);
+        b << pointsHeading;
         int k = 0;
         for (const TSettingOutPoint &p : s.points) {
             ++k;
             ++running;
-            b << QString::number(k) + QStringLiteral("\t\t") + f3(p.offset) + QStringLiteral("\t\t") + f3(p.e)
-                     + QStringLiteral("\t\t") + f3(p.n) + QStringLiteral("\t\t") + f3(p.q);
-            out.enq << QString::number(running)
-                    << QString::number(axisNumber) + u'_' + QString::number(row) + u'_' + QString::number(k) << f3(p.e)
-                    << f3(p.n) << f3(p.q) << QStringLiteral("NO")
-                    << QStringLiteral("Sez.") + QString::number(row) + QStringLiteral("Prog. dall asse :") + f3(p.offset);
-            foundation::WriteIdxPoint(running, QString::number(row) + u'_' + QString::number(k), f3(p.e), out.idx, f3(p.q),
-                                      f3(p.n));
+            const QString kText = QString::number(k), offset = f3(p.offset), e = f3(p.e), n = f3(p.n), q = f3(p.q);
+            QString line;
+            line.reserve(kText.size() + offset.size() + e.size() + n.size() + q.size() + 8);
+            line.append(kText).append(tabs).append(offset).append(tabs).append(e).append(tabs).append(n).append(tabs).append(q);
+            b << line;
+            const QString pointName = rowPrefix + kText;
+            out.enq << QString::number(running) << axisPrefix + pointName << e << n << q << no << pointWord + offset;
+            foundation::WriteIdxPoint(running, pointName, e, out.idx, q, n);
         }
         b << QString(71, u'_') << QStringLiteral(" ");
     }
@@ -144,8 +163,9 @@ bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, c
     try {
         foundation::TListingArchive archive;
         archive.SetProject(projectFile);
-        archive.StoreDocument(out.dataTitle, out.dataListing);
-        const QStringList stm = archive.LinesWithDocument(out.coordinateTitle, out.coordinateListing);
+        // Both listings go into the archive with the point files, all placed together.
+        const QStringList stm =
+            archive.LinesWithDocuments({{out.dataTitle, out.dataListing}, {out.coordinateTitle, out.coordinateListing}});
         return platform::writeTextFamily({{AxisPointFileName(projectFile, axisName, QStringLiteral(".ENQ")), out.enq},
                                           {AxisPointFileName(projectFile, axisName, QStringLiteral(".IDX")), out.idx},
                                           {archive.FileName(), stm}},

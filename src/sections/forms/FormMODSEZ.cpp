@@ -560,6 +560,12 @@ void TFormMODSEZ::gridMODSEZEnter()
     registerReceiver(m_editor.InputMode != kNoInput ? m_editor.InputCode : kPickCode);
 }
 
+void TFormMODSEZ::StartCadInput()
+{
+    ui->cad_butt->setChecked(true);
+    cad_buttClick();
+}
+
 void TFormMODSEZ::cad_buttClick()
 {
     m_gridEditor->SwitchCad(ui->cad_butt->isChecked(), true, m_editor.InputMode != kNoInput ? m_editor.InputCode : kPickCode);

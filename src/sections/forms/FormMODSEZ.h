@@ -112,6 +112,8 @@ public:
     void RemoveBlankRows();
     void StartVertexInput(bool isNew);
     void EndCadInput();
+    // Presses "Input da Cad" and registers the CAD input (as the button does).
+    void StartCadInput();
 
     // --- tools -----------------------------------------------------------------------------
     void SelectAllRows();

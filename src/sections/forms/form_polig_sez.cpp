@@ -67,6 +67,7 @@ TFormPg_sez::~TFormPg_sez() = default;
 
 void TFormPg_sez::bindHandlers()
 {
+    setUpViewLists();
     connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
     connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] {
         ui->new_butt->setChecked(true);
@@ -86,20 +87,8 @@ void TFormPg_sez::bindHandlers()
     connectHandler(ui->Inserisci, &QAction::triggered, this, [this] { InserisciClick(); });
     connectHandler(ui->Elimina1, &QAction::triggered, this, [this] { del_buttClick(ui->del_butt); });
     connectHandler(ui->Modifica1, &QAction::triggered, this, [this] { Modifica1Click(); });
-    // The tools of the window that later work fills in say so and change nothing.
-    const std::vector<std::pair<QAbstractButton *, const char *>> later{
-        {ui->butt_mod_sezione, "butt_mod_sezioneClick"},
-    };
-    for (const auto &entry : later) {
-        QAbstractButton *button = entry.first;
-        const QString name = QString::fromLatin1(entry.second);
-        connectHandler(button, &QAbstractButton::clicked, this, [this, button, name] {
-            if (button->isCheckable())
-                button->setChecked(false);
-            notAvailable(name);
-        });
-    }
     bindToolHandlers();
+    connectHandler(ui->butt_mod_sezione, &QAbstractButton::clicked, this, [this] { butt_mod_sezioneClick(); });
     connectHandler(ui->butt_disegnaSezioniTrasversali, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniTrasversaliClick(false); });
     connectHandler(ui->butt_disegnaSezioniTrasversaliAree, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniTrasversaliClick(true); });
     connectHandler(ui->butt_disegnaSezioniCorrelate, &QAbstractButton::clicked, this, [this] { butt_disegnaSezioniCorrelateClick(); });
@@ -139,6 +128,7 @@ void TFormPg_sez::FormCreate()
     ui->gridpolsez->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->gridpolsez->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->Edit_ricev->setEnabled(false);
+    installEventFilter(this);
     m_planTextSize = 10.0;
     m_cad = nullptr;
     m_axesFile.clear();
@@ -898,7 +888,7 @@ void TFormPg_sez::butt_eliminaCorrelazioniClick()
         return;
     const int n = CurrentRow();
     const int listRow = m_rows.ListRow(n);
-    if (listRow == 0)
+    if (listRow == 0 || !m_sectionsList)
         return;
     m_sectionsList->List().UnlinkSection(listRow);
     RETURN_BUTTClick();
@@ -967,27 +957,33 @@ void TFormPg_sez::Lista_visteChange()
     m_otherSectionsGroup = 0;
     m_auxGroup = 0;
     const int view = CurrentView();
-    if (view != vPlan && view != vProfile) {
-        notAvailable(QStringLiteral("Lista_visteChange"));
-        const QSignalBlocker block(ui->Lista_viste);
-        ui->Lista_viste->setCurrentIndex(m_shownView);
-        return;
-    }
+    m_shownView = view;
+    // The heading's images follow the view.
+    if (isVisible())
+        ui->gridpolsez->horizontalHeader()->viewport()->update();
     newDrawing(view == vPlan ? foundation::ProjectDisFileName(m_axesFile) : foundation::ProgramDataFile(QStringLiteral(".DIS")));
     ClearDrawnGroups();
     letMessagesThrough();
-    if (m_cad)
-        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(true), QStringLiteral("set_mostra_nascondi_cursore_w"));
-    RedrawAll(true);
-    if (isVisible()) {
-        ui->gridpolsez->setFocus();
-        gridpolsezEnter();
+    if (view == vPlan || view == vProfile) {
+        if (m_cad)
+            CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(true), QStringLiteral("set_mostra_nascondi_cursore_w"));
+        RedrawAll(true);
+        if (isVisible()) {
+            ui->gridpolsez->setFocus();
+            gridpolsezEnter();
+        }
+        if (m_rows.IsRow(m_returnRow))
+            SelectRow(m_returnRow);
     }
-    if (m_rows.IsRow(m_returnRow))
-        SelectRow(m_returnRow);
     ui->Ordina_butt->setEnabled(view == vPlan);
     ui->Copia_butt->setEnabled(view == vPlan);
-    m_shownView = view;
+    if (view == vSectionEdit && sectionEditorVisible()) {
+        if (m_cad)
+            CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(true), QStringLiteral("set_mostra_nascondi_cursore_w"));
+        m_sectionEditor->RedrawAll(true);
+        m_sectionEditor->RefreshPointGrid();
+        m_sectionEditor->StartCadInput();
+    }
 }
 
 void TFormPg_sez::Lista_stratiChange()
@@ -1001,13 +997,15 @@ void TFormPg_sez::Lista_stratiChange()
     const int row = CurrentRow();
     if (row > 0)
         gridpolsezSelectCell(row);
+    if (sectionEditorVisible())
+        butt_mod_sezioneClick();
 }
 
 void TFormPg_sez::gridpolsezDoubleClick(int column)
 {
     const int view = CurrentView();
     if (view != vPlan && view != vProfile) {
-        notAvailable(QStringLiteral("gridpolsezMouseDown"));
+        sheetViewDoubleClick(view);
         return;
     }
     if (column <= kAxColProgressive)
@@ -1210,6 +1208,8 @@ void TFormPg_sez::FormActivate()
 
 bool TFormPg_sez::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == this && event->type() == QEvent::WindowActivate)
+        platform::handlers::guarded(this, [this] { FormActivate(); });
     return QWidget::eventFilter(watched, event);
 }
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 class QMenu;
+class QPainter;
+class QRect;
 
 namespace Ui {
 class form_polig_sez;
@@ -129,6 +131,9 @@ public:
     void butt_disegnaSezioniCorrelateClick();
     void DrawCorrelatedSheet(int row);
     void butt_stampa_sezioniClick();
+    // The section editor on a row, with the row's related sections drawn referred to it.
+    void butt_mod_sezioneClick();
+    void OpenSectionEditor(int row);
 
     // --- tools over many sections (form_polig_sez_tools.cpp) ---------------------------------
     void butt_sezioni_notevoliClick();
@@ -212,6 +217,11 @@ private:
     void bindToolHandlers();
     bool askWarningYesNo(const QString &text);
     kelvast::IComKelvast *cad() const { return m_cad; }
+    // Views and the grid's heading (form_polig_sez_views.cpp).
+    void setUpViewLists();
+    void sheetViewDoubleClick(int view);
+    bool gridpolsezDrawCell(QPainter &painter, int column, const QRect &rect) const;
+    static bool HeadingHasPickImage(int view, int column);
 
     std::unique_ptr<Ui::form_polig_sez> ui;
     foundation::TGridEditor *m_gridEditor = nullptr;

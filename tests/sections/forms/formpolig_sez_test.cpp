@@ -339,13 +339,12 @@ TEST(TFormPg_sez, ProfileViewDrawsLevelsAndDrawsNothingWithoutThem)
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Elimina_Gruppo_entita")), 1);
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 0);
 
-    // Views of later work say so and the list goes back.
-    f.dialogs.expectMessage();
+    // Another view forgets the profile's group with the drawing.
     auto *views = f.form.findChild<QComboBox *>("Lista_viste");
     views->setFocus();
     QTest::keyClick(views, Qt::Key_End);
-    EXPECT_TRUE(f.dialogs.messages().last().startsWith(QStringLiteral("Funzione non disponibile in questa versione")));
-    EXPECT_EQ(f.form.CurrentView(), TFormPg_sez::vProfile);
+    EXPECT_EQ(f.form.CurrentView(), TFormPg_sez::vAreas);
+    EXPECT_TRUE(f.dialogs.messages().isEmpty());
 }
 
 TEST(TFormPg_sez, DeletingAsksAndUnlinksTheDeletedSections)
