@@ -611,12 +611,7 @@ bool TFormDatiStavix::FormCloseQuery()
 
 void TFormDatiStavix::closeEvent(QCloseEvent *event)
 {
-    bool allowed = false;
-    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
-    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }
 
 void TFormDatiStavix::FormClose()

@@ -92,6 +92,7 @@ void TFormStavix::bindHandlers()
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+    m_editor->OnGridLeft([this] { gridPoligExit(); });
     ui->gridPolig->installEventFilter(this);
 }
 
@@ -370,9 +371,7 @@ void TFormStavix::Edit_ricevKeyPress(int code)
         RETURN_BUTTClick();
         break;
     case kStavixPickCode: {
-        std::int32_t head = -1;
-        check(m_cad->seleziona_Gruppo_vicino(at.x, at.y, at.z, QString::fromLatin1(kStavixProjectGroup), &head),
-              "seleziona_Gruppo_vicino");
+        const std::int32_t head = m_editor->PickedGroup(at, QString::fromLatin1(kStavixProjectGroup));
         if (head > 0) {
             const int row = m_list.RowOfGroup(head);
             if (m_list.IsProjectRow(row))
@@ -405,8 +404,6 @@ void TFormStavix::FormShow()
 
 bool TFormStavix::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->gridPolig && event->type() == QEvent::FocusOut)
-        platform::handlers::guarded(this, [this] { gridPoligExit(); });
     if (watched == ui->gridPolig && event->type() == QEvent::WindowActivate)
         platform::handlers::guarded(this, [this] { cad_buttClick(); });
     return QWidget::eventFilter(watched, event);
@@ -421,12 +418,7 @@ bool TFormStavix::FormCloseQuery()
 
 void TFormStavix::closeEvent(QCloseEvent *event)
 {
-    bool allowed = false;
-    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
-    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }
 
 void TFormStavix::FormClose()

@@ -10,6 +10,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QDialog>
@@ -51,17 +52,10 @@ TEST(AxesOnTheCadModule, ARenamedAxisHasExactlyItsNewGroupInTheDrawing)
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    // A new project shows its preferences; closed as they are.
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
                             "[POLIGONALI]\r\nNUM@=3\r\nNOME1=Asse1\r\nTIPO1=Tracciato stradale\r\nNOME2=Asse2\r\n"
                             "TIPO2=Tracciato stradale\r\nNOME3=Fogna\r\nTIPO3=Scavo per rete tecnologica\r\n");
@@ -109,15 +103,9 @@ TEST(AxesOnTheCadModule, AnAxesFileOfGarbageIsWrittenOverOnlyOnTheUsersYes)
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     const QString pol = w.BaseName() + QStringLiteral(".POL");
     QByteArray utf16;
     for (char c : QByteArray("[POLIGONALI]\r\nNUM@=1\r\nNOME1=Asse1\r\nTIPO1=Poligonale\r\n")) {

@@ -18,6 +18,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -51,16 +52,10 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kRoad);
 
     w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();

@@ -13,6 +13,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QFile>
@@ -56,15 +57,9 @@ TEST(MountingOnTheCadModule, ChosenSectionsAreMountedUntilOneHasNoTemplate)
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { FormDriver(&d).click("BitBtn1"); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     const QList<QAction *> layers = w.LayerMenu()->actions();
     ASSERT_GE(layers.size(), 2);
     const QString sez = w.BaseName() + QStringLiteral(".SEZ");

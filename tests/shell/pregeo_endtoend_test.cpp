@@ -12,6 +12,7 @@
 #include "survey/forms/FormAree.h"
 #include "survey/forms/FormVertici_aree.h"
 #include "survey/forms/formE_N_Q.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,10 +102,7 @@ TEST(PregeoOnTheCadModule, ABookReadWrittenAndReadAgainGivesTheSameSurvey)
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     ScriptedDialogs dialogs;
     const QString book = folders.work.filePath(QStringLiteral("rilievo.DAT"));
     testsupport::writeBytes(book, kBook);
@@ -208,10 +206,7 @@ TEST(PregeoOnTheCadModule, TheSurveyorsJobFromBookToBook)
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
     const QString book = folders.work.filePath(QStringLiteral("rilievo.DAT"));

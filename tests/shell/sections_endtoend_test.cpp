@@ -12,6 +12,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,16 +36,10 @@ TEST(SectionsOnTheCadModule, ATraceFromTwoClicksAndThreePickedPointsReachTheSect
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
     ASSERT_NE(surface, nullptr);
     auto clickAt = [&](double x, double y) {
@@ -113,16 +108,10 @@ TEST(SectionsOnTheCadModule, TheLayerStaysWhileASectionIsOpenAndItsPointsAreSave
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     const QList<QAction *> layers = w.LayerMenu()->actions();
     ASSERT_GE(layers.size(), 2);
     const QString ground = w.CurrentLayerName(), design = QString(layers[1]->text()).remove(u'&');

@@ -9,6 +9,7 @@
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QFile>
@@ -89,15 +90,9 @@ TEST(SectionSheetsOnTheCadModule, ChosenSectionsDrawnSideBySideAndSavedAsDxf)
     TSheetFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     ScriptedDialogs dialogs;
-    dialogs.expectFile(Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { FormDriver(&d).click("BitBtn1"); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     const QList<QAction *> layers = w.LayerMenu()->actions();
     ASSERT_GE(layers.size(), 2);
     writeSheetSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text(), layers[1]->text());

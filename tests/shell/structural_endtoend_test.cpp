@@ -18,6 +18,7 @@
 #include "platform/widgets/winmsg.h"
 #include "shell/form_plotra.h"
 #include "terrain/core/dtm_eng.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,15 +88,9 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("rilievo")));
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("rilievo"))));
 
     // "Sondaggi": the points book with the borehole prefix and counter.
     w.findChild<QAction *>(QStringLiteral("InserSondaggi"))->trigger();

@@ -19,6 +19,7 @@
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_PoligTopog.h"
 #include "survey/forms/form_VERTPOL.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,16 +82,10 @@ TEST(TraversesOnTheCadModule, DeclaredReadCompensatedSavedAndDrawnAgain)
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("rilievo")));
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("rilievo"))));
     const QString base = w.BaseName();
     // The survey: A at (1000, 2000, 50) and C at (1100, 2100, 50) known, B unknown; every station
     // oriented to 0, so its readings are the directions. The leg B-C is measured 0.030 m long.
@@ -172,15 +167,9 @@ TEST(TraversesOnTheCadModule, WindowsAfterTheHandheldImportTakeTheKeyboard)
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("rilievo")));
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("rilievo"))));
     const QString book = folders.work.filePath(QStringLiteral("palm.EWR"));
     testsupport::writeBytes(book, "1|A|1.550|20.000|760.000|1000.000|2000.000|50.000|0.00000|\r\n"
                                   "2|B|0.00000|100.00000|100.000|1.550|0||\r\n"
@@ -299,16 +288,10 @@ TEST(TraversesOnTheCadModule, TheSurveyorsJobFromTheHandheldToThePlan)
                                           .arg(py, testsupport::dataPath(QStringLiteral("survey/traverse_job.py")), dir)),
               0);
     Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("rilievo")));
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("rilievo"))));
     const QString base = w.BaseName();
 
     // "Importazione da Palmare NRP".

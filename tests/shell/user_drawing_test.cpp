@@ -11,6 +11,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,10 +99,7 @@ protected:
     void SetUp() override
     {
         QFile::remove(platform::classRegistryPath());
-        w.resize(1200, 800);
-        w.show();
-        w.FirstIdle();
-        ASSERT_TRUE(w.Cad());
+        ASSERT_TRUE(shelltest::ShowOnModule(w));
         cad = w.Cad().get();
         ScriptedDialogs d;
         d.expectFile(dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("rilievo")));

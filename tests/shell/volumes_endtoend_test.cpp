@@ -12,6 +12,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QDialog>
@@ -53,15 +54,9 @@ TEST(VolumesOnTheCadModule, AnAxisOfTwentySectionsGivesItsTotalsAndFiles)
     testsupport::TProgramFolders folders;
     QFile::remove(platform::classRegistryPath());
     shell::Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
                             "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Asse\r\nTIPO1=Poligonale\r\n"
                             "[Asse]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n");

@@ -98,7 +98,8 @@ void TFormPolig::bindHandlers()
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
-    ui->gridPolig->installEventFilter(this);
+    // Leaving the grid listens for confirmations.
+    m_editor->OnGridLeft([this] { gridPoligExit(); });
 }
 
 void TFormPolig::FormCreate()
@@ -320,34 +321,7 @@ void TFormPolig::gridPoligExit()
 
 std::int32_t TFormPolig::drawRow(std::int32_t oldHandle, bool deleteOnly)
 {
-    if (!m_cad)
-        return 0;
-    bool suspended = false;
-    if (!m_notRedrawing) {
-        suspended = true;
-        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-    }
-    // A call that fails below stops the redraw, but the sheet must not stay frozen.
-    auto resumeOnError = qScopeGuard([&] {
-        if (suspended)
-            m_cad->Aggiorna_foglio();
-    });
-    auto resume = [&] {
-        if (suspended) {
-            suspended = false;
-            check(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");
-        }
-    };
-    check(m_cad->Elimina_Gruppo_entita(oldHandle > 0 ? oldHandle : -1), "Elimina_Gruppo_entita");
-    if (deleteOnly) {
-        resume();
-        return 0;
-    }
-    std::int32_t head = 0, closed = 0;
-    check(m_cad->Nuovo_Blocco(kAxisGroup, 0, kAxisLayer, 0, &head), "Nuovo_Blocco");
-    check(m_cad->Fine_Blocco(0, &closed), "Fine_Blocco");
-    resume();
-    return head >= 1 ? head : 0;
+    return m_editor->RedrawGroupAsBlock(oldHandle, deleteOnly, !m_notRedrawing, kAxisGroup, kAxisLayer);
 }
 
 void TFormPolig::RedrawAll(bool zoom)
@@ -381,8 +355,7 @@ void TFormPolig::Edit_ricevKeyPress(int code)
         RETURN_BUTTClick();
         break;
     case kPickCode: {
-        std::int32_t head = -1;
-        check(m_cad->seleziona_Gruppo_vicino(x, y, z, kAxisGroup, &head), "seleziona_Gruppo_vicino");
+        const std::int32_t head = m_editor->PickedGroup({x, y, z}, kAxisGroup);
         if (head > 0) {
             const int row = m_list.RowOfGroup(head);
             if (m_list.IsAxisRow(row))
@@ -415,14 +388,6 @@ void TFormPolig::FormShow()
     cad_buttClick();
 }
 
-bool TFormPolig::eventFilter(QObject *watched, QEvent *event)
-{
-    // The piece handles the grid's keys and its focus; leaving it listens for confirmations.
-    if (watched == ui->gridPolig && event->type() == QEvent::FocusOut)
-        platform::handlers::guarded(this, [this] { gridPoligExit(); });
-    return QWidget::eventFilter(watched, event);
-}
-
 bool TFormPolig::FormCloseQuery()
 {
     ui->gridPolig->setFocus();
@@ -433,12 +398,7 @@ bool TFormPolig::FormCloseQuery()
 void TFormPolig::closeEvent(QCloseEvent *event)
 {
     // A list that could not be written stays open with its rows.
-    bool allowed = false;
-    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
-    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }
 
 void TFormPolig::FormClose()

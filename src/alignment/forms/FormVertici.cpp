@@ -126,7 +126,7 @@ void TFormVertici::bindHandlers()
     // Back from another window the receiver is registered again, unless vertices are being added.
     m_editor->SetWindowRules(ui->pannellobasso, ui->new_butt);
     // Points dropped from the points book.
-    ui->gridVert->viewport()->installEventFilter(this);
+    m_editor->AcceptDrops([this](const QMimeData *data) { return acceptsDrop(data); }, [this](const QMimeData *data) { dropPoints(data); });
     bindCurveHandlers();
 }
 
@@ -136,7 +136,6 @@ void TFormVertici::FormCreate()
     ui->gridVert->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
     ui->gridVert->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->gridVert->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    ui->gridVert->viewport()->setAcceptDrops(true);
     auto *styles = new QButtonGroup(this);
     styles->addButton(ui->butt_traccia_veloce);
     styles->addButton(ui->butt_quota);
@@ -1034,9 +1033,7 @@ void TFormVertici::Butt_Add_ENQClick()
 bool TFormVertici::acceptsDrop(const QMimeData *data) const
 {
     foundation::TDraggedRows rows;
-    return isVisible() && m_book && foundation::DecodeDraggedRows(data, rows) &&
-           rows.gridName == QLatin1String(foundation::IPointsBook::GridName) &&
-           rows.windowName == QLatin1String(foundation::IPointsBook::WindowName) && !rows.rows.empty();
+    return isVisible() && m_book && foundation::DecodePointsBookRows(data, rows) && !rows.rows.empty();
 }
 
 void TFormVertici::dropPoints(const QMimeData *data)
@@ -1222,36 +1219,8 @@ void TFormVertici::FormClose()
 
 void TFormVertici::closeEvent(QCloseEvent *event)
 {
-    bool allowed = false;
-    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
-    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }
 
-bool TFormVertici::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (watched == ui->gridVert->viewport()) {
-        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
-            auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (acceptsDrop(drag->mimeData()))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-        if (type == QEvent::Drop) {
-            auto *drop = static_cast<QDropEvent *>(event);
-            if (acceptsDrop(drop->mimeData())) {
-                drop->acceptProposedAction();
-                platform::handlers::guarded(this, [this, drop] { dropPoints(drop->mimeData()); });
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 } // namespace alignment

@@ -1,5 +1,7 @@
 #include "foundation/core/DraggedRows.h"
 
+#include "foundation/core/IPointsBook.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QMimeData>
@@ -38,6 +40,12 @@ bool DecodeDraggedRows(const QMimeData *data, TDraggedRows &rows)
         rows.rows.push_back(r);
     }
     return true;
+}
+
+bool DecodePointsBookRows(const QMimeData *data, TDraggedRows &rows)
+{
+    return DecodeDraggedRows(data, rows) && rows.gridName == QLatin1String(IPointsBook::GridName)
+           && rows.windowName == QLatin1String(IPointsBook::WindowName);
 }
 
 } // namespace foundation

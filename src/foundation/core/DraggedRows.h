@@ -22,5 +22,8 @@ struct TDraggedRows {
 QMimeData *EncodeDraggedRows(const TDraggedRows &rows);
 // False when the data holds no dragged rows or they are damaged.
 bool DecodeDraggedRows(const QMimeData *data, TDraggedRows &rows);
+// Rows dragged from the points book's grid (by the names IPointsBook gives); false for any
+// other drag.
+bool DecodePointsBookRows(const QMimeData *data, TDraggedRows &rows);
 
 } // namespace foundation

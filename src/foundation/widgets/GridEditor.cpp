@@ -2,6 +2,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/DraggedRows.h"
 #include "foundation/core/GridRows.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/StringGrid.h"
@@ -16,8 +17,10 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QEvent>
 #include <QHeaderView>
@@ -58,6 +61,12 @@ TGridEditor::TGridEditor(QWidget *form, QTableView *grid) : QObject(form), m_for
 }
 
 // --- keys ------------------------------------------------------------------------------------
+
+void TGridEditor::OnGridLeft(std::function<void()> left)
+{
+    m_left = std::move(left);
+    m_grid->installEventFilter(this);
+}
 
 void TGridEditor::SetGridKeys(QWidget *returnField, std::function<void()> insert, std::function<void()> remove,
                               std::function<void()> enter, const QString &insertText, const QString &removeText)
@@ -115,10 +124,32 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
+    if (m_drop && watched == m_grid->viewport()) {
+        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (m_acceptsDrop(drag->mimeData()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        if (type == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (m_acceptsDrop(drop->mimeData())) {
+                drop->acceptProposedAction();
+                guarded(m_form, [this, drop] { m_drop(drop->mimeData()); });
+            }
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_grid) {
         if (type == QEvent::FocusIn) {
             if (m_enter)
                 guarded(m_form, [this] { m_enter(); });
+        } else if (type == QEvent::FocusOut) {
+            if (m_left)
+                guarded(m_form, [this] { m_left(); });
         } else if (type == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (isReturn(event) && m_returnField) {
@@ -157,6 +188,79 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
     return QObject::eventFilter(watched, event);
+}
+
+void TGridEditor::AcceptDrops(std::function<bool(const QMimeData *)> accepts, std::function<void(const QMimeData *)> drop)
+{
+    m_acceptsDrop = std::move(accepts);
+    m_drop = std::move(drop);
+    m_grid->viewport()->setAcceptDrops(true);
+    m_grid->viewport()->installEventFilter(this);
+}
+
+std::int32_t TGridEditor::RedrawGroupAsBlock(std::int32_t group, bool eraseOnly, bool suspend, const QString &blockName, int layer) const
+{
+    kelvast::IComKelvast *cad = Cad();
+    if (!cad)
+        return 0;
+    bool suspended = false;
+    if (suspend) {
+        suspended = true;
+        m_check(cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    }
+    // A call that fails below stops the drawing, but the sheet must not stay frozen.
+    auto resumeOnError = qScopeGuard([&] {
+        if (suspended)
+            cad->Aggiorna_foglio();
+    });
+    auto resume = [&] {
+        if (suspended) {
+            suspended = false;
+            m_check(cad->Aggiorna_foglio(), "Aggiorna_foglio");
+        }
+    };
+    m_check(cad->Elimina_Gruppo_entita(group > 0 ? group : -1), "Elimina_Gruppo_entita");
+    if (eraseOnly) {
+        resume();
+        return 0;
+    }
+    std::int32_t head = 0, tail = 0;
+    m_check(cad->Nuovo_Blocco(blockName, 0, layer, 0, &head), "Nuovo_Blocco");
+    m_check(cad->Fine_Blocco(0, &tail), "Fine_Blocco");
+    resume();
+    return head > 0 ? head : 0;
+}
+
+std::int32_t TGridEditor::PickedGroup(const TCadPoint &at, const QString &blockName) const
+{
+    std::int32_t head = 0;
+    if (kelvast::IComKelvast *cad = Cad())
+        m_check(cad->seleziona_Gruppo_vicino(at.x, at.y, at.z, blockName, &head), "seleziona_Gruppo_vicino");
+    return head;
+}
+
+void TGridEditor::GuardClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<void()> &close) const
+{
+    bool allowed = false;
+    guarded(m_form, [&] { allowed = query(); });
+    if (allowed && guarded(m_form, close))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TGridEditor::AcceptPointsBookDrops(std::function<void(const std::vector<int> &rows)> drop)
+{
+    AcceptDrops(
+        [](const QMimeData *data) {
+            TDraggedRows rows;
+            return DecodePointsBookRows(data, rows);
+        },
+        [drop = std::move(drop)](const QMimeData *data) {
+            TDraggedRows rows;
+            if (DecodePointsBookRows(data, rows))
+                drop(rows.rows);
+        });
 }
 
 QMenu *TGridEditor::SetPopupMenu(const QString &menuName, const std::vector<TMenuItem> &items)

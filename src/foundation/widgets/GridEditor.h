@@ -17,10 +17,12 @@
 #include <vector>
 
 class QAbstractButton;
+class QCloseEvent;
 class QTableView;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QWidget;
 
 namespace kelvast {
@@ -98,6 +100,8 @@ public:
     void SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm);
     // Return in that field runs the action (a field beside the panel: a scale, a search).
     void SetReturnKey(QWidget *field, std::function<void()> action);
+    // The grid losing the focus runs left (an editor whose receiver then listens for another code).
+    void OnGridLeft(std::function<void()> left);
     // The field taking the focus runs the grid's enter callback (the receiver listens again).
     void ListenOnFocus(QWidget *field);
     // The window's rules: shown, it puts the panel's controls under the grid's columns (a string
@@ -111,6 +115,12 @@ public:
     // The grid's current row changing runs changed(row) (0 when none), guarded; it follows the
     // grid's model when the model is reset (a new selection model).
     void OnCurrentRowChanged(std::function<void(int row)> changed);
+
+    // Rows dragged onto the grid: accepts decides as they enter, move and drop (an accepted drag
+    // shows the drop; another is refused), and an accepted drop runs drop (guarded).
+    void AcceptDrops(std::function<bool(const QMimeData *)> accepts, std::function<void(const QMimeData *)> drop);
+    // Rows dragged from the points book's grid (see DecodePointsBookRows): drop takes their rows.
+    void AcceptPointsBookDrops(std::function<void(const std::vector<int> &rows)> drop);
 
     // --- panel -------------------------------------------------------------------------------
     void BindPanel(QLabel *rowLabel, std::vector<TPanelField> fields);
@@ -154,6 +164,14 @@ public:
     bool SelectPicked(int row, int count, const std::function<void(int row)> &select,
                       const std::function<TCadPoint(int row)> &drawnAt) const;
 
+    // A row drawn as one CAD group, drawn again: its old group (when any) is erased and, unless
+    // eraseOnly, an empty block named blockName on the layer is opened and closed in its place.
+    // Returns the new group (0: none). With suspend, the sheet is not updated meanwhile (and is
+    // updated again whatever way the drawing ends).
+    std::int32_t RedrawGroupAsBlock(std::int32_t group, bool eraseOnly, bool suspend, const QString &blockName, int layer) const;
+    // The group of blockName nearest the point (the CAD window's pick); 0 without a CAD window.
+    std::int32_t PickedGroup(const TCadPoint &at, const QString &blockName) const;
+
     // --- questions ---------------------------------------------------------------------------
     // The first and last selected rows (1-based), else the current row twice.
     std::pair<int, int> SelectedRange(int current) const;
@@ -163,6 +181,9 @@ public:
     // the wait cursor. False when there was no row or the user said No.
     bool DeleteSelectedRows(int current, int count, const QString &question, const std::function<void(int first, int last)> &remove,
                             bool asQuestion = false) const;
+    // The window's close: query decides, then close runs, each guarded; the window closes only
+    // when query said yes and close returned.
+    void GuardClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<void()> &close) const;
     // "Vuoi salvare le modifiche ?" (translated, Yes/No); true for Yes.
     bool AskSaveChanges(bool asQuestion = false) const;
 
@@ -224,10 +245,12 @@ private:
     QWidget *m_form;
     QTableView *m_grid;
     QWidget *m_returnField = nullptr;
-    std::function<void()> m_insert, m_remove, m_enter;
+    std::function<void()> m_insert, m_remove, m_enter, m_left;
     QString m_insertText, m_removeText;
     std::vector<std::pair<QWidget *, std::function<void()>>> m_returnKeys;
     std::vector<QWidget *> m_focusFields;
+    std::function<bool(const QMimeData *)> m_acceptsDrop;
+    std::function<void(const QMimeData *)> m_drop;
     QWidget *m_alignedPanel = nullptr;
     TGridRows *m_rows = nullptr;
     std::function<void()> m_rowsChanged;

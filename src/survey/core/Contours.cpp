@@ -128,56 +128,11 @@ int RowOfPointName(const foundation::IPointsBook &book, const QString &name)
 
 // --- the contours list -----------------------------------------------------------------------
 
-TContourList::TContourList() : m_rows(listColumns(), cName) {}
-
-void TContourList::fitGroups()
-{
-    m_groups.resize(static_cast<std::size_t>(m_rows.Count()), 0);
-}
-
-void TContourList::Load(foundation::TBigIniFile &ini)
-{
-    const QString s = Section();
-    const int n = ini.ReadCount(s);
-    QList<QStringList> rows;
-    const QStringList keys = m_rows.Keys();
-    for (int r = 1; r <= n; ++r) {
-        QStringList cells;
-        for (const QString &k : keys)
-            cells << ini.ReadString(s, atKey(k, r), QStringLiteral("0"));
-        rows << cells;
-    }
-    m_rows.SetRows(rows);
-    m_groups.assign(static_cast<std::size_t>(m_rows.Count()), 0);
-}
-
-void TContourList::Save(foundation::TBigIniFile &ini) const
-{
-    const QString s = Section();
-    ini.EraseSection(s);
-    ini.WriteString(s, QStringLiteral("NUM@"), QString::number(m_rows.Count()));
-    const QStringList keys = m_rows.Keys();
-    for (int r = 1; r <= m_rows.Count(); ++r)
-        for (int c = 0; c < keys.size(); ++c)
-            ini.WriteString(s, atKey(keys[c], r), m_rows.Text(r, c));
-}
+TContourList::TContourList() : m_list(listColumns(), cName) {}
 
 TSurveyContour TContourList::GetContourRow(int r) const
 {
-    TSurveyContour c;
-    if (r < 1 || r > m_rows.Count()) {
-        c.number = 0;
-        c.style = -1;
-        return c;
-    }
-    c.number = m_rows.Text(r, cNo).trimmed().toInt();
-    c.name = m_rows.Text(r, cName).trimmed();
-    c.style = ContourStyleIndex(m_rows.Text(r, cStyle).trimmed());
-    c.description = m_rows.Text(r, cDescription);
-    if (c.description == foundation::kBlankCell)
-        c.description.clear();
-    c.group = RowGroup(r);
-    return c;
+    return m_list.Record(r, ContourStyleIndex);
 }
 
 bool TContourList::IsDtmEdge(int r) const
@@ -193,75 +148,21 @@ bool TContourList::IsDtmHole(int r) const
 
 void TContourList::SetContourRow(int r, const TSurveyContour &c)
 {
-    if (r < 1 || r > m_rows.Count())
+    if (r < 1 || r > m_list.Count())
         return;
-    m_rows.SetText(r, cNo, QString::number(r));
-    m_rows.SetText(r, cName, c.name.left(255));
-    m_rows.SetText(r, cStyle, ContourStyleText(c.style));
-    m_rows.SetText(r, cDescription, c.description.left(255));
-    fitGroups();
-    m_groups[static_cast<std::size_t>(r - 1)] = 0;
-}
-
-std::int32_t TContourList::RowGroup(int r) const
-{
-    return r >= 1 && r <= static_cast<int>(m_groups.size()) ? m_groups[static_cast<std::size_t>(r - 1)] : 0;
-}
-
-void TContourList::SetRowGroup(int r, std::int32_t group)
-{
-    fitGroups();
-    if (r >= 1 && r <= m_rows.Count())
-        m_groups[static_cast<std::size_t>(r - 1)] = group;
+    m_list.SetRecord(r, c, ContourStyleText(c.style));
+    m_list.SetGroup(r, 0);
 }
 
 void TContourList::SetRowStyleClosed(int r)
 {
-    if (r < 1 || r > m_rows.Count())
+    if (r < 1 || r > m_list.Count())
         return;
     TSurveyContour c = GetContourRow(r);
     const std::int32_t g = c.group;
     c.style = csPolygon;
     SetContourRow(r, c);
     SetRowGroup(r, g);
-}
-
-int TContourList::RowOfName(const QString &name, int skip) const
-{
-    const QString n = name.trimmed();
-    for (int r = 1; r <= m_rows.Count(); ++r)
-        if (r != skip && m_rows.Text(r, cName).trimmed().compare(n, Qt::CaseInsensitive) == 0)
-            return r;
-    return 0;
-}
-
-int TContourList::RowOfGroup(std::int32_t group) const
-{
-    if (group <= 0)
-        return 0;
-    for (int r = 1; r <= static_cast<int>(m_groups.size()); ++r)
-        if (m_groups[static_cast<std::size_t>(r - 1)] == group)
-            return r;
-    return 0;
-}
-
-int TContourList::InsertBlank(int after)
-{
-    fitGroups();
-    const int r = m_rows.InsertBlank(after);
-    m_groups.insert(m_groups.begin() + (r - 1), 0);
-    return r;
-}
-
-void TContourList::RemoveRows(int first, int last)
-{
-    fitGroups();
-    first = std::max(first, 1);
-    last = std::min(last, m_rows.Count());
-    if (first > last)
-        return;
-    m_rows.RemoveRows(first, last);
-    m_groups.erase(m_groups.begin() + (first - 1), m_groups.begin() + last);
 }
 
 bool MoveContourSections(foundation::TBigIniFile &ini, const QString &oldName, const QString &newName)

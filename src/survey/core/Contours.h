@@ -3,6 +3,7 @@
 // run without a window; the contours list and the vertices editor show them.
 #pragma once
 
+#include "foundation/core/DrawnRows.h"
 #include "foundation/core/GridRows.h"
 #include "foundation/core/SurveyRecords.h"
 #include "terrain/core/ContourPorts.h"
@@ -50,41 +51,35 @@ public:
     TContourList();
 
     static QString Section() { return QStringLiteral("AREE"); }
-    foundation::TGridRows &Rows() { return m_rows; }
-    const foundation::TGridRows &Rows() const { return m_rows; }
+    foundation::TGridRows &Rows() { return m_list.Rows(); }
+    const foundation::TGridRows &Rows() const { return m_list.Rows(); }
 
-    void Clear()
-    {
-        m_rows.Clear();
-        m_groups.clear();
-    }
+    void Clear() { m_list.Clear(); }
     // Reads section "AREE" (every cell with default "0"); the groups are cleared.
-    void Load(foundation::TBigIniFile &ini);
+    void Load(foundation::TBigIniFile &ini) { m_list.Load(ini, Section()); }
     // Erases section "AREE" and writes it whole.
-    void Save(foundation::TBigIniFile &ini) const;
+    void Save(foundation::TBigIniFile &ini) const { m_list.Save(ini, Section()); }
 
-    int ContourCount() const override { return m_rows.Count(); }
+    int ContourCount() const override { return m_list.Count(); }
     TSurveyContour GetContourRow(int r) const override;
     bool IsDtmEdge(int r) const override;
     bool IsDtmHole(int r) const override;
 
     // Writes the record into row r (its number becomes r); the row's group is cleared.
     void SetContourRow(int r, const TSurveyContour &c);
-    std::int32_t RowGroup(int r) const;
-    void SetRowGroup(int r, std::int32_t group);
+    std::int32_t RowGroup(int r) const { return m_list.Group(r); }
+    void SetRowGroup(int r, std::int32_t group) { m_list.SetGroup(r, group); }
     void SetRowStyleClosed(int r);
     // The first row other than `skip` whose name equals `name` without regard to case; 0 when none.
-    int RowOfName(const QString &name, int skip) const;
+    int RowOfName(const QString &name, int skip) const { return m_list.RowOfText(cName, name, skip); }
     // The row whose group is the handle; 0 when none.
-    int RowOfGroup(std::int32_t group) const;
+    int RowOfGroup(std::int32_t group) const { return m_list.RowOfGroup(group); }
     // Inserts a blank row after `after` and returns it; removes rows (groups follow their rows).
-    int InsertBlank(int after);
-    void RemoveRows(int first, int last);
+    int InsertBlank(int after) { return m_list.InsertBlank(after); }
+    void RemoveRows(int first, int last) { m_list.RemoveRows(first, last); }
 
 private:
-    void fitGroups();
-    foundation::TGridRows m_rows;
-    std::vector<std::int32_t> m_groups; // index r - 1
+    foundation::TDrawnRows m_list;
 };
 
 // A renamed contour takes its vertex and dividers sections along when the new name has none of

@@ -224,21 +224,7 @@ void TFormAree::RETURN_BUTTClick()
 
 std::int32_t TFormAree::DrawRow(std::int32_t group, bool eraseOnly)
 {
-    if (!m_cad)
-        return 0;
-    if (!m_update)
-        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-    auto resume = qScopeGuard([this] {
-        if (!m_update)
-            m_cad->Aggiorna_foglio();
-    });
-    check(m_cad->Elimina_Gruppo_entita(group > 0 ? group : -1), "Elimina_Gruppo_entita");
-    if (eraseOnly)
-        return 0;
-    std::int32_t head = 0, v = 0;
-    check(m_cad->Nuovo_Blocco(QStringLiteral("SEZIONE_TOPOG"), 0, 12, 0, &head), "Nuovo_Blocco");
-    check(m_cad->Fine_Blocco(0, &v), "Fine_Blocco");
-    return head > 0 ? head : 0;
+    return m_editor->RedrawGroupAsBlock(group, eraseOnly, !m_update, QStringLiteral("SEZIONE_TOPOG"), 12);
 }
 
 void TFormAree::EditVertices()
@@ -273,12 +259,7 @@ void TFormAree::Edit_ricevKeyPress(int code)
         RETURN_BUTTClick();
         break;
     case cadPick: {
-        if (!m_cad)
-            break;
-        std::int32_t head = 0;
-        check(m_cad->seleziona_Gruppo_vicino(at.x, at.y, at.z, QStringLiteral("SUDDIVISIONI_TOPOG"), &head),
-              "seleziona_Gruppo_vicino");
-        const int r = m_list.RowOfGroup(head);
+        const int r = m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("SUDDIVISIONI_TOPOG")));
         if (r >= 1 && r <= ContourCount()) {
             selectRow(r);
             m_editor->MoveCursor(at);

@@ -83,7 +83,6 @@ void TFormSquadri::bindHandlers()
         m_set.angle = ui->edit_Angolo->Getvalore();
         Redraw();
     });
-    ui->gridMisure->viewport()->installEventFilter(this);
 
     m_editor = new foundation::TGridEditor(this, ui->gridMisure);
     m_editor->SetGridKeys(
@@ -103,6 +102,8 @@ void TFormSquadri::bindHandlers()
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_set.Rows(), {50, 50, 60, 60, 200});
+    // Points dropped from the points book join the rows.
+    m_editor->AcceptPointsBookDrops([this](const std::vector<int> &rows) { AppendDropped(rows); });
     m_editor->ListenOnFocus(ui->Edit_punto);
 }
 
@@ -464,23 +465,6 @@ void TFormSquadri::AppendDropped(const std::vector<int> &bookRows)
     m_editor->ShowRows();
     selectRow(m_set.Count());
     Redraw();
-}
-
-bool TFormSquadri::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->gridMisure->viewport()
-        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
-        auto *drop = static_cast<QDropEvent *>(event);
-        foundation::TDraggedRows rows;
-        if (!foundation::DecodeDraggedRows(drop->mimeData(), rows) || rows.gridName != QLatin1String(foundation::IPointsBook::GridName)
-            || rows.windowName != QLatin1String(foundation::IPointsBook::WindowName))
-            return false;
-        drop->acceptProposedAction();
-        if (event->type() == QEvent::Drop)
-            guarded(this, [&] { AppendDropped(rows.rows); });
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // --- CAD input and drawing -------------------------------------------------------------------

@@ -73,7 +73,6 @@ void TFormVertici_aree::bindHandlers()
     // passing through a field with the Tab key clears nothing).
     connectHandler(ui->e_area_sudd, &QLineEdit::textEdited, this, [this](const QString &) { ui->e_nsudd->Setvalore(0); });
     connectHandler(ui->e_nsudd, &QLineEdit::textEdited, this, [this](const QString &) { ui->e_area_sudd->Setvalore(0); });
-    ui->gridVert->viewport()->installEventFilter(this);
 
     m_editor = new foundation::TGridEditor(this, ui->gridVert);
     m_editor->SetGridKeys(
@@ -89,6 +88,8 @@ void TFormVertici_aree::bindHandlers()
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_rows.Vertices(), {40, 200, 120});
+    // Points dropped from the points book join the rows.
+    m_editor->AcceptPointsBookDrops([this](const std::vector<int> &rows) { AppendDropped(rows); });
 }
 
 void TFormVertici_aree::FormCreate()
@@ -549,25 +550,6 @@ void TFormVertici_aree::AppendDropped(const std::vector<int> &bookRows)
     m_editor->ShowRows();
     selectRow(VertexCount());
     Redraw(false);
-}
-
-bool TFormVertici_aree::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->gridVert->viewport() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
-                                                || event->type() == QEvent::Drop)) {
-        auto *drop = static_cast<QDropEvent *>(event);
-        foundation::TDraggedRows rows;
-        const bool fromBook = foundation::DecodeDraggedRows(drop->mimeData(), rows)
-                              && rows.gridName == QLatin1String(foundation::IPointsBook::GridName)
-                              && rows.windowName == QLatin1String(foundation::IPointsBook::WindowName);
-        if (!fromBook)
-            return false;
-        drop->acceptProposedAction();
-        if (event->type() == QEvent::Drop)
-            guarded(this, [&] { AppendDropped(rows.rows); });
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // --- CAD input -------------------------------------------------------------------------------

@@ -107,7 +107,7 @@ void TFormPoligTopog::bindHandlers()
     m_editor->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
-    ui->gridPolig->installEventFilter(this);
+    m_editor->OnGridLeft([this] { gridPoligExit(); });
 }
 
 void TFormPoligTopog::FormCreate()
@@ -311,33 +311,7 @@ void TFormPoligTopog::gridPoligExit()
 
 std::int32_t TFormPoligTopog::DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly)
 {
-    if (!m_cad)
-        return 0;
-    bool suspended = false;
-    if (!m_live) {
-        suspended = true;
-        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-    }
-    auto resumeOnError = qScopeGuard([&] {
-        if (suspended)
-            m_cad->Aggiorna_foglio();
-    });
-    auto resume = [&] {
-        if (suspended) {
-            suspended = false;
-            check(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");
-        }
-    };
-    check(m_cad->Elimina_Gruppo_entita(oldHandle > 0 ? oldHandle : -1), "Elimina_Gruppo_entita");
-    if (eraseOnly) {
-        resume();
-        return 0;
-    }
-    std::int32_t head = 0, closed = 0;
-    check(m_cad->Nuovo_Blocco(kTraverseGroup, 0, kTraverseGroupLayer, 0, &head), "Nuovo_Blocco");
-    check(m_cad->Fine_Blocco(0, &closed), "Fine_Blocco");
-    resume();
-    return head >= 1 ? head : 0;
+    return m_editor->RedrawGroupAsBlock(oldHandle, eraseOnly, !m_live, kTraverseGroup, kTraverseGroupLayer);
 }
 
 void TFormPoligTopog::DrawAllTraverses(bool zoom)
@@ -389,13 +363,6 @@ void TFormPoligTopog::FormShow()
     cad_buttClick();
 }
 
-bool TFormPoligTopog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->gridPolig && event->type() == QEvent::FocusOut)
-        platform::handlers::guarded(this, [this] { gridPoligExit(); });
-    return QWidget::eventFilter(watched, event);
-}
-
 bool TFormPoligTopog::FormCloseQuery()
 {
     ui->gridPolig->setFocus();
@@ -405,12 +372,7 @@ bool TFormPoligTopog::FormCloseQuery()
 
 void TFormPoligTopog::closeEvent(QCloseEvent *event)
 {
-    bool allowed = false;
-    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
-    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }
 
 void TFormPoligTopog::saveOnClosing()

@@ -13,11 +13,6 @@ using foundation::TGridColumn;
 
 namespace {
 
-QString listKey(const QString &heading, int r)
-{
-    return heading + u'@' + QString::number(r);
-}
-
 std::vector<TGridColumn> modelColumns()
 {
     return {{QStringLiteral("No"), TCellKind::Number, 0, QString()},
@@ -118,125 +113,16 @@ const QStringList &TModelList::StyleTexts()
     return styles;
 }
 
-TModelList::TModelList() : m_rows(modelColumns(), cName) {}
-
-void TModelList::Clear()
-{
-    m_rows.Clear();
-    m_groups.clear();
-}
-
-void TModelList::fitGroups()
-{
-    m_groups.resize(static_cast<std::size_t>(m_rows.Count()), 0);
-}
-
-void TModelList::Load(foundation::TBigIniFile &ini)
-{
-    const int n = ini.ReadCount(Section);
-    const QStringList keys = m_rows.Keys();
-    QList<QStringList> rows;
-    for (int r = 1; r <= n; ++r) {
-        QStringList cells;
-        for (const QString &k : keys)
-            cells << ini.ReadString(Section, listKey(k, r), QStringLiteral("0"));
-        rows << cells;
-    }
-    m_rows.SetRows(rows);
-    m_groups.assign(static_cast<std::size_t>(m_rows.Count()), 0);
-}
-
-void TModelList::Save(foundation::TBigIniFile &ini) const
-{
-    ini.EraseSection(Section);
-    ini.WriteString(Section, QStringLiteral("NUM@"), QString::number(m_rows.Count()));
-    const QStringList keys = m_rows.Keys();
-    for (int r = 1; r <= m_rows.Count(); ++r)
-        for (int c = 0; c < keys.size(); ++c)
-            ini.WriteString(Section, listKey(keys[c], r), m_rows.Text(r, c));
-}
+TModelList::TModelList() : m_list(modelColumns(), cName) {}
 
 foundation::TSurveyContour TModelList::GetModelRow(int r) const
 {
-    foundation::TSurveyContour m;
-    if (r < 1 || r > m_rows.Count()) {
-        m.number = 0;
-        m.style = -1;
-        return m;
-    }
-    m.number = m_rows.Text(r, cNo).trimmed().toInt();
-    m.name = m_rows.Text(r, cName).trimmed();
-    m.style = std::max(0, static_cast<int>(StyleTexts().indexOf(m_rows.Text(r, cStyle).trimmed())));
-    m.description = m_rows.Text(r, cDescription);
-    if (m.description == foundation::kBlankCell)
-        m.description.clear();
-    m.group = RowGroup(r);
-    return m;
+    return m_list.Record(r, [](const QString &style) { return std::max(0, static_cast<int>(StyleTexts().indexOf(style))); });
 }
 
 void TModelList::SetModelRow(int r, const foundation::TSurveyContour &model)
 {
-    if (r < 1 || r > m_rows.Count())
-        return;
-    m_rows.SetText(r, cNo, QString::number(r));
-    m_rows.SetText(r, cName, model.name.left(255));
-    m_rows.SetText(r, cStyle, StyleTexts().value(model.style, StyleTexts()[0]));
-    m_rows.SetText(r, cDescription, model.description.left(255));
-}
-
-std::int32_t TModelList::RowGroup(int r) const
-{
-    return r >= 1 && r <= static_cast<int>(m_groups.size()) ? m_groups[static_cast<std::size_t>(r - 1)] : 0;
-}
-
-void TModelList::SetRowGroup(int r, std::int32_t group)
-{
-    fitGroups();
-    if (r >= 1 && r <= m_rows.Count())
-        m_groups[static_cast<std::size_t>(r - 1)] = group;
-}
-
-void TModelList::ClearGroups()
-{
-    m_groups.assign(static_cast<std::size_t>(m_rows.Count()), 0);
-}
-
-int TModelList::RowOfName(const QString &name, int skip) const
-{
-    const QString n = name.trimmed();
-    for (int r = 1; r <= m_rows.Count(); ++r)
-        if (r != skip && m_rows.Text(r, cName).trimmed().compare(n, Qt::CaseInsensitive) == 0)
-            return r;
-    return 0;
-}
-
-int TModelList::RowOfGroup(std::int32_t group) const
-{
-    if (group <= 0)
-        return 0;
-    for (int r = 1; r <= static_cast<int>(m_groups.size()); ++r)
-        if (m_groups[static_cast<std::size_t>(r - 1)] == group)
-            return r;
-    return 0;
-}
-
-int TModelList::InsertBlank(int after)
-{
-    fitGroups();
-    const int r = m_rows.InsertBlank(after);
-    m_groups.insert(m_groups.begin() + (r - 1), 0);
-    return r;
-}
-
-void TModelList::RemoveRows(int first, int last)
-{
-    fitGroups();
-    first = std::max(first, 1);
-    last = std::min(last, m_rows.Count());
-    if (first > last)
-        return;
-    m_rows.RemoveRows(first, last);
-    m_groups.erase(m_groups.begin() + (first - 1), m_groups.begin() + last);
+    m_list.SetRecord(r, model, StyleTexts().value(model.style, StyleTexts()[0]));
 }
 
 // --- one model's vertices ---------------------------------------------------------------------

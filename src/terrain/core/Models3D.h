@@ -4,6 +4,7 @@
 // stores; the files run here without a window.
 #pragma once
 
+#include "foundation/core/DrawnRows.h"
 #include "foundation/core/GridRows.h"
 #include "foundation/core/SurveyRecords.h"
 
@@ -46,32 +47,30 @@ public:
 
     TModelList();
 
-    foundation::TGridRows &Rows() { return m_rows; }
-    const foundation::TGridRows &Rows() const { return m_rows; }
-    int Count() const { return m_rows.Count(); }
-    void Clear();
+    foundation::TGridRows &Rows() { return m_list.Rows(); }
+    const foundation::TGridRows &Rows() const { return m_list.Rows(); }
+    int Count() const { return m_list.Count(); }
+    void Clear() { m_list.Clear(); }
 
     // Every cell of the rows from its key (default "0"); the groups are cleared.
-    void Load(foundation::TBigIniFile &ini);
+    void Load(foundation::TBigIniFile &ini) { m_list.Load(ini, Section); }
     // Replaces the section (blank rows are the caller's to sweep).
-    void Save(foundation::TBigIniFile &ini) const;
+    void Save(foundation::TBigIniFile &ini) const { m_list.Save(ini, Section); }
 
     // Number 0 and style -1 outside the rows; style 0 for a text that is no style.
     foundation::TSurveyContour GetModelRow(int r) const;
     void SetModelRow(int r, const foundation::TSurveyContour &model);
-    std::int32_t RowGroup(int r) const;
-    void SetRowGroup(int r, std::int32_t group);
-    void ClearGroups();
+    std::int32_t RowGroup(int r) const { return m_list.Group(r); }
+    void SetRowGroup(int r, std::int32_t group) { m_list.SetGroup(r, group); }
+    void ClearGroups() { m_list.ClearGroups(); }
     // The first row other than skip with that name without regard to case; 0 when none.
-    int RowOfName(const QString &name, int skip) const;
-    int RowOfGroup(std::int32_t group) const;
-    int InsertBlank(int after);
-    void RemoveRows(int first, int last);
+    int RowOfName(const QString &name, int skip) const { return m_list.RowOfText(cName, name, skip); }
+    int RowOfGroup(std::int32_t group) const { return m_list.RowOfGroup(group); }
+    int InsertBlank(int after) { return m_list.InsertBlank(after); }
+    void RemoveRows(int first, int last) { m_list.RemoveRows(first, last); }
 
 private:
-    void fitGroups();
-    foundation::TGridRows m_rows;
-    std::vector<std::int32_t> m_groups; // index r - 1
+    foundation::TDrawnRows m_list;
 };
 
 // The outline of one model: rows of "No", "VERTICE", "TIPOLINEA". A new row is blank.

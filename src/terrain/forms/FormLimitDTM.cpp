@@ -97,8 +97,7 @@ void TFormLimitDTM::bindHandlers()
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_vertices.Rows(), kBoundaryWidths);
     m_editor->OnCurrentRowChanged([this](int row) { gridSpigoliSelectCell(row); });
-    ui->gridSpigoli->viewport()->setAcceptDrops(true);
-    ui->gridSpigoli->viewport()->installEventFilter(this);
+    m_editor->AcceptDrops([this](const QMimeData *data) { return acceptsDrop(data); }, [this](const QMimeData *data) { dropRows(data); });
 }
 
 void TFormLimitDTM::FormCreate()
@@ -492,8 +491,7 @@ void TFormLimitDTM::Edit_ricevKeyPress(int code)
 bool TFormLimitDTM::acceptsDrop(const QMimeData *data) const
 {
     foundation::TDraggedRows rows;
-    return m_book && foundation::DecodeDraggedRows(data, rows) && rows.gridName == QLatin1String(foundation::IPointsBook::GridName)
-           && rows.windowName == QLatin1String(foundation::IPointsBook::WindowName) && !rows.rows.empty();
+    return m_book && foundation::DecodePointsBookRows(data, rows) && !rows.rows.empty();
 }
 
 void TFormLimitDTM::dropRows(const QMimeData *data)
@@ -518,29 +516,6 @@ void TFormLimitDTM::showEvent(QShowEvent *event)
     platform::handlers::guarded(this, [this] { cad_buttClick(); });
 }
 
-bool TFormLimitDTM::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->gridSpigoli->viewport()) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
-            auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (acceptsDrop(drag->mimeData()))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-        if (type == QEvent::Drop) {
-            auto *drop = static_cast<QDropEvent *>(event);
-            if (acceptsDrop(drop->mimeData())) {
-                drop->acceptProposedAction();
-                platform::handlers::guarded(this, [this, drop] { dropRows(drop->mimeData()); });
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 bool TFormLimitDTM::FormCloseQuery()
 {
@@ -551,12 +526,7 @@ bool TFormLimitDTM::FormCloseQuery()
 
 void TFormLimitDTM::closeEvent(QCloseEvent *event)
 {
-    bool allowed = false;
-    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
-    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }
 
 void TFormLimitDTM::FormClose()

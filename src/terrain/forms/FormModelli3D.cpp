@@ -231,22 +231,7 @@ void TFormModelli3D::RETURN_BUTTClick()
 
 std::int32_t TFormModelli3D::DrawModelRow(int r, bool eraseOnly)
 {
-    if (!m_cad)
-        return 0;
-    const std::int32_t group = m_list.RowGroup(r);
-    if (!m_batch)
-        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-    auto resume = qScopeGuard([this] {
-        if (!m_batch)
-            m_cad->Aggiorna_foglio();
-    });
-    check(m_cad->Elimina_Gruppo_entita(group > 0 ? group : -1), "Elimina_Gruppo_entita");
-    if (eraseOnly)
-        return 0;
-    std::int32_t head = 0, tail = 0;
-    check(m_cad->Nuovo_Blocco(QStringLiteral("SEZIONE_TOPOG"), 0, 12, 0, &head), "Nuovo_Blocco");
-    check(m_cad->Fine_Blocco(0, &tail), "Fine_Blocco");
-    return head > 0 ? head : 0;
+    return m_editor->RedrawGroupAsBlock(m_list.RowGroup(r), eraseOnly, !m_batch, QStringLiteral("SEZIONE_TOPOG"), 12);
 }
 
 void TFormModelli3D::del_buttClick()
@@ -316,11 +301,7 @@ void TFormModelli3D::Edit_ricevKeyPress(int code)
         RETURN_BUTTClick();
         break;
     case cadPick: {
-        if (!m_cad)
-            break;
-        std::int32_t head = 0;
-        check(m_cad->seleziona_Gruppo_vicino(at.x, at.y, at.z, QStringLiteral("MODELLI3D_TOPOG"), &head), "seleziona_Gruppo_vicino");
-        const int r = m_list.RowOfGroup(head);
+        const int r = m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("MODELLI3D_TOPOG")));
         if (r >= 1 && r <= ModelCount()) {
             selectRow(r);
             m_editor->MoveCursor(at);

@@ -127,8 +127,7 @@ void TFormVertici_Modelli3D::bindHandlers()
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_vertices.Rows(), {40, 200, 120});
     m_editor->OnCurrentRowChanged([this](int row) { gridVertSelectCell(row); });
-    ui->gridVert->viewport()->setAcceptDrops(true);
-    ui->gridVert->viewport()->installEventFilter(this);
+    m_editor->AcceptDrops([this](const QMimeData *data) { return acceptsDrop(data); }, [this](const QMimeData *data) { dropRows(data); });
 }
 
 void TFormVertici_Modelli3D::FormCreate()
@@ -713,29 +712,6 @@ void TFormVertici_Modelli3D::changeEvent(QEvent *event)
         platform::handlers::guarded(this, [this] { listen(); });
 }
 
-bool TFormVertici_Modelli3D::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->gridVert->viewport()) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
-            auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (acceptsDrop(drag->mimeData()))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-        if (type == QEvent::Drop) {
-            auto *drop = static_cast<QDropEvent *>(event);
-            if (acceptsDrop(drop->mimeData())) {
-                drop->acceptProposedAction();
-                platform::handlers::guarded(this, [this, drop] { dropRows(drop->mimeData()); });
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 bool TFormVertici_Modelli3D::FormCloseQuery()
 {
@@ -746,12 +722,7 @@ bool TFormVertici_Modelli3D::FormCloseQuery()
 
 void TFormVertici_Modelli3D::closeEvent(QCloseEvent *event)
 {
-    bool allowed = false;
-    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
-    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }
 
 void TFormVertici_Modelli3D::FormClose()

@@ -101,8 +101,7 @@ void TFormlinee_discont::bindHandlers()
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_edges.Rows(), kEdgeWidths);
     m_editor->OnCurrentRowChanged([this](int row) { gridSpigoliSelectCell(row); });
-    ui->gridSpigoli->viewport()->setAcceptDrops(true);
-    ui->gridSpigoli->viewport()->installEventFilter(this);
+    m_editor->AcceptDrops([this](const QMimeData *data) { return acceptsDrop(data); }, [this](const QMimeData *data) { dropRows(data); });
 }
 
 void TFormlinee_discont::FormCreate()
@@ -520,8 +519,7 @@ void TFormlinee_discont::Edit_ricevKeyPress(int code)
 bool TFormlinee_discont::acceptsDrop(const QMimeData *data) const
 {
     foundation::TDraggedRows rows;
-    return m_book && foundation::DecodeDraggedRows(data, rows) && rows.gridName == QLatin1String(foundation::IPointsBook::GridName)
-           && rows.windowName == QLatin1String(foundation::IPointsBook::WindowName) && rows.rows.size() > 1;
+    return m_book && foundation::DecodePointsBookRows(data, rows) && rows.rows.size() > 1;
 }
 
 void TFormlinee_discont::dropRows(const QMimeData *data)
@@ -547,29 +545,6 @@ void TFormlinee_discont::showEvent(QShowEvent *event)
     platform::handlers::guarded(this, [this] { cad_buttClick(); });
 }
 
-bool TFormlinee_discont::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->gridSpigoli->viewport()) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
-            auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (acceptsDrop(drag->mimeData()))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-        if (type == QEvent::Drop) {
-            auto *drop = static_cast<QDropEvent *>(event);
-            if (acceptsDrop(drop->mimeData())) {
-                drop->acceptProposedAction();
-                platform::handlers::guarded(this, [this, drop] { dropRows(drop->mimeData()); });
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 bool TFormlinee_discont::FormCloseQuery()
 {
@@ -581,12 +556,7 @@ bool TFormlinee_discont::FormCloseQuery()
 void TFormlinee_discont::closeEvent(QCloseEvent *event)
 {
     // A file that could not be written keeps the editor open with its rows.
-    bool allowed = false;
-    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
-    if (allowed && platform::handlers::guarded(this, [this] { FormClose(); }))
-        event->accept();
-    else
-        event->ignore();
+    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }
 
 void TFormlinee_discont::FormClose()

@@ -1,17 +1,25 @@
+#include "foundation/core/DraggedRows.h"
 #include "foundation/core/GridRows.h"
+#include "foundation/core/IPointsBook.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
+#include "platform/widgets/handlers.h"
 #include "support/gui/scripteddialogs.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
 
 using namespace foundation;
 using testsupport::FormDriver;
@@ -233,4 +241,113 @@ TEST(TGridEditor, ABoundStoreGetsBlankRowsAfterTheCurrentOneAndSweepsThem)
     EXPECT_EQ(w.grid->Cells(cEast, 2), QStringLiteral("1000010.000"));
     EXPECT_FALSE(w.editor.DeleteSelectedRows(0, w.rows.Count(), QString(), [](int, int) { ADD_FAILURE(); }))
         << "no current row: nothing to ask";
+}
+
+TEST(TGridEditor, OnlyRowsDraggedFromThePointsBookAreDroppedOntoTheGrid)
+{
+    TinyEditor w;
+    std::vector<int> dropped;
+    w.editor.AcceptPointsBookDrops([&](const std::vector<int> &rows) { dropped = rows; });
+    w.show();
+    QWidget *viewport = w.grid->viewport();
+    EXPECT_TRUE(viewport->acceptDrops());
+    struct Case {
+        const char *grid, *window;
+        bool taken;
+    } cases[] = {{IPointsBook::GridName, IPointsBook::WindowName, true},
+                 {IPointsBook::GridName, "TFormBattute", false},
+                 {"gridVert", IPointsBook::WindowName, false}};
+    for (const Case &c : cases) {
+        dropped.clear();
+        std::unique_ptr<QMimeData> data(EncodeDraggedRows({QString::fromLatin1(c.grid), QString::fromLatin1(c.window), {3, 4}}));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(!c.taken);
+        QCoreApplication::sendEvent(viewport, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.taken) << c.grid << " " << c.window;
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QCoreApplication::sendEvent(viewport, &drop);
+        EXPECT_EQ(drop.isAccepted(), c.taken);
+        EXPECT_EQ(dropped, c.taken ? std::vector<int>({3, 4}) : std::vector<int>()) << c.grid << " " << c.window;
+    }
+    // Anything else than dragged rows is refused.
+    QMimeData text;
+    text.setText(QStringLiteral("P1"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(true);
+    QCoreApplication::sendEvent(viewport, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+namespace {
+
+struct ClosingEditor : TinyEditor {
+    std::function<bool()> query = [] { return true; };
+    std::function<void()> onClose = [] {};
+    void closeEvent(QCloseEvent *event) override { editor.GuardClose(event, query, onClose); }
+};
+
+} // namespace
+
+TEST(TGridEditor, TheWindowClosesOnlyWhenTheQueryAgreesAndTheCloseReturns)
+{
+    QStringList reported;
+    const auto previous = platform::handlers::setReporter([&](QWidget *, const QString &m) { reported << m; });
+    ClosingEditor w;
+    w.show();
+    // The grid losing the focus runs the editor's own handler.
+    w.editor.OnGridLeft([&w] { w.log << "left"; });
+    FormDriver driver(&w);
+    driver.pickCell(QStringLiteral("grid"), 1, 1);
+    driver.pressKey(Qt::Key_Return);
+    EXPECT_EQ(w.log.last(), QStringLiteral("left"));
+
+    w.query = [] { return false; };
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    w.query = [] { return true; };
+    w.onClose = [] { throw std::runtime_error("disco pieno"); };
+    EXPECT_FALSE(w.close()) << "a save that failed keeps the rows on screen";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(reported.size(), 1) << "the failure is reported";
+    w.onClose = [&w] { w.log << "closed"; };
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(w.log.last(), QStringLiteral("closed"));
+    platform::handlers::setReporter(previous);
+}
+
+TEST(TGridEditor, ARowRedrawnAsABlockReplacesItsGroupAndNeverLeavesTheSheetFrozen)
+{
+    TinyEditor w;
+    TGridEditor editor(&w, w.grid);
+    editor.BindCad(w.receiver, [&w] { return &w.cad; }, [](std::int32_t status, const char *member) {
+        if (status < 0)
+            throw std::runtime_error(member);
+    }, {});
+    const std::int32_t head = editor.RedrawGroupAsBlock(7, false, true, QStringLiteral("SEZIONE_TOPOG"), 12);
+    EXPECT_GT(head, 0);
+    QStringList names;
+    for (const QString &call : w.cad.Calls)
+        names << call.section(u'(', 0, 0);
+    EXPECT_EQ(names, QStringList({"Non_aggiorna_foglio", "Elimina_Gruppo_entita", "Nuovo_Blocco", "Fine_Blocco", "Aggiorna_foglio"}));
+    EXPECT_TRUE(w.cad.CallsOf(QStringLiteral("Elimina_Gruppo_entita")).first().contains(QStringLiteral("7")));
+    EXPECT_TRUE(w.cad.CallsOf(QStringLiteral("Nuovo_Blocco")).first().contains(QStringLiteral("SEZIONE_TOPOG")));
+
+    // Erasing only, with no group yet and the sheet left running: no block, no suspension.
+    w.cad.Calls.clear();
+    EXPECT_EQ(editor.RedrawGroupAsBlock(0, true, false, QStringLiteral("SEZIONE_TOPOG"), 12), 0);
+    EXPECT_EQ(w.cad.Calls.size(), 1);
+    EXPECT_TRUE(w.cad.Calls.first().contains(QStringLiteral("-1")));
+
+    // A call that fails stops the drawing; the sheet is updated again all the same.
+    w.cad.Calls.clear();
+    w.cad.Failing.insert(QStringLiteral("Nuovo_Blocco"), platform::E_FAIL);
+    EXPECT_THROW(editor.RedrawGroupAsBlock(head, false, true, QStringLiteral("SEZIONE_TOPOG"), 12), std::runtime_error);
+    EXPECT_EQ(w.cad.CountOf(QStringLiteral("Aggiorna_foglio")), 1);
+    EXPECT_EQ(w.cad.CountOf(QStringLiteral("Fine_Blocco")), 0);
+
+    // A pick names the nearest group of the block.
+    w.cad.NearestGroup = head;
+    EXPECT_EQ(editor.PickedGroup({1, 2, 0}, QStringLiteral("SEZIONE_TOPOG")), head);
+    EXPECT_TRUE(w.cad.CallsOf(QStringLiteral("seleziona_Gruppo_vicino")).last().contains(QStringLiteral("SEZIONE_TOPOG")));
 }
