@@ -59,6 +59,9 @@ public:
     std::int32_t RoadCategory() const override { return 3; }
     void RedrawAxis(bool) override {}
     QString ProjectBase() const override { return {}; }
+    int DrawingStyle() const override { return drawingStyle; }
+    void SetDrawingStyle(int s) override { drawingStyle = s; }
+    int drawingStyle = 0;
 };
 
 QByteArray viewsSection(int i, int code, const char *name, const char *axis, double progressive, double e1, double n1, double e2,

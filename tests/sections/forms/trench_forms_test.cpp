@@ -183,6 +183,9 @@ public:
     std::int32_t RoadCategory() const override { return 3; }
     void RedrawAxis(bool) override {}
     QString ProjectBase() const override { return {}; }
+    int DrawingStyle() const override { return drawingStyle; }
+    void SetDrawingStyle(int s) override { drawingStyle = s; }
+    int drawingStyle = 0;
 };
 
 QByteArray networkSection(int code, double progressive, const char *family, int number, double ground, double project)
