@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -55,8 +56,16 @@ private:
     }
     void look()
     {
+        // The modal window on top; the offscreen platform does not always report it as the
+        // active modal widget, so the shown modal windows are looked at too.
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || m_busy.contains(w))
+        if (!w || !w->isVisible() || m_busy.contains(w)) {
+            w = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->isModal() && !m_busy.contains(top))
+                    w = top;
+        }
+        if (!w)
             return;
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             boxes.append(box->text());
@@ -166,8 +175,12 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     ASSERT_TRUE(map.save(mapFile, "PNG"));
     user.scripts[QStringLiteral("QFileDialog")] = [&](QWidget *w, int) {
         auto *files = static_cast<QFileDialog *>(w);
-        files->selectFile(mapFile);
-        static_cast<QDialog *>(files)->accept();
+        // Chosen without waiting for the folder view to be filled, as a typed name is.
+        files->setDirectory(QFileInfo(mapFile).absolutePath());
+        auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QFileInfo(mapFile).fileName());
+        QTest::keyClick(name, Qt::Key_Return);
     };
     ASSERT_EQ(cad->EseguiClickToolbar(5, 0, &hint), platform::S_OK);
     EXPECT_EQ(hint, QStringLiteral("Apri un file raster"));

@@ -41,8 +41,18 @@ QByteArray sectionOf(const TTrenchTemplate &t, int number)
     return s + "\r\n";
 }
 
-void checkGolden(const QString &name, const QStringList &calls)
+void checkGolden(const QString &name, const QStringList &recorded)
 {
+    // The program's drawing is named after the folder the program runs from.
+    QStringList calls;
+    for (const QString &c : recorded) {
+        if (c.startsWith(QStringLiteral("Nuovo_disegno("))) {
+            EXPECT_TRUE(c.endsWith(QStringLiteral(".DIS\")"))) << c.toStdString();
+            calls << QStringLiteral("Nuovo_disegno(the program's drawing)");
+        } else {
+            calls << c;
+        }
+    }
     const QString path = testsupport::dataPath(QStringLiteral("sections/") + name);
     if (qEnvironmentVariableIsSet("TVX_WRITE_GOLDEN"))
         testsupport::writeBytes(path, (calls.join(u'\n') + u'\n').toUtf8());
