@@ -248,14 +248,15 @@ void Tformgl::bindHandlers()
     steps->setExclusive(true);
     const std::pair<QToolButton *, int> stepButtons[] = {
         {ui->ButtAmplific1, 1}, {ui->ButtAmplific10, 10}, {ui->ButtAmplific100, 100}, {ui->ButtAmplific1000, 1000}};
-    for (const auto &[button, step] : stepButtons) {
-        steps->addButton(button);
-        connect(button, &QToolButton::clicked, this, [this, step] { stepClick(step); });
+    for (const auto &entry : stepButtons) {
+        const int step = entry.second;
+        steps->addButton(entry.first);
+        connect(entry.first, &QToolButton::clicked, this, [this, step] { stepClick(step); });
     }
     const std::pair<QAction *, QToolButton *> stepItems[] = {
         {ui->x11, ui->ButtAmplific1}, {ui->x101, ui->ButtAmplific10}, {ui->x1001, ui->ButtAmplific100}, {ui->x10001, ui->ButtAmplific1000}};
-    for (const auto &[item, button] : stepItems)
-        connect(item, &QAction::triggered, this, [b = button] {
+    for (const auto &entry : stepItems)
+        connect(entry.first, &QAction::triggered, this, [b = entry.second] {
             b->setChecked(true);
             b->click();
         });
