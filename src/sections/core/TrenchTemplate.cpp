@@ -73,12 +73,12 @@ double keyNumber(const char *text)
     return QString::fromLatin1(text).toDouble();
 }
 
-QString tx(const char *text)
+QString trenchText(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
 }
 
-double round3(double v)
+double trenchRound3(double v)
 {
     const double r = std::round(v * 1000.0) / 1000.0;
     return r == 0.0 ? 0.0 : r;
@@ -173,7 +173,7 @@ bool TTrenchTemplate::SetValue(int index, double value)
         return false;
     if ((k.kind == K::Int || k.maxVal > k.minVal) && (value < k.minVal || value > k.maxVal))
         return false;
-    m_values[static_cast<std::size_t>(index)] = round3(value);
+    m_values[static_cast<std::size_t>(index)] = trenchRound3(value);
     return true;
 }
 
@@ -217,7 +217,7 @@ QString TTrenchTemplate::StoredText(int index) const
     case K::Int:
         return QString::number(static_cast<qint64>(std::llround(Value(index))));
     case K::Real:
-        return QString::number(round3(Value(index)), 'f', 3);
+        return QString::number(trenchRound3(Value(index)), 'f', 3);
     case K::Code:
         return Text(index).trimmed();
     case K::Text:
@@ -324,7 +324,7 @@ bool ComputeTrenchGeometry(const TTrenchTemplate &t, const TTrenchContext &c, TT
     const double H = TrenchDepth(t, G, P);
     if (H - StructureThickness(t) < 0.0001) {
         if (message)
-            *message = tx("Scavo insufficiente, controllare le quote progetto");
+            *message = trenchText("Scavo insufficiente, controllare le quote progetto");
         return false;
     }
     const double i = t.Value("INCLINAZSCAVO");
@@ -509,7 +509,7 @@ std::vector<TDrawItem> DrawTrench(const TTrenchTemplate &t, const TTrenchGeometr
         if (layer.thickness <= 0.001)
             continue;
         line(-layer.topWidth / 2.0, top, layer.topWidth / 2.0, top, 16);
-        QString s = tx(names[l]);
+        QString s = trenchText(names[l]);
         if (l == tlBackfill && preview)
             s += QStringLiteral(" Hvar. ");
         else
@@ -520,12 +520,12 @@ std::vector<TDrawItem> DrawTrench(const TTrenchTemplate &t, const TTrenchGeometr
         const TTrenchLayer &wearing = g.layers[tlWearing];
         top += wearing.thickness;
         if (wearing.thickness > 0.001)
-            label(tx("USURA") + QStringLiteral(" m. ") + FloatToText3(wearing.thickness), top);
+            label(trenchText("USURA") + QStringLiteral(" m. ") + FloatToText3(wearing.thickness), top);
     }
     if (D > 0.001)
-        label(tx("TUBO") + QStringLiteral(" \u00f8 m. ") + FloatToText3(D), g.pipeAxisLevel);
+        label(trenchText("TUBO") + QStringLiteral(" \u00f8 m. ") + FloatToText3(D), g.pipeAxisLevel);
     if (hi > 0.001)
-        label(tx("LETTO POSA TUBO") + QStringLiteral(" m. ") + FloatToText2(hi), Zf + hi);
+        label(trenchText("LETTO POSA TUBO") + QStringLiteral(" m. ") + FloatToText2(hi), Zf + hi);
     if (std::fabs(i) > 0.0001) {
         line(-Bt / 2.0, Zf + H - 10.0 * th, -Bt / 2.0, Zf + H, 16);
         text(-Bt / 2.0 - 0.15 * th, Zf + H - 10.0 * th, QStringLiteral("i=") + FloatToText3(i), 90.0);
