@@ -124,7 +124,7 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
-    if (m_drop && watched == m_grid->viewport()) {
+    if (m_drop && m_dropViewport && watched == m_dropViewport) {
         if (type == QEvent::DragEnter || type == QEvent::DragMove) {
             auto *drag = static_cast<QDragMoveEvent *>(event);
             if (m_acceptsDrop(drag->mimeData()))
@@ -196,6 +196,7 @@ void TGridEditor::AcceptDrops(std::function<bool(const QMimeData *)> accepts, st
     m_drop = std::move(drop);
     m_grid->viewport()->setAcceptDrops(true);
     m_grid->viewport()->installEventFilter(this);
+    m_dropViewport = m_grid->viewport();
 }
 
 std::int32_t TGridEditor::RedrawGroupAsBlock(std::int32_t group, bool eraseOnly, bool suspend, const QString &blockName, int layer) const

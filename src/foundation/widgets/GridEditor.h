@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -244,6 +245,9 @@ protected:
 private:
     QWidget *m_form;
     QTableView *m_grid;
+    // The grid's viewport while drops are taken: compared, never called, as the grid may be
+    // half destroyed when its last events pass the filter.
+    QPointer<QObject> m_dropViewport;
     QWidget *m_returnField = nullptr;
     std::function<void()> m_insert, m_remove, m_enter, m_left;
     QString m_insertText, m_removeText;
