@@ -65,6 +65,7 @@ TGridEditor::TGridEditor(QWidget *form, QTableView *grid) : QObject(form), m_for
 void TGridEditor::OnGridLeft(std::function<void()> left)
 {
     m_left = std::move(left);
+    m_leftFormType = m_form->metaObject();
     m_grid->installEventFilter(this);
 }
 
@@ -148,7 +149,9 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
             if (m_enter)
                 guarded(m_form, [this] { m_enter(); });
         } else if (type == QEvent::FocusOut) {
-            if (m_left)
+            // A form being destroyed is no longer of its own type: its grid's last focus loss
+            // does not reach its handler.
+            if (m_left && m_form->metaObject() == m_leftFormType)
                 guarded(m_form, [this] { m_left(); });
         } else if (type == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);

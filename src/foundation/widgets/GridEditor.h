@@ -248,6 +248,8 @@ private:
     // The grid's viewport while drops are taken: compared, never called, as the grid may be
     // half destroyed when its last events pass the filter.
     QPointer<QObject> m_dropViewport;
+    // The form's own type when the focus-loss step was given.
+    const QMetaObject *m_leftFormType = nullptr;
     QWidget *m_returnField = nullptr;
     std::function<void()> m_insert, m_remove, m_enter, m_left;
     QString m_insertText, m_removeText;
