@@ -35,6 +35,7 @@ namespace sections {
 
 class TFormSEZ;
 class TFormMODSEZ;
+class TSectionEditor;
 
 class TFormPg_sez : public QWidget, public alignment::IAxisSections
 {
@@ -216,6 +217,12 @@ private:
     void runSheetCommand(const std::function<void()> &draw);
     void bindToolHandlers();
     bool askWarningYesNo(const QString &text);
+    // The wall and bulkhead buttons: a road axis with the section editor closed, the window
+    // disabled while the export runs.
+    void runRoadExport(const char *closeEditorFirst, void (TFormPg_sez::*exportSections)());
+    // The section editor bound to the sections file and the CAD cursor hidden while `read` runs;
+    // both given back on every way out.
+    void withSectionsBound(const std::function<void(TSectionEditor &)> &read);
     kelvast::IComKelvast *cad() const { return m_cad; }
     // Views and the grid's heading (form_polig_sez_views.cpp).
     void setUpViewLists();

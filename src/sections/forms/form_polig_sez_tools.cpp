@@ -237,34 +237,44 @@ void TFormPg_sez::GenerateProfileLines(int leftWallLayer, int rightWallLayer, in
 
 // --- walls and bulkheads for the sibling programs -------------------------------------------
 
-void TFormPg_sez::butt_Muri_OVKClick()
+void TFormPg_sez::runRoadExport(const char *closeEditorFirst, void (TFormPg_sez::*exportSections)())
 {
     if (Axis().kind != 1) {
         platform::dialogs::showWarning(this, toolText("Opzione prevista solo per gli Assi stradali"));
         return;
     }
     if (sectionEditorVisible()) {
-        platform::dialogs::showWarning(this, toolText("Per generare i muri chiudere prima il dialogo di modifica sezione"));
+        platform::dialogs::showWarning(this, toolText(closeEditorFirst));
         return;
     }
     setEnabled(false);
     const auto enable = qScopeGuard([this] { setEnabled(true); });
-    ExportWalls();
+    (this->*exportSections)();
+}
+
+void TFormPg_sez::butt_Muri_OVKClick()
+{
+    runRoadExport("Per generare i muri chiudere prima il dialogo di modifica sezione", &TFormPg_sez::ExportWalls);
 }
 
 void TFormPg_sez::butt_Paratie_PVKClick()
 {
-    if (Axis().kind != 1) {
-        platform::dialogs::showWarning(this, toolText("Opzione prevista solo per gli Assi stradali"));
-        return;
-    }
-    if (sectionEditorVisible()) {
-        platform::dialogs::showWarning(this, toolText("Per generare la paratia chiudere prima il dialogo di modifica sezione"));
-        return;
-    }
-    setEnabled(false);
-    const auto enable = qScopeGuard([this] { setEnabled(true); });
-    ExportBulkhead();
+    runRoadExport("Per generare la paratia chiudere prima il dialogo di modifica sezione", &TFormPg_sez::ExportBulkhead);
+}
+
+void TFormPg_sez::withSectionsBound(const std::function<void(TSectionEditor &)> &read)
+{
+    TSectionEditor &editor = m_sectionEditor->Editor();
+    if (m_cad)
+        CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
+    editor.ResetForFile(m_sectionsFile, false, false);
+    // The editor lets go of the file and the cursor shows again whatever the writers do.
+    const auto restore = qScopeGuard([&] {
+        editor.ResetForFile(QString(), false, false);
+        if (m_cad)
+            m_cad->set_mostra_nascondi_cursore_w(true);
+    });
+    read(editor);
 }
 
 void TFormPg_sez::ExportWalls()
@@ -275,19 +285,9 @@ void TFormPg_sez::ExportWalls()
         platform::dialogs::showError(this, toolText("Orvela NON INSTALLATO"));
         return;
     }
-    TSectionEditor &editor = m_sectionEditor->Editor();
     std::vector<TWallExportSection> walls;
     TWallExportResult result;
-    {
-        if (m_cad)
-            CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
-        editor.ResetForFile(m_sectionsFile, false, false);
-        // The editor lets go of the file and the cursor shows again whatever the writers do.
-        const auto restore = qScopeGuard([&] {
-            editor.ResetForFile(QString(), false, false);
-            if (m_cad)
-                m_cad->set_mostra_nascondi_cursore_w(true);
-        });
+    withSectionsBound([&](TSectionEditor &editor) {
         ui->ProgressBar1->setMaximum(std::max(1, m_rows.RowCount()));
         ui->ProgressBar1->setValue(0);
         for (int n = 1; n <= m_rows.RowCount(); ++n) {
@@ -297,7 +297,7 @@ void TFormPg_sez::ExportWalls()
             walls.push_back({record.Name, record.Progressive, editor.ReadWallData()});
         }
         result = sections::ExportWalls(m_axesFile, walls);
-    }
+    });
     if (result.Status == TSiblingExportStatus::NotInstalled) {
         platform::dialogs::showError(this, toolText("Orvela NON INSTALLATO"));
         return;
@@ -320,18 +320,9 @@ void TFormPg_sez::ExportBulkhead()
     if (row == 0)
         return;
     namespace dialogs = platform::dialogs;
-    TSectionEditor &editor = m_sectionEditor->Editor();
     const TSectionRecord record = m_rows.SectionOfRow(row);
     TSiblingExportStatus status = TSiblingExportStatus::NotInstalled;
-    {
-        if (m_cad)
-            CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
-        editor.ResetForFile(m_sectionsFile, false, false);
-        const auto restore = qScopeGuard([&] {
-            editor.ResetForFile(QString(), false, false);
-            if (m_cad)
-                m_cad->set_mostra_nascondi_cursore_w(true);
-        });
+    withSectionsBound([&](TSectionEditor &editor) {
         editor.SetSection(record);
         const TSectionWallData walls = editor.ReadWallData();
         const QString side = toolText("Lato della sezione di cui si vuole generare la paratia") + QStringLiteral("\r\n")
@@ -339,7 +330,7 @@ void TFormPg_sez::ExportBulkhead()
                              + QStringLiteral(" = no ?  ");
         const bool left = dialogs::messageBox(this, side, windowTitle(), dialogs::Icon::Information, dialogs::Yes | dialogs::No) == dialogs::Yes;
         status = sections::ExportBulkhead(m_axesFile, walls, left);
-    }
+    });
     switch (status) {
     case TSiblingExportStatus::NotInstalled:
         dialogs::showError(this, toolText("Parvix NON INSTALLATO"));
