@@ -1,6 +1,7 @@
 // The footprint, outline and 3D model buttons of the sections window of an axis, on the
 // recording double: what reaches the CAD server, the axis redrawn in style 3, and the group,
 // the cursor, the section editor and the window given back on every way out.
+#include "sections/forms/straight_axis_double.h"
 #include "alignment/core/AxisVertices.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
@@ -24,31 +25,8 @@ using testsupport::TRecordingKelvast;
 namespace {
 
 // Eastwards from (1000, 2000), 0 to 500 m; the drawing style seen by each redraw is kept.
-class TFootprintAxis : public alignment::IAxisVertices
-{
-public:
-    alignment::TAxisRecord axis;
-    int style = 2;
-    QList<int> redrawStyles;
-    void SetAxis(const alignment::TAxisRecord &a) override { axis = a; }
-    alignment::TAxisRecord GetAxisRecord() const override { return axis; }
-    alignment::TPercors *Percors() const override { return nullptr; }
-    bool OrientSections() const override { return false; }
-    bool PointAt(double p, foundation::TRpoint &point, foundation::TRpoint &normal) const override
-    {
-        if (p < 0 || p > 500)
-            return false;
-        point = {1000.0 + p, 2000.0, 0.0};
-        normal = {0.0, -1.0, 0.0};
-        return true;
-    }
-    alignment::TAxisProjection ProjectPoint(double e, double) const override { return {e, 2000.0, e - 1000.0}; }
-    double LevelAt(double) const override { return 0.0; }
-    std::int32_t RoadCategory() const override { return 3; }
-    void RedrawAxis(bool) override { redrawStyles << style; }
-    int DrawingStyle() const override { return style; }
-    void SetDrawingStyle(int s) override { style = s; }
-    QString ProjectBase() const override { return {}; }
+struct TFootprintAxis : testsupport::TStraightAxisDouble {
+    TFootprintAxis() : TStraightAxisDouble(500, false) { style = 2; }
 };
 
 // Section `code` of "A.1" mounted as a road of kind `kind`: platform at 100 between -5 and 5,

@@ -2,6 +2,7 @@
 // notable points, the template of a range, the level tools, the profile lines, the wall and
 // bulkhead exports to the sibling programs, and automatic printing on a server that does not
 // print.
+#include "sections/forms/straight_axis_double.h"
 #include "alignment/core/AxisVertices.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/SiblingPrograms.h"
@@ -45,12 +46,11 @@ namespace {
 
 // An axis laid eastwards from (1000, 2000), 0 to 200 m; its path is a straight of 100 m, an
 // arc of 30 m and a straight of 40 m (or straights only), for the tools that read its elements.
-class TToolsAxisVertices : public alignment::IAxisVertices
+class TToolsAxisVertices : public testsupport::TStraightAxisDouble
 {
 public:
-    alignment::TAxisRecord axis;
     std::unique_ptr<alignment::TPercors> path = std::make_unique<alignment::TPercors>();
-    explicit TToolsAxisVertices(bool withArc = true)
+    explicit TToolsAxisVertices(bool withArc = true) : TStraightAxisDouble(200, true, 1e-9)
     {
         path->Add(new alignment::Trettifilo(0, 0, 100, 0, 0, 80, 2.5, 2.5, 0));
         if (withArc) {
@@ -62,31 +62,9 @@ public:
         }
         path->Add(new alignment::Trettifilo(130, 0, 170, 0, 130, 80, 2.5, 2.5, 0));
     }
-    void SetAxis(const alignment::TAxisRecord &a) override { axis = a; }
-    alignment::TAxisRecord GetAxisRecord() const override { return axis; }
     alignment::TPercors *Percors() const override { return path.get(); }
-    bool OrientSections() const override { return false; }
-    bool PointAt(double p, foundation::TRpoint &point, foundation::TRpoint &normal) const override
-    {
-        if (p < -1e-9 || p > 200)
-            return false;
-        point = {1000.0 + p, 2000.0, 0.0};
-        normal = {0.0, -1.0, 0.0};
-        return true;
-    }
-    alignment::TAxisProjection ProjectPoint(double e, double) const override
-    {
-        const double p = std::clamp(e - 1000.0, 0.0, 200.0);
-        return {1000.0 + p, 2000.0, p};
-    }
     // The vertices' plane: 0.1 m up per metre from 200 m.
     double LevelAt(double p) const override { return 200.0 + p / 10.0; }
-    std::int32_t RoadCategory() const override { return 3; }
-    void RedrawAxis(bool) override {}
-    QString ProjectBase() const override { return {}; }
-    int DrawingStyle() const override { return drawingStyle; }
-    void SetDrawingStyle(int s) override { drawingStyle = s; }
-    int drawingStyle = 0;
 };
 
 struct TToolSection {

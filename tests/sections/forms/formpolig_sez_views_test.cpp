@@ -1,6 +1,7 @@
 // The views of the sections window of an axis: what each view draws and what a double click in
 // it does, the heading's marks, the section editor opened with the related sections of a row,
 // removing a section's links, and the CAD input registered again when the window comes back.
+#include "sections/forms/straight_axis_double.h"
 #include "alignment/core/AxisVertices.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
@@ -34,35 +35,7 @@ using testsupport::TRecordingKelvast;
 namespace {
 
 // A straight axis from (1000, 2000) eastwards, 0 to 200 m.
-class TViewsAxisVertices : public alignment::IAxisVertices
-{
-public:
-    alignment::TAxisRecord axis;
-    void SetAxis(const alignment::TAxisRecord &a) override { axis = a; }
-    alignment::TAxisRecord GetAxisRecord() const override { return axis; }
-    alignment::TPercors *Percors() const override { return nullptr; }
-    bool OrientSections() const override { return false; }
-    bool PointAt(double p, foundation::TRpoint &point, foundation::TRpoint &normal) const override
-    {
-        if (p < 0 || p > 200)
-            return false;
-        point = {1000.0 + p, 2000.0, 0.0};
-        normal = {0.0, -1.0, 0.0};
-        return true;
-    }
-    alignment::TAxisProjection ProjectPoint(double e, double) const override
-    {
-        const double p = std::clamp(e - 1000.0, 0.0, 200.0);
-        return {1000.0 + p, 2000.0, p};
-    }
-    double LevelAt(double) const override { return 0.0; }
-    std::int32_t RoadCategory() const override { return 3; }
-    void RedrawAxis(bool) override {}
-    QString ProjectBase() const override { return {}; }
-    int DrawingStyle() const override { return drawingStyle; }
-    void SetDrawingStyle(int s) override { drawingStyle = s; }
-    int drawingStyle = 0;
-};
+using TViewsAxisVertices = testsupport::TStraightAxisDouble;
 
 QByteArray viewsSection(int i, int code, const char *name, const char *axis, double progressive, double e1, double n1, double e2,
                         double n2, int left = 0, int right = 0, int parent = 0)

@@ -1,5 +1,6 @@
 // The trench template window worked through its fields, and the quantities of a network axis
 // from "Calcola il volume" of the sections window.
+#include "sections/forms/straight_axis_double.h"
 #include "alignment/core/AxisVertices.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/forms/FormArchivioSezioniReti.h"
@@ -174,28 +175,8 @@ TEST(TFormArchivioSezioniReti, AnArchiveThatCannotBeWrittenKeepsTheFieldsAndTheT
 
 // --- the network axis ------------------------------------------------------------------------
 
-class TStraightAxis : public alignment::IAxisVertices
-{
-public:
-    alignment::TAxisRecord axis;
-    void SetAxis(const alignment::TAxisRecord &a) override { axis = a; }
-    alignment::TAxisRecord GetAxisRecord() const override { return axis; }
-    alignment::TPercors *Percors() const override { return nullptr; }
-    bool OrientSections() const override { return false; }
-    bool PointAt(double p, foundation::TRpoint &point, foundation::TRpoint &normal) const override
-    {
-        point = {1000.0 + p, 2000.0, 0.0};
-        normal = {0.0, -1.0, 0.0};
-        return true;
-    }
-    alignment::TAxisProjection ProjectPoint(double e, double) const override { return {e, 2000.0, e - 1000.0}; }
-    double LevelAt(double) const override { return 0.0; }
-    std::int32_t RoadCategory() const override { return 3; }
-    void RedrawAxis(bool) override {}
-    QString ProjectBase() const override { return {}; }
-    int DrawingStyle() const override { return drawingStyle; }
-    void SetDrawingStyle(int s) override { drawingStyle = s; }
-    int drawingStyle = 0;
+struct TStraightAxis : testsupport::TStraightAxisDouble {
+    TStraightAxis() : TStraightAxisDouble(kUnbounded, false, kUnbounded) {}
 };
 
 QByteArray networkSection(int code, double progressive, const char *family, int number, double ground, double project)

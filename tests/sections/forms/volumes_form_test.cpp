@@ -1,5 +1,6 @@
 // "Calcola il volume" of the sections window: the stretches dialog worked through its widgets,
 // the files written, the window held disabled while it runs, and the commands that stop.
+#include "sections/forms/straight_axis_double.h"
 #include "alignment/core/AxisVertices.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/forms/FormMODSEZ.h"
@@ -29,28 +30,8 @@ using testsupport::FormDriver;
 using testsupport::ScriptedDialogs;
 using testsupport::TRecordingKelvast;
 
-class TStraightAxis : public alignment::IAxisVertices
-{
-public:
-    alignment::TAxisRecord axis;
-    void SetAxis(const alignment::TAxisRecord &a) override { axis = a; }
-    alignment::TAxisRecord GetAxisRecord() const override { return axis; }
-    alignment::TPercors *Percors() const override { return nullptr; }
-    bool OrientSections() const override { return false; }
-    bool PointAt(double p, foundation::TRpoint &point, foundation::TRpoint &normal) const override
-    {
-        point = {1000.0 + p, 2000.0, 0.0};
-        normal = {0.0, -1.0, 0.0};
-        return true;
-    }
-    alignment::TAxisProjection ProjectPoint(double e, double) const override { return {e, 2000.0, e - 1000.0}; }
-    double LevelAt(double) const override { return 0.0; }
-    std::int32_t RoadCategory() const override { return 3; }
-    void RedrawAxis(bool) override {}
-    int DrawingStyle() const override { return style; }
-    void SetDrawingStyle(int s) override { style = s; }
-    int style = 0;
-    QString ProjectBase() const override { return {}; }
+struct TStraightAxis : testsupport::TStraightAxisDouble {
+    TStraightAxis() : TStraightAxisDouble(kUnbounded, false, kUnbounded) {}
 };
 
 // Section `code` of axis "A.1" at `progressive`: ground at `ground` and a 10 m platform at 100.
