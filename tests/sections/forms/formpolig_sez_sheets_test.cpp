@@ -32,77 +32,11 @@ using testsupport::TRecordingKelvast;
 namespace {
 
 // A straight axis from (1000, 2000) eastwards, 0 to 200 m.
-using TSheetAxisVertices = testsupport::TStraightAxisDouble;
 
-QByteArray sheetSection(int i, int code, const char *name, const char *axis, double progressive, double e1, double n1, double e2, double n2,
-                        int left = 0, int right = 0, int parent = 0)
-{
-    return QStringLiteral("[SEZIONE%1]\r\nCODICE=%2\r\nSEZIONE=%3\r\nE1=%4\r\nN1=%5\r\nE2=%6\r\nN2=%7\r\nAsse=%8\r\nProgr.=%9\r\n")
-               .arg(i)
-               .arg(code)
-               .arg(QString::fromLatin1(name))
-               .arg(e1, 0, 'f', 3)
-               .arg(n1, 0, 'f', 3)
-               .arg(e2, 0, 'f', 3)
-               .arg(n2, 0, 'f', 3)
-               .arg(QString::fromLatin1(axis))
-               .arg(progressive, 0, 'f', 3)
-               .toLatin1()
-           + "Origine=10.000\r\nQUOTA_T=100.000\r\nQUOTA_P=101.000\r\nFLAG_QUOTE=3\r\nCODICEFIGLIASX=" + QByteArray::number(left)
-           + "\r\nCODICEFIGLIADX=" + QByteArray::number(right) + "\r\nCODICEGENITORE=" + QByteArray::number(parent) + "\r\n";
-}
-
-QByteArray sheetGround(int code, double z)
-{
-    const QByteArray c = QByteArray::number(code), a = QByteArray::number(z, 'f', 3), b = QByteArray::number(z + 1, 'f', 3);
-    return "[TERRENO" + c + "]\r\nNUMERO=2\r\nNo@1=1\r\nPICCHETTO@1=A\r\nPROG@1=-6.000\r\nQUOTA@1=" + a
-           + "\r\nNo@2=2\r\nPICCHETTO@2=B\r\nPROG@2=7.000\r\nQUOTA@2=" + b + "\r\n[COMANDICAD@" + c + "]\r\nCOMANDI=\r\nLINEA 0 0 1 1\r\nFINE\r\n";
-}
-
-// The master M of axis A.1 at 100 (trace north to south at E 1100); its left child L runs the
-// same way, its right child R the opposite way; S at 150 stands alone.
-QByteArray correlatedSections()
-{
-    return "[GENERALI]\r\nNUMERO=4\r\nUCODICE=4\r\n" + sheetSection(1, 1, "M", "A.1", 100, 1100, 2010, 1100, 1990, 2, 3)
-           + sheetSection(2, 2, "L", "B", 0, 1095, 2010, 1105, 1990, 0, 0, 1) + sheetSection(3, 3, "R", "C", 0, 1105, 1990, 1095, 2010, 0, 0, 1)
-           + sheetSection(4, 4, "S", "A.1", 150, 1150, 2010, 1150, 1990) + sheetGround(1, 100) + sheetGround(2, 99) + sheetGround(3, 101)
-           + sheetGround(4, 102);
-}
-
-struct TSheetAxisFixture {
-    QTemporaryDir dir;
-    QString pol, sez;
-    TRecordingKelvast cad;
-    QMenu layers;
-    TSheetAxisVertices vertices;
-    TFormSEZ list;
-    TFormMODSEZ editor;
-    TFormPg_sez form;
-    ScriptedDialogs dialogs;
-
-    TSheetAxisFixture()
+struct TSheetAxisFixture : testsupport::TAxisSectionsWindow<> {
+    TSheetAxisFixture() : TAxisSectionsWindow({QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, testsupport::MasterWithChildrenSections(true), QString())
     {
-        pol = dir.filePath(QStringLiteral("PRJ.POL"));
-        sez = dir.filePath(QStringLiteral("PRJ.SEZ"));
-        testsupport::writeBytes(dir.filePath(QStringLiteral("PRJ.TOP")), "[STRATI]\r\nNUM@=2\r\nSTRATO@1=TERRENO\r\nSTRATO@2=PROGETTO\r\n");
-        testsupport::writeBytes(sez, correlatedSections());
-        for (const char *name : {"TERRENO", "PROGETTO"}) {
-            QAction *a = layers.addAction(QString::fromLatin1(name));
-            a->setCheckable(true);
-        }
-        layers.actions()[0]->setChecked(true);
-        cad.RealDecimals = 3;
-        testsupport::AttachChannel(cad);
-        list.AttachCad(&cad);
-        editor.AttachCad(&cad);
-        editor.SetLayersMenu(&layers);
-        form.SetLayerChoiceMenu(&layers);
-        form.AttachCad(&cad);
-        list.ResetForFile(sez, false);
-        list.LoadSections(false);
-        editor.ResetForFile(sez, false, false);
-        form.ResetForFile(pol, false, nullptr, nullptr, nullptr, &editor, &list, &vertices);
-        form.ChooseAxis(alignment::TAxisRecord{0, 7, QStringLiteral("A.1"), 1});
+        Open();
     }
     QComboBox *views() { return form.findChild<QComboBox *>(QStringLiteral("Lista_viste")); }
 };

@@ -149,53 +149,19 @@ private:
     testsupport::ScopedEnv m_config;
 };
 
-struct TToolsFixture {
-    QTemporaryDir dir;
-    QString pol, sez;
-    TRecordingKelvast cad;
-    QMenu layers;
-    TToolsAxisVertices vertices;
-    TFormSEZ list;
-    TFormMODSEZ editor;
-    TFormPg_sez form;
-    ScriptedDialogs dialogs;
-
+struct TToolsFixture : testsupport::TAxisSectionsWindow<TToolsAxisVertices> {
     explicit TToolsFixture(const QByteArray &sections = toolSections(kToolSections), bool withArc = true, int kind = 1,
                            const QString &projectFile = QString(), const std::function<void(foundation::TBigIniFile &)> &more = {})
-        : vertices(withArc)
+        : TAxisSectionsWindow({QStringLiteral("TERRENO"), QStringLiteral("PROGETTO"), QStringLiteral("MURI"), QStringLiteral("SCARPE")},
+                              sections, projectFile, withArc)
     {
-        pol = projectFile.isEmpty() ? dir.filePath(QStringLiteral("PRJ.POL")) : projectFile;
-        sez = dir.filePath(QStringLiteral("PRJ.SEZ"));
-        testsupport::writeBytes(WithExtension(pol, QStringLiteral(".TOP")),
-                                "[STRATI]\r\nNUM@=4\r\nSTRATO@1=TERRENO\r\nSTRATO@2=PROGETTO\r\nSTRATO@3=MURI\r\nSTRATO@4=SCARPE\r\n");
-        testsupport::writeBytes(sez, sections);
         if (more) {
             foundation::TBigIniFile ini(sez);
             more(ini);
             ini.UpdateFile();
         }
-        for (const char *name : {"TERRENO", "PROGETTO", "MURI", "SCARPE"}) {
-            QAction *a = layers.addAction(QString::fromLatin1(name));
-            a->setCheckable(true);
-        }
-        layers.actions()[0]->setChecked(true);
-        cad.RealDecimals = 3;
-        testsupport::AttachChannel(cad);
-        list.AttachCad(&cad);
-        editor.AttachCad(&cad);
-        editor.SetLayersMenu(&layers);
-        form.SetLayerChoiceMenu(&layers);
-        form.AttachCad(&cad);
-        list.ResetForFile(sez, false);
-        list.LoadSections(false);
-        editor.ResetForFile(sez, false, false);
-        form.ResetForFile(pol, false, nullptr, nullptr, nullptr, &editor, &list, &vertices);
-        form.ChooseAxis(alignment::TAxisRecord{0, 7, QStringLiteral("A.1"), kind});
+        Open(kind);
         editor.ResetForFile(QString(), false, false);
-    }
-    static QString WithExtension(const QString &file, const QString &ext)
-    {
-        return file.left(file.lastIndexOf(u'.')) + ext;
     }
     std::vector<double> progressives() const
     {
