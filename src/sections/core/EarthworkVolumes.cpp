@@ -456,21 +456,7 @@ bool WriteVolumeFiles(const TVolumesResult &result, const QString &axesFile, con
         archive.SetProject(axesFile);
         const QStringList stm = archive.LinesWithDocument(VolumesListingTitle(axisName), result.listing);
 
-        std::vector<std::pair<QString, QStringList>> family;
-        if (!quantities.Empty())
-            family.push_back({quantities.FileName(), quantities.Lines()});
-        family.push_back({QFileInfo(axesFile).path() + QStringLiteral("/Exp_c.txt"), exp});
-        family.push_back({QuantitiesImportFileName(axesFile, axisName), imp});
-        family.push_back({archive.FileName(), stm});
-        if (!platform::writeTextFamily(family, error))
-            return false;
-        // A run without quantities leaves no quantities file.
-        if (quantities.Empty() && QFileInfo::exists(quantities.FileName()) && !QFile::remove(quantities.FileName())) {
-            if (error)
-                *error = tx("Impossibile eliminare il file") + QStringLiteral(" ") + quantities.FileName();
-            return false;
-        }
-        return true;
+        return WriteQuantityFamily(quantities, axesFile, axisName, exp, imp, {{archive.FileName(), stm}}, error);
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromLocal8Bit(e.what());

@@ -271,19 +271,8 @@ bool WriteNetworkFiles(const TQuantitiesFile &source, const QString &axesFile, c
     try {
         TQuantitiesFile quantities = source;
         quantities.SetProjectFile(axesFile);
-        std::vector<std::pair<QString, QStringList>> family;
-        if (!quantities.Empty())
-            family.push_back({quantities.FileName(), quantities.Lines()});
-        family.push_back({QFileInfo(axesFile).path() + QStringLiteral("/Exp_c.txt"), ExportLines(quantities, date)});
-        family.push_back({QuantitiesImportFileName(axesFile, axisName), ImportFileLines(quantities, date)});
-        if (!platform::writeTextFamily(family, error))
-            return false;
-        if (quantities.Empty() && QFileInfo::exists(quantities.FileName()) && !QFile::remove(quantities.FileName())) {
-            if (error)
-                *error = ntx("Impossibile eliminare il file") + QStringLiteral(" ") + quantities.FileName();
-            return false;
-        }
-        return true;
+        return WriteQuantityFamily(quantities, axesFile, axisName, ExportLines(quantities, date), ImportFileLines(quantities, date), {},
+                                   error);
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromLocal8Bit(e.what());

@@ -1,5 +1,6 @@
 #include "sections/core/QuantityBill.h"
 
+#include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
 #include "sections/core/AxisSectionRows.h"
@@ -364,6 +365,28 @@ bool WriteQuantityExports(const TQuantitiesFile &file, const QString &axesFile, 
     return platform::writeTextFamily({{folder + QStringLiteral("/Exp_c.txt"), ExportLines(file, date)},
                                       {QuantitiesImportFileName(axesFile, axisName), ImportFileLines(file, date)}},
                                      error);
+}
+
+bool WriteQuantityFamily(const TQuantitiesFile &quantities, const QString &axesFile, const QString &axisName,
+                         const QStringList &exportLines, const QStringList &importLines,
+                         std::vector<std::pair<QString, QStringList>> alsoWrite, QString *error)
+{
+    std::vector<std::pair<QString, QStringList>> family;
+    if (!quantities.Empty())
+        family.push_back({quantities.FileName(), quantities.Lines()});
+    family.push_back({QFileInfo(axesFile).path() + QStringLiteral("/Exp_c.txt"), exportLines});
+    family.push_back({QuantitiesImportFileName(axesFile, axisName), importLines});
+    for (auto &file : alsoWrite)
+        family.push_back(std::move(file));
+    if (!platform::writeTextFamily(family, error))
+        return false;
+    // A run without quantities leaves no quantities file.
+    if (quantities.Empty() && QFileInfo::exists(quantities.FileName()) && !QFile::remove(quantities.FileName())) {
+        if (error)
+            *error = drawing::TranslateText(QStringLiteral("Impossibile eliminare il file")) + QStringLiteral(" ") + quantities.FileName();
+        return false;
+    }
+    return true;
 }
 
 QString ShortDateToday()

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sections {
@@ -116,6 +117,12 @@ QString QuantitiesImportFileName(const QString &axesFile, const QString &axisNam
 // Writes both export files; False with *error when one cannot be written.
 bool WriteQuantityExports(const TQuantitiesFile &file, const QString &axesFile, const QString &axisName, const QString &date,
                           QString *error);
+// The quantities file (when it holds quantities), "Exp_c.txt" and the import file, with the
+// files of `alsoWrite`, replaced together; a quantities file without quantities is removed.
+// False with *error when one cannot be written or removed.
+bool WriteQuantityFamily(const TQuantitiesFile &quantities, const QString &axesFile, const QString &axisName,
+                         const QStringList &exportLines, const QStringList &importLines,
+                         std::vector<std::pair<QString, QStringList>> alsoWrite, QString *error);
 // Today's date in the system's short format.
 QString ShortDateToday();
 
