@@ -263,7 +263,10 @@ bool LoadTwainLibrary()
     if (s.lib.handle)
         return true;
     TLibrary lib;
-    lib.handle = dlopen(s.libraryName.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    // The library stays mapped after the last close: SANE backends keep threads and exit
+    // handlers of their own that must not outlive their code, and a later scan reopens it at
+    // no cost.
+    lib.handle = dlopen(s.libraryName.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!lib.handle)
         raise(QStringLiteral("SANE library couldn't be loaded"));
     const bool all = resolve(lib.handle, "sane_init", lib.init) && resolve(lib.handle, "sane_exit", lib.exit) &&

@@ -3,6 +3,7 @@
 // from the SANE test scanner. The user works the module's own dialogs as they come up.
 #include "cadserver/api/IComKelvast.h"
 #include "platform/widgets/winmsg.h"
+#include "support/core/pinlibrary.h"
 #include "support/core/testsupport.h"
 #include "support/gui/kelvastmodule.h"
 
@@ -241,6 +242,7 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
                             "fuzzy-parameters false\nppl-loss 0\nnon-blocking false\nselect-fd false\n"
                             "enable-test-options false\ngeometry_min 0.0\ngeometry_max 200.0\ngeometry_quant 1.0\n"
                             "tl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
+    testsupport::pinSaneBackend("test");
     const QByteArray savedSane = qgetenv("SANE_CONFIG_DIR");
     qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
     const testsupport::ScopeGuard restore([savedSane] {

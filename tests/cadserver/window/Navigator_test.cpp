@@ -3,6 +3,7 @@
 // pixels are read back where an independent projection puts them.
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/U_formGL.h"
+#include "support/core/pinlibrary.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -107,6 +108,7 @@ protected:
     {
         if (!onXScreen())
             GTEST_SKIP() << "the rendered navigator needs an X screen (xvfb-run)";
+        testsupport::pinPlugin("libGLX_mesa.so.0", "dri/swrast_dri.so");
         form = std::make_unique<Tformgl>();
     }
     void open(const std::vector<TRpoint> &path = {})

@@ -5,6 +5,7 @@
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/Hint_MESSaggi.h"
 #include "cadserver/window/dialogo_Scanner.h"
+#include "support/core/pinlibrary.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
@@ -42,6 +43,7 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("scanimage")).isEmpty())
             GTEST_SKIP() << "scanimage (sane-utils) is not installed";
+        testsupport::pinSaneBackend("test");
         saved = qgetenv("SANE_CONFIG_DIR");
         qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
     }
