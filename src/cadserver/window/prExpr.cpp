@@ -341,7 +341,7 @@ public:
     TValue Read(TMode mode) const override;
     virtual TPlan Plan(TMode mode) const = 0;
     // The operation on the left value already read (the right one is read here).
-    virtual TValue Finish(const TPlan &plan, const TValue &left) const = 0;
+    virtual TValue Finish(const TPlan &plan, TValue left) const = 0;
     const TExpression *Left() const { return m_left.get(); }
 
 protected:
@@ -375,7 +375,7 @@ TValue TBinaryBase::Read(TMode mode) const
     if (readLeaf)
         v = node->Read(m);
     for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-        v = it->plan.zero ? TValue{} : it->node->Finish(it->plan, v);
+        v = it->plan.zero ? TValue{} : it->node->Finish(it->plan, std::move(v));
     return v;
 }
 
@@ -432,12 +432,14 @@ public:
         }
         return p;
     }
-    TValue Finish(const TPlan &plan, const TValue &left) const override
+    TValue Finish(const TPlan &plan, TValue left) const override
     {
         TValue v;
         switch (plan.work) {
         case TMode::Text:
-            v.text = left.text + m_right->Read(TMode::Text).text;
+            // The left text grows in place: a long chain of sums stays linear.
+            v.text = std::move(left.text);
+            v.text += m_right->Read(TMode::Text).text;
             break;
         case TMode::Real: {
             const double a = left.real, b = m_right->Read(TMode::Real).real;
@@ -565,7 +567,7 @@ public:
         }
         return p;
     }
-    TValue Finish(const TPlan &plan, const TValue &left) const override
+    TValue Finish(const TPlan &plan, TValue left) const override
     {
         const TValue right = m_right->Read(plan.work);
         int c = 0;
