@@ -68,13 +68,8 @@ void TFormAree::bindHandlers()
 
 void TFormAree::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridPolig->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
-    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    foundation::PrepareGridForm(this, {ui->gridPolig}, ui->Edit_ricev);
     ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->Edit_ricev->setFixedWidth(1);
-    ui->Edit_ricev->setEnabled(false);
     ResetForFile(QString());
 }
 

@@ -90,12 +90,7 @@ void TFormModelli3D::bindHandlers()
 
 void TFormModelli3D::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridPolig->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
-    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    ui->Edit_ricev->setFixedWidth(1);
-    ui->Edit_ricev->setEnabled(false);
+    foundation::PrepareGridForm(this, {ui->gridPolig}, ui->Edit_ricev);
     ResetForFile(QString());
 }
 

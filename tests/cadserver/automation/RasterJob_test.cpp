@@ -5,6 +5,7 @@
 #include "platform/widgets/winmsg.h"
 #include "support/core/testsupport.h"
 #include "support/gui/kelvastmodule.h"
+#include "support/gui/pictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -107,26 +108,6 @@ TPlacement placementIn(const QString &wcp)
     return p;
 }
 
-QImage patternPicture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c)
-            image.setPixel(c, r, qRgb((c * 3) & 255, (r * 7) & 255, (c ^ r) & 255));
-    return image;
-}
-
-bool samePixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int r = 0; r < a.height(); ++r)
-        for (int c = 0; c < a.width(); ++c)
-            if ((a.pixel(c, r) & 0xFFFFFF) != (b.pixel(c, r) & 0xFFFFFF))
-                return false;
-    return true;
-}
-
 void setField(QWidget *dialog, const char *name, double value)
 {
     auto *edit = dialog->findChild<QLineEdit *>(QString::fromLatin1(name));
@@ -170,7 +151,7 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     TUser user;
 
     // 1. The scanned map, 200 x 100 pixels, opened from the raster bar.
-    const QImage map = patternPicture(200, 100);
+    const QImage map = testsupport::PatternPicture(200, 100);
     const QString mapFile = work.filePath(QStringLiteral("mappa.png"));
     ASSERT_TRUE(map.save(mapFile, "PNG"));
     user.scripts[QStringLiteral("QFileDialog")] = [&](QWidget *w, int) {
@@ -187,7 +168,7 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     const TPlacement fitted = keep();
     EXPECT_EQ(fitted.shown, 1);
     ASSERT_GT(fitted.scale, 0);
-    EXPECT_TRUE(samePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), map));
+    EXPECT_TRUE(testsupport::SamePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), map));
 
     // 2. Georeferenced on three known points picked on the map: pixels (20, 79), (120, 79) and
     // (20, 29) from the top, whose real coordinates are 200 m apart from (1000, 2000).
@@ -215,7 +196,7 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     EXPECT_NEAR(placed.scale, 2, 1e-6);
     EXPECT_NEAR(placed.x, 960, 1e-5);
     EXPECT_NEAR(placed.y, 1960, 1e-5);
-    EXPECT_TRUE(samePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), map));
+    EXPECT_TRUE(testsupport::SamePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), map));
 
     // 3. Drawn on it: a line between two of the known points.
     int32_t handle = 0;
@@ -266,6 +247,6 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     ASSERT_EQ(cad->EseguiClickToolbar(5, 7, &hint), platform::S_OK);
     EXPECT_EQ(user.seen[QStringLiteral("DialogoScanner")], 1);
     keep();
-    EXPECT_TRUE(samePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), page));
+    EXPECT_TRUE(testsupport::SamePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), page));
     EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
 }
