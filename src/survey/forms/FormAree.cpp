@@ -253,14 +253,10 @@ void TFormAree::Edit_ricevKeyPress(int code)
     case cadPoint:
         RETURN_BUTTClick();
         break;
-    case cadPick: {
-        const int r = m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("SUDDIVISIONI_TOPOG")));
-        if (r >= 1 && r <= ContourCount()) {
-            selectRow(r);
-            m_editor->MoveCursor(at);
-        }
+    case cadPick:
+        m_editor->SelectPicked(m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("SUDDIVISIONI_TOPOG"))), ContourCount(),
+                               [this](int r) { selectRow(r); }, [at](int) { return at; });
         break;
-    }
     default:
         break;
     }

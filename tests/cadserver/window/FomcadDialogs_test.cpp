@@ -26,12 +26,6 @@ namespace {
 class CadDialogs : public cadwindowtest::CadWindowTest
 {
 protected:
-    void click(double x, double y)
-    {
-        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
-        QTest::mouseMove(form->Surface(), p);
-        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
-    }
     // A stored line, selected by a click on its middle.
     int32_t selectedLine(const TRpoint &p, const TRpoint &q)
     {
