@@ -129,14 +129,8 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     ASSERT_TRUE(testsupport::CreateKelvastModule(cad));
     QTemporaryDir work;
     QWidget host;
-    host.resize(1000, 760);
-    host.show();
-    THwnd window = 0;
-    ASSERT_EQ(cad->init_Cadform(platform::winmsg::handleOf(&host), false, &window), platform::S_OK);
-    QWidget *cadWindow = platform::winmsg::widgetOf(window);
-    ASSERT_NE(cadWindow, nullptr);
-    ASSERT_EQ(cad->mostra(), platform::S_OK);
-    ASSERT_EQ(cad->ModificaDimFormCad(0, 0, 1000, 760), platform::S_OK);
+    QWidget *cadWindow = nullptr;
+    ASSERT_TRUE(testsupport::OpenKelvastWindow(cad.get(), host, cadWindow));
     auto *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
     const auto type = [&](const QString &text) {
         QTest::keyClicks(line->lineEdit(), text);
