@@ -1,5 +1,6 @@
 // The boundary editor: grid, panel, CAD picks, drops from the points book and the inside selection.
 #include "terrain/forms/FormLimitDTM.h"
+#include "terrain/forms/ConstraintEditors.h"
 
 #include "ui_FormLimitDTM.h"
 
@@ -492,7 +493,6 @@ void TFormLimitDTM::showEvent(QShowEvent *event)
     platform::handlers::guarded(this, [this] { cad_buttClick(); });
 }
 
-
 bool TFormLimitDTM::FormCloseQuery()
 {
     return m_editor->GridKeepsFocus();
@@ -516,16 +516,11 @@ void TFormLimitDTM::FormClose()
 
 void TFormLimitDTM::SaveOnClose()
 {
-    if (m_locked || m_fileName.isEmpty() || !m_editor->AskSaveChanges())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    if (m_book)
-        m_book->SavePointBook();
-    RemoveBlankRows();
-    m_vertices.SaveBoundary(m_fileName);
-    m_editor->StoreListingAndDrawing(m_fileName, txBoundary("FRONTIERA DTM"), m_vertices.Listing(),
-                                     foundation::CompanionDxfName(m_fileName, QStringLiteral("FrontieraDTM")));
+    SaveConstraintsOnClose(*m_editor, m_locked, m_fileName, m_book, [this] {
+        m_vertices.SaveBoundary(m_fileName);
+        m_editor->StoreListingAndDrawing(m_fileName, txBoundary("FRONTIERA DTM"), m_vertices.Listing(),
+                                         foundation::CompanionDxfName(m_fileName, QStringLiteral("FrontieraDTM")));
+    });
 }
 
 } // namespace terrain

@@ -1,5 +1,6 @@
 // The constrained edges editor: grid, panel, CAD picks and drops from the points book.
 #include "terrain/forms/Formlinee_discont.h"
+#include "terrain/forms/ConstraintEditors.h"
 
 #include "ui_Formlinee_discont.h"
 
@@ -520,7 +521,6 @@ void TFormlinee_discont::showEvent(QShowEvent *event)
     platform::handlers::guarded(this, [this] { cad_buttClick(); });
 }
 
-
 bool TFormlinee_discont::FormCloseQuery()
 {
     return m_editor->GridKeepsFocus();
@@ -545,16 +545,13 @@ void TFormlinee_discont::FormClose()
 
 void TFormlinee_discont::SaveOnClose()
 {
-    if (m_locked || m_fileName.isEmpty() || !m_editor->AskSaveChanges())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    if (m_book)
-        m_book->SavePointBook();
-    RemoveBlankRows();
-    SaveEdges();
-    m_editor->StoreListingAndDrawing(m_fileName, txEdges("SPIGOLI VINCOLATI DTM"), m_edges.Listing(),
-                                     foundation::CompanionDxfName(m_fileName, QStringLiteral("VincoliDTM")));
+    SaveConstraintsOnClose(*m_editor, m_locked, m_fileName, m_book, [this] {
+        // As after every sweep of this grid: the group column stays hidden.
+        ui->gridSpigoli->setColumnHidden(TConstrainedEdges::cGroup, true);
+        SaveEdges();
+        m_editor->StoreListingAndDrawing(m_fileName, txEdges("SPIGOLI VINCOLATI DTM"), m_edges.Listing(),
+                                         foundation::CompanionDxfName(m_fileName, QStringLiteral("VincoliDTM")));
+    });
 }
 
 } // namespace terrain
