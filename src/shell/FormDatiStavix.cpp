@@ -112,10 +112,7 @@ void TFormDatiStavix::bindHandlers()
 
 void TFormDatiStavix::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridVert->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
-    ui->gridVert->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridVert->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    foundation::PrepareGridForm(this, {ui->gridVert});
     ui->gridVert->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->Edit_ricev->setEnabled(false);
     for (int i = 0; i < ui->ListaEsporta->count(); ++i) {

@@ -98,10 +98,7 @@ void TFormStavix::bindHandlers()
 
 void TFormStavix::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridPolig->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
-    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    foundation::PrepareGridForm(this, {ui->gridPolig});
     ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->Edit_ricev->setEnabled(false);
     ResetForFile(QString());
@@ -411,9 +408,7 @@ bool TFormStavix::eventFilter(QObject *watched, QEvent *event)
 
 bool TFormStavix::FormCloseQuery()
 {
-    ui->gridPolig->setFocus();
-    letStavixMessagesThrough();
-    return focusWidget() == ui->gridPolig;
+    return m_editor->GridKeepsFocus();
 }
 
 void TFormStavix::closeEvent(QCloseEvent *event)

@@ -104,10 +104,7 @@ void TFormPolig::bindHandlers()
 
 void TFormPolig::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridPolig->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
-    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    foundation::PrepareGridForm(this, {ui->gridPolig});
     ui->Edit_ricev->setEnabled(false);
     m_cad = nullptr;
     m_fileName.clear();
@@ -390,9 +387,7 @@ void TFormPolig::FormShow()
 
 bool TFormPolig::FormCloseQuery()
 {
-    ui->gridPolig->setFocus();
-    letMessagesThrough();
-    return focusWidget() == ui->gridPolig;
+    return m_editor->GridKeepsFocus();
 }
 
 void TFormPolig::closeEvent(QCloseEvent *event)

@@ -132,10 +132,7 @@ void TFormVertici::bindHandlers()
 
 void TFormVertici::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridVert->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
-    ui->gridVert->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridVert->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    foundation::PrepareGridForm(this, {ui->gridVert});
     auto *styles = new QButtonGroup(this);
     styles->addButton(ui->butt_traccia_veloce);
     styles->addButton(ui->butt_quota);

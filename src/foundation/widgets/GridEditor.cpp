@@ -4,7 +4,9 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/DraggedRows.h"
 #include "foundation/core/GridRows.h"
+#include "foundation/core/IPointsBook.h"
 #include "foundation/core/mie_routine.h"
+#include "foundation/widgets/DialogoTabulati.h"
 #include "foundation/widgets/StringGrid.h"
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
@@ -49,6 +51,36 @@ bool isReturn(const QEvent *event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 } // namespace
+
+void PrepareGridForm(QWidget *form, const std::vector<QTableView *> &grids, QLineEdit *receiver)
+{
+    PrepareForm(form);
+    for (QTableView *grid : grids) {
+        grid->verticalHeader()->setDefaultSectionSize(form->fontMetrics().height() + 7);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    }
+    if (receiver) {
+        receiver->setFixedWidth(1);
+        receiver->setEnabled(false);
+    }
+}
+
+void TogglePointsBook(IPointsBook &book, QAbstractButton *button, const std::function<void()> &shown,
+                      const std::function<void()> &hidden)
+{
+    if (book.PointBookShown()) {
+        button->setChecked(false);
+        book.ShowPointBook(false);
+        if (hidden)
+            hidden();
+    } else {
+        if (shown)
+            shown();
+        book.ShowPointBook(true);
+        button->setChecked(true);
+    }
+}
 
 QString FileBesideProgram(const QString &extension)
 {
@@ -202,37 +234,48 @@ void TGridEditor::AcceptDrops(std::function<bool(const QMimeData *)> accepts, st
     m_dropViewport = m_grid->viewport();
 }
 
-std::int32_t TGridEditor::RedrawGroupAsBlock(std::int32_t group, bool eraseOnly, bool suspend, const QString &blockName, int layer) const
+void TGridEditor::RedrawGroup(std::int32_t group, bool suspend, const std::function<void(kelvast::IComKelvast &cad)> &draw) const
 {
     kelvast::IComKelvast *cad = Cad();
     if (!cad)
-        return 0;
-    bool suspended = false;
-    if (suspend) {
-        suspended = true;
+        return;
+    if (suspend)
         m_check(cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-    }
     // A call that fails below stops the drawing, but the sheet must not stay frozen.
     auto resumeOnError = qScopeGuard([&] {
-        if (suspended)
+        if (suspend)
             cad->Aggiorna_foglio();
     });
-    auto resume = [&] {
-        if (suspended) {
-            suspended = false;
-            m_check(cad->Aggiorna_foglio(), "Aggiorna_foglio");
-        }
-    };
     m_check(cad->Elimina_Gruppo_entita(group > 0 ? group : -1), "Elimina_Gruppo_entita");
-    if (eraseOnly) {
-        resume();
-        return 0;
-    }
-    std::int32_t head = 0, tail = 0;
-    m_check(cad->Nuovo_Blocco(blockName, 0, layer, 0, &head), "Nuovo_Blocco");
-    m_check(cad->Fine_Blocco(0, &tail), "Fine_Blocco");
-    resume();
+    draw(*cad);
+    resumeOnError.dismiss();
+    if (suspend)
+        m_check(cad->Aggiorna_foglio(), "Aggiorna_foglio");
+}
+
+std::int32_t TGridEditor::RedrawGroupAsBlock(std::int32_t group, bool eraseOnly, bool suspend, const QString &blockName, int layer) const
+{
+    std::int32_t head = 0;
+    RedrawGroup(group, suspend, [&](kelvast::IComKelvast &cad) {
+        if (eraseOnly)
+            return;
+        std::int32_t tail = 0;
+        m_check(cad.Nuovo_Blocco(blockName, 0, layer, 0, &head), "Nuovo_Blocco");
+        m_check(cad.Fine_Blocco(0, &tail), "Fine_Blocco");
+    });
     return head > 0 ? head : 0;
+}
+
+void TGridEditor::StoreListingAndDrawing(const QString &projectFile, const QString &title, const QStringList &listing,
+                                         const QString &dxf) const
+{
+    TDialogoTabulati archive(m_form);
+    archive.SetProject(projectFile);
+    archive.StoreDocument(title, listing);
+    if (kelvast::IComKelvast *cad = Cad()) {
+        m_check(cad->Salva_disegno(dxf), "Salva_disegno");
+        m_check(cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
+    }
 }
 
 std::int32_t TGridEditor::PickedGroup(const TCadPoint &at, const QString &blockName) const
@@ -241,6 +284,13 @@ std::int32_t TGridEditor::PickedGroup(const TCadPoint &at, const QString &blockN
     if (kelvast::IComKelvast *cad = Cad())
         m_check(cad->seleziona_Gruppo_vicino(at.x, at.y, at.z, blockName, &head), "seleziona_Gruppo_vicino");
     return head;
+}
+
+bool TGridEditor::GridKeepsFocus() const
+{
+    m_grid->setFocus();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return m_form->focusWidget() == m_grid;
 }
 
 void TGridEditor::GuardClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<void()> &close) const

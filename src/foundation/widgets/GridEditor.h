@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -39,8 +40,14 @@ void FitGridColumns(QTableView *grid, const std::vector<int> &minimumWidths);
 // Fits them now and again once per turn of the event loop whenever the grid's rows change.
 void KeepGridColumnsFitted(QTableView *grid, std::vector<int> minimumWidths);
 
+class IPointsBook;
 class TGridRows;
 class TStringGrid;
+
+// An editor's points-book button: a shown book is hidden, the button raised, then hidden runs;
+// for a hidden book shown runs first, then the book is shown and the button pressed.
+void TogglePointsBook(IPointsBook &book, QAbstractButton *button, const std::function<void()> &shown,
+                      const std::function<void()> &hidden);
 
 // The codes the CAD window sends an editor's receiver.
 enum TCadCode : int {
@@ -73,6 +80,11 @@ struct TPanelField {
 // The file next to the program, named after it with that extension (the drawing some
 // editors open again when the CAD window replaced its own).
 QString FileBesideProgram(const QString &extension);
+
+// A grid editor's window as it opens: the form prepared (PrepareForm), then each grid's rows a
+// line of text high, selected whole and in one run. A receiver given is made 1 pixel wide and
+// switched off until the CAD switch turns it on.
+void PrepareGridForm(QWidget *form, const std::vector<QTableView *> &grids, QLineEdit *receiver = nullptr);
 
 class TGridEditor : public QObject
 {
@@ -170,6 +182,14 @@ public:
     // Returns the new group (0: none). With suspend, the sheet is not updated meanwhile (and is
     // updated again whatever way the drawing ends).
     std::int32_t RedrawGroupAsBlock(std::int32_t group, bool eraseOnly, bool suspend, const QString &blockName, int layer) const;
+    // A row's drawing again, in place of its old group: with suspend the sheet is not updated
+    // meanwhile (and is updated again whatever way the drawing ends); the old group (when any)
+    // is erased, then draw runs. Nothing happens without a CAD window.
+    void RedrawGroup(std::int32_t group, bool suspend, const std::function<void(kelvast::IComKelvast &cad)> &draw) const;
+    // The editor's listing into the project's archive under title, and, with a CAD window, its
+    // drawing saved as dxf and added to the project's drawings (on closing with changes).
+    void StoreListingAndDrawing(const QString &projectFile, const QString &title, const QStringList &listing,
+                                const QString &dxf) const;
     // The group of blockName nearest the point (the CAD window's pick); 0 without a CAD window.
     std::int32_t PickedGroup(const TCadPoint &at, const QString &blockName) const;
 
@@ -182,6 +202,9 @@ public:
     // the wait cursor. False when there was no row or the user said No.
     bool DeleteSelectedRows(int current, int count, const QString &question, const std::function<void(int first, int last)> &remove,
                             bool asQuestion = false) const;
+    // The usual close query: the grid takes the focus (a panel field still editing gives it up
+    // and commits), the pending messages pass, and the grid must still have it.
+    bool GridKeepsFocus() const;
     // The window's close: query decides, then close runs, each guarded; the window closes only
     // when query said yes and close returned.
     void GuardClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<void()> &close) const;

@@ -11,6 +11,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "sections/forms/SectionsCad.h"
+#include "sections/forms/TemplateWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 namespace sections {
 
 using drawing::TranslateText;
-using platform::handlers::connectHandler;
 
 TFormArchivioSezioniReti::TFormArchivioSezioniReti(QWidget *owner)
     : QDialog(owner), ui(std::make_unique<Ui::FormArchivioSezioniReti>())
@@ -36,10 +36,8 @@ TFormArchivioSezioniReti::~TFormArchivioSezioniReti() = default;
 
 void TFormArchivioSezioniReti::bindHandlers()
 {
-    // The number acts once committed (keyboard tracking is off).
-    connectHandler(ui->SPin_sezioni, &QSpinBox::valueChanged, this, [this](int n) { SelectTemplate(n); });
-    connectHandler(ui->butt_modifica, &QToolButton::clicked, this, [this] { butt_modificaClick(); });
-    connectHandler(ui->ButtCopiaSezione, &QToolButton::clicked, this, [this] { ButtCopiaSezioneClick(); });
+    BindTemplateControls(this, ui->SPin_sezioni, ui->butt_modifica, ui->ButtCopiaSezione, [this](int n) { SelectTemplate(n); },
+                         [this] { butt_modificaClick(); }, [this] { ButtCopiaSezioneClick(); });
 }
 
 void TFormArchivioSezioniReti::FormCreate()
@@ -51,12 +49,7 @@ void TFormArchivioSezioniReti::FormCreate()
             m_controls[static_cast<std::size_t>(i)] = findChild<QWidget *>(QString::fromLatin1(k.controlName));
         Q_ASSERT_X(!*k.controlName || m_controls[static_cast<std::size_t>(i)], "TFormArchivioSezioniReti", k.controlName);
     }
-    foundation::PrepareForm(this);
-    setWindowTitle(QStringLiteral("Sezioni tipo scavo reti tecnologiche"));
-    for (QPushButton *button : findChildren<QPushButton *>()) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    PrepareTemplateWindow(this, QStringLiteral("Sezioni tipo scavo reti tecnologiche"));
     putTemplate(TTrenchTemplate::NewTemplate());
     OpenArchive(QString(), true);
 }
@@ -122,26 +115,19 @@ void TFormArchivioSezioniReti::LoadTemplate(int number)
 {
     if (number <= 0 || number == m_current)
         return;
-    bool exists = false;
-    {
-        std::unique_ptr<foundation::TBigIniFile> own;
-        if (!m_store && !m_path.isEmpty())
-            own = std::make_unique<foundation::TBigIniFile>(m_path);
-        foundation::TBigIniFile *ini = m_store ? m_store : own.get();
-        if (ini && TTrenchTemplate::Exists(*ini, number)) {
-            exists = true;
-            m_stored = TTrenchTemplate::Read(*ini, number);
-            putTemplate(m_stored);
-        }
-        if (own)
-            own->DiscardChanges();
-    }
+    const bool exists = ReadTemplateArchive(m_store, m_path, [&](foundation::TBigIniFile &ini) {
+        if (!TTrenchTemplate::Exists(ini, number))
+            return false;
+        m_stored = TTrenchTemplate::Read(ini, number);
+        putTemplate(m_stored);
+        return true;
+    });
     if (!exists) {
         // Not in the archive: the first save writes it.
         m_stored = TTrenchTemplate();
         LoadDefaults();
         if (m_saveAllowed)
-            platform::dialogs::showMessage(this, TranslateText(QStringLiteral("HAI CREATO UNA NUOVA SEZIONE TIPO !")));
+            TellNewTemplate(this);
     }
     m_current = number;
 }
@@ -154,19 +140,8 @@ bool TFormArchivioSezioniReti::SaveTemplate(int number)
     // Only a template that changed is written: a run over many sections reads the archive only.
     if (number == m_current && t == m_stored)
         return true;
-    std::unique_ptr<foundation::TBigIniFile> own;
-    if (!m_store)
-        own = std::make_unique<foundation::TBigIniFile>(m_path);
-    foundation::TBigIniFile &ini = m_store ? *m_store : *own;
-    t.Write(ini, number);
-    try {
-        ini.UpdateFile();
-    } catch (const foundation::EInOutError &e) {
-        // The file stays whole; the fields keep what was typed.
-        ini.DiscardChanges();
-        platform::dialogs::showError(this, e.message());
+    if (!WriteTemplateArchive(this, m_store, m_path, [&](foundation::TBigIniFile &ini) { t.Write(ini, number); }))
         return false;
-    }
     if (number == m_current)
         m_stored = t;
     return true;
@@ -199,11 +174,7 @@ void TFormArchivioSezioniReti::CopyTemplate(int source, int target)
 void TFormArchivioSezioniReti::ButtCopiaSezioneClick()
 {
     const int source = ui->idsezcopia->value();
-    const QString question = TranslateText(QStringLiteral("Sei sicuro di copiare la sezione tipo")) + QStringLiteral("  n° ")
-        + QString::number(source) + QStringLiteral(" ") + TranslateText(QStringLiteral("nella sezione tipo corrente ?"));
-    if (platform::dialogs::messageBox(this, question, QString(), platform::dialogs::Icon::Warning,
-                                      platform::dialogs::Yes | platform::dialogs::No)
-        != platform::dialogs::Yes)
+    if (!AskCopyTemplate(this, source))
         return;
     CopyTemplate(source, m_current);
 }
@@ -372,10 +343,7 @@ void TFormArchivioSezioniReti::done(int result)
 
 void TFormArchivioSezioniReti::FormClose()
 {
-    if (m_cad) {
-        foundation::CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
-        foundation::CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
-    }
+    ReleaseTemplateCad(m_cad);
     SaveTemplate(m_current);
 }
 

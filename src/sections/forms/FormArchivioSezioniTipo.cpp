@@ -15,6 +15,7 @@
 #include "sections/core/StructureDrawing.h"
 #include "sections/forms/Dialogo_Pavimentazioni.h"
 #include "sections/forms/SectionsCad.h"
+#include "sections/forms/TemplateWindows.h"
 #include "platform/widgets/handlers.h"
 
 #include <QCheckBox>
@@ -77,11 +78,8 @@ TFormArchivioSezioniTipo::~TFormArchivioSezioniTipo() = default;
 
 void TFormArchivioSezioniTipo::bindHandlers()
 {
-    // The number acts once it is committed (Return, arrows, focus leaving): keyboard tracking
-    // is off, so typing 123 does not pass through templates 1 and 12.
-    connectHandler(ui->SPin_sezioni, &QSpinBox::valueChanged, this, [this](int n) { SelectTemplate(n); });
-    connectHandler(ui->butt_modifica, &QToolButton::clicked, this, [this] { butt_modificaClick(); });
-    connectHandler(ui->ButtCopiaSezione, &QToolButton::clicked, this, [this] { ButtCopiaSezioneClick(); });
+    BindTemplateControls(this, ui->SPin_sezioni, ui->butt_modifica, ui->ButtCopiaSezione, [this](int n) { SelectTemplate(n); },
+                         [this] { butt_modificaClick(); }, [this] { ButtCopiaSezioneClick(); });
     connectHandler(ui->butt_carr_default, &QPushButton::clicked, this, [this] { butt_carr_defaultClick(); });
     connectHandler(ui->Butt_CatalogoPavimentazione, &QToolButton::clicked, this,
                    [this] { Butt_CatalogoPavimentazioneClick(); });
@@ -111,14 +109,8 @@ void TFormArchivioSezioniTipo::FormCreate()
             || k.control == EControl::Line)
             m_controls[static_cast<std::size_t>(i)] = findChild<QWidget *>(QString::fromLatin1(k.controlName));
     }
-    foundation::PrepareForm(this);
-    setWindowTitle(QStringLiteral("Sezione tipo standard"));
-    // Return commits a number or a field here; it must not press a button of the window
-    // ("Carreggiata default :" would put the axis widths back).
-    for (QPushButton *button : findChildren<QPushButton *>()) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    // Return must not press "Carreggiata default :" (it would put the axis widths back).
+    PrepareTemplateWindow(this, QStringLiteral("Sezione tipo standard"));
 
     foundation::TStringGrid *grid = ui->ListaBlocchi;
     grid->SetColCount(3);
@@ -451,26 +443,19 @@ void TFormArchivioSezioniTipo::LoadTemplate(int number)
 {
     if (number <= 0 || number == m_current)
         return;
-    bool exists = false;
-    {
-        std::unique_ptr<foundation::TBigIniFile> own;
-        if (!m_store)
-            own = std::make_unique<foundation::TBigIniFile>(m_path);
-        foundation::TBigIniFile &ini = m_store ? *m_store : *own;
-        exists = TRoadTemplate::Exists(ini, number);
-        if (exists) {
-            // The template's own axis first: its attributes stand in for values out of range.
-            SelectAxisByName(ini.ReadString(TemplateSection(number), QStringLiteral("ASSEDEFAULT"), QString()));
-            const auto axis = axisAttributes(m_path, Template().Text("ASSEDEFAULT"));
-            putTemplate(TRoadTemplate::Read(ini, number, axis ? &*axis : nullptr));
-        }
-        if (own)
-            own->DiscardChanges();
-    }
+    const bool exists = ReadTemplateArchive(m_store, m_path, [&](foundation::TBigIniFile &ini) {
+        if (!TRoadTemplate::Exists(ini, number))
+            return false;
+        // The template's own axis first: its attributes stand in for values out of range.
+        SelectAxisByName(ini.ReadString(TemplateSection(number), QStringLiteral("ASSEDEFAULT"), QString()));
+        const auto axis = axisAttributes(m_path, Template().Text("ASSEDEFAULT"));
+        putTemplate(TRoadTemplate::Read(ini, number, axis ? &*axis : nullptr));
+        return true;
+    });
     if (!exists) {
         LoadAxisDefaults();
         if (m_saveAllowed)
-            platform::dialogs::showMessage(this, TranslateText(QStringLiteral("HAI CREATO UNA NUOVA SEZIONE TIPO !")));
+            TellNewTemplate(this);
     }
     m_priceItems = Template().PriceItems();
     m_current = number;
@@ -480,21 +465,7 @@ bool TFormArchivioSezioniTipo::SaveTemplate(int number)
 {
     if (number <= 0 || !m_saveAllowed || m_path.isEmpty())
         return true;
-    std::unique_ptr<foundation::TBigIniFile> own;
-    if (!m_store)
-        own = std::make_unique<foundation::TBigIniFile>(m_path);
-    foundation::TBigIniFile &ini = m_store ? *m_store : *own;
-    Template().Write(ini, number);
-    try {
-        ini.UpdateFile();
-    } catch (const foundation::EInOutError &e) {
-        // The old file stays whole (the store writes through a temporary file); the fields keep
-        // what the user typed.
-        ini.DiscardChanges();
-        platform::dialogs::showError(this, e.message());
-        return false;
-    }
-    return true;
+    return WriteTemplateArchive(this, m_store, m_path, [this, number](foundation::TBigIniFile &ini) { Template().Write(ini, number); });
 }
 
 void TFormArchivioSezioniTipo::LoadAxisDefaults()
@@ -631,12 +602,7 @@ void TFormArchivioSezioniTipo::butt_modificaClick()
 void TFormArchivioSezioniTipo::ButtCopiaSezioneClick()
 {
     const int source = ui->idsezcopia->value();
-    const QString question = TranslateText(QStringLiteral("Sei sicuro di copiare la sezione tipo")) + QStringLiteral("  n° ")
-                             + QString::number(source) + QStringLiteral(" ")
-                             + TranslateText(QStringLiteral("nella sezione tipo corrente ?"));
-    if (platform::dialogs::messageBox(this, question, QString(), platform::dialogs::Icon::Warning,
-                                      platform::dialogs::Yes | platform::dialogs::No)
-        != platform::dialogs::Yes)
+    if (!AskCopyTemplate(this, source))
         return;
     CopyTemplate(source, m_current);
 }
@@ -740,10 +706,7 @@ void TFormArchivioSezioniTipo::done(int result)
 
 void TFormArchivioSezioniTipo::FormClose()
 {
-    if (m_cad) {
-        foundation::CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
-        foundation::CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(false), QStringLiteral("set_mostra_nascondi_cursore_w"));
-    }
+    ReleaseTemplateCad(m_cad);
     ui->Edit_ricev->setEnabled(false);
     SaveTemplate(m_current);
     showSymbolWindow(false);

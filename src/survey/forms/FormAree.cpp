@@ -68,13 +68,8 @@ void TFormAree::bindHandlers()
 
 void TFormAree::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridPolig->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
-    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    foundation::PrepareGridForm(this, {ui->gridPolig}, ui->Edit_ricev);
     ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->Edit_ricev->setFixedWidth(1);
-    ui->Edit_ricev->setEnabled(false);
     ResetForFile(QString());
 }
 
@@ -258,14 +253,10 @@ void TFormAree::Edit_ricevKeyPress(int code)
     case cadPoint:
         RETURN_BUTTClick();
         break;
-    case cadPick: {
-        const int r = m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("SUDDIVISIONI_TOPOG")));
-        if (r >= 1 && r <= ContourCount()) {
-            selectRow(r);
-            m_editor->MoveCursor(at);
-        }
+    case cadPick:
+        m_editor->SelectPicked(m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("SUDDIVISIONI_TOPOG"))), ContourCount(),
+                               [this](int r) { selectRow(r); }, [at](int) { return at; });
         break;
-    }
     default:
         break;
     }

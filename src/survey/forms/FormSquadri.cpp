@@ -109,13 +109,8 @@ void TFormSquadri::bindHandlers()
 
 void TFormSquadri::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridMisure->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
-    ui->gridMisure->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridMisure->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    foundation::PrepareGridForm(this, {ui->gridMisure}, ui->Edit_ricev);
     ui->gridMisure->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->Edit_ricev->setFixedWidth(1);
-    ui->Edit_ricev->setEnabled(false);
     ResetForFile(QString(), false, nullptr);
 }
 

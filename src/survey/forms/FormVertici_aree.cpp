@@ -94,15 +94,9 @@ void TFormVertici_aree::bindHandlers()
 
 void TFormVertici_aree::FormCreate()
 {
-    foundation::PrepareForm(this);
-    for (foundation::TStringGrid *g : {ui->gridVert, ui->grid_dividenti}) {
-        g->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::ContiguousSelection);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
-    ui->Edit_ricev->setFixedWidth(1);
-    ui->Edit_ricev->setEnabled(false);
+    foundation::PrepareGridForm(this, {ui->gridVert, ui->grid_dividenti}, ui->Edit_ricev);
+    ui->gridVert->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->grid_dividenti->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ResetForFile(QString(), false, nullptr, nullptr);
 }
 

@@ -112,10 +112,7 @@ void TFormPoligTopog::bindHandlers()
 
 void TFormPoligTopog::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridPolig->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
-    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    foundation::PrepareGridForm(this, {ui->gridPolig});
     ui->Edit_ricev->setEnabled(false);
     m_cad = nullptr;
     ResetForFile(QString(), false);
@@ -365,9 +362,7 @@ void TFormPoligTopog::FormShow()
 
 bool TFormPoligTopog::FormCloseQuery()
 {
-    ui->gridPolig->setFocus();
-    letTraverseMessagesThrough();
-    return focusWidget() == ui->gridPolig || !isVisible();
+    return m_editor->GridKeepsFocus() || !isVisible();
 }
 
 void TFormPoligTopog::closeEvent(QCloseEvent *event)

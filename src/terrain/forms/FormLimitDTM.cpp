@@ -1,5 +1,6 @@
 // The boundary editor: grid, panel, CAD picks, drops from the points book and the inside selection.
 #include "terrain/forms/FormLimitDTM.h"
+#include "terrain/forms/ConstraintEditors.h"
 
 #include "ui_FormLimitDTM.h"
 
@@ -102,12 +103,7 @@ void TFormLimitDTM::bindHandlers()
 
 void TFormLimitDTM::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridSpigoli->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
-    ui->gridSpigoli->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridSpigoli->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    ui->Edit_ricev->setFixedWidth(1);
-    ui->Edit_ricev->setEnabled(false);
+    foundation::PrepareGridForm(this, {ui->gridSpigoli}, ui->Edit_ricev);
     m_cad = nullptr;
     ResetForFile(QString(), false, nullptr);
 }
@@ -308,15 +304,7 @@ void TFormLimitDTM::Butt_ENQClick()
 {
     if (!isVisible() || !m_book)
         return;
-    if (m_book->PointBookShown()) {
-        ui->Butt_ENQ->setChecked(false);
-        m_book->ShowPointBook(false);
-        m_editor->Listen(kVertexPick);
-    } else {
-        listen();
-        m_book->ShowPointBook(true);
-        ui->Butt_ENQ->setChecked(true);
-    }
+    foundation::TogglePointsBook(*m_book, ui->Butt_ENQ, [this] { listen(); }, [this] { m_editor->Listen(kVertexPick); });
 }
 
 void TFormLimitDTM::Butt_selezionaPuntiInterniFrontieraClick()
@@ -376,18 +364,10 @@ void TFormLimitDTM::DrawBoundary(bool eraseOnly)
     if (n < 1 || !m_cad)
         return;
     const double factor = m_book && !m_book->Draw3D() ? 0.0 : 1.0;
-    bool suspended = false;
-    if (!m_batch) {
-        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-        suspended = true;
-    }
-    auto resumeOnError = qScopeGuard([&] {
-        if (suspended)
-            m_cad->Aggiorna_foglio();
-    });
-    check(m_cad->Elimina_Gruppo_entita(m_group > 0 ? m_group : -1), "Elimina_Gruppo_entita");
-    m_group = 0;
-    if (!eraseOnly) {
+    m_editor->RedrawGroup(m_group, !m_batch, [&](kelvast::IComKelvast &cad) {
+        m_group = 0;
+        if (eraseOnly)
+            return;
         // Vertices missing from the book are left out, so no slot of the buffer is stale.
         int k = 0;
         for (int i = 1; i <= n; ++i) {
@@ -396,18 +376,15 @@ void TFormLimitDTM::DrawBoundary(bool eraseOnly)
                 continue;
             double E, N, Q;
             m_book->GetPointENQ(row, E, N, Q);
-            check(m_cad->set_punto(E, N, Q * factor, ++k), "set_punto");
+            check(cad.set_punto(E, N, Q * factor, ++k), "set_punto");
         }
         if (k > 0) {
             std::int32_t handle = 0;
-            check(m_cad->Poligono(k, QString(), m_textSize, kBoundaryLayer, true, 0, &handle), "Poligono");
+            check(cad.Poligono(k, QString(), m_textSize, kBoundaryLayer, true, 0, &handle), "Poligono");
             if (handle > 0)
                 m_group = handle;
         }
-    }
-    resumeOnError.dismiss();
-    if (suspended)
-        check(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");
+    });
 }
 
 void TFormLimitDTM::RedrawBoundary(bool zoom)
@@ -516,12 +493,9 @@ void TFormLimitDTM::showEvent(QShowEvent *event)
     platform::handlers::guarded(this, [this] { cad_buttClick(); });
 }
 
-
 bool TFormLimitDTM::FormCloseQuery()
 {
-    ui->gridSpigoli->setFocus();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return focusWidget() == ui->gridSpigoli;
+    return m_editor->GridKeepsFocus();
 }
 
 void TFormLimitDTM::closeEvent(QCloseEvent *event)
@@ -542,22 +516,11 @@ void TFormLimitDTM::FormClose()
 
 void TFormLimitDTM::SaveOnClose()
 {
-    if (m_locked || m_fileName.isEmpty() || !m_editor->AskSaveChanges())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    if (m_book)
-        m_book->SavePointBook();
-    RemoveBlankRows();
-    m_vertices.SaveBoundary(m_fileName);
-    foundation::TDialogoTabulati archive(this);
-    archive.SetProject(m_fileName);
-    archive.StoreDocument(txBoundary("FRONTIERA DTM"), m_vertices.Listing());
-    if (m_cad) {
-        const QString dxf = foundation::CompanionDxfName(m_fileName, QStringLiteral("FrontieraDTM"));
-        check(m_cad->Salva_disegno(dxf), "Salva_disegno");
-        check(m_cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
-    }
+    SaveConstraintsOnClose(*m_editor, m_locked, m_fileName, m_book, [this] {
+        m_vertices.SaveBoundary(m_fileName);
+        m_editor->StoreListingAndDrawing(m_fileName, txBoundary("FRONTIERA DTM"), m_vertices.Listing(),
+                                         foundation::CompanionDxfName(m_fileName, QStringLiteral("FrontieraDTM")));
+    });
 }
 
 } // namespace terrain

@@ -90,12 +90,7 @@ void TFormModelli3D::bindHandlers()
 
 void TFormModelli3D::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridPolig->verticalHeader()->setDefaultSectionSize(std::abs(fontMetrics().height()) + 7);
-    ui->gridPolig->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridPolig->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    ui->Edit_ricev->setFixedWidth(1);
-    ui->Edit_ricev->setEnabled(false);
+    foundation::PrepareGridForm(this, {ui->gridPolig}, ui->Edit_ricev);
     ResetForFile(QString());
 }
 
@@ -300,14 +295,10 @@ void TFormModelli3D::Edit_ricevKeyPress(int code)
     case cadPoint:
         RETURN_BUTTClick();
         break;
-    case cadPick: {
-        const int r = m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("MODELLI3D_TOPOG")));
-        if (r >= 1 && r <= ModelCount()) {
-            selectRow(r);
-            m_editor->MoveCursor(at);
-        }
+    case cadPick:
+        m_editor->SelectPicked(m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("MODELLI3D_TOPOG"))), ModelCount(),
+                               [this](int r) { selectRow(r); }, [at](int) { return at; });
         break;
-    }
     default:
         break;
     }
@@ -339,9 +330,7 @@ void TFormModelli3D::FormClose()
 
 void TFormModelli3D::closeEvent(QCloseEvent *event)
 {
-    ui->gridPolig->setFocus();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const bool gridHasFocus = focusWidget() == ui->gridPolig || !isVisible();
+    const bool gridHasFocus = m_editor->GridKeepsFocus() || !isVisible();
     if (gridHasFocus && platform::handlers::guarded(this, [this] { FormClose(); }))
         event->accept();
     else

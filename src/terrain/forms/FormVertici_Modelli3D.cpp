@@ -132,12 +132,7 @@ void TFormVertici_Modelli3D::bindHandlers()
 
 void TFormVertici_Modelli3D::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridVert->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
-    ui->gridVert->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridVert->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    ui->Edit_ricev->setFixedWidth(1);
-    ui->Edit_ricev->setEnabled(false);
+    foundation::PrepareGridForm(this, {ui->gridVert}, ui->Edit_ricev);
     ui->Memo1->setPlainText(QStringLiteral("DTM\n1\n2\n3"));
     ResetForFile(QString(), false, nullptr, nullptr);
 }
@@ -383,15 +378,10 @@ void TFormVertici_Modelli3D::Butt_ENQClick()
         return;
     EndCadInput();
     m_editor->SweepBlankRows();
-    if (m_book->PointBookShown()) {
-        ui->Butt_ENQ->setChecked(false);
-        m_book->ShowPointBook(false);
+    foundation::TogglePointsBook(*m_book, ui->Butt_ENQ, {}, [this] {
         m_editor->Listen(42);
         ui->gridVert->setFocus();
-    } else {
-        m_book->ShowPointBook(true);
-        ui->Butt_ENQ->setChecked(true);
-    }
+    });
 }
 
 void TFormVertici_Modelli3D::cad_buttClick()
@@ -715,9 +705,7 @@ void TFormVertici_Modelli3D::changeEvent(QEvent *event)
 
 bool TFormVertici_Modelli3D::FormCloseQuery()
 {
-    ui->gridVert->setFocus();
-    letModelMessagesThrough();
-    return focusWidget() == ui->gridVert || !isVisible();
+    return m_editor->GridKeepsFocus() || !isVisible();
 }
 
 void TFormVertici_Modelli3D::closeEvent(QCloseEvent *event)

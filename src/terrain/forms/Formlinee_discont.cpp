@@ -1,5 +1,6 @@
 // The constrained edges editor: grid, panel, CAD picks and drops from the points book.
 #include "terrain/forms/Formlinee_discont.h"
+#include "terrain/forms/ConstraintEditors.h"
 
 #include "ui_Formlinee_discont.h"
 
@@ -106,12 +107,7 @@ void TFormlinee_discont::bindHandlers()
 
 void TFormlinee_discont::FormCreate()
 {
-    foundation::PrepareForm(this);
-    ui->gridSpigoli->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 7);
-    ui->gridSpigoli->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->gridSpigoli->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    ui->Edit_ricev->setFixedWidth(1);
-    ui->Edit_ricev->setEnabled(false);
+    foundation::PrepareGridForm(this, {ui->gridSpigoli}, ui->Edit_ricev);
     m_cad = nullptr;
     ResetForFile(QString(), false, nullptr);
 }
@@ -362,15 +358,7 @@ void TFormlinee_discont::Butt_ENQClick()
 {
     if (!isVisible() || !m_book)
         return;
-    if (m_book->PointBookShown()) {
-        ui->Butt_ENQ->setChecked(false);
-        m_book->ShowPointBook(false);
-        m_editor->Listen(kPickCode);
-    } else {
-        listen();
-        m_book->ShowPointBook(true);
-        ui->Butt_ENQ->setChecked(true);
-    }
+    foundation::TogglePointsBook(*m_book, ui->Butt_ENQ, [this] { listen(); }, [this] { m_editor->Listen(kPickCode); });
 }
 
 void TFormlinee_discont::cad_buttClick()
@@ -406,29 +394,17 @@ std::int32_t TFormlinee_discont::DrawEdge(const TConstrainedEdgeRow &edge, std::
 {
     if (!m_cad)
         return 0;
-    bool suspended = false;
-    if (!m_batch) {
-        check(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-        suspended = true;
-    }
-    // A failed call below must not leave the sheet frozen.
-    auto resumeOnError = qScopeGuard([&] {
-        if (suspended)
-            m_cad->Aggiorna_foglio();
-    });
-    check(m_cad->Elimina_Gruppo_entita(oldGroup > 0 ? oldGroup : -1), "Elimina_Gruppo_entita");
     std::int32_t line = 0;
-    const int a = rowOf(edge.start), b = rowOf(edge.end);
-    if (!eraseOnly && m_book && a > 0 && b > 0) {
+    m_editor->RedrawGroup(oldGroup, !m_batch, [&](kelvast::IComKelvast &cad) {
+        const int a = rowOf(edge.start), b = rowOf(edge.end);
+        if (eraseOnly || !m_book || a < 1 || b < 1)
+            return;
         const double factor = m_book->Draw3D() ? 1.0 : 0.0;
         double e1, n1, q1, e2, n2, q2;
         m_book->GetPointENQ(a, e1, n1, q1);
         m_book->GetPointENQ(b, e2, n2, q2);
-        check(m_cad->traccia_retta(e1, n1, q1 * factor, e2, n2, q2 * factor, kEdgeLayer, 0, &line), "traccia_retta");
-    }
-    resumeOnError.dismiss();
-    if (suspended)
-        check(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");
+        check(cad.traccia_retta(e1, n1, q1 * factor, e2, n2, q2 * factor, kEdgeLayer, 0, &line), "traccia_retta");
+    });
     return line > 0 ? line : 0;
 }
 
@@ -545,12 +521,9 @@ void TFormlinee_discont::showEvent(QShowEvent *event)
     platform::handlers::guarded(this, [this] { cad_buttClick(); });
 }
 
-
 bool TFormlinee_discont::FormCloseQuery()
 {
-    ui->gridSpigoli->setFocus();
-    passMessages();
-    return focusWidget() == ui->gridSpigoli;
+    return m_editor->GridKeepsFocus();
 }
 
 void TFormlinee_discont::closeEvent(QCloseEvent *event)
@@ -572,22 +545,13 @@ void TFormlinee_discont::FormClose()
 
 void TFormlinee_discont::SaveOnClose()
 {
-    if (m_locked || m_fileName.isEmpty() || !m_editor->AskSaveChanges())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    if (m_book)
-        m_book->SavePointBook();
-    RemoveBlankRows();
-    SaveEdges();
-    foundation::TDialogoTabulati archive(this);
-    archive.SetProject(m_fileName);
-    archive.StoreDocument(txEdges("SPIGOLI VINCOLATI DTM"), m_edges.Listing());
-    if (m_cad) {
-        const QString dxf = foundation::CompanionDxfName(m_fileName, QStringLiteral("VincoliDTM"));
-        check(m_cad->Salva_disegno(dxf), "Salva_disegno");
-        check(m_cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
-    }
+    SaveConstraintsOnClose(*m_editor, m_locked, m_fileName, m_book, [this] {
+        // As after every sweep of this grid: the group column stays hidden.
+        ui->gridSpigoli->setColumnHidden(TConstrainedEdges::cGroup, true);
+        SaveEdges();
+        m_editor->StoreListingAndDrawing(m_fileName, txEdges("SPIGOLI VINCOLATI DTM"), m_edges.Listing(),
+                                         foundation::CompanionDxfName(m_fileName, QStringLiteral("VincoliDTM")));
+    });
 }
 
 } // namespace terrain

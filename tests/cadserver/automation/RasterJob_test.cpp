@@ -6,6 +6,7 @@
 #include "support/core/pinlibrary.h"
 #include "support/core/testsupport.h"
 #include "support/gui/kelvastmodule.h"
+#include "support/gui/pictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -108,26 +109,6 @@ TPlacement placementIn(const QString &wcp)
     return p;
 }
 
-QImage patternPicture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c)
-            image.setPixel(c, r, qRgb((c * 3) & 255, (r * 7) & 255, (c ^ r) & 255));
-    return image;
-}
-
-bool samePixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int r = 0; r < a.height(); ++r)
-        for (int c = 0; c < a.width(); ++c)
-            if ((a.pixel(c, r) & 0xFFFFFF) != (b.pixel(c, r) & 0xFFFFFF))
-                return false;
-    return true;
-}
-
 void setField(QWidget *dialog, const char *name, double value)
 {
     auto *edit = dialog->findChild<QLineEdit *>(QString::fromLatin1(name));
@@ -149,14 +130,8 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     ASSERT_TRUE(testsupport::CreateKelvastModule(cad));
     QTemporaryDir work;
     QWidget host;
-    host.resize(1000, 760);
-    host.show();
-    THwnd window = 0;
-    ASSERT_EQ(cad->init_Cadform(platform::winmsg::handleOf(&host), false, &window), platform::S_OK);
-    QWidget *cadWindow = platform::winmsg::widgetOf(window);
-    ASSERT_NE(cadWindow, nullptr);
-    ASSERT_EQ(cad->mostra(), platform::S_OK);
-    ASSERT_EQ(cad->ModificaDimFormCad(0, 0, 1000, 760), platform::S_OK);
+    QWidget *cadWindow = nullptr;
+    ASSERT_TRUE(testsupport::OpenKelvastWindow(cad.get(), host, cadWindow));
     auto *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
     const auto type = [&](const QString &text) {
         QTest::keyClicks(line->lineEdit(), text);
@@ -171,7 +146,7 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     TUser user;
 
     // 1. The scanned map, 200 x 100 pixels, opened from the raster bar.
-    const QImage map = patternPicture(200, 100);
+    const QImage map = testsupport::PatternPicture(200, 100);
     const QString mapFile = work.filePath(QStringLiteral("mappa.png"));
     ASSERT_TRUE(map.save(mapFile, "PNG"));
     user.scripts[QStringLiteral("QFileDialog")] = [&](QWidget *w, int) {
@@ -188,7 +163,7 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     const TPlacement fitted = keep();
     EXPECT_EQ(fitted.shown, 1);
     ASSERT_GT(fitted.scale, 0);
-    EXPECT_TRUE(samePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), map));
+    EXPECT_TRUE(testsupport::SamePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), map));
 
     // 2. Georeferenced on three known points picked on the map: pixels (20, 79), (120, 79) and
     // (20, 29) from the top, whose real coordinates are 200 m apart from (1000, 2000).
@@ -216,7 +191,7 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     EXPECT_NEAR(placed.scale, 2, 1e-6);
     EXPECT_NEAR(placed.x, 960, 1e-5);
     EXPECT_NEAR(placed.y, 1960, 1e-5);
-    EXPECT_TRUE(samePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), map));
+    EXPECT_TRUE(testsupport::SamePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), map));
 
     // 3. Drawn on it: a line between two of the known points.
     int32_t handle = 0;
@@ -268,6 +243,6 @@ TEST(RasterJob, ScannedMapGeoreferencedDrawnOnAndKeptThenAPageFromTheScanner)
     ASSERT_EQ(cad->EseguiClickToolbar(5, 7, &hint), platform::S_OK);
     EXPECT_EQ(user.seen[QStringLiteral("DialogoScanner")], 1);
     keep();
-    EXPECT_TRUE(samePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), page));
+    EXPECT_TRUE(testsupport::SamePixels(QImage(work.filePath(QStringLiteral("lavoro.PNG"))), page));
     EXPECT_TRUE(user.boxes.isEmpty()) << user.boxes.join(u'\n').toStdString();
 }

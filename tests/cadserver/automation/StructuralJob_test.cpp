@@ -102,16 +102,11 @@ TEST(StructuralJob, HollowBoxPropertiesThenStructureAndFrameExported)
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     QWidget host;
-    host.resize(1000, 760);
-    host.show();
+    QWidget *cadWindow = nullptr;
+    ASSERT_TRUE(testsupport::OpenKelvastWindow(cad.get(), host, cadWindow));
+    // Created once the host is shown, the receivers stay hidden.
     auto *mainReceiver = new TJobReceiver(&host);
     auto *inputReceiver = new TJobReceiver(&host);
-    THwnd window = 0;
-    ASSERT_EQ(cad->init_Cadform(platform::winmsg::handleOf(&host), false, &window), platform::S_OK);
-    QWidget *cadWindow = platform::winmsg::widgetOf(window);
-    ASSERT_NE(cadWindow, nullptr);
-    ASSERT_EQ(cad->mostra(), platform::S_OK);
-    ASSERT_EQ(cad->ModificaDimFormCad(0, 0, 1000, 760), platform::S_OK);
     ASSERT_EQ(cad->set_handle(platform::winmsg::handleOf(mainReceiver)), platform::S_OK);
     ASSERT_EQ(cad->set_handle_Mouse(platform::winmsg::handleOf(inputReceiver), 1), platform::S_OK);
 

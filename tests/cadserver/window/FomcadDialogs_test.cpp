@@ -3,6 +3,7 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/d_setta_scala.h"
+#include "cadserver/window/cadwindow_fixture.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -22,49 +23,9 @@ using testsupport::ScriptedDialogs;
 
 namespace {
 
-class CadDialogs : public ::testing::Test
+class CadDialogs : public cadwindowtest::CadWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
-        form->resize(900, 700);
-        form->SetWindowBounds(0, 0, 900, 700);
-        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PrintCommandPrompt();
-        start = form->Engine().Entities->Count();
-    }
-    void TearDown() override { form.reset(); }
-
-    // After a dialog the window manager gives the window the keyboard back.
-    QWidget *focused() const
-    {
-        if (!QApplication::focusWidget()) {
-            form->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-            form->FocusCommandLine();
-        }
-        return QApplication::focusWidget();
-    }
-    void press(Qt::Key key) { QTest::keyClick(focused(), key); }
-    void type(const QString &text)
-    {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-    }
-    void typeLine(const QString &text)
-    {
-        type(text);
-        press(Qt::Key_Return);
-    }
-    void click(double x, double y)
-    {
-        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
-        QTest::mouseMove(form->Surface(), p);
-        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
-    }
     // A stored line, selected by a click on its middle.
     int32_t selectedLine(const TRpoint &p, const TRpoint &q)
     {
@@ -85,12 +46,6 @@ protected:
                 ++n;
         return n;
     }
-    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
-    QString shown() const { return line->currentText(); }
-
-    std::unique_ptr<TFormcad> form;
-    QComboBox *line = nullptr;
-    int32_t start = 0;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // remembered values, Enter to repeat, Esc to abort and one undo per step.
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/cadwindow_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,51 +19,13 @@ using namespace drawing;
 
 namespace {
 
-class CadDraw : public ::testing::Test
+class CadDraw : public cadwindowtest::CadWindowTest
 {
 protected:
     void SetUp() override
     {
-        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
-        form->resize(900, 700);
-        form->SetWindowBounds(0, 0, 900, 700);
-        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PrintCommandPrompt();
-        start = form->Engine().Entities->Count();
-    }
-    void TearDown() override { form.reset(); }
-
-    static QWidget *focused()
-    {
-        QWidget *w = QApplication::focusWidget();
-        EXPECT_NE(w, nullptr);
-        return w;
-    }
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(focused(), key, modifiers); }
-    static void type(const QString &text)
-    {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-    }
-    static void typeLine(const QString &text)
-    {
-        type(text);
-        press(Qt::Key_Return);
-    }
-    // Clears what follows the prompt, then types the value and Enter.
-    void replaceValue(const QString &text)
-    {
-        const QString current = line->currentText();
-        line->setEditText(current.left(current.indexOf(u':') + 1));
-        typeLine(text);
-    }
-    void click(double x, double y)
-    {
-        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
-        QTest::mouseMove(form->Surface(), p);
-        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
+        refocus = false;
+        CadWindowTest::SetUp();
     }
 
     // Live records of that type added since the test began.
@@ -75,12 +38,6 @@ protected:
                 out.push_back(*r);
         return out;
     }
-    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
-    QString shown() const { return line->currentText(); }
-
-    std::unique_ptr<TFormcad> form;
-    QComboBox *line = nullptr;
-    int32_t start = 0;
 };
 
 void expectPoint(const TRpoint &p, double x, double y)

@@ -2,6 +2,7 @@
 // next time, picks on the drawing, and one undo per step.
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/cadwindow_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,59 +18,26 @@ using namespace drawing;
 
 namespace {
 
-class CadEdit : public ::testing::Test
+class CadEdit : public cadwindowtest::CadWindowTest
 {
 protected:
     void SetUp() override
     {
-        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
-        form->resize(900, 700);
-        form->SetWindowBounds(0, 0, 900, 700);
-        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PrintCommandPrompt();
+        refocus = false;
+        CadWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // A horizontal and a vertical line meeting near the origin, and one far to the right.
         h = store({-40, 0, 0}, {-5, 0, 0});
         v = store({0, 5, 0}, {0, 40, 0});
         far = store({20, -30, 0}, {40, -30, 0});
         form->Engine().Redraw(true);
     }
-    void TearDown() override { form.reset(); }
 
     int32_t store(const TRpoint &p, const TRpoint &q)
     {
         EXPECT_TRUE(form->DrawLine(p, q, 1, true));
         return form->Engine().Entities->LastIndex();
-    }
-    static QWidget *focused()
-    {
-        QWidget *w = QApplication::focusWidget();
-        EXPECT_NE(w, nullptr);
-        return w;
-    }
-    static void press(Qt::Key key) { QTest::keyClick(focused(), key); }
-    static void type(const QString &text)
-    {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-    }
-    static void typeLine(const QString &text)
-    {
-        type(text);
-        press(Qt::Key_Return);
-    }
-    void replaceValue(const QString &text)
-    {
-        const QString current = line->currentText();
-        line->setEditText(current.left(current.indexOf(u':') + 1));
-        typeLine(text);
-    }
-    void click(double x, double y)
-    {
-        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
-        QTest::mouseMove(form->Surface(), p);
-        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
     }
     const TEntityRecord &at(int32_t i) const { return *form->Engine().Entities->RecordAt(i); }
     int liveLines() const
@@ -87,11 +55,6 @@ protected:
         for (const auto &[x, y] : picks)
             click(x, y);
     }
-    QString shown() const { return line->currentText(); }
-    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
-
-    std::unique_ptr<TFormcad> form;
-    QComboBox *line = nullptr;
     int32_t h = -1, v = -1, far = -1;
 };
 

@@ -3,6 +3,7 @@
 // drawing's contours (layers 999 and 998).
 #include "cadserver/window/D_lung.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/cadwindow_fixture.h"
 #include "cadserver/window/TorsionShear.h"
 #include "drawing/core/Cadtypes.h"
 #include "support/gui/scripteddialogs.h"
@@ -60,21 +61,9 @@ std::vector<TRpoint> rotatedRectangle()
     return {{0, 0, 0}, {20 * c, 20 * s, 0}, {20 * c - 10 * s, 20 * s + 10 * c, 0}, {-10 * s, 10 * c, 0}};
 }
 
-class CadSections : public ::testing::Test
+class CadSections : public cadwindowtest::CadWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
-        form->resize(900, 700);
-        form->SetWindowBounds(0, 0, 900, 700);
-        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PrintCommandPrompt();
-    }
-    void TearDown() override { form.reset(); }
-
     void typeLine(const QString &text)
     {
         line->lineEdit()->setFocus();
@@ -90,8 +79,6 @@ protected:
                           u',' + QString::number(p.z, 'f', 9));
         QTest::keyClick(line, Qt::Key_Return);
     }
-    QString shown() const { return line->currentText(); }
-    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
 
     // A closed polyline group of lines through the points, on a layer.
     int32_t contour(const std::vector<TRpoint> &pts, int32_t layer)
@@ -137,8 +124,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TFormcad> form;
-    QComboBox *line = nullptr;
 };
 
 } // namespace

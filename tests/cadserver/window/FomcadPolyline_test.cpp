@@ -3,6 +3,7 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/D_polili.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/cadwindow_fixture.h"
 #include "support/gui/formdriver.h"
 
 #include <QApplication>
@@ -19,39 +20,13 @@ using testsupport::FormDriver;
 
 namespace {
 
-class CadPolyline : public ::testing::Test
+class CadPolyline : public cadwindowtest::CadWindowTest
 {
 protected:
     void SetUp() override
     {
-        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
-        form->resize(900, 700);
-        form->SetWindowBounds(0, 0, 900, 700);
-        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PrintCommandPrompt();
-        start = form->Engine().Entities->Count();
-    }
-    void TearDown() override { form.reset(); }
-
-    static QWidget *focused() { return QApplication::focusWidget(); }
-    static void press(Qt::Key key) { QTest::keyClick(focused(), key); }
-    static void type(const QString &text)
-    {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-    }
-    static void typeLine(const QString &text)
-    {
-        type(text);
-        press(Qt::Key_Return);
-    }
-    void click(double x, double y)
-    {
-        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
-        QTest::mouseMove(form->Surface(), p);
-        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
+        refocus = false;
+        CadWindowTest::SetUp();
     }
     // The live records added since the test began, in order.
     std::vector<TEntityRecord> added() const
@@ -89,12 +64,6 @@ protected:
                 out.push_back(r);
         return out;
     }
-    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
-    QString shown() const { return line->currentText(); }
-
-    std::unique_ptr<TFormcad> form;
-    QComboBox *line = nullptr;
-    int32_t start = 0;
 };
 
 void expectLine(const TEntityRecord &r, double x1, double y1, double x2, double y2)

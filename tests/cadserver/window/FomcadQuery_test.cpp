@@ -5,6 +5,7 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/D_lung.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/cadwindow_fixture.h"
 #include "cadserver/window/Hint_MESSaggi.h"
 #include "drawing/core/Cadtypes.h"
 #include "support/gui/scripteddialogs.h"
@@ -73,21 +74,9 @@ struct TLocaleGuard {
     ~TLocaleGuard() { QLocale::setDefault(saved); }
 };
 
-class CadMeasure : public ::testing::Test
+class CadMeasure : public cadwindowtest::CadWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
-        form->resize(900, 700);
-        form->SetWindowBounds(0, 0, 900, 700);
-        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PrintCommandPrompt();
-    }
-    void TearDown() override { form.reset(); }
-
     QToolButton *button(const char *name) const { return form->findChild<QToolButton *>(QString::fromLatin1(name)); }
     void press(Qt::Key key) { QTest::keyClick(line, key); }
     // Typed after the prompt, as the user types, then Enter.
@@ -106,20 +95,12 @@ protected:
                           u',' + QString::number(z, 'f', 6));
         press(Qt::Key_Return);
     }
-    void click(double x, double y)
-    {
-        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
-        QTest::mouseMove(form->Surface(), p);
-        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
-    }
     // A measuring switch says what it turned on the command line; Esc brings the prompt back.
     void toggle(const char *name)
     {
         QTest::mouseClick(button(name), Qt::LeftButton);
         press(Qt::Key_Escape);
     }
-    QString shown() const { return line->currentText(); }
-    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
     void measure(const char *word, std::initializer_list<TRpoint> points, bool enter = false)
     {
         typeLine(QString::fromLatin1(word));
@@ -128,9 +109,6 @@ protected:
         if (enter)
             press(Qt::Key_Return);
     }
-
-    std::unique_ptr<TFormcad> form;
-    QComboBox *line = nullptr;
 };
 
 // --- results on the command line ----------------------------------------------------------------

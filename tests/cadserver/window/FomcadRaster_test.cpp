@@ -6,7 +6,9 @@
 #include "drawing/core/cad_utility.h"
 #include "platform/core/folders.h"
 #include "support/core/testsupport.h"
+#include "cadserver/window/cadwindow_fixture.h"
 #include "support/gui/formdriver.h"
+#include "support/gui/pictures.h"
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -25,43 +27,21 @@
 using namespace kelvast;
 using namespace drawing;
 using testsupport::FormDriver;
+using testsupport::PatternPicture;
+using testsupport::SamePixels;
 using testsupport::ScriptedDialogs;
 namespace dialogs = platform::dialogs;
 
 namespace {
 
-// Every pixel its own colour, so that a moved or turned pixel is seen.
-QImage patternPicture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c)
-            image.setPixel(c, r, qRgb((c * 2) & 255, (r * 5) & 255, (c + 3 * r) & 255));
-    return image;
-}
-
-bool samePixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int r = 0; r < a.height(); ++r)
-        for (int c = 0; c < a.width(); ++c)
-            if ((a.pixel(c, r) & 0xFFFFFF) != (b.pixel(c, r) & 0xFFFFFF))
-                return false;
-    return true;
-}
-
-class CadRaster : public ::testing::Test
+class CadRaster : public cadwindowtest::CadWindowTest
 {
 protected:
     void SetUp() override
     {
-        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
-        form->resize(900, 700);
-        form->SetWindowBounds(0, 0, 900, 700);
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PrintCommandPrompt();
+        CadWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         auto *raster = form->findChild<QWidget *>(QStringLiteral("TabRaster"));
         for (QWidget *p = raster->parentWidget(); p; p = p->parentWidget())
             if (auto *tabs = qobject_cast<QTabWidget *>(p)) {
@@ -69,27 +49,8 @@ protected:
                 break;
             }
     }
-    void TearDown() override { form.reset(); }
 
-    QWidget *focused() const
-    {
-        if (!QApplication::focusWidget()) {
-            form->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-            form->FocusCommandLine();
-        }
-        return QApplication::focusWidget();
-    }
-    void press(Qt::Key key) { QTest::keyClick(focused(), key); }
-    void typeLine(const QString &text)
-    {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-        press(Qt::Key_Return);
-    }
     void clickButton(const char *name) { FormDriver(form.get()).click(QString::fromLatin1(name)); }
-    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
-    QString shown() const { return form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->currentText(); }
 
     // A picture shown at (0, 0) with one unit per pixel.
     void showPicture(const QImage &image)
@@ -100,8 +61,6 @@ protected:
         e.RasterOrigin = {0, 0, 0};
         e.RasterScale = 1;
     }
-
-    std::unique_ptr<TFormcad> form;
 };
 
 } // namespace
@@ -109,7 +68,7 @@ protected:
 TEST_F(CadRaster, PicturesAreReadFromFilesOrRefusedLeavingTheRasterAsItWas)
 {
     QTemporaryDir dir;
-    const QImage picture = patternPicture(40, 30);
+    const QImage picture = PatternPicture(40, 30);
     const QString png = dir.filePath(QStringLiteral("mappa.PNG")), bmp = dir.filePath(QStringLiteral("foto.bmp"));
     testsupport::writeBytes(png, EncodePngNoneAverage(picture));
     ASSERT_TRUE(picture.save(bmp, "BMP"));
@@ -123,7 +82,7 @@ TEST_F(CadRaster, PicturesAreReadFromFilesOrRefusedLeavingTheRasterAsItWas)
         clickButton("LeggiBMPbutt");
         const dialogs::Request &asked = dialogs.shown().last();
         EXPECT_EQ(asked.filter, QStringLiteral("IMMAGINI (*.BMP,*.WMF,*.EMF,*.JPG,*.PNG)|*.BMP;*.WMF;*.EMF;*.JPG;*.PNG"));
-        EXPECT_TRUE(samePixels(e.Raster, picture));
+        EXPECT_TRUE(SamePixels(e.Raster, picture));
         EXPECT_EQ(e.ShowGrid, 0);
         EXPECT_EQ(e.ShowRaster, 1);
         // Fitted to the window: its lower corner, the picture a little inside the window.
@@ -151,7 +110,7 @@ TEST_F(CadRaster, PicturesAreReadFromFilesOrRefusedLeavingTheRasterAsItWas)
         dialogs.expectFile(r.file, 1);
         clickButton("LeggiBMPbutt");
         EXPECT_EQ(form->MessageHint()->Text(), r.message);
-        EXPECT_TRUE(samePixels(e.Raster, picture));
+        EXPECT_TRUE(SamePixels(e.Raster, picture));
         EXPECT_EQ(e.ShowGrid, 1);
         EXPECT_EQ(e.RasterOrigin.x, origin.x);
         EXPECT_EQ(e.RasterScale, scale);
@@ -159,7 +118,7 @@ TEST_F(CadRaster, PicturesAreReadFromFilesOrRefusedLeavingTheRasterAsItWas)
     // Cancelling the file dialog changes nothing either.
     dialogs.expectFile(QString(), 1);
     clickButton("LeggiBMPbutt");
-    EXPECT_TRUE(samePixels(e.Raster, picture));
+    EXPECT_TRUE(SamePixels(e.Raster, picture));
     EXPECT_TRUE(dialogs.allUsed());
 
     clickButton("CloseBMPbutt");
@@ -170,7 +129,7 @@ TEST_F(CadRaster, PicturesAreReadFromFilesOrRefusedLeavingTheRasterAsItWas)
 TEST_F(CadRaster, RescaleMoveAndTurnTheRasterOnPickedPoints)
 {
     Tcadeng &e = form->Engine();
-    showPicture(patternPicture(100, 50));
+    showPicture(PatternPicture(100, 50));
     e.DimScale = 1;
 
     // Rescale: a segment measured 5 that should be 10 doubles the size of a pixel.
@@ -221,7 +180,7 @@ TEST_F(CadRaster, RescaleMoveAndTurnTheRasterOnPickedPoints)
 TEST_F(CadRaster, GeoreferencingOnKnownPointsThroughTheRasterDialog)
 {
     Tcadeng &e = form->Engine();
-    const QImage picture = patternPicture(100, 50);
+    const QImage picture = PatternPicture(100, 50);
     const QString refused = QStringLiteral("Non e stato possibile effettuare l adattemento");
     // Picked at (10, 10), (20, 10), (10, 30); the real points twice as far apart, from (100, 100).
     struct Case {
@@ -298,7 +257,7 @@ TEST_F(CadRaster, GeoreferencingOnKnownPointsThroughTheRasterDialog)
             EXPECT_DOUBLE_EQ(e.RasterScale, 2);
             EXPECT_NEAR(e.RasterOrigin.x, 80, 1e-9);
             EXPECT_NEAR(e.RasterOrigin.y, 80, 1e-9);
-            EXPECT_TRUE(samePixels(e.Raster, picture));
+            EXPECT_TRUE(SamePixels(e.Raster, picture));
         } else {
             if (c.deform) {
                 EXPECT_EQ(messages.last(), refused);
@@ -307,7 +266,7 @@ TEST_F(CadRaster, GeoreferencingOnKnownPointsThroughTheRasterDialog)
             EXPECT_EQ(e.RasterScale, 1);
             EXPECT_EQ(e.RasterOrigin.x, 0);
             EXPECT_EQ(e.RasterOrigin.y, 0);
-            EXPECT_TRUE(samePixels(e.Raster, picture));
+            EXPECT_TRUE(SamePixels(e.Raster, picture));
         }
     }
 }
@@ -315,7 +274,7 @@ TEST_F(CadRaster, GeoreferencingOnKnownPointsThroughTheRasterDialog)
 TEST_F(CadRaster, FourthKnownPointCorrectsTheBilinearDistortion)
 {
     Tcadeng &e = form->Engine();
-    const QImage picture = patternPicture(100, 50);
+    const QImage picture = PatternPicture(100, 50);
     showPicture(picture);
     ScriptedDialogs dialogs;
     dialogs.expectForm(QStringLiteral("Dialogo_Raster"), [&](QDialog &d) {
@@ -339,7 +298,7 @@ TEST_F(CadRaster, FourthKnownPointCorrectsTheBilinearDistortion)
     EXPECT_DOUBLE_EQ(e.RasterScale, 1);
     EXPECT_NEAR(e.RasterOrigin.x, -10, 1e-9);
     EXPECT_NEAR(e.RasterOrigin.y, -10, 1e-9);
-    EXPECT_TRUE(samePixels(e.Raster, picture));
+    EXPECT_TRUE(SamePixels(e.Raster, picture));
 }
 
 TEST_F(CadRaster, VectorizerGetsThePictureOrIsReportedMissing)
@@ -355,7 +314,7 @@ TEST_F(CadRaster, VectorizerGetsThePictureOrIsReportedMissing)
         ini.WriteString(QStringLiteral("PROGRAMMI_ESTERNI"), QStringLiteral("Vettorizzatore"), path);
         ini.UpdateFile();
     };
-    const QImage picture = patternPicture(30, 20);
+    const QImage picture = PatternPicture(30, 20);
     showPicture(picture);
     ScriptedDialogs dialogs;
 
@@ -365,7 +324,7 @@ TEST_F(CadRaster, VectorizerGetsThePictureOrIsReportedMissing)
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Per visualizzare il file vettorializzato inserire il file DXF prodotto"));
     const QString bmp = QDir(platform::userSettingsFolder()).filePath(QStringLiteral("tempbmp.bmp"));
     EXPECT_EQ(testsupport::readBytes(mark), bmp.toUtf8());
-    EXPECT_TRUE(samePixels(QImage(bmp, "BMP"), picture));
+    EXPECT_TRUE(SamePixels(QImage(bmp, "BMP"), picture));
 
     // A vectorizer that cannot be started is not installed, whatever the folder holds.
     configure(dir.filePath(QStringLiteral("manca")));

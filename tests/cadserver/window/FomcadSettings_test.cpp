@@ -7,6 +7,7 @@
 #include "cadserver/window/d_form_messaggi.h"
 #include "drawing/core/inizializzaCad.h"
 #include "support/core/testsupport.h"
+#include "cadserver/window/cadwindow_fixture.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -39,19 +40,13 @@ namespace dialogs = platform::dialogs;
 
 namespace {
 
-class CadSettings : public ::testing::Test
+class CadSettings : public cadwindowtest::CadWindowTest
 {
 protected:
     void SetUp() override
     {
         savedSettings = CadDisplaySettings();
-        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
-        form->resize(900, 700);
-        form->SetWindowBounds(0, 0, 900, 700);
-        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PrintCommandPrompt();
+        CadWindowTest::SetUp();
     }
     void TearDown() override
     {
@@ -59,28 +54,12 @@ protected:
         CadDisplaySettings() = savedSettings;
     }
 
-    QWidget *focused() const
-    {
-        if (!QApplication::focusWidget()) {
-            form->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-            form->FocusCommandLine();
-        }
-        return QApplication::focusWidget();
-    }
-    void typeLine(const QString &text)
-    {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-        QTest::keyClick(focused(), Qt::Key_Return);
-    }
     QString click(uint32_t toolbar, int32_t index)
     {
         QString hint;
         form->ClickToolbarButton(toolbar, index, hint);
         return hint;
     }
-    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
     QToolButton *button(const char *name) const { return form->findChild<QToolButton *>(QString::fromLatin1(name)); }
     QAction *item(const char *menu, const char *name) const
     {
@@ -119,8 +98,6 @@ protected:
     }
 
     TCadDisplaySettings savedSettings;
-    std::unique_ptr<TFormcad> form;
-    QComboBox *line = nullptr;
 };
 
 } // namespace

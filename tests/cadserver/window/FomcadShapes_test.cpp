@@ -3,6 +3,7 @@
 // hatch dialogs driven through their controls while they come and go around the point requests.
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/cadwindow_fixture.h"
 #include "cadserver/window/d_RiempimentiVett.h"
 #include "cadserver/window/d_SERIE_P.h"
 #include "cadserver/window/d_SERIE_R.h"
@@ -25,18 +26,16 @@ using testsupport::FormDriver;
 
 namespace {
 
-class CadShapes : public ::testing::Test
+class CadShapes : public cadwindowtest::CadWindowTest
 {
 protected:
     void SetUp() override
     {
-        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
-        form->resize(900, 700);
-        form->SetWindowBounds(0, 0, 900, 700);
-        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PrintCommandPrompt();
+        CadWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Records are counted from startCounting on.
+        start = 0;
         Tcadeng &e = form->Engine();
         const auto previous = e.OnMessage;
         e.OnMessage = [this, previous](const QString &text) {
@@ -45,7 +44,6 @@ protected:
                 previous(text);
         };
     }
-    void TearDown() override { form.reset(); }
 
     int32_t store(const TRpoint &p, const TRpoint &q, int32_t layer = 1)
     {
@@ -81,12 +79,6 @@ protected:
         line->setEditText(current.left(current.indexOf(u':') + 1));
         typeLine(text);
     }
-    void click(double x, double y)
-    {
-        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
-        QTest::mouseMove(form->Surface(), p);
-        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
-    }
     // Selects by clicks and ends the selection step with Enter (the waiting command then runs).
     void selectThenRun(std::initializer_list<std::pair<double, double>> picks)
     {
@@ -106,8 +98,6 @@ protected:
         return out;
     }
     const TEntityRecord &at(int32_t i) const { return *form->Engine().Entities->RecordAt(i); }
-    QString shown() const { return line->currentText(); }
-    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
     int selected() const { return form->Engine().Selection[0]; }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     // A dialog that has just been shown is driven once the window system made it active.
@@ -118,9 +108,6 @@ protected:
         return FormDriver(dialog);
     }
 
-    std::unique_ptr<TFormcad> form;
-    QComboBox *line = nullptr;
-    int32_t start = 0;
     QStringList messages;
 };
 
