@@ -418,3 +418,23 @@ TEST(TFormPg_sez, AProgressiveTypedAfterNewReplacesTheProposedOne)
     EXPECT_EQ(f.cell(kAxColProgressive, 2), QStringLiteral("60.000"));
     EXPECT_TRUE(f.dialogs.messages().isEmpty());
 }
+
+// Mended: the copy dialog opened with its proposed offset unselected, so an offset typed straight
+// away was appended to it ("10.000" and "20" made 10.00020). What is typed replaces it.
+TEST(TFormPg_sez, AnOffsetTypedInTheCopyDialogReplacesTheProposedOne)
+{
+    TAxisFixture f("[GENERALI]\r\nNUMERO=1\r\nUCODICE=1\r\n" + section(1, 1, "S1", "A.1", 100, 3, 100, 101));
+    f.choose();
+    FormDriver drive(&f.form);
+    f.dialogs.expectForm(QStringLiteral("Dialogo_copia_sez"), [](QDialog &d) {
+        FormDriver dialog(&d);
+        EXPECT_EQ(dialog.focused()->objectName(), QStringLiteral("Offset"));
+        dialog.typeKeys(QStringLiteral("20"));
+        dialog.click(QStringLiteral("OKBtn"));
+    });
+    f.dialogs.expectMessage(platform::dialogs::No); // no renumbering
+    drive.click(QStringLiteral("Copia_butt"));
+    ASSERT_EQ(f.names().size(), 2);
+    EXPECT_EQ(f.cell(kAxColProgressive, 2), QStringLiteral("120.000"));
+    EXPECT_TRUE(f.dialogs.allUsed());
+}
