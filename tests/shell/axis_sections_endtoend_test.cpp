@@ -141,11 +141,11 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     {
         FormDriver drive(vertices);
         drive.click(QStringLiteral("new_butt"));
-        drive.setText(QStringLiteral("Edit_VERTICE"), QStringLiteral("=0,0,0"));
+        drive.typeKeys(QStringLiteral("=0,0,0"));
         drive.pressKey(Qt::Key_Return);
         clickOnDrawing(cad, surface, 300, 0);
         FormDriver again(vertices);
-        again.setText(QStringLiteral("Edit_VERTICE"), QStringLiteral("=300,300,0"));
+        again.typeKeys(QStringLiteral("=300,300,0"));
         again.pressKey(Qt::Key_Return);
     }
     ASSERT_EQ(vertices->InputMode(), 1);
@@ -188,7 +188,7 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     // Typed progressives: 10, then 60.
     for (const char *p : {"10", "60"}) {
         drive.click(QStringLiteral("new_butt"));
-        drive.setText(QStringLiteral("Edit_prog"), QString::fromLatin1(p));
+        drive.typeKeys(QString::fromLatin1(p));
         drive.pressKey(Qt::Key_Return);
         endPointInput(surface, form);
     }
@@ -286,8 +286,8 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
         FormDriver gradeDrive(grade);
         gradeDrive.click(QStringLiteral("new_butt"));
         for (const auto &[prog, level] : {std::pair{"0", "100"}, std::pair{"50", "102"}}) {
+            gradeDrive.typeKeys(QString::fromLatin1(prog));
             gradeDrive.setText(QStringLiteral("Edit_N1"), QString::fromLatin1(level));
-            gradeDrive.setText(QStringLiteral("Edit_Prog"), QString::fromLatin1(prog));
             gradeDrive.pressKey(Qt::Key_Return);
         }
     }
