@@ -1,11 +1,15 @@
-// The sections of an axis on the real CAD module: "Sezioni " from the main menu, sections placed
-// by typed progressives, by a click on the axis and by copies, ground levels typed, saved; the
-// grade lines editor then reads and writes the levels of the same sections.
+// The sections of an axis on the real CAD module, the road engineer's job from an empty project:
+// an axis declared and designed in the vertex editor, "Sezioni " from the main menu, sections
+// placed by typed progressives, by a click on the axis and by copies, ground levels typed, saved;
+// a grade line drawn in its editor writes the project levels of the same sections, and the
+// profile sheet draws both lines through them.
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/U_Stato_form.h"
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
+#include "alignment/forms/FormMODLIV.h"
 #include "alignment/forms/FormPolig.h"
 #include "alignment/forms/FormVertici.h"
 #include "sections/core/AxisSettingOut.h"
@@ -21,14 +25,17 @@
 #include "program_on_module.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointF>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -39,11 +46,51 @@ using testsupport::ScriptedDialogs;
 
 namespace {
 
-// Straight from (0, 0) east, an arc of radius 250 at (300, 0), straight north.
-const QByteArray kRoad = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
-                         "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\nRAGGIO2=250\r\n"
-                         "VELOCITA2=60\r\nVERTICE3==300.000,300.000,0.000\r\n"
-                         "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n";
+// A left click on the CAD window's drawing at the world point (x, y).
+void clickOnDrawing(kelvast::IComKelvast *cad, QWidget *surface, double x, double y)
+{
+    int32_t px = 0, py = 0;
+    ASSERT_EQ(cad->TrasformaPW_Ps(x, y, 0, &px, &py), platform::S_OK);
+    QTest::mouseMove(surface, QPoint(px, py));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+}
+
+// Return on the CAD window's command line, which a click on the drawing gave the focus: the end
+// of a points input; then back to the editor's window, as a click on its title does.
+void endPointInput(QWidget *surface, QWidget *editor)
+{
+    FormDriver(surface).pressKey(Qt::Key_Return);
+    FormDriver back(editor);
+}
+
+// Chooses the item of that text from the pop-up menu a click on the tool button opens.
+void chooseFromButtonMenu(FormDriver &drive, const QString &button, const QString &item)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions())
+            if (a->text() == item) {
+                chosen = true;
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+                return;
+            }
+        menu->close();
+    });
+    drive.click(button);
+    EXPECT_TRUE(chosen) << item.toStdString();
+}
+
+// The level of a grade line of vertices (progressive, level) sorted by progressive; NaN outside.
+double levelOnGradeLine(const std::vector<QPointF> &line, double x)
+{
+    for (std::size_t i = 1; i < line.size(); ++i)
+        if (x >= line[i - 1].x() - 1e-9 && x <= line[i].x() + 1e-9)
+            return line[i - 1].y() + (x - line[i - 1].x()) * (line[i].y() - line[i - 1].y()) / (line[i].x() - line[i - 1].x());
+    return std::nan("");
+}
 
 } // namespace
 
@@ -56,10 +103,75 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     kelvast::IComKelvast *cad = w.Cad().get();
     ScriptedDialogs dialogs;
     ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
-    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kRoad);
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
+    ASSERT_TRUE(list && vertices);
+    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
+    ASSERT_NE(surface, nullptr);
+
+    // "Dichiarazione Assi": a new road axis "Strada"; closing the list writes it.
+    w.findChild<QAction *>(QStringLiteral("ElencoAssi"))->trigger();
+    ASSERT_TRUE(list->isVisible());
+    {
+        FormDriver drive(list);
+        drive.click(QStringLiteral("new_butt"));
+        drive.chooseItem(QStringLiteral("lista_tipo_poligonali"), QStringLiteral("Tracciato stradale"));
+        drive.setText(QStringLiteral("Edit_Nome"), QStringLiteral("Strada"));
+        drive.pressKey(Qt::Key_Return);
+        ASSERT_EQ(list->GetAxisRow(1).name, QStringLiteral("Strada"));
+        drive.click(QStringLiteral("esci_butt"));
+    }
+    // "Attributi": the road's attributes applied as the dialog proposes them.
+    w.findChild<QAction *>(QStringLiteral("Attributi1"))->trigger();
+    ASSERT_TRUE(list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    QWidget *attributes = w.Editors().Editor(QStringLiteral("TDialogo_Attributi"));
+    ASSERT_TRUE(attributes && attributes->isVisible());
+    FormDriver(attributes).click(QStringLiteral("BitBtn1"));
+    EXPECT_FALSE(attributes->isVisible());
+    FormDriver(list).click(QStringLiteral("esci_butt"));
+
+    // "Sequenza vertici": the first vertex typed, the second a click on the drawing, the third
+    // typed; Return on the CAD window ends the input. Then a radius of 250 at the second vertex.
+    w.findChild<QAction *>(QStringLiteral("Vertici1"))->trigger();
+    ASSERT_TRUE(list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    ASSERT_TRUE(vertices->isVisible());
+    ASSERT_EQ(cad->Zoom_finestra(-100, -100, 400, 400), platform::S_OK);
+    {
+        FormDriver drive(vertices);
+        drive.click(QStringLiteral("new_butt"));
+        drive.typeKeys(QStringLiteral("=0,0,0"));
+        drive.pressKey(Qt::Key_Return);
+        clickOnDrawing(cad, surface, 300, 0);
+        FormDriver again(vertices);
+        again.typeKeys(QStringLiteral("=300,300,0"));
+        again.pressKey(Qt::Key_Return);
+    }
+    ASSERT_EQ(vertices->InputMode(), 1);
+    endPointInput(surface, vertices);
+    ASSERT_EQ(vertices->InputMode(), 0);
+    ASSERT_EQ(vertices->Table().VertexCount(), 3);
+    {
+        FormDriver drive(vertices);
+        drive.pickCell(QStringLiteral("gridVert"), 1, 2);
+        drive.chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Curve circolari"));
+        drive.setText(QStringLiteral("edit_raggio"), QStringLiteral("250"));
+        drive.pressKey(Qt::Key_Return);
+        EXPECT_EQ(vertices->GetVertexRow(2).raggio, 250);
+        drive.chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Proprieta' vertici"));
+        dialogs.expectMessage(platform::dialogs::Yes);
+        drive.click(QStringLiteral("esci_butt"));
+        EXPECT_FALSE(vertices->isVisible());
+    }
+    // The second vertex lies where the click fell, within a pixel or two of (300, 0).
+    const foundation::TRpoint corner = vertices->VertexPoint(2);
+    EXPECT_NEAR(corner.x, 300, 2.0);
+    EXPECT_NEAR(corner.y, 0, 2.0);
+    EXPECT_TRUE(dialogs.allUsed());
+    FormDriver(list).click(QStringLiteral("esci_butt"));
 
     w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
-    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
     auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
     ASSERT_TRUE(list && form && list->isVisible());
     // The road templates are opened on the project's archive with the axes as default axes.
@@ -76,24 +188,19 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     // Typed progressives: 10, then 60.
     for (const char *p : {"10", "60"}) {
         drive.click(QStringLiteral("new_butt"));
-        drive.setText(QStringLiteral("Edit_prog"), QString::fromLatin1(p));
+        drive.typeKeys(QString::fromLatin1(p));
         drive.pressKey(Qt::Key_Return);
-        cad->Enter_Sequenza_Input();
+        endPointInput(surface, form);
     }
     ASSERT_EQ(form->GridRowCount(), 3);
     EXPECT_EQ(form->Rows().Cell(sections::kAxColProgressive, 2), QStringLiteral("60.000"));
 
     // A click on the axis at (35, 0): the section falls at progressive 35.
-    QWidget *surface = platform::winmsg::widgetOf(w.CadHost()->CadWindow())->findChild<QWidget *>(QStringLiteral("image1"));
-    ASSERT_NE(surface, nullptr);
     ASSERT_EQ(cad->Zoom_finestra(-50, -100, 150, 100), platform::S_OK);
     drive.pickRow(QStringLiteral("gridpolsez"), 0);
     drive.click(QStringLiteral("new_butt"));
-    int32_t px = 0, py = 0;
-    ASSERT_EQ(cad->TrasformaPW_Ps(35, 0, 0, &px, &py), platform::S_OK);
-    QTest::mouseMove(surface, QPoint(px, py));
-    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
-    cad->Enter_Sequenza_Input();
+    clickOnDrawing(cad, surface, 35, 0);
+    endPointInput(surface, form);
     ASSERT_EQ(form->GridRowCount(), 4);
     const double clicked = form->Rows().Cell(sections::kAxColProgressive, 2).toDouble();
     EXPECT_NEAR(clicked, 35.0, 1.0);
@@ -101,8 +208,6 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     // Every trace through its axis point, 20 m to either side and square to the axis, whose
     // direction is taken here from two nearby points of the path (the section at 60 lies on the
     // transition into the arc).
-    auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
-    ASSERT_NE(vertices, nullptr);
     for (int n = 1; n <= 3; ++n) {
         const foundation::TSectionRecord r = form->Rows().SectionOfRow(n);
         EXPECT_EQ(r.Axis, QStringLiteral("Strada"));
@@ -164,44 +269,72 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     EXPECT_TRUE(QFile::exists(w.BaseName() + QStringLiteral("##Strada.IDX")));
     EXPECT_TRUE(dialogs.allUsed());
 
-    // "PROGETTO" and "Livellette": a grade line 0 -> 100, 50 -> 102, 90 -> 104. A section is made
-    // at its middle vertex; saving writes the grade level into every section it reaches.
-    list->hide();
+    // "PROGETTO" and "Livellette": a grade line typed from 0 at 100 to 50 at 102, its last vertex
+    // a click on the profile near 90 at 104; Return on the CAD window ends the input. A section
+    // is made at its middle vertex; saving writes the grade level into every section it reaches.
+    FormDriver(list).click(QStringLiteral("esci_butt"));
     const QString project = QString(w.LayerMenu()->actions()[1]->text()).remove(u'&');
     FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), project);
     ASSERT_EQ(w.CurrentLayerIndex(), 1);
-    testsupport::writeBytes(w.BaseName() + QStringLiteral(".LIV"),
-                            QByteArray("[Strada@") + project.toLatin1()
-                                + "]\r\nNUMERO=3\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=50\r\nQUOTA@2=102\r\n"
-                                  "PROG@3=90\r\nQUOTA@3=104\r\n");
     w.findChild<QAction *>(QStringLiteral("Livellette1"))->trigger();
     ASSERT_TRUE(list->isVisible());
     FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
-    auto *grade = w.Editors().Editor(QStringLiteral("TFormMODLIV"));
+    auto *grade = qobject_cast<alignment::TFormMODLIV *>(w.Editors().Editor(QStringLiteral("TFormMODLIV")));
     ASSERT_TRUE(grade && grade->isVisible());
-    FormDriver gradeDrive(grade);
-    gradeDrive.pickCell(QStringLiteral("gridMODSEZ"), 0, 2);
-    dialogs.expectMessage(); // the levels of the new section are interpolated
-    grade->findChild<QAction *>(QStringLiteral("Verticilivellette1"))->trigger();
-    dialogs.expectMessage(platform::dialogs::Yes);
-    gradeDrive.click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(grade->VertexCount(), 0);
+    {
+        FormDriver gradeDrive(grade);
+        gradeDrive.click(QStringLiteral("new_butt"));
+        for (const auto &[prog, level] : {std::pair{"0", "100"}, std::pair{"50", "102"}}) {
+            gradeDrive.typeKeys(QString::fromLatin1(prog));
+            gradeDrive.setText(QStringLiteral("Edit_N1"), QString::fromLatin1(level));
+            gradeDrive.pressKey(Qt::Key_Return);
+        }
+    }
+    const double exaggeration = grade->Exaggeration();
+    ASSERT_GT(exaggeration, 0);
+    ASSERT_EQ(cad->Zoom_finestra(-20, 95 * exaggeration, 130, 110 * exaggeration), platform::S_OK);
+    clickOnDrawing(cad, surface, 90, 104 * exaggeration);
+    endPointInput(surface, grade);
+    ASSERT_EQ(grade->VertexCount(), 3);
+    {
+        FormDriver gradeDrive(grade);
+        gradeDrive.pickCell(QStringLiteral("gridMODSEZ"), 0, 2);
+        dialogs.expectMessage(); // the levels of the new section are interpolated
+        chooseFromButtonMenu(gradeDrive, QStringLiteral("butt_InserisciVerticeSezione"),
+                             QStringLiteral("Sezione nei vertici livellette selezionati"));
+        dialogs.expectMessage(platform::dialogs::Yes);
+        gradeDrive.click(QStringLiteral("esci_butt"));
+    }
     EXPECT_TRUE(dialogs.allUsed());
+    // The grade line as saved: the clicked vertex lies within a pixel or two of (90, 104).
+    foundation::TBigIniFile liv(w.BaseName() + QStringLiteral(".LIV"));
+    const QString gradeSection = QStringLiteral("Strada@") + project;
+    std::vector<QPointF> gradeLine;
+    for (int i = 1; i <= liv.ReadString(gradeSection, QStringLiteral("NUMERO"), QString()).toInt(); ++i)
+        gradeLine.emplace_back(liv.ReadString(gradeSection, QStringLiteral("PROG@%1").arg(i), QString()).toDouble(),
+                               liv.ReadString(gradeSection, QStringLiteral("QUOTA@%1").arg(i), QString()).toDouble());
+    std::sort(gradeLine.begin(), gradeLine.end(), [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+    ASSERT_EQ(gradeLine.size(), 3u);
+    EXPECT_EQ(gradeLine[0], QPointF(0, 100));
+    EXPECT_EQ(gradeLine[1], QPointF(50, 102));
+    EXPECT_NEAR(gradeLine[2].x(), 90, 1.5);
+    EXPECT_NEAR(gradeLine[2].y(), 104, 0.15);
 
     // Read back: six sections; the grade level, computed here from its three vertices, at each
-    // section up to 90; the one at 100 has no project level.
+    // section it reaches; the one at 100, beyond its end, has no project level.
     foundation::TBigIniFile saved(w.BaseName() + QStringLiteral(".SEZ"));
     const int count = saved.ReadString(QStringLiteral("GENERALI"), QStringLiteral("NUMERO"), QString()).toInt();
     ASSERT_EQ(count, 6);
-    auto gradeAt = [](double x) { return x <= 50 ? 100 + x * 2 / 50 : 102 + (x - 50) * 2 / 40; };
     bool madeFromProfile = false;
     for (int i = 1; i <= count; ++i) {
         const QString sec = QStringLiteral("SEZIONE%1").arg(i);
         const double x = saved.ReadString(sec, QStringLiteral("Progr."), QString()).toDouble();
         const int flags = saved.ReadString(sec, QStringLiteral("FLAG_QUOTE"), QString()).toInt();
         madeFromProfile = madeFromProfile || std::abs(x - 50) < 1e-9;
-        if (x <= 90) {
+        if (x <= gradeLine.back().x()) {
             EXPECT_TRUE(flags & 2) << x;
-            EXPECT_NEAR(saved.ReadString(sec, QStringLiteral("QUOTA_P"), QString()).toDouble(), gradeAt(x), 0.0005) << x;
+            EXPECT_NEAR(saved.ReadString(sec, QStringLiteral("QUOTA_P"), QString()).toDouble(), levelOnGradeLine(gradeLine, x), 0.0005) << x;
         } else {
             EXPECT_FALSE(flags & 2) << x;
         }
@@ -211,7 +344,7 @@ TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFile
     // "Disegna profilo": the sheet of the axis, saved as DXF. The ground line (CAD layer 13) and
     // the project line (14) pass through every section that has the level: the sheet's scales
     // are taken from the ground line's two ends, the points of the sections from the file.
-    list->hide();
+    FormDriver(list).click(QStringLiteral("esci_butt"));
     w.findChild<QAction *>(QStringLiteral("Disegnaprofilo1"))->trigger();
     ASSERT_TRUE(list->isVisible());
     FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
@@ -308,4 +441,119 @@ TEST(AxisSectionsOnTheCadModule, TheAxisPointFileReadsBackInThePointsBook)
         EXPECT_DOUBLE_EQ(p.Q, expected[i].q);
         EXPECT_EQ(p.description, QString::fromLatin1(expected[i].description));
     }
+}
+
+// The profile sheet of a road axis with its sections: the row "CURVATURE" labels each element of
+// the path over its own stretch, the row "CIGLI" ends each pair of crossfall nodes with its
+// values. Straight from (0, 0) east, an arc of radius 250 at the vertex (300, 0) turning north
+// through 90 degrees, straight north to (300, 300): the arc runs from 300 - 250 = 50 to
+// 50 + 250 pi / 2 = 442.699, its bisector 250 (sqrt 2 - 1) = 103.553; the last straight is 50 m.
+TEST(AxisSectionsOnTheCadModule, TheProfileSheetOfARoadAxisDrawsItsCurvatureAndCrossfallRows)
+{
+    testsupport::TProgramFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    Tmainform w;
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
+    kelvast::IComKelvast *cad = w.Cad().get();
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
+    const QString pol = w.BaseName() + QStringLiteral(".POL");
+    testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                                 "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\nRAGGIO2=250\r\n"
+                                 "VELOCITA2=60\r\nVERTICE3==300.000,300.000,0.000\r\n"
+                                 "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n"
+                                 "[NODICIGLI@Strada]\r\nNUMERO=3\r\nNo@1=1\r\nTIPO NODO@1=Nodo\r\nPROG@1=0\r\nPend. sx@1=-0.025\r\n"
+                                 "Pend. dx@1=-0.025\r\nNo@2=2\r\nTIPO NODO@2=Nodo\r\nPROG@2=200\r\nPend. sx@2=0.025\r\nPend. dx@2=0.035\r\n"
+                                 "No@3=3\r\nTIPO NODO@3=Nodo\r\nPROG@3=480\r\nPend. sx@3=0.04\r\nPend. dx@3=0.04\r\n");
+    {
+        foundation::TstatoForm state(pol);
+        state.SetConsistent(QStringLiteral("FormMODCIGLI@Strada"), true);
+        state.UpdateFile();
+    }
+    // Sections every 80 m from 0 to 480 with ground levels of changing slope.
+    QByteArray sez = "[GENERALI]\r\nNUMERO=7\r\nUCODICE=7\r\n";
+    const double levels[] = {100, 101, 103, 102.5, 104, 106.5, 105};
+    for (int i = 0; i < 7; ++i) {
+        const double p = 80.0 * i;
+        sez += QStringLiteral("[SEZIONE%1]\r\nCODICE=%1\r\nSEZIONE=S%1\r\nE1=0\r\nN1=0\r\nE2=0\r\nN2=0\r\nAsse=Strada\r\nProgr.=%2\r\n"
+                              "Origine=0\r\nQUOTA_T=%3\r\nFLAG_QUOTE=1\r\n")
+                   .arg(i + 1)
+                   .arg(p, 0, 'f', 3)
+                   .arg(levels[i], 0, 'f', 3)
+                   .toLatin1();
+    }
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".SEZ"), sez);
+
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    ASSERT_NE(list, nullptr);
+    w.findChild<QAction *>(QStringLiteral("Disegnaprofilo1"))->trigger();
+    ASSERT_TRUE(list->isVisible());
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    QWidget *profiles = w.Editors().Editor(QStringLiteral("TFormMODprofili"));
+    ASSERT_TRUE(profiles && profiles->isVisible());
+    FormDriver(profiles).click(QStringLiteral("BitBtn1"));
+    const QString sheet = folders.work.filePath(QStringLiteral("profilo.DXF"));
+    ASSERT_EQ(cad->Salva_disegno(sheet), platform::S_OK);
+
+    // The sheet's abscissa of a progressive, from the ground line's ends at 0 and 480.
+    QString groundText;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/line_vertices.py"))
+                                          + u' ' + sheet + QStringLiteral(" 13 sloped"),
+                                      &groundText),
+              0)
+        << groundText.toStdString();
+    const QStringList ground = groundText.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(ground.size(), 7) << groundText.toStdString();
+    const double x0 = ground.first().section(u' ', 0, 0).toDouble(), x480 = ground.last().section(u' ', 0, 0).toDouble();
+    auto sheetX = [&](double p) { return x0 + p * (x480 - x0) / 480.0; };
+
+    QString textDump;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/texts.py")) + u' ' + sheet,
+                                      &textDump),
+              0)
+        << textDump.toStdString();
+    struct Placed {
+        double x, y;
+        QString text;
+    };
+    std::vector<Placed> texts;
+    for (const QString &line : textDump.split(u'\n', Qt::SkipEmptyParts))
+        texts.push_back({line.section(u' ', 0, 0).toDouble(), line.section(u' ', 1, 1).toDouble(), line.section(u' ', 2)});
+    auto find = [&](const QString &text) -> const Placed * {
+        for (const Placed &t : texts)
+            if (t.text.trimmed() == text)
+                return &t;
+        return nullptr;
+    };
+    ASSERT_NE(find(QStringLiteral("CURVATURE")), nullptr) << textDump.toStdString();
+    ASSERT_NE(find(QStringLiteral("CIGLI")), nullptr);
+
+    // "CURVATURE": the three elements' labels, each within its own stretch of the sheet.
+    const struct {
+        const char *label;
+        double from, to;
+    } elements[] = {{"L=50.000", 0, 50}, {"R=250", 50, 442.699}, {"Sv=392.699", 50, 442.699}, {"Tg=250.000", 50, 442.699},
+                    {"Bs=103.553", 50, 442.699}, {"L=50.000", 442.699, 480}};
+    for (const auto &e : elements) {
+        bool within = false;
+        for (const Placed &t : texts)
+            if (t.text.split(u' ', Qt::SkipEmptyParts).contains(QString::fromLatin1(e.label)) && t.x >= sheetX(e.from) - 1e-3
+                && t.x <= sheetX(e.to) + 1e-3)
+                within = true;
+        EXPECT_TRUE(within) << e.label << "\n" << textDump.toStdString();
+    }
+
+    // "CIGLI": the end values of each pair of nodes at the sheet's abscissa of its second node;
+    // the right one only where it differs from the left.
+    const struct {
+        const char *text;
+        double at;
+    } ends[] = {{"Sx=2.50%", 200}, {"Dx=3.50%", 200}, {"Sx=4.00%", 480}};
+    for (const auto &e : ends) {
+        const Placed *t = find(QString::fromLatin1(e.text));
+        ASSERT_NE(t, nullptr) << e.text << "\n" << textDump.toStdString();
+        EXPECT_NEAR(t->x, sheetX(e.at), 1e-3) << e.text;
+    }
+    EXPECT_EQ(find(QStringLiteral("Dx=4.00%")), nullptr);
+    EXPECT_TRUE(dialogs.allUsed());
 }

@@ -533,7 +533,9 @@ void TFormMODLIV::new_buttClick()
         return;
     }
     InsertRowAfterCurrent();
+    // The proposed progressive is selected: a typed one replaces it.
     ui->Edit_Prog->setFocus();
+    ui->Edit_Prog->selectAll();
     if (!m_started) {
         StartVertexInput(true);
         m_started = true;

@@ -726,6 +726,8 @@ void TFormVertici::InsertBlankRow()
         const QSignalBlocker block(ui->gridVert);
         ui->gridVert->SetRow(row);
     }
+    // The panel shows the new row: no name yet, or the points book's current point proposed.
+    ui->Edit_VERTICE->clear();
     TakePointBookName();
 }
 
@@ -818,7 +820,9 @@ void TFormVertici::new_buttClick()
         return;
     }
     InsertBlankRow();
+    // A name typed replaces the proposed one.
     ui->Edit_VERTICE->setFocus();
+    ui->Edit_VERTICE->selectAll();
     if (!m_adding)
         StartVertexInput(true);
     m_adding = true;

@@ -26,6 +26,8 @@ void TDialogo_copia_sez::FormCreate()
 {
     drawing::TranslateForm(this);
     ui->Offset->Setvalore(10.0);
+    // The proposed offset is selected: a typed one replaces it.
+    ui->Offset->selectAll();
 }
 
 double TDialogo_copia_sez::OffsetValue() const

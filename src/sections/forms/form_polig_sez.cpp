@@ -768,7 +768,9 @@ void TFormPg_sez::new_buttClick()
 {
     RemoveBlankRows();
     InsertBlankRow();
+    // The proposed progressive is selected: a typed one replaces it.
     ui->Edit_prog->setFocus();
+    ui->Edit_prog->selectAll();
     StartSectionInput(true);
 }
 

@@ -417,3 +417,25 @@ TEST(FormMODLIV, RadiusFieldEnterRules)
     other.drive->find<QWidget>(QStringLiteral("edit_raggio"))->setFocus();
     EXPECT_EQ(other.dialogs.messages().value(other.dialogs.messages().size() - 1), QStringLiteral("Opzione disponibile solo per i tracciati stradali !"));
 }
+
+// Mended: "Nuovo" put the focus on the progressive it proposes without selecting it, so a
+// progressive typed straight away was appended to it (110.000 and 150 made 110.000150). What is
+// typed replaces the proposal, vertex after vertex.
+TEST(FormMODLIV, ProgressivesTypedAfterNewReplaceTheProposedOnes)
+{
+    TGradeFixture fx("[A@PROGETTO]\r\nNUMERO=2\r\nNo@1=1\r\nPROG@1=0.000\r\nQUOTA@1=10.000\r\nRAGGIO@1=0.000\r\n"
+                     "No@2=2\r\nPROG@2=100.000\r\nQUOTA@2=12.000\r\nRAGGIO@2=0.000\r\n");
+    fx.open(0);
+    fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, 2);
+    fx.drive->click(QStringLiteral("new_butt"));
+    for (const char *prog : {"150", "230"}) {
+        EXPECT_EQ(fx.drive->focused()->objectName(), QStringLiteral("Edit_Prog"));
+        fx.drive->typeKeys(QString::fromLatin1(prog));
+        fx.drive->pressKey(Qt::Key_Return);
+    }
+    fx.drive->click(QStringLiteral("new_butt"));
+    ASSERT_EQ(fx.form.VertexCount(), 4);
+    EXPECT_EQ(fx.row(3), QStringLiteral("3||150.000|12.000|0.000"));
+    EXPECT_EQ(fx.row(4), QStringLiteral("4||230.000|12.000|0.000"));
+    EXPECT_TRUE(fx.dialogs.messages().isEmpty());
+}

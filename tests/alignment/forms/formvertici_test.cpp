@@ -248,6 +248,31 @@ TEST(TFormVertici, APickBecomesALiteralVertexOrThePointsBooksCurrentPoint)
     EXPECT_EQ(f.form.InputMode(), 0);
 }
 
+// Mended: after a confirmed vertex the name field kept its text, so the next name typed was
+// appended to it and refused. The new row's field is empty, or proposes the points book's
+// current point with its text selected, and what is typed replaces it.
+TEST(TFormVertici, NamesTypedOneAfterAnotherEachMakeTheirOwnVertex)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Confine"), 0);
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
+    f.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.drive->focused()->objectName(), QStringLiteral("Edit_VERTICE"));
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QString());
+    f.drive->typeKeys(QStringLiteral("=20,0,0"));
+    f.book.grid->setCurrentCell(2, 1);
+    f.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QStringLiteral("P3"));
+    f.drive->typeKeys(QStringLiteral("=30,5,0"));
+    f.drive->pressKey(Qt::Key_Return);
+    f.drive->typeKeys(QStringLiteral("P2"));
+    f.drive->pressKey(Qt::Key_Return);
+    f.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.names(), (QStringList{QStringLiteral("=0,0"), QStringLiteral("=10,0"), QStringLiteral("=20,0,0"), QStringLiteral("=30,5,0"),
+                                      QStringLiteral("P2")}));
+    EXPECT_TRUE(f.dialogs.messages().isEmpty());
+}
+
 TEST(TFormVertici, ReverseTranslateAndRotateThroughTheToolBar)
 {
     TEditorFixture f;

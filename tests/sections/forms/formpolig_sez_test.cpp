@@ -398,3 +398,43 @@ TEST(TFormPg_sez, AViaductSectionOfARoadAxisCarriesItsPier)
     EXPECT_FALSE(s.hasSymbol);
     EXPECT_TRUE(s.planSymbol.isEmpty());
 }
+
+// Mended: "Nuova" put the focus on the progressive it proposes without selecting it, so a
+// progressive typed straight away was appended to it ("0.000" and "60" made 0.00060) and the
+// section went to the wrong place. What is typed replaces the proposal.
+TEST(TFormPg_sez, AProgressiveTypedAfterNewReplacesTheProposedOne)
+{
+    TAxisFixture f;
+    f.choose();
+    f.form.show();
+    FormDriver drive(&f.form);
+    drive.pickRow(QStringLiteral("gridpolsez"), 0);
+    drive.click(QStringLiteral("new_butt"));
+    EXPECT_EQ(drive.focused()->objectName(), QStringLiteral("Edit_prog"));
+    drive.typeKeys(QStringLiteral("60"));
+    drive.pressKey(Qt::Key_Return);
+    f.cad.SendCode(f.cad.InputReceiver, 253);
+    EXPECT_EQ(f.names().size(), 4);
+    EXPECT_EQ(f.cell(kAxColProgressive, 2), QStringLiteral("60.000"));
+    EXPECT_TRUE(f.dialogs.messages().isEmpty());
+}
+
+// Mended: the copy dialog opened with its proposed offset unselected, so an offset typed straight
+// away was appended to it ("10.000" and "20" made 10.00020). What is typed replaces it.
+TEST(TFormPg_sez, AnOffsetTypedInTheCopyDialogReplacesTheProposedOne)
+{
+    TAxisFixture f("[GENERALI]\r\nNUMERO=1\r\nUCODICE=1\r\n" + section(1, 1, "S1", "A.1", 100, 3, 100, 101));
+    f.choose();
+    FormDriver drive(&f.form);
+    f.dialogs.expectForm(QStringLiteral("Dialogo_copia_sez"), [](QDialog &d) {
+        FormDriver dialog(&d);
+        EXPECT_EQ(dialog.focused()->objectName(), QStringLiteral("Offset"));
+        dialog.typeKeys(QStringLiteral("20"));
+        dialog.click(QStringLiteral("OKBtn"));
+    });
+    f.dialogs.expectMessage(platform::dialogs::No); // no renumbering
+    drive.click(QStringLiteral("Copia_butt"));
+    ASSERT_EQ(f.names().size(), 2);
+    EXPECT_EQ(f.cell(kAxColProgressive, 2), QStringLiteral("120.000"));
+    EXPECT_TRUE(f.dialogs.allUsed());
+}
