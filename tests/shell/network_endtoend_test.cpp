@@ -180,4 +180,53 @@ TEST(NetworkOnTheCadModule, TrenchAndManholeTemplatesMountedComputedListedAndDra
     EXPECT_LE(std::hypot(field[2].toDouble() - 60.0, field[3].toDouble()), 10.0) << text.toStdString();
 }
 
+// "Planimetrie assi" on a project whose templates no window has opened yet: the sewer's manhole is
+// drawn from the project's archive, which is read and not written.
+TEST(NetworkOnTheCadModule, EveryAxisPlanPlacesTheManholesOfTheProjectsTemplates)
+{
+    testsupport::TProgramFolders folders;
+    QFile::remove(platform::classRegistryPath());
+    const QString library = folders.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".SIM"));
+    QFile::remove(library);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TVX_TESTS_DIR "/../data/terravox.SIM"), library));
+    shell::Tmainform w;
+    ASSERT_TRUE(shelltest::ShowOnModule(w));
+    kelvast::IComKelvast *cad = w.Cad().get();
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("fogna"))));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Fogna\r\nTIPO1=Scavo per rete tecnologica\r\n"
+                            "[Fogna]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==120.000,0.000,0.000\r\n");
+    QByteArray sez = "[GENERALI]\r\nNUMERO=4\r\nUCODICE=5\r\n";
+    for (int n = 1; n <= 4; ++n)
+        sez += sewerSection(n) + "TIPO=" + (n == 2 ? "2" : "1") + "\r\nNOMETIPO=SCAVO_RETI\r\n";
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".SEZ"), sez);
+    // Template 1 a trench, template 2 a manhole; template 1 is what sections 1, 3 and 4 hold.
+    QByteArray sxp;
+    for (int number : {1, 2}) {
+        sections::TTrenchTemplate t = sections::TTrenchTemplate::NewTemplate();
+        t.SetValue("FLAGPOZZETTO", number == 2 ? 1 : 0);
+        t.SetText("POZZETTO_DESCRIZ", QStringLiteral("POZZ. B"));
+        sxp += "[SCAVO_RETI@" + QByteArray::number(number) + "]\r\n";
+        for (int i = 0; i < sections::kTrenchKeyCount; ++i)
+            sxp += QByteArray(sections::TrenchKeys()[static_cast<std::size_t>(i)].key) + "="
+                   + (i == 0 ? QStringLiteral("1") : t.StoredText(i)).toLatin1() + "\r\n";
+        sxp += "\r\n";
+    }
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".SXP"), sxp);
+
+    w.findChild<QAction *>(QStringLiteral("Disegniassi1"))->trigger();
+    EXPECT_TRUE(dialogs.allUsed()) << dialogs.messages().join(u'|').toStdString();
+    const QString plans = folders.work.filePath(QStringLiteral("sewer_plans.dxf"));
+    ASSERT_EQ(cad->Salva_disegno(plans), platform::S_OK);
+    QString counted;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/count_by_layer.py"))
+                                          + u' ' + plans,
+                                      &counted),
+              0)
+        << counted.toStdString();
+    EXPECT_TRUE(counted.contains(QStringLiteral("\n1 LINE 16\n1 TEXT 1\n"))) << counted.toStdString();
+    EXPECT_EQ(testsupport::readBytes(w.BaseName() + QStringLiteral(".SXP")), sxp) << "the archive only read";
+}
+
 } // namespace networkendtoend
