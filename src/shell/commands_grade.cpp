@@ -139,6 +139,11 @@ sections::TFormPg_sez *bindAxisSections(Tmainform &w, bool unattended, alignment
     if (!axisSections)
         return nullptr;
     auto *trench = unattended ? nullptr : editor<sections::TFormArchivioSezioniReti>(w, "TFormArchivioSezioniReti");
+    // The structures of a network axis come from the project's trench templates: read, never
+    // written, when no command has opened them yet.
+    const QString trenchArchive = w.BaseName() + QStringLiteral(".SXP");
+    if (trench && trench->ArchivePath() != trenchArchive)
+        trench->OpenArchive(trenchArchive, false);
     axisSections->ResetForFile(w.BaseName() + QStringLiteral(".POL"), unattended, trench,
                                unattended ? nullptr : editor<sections::TFormArchivioSezioniTipo>(w, "TFormArchivioSezioniTipo"),
                                editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"), editor<sections::TFormMODSEZ>(w, "TFormMODSEZ"),

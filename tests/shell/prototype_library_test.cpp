@@ -3,6 +3,7 @@
 #include "shell/ProjectSettings.h"
 #include "support/core/testsupport.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -44,4 +45,24 @@ TEST(PrototypeLibrary, HoldsTheSymbolsOfTheDefaultCodesAndOfTheProgramsDrawings)
     for (const QString &name : wanted)
         EXPECT_TRUE(heads.contains(name)) << name.toStdString();
     EXPECT_EQ(QSet<QString>(heads.begin(), heads.end()).size(), heads.size()) << "one symbol per name";
+}
+
+// The manhole a network axis's footprint places by name, its description going to "nome".
+TEST(PrototypeLibrary, HoldsThePlanManholeWithItsNameField)
+{
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 %1 read %2")
+                                          .arg(testsupport::dataPath(QStringLiteral("sim/simfile.py")),
+                                               QStringLiteral(TVX_TESTS_DIR "/../data/terravox.SIM")),
+                                      &out),
+              0)
+        << out.toStdString();
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    const qsizetype head = lines.indexOf(QStringLiteral("HEAD 16 POZZETTO1"));
+    ASSERT_GE(head, 0);
+    QStringList body;
+    for (qsizetype i = head + 1; i < lines.size() && !lines[i].startsWith(QStringLiteral("END ")); ++i)
+        body << lines[i];
+    EXPECT_EQ(body.filter(QRegularExpression(QStringLiteral("^TEXT .* nome$"))).size(), 1) << body.join(u'\n').toStdString();
+    EXPECT_GE(body.filter(QStringLiteral("LINE ")).size(), 4) << "a drawn outline";
 }

@@ -24,17 +24,17 @@ QString ntx(const char *text)
     return drawing::TranslateText(QString::fromUtf8(text));
 }
 
-bool hasTrench(const foundation::TSectionRecord &r)
-{
-    return r.TemplateFamily.trimmed().compare(QStringLiteral("SCAVO_RETI"), Qt::CaseInsensitive) == 0 && r.TemplateNumber > 0;
-}
-
 bool layerSet(const foundation::TSectionRecord &r, int layer)
 {
     return layer >= 0 && layer < 31 && (r.LevelFlags & (std::int32_t{1} << layer)) != 0;
 }
 
 } // namespace
+
+bool HasTrenchTemplate(const foundation::TSectionRecord &r)
+{
+    return r.TemplateFamily.trimmed().compare(QStringLiteral("SCAVO_RETI"), Qt::CaseInsensitive) == 0 && r.TemplateNumber > 0;
+}
 
 void TTrenchArchive::SelectTemplate(int number)
 {
@@ -191,13 +191,13 @@ private:
             bool threeD = false;
             TQuantityItems items1, items2;
             double dZ = 0.0;
-            if (hasTrench(s1)) {
+            if (HasTrenchTemplate(s1)) {
                 takeLevels(s1);
                 if (!sectionItems(s1, items1, threeD))
                     return false;
                 dZ = -m_context.projectLevel;
             }
-            if (hasTrench(s2)) {
+            if (HasTrenchTemplate(s2)) {
                 bool second = false;
                 takeLevels(s2);
                 if (!sectionItems(s2, items2, second))
@@ -223,7 +223,7 @@ private:
     bool sectionPass()
     {
         for (const foundation::TSectionRecord &s : m_run.sections) {
-            if (!hasTrench(s))
+            if (!HasTrenchTemplate(s))
                 continue;
             TQuantityItems items, manholes;
             bool threeD = false;

@@ -50,6 +50,9 @@ private:
     TTrenchCalculator m_calc;
 };
 
+// A section mounted with a trench template: family "SCAVO_RETI" and a template number.
+bool HasTrenchTemplate(const foundation::TSectionRecord &r);
+
 // Out gets as many entries as a, emptied; entries 1.. except the manhole take the average of the
 // two sections over `length` (none where either end has nothing). Empty when a or b is.
 void AverageNetworkItems(const TQuantityItems &a, const TQuantityItems &b, TQuantityItems &out, double length);

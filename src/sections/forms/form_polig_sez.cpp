@@ -509,9 +509,13 @@ void TFormPg_sez::StructureSymbol(int row, alignment::TSimProfiloPlan &s) const
     s = {};
     const TSectionRecord r = m_rows.SectionOfRow(row);
     s.progressive = r.Progressive;
-    // A network axis needs the trench templates window, which this one does not hold yet: the
-    // all-zero record, as for an axis without such a window.
-    if (Axis().kind != 1 || !m_sectionEditor || m_rows.ListRow(row) == 0)
+    if (m_rows.ListRow(row) == 0)
+        return;
+    if (Axis().kind == 2) {
+        TrenchStructure(r, s);
+        return;
+    }
+    if (Axis().kind != 1 || !m_sectionEditor)
         return;
     TSectionEditor &editor = m_sectionEditor->Editor();
     const bool bound = !editor.SectionsFile().isEmpty();

@@ -179,6 +179,9 @@ public:
     bool ComputeNetworkQuantities(const std::vector<bool> &checked, int initialLayer, int finalLayer);
     // Network axis only: road template families of the sections become trench ones.
     void ConvertTemplateFamily();
+    // The pipe, trench and manhole of a section of a network axis, from its trench template at
+    // the section's own levels; nothing for a section without one or without the templates window.
+    void TrenchStructure(const foundation::TSectionRecord &r, alignment::TSimProfiloPlan &s) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

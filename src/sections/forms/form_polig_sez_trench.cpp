@@ -7,6 +7,7 @@
 
 #include "drawing/core/NRPTraduci.h"
 #include "platform/widgets/dialogs.h"
+#include "sections/core/AxisSectionRows.h"
 #include "sections/core/NetworkQuantities.h"
 #include "sections/core/SectionsList.h"
 #include "sections/forms/FormArchivioSezioniReti.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 namespace sections {
 
@@ -66,6 +68,51 @@ bool TFormPg_sez::ComputeNetworkQuantities(const std::vector<bool> &checked, int
     }
     platform::dialogs::showMessage(this, TranslateText(QStringLiteral("COMPUTO SEZIONI EFFETTUATO")));
     return true;
+}
+
+void TFormPg_sez::TrenchStructure(const foundation::TSectionRecord &r, alignment::TSimProfiloPlan &s) const
+{
+    auto *templates = qobject_cast<TFormArchivioSezioniReti *>(m_trenchTemplates.data());
+    // A section without trench template has no pipe and no manhole, whatever template the
+    // window showed last.
+    if (!templates || !HasTrenchTemplate(r))
+        return;
+    // The window is worked in section mode and given back as it was; the error of a template
+    // that does not fit the empty levels of the selection is not left for the next computation.
+    const bool preview = templates->PreviewMode();
+    const auto restore = qScopeGuard([&] {
+        templates->SetPreviewMode(preview);
+        templates->TakeErrorFlag();
+        templates->TakeMessages();
+    });
+    templates->SetPreviewMode(false);
+    templates->SetQuantityContext(TTrenchContext{});
+    templates->SelectTemplate(r.TemplateNumber);
+    const TTrenchTemplate t = templates->Template();
+    const int top = t.Int("POZZETTO_STRATOTESTA");
+    const int bottom = t.Int("POZZETTO_STRATOFONDO");
+    TTrenchContext levels;
+    levels.groundLevel = RecordLevel(top, r);
+    levels.projectLevel = RecordLevel(bottom, r);
+    templates->SetQuantityContext(levels);
+    s.valid = true;
+    s.topLayer = top;
+    s.bottomLayer = bottom;
+    s.trenchBottom = templates->TrenchBottomLevel();
+    s.pipeDiameter = t.Value("DIAMETROTUBO1");
+    s.pipeBedLevel = templates->PipeBedLevel();
+    if (!t.Flag("FLAGPOZZETTO"))
+        return;
+    if (t.Int("POZZETTO_TIPO") == 0) {
+        s.planSymbol = QStringLiteral("POZZETTO1");
+        s.profileSymbol = QStringLiteral("POZZETTO_PROFILO1");
+    }
+    s.hasSymbol = true;
+    s.widthA = t.Value("POZZETTO_A");
+    s.sideB = t.Value("POZZETTO_B");
+    s.topLevel = levels.groundLevel;
+    s.baseLevel = templates->ManholeBaseLevel();
+    s.description = t.Text("POZZETTO_DESCRIZ");
 }
 
 void TFormPg_sez::ConvertTemplateFamily()

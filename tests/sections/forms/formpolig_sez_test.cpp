@@ -392,7 +392,7 @@ TEST(TFormPg_sez, AViaductSectionOfARoadAxisCarriesItsPier)
     sections.StructureSymbol(1, s);
     EXPECT_FALSE(s.hasSymbol);
     EXPECT_DOUBLE_EQ(s.progressive, 0.0);
-    // A network axis: the all-zero record until its templates can be read.
+    // A network axis without the trench templates window: the all-zero record.
     f.choose(QStringLiteral("A.1"), 2);
     sections.StructureSymbol(2, s);
     EXPECT_FALSE(s.hasSymbol);

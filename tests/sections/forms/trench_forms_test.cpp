@@ -2,6 +2,7 @@
 // from "Calcola il volume" of the sections window.
 #include "sections/forms/straight_axis_double.h"
 #include "alignment/core/AxisVertices.h"
+#include "alignment/core/ProfileSheet.h"
 #include "platform/widgets/dialogs.h"
 #include "sections/forms/FormArchivioSezioniReti.h"
 #include "sections/forms/FormMODSEZ.h"
@@ -50,6 +51,9 @@ void checkGolden(const QString &name, const QStringList &recorded)
         if (c.startsWith(QStringLiteral("Nuovo_disegno("))) {
             EXPECT_TRUE(c.endsWith(QStringLiteral(".DIS\")"))) << c.toStdString();
             calls << QStringLiteral("Nuovo_disegno(the program's drawing)");
+        } else if (c.startsWith(QStringLiteral("set_handle_Mouse(")) && !c.startsWith(QStringLiteral("set_handle_Mouse(0,"))) {
+            // The window's handle changes from run to run.
+            calls << QStringLiteral("set_handle_Mouse(the window, ") + c.section(QStringLiteral(", "), 1);
         } else {
             calls << c;
         }
@@ -314,6 +318,155 @@ TEST(NetworkQuantitiesCommand, DoubleClickOnTheFamilyColumnConvertsRoadTemplates
         EXPECT_EQ(f.list.List().GetSectionRow(f.form.Rows().ListRow(4)).TemplateFamily, expected);
         EXPECT_EQ(f.form.Rows().Cell(kAxColFamily, 1), QStringLiteral("SCAVO_RETI"));
     }
+}
+
+// --- structures of a network axis: the footprint and the profile sheet read them -------------
+
+TTrenchTemplate manholeTemplate()
+{
+    TTrenchTemplate t = TTrenchTemplate::NewTemplate();
+    t.SetValue("FLAGPOZZETTO", 1);
+    t.SetValue("POZZETTO_A", 1.2);
+    t.SetValue("POZZETTO_B", 0.9);
+    t.SetValue("POZZETTO_Hf", 0.5);
+    t.SetText("POZZETTO_DESCRIZ", QStringLiteral("POZZ. 1"));
+    return t;
+}
+
+TEST(NetworkStructures, EachSectionTakesItsOwnTemplateAtItsOwnLevels)
+{
+    // S2 (ground 102, project 99.8) is mounted with template 2, given in turn as each case's.
+    TTrenchTemplate swapped = manholeTemplate();
+    swapped.SetValue("POZZETTO_STRATOTESTA", 1); // the project's level is the manhole's top
+    swapped.SetValue("POZZETTO_STRATOFONDO", 0); // and the ground's its reference
+    swapped.SetValue("POSIZ_QUOTA", 3);          // the pipe bed
+    TTrenchTemplate pipe = TTrenchTemplate::NewTemplate();
+    pipe.SetValue("POSIZ_QUOTA", 1); // the pipe axis
+    pipe.SetValue("DIAMETROTUBO1", 0.4);
+    struct Case {
+        const char *what;
+        TTrenchTemplate t;
+        bool symbol;
+        int top, bottom;
+        double trenchBottom, diameter, bed, topLevel, base;
+    };
+    const std::vector<Case> cases{
+        // Bottom at the project level, the bed 0.1 of sand above, the base Hf under the bed.
+        {"manhole", manholeTemplate(), true, 0, 1, 99.8, 0.25, 99.9, 102.0, 99.4},
+        {"layers swapped", swapped, true, 1, 0, 101.9, 0.25, 102.0, 99.8, 101.5},
+        {"pipe only", pipe, false, 0, 1, 99.8 - 0.2 - 0.1, 0.4, 99.8 - 0.2, 0.0, 0.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TNetworkFixture f;
+        testsupport::writeBytes(f.file("PRJ.SXP"), kRoadTemplate + sectionOf(TTrenchTemplate::NewTemplate(), 1) + sectionOf(c.t, 2));
+        alignment::TSimProfiloPlan s;
+        static_cast<alignment::IAxisSections &>(f.form).StructureSymbol(2, s);
+        EXPECT_TRUE(s.valid);
+        EXPECT_EQ(s.hasSymbol, c.symbol);
+        EXPECT_DOUBLE_EQ(s.progressive, 10.0);
+        EXPECT_EQ(s.topLayer, c.top);
+        EXPECT_EQ(s.bottomLayer, c.bottom);
+        EXPECT_NEAR(s.trenchBottom, c.trenchBottom, 1e-9);
+        EXPECT_NEAR(s.pipeDiameter, c.diameter, 1e-9);
+        EXPECT_NEAR(s.pipeBedLevel, c.bed, 1e-9);
+        EXPECT_NEAR(s.topLevel, c.topLevel, 1e-9);
+        EXPECT_NEAR(s.baseLevel, c.base, 1e-9);
+        EXPECT_NEAR(s.widthA, c.symbol ? 1.2 : 0.0, 1e-9);
+        EXPECT_NEAR(s.sideB, c.symbol ? 0.9 : 0.0, 1e-9);
+        EXPECT_EQ(s.planSymbol, c.symbol ? QStringLiteral("POZZETTO1") : QString());
+        EXPECT_EQ(s.profileSymbol, c.symbol ? QStringLiteral("POZZETTO_PROFILO1") : QString());
+        EXPECT_EQ(s.description, c.symbol ? QStringLiteral("POZZ. 1") : QString());
+        // The window shown as before.
+        EXPECT_TRUE(f.trench.PreviewMode());
+    }
+
+    // S3 after S2: template 1's pipe, nothing of S2's manhole; S4 is mounted with a road template.
+    TNetworkFixture f;
+    testsupport::writeBytes(f.file("PRJ.SXP"), kRoadTemplate + sectionOf(pipe, 1) + sectionOf(manholeTemplate(), 2));
+    alignment::IAxisSections &sections = f.form;
+    alignment::TSimProfiloPlan s;
+    sections.StructureSymbol(2, s);
+    ASSERT_TRUE(s.hasSymbol);
+    sections.StructureSymbol(3, s);
+    EXPECT_TRUE(s.valid);
+    EXPECT_FALSE(s.hasSymbol);
+    EXPECT_TRUE(s.planSymbol.isEmpty() && s.description.isEmpty());
+    EXPECT_NEAR(s.trenchBottom, 100.0 - 0.3, 1e-9);
+    sections.StructureSymbol(4, s);
+    EXPECT_FALSE(s.valid);
+    EXPECT_FALSE(s.hasSymbol);
+    EXPECT_DOUBLE_EQ(s.progressive, 30.0);
+    EXPECT_DOUBLE_EQ(s.pipeDiameter, 0.0);
+    // Selecting the templates left no error behind: the quantities that follow are computed.
+    f.compute(0, 1);
+    ASSERT_TRUE(f.dialogs.allUsed());
+    EXPECT_EQ(f.dialogs.messages().join(u'|').toStdString(), "COMPUTO SEZIONI EFFETTUATO");
+}
+
+TEST(NetworkStructures, TheFootprintPlacesTheManholeSymbolAtItsSection)
+{
+    TNetworkFixture f;
+    testsupport::writeBytes(f.file("PRJ.SXP"), kRoadTemplate + sectionOf(TTrenchTemplate::NewTemplate(), 1) + sectionOf(manholeTemplate(), 2));
+    f.cad.Calls.clear();
+    FormDriver(&f.form).click(QStringLiteral("butt_ingombri"));
+    EXPECT_TRUE(f.dialogs.allUsed());
+    // One symbol, at S2 on the axis (1010, 2000), with the manhole's description.
+    const QStringList symbols = f.cad.CallsOf(QStringLiteral("Traccia_simbolo_danome"));
+    ASSERT_EQ(symbols.size(), 1);
+    EXPECT_TRUE(symbols[0].startsWith(QStringLiteral("Traccia_simbolo_danome(\"POZZETTO1\", 1, \"\", \"nome\", \"POZZ. 1\", 1010, 2000, 0, ")))
+        << symbols[0].toStdString();
+    EXPECT_GT(f.form.FootprintGroup(), 0);
+    checkGolden(QStringLiteral("network_footprint.log"), f.cad.Calls);
+}
+
+TEST(NetworkStructures, TheProfileSheetOfTheAxisDrawsTheManholeRows)
+{
+    TNetworkFixture f;
+    testsupport::writeBytes(f.file("PRJ.SXP"), kRoadTemplate + sectionOf(TTrenchTemplate::NewTemplate(), 1) + sectionOf(manholeTemplate(), 2));
+    // What the profile dialog hands over, read from the window: the sections' levels per layer.
+    alignment::TProfileSheetInput in;
+    alignment::TProfileLists sectionLists, designLists, gradeLines;
+    in.layerNames = QStringList{QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")};
+    in.settings.layerCount = 2;
+    in.settings.layerDrawn = {true, true};
+    for (int layer = 0; layer < 2; ++layer) {
+        auto points = std::make_unique<foundation::TlistSezione>();
+        auto design = std::make_unique<foundation::TlistSezione>();
+        for (int row = 1; row < f.form.GridRowCount(); ++row) {
+            foundation::TSectionPoint p;
+            f.form.SectionProfilePoint(layer, row, p);
+            points->AddItem(p);
+            if (layer > 0)
+                design->AddItem(p);
+        }
+        sectionLists.push_back(std::move(points));
+        designLists.push_back(std::move(design));
+        gradeLines.push_back(std::make_unique<foundation::TlistSezione>());
+    }
+    in.sectionProfiles = &sectionLists;
+    in.designProfiles = &designLists;
+    in.gradeLines = &gradeLines;
+    in.polFile = f.pol;
+    in.axis = f.form.Axis();
+    in.style = alignment::TProfileStyle::Network;
+    in.sections = &f.form;
+    TRecordingKelvast cad;
+    in.cad = &cad;
+    alignment::DrawProfileSheet(in);
+    QStringList texts;
+    for (const QString &c : cad.CallsOf(QStringLiteral("traccia_Testo")))
+        texts << c.section(u'"', 1, 1);
+    // The manhole rows with S2's depth (base 99.4 under the top 102), its box on layer 7 and the
+    // pipe bed of every trench section.
+    EXPECT_TRUE(texts.contains(QStringLiteral("FONDO SCAVO POZZ."))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("-2.600"))) << texts.join(u'|').toStdString();
+    int box = 0;
+    for (const QString &c : cad.CallsOf(QStringLiteral("traccia_retta")))
+        box += c.endsWith(QStringLiteral(", 7, 0)")) ? 1 : 0;
+    EXPECT_EQ(box, 4);
+    EXPECT_EQ(texts.count(QStringLiteral("100.100")), 2);
+    EXPECT_EQ(texts.count(QStringLiteral("99.900")), 1);
 }
 
 } // namespace trenchformstest
