@@ -65,12 +65,18 @@ function(tvx_add_layer name)
   endif()
 endfunction()
 
-# tvx_add_test(test_name DIRS <folders under tests/> LINK <targets> [GUI] [LOCALE_RERUN] [NO_UNITY])
+# Seconds a test suite may run (all its tests in one process, under the sanitizers too).
+set(TVX_TEST_SUITE_TIMEOUT 900 CACHE STRING "Seconds a gtest suite may run")
+
+# tvx_add_test(test_name DIRS <folders under tests/> LINK <targets> [GUI] [LOCALE_RERUN] [NO_UNITY]
+#              [ALONE <Suite.Test>...])
 #   GUI           the test main creates a QApplication (offscreen platform)
 #   LOCALE_RERUN  every test is registered a second time under a comma-decimal locale
 #   NO_UNITY      compile every test file alone (see TVX_UNITY)
+#   ALONE         tests that need a process of their own (state the process keeps once set, such
+#                 as the print system's server); the rest of their suite runs without them
 function(tvx_add_test name)
-  cmake_parse_arguments(ARG "GUI;LOCALE_RERUN;NO_UNITY" "" "DIRS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;LOCALE_RERUN;NO_UNITY" "" "DIRS;LINK;ALONE" ${ARGN})
   tvx_collect(srcs ${ARG_DIRS})
   list(FILTER srcs INCLUDE REGEX "\\.(cpp|h)$")
   if(NOT srcs)
@@ -91,14 +97,33 @@ function(tvx_add_test name)
   if(NOT ARG_NO_UNITY)
     tvx_use_unity(${name})
   endif()
-  # Fixture folders are compiled into the test support (TVX_TESTS_DIR); the environment only
-  # carries the locale, one variable, since gtest_discover_tests splits list values apart.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT 300)
+  # Fixture folders are compiled into the test support (TVX_TESTS_DIR). One ctest test per test
+  # suite (cmake/TvxGTestSuites.cmake): a process per test spent more time starting Qt, the CAD
+  # engine and the sanitizers than running the tests.
+  set(runs "=C.UTF-8")
   if(ARG_LOCALE_RERUN)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "it_IT."
-      PROPERTIES ENVIRONMENT "LC_ALL=it_IT.UTF-8" TIMEOUT 300)
+    list(APPEND runs "it_IT.=it_IT.UTF-8")
   endif()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/TvxGTestSuites.cmake)
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"if(EXISTS \"$<TARGET_FILE:${name}>\")
+  if(NOT EXISTS \"${base}_tests.cmake\" OR
+     NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR
+     NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"${script}\" OR
+     NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include(\"${script}\")
+    tvx_gtest_register_suites(EXECUTABLE \"$<TARGET_FILE:${name}>\" NAME ${name}
+      WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\" OUTPUT \"${base}_tests.cmake\"
+      TIMEOUT ${TVX_TEST_SUITE_TIMEOUT} SKIP_CODE 77 DISCOVERY_TIMEOUT 60 RUNS ${runs}
+      ALONE ${ARG_ALONE})
+  endif()
+  include(\"${base}_tests.cmake\")
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # Precompiled headers. Nearly all the time of a cold build went into parsing the same standard,

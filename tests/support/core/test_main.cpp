@@ -4,6 +4,8 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
+#include "support/core/testsupport.h"
+
 int main(int argc, char **argv)
 {
     // Settings written by code under test go to a private folder, never the user's.
@@ -13,5 +15,5 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv); // also applies the environment's locale (LC_ALL)
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testsupport::runAllTests();
 }

@@ -17,6 +17,18 @@
 
 namespace testsupport {
 
+int runAllTests()
+{
+    const int result = RUN_ALL_TESTS();
+    const ::testing::UnitTest &run = *::testing::UnitTest::GetInstance();
+    bool numeric = false;
+    const int skipCode = qEnvironmentVariableIntValue("TVX_TEST_SKIP_CODE", &numeric);
+    if (result == 0 && numeric && run.skipped_test_count() > 0 && run.successful_test_count() == 0
+        && run.failed_test_count() == 0 && !run.ad_hoc_test_result().Failed())
+        return skipCode;
+    return result;
+}
+
 QString dataPath(const QString &relative)
 {
     QString root = qEnvironmentVariable("TVX_TEST_DATA");

@@ -10,6 +10,10 @@
 
 namespace testsupport {
 
+// RUN_ALL_TESTS() for the test mains. When TVX_TEST_SKIP_CODE is set (ctest sets it) and every
+// test that ran skipped itself, returns that code so ctest shows the run as skipped.
+int runAllTests();
+
 // A fixture file under tests/data.
 QString dataPath(const QString &relative);
 
