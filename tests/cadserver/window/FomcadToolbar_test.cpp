@@ -3,6 +3,7 @@
 // arc, circle and dimension style, and bad numbers are refused with their messages.
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/Fomcad_p.h"
 #include "cadserver/window/d_vxk_param.h"
 #include "drawing/core/Cadtypes.h"
 #include "platform/widgets/winmsg.h"
@@ -438,5 +439,32 @@ TEST_F(CadToolbars, EveryButtonOfTheNumberedBarsDoesSomethingWhenClicked)
         }
     }
     dialogs::setProvider(previous);
+    EXPECT_EQ(refused, QStringList{});
+}
+
+TEST_F(CadToolbars, EveryWordOfTheCommandTableRunsItsRoutine)
+{
+    // Every dialog a word opens is cancelled.
+    const dialogs::Provider previous = dialogs::setProvider([](const dialogs::Request &) { return dialogs::Answer{}; });
+    auto *history = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(history, nullptr);
+    QStringList refused;
+    int words = 0;
+    for (const TCommandWord &row : commandTable())
+        for (const QString &word : row.words) {
+            ++words;
+            form->AbortCommand();
+            history->clear();
+            if (form->SubmitCommandLine(word) != TDispatchResult::Ran ||
+                !form->CommandHistory().filter(QStringLiteral("Funzione non disponibile")).isEmpty())
+                refused.append(word);
+            if (QWidget *dropDown = QApplication::activePopupWidget())
+                dropDown->close();
+            if (Tdialogo_vxk_param *parametric = ParametricDialog(); parametric && parametric->isVisible())
+                parametric->hide();
+        }
+    form->AbortCommand();
+    dialogs::setProvider(previous);
+    EXPECT_GT(words, 100);
     EXPECT_EQ(refused, QStringList{});
 }
