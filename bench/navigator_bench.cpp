@@ -1,11 +1,22 @@
 // The navigator's scene of 50,000 terrain faces: measuring it and working out the display
-// list's content (colours by elevation, lighting, edges), which the window then compiles.
+// list's content (colours by elevation, lighting, edges); then, on an X screen with OpenGL, the
+// window's own view compiling display list 1 and drawing one 1280 x 800 frame. Goals: the list
+// under 1 s, a frame under 150 ms with Mesa's software renderer:
+//   xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 build/bin/bench_navigator
+// Without such a screen the OpenGL runs are skipped with the reason.
 #include "cadserver/engine/Navigator3D.h"
+#include "cadserver/window/U_formGL.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 using namespace kelvast;
 using namespace drawing;
@@ -57,6 +68,133 @@ void BM_NavigatorScene(benchmark::State &state)
 }
 BENCHMARK(BM_NavigatorScene)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// The window's view with its drawing step reachable from here.
+class BenchView : public TNavigatorView
+{
+public:
+    using TNavigatorView::paintGL;
+    using TNavigatorView::TNavigatorView;
+};
+
+// The terrain as the window shows it after opening: plan reset, light on, edges drawn.
+struct GlFixture {
+    Terrain terrain;
+    TNavigatorScene scene;
+    std::vector<TNavigatorPrimitive> primitives;
+    std::unique_ptr<BenchView> view;
+    std::string error;
+
+    explicit GlFixture(int faces) : terrain(faces)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            error = "needs an X screen with OpenGL (xvfb-run, QT_QPA_PLATFORM=xcb)";
+            return;
+        }
+        scene.Measure(&terrain.list, nullptr, terrain.layers.get());
+        TNavigatorCamera camera;
+        ResetPlanView(scene, camera);
+        primitives = scene.Build(&terrain.list, nullptr, terrain.layers.get(), true,
+                                 {camera.LightX, camera.LightY, camera.LightZ}, true);
+        TRpoint eye, target;
+        CameraEyeTarget(scene, camera, eye, target);
+        view = std::make_unique<BenchView>(nullptr);
+        view->resize(1280, 800);
+        view->SetCamera(eye, target, camera.ViewAngle);
+        view->SetBackground(1);
+        view->show();
+        // The first grab makes the context and runs initializeGL.
+        view->grabFramebuffer();
+        if (!view->context() || !view->context()->isValid()) {
+            error = "no OpenGL context";
+            return;
+        }
+        view->BuildDisplayList(primitives);
+        // A frame that shows nothing would measure nothing.
+        const QImage frame = view->grabFramebuffer();
+        int inked = 0;
+        for (int y = 0; y < frame.height(); y += 8)
+            for (int x = 0; x < frame.width(); x += 8)
+                if (frame.pixel(x, y) != qRgb(255, 255, 255))
+                    ++inked;
+        if (frame.size() != QSize(1280, 800) || inked < 100)
+            error = "the frame shows no terrain";
+    }
+    void finish() const { view->context()->functions()->glFinish(); }
+};
+
+// Made on first use, gone before the application (its view needs it).
+std::unique_ptr<GlFixture> g_glFixture;
+
+GlFixture &glFixture()
+{
+    if (!g_glFixture)
+        g_glFixture = std::make_unique<GlFixture>(50000);
+    return *g_glFixture;
+}
+
+// Compiling display list 1 from the scene's primitives, as the window does on every rebuild.
+void BM_NavigatorDisplayList(benchmark::State &state)
+{
+    GlFixture &f = glFixture();
+    if (!f.error.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        f.view->BuildDisplayList(f.primitives);
+        f.view->makeCurrent();
+        f.finish();
+        f.view->doneCurrent();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.primitives.size()));
+}
+BENCHMARK(BM_NavigatorDisplayList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window's whole rebuild after a change of light or edges: the scene's primitives worked
+// out, then compiled.
+void BM_NavigatorRebuild(benchmark::State &state)
+{
+    GlFixture &f = glFixture();
+    if (!f.error.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    const TRpoint light{f.scene.Origin.x, f.scene.Origin.y, 1000};
+    for (auto _ : state) {
+        const auto primitives = f.scene.Build(&f.terrain.list, nullptr, f.terrain.layers.get(), true, light, true);
+        f.view->BuildDisplayList(primitives);
+        f.view->makeCurrent();
+        f.finish();
+        f.view->doneCurrent();
+    }
+}
+BENCHMARK(BM_NavigatorRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame of the whole terrain at 1280 x 800: clear, camera, the list called, finished.
+void BM_NavigatorFrame(benchmark::State &state)
+{
+    GlFixture &f = glFixture();
+    if (!f.error.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    f.view->makeCurrent();
+    for (auto _ : state) {
+        f.view->paintGL();
+        f.finish();
+    }
+    f.view->doneCurrent();
+}
+BENCHMARK(BM_NavigatorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_glFixture.reset();
+    return 0;
+}

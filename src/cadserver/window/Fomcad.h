@@ -207,6 +207,9 @@ public:
     void CommandSquare();
     void Command3DFace();
     void Command3DFace3();
+    // 3D faces from the selected lines: a fan to one point, or swept along a vector.
+    void CommandPolySurface();
+    void CommandExtrude();
     void CommandRectangleBxH();
     void RectangleBxHEnd();
     void CommandGridXY();

@@ -254,6 +254,34 @@ void TFormcad::Command3DFace3()
                   &Tcadeng::Face3Step, [this] { Command3DFace3(); });
 }
 
+void TFormcad::CommandPolySurface()
+{
+    ResetInput();
+    PrintCommandLine(QStringLiteral("Command:SUPPOL"));
+    if (!RequireSelection([this] { CommandPolySurface(); }))
+        return;
+    startEditStep({prompt("Centroide della superficie", " :")}, rbNone | rbCrossHair, 1, true,
+                  &Tcadeng::SurfaceFromLinesStep, [this] { CommandPolySurface(); });
+    m_endAction = [this] {
+        m_engine->ClearSelection();
+        updateSurface(QRect());
+    };
+}
+
+void TFormcad::CommandExtrude()
+{
+    ResetInput();
+    PrintCommandLine(QStringLiteral("Command:SUPESTRUDI"));
+    if (!RequireSelection([this] { CommandExtrude(); }))
+        return;
+    startEditStep({prompt("Origine vettore estrusione", " :"), prompt("Estremo vettore estrusione", " :")},
+                  rbLine | rbCrossHair, 2, true, &Tcadeng::ExtrudeSelection, [this] { CommandExtrude(); });
+    m_endAction = [this] {
+        m_engine->ClearSelection();
+        updateSurface(QRect());
+    };
+}
+
 // --- two points, then two numbers --------------------------------------------------------------------
 
 void TFormcad::askTwoNumbers(const QString &text, const std::function<void(double, double)> &build)

@@ -19,8 +19,9 @@ void TFormcad::OpenNavigator(int32_t viewKind, bool edges, bool light)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The running command ends; the selection stays: its vertices are the camera's path.
     if (ui->VistaXYbut->isChecked()) {
-        AbortCommand();
+        ResetInput();
     } else {
         ui->VistaXYbut->setChecked(true);
         ui->VistaXYbut->click();

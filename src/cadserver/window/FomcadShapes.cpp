@@ -62,14 +62,7 @@ void TFormcad::EditPolylinePick(const TRpoint &previous, const TRpoint &point, i
     if (!m_engine->SelectionIsPolyline(m_engine->Selection))
         return;
     // The polyline is edited in the property panel.
-    for (const TCommandWord &c : commandTable())
-        if (qstrcmp(c.routine, "CommandProperties") == 0) {
-            if (c.run)
-                (this->*c.run)();
-            else
-                notAvailable(QStringLiteral("PROPERTIES"));
-            return;
-        }
+    CommandProperties();
 }
 
 // --- divide --------------------------------------------------------------------------------------

@@ -172,11 +172,9 @@ void TFormcad::ChooseZSnap(int index)
 
 void TFormcad::Snap_othoLocaleButtClick()
 {
+    // Down: the axis is given by two points; up: ortho goes back to the drawing's x axis.
     if (ui->Snap_othoLocaleButt->isChecked()) {
-        // The two-point ortho-axis command comes with the editing commands: the button does not
-        // stay down over an axis that was never set.
-        notAvailable(TranslateText(QStringLiteral("Asse snap ORTO")));
-        ui->Snap_othoLocaleButt->setChecked(false);
+        CommandOrthoAxis();
         return;
     }
     PrintCommandLine(QStringLiteral("Command :") + TranslateText(QStringLiteral("Disattivato Asse snap ORTO ")));

@@ -140,6 +140,7 @@ void TFormcad::bindToolbars()
         void (TFormcad::*run)();
     } routines[] = {
         {"triang_3d_butt", &TFormcad::Command3DFace3}, {"Zoomex", &TFormcad::ZoomExtentsCommand},
+        {"Poligono_butt", &TFormcad::CommandPolySurface}, {"Estrudi_butt", &TFormcad::CommandExtrude},
         {"Zoom_in_butt", &TFormcad::ZoomInCommand},    {"Zoom_Out_butt", &TFormcad::ZoomOutCommand},
         {"ZoomWbutt", &TFormcad::ZoomWindow},          {"ButtZoomprec", &TFormcad::ZoomPreviousCommand},
         {"Chiudibutt", &TFormcad::ChiudibuttClick},    {"butt_sel_intersezione", &TFormcad::butt_sel_intersezioneClick},
@@ -200,16 +201,6 @@ void TFormcad::bindToolbars()
         });
     }
 
-    // Buttons whose work is not in this build say so (a tool that lands takes its button out of
-    // this list).
-    static const char *const later[] = {
-        // 3D objects from the selection
-        "Poligono_butt", "Estrudi_butt",
-    };
-    for (const char *name : later) {
-        auto *button = findChild<QToolButton *>(QString::fromLatin1(name));
-        connectHandler(button, &QToolButton::clicked, this, [this, button] { notAvailable(button->toolTip()); });
-    }
     connectHandler(ui->SaveBMPbutt, &QToolButton::clicked, this, [this] { SaveBMPbuttClick(); });
     connectHandler(ui->Shadebutt, &QToolButton::clicked, this, [this] { ShadebuttClick(); });
     // Section contours and the signals that ask the client to export sections.

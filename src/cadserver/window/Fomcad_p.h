@@ -1,4 +1,4 @@
-// What the CAD window's own files share; nothing outside the window includes it.
+// What the CAD window's own files share; nothing outside the window (and its tests) includes it.
 #pragma once
 
 #include "cadserver/window/Fomcad.h"

@@ -125,43 +125,60 @@ void TNavigatorView::initializeGL()
 
 void TNavigatorView::BuildDisplayList(const std::vector<TNavigatorPrimitive> &primitives)
 {
-    m_pending = primitives;
-    m_havePending = true;
-    if (!context() || !context()->isValid())
-        return; // compiled once the surface exists
+    if (!context() || !context()->isValid()) {
+        // Compiled once the surface exists.
+        m_pending = primitives;
+        m_havePending = true;
+        return;
+    }
     makeCurrent();
-    compile();
+    compile(primitives);
     doneCurrent();
     update();
 }
 
 void TNavigatorView::compile()
 {
+    compile(m_pending);
+    m_pending.clear();
+    m_pending.shrink_to_fit();
+    m_havePending = false;
+}
+
+void TNavigatorView::compile(const std::vector<TNavigatorPrimitive> &primitives)
+{
     if (glIsList(1))
         glDeleteLists(1, 1);
     glNewList(1, GL_COMPILE);
+    // All faces in one triangle batch (a four-corner face as the fan 0-1-2, 0-2-3 that a polygon
+    // is drawn as), then all lines in one batch: one begin/end per primitive made a frame of
+    // 50,000 terrain faces cost a draw call each. Faces keep their order among themselves; the
+    // offset that pushes them back keeps every line in front of the face it lies on, whichever
+    // comes first.
     glEnable(GL_POLYGON_OFFSET_FILL);
-    for (const TNavigatorPrimitive &prim : m_pending) {
-        if (!prim.isFace) {
-            glColor4f(0, 0, 0, 1);
-            glBegin(GL_LINES);
-            vertex(prim.line.a);
-            vertex(prim.line.b);
-            glEnd();
+    glBegin(GL_TRIANGLES);
+    for (const TNavigatorPrimitive &prim : primitives) {
+        if (!prim.isFace)
             continue;
-        }
         const TNavigatorFace &f = prim.face;
         glNormal3d(f.normal.x, f.normal.y, f.normal.z);
-        glBegin(GL_POLYGON);
-        for (int k = 0; k < f.count; ++k) {
-            glColor4f(f.colour[k].r, f.colour[k].g, f.colour[k].b, 1);
-            vertex(f.p[k]);
-        }
-        glEnd();
+        for (int k = 1; k + 1 < f.count; ++k)
+            for (const int corner : {0, k, k + 1}) {
+                glColor4f(f.colour[corner].r, f.colour[corner].g, f.colour[corner].b, 1);
+                vertex(f.p[corner]);
+            }
     }
+    glEnd();
+    glColor4f(0, 0, 0, 1);
+    glBegin(GL_LINES);
+    for (const TNavigatorPrimitive &prim : primitives) {
+        if (prim.isFace)
+            continue;
+        vertex(prim.line.a);
+        vertex(prim.line.b);
+    }
+    glEnd();
     glEndList();
-    m_pending.clear();
-    m_havePending = false;
     m_listReady = true;
 }
 

@@ -48,6 +48,7 @@ protected:
 
 private:
     void compile();
+    void compile(const std::vector<TNavigatorPrimitive> &primitives);
     std::vector<TNavigatorPrimitive> m_pending;
     bool m_havePending = false;
     bool m_listReady = false;

@@ -3,6 +3,7 @@
 // arc, circle and dimension style, and bad numbers are refused with their messages.
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/Fomcad_p.h"
 #include "cadserver/window/d_vxk_param.h"
 #include "drawing/core/Cadtypes.h"
 #include "platform/widgets/winmsg.h"
@@ -161,10 +162,10 @@ TEST_F(CadToolbars, AClickRunsWhatItsButtonStartsAndGivesItsHint)
         {9, 3, QStringLiteral("Perimetro"), QStringLiteral("Command :PERIMETRO"), 1},
         // Commands of the selection start a selection step when nothing is selected.
         {8, 3, QStringLiteral("Trasla la selezione corrente"), QString(), 1},
-        // The print dialog opens beside the window (no step runs), and a button of a later tool.
+        // The print dialog opens beside the window (no step runs); a 3D bar's command of the
+        // selection asks for one.
         {6, 12, QStringLiteral("Stampa"), QStringLiteral("Command:PRINT"), 0},
-        {3, 2, QStringLiteral("Crea una superficie da un poligono"),
-         QStringLiteral("Funzione non disponibile in questa versione : Crea una superficie da un poligono"), 0},
+        {3, 2, QStringLiteral("Crea una superficie da un poligono"), QStringLiteral("Command:SUPPOL"), 1},
         // A separator and an index with no special action do nothing.
         {6, 4, QString(), QString(), 0},
         {14, -7, QString(), QString(), 0},
@@ -395,12 +396,17 @@ TEST_F(CadToolbars, EveryButtonOfTheNumberedBarsDoesSomethingWhenClicked)
     });
     form->Engine().Raster = QImage(8, 8, QImage::Format_RGB32);
     form->Engine().ShowRaster = 1;
+    // Buttons that answer "not available in this version": none is left.
+    QStringList refused;
+    auto *history = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(history, nullptr);
     // The snap bar's modes are the window's own and tested with it.
     for (uint32_t t = 1; t < 16; ++t) {
         for (int32_t i = 0;; ++i) {
             QString hint;
             try {
                 form->AbortCommand();
+                history->clear();
                 const QStringList before = form->CommandHistory();
                 const int shownBefore = dialogsShown;
                 form->ClickToolbarButton(t, i, hint);
@@ -425,10 +431,40 @@ TEST_F(CadToolbars, EveryButtonOfTheNumberedBarsDoesSomethingWhenClicked)
                 // bar's spin edits (9 to 11) turn the free view as they change.
                 const bool spinEdit = t == 7 && i >= 9 && i <= 11;
                 EXPECT_TRUE(acted || hint.isEmpty() || spinEdit) << t << ", " << i << ": " << hint.toStdString();
+                if (!form->CommandHistory().filter(QStringLiteral("Funzione non disponibile")).isEmpty())
+                    refused.append(QStringLiteral("%1, %2: %3").arg(t).arg(i).arg(hint));
             } catch (const drawing::EPlotraException &) {
                 break;
             }
         }
     }
     dialogs::setProvider(previous);
+    EXPECT_EQ(refused, QStringList{});
+}
+
+TEST_F(CadToolbars, EveryWordOfTheCommandTableRunsItsRoutine)
+{
+    // Every dialog a word opens is cancelled.
+    const dialogs::Provider previous = dialogs::setProvider([](const dialogs::Request &) { return dialogs::Answer{}; });
+    auto *history = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(history, nullptr);
+    QStringList refused;
+    int words = 0;
+    for (const TCommandWord &row : commandTable())
+        for (const QString &word : row.words) {
+            ++words;
+            form->AbortCommand();
+            history->clear();
+            if (form->SubmitCommandLine(word) != TDispatchResult::Ran ||
+                !form->CommandHistory().filter(QStringLiteral("Funzione non disponibile")).isEmpty())
+                refused.append(word);
+            if (QWidget *dropDown = QApplication::activePopupWidget())
+                dropDown->close();
+            if (Tdialogo_vxk_param *parametric = ParametricDialog(); parametric && parametric->isVisible())
+                parametric->hide();
+        }
+    form->AbortCommand();
+    dialogs::setProvider(previous);
+    EXPECT_GT(words, 100);
+    EXPECT_EQ(refused, QStringList{});
 }

@@ -398,21 +398,31 @@ TEST_F(CadWindow, OffsetSnapsAskTheirDistancesAndKeepThemWhenCancelled)
     EXPECT_TRUE(dialogs.allUsed());
 }
 
-TEST_F(CadWindow, TheLocalOrthoButtonResetsTheAxisWhenItComesUp)
+TEST_F(CadWindow, TheLocalOrthoButtonSetsTheAxisByTwoPointsAndResetsItWhenItComesUp)
 {
     auto *button = form->findChild<QToolButton *>(QStringLiteral("Snap_othoLocaleButt"));
     ASSERT_NE(button, nullptr);
-    form->Engine().OrthoAxis = TRpoint{0, 1, 0};
-    button->setChecked(false);
-    form->Snap_othoLocaleButtClick();
-    EXPECT_EQ(form->CommandHistory().last(), QStringLiteral("Command :Disattivato Asse snap ORTO"));
-    EXPECT_EQ(form->Engine().OrthoAxis.x, 1);
-    EXPECT_EQ(form->Engine().OrthoAxis.y, 0);
-    // Going down needs the ortho-axis command: it says so and does not stay down.
-    button->setChecked(true);
-    form->Snap_othoLocaleButtClick();
+    ASSERT_TRUE(button->isCheckable());
+    const Tcadeng &e = form->Engine();
+    // Down: the two points of the axis, then ortho follows their plan direction.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("Command :Asse snap ORTO")));
+    EXPECT_EQ(form->CommandHistory().last(), QStringLiteral("Da punto :"));
+    EXPECT_EQ(form->InputActive(), 1);
+    form->FocusCommandLine();
+    typeLine(QStringLiteral("1,1,0"));
+    typeLine(QStringLiteral("4,5,7"));
+    EXPECT_NEAR(e.OrthoAxis.x, 0.6, 1e-12);
+    EXPECT_NEAR(e.OrthoAxis.y, 0.8, 1e-12);
+    EXPECT_EQ(e.OrthoAxis.z, 0);
+    EXPECT_EQ(form->InputActive(), 0);
+    // Up: the drawing's x axis again.
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(button->isChecked());
-    EXPECT_TRUE(form->CommandHistory().last().contains(QStringLiteral("Asse snap ORTO")));
+    EXPECT_EQ(form->CommandHistory().last(), QStringLiteral("Command :Disattivato Asse snap ORTO"));
+    EXPECT_EQ(e.OrthoAxis.x, 1);
+    EXPECT_EQ(e.OrthoAxis.y, 0);
 }
 
 TEST_F(CadWindow, CodesAreSilentWhileAStepRunsAndTheCloseCodeReachesTheMainReceiver)

@@ -279,3 +279,52 @@ TEST_F(NavigatorOnScreen, ADrawingOfLinesAloneSaysThereIsNothingToRender)
     EXPECT_EQ(dialogs.messages().first(), QStringLiteral("Non ci sono entita 3D\nImpossibile effettuare il rendering"));
     EXPECT_EQ(form->Scene().FaceCount, 0);
 }
+
+// In the CAD window's plan view the shade button hands the navigator the vertices of the
+// selection as its path (ending the running command without dropping the selection).
+TEST_F(NavigatorOnScreen, TheShadeButtonFliesAlongTheLinesSelectedInThePlanView)
+{
+    std::unique_ptr<TFormcad> cad(TFormcad::CreateHosted(nullptr, false, 0));
+    cad->resize(900, 700);
+    cad->SetWindowBounds(0, 0, 900, 700);
+    cad->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cad.get()));
+    (*cad->Engine().Layers)[1].setName(QStringLiteral("Terreno3D"));
+    cad->Engine().Entities->AddRecord(*d.entities.RecordAt(0));
+    ASSERT_TRUE(cad->DrawLine({20, 100, 150}, {100, 100, 150}, 0, true));
+    ASSERT_TRUE(cad->DrawLine({100, 100, 150}, {180, 120, 160}, 0, true));
+    QTest::mouseClick(cad->findChild<QToolButton *>(QStringLiteral("Zoomex")), Qt::LeftButton);
+    for (const TRpoint &p : {TRpoint{60, 100, 0}, TRpoint{140, 110, 0}}) {
+        const QPoint pixel = cad->ViewToPixel(p);
+        QTest::mouseMove(cad->Surface(), pixel);
+        QTest::mouseClick(cad->Surface(), Qt::LeftButton, Qt::NoModifier, pixel);
+    }
+    ASSERT_EQ(cad->Engine().Selection[0], 2);
+    ASSERT_TRUE(cad->findChild<QToolButton *>(QStringLiteral("VistaXYbut"))->isChecked());
+
+    ScriptedDialogs dialogs;
+    std::vector<TRpoint> path;
+    std::vector<std::pair<TRpoint, TRpoint>> views;
+    TRpoint origin{};
+    dialogs.expectForm(QStringLiteral("formgl"), [&](QDialog &dialog) {
+        auto &navigator = dynamic_cast<Tformgl &>(dialog);
+        path = navigator.Path().Points;
+        origin = navigator.Scene().Origin;
+        FormDriver drive(&navigator);
+        drive.find<QSpinBox>(QStringLiteral("FramesPercorso"))->setValue(4);
+        drive.click(QStringLiteral("Butt_Run"));
+        views = navigator.PathViews();
+        dialog.reject();
+    });
+    QTest::mouseClick(cad->findChild<QToolButton *>(QStringLiteral("Shadebutt")), Qt::LeftButton);
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'|').toStdString();
+    ASSERT_EQ(path.size(), 3u);
+    EXPECT_NEAR(path[0].x, 20, 1e-9);
+    EXPECT_NEAR(path[1].x, 100, 1e-9);
+    EXPECT_NEAR(path[2].y, 120, 1e-9);
+    // The flight ends over the last vertex, the camera 50 above it.
+    ASSERT_FALSE(views.empty());
+    EXPECT_NEAR(views.back().first.x, 180 - origin.x, 1e-6);
+    EXPECT_NEAR(views.back().first.z, 160 + 50, 1e-6);
+}
