@@ -95,6 +95,12 @@ void TlistSezione::ClearAll()
     m_sortPending = false;
 }
 
+void TlistSezione::reserve(int points)
+{
+    if (points > 0)
+        m_items.reserve(static_cast<std::size_t>(points));
+}
+
 bool TlistSezione::appendsClear(double progressive) const
 {
     if (m_sortPending || m_sortedPrefix != m_items.size())

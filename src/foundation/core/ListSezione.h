@@ -57,6 +57,8 @@ public:
     void setTag(std::int32_t tag) { m_tag = tag; }
 
     void ClearAll();
+    // Room for that many points, so that additions up to it move no stored point.
+    void reserve(int points);
     void AddItem(const TSectionPoint &point);
     // A zeroed point outside 1..count, and for a slot freed by FreeItem.
     void GetItem(int i, TSectionPoint &point) const;

@@ -99,6 +99,7 @@ void addOffsets(const TlistSezione &from, TlistSezione &to)
             z = 0.0;
         p.elevation = z;
     }
+    to.reserve(to.count() + from.count());
     for (const TSectionPoint &p : added)
         to.AddItem(p);
 }

@@ -29,6 +29,7 @@ std::unique_ptr<TlistSezione> copyOf(const TlistSezione &source)
 // Adds every point of `from` that lies within `to` to `to`, at the level of `to` there.
 void addBreakpointsWithin(const TlistSezione &from, TlistSezione &to)
 {
+    to.reserve(to.count() + from.count());
     for (int i = 1; i <= from.count(); ++i) {
         TSectionPoint p;
         from.GetItem(i, p);
@@ -64,6 +65,7 @@ TMergedLayers TSectionEditor::MergeLayerBreakpoints(int a, int b)
     auto p = copyOf(*lb);
 
     addBreakpointsWithin(*p, *q);
+    p->reserve(p->count() + q->count());
     for (int i = 1; i < q->count(); ++i) {
         TSectionPoint qi;
         TSectionPoint qj;

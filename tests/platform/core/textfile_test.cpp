@@ -37,6 +37,14 @@ TEST(TextFile, LinesWithAndWithoutThePagesOwnCharactersCodeAlike)
     const QStringList lines{QString::fromUtf8("Areaµ Sc."), QString(), QString::fromUtf8("€ ŝ"), QStringLiteral("x")};
     EXPECT_EQ(encodeTextLines(lines), QByteArray("Area\xB5 Sc.\r\n\r\n\x80 ?\r\nx\r\n"));
     EXPECT_TRUE(encodeTextLines({}).isEmpty());
+    // Characters of the page's own and outside it among long plain runs, at every place of a run.
+    for (int at = 0; at < 40; ++at) {
+        QString line = QString(41, u'x') + QStringLiteral("\u00b5");
+        line[at] = QChar(at % 2 ? 0x20AC : 0x015D);
+        QByteArray bytes = QByteArray(41, 'x') + "\xB5";
+        bytes[at] = at % 2 ? '\x80' : '?';
+        EXPECT_EQ(encode1252(line), bytes) << at;
+    }
 }
 
 TEST(TextFile, ReadsCrLfAndLfAndWritesCrLf)
