@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -241,6 +242,49 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
     return writeFileAtomic(path, encodeTextLines(lines), error);
 }
 
+namespace {
+
+// Writes the lines as encodeTextLines gives them, a buffer of about a megabyte at a time: no
+// copy of a whole long listing in memory, and the disk takes each part while the next is made.
+bool writeEncodedLines(StagedFile &f, const QStringList &lines)
+{
+    constexpr qsizetype kBuffer = qsizetype{1} << 20;
+    constexpr qsizetype kWritebackEvery = qsizetype{8} << 20;
+    std::vector<char> buffer(static_cast<std::size_t>(kBuffer));
+    qsizetype used = 0;
+    qsizetype sinceWriteback = 0;
+    auto flush = [&]() {
+        if (used == 0)
+            return true;
+        if (!f.write(buffer.data(), used))
+            return false;
+        sinceWriteback += used;
+        used = 0;
+        if (sinceWriteback >= kWritebackEvery) {
+            f.startWriteback();
+            sinceWriteback = 0;
+        }
+        return true;
+    };
+    for (const QString &l : lines) {
+        const qsizetype need = l.size() + 2;
+        if (used + need > static_cast<qsizetype>(buffer.size())) {
+            if (!flush())
+                return false;
+            if (need > static_cast<qsizetype>(buffer.size()))
+                buffer.resize(static_cast<std::size_t>(need));
+        }
+        char *d = buffer.data() + used;
+        encode1252Into(l, d);
+        d[l.size()] = '\r';
+        d[l.size() + 1] = '\n';
+        used += need;
+    }
+    return flush();
+}
+
+} // namespace
+
 bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error)
 {
     std::vector<std::unique_ptr<StagedFile>> staged;
@@ -249,7 +293,7 @@ bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, 
     for (const auto &[path, lines] : files) {
         staged.push_back(std::make_unique<StagedFile>(path));
         StagedFile &f = *staged.back();
-        if (!(f.open() && f.write(encodeTextLines(lines)) && f.finish())) {
+        if (!(f.open() && writeEncodedLines(f, lines) && f.finish())) {
             failure = f.failure();
             ok = false;
             break;
