@@ -197,6 +197,40 @@ std::size_t fixedTextFast(char *text, double value, int decimals)
     return writeUnits(text, units, decimals, std::signbit(value));
 }
 
+// FormatFixed's units for a value whose exact scaled value lies within 1e-9 of itself of the
+// half unit H = units + 0.5: rounded to ten significant digits, read back as the nearest
+// double, then rounded half away from zero. The ten digits reach H's place below 1e9 units;
+// they are H itself when the value is nearer to H than to the next ten-digit value, and the
+// double nearest H then decides, else the side of H the value lies on. False (units untouched)
+// where that needs the general conversion: 1e9 units or more, or a value halfway between two
+// ten-digit values.
+bool nearHalfUnits(int decimals, long double scaled, std::uint64_t &units)
+{
+    static constexpr long double kPowers[] = {1.0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L};
+    if (!(scaled >= 0.1L && scaled < 1e9L))
+        return false;
+    // The place of the scaled value's first digit: 10^k <= scaled < 10^(k+1), k from -1 to 8.
+    int k = -1;
+    while (k < 8 && scaled >= kPowers[k + 1])
+        ++k;
+    const long double half = static_cast<long double>(units) + 0.5L;
+    const long double distance = scaled - half; // exact: the two are close
+    // The distance in steps of the tenth digit, 10^(k - 9).
+    const long double steps = std::fabs(distance) * kPowers[9 - k];
+    if (std::fabs(steps - 0.5L) < 1e-6L)
+        return false;
+    if (steps > 0.5L) {
+        if (distance > 0.0L)
+            ++units;
+        return true;
+    }
+    // The double nearest H / 10^decimals: a quotient of two exact doubles is rounded once.
+    const double nearest = (2.0 * static_cast<double>(units) + 1.0) / (2.0 * static_cast<double>(kPowers[decimals]));
+    if (static_cast<long double>(nearest) * kPowers[decimals] >= half)
+        ++units;
+    return true;
+}
+
 } // namespace
 
 // Exactly `decimals` decimals of the exact binary value, rounded half away from zero, "."
@@ -310,9 +344,14 @@ QString FormatFixed(int decimals, double value)
     if (exactScaled(value, decimals, scaled)) {
         auto units = static_cast<std::uint64_t>(scaled);
         const long double fraction = scaled - static_cast<long double>(units);
+        bool known = true;
         if (std::fabs(fraction - 0.5L) > scaled * 1e-9L + 1e-12L) {
             if (fraction > 0.5L)
                 ++units;
+        } else {
+            known = nearHalfUnits(decimals, scaled, units);
+        }
+        if (known) {
             char text[32];
             // No "-0.00" for the user.
             const std::size_t n = writeUnits(text, units, decimals, value < 0.0 && units != 0);

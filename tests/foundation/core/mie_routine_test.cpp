@@ -209,6 +209,7 @@ TEST(NumberText, FixedTextAgreesWithTheExactDecimalExpansion)
         values.push_back(std::nextafter(sign * k / 16.0, 0.0));
         values.push_back(std::nextafter(half, 1e300));
         values.push_back(sign * half * (1.0 + (unit(random) - 0.5) * 4e-9));
+        values.push_back(sign * half * (1.0 + (unit(random) - 0.5) * 4e-11));
         values.push_back(sign * std::pow(10.0, unit(random) * 20.0 - 6.0) * (1.0 + unit(random)));
     }
     const QString point = QLocale().decimalPoint();
