@@ -100,8 +100,7 @@ void addOffsets(const TlistSezione &from, TlistSezione &to)
         p.elevation = z;
     }
     to.reserve(to.count() + from.count());
-    for (const TSectionPoint &p : added)
-        to.AddItem(p);
+    to.AddItems(added);
 }
 
 } // namespace

@@ -114,8 +114,7 @@ void addBreakpointsWithin(const TlistSezione &from, TlistSezione &to)
         levels.insert(at, {p.progressive, p.elevation});
         added.push_back(std::move(p));
     }
-    for (const TSectionPoint &p : added)
-        to.AddItem(p);
+    to.AddItems(added);
 }
 
 } // namespace
