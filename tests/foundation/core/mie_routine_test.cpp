@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -160,7 +161,10 @@ std::string exactExpansion(double value)
 {
     std::vector<char> buf(1500);
     const int n = std::snprintf(buf.data(), buf.size(), std::fabs(value) < 1e-8 ? "%.1100f" : "%.100f", value);
-    return std::string(buf.data(), static_cast<std::size_t>(n));
+    std::string text(buf.data(), static_cast<std::size_t>(n));
+    // The C library writes the locale's decimal point (the comma run).
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
 }
 
 // The expansion rounded to `decimals` by hand: a next digit of 5 or more rounds the magnitude
