@@ -442,14 +442,33 @@ int TBigIniFile::FindKey(const QString &section, const QString &key, const QStri
     return s->indexOfKey(key);
 }
 
+namespace {
+
+// The line's text after its first "=", sharing the line's storage instead of copying it: the
+// value runs to the line's end, where a NUL follows as after every string's text. A line
+// without storage of its own (raw data) is copied.
+QString valueOfLine(const QString &line)
+{
+    const qsizetype from = line.indexOf(u'=') + 1;
+    if (from <= 0)
+        return line;
+    QString shared = line;
+    QString::DataPointer &data = shared.data_ptr();
+    if (!data.d_ptr())
+        return line.mid(from);
+    data.d_ptr()->ref();
+    return QString(QString::DataPointer(data.d_ptr(), data.data() + from, line.size() - from));
+}
+
+} // namespace
+
 QString TBigIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue)
 {
     const QStringList *lines = nullptr;
     const int index = FindKey(section, key, lines, false);
     if (index < 0)
         return defaultValue;
-    const QString &line = (*lines)[index];
-    return line.mid(line.indexOf(u'=') + 1);
+    return valueOfLine((*lines)[index]);
 }
 
 void TBigIniFile::WriteString(const QString &section, const QString &key, const QString &value)

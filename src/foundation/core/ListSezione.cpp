@@ -95,6 +95,12 @@ void TlistSezione::ClearAll()
     m_sortPending = false;
 }
 
+void TlistSezione::reserve(int points)
+{
+    if (points > 0)
+        m_items.reserve(static_cast<std::size_t>(points));
+}
+
 bool TlistSezione::appendsClear(double progressive) const
 {
     if (m_sortPending || m_sortedPrefix != m_items.size())
@@ -156,6 +162,52 @@ void TlistSezione::AddItem(const TSectionPoint &point)
     if (inOrder)
         m_sortedPrefix = m_items.size();
     else if (m_autoSort)
+        m_sortPending = true;
+}
+
+void TlistSezione::AddItems(const std::vector<TSectionPoint> &points)
+{
+    ensureSorted();
+    // One pass needs the held points in order (SetItem leaves them as they are) and no slot
+    // emptied by FreeItem.
+    bool onePass = m_rejectDuplicates && m_autoSort && m_sortedPrefix == m_items.size()
+        && std::all_of(m_items.begin(), m_items.end(), [](const Slot &slot) { return slot.has_value(); });
+    for (std::size_t i = 1; onePass && i < points.size(); ++i)
+        onePass = finiteOrZero(points[i - 1].progressive) < finiteOrZero(points[i].progressive);
+    if (!onePass) {
+        for (const TSectionPoint &p : points)
+            AddItem(p);
+        return;
+    }
+    const std::size_t held = m_items.size();
+    if (m_items.capacity() == 0)
+        m_items.reserve(64);
+    std::size_t above = 0; // the first held point not below the one being added
+    bool added = false;
+    double lastAdded = 0.0;
+    for (const TSectionPoint &point : points) {
+        TSectionPoint p = storable(point);
+        while (above < held && m_items[above]->progressive < p.progressive)
+            ++above;
+        // The nearest held points on either side, and the last one added (every earlier
+        // addition is below this one): none may lie within the tolerance.
+        const auto near = [&p](double x) { return std::fabs(x - p.progressive) < kZeroTolerance; };
+        if ((above < held && near(m_items[above]->progressive)) || (above > 0 && near(m_items[above - 1]->progressive))
+            || (added && near(lastAdded)))
+            continue;
+        if (m_keysBuilt)
+            m_keys.insert(p.progressive);
+        added = true;
+        lastAdded = p.progressive;
+        m_items.emplace_back(std::move(p));
+    }
+    if (m_items.size() == held)
+        return;
+    // The additions are in order among themselves: the list stays sorted when they all come
+    // after the last point held.
+    if (held == 0 || m_items[held - 1]->progressive <= m_items[held]->progressive)
+        m_sortedPrefix = m_items.size();
+    else
         m_sortPending = true;
 }
 

@@ -57,7 +57,12 @@ public:
     void setTag(std::int32_t tag) { m_tag = tag; }
 
     void ClearAll();
+    // Room for that many points, so that additions up to it move no stored point.
+    void reserve(int points);
     void AddItem(const TSectionPoint &point);
+    // AddItem of each point in turn. Points in increasing order of progressive are checked for
+    // duplicates against the sorted list in one pass, without the multiset of progressives.
+    void AddItems(const std::vector<TSectionPoint> &points);
     // A zeroed point outside 1..count, and for a slot freed by FreeItem.
     void GetItem(int i, TSectionPoint &point) const;
     // In place, no re-sort; ignored outside 1..count.

@@ -144,10 +144,106 @@ QString WindowsFolder()
 
 // --- numbers ------------------------------------------------------------------------------
 
+namespace {
+
+// The value times 10^decimals, exact: a double's 53-bit significand times 5^decimals (at most
+// 10 bits up to 4 decimals) fits the 64-bit significand of the extended type.
+constexpr int kExactScaleDecimals = std::numeric_limits<long double>::digits >= 64 ? 4 : -1;
+
+bool exactScaled(double value, int decimals, long double &scaled)
+{
+    static constexpr long double kScale[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
+    if (decimals < 0 || decimals > kExactScaleDecimals)
+        return false;
+    scaled = std::fabs(static_cast<long double>(value)) * kScale[decimals];
+    // Beyond this the units no longer fit the integer below (NaN fails too).
+    return scaled < 9.0e18L;
+}
+
+// The units rounded to the nearest, exact ties away from zero, written with `decimals`
+// decimals after an optional "-"; answers the length.
+std::size_t writeUnits(char *text, std::uint64_t units, int decimals, bool negative)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + units % 10);
+        units /= 10;
+    } while (units != 0);
+    while (n < decimals + 1)
+        digits[n++] = '0';
+    char *p = text;
+    if (negative)
+        *p++ = '-';
+    for (int i = n - 1; i >= 0; --i) {
+        *p++ = digits[i];
+        if (i == decimals && decimals > 0)
+            *p++ = '.';
+    }
+    return static_cast<std::size_t>(p - text);
+}
+
+// The text of AppendFixedText for the common case (up to 4 decimals of a value below about
+// 1e14), without the general conversion; 0 when the value needs the general one. The scaled
+// value is exact, so its fraction tells a tie from a near tie.
+std::size_t fixedTextFast(char *text, double value, int decimals)
+{
+    long double scaled = 0.0L;
+    if (!exactScaled(value, decimals, scaled))
+        return 0;
+    auto units = static_cast<std::uint64_t>(scaled);
+    if (scaled - static_cast<long double>(units) >= 0.5L)
+        ++units;
+    return writeUnits(text, units, decimals, std::signbit(value));
+}
+
+// FormatFixed's units for a value whose exact scaled value lies within 1e-9 of itself of the
+// half unit H = units + 0.5: rounded to ten significant digits, read back as the nearest
+// double, then rounded half away from zero. The ten digits reach H's place below 1e9 units;
+// they are H itself when the value is nearer to H than to the next ten-digit value, and the
+// double nearest H then decides, else the side of H the value lies on. False (units untouched)
+// where that needs the general conversion: 1e9 units or more, or a value halfway between two
+// ten-digit values.
+bool nearHalfUnits(int decimals, long double scaled, std::uint64_t &units)
+{
+    static constexpr long double kPowers[] = {1.0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L};
+    if (!(scaled >= 0.1L && scaled < 1e9L))
+        return false;
+    // The place of the scaled value's first digit: 10^k <= scaled < 10^(k+1), k from -1 to 8.
+    int k = -1;
+    while (k < 8 && scaled >= kPowers[k + 1])
+        ++k;
+    const long double half = static_cast<long double>(units) + 0.5L;
+    const long double distance = scaled - half; // exact: the two are close
+    // The distance in steps of the tenth digit, 10^(k - 9).
+    const long double steps = std::fabs(distance) * kPowers[9 - k];
+    if (std::fabs(steps - 0.5L) < 1e-6L)
+        return false;
+    if (steps > 0.5L) {
+        if (distance > 0.0L)
+            ++units;
+        return true;
+    }
+    // The double nearest H / 10^decimals: a quotient of two exact doubles is rounded once.
+    const double nearest = (2.0 * static_cast<double>(units) + 1.0) / (2.0 * static_cast<double>(kPowers[decimals]));
+    if (static_cast<long double>(nearest) * kPowers[decimals] >= half)
+        ++units;
+    return true;
+}
+
+} // namespace
+
 // Exactly `decimals` decimals of the exact binary value, rounded half away from zero, "."
 // whatever the locale; a negative value (negative zero included) keeps its "-".
 void AppendFixedText(std::string &out, double value, int decimals)
 {
+    {
+        char fast[32];
+        if (const std::size_t n = fixedTextFast(fast, value, decimals)) {
+            out.append(fast, n);
+            return;
+        }
+    }
     // Beyond 1074 decimals every double is exact: more digits are only zeros. 1500 characters
     // hold the longest form (309 integer digits, the point, 1074 decimals and a sign).
     decimals = std::clamp(decimals, 0, 1074);
@@ -195,6 +291,9 @@ QString FloatToTextN(int decimals, double value)
         return QStringLiteral("Nan");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+    char fast[32];
+    if (const std::size_t n = fixedTextFast(fast, value, decimals))
+        return QString::fromLatin1(fast, static_cast<qsizetype>(n));
     std::string text;
     AppendFixedText(text, value, decimals);
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -238,7 +337,30 @@ QString FormatFixed(int decimals, double value)
         s.replace(u'.', point);
         return s;
     }
-    // Rounded to 10 significant digits first; further decimals come out as zeros.
+    // Rounded to 10 significant digits first; further decimals come out as zeros. That moves
+    // the value by less than 1e-9 of it: unless the exact scaled value lies that close to a
+    // half unit, both roundings give the same units, and the text is written directly.
+    long double scaled = 0.0L;
+    if (exactScaled(value, decimals, scaled)) {
+        auto units = static_cast<std::uint64_t>(scaled);
+        const long double fraction = scaled - static_cast<long double>(units);
+        bool known = true;
+        if (std::fabs(fraction - 0.5L) > scaled * 1e-9L + 1e-12L) {
+            if (fraction > 0.5L)
+                ++units;
+        } else {
+            known = nearHalfUnits(decimals, scaled, units);
+        }
+        if (known) {
+            char text[32];
+            // No "-0.00" for the user.
+            const std::size_t n = writeUnits(text, units, decimals, value < 0.0 && units != 0);
+            QString s = QString::fromLatin1(text, static_cast<qsizetype>(n));
+            if (point != u".")
+                s.replace(u'.', point);
+            return s;
+        }
+    }
     std::array<char, 64> buf{};
     auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, 9);
     double rounded = 0.0;

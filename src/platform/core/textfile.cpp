@@ -14,6 +14,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -50,15 +55,37 @@ QString decode1252(const QByteArray &bytes)
 }
 
 namespace {
-// Writes text.size() bytes of the text in the code page from d on.
-void encode1252Into(const QString &text, char *d)
+// The byte of one character in the code page; '?' for a character it does not have.
+unsigned char encode1252Char(char16_t c)
 {
-    const QChar *src = text.constData();
-    qsizetype i = 0;
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<unsigned char>(c);
+    if (c < 0xA0) {
+        // A C1 control survives only where the code page has a hole for it.
+        return kHigh[c - 0x80] == 0 ? static_cast<unsigned char>(c) : '?';
+    }
+    for (int k = 0; k < 32; ++k)
+        if (kHigh[k] == c)
+            return static_cast<unsigned char>(0x80 + k);
+    return '?';
+}
+
+// Narrows plain ASCII (nearly every character) a block at a time from i on; answers where the
+// first block holding another character, or the tail shorter than a block, starts.
+qsizetype narrowAscii(const QChar *src, char *d, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(w, high), zero)) != 0xFFFF)
+            return i;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + i), _mm_packus_epi16(w, w));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
-        // Plain ASCII (nearly every line) is narrowed four characters at a time up to the first
-        // character that is not; the rest goes one by one.
-        for (; i + 4 <= text.size(); i += 4) {
+        for (; i + 4 <= n; i += 4) {
             std::uint64_t w = 0;
             std::memcpy(&w, src + i, sizeof w);
             if (w & 0xFF80FF80FF80FF80ull)
@@ -69,24 +96,21 @@ void encode1252Into(const QString &text, char *d)
             d[i + 3] = static_cast<char>(w >> 48);
         }
     }
-    for (; i < text.size(); ++i) {
-        const char16_t c = src[i].unicode();
-        unsigned char b = '?';
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            b = static_cast<unsigned char>(c);
-        } else if (c >= 0x80 && c < 0xA0) {
-            // A C1 control survives only where the code page has a hole for it.
-            if (kHigh[c - 0x80] == 0)
-                b = static_cast<unsigned char>(c);
-        } else {
-            for (int k = 0; k < 32; ++k) {
-                if (kHigh[k] == c) {
-                    b = static_cast<unsigned char>(0x80 + k);
-                    break;
-                }
-            }
-        }
-        d[i] = static_cast<char>(b);
+    return i;
+}
+
+// Writes text.size() bytes of the text in the code page from d on.
+void encode1252Into(const QString &text, char *d)
+{
+    const QChar *src = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        i = narrowAscii(src, d, i, n);
+        // The block that stopped the fast path goes one by one; the fast path then resumes.
+        const qsizetype stop = std::min<qsizetype>(n, i + 8);
+        for (; i < stop; ++i)
+            d[i] = static_cast<char>(encode1252Char(src[i].unicode()));
     }
 }
 } // namespace
@@ -218,6 +242,49 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
     return writeFileAtomic(path, encodeTextLines(lines), error);
 }
 
+namespace {
+
+// Writes the lines as encodeTextLines gives them, a buffer of about a megabyte at a time: no
+// copy of a whole long listing in memory, and the disk takes each part while the next is made.
+bool writeEncodedLines(StagedFile &f, const QStringList &lines)
+{
+    constexpr qsizetype kBuffer = qsizetype{1} << 20;
+    constexpr qsizetype kWritebackEvery = qsizetype{8} << 20;
+    std::vector<char> buffer(static_cast<std::size_t>(kBuffer));
+    qsizetype used = 0;
+    qsizetype sinceWriteback = 0;
+    auto flush = [&]() {
+        if (used == 0)
+            return true;
+        if (!f.write(buffer.data(), used))
+            return false;
+        sinceWriteback += used;
+        used = 0;
+        if (sinceWriteback >= kWritebackEvery) {
+            f.startWriteback();
+            sinceWriteback = 0;
+        }
+        return true;
+    };
+    for (const QString &l : lines) {
+        const qsizetype need = l.size() + 2;
+        if (used + need > static_cast<qsizetype>(buffer.size())) {
+            if (!flush())
+                return false;
+            if (need > static_cast<qsizetype>(buffer.size()))
+                buffer.resize(static_cast<std::size_t>(need));
+        }
+        char *d = buffer.data() + used;
+        encode1252Into(l, d);
+        d[l.size()] = '\r';
+        d[l.size() + 1] = '\n';
+        used += need;
+    }
+    return flush();
+}
+
+} // namespace
+
 bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error)
 {
     std::vector<std::unique_ptr<StagedFile>> staged;
@@ -226,7 +293,7 @@ bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, 
     for (const auto &[path, lines] : files) {
         staged.push_back(std::make_unique<StagedFile>(path));
         StagedFile &f = *staged.back();
-        if (!(f.open() && f.write(encodeTextLines(lines)) && f.finish())) {
+        if (!(f.open() && writeEncodedLines(f, lines) && f.finish())) {
             failure = f.failure();
             ok = false;
             break;

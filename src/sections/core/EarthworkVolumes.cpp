@@ -99,8 +99,8 @@ void addOffsets(const TlistSezione &from, TlistSezione &to)
             z = 0.0;
         p.elevation = z;
     }
-    for (const TSectionPoint &p : added)
-        to.AddItem(p);
+    to.reserve(to.count() + from.count());
+    to.AddItems(added);
 }
 
 } // namespace

@@ -41,6 +41,24 @@ QString pointKey(int column, int row)
     return PointHeaderTexts()[static_cast<std::size_t>(column)] + u'@' + QString::number(row);
 }
 
+// The value of a stored cell as TextToFloat reads it; false when CellNumber refuses the cell (a
+// text that is no finite number). A cell without surrounding blanks, as the file holds them, is
+// parsed once.
+bool storedCellValue(const QString &text, double &value)
+{
+    if (!text.isEmpty() && !text.front().isSpace() && !text.back().isSpace()) {
+        double v = 0.0;
+        if (!foundation::TryTextToFloat(text, v) || !std::isfinite(v))
+            return false;
+        value = v;
+        return true;
+    }
+    if (!std::isfinite(foundation::CellNumber(text)))
+        return false;
+    value = foundation::TextToFloat(text);
+    return true;
+}
+
 // A count of rows read from a section cannot exceed its lines: one key a row at least.
 int boundedCount(TSectionsStore &store, const QString &section, int count)
 {
@@ -328,10 +346,13 @@ QString TSectionEditor::LoadLayers()
             m_loadDamage << u'[' + section + QStringLiteral("] ") + kCount + u'=' + QString::number(stored);
         return n;
     };
+    auto damaged = [&](const QString &section, int column, int r, const QString &text) {
+        m_loadDamage << u'[' + section + QStringLiteral("] ") + pointKey(column, r) + u'=' + text.left(40);
+    };
     auto finite = [&](const QString &section, int column, int r, const QString &text) {
         if (std::isfinite(foundation::CellNumber(text)))
             return true;
-        m_loadDamage << u'[' + section + QStringLiteral("] ") + pointKey(column, r) + u'=' + text.left(40);
+        damaged(section, column, r, text);
         return false;
     };
     const QString current = CurrentLayerName();
@@ -347,11 +368,17 @@ QString TSectionEditor::LoadLayers()
             p.name = ini.ReadString(section, pointKey(1, r), QString());
             const QString progressive = ini.ReadString(section, pointKey(2, r), QStringLiteral("0"));
             const QString elevation = ini.ReadString(section, pointKey(3, r), QStringLiteral("0"));
-            const bool progressiveOk = finite(section, 2, r, progressive);
-            if (!finite(section, 3, r, elevation) || !progressiveOk)
+            double x = 0.0, z = 0.0;
+            const bool progressiveOk = storedCellValue(progressive, x);
+            if (!progressiveOk)
+                damaged(section, 2, r, progressive);
+            const bool elevationOk = storedCellValue(elevation, z);
+            if (!elevationOk)
+                damaged(section, 3, r, elevation);
+            if (!elevationOk || !progressiveOk)
                 continue;
-            p.progressive = SeparateOffset(previous, foundation::TextToFloat(progressive));
-            p.elevation = foundation::TextToFloat(elevation);
+            p.progressive = SeparateOffset(previous, x);
+            p.elevation = z;
             list.AddItem(p);
         }
     }
@@ -428,12 +455,13 @@ void TSectionEditor::RebuildCurrentList()
             continue;
         const auto &cells = m_points[static_cast<std::size_t>(r)];
         // A value that is no number (kept from a damaged file) makes no point of the layer.
-        if (!std::isfinite(foundation::CellNumber(cells[2])) || !std::isfinite(foundation::CellNumber(cells[3])))
+        double x = 0.0, z = 0.0;
+        if (!storedCellValue(cells[2], x) || !storedCellValue(cells[3], z))
             continue;
         TSectionPoint p;
         p.name = cells[1];
-        p.progressive = SeparateOffset(previous, foundation::TextToFloat(cells[2]));
-        p.elevation = foundation::TextToFloat(cells[3]);
+        p.progressive = SeparateOffset(previous, x);
+        p.elevation = z;
         m_currentList->AddItem(p);
     }
     ApplyClipping(*m_currentList);

@@ -26,18 +26,95 @@ std::unique_ptr<TlistSezione> copyOf(const TlistSezione &source)
     return copy;
 }
 
-// Adds every point of `from` that lies within `to` to `to`, at the level of `to` there.
+// Offset and level of a profile point, kept apart from its texts.
+struct TOffsetLevel {
+    double x = 0.0;
+    double z = 0.0;
+};
+
+// TlistSezione::ElevationAt on the offsets and levels of a sorted list without empty slots.
+bool levelOn(const std::vector<TOffsetLevel> &points, double x, double &z)
+{
+    constexpr double kEndSnap = 0.01;
+    z = 0.0;
+    if (points.empty())
+        return false;
+    if (points.size() == 1) {
+        if (std::fabs(points.front().x - x) <= kEndSnap) {
+            z = points.front().z;
+            return true;
+        }
+        return false;
+    }
+    const auto reaches = std::partition_point(points.begin() + 1, points.end(),
+                                              [x](const TOffsetLevel &q) { return q.x + foundation::kZeroTolerance < x; });
+    if (reaches != points.end()) {
+        const TOffsetLevel &p = *(reaches - 1);
+        const TOffsetLevel &q = *reaches;
+        if (p.x - foundation::kZeroTolerance <= x) {
+            double len = q.x - p.x;
+            if (std::fabs(len) < foundation::kZeroTolerance)
+                len = 1.0;
+            z = p.z + (x - p.x) * (q.z - p.z) / len;
+            return true;
+        }
+    }
+    if (std::fabs(points.front().x - x) < kEndSnap) {
+        z = points.front().z;
+        return true;
+    }
+    if (std::fabs(points.back().x - x) < kEndSnap) {
+        z = points.back().z;
+        return true;
+    }
+    return false;
+}
+
+// Adds every point of `from` that lies within `to` to `to`, at the level of `to` there, in the
+// order of `from`: each level is taken on `to` with the points added before it. `to` is a copy
+// made by Assign (no empty slots). The levels are found on its offsets and levels alone and the
+// points added at the end, so that the list is not sorted again after every addition.
 void addBreakpointsWithin(const TlistSezione &from, TlistSezione &to)
 {
+    to.reserve(to.count() + from.count());
+    if (!to.rejectDuplicates() || !to.autoSort()) {
+        for (int i = 1; i <= from.count(); ++i) {
+            TSectionPoint p;
+            from.GetItem(i, p);
+            double z = 0.0;
+            if (to.ElevationAt(z, p.progressive)) {
+                p.elevation = z;
+                to.AddItem(p);
+            }
+        }
+        return;
+    }
+    std::vector<TOffsetLevel> levels;
+    levels.reserve(static_cast<std::size_t>(to.count() + from.count()));
+    for (int i = 1; i <= to.count(); ++i) {
+        TSectionPoint p;
+        to.GetItem(i, p);
+        levels.push_back({p.progressive, p.elevation});
+    }
+    std::vector<TSectionPoint> added;
     for (int i = 1; i <= from.count(); ++i) {
         TSectionPoint p;
         from.GetItem(i, p);
         double z = 0.0;
-        if (to.ElevationAt(z, p.progressive)) {
-            p.elevation = z;
-            to.AddItem(p);
-        }
+        if (!levelOn(levels, p.progressive, z))
+            continue;
+        // As AddItem stores it: a level that is no finite number as 0, no second point within
+        // the tolerance of one held.
+        p.elevation = std::isfinite(z) ? z : 0.0;
+        const auto at = std::upper_bound(levels.begin(), levels.end(), p.progressive,
+                                         [](double x, const TOffsetLevel &q) { return x < q.x; });
+        if ((at != levels.end() && std::fabs(at->x - p.progressive) < foundation::kZeroTolerance)
+            || (at != levels.begin() && std::fabs((at - 1)->x - p.progressive) < foundation::kZeroTolerance))
+            continue;
+        levels.insert(at, {p.progressive, p.elevation});
+        added.push_back(std::move(p));
     }
+    to.AddItems(added);
 }
 
 } // namespace
@@ -64,6 +141,7 @@ TMergedLayers TSectionEditor::MergeLayerBreakpoints(int a, int b)
     auto p = copyOf(*lb);
 
     addBreakpointsWithin(*p, *q);
+    p->reserve(p->count() + q->count());
     for (int i = 1; i < q->count(); ++i) {
         TSectionPoint qi;
         TSectionPoint qj;

@@ -118,6 +118,35 @@ TEST(TBigIniFile, DuplicateKeysInAFileReadTheFirstLine)
     EXPECT_EQ(storeLines(ini), (QStringList{"[S]", "K=3", "K=2", ""}));
 }
 
+// A value read shares the line's text: changing it, or the line, or dropping the store, leaves
+// the other as it was; an empty value is an empty text, not the default.
+TEST(TBigIniFile, ValuesReadStayApartFromTheirLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v.ini");
+    writeBytes(path, "[S]\r\nA=first\r\nB=\r\nC=x=y\r\n");
+    QString a, c;
+    {
+        TBigIniFile ini(path);
+        a = ini.ReadString("S", "A", "none");
+        EXPECT_EQ(ini.ReadString("S", "B", "none"), QString(""));
+        c = ini.ReadString("S", "C", "none");
+        EXPECT_EQ(c, "x=y");
+        a += "-changed";
+        EXPECT_EQ(ini.ReadString("S", "A", "none"), "first");
+        ini.WriteString("S", "A", "second");
+        EXPECT_EQ(ini.ReadString("S", "A", "none"), "second");
+        QString written = ini.ReadString("S", "A", "none");
+        written.replace(0, 1, "S");
+        EXPECT_EQ(ini.ReadString("S", "A", "none"), "second");
+        ini.DiscardChanges();
+    }
+    EXPECT_EQ(a, "first-changed");
+    c.append(QStringLiteral(" and more"));
+    EXPECT_EQ(c, "x=y and more");
+    EXPECT_EQ(readBytes(path), QByteArray("[S]\r\nA=first\r\nB=\r\nC=x=y\r\n"));
+}
+
 TEST(TBigIniFile, WritesBackOnlyWhenChanged)
 {
     QTemporaryDir dir;

@@ -630,7 +630,20 @@ TEST(TlistSezione, BehavesAsAScanAndSortListUnderRandomOperations)
             if (rng() % 5 == 0)
                 prog += (rng() % 2 ? 5e-11 : 2e-10);
             TSectionPoint p = pt(prog, op, "p");
-            if (kind < 12) {
+            if (kind == 11) {
+                // A batch, mostly in increasing order: steps of a point, within the duplicate
+                // tolerance of the one before, or now and then backwards.
+                std::vector<TSectionPoint> batch;
+                double x = prog;
+                for (int k = static_cast<int>(rng() % 6); k >= 0; --k) {
+                    batch.push_back(pt(x, op + 0.001 * k, "b"));
+                    const int step = static_cast<int>(rng() % 8);
+                    x += step == 0 ? 5e-11 : step == 1 ? -0.5 : 0.5 * step;
+                }
+                list.AddItems(batch);
+                for (const TSectionPoint &q : batch)
+                    model.add(q);
+            } else if (kind < 12) {
                 list.AddItem(p);
                 model.add(p);
             } else if (kind == 12) {

@@ -7,11 +7,17 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
+#include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using namespace foundation;
 
@@ -145,6 +151,102 @@ TEST(NumberText, FormatFixedUsesTheLocaleSeparator)
     EXPECT_EQ(FormatFixed(2, 3.14159), expected);
     // Ten significant digits at most: the rest comes out as zeros.
     EXPECT_EQ(FormatFixed(12, 3.14159265358979).remove(QLocale().decimalPoint()), "3141592654000");
+}
+
+namespace {
+
+// The exact decimal expansion of a double: the C library prints every digit on request, and a
+// value of 1e-8 or more has fewer than 80 decimals.
+std::string exactExpansion(double value)
+{
+    std::vector<char> buf(1500);
+    const int n = std::snprintf(buf.data(), buf.size(), std::fabs(value) < 1e-8 ? "%.1100f" : "%.100f", value);
+    std::string text(buf.data(), static_cast<std::size_t>(n));
+    // The C library writes the locale's decimal point (the comma run).
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
+
+// The expansion rounded to `decimals` by hand: a next digit of 5 or more rounds the magnitude
+// up, which is "nearest, exact ties away from zero".
+std::string exactRounded(std::string text, int decimals)
+{
+    const std::size_t point = text.find('.');
+    const bool up = text[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
+    text.resize(decimals > 0 ? point + 1 + static_cast<std::size_t>(decimals) : point);
+    if (up) {
+        int i = static_cast<int>(text.size()) - 1;
+        for (; i >= 0 && text[static_cast<std::size_t>(i)] != '-'; --i) {
+            char &c = text[static_cast<std::size_t>(i)];
+            if (c == '.')
+                continue;
+            if (c != '9') {
+                ++c;
+                break;
+            }
+            c = '0';
+        }
+        if (i < 0 || text[static_cast<std::size_t>(i)] == '-')
+            text.insert(static_cast<std::size_t>(i + 1), 1, '1');
+    }
+    return text;
+}
+
+} // namespace
+
+// Values of every kind around the half units where the roundings part: exact binary ties
+// (k/16, k/2048), their neighbours one unit in the last place away, values a few 1e-10 of
+// themselves from a decimal half unit (where ten significant digits round the other way),
+// and plain values over twenty orders of magnitude.
+TEST(NumberText, FixedTextAgreesWithTheExactDecimalExpansion)
+{
+    std::mt19937_64 random(41);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1e-7, -1e-7, 0.0625, 2.0005, 123456.0625, 9.9995e9, 4.5e13, -4.5e13};
+    for (int i = 0; i < 4000; ++i) {
+        const double sign = (i & 1) ? -1.0 : 1.0;
+        const double k = std::floor(unit(random) * 1e6);
+        const int decimals = i % 5;
+        const double half = (k + 0.5) / std::pow(10.0, decimals);
+        values.push_back(sign * k / 16.0);
+        values.push_back(sign * (k + 1.0) / 2048.0);
+        values.push_back(std::nextafter(sign * k / 16.0, 0.0));
+        values.push_back(std::nextafter(half, 1e300));
+        values.push_back(sign * half * (1.0 + (unit(random) - 0.5) * 4e-9));
+        values.push_back(sign * half * (1.0 + (unit(random) - 0.5) * 4e-11));
+        values.push_back(sign * std::pow(10.0, unit(random) * 20.0 - 6.0) * (1.0 + unit(random)));
+    }
+    const QString point = QLocale().decimalPoint();
+    int failures = 0;
+    for (const double v : values) {
+        const std::string exact = exactExpansion(v);
+        char ten[64];
+        std::snprintf(ten, sizeof ten, "%.9e", v);
+        const std::string exactTen = exactExpansion(std::strtod(ten, nullptr));
+        for (int decimals = 0; decimals <= 5 && failures < 10; ++decimals) {
+            const QString expected = QString::fromStdString(exactRounded(exact, decimals));
+            const QString got = FloatToTextN(decimals, v);
+            std::string appended;
+            AppendFixedText(appended, v, decimals);
+            if (got != expected || QString::fromStdString(appended) != expected) {
+                ++failures;
+                ADD_FAILURE() << std::hexfloat << v << " to " << decimals << ": " << got.toStdString() << " / " << appended
+                              << ", exact " << expected.toStdString();
+            }
+            // The user's form: ten significant digits first, no "-" on a zero, the locale's point.
+            if (std::fabs(v) >= 1e10)
+                continue;
+            QString user = QString::fromStdString(exactRounded(exactTen, decimals));
+            if (user.startsWith(u'-') && user.count(u'0') + user.count(u'.') == user.size() - 1)
+                user.remove(0, 1);
+            user.replace(u'.', point);
+            if (FormatFixed(decimals, v) != user) {
+                ++failures;
+                ADD_FAILURE() << std::hexfloat << v << " shown with " << decimals << ": " << FormatFixed(decimals, v).toStdString()
+                              << ", expected " << user.toStdString();
+            }
+        }
+    }
 }
 
 TEST(NumberText, ParseXYZText)

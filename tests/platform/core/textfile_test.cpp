@@ -37,6 +37,14 @@ TEST(TextFile, LinesWithAndWithoutThePagesOwnCharactersCodeAlike)
     const QStringList lines{QString::fromUtf8("Areaµ Sc."), QString(), QString::fromUtf8("€ ŝ"), QStringLiteral("x")};
     EXPECT_EQ(encodeTextLines(lines), QByteArray("Area\xB5 Sc.\r\n\r\n\x80 ?\r\nx\r\n"));
     EXPECT_TRUE(encodeTextLines({}).isEmpty());
+    // Characters of the page's own and outside it among long plain runs, at every place of a run.
+    for (int at = 0; at < 40; ++at) {
+        QString line = QString(41, u'x') + QStringLiteral("\u00b5");
+        line[at] = QChar(at % 2 ? 0x20AC : 0x015D);
+        QByteArray bytes = QByteArray(41, 'x') + "\xB5";
+        bytes[at] = at % 2 ? '\x80' : '?';
+        EXPECT_EQ(encode1252(line), bytes) << at;
+    }
 }
 
 TEST(TextFile, ReadsCrLfAndLfAndWritesCrLf)
@@ -92,6 +100,48 @@ TEST(TextFile, WriteCutShortLeavesTheOldFileWhateverTheRights)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testsupport::readBytes(path), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
+}
+
+// A family whose first file runs to several megabytes (lines of every length, one longer than
+// any buffer, characters of the page's own) is written byte for byte as its encoded lines; cut
+// short part way through that file, it leaves both old files and no temporary file.
+TEST(TextFile, LongFamilyIsWrittenWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString listing = dir.filePath("LIST.STM");
+    const QString bill = dir.filePath("LIST.COMPUTI");
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QString(i % 301, QChar(u'a' + i % 26)) + QString::fromUtf8(i % 7 ? "" : "µ€");
+    lines.insert(9000, QString(1500000, u'z'));
+    const QStringList billLines{QStringLiteral("[A]"), QStringLiteral("x=1")};
+    const QByteArray expected = encodeTextLines(lines);
+    ASSERT_GT(expected.size(), 4000000);
+
+    ASSERT_TRUE(writeTextFamily({{listing, lines}, {bill, billLines}}));
+    EXPECT_EQ(testsupport::readBytes(listing), expected);
+    EXPECT_EQ(testsupport::readBytes(bill), QByteArray("[A]\r\nx=1\r\n"));
+
+    testsupport::writeBytes(listing, "old listing\r\n");
+    testsupport::writeBytes(bill, "old bill\r\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const testsupport::ScopeGuard putBack([&saved, oldHandler] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+    rlimit small = saved;
+    small.rlim_cur = 2500000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool ok = writeTextFamily({{listing, lines}, {bill, billLines}}, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::readBytes(listing), QByteArray("old listing\r\n"));
+    EXPECT_EQ(testsupport::readBytes(bill), QByteArray("old bill\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"LIST.COMPUTI", "LIST.STM"}));
 }
 
 TEST(TextFile, MissingFileIsNotRead)
