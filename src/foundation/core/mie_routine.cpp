@@ -144,10 +144,60 @@ QString WindowsFolder()
 
 // --- numbers ------------------------------------------------------------------------------
 
+namespace {
+
+// The common case of AppendFixedText without the decimal expansion: up to 9 decimals of a value
+// whose scaled magnitude stays below 2^52. The product by the power of ten is split into its
+// rounded value and its exact error (fma), so the decision to round up is taken on the exact
+// product: above the half, or on it with a non-negative error (a true tie goes away from zero).
+// False, nothing written, outside that range.
+bool appendFixedTextScaled(std::string &out, double value, int decimals)
+{
+    static constexpr std::uint64_t kPowers[] = {1,         10,         100,         1000,         10000,
+                                                100000,    1000000,    10000000,    100000000,    1000000000};
+    if (decimals < 0 || decimals > 9 || !std::isfinite(value))
+        return false;
+    const double magnitude = std::fabs(value);
+    // Far below 1 the error term would lose bits to underflow.
+    if (magnitude != 0.0 && magnitude < 1e-250)
+        return false;
+    const double scale = static_cast<double>(kPowers[decimals]);
+    const double product = magnitude * scale;
+    if (!(product < 4503599627370496.0)) // 2^52: the product's integer and half are exact
+        return false;
+    const double error = std::fma(magnitude, scale, -product);
+    const double whole = std::floor(product);
+    const double fraction = product - whole;
+    auto units = static_cast<std::uint64_t>(whole);
+    if (fraction > 0.5 || (fraction == 0.5 && error >= 0.0))
+        ++units;
+    char text[48];
+    char *at = text;
+    if (std::signbit(value))
+        *at++ = '-';
+    const std::uint64_t power = kPowers[decimals];
+    at = std::to_chars(at, text + sizeof text, units / power).ptr;
+    if (decimals > 0) {
+        *at++ = '.';
+        std::uint64_t rest = units % power;
+        for (int i = decimals - 1; i >= 0; --i) {
+            at[i] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+        at += decimals;
+    }
+    out.append(text, static_cast<std::size_t>(at - text));
+    return true;
+}
+
+} // namespace
+
 // Exactly `decimals` decimals of the exact binary value, rounded half away from zero, "."
 // whatever the locale; a negative value (negative zero included) keeps its "-".
 void AppendFixedText(std::string &out, double value, int decimals)
 {
+    if (appendFixedTextScaled(out, value, decimals))
+        return;
     // Beyond 1074 decimals every double is exact: more digits are only zeros. 1500 characters
     // hold the longest form (309 integer digits, the point, 1074 decimals and a sign).
     decimals = std::clamp(decimals, 0, 1074);
