@@ -150,28 +150,27 @@ namespace {
 // whose scaled magnitude stays below 2^52. The product by the power of ten is split into its
 // rounded value and its exact error (fma), so the decision to round up is taken on the exact
 // product: above the half, or on it with a non-negative error (a true tie goes away from zero).
-// False, nothing written, outside that range.
-bool appendFixedTextScaled(std::string &out, double value, int decimals)
+// The length written, 0 outside that range.
+std::size_t fixedTextScaled(char (&text)[48], double value, int decimals)
 {
     static constexpr std::uint64_t kPowers[] = {1,         10,         100,         1000,         10000,
                                                 100000,    1000000,    10000000,    100000000,    1000000000};
     if (decimals < 0 || decimals > 9 || !std::isfinite(value))
-        return false;
+        return 0;
     const double magnitude = std::fabs(value);
     // Far below 1 the error term would lose bits to underflow.
     if (magnitude != 0.0 && magnitude < 1e-250)
-        return false;
+        return 0;
     const double scale = static_cast<double>(kPowers[decimals]);
     const double product = magnitude * scale;
     if (!(product < 4503599627370496.0)) // 2^52: the product's integer and half are exact
-        return false;
+        return 0;
     const double error = std::fma(magnitude, scale, -product);
     const double whole = std::floor(product);
     const double fraction = product - whole;
     auto units = static_cast<std::uint64_t>(whole);
     if (fraction > 0.5 || (fraction == 0.5 && error >= 0.0))
         ++units;
-    char text[48];
     char *at = text;
     if (std::signbit(value))
         *at++ = '-';
@@ -186,8 +185,7 @@ bool appendFixedTextScaled(std::string &out, double value, int decimals)
         }
         at += decimals;
     }
-    out.append(text, static_cast<std::size_t>(at - text));
-    return true;
+    return static_cast<std::size_t>(at - text);
 }
 
 } // namespace
@@ -196,8 +194,11 @@ bool appendFixedTextScaled(std::string &out, double value, int decimals)
 // whatever the locale; a negative value (negative zero included) keeps its "-".
 void AppendFixedText(std::string &out, double value, int decimals)
 {
-    if (appendFixedTextScaled(out, value, decimals))
+    char scaled[48];
+    if (const std::size_t n = fixedTextScaled(scaled, value, decimals)) {
+        out.append(scaled, n);
         return;
+    }
     // Beyond 1074 decimals every double is exact: more digits are only zeros. 1500 characters
     // hold the longest form (309 integer digits, the point, 1074 decimals and a sign).
     decimals = std::clamp(decimals, 0, 1074);
@@ -245,6 +246,9 @@ QString FloatToTextN(int decimals, double value)
         return QStringLiteral("Nan");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+    char scaled[48];
+    if (const std::size_t n = fixedTextScaled(scaled, value, decimals))
+        return QString::fromLatin1(scaled, static_cast<qsizetype>(n));
     std::string text;
     AppendFixedText(text, value, decimals);
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
