@@ -312,28 +312,43 @@ void WriteIdxHeader(QStringList &lines, const QString &projectFileName)
 void WriteIdxPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
                    const QString &elevationText, const QString &nText)
 {
-    // One string grown in place: the fields right-aligned in their widths, as PadLeft gives them.
+    // One string of its final length filled in place: the fields right-aligned in their widths,
+    // as PadLeft gives them (a setting-out file holds one line per point of every section).
     const QString number = QString::number(row);
-    QString line;
-    line.reserve(std::max<qsizetype>(number.size(), 5) + std::max<qsizetype>(pointName.size() + 2, 7)
-                 + std::max<qsizetype>(eText.size(), 9) + std::max<qsizetype>(nText.size(), 9)
-                 + std::max<qsizetype>(elevationText.size(), 8) + 11);
-    const auto padded = [&line](QStringView field, qsizetype width) {
-        if (field.size() < width)
-            line.append(QString(width - field.size(), u' '));
-        line.append(field);
+    const auto pad = [](qsizetype size, qsizetype width) { return size < width ? width - size : 0; };
+    const qsizetype namePad = pointName.size() + 2 < 7 ? 7 - pointName.size() - 2 : 0;
+    static const QString fix = QStringLiteral("  FIX;");
+    const qsizetype length = pad(number.size(), 5) + number.size() + 1 + namePad + pointName.size() + 3
+                             + pad(eText.size(), 9) + eText.size() + 1 + pad(nText.size(), 9) + nText.size() + 1
+                             + pad(elevationText.size(), 8) + elevationText.size() + 1 + fix.size();
+    QString line(length, Qt::Uninitialized);
+    QChar *at = line.data();
+    const auto blanks = [&at](qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i)
+            *at++ = u' ';
+    };
+    const auto copy = [&at](const QString &text) {
+        std::copy(text.cbegin(), text.cend(), at);
+        at += text.size();
+    };
+    const auto padded = [&](const QString &field, qsizetype width) {
+        blanks(pad(field.size(), width));
+        copy(field);
     };
     padded(number, 5);
-    line.append(u',');
-    if (pointName.size() + 2 < 7)
-        line.append(QString(7 - pointName.size() - 2, u' '));
-    line.append(u'"').append(pointName).append(u'"').append(u',');
+    *at++ = u',';
+    blanks(namePad);
+    *at++ = u'"';
+    copy(pointName);
+    *at++ = u'"';
+    *at++ = u',';
     padded(eText, 9);
-    line.append(u',');
+    *at++ = u',';
     padded(nText, 9);
-    line.append(u',');
+    *at++ = u',';
     padded(elevationText, 8);
-    line.append(u',').append(QStringLiteral("  FIX")).append(u';');
+    *at++ = u',';
+    copy(fix);
     lines.append(std::move(line));
 }
 

@@ -231,12 +231,59 @@ bool nearHalfUnits(int decimals, long double scaled, std::uint64_t &units)
     return true;
 }
 
+// The common case of AppendFixedText without the decimal expansion: up to 9 decimals of a value
+// whose scaled magnitude stays below 2^52. The product by the power of ten is split into its
+// rounded value and its exact error (fma), so the decision to round up is taken on the exact
+// product: above the half, or on it with a non-negative error (a true tie goes away from zero).
+// The length written, 0 outside that range.
+std::size_t fixedTextScaled(char (&text)[48], double value, int decimals)
+{
+    static constexpr std::uint64_t kPowers[] = {1,         10,         100,         1000,         10000,
+                                                100000,    1000000,    10000000,    100000000,    1000000000};
+    if (decimals < 0 || decimals > 9 || !std::isfinite(value))
+        return 0;
+    const double magnitude = std::fabs(value);
+    // Far below 1 the error term would lose bits to underflow.
+    if (magnitude != 0.0 && magnitude < 1e-250)
+        return 0;
+    const double scale = static_cast<double>(kPowers[decimals]);
+    const double product = magnitude * scale;
+    if (!(product < 4503599627370496.0)) // 2^52: the product's integer and half are exact
+        return 0;
+    const double error = std::fma(magnitude, scale, -product);
+    const double whole = std::floor(product);
+    const double fraction = product - whole;
+    auto units = static_cast<std::uint64_t>(whole);
+    if (fraction > 0.5 || (fraction == 0.5 && error >= 0.0))
+        ++units;
+    char *at = text;
+    if (std::signbit(value))
+        *at++ = '-';
+    const std::uint64_t power = kPowers[decimals];
+    at = std::to_chars(at, text + sizeof text, units / power).ptr;
+    if (decimals > 0) {
+        *at++ = '.';
+        std::uint64_t rest = units % power;
+        for (int i = decimals - 1; i >= 0; --i) {
+            at[i] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+        at += decimals;
+    }
+    return static_cast<std::size_t>(at - text);
+}
+
 } // namespace
 
 // Exactly `decimals` decimals of the exact binary value, rounded half away from zero, "."
 // whatever the locale; a negative value (negative zero included) keeps its "-".
 void AppendFixedText(std::string &out, double value, int decimals)
 {
+    char scaled[48];
+    if (const std::size_t n = fixedTextScaled(scaled, value, decimals)) {
+        out.append(scaled, n);
+        return;
+    }
     {
         char fast[32];
         if (const std::size_t n = fixedTextFast(fast, value, decimals)) {
@@ -291,6 +338,9 @@ QString FloatToTextN(int decimals, double value)
         return QStringLiteral("Nan");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+    char scaled[48];
+    if (const std::size_t n = fixedTextScaled(scaled, value, decimals))
+        return QString::fromLatin1(scaled, static_cast<qsizetype>(n));
     char fast[32];
     if (const std::size_t n = fixedTextFast(fast, value, decimals))
         return QString::fromLatin1(fast, static_cast<qsizetype>(n));

@@ -171,19 +171,29 @@ TSectionRecord TAxisSections::SectionOfRow(int n) const
     return row > 0 ? m_list->GetSectionRow(row) : TSectionRecord{};
 }
 
-void TAxisSections::writeRowCells(int n, const TSectionRecord &r)
+void TAxisSections::writeRowCells(int n, const TSectionsList::TRowCells &cells)
 {
+    // The row's cells from the list's cells as GetSectionRow would read them (numbers read with
+    // '.', texts held to the field's room), touching only the cells the grid shows: a long axis
+    // is filled without reading every level of every section.
+    const auto real = [&cells](int c) { return foundation::TextToFloat(cells[static_cast<std::size_t>(c)]); };
+    const auto text = [&cells](int c) {
+        const QString &t = cells[static_cast<std::size_t>(c)];
+        return t.size() > kStringFieldMax ? t.left(kStringFieldMax) : t;
+    };
     TRow &row = m_rows[static_cast<std::size_t>(n - 1)];
+    const double origin = real(kColOrigin);
+    const double traceLength = std::hypot(real(kColE2) - real(kColE1), real(kColN2) - real(kColN1));
     row.cells[kAxColNo] = QString::number(n);
-    row.cells[kAxColName] = r.Name;
-    row.cells[kAxColProgressive] = RealCell(r.Progressive);
-    row.cells[kAxColLeft] = RealCell(r.Origin);
-    row.cells[kAxColRight] = RealCell(RoundedRightWidth(TSectionsList::TraceLength(r), r.Origin));
-    row.cells[kAxColLevel] = RealCell(RecordLevel(m_layer, r));
-    row.cells[kAxColFlags] = QString::number(r.LevelFlags);
-    row.cells[kAxColTemplate] = QString::number(r.TemplateNumber);
-    row.cells[kAxColFamily] = r.TemplateFamily;
-    row.cells[kAxColComment] = r.Comment;
+    row.cells[kAxColName] = text(kColName);
+    row.cells[kAxColProgressive] = RealCell(real(kColProgressive));
+    row.cells[kAxColLeft] = RealCell(origin);
+    row.cells[kAxColRight] = RealCell(RoundedRightWidth(traceLength, origin));
+    row.cells[kAxColLevel] = RealCell(m_layer >= 0 && m_layer < foundation::kSectionLevelCount ? real(kColLevel0 + m_layer) : 0.0);
+    row.cells[kAxColFlags] = QString::number(IntFromCell(cells[kColLevelFlags]));
+    row.cells[kAxColTemplate] = QString::number(IntFromCell(cells[kColTemplateNumber]));
+    row.cells[kAxColFamily] = text(kColTemplateFamily);
+    row.cells[kAxColComment] = text(kColComment);
 }
 
 void TAxisSections::Fill()
@@ -197,10 +207,11 @@ void TAxisSections::Fill()
     points.setRejectDuplicates(true);
     const QString own = m_axis.name.toUpper();
     for (int r = 1; r <= m_list->SectionCount(); ++r) {
-        if (m_list->Cell(kColAxis, r).toUpper() != own)
+        const TSectionsList::TRowCells &cells = m_list->RowCells(r);
+        if (cells[kColAxis].toUpper() != own)
             continue;
         TSectionPoint p;
-        p.progressive = foundation::TextToFloat(m_list->Cell(kColProgressive, r));
+        p.progressive = foundation::TextToFloat(cells[kColProgressive]);
         p.elevation = r;
         points.AddItem(p);
     }
@@ -210,7 +221,7 @@ void TAxisSections::Fill()
         points.GetItem(i, p);
         const int listRow = static_cast<int>(std::lround(p.elevation));
         m_rows[static_cast<std::size_t>(i - 1)].code = m_list->CodeOfRow(listRow);
-        writeRowCells(i, m_list->GetSectionRow(listRow));
+        writeRowCells(i, m_list->RowCells(listRow));
     }
 }
 

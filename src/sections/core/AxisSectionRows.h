@@ -148,7 +148,7 @@ private:
         std::int64_t traceHandle = 0;
         std::int32_t code = 0;
     };
-    void writeRowCells(int n, const foundation::TSectionRecord &r);
+    void writeRowCells(int n, const TSectionsList::TRowCells &cells);
     void renumber();
 
     TSectionsList *m_list = nullptr;

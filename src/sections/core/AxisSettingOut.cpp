@@ -10,7 +10,10 @@
 #include "alignment/core/AxisSections.h"
 #include "alignment/core/curve_stradali.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <exception>
 
 namespace sections {
@@ -30,6 +33,26 @@ QString f3(double v)
 QString f5(double v)
 {
     return QString::number(v, 'f', 5);
+}
+
+// The parts one after the other in one string allocated once at its length.
+QString joined(std::initializer_list<QStringView> parts)
+{
+    qsizetype length = 0;
+    for (const QStringView part : parts)
+        length += part.size();
+    QString text(length, Qt::Uninitialized);
+    QChar *at = text.data();
+    for (const QStringView part : parts)
+        at = std::copy(part.begin(), part.end(), at);
+    return text;
+}
+
+QString integerText(long long value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return QString::fromLatin1(digits, static_cast<qsizetype>(end - digits));
 }
 
 } // namespace
@@ -79,6 +102,8 @@ TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStri
     const QString tabs = QStringLiteral("\t\t");
     const QString no = QStringLiteral("NO");
     const QString axisPrefix = QString::number(axisNumber) + u'_';
+    // The numbers of the points within a section, the same few for every section.
+    std::vector<QString> pointNumbers;
     int running = 0;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const TSettingOutSection &s = sections[i];
@@ -88,17 +113,16 @@ TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStri
         const QString pointWord = QStringLiteral("Sez.") + rowText + QStringLiteral("Prog. dall asse :");
         b << sectionWord + s.name + QStringLiteral(" Prog. ") + f3(s.progressive);
         b << pointsHeading;
-        int k = 0;
-        for (const TSettingOutPoint &p : s.points) {
-            ++k;
+        while (pointNumbers.size() < s.points.size())
+            pointNumbers.push_back(QString::number(pointNumbers.size() + 1));
+        for (std::size_t k = 0; k < s.points.size(); ++k) {
+            const TSettingOutPoint &p = s.points[k];
             ++running;
-            const QString kText = QString::number(k), offset = f3(p.offset), e = f3(p.e), n = f3(p.n), q = f3(p.q);
-            QString line;
-            line.reserve(kText.size() + offset.size() + e.size() + n.size() + q.size() + 8);
-            line.append(kText).append(tabs).append(offset).append(tabs).append(e).append(tabs).append(n).append(tabs).append(q);
-            b << line;
-            const QString pointName = rowPrefix + kText;
-            out.enq << QString::number(running) << axisPrefix + pointName << e << n << q << no << pointWord + offset;
+            const QString &kText = pointNumbers[k];
+            const QString offset = f3(p.offset), e = f3(p.e), n = f3(p.n), q = f3(p.q);
+            b << joined({kText, tabs, offset, tabs, e, tabs, n, tabs, q});
+            const QString pointName = joined({rowPrefix, kText});
+            out.enq << integerText(running) << joined({axisPrefix, pointName}) << e << n << q << no << joined({pointWord, offset});
             foundation::WriteIdxPoint(running, pointName, e, out.idx, q, n);
         }
         b << QString(71, u'_') << QStringLiteral(" ");

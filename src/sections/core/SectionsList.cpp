@@ -398,7 +398,13 @@ void TSectionsList::SetSectionRow(int row, const TSectionRecord &r)
 {
     if (!IsSectionRow(row))
         return;
-    m_rows[static_cast<std::size_t>(row)] = CellsFromRecord(r, row);
+    // Only the cells whose text changes are replaced: storing a row again mostly rewrites the
+    // texts it holds, and the held ones stay where they are.
+    TRowCells cells = CellsFromRecord(r, row);
+    TRowCells &held = m_rows[static_cast<std::size_t>(row)];
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        if (held[c] != cells[c])
+            held[c] = std::move(cells[c]);
 }
 
 TSectionsList::TRowCells TSectionsList::CellsFromRecord(const TSectionRecord &r, int row)

@@ -134,6 +134,8 @@ public:
     void ForgetTraceHandles();
 
     foundation::TSectionRecord GetSectionRow(int row) const;
+    // The cells of a section row as they stand (row must be a section row).
+    const std::array<QString, kSectionColumnCount> &RowCells(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
     // A row's cells read as a record (Number and Code left 0), and a record as the cells of row
     // `row`: the edit panel of the window converts the same way as the rows.
     using TRowCells = std::array<QString, kSectionColumnCount>;

@@ -101,6 +101,10 @@ void TFormPg_sez::bindHandlers()
     connectHandler(ui->Lista_strati, &QComboBox::activated, this, [this](int) { Lista_stratiChange(); });
     connectHandler(ui->edit_quota, &QLineEdit::textEdited, this, [this](const QString &) { edit_quotaChange(); });
     connectHandler(ui->gridpolsez, &QTableWidget::cellDoubleClicked, this, [this](int, int column) { gridpolsezDoubleClick(column); });
+    // The edit panel's fields stay under the grid's columns (No, name, progressive, widths,
+    // level, its flag, template number and family, comment) when a column is resized.
+    connectHandler(ui->gridpolsez->horizontalHeader(), &QHeaderView::sectionResized, this,
+                   [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridpolsez, *ui->Panel1); });
     connectHandler(ui->gridpolsez, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
         menu.addActions({ui->Inserisci, ui->Elimina1, ui->Modifica1});
@@ -1203,6 +1207,7 @@ void TFormPg_sez::showEvent(QShowEvent *event)
 
 void TFormPg_sez::FormShow()
 {
+    foundation::AlignPanelToGridColumns(*ui->gridpolsez, *ui->Panel1);
     cad_buttClick();
 }
 

@@ -8,12 +8,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iomanip>
+#include <random>
 #include <gtest/gtest.h>
 #include <optional>
-#include <random>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -43,6 +45,63 @@ TEST(NumberText, FixedDecimalsWithPointInEveryLocale)
     EXPECT_EQ(FloatToText2(1.005), "1.00");
     EXPECT_EQ(FloatToText3(-7), "-7.000");
     EXPECT_EQ(FloatToText5(1.0 / 3.0), "0.33333");
+}
+
+// Reference: the whole exact decimal expansion of the double, cut after `decimals` and raised by
+// one unit when the next digit is 5 or more (half away from zero on the exact value).
+std::string fixedByExpansion(double value, int decimals)
+{
+    char exact[1500];
+    const auto end = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, 1074).ptr;
+    std::string digits(exact, end);
+    const std::size_t point = digits.find('.');
+    const bool up = digits[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
+    std::string kept = digits.substr(0, decimals > 0 ? point + 1 + static_cast<std::size_t>(decimals) : point);
+    if (up) {
+        int i = static_cast<int>(kept.size()) - 1;
+        for (; i >= 0 && (kept[static_cast<std::size_t>(i)] == '9' || kept[static_cast<std::size_t>(i)] == '.'); --i)
+            if (kept[static_cast<std::size_t>(i)] == '9')
+                kept[static_cast<std::size_t>(i)] = '0';
+        if (i < 0 || kept[static_cast<std::size_t>(i)] == '-')
+            kept.insert(static_cast<std::size_t>(i + 1), 1, '1');
+        else
+            ++kept[static_cast<std::size_t>(i)];
+    }
+    return kept;
+}
+
+TEST(NumberText, FixedDecimalsAgreeWithTheExactExpansion)
+{
+    // Exact binary ties, their neighbours one ulp away, values around the powers of ten and the
+    // largest magnitudes a scaled integer holds, then random values of every size and sign.
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, 0.0625, 0.0005, 1e-300, 5e-324, 4503599627370.4955,
+                                  4503599627370.496, 9007199254740.992, 1e15, 0.9995, 0.99949999999999994};
+    for (int k = -4000; k <= 4000; ++k) {
+        values.push_back(k / 16.0); // ties at 1, 2 and 3 decimals
+        values.push_back(k / 64.0 + 0.0078125);
+    }
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 60);
+    for (int i = 0; i < 30000; ++i)
+        values.push_back(std::ldexp(mantissa(random), exponent(random)));
+    std::uniform_int_distribution<long long> thousandths(-100000000000LL, 100000000000LL);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<double>(thousandths(random)) / 1000.0 + (i % 2 ? 0.0005 : 0.0));
+    for (double v : std::vector<double>(values)) {
+        values.push_back(std::nextafter(v, 1e300));
+        values.push_back(std::nextafter(v, -1e300));
+    }
+    int wrong = 0;
+    for (const double v : values)
+        for (const int decimals : {0, 1, 2, 3, 5, 9}) {
+            std::string text;
+            AppendFixedText(text, v, decimals);
+            if (text != fixedByExpansion(v, decimals) && ++wrong < 10)
+                ADD_FAILURE() << std::setprecision(17) << v << " with " << decimals << ": " << text << " instead of "
+                              << fixedByExpansion(v, decimals);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(NumberText, TextToFloatNeedsTheWholeText)

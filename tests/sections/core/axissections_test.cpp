@@ -97,6 +97,41 @@ TEST_F(TAxisFixture, PicksTheAxisSectionsByNameAndProgressive)
     EXPECT_EQ(list.GetSectionRow(rows.ListRow(2)).Name, "S2");
 }
 
+// Cells as a file may hold them (never stored through a record) show as the record read from
+// them: numbers with three decimals, unreadable ones as 0, integers rounded, texts cut to 255.
+TEST_F(TAxisFixture, RowsShowTheListCellsAsTheirRecord)
+{
+    const int row = addSection(list, "S", "Asse1", 10);
+    const struct {
+        int column;
+        const char *text;
+    } cells[] = {{kColProgressive, "20"}, {kColOrigin, " 5"},      {kColE1, "1020"},
+                 {kColN1, "2005"},       {kColE2, "1020"},        {kColN2, "1990.5"},      {kColLevel0, "abc"},
+                 {kColLevel0 + 2, "7"},  {kColLevelFlags, "2.6"}, {kColTemplateNumber, "7.4"}, {kColTemplateFamily, "STANDARD"}};
+    for (const auto &c : cells)
+        list.SetCell(c.column, row, QString::fromLatin1(c.text));
+    list.SetCell(kColName, row, QString(300, u'N'));
+    list.SetCell(kColComment, row, QString(256, u'c'));
+    const struct {
+        int layer;
+        const char *level;
+    } layers[] = {{0, "0.000"}, {2, "7.000"}, {10, "0.000"}};
+    for (const auto &l : layers) {
+        rows.SetCurrentLayer(l.layer);
+        rows.Fill();
+        ASSERT_EQ(rows.RowCount(), 1);
+        EXPECT_EQ(rows.Cell(kAxColLevel, 1), l.level) << l.layer;
+    }
+    EXPECT_EQ(rows.Cell(kAxColName, 1), QString(255, u'N'));
+    EXPECT_EQ(rows.Cell(kAxColProgressive, 1), "20.000");
+    EXPECT_EQ(rows.Cell(kAxColLeft, 1), "5.000");
+    EXPECT_EQ(rows.Cell(kAxColRight, 1), "9.500");
+    EXPECT_EQ(rows.Cell(kAxColFlags, 1), "3");
+    EXPECT_EQ(rows.Cell(kAxColTemplate, 1), "7");
+    EXPECT_EQ(rows.Cell(kAxColFamily, 1), "STANDARD");
+    EXPECT_EQ(rows.Cell(kAxColComment, 1), QString(255, u'c'));
+}
+
 TEST_F(TAxisFixture, RightWidthIsRoundedToHundredthsHalvesToEven)
 {
     const struct {

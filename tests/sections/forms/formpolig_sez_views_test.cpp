@@ -255,6 +255,37 @@ TEST(TFormPg_sezViews, HeadingMarksTheColumnsPickedInTheView)
     }
 }
 
+// The edit panel's fields stand under the grid's columns once the window is shown, and follow a
+// column that the user widens by dragging its border in the heading.
+TEST(TFormPg_sezViews, TheEditPanelFollowsTheGridColumns)
+{
+    TViewsFixture f;
+    FormDriver drive(&f.form);
+    QHeaderView *header = f.grid()->horizontalHeader();
+    // Column k holds field k.
+    const char *const fields[] = {"label_riga", "Edit_SEZIONE", "Edit_prog", "Edit_Sx",      "Edit_Dx",
+                                  "edit_quota", "Checquota",    "EDIT_TIPO", "edit_tipostr", "EDIT_COMMENTO"};
+    auto expectUnderColumns = [&](const char *when) {
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            QWidget *w = drive.find(QString::fromLatin1(fields[i]));
+            const int column = static_cast<int>(i);
+            const int left = header->viewport()->mapTo(&f.form, QPoint(header->sectionViewportPosition(column), 0)).x();
+            EXPECT_NEAR(w->mapTo(&f.form, QPoint(0, 0)).x(), left, 1) << when << ' ' << fields[i];
+            EXPECT_NEAR(w->width(), header->sectionSize(column), 1) << when << ' ' << fields[i];
+        }
+    };
+    expectUnderColumns("shown");
+
+    const int before = header->sectionSize(kAxColProgressive);
+    const int border = header->sectionViewportPosition(kAxColProgressive) + before - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border, y));
+    QTest::mouseMove(header->viewport(), QPoint(border + 40, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border + 40, y));
+    ASSERT_EQ(header->sectionSize(kAxColProgressive), before + 40);
+    expectUnderColumns("dragged");
+}
+
 // Removing links: asked first; the links go from the list, the row is accepted again (an edited
 // comment is kept) and the labels are emptied, for a section with links or without.
 TEST(TFormPg_sezViews, RemovingLinksAcceptsTheRowAndEmptiesTheLabels)
