@@ -233,11 +233,11 @@ private:
     QPainterPath m_path; // logical units
 
     // A kept stroke: its logical ends (the device line is mapped from them when painted, the
-    // mapping being the same through a deferred repaint), the order it is painted in (strokes of one level never
-    // overlap strokes of another pen of that level), its pen, whether the stroke before it in
-    // its batch made the raster engine lengthen its start by half a pixel, and whether it must
-    // be painted with the stroker's state followed (lengthened, or cut by the device); the
-    // others are stored turned to run down or right along their major axis.
+    // mapping being the same through a deferred repaint), the order it is painted in (strokes
+    // of one level never overlap strokes of another pen of that level), its pen, whether the
+    // stroke before it in its batch made the raster engine lengthen its start by half a pixel,
+    // and whether it must be painted with the stroker's state followed (lengthened, or cut by
+    // the device); the others are painted turned to run down or right along their major axis.
     struct TDeferredLine {
         QPoint from, to;
         QLineF line(const TCadCanvas &canvas) const
