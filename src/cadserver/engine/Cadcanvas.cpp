@@ -248,6 +248,7 @@ void TCadCanvas::setPainter(QPainter *painter)
     if (m_painter && m_painter != painter)
         endDeferred();
     m_painter = painter;
+    m_deferPen = -1;
     m_penApplied = m_brushApplied = false;
     m_modeApplied = 0xFF;
     m_rasterOps = isActive() && m_painter->paintEngine() &&
@@ -282,10 +283,8 @@ QPointF TCadCanvas::toLogical(const QPointF &device) const
     return {device.x() / m_sx, device.y() / m_sy};
 }
 
-void TCadCanvas::setPen(int32_t colour, int style, int width, uint8_t mode)
+void TCadCanvas::changePen(int32_t colour, int style, int width, uint8_t mode)
 {
-    if (colour == m_penColour && style == m_penStyle && width == m_penWidth && mode == m_penMode)
-        return;
     flush();
     m_penColour = colour;
     m_penStyle = style;
@@ -294,6 +293,8 @@ void TCadCanvas::setPen(int32_t colour, int style, int width, uint8_t mode)
     m_penApplied = false;
     m_brushApplied = false; // the mode colours the brush too
     m_deferPen = -1;
+    if (m_deferring)
+        resolveDeferPen();
 }
 
 void TCadCanvas::setPenColour(int32_t colour)
@@ -316,10 +317,8 @@ void TCadCanvas::setPenWidth(int width)
     setPen(m_penColour, m_penStyle, width, m_penMode);
 }
 
-void TCadCanvas::setBrush(int32_t colour, int style)
+void TCadCanvas::changeBrush(int32_t colour, int style)
 {
-    if (colour == m_brushColour && style == m_brushStyle)
-        return;
     flush();
     m_brushColour = colour;
     m_brushStyle = style;
@@ -448,19 +447,20 @@ void TCadCanvas::changed()
         OnChange();
 }
 
-void TCadCanvas::flush()
+void TCadCanvas::flushPending()
 {
     if (!isActive()) {
         m_segments.clear();
         m_run.clear();
+        m_deferred.resize(m_batchStart);
         return;
     }
+    // The batch of a kept pen is kept, or, where it cannot be, painted here.
+    if (m_batchStart != m_deferred.size())
+        keepBatch();
+    if (!m_deferred.empty() && m_batchStart == m_deferred.size() && m_topLevel >= m_levelLimit)
+        paintDeferred();
     if (m_segments.isEmpty() && m_run.size() < 2) {
-        m_run.clear();
-        return;
-    }
-    if (m_deferring && m_run.size() < 2 && deferSegments()) {
-        m_segments.clear();
         m_run.clear();
         return;
     }
@@ -475,13 +475,15 @@ void TCadCanvas::flush()
     changed();
 }
 
-void TCadCanvas::moveTo(const QPoint &p)
+void TCadCanvas::strokeTo(const QPoint &p)
 {
-    m_pos = p;
-}
-
-void TCadCanvas::lineTo(const QPoint &p)
-{
+    if (m_deferring && m_deferPen == -1 && !m_pathOpen && isActive() && strokesVisible()) {
+        resolveDeferPen();
+        if (m_deferPen >= 0) {
+            lineTo(p);
+            return;
+        }
+    }
     const QPoint from = m_pos;
     m_pos = p;
     if (m_pathOpen) {
@@ -797,6 +799,8 @@ thread_local TDeferredUse g_deferredUse;
 constexpr int kLevelShift = 12;
 constexpr uint32_t kPenMask = (1u << kLevelShift) - 1;
 constexpr uint32_t kMaxLevel = (1u << (32 - kLevelShift)) - 4;
+// The most pens of levels one paint of the kept strokes counts.
+constexpr uint64_t kMaxPaintBuckets = uint64_t(1) << 22;
 
 TStrokeBounds boundsOf(const QRect &device)
 {
@@ -836,8 +840,9 @@ bool TCadCanvas::beginDeferred(std::size_t expected)
     m_deviceRect = QRect(0, 0, m_painter->device()->width(), m_painter->device()->height());
     if (m_deviceRect.isEmpty())
         return false;
-    // Cells of 4 x 4 pixels (a short stroke touches few of them), coarser on very large devices.
-    m_cellShift = 2;
+    // Cells of 8 x 8 pixels (a short stroke touches few of them, and their table stays small
+    // enough to be read from the cache), coarser on very large devices.
+    m_cellShift = 3;
     while (int64_t((m_deviceRect.width() >> m_cellShift) + 1) * ((m_deviceRect.height() >> m_cellShift) + 1) > (int64_t(1) << 22))
         ++m_cellShift;
     m_cellCols = (m_deviceRect.width() >> m_cellShift) + 1;
@@ -847,10 +852,13 @@ bool TCadCanvas::beginDeferred(std::size_t expected)
     m_deferChoices.fill({});
     m_deferPen = -1;
     m_deferred.clear();
+    m_batchStart = 0;
     m_deferred.reserve(std::min<std::size_t>(expected, std::size_t(1) << 24));
     m_baseLevel = m_topLevel = 1;
     m_deferring = true;
     g_deferredUse = {};
+    setLevelLimit();
+    resolveDeferPen();
     return true;
 }
 
@@ -859,83 +867,113 @@ void TCadCanvas::endDeferred()
     flush();
     beforeDirectPaint();
     m_deferring = false;
+    m_deferPen = -1;
     // The room stays for the next repaint.
     m_deferred.clear();
+    m_batchStart = 0;
 }
 
-// The batch being flushed, kept stroke by stroke when its pen paints a thin solid line that
-// covers what lies under it with its colour (the strokes of one pen then commute), and each
-// stroke can be painted again exactly as the batch would paint it. False leaves the batch to
-// be painted now.
-bool TCadCanvas::deferSegments()
+// Whether the strokes of the current pen are kept: when it paints a thin solid line that covers
+// what lies under it with its colour (the strokes of one pen then commute). A drawing switches
+// between a few layer pens all the time: the answers are kept, each in the place its colour
+// names.
+void TCadCanvas::resolveDeferPen()
 {
-    // The pen changed since the last batch: can its strokes be kept, and under which pen?
-    // A drawing switches between a few layer pens all the time: the answers are kept, each
-    // in the place its colour names.
-    TDeferPenChoice *choice = nullptr;
-    if (m_deferPen == -1) {
-        const uint32_t key = static_cast<uint32_t>(m_penColour) ^ (static_cast<uint32_t>(m_penWidth) << 24) ^
-                             (static_cast<uint32_t>(m_penStyle) << 28) ^ (uint32_t(m_penMode) << 20);
-        choice = &m_deferChoices[(key * 2654435761u) >> 27];
-        if (choice->pen != -1 && choice->colour == m_penColour && choice->style == m_penStyle &&
-            choice->width == m_penWidth && choice->mode == m_penMode)
-            m_deferPen = choice->pen;
+    const uint32_t key = static_cast<uint32_t>(m_penColour) ^ (static_cast<uint32_t>(m_penWidth) << 24) ^
+                         (static_cast<uint32_t>(m_penStyle) << 28) ^ (uint32_t(m_penMode) << 20);
+    TDeferPenChoice &choice = m_deferChoices[(key * 2654435761u) >> 27];
+    if (choice.pen != -1 && choice.colour == m_penColour && choice.style == m_penStyle &&
+        choice.width == m_penWidth && choice.mode == m_penMode) {
+        m_deferPen = choice.pen;
+        return;
     }
-    if (m_deferPen == -1) {
-        m_deferPen = kNotDeferred;
-        const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
-        const bool covers = !m_rasterOps || m_penMode == pmBlack || m_penMode == pmWhite || m_penMode == pmCopy ||
-                            m_penMode == pmNotCopy;
-        if (m_penStyle == 0 && w <= 1.0 && covers) {
-            const QRgb colour = modeColour(m_penColour, m_penMode).rgb();
-            std::size_t pen = 0;
-            while (pen < m_deferredPens.size() && m_deferredPens[pen] != colour)
-                ++pen;
-            if (pen == m_deferredPens.size() && pen < kPenMask)
-                m_deferredPens.push_back(colour);
-            if (pen < kPenMask)
-                m_deferPen = static_cast<int>(pen);
+    m_deferPen = kNotDeferred;
+    const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
+    const bool covers = !m_rasterOps || m_penMode == pmBlack || m_penMode == pmWhite || m_penMode == pmCopy ||
+                        m_penMode == pmNotCopy;
+    if (m_penStyle == 0 && w <= 1.0 && covers && strokesVisible()) {
+        const QRgb colour = modeColour(m_penColour, m_penMode).rgb();
+        std::size_t pen = 0;
+        while (pen < m_deferredPens.size() && m_deferredPens[pen] != colour)
+            ++pen;
+        if (pen == m_deferredPens.size() && pen < kPenMask) {
+            m_deferredPens.push_back(colour);
+            setLevelLimit();
         }
-        *choice = {m_penColour, m_penStyle, m_penWidth, m_penMode, m_deferPen};
+        if (pen < kPenMask)
+            m_deferPen = static_cast<int>(pen);
     }
-    if (m_deferPen == kNotDeferred)
+    choice = {m_penColour, m_penStyle, m_penWidth, m_penMode, m_deferPen};
+}
+
+// The batch being flushed (the kept strokes from m_batchStart on), kept when each of its
+// strokes can be painted again exactly as the batch would paint it; false hands it back to
+// be painted now.
+bool TCadCanvas::keepBatch()
+{
+    std::size_t first = m_batchStart;
+    const TStrokeBounds bounds = boundsOf(m_deviceRect);
+    auto paintHere = [&] {
+        for (std::size_t k = first; k < m_deferred.size(); ++k)
+            m_segments.append(m_deferred[k].line(*this));
+        m_deferred.resize(first);
+        m_batchStart = first;
         return false;
-    const auto pen = static_cast<uint16_t>(m_deferPen);
-    if (m_topLevel >= kMaxLevel)
-        paintDeferred();
-    // The stroker's state through the batch; a stroke that the one before lengthens must be
-    // one that can be lengthened again in any order: not cut by the device, and one that
-    // leaves its direction when drawn the other way.
-    const std::size_t first = m_deferred.size();
-    if (m_segments.size() == 1) {
-        // The first stroke of a batch is never lengthened.
-        m_deferred.push_back({m_segments.front(), 0, pen, false});
-    } else {
-        const TStrokeBounds bounds = boundsOf(m_deviceRect);
+    };
+    // The stroker's state through the batch (its first stroke is never lengthened); a stroke
+    // that the one before lengthens must be one that can be lengthened again in any order: not
+    // cut by the device, and one that leaves its direction when drawn the other way.
+    if (m_deferred.size() - first > 1) {
         uint8_t last = sdNone;
-        for (const QLineF &l : std::as_const(m_segments)) {
+        for (std::size_t k = first; k < m_deferred.size(); ++k) {
             bool lengthened, moved;
-            const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
-            if (lengthened && moved) {
-                m_deferred.resize(first);
-                return false;
-            }
-            last = dir;
-            m_deferred.push_back({l, 0, pen, lengthened});
+            last = strokeDirection(m_deferred[k].line(*this), last, bounds, lengthened, moved);
+            if (lengthened && moved)
+                return paintHere();
+            m_deferred[k].lengthened = lengthened;
+            m_deferred[k].followed = m_deferred[k].followed || lengthened;
         }
     }
-    // Levels: a stroke goes above every kept stroke of another pen that it may touch.
+    m_batchStart = m_deferred.size();
+    return true;
+}
+
+void TCadCanvas::setLevelLimit()
+{
+    const uint64_t pens = std::max<std::size_t>(m_deferredPens.size(), 1);
+    m_levelLimit = static_cast<uint32_t>(std::min<uint64_t>(kMaxLevel - 2, m_baseLevel + kMaxPaintBuckets / pens));
+}
+
+// A stroke of a kept pen, kept at its level: above every kept stroke of another pen that it may
+// touch. A stroke that needs following (cut by the device) is marked; one lengthened in its
+// batch is marked when the batch ends.
+void TCadCanvas::keepStroke(const QPoint &from, const QPoint &to)
+{
+    const uint32_t pen = static_cast<uint32_t>(m_deferPen);
     const int maxX = m_deviceRect.width() - 1, maxY = m_deviceRect.height() - 1;
-    const int shift = m_cellShift, cols = m_cellCols;
-    uint32_t *cells = m_cells.data();
-    for (std::size_t k = first; k < m_deferred.size(); ++k) {
-        TDeferredLine &d = m_deferred[k];
-        const double fx0 = std::min(d.line.x1(), d.line.x2()), fx1 = std::max(d.line.x1(), d.line.x2());
-        const double fy0 = std::min(d.line.y1(), d.line.y2()), fy1 = std::max(d.line.y1(), d.line.y2());
-        if (fx1 < -2 || fy1 < -2 || fx0 > maxX + 2 || fy0 > maxY + 2) {
-            d.level = 0; // off the device: nothing to paint
-            continue;
+    const int shift = m_cellShift;
+    // The cells a stroke may paint in: it paints within a pixel of its ends' box (half a pixel
+    // more when lengthened).
+    int cx0, cx1, cy0, cy1;
+    bool inside;
+    const int ix0 = std::min(from.x(), to.x()), ix1 = std::max(from.x(), to.x());
+    const int iy0 = std::min(from.y(), to.y()), iy1 = std::max(from.y(), to.y());
+    if (m_sx == 1 && m_sy == 1 && ix0 >= -1 && ix1 <= maxX + 2 && iy0 >= -1 && iy1 <= maxY + 2) {
+        // The device's pixels are the logical ones and the stroke lies within the device.
+        inside = true;
+        cx0 = std::clamp(ix0 - 1, 0, maxX) >> shift, cx1 = std::clamp(ix1 + 1, 0, maxX) >> shift;
+        cy0 = std::clamp(iy0 - 1, 0, maxY) >> shift, cy1 = std::clamp(iy1 + 1, 0, maxY) >> shift;
+    } else {
+        const QLineF line(toDevice(from.x(), from.y()), toDevice(to.x(), to.y()));
+        const double x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
+        const double fx0 = std::min(x1, x2), fx1 = std::max(x1, x2);
+        const double fy0 = std::min(y1, y2), fy1 = std::max(y1, y2);
+        if (!(fx1 >= -2 && fy1 >= -2 && fx0 <= maxX + 2 && fy0 <= maxY + 2)) {
+            m_deferred.push_back({from, to, 0, static_cast<uint16_t>(pen), false, true}); // off the device: not painted
+            return;
         }
+        const TStrokeBounds bounds = boundsOf(m_deviceRect);
+        inside = fx0 >= bounds.xmin && fx1 <= bounds.xmax && fy0 >= bounds.ymin && fy1 <= bounds.ymax;
         // The cell of a pixel column or row, the value taken to the device first (the whole
         // pixels around a point within it are then found by truncation).
         auto cell = [](int v, int hi, int s) { return std::clamp(v, 0, hi) >> s; };
@@ -949,31 +987,45 @@ bool TCadCanvas::deferSegments()
             const int t = static_cast<int>(c);
             return t < c ? t + 1 : t;
         };
-        // A stroke paints within a pixel of its ends' box (half a pixel more when lengthened).
-        const int cx0 = cell(below(fx0, maxX) - 1, maxX, shift), cx1 = cell(above(fx1, maxX) + 1, maxX, shift);
-        const int cy0 = cell(below(fy0, maxY) - 1, maxY, shift), cy1 = cell(above(fy1, maxY) + 1, maxY, shift);
-        uint32_t level = m_baseLevel;
+        cx0 = cell(below(fx0, maxX) - 1, maxX, shift), cx1 = cell(above(fx1, maxX) + 1, maxX, shift);
+        cy0 = cell(below(fy0, maxY) - 1, maxY, shift), cy1 = cell(above(fy1, maxY) + 1, maxY, shift);
+    }
+    // What a cell asks of a stroke of this pen: above its level when another pen painted it
+    // in this paint.
+    const uint32_t base = m_baseLevel;
+    auto need = [base, pen](uint32_t v) {
+        const uint32_t lv = v >> kLevelShift;
+        return lv >= base ? lv + ((v & kPenMask) != pen ? 1u : 0u) : 0u;
+    };
+    uint32_t *const cells = m_cells.data();
+    const int cols = m_cellCols;
+    uint32_t level = base;
+    if (cx1 - cx0 <= 1 && cy1 - cy0 <= 1) {
+        // A short stroke: at most two by two cells (a repeated cell counts once either way).
+        uint32_t *r0 = cells + static_cast<std::size_t>(cy0) * cols + cx0;
+        uint32_t *r1 = cells + static_cast<std::size_t>(cy1) * cols + cx0;
+        const int dx = cx1 - cx0;
+        const uint32_t a = r0[0], b = r0[dx], c = r1[0], e = r1[dx];
+        level = std::max(std::max(level, std::max(need(a), need(b))), std::max(need(c), need(e)));
+        const uint32_t mark = (level << kLevelShift) | pen;
+        r0[0] = mark;
+        r0[dx] = mark;
+        r1[0] = mark;
+        r1[dx] = mark;
+    } else {
         for (int cy = cy0; cy <= cy1; ++cy) {
             const uint32_t *row = cells + static_cast<std::size_t>(cy) * cols;
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                const uint32_t v = row[cx];
-                const uint32_t lv = v >> kLevelShift;
-                if (lv >= m_baseLevel) {
-                    const uint32_t need = lv + ((v & kPenMask) != pen ? 1u : 0u);
-                    level = std::max(level, need);
-                }
-            }
+            for (int cx = cx0; cx <= cx1; ++cx)
+                level = std::max(level, need(row[cx]));
         }
         const uint32_t mark = (level << kLevelShift) | pen;
         for (int cy = cy0; cy <= cy1; ++cy) {
             uint32_t *row = cells + static_cast<std::size_t>(cy) * cols;
-            for (int cx = cx0; cx <= cx1; ++cx)
-                row[cx] = mark;
+            std::fill(row + cx0, row + cx1 + 1, mark);
         }
-        d.level = level;
-        m_topLevel = std::max(m_topLevel, level);
     }
-    return true;
+    m_topLevel = std::max(m_topLevel, level);
+    m_deferred.push_back({from, to, level, static_cast<uint16_t>(pen), false, !inside});
 }
 
 // Paints the kept strokes level by level, each pen of a level in one run of calls whose
@@ -985,153 +1037,153 @@ void TCadCanvas::paintDeferred()
         m_baseLevel = m_topLevel = std::max(m_baseLevel, m_topLevel);
         return;
     }
-    const uint32_t base = m_baseLevel, levels = m_topLevel - base + 1;
-    // Work buffers kept between calls: a drawing with many texts paints the kept strokes
-    // often, a few at a time.
-    static thread_local std::vector<uint32_t> start, at;
-    // The kept strokes in the order of their levels (room kept by the canvas, freed with it).
-    std::vector<TDeferredLine> &sorted = m_sorted;
-    // One level's strokes grouped by pen (their places in `sorted`), each pen's in the order
-    // they came.
-    static thread_local std::vector<uint32_t> grouped;
-    static thread_local std::vector<uint32_t> penCount;
-    static thread_local std::vector<uint16_t> pensUsed;
-    static thread_local QVector<QLineF> calls;
-    static thread_local std::vector<int> cuts;
-    static thread_local std::vector<uint32_t> special;
-    start.assign(levels + 1, 0);
-    for (const TDeferredLine &d : m_deferred)
-        if (d.level >= base)
-            ++start[d.level - base + 1];
-    for (uint32_t i = 1; i <= levels; ++i)
-        start[i] += start[i - 1];
-    sorted.resize(start[levels]);
-    at.assign(start.begin(), start.end() - 1);
-    for (const TDeferredLine &d : m_deferred)
-        if (d.level >= base)
-            sorted[at[d.level - base]++] = d;
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const TStrokeBounds bounds = boundsOf(m_deviceRect);
-    if (penCount.size() < m_deferredPens.size())
-        penCount.resize(m_deferredPens.size(), 0);
-    QPen qpen;
-    qpen.setWidth(0);
-    qpen.setStyle(Qt::SolidLine);
-    qpen.setCapStyle(Qt::FlatCap);
-    for (uint32_t lv = 0; lv < levels; ++lv) {
-        const uint32_t s0 = start[lv], s1 = start[lv + 1];
-        if (s0 == s1)
-            continue;
-        pensUsed.clear();
-        for (uint32_t i = s0; i < s1; ++i)
-            if (penCount[sorted[i].pen]++ == 0)
-                pensUsed.push_back(sorted[i].pen);
-        uint32_t offset = 0;
-        for (uint16_t pen : pensUsed) {
-            const uint32_t n = penCount[pen];
-            penCount[pen] = offset;
-            offset += n;
-        }
-        grouped.resize(s1 - s0);
-        for (uint32_t i = s0; i < s1; ++i)
-            grouped[penCount[sorted[i].pen]++] = i;
-        uint32_t groupEnd = 0;
-        for (uint16_t pen : pensUsed) {
-            const uint32_t groupStart = groupEnd;
-            groupEnd = penCount[pen];
-            penCount[pen] = 0;
-            calls.resize(0);
-            cuts.clear();
-            // First every stroke that its batch did not lengthen and that lies within the
-            // device, each turned to run down or right along its major axis: no stroke of the
-            // call then runs against the one before it, so none is lengthened.
-            special.clear();
-            for (uint32_t g = groupStart; g < groupEnd; ++g) {
-                const uint32_t k = grouped[g];
-                const TDeferredLine &d = sorted[k];
-                if (d.lengthened || !within(d.line, bounds)) {
-                    special.push_back(k);
-                    continue;
-                }
-                calls.append(forward(d.line));
-            }
-            // The others follow in calls of their own, the stroker's state followed stroke by
-            // stroke.
-            if (!special.empty() && !calls.isEmpty())
-                cuts.push_back(static_cast<int>(calls.size()));
-            uint8_t last = sdNone;
-            bool lengthened, moved;
-            for (uint32_t k : special) {
-                const TDeferredLine &d = sorted[k];
-                const QLineF &l = d.line;
-                const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
-                if (lengthened == d.lengthened) {
-                    calls.append(l);
-                    last = dir;
-                    continue;
-                }
-                const QLineF back(l.p2(), l.p1());
-                if (!d.lengthened) {
-                    // Lengthened here but not in its batch: drawn the other way round, or at
-                    // the start of a call where the stroker cuts it.
-                    if (moved) {
-                        cuts.push_back(static_cast<int>(calls.size()));
-                        last = sdNone;
-                        calls.append(l);
-                        last = strokeDirection(l, last, bounds, lengthened, moved);
-                    } else {
-                        calls.append(back);
-                        last = strokeDirection(back, last, bounds, lengthened, moved);
-                    }
-                    continue;
-                }
-                // Lengthened in its batch: a one-pixel stroke the other way on its first pixel
-                // leaves the direction that lengthens it.
-                const uint8_t own = strokeDirection(l, sdNone, bounds, lengthened, moved);
-                if (last == own) {
-                    cuts.push_back(static_cast<int>(calls.size()));
-                    last = sdNone;
-                }
-                const QPointF p = firstPixel(l, true);
-                QLineF setter;
-                switch (own) {
-                case sdLeftToRight: setter = QLineF(p + QPointF(1, 0), p); break;
-                case sdRightToLeft: setter = QLineF(p, p + QPointF(1, 0)); break;
-                case sdTopToBottom: setter = QLineF(p + QPointF(0, 1), p); break;
-                default: setter = QLineF(p, p + QPointF(0, 1)); break;
-                }
-                calls.append(setter);
-                last = strokeDirection(setter, last, bounds, lengthened, moved);
-                calls.append(l);
-                last = strokeDirection(l, last, bounds, lengthened, moved);
-            }
-            qpen.setColor(QColor::fromRgb(m_deferredPens[pen]));
-            m_painter->setPen(qpen);
-            cuts.push_back(static_cast<int>(calls.size()));
-            int from = 0;
-            for (int to : cuts) {
-                if (to > from)
-                    m_painter->drawLines(calls.constData() + from, to - from);
-                from = to;
-            }
-        }
-    }
     const std::size_t painted = m_deferred.size();
+    if (isActive())
+        paintLevelled();
     m_deferred.clear();
+    // What comes after is painted above.
     m_baseLevel = m_topLevel + 1;
     m_topLevel = m_baseLevel;
-    if (m_baseLevel >= kMaxLevel) {
+    if (m_baseLevel >= kMaxLevel - 2) {
         std::fill(m_cells.begin(), m_cells.end(), 0u);
         m_baseLevel = m_topLevel = 1;
     }
+    setLevelLimit();
+    m_batchStart = 0;
     m_penApplied = m_brushApplied = false;
     m_modeApplied = 0xFF;
     changed();
     // Everything kept is painted: stopping here leaves the picture as painting where things come.
     ++g_deferredUse.paints;
     g_deferredUse.strokes += static_cast<int64_t>(painted);
-    if (g_deferredUse.paints >= 64 && g_deferredUse.strokes < g_deferredUse.paints * 48)
+    if (g_deferredUse.paints >= 64 && g_deferredUse.strokes < g_deferredUse.paints * 48) {
         m_deferring = false;
+        m_deferPen = -1;
+    }
+}
+
+// Paints the kept strokes by level and pen.
+void TCadCanvas::paintLevelled()
+{
+    const uint32_t base = m_baseLevel, levels = m_topLevel - base + 1;
+    const uint32_t pens = static_cast<uint32_t>(std::max<std::size_t>(m_deferredPens.size(), 1));
+    const std::size_t buckets = std::size_t(levels) * pens;
+    // Work buffers kept between calls: a drawing with many texts paints the kept strokes
+    // often, a few at a time.
+    static thread_local std::vector<uint32_t> start, at;
+    static thread_local QVector<QLineF> calls;
+    static thread_local std::vector<int> cuts;
+    // The followed strokes (their places in m_deferred), in the order they came.
+    static thread_local std::vector<uint32_t> followed;
+    // Each pen of each level (a bucket) takes one stretch of `m_sorted`, the strokes in the
+    // order they came; the followed ones are painted after the others of their bucket.
+    start.assign(buckets + 1, 0);
+    followed.clear();
+    const TDeferredLine *kept = m_deferred.data();
+    const std::size_t n = m_deferred.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const TDeferredLine &d = kept[i];
+        if (d.level < base)
+            continue;
+        if (d.followed)
+            followed.push_back(static_cast<uint32_t>(i));
+        else
+            ++start[std::size_t(d.level - base) * pens + d.pen + 1];
+    }
+    for (std::size_t b = 1; b <= buckets; ++b)
+        start[b] += start[b - 1];
+    if (m_sorted.size() < start[buckets])
+        m_sorted.resize(start[buckets]);
+    at.assign(start.begin(), start.end() - 1);
+    QLineF *sorted = m_sorted.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const TDeferredLine &d = kept[i];
+        if (d.level >= base && !d.followed)
+            sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = forward(d.line(*this));
+    }
+    auto bucketOf = [&](uint32_t i) { return std::size_t(kept[i].level - base) * pens + kept[i].pen; };
+    std::stable_sort(followed.begin(), followed.end(), [&](uint32_t a, uint32_t b) { return bucketOf(a) < bucketOf(b); });
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const TStrokeBounds bounds = boundsOf(m_deviceRect);
+    QPen qpen;
+    qpen.setWidth(0);
+    qpen.setStyle(Qt::SolidLine);
+    qpen.setCapStyle(Qt::FlatCap);
+    std::size_t f = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const uint32_t s0 = start[b], s1 = start[b + 1];
+        const std::size_t f0 = f;
+        while (f < followed.size() && bucketOf(followed[f]) == b)
+            ++f;
+        if (s0 == s1 && f0 == f)
+            continue;
+        qpen.setColor(QColor::fromRgb(m_deferredPens[b % pens]));
+        m_painter->setPen(qpen);
+        // First every stroke that its batch did not lengthen and that lies within the device,
+        // turned to run down or right along its major axis: no stroke of the call then runs
+        // against the one before it, so none is lengthened.
+        if (s1 > s0)
+            m_painter->drawLines(sorted + s0, static_cast<int>(s1 - s0));
+        if (f0 == f)
+            continue;
+        // The others follow in calls of their own, the stroker's state followed stroke by
+        // stroke.
+        calls.resize(0);
+        cuts.clear();
+        uint8_t last = sdNone;
+        bool lengthened, moved;
+        for (std::size_t g = f0; g < f; ++g) {
+            const TDeferredLine &d = kept[followed[g]];
+            const QLineF l = d.line(*this);
+            const uint8_t dir = strokeDirection(l, last, bounds, lengthened, moved);
+            if (lengthened == d.lengthened) {
+                calls.append(l);
+                last = dir;
+                continue;
+            }
+            const QLineF back(l.p2(), l.p1());
+            if (!d.lengthened) {
+                // Lengthened here but not in its batch: drawn the other way round, or at
+                // the start of a call where the stroker cuts it.
+                if (moved) {
+                    cuts.push_back(static_cast<int>(calls.size()));
+                    last = sdNone;
+                    calls.append(l);
+                    last = strokeDirection(l, last, bounds, lengthened, moved);
+                } else {
+                    calls.append(back);
+                    last = strokeDirection(back, last, bounds, lengthened, moved);
+                }
+                continue;
+            }
+            // Lengthened in its batch: a one-pixel stroke the other way on its first pixel
+            // leaves the direction that lengthens it.
+            const uint8_t own = strokeDirection(l, sdNone, bounds, lengthened, moved);
+            if (last == own) {
+                cuts.push_back(static_cast<int>(calls.size()));
+                last = sdNone;
+            }
+            const QPointF p = firstPixel(l, true);
+            QLineF setter;
+            switch (own) {
+            case sdLeftToRight: setter = QLineF(p + QPointF(1, 0), p); break;
+            case sdRightToLeft: setter = QLineF(p, p + QPointF(1, 0)); break;
+            case sdTopToBottom: setter = QLineF(p + QPointF(0, 1), p); break;
+            default: setter = QLineF(p, p + QPointF(0, 1)); break;
+            }
+            calls.append(setter);
+            last = strokeDirection(setter, last, bounds, lengthened, moved);
+            calls.append(l);
+            last = strokeDirection(l, last, bounds, lengthened, moved);
+        }
+        cuts.push_back(static_cast<int>(calls.size()));
+        int from = 0;
+        for (int to : cuts) {
+            if (to > from)
+                m_painter->drawLines(calls.constData() + from, to - from);
+            from = to;
+        }
+    }
 }
 
 } // namespace kelvast

@@ -65,7 +65,11 @@ public:
     double scaleX() const { return m_sx; }
     double scaleY() const { return m_sy; }
 
-    void setPen(int32_t colour, int style, int width, uint8_t mode);
+    void setPen(int32_t colour, int style, int width, uint8_t mode)
+    {
+        if (colour != m_penColour || style != m_penStyle || width != m_penWidth || mode != m_penMode)
+            changePen(colour, style, width, mode);
+    }
     void setPenColour(int32_t colour);
     void setPenStyle(int style);
     void setPenMode(uint8_t mode);
@@ -74,7 +78,11 @@ public:
     int penStyle() const { return m_penStyle; }
     int penWidth() const { return m_penWidth; }
     uint8_t penMode() const { return m_penMode; }
-    void setBrush(int32_t colour, int style);
+    void setBrush(int32_t colour, int style)
+    {
+        if (colour != m_brushColour || style != m_brushStyle)
+            changeBrush(colour, style);
+    }
     void setBrushStyle(int style);
     int brushStyle() const { return m_brushStyle; }
     int32_t brushColour() const { return m_brushColour; }
@@ -92,8 +100,17 @@ public:
     void textOut(int x, int y, const QString &text);
 
     QPoint penPos() const { return m_pos; }
-    void moveTo(const QPoint &p);
-    void lineTo(const QPoint &p);
+    void moveTo(const QPoint &p) { m_pos = p; }
+    void lineTo(const QPoint &p)
+    {
+        // A kept pen of a deferred repaint: the stroke goes straight among the kept ones.
+        if (m_deferPen >= 0 && !m_pathOpen) {
+            keepStroke(m_pos, p);
+            m_pos = p;
+            return;
+        }
+        strokeTo(p);
+    }
     // A closed polygon, filled with the brush (alternate rule) and outlined with the pen.
     void polygon(const QPoint *points, int count);
     // An open polyline; the pen position is not used.
@@ -118,7 +135,19 @@ public:
     QPainterPath takePath();
 
     // Paints what is batched.
-    void flush();
+    void flush()
+    {
+        if (m_segments.isEmpty() && m_run.isEmpty()) {
+            // A kept batch of one stroke is kept as it is (the first stroke of a call is never
+            // lengthened).
+            const std::size_t n = m_deferred.size();
+            if (m_batchStart + 1 >= n && m_topLevel < m_levelLimit) {
+                m_batchStart = n;
+                return;
+            }
+        }
+        flushPending();
+    }
 
     // A whole repaint on a raster device: between beginDeferred and endDeferred the thin solid
     // strokes are kept and painted at the end, by pen, in as few calls as their overlaps allow;
@@ -134,6 +163,10 @@ public:
     std::function<void()> OnChange;
 
 private:
+    void changePen(int32_t colour, int style, int width, uint8_t mode);
+    void changeBrush(int32_t colour, int style);
+    void strokeTo(const QPoint &p);
+    void flushPending();
     void applyPen();
     void applyBrush();
     void applyMode(uint8_t mode);
@@ -142,8 +175,13 @@ private:
     void changed();
     void toDevicePolygon(const QPoint *points, int count);
     QFont deviceFont() const;
-    // Deferred painting: the kept strokes of the batch being flushed, and painting them all.
-    bool deferSegments();
+    // Deferred painting: whether the current pen's strokes are kept, keeping the batch being
+    // flushed, and painting them all.
+    void resolveDeferPen();
+    void keepStroke(const QPoint &from, const QPoint &to);
+    bool keepBatch();
+    void setLevelLimit();
+    void paintLevelled();
     void paintDeferred();
     // Before anything is painted directly: the kept strokes it may cover go first.
     void beforeDirectPaint()
@@ -194,24 +232,34 @@ private:
     bool m_pathOpen = false;
     QPainterPath m_path; // logical units
 
-    // A kept stroke: its device line, the order it is painted in (strokes of one level never
-    // overlap strokes of another pen of that level), its pen and whether the stroke before it in
-    // its batch made the raster engine lengthen its start by half a pixel.
+    // A kept stroke: its logical ends (the device line is mapped from them when painted, the
+    // mapping being the same through a deferred repaint), the order it is painted in (strokes
+    // of one level never overlap strokes of another pen of that level), its pen, whether the
+    // stroke before it in its batch made the raster engine lengthen its start by half a pixel,
+    // and whether it must be painted with the stroker's state followed (lengthened, or cut by
+    // the device); the others are painted turned to run down or right along their major axis.
     struct TDeferredLine {
-        QLineF line;
+        QPoint from, to;
+        QLineF line(const TCadCanvas &canvas) const
+        {
+            return {canvas.toDevice(from.x(), from.y()), canvas.toDevice(to.x(), to.y())};
+        }
         uint32_t level;
         uint16_t pen;
         bool lengthened;
+        bool followed;
     };
     bool m_deferring = false;
-    // The kept pen of the current pen; -1 not known yet, kNotDeferred when its strokes are
-    // painted where they come.
+    // The kept pen of the current pen; -1 not known yet (or nothing is kept), kNotDeferred when
+    // its strokes are painted where they come.
     static constexpr int kNotDeferred = -2;
     int m_deferPen = -1;
+    // The kept strokes; those from m_batchStart on belong to the batch not flushed yet.
     std::vector<TDeferredLine> m_deferred;
-    // The kept strokes in the order of their levels, each level's strokes in the order they
-    // came: a level is then painted from one stretch of memory.
-    std::vector<TDeferredLine> m_sorted;
+    std::size_t m_batchStart = 0;
+    // The kept strokes that need no following, in the order of their levels and each level's
+    // by pen: each pen of a level is painted from one stretch of memory (the room only grows).
+    std::vector<QLineF> m_sorted;
     // The kept pens of pens set before (-1 an empty place).
     struct TDeferPenChoice {
         int32_t colour = 0;
@@ -227,6 +275,9 @@ private:
     int m_cellCols = 0, m_cellRows = 0, m_cellShift = 0;
     QRect m_deviceRect;
     uint32_t m_baseLevel = 1, m_topLevel = 1;
+    // A top level from which the kept strokes are painted at the end of the batch: the levels of
+    // one paint stay few enough to count each pen of each level.
+    uint32_t m_levelLimit = 1;
 };
 
 } // namespace kelvast

@@ -134,4 +134,78 @@ TEST(CadengRenderPixels, MixedDrawingKeepsEveryPixel)
     }
 }
 
+// Lines alone, the strokes a repaint keeps to its end: a dozen thin solid pens (and a dashed
+// and a wide one among them, painted where they come), in runs of one layer whose lines chain
+// end to end and turn back on themselves (the raster engine lengthens such lines), lines
+// reaching far past the window on every side and lines lying wholly outside it.
+void fillLines(Tcadeng &engine)
+{
+    TLayerTable &layers = *engine.Layers;
+    for (int i = 0; i < 14; ++i) {
+        layers[i].setPenColour((0x102030 * (i + 1)) & 0xFFFFFF);
+        layers[i].setPenStyle(i == 12 ? 1 : 0);
+        layers[i].setPenWidth(i == 13 ? 3 : 1);
+    }
+    std::mt19937 rng(31337);
+    std::uniform_real_distribution<double> pos(0, 640), step(-9, 9), far(-2000, 2600), unit(0, 1);
+    TEntityRecord r;
+    engine.Entities->AddRecord(TEntityRecord{});
+    for (int run = 0; run < 6000; ++run) {
+        const int32_t layer = static_cast<int32_t>(rng() % 14);
+        TRpoint a{pos(rng), pos(rng) * 0.75, 0};
+        const double kind = unit(rng);
+        const int lines = kind < 0.5 ? 1 : 2 + static_cast<int>(rng() % 6);
+        for (int k = 0; k < lines; ++k) {
+            TRpoint b{a.x + step(rng), a.y + step(rng), 0};
+            if (k % 2 == 1 && unit(rng) < 0.5)
+                b = {a.x - (b.x - a.x) * 0.5, a.y + (b.y - a.y) * 0.1, 0}; // back along the axis
+            if (kind > 0.95)
+                b = {far(rng), far(rng), 0}; // past the window, or wholly outside it
+            engine.AddLine(a, b, -1, false, r);
+            r.setLayer(layer);
+            engine.Entities->AddRecord(r);
+            a = b;
+        }
+    }
+}
+
+// The engine painting the drawing of `fill` over the whole window on `painter`'s device.
+void paintDrawing(QPainter &painter, void (*fill)(Tcadeng &))
+{
+    Tcadeng engine(&painter, 640, 480, 0x000000, 0xFFFFFF);
+    engine.NewDrawing();
+    engine.Entities->FreeAll();
+    fill(engine);
+    engine.ZoomWindow({0, 0, 0}, {640, 480, 0}, 2);
+    engine.Redraw(true);
+}
+
+// The repaint keeps these strokes to its end and paints them by pen: every pixel stays as the
+// engine painted it when it kept them batch by batch.
+TEST(CadengRenderPixels, LinesKeptToTheEndKeepEveryPixel)
+{
+    QImage got(640, 480, QImage::Format_RGB32);
+    got.fill(Qt::black);
+    {
+        QPainter painter(&got);
+        paintDrawing(painter, fillLines);
+    }
+    const QString name = QStringLiteral("drawing/render_lines_plan.png");
+    if (qEnvironmentVariableIsSet("TVX_WRITE_RENDER_REFERENCE")) {
+        ASSERT_TRUE(got.save(testsupport::dataPath(name)));
+        return;
+    }
+    const QImage expected = QImage(testsupport::dataPath(name)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), got.size());
+    int differing = 0, first = -1, lit = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
+            if ((got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) && differing++ == 0)
+                first = y * got.width() + x;
+            lit += (got.pixel(x, y) & 0xFFFFFF) != 0;
+        }
+    EXPECT_EQ(differing, 0) << "first at x " << first % got.width() << ", y " << first / got.width();
+    EXPECT_GT(lit, got.width() * got.height() / 10);
+}
+
 } // namespace
