@@ -3,6 +3,7 @@
 // user does: the button, clicks on the drawing to select, the points typed on the command line.
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/cadwindow_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,18 +19,15 @@ using namespace drawing;
 
 namespace {
 
-class CadSurfaces3D : public ::testing::Test
+class CadSurfaces3D : public cadwindowtest::CadWindowTest
 {
 protected:
     void SetUp() override
     {
-        form.reset(TFormcad::CreateHosted(nullptr, false, 0));
-        form->resize(900, 700);
-        form->SetWindowBounds(0, 0, 900, 700);
-        line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->PrintCommandPrompt();
+        refocus = false;
+        CadWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // A closed square of four lines, 20 wide, on layer 1.
         const TRpoint c[] = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}};
         for (int i = 0; i < 4; ++i) {
@@ -37,27 +35,6 @@ protected:
             sides.push_back(form->Engine().Entities->LastIndex());
         }
         form->Engine().Redraw(true);
-    }
-    void TearDown() override { form.reset(); }
-
-    static QWidget *focused()
-    {
-        QWidget *w = QApplication::focusWidget();
-        EXPECT_NE(w, nullptr);
-        return w;
-    }
-    static void press(Qt::Key key) { QTest::keyClick(focused(), key); }
-    static void typeLine(const QString &text)
-    {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-        press(Qt::Key_Return);
-    }
-    void clickAt(double x, double y)
-    {
-        const QPoint p = form->ViewToPixel(TRpoint{x, y, 0});
-        QTest::mouseMove(form->Surface(), p);
-        QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
     }
     void clickButton(const char *name)
     {
@@ -69,7 +46,7 @@ protected:
     void pickSides()
     {
         for (const auto &[x, y] : {std::pair{10.0, 0.0}, {20.0, 10.0}, {10.0, 20.0}, {0.0, 10.0}})
-            clickAt(x, y);
+            click(x, y);
     }
     const TEntityRecord &at(int32_t i) const { return *form->Engine().Entities->RecordAt(i); }
     std::vector<TEntityRecord> live(int type) const
@@ -81,11 +58,6 @@ protected:
                 out.push_back(*r);
         return out;
     }
-    QString shown() const { return line->currentText(); }
-    bool printed(const QString &text) const { return form->CommandHistory().contains(text); }
-
-    std::unique_ptr<TFormcad> form;
-    QComboBox *line = nullptr;
     std::vector<int32_t> sides;
 };
 
@@ -146,7 +118,7 @@ TEST_F(CadSurfaces3D, ExtrusionSweepsLinesAndVisibleFaceEdgesAndEscLeavesTheDraw
 
     // Selected first with clicks on the drawing, then the button.
     pickSides();
-    clickAt(45, 0);
+    click(45, 0);
     ASSERT_EQ(form->Engine().Selection[0], 5);
     clickButton("Estrudi_butt");
     EXPECT_TRUE(printed(QStringLiteral("Command:SUPESTRUDI")));
@@ -158,7 +130,7 @@ TEST_F(CadSurfaces3D, ExtrusionSweepsLinesAndVisibleFaceEdgesAndEscLeavesTheDraw
 
     clickButton("AnnullaSelbut");
     pickSides();
-    clickAt(45, 0);
+    click(45, 0);
     clickButton("Estrudi_butt");
     typeLine(QStringLiteral("0,0,0"));
     EXPECT_EQ(shown(), QStringLiteral("Estremo vettore estrusione :"));
