@@ -229,4 +229,87 @@ TEST(NetworkOnTheCadModule, EveryAxisPlanPlacesTheManholesOfTheProjectsTemplates
     EXPECT_EQ(testsupport::readBytes(w.BaseName() + QStringLiteral(".SXP")), sxp) << "the archive only read";
 }
 
+// "Calcola il volume" of a sewer whose sections have no trench template, and of one whose project
+// names no layers (a settings file without them, opened with "Apri"): each run is refused with what
+// is missing, and the files of the last run stay as they were.
+TEST(NetworkOnTheCadModule, AVolumesRunWithoutTrenchTemplatesOrProjectLayersSaysWhatIsMissing)
+{
+    const struct {
+        const char *what;
+        bool templates;
+        bool layers;
+        QString error;
+    } cases[] = {
+        {"no trench template", false, true,
+         QStringLiteral("Nessuna sezione dell'asse ha una sezione tipo scavo reti (SCAVO_RETI): assegnarla prima del calcolo")},
+        {"no project layers", true, false,
+         QStringLiteral("Gli strati terreno e progetto non sono definiti nelle impostazioni del progetto")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TProgramFolders folders;
+        QFile::remove(platform::classRegistryPath());
+        shell::Tmainform w;
+        ASSERT_TRUE(shelltest::ShowOnModule(w));
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("fogna"))));
+        const QString base = w.BaseName();
+        testsupport::writeBytes(base + QStringLiteral(".POL"),
+                                "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Fogna\r\nTIPO1=Scavo per rete tecnologica\r\n"
+                                "[Fogna]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==120.000,0.000,0.000\r\n");
+        QByteArray sez = "[GENERALI]\r\nNUMERO=4\r\nUCODICE=5\r\n";
+        for (int n = 1; n <= 4; ++n)
+            sez += sewerSection(n) + (c.templates ? QByteArray("TIPO=1\r\nNOMETIPO=SCAVO_RETI\r\n") : QByteArray());
+        testsupport::writeBytes(base + QStringLiteral(".SEZ"), sez);
+        if (c.templates) {
+            sections::TTrenchTemplate t = sections::TTrenchTemplate::NewTemplate();
+            QByteArray sxp = "[SCAVO_RETI@1]\r\n";
+            for (int i = 0; i < sections::kTrenchKeyCount; ++i)
+                sxp += QByteArray(sections::TrenchKeys()[static_cast<std::size_t>(i)].key) + "="
+                       + (i == 0 ? QStringLiteral("1") : t.StoredText(i)).toLatin1() + "\r\n";
+            testsupport::writeBytes(base + QStringLiteral(".SXP"), sxp + "\r\n");
+        }
+        if (!c.layers) {
+            // A settings file that names no layers, opened again as the user would.
+            {
+                foundation::TBigIniFile top(base + QStringLiteral(".TOP"));
+                top.EraseSection(QStringLiteral("STRATI"));
+                top.EraseSection(QStringLiteral("AREASEZIONI"));
+                top.UpdateFile();
+            }
+            dialogs.expectMessage(platform::dialogs::Yes);
+            dialogs.expectFile(platform::dialogs::Kind::OpenFile, base + QStringLiteral(".TOP"));
+            dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+            w.findChild<QAction *>(QStringLiteral("Apri2"))->trigger();
+            ASSERT_TRUE(dialogs.allUsed());
+            ASSERT_TRUE(w.ProjectOpen());
+        }
+        // The files of an earlier run.
+        const QByteArray computi = "[Old]\r\nQUANTITA=\r\nkept\r\n\r\n";
+        const QString exports = folders.work.filePath(QStringLiteral("Exp_c.txt"));
+        testsupport::writeBytes(base + QStringLiteral(".COMPUTI"), computi);
+        testsupport::writeBytes(exports, "kept\r\n");
+
+        w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
+        auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+        auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
+        ASSERT_TRUE(list && form && list->isVisible());
+        FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+        ASSERT_TRUE(form->isVisible());
+        ASSERT_EQ(form->Axis().kind, 2);
+        dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Applica")); });
+        dialogs.expectMessage();
+        const qsizetype before = dialogs.messages().size();
+        FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+        ASSERT_TRUE(dialogs.allUsed());
+        ASSERT_EQ(dialogs.messages().size(), before + 1) << dialogs.messages().join(u'|').toStdString();
+        EXPECT_EQ(dialogs.shown().last().icon, platform::dialogs::Icon::Critical);
+        EXPECT_EQ(dialogs.messages().last(), c.error);
+        EXPECT_EQ(testsupport::readBytes(base + QStringLiteral(".COMPUTI")), computi);
+        EXPECT_EQ(testsupport::readBytes(exports), QByteArray("kept\r\n"));
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("##Fogna.IMPORTLBK")));
+        EXPECT_TRUE(form->isEnabled());
+    }
+}
+
 } // namespace networkendtoend

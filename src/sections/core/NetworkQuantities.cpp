@@ -134,6 +134,8 @@ public:
 
     void run()
     {
+        if (!canRun())
+            return;
         m_templates.SetPreviewMode(false);
         bool failed = !stretchPass();
         failed = !sectionPass() || failed;
@@ -141,6 +143,25 @@ public:
     }
 
 private:
+    // What the run measures with, checked before anything is computed: the two layers the trench
+    // lies between and at least one section mounted with a trench template. Without them every
+    // section would stop as too shallow, or every item would be empty and the files hold nothing.
+    bool canRun()
+    {
+        const QString undefined = QStringLiteral(" ") + ntx("non \u00e8 definito nelle impostazioni del progetto");
+        if (m_run.layerCount < 2) {
+            r.errors << ntx("Gli strati terreno e progetto non sono definiti nelle impostazioni del progetto");
+        } else {
+            if (m_run.initialLayer < 0 || m_run.initialLayer >= m_run.layerCount)
+                r.errors << ntx("Lo strato delle quote iniziali") + undefined;
+            if (m_run.finalLayer < 0 || m_run.finalLayer >= m_run.layerCount)
+                r.errors << ntx("Lo strato delle quote finali") + undefined;
+        }
+        if (std::none_of(m_run.sections.begin(), m_run.sections.end(), HasTrenchTemplate))
+            r.errors << ntx("Nessuna sezione dell'asse ha una sezione tipo scavo reti (SCAVO_RETI): assegnarla prima del calcolo");
+        return r.errors.isEmpty();
+    }
+
     // The levels of the pairs' layers at the section; a layer without level strikes its pairs.
     void takeLevels(const foundation::TSectionRecord &s)
     {

@@ -80,7 +80,8 @@ struct TNetworkResult {
 // settings file.
 void ReadNetworkSettings(const QString &topFile, int &layerCount, std::vector<TTrenchPair> &pairs, QStringList &names);
 
-// Runs both passes; writes nothing.
+// Runs both passes; writes nothing. A project without the two layers chosen, or an axis none of
+// whose sections has a trench template, is refused before the passes with the reason in errors.
 TNetworkResult ComputeNetworkQuantities(ITrenchTemplates &templates, const TNetworkRun &run);
 
 // Replaces the quantities file (removed when it holds nothing), "Exp_c.txt" and the axis's

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace sections;
@@ -245,4 +246,43 @@ TEST(NetworkQuantities, AverageAndManholeEntries)
     EXPECT_TRUE(out[1].formula.isEmpty() && out[13].formula.isEmpty());
     ManholeItems({}, out);
     EXPECT_TRUE(out.empty());
+}
+
+TEST(NetworkQuantities, ARunWithoutItsLayersOrAnyTrenchTemplateIsRefusedWithTheReason)
+{
+    const QString layers = QStringLiteral("Gli strati terreno e progetto non sono definiti nelle impostazioni del progetto");
+    const QString finalLayer = QStringLiteral("Lo strato delle quote finali non \u00e8 definito nelle impostazioni del progetto");
+    const QString templates =
+        QStringLiteral("Nessuna sezione dell'asse ha una sezione tipo scavo reti (SCAVO_RETI): assegnarla prima del calcolo");
+    const auto roadTemplates = [](TNetworkRun &run) {
+        for (foundation::TSectionRecord &s : run.sections)
+            s.TemplateFamily = QStringLiteral("STANDARD");
+    };
+    const struct {
+        const char *what;
+        std::function<void(TNetworkRun &)> change;
+        QStringList errors;
+    } cases[] = {
+        // Without the check the first three ran on levels the project does not name.
+        {"no layers in the project", [](TNetworkRun &run) { run.layerCount = 0; }, {layers}},
+        {"the ground layer only", [](TNetworkRun &run) { run.layerCount = 1; }, {layers}},
+        {"final layer beyond the project's", [](TNetworkRun &run) { run.finalLayer = run.layerCount; }, {finalLayer}},
+        {"no section with a trench template", roadTemplates, {templates}},
+        {"neither layers nor templates",
+         [&](TNetworkRun &run) {
+             run.layerCount = 0;
+             roadTemplates(run);
+         },
+         {layers, templates}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TNetworkFixture f(trenchFixture().value(QStringLiteral("network")).toObject());
+        c.change(f.run);
+        TTrenchArchive archive(f.dir.filePath(QStringLiteral("network.SXP")));
+        const TNetworkResult result = ComputeNetworkQuantities(archive, f.run);
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_TRUE(result.quantities.Empty());
+    }
 }
