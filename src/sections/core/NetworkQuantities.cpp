@@ -144,8 +144,10 @@ public:
 
 private:
     // What the run measures with, checked before anything is computed: the two layers the trench
-    // lies between and at least one section mounted with a trench template. Without them every
-    // section would stop as too shallow, or every item would be empty and the files hold nothing.
+    // lies between and at least one section mounted with a trench template. Without the layers the
+    // sections would be measured on levels the project does not name (with none chosen, ground on
+    // ground: every section too shallow); without a template every item is empty and the files
+    // would hold nothing.
     bool canRun()
     {
         const QString undefined = QStringLiteral(" ") + ntx("non \u00e8 definito nelle impostazioni del progetto");
