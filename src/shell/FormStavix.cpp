@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QMenu>
 #include <QScopeGuard>
 
 namespace shell {
@@ -93,6 +92,8 @@ void TFormStavix::bindHandlers()
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     m_editor->OnGridLeft([this] { gridPoligExit(); });
+    m_editor->BindList({kStavixColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
+                        kStavixColumnWidths, [this](int r) { gridPoligSelectCell(r); }});
     ui->gridPolig->installEventFilter(this);
 }
 
@@ -158,14 +159,12 @@ void TFormStavix::SaveProjects()
 void TFormStavix::SetProjectRow(int row, const TStavixProjectRow &record)
 {
     m_list.SetProjectRow(row, record);
-    for (int c = 0; c < kStavixColumns; ++c)
-        ui->gridPolig->SetCells(c, row, m_list.Cell(c, row));
-    m_editor->FitColumns(kStavixColumnWidths);
+    m_editor->ShowListRow(row);
 }
 
 void TFormStavix::refreshGrid()
 {
-    m_editor->ShowList(m_list.Count(), kStavixColumns, [this](int c, int r) { return m_list.Cell(c, r); }, kStavixColumnWidths);
+    m_editor->ShowList();
 }
 
 int TFormStavix::currentRow() const
@@ -175,7 +174,7 @@ int TFormStavix::currentRow() const
 
 void TFormStavix::selectRow(int row)
 {
-    m_editor->SelectRow(row, [this](int r) { gridPoligSelectCell(r); });
+    m_editor->SelectListRow(row);
 }
 
 void TFormStavix::gridPoligSelectCell(int row)
@@ -201,12 +200,7 @@ QString TFormStavix::chooseProjectFolder()
 
 void TFormStavix::new_buttClick()
 {
-    int selected = currentRow();
-    if (!m_list.IsProjectRow(selected))
-        selected = m_list.Count();
-    const int row = m_list.InsertAfter(selected);
-    refreshGrid();
-    selectRow(row);
+    const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
     ui->Edit_Nome->setText(TranslateText(QStringLiteral("Progetto")) + QString::number(row));
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(0);
@@ -260,26 +254,16 @@ void TFormStavix::Cercaprogetto1Click()
 void TFormStavix::showPopup(QWidget *on, const QPoint &at)
 {
     ui->Cercaprogetto1->setEnabled(on == ui->Edit_Nome);
-    QMenu Pop_Edit(this);
-    Pop_Edit.setObjectName(QStringLiteral("Pop_Edit"));
-    Pop_Edit.addActions({ui->Cercaprogetto1, ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1});
-    Pop_Edit.exec(on->mapToGlobal(at));
+    m_editor->PopUp(QStringLiteral("Pop_Edit"), {ui->Cercaprogetto1, ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1}, on,
+                    at);
 }
 
 void TFormStavix::del_buttClick()
 {
-    const int current = currentRow();
-    if (m_list.Count() == 0 || !m_list.IsProjectRow(current))
-        return;
-    if (!m_editor->DeleteSelectedRows(current, m_list.Count(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
-                                      [this](int top, int bottom) {
-                                          for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
-                                              DrawProjectRow(head, true);
-                                      }))
-        return;
-    refreshGrid();
-    if (m_list.IsProjectRow(currentRow()))
-        gridPoligSelectCell(currentRow());
+    m_editor->DeleteListRows(TranslateText(QStringLiteral("Saranno cancellate le righe n°")), [this](int top, int bottom) {
+        for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
+            DrawProjectRow(head, true);
+    });
 }
 
 void TFormStavix::butt_FormVerticiAreaClick()
@@ -348,14 +332,8 @@ void TFormStavix::DrawAllProjects()
 {
     letStavixMessagesThrough();
     m_drawnOnce = true;
-    const int n = m_list.Count();
-    if (n == 0)
-        return;
-    selectRow(1);
-    ui->ProgressBar1->setRange(0, n);
-    ui->ProgressBar1->setValue(0);
-    for (int r = 1; r <= n; ++r)
-        ui->ProgressBar1->setValue(r);
+    if (m_list.Count() > 0)
+        m_editor->StepListRows(ui->ProgressBar1, [](int) {});
 }
 
 void TFormStavix::Edit_ricevKeyPress(int code)
@@ -367,16 +345,10 @@ void TFormStavix::Edit_ricevKeyPress(int code)
     case kStavixConfirmCode:
         RETURN_BUTTClick();
         break;
-    case kStavixPickCode: {
-        const std::int32_t head = m_editor->PickedGroup(at, QString::fromLatin1(kStavixProjectGroup));
-        if (head > 0) {
-            const int row = m_list.RowOfGroup(head);
-            if (m_list.IsProjectRow(row))
-                selectRow(row);
-            m_editor->MoveCursor(at);
-        }
+    case kStavixPickCode:
+        m_editor->SelectPickedGroup(at, QString::fromLatin1(kStavixProjectGroup),
+                                    [this](std::int32_t head) { return m_list.RowOfGroup(head); }, at);
         break;
-    }
     default:
         break;
     }

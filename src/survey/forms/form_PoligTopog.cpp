@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QMenu>
 #include <QScopeGuard>
 
 namespace survey {
@@ -79,12 +78,9 @@ void TFormPoligTopog::bindHandlers()
     connectHandler(ui->gridPolig, &QTableWidget::currentCellChanged, this,
                    [this](int row, int, int, int) { gridPoligSelectCell(row + 1); });
     connectHandler(ui->gridPolig, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        if (m_chooseOnly)
-            return;
-        QMenu Pop_Edit(this);
-        Pop_Edit.setObjectName(QStringLiteral("Pop_Edit"));
-        Pop_Edit.addActions({ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1});
-        Pop_Edit.exec(ui->gridPolig->viewport()->mapToGlobal(at));
+        if (!m_chooseOnly)
+            m_editor->PopUp(QStringLiteral("Pop_Edit"), {ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1},
+                            ui->gridPolig->viewport(), at);
     });
     connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
@@ -108,6 +104,8 @@ void TFormPoligTopog::bindHandlers()
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     m_editor->OnGridLeft([this] { gridPoligExit(); });
+    m_editor->BindList({alignment::kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
+                        kTraverseListWidths, [this](int r) { gridPoligSelectCell(r); }});
 }
 
 void TFormPoligTopog::FormCreate()
@@ -174,9 +172,7 @@ void TFormPoligTopog::SetTraverseRow(int row, const TAxisRecord &record)
     if (!m_list.IsAxisRow(row))
         return;
     m_list.SetAxisRow(row, record);
-    for (int c = 0; c < alignment::kAxisColumns; ++c)
-        ui->gridPolig->SetCells(c, row, m_list.Cell(c, row));
-    m_editor->FitColumns(kTraverseListWidths);
+    m_editor->ShowListRow(row);
 }
 
 void TFormPoligTopog::SetRowGroup(int row, std::int32_t head)
@@ -188,8 +184,7 @@ void TFormPoligTopog::SetRowGroup(int row, std::int32_t head)
 
 void TFormPoligTopog::refreshGrid()
 {
-    m_editor->ShowList(m_list.Count(), alignment::kAxisColumns, [this](int c, int r) { return m_list.Cell(c, r); },
-                       kTraverseListWidths);
+    m_editor->ShowList();
 }
 
 int TFormPoligTopog::currentRow() const
@@ -199,7 +194,7 @@ int TFormPoligTopog::currentRow() const
 
 void TFormPoligTopog::selectRow(int row)
 {
-    m_editor->SelectRow(row, [this](int r) { gridPoligSelectCell(r); });
+    m_editor->SelectListRow(row);
 }
 
 void TFormPoligTopog::gridPoligSelectCell(int row)
@@ -219,12 +214,7 @@ void TFormPoligTopog::gridPoligSelectCell(int row)
 
 void TFormPoligTopog::new_buttClick()
 {
-    int selected = currentRow();
-    if (!m_list.IsAxisRow(selected))
-        selected = m_list.Count();
-    const int row = m_list.InsertAfter(selected);
-    refreshGrid();
-    selectRow(row);
+    const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
     ui->Edit_Nome->setText(QStringLiteral("Poligonale") + QString::number(row));
     ui->lista_tipo_poligonali->setCurrentIndex(0);
     ui->Edit_Nome->setFocus();
@@ -238,14 +228,9 @@ void TFormPoligTopog::RETURN_BUTTClick()
     record.name = ui->Edit_Nome->text().left(alignment::kAxisNameLength);
     record.kind = ui->lista_tipo_poligonali->currentIndex();
     // The traverse's section in the file is named after it: a name of blanks names nothing.
-    if (!alignment::TAxesList::NameAccepted(record.name)) {
-        dialogs::showError(this, TranslateText(QStringLiteral("Nome della poligonale non valido")));
+    if (const QString refusal = m_list.NameRefusal(record.name, row); !refusal.isEmpty()) {
+        dialogs::showError(this, TranslateText(refusal));
         ui->Edit_Nome->setFocus();
-        return;
-    }
-    if (m_list.NameTaken(record.name, row)) {
-        ui->Edit_Nome->setFocus();
-        dialogs::showError(this, TranslateText(QStringLiteral("Esiste gia una poligonale con lo stesso nome")));
         return;
     }
     if (!m_list.IsAxisRow(row))
@@ -268,18 +253,10 @@ void TFormPoligTopog::Modifica1Click()
 
 void TFormPoligTopog::del_buttClick()
 {
-    const int current = currentRow();
-    if (m_list.Count() == 0 || !m_list.IsAxisRow(current))
-        return;
-    if (!m_editor->DeleteSelectedRows(current, m_list.Count(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
-                                      [this](int top, int bottom) {
-                                          for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
-                                              DrawTraverseRow(head, true);
-                                      }))
-        return;
-    refreshGrid();
-    if (m_list.IsAxisRow(currentRow()))
-        gridPoligSelectCell(currentRow());
+    m_editor->DeleteListRows(TranslateText(QStringLiteral("Saranno cancellate le righe n°")), [this](int top, int bottom) {
+        for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
+            DrawTraverseRow(head, true);
+    });
 }
 
 void TFormPoligTopog::butt_FormVerticiPoligonaleClick()
@@ -314,18 +291,11 @@ std::int32_t TFormPoligTopog::DrawTraverseRow(std::int32_t oldHandle, bool erase
 void TFormPoligTopog::DrawAllTraverses(bool zoom)
 {
     letTraverseMessagesThrough();
-    const int n = m_list.Count();
-    if (n == 0)
+    if (m_list.Count() == 0)
         return;
     m_live = false;
     auto live = qScopeGuard([this] { m_live = true; });
-    selectRow(1);
-    ui->ProgressBar1->setRange(0, n);
-    ui->ProgressBar1->setValue(0);
-    for (int r = 1; r <= n; ++r) {
-        m_list.SetGroup(r, DrawTraverseRow(m_list.Group(r), false));
-        ui->ProgressBar1->setValue(r);
-    }
+    m_editor->StepListRows(ui->ProgressBar1, [this](int r) { m_list.SetGroup(r, DrawTraverseRow(m_list.Group(r), false)); });
     m_live = true;
     m_editor->RedrawCad(zoom);
 }
