@@ -11,6 +11,7 @@
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,10 +33,6 @@ constexpr int kSolidZSnap = 2;
 const std::vector<int> kStavixColumnWidths{40, 150, 120, 150};
 const QString kJointsFilter = QStringLiteral("Stavix,Quenlo,Ferun,Tormex|JOINT.dat");
 
-void letStavixMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 } // namespace
 
 TFormStavix::TFormStavix(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormStavix>())
@@ -127,7 +124,7 @@ void TFormStavix::ResetForFile(const QString &fileName)
     m_notRedrawing = true;
     m_drawnOnce = false;
     m_list.Clear();
-    refreshGrid();
+    m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->Edit_commento->clear();
     ui->label_riga->clear();
@@ -141,10 +138,10 @@ void TFormStavix::SetOnProjectChosen(TProjectChosen handler)
 void TFormStavix::LoadProjects(bool draw)
 {
     m_list.Load(m_fileName);
-    letStavixMessagesThrough();
-    refreshGrid();
+    platform::winmsg::letMessagesThrough();
+    m_editor->ShowList();
     if (m_list.Count() > 0)
-        selectRow(1);
+        m_editor->SelectListRow(1);
     if (draw) {
         m_list.ForgetGroups();
         DrawAllProjects();
@@ -160,21 +157,6 @@ void TFormStavix::SetProjectRow(int row, const TStavixProjectRow &record)
 {
     m_list.SetProjectRow(row, record);
     m_editor->ShowListRow(row);
-}
-
-void TFormStavix::refreshGrid()
-{
-    m_editor->ShowList();
-}
-
-int TFormStavix::currentRow() const
-{
-    return m_editor->CurrentRow();
-}
-
-void TFormStavix::selectRow(int row)
-{
-    m_editor->SelectListRow(row);
 }
 
 void TFormStavix::gridPoligSelectCell(int row)
@@ -212,7 +194,7 @@ void TFormStavix::new_buttClick()
 
 void TFormStavix::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     // Folders keep their spelling: on this system the case of a folder's name matters.
     const QString folder = TStavixProjects::FolderOf(ui->Edit_Nome->text());
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -270,7 +252,7 @@ void TFormStavix::butt_FormVerticiAreaClick()
 {
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     if (!m_onProjectChosen || !m_list.IsProjectRow(row))
         return;
     m_onProjectChosen(m_list.GetProjectRow(row));
@@ -330,7 +312,7 @@ std::int32_t TFormStavix::DrawProjectRow(std::int32_t oldGroup, bool erase)
 
 void TFormStavix::DrawAllProjects()
 {
-    letStavixMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     m_drawnOnce = true;
     if (m_list.Count() > 0)
         m_editor->StepListRows(ui->ProgressBar1, [](int) {});

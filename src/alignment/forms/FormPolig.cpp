@@ -32,10 +32,6 @@ constexpr int kAxisLayer = 12;
 const QString kAxisGroup = QStringLiteral("SEZIONE_TOPOG");
 const std::vector<int> kColumnWidths{40, 200, 150};
 
-void letMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 } // namespace
 
 TFormPolig::TFormPolig(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormPolig>())
@@ -132,7 +128,7 @@ void TFormPolig::ResetForFile(const QString &fileName)
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
     m_list.Clear();
-    refreshGrid();
+    m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
     ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -149,12 +145,12 @@ void TFormPolig::LoadAxes(bool draw)
     const QString damage = m_list.Load(m_fileName);
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
-    letMessagesThrough();
-    refreshGrid();
-    selectRow(0);
+    platform::winmsg::letMessagesThrough();
+    m_editor->ShowList();
+    m_editor->SelectListRow(0);
     if (m_list.Count() > 0)
-        selectRow(1);
-    letMessagesThrough();
+        m_editor->SelectListRow(1);
+    platform::winmsg::letMessagesThrough();
     if (draw) {
         m_list.ForgetGroups();
         RedrawAll(true);
@@ -178,21 +174,6 @@ void TFormPolig::SetRowGroup(int row, std::int32_t head)
 }
 
 // --- grid ------------------------------------------------------------------------------------
-
-void TFormPolig::refreshGrid()
-{
-    m_editor->ShowList();
-}
-
-int TFormPolig::currentRow() const
-{
-    return m_editor->CurrentRow();
-}
-
-void TFormPolig::selectRow(int row)
-{
-    m_editor->SelectListRow(row);
-}
 
 void TFormPolig::gridPoligSelectCell(int row)
 {
@@ -218,7 +199,7 @@ void TFormPolig::new_buttClick()
 
 void TFormPolig::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     TAxisRecord record;
     record.number = row;
     record.name = ui->Edit_Nome->text().left(kAxisNameLength);
@@ -248,7 +229,7 @@ void TFormPolig::Modifica1Click()
 
 void TFormPolig::del_buttClick()
 {
-    const int current = currentRow();
+    const int current = m_editor->CurrentRow();
     if (m_list.Count() == 0 || !m_list.IsAxisRow(current))
         return;
     if (dialogs::messageBox(this, TranslateText(QStringLiteral("ATTENZIONE hai eliminato prima le sezioni collegate all ASSE ?")), QString(),
@@ -267,7 +248,7 @@ void TFormPolig::butt_FormVerticiAssiClick()
 {
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     if (!m_onAxisChosen || !m_list.IsAxisRow(row))
         return;
     if (m_list.Group(row) > 0 && m_cad)
@@ -305,7 +286,7 @@ std::int32_t TFormPolig::drawRow(std::int32_t oldHandle, bool deleteOnly)
 
 void TFormPolig::RedrawAll(bool zoom)
 {
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     if (m_list.Count() == 0)
         return;
     m_notRedrawing = false;

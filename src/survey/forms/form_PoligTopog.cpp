@@ -9,6 +9,7 @@
 #include "foundation/widgets/FormUtils.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,10 +29,6 @@ constexpr int kTraverseGroupLayer = 12;
 const QString kTraverseGroup = QStringLiteral("SEZIONE_TOPOG");
 const std::vector<int> kTraverseListWidths{40, 200, 150};
 
-void letTraverseMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 } // namespace
 
 TFormPoligTopog::TFormPoligTopog(QWidget *owner)
@@ -142,7 +139,7 @@ void TFormPoligTopog::ResetForFile(const QString &fileName, bool chooseOnly)
     ui->cad_butt->setChecked(true);
     m_live = true;
     m_list.Clear();
-    refreshGrid();
+    m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
     ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -159,10 +156,10 @@ void TFormPoligTopog::LoadTraverses(bool draw)
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
     m_list.ForgetGroups();
-    letTraverseMessagesThrough();
-    refreshGrid();
+    platform::winmsg::letMessagesThrough();
+    m_editor->ShowList();
     if (m_list.Count() > 0)
-        selectRow(1);
+        m_editor->SelectListRow(1);
     if (draw)
         DrawAllTraverses(true);
 }
@@ -181,21 +178,6 @@ void TFormPoligTopog::SetRowGroup(int row, std::int32_t head)
 }
 
 // --- grid ------------------------------------------------------------------------------------
-
-void TFormPoligTopog::refreshGrid()
-{
-    m_editor->ShowList();
-}
-
-int TFormPoligTopog::currentRow() const
-{
-    return m_editor->CurrentRow();
-}
-
-void TFormPoligTopog::selectRow(int row)
-{
-    m_editor->SelectListRow(row);
-}
 
 void TFormPoligTopog::gridPoligSelectCell(int row)
 {
@@ -222,7 +204,7 @@ void TFormPoligTopog::new_buttClick()
 
 void TFormPoligTopog::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     TAxisRecord record;
     record.number = row;
     record.name = ui->Edit_Nome->text().left(alignment::kAxisNameLength);
@@ -290,7 +272,7 @@ std::int32_t TFormPoligTopog::DrawTraverseRow(std::int32_t oldHandle, bool erase
 
 void TFormPoligTopog::DrawAllTraverses(bool zoom)
 {
-    letTraverseMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     if (m_list.Count() == 0)
         return;
     m_live = false;
@@ -358,7 +340,7 @@ void TFormPoligTopog::FormClose()
     ui->Edit_ricev->setEnabled(false);
     if (m_cad)
         check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     const TTraverseChosen chosen = m_onTraverseChosen;
     if (chosen && m_list.IsAxisRow(row)) {
         if (m_list.Group(row) > 0 && m_cad)
