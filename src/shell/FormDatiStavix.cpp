@@ -40,10 +40,6 @@ constexpr int kBoreholeCode = 14;
 const std::vector<int> kVertexColumnWidths{40, 200};
 const QString kBlankVertex = QStringLiteral(" ");
 
-void letDatiMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 } // namespace
 
 TFormDatiStavix::TFormDatiStavix(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormDatiStavix>())
@@ -602,7 +598,7 @@ bool TFormDatiStavix::FormCloseQuery()
 {
     ui->Pagine->setCurrentIndex(0);
     ui->gridVert->setFocus();
-    letDatiMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     return focusWidget() == ui->gridVert || !isActiveWindow();
 }
 

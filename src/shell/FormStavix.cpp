@@ -11,13 +11,13 @@
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QMenu>
 #include <QScopeGuard>
 
 namespace shell {
@@ -33,10 +33,6 @@ constexpr int kSolidZSnap = 2;
 const std::vector<int> kStavixColumnWidths{40, 150, 120, 150};
 const QString kJointsFilter = QStringLiteral("Stavix,Quenlo,Ferun,Tormex|JOINT.dat");
 
-void letStavixMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 } // namespace
 
 TFormStavix::TFormStavix(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormStavix>())
@@ -93,6 +89,8 @@ void TFormStavix::bindHandlers()
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     m_editor->OnGridLeft([this] { gridPoligExit(); });
+    m_editor->BindList({kStavixColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
+                        kStavixColumnWidths, [this](int r) { gridPoligSelectCell(r); }});
     ui->gridPolig->installEventFilter(this);
 }
 
@@ -126,7 +124,7 @@ void TFormStavix::ResetForFile(const QString &fileName)
     m_notRedrawing = true;
     m_drawnOnce = false;
     m_list.Clear();
-    refreshGrid();
+    m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->Edit_commento->clear();
     ui->label_riga->clear();
@@ -140,10 +138,10 @@ void TFormStavix::SetOnProjectChosen(TProjectChosen handler)
 void TFormStavix::LoadProjects(bool draw)
 {
     m_list.Load(m_fileName);
-    letStavixMessagesThrough();
-    refreshGrid();
+    platform::winmsg::letMessagesThrough();
+    m_editor->ShowList();
     if (m_list.Count() > 0)
-        selectRow(1);
+        m_editor->SelectListRow(1);
     if (draw) {
         m_list.ForgetGroups();
         DrawAllProjects();
@@ -158,24 +156,7 @@ void TFormStavix::SaveProjects()
 void TFormStavix::SetProjectRow(int row, const TStavixProjectRow &record)
 {
     m_list.SetProjectRow(row, record);
-    for (int c = 0; c < kStavixColumns; ++c)
-        ui->gridPolig->SetCells(c, row, m_list.Cell(c, row));
-    m_editor->FitColumns(kStavixColumnWidths);
-}
-
-void TFormStavix::refreshGrid()
-{
-    m_editor->ShowList(m_list.Count(), kStavixColumns, [this](int c, int r) { return m_list.Cell(c, r); }, kStavixColumnWidths);
-}
-
-int TFormStavix::currentRow() const
-{
-    return m_editor->CurrentRow();
-}
-
-void TFormStavix::selectRow(int row)
-{
-    m_editor->SelectRow(row, [this](int r) { gridPoligSelectCell(r); });
+    m_editor->ShowListRow(row);
 }
 
 void TFormStavix::gridPoligSelectCell(int row)
@@ -201,12 +182,7 @@ QString TFormStavix::chooseProjectFolder()
 
 void TFormStavix::new_buttClick()
 {
-    int selected = currentRow();
-    if (!m_list.IsProjectRow(selected))
-        selected = m_list.Count();
-    const int row = m_list.InsertAfter(selected);
-    refreshGrid();
-    selectRow(row);
+    const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
     ui->Edit_Nome->setText(TranslateText(QStringLiteral("Progetto")) + QString::number(row));
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(0);
@@ -218,7 +194,7 @@ void TFormStavix::new_buttClick()
 
 void TFormStavix::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     // Folders keep their spelling: on this system the case of a folder's name matters.
     const QString folder = TStavixProjects::FolderOf(ui->Edit_Nome->text());
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -260,33 +236,23 @@ void TFormStavix::Cercaprogetto1Click()
 void TFormStavix::showPopup(QWidget *on, const QPoint &at)
 {
     ui->Cercaprogetto1->setEnabled(on == ui->Edit_Nome);
-    QMenu Pop_Edit(this);
-    Pop_Edit.setObjectName(QStringLiteral("Pop_Edit"));
-    Pop_Edit.addActions({ui->Cercaprogetto1, ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1});
-    Pop_Edit.exec(on->mapToGlobal(at));
+    m_editor->PopUp(QStringLiteral("Pop_Edit"), {ui->Cercaprogetto1, ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1}, on,
+                    at);
 }
 
 void TFormStavix::del_buttClick()
 {
-    const int current = currentRow();
-    if (m_list.Count() == 0 || !m_list.IsProjectRow(current))
-        return;
-    if (!m_editor->DeleteSelectedRows(current, m_list.Count(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
-                                      [this](int top, int bottom) {
-                                          for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
-                                              DrawProjectRow(head, true);
-                                      }))
-        return;
-    refreshGrid();
-    if (m_list.IsProjectRow(currentRow()))
-        gridPoligSelectCell(currentRow());
+    m_editor->DeleteListRows(TranslateText(QStringLiteral("Saranno cancellate le righe n°")), [this](int top, int bottom) {
+        for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
+            DrawProjectRow(head, true);
+    });
 }
 
 void TFormStavix::butt_FormVerticiAreaClick()
 {
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     if (!m_onProjectChosen || !m_list.IsProjectRow(row))
         return;
     m_onProjectChosen(m_list.GetProjectRow(row));
@@ -346,16 +312,10 @@ std::int32_t TFormStavix::DrawProjectRow(std::int32_t oldGroup, bool erase)
 
 void TFormStavix::DrawAllProjects()
 {
-    letStavixMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     m_drawnOnce = true;
-    const int n = m_list.Count();
-    if (n == 0)
-        return;
-    selectRow(1);
-    ui->ProgressBar1->setRange(0, n);
-    ui->ProgressBar1->setValue(0);
-    for (int r = 1; r <= n; ++r)
-        ui->ProgressBar1->setValue(r);
+    if (m_list.Count() > 0)
+        m_editor->StepListRows(ui->ProgressBar1, [](int) {});
 }
 
 void TFormStavix::Edit_ricevKeyPress(int code)
@@ -367,16 +327,10 @@ void TFormStavix::Edit_ricevKeyPress(int code)
     case kStavixConfirmCode:
         RETURN_BUTTClick();
         break;
-    case kStavixPickCode: {
-        const std::int32_t head = m_editor->PickedGroup(at, QString::fromLatin1(kStavixProjectGroup));
-        if (head > 0) {
-            const int row = m_list.RowOfGroup(head);
-            if (m_list.IsProjectRow(row))
-                selectRow(row);
-            m_editor->MoveCursor(at);
-        }
+    case kStavixPickCode:
+        m_editor->SelectPickedGroup(at, QString::fromLatin1(kStavixProjectGroup),
+                                    [this](std::int32_t head) { return m_list.RowOfGroup(head); }, at);
         break;
-    }
     default:
         break;
     }

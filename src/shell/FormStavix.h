@@ -88,9 +88,6 @@ private:
     void Edit_ricevKeyPress(int code);
 
     QString chooseProjectFolder();
-    void refreshGrid();
-    void selectRow(int row);
-    int currentRow() const;
     void alignPanel();
     void showPopup(QWidget *on, const QPoint &at);
     void check(int32_t status, const char *member);

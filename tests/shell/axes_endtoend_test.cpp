@@ -49,13 +49,10 @@ QSet<int32_t> groupsNamed(kelvast::IComKelvast *cad, const QString &name)
 
 TEST(AxesOnTheCadModule, ARenamedAxisHasExactlyItsNewGroupInTheDrawing)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
                             "[POLIGONALI]\r\nNUM@=3\r\nNOME1=Asse1\r\nTIPO1=Tracciato stradale\r\nNOME2=Asse2\r\n"
                             "TIPO2=Tracciato stradale\r\nNOME3=Fogna\r\nTIPO3=Scavo per rete tecnologica\r\n");
@@ -100,12 +97,9 @@ TEST(AxesOnTheCadModule, ARenamedAxisHasExactlyItsNewGroupInTheDrawing)
 // writing over it: a no keeps the file as it was, a yes writes the list.
 TEST(AxesOnTheCadModule, AnAxesFileOfGarbageIsWrittenOverOnlyOnTheUsersYes)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     const QString pol = w.BaseName() + QStringLiteral(".POL");
     QByteArray utf16;
     for (char c : QByteArray("[POLIGONALI]\r\nNUM@=1\r\nNOME1=Asse1\r\nTIPO1=Poligonale\r\n")) {

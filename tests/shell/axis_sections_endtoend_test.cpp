@@ -96,13 +96,10 @@ double levelOnGradeLine(const std::vector<QPointF> &line, double x)
 
 TEST(AxisSectionsOnTheCadModule, SectionsPlacedTypedClickedAndCopiedReachTheFiles)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
     auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
     ASSERT_TRUE(list && vertices);
@@ -450,13 +447,10 @@ TEST(AxisSectionsOnTheCadModule, TheAxisPointFileReadsBackInThePointsBook)
 // 50 + 250 pi / 2 = 442.699, its bisector 250 (sqrt 2 - 1) = 103.553; the last straight is 50 m.
 TEST(AxisSectionsOnTheCadModule, TheProfileSheetOfARoadAxisDrawsItsCurvatureAndCrossfallRows)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     const QString pol = w.BaseName() + QStringLiteral(".POL");
     testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
                                  "[Strada]\r\nNUM@=3\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\nRAGGIO2=250\r\n"

@@ -59,13 +59,10 @@ int groupCount(kelvast::IComKelvast *cad, const QString &name)
 
 TEST(GradeEditorsOnTheCadModule, CrossfallAndGradeLinesFromTheMenu)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kAxes);
     {
         foundation::TstatoForm state(w.BaseName() + QStringLiteral(".POL"));
@@ -117,12 +114,9 @@ TEST(GradeEditorsOnTheCadModule, CrossfallAndGradeLinesFromTheMenu)
 
 TEST(GradeEditorsOnTheCadModule, ProfileDialogFromTheMenu)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
     auto *profiles = qobject_cast<alignment::TFormMODprofili *>(w.Editors().Editor(QStringLiteral("TFormMODprofili")));
     ASSERT_TRUE(list && profiles);

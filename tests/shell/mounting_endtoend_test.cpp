@@ -54,12 +54,9 @@ void writeMountSections(const QString &path, const QString &ground)
 
 TEST(MountingOnTheCadModule, ChosenSectionsAreMountedUntilOneHasNoTemplate)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     const QList<QAction *> layers = w.LayerMenu()->actions();
     ASSERT_GE(layers.size(), 2);
     const QString sez = w.BaseName() + QStringLiteral(".SEZ");

@@ -61,17 +61,14 @@ void mountRange(ScriptedDialogs &dialogs, sections::TFormPg_sez &form, int first
 
 TEST(NetworkOnTheCadModule, TrenchAndManholeTemplatesMountedComputedListedAndDrawn)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
     // The new project copies the symbol library the program ships.
     const QString library = folders.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".SIM"));
     QFile::remove(library);
     ASSERT_TRUE(QFile::copy(QStringLiteral(TVX_TESTS_DIR "/../data/terravox.SIM"), library));
-    shell::Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
+    ASSERT_TRUE(program.Start("fogna"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("fogna"))));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
                             "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Fogna\r\nTIPO1=Scavo per rete tecnologica\r\n"
                             "[Fogna]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==120.000,0.000,0.000\r\n");
@@ -184,16 +181,13 @@ TEST(NetworkOnTheCadModule, TrenchAndManholeTemplatesMountedComputedListedAndDra
 // drawn from the project's archive, which is read and not written.
 TEST(NetworkOnTheCadModule, EveryAxisPlanPlacesTheManholesOfTheProjectsTemplates)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
     const QString library = folders.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".SIM"));
     QFile::remove(library);
     ASSERT_TRUE(QFile::copy(QStringLiteral(TVX_TESTS_DIR "/../data/terravox.SIM"), library));
-    shell::Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
+    ASSERT_TRUE(program.Start("fogna"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("fogna"))));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
                             "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Fogna\r\nTIPO1=Scavo per rete tecnologica\r\n"
                             "[Fogna]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==120.000,0.000,0.000\r\n");

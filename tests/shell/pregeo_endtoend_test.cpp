@@ -99,11 +99,9 @@ QStringList surveyOf(const QString &base)
 
 TEST(PregeoOnTheCadModule, ABookReadWrittenAndReadAgainGivesTheSameSurvey)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(shelltest::ShowOnModule(w));
-    ScriptedDialogs dialogs;
     const QString book = folders.work.filePath(QStringLiteral("rilievo.DAT"));
     testsupport::writeBytes(book, kBook);
 
@@ -203,12 +201,10 @@ QWidget *cadSurface()
 // closed with save; the book written over a copy and the copy read into a new project.
 TEST(PregeoOnTheCadModule, TheSurveyorsJobFromBookToBook)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(shelltest::ShowOnModule(w));
     kelvast::IComKelvast *cad = w.Cad().get();
-    ScriptedDialogs dialogs;
     const QString book = folders.work.filePath(QStringLiteral("rilievo.DAT"));
     testsupport::writeBytes(book, kBook);
     newProject(w, dialogs, folders.work.filePath(QStringLiteral("primo")));

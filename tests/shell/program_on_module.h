@@ -2,14 +2,17 @@
 // idle, and a new project in a work folder with its preferences closed as they are.
 #pragma once
 
+#include "platform/core/classregistry.h"
 #include "shell/mainunit.h"
 #include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QString>
 
 namespace shelltest {
@@ -36,5 +39,27 @@ inline ::testing::AssertionResult NewProject(shell::Tmainform &w, testsupport::S
         return ::testing::AssertionFailure() << "no project open at " << path.toStdString();
     return ::testing::AssertionSuccess();
 }
+
+// Folders of the program's own, with no class registry left from an earlier run.
+struct TProgramStartFolders : testsupport::TProgramFolders {
+    TProgramStartFolders() { QFile::remove(platform::classRegistryPath()); }
+};
+
+// What a test of the program starts from: its folders, the main window and the scripted
+// dialogs, taken apart in the test as `auto &[folders, w, dialogs] = program;`. The window is
+// not shown until Start (or ShowOnModule) runs, so a test can lay files out first.
+struct TProgramOnModule {
+    TProgramStartFolders folders;
+    shell::Tmainform w;
+    testsupport::ScriptedDialogs dialogs;
+
+    // The window shown on the CAD module and a new project named `project` in the work folder.
+    ::testing::AssertionResult Start(const char *project)
+    {
+        if (::testing::AssertionResult shown = ShowOnModule(w); !shown)
+            return shown;
+        return NewProject(w, dialogs, folders.work.filePath(QString::fromLatin1(project)));
+    }
+};
 
 } // namespace shelltest

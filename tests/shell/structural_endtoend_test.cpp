@@ -85,12 +85,9 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     const QString py = ezdxfPython();
     if (py.isEmpty())
         GTEST_SKIP() << "python3-ezdxf is not installed";
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("rilievo"))));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
 
     // "Sondaggi": the points book with the borehole prefix and counter.
     w.findChild<QAction *>(QStringLiteral("InserSondaggi"))->trigger();

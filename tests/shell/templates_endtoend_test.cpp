@@ -24,12 +24,9 @@ using testsupport::ScriptedDialogs;
 
 TEST(TemplatesOnTheCadModule, StandardOpensTheArchiveOnTheProjectsAxes)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
     ASSERT_TRUE(archive);
     QAction *standard = w.findChild<QAction *>(QStringLiteral("STANDARD1"));

@@ -79,13 +79,10 @@ bool becomesActive(QWidget *window)
 
 TEST(TraversesOnTheCadModule, DeclaredReadCompensatedSavedAndDrawnAgain)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("rilievo"))));
     const QString base = w.BaseName();
     // The survey: A at (1000, 2000, 50) and C at (1100, 2100, 50) known, B unknown; every station
     // oriented to 0, so its readings are the directions. The leg B-C is measured 0.030 m long.
@@ -164,12 +161,9 @@ TEST(TraversesOnTheCadModule, DeclaredReadCompensatedSavedAndDrawnAgain)
 // closed hands it back to the main window: typing never goes nowhere.
 TEST(TraversesOnTheCadModule, WindowsAfterTheHandheldImportTakeTheKeyboard)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("rilievo"))));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
     const QString book = folders.work.filePath(QStringLiteral("palm.EWR"));
     testsupport::writeBytes(book, "1|A|1.550|20.000|760.000|1000.000|2000.000|50.000|0.00000|\r\n"
                                   "2|B|0.00000|100.00000|100.000|1.550|0||\r\n"
@@ -280,18 +274,15 @@ TEST(TraversesOnTheCadModule, TheSurveyorsJobFromTheHandheldToThePlan)
     const QString py = numpyPython();
     if (py.isEmpty())
         GTEST_SKIP() << "python3-numpy is not installed";
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
     const QString dir = folders.work.filePath(QStringLiteral("campagna"));
     QDir().mkpath(dir);
     ASSERT_EQ(testsupport::runCommand(QStringLiteral("%1 '%2' book '%3'")
                                           .arg(py, testsupport::dataPath(QStringLiteral("survey/traverse_job.py")), dir)),
               0);
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
+    ASSERT_TRUE(program.Start("rilievo"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("rilievo"))));
     const QString base = w.BaseName();
 
     // "Importazione da Palmare NRP".

@@ -51,12 +51,9 @@ QByteArray axisSection(int n, double ground, const QString &groundLayer, const Q
 
 TEST(VolumesOnTheCadModule, AnAxisOfTwentySectionsGivesItsTotalsAndFiles)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    shell::Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
                             "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Asse\r\nTIPO1=Poligonale\r\n"
                             "[Asse]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n");

@@ -163,6 +163,15 @@ bool TAxesList::NameTaken(const QString &name, int exceptRow) const
     return false;
 }
 
+QString TAxesList::NameRefusal(const QString &name, int row) const
+{
+    if (!NameAccepted(name))
+        return QStringLiteral("Nome della poligonale non valido");
+    if (NameTaken(name, row))
+        return QStringLiteral("Esiste gia una poligonale con lo stesso nome");
+    return {};
+}
+
 bool TAxesList::RenameNeedsQuestion(int row) const
 {
     const QString name = Cell(1, row);

@@ -63,6 +63,9 @@ public:
     // An axis is known by its name (its vertices, sections and drawing go by it): a name of
     // blanks only, or none, is refused.
     static bool NameAccepted(const QString &name);
+    // Why the name cannot be given to that row, as an untranslated message ("Nome della
+    // poligonale non valido", "Esiste gia una poligonale con lo stesso nome"); empty when it can.
+    QString NameRefusal(const QString &name, int row) const;
     // Renaming a row whose name is set asks first (its vertices and the rest go by the name);
     // a new row (empty name, or the blank of an unconfirmed row) does not.
     bool RenameNeedsQuestion(int row) const;

@@ -39,11 +39,6 @@ using enum foundation::TCadCode;
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr double kSize = -14;
 
-void letMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 QString tx(const char *text)
 {
     return TranslateText(QString::fromUtf8(text));
@@ -212,7 +207,7 @@ void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
     setWindowTitle(tx("ASSE") + QStringLiteral(" = ") + axis.name);
     if (m_cad)
         check(m_cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), "Nuovo_disegno");
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     show();
     LoadNodes(true);
 }
@@ -249,7 +244,7 @@ void TFormMODCIGLI::LoadNodes(bool askAndDraw)
     selectRow(0);
     if (NodeCount() > 0)
         selectRow(1);
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     if (askAndDraw)
         Refresh(true);
 }
@@ -520,7 +515,7 @@ void TFormMODCIGLI::StopPointInput()
     m_received = 0;
     ui->new_butt->setChecked(false);
     m_inputMode = m_inputCode = 0;
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     m_editor->EndPointInput();
     gridMODCigliEnter();
 }
@@ -636,7 +631,7 @@ void TFormMODCIGLI::Redraw(bool eraseOnly)
 
 void TFormMODCIGLI::Refresh(bool zoom)
 {
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     if (NodeCount() == 0)
         return;
     m_redrawFlag = false;

@@ -38,11 +38,6 @@ using enum foundation::TCadCode;
 enum { cNo, cComment, cProg, cLevel, cRadius, kColumns };
 const QString kCrLf = QStringLiteral("\r\n");
 
-void letMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 QString tx(const char *text)
 {
     return TranslateText(QString::fromUtf8(text));
@@ -295,7 +290,7 @@ void TFormMODLIV::EditAxis(const TAxisRecord &axis)
     setWindowTitle(tx("ASSE") + QStringLiteral(" = ") + axis.name);
     if (m_cad)
         check(m_cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), "Nuovo_disegno");
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     show();
     BuildTerrainProfileMenu();
     BuildMasterLevels();
@@ -329,7 +324,7 @@ void TFormMODLIV::LoadGradeLines(bool draw)
         const QList<QStringList> stored = ReadStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings());
         if (damage.isEmpty())
             damage = ini.DamageMessage();
-        letMessagesThrough();
+        platform::winmsg::letMessagesThrough();
         setRows(stored);
     }
     if (!damage.isEmpty())
@@ -337,7 +332,7 @@ void TFormMODLIV::LoadGradeLines(bool draw)
     selectRow(0);
     if (VertexCount() > 0)
         selectRow(1);
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     if (draw)
         ResetRowsAndRefresh(true);
 }
@@ -390,7 +385,6 @@ void TFormMODLIV::setRows(const QList<QStringList> &stored)
     m_rows.SetRows(stored);
     m_editor->ShowRows();
 }
-
 
 
 int TFormMODLIV::VertexCount() const
@@ -587,12 +581,12 @@ void TFormMODLIV::but_Inserisci_SaltoClick()
     const double d = foundation::AskReal(tx("Delta Quota") + u':', 3, 1000000, -1000000, 0);
     if (std::fabs(d) < 0.001)
         return;
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     const TGradeVertex v = GetVertexRow(r);
     InsertRowAfterCurrent();
     ui->Edit_Prog->setText(foundation::FloatToText3(v.progressive + 0.002));
     ui->Edit_N1->setText(foundation::FloatToText3(v.elevation + d));
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     ui->RETURN_BUTT->click();
 }
 
@@ -645,7 +639,7 @@ void TFormMODLIV::butt_copiaLivellettaClick()
     }
     if (VertexCount() > 0) {
         selectRow(1);
-        letMessagesThrough();
+        platform::winmsg::letMessagesThrough();
         ResetRowsAndRefresh(true);
     }
 }
@@ -676,7 +670,7 @@ void TFormMODLIV::StopPointInput()
     m_received = 0;
     m_started = false;
     m_inputMode = m_inputCode = 0;
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     m_editor->EndPointInput();
     registerReceiver();
 }
@@ -801,7 +795,7 @@ void TFormMODLIV::TerrainProfileItemClick(QAction *item)
 
 void TFormMODLIV::Refresh(bool zoom)
 {
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     if (VertexCount() > 0)
         selectRow(1);
     m_redrawFlag = false;
@@ -833,7 +827,7 @@ void TFormMODLIV::FormShow()
 bool TFormMODLIV::FormCloseQuery()
 {
     ui->gridMODSEZ->setFocus();
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/widgets/FormUtils.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -25,10 +26,6 @@ using drawing::TranslateText;
 using platform::handlers::connectHandler;
 
 namespace {
-void letMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 void addCheckItem(QListWidget &list, const QString &text, bool ticked)
 {
@@ -154,7 +151,7 @@ void TFormMODprofili::showStatus(const QString &translated)
 {
     ui->AvvisoStato->setText(translated);
     ui->AvvisoStato->repaint();
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
 }
 
 void TFormMODprofili::LoadSectionProfiles()
@@ -189,7 +186,7 @@ void TFormMODprofili::PrepareAxis(const TAxisRecord &axis)
         ReadSettings();
         show();
         raise();
-        letMessagesThrough();
+        platform::winmsg::letMessagesThrough();
         m_data.Axis() = axis;
         ui->StileProfilo->setCurrentIndex(0);
         ui->StileProfilo->setCurrentIndex(static_cast<int>(StyleForKind(axis.kind)));
@@ -253,7 +250,7 @@ void TFormMODprofili::BitBtn1Click()
         m_drawSheet(input);
     }
     check(m_cad->Zoom_ex(), "Zoom_ex");
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     close();
 }
 

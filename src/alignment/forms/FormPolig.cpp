@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QScopeGuard>
 
 namespace alignment {
@@ -33,10 +32,6 @@ constexpr int kAxisLayer = 12;
 const QString kAxisGroup = QStringLiteral("SEZIONE_TOPOG");
 const std::vector<int> kColumnWidths{40, 200, 150};
 
-void letMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 } // namespace
 
 TFormPolig::TFormPolig(QWidget *owner) : QWidget(owner), ui(std::make_unique<Ui::FormPolig>())
@@ -79,10 +74,8 @@ void TFormPolig::bindHandlers()
                    [this](int row, int, int, int) { gridPoligSelectCell(row + 1); });
     connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { butt_FormVerticiAssiClick(); });
     connectHandler(ui->gridPolig, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        QMenu Pop_Edit(this);
-        Pop_Edit.setObjectName(QStringLiteral("Pop_Edit"));
-        Pop_Edit.addActions({ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1});
-        Pop_Edit.exec(ui->gridPolig->viewport()->mapToGlobal(at));
+        m_editor->PopUp(QStringLiteral("Pop_Edit"), {ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1},
+                        ui->gridPolig->viewport(), at);
     });
     connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
@@ -100,6 +93,8 @@ void TFormPolig::bindHandlers()
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     // Leaving the grid listens for confirmations.
     m_editor->OnGridLeft([this] { gridPoligExit(); });
+    m_editor->BindList({kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
+                        kColumnWidths, [this](int r) { gridPoligSelectCell(r); }});
 }
 
 void TFormPolig::FormCreate()
@@ -133,7 +128,7 @@ void TFormPolig::ResetForFile(const QString &fileName)
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
     m_list.Clear();
-    refreshGrid();
+    m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
     ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -150,12 +145,12 @@ void TFormPolig::LoadAxes(bool draw)
     const QString damage = m_list.Load(m_fileName);
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
-    letMessagesThrough();
-    refreshGrid();
-    selectRow(0);
+    platform::winmsg::letMessagesThrough();
+    m_editor->ShowList();
+    m_editor->SelectListRow(0);
     if (m_list.Count() > 0)
-        selectRow(1);
-    letMessagesThrough();
+        m_editor->SelectListRow(1);
+    platform::winmsg::letMessagesThrough();
     if (draw) {
         m_list.ForgetGroups();
         RedrawAll(true);
@@ -170,9 +165,7 @@ void TFormPolig::SaveAxes()
 void TFormPolig::SetAxisRow(int row, const TAxisRecord &record)
 {
     m_list.SetAxisRow(row, record);
-    for (int c = 0; c < kAxisColumns; ++c)
-        ui->gridPolig->SetCells(c, row, m_list.Cell(c, row));
-    m_editor->FitColumns(kColumnWidths);
+    m_editor->ShowListRow(row);
 }
 
 void TFormPolig::SetRowGroup(int row, std::int32_t head)
@@ -181,21 +174,6 @@ void TFormPolig::SetRowGroup(int row, std::int32_t head)
 }
 
 // --- grid ------------------------------------------------------------------------------------
-
-void TFormPolig::refreshGrid()
-{
-    m_editor->ShowList(m_list.Count(), kAxisColumns, [this](int c, int r) { return m_list.Cell(c, r); }, kColumnWidths);
-}
-
-int TFormPolig::currentRow() const
-{
-    return m_editor->CurrentRow();
-}
-
-void TFormPolig::selectRow(int row)
-{
-    m_editor->SelectRow(row, [this](int r) { gridPoligSelectCell(r); });
-}
 
 void TFormPolig::gridPoligSelectCell(int row)
 {
@@ -213,12 +191,7 @@ void TFormPolig::gridPoligSelectCell(int row)
 
 void TFormPolig::new_buttClick()
 {
-    int selected = currentRow();
-    if (!m_list.IsAxisRow(selected))
-        selected = m_list.Count();
-    const int row = m_list.InsertAfter(selected);
-    refreshGrid();
-    selectRow(row);
+    const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
     ui->Edit_Nome->setText(QStringLiteral("Asse") + QString::number(row));
     ui->lista_tipo_poligonali->setCurrentIndex(0);
     ui->Edit_Nome->setFocus();
@@ -226,18 +199,13 @@ void TFormPolig::new_buttClick()
 
 void TFormPolig::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     TAxisRecord record;
     record.number = row;
     record.name = ui->Edit_Nome->text().left(kAxisNameLength);
     record.kind = ui->lista_tipo_poligonali->currentIndex();
-    if (!TAxesList::NameAccepted(record.name)) {
-        dialogs::showError(this, TranslateText(QStringLiteral("Nome della poligonale non valido")));
-        ui->Edit_Nome->setFocus();
-        return;
-    }
-    if (m_list.NameTaken(record.name, row)) {
-        dialogs::showError(this, TranslateText(QStringLiteral("Esiste gia una poligonale con lo stesso nome")));
+    if (const QString refusal = m_list.NameRefusal(record.name, row); !refusal.isEmpty()) {
+        dialogs::showError(this, TranslateText(refusal));
         ui->Edit_Nome->setFocus();
         return;
     }
@@ -261,7 +229,7 @@ void TFormPolig::Modifica1Click()
 
 void TFormPolig::del_buttClick()
 {
-    const int current = currentRow();
+    const int current = m_editor->CurrentRow();
     if (m_list.Count() == 0 || !m_list.IsAxisRow(current))
         return;
     if (dialogs::messageBox(this, TranslateText(QStringLiteral("ATTENZIONE hai eliminato prima le sezioni collegate all ASSE ?")), QString(),
@@ -270,22 +238,17 @@ void TFormPolig::del_buttClick()
         butt_FormVerticiAssiClick();
         return;
     }
-    if (!m_editor->DeleteSelectedRows(current, m_list.Count(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
-                                      [this](int top, int bottom) {
-                                          for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
-                                              drawRow(head, true);
-                                      }))
-        return;
-    refreshGrid();
-    if (m_list.IsAxisRow(currentRow()))
-        gridPoligSelectCell(currentRow());
+    m_editor->DeleteListRows(TranslateText(QStringLiteral("Saranno cancellate le righe n°")), [this](int top, int bottom) {
+        for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
+            drawRow(head, true);
+    });
 }
 
 void TFormPolig::butt_FormVerticiAssiClick()
 {
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     if (!m_onAxisChosen || !m_list.IsAxisRow(row))
         return;
     if (m_list.Group(row) > 0 && m_cad)
@@ -323,19 +286,12 @@ std::int32_t TFormPolig::drawRow(std::int32_t oldHandle, bool deleteOnly)
 
 void TFormPolig::RedrawAll(bool zoom)
 {
-    letMessagesThrough();
-    const int n = m_list.Count();
-    if (n == 0)
+    platform::winmsg::letMessagesThrough();
+    if (m_list.Count() == 0)
         return;
     m_notRedrawing = false;
     auto redrawing = qScopeGuard([this] { m_notRedrawing = true; });
-    selectRow(1);
-    ui->ProgressBar1->setRange(0, n);
-    ui->ProgressBar1->setValue(0);
-    for (int r = 1; r <= n; ++r) {
-        m_list.SetGroup(r, drawRow(m_list.Group(r), false));
-        ui->ProgressBar1->setValue(r);
-    }
+    m_editor->StepListRows(ui->ProgressBar1, [this](int r) { m_list.SetGroup(r, drawRow(m_list.Group(r), false)); });
     m_notRedrawing = true;
     m_editor->RedrawCad(zoom);
 }
@@ -351,16 +307,9 @@ void TFormPolig::Edit_ricevKeyPress(int code)
     case kConfirmCode:
         RETURN_BUTTClick();
         break;
-    case kPickCode: {
-        const std::int32_t head = m_editor->PickedGroup({x, y, z}, kAxisGroup);
-        if (head > 0) {
-            const int row = m_list.RowOfGroup(head);
-            if (m_list.IsAxisRow(row))
-                selectRow(row);
-            m_editor->MoveCursor({});
-        }
+    case kPickCode:
+        m_editor->SelectPickedGroup({x, y, z}, kAxisGroup, [this](std::int32_t head) { return m_list.RowOfGroup(head); }, {});
         break;
-    }
     default:
         break;
     }

@@ -80,9 +80,6 @@ private:
     void gridPoligExit();
     void Edit_ricevKeyPress(int code);
 
-    void refreshGrid();
-    void selectRow(int row);
-    int currentRow() const;
     void registerReceiver(int code);
     std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);
     void alignPanel();

@@ -44,11 +44,6 @@ constexpr int kPickCode = 41;
 constexpr int kPointCode = 252;
 constexpr int kInputDoneCode = 253;
 
-void letMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 QString tx(const char *text)
 {
     return TranslateText(QString::fromUtf8(text));
@@ -235,7 +230,7 @@ void TFormVertici::LoadVertices(bool draw)
     QString damage;
     {
         foundation::TBigIniFile ini(m_fileName);
-        letMessagesThrough();
+        platform::winmsg::letMessagesThrough();
         m_table.Load(ini, m_axis.name);
         damage = ini.DamageMessage();
     }
@@ -247,7 +242,7 @@ void TFormVertici::LoadVertices(bool draw)
     selectRow(0);
     if (m_table.VertexCount() > 0)
         selectRow(1);
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     if (draw)
         ClearAndRedraw(true);
 }
@@ -256,7 +251,7 @@ void TFormVertici::askRecompute()
 {
     if (!isVisible() || m_table.VertexCount() == 0)
         return;
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     const QString q = tx("Se hai modificato gli attributi di asse") + QStringLiteral("\r\n") +
                       tx("devi aggiornare il calcolo degli elementi planimetrici") + QStringLiteral("\r\n") +
                       tx("Effettuare le modifiche ?");
@@ -306,7 +301,7 @@ void TFormVertici::SetAxis(const TAxisRecord &axis)
     m_group = axis.groupHead;
     TAxisExtents x;
     ComputePath(x);
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
 }
 
 void TFormVertici::EditAxis(const TAxisRecord &axis)
@@ -318,7 +313,7 @@ void TFormVertici::EditAxis(const TAxisRecord &axis)
     m_axis = axis;
     setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + axis.name);
     show();
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     if (m_book)
         m_book->DrawPoints(false);
     LoadVertices(false);
@@ -901,7 +896,7 @@ void TFormVertici::StopPointInput()
     ui->Butt_Tangenti->setChecked(true);
     ui->new_butt->setChecked(false);
     m_received = m_inputMode = m_inputCode = 0;
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     registerReceiver(kPickCode);
     m_editor->EndPointInput();
 }
@@ -1201,7 +1196,7 @@ void TFormVertici::FormShow()
 bool TFormVertici::FormCloseQuery()
 {
     ui->Pagevertici->setCurrentIndex(0);
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     if (ui->Pagevertici->currentIndex() != 0)
         return false;
     ui->gridVert->setFocus();
@@ -1222,6 +1217,5 @@ void TFormVertici::closeEvent(QCloseEvent *event)
 {
     m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
 }
-
 
 } // namespace alignment

@@ -25,10 +25,6 @@ QString tx(const char *text)
     return drawing::TranslateText(QString::fromUtf8(text));
 }
 
-void letMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 } // namespace
 
 bool TFormMODLIV::GradeLevelAtSection(int n, double &z) const
@@ -106,7 +102,7 @@ void TFormMODLIV::Verticilivellette1Click()
         for (const QTableWidgetSelectionRange &r : keep)
             ui->gridMODSEZ->setRangeSelected(r, true);
     }
-    letMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     SectionsAtSelectedVertices();
 }
 
@@ -142,7 +138,7 @@ void TFormMODLIV::Pickprogressiva1Click()
     if (!m_sezioni->isChecked()) {
         m_sezioni->setChecked(true);
         Refresh(false);
-        letMessagesThrough();
+        platform::winmsg::letMessagesThrough();
     }
     dialogs::showMessage(this, tx("Attenzione le quote in asse delle sezioni generate saranno interpolate.") +
                                    tx("Se necessario devono essere ricalcolate dal DTM o dalle livellette") + QStringLiteral("\r\n") +

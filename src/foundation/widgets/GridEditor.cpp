@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
@@ -489,6 +490,14 @@ void TGridEditor::ReleaseCad() const
         m_check(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
 }
 
+void TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code, const QString &command,
+                                  const QString &prompts) const
+{
+    if (kelvast::IComKelvast *cad = Cad())
+        m_check(cad->Inizia_Input_Punti(platform::winmsg::handleOf(m_receiver), snap, mouseShape, points, code, command, prompts),
+                "Inizia_Input_Punti");
+}
+
 void TGridEditor::EndPointInput() const
 {
     if (kelvast::IComKelvast *cad = Cad())
@@ -711,6 +720,84 @@ void TGridEditor::ShowList(int rows, int columns, const std::function<QString(in
     FitColumns(minimumWidths);
     if (current >= 1 && current <= rows)
         grid->SetRow(current);
+}
+
+void TGridEditor::BindList(TListBinding list)
+{
+    m_list = std::move(list);
+}
+
+void TGridEditor::ShowList()
+{
+    ShowList(m_list.count(), m_list.columns, m_list.cell, m_list.minimumWidths);
+}
+
+void TGridEditor::ShowListRow(int row)
+{
+    auto *grid = static_cast<TStringGrid *>(m_grid);
+    for (int c = 0; c < m_list.columns; ++c)
+        grid->SetCells(c, row, m_list.cell(c, row));
+    FitColumns(m_list.minimumWidths);
+}
+
+void TGridEditor::SelectListRow(int row)
+{
+    SelectRow(row, m_list.mirror);
+}
+
+int TGridEditor::InsertListRow(const std::function<int(int after)> &insertAfter)
+{
+    const int count = m_list.count();
+    int after = CurrentRow();
+    if (after < 1 || after > count)
+        after = count;
+    const int row = insertAfter(after);
+    ShowList();
+    SelectListRow(row);
+    return row;
+}
+
+bool TGridEditor::DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove)
+{
+    if (!DeleteSelectedRows(CurrentRow(), m_list.count(), question, remove))
+        return false;
+    ShowList();
+    const int current = CurrentRow();
+    if (current >= 1 && current <= m_list.count())
+        m_list.mirror(current);
+    return true;
+}
+
+void TGridEditor::SelectPickedGroup(const TCadPoint &at, const QString &blockName,
+                                    const std::function<int(std::int32_t head)> &rowOfGroup, const TCadPoint &cursor)
+{
+    const std::int32_t head = PickedGroup(at, blockName);
+    if (head <= 0)
+        return;
+    const int row = rowOfGroup(head);
+    if (row >= 1 && row <= m_list.count())
+        SelectListRow(row);
+    MoveCursor(cursor);
+}
+
+void TGridEditor::StepListRows(QProgressBar *bar, const std::function<void(int row)> &each)
+{
+    const int n = m_list.count();
+    SelectListRow(1);
+    bar->setRange(0, n);
+    bar->setValue(0);
+    for (int r = 1; r <= n; ++r) {
+        each(r);
+        bar->setValue(r);
+    }
+}
+
+void TGridEditor::PopUp(const QString &menuName, const QList<QAction *> &actions, QWidget *on, const QPoint &at) const
+{
+    QMenu menu(m_form);
+    menu.setObjectName(menuName);
+    menu.addActions(actions);
+    menu.exec(on->mapToGlobal(at));
 }
 
 // --- a string grid over a row store ----------------------------------------------------------

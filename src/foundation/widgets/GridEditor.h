@@ -25,7 +25,10 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMimeData;
+class QPoint;
+class QProgressBar;
 class QWidget;
+class QAction;
 
 namespace kelvast {
 class IComKelvast;
@@ -166,6 +169,10 @@ public:
     void SwitchCad(bool on, bool focusGrid, int code) const;
     // On closing: unregisters the receiver, disables it and hides the CAD cursor.
     void ReleaseCad() const;
+    // Starts the CAD window's point input into the receiver (Inizia_Input_Punti): the snap, the
+    // mouse shape, how many points, the code they come with, the command's name and its prompts
+    // ("first|next"). Nothing happens without a CAD window.
+    void StartPointInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts) const;
     // Ends the CAD window's running point input (Enter_Sequenza_Input).
     void EndPointInput() const;
     // The CAD window shows the drawing again: zoomed to all (Zoom_ex) or redrawn (Ridisegna).
@@ -239,6 +246,38 @@ public:
     void ShowList(int rows, int columns, const std::function<QString(int column, int row)> &cell,
                   const std::vector<int> &minimumWidths);
 
+    // A list of named rows the editor keeps itself (rows 1..count, row 0 the headings), each
+    // drawn as one CAD group: what the piece needs to show it and to mirror its current row.
+    struct TListBinding {
+        int columns = 0;
+        std::function<int()> count;
+        std::function<QString(int column, int row)> cell;
+        std::vector<int> minimumWidths;
+        std::function<void(int row)> mirror; // the editor's panel from a data row
+    };
+    void BindList(TListBinding list);
+    // The bound list again (see ShowList above).
+    void ShowList();
+    // One row's cells again, after the editor wrote them into its list; columns fitted.
+    void ShowListRow(int row);
+    // Makes the row current without the grid's signals and mirrors it when it is a data row.
+    void SelectListRow(int row);
+    // A new row after the current one (after the last when none is current): insertAfter puts it
+    // into the list and answers it; the list is shown again and the row made current. Returns it.
+    int InsertListRow(const std::function<int(int after)> &insertAfter);
+    // Asks for the selected rows (see DeleteSelectedRows) and on Yes runs remove(first, last);
+    // the list is shown again and its current row, when still a data row, mirrored. False when
+    // there was no row or the user said No.
+    bool DeleteListRows(const QString &question, const std::function<void(int first, int last)> &remove);
+    // A pick in the CAD window: the group of blockName nearest the point; when there is one, its
+    // row (rowOfGroup, 0 for none) becomes current and the CAD cursor goes to cursor.
+    void SelectPickedGroup(const TCadPoint &at, const QString &blockName, const std::function<int(std::int32_t head)> &rowOfGroup,
+                           const TCadPoint &cursor);
+    // Every row in turn, row 1 made current first: each(row), the bar counting the rows done.
+    void StepListRows(QProgressBar *bar, const std::function<void(int row)> &each);
+    // The popup of a list editor's own actions, named menuName, at the point of `on`.
+    void PopUp(const QString &menuName, const QList<QAction *> &actions, QWidget *on, const QPoint &at) const;
+
     // --- a string grid over a row store ------------------------------------------------------
     // The grid (a TStringGrid) shows the store; changed runs after every change of the rows the
     // piece makes (an editor's cached records are dropped there).
@@ -292,6 +331,7 @@ private:
     std::function<void(int)> m_onCode;
     std::function<QString()> m_drawingFile;
     std::vector<int> m_minimumWidths;
+    TListBinding m_list;
     bool m_fitPending = false;
 };
 

@@ -122,4 +122,9 @@ int charCodeOf(const QKeyEvent *event)
     return event->text().at(0).unicode();
 }
 
+void letMessagesThrough()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 } // namespace platform::winmsg

@@ -37,6 +37,10 @@ bool sendChar(QWidget *target, int code);
 // widget takes the keyboard focus first and the widget that had it gets it back afterwards.
 bool typeText(THandle handle, const QString &text);
 
+// Lets the pending messages through (paint, timers, the CAD window's answers), the user's
+// input held back: a long step shows its progress and takes no key meant for later.
+void letMessagesThrough();
+
 // The character a key press carries (its first text character), 0 when it carries none.
 int charCodeOf(const QKeyEvent *event);
 

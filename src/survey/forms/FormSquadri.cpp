@@ -15,7 +15,6 @@
 #include "foundation/widgets/StringGrid.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/U_TRedit.h"
-#include "platform/widgets/winmsg.h"
 #include "survey/forms/FormSupport.h"
 #include "survey/forms/formE_N_Q.h"
 
@@ -469,10 +468,7 @@ void TFormSquadri::StartPointInput(bool modify)
     m_inputMode = modify ? 2 : 1;
     m_inputCode = cadPoint;
     m_given = 0;
-    if (m_cad)
-        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 0, modify ? 1 : 1000000, cadPoint,
-                                        tx("Squadro"), modify ? tx("Modifica punto") : tx("Nuovo punto")),
-              "Inizia_Input_Punti");
+    m_editor->StartPointInput(0, 0, modify ? 1 : 1000000, cadPoint, tx("Squadro"), modify ? tx("Modifica punto") : tx("Nuovo punto"));
 }
 
 void TFormSquadri::StartBaseLineInput()
@@ -480,10 +476,7 @@ void TFormSquadri::StartBaseLineInput()
     m_inputMode = 3;
     m_inputCode = kBaseLineCode;
     m_given = 0;
-    if (m_cad)
-        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 1, 1, 2, kBaseLineCode, tx("SQUADRO"),
-                                        tx("Origine") + u'|' + tx("Estremo")),
-              "Inizia_Input_Punti");
+    m_editor->StartPointInput(1, 1, 2, kBaseLineCode, tx("SQUADRO"), tx("Origine") + u'|' + tx("Estremo"));
 }
 
 void TFormSquadri::StopPointInput()

@@ -15,7 +15,6 @@
 #include "foundation/widgets/StringGrid.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/U_TRedit.h"
-#include "platform/widgets/winmsg.h"
 #include "survey/forms/FormAree.h"
 #include "survey/forms/FormSupport.h"
 #include "survey/forms/formE_N_Q.h"
@@ -553,16 +552,10 @@ void TFormVertici_aree::StartVertexInput(bool modify)
     m_inputMode = modify ? 2 : 1;
     m_inputCode = cadPoint;
     m_given = 0;
-    if (!m_cad)
-        return;
-    const auto h = platform::winmsg::handleOf(ui->Edit_ricev);
     if (modify)
-        check(m_cad->Inizia_Input_Punti(h, 0, 0, 1, cadPoint, QStringLiteral("Area/Contorno"), QStringLiteral("Modifica Vertice")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(0, 0, 1, cadPoint, QStringLiteral("Area/Contorno"), QStringLiteral("Modifica Vertice"));
     else
-        check(m_cad->Inizia_Input_Punti(h, 1, 1, 1000000, cadPoint, QStringLiteral("Area/contorno"),
-                                        tx("Primo vertice") + u'|' + tx("Altro Vertice")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(1, 1, 1000000, cadPoint, QStringLiteral("Area/contorno"), tx("Primo vertice") + u'|' + tx("Altro Vertice"));
 }
 
 void TFormVertici_aree::pickdividenteClick()
@@ -570,10 +563,7 @@ void TFormVertici_aree::pickdividenteClick()
     m_inputMode = 3;
     m_inputCode = kDirectionCode;
     m_given = 0;
-    if (m_cad)
-        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 1, 2, kDirectionCode,
-                                        QStringLiteral("DIVIDENTE"), tx("Origine") + u'|' + tx("Estremo")),
-              "Inizia_Input_Punti");
+    m_editor->StartPointInput(-1, 1, 2, kDirectionCode, QStringLiteral("DIVIDENTE"), tx("Origine") + u'|' + tx("Estremo"));
 }
 
 void TFormVertici_aree::StopPointInput()

@@ -9,11 +9,11 @@
 #include "foundation/widgets/FormUtils.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
+#include "platform/widgets/winmsg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QMenu>
 #include <QScopeGuard>
 
 namespace survey {
@@ -29,10 +29,6 @@ constexpr int kTraverseGroupLayer = 12;
 const QString kTraverseGroup = QStringLiteral("SEZIONE_TOPOG");
 const std::vector<int> kTraverseListWidths{40, 200, 150};
 
-void letTraverseMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 } // namespace
 
 TFormPoligTopog::TFormPoligTopog(QWidget *owner)
@@ -79,12 +75,9 @@ void TFormPoligTopog::bindHandlers()
     connectHandler(ui->gridPolig, &QTableWidget::currentCellChanged, this,
                    [this](int row, int, int, int) { gridPoligSelectCell(row + 1); });
     connectHandler(ui->gridPolig, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        if (m_chooseOnly)
-            return;
-        QMenu Pop_Edit(this);
-        Pop_Edit.setObjectName(QStringLiteral("Pop_Edit"));
-        Pop_Edit.addActions({ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1});
-        Pop_Edit.exec(ui->gridPolig->viewport()->mapToGlobal(at));
+        if (!m_chooseOnly)
+            m_editor->PopUp(QStringLiteral("Pop_Edit"), {ui->Inserisci1, ui->Elimina1, ui->Modifica1, ui->Conferma1},
+                            ui->gridPolig->viewport(), at);
     });
     connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
@@ -108,6 +101,8 @@ void TFormPoligTopog::bindHandlers()
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
     m_editor->OnGridLeft([this] { gridPoligExit(); });
+    m_editor->BindList({alignment::kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
+                        kTraverseListWidths, [this](int r) { gridPoligSelectCell(r); }});
 }
 
 void TFormPoligTopog::FormCreate()
@@ -144,7 +139,7 @@ void TFormPoligTopog::ResetForFile(const QString &fileName, bool chooseOnly)
     ui->cad_butt->setChecked(true);
     m_live = true;
     m_list.Clear();
-    refreshGrid();
+    m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
     ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -161,10 +156,10 @@ void TFormPoligTopog::LoadTraverses(bool draw)
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
     m_list.ForgetGroups();
-    letTraverseMessagesThrough();
-    refreshGrid();
+    platform::winmsg::letMessagesThrough();
+    m_editor->ShowList();
     if (m_list.Count() > 0)
-        selectRow(1);
+        m_editor->SelectListRow(1);
     if (draw)
         DrawAllTraverses(true);
 }
@@ -174,9 +169,7 @@ void TFormPoligTopog::SetTraverseRow(int row, const TAxisRecord &record)
     if (!m_list.IsAxisRow(row))
         return;
     m_list.SetAxisRow(row, record);
-    for (int c = 0; c < alignment::kAxisColumns; ++c)
-        ui->gridPolig->SetCells(c, row, m_list.Cell(c, row));
-    m_editor->FitColumns(kTraverseListWidths);
+    m_editor->ShowListRow(row);
 }
 
 void TFormPoligTopog::SetRowGroup(int row, std::int32_t head)
@@ -185,22 +178,6 @@ void TFormPoligTopog::SetRowGroup(int row, std::int32_t head)
 }
 
 // --- grid ------------------------------------------------------------------------------------
-
-void TFormPoligTopog::refreshGrid()
-{
-    m_editor->ShowList(m_list.Count(), alignment::kAxisColumns, [this](int c, int r) { return m_list.Cell(c, r); },
-                       kTraverseListWidths);
-}
-
-int TFormPoligTopog::currentRow() const
-{
-    return m_editor->CurrentRow();
-}
-
-void TFormPoligTopog::selectRow(int row)
-{
-    m_editor->SelectRow(row, [this](int r) { gridPoligSelectCell(r); });
-}
 
 void TFormPoligTopog::gridPoligSelectCell(int row)
 {
@@ -219,12 +196,7 @@ void TFormPoligTopog::gridPoligSelectCell(int row)
 
 void TFormPoligTopog::new_buttClick()
 {
-    int selected = currentRow();
-    if (!m_list.IsAxisRow(selected))
-        selected = m_list.Count();
-    const int row = m_list.InsertAfter(selected);
-    refreshGrid();
-    selectRow(row);
+    const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
     ui->Edit_Nome->setText(QStringLiteral("Poligonale") + QString::number(row));
     ui->lista_tipo_poligonali->setCurrentIndex(0);
     ui->Edit_Nome->setFocus();
@@ -232,20 +204,15 @@ void TFormPoligTopog::new_buttClick()
 
 void TFormPoligTopog::RETURN_BUTTClick()
 {
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     TAxisRecord record;
     record.number = row;
     record.name = ui->Edit_Nome->text().left(alignment::kAxisNameLength);
     record.kind = ui->lista_tipo_poligonali->currentIndex();
     // The traverse's section in the file is named after it: a name of blanks names nothing.
-    if (!alignment::TAxesList::NameAccepted(record.name)) {
-        dialogs::showError(this, TranslateText(QStringLiteral("Nome della poligonale non valido")));
+    if (const QString refusal = m_list.NameRefusal(record.name, row); !refusal.isEmpty()) {
+        dialogs::showError(this, TranslateText(refusal));
         ui->Edit_Nome->setFocus();
-        return;
-    }
-    if (m_list.NameTaken(record.name, row)) {
-        ui->Edit_Nome->setFocus();
-        dialogs::showError(this, TranslateText(QStringLiteral("Esiste gia una poligonale con lo stesso nome")));
         return;
     }
     if (!m_list.IsAxisRow(row))
@@ -268,18 +235,10 @@ void TFormPoligTopog::Modifica1Click()
 
 void TFormPoligTopog::del_buttClick()
 {
-    const int current = currentRow();
-    if (m_list.Count() == 0 || !m_list.IsAxisRow(current))
-        return;
-    if (!m_editor->DeleteSelectedRows(current, m_list.Count(), TranslateText(QStringLiteral("Saranno cancellate le righe n°")),
-                                      [this](int top, int bottom) {
-                                          for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
-                                              DrawTraverseRow(head, true);
-                                      }))
-        return;
-    refreshGrid();
-    if (m_list.IsAxisRow(currentRow()))
-        gridPoligSelectCell(currentRow());
+    m_editor->DeleteListRows(TranslateText(QStringLiteral("Saranno cancellate le righe n°")), [this](int top, int bottom) {
+        for (std::int32_t head : m_list.DeleteRows(top, bottom - top + 1))
+            DrawTraverseRow(head, true);
+    });
 }
 
 void TFormPoligTopog::butt_FormVerticiPoligonaleClick()
@@ -313,19 +272,12 @@ std::int32_t TFormPoligTopog::DrawTraverseRow(std::int32_t oldHandle, bool erase
 
 void TFormPoligTopog::DrawAllTraverses(bool zoom)
 {
-    letTraverseMessagesThrough();
-    const int n = m_list.Count();
-    if (n == 0)
+    platform::winmsg::letMessagesThrough();
+    if (m_list.Count() == 0)
         return;
     m_live = false;
     auto live = qScopeGuard([this] { m_live = true; });
-    selectRow(1);
-    ui->ProgressBar1->setRange(0, n);
-    ui->ProgressBar1->setValue(0);
-    for (int r = 1; r <= n; ++r) {
-        m_list.SetGroup(r, DrawTraverseRow(m_list.Group(r), false));
-        ui->ProgressBar1->setValue(r);
-    }
+    m_editor->StepListRows(ui->ProgressBar1, [this](int r) { m_list.SetGroup(r, DrawTraverseRow(m_list.Group(r), false)); });
     m_live = true;
     m_editor->RedrawCad(zoom);
 }
@@ -388,7 +340,7 @@ void TFormPoligTopog::FormClose()
     ui->Edit_ricev->setEnabled(false);
     if (m_cad)
         check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    const int row = currentRow();
+    const int row = m_editor->CurrentRow();
     const TTraverseChosen chosen = m_onTraverseChosen;
     if (chosen && m_list.IsAxisRow(row)) {
         if (m_list.Group(row) > 0 && m_cad)

@@ -80,9 +80,6 @@ private:
     void Edit_ricevKeyPress(int code);
 
     void saveOnClosing();
-    void refreshGrid();
-    void selectRow(int row);
-    int currentRow() const;
     std::int32_t DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly);
     void alignPanel();
     void check(int32_t status, const char *member);

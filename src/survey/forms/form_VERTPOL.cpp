@@ -36,11 +36,6 @@ namespace dialogs = platform::dialogs;
 
 namespace {
 
-void letVertexMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 struct TVertexWait {
     TVertexWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TVertexWait() { QApplication::restoreOverrideCursor(); }
@@ -222,7 +217,7 @@ void TFormVERTPOL::ShowTraverse(const alignment::TAxisRecord &traverse)
         if (m_cad)
             check(m_cad->Nuovo_disegno(foundation::ProjectDisFileName(platform::changeFileExt(m_fileName, QString()))),
                   "Nuovo_disegno");
-        letVertexMessagesThrough();
+        platform::winmsg::letMessagesThrough();
         show();
     }
     LoadTraverse(true);
@@ -540,7 +535,7 @@ void TFormVERTPOL::endPickInput()
     ui->new_butt->setChecked(false);
     m_inputMode = 0;
     m_pickCode = 0;
-    letVertexMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     m_editor->EndPointInput();
     gridVerticiPolEnter();
 }
@@ -630,7 +625,7 @@ void TFormVERTPOL::DrawTraverse(bool eraseOnly)
 
 void TFormVERTPOL::RedrawTraverse(bool zoom)
 {
-    letVertexMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     if (m_traverse.VertexCount() == 0)
         return;
     m_live = false;
@@ -729,9 +724,9 @@ bool TFormVERTPOL::eventFilter(QObject *watched, QEvent *event)
 bool TFormVERTPOL::FormCloseQuery()
 {
     ui->PageControl1->setCurrentWidget(ui->TabVertici);
-    letVertexMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     ui->gridVerticiPol->setFocus();
-    letVertexMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     return focusWidget() == ui->gridVerticiPol || !isVisible();
 }
 

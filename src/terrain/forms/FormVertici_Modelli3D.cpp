@@ -45,11 +45,6 @@ QString txVertices(const char *text)
     return drawing::TranslateText(QString::fromUtf8(text));
 }
 
-void letModelMessagesThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 struct TModelWaitCursor {
     TModelWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TModelWaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -306,7 +301,7 @@ void TFormVertici_Modelli3D::EndCadInput()
     m_inputUnderWay = false;
     ui->new_butt->setChecked(false);
     m_inputMode = 0;
-    letModelMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     m_editor->EndPointInput();
     listen();
 }
@@ -576,7 +571,7 @@ QString TFormVertici_Modelli3D::chooseModelFile()
 void TFormVertici_Modelli3D::Butt_Calcola_scarpeClick()
 {
     m_editor->SweepBlankRows();
-    letModelMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     for (int line = 1; line <= 3; ++line)
         setMemoLine(line, QString());
     if (m_fileName.isEmpty() || m_model.name.isEmpty())
@@ -592,7 +587,7 @@ void TFormVertici_Modelli3D::Butt_Calcola_scarpeClick()
         wait.emplace();
         support = std::make_unique<TmodelloPoligonoDTM>(m_memo.get(), m_cad, chosen);
         support->OnError = onError;
-        support->OnProcessMessages = letModelMessagesThrough;
+        support->OnProcessMessages = platform::winmsg::letMessagesThrough;
         // A damaged store has said so already; a missing one says so here.
         if (!support->LoadModel(0)) {
             if (!QFileInfo::exists(support->ModelFileName()))
@@ -604,7 +599,7 @@ void TFormVertici_Modelli3D::Butt_Calcola_scarpeClick()
     }
     TmodelloPoligonoDTM model(m_memo.get(), m_cad, foundation::CompanionFileName(m_fileName, m_model.name));
     model.OnError = onError;
-    model.OnProcessMessages = letModelMessagesThrough;
+    model.OnProcessMessages = platform::winmsg::letMessagesThrough;
     model.PrototypeDrawing = foundation::ProgramDataFile(QStringLiteral(".DIS"));
     for (int i = 1; i <= m_vertices.Count(); ++i) {
         TDatoVerticePoligono v;
@@ -659,10 +654,10 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
     dialog.StartModel3D(m_fileName, m_model.name, m_cad, windows);
     dialog.move(dialog.x(), 0);
     dialog.show();
-    letModelMessagesThrough();
+    platform::winmsg::letMessagesThrough();
     TmodelloPoligonoDTM other(m_memo.get(), m_cad, chosen);
     other.OnError = [this](const QString &text) { dialogs::showError(this, text); };
-    other.OnProcessMessages = letModelMessagesThrough;
+    other.OnProcessMessages = platform::winmsg::letMessagesThrough;
     TDtmVolumes volumes;
     if (other.LoadModel(0))
         volumes = dialog.ComputeVolumes(listing, ui->Lista_viste->currentIndex() - 1, other);
@@ -701,7 +696,6 @@ void TFormVertici_Modelli3D::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !ui->new_butt->isChecked())
         platform::handlers::guarded(this, [this] { listen(); });
 }
-
 
 bool TFormVertici_Modelli3D::FormCloseQuery()
 {

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -350,4 +351,54 @@ TEST(TGridEditor, ARowRedrawnAsABlockReplacesItsGroupAndNeverLeavesTheSheetFroze
     w.cad.NearestGroup = head;
     EXPECT_EQ(editor.PickedGroup({1, 2, 0}, QStringLiteral("SEZIONE_TOPOG")), head);
     EXPECT_TRUE(w.cad.CallsOf(QStringLiteral("seleziona_Gruppo_vicino")).last().contains(QStringLiteral("SEZIONE_TOPOG")));
+}
+
+// A list the editor keeps itself, run through the piece: a new row goes after the current one
+// (after the last when none is current) and becomes current; deleting asks for the current row
+// and mirrors the row current afterwards; stepping through the rows counts them on the bar.
+TEST(TGridEditor, AListOfTheEditorsOwnInsertsDeletesAndStepsThroughItsRows)
+{
+    QWidget form;
+    auto *grid = new TStringGrid(&form);
+    TGridEditor editor(&form, grid);
+    QStringList names{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    QStringList mirrored;
+    editor.BindList({2, [&] { return static_cast<int>(names.size()); },
+                     [&](int c, int r) { return r == 0 ? QStringLiteral("NOME") : c == 0 ? QString::number(r) : names[r - 1]; },
+                     {40, 60}, [&](int r) { mirrored << names[r - 1]; }});
+    editor.ShowList();
+    auto insert = [&](int after) {
+        names.insert(after, QStringLiteral("new%1").arg(after));
+        return after + 1;
+    };
+
+    EXPECT_EQ(editor.InsertListRow(insert), 4) << "no row current: after the last";
+    editor.SelectListRow(1);
+    EXPECT_EQ(editor.InsertListRow(insert), 2);
+    EXPECT_EQ(names, QStringList({"A", "new1", "B", "C", "new3"}));
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("new1"));
+    EXPECT_EQ(grid->Cells(0, 5), QStringLiteral("5"));
+    EXPECT_EQ(editor.CurrentRow(), 2);
+    EXPECT_EQ(mirrored, QStringList({"new3", "A", "new1"}));
+
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::dialogs::No);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    auto remove = [&](int first, int last) { names.remove(first - 1, last - first + 1); };
+    EXPECT_FALSE(editor.DeleteListRows(QStringLiteral("Saranno cancellate le righe n°"), remove));
+    EXPECT_EQ(names.size(), 5);
+    mirrored.clear();
+    EXPECT_TRUE(editor.DeleteListRows(QStringLiteral("Saranno cancellate le righe n°"), remove));
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Saranno cancellate le righe n° 2 ; 2?  "));
+    EXPECT_EQ(names, QStringList({"A", "B", "C", "new3"}));
+    EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("B"));
+    EXPECT_EQ(mirrored, QStringList({"B"}));
+
+    QProgressBar bar;
+    QStringList stepped;
+    editor.StepListRows(&bar, [&](int r) { stepped << QStringLiteral("%1 at %2").arg(names[r - 1]).arg(bar.value()); });
+    EXPECT_EQ(stepped, QStringList({"A at 0", "B at 1", "C at 2", "new3 at 3"}));
+    EXPECT_EQ(bar.maximum(), 4);
+    EXPECT_EQ(bar.value(), 4);
+    EXPECT_EQ(editor.CurrentRow(), 1);
 }
