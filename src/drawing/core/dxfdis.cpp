@@ -20,9 +20,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <unordered_map>
+#include <sys/mman.h>
 
 namespace drawing {
 
@@ -1486,6 +1488,21 @@ int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
     // One pass over the file as the system maps it; a file that cannot be mapped (a pipe, a
     // device) is read.
     if (const qint64 size = f.size(); size > 0) {
+#ifdef MAP_POPULATE
+        // The mapping is filled in at once: one call instead of a page fault per 4 KiB read.
+        if (f.handle() >= 0 && static_cast<std::uint64_t>(size) <= SIZE_MAX) {
+            const auto bytes = static_cast<std::size_t>(size);
+            void *mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, f.handle(), 0);
+            if (mapped != MAP_FAILED) {
+                struct TUnmap {
+                    void *at;
+                    std::size_t bytes;
+                    ~TUnmap() { munmap(at, bytes); }
+                } unmap{mapped, bytes};
+                return readDxfImage(static_cast<const char *>(mapped), bytes, args, fileName);
+            }
+        }
+#endif
         if (const uchar *mapped = f.map(0, size)) {
             const int32_t n = readDxfImage(reinterpret_cast<const char *>(mapped), static_cast<std::size_t>(size), args, fileName);
             f.unmap(const_cast<uchar *>(mapped));
