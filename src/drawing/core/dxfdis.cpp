@@ -49,10 +49,43 @@ QString decode(std::string_view s)
     return platform::decode1252(QByteArray::fromRawData(s.data(), static_cast<qsizetype>(s.size())));
 }
 
+// Plain decimals ("  -123.456000", at most 19 digits, no exponent) whose digits as a whole
+// number stay within 2^53 and whose decimals are at most 22: the whole number and the power of
+// ten are then exact doubles, and their quotient is the correctly rounded value, the same
+// double std::from_chars gives. False leaves anything else to it.
+bool plainDecimal(std::string_view v, double &out)
+{
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *p = v.data(), *e = p + v.size();
+    while (p < e && (*p == ' ' || *p == '\t'))
+        ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t'))
+        --e;
+    const bool negative = p < e && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t whole = 0;
+    int digits = 0, decimals = 0;
+    for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p, ++digits)
+        whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+    if (p < e && *p == '.') {
+        for (++p; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p, ++decimals)
+            whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (p != e || digits + decimals == 0 || digits + decimals > 19 || decimals > 22 || whole > (uint64_t{1} << 53))
+        return false;
+    const double x = static_cast<double>(whole) / kPow10[decimals];
+    out = negative ? -x : x;
+    return true;
+}
+
 // The fast path for the plain numbers nearly every file holds; anything else goes through the
 // character cleaning.
 bool fastReal(std::string_view v, double &out)
 {
+    if (plainDecimal(v, out))
+        return true;
     v = trimBlanks(v);
     if (v.empty())
         return false;
@@ -393,9 +426,15 @@ private:
     std::vector<int32_t> m_colours;
     QHash<QString, int32_t> m_nameIndex; // upper-cased name -> first position
     int32_t m_layerCount = 0;
-    std::string m_lastLayer;
+    // Layer names as the file spells them, looked up without a copy: the views point into the
+    // text, which outlives the reading.
+    struct TNameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::string_view m_lastLayer;
     int32_t m_lastLayerIndex = -1;
-    std::unordered_map<std::string, int32_t> m_layerCache;
+    std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>> m_layerCache;
 
     TBLOCKList m_blocks;
     std::unordered_map<const TcadList *, std::unique_ptr<TBlockPlan>> m_plans;
@@ -412,10 +451,10 @@ int32_t TDxfReader::layerOf(std::string_view v)
 {
     if (m_lastLayerIndex >= 0 && v == m_lastLayer)
         return m_lastLayerIndex;
-    m_lastLayer.assign(v.data(), v.size());
+    m_lastLayer = v;
     // Names as written map to their index once; the comparison without regard to case is
     // made only for a spelling not seen before.
-    const auto cached = m_layerCache.find(m_lastLayer);
+    const auto cached = m_layerCache.find(v);
     if (cached != m_layerCache.end()) {
         m_lastLayerIndex = cached->second;
         return m_lastLayerIndex;
@@ -425,7 +464,7 @@ int32_t TDxfReader::layerOf(std::string_view v)
     if (index < 0 || index >= m_layerCount)
         index = 0;
     if (m_layerCache.size() < 65536)
-        m_layerCache.emplace(m_lastLayer, index);
+        m_layerCache.emplace(std::string(v), index);
     m_lastLayerIndex = index;
     return index;
 }
