@@ -17,6 +17,7 @@
 #include <QHash>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,9 @@
 #include <string>
 #include <unordered_map>
 #include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace drawing {
 
@@ -33,6 +37,22 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr std::size_t kMaxLine = 255;
 std::atomic<int64_t> g_recordLimit{20'000'000};
+
+// Where the line from `p` ends (its separator), nullptr when it runs to `end`. Nearly every
+// line of a DXF file is shorter than 16 characters: one compare of 16 bytes finds its end.
+const char *lineEnd(const char *p, const char *end, char sep)
+{
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(sep))));
+        if (hits)
+            return p + std::countr_zero(hits);
+        p += 16;
+    }
+#endif
+    return static_cast<const char *>(std::memchr(p, sep, static_cast<std::size_t>(end - p)));
+}
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -234,8 +254,7 @@ private:
     {
         if (m_cur >= m_end)
             return false;
-        const char sep = m_crOnly ? '\r' : '\n';
-        const char *nl = static_cast<const char *>(std::memchr(m_cur, sep, static_cast<std::size_t>(m_end - m_cur)));
+        const char *nl = lineEnd(m_cur, m_end, m_crOnly ? '\r' : '\n');
         const char *stop = nl ? nl : m_end;
         std::size_t n = static_cast<std::size_t>(stop - m_cur);
         if (!m_crOnly && n > 0 && m_cur[n - 1] == '\r')
@@ -434,6 +453,13 @@ private:
     };
     std::string_view m_lastLayer;
     int32_t m_lastLayerIndex = -1;
+    // The names met lately, by their length and last character: drawings that take turns
+    // among a few layers find them here without hashing.
+    struct TRecentLayer {
+        std::string_view name;
+        int32_t index = -1;
+    };
+    std::array<TRecentLayer, 16> m_recentLayers{};
     std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>> m_layerCache;
 
     TBLOCKList m_blocks;
@@ -452,11 +478,17 @@ int32_t TDxfReader::layerOf(std::string_view v)
     if (m_lastLayerIndex >= 0 && v == m_lastLayer)
         return m_lastLayerIndex;
     m_lastLayer = v;
+    TRecentLayer &recent = m_recentLayers[(v.size() * 7 + (v.empty() ? 0u : static_cast<unsigned char>(v.back()))) & 15];
+    if (recent.index >= 0 && recent.name == v) {
+        m_lastLayerIndex = recent.index;
+        return m_lastLayerIndex;
+    }
     // Names as written map to their index once; the comparison without regard to case is
     // made only for a spelling not seen before.
     const auto cached = m_layerCache.find(v);
     if (cached != m_layerCache.end()) {
         m_lastLayerIndex = cached->second;
+        recent = TRecentLayer{v, m_lastLayerIndex};
         return m_lastLayerIndex;
     }
     const auto it = m_nameIndex.constFind(decode(v).toUpper());
@@ -466,6 +498,7 @@ int32_t TDxfReader::layerOf(std::string_view v)
     if (m_layerCache.size() < 65536)
         m_layerCache.emplace(std::string(v), index);
     m_lastLayerIndex = index;
+    recent = TRecentLayer{v, index};
     return index;
 }
 
@@ -1078,6 +1111,7 @@ TFieldsEnd TDxfReader::readLayer()
                 ++m_layerCount;
             m_lastLayerIndex = -1;
             m_layerCache.clear();
+            m_recentLayers.fill(TRecentLayer{});
         } else if (code == 62) {
             if (!m_colours.empty())
                 m_colours.back() = DxfGroupCodeOf(v);
