@@ -11,7 +11,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
@@ -334,11 +333,17 @@ TEST(DxfReader, NumbersReadToTheSameDoubleAsTheGeneralParse)
     std::uniform_real_distribution<double> spread(-1e7, 1e7);
     for (int i = 0; i < 300; ++i) {
         const double v = i % 3 == 0 ? spread(random) : spread(random) * 1e-6;
-        char buf[64];
-        for (const char *format : {"%.6f", "%.9f", "%.17g", "%.3f", "%12.6f"}) {
-            std::snprintf(buf, sizeof buf, format, v);
-            texts.emplace_back(buf);
+        // Written whatever the locale, as the writer and other programs write them.
+        const std::pair<std::chars_format, int> forms[] = {{std::chars_format::fixed, 6},
+                                                           {std::chars_format::fixed, 9},
+                                                           {std::chars_format::general, 17},
+                                                           {std::chars_format::fixed, 3}};
+        for (const auto &[format, precision] : forms) {
+            char buf[64];
+            const auto end = std::to_chars(buf, buf + sizeof buf, v, format, precision).ptr;
+            texts.emplace_back(buf, end);
         }
+        texts.push_back("   " + texts.back());
     }
     std::string text = "0\nSECTION\n2\nENTITIES\n";
     for (const std::string &t : texts)
