@@ -249,24 +249,6 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
-// A 2 MiB block on a 2 MiB boundary, marked for huge pages; nullptr when the system refuses.
-std::byte *mapHugeBlock()
-{
-    void *raw = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const std::uintptr_t tail = aligned + kHugePage;
-    const std::uintptr_t end = start + 2 * kHugePage;
-    if (end > tail)
-        munmap(reinterpret_cast<void *>(tail), end - tail);
-    madvise(reinterpret_cast<void *>(aligned), kHugePage, MADV_HUGEPAGE);
-    return reinterpret_cast<std::byte *>(aligned);
-}
-
 } // namespace
 
 TcadList::Node *TcadList::allocNode()
@@ -281,9 +263,10 @@ TcadList::Node *TcadList::allocNode()
         constexpr std::size_t kFirstNodes = 16, kLargestNodes = kHugePage / sizeof(Node);
         const std::size_t room = m_blocks.empty() ? kFirstNodes : std::min(m_blockRoom * 2, kLargestNodes);
         Block b{nullptr, room * sizeof(Node), false};
-        if (room == kLargestNodes && (b.data = mapHugeBlock()) != nullptr) {
+        if (room == kLargestNodes) {
             b.bytes = kHugePage;
             b.mapped = true;
+            b.data = static_cast<std::byte *>(platform::AllocateLargeBlock(b.bytes));
         } else {
             b.data = static_cast<std::byte *>(::operator new(b.bytes));
         }
@@ -309,7 +292,7 @@ void TcadList::releaseAllNodes()
     for (const Block &b : m_blocks) {
         TVX_UNPOISON(b.data, b.bytes);
         if (b.mapped)
-            munmap(b.data, b.bytes);
+            platform::FreeLargeBlock(b.data, b.bytes);
         else
             ::operator delete(b.data);
     }

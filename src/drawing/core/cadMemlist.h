@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/core/TOPOGTYPES.h"
+#include "platform/core/largepages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -269,7 +270,9 @@ private:
     void releaseNode(Node *node);
     void releaseAllNodes();
 
-    std::vector<Slot> m_slots;
+    // The slot table of a large drawing runs to tens of megabytes: on large pages its first
+    // writing costs one fault per 2 MiB.
+    std::vector<Slot, platform::LargePageAllocator<Slot>> m_slots;
     std::vector<Block> m_blocks;
     std::size_t m_blockRoom = 0; // nodes the newest block holds
     std::size_t m_blockUsed = 0; // of which handed out

@@ -17,12 +17,18 @@
 #include <QHash>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <unordered_map>
+#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace drawing {
 
@@ -31,6 +37,22 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr std::size_t kMaxLine = 255;
 std::atomic<int64_t> g_recordLimit{20'000'000};
+
+// Where the line from `p` ends (its separator), nullptr when it runs to `end`. Nearly every
+// line of a DXF file is shorter than 16 characters: one compare of 16 bytes finds its end.
+const char *lineEnd(const char *p, const char *end, char sep)
+{
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(sep))));
+        if (hits)
+            return p + std::countr_zero(hits);
+        p += 16;
+    }
+#endif
+    return static_cast<const char *>(std::memchr(p, sep, static_cast<std::size_t>(end - p)));
+}
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -47,10 +69,43 @@ QString decode(std::string_view s)
     return platform::decode1252(QByteArray::fromRawData(s.data(), static_cast<qsizetype>(s.size())));
 }
 
+// Plain decimals ("  -123.456000", at most 19 digits, no exponent) whose digits as a whole
+// number stay within 2^53 and whose decimals are at most 22: the whole number and the power of
+// ten are then exact doubles, and their quotient is the correctly rounded value, the same
+// double std::from_chars gives. False leaves anything else to it.
+bool plainDecimal(std::string_view v, double &out)
+{
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *p = v.data(), *e = p + v.size();
+    while (p < e && (*p == ' ' || *p == '\t'))
+        ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t'))
+        --e;
+    const bool negative = p < e && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t whole = 0;
+    int digits = 0, decimals = 0;
+    for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p, ++digits)
+        whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+    if (p < e && *p == '.') {
+        for (++p; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p, ++decimals)
+            whole = whole * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (p != e || digits + decimals == 0 || digits + decimals > 19 || decimals > 22 || whole > (uint64_t{1} << 53))
+        return false;
+    const double x = static_cast<double>(whole) / kPow10[decimals];
+    out = negative ? -x : x;
+    return true;
+}
+
 // The fast path for the plain numbers nearly every file holds; anything else goes through the
 // character cleaning.
 bool fastReal(std::string_view v, double &out)
 {
+    if (plainDecimal(v, out))
+        return true;
     v = trimBlanks(v);
     if (v.empty())
         return false;
@@ -199,8 +254,7 @@ private:
     {
         if (m_cur >= m_end)
             return false;
-        const char sep = m_crOnly ? '\r' : '\n';
-        const char *nl = static_cast<const char *>(std::memchr(m_cur, sep, static_cast<std::size_t>(m_end - m_cur)));
+        const char *nl = lineEnd(m_cur, m_end, m_crOnly ? '\r' : '\n');
         const char *stop = nl ? nl : m_end;
         std::size_t n = static_cast<std::size_t>(stop - m_cur);
         if (!m_crOnly && n > 0 && m_cur[n - 1] == '\r')
@@ -391,9 +445,22 @@ private:
     std::vector<int32_t> m_colours;
     QHash<QString, int32_t> m_nameIndex; // upper-cased name -> first position
     int32_t m_layerCount = 0;
-    std::string m_lastLayer;
+    // Layer names as the file spells them, looked up without a copy: the views point into the
+    // text, which outlives the reading.
+    struct TNameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::string_view m_lastLayer;
     int32_t m_lastLayerIndex = -1;
-    std::unordered_map<std::string, int32_t> m_layerCache;
+    // The names met lately, by their length and last character: drawings that take turns
+    // among a few layers find them here without hashing.
+    struct TRecentLayer {
+        std::string_view name;
+        int32_t index = -1;
+    };
+    std::array<TRecentLayer, 16> m_recentLayers{};
+    std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>> m_layerCache;
 
     TBLOCKList m_blocks;
     std::unordered_map<const TcadList *, std::unique_ptr<TBlockPlan>> m_plans;
@@ -410,12 +477,18 @@ int32_t TDxfReader::layerOf(std::string_view v)
 {
     if (m_lastLayerIndex >= 0 && v == m_lastLayer)
         return m_lastLayerIndex;
-    m_lastLayer.assign(v.data(), v.size());
+    m_lastLayer = v;
+    TRecentLayer &recent = m_recentLayers[(v.size() * 7 + (v.empty() ? 0u : static_cast<unsigned char>(v.back()))) & 15];
+    if (recent.index >= 0 && recent.name == v) {
+        m_lastLayerIndex = recent.index;
+        return m_lastLayerIndex;
+    }
     // Names as written map to their index once; the comparison without regard to case is
     // made only for a spelling not seen before.
-    const auto cached = m_layerCache.find(m_lastLayer);
+    const auto cached = m_layerCache.find(v);
     if (cached != m_layerCache.end()) {
         m_lastLayerIndex = cached->second;
+        recent = TRecentLayer{v, m_lastLayerIndex};
         return m_lastLayerIndex;
     }
     const auto it = m_nameIndex.constFind(decode(v).toUpper());
@@ -423,8 +496,9 @@ int32_t TDxfReader::layerOf(std::string_view v)
     if (index < 0 || index >= m_layerCount)
         index = 0;
     if (m_layerCache.size() < 65536)
-        m_layerCache.emplace(m_lastLayer, index);
+        m_layerCache.emplace(std::string(v), index);
     m_lastLayerIndex = index;
+    recent = TRecentLayer{v, index};
     return index;
 }
 
@@ -1037,6 +1111,7 @@ TFieldsEnd TDxfReader::readLayer()
                 ++m_layerCount;
             m_lastLayerIndex = -1;
             m_layerCache.clear();
+            m_recentLayers.fill(TRecentLayer{});
         } else if (code == 62) {
             if (!m_colours.empty())
                 m_colours.back() = DxfGroupCodeOf(v);
@@ -1486,6 +1561,21 @@ int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
     // One pass over the file as the system maps it; a file that cannot be mapped (a pipe, a
     // device) is read.
     if (const qint64 size = f.size(); size > 0) {
+#ifdef MAP_POPULATE
+        // The mapping is filled in at once: one call instead of a page fault per 4 KiB read.
+        if (f.handle() >= 0 && static_cast<std::uint64_t>(size) <= SIZE_MAX) {
+            const auto bytes = static_cast<std::size_t>(size);
+            void *mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, f.handle(), 0);
+            if (mapped != MAP_FAILED) {
+                struct TUnmap {
+                    void *at;
+                    std::size_t bytes;
+                    ~TUnmap() { munmap(at, bytes); }
+                } unmap{mapped, bytes};
+                return readDxfImage(static_cast<const char *>(mapped), bytes, args, fileName);
+            }
+        }
+#endif
         if (const uchar *mapped = f.map(0, size)) {
             const int32_t n = readDxfImage(reinterpret_cast<const char *>(mapped), static_cast<std::size_t>(size), args, fileName);
             f.unmap(const_cast<uchar *>(mapped));

@@ -216,6 +216,33 @@ TEST(TcadList, RecordsKeepTheirAddressesThroughFreeingAndReuse)
     EXPECT_EQ(tagOf(*list.AddRecord(tagged(5))), 5);
 }
 
+// A slot table past 2 MiB (its large-page kind of block), reserved ahead, grown, cut and
+// emptied: the records stay where their handles say, and an emptied list starts again.
+TEST(TcadList, LargeSlotTableGrowsShrinksAndEmpties)
+{
+    constexpr int kCount = 200000;
+    TcadList list;
+    list.ReserveSlots(kCount / 2);
+    std::vector<int32_t> handle;
+    for (int i = 0; i < kCount; ++i) {
+        list.AddRecord(tagged(i));
+        handle.push_back(list.HandleAt(i));
+    }
+    list.DeleteRange(1000, kCount - 2000);
+    list.Pack();
+    ASSERT_EQ(list.Count(), 2000);
+    for (int i : {0, 999, kCount - 1000, kCount - 1}) {
+        const int32_t at = list.IndexOfHandle(handle[i]);
+        ASSERT_GE(at, 0) << i;
+        EXPECT_EQ(tagOf(*list.RecordAt(at)), i);
+    }
+    EXPECT_EQ(list.IndexOfHandle(handle[1000]), -1);
+    list.FreeAll();
+    list.ReserveSlots(kCount);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(tagOf(*list.AddRecord(tagged(3))), 3);
+}
+
 TEST(TcadList, OutOfRangeIndicesDoNothingOrRefuse)
 {
     TcadList list;

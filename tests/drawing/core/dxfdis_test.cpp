@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -298,6 +300,69 @@ TEST(DxfReader, ValuesWithLowerCaseExponentReadAsWritten)
     EXPECT_DOUBLE_EQ(r->list.RecordAt(0)->p1().x, 1500);
     EXPECT_DOUBLE_EQ(r->list.RecordAt(0)->p1().y, 0.25);
     EXPECT_DOUBLE_EQ(r->list.RecordAt(0)->p2().x, 10);
+}
+
+// Coordinates in the spellings files use read to the very double the general parse gives,
+// bit for bit: near the limits of the short way (2^53, 19 digits, 22 decimals), past them,
+// with blanks, signs and a lone point.
+TEST(DxfReader, NumbersReadToTheSameDoubleAsTheGeneralParse)
+{
+    std::vector<std::string> texts = {"0",
+                                      "-0.0",
+                                      ".5",
+                                      "-.5",
+                                      "5.",
+                                      "  12.500000  ",
+                                      "\t-3.25",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "900719925474099.3",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "0.0000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "1.0000000000000000000001",
+                                      "0.1",
+                                      "0.3",
+                                      "2.675",
+                                      "4503599627370495.5",
+                                      "4503599627370497.5",
+                                      "1e5",
+                                      "2.5E-3"};
+    std::mt19937_64 random(36);
+    std::uniform_real_distribution<double> spread(-1e7, 1e7);
+    for (int i = 0; i < 300; ++i) {
+        const double v = i % 3 == 0 ? spread(random) : spread(random) * 1e-6;
+        // Written whatever the locale, as the writer and other programs write them.
+        const std::pair<std::chars_format, int> forms[] = {{std::chars_format::fixed, 6},
+                                                           {std::chars_format::fixed, 9},
+                                                           {std::chars_format::general, 17},
+                                                           {std::chars_format::fixed, 3}};
+        for (const auto &[format, precision] : forms) {
+            char buf[64];
+            const auto end = std::to_chars(buf, buf + sizeof buf, v, format, precision).ptr;
+            texts.emplace_back(buf, end);
+        }
+        texts.push_back("   " + texts.back());
+    }
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (const std::string &t : texts)
+        text += "0\nPOINT\n10\n" + t + "\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    const auto r = readText(text);
+    ASSERT_EQ(r->list.Count(), static_cast<int32_t>(texts.size()));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::string_view t = texts[i];
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+            t.remove_prefix(1);
+        while (!t.empty() && t.back() == ' ')
+            t.remove_suffix(1);
+        double expected = 0;
+        const auto parsed = std::from_chars(t.data(), t.data() + t.size(), expected);
+        ASSERT_EQ(parsed.ptr, t.data() + t.size()) << texts[i];
+        const double got = r->list.RecordAt(static_cast<int32_t>(i))->p1().x;
+        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected)) << texts[i] << " read as " << got;
+    }
 }
 
 TEST(DxfReader, KeywordsActOnlyAsEntityNames)
