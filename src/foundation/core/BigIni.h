@@ -107,6 +107,8 @@ public:
     // the store left unmodified: for a caller that writes the file itself with that section
     // replaced, so that the old section is neither read nor written back.
     TBigIniFile(const QString &fileName, const QString &leftOutSection);
+    // The same for several sections.
+    TBigIniFile(const QString &fileName, const QStringList &leftOutSections);
     virtual ~TBigIniFile();
     TBigIniFile(const TBigIniFile &) = delete;
     TBigIniFile &operator=(const TBigIniFile &) = delete;
@@ -177,8 +179,8 @@ private:
     bool m_overwriteAccepted = false;
     std::uint64_t m_changes = 0;
     int m_lastHitSection = 0;
-    // The section whose lines the next load skips (the constructor's only).
-    QString m_leftOutSection;
+    // The sections whose lines the next load skips (the constructor's only).
+    QStringList m_leftOutSections;
 };
 
 // The 23-character real text of WriteFloat: sign or blank, one digit, ".", 14 digits, "E",
