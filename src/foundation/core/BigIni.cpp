@@ -468,6 +468,22 @@ QString valueOfLine(const QString &line)
 
 } // namespace
 
+const QStringList *TBigIniFile::SectionLines(const QString &section)
+{
+    const TSection *s = findSection(section, false);
+    return s ? &s->lines : nullptr;
+}
+
+QString TBigIniFile::ValueOfLine(const QString &line)
+{
+    return valueOfLine(line);
+}
+
+bool TBigIniFile::KeysEqual(QStringView a, QStringView b)
+{
+    return bigini_detail::foldedEqual<bigini_detail::foldCase>(a, b);
+}
+
 QString TBigIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue)
 {
     const QStringList *lines = nullptr;

@@ -157,6 +157,13 @@ public:
     // appended empty.
     int FindKey(const QString &section, const QString &key, const QStringList *&lines, bool create);
 
+    // The lines of a section as held (nullptr when there is none), for a caller that reads many
+    // of its keys in one pass: a key's value is ValueOfLine of the first line whose text before
+    // its first "=" matches the key as KeysEqual compares them, as ReadString reads it.
+    const QStringList *SectionLines(const QString &section);
+    static QString ValueOfLine(const QString &line);
+    static bool KeysEqual(QStringView a, QStringView b);
+
     const QString &FileName() const { return m_fileName; }
     // Sections held, empty ones included.
     int SectionCount() const { return m_sections.Count(); }
