@@ -104,6 +104,14 @@ void encode1252Into(QStringView text, char *d)
 {
     const QChar *src = text.constData();
     const qsizetype n = text.size();
+    if (n < 16) {
+        // Short texts (most numbers and words of a listing) one character at a time.
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = src[i].unicode();
+            d[i] = static_cast<char>(c < 0x80 ? c : encode1252Char(c));
+        }
+        return;
+    }
     qsizetype i = 0;
     while (i < n) {
         i = narrowAscii(src, d, i, n);

@@ -84,15 +84,22 @@ void readPointCells(TBigIniFile &ini, const QString &section, int rows, TPointCe
         return;
     const auto &headers = PointHeaderTexts();
     for (const QString &line : *lines) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QStringView key = QStringView(line).left(eq);
-        const qsizetype at = key.indexOf(u'@');
-        if (at < 0)
+        // The key runs to the first "=", its row from the first "@" in it.
+        const QChar *text = line.constData();
+        const qsizetype size = line.size();
+        qsizetype eq = -1, at = -1;
+        for (qsizetype i = 0; i < size; ++i) {
+            if (text[i] == u'=') {
+                eq = i;
+                break;
+            }
+            if (at < 0 && text[i] == u'@')
+                at = i;
+        }
+        if (eq < 0 || at < 0)
             continue;
         // The row as pointKey writes it: decimal digits without a leading zero.
-        const QStringView digits = key.mid(at + 1);
+        const QStringView digits(text + at + 1, eq - at - 1);
         if (digits.isEmpty() || digits.size() > 9 || digits.front() == u'0')
             continue;
         int row = 0;
@@ -105,16 +112,19 @@ void readPointCells(TBigIniFile &ini, const QString &section, int rows, TPointCe
         }
         if (row < 1 || row > rows)
             continue;
-        const QStringView name = key.left(at);
-        for (int j = 0; j < kPointColumnCount; ++j) {
-            if (!TBigIniFile::KeysEqual(name, headers[static_cast<std::size_t>(j)]))
-                continue;
+        // The column headers differ in length: only the one of the name's length can match.
+        const QStringView name(text, at);
+        int column = -1;
+        for (int j = 0; j < kPointColumnCount; ++j)
+            if (headers[static_cast<std::size_t>(j)].size() == name.size())
+                column = j;
+        if (column >= 0 && TBigIniFile::KeysEqual(name, headers[static_cast<std::size_t>(column)])) {
+            const int j = column;
             std::uint8_t &held = out.held[static_cast<std::size_t>(row - 1)];
             if ((held & (1u << j)) == 0) {
                 held = static_cast<std::uint8_t>(held | (1u << j));
                 out.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(j)] = TBigIniFile::ValueOfLine(line);
             }
-            break;
         }
     }
 }
