@@ -148,9 +148,8 @@ void saveAll(const Fixture &f, sections::TSectionsList &list, sections::TAxisSec
     editor.ResetForFile(f.sez, false, false);
     const auto data = sections::CollectSettingOut(rows, editor, 2);
     editor.ResetForFile(QString(), false, false);
-    const sections::TSettingOut out = sections::BuildSettingOut(kAxis.name, kAxis.number, {QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, data, f.pol);
     QString error;
-    if (!sections::WriteSettingOutFiles(f.pol, kAxis.name, out, &error))
+    if (!sections::WriteSettingOutFiles(f.pol, kAxis.name, kAxis.number, {QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, data, &error))
         std::abort();
 }
 

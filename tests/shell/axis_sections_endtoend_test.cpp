@@ -412,10 +412,10 @@ TEST(AxisSectionsOnTheCadModule, TheAxisPointFileReadsBackInThePointsBook)
     sections::TSettingOutSection b = a;
     b.name = QStringLiteral("S2");
     b.points = {{-2.5, 1020.0, 2002.5, 102.5}};
-    const sections::TSettingOut out = sections::BuildSettingOut(QStringLiteral("A.1"), 3, {QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")},
-                                                                {a, b}, pol);
     QString error;
-    ASSERT_TRUE(sections::WriteSettingOutFiles(pol, QStringLiteral("A.1"), out, &error)) << error.toStdString();
+    ASSERT_TRUE(sections::WriteSettingOutFiles(pol, QStringLiteral("A.1"), 3, {QStringLiteral("TERRENO"), QStringLiteral("PROGETTO")}, {a, b},
+                                               &error))
+        << error.toStdString();
     survey::TPointBook book;
     book.ResetForFile(dir.filePath(QStringLiteral("PRJ##A.ENQ")), false);
     book.LoadPointBook(false);

@@ -269,10 +269,15 @@ TBigIniFile::TBigIniFile(const QString &fileName)
 }
 
 TBigIniFile::TBigIniFile(const QString &fileName, const QString &leftOutSection)
-    : m_leftOutSection(leftOutSection)
+    : TBigIniFile(fileName, QStringList{leftOutSection})
+{
+}
+
+TBigIniFile::TBigIniFile(const QString &fileName, const QStringList &leftOutSections)
+    : m_leftOutSections(leftOutSections)
 {
     SetFileName(fileName);
-    m_leftOutSection.clear();
+    m_leftOutSections.clear();
 }
 
 namespace {
@@ -399,8 +404,9 @@ void TBigIniFile::load()
                     current = nullptr;
                 } else {
                     current = &m_sections.Section(m_sections.Add(name));
-                    if (!m_leftOutSection.isEmpty() && bigini_detail::AsciiCaseEqual()(name, m_leftOutSection))
-                        current = nullptr;
+                    for (const QString &leftOut : m_leftOutSections)
+                        if (!leftOut.isEmpty() && bigini_detail::AsciiCaseEqual()(name, leftOut))
+                            current = nullptr;
                 }
                 return;
             }
@@ -461,6 +467,22 @@ QString valueOfLine(const QString &line)
 }
 
 } // namespace
+
+const QStringList *TBigIniFile::SectionLines(const QString &section)
+{
+    const TSection *s = findSection(section, false);
+    return s ? &s->lines : nullptr;
+}
+
+QString TBigIniFile::ValueOfLine(const QString &line)
+{
+    return valueOfLine(line);
+}
+
+bool TBigIniFile::KeysEqual(QStringView a, QStringView b)
+{
+    return bigini_detail::foldedEqual<bigini_detail::foldCase>(a, b);
+}
 
 QString TBigIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue)
 {

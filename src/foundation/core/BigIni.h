@@ -107,6 +107,8 @@ public:
     // the store left unmodified: for a caller that writes the file itself with that section
     // replaced, so that the old section is neither read nor written back.
     TBigIniFile(const QString &fileName, const QString &leftOutSection);
+    // The same for several sections.
+    TBigIniFile(const QString &fileName, const QStringList &leftOutSections);
     virtual ~TBigIniFile();
     TBigIniFile(const TBigIniFile &) = delete;
     TBigIniFile &operator=(const TBigIniFile &) = delete;
@@ -155,6 +157,13 @@ public:
     // appended empty.
     int FindKey(const QString &section, const QString &key, const QStringList *&lines, bool create);
 
+    // The lines of a section as held (nullptr when there is none), for a caller that reads many
+    // of its keys in one pass: a key's value is ValueOfLine of the first line whose text before
+    // its first "=" matches the key as KeysEqual compares them, as ReadString reads it.
+    const QStringList *SectionLines(const QString &section);
+    static QString ValueOfLine(const QString &line);
+    static bool KeysEqual(QStringView a, QStringView b);
+
     const QString &FileName() const { return m_fileName; }
     // Sections held, empty ones included.
     int SectionCount() const { return m_sections.Count(); }
@@ -177,8 +186,8 @@ private:
     bool m_overwriteAccepted = false;
     std::uint64_t m_changes = 0;
     int m_lastHitSection = 0;
-    // The section whose lines the next load skips (the constructor's only).
-    QString m_leftOutSection;
+    // The sections whose lines the next load skips (the constructor's only).
+    QStringList m_leftOutSections;
 };
 
 // The 23-character real text of WriteFloat: sign or blank, one digit, ".", 14 digits, "E",

@@ -3,6 +3,7 @@
 
 #include "foundation/core/BigIni.h"
 #include "platform/core/folders.h"
+#include "platform/core/textfile.h"
 
 #include <QRegularExpression>
 
@@ -153,35 +154,49 @@ QStringList TListingArchive::LinesWithDocument(const QString &title, const QStri
     return out;
 }
 
-QStringList TListingArchive::LinesWithDocuments(const std::vector<std::pair<QString, QStringList>> &documents)
+QStringList TListingArchive::LinesWithout(const QStringList &titles)
 {
-    TBigIniFile store(m_fileName);
-    qsizetype added = 0;
-    for (const auto &[title, lines] : documents) {
-        store.EraseSection(sectionTitle(title));
-        added += lines.size() + 4;
-    }
+    QStringList sections;
+    for (const QString &title : titles)
+        sections << sectionTitle(title);
+    TBigIniFile store(m_fileName, sections);
     QStringList out;
     store.GetStrings(out);
-    // The old documents are dropped from these lines only: the file stays as it is until the
-    // caller writes them.
-    store.DiscardChanges();
-    // Each listing's section goes last, in turn, as StoreDocument writes it: its one key holds
-    // the title and the lines, each ended by a line break. Listed line by line rather than as
-    // that one value, so that a long listing is not copied whole again and again.
+    return out;
+}
+
+void TListingArchive::BeginDocument(platform::TextLineWriter &out, const QString &title)
+{
+    // As StoreDocument writes it: its one key holds the title and the lines, each ended by a
+    // line break; a new listing goes last.
+    const QString section = sectionTitle(title);
+    out << u"[" << section << u"]";
+    out.endLine();
+    out << kDocKey << u"=" << section;
+    out.endLine();
+}
+
+void TListingArchive::WriteDocumentLine(platform::TextLineWriter &out, QStringView line)
+{
+    if (line.contains(u'\n') || line.contains(u'\r')) {
+        for (const QString &l : ArchiveLines({line.toString()}))
+            out.line(l);
+        return;
+    }
+    const bool heading = line.size() >= 2 && line.front() == u'[' && line.back() == u']';
+    const bool empty = line.isEmpty() || (line.size() == 1 && line.front() == QChar(26));
+    if (heading || empty)
+        out << u" ";
+    out.line(line);
+}
+
+void TListingArchive::EndDocument(platform::TextLineWriter &out, bool last)
+{
     // A listing followed by another ends with one empty line, as the archive reads back a stored
     // one; the last keeps the second empty line its value's own line break gives.
-    out.reserve(out.size() + added);
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-        const QString section = sectionTitle(documents[i].first);
-        out.append(u'[' + section + u']');
-        out.append(kDocKey + u'=' + section);
-        out.append(ArchiveLines(documents[i].second));
-        out.append(QString());
-        if (i + 1 == documents.size())
-            out.append(QString());
-    }
-    return out;
+    out.endLine();
+    if (last)
+        out.endLine();
 }
 
 void TListingArchive::DeleteDocument(const QString &title)

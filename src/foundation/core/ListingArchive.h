@@ -4,9 +4,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace platform {
+class TextLineWriter;
+}
 
 namespace foundation {
 
@@ -37,8 +42,15 @@ public:
     // The archive file's lines as StoreDocument would leave them, the file left as it is: for a
     // caller that writes the archive together with other files.
     QStringList LinesWithDocument(const QString &title, const QStringList &lines);
-    // The same for several listings stored one after the other, the archive read once.
-    QStringList LinesWithDocuments(const std::vector<std::pair<QString, QStringList>> &documents);
+    // For a caller that writes the archive with listings made as it goes: the archive file's
+    // lines without the listings of these titles (their lines are not even read), the file left
+    // as it is. The listings then follow, one after the other, as StoreDocument would place
+    // them: BeginDocument, each line through WriteDocumentLine, EndDocument.
+    QStringList LinesWithout(const QStringList &titles);
+    static void BeginDocument(platform::TextLineWriter &out, const QString &title);
+    static void WriteDocumentLine(platform::TextLineWriter &out, QStringView line);
+    // `last` for the archive's last listing.
+    static void EndDocument(platform::TextLineWriter &out, bool last);
     void DeleteDocument(const QString &title);
     // Appends the titles in file order; a missing archive has none.
     void GetTitles(QStringList &titles);

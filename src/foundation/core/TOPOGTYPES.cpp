@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -312,30 +313,42 @@ void WriteIdxHeader(QStringList &lines, const QString &projectFileName)
 void WriteIdxPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
                    const QString &elevationText, const QString &nText)
 {
-    // One string of its final length filled in place: the fields right-aligned in their widths,
-    // as PadLeft gives them (a setting-out file holds one line per point of every section).
-    const QString number = QString::number(row);
+    QString line;
+    FormatIdxPoint(line, row, pointName, eText, elevationText, nText);
+    lines.append(std::move(line));
+}
+
+void FormatIdxPoint(QString &line, std::int32_t row, QStringView pointName, QStringView eText, QStringView elevationText,
+                    QStringView nText)
+{
+    // Filled in place at its final length: the fields right-aligned in their widths, as PadLeft
+    // gives them (a setting-out file holds one line per point of every section).
+    char digits[16];
+    const auto digitsEnd = std::to_chars(digits, digits + sizeof digits, row).ptr;
+    const auto numberSize = static_cast<qsizetype>(digitsEnd - digits);
     const auto pad = [](qsizetype size, qsizetype width) { return size < width ? width - size : 0; };
     const qsizetype namePad = pointName.size() + 2 < 7 ? 7 - pointName.size() - 2 : 0;
     static const QString fix = QStringLiteral("  FIX;");
-    const qsizetype length = pad(number.size(), 5) + number.size() + 1 + namePad + pointName.size() + 3
+    const qsizetype length = pad(numberSize, 5) + numberSize + 1 + namePad + pointName.size() + 3
                              + pad(eText.size(), 9) + eText.size() + 1 + pad(nText.size(), 9) + nText.size() + 1
                              + pad(elevationText.size(), 8) + elevationText.size() + 1 + fix.size();
-    QString line(length, Qt::Uninitialized);
+    line.resize(length);
     QChar *at = line.data();
     const auto blanks = [&at](qsizetype count) {
         for (qsizetype i = 0; i < count; ++i)
             *at++ = u' ';
     };
-    const auto copy = [&at](const QString &text) {
+    const auto copy = [&at](QStringView text) {
         std::copy(text.cbegin(), text.cend(), at);
         at += text.size();
     };
-    const auto padded = [&](const QString &field, qsizetype width) {
+    const auto padded = [&](QStringView field, qsizetype width) {
         blanks(pad(field.size(), width));
         copy(field);
     };
-    padded(number, 5);
+    blanks(pad(numberSize, 5));
+    for (const char *d = digits; d != digitsEnd; ++d)
+        *at++ = QLatin1Char(*d);
     *at++ = u',';
     blanks(namePad);
     *at++ = u'"';
@@ -349,7 +362,6 @@ void WriteIdxPoint(std::int32_t row, const QString &pointName, const QString &eT
     padded(elevationText, 8);
     *at++ = u',';
     copy(fix);
-    lines.append(std::move(line));
 }
 
 void WriteIdxFooter(QStringList &lines)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -133,6 +134,9 @@ void WriteIdxHeader(QStringList &lines, const QString &projectFileName);
 void WriteIdxPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
                    const QString &elevationText, const QString &nText);
 void WriteIdxFooter(QStringList &lines);
+// The line WriteIdxPoint adds, made in `line` (its text replaced, its room kept for the next).
+void FormatIdxPoint(QString &line, std::int32_t row, QStringView pointName, QStringView eText, QStringView elevationText,
+                    QStringView nText);
 
 void WriteGsiHeader();
 void WriteGsiFooter();

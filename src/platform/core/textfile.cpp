@@ -100,10 +100,18 @@ qsizetype narrowAscii(const QChar *src, char *d, qsizetype i, qsizetype n)
 }
 
 // Writes text.size() bytes of the text in the code page from d on.
-void encode1252Into(const QString &text, char *d)
+void encode1252Into(QStringView text, char *d)
 {
     const QChar *src = text.constData();
     const qsizetype n = text.size();
+    if (n < 16) {
+        // Short texts (most numbers and words of a listing) one character at a time.
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = src[i].unicode();
+            d[i] = static_cast<char>(c < 0x80 ? c : encode1252Char(c));
+        }
+        return;
+    }
     qsizetype i = 0;
     while (i < n) {
         i = narrowAscii(src, d, i, n);
@@ -244,46 +252,74 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
 
 namespace {
 
-// Writes the lines as encodeTextLines gives them, a buffer of about a megabyte at a time: no
-// copy of a whole long listing in memory, and the disk takes each part while the next is made.
+// Writes the lines as encodeTextLines gives them, a megabyte at a time, and finishes the file.
 bool writeEncodedLines(StagedFile &f, const QStringList &lines)
 {
-    constexpr qsizetype kBuffer = qsizetype{1} << 20;
-    constexpr qsizetype kWritebackEvery = qsizetype{8} << 20;
-    std::vector<char> buffer(static_cast<std::size_t>(kBuffer));
-    qsizetype used = 0;
-    qsizetype sinceWriteback = 0;
-    auto flush = [&]() {
-        if (used == 0)
-            return true;
-        if (!f.write(buffer.data(), used))
-            return false;
-        sinceWriteback += used;
-        used = 0;
-        if (sinceWriteback >= kWritebackEvery) {
-            f.startWriteback();
-            sinceWriteback = 0;
-        }
-        return true;
-    };
-    for (const QString &l : lines) {
-        const qsizetype need = l.size() + 2;
-        if (used + need > static_cast<qsizetype>(buffer.size())) {
-            if (!flush())
-                return false;
-            if (need > static_cast<qsizetype>(buffer.size()))
-                buffer.resize(static_cast<std::size_t>(need));
-        }
-        char *d = buffer.data() + used;
-        encode1252Into(l, d);
-        d[l.size()] = '\r';
-        d[l.size() + 1] = '\n';
-        used += need;
-    }
-    return flush();
+    TextLineWriter out(&f);
+    for (const QString &l : lines)
+        out.line(l);
+    return out.finish();
 }
 
 } // namespace
+
+TextLineWriter::TextLineWriter(StagedFile *file) : m_file(file)
+{
+    if (m_file)
+        m_text.reserve(static_cast<std::size_t>(kPiece) + 4096);
+}
+
+TextLineWriter &TextLineWriter::operator<<(QStringView text)
+{
+    const std::size_t at = m_text.size();
+    const auto n = static_cast<std::size_t>(text.size());
+    // The text grows without being cleared first: resize fills with NULs that the encoding
+    // then overwrites.
+    m_text.resize(at + n);
+    encode1252Into(text, m_text.data() + at);
+    return *this;
+}
+
+TextLineWriter &TextLineWriter::operator<<(QLatin1StringView text)
+{
+    m_text.append(text.data(), static_cast<std::size_t>(text.size()));
+    return *this;
+}
+
+void TextLineWriter::endLine()
+{
+    m_text.append("\r\n", 2);
+    if (m_file && m_text.size() >= static_cast<std::size_t>(kPiece))
+        spill();
+}
+
+void TextLineWriter::spill()
+{
+    if (m_text.empty())
+        return;
+    // After a failure the file keeps it for finish(); the text is dropped.
+    if (m_file->write(m_text.data(), static_cast<qint64>(m_text.size()))) {
+        m_sinceWriteback += static_cast<qint64>(m_text.size());
+        if (m_sinceWriteback >= kWritebackEvery) {
+            m_file->startWriteback();
+            m_sinceWriteback = 0;
+        }
+    }
+    m_text.clear();
+}
+
+bool TextLineWriter::finish()
+{
+    if (!m_file)
+        return true;
+    spill();
+    return m_file->finish();
+}
+
+QByteArray TextLineWriter::text() const
+{
+    return QByteArray(m_text.data(), static_cast<qsizetype>(m_text.size()));
+}
 
 bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error)
 {
@@ -293,7 +329,7 @@ bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, 
     for (const auto &[path, lines] : files) {
         staged.push_back(std::make_unique<StagedFile>(path));
         StagedFile &f = *staged.back();
-        if (!(f.open() && writeEncodedLines(f, lines) && f.finish())) {
+        if (!(f.open() && writeEncodedLines(f, lines))) {
             failure = f.failure();
             ok = false;
             break;

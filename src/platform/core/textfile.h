@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,43 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
 
 // Lines with CR LF after each, in Windows-1252.
 QByteArray encodeTextLines(const QStringList &lines);
+
+// Text made line by line and written as writeTextLines writes lines (Windows-1252, CR LF after
+// each line) to a staged file a megabyte at a time, the disk started every few megabytes: a
+// long file is never held whole in memory. Without a file the text is kept whole (text()).
+class TextLineWriter
+{
+public:
+    explicit TextLineWriter(StagedFile *file = nullptr);
+    TextLineWriter(const TextLineWriter &) = delete;
+    TextLineWriter &operator=(const TextLineWriter &) = delete;
+
+    // Appends to the line being made.
+    TextLineWriter &operator<<(QStringView text);
+    // ASCII only.
+    TextLineWriter &operator<<(QLatin1StringView text);
+    // Ends the line being made.
+    void endLine();
+    void line(QStringView text)
+    {
+        *this << text;
+        endLine();
+    }
+    // Hands the rest of the text to the file and finishes it. False when the file failed (at
+    // any point: its failure() tells why). Without a file, true.
+    bool finish();
+    // The text not yet handed to the file: without a file, the whole text.
+    QByteArray text() const;
+
+private:
+    static constexpr qsizetype kPiece = qsizetype{1} << 20;
+    static constexpr qint64 kWritebackEvery = qint64{8} << 20;
+    void spill();
+
+    StagedFile *m_file = nullptr;
+    std::string m_text;
+    qint64 m_sinceWriteback = 0;
+};
 
 // Writes files that belong together as one family (commitStagedFiles): after a failure or a
 // kill every one of them is old, or every one new.

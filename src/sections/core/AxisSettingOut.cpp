@@ -4,6 +4,7 @@
 #include "foundation/core/ListingArchive.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/safefile.h"
 #include "platform/core/textfile.h"
 #include "sections/core/AxisSectionRows.h"
 #include "sections/core/SectionEditor.h"
@@ -35,84 +36,107 @@ QString f5(double v)
     return QString::number(v, 'f', 5);
 }
 
-// The parts one after the other in one string allocated once at its length.
-QString joined(std::initializer_list<QStringView> parts)
+// Where the setting-out texts go as they are made.
+struct TSettingOutWriters {
+    platform::TextLineWriter &data;
+    platform::TextLineWriter &coordinates;
+    platform::TextLineWriter &enq;
+    platform::TextLineWriter &idx;
+    // The listings go into the archive, each in its document, the second after the first.
+    bool archive = false;
+};
+
+QString dataTitle(const QString &axisName)
 {
-    qsizetype length = 0;
-    for (const QStringView part : parts)
-        length += part.size();
-    QString text(length, Qt::Uninitialized);
-    QChar *at = text.data();
-    for (const QStringView part : parts)
-        at = std::copy(part.begin(), part.end(), at);
-    return text;
+    return tr("DATI SEZIONI ASSE") + QStringLiteral(" :") + axisName;
 }
 
-QString integerText(long long value)
+QString coordinateTitle(const QString &axisName)
 {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return QString::fromLatin1(digits, static_cast<qsizetype>(end - digits));
+    return tr("COORDINATE PROGETTO ASSE") + QStringLiteral(" :") + axisName;
 }
 
-} // namespace
-
-TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStringList &layerNames,
-                            const std::vector<TSettingOutSection> &sections, const QString &projectFile)
+// The texts of the setting-out files, each line handed to its writer as it is made: at thousands
+// of sections of tens of points the files hold millions of lines, which are never kept as such.
+void writeSettingOut(const TSettingOutWriters &w, const QString &axisName, int axisNumber, const QStringList &layerNames,
+                     const std::vector<TSettingOutSection> &sections, const QString &projectFile)
 {
-    TSettingOut out;
-    out.dataTitle = tr("DATI SEZIONI ASSE") + QStringLiteral(" :") + axisName;
-    QStringList &a = out.dataListing;
-    a << QStringLiteral(" ") << QStringLiteral(" ")
-      << QStringLiteral("\t\t") + tr("DATI PER IL TRACCIAMENTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName
-      << QStringLiteral(" ");
-    QString header = QStringLiteral("SEZ\tPROG.\tE\tN\t") + tr("TANGENTE") + u'\t' + tr("Q.TERR.") + u'\t' + tr("Q.PROG.");
+    // A listing line that holds the user's text goes through the archive's rules for what it
+    // stores (a line taken for a heading, an empty one).
+    const auto listingLine = [&w](platform::TextLineWriter &out, QStringView line) {
+        if (w.archive)
+            foundation::TListingArchive::WriteDocumentLine(out, line);
+        else
+            out.line(line);
+    };
+    QString line; // each line made in the same room
+    const QString blank = QStringLiteral(" ");
+
+    if (w.archive)
+        foundation::TListingArchive::BeginDocument(w.data, dataTitle(axisName));
+    listingLine(w.data, blank);
+    listingLine(w.data, blank);
+    listingLine(w.data, QStringLiteral("\t\t") + tr("DATI PER IL TRACCIAMENTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName);
+    listingLine(w.data, blank);
+    line = QStringLiteral("SEZ\tPROG.\tE\tN\t") + tr("TANGENTE") + u'\t' + tr("Q.TERR.") + u'\t' + tr("Q.PROG.");
     for (int layer = 2; layer < layerNames.size(); ++layer)
-        header += QStringLiteral("\tQ.") + layerNames[layer].left(6);
-    a << header;
+        line += QStringLiteral("\tQ.") + layerNames[layer].left(6);
+    listingLine(w.data, line);
     for (const TSettingOutSection &s : sections) {
-        QString line = s.name + u'\t' + s.progressiveCell + u'\t' + f3(s.origin.e) + u'\t' + f3(s.origin.n) + u'\t'
-                       + f5(s.origin.azimuthGon) + u'\t';
+        line.resize(0);
+        line += s.name;
+        line += u'\t';
+        line += s.progressiveCell;
+        line += u'\t';
+        line += f3(s.origin.e);
+        line += u'\t';
+        line += f3(s.origin.n);
+        line += u'\t';
+        line += f5(s.origin.azimuthGon);
+        line += u'\t';
         for (int layer = 0; layer < layerNames.size(); ++layer) {
             const double level = layer < static_cast<int>(s.levels.size()) ? s.levels[static_cast<std::size_t>(layer)] : 0.0;
-            line += f3(level) + u'\t';
+            line += f3(level);
+            line += u'\t';
         }
-        a << line;
+        listingLine(w.data, line);
+    }
+    if (w.archive) {
+        foundation::TListingArchive::EndDocument(w.data, false);
+        foundation::TListingArchive::BeginDocument(w.coordinates, coordinateTitle(axisName));
     }
 
-    out.coordinateTitle = tr("COORDINATE PROGETTO ASSE") + QStringLiteral(" :") + axisName;
-    QStringList &b = out.coordinateListing;
-    b << QStringLiteral(" ") << QStringLiteral(" ")
-      << QStringLiteral("\t\t") + tr("COORDINATE DI PROGETTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName
-      << QStringLiteral(" ");
-    foundation::WriteIdxHeader(out.idx, projectFile);
-    // Every list sized once for all the points: a save of thousands of sections of tens of points
-    // each would otherwise spend its time moving them as the lists grow. Each point's numbers are
-    // written once and shared by the three files.
-    std::size_t points = 0;
-    for (const TSettingOutSection &s : sections)
-        points += s.points.size();
-    const auto count = static_cast<qsizetype>(points);
-    const auto sectionCount = static_cast<qsizetype>(sections.size());
-    b.reserve(b.size() + 4 * sectionCount + count);
-    out.enq.reserve(7 * count);
-    out.idx.reserve(out.idx.size() + count + 2);
+    platform::TextLineWriter &b = w.coordinates;
+    listingLine(b, blank);
+    listingLine(b, blank);
+    listingLine(b, QStringLiteral("\t\t") + tr("COORDINATE DI PROGETTO DELLE SEZIONI DELL ASSE") + QStringLiteral(" : ") + axisName);
+    listingLine(b, blank);
+    {
+        QStringList header;
+        foundation::WriteIdxHeader(header, projectFile);
+        for (const QString &l : header)
+            w.idx.line(l);
+    }
     const QString sectionWord = tr("SEZIONE") + QStringLiteral(" :");
     const QString pointsHeading = QStringLiteral("n°\t\tProg\t\tE\t\tN\t\tQ");
+    const QString underline(71, u'_');
     const QString tabs = QStringLiteral("\t\t");
-    const QString no = QStringLiteral("NO");
     const QString axisPrefix = QString::number(axisNumber) + u'_';
     // The numbers of the points within a section, the same few for every section.
     std::vector<QString> pointNumbers;
+    QString pointName, idxLine;
     int running = 0;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const TSettingOutSection &s = sections[i];
-        const int row = static_cast<int>(i) + 1;
-        const QString rowText = QString::number(row);
-        const QString rowPrefix = rowText + u'_';
+        const QString rowText = QString::number(i + 1);
         const QString pointWord = QStringLiteral("Sez.") + rowText + QStringLiteral("Prog. dall asse :");
-        b << sectionWord + s.name + QStringLiteral(" Prog. ") + f3(s.progressive);
-        b << pointsHeading;
+        line.resize(0);
+        line += sectionWord;
+        line += s.name;
+        line += QStringLiteral(" Prog. ");
+        line += f3(s.progressive);
+        listingLine(b, line);
+        listingLine(b, pointsHeading);
         while (pointNumbers.size() < s.points.size())
             pointNumbers.push_back(QString::number(pointNumbers.size() + 1));
         for (std::size_t k = 0; k < s.points.size(); ++k) {
@@ -120,14 +144,55 @@ TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStri
             ++running;
             const QString &kText = pointNumbers[k];
             const QString offset = f3(p.offset), e = f3(p.e), n = f3(p.n), q = f3(p.q);
-            b << joined({kText, tabs, offset, tabs, e, tabs, n, tabs, q});
-            const QString pointName = joined({rowPrefix, kText});
-            out.enq << integerText(running) << joined({axisPrefix, pointName}) << e << n << q << no << joined({pointWord, offset});
-            foundation::WriteIdxPoint(running, pointName, e, out.idx, q, n);
+            // Begins with the point's number: never a line the archive stores otherwise.
+            b << kText << tabs << offset << tabs << e << tabs << n << tabs << q;
+            b.endLine();
+            char digits[16];
+            const auto digitsEnd = std::to_chars(digits, digits + sizeof digits, running).ptr;
+            w.enq << QLatin1StringView(digits, digitsEnd);
+            w.enq.endLine();
+            w.enq << axisPrefix << rowText << u"_" << kText;
+            w.enq.endLine();
+            w.enq.line(e);
+            w.enq.line(n);
+            w.enq.line(q);
+            w.enq.line(u"NO");
+            w.enq << pointWord << offset;
+            w.enq.endLine();
+            pointName.resize(0);
+            pointName += rowText;
+            pointName += u'_';
+            pointName += kText;
+            foundation::FormatIdxPoint(idxLine, running, pointName, e, q, n);
+            w.idx.line(idxLine);
         }
-        b << QString(71, u'_') << QStringLiteral(" ");
+        listingLine(b, underline);
+        listingLine(b, blank);
     }
-    foundation::WriteIdxFooter(out.idx);
+    {
+        QStringList footer;
+        foundation::WriteIdxFooter(footer);
+        for (const QString &l : footer)
+            w.idx.line(l);
+    }
+    if (w.archive)
+        foundation::TListingArchive::EndDocument(b, true);
+}
+
+} // namespace
+
+TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStringList &layerNames,
+                            const std::vector<TSettingOutSection> &sections, const QString &projectFile)
+{
+    platform::TextLineWriter data, coordinates, enq, idx;
+    writeSettingOut({data, coordinates, enq, idx, false}, axisName, axisNumber, layerNames, sections, projectFile);
+    TSettingOut out;
+    out.dataTitle = dataTitle(axisName);
+    out.dataListing = data.text();
+    out.coordinateTitle = coordinateTitle(axisName);
+    out.coordinateListing = coordinates.text();
+    out.enq = enq.text();
+    out.idx = idx.text();
     return out;
 }
 
@@ -182,18 +247,50 @@ void StoreRoadCrossfallsInto(const TAxisSections &rows, TSectionEditor &editor, 
     }
 }
 
-bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, const TSettingOut &out, QString *error)
+bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, int axisNumber, const QStringList &layerNames,
+                          const std::vector<TSettingOutSection> &sections, QString *error)
 {
     try {
         foundation::TListingArchive archive;
         archive.SetProject(projectFile);
-        // Both listings go into the archive with the point files, all placed together.
-        const QStringList stm =
-            archive.LinesWithDocuments({{out.dataTitle, out.dataListing}, {out.coordinateTitle, out.coordinateListing}});
-        return platform::writeTextFamily({{AxisPointFileName(projectFile, axisName, QStringLiteral(".ENQ")), out.enq},
-                                          {AxisPointFileName(projectFile, axisName, QStringLiteral(".IDX")), out.idx},
-                                          {archive.FileName(), stm}},
-                                         error);
+        // The archive's other listings first; both listings of the axis then go last, made anew.
+        const QStringList kept = archive.LinesWithout({dataTitle(axisName), coordinateTitle(axisName)});
+        platform::StagedFile enqFile(AxisPointFileName(projectFile, axisName, QStringLiteral(".ENQ")));
+        platform::StagedFile idxFile(AxisPointFileName(projectFile, axisName, QStringLiteral(".IDX")));
+        platform::StagedFile stmFile(archive.FileName());
+        const std::initializer_list<platform::StagedFile *> files{&enqFile, &idxFile, &stmFile};
+        // The first file that failed tells why.
+        platform::StagedFile *failed = nullptr;
+        for (platform::StagedFile *f : files) {
+            if (!f->open()) {
+                failed = f;
+                break;
+            }
+        }
+        if (!failed) {
+            platform::TextLineWriter enq(&enqFile), idx(&idxFile), stm(&stmFile);
+            for (const QString &l : kept)
+                stm.line(l);
+            writeSettingOut({stm, stm, enq, idx, true}, axisName, axisNumber, layerNames, sections, projectFile);
+            if (!enq.finish())
+                failed = &enqFile;
+            else if (!idx.finish())
+                failed = &idxFile;
+            else if (!stm.finish())
+                failed = &stmFile;
+        }
+        if (failed) {
+            if (error)
+                *error = platform::describeFileFailure(failed->failure());
+            return false;
+        }
+        platform::FileFailure failure;
+        if (!platform::commitStagedFiles(files, &failure)) {
+            if (error)
+                *error = platform::describeFileFailure(failure);
+            return false;
+        }
+        return true;
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromLocal8Bit(e.what());

@@ -6,6 +6,7 @@
 
 #include "sections/core/SectionsList.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -38,15 +39,18 @@ struct TSettingOutSection {
     std::vector<TSettingOutPoint> points; // the project layer placed on the trace
 };
 
+// The setting-out texts as the files take them (Windows-1252, CR LF after every line): the two
+// listings as they are shown, and the two point files.
 struct TSettingOut {
     QString dataTitle;
-    QStringList dataListing;
+    QByteArray dataListing;
     QString coordinateTitle;
-    QStringList coordinateListing;
-    QStringList enq;
-    QStringList idx;
+    QByteArray coordinateListing;
+    QByteArray enq;
+    QByteArray idx;
 };
 
+// The texts in memory, to look at them.
 TSettingOut BuildSettingOut(const QString &axisName, int axisNumber, const QStringList &layerNames,
                             const std::vector<TSettingOutSection> &sections, const QString &projectFile);
 
@@ -61,9 +65,11 @@ std::vector<TSettingOutSection> CollectSettingOut(const TAxisSections &rows, TSe
 void StoreRoadCrossfallsInto(const TAxisSections &rows, TSectionEditor &editor, const alignment::ICrossfallEditor &crossfall,
                              const alignment::TPercors &path, bool orientSections);
 
-// Writes the listings into the project's archive and the two point files beside the project, the
-// point files and the second listing as one family: a failure leaves every one of them as it was.
+// Writes the listings into the project's archive and the two point files beside the project, as
+// BuildSettingOut makes them, each file's text handed to its file as it is made: the point files
+// and the archive are one family, and a failure leaves every one of them as it was.
 // False with the user's message in *error.
-bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, const TSettingOut &out, QString *error);
+bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, int axisNumber, const QStringList &layerNames,
+                          const std::vector<TSettingOutSection> &sections, QString *error);
 
 } // namespace sections

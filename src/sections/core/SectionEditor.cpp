@@ -7,7 +7,9 @@
 #include "sections/core/SectionsList.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 using foundation::TBigIniFile;
@@ -63,6 +65,68 @@ bool storedCellValue(const QString &text, double &value)
 int boundedCount(TSectionsStore &store, const QString &section, int count)
 {
     return std::clamp(count, 0, store.SectionLineCount(section));
+}
+
+// The point cells of rows 1..rows of a layer's section, read in one pass over its lines as
+// ReadString reads them key by key: each cell the value of the first line of its key (up to
+// case), `held` bit j set where column j has a line.
+struct TPointCells {
+    std::vector<std::array<QString, kPointColumnCount>> cells; // [row - 1][column]
+    std::vector<std::uint8_t> held; // [row - 1]
+};
+
+void readPointCells(TBigIniFile &ini, const QString &section, int rows, TPointCells &out)
+{
+    out.cells.assign(static_cast<std::size_t>(std::max(rows, 0)), {});
+    out.held.assign(static_cast<std::size_t>(std::max(rows, 0)), 0);
+    const QStringList *lines = rows > 0 ? ini.SectionLines(section) : nullptr;
+    if (!lines)
+        return;
+    const auto &headers = PointHeaderTexts();
+    for (const QString &line : *lines) {
+        // The key runs to the first "=", its row from the first "@" in it.
+        const QChar *text = line.constData();
+        const qsizetype size = line.size();
+        qsizetype eq = -1, at = -1;
+        for (qsizetype i = 0; i < size; ++i) {
+            if (text[i] == u'=') {
+                eq = i;
+                break;
+            }
+            if (at < 0 && text[i] == u'@')
+                at = i;
+        }
+        if (eq < 0 || at < 0)
+            continue;
+        // The row as pointKey writes it: decimal digits without a leading zero.
+        const QStringView digits(text + at + 1, eq - at - 1);
+        if (digits.isEmpty() || digits.size() > 9 || digits.front() == u'0')
+            continue;
+        int row = 0;
+        for (const QChar c : digits) {
+            if (c < u'0' || c > u'9') {
+                row = 0;
+                break;
+            }
+            row = row * 10 + (c.unicode() - u'0');
+        }
+        if (row < 1 || row > rows)
+            continue;
+        // The column headers differ in length: only the one of the name's length can match.
+        const QStringView name(text, at);
+        int column = -1;
+        for (int j = 0; j < kPointColumnCount; ++j)
+            if (headers[static_cast<std::size_t>(j)].size() == name.size())
+                column = j;
+        if (column >= 0 && TBigIniFile::KeysEqual(name, headers[static_cast<std::size_t>(column)])) {
+            const int j = column;
+            std::uint8_t &held = out.held[static_cast<std::size_t>(row - 1)];
+            if ((held & (1u << j)) == 0) {
+                held = static_cast<std::uint8_t>(held | (1u << j));
+                out.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(j)] = TBigIniFile::ValueOfLine(line);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -329,22 +393,24 @@ QString TSectionEditor::LoadLayers()
     // and numbers that are no finite number (the point is left out of the layer; in the grid of
     // the current layer its text stays for the user to mend).
     m_loadDamage.clear();
+    // A layer's point cells are read in one pass over its section, not key by key.
+    TPointCells cells;
     auto countOf = [&](const QString &section) {
         const int stored = ini.ReadInteger(section, kCount, 0);
         int n = boundedCount(*m_store, section, stored);
+        readPointCells(ini, section, n, cells);
         // Rows at the end none of whose keys is there were cut off: no rows of 0 for them.
-        auto held = [&](int r) {
-            const QStringList *lines = nullptr;
-            for (int j = 0; j < kPointColumnCount; ++j)
-                if (ini.FindKey(section, pointKey(j, r), lines, false) >= 0)
-                    return true;
-            return false;
-        };
-        while (n > 0 && !held(n))
+        while (n > 0 && cells.held[static_cast<std::size_t>(n - 1)] == 0)
             --n;
         if (n != stored)
             m_loadDamage << u'[' + section + QStringLiteral("] ") + kCount + u'=' + QString::number(stored);
         return n;
+    };
+    // A cell's text, `missing` where its key has no line.
+    const QString zero = QStringLiteral("0");
+    auto cellText = [&cells](int r, int column, const QString &missing) -> const QString & {
+        const auto row = static_cast<std::size_t>(r - 1);
+        return (cells.held[row] & (1u << column)) != 0 ? cells.cells[row][static_cast<std::size_t>(column)] : missing;
     };
     auto damaged = [&](const QString &section, int column, int r, const QString &text) {
         m_loadDamage << u'[' + section + QStringLiteral("] ") + pointKey(column, r) + u'=' + text.left(40);
@@ -365,9 +431,9 @@ QString TSectionEditor::LoadLayers()
         double previous = -1e300;
         for (int r = 1; r <= n; ++r) {
             TSectionPoint p;
-            p.name = ini.ReadString(section, pointKey(1, r), QString());
-            const QString progressive = ini.ReadString(section, pointKey(2, r), QStringLiteral("0"));
-            const QString elevation = ini.ReadString(section, pointKey(3, r), QStringLiteral("0"));
+            p.name = cellText(r, 1, QString());
+            const QString &progressive = cellText(r, 2, zero);
+            const QString &elevation = cellText(r, 3, zero);
             double x = 0.0, z = 0.0;
             const bool progressiveOk = storedCellValue(progressive, x);
             if (!progressiveOk)
@@ -389,7 +455,7 @@ QString TSectionEditor::LoadLayers()
     for (int r = 1; r <= n; ++r)
         for (int j = 0; j < kPointColumnCount; ++j) {
             QString &cell = m_points[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)];
-            cell = ini.ReadString(section, pointKey(j, r), QStringLiteral("0"));
+            cell = cellText(r, j, zero);
             if (j >= 2)
                 finite(section, j, r, cell);
         }

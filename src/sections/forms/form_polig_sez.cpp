@@ -615,9 +615,8 @@ bool TFormPg_sez::WriteSettingOut()
     QStringList layers = layerNames();
     while (layers.size() < 2)
         layers << (layers.isEmpty() ? QStringLiteral("TERRENO") : QStringLiteral("PROGETTO"));
-    const TSettingOut out = BuildSettingOut(Axis().name, Axis().number, layers, sections, m_axesFile);
     QString error;
-    if (!WriteSettingOutFiles(m_axesFile, Axis().name, out, &error)) {
+    if (!WriteSettingOutFiles(m_axesFile, Axis().name, Axis().number, layers, sections, &error)) {
         platform::dialogs::showError(this, error);
         return false;
     }

@@ -4,12 +4,14 @@
 #include "sections/core/SectionEditor.h"
 
 #include "alignment/core/AxisVertices.h"
+#include "foundation/core/ListingArchive.h"
 #include "platform/core/textfile.h"
 #include "sections_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -347,6 +349,12 @@ TEST_F(TAxisFixture, AxesSharingThePointFileAreNamed)
 
 namespace {
 
+// A file's text as its lines.
+QStringList textLines(const QByteArray &text)
+{
+    return platform::splitLines(platform::decode1252(text));
+}
+
 std::vector<TSettingOutSection> twoSections()
 {
     TSettingOutSection a;
@@ -373,23 +381,24 @@ std::vector<TSettingOutSection> twoSections()
 
 TEST(AxisSettingOut, PointsAreNumberedAcrossTheAxis)
 {
-    const TSettingOut out = BuildSettingOut("A.1", 4, {"TERRENO", "PROGETTO", "FONDAZIONE"}, twoSections(), "/p/PRJ.POL");
-    EXPECT_EQ(out.enq.size(), 3 * 7);
-    EXPECT_EQ(out.enq.mid(0, 7), (QStringList{"1", "4_1_1", "1000.000", "2005.000", "101.000", "NO", "Sez.1Prog. dall asse :-5.000"}));
-    EXPECT_EQ(out.enq.mid(14, 7), (QStringList{"3", "4_2_1", "1020.000", "2002.500", "102.500", "NO", "Sez.2Prog. dall asse :-2.500"}));
-    EXPECT_EQ(out.dataListing.size(), 5 + 3);
-    EXPECT_EQ(out.dataListing[4], "SEZ\tPROG.\tE\tN\tTANGENTE\tQ.TERR.\tQ.PROG.\tQ.FONDAZ");
-    EXPECT_EQ(out.dataListing[6], "S2\t20.000\t1020.000\t2000.000\t300.12346\t102.000\t103.000\t0.000\t");
-    EXPECT_EQ(out.dataTitle, "DATI SEZIONI ASSE :A.1");
+    const TSettingOut built = BuildSettingOut("A.1", 4, {"TERRENO", "PROGETTO", "FONDAZIONE"}, twoSections(), "/p/PRJ.POL");
+    const QStringList enq = textLines(built.enq), dataListing = textLines(built.dataListing);
+    EXPECT_EQ(enq.size(), 3 * 7);
+    EXPECT_EQ(enq.mid(0, 7), (QStringList{"1", "4_1_1", "1000.000", "2005.000", "101.000", "NO", "Sez.1Prog. dall asse :-5.000"}));
+    EXPECT_EQ(enq.mid(14, 7), (QStringList{"3", "4_2_1", "1020.000", "2002.500", "102.500", "NO", "Sez.2Prog. dall asse :-2.500"}));
+    EXPECT_EQ(dataListing.size(), 5 + 3);
+    EXPECT_EQ(dataListing[4], "SEZ\tPROG.\tE\tN\tTANGENTE\tQ.TERR.\tQ.PROG.\tQ.FONDAZ");
+    EXPECT_EQ(dataListing[6], "S2\t20.000\t1020.000\t2000.000\t300.12346\t102.000\t103.000\t0.000\t");
+    EXPECT_EQ(built.dataTitle, "DATI SEZIONI ASSE :A.1");
     // Per section: heading, column header, points, underscores, blank.
-    const QStringList &b = out.coordinateListing;
+    const QStringList b = textLines(built.coordinateListing);
     EXPECT_EQ(b[4], "SEZIONE :S1 Prog. 0.000");
     EXPECT_EQ(b[5], "n°\t\tProg\t\tE\t\tN\t\tQ");
     EXPECT_EQ(b[7], "2\t\t5.000\t\t1000.000\t\t1995.000\t\t101.250");
     EXPECT_EQ(b[8], QString(71, u'_'));
     EXPECT_EQ(b.mid(15), (QStringList{"SEZIONE :S3 Prog. 40.000", "n°\t\tProg\t\tE\t\tN\t\tQ", QString(71, u'_'), " "}));
     // The IDX holds the same running numbers, named by row and k only.
-    const QString idx = out.idx.join(u'\n');
+    const QString idx = textLines(built.idx).join(u'\n');
     EXPECT_TRUE(idx.contains("2_1")) << idx.toStdString();
     EXPECT_FALSE(idx.contains("4_2_1"));
 }
@@ -398,9 +407,8 @@ TEST(AxisSettingOut, FilesAreWrittenTogetherOrNotAtAll)
 {
     sectionstest::TProject project;
     const QString pol = QFileInfo(project.top).path() + "/PRJ.POL";
-    const TSettingOut out = BuildSettingOut("A.1", 4, {"TERRENO", "PROGETTO"}, twoSections(), pol);
     QString error;
-    ASSERT_TRUE(WriteSettingOutFiles(pol, "A.1", out, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteSettingOutFiles(pol, "A.1", 4, {"TERRENO", "PROGETTO"}, twoSections(), &error)) << error.toStdString();
     const QString enq = QFileInfo(project.top).path() + "/PRJ##A.ENQ";
     const QByteArray bytes = testsupport::readBytes(enq);
     EXPECT_TRUE(bytes.startsWith("1\r\n4_1_1\r\n1000.000\r\n"));
@@ -414,12 +422,44 @@ TEST(AxisSettingOut, FilesAreWrittenTogetherOrNotAtAll)
     const QString idx = QFileInfo(project.top).path() + "/PRJ##A.IDX";
     ASSERT_TRUE(QFile::remove(idx));
     ASSERT_TRUE(QDir().mkdir(idx));
-    TSettingOut changed = out;
-    changed.enq[2] = "9999.000";
+    std::vector<TSettingOutSection> changed = twoSections();
+    changed[0].points[0].n = 9999.0;
     error.clear();
-    EXPECT_FALSE(WriteSettingOutFiles(pol, "A.1", changed, &error));
+    EXPECT_FALSE(WriteSettingOutFiles(pol, "A.1", 4, {"TERRENO", "PROGETTO"}, changed, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testsupport::readBytes(enq), bytes);
+}
+
+// The archive's other listings stay as they were and the axis's two listings go last, as the
+// archive stores them one after the other (each compared with the archive's own StoreDocument
+// on a copy); saving again replaces them where they are, whatever else the archive holds.
+TEST(AxisSettingOut, ListingsReplaceTheirOwnInTheArchiveAndKeepTheOthers)
+{
+    sectionstest::TProject project;
+    const QString folder = QFileInfo(project.top).path();
+    const QString pol = folder + "/PRJ.POL", stm = folder + "/PRJ.STM";
+    const QByteArray others = "[ALTRO]\r\nDOC=ALTRO\r\nriga\r\n [x]\r\n \r\n\r\n[ZETA]\r\nDOC=ZETA\r\nz\xe8\r\n\r\n\r\n";
+    const QStringList layers{"TERRENO", "PROGETTO"};
+    std::vector<TSettingOutSection> sections = twoSections();
+    sections[1].name = "[S2]";
+    QString error;
+    for (const int round : {1, 2}) {
+        if (round == 2)
+            sections[0].points.push_back({7.0, 1000.0, 1993.0, 100.5});
+        if (round == 1)
+            testsupport::writeBytes(stm, others);
+        ASSERT_TRUE(WriteSettingOutFiles(pol, "A.1", 4, layers, sections, &error)) << error.toStdString();
+
+        QTemporaryDir copy;
+        testsupport::writeBytes(copy.filePath("PRJ.STM"), others);
+        foundation::TListingArchive archive;
+        archive.SetProject(copy.filePath("PRJ.POL"));
+        const TSettingOut built = BuildSettingOut("A.1", 4, layers, sections, pol);
+        archive.StoreDocument(built.dataTitle, textLines(built.dataListing));
+        archive.StoreDocument(built.coordinateTitle, textLines(built.coordinateListing));
+        EXPECT_EQ(testsupport::readBytes(stm), testsupport::readBytes(copy.filePath("PRJ.STM"))) << round;
+        EXPECT_EQ(testsupport::readBytes(folder + "/PRJ##A.ENQ"), built.enq) << round;
+    }
 }
 
 // The listing's azimuths against a reference computed outside, with Python's atan2: the
@@ -465,9 +505,10 @@ TEST(AxisSettingOut, ListingAzimuthsAgreeWithAnOutsideReference)
         rows.Fill();
         sections::TSectionEditor editor;
         const TSettingOut out = BuildSettingOut("A", 1, {"TERRENO", "PROGETTO"}, CollectSettingOut(rows, editor, 2), project.sez);
+        const QStringList dataListing = textLines(out.dataListing);
         QStringList azimuths;
-        for (qsizetype i = 5; i < out.dataListing.size(); ++i)
-            azimuths << out.dataListing[i].split(u'\t').value(4);
+        for (qsizetype i = 5; i < dataListing.size(); ++i)
+            azimuths << dataListing[i].split(u'\t').value(4);
         EXPECT_EQ(azimuths, reference.trimmed().split(u'\n')) << orient;
     }
 }

@@ -300,3 +300,40 @@ TEST(SectionLayers, WildNumbersAndCutRowsOfADamagedFileAreNamedNotZero)
               QStringList({"Il file " + p.sez + " è danneggiato: valori non validi ignorati", "[PROGETTO7] PROG@2=nan",
                            "[PROGETTO7] QUOTA@3=1e999", "[TERRENO7] NUMERO=99", "[TERRENO7] PROG@2=inf"}));
 }
+
+// A layer's rows are read in one pass over its section: a hand-edited file (keys in another
+// case and order, a key repeated, a row number with a leading zero, a row beyond the count, a
+// missing cell) reads as the store reads each key on its own.
+TEST(SectionLayers, HandEditedRowsReadAsTheStoreReadsEachKey)
+{
+    TProject p;
+    testsupport::writeBytes(p.sez, "[TERRENO7]\r\nNUMERO=4\r\nquota@2=12\r\nNo@1=1\r\nPICCHETTO@1=A\r\nPROG@1=-3\r\nQUOTA@1=10\r\n"
+                                   "prog@1=99\r\nPROG@02=7\r\nPicchetto@2=B\r\nPROG@2=2\r\nPROG@3=4\r\nQUOTA@3=13\r\n"
+                                   "PROG@5=8\r\nQUOTA@5=15\r\nNo@2\r\n"
+                                   "[PROGETTO7]\r\nNUMERO=3\r\nPICCHETTO@3=Z\r\nPROG@3=6\r\nQUOTA@3=3\r\n"
+                                   "PROG@1=1\r\nQUOTA@1=1\r\nPiCcHeTtO@1=X\r\nPICCHETTO@1=Y\r\n");
+    TSectionEditor editor;
+    bind(editor, p);
+    ASSERT_EQ(editor.PointCount(), 3); // row 4 has no line: cut off; row 5 is beyond the count
+    foundation::TBigIniFile ini(p.sez);
+    for (int r = 1; r <= 3; ++r)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(editor.PointCell(j, r), ini.ReadString("TERRENO7", PointHeaderTexts()[j] + "@" + QString::number(r), "0"))
+                << r << ' ' << j;
+    EXPECT_EQ(editor.PointCell(2, 1), "-3");
+    EXPECT_EQ(editor.PointCell(2, 2), "2");
+    EXPECT_EQ(editor.PointCell(3, 2), "12");
+    EXPECT_EQ(editor.PointCell(1, 3), "0");
+
+    // Row 2 has no line of its own: a point at 0 without a name, as a key read alone gives.
+    TlistSezione *project = editor.LayerList(1);
+    ASSERT_EQ(project->count(), 3);
+    QStringList names;
+    for (int i = 1; i <= project->count(); ++i) {
+        TSectionPoint point;
+        project->GetItem(i, point);
+        names << point.name;
+    }
+    EXPECT_EQ(names, (QStringList{"", "X", "Z"}));
+    EXPECT_EQ(offsets(*project), (std::vector<double>{0, 1, 6}));
+}
