@@ -179,6 +179,14 @@ private:
     // flushed, and painting them all.
     void resolveDeferPen();
     void keepStroke(const QPoint &from, const QPoint &to);
+    // A polyline, polygon or ellipse painted in one colour, kept at its level among the strokes
+    // (painted by a call of its own, as where it comes); false when it must be painted now.
+    enum TShapeKind : uint8_t { skPolyline, skPolygon, skEllipse };
+    bool keepShape(TShapeKind kind, const QPoint *points, int count);
+    int keptPenOf(QRgb colour);
+    uint32_t levelOfCells(int cx0, int cx1, int cy0, int cy1, uint32_t pen, uint32_t level) const;
+    void markCells(int cx0, int cx1, int cy0, int cy1, uint32_t mark);
+    void deviceCells(double x0, double x1, double y0, double y1, int &cx0, int &cx1, int &cy0, int &cy1) const;
     bool keepBatch();
     void setLevelLimit();
     void paintLevelled();
@@ -254,6 +262,19 @@ private:
     // its strokes are painted where they come.
     static constexpr int kNotDeferred = -2;
     int m_deferPen = -1;
+    // A kept shape (its place in m_shapes stands in `from.x` of its entry among the kept
+    // strokes, whose pen has kShapeEntry set): its logical points in m_shapePoints (the corners of
+    // an ellipse's box), whether the thin pen of its colour outlines it and its brush style.
+    struct TKeptShape {
+        uint32_t first;
+        uint32_t count;
+        TShapeKind kind;
+        bool outlined;
+        uint8_t brush;
+    };
+    static constexpr uint16_t kShapeEntry = 0x8000;
+    std::vector<TKeptShape> m_shapes;
+    std::vector<QPoint> m_shapePoints;
     // The kept strokes; those from m_batchStart on belong to the batch not flushed yet.
     std::vector<TDeferredLine> m_deferred;
     std::size_t m_batchStart = 0;
