@@ -873,33 +873,15 @@ private:
     {
         if (!(UnitsPerPixel > 0))
             return;
-        constexpr double kLimit = 1 << 30;
-        const double x = roundedPixels(p.x - WorldMin.x), y = roundedPixels(p.y - WorldMin.y) * YDirection + YOrigin;
+        // Halves go to the even neighbour: adding and taking away 1.5 * 2^52 rounds a value below
+        // 2^51 as the floating-point unit does by default.
+        constexpr double kMagic = 6755399441055744.0, kLimit = 1 << 30;
+        double x = (p.x - WorldMin.x) / UnitsPerPixel, y = (p.y - WorldMin.y) / UnitsPerPixel;
+        x = std::fabs(x) < 1e15 ? (x + kMagic) - kMagic : std::nearbyint(x);
+        y = (std::fabs(y) < 1e15 ? (y + kMagic) - kMagic : std::nearbyint(y)) * YDirection + YOrigin;
         auto clamp = [](double v) { return v != v ? 0 : static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v); };
         pixel = QPoint(clamp(x), clamp(y));
     }
-    // A world distance in whole pixels, `offset / UnitsPerPixel` rounded with halves to the even
-    // neighbour. The quotient is found by multiplying with the pixels per unit; where that
-    // product lies within a millionth of a half (it differs from the quotient by far less), the
-    // quotient itself is rounded, so the result is always that of the division.
-    double roundedPixels(double offset) const
-    {
-        // Adding and taking away 1.5 * 2^52 rounds a value below 2^51 as the floating-point
-        // unit does by default.
-        constexpr double kMagic = 6755399441055744.0;
-        if (UnitsPerPixel != m_scaleOfUnits) {
-            m_scaleOfUnits = UnitsPerPixel;
-            m_pixelsPerUnit = 1 / UnitsPerPixel;
-        }
-        const double q = offset * m_pixelsPerUnit;
-        const double r = (q + kMagic) - kMagic;
-        if (std::fabs(q) < 1e9 && std::fabs(std::fabs(q - r) - 0.5) > 1e-6)
-            return r;
-        const double v = offset / UnitsPerPixel;
-        return std::fabs(v) < 1e15 ? (v + kMagic) - kMagic : std::nearbyint(v);
-    }
-    // The pixels per world unit of roundedPixels, for the units per pixel they were found for.
-    mutable double m_scaleOfUnits = 0, m_pixelsPerUnit = 0;
     int fontCellHeight(double height, bool limit) const;
     void circlePoints(const TRpoint &centre, double radius, double start, double sweep, int n,
                       std::vector<QPoint> &out) const;

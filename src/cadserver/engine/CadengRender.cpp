@@ -223,12 +223,14 @@ void Tcadeng::circlePoints(const TRpoint &centre, double radius, double start, d
     double vx = radius * std::cos(start), vy = radius * std::sin(start);
     if (plan && UnitsPerPixel > 0) {
         // The plan, the common case: toPixel's own arithmetic on values held in registers.
-        constexpr double kLimit = 1 << 30;
-        const double minX = WorldMin.x, minY = WorldMin.y, yDir = YDirection, yOrigin = YOrigin;
+        constexpr double kMagic = 6755399441055744.0, kLimit = 1 << 30;
+        const double minX = WorldMin.x, minY = WorldMin.y, upp = UnitsPerPixel, yDir = YDirection, yOrigin = YOrigin;
         auto clamp = [](double v) { return v != v ? 0 : static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v); };
         QPoint *px = out.data();
         for (int i = 0; i < n; ++i) {
-            const double x = roundedPixels(c.x + vx - minX), y = roundedPixels(c.y + vy - minY) * yDir + yOrigin;
+            double x = (c.x + vx - minX) / upp, y = (c.y + vy - minY) / upp;
+            x = std::fabs(x) < 1e15 ? (x + kMagic) - kMagic : std::nearbyint(x);
+            y = (std::fabs(y) < 1e15 ? (y + kMagic) - kMagic : std::nearbyint(y)) * yDir + yOrigin;
             px[i] = QPoint(clamp(x), clamp(y));
             const double nx = vx * cs - vy * sn;
             vy = vx * sn + vy * cs;
