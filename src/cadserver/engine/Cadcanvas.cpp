@@ -458,7 +458,8 @@ void TCadCanvas::flushPending()
     // The batch of a kept pen is kept, or, where it cannot be, painted here.
     if (m_batchStart != m_deferred.size())
         keepBatch();
-    if (!m_deferred.empty() && m_batchStart == m_deferred.size() && m_topLevel >= m_levelLimit)
+    if (!m_deferred.empty() && m_batchStart == m_deferred.size() &&
+        (m_topLevel >= m_levelLimit || m_deferred.size() >= kMaxKept))
         paintDeferred();
     if (m_segments.isEmpty() && m_run.size() < 2) {
         m_run.clear();
@@ -812,7 +813,7 @@ constexpr uint32_t kMaxLevel = (1u << (32 - kLevelShift)) - 4;
 constexpr uint64_t kMaxPaintBuckets = uint64_t(1) << 22;
 // The most points of kept shapes held at once (a drawing of many large circles is painted in
 // parts rather than held whole).
-constexpr std::size_t kMaxShapePoints = std::size_t(1) << 21;
+constexpr std::size_t kMaxShapePoints = std::size_t(1) << 19;
 
 TStrokeBounds boundsOf(const QRect &device)
 {
@@ -867,7 +868,7 @@ bool TCadCanvas::beginDeferred(std::size_t expected)
     m_shapes.clear();
     m_shapePoints.clear();
     m_batchStart = 0;
-    m_deferred.reserve(std::min<std::size_t>(expected, std::size_t(1) << 24));
+    m_deferred.reserve(std::min<std::size_t>(expected, kMaxKept + (kMaxKept >> 2)));
     m_baseLevel = m_topLevel = 1;
     m_deferring = true;
     g_deferredUse = {};
@@ -1187,7 +1188,7 @@ bool TCadCanvas::keepShape(TShapeKind kind, const QPoint *points, int count)
     m_deferred.push_back({QPoint(static_cast<int>(m_shapes.size() - 1), 0), QPoint(), level,
                           static_cast<uint16_t>(pen | kShapeEntry), false, false});
     m_batchStart = m_deferred.size();
-    if (m_topLevel >= m_levelLimit || m_shapePoints.size() >= kMaxShapePoints)
+    if (m_topLevel >= m_levelLimit || m_shapePoints.size() >= kMaxShapePoints || m_deferred.size() >= kMaxKept)
         paintDeferred();
     return true;
 }

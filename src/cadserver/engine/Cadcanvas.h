@@ -141,7 +141,7 @@ public:
             // A kept batch of one stroke is kept as it is (the first stroke of a call is never
             // lengthened).
             const std::size_t n = m_deferred.size();
-            if (m_batchStart + 1 >= n && m_topLevel < m_levelLimit) {
+            if (m_batchStart + 1 >= n && m_topLevel < m_levelLimit && n < kMaxKept) {
                 m_batchStart = n;
                 return;
             }
@@ -154,7 +154,8 @@ public:
     // everything else is painted where it comes, after the kept strokes it may cover. The
     // picture is the same, pixel for pixel, as painting each batch where it comes. False (and
     // nothing deferred) on other devices.
-    // `expected` is about how many strokes the repaint brings: their room is taken at once,
+    // `expected` is about how many strokes the repaint brings: their room (up to the number
+    // painted at a time, kMaxKept) is taken at once,
     // so that the first repaint of a large drawing does not move the kept strokes as it grows.
     bool beginDeferred(std::size_t expected = 0);
     void endDeferred();
@@ -273,6 +274,9 @@ private:
         uint8_t brush;
     };
     static constexpr uint16_t kShapeEntry = 0x8000;
+    // The kept strokes and shapes are painted at the end of a batch once they are this many:
+    // the memory of a repaint of a large drawing stays that of a part of it.
+    static constexpr std::size_t kMaxKept = std::size_t(1) << 18;
     std::vector<TKeptShape> m_shapes;
     std::vector<QPoint> m_shapePoints;
     // The kept strokes; those from m_batchStart on belong to the batch not flushed yet.
