@@ -458,7 +458,8 @@ void TCadCanvas::flushPending()
     // The batch of a kept pen is kept, or, where it cannot be, painted here.
     if (m_batchStart != m_deferred.size())
         keepBatch();
-    if (!m_deferred.empty() && m_batchStart == m_deferred.size() && m_topLevel >= m_levelLimit)
+    if (!m_deferred.empty() && m_batchStart == m_deferred.size() &&
+        (m_topLevel >= m_levelLimit || m_deferred.size() >= kMaxKept))
         paintDeferred();
     if (m_segments.isEmpty() && m_run.size() < 2) {
         m_run.clear();
@@ -539,6 +540,8 @@ void TCadCanvas::polygon(const QPoint *points, int count)
     if (!isActive() || m_penMode == pmNop)
         return;
     flush();
+    if (m_deferring && keepShape(skPolygon, points, count))
+        return;
     beforeDirectPaint();
     toDevicePolygon(points, count);
     applyPen();
@@ -572,6 +575,8 @@ void TCadCanvas::polyline(const QPoint *points, int count)
     if (!isActive() || !strokesVisible())
         return;
     flush();
+    if (m_deferring && keepShape(skPolyline, points, count))
+        return;
     beforeDirectPaint();
     toDevicePolygon(points, count);
     applyPen();
@@ -594,6 +599,11 @@ void TCadCanvas::ellipse(int x1, int y1, int x2, int y2)
     if (!isActive() || m_penMode == pmNop)
         return;
     flush();
+    if (m_deferring) {
+        const QPoint corners[2] = {{x1, y1}, {x2, y2}};
+        if (keepShape(skEllipse, corners, 2))
+            return;
+    }
     beforeDirectPaint();
     applyPen();
     applyBrush();
@@ -801,6 +811,9 @@ constexpr uint32_t kPenMask = (1u << kLevelShift) - 1;
 constexpr uint32_t kMaxLevel = (1u << (32 - kLevelShift)) - 4;
 // The most pens of levels one paint of the kept strokes counts.
 constexpr uint64_t kMaxPaintBuckets = uint64_t(1) << 22;
+// The most points of kept shapes held at once (a drawing of many large circles is painted in
+// parts rather than held whole).
+constexpr std::size_t kMaxShapePoints = std::size_t(1) << 19;
 
 TStrokeBounds boundsOf(const QRect &device)
 {
@@ -852,8 +865,10 @@ bool TCadCanvas::beginDeferred(std::size_t expected)
     m_deferChoices.fill({});
     m_deferPen = -1;
     m_deferred.clear();
+    m_shapes.clear();
+    m_shapePoints.clear();
     m_batchStart = 0;
-    m_deferred.reserve(std::min<std::size_t>(expected, std::size_t(1) << 24));
+    m_deferred.reserve(std::min<std::size_t>(expected, kMaxKept + (kMaxKept >> 2)));
     m_baseLevel = m_topLevel = 1;
     m_deferring = true;
     g_deferredUse = {};
@@ -870,6 +885,8 @@ void TCadCanvas::endDeferred()
     m_deferPen = -1;
     // The room stays for the next repaint.
     m_deferred.clear();
+    m_shapes.clear();
+    m_shapePoints.clear();
     m_batchStart = 0;
 }
 
@@ -1028,6 +1045,154 @@ void TCadCanvas::keepStroke(const QPoint &from, const QPoint &to)
     m_deferred.push_back({from, to, level, static_cast<uint16_t>(pen), false, !inside});
 }
 
+// The kept pen of a colour (a new one when the colour is new); -1 when there are too many.
+int TCadCanvas::keptPenOf(QRgb colour)
+{
+    std::size_t pen = 0;
+    while (pen < m_deferredPens.size() && m_deferredPens[pen] != colour)
+        ++pen;
+    if (pen == m_deferredPens.size() && pen < kPenMask) {
+        m_deferredPens.push_back(colour);
+        setLevelLimit();
+    }
+    return pen < kPenMask ? static_cast<int>(pen) : -1;
+}
+
+// The cells within a pixel of the device box from (x0, y0) to (x1, y1), clamped to the device.
+void TCadCanvas::deviceCells(double x0, double x1, double y0, double y1, int &cx0, int &cx1, int &cy0, int &cy1) const
+{
+    const int maxX = m_deviceRect.width() - 1, maxY = m_deviceRect.height() - 1;
+    auto below = [](double v, int hi) {
+        const double c = std::clamp(v, -4.0, hi + 4.0);
+        const int t = static_cast<int>(c);
+        return t > c ? t - 1 : t;
+    };
+    auto above = [](double v, int hi) {
+        const double c = std::clamp(v, -4.0, hi + 4.0);
+        const int t = static_cast<int>(c);
+        return t < c ? t + 1 : t;
+    };
+    cx0 = std::clamp(below(x0, maxX) - 1, 0, maxX) >> m_cellShift;
+    cx1 = std::clamp(above(x1, maxX) + 1, 0, maxX) >> m_cellShift;
+    cy0 = std::clamp(below(y0, maxY) - 1, 0, maxY) >> m_cellShift;
+    cy1 = std::clamp(above(y1, maxY) + 1, 0, maxY) >> m_cellShift;
+}
+
+// The level a kept item of `pen` takes in the cells (at least `level`): above the level of
+// every cell another pen painted in this paint.
+uint32_t TCadCanvas::levelOfCells(int cx0, int cx1, int cy0, int cy1, uint32_t pen, uint32_t level) const
+{
+    const uint32_t base = m_baseLevel;
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        const uint32_t *row = m_cells.data() + static_cast<std::size_t>(cy) * m_cellCols;
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const uint32_t v = row[cx], lv = v >> kLevelShift;
+            if (lv >= base)
+                level = std::max(level, lv + ((v & kPenMask) != pen ? 1u : 0u));
+        }
+    }
+    return level;
+}
+
+void TCadCanvas::markCells(int cx0, int cx1, int cy0, int cy1, uint32_t mark)
+{
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        uint32_t *row = m_cells.data() + static_cast<std::size_t>(cy) * m_cellCols;
+        std::fill(row + cx0, row + cx1 + 1, mark);
+    }
+}
+
+// A shape is kept when all it paints is of one colour covering what lies under it: a thin
+// solid outline, a brush, or both of the same colour. Its pixels then do not depend on what
+// comes before or after it, so it is painted at its level by the very call that would paint it
+// here, with the same pen and brush.
+bool TCadCanvas::keepShape(TShapeKind kind, const QPoint *points, int count)
+{
+    if (m_pathOpen || !isActive() || count < 1)
+        return false;
+    const bool covers = !m_rasterOps || m_penMode == pmBlack || m_penMode == pmWhite || m_penMode == pmCopy ||
+                        m_penMode == pmNotCopy;
+    if (!covers)
+        return false;
+    const bool outlined = strokesVisible();
+    const bool filled = kind != skPolyline && qtBrushStyle(m_brushStyle) != Qt::NoBrush;
+    if (outlined && !(m_penStyle == 0 && m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2 <= 1.0))
+        return false;
+    if (!outlined && !filled)
+        return true; // neither pen nor brush: nothing is painted
+    const QRgb colour = (outlined ? modeColour(m_penColour, m_penMode) : modeColour(m_brushColour, m_penMode)).rgb();
+    if (outlined && filled && modeColour(m_brushColour, m_penMode).rgb() != colour)
+        return false;
+    const int keptPen = keptPenOf(colour);
+    if (keptPen < 0)
+        return false;
+    const uint32_t pen = static_cast<uint32_t>(keptPen);
+    // The logical points as they are painted: a point repeating the one before adds no pixel.
+    const std::size_t first = m_shapePoints.size();
+    if (kind == skEllipse) {
+        m_shapePoints.insert(m_shapePoints.end(), points, points + 2);
+    } else {
+        m_shapePoints.push_back(points[0]);
+        for (int i = 1; i < count; ++i)
+            if (points[i] != m_shapePoints.back())
+                m_shapePoints.push_back(points[i]);
+    }
+    const QPoint *kept = m_shapePoints.data() + first;
+    const std::size_t n = m_shapePoints.size() - first;
+    double x0 = kept[0].x() * m_sx, x1 = x0, y0 = kept[0].y() * m_sy, y1 = y0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const double x = kept[i].x() * m_sx, y = kept[i].y() * m_sy;
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    const int maxX = m_deviceRect.width() - 1, maxY = m_deviceRect.height() - 1;
+    if (!(x1 >= -2 && y1 >= -2 && x0 <= maxX + 2 && y0 <= maxY + 2)) {
+        // Wholly off the device: nothing is painted.
+        m_shapePoints.resize(first);
+        return true;
+    }
+    // The cells it may paint: its box when filled or small, else those of each side (a large
+    // circle leaves the cells inside it free).
+    int cx0, cx1, cy0, cy1;
+    deviceCells(x0, x1, y0, y1, cx0, cx1, cy0, cy1);
+    const bool whole = filled || kind == skEllipse || (cx1 - cx0 <= 2 && cy1 - cy0 <= 2);
+    const std::size_t sides = whole ? 0 : (kind == skPolygon ? n : n - 1);
+    auto side = [&](std::size_t i, int &a0, int &a1, int &b0, int &b1) {
+        const QPoint &p = kept[i], &q = kept[(i + 1) % n];
+        const double px = p.x() * m_sx, py = p.y() * m_sy, qx = q.x() * m_sx, qy = q.y() * m_sy;
+        deviceCells(std::min(px, qx), std::max(px, qx), std::min(py, qy), std::max(py, qy), a0, a1, b0, b1);
+    };
+    uint32_t level = m_baseLevel;
+    if (whole) {
+        level = levelOfCells(cx0, cx1, cy0, cy1, pen, level);
+    } else {
+        for (std::size_t i = 0; i < sides; ++i) {
+            int a0, a1, b0, b1;
+            side(i, a0, a1, b0, b1);
+            level = levelOfCells(a0, a1, b0, b1, pen, level);
+        }
+    }
+    const uint32_t mark = (level << kLevelShift) | pen;
+    if (whole) {
+        markCells(cx0, cx1, cy0, cy1, mark);
+    } else {
+        for (std::size_t i = 0; i < sides; ++i) {
+            int a0, a1, b0, b1;
+            side(i, a0, a1, b0, b1);
+            markCells(a0, a1, b0, b1, mark);
+        }
+    }
+    m_topLevel = std::max(m_topLevel, level);
+    m_shapes.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(n), kind, outlined,
+                        static_cast<uint8_t>(filled ? m_brushStyle : 1)});
+    m_deferred.push_back({QPoint(static_cast<int>(m_shapes.size() - 1), 0), QPoint(), level,
+                          static_cast<uint16_t>(pen | kShapeEntry), false, false});
+    m_batchStart = m_deferred.size();
+    if (m_topLevel >= m_levelLimit || m_shapePoints.size() >= kMaxShapePoints || m_deferred.size() >= kMaxKept)
+        paintDeferred();
+    return true;
+}
+
 // Paints the kept strokes level by level, each pen of a level in one run of calls whose
 // strokes are turned and ordered so that the stroker lengthens exactly the strokes their own
 // batch lengthened.
@@ -1041,6 +1206,8 @@ void TCadCanvas::paintDeferred()
     if (isActive())
         paintLevelled();
     m_deferred.clear();
+    m_shapes.clear();
+    m_shapePoints.clear();
     // What comes after is painted above.
     m_baseLevel = m_topLevel + 1;
     m_topLevel = m_baseLevel;
@@ -1075,9 +1242,13 @@ void TCadCanvas::paintLevelled()
     static thread_local std::vector<int> cuts;
     // The followed strokes (their places in m_deferred), in the order they came.
     static thread_local std::vector<uint32_t> followed;
+    // The kept shapes (their places in m_deferred) by bucket, each bucket's in the order they
+    // came.
+    static thread_local std::vector<uint32_t> shapes, shapeStart;
     // Each pen of each level (a bucket) takes one stretch of `m_sorted`, the strokes in the
     // order they came; the followed ones are painted after the others of their bucket.
     start.assign(buckets + 1, 0);
+    shapeStart.assign(m_shapes.empty() ? 1 : buckets + 1, 0);
     followed.clear();
     const TDeferredLine *kept = m_deferred.data();
     const std::size_t n = m_deferred.size();
@@ -1085,23 +1256,41 @@ void TCadCanvas::paintLevelled()
         const TDeferredLine &d = kept[i];
         if (d.level < base)
             continue;
-        if (d.followed)
+        if (d.pen & kShapeEntry)
+            ++shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry) + 1];
+        else if (d.followed)
             followed.push_back(static_cast<uint32_t>(i));
         else
             ++start[std::size_t(d.level - base) * pens + d.pen + 1];
     }
     for (std::size_t b = 1; b <= buckets; ++b)
         start[b] += start[b - 1];
+    if (!m_shapes.empty()) {
+        for (std::size_t b = 1; b <= buckets; ++b)
+            shapeStart[b] += shapeStart[b - 1];
+        shapes.resize(shapeStart[buckets]);
+        for (std::size_t i = 0; i < n; ++i) {
+            const TDeferredLine &d = kept[i];
+            if (d.level >= base && (d.pen & kShapeEntry))
+                shapes[shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry)]++] = static_cast<uint32_t>(i);
+        }
+        // Each bucket's start moved to its end: shift back.
+        for (std::size_t b = buckets; b > 0; --b)
+            shapeStart[b] = shapeStart[b - 1];
+        shapeStart[0] = 0;
+    }
     if (m_sorted.size() < start[buckets])
         m_sorted.resize(start[buckets]);
     at.assign(start.begin(), start.end() - 1);
     QLineF *sorted = m_sorted.data();
     for (std::size_t i = 0; i < n; ++i) {
         const TDeferredLine &d = kept[i];
-        if (d.level >= base && !d.followed)
+        if (d.level >= base && !d.followed && !(d.pen & kShapeEntry))
             sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = forward(d.line(*this));
     }
-    auto bucketOf = [&](uint32_t i) { return std::size_t(kept[i].level - base) * pens + kept[i].pen; };
+    auto bucketOf = [&](uint32_t i) {
+        return std::size_t(kept[i].level - base) * pens + (kept[i].pen & ~kShapeEntry);
+    };
     std::stable_sort(followed.begin(), followed.end(), [&](uint32_t a, uint32_t b) { return bucketOf(a) < bucketOf(b); });
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const TStrokeBounds bounds = boundsOf(m_deviceRect);
@@ -1109,13 +1298,17 @@ void TCadCanvas::paintLevelled()
     qpen.setWidth(0);
     qpen.setStyle(Qt::SolidLine);
     qpen.setCapStyle(Qt::FlatCap);
+    // The brush last given to the painter by a kept shape (style, colour).
+    int brushStyle = -1;
+    QRgb brushColour = 0;
     std::size_t f = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
         const uint32_t s0 = start[b], s1 = start[b + 1];
         const std::size_t f0 = f;
         while (f < followed.size() && bucketOf(followed[f]) == b)
             ++f;
-        if (s0 == s1 && f0 == f)
+        const std::size_t h0 = m_shapes.empty() ? 0 : shapeStart[b], h = m_shapes.empty() ? 0 : shapeStart[b + 1];
+        if (s0 == s1 && f0 == f && h0 == h)
             continue;
         qpen.setColor(QColor::fromRgb(m_deferredPens[b % pens]));
         m_painter->setPen(qpen);
@@ -1124,6 +1317,36 @@ void TCadCanvas::paintLevelled()
         // against the one before it, so none is lengthened.
         if (s1 > s0)
             m_painter->drawLines(sorted + s0, static_cast<int>(s1 - s0));
+        // The kept shapes, each by the very call that would have painted it where it came,
+        // with the same pen and brush (their pixels are all of this colour).
+        bool outlinePen = true;
+        for (std::size_t k = h0; k < h; ++k) {
+            const TKeptShape &shape = m_shapes[static_cast<std::size_t>(kept[shapes[k]].from.x())];
+            const QPoint *p = m_shapePoints.data() + shape.first;
+            if (shape.outlined != outlinePen) {
+                outlinePen = shape.outlined;
+                m_painter->setPen(outlinePen ? qpen : QPen(Qt::NoPen));
+            }
+            const QRgb colour = m_deferredPens[b % pens];
+            if (shape.kind != skPolyline && (shape.brush != brushStyle || colour != brushColour)) {
+                brushStyle = shape.brush;
+                brushColour = colour;
+                m_painter->setBrush(QBrush(QColor::fromRgb(colour), qtBrushStyle(shape.brush)));
+            }
+            if (shape.kind == skEllipse) {
+                m_painter->drawEllipse(QRectF(toDevice(p[0].x(), p[0].y()), toDevice(p[1].x(), p[1].y())).normalized());
+                continue;
+            }
+            m_poly.resize(0);
+            for (uint32_t i = 0; i < shape.count; ++i)
+                m_poly.append(toDevice(p[i].x(), p[i].y()));
+            if (shape.kind == skPolyline)
+                m_painter->drawPolyline(m_poly);
+            else
+                m_painter->drawPolygon(m_poly, Qt::OddEvenFill);
+        }
+        if (!outlinePen)
+            m_painter->setPen(qpen);
         if (f0 == f)
             continue;
         // The others follow in calls of their own, the stroker's state followed stroke by

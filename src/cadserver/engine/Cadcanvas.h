@@ -141,7 +141,7 @@ public:
             // A kept batch of one stroke is kept as it is (the first stroke of a call is never
             // lengthened).
             const std::size_t n = m_deferred.size();
-            if (m_batchStart + 1 >= n && m_topLevel < m_levelLimit) {
+            if (m_batchStart + 1 >= n && m_topLevel < m_levelLimit && n < kMaxKept) {
                 m_batchStart = n;
                 return;
             }
@@ -154,7 +154,8 @@ public:
     // everything else is painted where it comes, after the kept strokes it may cover. The
     // picture is the same, pixel for pixel, as painting each batch where it comes. False (and
     // nothing deferred) on other devices.
-    // `expected` is about how many strokes the repaint brings: their room is taken at once,
+    // `expected` is about how many strokes the repaint brings: their room (up to the number
+    // painted at a time, kMaxKept) is taken at once,
     // so that the first repaint of a large drawing does not move the kept strokes as it grows.
     bool beginDeferred(std::size_t expected = 0);
     void endDeferred();
@@ -179,6 +180,14 @@ private:
     // flushed, and painting them all.
     void resolveDeferPen();
     void keepStroke(const QPoint &from, const QPoint &to);
+    // A polyline, polygon or ellipse painted in one colour, kept at its level among the strokes
+    // (painted by a call of its own, as where it comes); false when it must be painted now.
+    enum TShapeKind : uint8_t { skPolyline, skPolygon, skEllipse };
+    bool keepShape(TShapeKind kind, const QPoint *points, int count);
+    int keptPenOf(QRgb colour);
+    uint32_t levelOfCells(int cx0, int cx1, int cy0, int cy1, uint32_t pen, uint32_t level) const;
+    void markCells(int cx0, int cx1, int cy0, int cy1, uint32_t mark);
+    void deviceCells(double x0, double x1, double y0, double y1, int &cx0, int &cx1, int &cy0, int &cy1) const;
     bool keepBatch();
     void setLevelLimit();
     void paintLevelled();
@@ -254,6 +263,22 @@ private:
     // its strokes are painted where they come.
     static constexpr int kNotDeferred = -2;
     int m_deferPen = -1;
+    // A kept shape (its place in m_shapes stands in `from.x` of its entry among the kept
+    // strokes, whose pen has kShapeEntry set): its logical points in m_shapePoints (the corners of
+    // an ellipse's box), whether the thin pen of its colour outlines it and its brush style.
+    struct TKeptShape {
+        uint32_t first;
+        uint32_t count;
+        TShapeKind kind;
+        bool outlined;
+        uint8_t brush;
+    };
+    static constexpr uint16_t kShapeEntry = 0x8000;
+    // The kept strokes and shapes are painted at the end of a batch once they are this many:
+    // the memory of a repaint of a large drawing stays that of a part of it.
+    static constexpr std::size_t kMaxKept = std::size_t(1) << 18;
+    std::vector<TKeptShape> m_shapes;
+    std::vector<QPoint> m_shapePoints;
     // The kept strokes; those from m_batchStart on belong to the batch not flushed yet.
     std::vector<TDeferredLine> m_deferred;
     std::size_t m_batchStart = 0;

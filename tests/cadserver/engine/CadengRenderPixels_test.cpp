@@ -208,4 +208,77 @@ TEST(CadengRenderPixels, LinesKeptToTheEndKeepEveryPixel)
     EXPECT_GT(lit, got.width() * got.height() / 10);
 }
 
+// Shapes among lines, the way a repaint keeps them to its end: arcs, circles, faces, solids and
+// nodes of every style, outlined, filled with each brush, or both, small and large, crossing
+// one another and the lines of other pens. Most layers fill with their pen's colour; one fills
+// with another colour and one has no pen, so shapes of both kinds come between the kept ones.
+void fillShapes(Tcadeng &engine)
+{
+    TLayerTable &layers = *engine.Layers;
+    for (int i = 0; i < 12; ++i) {
+        const int32_t colour = (0x3070B0 * (i + 3)) & 0xFFFFFF;
+        layers[i].setPenColour(colour);
+        layers[i].setPenStyle(i == 11 ? 5 : 0);
+        layers[i].setPenWidth(1);
+        layers[i].setBrushColour(i == 10 ? colour ^ 0x808080 : colour);
+        layers[i].setBrushStyle(i % 8);
+    }
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> pos(-20, 660), step(-12, 12), unit(0, 1);
+    TEntityRecord r;
+    engine.Entities->AddRecord(TEntityRecord{});
+    auto store = [&](int32_t layer) {
+        r.setLayer(layer);
+        engine.Entities->AddRecord(r);
+    };
+    for (int i = 1; i < 12000; ++i) {
+        const TRpoint a{pos(rng), pos(rng) * 0.75, 0};
+        const auto layer = static_cast<int32_t>(rng() % 12);
+        const int kind = static_cast<int>(rng() % 100);
+        const double size = unit(rng) < 0.9 ? 2 + unit(rng) * 10 : 20 + unit(rng) * 120;
+        if (kind < 4) {
+            engine.AddArc3P(a, {a.x + size, a.y + size * unit(rng), 0}, {a.x + 2 * size, a.y, 0}, -1, false, r);
+        } else if (kind < 8) {
+            engine.AddCircle3P(a, {a.x + size, a.y + size, 0}, {a.x + 2 * size, a.y, 0}, -1, unit(rng) < 0.5, false, r);
+        } else if (kind < 11) {
+            engine.AddFace3(a, {a.x + size, a.y, 0}, {a.x + step(rng), a.y + size, 0}, -1, unit(rng) < 0.7, false, r);
+        } else if (kind < 13) {
+            engine.AddSolid(a, {a.x + size, a.y, 0}, {a.x, a.y + size, 0}, {a.x + size, a.y + size, 0}, -1, false, r);
+        } else if (kind < 16) {
+            engine.AddNode(a, -1, -i, 1 + unit(rng) * 4, static_cast<int32_t>(rng() % 3), false, r);
+        } else {
+            engine.AddLine(a, {a.x + step(rng), a.y + step(rng), 0}, -1, false, r);
+        }
+        store(layer);
+    }
+}
+
+// The repaint keeps these shapes among its strokes and paints them at the end by pen: every
+// pixel stays as the engine painted it when it painted each shape where it came.
+TEST(CadengRenderPixels, ShapesKeptToTheEndKeepEveryPixel)
+{
+    QImage got(640, 480, QImage::Format_RGB32);
+    got.fill(Qt::black);
+    {
+        QPainter painter(&got);
+        paintDrawing(painter, fillShapes);
+    }
+    const QString name = QStringLiteral("drawing/render_shapes_plan.png");
+    if (qEnvironmentVariableIsSet("TVX_WRITE_RENDER_REFERENCE")) {
+        ASSERT_TRUE(got.save(testsupport::dataPath(name)));
+        return;
+    }
+    const QImage expected = QImage(testsupport::dataPath(name)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), got.size());
+    int differing = 0, first = -1, lit = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
+            if ((got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) && differing++ == 0)
+                first = y * got.width() + x;
+            lit += (got.pixel(x, y) & 0xFFFFFF) != 0;
+        }
+    EXPECT_EQ(differing, 0) << "first at x " << first % got.width() << ", y " << first / got.width();
+    EXPECT_GT(lit, got.width() * got.height() / 4);
+}
+
 } // namespace
