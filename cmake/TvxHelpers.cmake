@@ -215,6 +215,11 @@ function(tvx_use_pch target)
     if(ARG_TEST AND TVX_TEST_COMPILE_OPTIONS)
       target_compile_options(${host} PRIVATE ${TVX_TEST_COMPILE_OPTIONS})
     endif()
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # Without the headers' timestamps inside, a clang precompiled header is the same file in
+      # every checkout, so ccache can serve it and the units that read it from its cache.
+      target_compile_options(${host} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
     set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF AUTOUIC OFF
       ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tvx_pch)
     target_link_libraries(${host} PRIVATE ${link})
