@@ -137,6 +137,12 @@ endfunction()
 # uses).
 option(TVX_PCH "Precompile the common standard, Qt and gtest headers" ON)
 
+# Compile options of the test executables and the test helpers that share their precompiled
+# headers (the test_* kinds), after the build type's own. The sanitizer tree compiles them with
+# -O0: optimising the test files' gtest and fixture code under the sanitizers cost more than half
+# of their compile time, and the code under test (the libraries) keeps the tree's -O1.
+set(TVX_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test executables and test helpers")
+
 set(TVX_PCH_HEADERS_core
   <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <map> <memory>
   <optional> <stdexcept> <string> <unordered_map> <utility> <vector>
@@ -180,6 +186,9 @@ endfunction()
 # tvx_use_pch(target [TEST] LINK <link items>): the target reuses its kind's precompiled header.
 function(tvx_use_pch target)
   cmake_parse_arguments(ARG "TEST" "" "LINK" ${ARGN})
+  if(ARG_TEST AND TVX_TEST_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${TVX_TEST_COMPILE_OPTIONS})
+  endif()
   if(NOT TVX_PCH)
     return()
   endif()
@@ -203,6 +212,14 @@ function(tvx_use_pch target)
       file(WRITE ${src} "// Host of the precompiled header of the '${kind}' targets.\n")
     endif()
     add_library(${host} STATIC ${src})
+    if(ARG_TEST AND TVX_TEST_COMPILE_OPTIONS)
+      target_compile_options(${host} PRIVATE ${TVX_TEST_COMPILE_OPTIONS})
+    endif()
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # Without the headers' timestamps inside, a clang precompiled header is the same file in
+      # every checkout, so ccache can serve it and the units that read it from its cache.
+      target_compile_options(${host} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
     set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF AUTOUIC OFF
       ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tvx_pch)
     target_link_libraries(${host} PRIVATE ${link})

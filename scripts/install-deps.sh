@@ -3,8 +3,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # build
-  build-essential cmake ninja-build ccache pkg-config mold
+  # build (clang compiles both trees; build-essential brings the C++ library and binutils)
+  build-essential clang cmake ninja-build ccache pkg-config mold
   # Qt 6: widgets, print support, SVG, OpenGL widgets, serial port, designer forms
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
   qt6-serialport-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libxkbcommon-dev
@@ -26,8 +26,8 @@ PACKAGES=(
   # a print queue that writes PDF files (scripts/cups-pdf-queue.sh)
   cups cups-client printer-driver-cups-pdf
   xvfb xauth xdotool locales
-  # fuzz targets (built on request)
-  clang libclang-rt-14-dev
+  # the sanitizer tree and its fuzz targets
+  libclang-rt-14-dev
 )
 
 missing=()
