@@ -241,11 +241,17 @@ void fillShapes(Tcadeng &engine)
         } else if (kind < 8) {
             engine.AddCircle3P(a, {a.x + size, a.y + size, 0}, {a.x + 2 * size, a.y, 0}, -1, unit(rng) < 0.5, false, r);
         } else if (kind < 11) {
-            engine.AddFace3(a, {a.x + size, a.y, 0}, {a.x + step(rng), a.y + size, 0}, -1, unit(rng) < 0.7, false, r);
+            // Drawn in a fixed order: the order in which a call's arguments are worked out
+            // differs between compilers.
+            const bool hidden = unit(rng) < 0.7;
+            const double dx = step(rng);
+            engine.AddFace3(a, {a.x + size, a.y, 0}, {a.x + dx, a.y + size, 0}, -1, hidden, false, r);
         } else if (kind < 13) {
             engine.AddSolid(a, {a.x + size, a.y, 0}, {a.x, a.y + size, 0}, {a.x + size, a.y + size, 0}, -1, false, r);
         } else if (kind < 16) {
-            engine.AddNode(a, -1, -i, 1 + unit(rng) * 4, static_cast<int32_t>(rng() % 3), false, r);
+            const auto shape = static_cast<int32_t>(rng() % 3);
+            const double nodeSize = 1 + unit(rng) * 4;
+            engine.AddNode(a, -1, -i, nodeSize, shape, false, r);
         } else {
             engine.AddLine(a, {a.x + step(rng), a.y + step(rng), 0}, -1, false, r);
         }
