@@ -16,9 +16,12 @@
 #include "support/gui/kelvastchannel.h"
 #include "support/gui/scripteddialogs.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QStringList>
+#include <QWidget>
 #include <cmath>
 #include <memory>
 #include <vector>
