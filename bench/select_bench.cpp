@@ -145,7 +145,7 @@ void BM_EditPick(benchmark::State &state)
         e.BeginUndoStep();
         e.AddLine({20000, y, 0}, {20000, y + 10, 0}, 0, true, r); // the edge
         const int32_t edge = e.Entities->LastIndex();
-        e.AddLine({19990, y + 5, 0}, {kind == 1 ? 19995 : 20010, y + 5, 0}, 0, true, r);
+        e.AddLine({19990, y + 5, 0}, {kind == 1 ? 19995.0 : 20010.0, y + 5, 0}, 0, true, r);
         e.Selection[0] = 1;
         e.Selection[1] = edge;
         state.ResumeTiming();
