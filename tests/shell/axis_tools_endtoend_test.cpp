@@ -10,6 +10,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QDialog>
@@ -48,12 +49,8 @@ TEST(AxisToolsOnTheCadModule, NotableSectionsOfARoadAxisReachTheSectionsFile)
     ASSERT_TRUE(w.ProjectOpen());
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kToolsRoad);
 
-    w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
-    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
-    auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
-    ASSERT_TRUE(list && form && list->isVisible());
-    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
-    ASSERT_TRUE(form->isVisible());
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
     alignment::TPercors *path = form->AxisPath();
     ASSERT_NE(path, nullptr);
     const double total = path->TotalLength();

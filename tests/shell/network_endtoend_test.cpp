@@ -103,12 +103,8 @@ TEST(NetworkOnTheCadModule, TrenchAndManholeTemplatesMountedComputedListedAndDra
     }
 
     // "Sezioni ": the sewer's sections, template 1 on all of them and the manhole on S3.
-    w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
-    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
-    auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
-    ASSERT_TRUE(list && form && list->isVisible());
-    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
-    ASSERT_TRUE(form->isVisible());
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->Axis().kind, 2);
     ASSERT_EQ(form->GridRowCount(), 5);
     mountRange(dialogs, *form, 1, 4, 1);
@@ -284,12 +280,8 @@ TEST(NetworkOnTheCadModule, AVolumesRunWithoutTrenchTemplatesOrProjectLayersSays
         testsupport::writeBytes(base + QStringLiteral(".COMPUTI"), computi);
         testsupport::writeBytes(exports, "kept\r\n");
 
-        w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
-        auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
-        auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
-        ASSERT_TRUE(list && form && list->isVisible());
-        FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
-        ASSERT_TRUE(form->isVisible());
+        auto *form = shelltest::OpenAxisSections(w);
+        ASSERT_NE(form, nullptr);
         ASSERT_EQ(form->Axis().kind, 2);
         dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Applica")); });
         dialogs.expectMessage();

@@ -2,7 +2,9 @@
 // idle, and a new project in a work folder with its preferences closed as they are.
 #pragma once
 
+#include "alignment/forms/FormPolig.h"
 #include "platform/core/classregistry.h"
+#include "sections/forms/form_polig_sez.h"
 #include "shell/mainunit.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/programfolders.h"
@@ -38,6 +40,19 @@ inline ::testing::AssertionResult NewProject(shell::Tmainform &w, testsupport::S
     if (!w.ProjectOpen())
         return ::testing::AssertionFailure() << "no project open at " << path.toStdString();
     return ::testing::AssertionSuccess();
+}
+
+// "Sezioni " with the axes list's current axis chosen: the sections window shown on that axis,
+// or null when the list or the window did not come up.
+inline sections::TFormPg_sez *OpenAxisSections(shell::Tmainform &w)
+{
+    w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
+    if (!list || !form || !list->isVisible())
+        return nullptr;
+    testsupport::FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    return form->isVisible() ? form : nullptr;
 }
 
 // Folders of the program's own, with no class registry left from an earlier run.

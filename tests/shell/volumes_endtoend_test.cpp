@@ -65,12 +65,8 @@ TEST(VolumesOnTheCadModule, AnAxisOfTwentySectionsGivesItsTotalsAndFiles)
         sez += axisSection(n, n <= 14 ? 101.0 : 98.0, ground, project);
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".SEZ"), sez);
 
-    w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
-    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
-    auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
-    ASSERT_TRUE(list && form && list->isVisible());
-    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
-    ASSERT_TRUE(form->isVisible());
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->GridRowCount(), 21);
 
     dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) {

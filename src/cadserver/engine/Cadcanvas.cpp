@@ -820,13 +820,6 @@ TStrokeBounds boundsOf(const QRect &device)
     return {double(device.left() - 1), double(device.right() + 2), double(device.top() - 1), double(device.bottom() + 2)};
 }
 
-// True when the stroker draws the line without cutting it to the device.
-bool within(const QLineF &l, const TStrokeBounds &b)
-{
-    return !(l.x1() < b.xmin || l.x1() > b.xmax || l.x2() < b.xmin || l.x2() > b.xmax || l.y1() < b.ymin ||
-             l.y1() > b.ymax || l.y2() < b.ymin || l.y2() > b.ymax);
-}
-
 // The line run down (mostly vertical) or right (mostly horizontal), as the stroker tells the
 // major axis: its pixels are the same either way.
 QLineF forward(const QLineF &l)
@@ -991,21 +984,7 @@ void TCadCanvas::keepStroke(const QPoint &from, const QPoint &to)
         }
         const TStrokeBounds bounds = boundsOf(m_deviceRect);
         inside = fx0 >= bounds.xmin && fx1 <= bounds.xmax && fy0 >= bounds.ymin && fy1 <= bounds.ymax;
-        // The cell of a pixel column or row, the value taken to the device first (the whole
-        // pixels around a point within it are then found by truncation).
-        auto cell = [](int v, int hi, int s) { return std::clamp(v, 0, hi) >> s; };
-        auto below = [](double v, int hi) {
-            const double c = std::clamp(v, -4.0, hi + 4.0);
-            const int t = static_cast<int>(c);
-            return t > c ? t - 1 : t;
-        };
-        auto above = [](double v, int hi) {
-            const double c = std::clamp(v, -4.0, hi + 4.0);
-            const int t = static_cast<int>(c);
-            return t < c ? t + 1 : t;
-        };
-        cx0 = cell(below(fx0, maxX) - 1, maxX, shift), cx1 = cell(above(fx1, maxX) + 1, maxX, shift);
-        cy0 = cell(below(fy0, maxY) - 1, maxY, shift), cy1 = cell(above(fy1, maxY) + 1, maxY, shift);
+        deviceCells(fx0, fx1, fy0, fy1, cx0, cx1, cy0, cy1);
     }
     // What a cell asks of a stroke of this pen: above its level when another pen painted it
     // in this paint.

@@ -106,31 +106,35 @@ QImage render(bool turned)
     return image;
 }
 
+// `got` against the reference picture `name` pixel for pixel, and drawn on over at least
+// `litShare` of its area. Writing the references anew is a deliberate step:
+// TVX_WRITE_RENDER_REFERENCE=1.
+void expectReferencePixels(const QImage &got, const QString &name, double litShare)
+{
+    if (qEnvironmentVariableIsSet("TVX_WRITE_RENDER_REFERENCE")) {
+        ASSERT_TRUE(got.save(testsupport::dataPath(name)));
+        return;
+    }
+    const QImage expected = QImage(testsupport::dataPath(name)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), got.size());
+    int differing = 0, first = -1, lit = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
+            if ((got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) && differing++ == 0)
+                first = y * got.width() + x;
+            lit += (got.pixel(x, y) & 0xFFFFFF) != 0;
+        }
+    EXPECT_EQ(differing, 0) << "first at x " << first % got.width() << ", y " << first / got.width();
+    EXPECT_GT(lit, got.width() * got.height() * litShare);
+}
+
 TEST(CadengRenderPixels, MixedDrawingKeepsEveryPixel)
 {
     for (bool turned : {false, true}) {
         const QString name = QStringLiteral("drawing/render_mixed_%1.png").arg(turned ? u"turned" : u"plan");
         SCOPED_TRACE(name.toStdString());
-        const QImage got = render(turned);
-        // Writing the references anew is a deliberate step: TVX_WRITE_RENDER_REFERENCE=1.
-        if (qEnvironmentVariableIsSet("TVX_WRITE_RENDER_REFERENCE")) {
-            ASSERT_TRUE(got.save(testsupport::dataPath(name)));
-            continue;
-        }
-        const QImage expected = QImage(testsupport::dataPath(name)).convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(expected.size(), got.size());
-        int differing = 0, first = -1;
-        for (int y = 0; y < got.height(); ++y)
-            for (int x = 0; x < got.width(); ++x)
-                if ((got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) && differing++ == 0)
-                    first = y * got.width() + x;
-        EXPECT_EQ(differing, 0) << "first at x " << first % got.width() << ", y " << first / got.width();
         // The picture is crowded: much of it is drawn on.
-        int lit = 0;
-        for (int y = 0; y < got.height(); ++y)
-            for (int x = 0; x < got.width(); ++x)
-                lit += (got.pixel(x, y) & 0xFFFFFF) != 0;
-        EXPECT_GT(lit, got.width() * got.height() / 5);
+        expectReferencePixels(render(turned), name, 0.2);
     }
 }
 
@@ -190,22 +194,7 @@ TEST(CadengRenderPixels, LinesKeptToTheEndKeepEveryPixel)
         QPainter painter(&got);
         paintDrawing(painter, fillLines);
     }
-    const QString name = QStringLiteral("drawing/render_lines_plan.png");
-    if (qEnvironmentVariableIsSet("TVX_WRITE_RENDER_REFERENCE")) {
-        ASSERT_TRUE(got.save(testsupport::dataPath(name)));
-        return;
-    }
-    const QImage expected = QImage(testsupport::dataPath(name)).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(expected.size(), got.size());
-    int differing = 0, first = -1, lit = 0;
-    for (int y = 0; y < got.height(); ++y)
-        for (int x = 0; x < got.width(); ++x) {
-            if ((got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) && differing++ == 0)
-                first = y * got.width() + x;
-            lit += (got.pixel(x, y) & 0xFFFFFF) != 0;
-        }
-    EXPECT_EQ(differing, 0) << "first at x " << first % got.width() << ", y " << first / got.width();
-    EXPECT_GT(lit, got.width() * got.height() / 10);
+    expectReferencePixels(got, QStringLiteral("drawing/render_lines_plan.png"), 1.0 / 10);
 }
 
 // Shapes among lines, the way a repaint keeps them to its end: arcs, circles, faces, solids and
@@ -269,22 +258,7 @@ TEST(CadengRenderPixels, ShapesKeptToTheEndKeepEveryPixel)
         QPainter painter(&got);
         paintDrawing(painter, fillShapes);
     }
-    const QString name = QStringLiteral("drawing/render_shapes_plan.png");
-    if (qEnvironmentVariableIsSet("TVX_WRITE_RENDER_REFERENCE")) {
-        ASSERT_TRUE(got.save(testsupport::dataPath(name)));
-        return;
-    }
-    const QImage expected = QImage(testsupport::dataPath(name)).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(expected.size(), got.size());
-    int differing = 0, first = -1, lit = 0;
-    for (int y = 0; y < got.height(); ++y)
-        for (int x = 0; x < got.width(); ++x) {
-            if ((got.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF) && differing++ == 0)
-                first = y * got.width() + x;
-            lit += (got.pixel(x, y) & 0xFFFFFF) != 0;
-        }
-    EXPECT_EQ(differing, 0) << "first at x " << first % got.width() << ", y " << first / got.width();
-    EXPECT_GT(lit, got.width() * got.height() / 4);
+    expectReferencePixels(got, QStringLiteral("drawing/render_shapes_plan.png"), 1.0 / 4);
 }
 
 } // namespace
