@@ -902,16 +902,8 @@ void TCadCanvas::resolveDeferPen()
     const bool covers = !m_rasterOps || m_penMode == pmBlack || m_penMode == pmWhite || m_penMode == pmCopy ||
                         m_penMode == pmNotCopy;
     if (m_penStyle == 0 && w <= 1.0 && covers && strokesVisible()) {
-        const QRgb colour = modeColour(m_penColour, m_penMode).rgb();
-        std::size_t pen = 0;
-        while (pen < m_deferredPens.size() && m_deferredPens[pen] != colour)
-            ++pen;
-        if (pen == m_deferredPens.size() && pen < kPenMask) {
-            m_deferredPens.push_back(colour);
-            setLevelLimit();
-        }
-        if (pen < kPenMask)
-            m_deferPen = static_cast<int>(pen);
+        if (const int pen = keptPenOf(modeColour(m_penColour, m_penMode).rgb()); pen >= 0)
+            m_deferPen = pen;
     }
     choice = {m_penColour, m_penStyle, m_penWidth, m_penMode, m_deferPen};
 }
