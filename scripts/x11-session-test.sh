@@ -9,14 +9,14 @@
 #                                         opens a project, "Stavix" -> "Sondaggi" (the points
 #                                         book opens), then clicks "Stavix" again: its menu is
 #                                         the window under the pointer, not the book
-# Run it under xvfb-run (ctest does); it makes its own home folder so nothing of the user's is
-# read or written.
+# Run it on a virtual X screen (ctest runs it under scripts/xvfb-free.sh); it makes its own
+# home folder so nothing of the user's is read or written.
 set -uo pipefail
 
 program=$(realpath "$1")
 mode=$2
 cycles=${3:-1}
-[ -n "${DISPLAY:-}" ] || { echo "no X display: run under xvfb-run"; exit 2; }
+[ -n "${DISPLAY:-}" ] || { echo "no X display: run under scripts/xvfb-free.sh"; exit 2; }
 command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/install-deps.sh)"; exit 2; }
 
 work=$(mktemp -d)
