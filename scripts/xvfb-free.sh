@@ -2,7 +2,10 @@
 # Runs a command on a virtual X screen of its own and ends the screen after it. The X server
 # picks a free display number itself (-displayfd), so runs started together on one machine (two
 # test suites at once) never meet on one display, as two `xvfb-run -a` can. The screen is
-# TVX_XVFB_SCREEN (1280x800x24 unless set). The command's status is the script's.
+# TVX_XVFB_SCREEN (1280x800x24 unless set). The server does not reset when its last client
+# leaves (-noreset): a program started again at that moment, as the start-and-quit test does
+# twenty times, could otherwise find it closing down and fail to connect. The command's status
+# is the script's.
 set -uo pipefail
 [ $# -gt 0 ] || { echo "usage: $0 command [arguments]" >&2; exit 2; }
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tvx-xvfb.XXXXXX") || exit 2
@@ -13,7 +16,7 @@ finish() {
 }
 trap finish EXIT
 trap 'exit 143' TERM INT
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "${TVX_XVFB_SCREEN:-1280x800x24}" 3>"$dir/display" >"$dir/log" 2>&1 &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${TVX_XVFB_SCREEN:-1280x800x24}" 3>"$dir/display" >"$dir/log" 2>&1 &
 pid=$!
 # The server writes its display number once it takes connections.
 for _ in $(seq 1 600); do
