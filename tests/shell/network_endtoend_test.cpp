@@ -33,6 +33,20 @@ namespace networkendtoend {
 using testsupport::FormDriver;
 using testsupport::ScriptedDialogs;
 
+// The sewer "Fogna", 120 m along the east axis, the project's only axis.
+const QByteArray kSewerAxis = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Fogna\r\nTIPO1=Scavo per rete tecnologica\r\n"
+                              "[Fogna]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==120.000,0.000,0.000\r\n";
+
+// The symbol library the program ships, in the program's data folder: a new project copies it.
+::testing::AssertionResult PlaceShippedSymbols(const testsupport::TProgramFolders &folders)
+{
+    const QString library = folders.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".SIM"));
+    QFile::remove(library);
+    if (!QFile::copy(QStringLiteral(TVX_TESTS_DIR "/../data/terravox.SIM"), library))
+        return ::testing::AssertionFailure() << "the shipped symbol library could not be copied";
+    return ::testing::AssertionSuccess();
+}
+
 // Section n (1..4) of the sewer "Fogna" at 30 (n - 1): ground and project levels at the axis.
 QByteArray sewerSection(int n)
 {
@@ -64,14 +78,10 @@ TEST(NetworkOnTheCadModule, TrenchAndManholeTemplatesMountedComputedListedAndDra
     shelltest::TProgramOnModule program;
     auto &[folders, w, dialogs] = program;
     // The new project copies the symbol library the program ships.
-    const QString library = folders.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".SIM"));
-    QFile::remove(library);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TVX_TESTS_DIR "/../data/terravox.SIM"), library));
+    ASSERT_TRUE(PlaceShippedSymbols(folders));
     ASSERT_TRUE(program.Start("fogna"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
-                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Fogna\r\nTIPO1=Scavo per rete tecnologica\r\n"
-                            "[Fogna]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==120.000,0.000,0.000\r\n");
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kSewerAxis);
     QByteArray sez = "[GENERALI]\r\nNUMERO=4\r\nUCODICE=5\r\n";
     for (int n = 1; n <= 4; ++n)
         sez += sewerSection(n);
@@ -179,14 +189,10 @@ TEST(NetworkOnTheCadModule, EveryAxisPlanPlacesTheManholesOfTheProjectsTemplates
 {
     shelltest::TProgramOnModule program;
     auto &[folders, w, dialogs] = program;
-    const QString library = folders.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".SIM"));
-    QFile::remove(library);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TVX_TESTS_DIR "/../data/terravox.SIM"), library));
+    ASSERT_TRUE(PlaceShippedSymbols(folders));
     ASSERT_TRUE(program.Start("fogna"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
-                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Fogna\r\nTIPO1=Scavo per rete tecnologica\r\n"
-                            "[Fogna]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==120.000,0.000,0.000\r\n");
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kSewerAxis);
     QByteArray sez = "[GENERALI]\r\nNUMERO=4\r\nUCODICE=5\r\n";
     for (int n = 1; n <= 4; ++n)
         sez += sewerSection(n) + "TIPO=" + (n == 2 ? "2" : "1") + "\r\nNOMETIPO=SCAVO_RETI\r\n";
@@ -237,16 +243,11 @@ TEST(NetworkOnTheCadModule, AVolumesRunWithoutTrenchTemplatesOrProjectLayersSays
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::TProgramFolders folders;
-        QFile::remove(platform::classRegistryPath());
-        shell::Tmainform w;
-        ASSERT_TRUE(shelltest::ShowOnModule(w));
-        ScriptedDialogs dialogs;
-        ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("fogna"))));
+        shelltest::TProgramOnModule program;
+        auto &[folders, w, dialogs] = program;
+        ASSERT_TRUE(program.Start("fogna"));
         const QString base = w.BaseName();
-        testsupport::writeBytes(base + QStringLiteral(".POL"),
-                                "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Fogna\r\nTIPO1=Scavo per rete tecnologica\r\n"
-                                "[Fogna]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==120.000,0.000,0.000\r\n");
+        testsupport::writeBytes(base + QStringLiteral(".POL"), kSewerAxis);
         QByteArray sez = "[GENERALI]\r\nNUMERO=4\r\nUCODICE=5\r\n";
         for (int n = 1; n <= 4; ++n)
             sez += sewerSection(n) + (c.templates ? QByteArray("TIPO=1\r\nNOMETIPO=SCAVO_RETI\r\n") : QByteArray());
