@@ -54,6 +54,16 @@ struct Pty {
         }
         return out;
     }
+    // The pseudo-terminal hands what the master writes to the slave's queue a moment later;
+    // a test that then scripts a receive event waits for the bytes to be there first.
+    bool waitSlaveQueued(int expected, int ms = 3000)
+    {
+        QDeadlineTimer deadline(ms);
+        int queued = 0;
+        while ((::ioctl(slave, FIONREAD, &queued) != 0 || queued < expected) && !deadline.hasExpired())
+            QThread::msleep(2);
+        return queued >= expected;
+    }
 };
 
 template <typename F>

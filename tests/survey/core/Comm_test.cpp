@@ -268,7 +268,7 @@ TEST(Comm, EventsAreDispatchedInOrderAndRxCharOnlyWithBytesWaiting)
 
     log.clear();
     ASSERT_EQ(::write(pty.master, "abc", 3), 3);
-    QThread::msleep(50);
+    ASSERT_TRUE(pty.waitSlaveQueued(3));
     {
         std::lock_guard<std::mutex> lock(source->mutex);
         source->script.push_back(commEvent(TCommEventType::evRxChar));

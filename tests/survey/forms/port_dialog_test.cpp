@@ -120,6 +120,7 @@ TEST(Tdialogo_porte, CommandsGoOutAndWhatArrivesIsCaptured)
 
     const QByteArray answer = QByteArray("110001+00000101 21.002+12345678\r\n") + '\0' + QByteArray("110002+00000102\r\n");
     ASSERT_EQ(::write(pty.master, answer.constData(), answer.size()), answer.size());
+    ASSERT_TRUE(pty.waitSlaveQueued(int(answer.size())));
     source->push(commEvent(TCommEventType::evRxChar));
     ASSERT_TRUE(testsupport::processUntil([&] { return received(f).contains("102"); }));
     EXPECT_EQ(received(f), "110001+00000101 21.002+12345678\n110002+00000102\n");
