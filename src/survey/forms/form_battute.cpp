@@ -332,31 +332,14 @@ void TFormBattute::ClearReadings()
 
 bool TFormBattute::ReadFieldBook(const QString &file)
 {
-    QString error;
-    const auto lines = platform::readTextLines(file, &error);
-    if (!lines) {
-        dialogs::showError(this, error);
+    const auto lines = readBookLines(this, file);
+    if (!lines)
         return false;
-    }
     if (!m_stations)
         return false;
     {
-        foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-        progress->setWindowTitle(tx("Avanzamento Processo"));
-        QString text = tx("CREAZIONE LIBRETTO NRP");
-        int at = 0, of = 0;
-        progress->Advance(at, of, text);
-        survey::ReadFieldBookReadings(
-            m_book, m_stations->List(), *lines,
-            [&](const QString &name) {
-                text = tx("Stazione") + QStringLiteral(" : ") + name;
-                progress->Advance(at, of, text);
-            },
-            [&](qsizetype line, qsizetype total) {
-                at = static_cast<int>(line);
-                of = static_cast<int>(total);
-                progress->Advance(at, of, text);
-            });
+        TBookProgress progress(this, tx("CREAZIONE LIBRETTO NRP"));
+        survey::ReadFieldBookReadings(m_book, m_stations->List(), *lines, progress.station(), progress.lines());
     }
     m_model->Sync();
     // The book read is shown from its first station: the combo chooses it, so the station
@@ -370,31 +353,14 @@ bool TFormBattute::ReadFieldBook(const QString &file)
 
 bool TFormBattute::ReadPregeoReadings(const QString &file, int version)
 {
-    QString error;
-    const auto lines = platform::readTextLines(file, &error);
-    if (!lines) {
-        dialogs::showError(this, error);
+    const auto lines = readBookLines(this, file);
+    if (!lines)
         return false;
-    }
     if (!m_stations)
         return false;
     {
-        foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-        progress->setWindowTitle(tx("Avanzamento Processo"));
-        QString text = tx("CONVERSIONE RIGHE PREGEO");
-        int at = 0, of = 0;
-        progress->Advance(at, of, text);
-        survey::ReadPregeoReadingRows(
-            m_book, m_stations->List(), *lines, version,
-            [&](const QString &name) {
-                text = tx("Stazione") + QStringLiteral(" : ") + name;
-                progress->Advance(at, of, text);
-            },
-            [&](qsizetype line, qsizetype total) {
-                at = static_cast<int>(line);
-                of = static_cast<int>(total);
-                progress->Advance(at, of, text);
-            });
+        TBookProgress progress(this, tx("CONVERSIONE RIGHE PREGEO"));
+        survey::ReadPregeoReadingRows(m_book, m_stations->List(), *lines, version, progress.station(), progress.lines());
     }
     m_model->Sync();
     {

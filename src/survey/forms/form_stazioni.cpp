@@ -292,30 +292,13 @@ void TFormStazioni::DeleteAllStations()
 
 bool TFormStazioni::FindFieldBookStations(const QString &file)
 {
-    QString error;
-    const auto lines = platform::readTextLines(file, &error);
-    if (!lines) {
-        dialogs::showError(this, error);
+    const auto lines = readBookLines(this, file);
+    if (!lines)
         return false;
-    }
     int count = 0;
     {
-        foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-        progress->setWindowTitle(tx("Avanzamento Processo"));
-        QString text = tx("IDENTIFICAZIONE STAZIONI");
-        int at = 0, of = 0;
-        progress->Advance(at, of, text);
-        count = survey::AddFieldBookStations(
-            m_list, *lines,
-            [&](const QString &name) {
-                text = tx("Stazione") + QStringLiteral(" : ") + name;
-                progress->Advance(at, of, text);
-            },
-            [&](qsizetype line, qsizetype total) {
-                at = static_cast<int>(line);
-                of = static_cast<int>(total);
-                progress->Advance(at, of, text);
-            });
+        TBookProgress progress(this, tx("IDENTIFICAZIONE STAZIONI"));
+        count = survey::AddFieldBookStations(m_list, *lines, progress.station(), progress.lines());
     }
     m_model->Sync();
     RedrawAllStations(true);
@@ -326,31 +309,14 @@ bool TFormStazioni::FindFieldBookStations(const QString &file)
 
 bool TFormStazioni::FindPregeoStations(const QString &file, int version)
 {
-    QString error;
-    const auto lines = platform::readTextLines(file, &error);
-    if (!lines) {
-        dialogs::showError(this, error);
+    const auto lines = readBookLines(this, file);
+    if (!lines)
         return false;
-    }
     std::vector<foundation::TSurveyPoint> fiducials;
     int count = 0;
     {
-        foundation::TProgressWindow progress(parentWidget() ? parentWidget() : this);
-        progress->setWindowTitle(tx("Avanzamento Processo"));
-        QString text = tx("RICERCA STAZIONI - PREGEO ");
-        int at = 0, of = 0;
-        progress->Advance(at, of, text);
-        count = survey::AddPregeoStations(
-            m_list, *lines, version, fiducials,
-            [&](const QString &name) {
-                text = tx("Stazione") + QStringLiteral(" : ") + name;
-                progress->Advance(at, of, text);
-            },
-            [&](qsizetype line, qsizetype total) {
-                at = static_cast<int>(line);
-                of = static_cast<int>(total);
-                progress->Advance(at, of, text);
-            });
+        TBookProgress progress(this, tx("RICERCA STAZIONI - PREGEO "));
+        count = survey::AddPregeoStations(m_list, *lines, version, fiducials, progress.station(), progress.lines());
     }
     m_list.SaveGps();
     survey::TRotoTranslationSet set;
