@@ -1213,9 +1213,10 @@ void TCadCanvas::paintLevelled()
     static thread_local std::vector<int> cuts;
     // The followed strokes (their places in m_deferred), in the order they came.
     static thread_local std::vector<uint32_t> followed;
-    // The kept shapes (their places in m_deferred) by bucket, each bucket's in the order they
-    // came.
-    static thread_local std::vector<uint32_t> shapes, shapeStart;
+    // The kept shapes by bucket, each bucket's in the order they came (copies: read in the
+    // order they are painted, their points are the only memory a shape's paint reaches into).
+    static thread_local std::vector<TKeptShape> shapes;
+    static thread_local std::vector<uint32_t> shapeStart;
     // Each pen of each level (a bucket) takes one stretch of `m_sorted`, the strokes in the
     // order they came; the followed ones are painted after the others of their bucket.
     start.assign(buckets + 1, 0);
@@ -1243,7 +1244,8 @@ void TCadCanvas::paintLevelled()
         for (std::size_t i = 0; i < n; ++i) {
             const TDeferredLine &d = kept[i];
             if (d.level >= base && (d.pen & kShapeEntry))
-                shapes[shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry)]++] = static_cast<uint32_t>(i);
+                shapes[shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry)]++] =
+                    m_shapes[static_cast<std::size_t>(d.from.x())];
         }
         // Each bucket's start moved to its end: shift back.
         for (std::size_t b = buckets; b > 0; --b)
@@ -1292,8 +1294,11 @@ void TCadCanvas::paintLevelled()
         // with the same pen and brush (their pixels are all of this colour).
         bool outlinePen = true;
         for (std::size_t k = h0; k < h; ++k) {
-            const TKeptShape &shape = m_shapes[static_cast<std::size_t>(kept[shapes[k]].from.x())];
+            const TKeptShape &shape = shapes[k];
             const QPoint *p = m_shapePoints.data() + shape.first;
+            // The points of the shape after next are fetched while these two are painted.
+            if (k + 2 < h)
+                __builtin_prefetch(m_shapePoints.data() + shapes[k + 2].first);
             if (shape.outlined != outlinePen) {
                 outlinePen = shape.outlined;
                 m_painter->setPen(outlinePen ? qpen : QPen(Qt::NoPen));
@@ -1308,9 +1313,10 @@ void TCadCanvas::paintLevelled()
                 m_painter->drawEllipse(QRectF(toDevice(p[0].x(), p[0].y()), toDevice(p[1].x(), p[1].y())).normalized());
                 continue;
             }
-            m_poly.resize(0);
+            m_poly.resize(shape.count);
+            QPointF *device = m_poly.data();
             for (uint32_t i = 0; i < shape.count; ++i)
-                m_poly.append(toDevice(p[i].x(), p[i].y()));
+                device[i] = toDevice(p[i].x(), p[i].y());
             if (shape.kind == skPolyline)
                 m_painter->drawPolyline(m_poly);
             else
