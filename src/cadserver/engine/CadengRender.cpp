@@ -180,11 +180,42 @@ QPointF Tcadeng::TextExtentWorld(const QString &text, double height) const
 
 // --- Primitives -----------------------------------------------------------------------------------
 
+inline void Tcadeng::toPixels(const TRpoint &a, const TRpoint &b, QPoint &pa, QPoint &pb) const
+{
+#if defined(__SSE2__)
+    // The x of both ends in one register and their y in another: toPixel's operations two lanes
+    // at a time, each lane rounding exactly as toPixel does; an end beyond the rounding trick's
+    // range goes toPixel's own way.
+    if (UnitsPerPixel > 0) {
+        constexpr double kMagic = 6755399441055744.0, kLimit = 1 << 30;
+        const __m128d scale = _mm_set1_pd(UnitsPerPixel);
+        const __m128d qx = _mm_div_pd(_mm_sub_pd(_mm_set_pd(b.x, a.x), _mm_set1_pd(WorldMin.x)), scale);
+        const __m128d qy = _mm_div_pd(_mm_sub_pd(_mm_set_pd(b.y, a.y), _mm_set1_pd(WorldMin.y)), scale);
+        const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF)), range = _mm_set1_pd(1e15);
+        if ((_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(qx, absMask), range)) &
+             _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(qy, absMask), range))) == 3) {
+            const __m128d magic = _mm_set1_pd(kMagic), lo = _mm_set1_pd(-kLimit), hi = _mm_set1_pd(kLimit);
+            __m128d x = _mm_sub_pd(_mm_add_pd(qx, magic), magic);
+            __m128d y = _mm_sub_pd(_mm_add_pd(qy, magic), magic);
+            y = _mm_add_pd(_mm_mul_pd(y, _mm_set1_pd(YDirection)), _mm_set1_pd(YOrigin));
+            // Not a number counts as 0, the rest is held within the limits and truncated.
+            x = _mm_and_pd(_mm_min_pd(_mm_max_pd(x, lo), hi), _mm_cmpord_pd(x, x));
+            y = _mm_and_pd(_mm_min_pd(_mm_max_pd(y, lo), hi), _mm_cmpord_pd(y, y));
+            const __m128i ix = _mm_cvttpd_epi32(x), iy = _mm_cvttpd_epi32(y);
+            pa = QPoint(_mm_cvtsi128_si32(ix), _mm_cvtsi128_si32(iy));
+            pb = QPoint(_mm_cvtsi128_si32(_mm_srli_si128(ix, 4)), _mm_cvtsi128_si32(_mm_srli_si128(iy, 4)));
+            return;
+        }
+    }
+#endif
+    toPixel(a, pa);
+    toPixel(b, pb);
+}
+
 void Tcadeng::DrawLine(const TRpoint &a, const TRpoint &b)
 {
     QPoint pa, pb;
-    toPixel(a, pa);
-    toPixel(b, pb);
+    toPixels(a, b, pa, pb);
     // Segments that meet continue one stroke: dash patterns go on and paths stay closed.
     if (m_canvas.penPos() == pa) {
         m_canvas.lineTo(pb);
@@ -497,8 +528,12 @@ void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selecte
                     FeedbackPenMode);
     switch (type) {
     case etText:
-        DrawText(record.p1(), record.text(), record.textHeight(), record.textAngle(),
-                 record.byteAt(TEntityRecord::kOffTextOpaque) != 0);
+        // A text too small to be drawn is not spelled out (DrawText would only set the mode).
+        if (fontCellHeight(record.textHeight(), true) < 1)
+            SetTextMode(record.byteAt(TEntityRecord::kOffTextOpaque) != 0);
+        else
+            DrawText(record.p1(), record.text(), record.textHeight(), record.textAngle(),
+                     record.byteAt(TEntityRecord::kOffTextOpaque) != 0);
         break;
     case etShape:
         DrawShape(record);
