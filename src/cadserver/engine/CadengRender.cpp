@@ -262,31 +262,53 @@ void Tcadeng::circlePoints(const TRpoint &centre, double radius, double start, d
         auto clamp = [](double v) { return v != v ? 0 : static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v); };
         QPoint *px = out.data();
         int i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
         // Both coordinates in one register: the very operations of the loop below, two lanes at a
         // time (each lane rounds exactly as the scalar operation does). A vertex beyond the
         // rounding trick's range goes the scalar way.
         {
             const __m128d centre = _mm_set_pd(c.y, c.x), min = _mm_set_pd(minY, minX), scale = _mm_set1_pd(upp);
-            const __m128d turnA = _mm_set_pd(sn, cs), turnB = _mm_set_pd(cs, sn), negLow = _mm_set_pd(0.0, -0.0);
+            // (vx * cs - vy * sn, vx * sn + vy * cs): vy * -sn is -(vy * sn) to the last bit.
+            const __m128d turnA = _mm_set_pd(sn, cs), turnB = _mm_set_pd(cs, -sn);
             const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF)), range = _mm_set1_pd(1e15);
             const __m128d magic = _mm_set1_pd(kMagic), dir = _mm_set_pd(yDir, 1.0), origin = _mm_set_pd(yOrigin, 0.0);
             const __m128d lo = _mm_set1_pd(-kLimit), hi = _mm_set1_pd(kLimit);
             __m128d v = _mm_set_pd(vy, vx);
+            auto turn = [&] {
+                v = _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(v, v), turnA), _mm_mul_pd(_mm_unpackhi_pd(v, v), turnB));
+            };
+            // Each step keeps the vertex's distance from the centre to within a few parts in 10^16,
+            // so every vertex lies within `bound` of the centre in each direction; each operation
+            // of the mapping keeps the order of its operand, so the vertices map between the
+            // corners of that box. When both corners lie within the rounding trick's range and
+            // their pixels within the limits, so does every vertex: no vertex needs the checks.
+            const double bound = std::fabs(radius) * (1 + 1e-6);
+            const __m128d qLo = _mm_div_pd(_mm_sub_pd(_mm_sub_pd(centre, _mm_set1_pd(bound)), min), scale);
+            const __m128d qHi = _mm_div_pd(_mm_sub_pd(_mm_add_pd(centre, _mm_set1_pd(bound)), min), scale);
+            auto pixel = [&](__m128d q) {
+                return _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_add_pd(q, magic), magic), dir), origin);
+            };
+            auto within = [&](__m128d q, __m128d limit) {
+                return _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(q, absMask), limit)) == 3;
+            };
+            if (n <= 4096 && std::isfinite(step) && within(qLo, range) && within(qHi, range) && within(pixel(qLo), hi) && within(pixel(qHi), hi)) {
+                for (; i < n; ++i) {
+                    const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_add_pd(centre, v), min), scale);
+                    const int64_t k = _mm_cvtsi128_si64(_mm_cvttpd_epi32(pixel(q)));
+                    px[i] = QPoint(static_cast<int>(k), static_cast<int>(k >> 32));
+                    turn();
+                }
+            }
             for (; i < n; ++i) {
                 const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_add_pd(centre, v), min), scale);
-                if (_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(q, absMask), range)) != 3)
+                if (!within(q, range))
                     break;
-                __m128d r = _mm_sub_pd(_mm_add_pd(q, magic), magic);
-                r = _mm_add_pd(_mm_mul_pd(r, dir), origin);
+                __m128d r = pixel(q);
                 // Not a number counts as 0, the rest is held within the limits and truncated.
                 r = _mm_and_pd(_mm_min_pd(_mm_max_pd(r, lo), hi), _mm_cmpord_pd(r, r));
-                const __m128i k = _mm_cvttpd_epi32(r);
-                px[i] = QPoint(_mm_cvtsi128_si32(k), _mm_cvtsi128_si32(_mm_srli_si128(k, 4)));
-                // (vx * cs - vy * sn, vx * sn + vy * cs)
-                const __m128d a = _mm_mul_pd(_mm_unpacklo_pd(v, v), turnA);
-                const __m128d b = _mm_mul_pd(_mm_unpackhi_pd(v, v), turnB);
-                v = _mm_add_pd(a, _mm_xor_pd(b, negLow));
+                const int64_t k = _mm_cvtsi128_si64(_mm_cvttpd_epi32(r));
+                px[i] = QPoint(static_cast<int>(k), static_cast<int>(k >> 32));
+                turn();
             }
             vx = _mm_cvtsd_f64(v);
             vy = _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));

@@ -493,3 +493,31 @@ TEST(CadengRender, LineEndsRoundAsTheMappingDoes)
         }
     }
 }
+
+// The vertices of an arc reaching far past the largest pixel the mapping gives are held at that
+// pixel, those within it land where the mapping puts them.
+TEST(CadengRender, ArcVerticesFarOffThePictureAreHeldAtTheLimit)
+{
+    EngineOnImage s;
+    constexpr double kLimit = 1 << 30;
+    for (double radius : {2e9, 5e8}) {
+        s.engine.NewDrawing();
+        TEntityRecord r;
+        s.engine.AddArc3P({radius, 0, 0}, {0, radius, 0}, {-radius, 0, 0}, 0, true, r);
+        const QPainterPath path = s.engine.RegionFromRecords(1, 1);
+        ASSERT_GE(path.elementCount(), 6) << radius;
+        double lowest = 0, highest = 0;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPointF p = path.elementAt(i);
+            EXPECT_LE(std::fabs(p.x()), kLimit) << radius;
+            EXPECT_LE(std::fabs(p.y()), kLimit) << radius;
+            lowest = std::min(lowest, p.x());
+            highest = std::max(highest, p.x());
+        }
+        QPoint a, c;
+        s.engine.WorldToScreen({radius, 0, 0}, a);
+        s.engine.WorldToScreen({-radius, 0, 0}, c);
+        EXPECT_EQ(highest, a.x()) << radius;
+        EXPECT_EQ(lowest, c.x()) << radius;
+    }
+}
