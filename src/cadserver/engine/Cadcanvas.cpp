@@ -951,6 +951,43 @@ void TCadCanvas::setLevelLimit()
 // batch is marked when the batch ends.
 void TCadCanvas::keepStroke(const QPoint &from, const QPoint &to)
 {
+    // Most strokes of a repaint are short ones within the device whose pixels are the logical
+    // ones: at most two by two cells, handled here with no more state than they need.
+    if (m_sx == 1 && m_sy == 1) {
+        const int maxX = m_deviceRect.right(), maxY = m_deviceRect.bottom();
+        const int ix0 = std::min(from.x(), to.x()), ix1 = std::max(from.x(), to.x());
+        const int iy0 = std::min(from.y(), to.y()), iy1 = std::max(from.y(), to.y());
+        if (ix0 >= -1 && ix1 <= maxX + 2 && iy0 >= -1 && iy1 <= maxY + 2) {
+            const int shift = m_cellShift;
+            const int cx0 = std::clamp(ix0 - 1, 0, maxX) >> shift, cx1 = std::clamp(ix1 + 1, 0, maxX) >> shift;
+            const int cy0 = std::clamp(iy0 - 1, 0, maxY) >> shift, cy1 = std::clamp(iy1 + 1, 0, maxY) >> shift;
+            if (cx1 - cx0 <= 1 && cy1 - cy0 <= 1) {
+                const uint32_t pen = static_cast<uint32_t>(m_deferPen), base = m_baseLevel;
+                auto need = [base, pen](uint32_t v) {
+                    const uint32_t lv = v >> kLevelShift;
+                    return lv >= base ? lv + ((v & kPenMask) != pen ? 1u : 0u) : 0u;
+                };
+                uint32_t *r0 = m_cells.data() + static_cast<std::size_t>(cy0) * m_cellCols + cx0;
+                uint32_t *r1 = r0 + static_cast<std::size_t>(cy1 - cy0) * m_cellCols;
+                const int dx = cx1 - cx0;
+                const uint32_t level =
+                    std::max(std::max(base, std::max(need(r0[0]), need(r0[dx]))), std::max(need(r1[0]), need(r1[dx])));
+                const uint32_t mark = (level << kLevelShift) | pen;
+                r0[0] = mark;
+                r0[dx] = mark;
+                r1[0] = mark;
+                r1[dx] = mark;
+                m_topLevel = std::max(m_topLevel, level);
+                m_deferred.push_back({from, to, level, static_cast<uint16_t>(pen), false, false});
+                return;
+            }
+        }
+    }
+    keepAnyStroke(from, to);
+}
+
+void TCadCanvas::keepAnyStroke(const QPoint &from, const QPoint &to)
+{
     const uint32_t pen = static_cast<uint32_t>(m_deferPen);
     const int maxX = m_deviceRect.width() - 1, maxY = m_deviceRect.height() - 1;
     const int shift = m_cellShift;

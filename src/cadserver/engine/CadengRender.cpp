@@ -180,9 +180,17 @@ QPointF Tcadeng::TextExtentWorld(const QString &text, double height) const
 
 // --- Primitives -----------------------------------------------------------------------------------
 
+// toPixel of each end: the way of ends beyond the rounding trick's range, kept out of line.
+__attribute__((noinline)) static void toPixelsOneByOne(const Tcadeng &engine, const TRpoint &a, const TRpoint &b,
+                                                       QPoint &pa, QPoint &pb)
+{
+    engine.WorldToScreen(a, pa);
+    engine.WorldToScreen(b, pb);
+}
+
 inline void Tcadeng::toPixels(const TRpoint &a, const TRpoint &b, QPoint &pa, QPoint &pb) const
 {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
     // The x of both ends in one register and their y in another: toPixel's operations two lanes
     // at a time, each lane rounding exactly as toPixel does; an end beyond the rounding trick's
     // range goes toPixel's own way.
@@ -201,15 +209,16 @@ inline void Tcadeng::toPixels(const TRpoint &a, const TRpoint &b, QPoint &pa, QP
             // Not a number counts as 0, the rest is held within the limits and truncated.
             x = _mm_and_pd(_mm_min_pd(_mm_max_pd(x, lo), hi), _mm_cmpord_pd(x, x));
             y = _mm_and_pd(_mm_min_pd(_mm_max_pd(y, lo), hi), _mm_cmpord_pd(y, y));
-            const __m128i ix = _mm_cvttpd_epi32(x), iy = _mm_cvttpd_epi32(y);
-            pa = QPoint(_mm_cvtsi128_si32(ix), _mm_cvtsi128_si32(iy));
-            pb = QPoint(_mm_cvtsi128_si32(_mm_srli_si128(ix, 4)), _mm_cvtsi128_si32(_mm_srli_si128(iy, 4)));
+            // (a.x, a.y, b.x, b.y)
+            const __m128i xy = _mm_unpacklo_epi32(_mm_cvttpd_epi32(x), _mm_cvttpd_epi32(y));
+            const int64_t ka = _mm_cvtsi128_si64(xy), kb = _mm_cvtsi128_si64(_mm_unpackhi_epi64(xy, xy));
+            pa = QPoint(static_cast<int>(ka), static_cast<int>(ka >> 32));
+            pb = QPoint(static_cast<int>(kb), static_cast<int>(kb >> 32));
             return;
         }
     }
 #endif
-    toPixel(a, pa);
-    toPixel(b, pb);
+    toPixelsOneByOne(*this, a, b, pa, pb);
 }
 
 void Tcadeng::DrawLine(const TRpoint &a, const TRpoint &b)
