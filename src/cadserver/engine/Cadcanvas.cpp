@@ -897,6 +897,11 @@ void TCadCanvas::resolveDeferPen()
         m_deferPen = choice.pen;
         return;
     }
+    chooseDeferPen(choice);
+}
+
+void TCadCanvas::chooseDeferPen(TDeferPenChoice &choice)
+{
     m_deferPen = kNotDeferred;
     const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
     const bool covers = !m_rasterOps || m_penMode == pmBlack || m_penMode == pmWhite || m_penMode == pmCopy ||

@@ -179,6 +179,9 @@ private:
     // Deferred painting: whether the current pen's strokes are kept, keeping the batch being
     // flushed, and painting them all.
     void resolveDeferPen();
+    struct TDeferPenChoice;
+    // The answer for a pen not met before, kept in `choice` (out of line: a repaint meets few).
+    __attribute__((noinline)) void chooseDeferPen(TDeferPenChoice &choice);
     void keepStroke(const QPoint &from, const QPoint &to);
     // Any stroke, however long and wherever it lies (out of line: the short strokes within the
     // device, most of them, take the way of keepStroke without its state).
