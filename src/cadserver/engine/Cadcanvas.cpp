@@ -1298,10 +1298,26 @@ void TCadCanvas::paintLevelled()
         m_sorted.resize(start[buckets]);
     at.assign(start.begin(), start.end() - 1);
     QLineF *sorted = m_sorted.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const TDeferredLine &d = kept[i];
-        if (d.level >= base && !d.followed && !(d.pen & kShapeEntry))
-            sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = forward(d.line(*this));
+    if (m_sx == 1 && m_sy == 1) {
+        // The device's pixels are the logical ones: a stroke that needs no following lies within
+        // the device, and its ends in 26.6 are its logical ones times 64, so `forward` reads the
+        // logical points as they are.
+        for (std::size_t i = 0; i < n; ++i) {
+            const TDeferredLine &d = kept[i];
+            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry)) {
+                const int dx = std::abs(d.to.x() - d.from.x()), dy = std::abs(d.to.y() - d.from.y());
+                const int vertical = dx < dy;
+                const int back = (vertical & (d.from.y() > d.to.y())) | ((vertical ^ 1) & (d.from.x() > d.to.x()));
+                const QPoint ends[2] = {d.from, d.to};
+                sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = QLineF(ends[back], ends[back ^ 1]);
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const TDeferredLine &d = kept[i];
+            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry))
+                sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = forward(d.line(*this));
+        }
     }
     auto bucketOf = [&](uint32_t i) {
         return std::size_t(kept[i].level - base) * pens + (kept[i].pen & ~kShapeEntry);
