@@ -897,6 +897,11 @@ void TCadCanvas::resolveDeferPen()
         m_deferPen = choice.pen;
         return;
     }
+    chooseDeferPen(choice);
+}
+
+void TCadCanvas::chooseDeferPen(TDeferPenChoice &choice)
+{
     m_deferPen = kNotDeferred;
     const double w = m_penWidth * (std::fabs(m_sx) + std::fabs(m_sy)) / 2;
     const bool covers = !m_rasterOps || m_penMode == pmBlack || m_penMode == pmWhite || m_penMode == pmCopy ||
@@ -950,6 +955,43 @@ void TCadCanvas::setLevelLimit()
 // touch. A stroke that needs following (cut by the device) is marked; one lengthened in its
 // batch is marked when the batch ends.
 void TCadCanvas::keepStroke(const QPoint &from, const QPoint &to)
+{
+    // Most strokes of a repaint are short ones within the device whose pixels are the logical
+    // ones: at most two by two cells, handled here with no more state than they need.
+    if (m_sx == 1 && m_sy == 1) {
+        const int maxX = m_deviceRect.right(), maxY = m_deviceRect.bottom();
+        const int ix0 = std::min(from.x(), to.x()), ix1 = std::max(from.x(), to.x());
+        const int iy0 = std::min(from.y(), to.y()), iy1 = std::max(from.y(), to.y());
+        if (ix0 >= -1 && ix1 <= maxX + 2 && iy0 >= -1 && iy1 <= maxY + 2) {
+            const int shift = m_cellShift;
+            const int cx0 = std::clamp(ix0 - 1, 0, maxX) >> shift, cx1 = std::clamp(ix1 + 1, 0, maxX) >> shift;
+            const int cy0 = std::clamp(iy0 - 1, 0, maxY) >> shift, cy1 = std::clamp(iy1 + 1, 0, maxY) >> shift;
+            if (cx1 - cx0 <= 1 && cy1 - cy0 <= 1) {
+                const uint32_t pen = static_cast<uint32_t>(m_deferPen), base = m_baseLevel;
+                auto need = [base, pen](uint32_t v) {
+                    const uint32_t lv = v >> kLevelShift;
+                    return lv >= base ? lv + ((v & kPenMask) != pen ? 1u : 0u) : 0u;
+                };
+                uint32_t *r0 = m_cells.data() + static_cast<std::size_t>(cy0) * m_cellCols + cx0;
+                uint32_t *r1 = r0 + static_cast<std::size_t>(cy1 - cy0) * m_cellCols;
+                const int dx = cx1 - cx0;
+                const uint32_t level =
+                    std::max(std::max(base, std::max(need(r0[0]), need(r0[dx]))), std::max(need(r1[0]), need(r1[dx])));
+                const uint32_t mark = (level << kLevelShift) | pen;
+                r0[0] = mark;
+                r0[dx] = mark;
+                r1[0] = mark;
+                r1[dx] = mark;
+                m_topLevel = std::max(m_topLevel, level);
+                m_deferred.push_back({from, to, level, static_cast<uint16_t>(pen), false, false});
+                return;
+            }
+        }
+    }
+    keepAnyStroke(from, to);
+}
+
+void TCadCanvas::keepAnyStroke(const QPoint &from, const QPoint &to)
 {
     const uint32_t pen = static_cast<uint32_t>(m_deferPen);
     const int maxX = m_deviceRect.width() - 1, maxY = m_deviceRect.height() - 1;
@@ -1213,9 +1255,10 @@ void TCadCanvas::paintLevelled()
     static thread_local std::vector<int> cuts;
     // The followed strokes (their places in m_deferred), in the order they came.
     static thread_local std::vector<uint32_t> followed;
-    // The kept shapes (their places in m_deferred) by bucket, each bucket's in the order they
-    // came.
-    static thread_local std::vector<uint32_t> shapes, shapeStart;
+    // The kept shapes by bucket, each bucket's in the order they came (copies: read in the
+    // order they are painted, their points are the only memory a shape's paint reaches into).
+    static thread_local std::vector<TKeptShape> shapes;
+    static thread_local std::vector<uint32_t> shapeStart;
     // Each pen of each level (a bucket) takes one stretch of `m_sorted`, the strokes in the
     // order they came; the followed ones are painted after the others of their bucket.
     start.assign(buckets + 1, 0);
@@ -1243,7 +1286,8 @@ void TCadCanvas::paintLevelled()
         for (std::size_t i = 0; i < n; ++i) {
             const TDeferredLine &d = kept[i];
             if (d.level >= base && (d.pen & kShapeEntry))
-                shapes[shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry)]++] = static_cast<uint32_t>(i);
+                shapes[shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry)]++] =
+                    m_shapes[static_cast<std::size_t>(d.from.x())];
         }
         // Each bucket's start moved to its end: shift back.
         for (std::size_t b = buckets; b > 0; --b)
@@ -1254,10 +1298,26 @@ void TCadCanvas::paintLevelled()
         m_sorted.resize(start[buckets]);
     at.assign(start.begin(), start.end() - 1);
     QLineF *sorted = m_sorted.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const TDeferredLine &d = kept[i];
-        if (d.level >= base && !d.followed && !(d.pen & kShapeEntry))
-            sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = forward(d.line(*this));
+    if (m_sx == 1 && m_sy == 1) {
+        // The device's pixels are the logical ones: a stroke that needs no following lies within
+        // the device, and its ends in 26.6 are its logical ones times 64, so `forward` reads the
+        // logical points as they are.
+        for (std::size_t i = 0; i < n; ++i) {
+            const TDeferredLine &d = kept[i];
+            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry)) {
+                const int dx = std::abs(d.to.x() - d.from.x()), dy = std::abs(d.to.y() - d.from.y());
+                const int vertical = dx < dy;
+                const int back = (vertical & (d.from.y() > d.to.y())) | ((vertical ^ 1) & (d.from.x() > d.to.x()));
+                const QPoint ends[2] = {d.from, d.to};
+                sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = QLineF(ends[back], ends[back ^ 1]);
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const TDeferredLine &d = kept[i];
+            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry))
+                sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = forward(d.line(*this));
+        }
     }
     auto bucketOf = [&](uint32_t i) {
         return std::size_t(kept[i].level - base) * pens + (kept[i].pen & ~kShapeEntry);
@@ -1292,8 +1352,11 @@ void TCadCanvas::paintLevelled()
         // with the same pen and brush (their pixels are all of this colour).
         bool outlinePen = true;
         for (std::size_t k = h0; k < h; ++k) {
-            const TKeptShape &shape = m_shapes[static_cast<std::size_t>(kept[shapes[k]].from.x())];
+            const TKeptShape &shape = shapes[k];
             const QPoint *p = m_shapePoints.data() + shape.first;
+            // The points of the shape after next are fetched while these two are painted.
+            if (k + 2 < h)
+                __builtin_prefetch(m_shapePoints.data() + shapes[k + 2].first);
             if (shape.outlined != outlinePen) {
                 outlinePen = shape.outlined;
                 m_painter->setPen(outlinePen ? qpen : QPen(Qt::NoPen));
@@ -1308,9 +1371,10 @@ void TCadCanvas::paintLevelled()
                 m_painter->drawEllipse(QRectF(toDevice(p[0].x(), p[0].y()), toDevice(p[1].x(), p[1].y())).normalized());
                 continue;
             }
-            m_poly.resize(0);
+            m_poly.resize(shape.count);
+            QPointF *device = m_poly.data();
             for (uint32_t i = 0; i < shape.count; ++i)
-                m_poly.append(toDevice(p[i].x(), p[i].y()));
+                device[i] = toDevice(p[i].x(), p[i].y());
             if (shape.kind == skPolyline)
                 m_painter->drawPolyline(m_poly);
             else

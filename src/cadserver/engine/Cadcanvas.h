@@ -179,7 +179,13 @@ private:
     // Deferred painting: whether the current pen's strokes are kept, keeping the batch being
     // flushed, and painting them all.
     void resolveDeferPen();
+    struct TDeferPenChoice;
+    // The answer for a pen not met before, kept in `choice` (out of line: a repaint meets few).
+    __attribute__((noinline)) void chooseDeferPen(TDeferPenChoice &choice);
     void keepStroke(const QPoint &from, const QPoint &to);
+    // Any stroke, however long and wherever it lies (out of line: the short strokes within the
+    // device, most of them, take the way of keepStroke without its state).
+    __attribute__((noinline)) void keepAnyStroke(const QPoint &from, const QPoint &to);
     // A polyline, polygon or ellipse painted in one colour, kept at its level among the strokes
     // (painted by a call of its own, as where it comes); false when it must be painted now.
     enum TShapeKind : uint8_t { skPolyline, skPolygon, skEllipse };

@@ -882,6 +882,8 @@ private:
         auto clamp = [](double v) { return v != v ? 0 : static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v); };
         pixel = QPoint(clamp(x), clamp(y));
     }
+    // toPixel of the two ends of a line.
+    void toPixels(const TRpoint &a, const TRpoint &b, QPoint &pa, QPoint &pb) const;
     int fontCellHeight(double height, bool limit) const;
     void circlePoints(const TRpoint &centre, double radius, double start, double sweep, int n,
                       std::vector<QPoint> &out) const;

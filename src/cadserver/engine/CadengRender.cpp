@@ -7,6 +7,9 @@
 #include <cstring>
 #include <cmath>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvast {
 
@@ -177,11 +180,51 @@ QPointF Tcadeng::TextExtentWorld(const QString &text, double height) const
 
 // --- Primitives -----------------------------------------------------------------------------------
 
+// toPixel of each end: the way of ends beyond the rounding trick's range, kept out of line.
+__attribute__((noinline)) static void toPixelsOneByOne(const Tcadeng &engine, const TRpoint &a, const TRpoint &b,
+                                                       QPoint &pa, QPoint &pb)
+{
+    engine.WorldToScreen(a, pa);
+    engine.WorldToScreen(b, pb);
+}
+
+inline void Tcadeng::toPixels(const TRpoint &a, const TRpoint &b, QPoint &pa, QPoint &pb) const
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    // The x of both ends in one register and their y in another: toPixel's operations two lanes
+    // at a time, each lane rounding exactly as toPixel does; an end beyond the rounding trick's
+    // range goes toPixel's own way.
+    if (UnitsPerPixel > 0) {
+        constexpr double kMagic = 6755399441055744.0, kLimit = 1 << 30;
+        const __m128d scale = _mm_set1_pd(UnitsPerPixel);
+        const __m128d qx = _mm_div_pd(_mm_sub_pd(_mm_set_pd(b.x, a.x), _mm_set1_pd(WorldMin.x)), scale);
+        const __m128d qy = _mm_div_pd(_mm_sub_pd(_mm_set_pd(b.y, a.y), _mm_set1_pd(WorldMin.y)), scale);
+        const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF)), range = _mm_set1_pd(1e15);
+        if ((_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(qx, absMask), range)) &
+             _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(qy, absMask), range))) == 3) {
+            const __m128d magic = _mm_set1_pd(kMagic), lo = _mm_set1_pd(-kLimit), hi = _mm_set1_pd(kLimit);
+            __m128d x = _mm_sub_pd(_mm_add_pd(qx, magic), magic);
+            __m128d y = _mm_sub_pd(_mm_add_pd(qy, magic), magic);
+            y = _mm_add_pd(_mm_mul_pd(y, _mm_set1_pd(YDirection)), _mm_set1_pd(YOrigin));
+            // Not a number counts as 0, the rest is held within the limits and truncated.
+            x = _mm_and_pd(_mm_min_pd(_mm_max_pd(x, lo), hi), _mm_cmpord_pd(x, x));
+            y = _mm_and_pd(_mm_min_pd(_mm_max_pd(y, lo), hi), _mm_cmpord_pd(y, y));
+            // (a.x, a.y, b.x, b.y)
+            const __m128i xy = _mm_unpacklo_epi32(_mm_cvttpd_epi32(x), _mm_cvttpd_epi32(y));
+            const int64_t ka = _mm_cvtsi128_si64(xy), kb = _mm_cvtsi128_si64(_mm_unpackhi_epi64(xy, xy));
+            pa = QPoint(static_cast<int>(ka), static_cast<int>(ka >> 32));
+            pb = QPoint(static_cast<int>(kb), static_cast<int>(kb >> 32));
+            return;
+        }
+    }
+#endif
+    toPixelsOneByOne(*this, a, b, pa, pb);
+}
+
 void Tcadeng::DrawLine(const TRpoint &a, const TRpoint &b)
 {
     QPoint pa, pb;
-    toPixel(a, pa);
-    toPixel(b, pb);
+    toPixels(a, b, pa, pb);
     // Segments that meet continue one stroke: dash patterns go on and paths stay closed.
     if (m_canvas.penPos() == pa) {
         m_canvas.lineTo(pb);
@@ -227,7 +270,60 @@ void Tcadeng::circlePoints(const TRpoint &centre, double radius, double start, d
         const double minX = WorldMin.x, minY = WorldMin.y, upp = UnitsPerPixel, yDir = YDirection, yOrigin = YOrigin;
         auto clamp = [](double v) { return v != v ? 0 : static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v); };
         QPoint *px = out.data();
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+        // Both coordinates in one register: the very operations of the loop below, two lanes at a
+        // time (each lane rounds exactly as the scalar operation does). A vertex beyond the
+        // rounding trick's range goes the scalar way.
+        {
+            const __m128d centre = _mm_set_pd(c.y, c.x), min = _mm_set_pd(minY, minX), scale = _mm_set1_pd(upp);
+            // (vx * cs - vy * sn, vx * sn + vy * cs): vy * -sn is -(vy * sn) to the last bit.
+            const __m128d turnA = _mm_set_pd(sn, cs), turnB = _mm_set_pd(cs, -sn);
+            const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF)), range = _mm_set1_pd(1e15);
+            const __m128d magic = _mm_set1_pd(kMagic), dir = _mm_set_pd(yDir, 1.0), origin = _mm_set_pd(yOrigin, 0.0);
+            const __m128d lo = _mm_set1_pd(-kLimit), hi = _mm_set1_pd(kLimit);
+            __m128d v = _mm_set_pd(vy, vx);
+            auto turn = [&] {
+                v = _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(v, v), turnA), _mm_mul_pd(_mm_unpackhi_pd(v, v), turnB));
+            };
+            // Each step keeps the vertex's distance from the centre to within a few parts in 10^16,
+            // so every vertex lies within `bound` of the centre in each direction; each operation
+            // of the mapping keeps the order of its operand, so the vertices map between the
+            // corners of that box. When both corners lie within the rounding trick's range and
+            // their pixels within the limits, so does every vertex: no vertex needs the checks.
+            const double bound = std::fabs(radius) * (1 + 1e-6);
+            const __m128d qLo = _mm_div_pd(_mm_sub_pd(_mm_sub_pd(centre, _mm_set1_pd(bound)), min), scale);
+            const __m128d qHi = _mm_div_pd(_mm_sub_pd(_mm_add_pd(centre, _mm_set1_pd(bound)), min), scale);
+            auto pixel = [&](__m128d q) {
+                return _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_add_pd(q, magic), magic), dir), origin);
+            };
+            auto within = [&](__m128d q, __m128d limit) {
+                return _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(q, absMask), limit)) == 3;
+            };
+            if (n <= 4096 && std::isfinite(step) && within(qLo, range) && within(qHi, range) && within(pixel(qLo), hi) && within(pixel(qHi), hi)) {
+                for (; i < n; ++i) {
+                    const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_add_pd(centre, v), min), scale);
+                    const int64_t k = _mm_cvtsi128_si64(_mm_cvttpd_epi32(pixel(q)));
+                    px[i] = QPoint(static_cast<int>(k), static_cast<int>(k >> 32));
+                    turn();
+                }
+            }
+            for (; i < n; ++i) {
+                const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_add_pd(centre, v), min), scale);
+                if (!within(q, range))
+                    break;
+                __m128d r = pixel(q);
+                // Not a number counts as 0, the rest is held within the limits and truncated.
+                r = _mm_and_pd(_mm_min_pd(_mm_max_pd(r, lo), hi), _mm_cmpord_pd(r, r));
+                const int64_t k = _mm_cvtsi128_si64(_mm_cvttpd_epi32(r));
+                px[i] = QPoint(static_cast<int>(k), static_cast<int>(k >> 32));
+                turn();
+            }
+            vx = _mm_cvtsd_f64(v);
+            vy = _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+        }
+#endif
+        for (; i < n; ++i) {
             double x = (c.x + vx - minX) / upp, y = (c.y + vy - minY) / upp;
             x = std::fabs(x) < 1e15 ? (x + kMagic) - kMagic : std::nearbyint(x);
             y = (std::fabs(y) < 1e15 ? (y + kMagic) - kMagic : std::nearbyint(y)) * yDir + yOrigin;
@@ -463,8 +559,12 @@ void Tcadeng::DrawRecord(const TEntityRecord &original, bool erase, bool selecte
                     FeedbackPenMode);
     switch (type) {
     case etText:
-        DrawText(record.p1(), record.text(), record.textHeight(), record.textAngle(),
-                 record.byteAt(TEntityRecord::kOffTextOpaque) != 0);
+        // A text too small to be drawn is not spelled out (DrawText would only set the mode).
+        if (fontCellHeight(record.textHeight(), true) < 1)
+            SetTextMode(record.byteAt(TEntityRecord::kOffTextOpaque) != 0);
+        else
+            DrawText(record.p1(), record.text(), record.textHeight(), record.textAngle(),
+                     record.byteAt(TEntityRecord::kOffTextOpaque) != 0);
         break;
     case etShape:
         DrawShape(record);

@@ -463,3 +463,61 @@ TEST(CadengRender, RecordsOfRandomBytesAreHandledSafely)
     EXPECT_LE(s.engine.ReadRawData(s.engine.Selection, &b), 0);
     s.engine.SetViewDirection(IdentityMatrix3(), false, 0, 0, 0, true);
 }
+
+// A line's ends reach the painter on the pixels WorldToScreen names for them, halves going to
+// the even neighbour whatever their sign, in plan and on a window whose y runs upwards.
+TEST(CadengRender, LineEndsRoundAsTheMappingDoes)
+{
+    EngineOnImage s;
+    const double ends[][4] = {
+        {0.5, 0.5, -1.5, -1.5},     // halves either side of the centre
+        {1.5, -2.5, 2.5, 3.5},      // odd and even neighbours
+        {-99.5, 99.5, 99.5, -99.5}, // the window's edges
+        {0.49999999, 0.50000001, -1.50000001, -1.49999999},
+        {-0.0, 0.0, 37.25, -12.75},
+    };
+    for (double scale : {1.0, 0.5, 0.3}) {
+        s.engine.ZoomByFactor(scale);
+        s.engine.Redraw(true);
+        for (const auto &e : ends) {
+            const TRpoint a{e[0] * scale, e[1] * scale, 0}, b{e[2] * scale, e[3] * scale, 0};
+            s.engine.NewDrawing();
+            s.engine.Entities->AddRecord(lineRecord(a, b));
+            const QPainterPath path = s.engine.RegionFromRecords(1, 1);
+            QPoint pa, pb;
+            s.engine.WorldToScreen(a, pa);
+            s.engine.WorldToScreen(b, pb);
+            ASSERT_GE(path.elementCount(), 2) << e[0] << ' ' << e[1] << " at " << scale;
+            EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(pa)) << e[0] << ' ' << e[1] << " at " << scale;
+            EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(pb)) << e[2] << ' ' << e[3] << " at " << scale;
+        }
+    }
+}
+
+// The vertices of an arc reaching far past the largest pixel the mapping gives are held at that
+// pixel, those within it land where the mapping puts them.
+TEST(CadengRender, ArcVerticesFarOffThePictureAreHeldAtTheLimit)
+{
+    EngineOnImage s;
+    constexpr double kLimit = 1 << 30;
+    for (double radius : {2e9, 5e8}) {
+        s.engine.NewDrawing();
+        TEntityRecord r;
+        s.engine.AddArc3P({radius, 0, 0}, {0, radius, 0}, {-radius, 0, 0}, 0, true, r);
+        const QPainterPath path = s.engine.RegionFromRecords(1, 1);
+        ASSERT_GE(path.elementCount(), 6) << radius;
+        double lowest = 0, highest = 0;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPointF p = path.elementAt(i);
+            EXPECT_LE(std::fabs(p.x()), kLimit) << radius;
+            EXPECT_LE(std::fabs(p.y()), kLimit) << radius;
+            lowest = std::min(lowest, p.x());
+            highest = std::max(highest, p.x());
+        }
+        QPoint a, c;
+        s.engine.WorldToScreen({radius, 0, 0}, a);
+        s.engine.WorldToScreen({-radius, 0, 0}, c);
+        EXPECT_EQ(highest, a.x()) << radius;
+        EXPECT_EQ(lowest, c.x()) << radius;
+    }
+}
