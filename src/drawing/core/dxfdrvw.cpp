@@ -9,9 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <cmath>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace drawing {
 
@@ -163,13 +167,101 @@ void appendReal(std::string &out, double value, int decimals)
 // of a large drawing never lies whole in memory and the disk works while the rest is made.
 constexpr std::size_t kSpillAt = std::size_t(1) << 21;
 
+// A file that failed keeps its failure for the end of file; the text is dropped.
+void writePiece(platform::StagedFile &file, const std::string &text)
+{
+    if (file.write(text.data(), static_cast<qint64>(text.size())))
+        file.startWriteback();
+}
+
+} // namespace
+
+// Two pieces in turn: while the thread copies one into the file (the system's copy into its
+// cache is about half of a save), the writer makes the next. The file sees the same writes in
+// the same order as when they were made one after the other. Stopping waits for the piece
+// being written and writes the one handed over last.
+class TDxfPieceWriter
+{
+public:
+    explicit TDxfPieceWriter(platform::StagedFile &file) : m_file(file), m_thread([this] { run(); }) {}
+    ~TDxfPieceWriter()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    TDxfPieceWriter(const TDxfPieceWriter &) = delete;
+    TDxfPieceWriter &operator=(const TDxfPieceWriter &) = delete;
+
+    // Takes the text to be written; `text` gets back the room of the piece written before it,
+    // empty.
+    void hand(std::string &text)
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return !m_busy; });
+        m_piece.swap(text);
+        text.clear();
+        m_busy = true;
+        lock.unlock();
+        m_wake.notify_all();
+        // The first time, the room of an empty string: both pieces are reserved alike.
+        if (text.capacity() < m_piece.capacity())
+            text.reserve(m_piece.capacity());
+    }
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_busy || m_stop; });
+            if (!m_busy)
+                return;
+            lock.unlock();
+            writePiece(m_file, m_piece);
+            lock.lock();
+            m_busy = false;
+            m_wake.notify_all();
+        }
+    }
+
+    platform::StagedFile &m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::string m_piece; // the thread's while m_busy
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: started once the rest is in place
+};
+
+TDxfFile::TDxfFile() = default;
+
+TDxfFile::~TDxfFile()
+{
+    // The thread stops (after the piece it is writing) before the staged file goes.
+    writer.reset();
+}
+
+namespace {
+
 void spill(TDxfFile &f)
 {
     if (!f.staged || f.text.size() < kSpillAt)
         return;
-    // A file that failed keeps its failure for the end of file; the text is dropped.
-    if (f.staged->write(f.text.data(), static_cast<qint64>(f.text.size())))
-        f.staged->startWriteback();
+    if (!f.writer) {
+        try {
+            f.writer = std::make_unique<TDxfPieceWriter>(*f.staged);
+        } catch (const std::system_error &) {
+            // No thread to be had: the pieces are written here, one after the other.
+        }
+    }
+    if (f.writer) {
+        f.writer->hand(f.text);
+        return;
+    }
+    writePiece(*f.staged, f.text);
     f.text.clear();
 }
 
@@ -354,6 +446,7 @@ void DxfOpenWrite(TDxfFile &f, const QString &fileName)
     f.fileName = fileName;
     f.text.clear();
     f.open = true;
+    f.writer.reset();
     f.staged.reset();
     if (!fileName.isEmpty()) {
         f.staged = std::make_unique<platform::StagedFile>(fileName);
@@ -581,6 +674,7 @@ void DxfWriteEof(TDxfFile &f, const QString &extentsLine)
         return;
     }
     // The rest of the text, then the file takes the target's place.
+    f.writer.reset();
     const std::unique_ptr<platform::StagedFile> staged = std::move(f.staged);
     platform::FileFailure failure;
     const bool ok = staged->write(f.text.data(), static_cast<qint64>(f.text.size())) && staged->finish() &&

@@ -1013,3 +1013,50 @@ TEST(DxfWriter, LargeFileIsWrittenInPiecesWithTheSameText)
     EXPECT_THROW(DxfWriteEof(refused, QString()), EDrawingFile);
     EXPECT_FALSE(QFile::exists(missing));
 }
+
+// The pieces of a large export are written while the next ones are made: a disk that fills up
+// half-way is still told at the end of file with the disk's own reason, and an export given up
+// half-way (an error while the records are written) leaves only the old file, whichever piece
+// was being written when it stopped.
+TEST(DxfWriter, LargeFileStoppedHalfWayLeavesTheOldFile)
+{
+    testsupport::SmallDisk disk(5 << 20);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const QString name = disk.path() + QStringLiteral("/PIENO.DXF");
+    {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("VECCHIO");
+    }
+    auto writeLines = [](TDxfFile &f, int count) {
+        DxfBeginEntities(f);
+        for (int i = 0; i < count; ++i)
+            DxfWriteLine(f, QStringLiteral("0"), i * 0.5, i * 1.5, 0, i + 10.0, i - 3.0, 1.0);
+    };
+    auto leftAsItWas = [&] {
+        QFile old(name);
+        EXPECT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("VECCHIO"));
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("PIENO.DXF")});
+    };
+
+    TDxfFile full;
+    DxfOpenWrite(full, name);
+    writeLines(full, 100000); // about 12 MB, in pieces of 2
+    try {
+        DxfWriteEof(full, QString());
+        ADD_FAILURE() << "a full disk was not told";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Impossibile scrivere il file %1: spazio esaurito sul disco").arg(name));
+    }
+    leftAsItWas();
+
+    for (int count : {20000, 30000, 40000}) {
+        auto abandoned = std::make_unique<TDxfFile>();
+        DxfOpenWrite(*abandoned, name);
+        writeLines(*abandoned, count);
+        abandoned.reset();
+        leftAsItWas();
+    }
+}
