@@ -78,19 +78,32 @@ void real(TDxfFile &f, const char *code, double v, int decimals = 6)
 
 namespace {
 
-// The value with 6 or 9 decimals, the exact binary value rounded with ties away from zero,
-// as AppendFixedText writes it, for the magnitudes coordinates have: the value times the
+// Two decimal digits at a time.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// The value with 6 or 9 decimals, the exact binary value rounded with ties away from zero, as
+// AppendFixedText writes it, for the magnitudes coordinates have, right-aligned in 12
+// characters with its line end, into `out` (room for 48 characters): the value times the
 // power of ten is taken exactly as a sum of two doubles, so the rounding is decided on the
-// exact product. -1 for magnitudes beyond (the caller then writes the general way).
-int fixedFast(char *out, double value, int decimals)
+// exact product. -1 for other decimals and magnitudes beyond (the caller then writes the
+// general way).
+int formatReal(char *out, double value, int decimals)
 {
+    if (!std::isfinite(value))
+        value = 0;
     double scale;
-    if (decimals == 6)
+    uint64_t power;
+    if (decimals == 6) {
         scale = 1e6;
-    else if (decimals == 9)
+        power = 1'000'000;
+    } else if (decimals == 9) {
         scale = 1e9;
-    else
+        power = 1'000'000'000;
+    } else {
         return -1;
+    }
     const bool negative = std::signbit(value);
     const double v = std::fabs(value);
     if (!(v < 4e15 / scale))
@@ -102,46 +115,33 @@ int fixedFast(char *out, double value, int decimals)
     uint64_t n = static_cast<uint64_t>(whole);
     if (part > 0.5 || (part == 0.5 && lo >= 0))
         ++n;
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, n);
-    const int len = static_cast<int>(r.ptr - digits);
-    char *p = out;
+    // At least one digit before the point; the digits go straight to their places.
+    const uint64_t units = n / power;
+    uint64_t fraction = n % power;
+    int unitDigits = 1;
+    for (uint64_t t = units; t >= 10; t /= 10)
+        ++unitDigits;
+    const int length = int(negative) + unitDigits + 1 + decimals;
+    const int pad = length < 12 ? 12 - length : 0;
+    std::memcpy(out, "            ", 12);
+    char *p = out + pad;
     if (negative)
         *p++ = '-';
-    // At least one digit before the point.
-    if (len <= decimals) {
-        *p++ = '0';
-        *p++ = '.';
-        for (int i = len; i < decimals; ++i)
-            *p++ = '0';
-        std::memcpy(p, digits, static_cast<std::size_t>(len));
-        p += len;
-    } else {
-        std::memcpy(p, digits, static_cast<std::size_t>(len - decimals));
-        p += len - decimals;
-        *p++ = '.';
-        std::memcpy(p, digits + (len - decimals), static_cast<std::size_t>(decimals));
-        p += decimals;
+    std::to_chars(p, p + unitDigits, units);
+    p += unitDigits;
+    *p++ = '.';
+    char *q = p + decimals;
+    for (int i = 0; i < decimals / 2; ++i) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * (fraction % 100), 2);
+        fraction /= 100;
     }
+    if (decimals % 2)
+        *--q = static_cast<char>('0' + fraction % 10);
+    p += decimals;
+    *p++ = '\r';
+    *p++ = '\n';
     return static_cast<int>(p - out);
-}
-
-// The number right-aligned in 12 characters and its line end, into `out` (room for 48
-// characters); -1 when it needs the general way.
-int formatReal(char *out, double value, int decimals)
-{
-    if (!std::isfinite(value))
-        value = 0;
-    char text[40];
-    const int n = fixedFast(text, value, decimals);
-    if (n < 0)
-        return -1;
-    const int pad = n < 12 ? 12 - n : 0;
-    std::memset(out, ' ', static_cast<std::size_t>(pad));
-    std::memcpy(out + pad, text, static_cast<std::size_t>(n));
-    out[pad + n] = '\r';
-    out[pad + n + 1] = '\n';
-    return pad + n + 2;
 }
 
 void appendReal(std::string &out, double value, int decimals)
