@@ -9,13 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <condition_variable>
 #include <cstring>
 #include <cmath>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
 namespace drawing {
 
@@ -78,32 +74,19 @@ void real(TDxfFile &f, const char *code, double v, int decimals = 6)
 
 namespace {
 
-// Two decimal digits at a time.
-constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
-
-// The value with 6 or 9 decimals, the exact binary value rounded with ties away from zero, as
-// AppendFixedText writes it, for the magnitudes coordinates have, right-aligned in 12
-// characters with its line end, into `out` (room for 48 characters): the value times the
+// The value with 6 or 9 decimals, the exact binary value rounded with ties away from zero,
+// as AppendFixedText writes it, for the magnitudes coordinates have: the value times the
 // power of ten is taken exactly as a sum of two doubles, so the rounding is decided on the
-// exact product. -1 for other decimals and magnitudes beyond (the caller then writes the
-// general way).
-int formatReal(char *out, double value, int decimals)
+// exact product. -1 for magnitudes beyond (the caller then writes the general way).
+int fixedFast(char *out, double value, int decimals)
 {
-    if (!std::isfinite(value))
-        value = 0;
     double scale;
-    uint64_t power;
-    if (decimals == 6) {
+    if (decimals == 6)
         scale = 1e6;
-        power = 1'000'000;
-    } else if (decimals == 9) {
+    else if (decimals == 9)
         scale = 1e9;
-        power = 1'000'000'000;
-    } else {
+    else
         return -1;
-    }
     const bool negative = std::signbit(value);
     const double v = std::fabs(value);
     if (!(v < 4e15 / scale))
@@ -115,33 +98,46 @@ int formatReal(char *out, double value, int decimals)
     uint64_t n = static_cast<uint64_t>(whole);
     if (part > 0.5 || (part == 0.5 && lo >= 0))
         ++n;
-    // At least one digit before the point; the digits go straight to their places.
-    const uint64_t units = n / power;
-    uint64_t fraction = n % power;
-    int unitDigits = 1;
-    for (uint64_t t = units; t >= 10; t /= 10)
-        ++unitDigits;
-    const int length = int(negative) + unitDigits + 1 + decimals;
-    const int pad = length < 12 ? 12 - length : 0;
-    std::memcpy(out, "            ", 12);
-    char *p = out + pad;
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, n);
+    const int len = static_cast<int>(r.ptr - digits);
+    char *p = out;
     if (negative)
         *p++ = '-';
-    std::to_chars(p, p + unitDigits, units);
-    p += unitDigits;
-    *p++ = '.';
-    char *q = p + decimals;
-    for (int i = 0; i < decimals / 2; ++i) {
-        q -= 2;
-        std::memcpy(q, kDigitPairs + 2 * (fraction % 100), 2);
-        fraction /= 100;
+    // At least one digit before the point.
+    if (len <= decimals) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = len; i < decimals; ++i)
+            *p++ = '0';
+        std::memcpy(p, digits, static_cast<std::size_t>(len));
+        p += len;
+    } else {
+        std::memcpy(p, digits, static_cast<std::size_t>(len - decimals));
+        p += len - decimals;
+        *p++ = '.';
+        std::memcpy(p, digits + (len - decimals), static_cast<std::size_t>(decimals));
+        p += decimals;
     }
-    if (decimals % 2)
-        *--q = static_cast<char>('0' + fraction % 10);
-    p += decimals;
-    *p++ = '\r';
-    *p++ = '\n';
     return static_cast<int>(p - out);
+}
+
+// The number right-aligned in 12 characters and its line end, into `out` (room for 48
+// characters); -1 when it needs the general way.
+int formatReal(char *out, double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    char text[40];
+    const int n = fixedFast(text, value, decimals);
+    if (n < 0)
+        return -1;
+    const int pad = n < 12 ? 12 - n : 0;
+    std::memset(out, ' ', static_cast<std::size_t>(pad));
+    std::memcpy(out + pad, text, static_cast<std::size_t>(n));
+    out[pad + n] = '\r';
+    out[pad + n + 1] = '\n';
+    return pad + n + 2;
 }
 
 void appendReal(std::string &out, double value, int decimals)
@@ -167,101 +163,13 @@ void appendReal(std::string &out, double value, int decimals)
 // of a large drawing never lies whole in memory and the disk works while the rest is made.
 constexpr std::size_t kSpillAt = std::size_t(1) << 21;
 
-// A file that failed keeps its failure for the end of file; the text is dropped.
-void writePiece(platform::StagedFile &file, const std::string &text)
-{
-    if (file.write(text.data(), static_cast<qint64>(text.size())))
-        file.startWriteback();
-}
-
-} // namespace
-
-// Two pieces in turn: while the thread copies one into the file (the system's copy into its
-// cache is about half of a save), the writer makes the next. The file sees the same writes in
-// the same order as when they were made one after the other. Stopping waits for the piece
-// being written and writes the one handed over last.
-class TDxfPieceWriter
-{
-public:
-    explicit TDxfPieceWriter(platform::StagedFile &file) : m_file(file), m_thread([this] { run(); }) {}
-    ~TDxfPieceWriter()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-    TDxfPieceWriter(const TDxfPieceWriter &) = delete;
-    TDxfPieceWriter &operator=(const TDxfPieceWriter &) = delete;
-
-    // Takes the text to be written; `text` gets back the room of the piece written before it,
-    // empty.
-    void hand(std::string &text)
-    {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return !m_busy; });
-        m_piece.swap(text);
-        text.clear();
-        m_busy = true;
-        lock.unlock();
-        m_wake.notify_all();
-        // The first time, the room of an empty string: both pieces are reserved alike.
-        if (text.capacity() < m_piece.capacity())
-            text.reserve(m_piece.capacity());
-    }
-private:
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_busy || m_stop; });
-            if (!m_busy)
-                return;
-            lock.unlock();
-            writePiece(m_file, m_piece);
-            lock.lock();
-            m_busy = false;
-            m_wake.notify_all();
-        }
-    }
-
-    platform::StagedFile &m_file;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::string m_piece; // the thread's while m_busy
-    bool m_busy = false;
-    bool m_stop = false;
-    std::thread m_thread; // last: started once the rest is in place
-};
-
-TDxfFile::TDxfFile() = default;
-
-TDxfFile::~TDxfFile()
-{
-    // The thread stops (after the piece it is writing) before the staged file goes.
-    writer.reset();
-}
-
-namespace {
-
 void spill(TDxfFile &f)
 {
     if (!f.staged || f.text.size() < kSpillAt)
         return;
-    if (!f.writer) {
-        try {
-            f.writer = std::make_unique<TDxfPieceWriter>(*f.staged);
-        } catch (const std::system_error &) {
-            // No thread to be had: the pieces are written here, one after the other.
-        }
-    }
-    if (f.writer) {
-        f.writer->hand(f.text);
-        return;
-    }
-    writePiece(*f.staged, f.text);
+    // A file that failed keeps its failure for the end of file; the text is dropped.
+    if (f.staged->write(f.text.data(), static_cast<qint64>(f.text.size())))
+        f.staged->startWriteback();
     f.text.clear();
 }
 
@@ -446,7 +354,6 @@ void DxfOpenWrite(TDxfFile &f, const QString &fileName)
     f.fileName = fileName;
     f.text.clear();
     f.open = true;
-    f.writer.reset();
     f.staged.reset();
     if (!fileName.isEmpty()) {
         f.staged = std::make_unique<platform::StagedFile>(fileName);
@@ -674,7 +581,6 @@ void DxfWriteEof(TDxfFile &f, const QString &extentsLine)
         return;
     }
     // The rest of the text, then the file takes the target's place.
-    f.writer.reset();
     const std::unique_ptr<platform::StagedFile> staged = std::move(f.staged);
     platform::FileFailure failure;
     const bool ok = staged->write(f.text.data(), static_cast<qint64>(f.text.size())) && staged->finish() &&

@@ -14,28 +14,17 @@
 
 namespace drawing {
 
-class TDxfPieceWriter;
-
 // One file being written. The text goes to a temporary file beside the target a few megabytes
 // at a time and takes the target's place only when the end of file is written: a failed
 // export never leaves half a drawing behind. Without a file name the whole text stays in
 // `text`.
 struct TDxfFile {
-    TDxfFile();
-    ~TDxfFile();
-    TDxfFile(const TDxfFile &) = delete;
-    TDxfFile &operator=(const TDxfFile &) = delete;
-
     QString fileName;
     // The text not yet handed to the temporary file.
     std::string text;
     bool open = false;
     // The temporary file (none without a file name).
     std::unique_ptr<platform::StagedFile> staged;
-    // Writes the pieces of a large file into `staged` on a thread of its own while the next
-    // piece is made (none until the first piece, or where the system gives no thread).
-    // Stopped before `staged` goes.
-    std::unique_ptr<TDxfPieceWriter> writer;
     // Filled by whoever writes many records, so each name is looked up once: the names of the
     // drawing's layers by index, and their encoded forms.
     QList<QString> layerNames;
