@@ -15,11 +15,11 @@ namespace platform {
 namespace {
 
 // Two blocks ready: the taker never waits, and at most 4 MiB lie unused at the end of a run.
-constexpr std::size_t kReadyBlocks = 2;
+constexpr std::size_t kBlocksMadeAhead = 2;
 
 // Fresh pages are faulted in by writing them; one write per 4 KiB where the system cannot be
 // asked to do it at once. The contents stay zero.
-void faultIn(void *block, std::size_t bytes)
+void faultInBlock(void *block, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
     if (madvise(block, bytes, MADV_POPULATE_WRITE) == 0)
@@ -51,14 +51,14 @@ std::unique_ptr<LargeBlockSupply> LargeBlockSupply::start(std::size_t bytes)
         s.thread = std::thread([&s, bytes] {
             std::unique_lock lock(s.mutex);
             for (;;) {
-                s.wake.wait(lock, [&s] { return s.stop || s.ready.size() < kReadyBlocks; });
+                s.wake.wait(lock, [&s] { return s.stop || s.ready.size() < kBlocksMadeAhead; });
                 if (s.stop)
                     return;
                 lock.unlock();
                 void *block = nullptr;
                 try {
                     block = AllocateLargeBlock(bytes);
-                    faultIn(block, bytes);
+                    faultInBlock(block, bytes);
                 } catch (const std::bad_alloc &) {
                     // No memory to spare: the taker allocates (and is told) itself.
                 }
