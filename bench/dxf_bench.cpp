@@ -244,10 +244,12 @@ BENCHMARK(BM_ReadDxfFileBesideDxflib)->UseManualTime()->Unit(benchmark::kMillise
 
 } // namespace
 
-BENCHMARK(BM_ReadDxfMillionEntities)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanDxfMillionUnreadEntities)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDxfTenThousandInserts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefuseDxfNestedBlocks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteDxfMillionEntities)->Unit(benchmark::kMillisecond);
+// Wall-clock time: the reader and the writer hand work to threads of their own, whose time
+// the calling thread's processor time would leave out, and a save waits for the disk.
+BENCHMARK(BM_ReadDxfMillionEntities)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanDxfMillionUnreadEntities)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDxfTenThousandInserts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseDxfNestedBlocks)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDxfMillionEntities)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "platform/core/textfile.h"
 
+#include "platform/core/blocksupply.h"
 #include "platform/core/safefile.h"
 
 #include <QFile>
@@ -266,7 +267,7 @@ TcadList::Node *TcadList::allocNode()
         if (room == kLargestNodes) {
             b.bytes = kHugePage;
             b.mapped = true;
-            b.data = static_cast<std::byte *>(platform::AllocateLargeBlock(b.bytes));
+            b.data = static_cast<std::byte *>(m_blockSupply ? m_blockSupply->take() : platform::AllocateLargeBlock(b.bytes));
         } else {
             b.data = static_cast<std::byte *>(::operator new(b.bytes));
         }
@@ -350,6 +351,20 @@ TEntityRecord *TcadList::AddRecord(const TEntityRecord &record)
     Node *n = newNode(record);
     m_slots.push_back(Slot{n, n->handle});
     return &n->record;
+}
+
+TcadList::TAppendRun::TAppendRun(TcadList &list) : m_list(list)
+{
+    if (list.m_blockSupply)
+        return; // a run within a run: the outer one keeps the supply
+    list.m_blockSupply = platform::LargeBlockSupply::start(kHugePage);
+    m_started = list.m_blockSupply != nullptr;
+}
+
+TcadList::TAppendRun::~TAppendRun()
+{
+    if (m_started)
+        m_list.m_blockSupply.reset();
 }
 
 void TcadList::ReserveSlots(int32_t more)

@@ -14,7 +14,8 @@
 
 namespace platform {
 class StagedFile;
-}
+class LargeBlockSupply;
+} // namespace platform
 
 namespace drawing {
 
@@ -205,6 +206,21 @@ public:
     // Room for `more` slots after the last, so that a long run of appends does not move the
     // slot table (the room is only address space until slots are written).
     void ReserveSlots(int32_t more);
+    // While one lives, a long run of appends (a file being read) takes the list's large record
+    // blocks ready-made from a thread that clears them ahead; the thread stops, and the blocks
+    // not taken go, when it ends. Where no thread is to be had the appends go on as usual.
+    class TAppendRun
+    {
+    public:
+        explicit TAppendRun(TcadList &list);
+        ~TAppendRun();
+        TAppendRun(const TAppendRun &) = delete;
+        TAppendRun &operator=(const TAppendRun &) = delete;
+
+    private:
+        TcadList &m_list;
+        bool m_started = false;
+    };
     // Copies a live slot's record out; an index outside the list or an empty slot raises
     // EDrawingFile (callers are meant to give a live index).
     void GetRecord(int32_t index, TEntityRecord &out) const;
@@ -277,6 +293,7 @@ private:
     std::size_t m_blockRoom = 0; // nodes the newest block holds
     std::size_t m_blockUsed = 0; // of which handed out
     Node *m_freeNodes = nullptr; // freed nodes, linked through their record bytes
+    std::unique_ptr<platform::LargeBlockSupply> m_blockSupply; // during a TAppendRun
     bool m_handles = true;
     int64_t m_loadedBytes = 0; // of the last LoadFromFile
     int64_t m_fileBytes = 0;

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <sys/mman.h>
 #if defined(__SSE2__)
@@ -1205,6 +1207,8 @@ int32_t TDxfReader::run()
             m_nameIndex.insert(key, static_cast<int32_t>(i));
     }
 
+    // The records' fresh memory is cleared beside the reading.
+    const TcadList::TAppendRun appending(*m_args.target);
     try {
         loop();
     } catch (const EDrawingFile &) {
@@ -1537,6 +1541,47 @@ int64_t DxfReaderRecordLimit() { return g_recordLimit.load(); }
 
 namespace {
 
+// Fills a file's mapping in, a few megabytes at a time from its start, on a thread of its own
+// while the reader goes through it: the reader seldom meets a page not yet there, and a file
+// not in the system's cache is read from the disk beside the reading. Stops (and is waited
+// for) when it goes, so the mapping may go after it. Where the system cannot be asked to fill
+// a stretch in, or gives no thread, it asks for the file to be read ahead.
+class TPagesAhead
+{
+public:
+    TPagesAhead(const void *at, std::size_t bytes)
+    {
+#ifdef MADV_POPULATE_READ
+        try {
+            m_thread = std::thread([this, at, bytes] {
+                constexpr std::size_t kStretch = std::size_t(4) << 20;
+                auto *p = static_cast<std::byte *>(const_cast<void *>(at));
+                for (std::size_t done = 0; done < bytes && !m_stop.load(std::memory_order_relaxed); done += kStretch)
+                    if (madvise(p + done, std::min(kStretch, bytes - done), MADV_POPULATE_READ) != 0) {
+                        (void)madvise(p + done, bytes - done, MADV_WILLNEED);
+                        return;
+                    }
+            });
+            return;
+        } catch (const std::system_error &) {
+        }
+#endif
+        (void)madvise(const_cast<void *>(at), bytes, MADV_WILLNEED); // advice only
+    }
+    ~TPagesAhead()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    TPagesAhead(const TPagesAhead &) = delete;
+    TPagesAhead &operator=(const TPagesAhead &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 int32_t readDxfImage(const char *data, std::size_t size, const TDxfReadArgs &args, const QString &fileName)
 {
     if (!args.target)
@@ -1561,17 +1606,19 @@ int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
     // One pass over the file as the system maps it; a file that cannot be mapped (a pipe, a
     // device) is read.
     if (const qint64 size = f.size(); size > 0) {
-#ifdef MAP_POPULATE
-        // The mapping is filled in at once: one call instead of a page fault per 4 KiB read.
+#ifdef MADV_WILLNEED
+        // The mapping is filled in beside the reading, a stretch at a time, instead of by a
+        // page fault per 4 KiB read.
         if (f.handle() >= 0 && static_cast<std::uint64_t>(size) <= SIZE_MAX) {
             const auto bytes = static_cast<std::size_t>(size);
-            void *mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, f.handle(), 0);
+            void *mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, f.handle(), 0);
             if (mapped != MAP_FAILED) {
                 struct TUnmap {
                     void *at;
                     std::size_t bytes;
                     ~TUnmap() { munmap(at, bytes); }
                 } unmap{mapped, bytes};
+                const TPagesAhead filling(mapped, bytes); // stopped before the mapping goes
                 return readDxfImage(static_cast<const char *>(mapped), bytes, args, fileName);
             }
         }

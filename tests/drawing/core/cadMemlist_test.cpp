@@ -216,6 +216,36 @@ TEST(TcadList, RecordsKeepTheirAddressesThroughFreeingAndReuse)
     EXPECT_EQ(tagOf(*list.AddRecord(tagged(5))), 5);
 }
 
+// Appends in a run take their large blocks ready-made from a thread: every record lands whole
+// in a place of its own, a run within a run changes nothing, and the list goes on as usual
+// once the run is over (the blocks made and not taken go with it).
+TEST(TcadList, AppendRunKeepsEveryRecordInAPlaceOfItsOwn)
+{
+    constexpr int kCount = 100000; // several large blocks, more than are made ahead
+    TcadList list;
+    std::vector<const TEntityRecord *> address;
+    {
+        const TcadList::TAppendRun run(list);
+        for (int i = 0; i < kCount / 2; ++i)
+            address.push_back(list.AddRecord(tagged(i)));
+        const TcadList::TAppendRun inner(list);
+        for (int i = kCount / 2; i < kCount - 1000; ++i)
+            address.push_back(list.AddRecord(tagged(i)));
+    }
+    for (int i = kCount - 1000; i < kCount; ++i)
+        address.push_back(list.AddRecord(tagged(i)));
+    ASSERT_EQ(list.Count(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(list.RecordAt(i), address[i]) << i;
+        ASSERT_EQ(tagOf(*address[i]), i) << i;
+    }
+    std::sort(address.begin(), address.end());
+    EXPECT_EQ(std::adjacent_find(address.begin(), address.end()), address.end());
+    list.FreeAll();
+    const TcadList::TAppendRun again(list); // a run on an emptied list, given up at once
+    EXPECT_EQ(tagOf(*list.AddRecord(tagged(7))), 7);
+}
+
 // A slot table past 2 MiB (its large-page kind of block), reserved ahead, grown, cut and
 // emptied: the records stay where their handles say, and an emptied list starts again.
 TEST(TcadList, LargeSlotTableGrowsShrinksAndEmpties)

@@ -651,6 +651,45 @@ TEST(DxfReader, InsertsThatWouldMultiplyBeyondTheLimitAreRefused)
     SetDxfReaderRecordLimit(old);
 }
 
+// A file large enough for the reader to take its records' memory ready-made and to fill the
+// file in beside the reading gives the very records the same text gives from memory, and a
+// read stopped by the record limit half-way keeps what it read and leaves nothing running.
+TEST(DxfReader, LargeFileReadsAsItsTextAndStopsCleanlyAtTheLimit)
+{
+    constexpr int kLines = 60000;
+    std::string text = dxf({"0", "SECTION", "2", "ENTITIES"});
+    for (int i = 0; i < kLines; ++i)
+        text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + ".25\n20\n-" + std::to_string(i) + "\n11\n" +
+                std::to_string(i + 1) + "\n21\n0.5\n";
+    text += dxf({"0", "ENDSEC", "0", "EOF"});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LINEE.DXF"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    const auto fromMemory = readText(text);
+    ASSERT_EQ(fromMemory->list.Count(), kLines);
+    auto readFile = [&](TcadList &list) {
+        TDxfReadArgs a;
+        a.target = &list;
+        return ReadDxf(path, a);
+    };
+    TcadList whole;
+    EXPECT_EQ(readFile(whole), kLines);
+    EXPECT_TRUE(recordsOf(whole) == recordsOf(fromMemory->list));
+
+    const int64_t old = DxfReaderRecordLimit();
+    SetDxfReaderRecordLimit(45000);
+    TcadList stopped;
+    EXPECT_THROW(readFile(stopped), EDrawingFile);
+    SetDxfReaderRecordLimit(old);
+    ASSERT_EQ(stopped.Count(), 45000);
+    EXPECT_EQ(stopped.RecordAt(44999)->p1().x, 44999.25);
+    EXPECT_EQ(stopped.RecordAt(44999)->p2().x, 45000);
+}
+
 TEST(DxfReader, UnequalInsertFactorsMakeTheEllipsesEzdxfMakes)
 {
     // A block circle of r 0.5 and a quarter arc, inserted with factors (2, 3), the same turned
@@ -1012,4 +1051,51 @@ TEST(DxfWriter, LargeFileIsWrittenInPiecesWithTheSameText)
     writeAll(refused);
     EXPECT_THROW(DxfWriteEof(refused, QString()), EDrawingFile);
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// The pieces of a large export are written while the next ones are made: a disk that fills up
+// half-way is still told at the end of file with the disk's own reason, and an export given up
+// half-way (an error while the records are written) leaves only the old file, whichever piece
+// was being written when it stopped.
+TEST(DxfWriter, LargeFileStoppedHalfWayLeavesTheOldFile)
+{
+    testsupport::SmallDisk disk(5 << 20);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const QString name = disk.path() + QStringLiteral("/PIENO.DXF");
+    {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("VECCHIO");
+    }
+    auto writeLines = [](TDxfFile &f, int count) {
+        DxfBeginEntities(f);
+        for (int i = 0; i < count; ++i)
+            DxfWriteLine(f, QStringLiteral("0"), i * 0.5, i * 1.5, 0, i + 10.0, i - 3.0, 1.0);
+    };
+    auto leftAsItWas = [&] {
+        QFile old(name);
+        EXPECT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("VECCHIO"));
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("PIENO.DXF")});
+    };
+
+    TDxfFile full;
+    DxfOpenWrite(full, name);
+    writeLines(full, 100000); // about 12 MB, in pieces of 2
+    try {
+        DxfWriteEof(full, QString());
+        ADD_FAILURE() << "a full disk was not told";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Impossibile scrivere il file %1: spazio esaurito sul disco").arg(name));
+    }
+    leftAsItWas();
+
+    for (int count : {20000, 30000, 40000}) {
+        auto abandoned = std::make_unique<TDxfFile>();
+        DxfOpenWrite(*abandoned, name);
+        writeLines(*abandoned, count);
+        abandoned.reset();
+        leftAsItWas();
+    }
 }

@@ -1,5 +1,7 @@
 #include "platform/core/largepages.h"
 
+#include "platform/core/blocksupply.h"
+
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -43,4 +45,26 @@ TEST(LargeBlocks, VectorKeepsItsValuesAcrossBothKindsOfBlock)
     for (std::uint64_t i = 0; i < v.size(); ++i)
         ASSERT_EQ(v[i], i * 7) << i;
     EXPECT_THROW(v.reserve(v.max_size()), std::bad_alloc); // refused, not a block too small
+}
+
+// Blocks from the supply are whole, zeroed, on the large-page boundary and each its own, for
+// as many as are asked, beyond those made ahead; the ones not taken go with the supply.
+TEST(LargeBlocks, SupplyGivesFreshWholeBlocks)
+{
+    const auto supply = platform::LargeBlockSupply::start(2 * kMiB);
+    ASSERT_NE(supply, nullptr);
+    std::vector<unsigned char *> blocks;
+    for (int i = 0; i < 6; ++i) {
+        auto *p = static_cast<unsigned char *>(supply->take());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % (2 * kMiB), 0u);
+        EXPECT_EQ(p[0] | p[4096] | p[2 * kMiB - 1], 0);
+        std::memset(p, i + 1, 2 * kMiB);
+        blocks.push_back(p);
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(blocks[i][0], i + 1);
+        EXPECT_EQ(blocks[i][2 * kMiB - 1], i + 1);
+        platform::FreeLargeBlock(blocks[i], 2 * kMiB);
+    }
 }
