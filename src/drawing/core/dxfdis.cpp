@@ -23,6 +23,7 @@
 #include <cstring>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -39,6 +40,9 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr std::size_t kMaxLine = 255;
 std::atomic<int64_t> g_recordLimit{20'000'000};
+// From this size of text on, the reading is helped by threads: the file's pages filled in and
+// the records' memory cleared beside it.
+constexpr std::size_t kClearAheadFrom = std::size_t(4) << 20;
 
 // Where the line from `p` ends (its separator), nullptr when it runs to `end`. Nearly every
 // line of a DXF file is shorter than 16 characters: one compare of 16 bytes finds its end.
@@ -1207,8 +1211,11 @@ int32_t TDxfReader::run()
             m_nameIndex.insert(key, static_cast<int32_t>(i));
     }
 
-    // The records' fresh memory is cleared beside the reading.
-    const TcadList::TAppendRun appending(*m_args.target);
+    // The records' fresh memory of a large text is cleared beside the reading; a small one
+    // (a block library, a sheet's frame) fills less than the blocks made ahead would clear.
+    std::optional<TcadList::TAppendRun> appending;
+    if (static_cast<std::size_t>(m_end - m_cur) >= kClearAheadFrom)
+        appending.emplace(*m_args.target);
     try {
         loop();
     } catch (const EDrawingFile &) {
@@ -1609,7 +1616,7 @@ int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
 #ifdef MADV_WILLNEED
         // The mapping is filled in beside the reading, a stretch at a time, instead of by a
         // page fault per 4 KiB read.
-        if (f.handle() >= 0 && static_cast<std::uint64_t>(size) <= SIZE_MAX) {
+        if (f.handle() >= 0 && size >= qint64(kClearAheadFrom) && static_cast<std::uint64_t>(size) <= SIZE_MAX) {
             const auto bytes = static_cast<std::size_t>(size);
             void *mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, f.handle(), 0);
             if (mapped != MAP_FAILED) {

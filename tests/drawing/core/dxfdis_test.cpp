@@ -656,12 +656,13 @@ TEST(DxfReader, InsertsThatWouldMultiplyBeyondTheLimitAreRefused)
 // read stopped by the record limit half-way keeps what it read and leaves nothing running.
 TEST(DxfReader, LargeFileReadsAsItsTextAndStopsCleanlyAtTheLimit)
 {
-    constexpr int kLines = 60000;
+    constexpr int kLines = 90000; // over 4 MiB: read with the threads that help a large file
     std::string text = dxf({"0", "SECTION", "2", "ENTITIES"});
     for (int i = 0; i < kLines; ++i)
         text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + ".25\n20\n-" + std::to_string(i) + "\n11\n" +
                 std::to_string(i + 1) + "\n21\n0.5\n";
     text += dxf({"0", "ENDSEC", "0", "EOF"});
+    ASSERT_GT(text.size(), std::size_t(4) << 20);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("LINEE.DXF"));
     {
