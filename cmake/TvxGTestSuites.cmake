@@ -5,6 +5,10 @@
 #
 # A ctest test is named `<prefix><executable>.<Suite>` (`test_window.CadSettings`,
 # `it_IT.test_sections.SiblingExportFiles`): two executables may hold suites of the same name.
+# With `PER executable` every suite of the executable runs in one process instead, a ctest test
+# named `<prefix><executable>` (the sanitizer tree: there a process's start and its leak check
+# at exit cost more than most suites); its COST is its number of tests, so that ctest, without
+# the timings of an earlier run, starts the largest executables first.
 # The test main exits with TVX_TEST_SKIP_CODE when every test it ran skipped itself, so a suite
 # skipped as a whole shows as skipped; a suite where only some tests skip passes and names the
 # skipped ones in its output. A failure is never taken for a skip.
@@ -22,11 +26,17 @@ endfunction()
 
 # tvx_gtest_register_suites(EXECUTABLE <path> NAME <name> WORKING_DIRECTORY <dir> OUTPUT <file>
 #   TIMEOUT <s> SKIP_CODE <code> DISCOVERY_TIMEOUT <s> RUNS <prefix>=<LC_ALL value> ...
-#   [ALONE <Suite.Test> ...])
+#   [PER suite|executable] [ALONE <Suite.Test> ...])
 # Each ALONE test is a ctest test of its own (`<prefix><executable>.<Suite>.<Test>`), left out of
-# its suite's run; a name the executable does not list stops ctest.
+# its suite's (or executable's) run; a name the executable does not list stops ctest.
 function(tvx_gtest_register_suites)
-  cmake_parse_arguments(ARG "" "EXECUTABLE;NAME;WORKING_DIRECTORY;OUTPUT;TIMEOUT;SKIP_CODE;DISCOVERY_TIMEOUT" "RUNS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXECUTABLE;NAME;WORKING_DIRECTORY;OUTPUT;TIMEOUT;SKIP_CODE;DISCOVERY_TIMEOUT;PER" "RUNS;ALONE" ${ARGN})
+  if(NOT ARG_PER)
+    set(ARG_PER suite)
+  endif()
+  if(NOT ARG_PER MATCHES "^(suite|executable)$")
+    message(FATAL_ERROR "PER ${ARG_PER}: one ctest test per suite or per executable")
+  endif()
   execute_process(
     COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
     WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}"
@@ -69,31 +79,50 @@ function(tvx_gtest_register_suites)
     string(REGEX MATCH "^([^=]*)=(.*)$" _ "${run}")
     set(prefix "${CMAKE_MATCH_1}")
     set(locale "${CMAKE_MATCH_2}")
+    # Entries: <ctest name>|<gtest filter>|<cost>
     set(entries "")
-    foreach(suite IN LISTS suites)
-      set(without "")
+    if(ARG_PER STREQUAL "executable")
+      set(filter "*")
       foreach(test IN LISTS ARG_ALONE)
-        if(test MATCHES "^(.*)\\.[^.]*$" AND CMAKE_MATCH_1 STREQUAL suite)
-          list(APPEND without "${test}")
-          list(APPEND entries "${prefix}${ARG_NAME}.${test}|${test}")
-        endif()
+        list(APPEND entries "${prefix}${ARG_NAME}.${test}|${test}|1")
       endforeach()
-      set(filter "${suite}.*")
-      if(without)
-        list(JOIN without ":" without)
+      if(ARG_ALONE)
+        list(JOIN ARG_ALONE ":" without)
         string(APPEND filter "-${without}")
       endif()
-      list(APPEND entries "${prefix}${ARG_NAME}.${suite}|${filter}")
-    endforeach()
+      list(LENGTH tests count)
+      list(APPEND entries "${prefix}${ARG_NAME}|${filter}|${count}")
+    else()
+      foreach(suite IN LISTS suites)
+        set(without "")
+        foreach(test IN LISTS ARG_ALONE)
+          if(test MATCHES "^(.*)\\.[^.]*$" AND CMAKE_MATCH_1 STREQUAL suite)
+            list(APPEND without "${test}")
+            list(APPEND entries "${prefix}${ARG_NAME}.${test}|${test}|0")
+          endif()
+        endforeach()
+        set(filter "${suite}.*")
+        if(without)
+          list(JOIN without ":" without)
+          string(APPEND filter "-${without}")
+        endif()
+        list(APPEND entries "${prefix}${ARG_NAME}.${suite}|${filter}|0")
+      endforeach()
+    endif()
     foreach(entry IN LISTS entries)
-      string(REGEX MATCH "^([^|]*)\\|(.*)$" _ "${entry}")
+      string(REGEX MATCH "^([^|]*)\\|(.*)\\|([0-9]+)$" _ "${entry}")
+      set(cost "${CMAKE_MATCH_3}")
       _tvx_gtest_quote(name "${CMAKE_MATCH_1}")
       _tvx_gtest_quote(filter "--gtest_filter=${CMAKE_MATCH_2}")
       string(APPEND script
         "add_test(${name} ${exe} ${filter})\n"
         "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${wd}"
         " ENVIRONMENT \"LC_ALL=${locale};TVX_TEST_SKIP_CODE=${ARG_SKIP_CODE}\""
-        " SKIP_RETURN_CODE ${ARG_SKIP_CODE} TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_NAME})\n")
+        " SKIP_RETURN_CODE ${ARG_SKIP_CODE} TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_NAME}")
+      if(cost GREATER 0)
+        string(APPEND script " COST ${cost}")
+      endif()
+      string(APPEND script ")\n")
     endforeach()
   endforeach()
   file(WRITE "${ARG_OUTPUT}" "${script}")
