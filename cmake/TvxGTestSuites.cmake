@@ -5,10 +5,12 @@
 #
 # A ctest test is named `<prefix><executable>.<Suite>` (`test_window.CadSettings`,
 # `it_IT.test_sections.SiblingExportFiles`): two executables may hold suites of the same name.
-# With `PER executable` every suite of the executable runs in one process instead, a ctest test
-# named `<prefix><executable>` (the sanitizer tree: there a process's start and its leak check
-# at exit cost more than most suites); its COST is its number of tests, so that ctest, without
-# the timings of an earlier run, starts the largest executables first.
+# With `PER <n>` (n > 1) the suites run in groups of n in one process, in the order the
+# executable lists them, a ctest test named `<prefix><executable>.<FirstSuite>..<LastSuite>`
+# (the sanitizer tree: there a process's start and its leak check at exit cost more than most
+# suites); `PER 0` runs every suite of the executable in one process (`<prefix><executable>`).
+# A group's COST is its number of tests, so that ctest, without the timings of an earlier run,
+# starts the largest groups first.
 # The test main exits with TVX_TEST_SKIP_CODE when every test it ran skipped itself, so a suite
 # skipped as a whole shows as skipped; a suite where only some tests skip passes and names the
 # skipped ones in its output. A failure is never taken for a skip.
@@ -26,16 +28,16 @@ endfunction()
 
 # tvx_gtest_register_suites(EXECUTABLE <path> NAME <name> WORKING_DIRECTORY <dir> OUTPUT <file>
 #   TIMEOUT <s> SKIP_CODE <code> DISCOVERY_TIMEOUT <s> RUNS <prefix>=<LC_ALL value> ...
-#   [PER suite|executable] [ALONE <Suite.Test> ...])
+#   [PER <suites a process>] [ALONE <Suite.Test> ...])
 # Each ALONE test is a ctest test of its own (`<prefix><executable>.<Suite>.<Test>`), left out of
-# its suite's (or executable's) run; a name the executable does not list stops ctest.
+# its suite's (or group's) run; a name the executable does not list stops ctest.
 function(tvx_gtest_register_suites)
   cmake_parse_arguments(ARG "" "EXECUTABLE;NAME;WORKING_DIRECTORY;OUTPUT;TIMEOUT;SKIP_CODE;DISCOVERY_TIMEOUT;PER" "RUNS;ALONE" ${ARGN})
-  if(NOT ARG_PER)
-    set(ARG_PER suite)
+  if(ARG_PER STREQUAL "")
+    set(ARG_PER 1)
   endif()
-  if(NOT ARG_PER MATCHES "^(suite|executable)$")
-    message(FATAL_ERROR "PER ${ARG_PER}: one ctest test per suite or per executable")
+  if(NOT ARG_PER MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "PER ${ARG_PER}: the number of suites a process runs (0: all)")
   endif()
   execute_process(
     COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
@@ -81,17 +83,53 @@ function(tvx_gtest_register_suites)
     set(locale "${CMAKE_MATCH_2}")
     # Entries: <ctest name>|<gtest filter>|<cost>
     set(entries "")
-    if(ARG_PER STREQUAL "executable")
-      set(filter "*")
-      foreach(test IN LISTS ARG_ALONE)
-        list(APPEND entries "${prefix}${ARG_NAME}.${test}|${test}|1")
-      endforeach()
-      if(ARG_ALONE)
-        list(JOIN ARG_ALONE ":" without)
-        string(APPEND filter "-${without}")
+    if(NOT ARG_PER EQUAL 1)
+      list(LENGTH suites nsuites)
+      set(per ${ARG_PER})
+      if(per EQUAL 0)
+        set(per ${nsuites})
       endif()
-      list(LENGTH tests count)
-      list(APPEND entries "${prefix}${ARG_NAME}|${filter}|${count}")
+      set(first 0)
+      while(first LESS nsuites)
+        math(EXPR last "${first} + ${per} - 1")
+        if(last GREATER_EQUAL nsuites)
+          math(EXPR last "${nsuites} - 1")
+        endif()
+        set(patterns "")
+        set(without "")
+        set(count 0)
+        foreach(i RANGE ${first} ${last})
+          list(GET suites ${i} suite)
+          list(APPEND patterns "${suite}.*")
+          foreach(test IN LISTS tests)
+            if(test MATCHES "^(.*)\\.[^.]*$" AND CMAKE_MATCH_1 STREQUAL suite)
+              math(EXPR count "${count} + 1")
+            endif()
+          endforeach()
+          foreach(test IN LISTS ARG_ALONE)
+            if(test MATCHES "^(.*)\\.[^.]*$" AND CMAKE_MATCH_1 STREQUAL suite)
+              list(APPEND without "${test}")
+              list(APPEND entries "${prefix}${ARG_NAME}.${test}|${test}|1")
+            endif()
+          endforeach()
+        endforeach()
+        list(JOIN patterns ":" filter)
+        if(without)
+          list(JOIN without ":" without)
+          string(APPEND filter "-${without}")
+        endif()
+        list(GET suites ${first} from)
+        list(GET suites ${last} to)
+        if(ARG_PER EQUAL 0)
+          set(group "${prefix}${ARG_NAME}")
+        elseif(first EQUAL last)
+          set(group "${prefix}${ARG_NAME}.${from}")
+        else()
+          set(group "${prefix}${ARG_NAME}.${from}..${to}")
+        endif()
+        list(APPEND entries "${group}|${filter}|${count}")
+        math(EXPR first "${last} + 1")
+      endwhile()
     else()
       foreach(suite IN LISTS suites)
         set(without "")

@@ -67,12 +67,12 @@ endfunction()
 
 # Seconds a test suite may run (all its tests in one process, under the sanitizers too).
 set(TVX_TEST_SUITE_TIMEOUT 900 CACHE STRING "Seconds a gtest suite may run")
-# What one ctest test of a test executable runs (cmake/TvxGTestSuites.cmake): a gtest suite, or
-# every suite of the executable in one process (the sanitizer preset: a sanitized process's start
-# and its leak check at exit cost more than most suites), then allowed TVX_TEST_EXECUTABLE_TIMEOUT.
-set(TVX_TEST_PROCESS suite CACHE STRING "One ctest test per gtest suite (suite) or per test executable (executable)")
-set_property(CACHE TVX_TEST_PROCESS PROPERTY STRINGS suite executable)
-set(TVX_TEST_EXECUTABLE_TIMEOUT 1800 CACHE STRING "Seconds a test executable may run whole")
+# How many gtest suites of a test executable one ctest test runs in one process
+# (cmake/TvxGTestSuites.cmake): 1, or groups of n (the sanitizer preset: a sanitized process's
+# start and its leak check at exit cost more than most suites), 0 every suite of the executable.
+# Groups are allowed TVX_TEST_GROUP_TIMEOUT.
+set(TVX_TEST_SUITES_PER_PROCESS 1 CACHE STRING "gtest suites one ctest test runs (0: the whole executable)")
+set(TVX_TEST_GROUP_TIMEOUT 1800 CACHE STRING "Seconds a group of gtest suites may run")
 
 # tvx_add_test(test_name DIRS <folders under tests/> LINK <targets> [GUI] [LOCALE_RERUN] [NO_UNITY]
 #              [ALONE <Suite.Test>...])
@@ -111,8 +111,8 @@ function(tvx_add_test name)
     list(APPEND runs "it_IT.=it_IT.UTF-8")
   endif()
   set(timeout ${TVX_TEST_SUITE_TIMEOUT})
-  if(TVX_TEST_PROCESS STREQUAL "executable")
-    set(timeout ${TVX_TEST_EXECUTABLE_TIMEOUT})
+  if(NOT TVX_TEST_SUITES_PER_PROCESS EQUAL 1)
+    set(timeout ${TVX_TEST_GROUP_TIMEOUT})
   endif()
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites)
   set(script ${PROJECT_SOURCE_DIR}/cmake/TvxGTestSuites.cmake)
@@ -126,7 +126,7 @@ function(tvx_add_test name)
     tvx_gtest_register_suites(EXECUTABLE \"$<TARGET_FILE:${name}>\" NAME ${name}
       WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\" OUTPUT \"${base}_tests.cmake\"
       TIMEOUT ${timeout} SKIP_CODE 77 DISCOVERY_TIMEOUT 60 RUNS ${runs}
-      PER ${TVX_TEST_PROCESS} ALONE ${ARG_ALONE})
+      PER ${TVX_TEST_SUITES_PER_PROCESS} ALONE ${ARG_ALONE})
   endif()
   include(\"${base}_tests.cmake\")
 else()
