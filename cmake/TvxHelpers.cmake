@@ -151,8 +151,13 @@ option(TVX_PCH "Precompile the common standard, Qt and gtest headers" ON)
 # headers (the test_* kinds), after the build type's own. The default preset compiles them with
 # -O0: optimising the test files' gtest and fixture code cost about half of their compile time,
 # and the code under test (the libraries, which the benchmarks and the program use too) keeps
-# -O2. The sanitizer preset compiles the whole tree at -O0.
+# -O2. The sanitizer preset compiles them at -O0 too.
 set(TVX_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test executables and test helpers")
+# Compile options of the libraries and programs that link QtWidgets (the windows and forms) and
+# of their precompiled header, after the build type's own. The sanitizer preset compiles them at
+# -O0 (half their compile time); the headless layers, whose readers the fuzz targets run, keep
+# -O1, as optimised code runs several times more inputs in the fuzzing time.
+set(TVX_WIDGETS_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the libraries and programs that link QtWidgets")
 
 set(TVX_PCH_HEADERS_core
   <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <map> <memory>
@@ -197,13 +202,15 @@ endfunction()
 # tvx_use_pch(target [TEST] LINK <link items>): the target reuses its kind's precompiled header.
 function(tvx_use_pch target)
   cmake_parse_arguments(ARG "TEST" "" "LINK" ${ARGN})
+  _tvx_qt_level(level ${ARG_LINK})
   if(ARG_TEST AND TVX_TEST_COMPILE_OPTIONS)
     target_compile_options(${target} PRIVATE ${TVX_TEST_COMPILE_OPTIONS})
+  elseif(NOT ARG_TEST AND level STREQUAL "widgets" AND TVX_WIDGETS_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${TVX_WIDGETS_COMPILE_OPTIONS})
   endif()
   if(NOT TVX_PCH)
     return()
   endif()
-  _tvx_qt_level(level ${ARG_LINK})
   set(kind ${level})
   set(headers ${TVX_PCH_HEADERS_${level}})
   set(link ${TVX_PCH_LINK_${level}})
@@ -225,6 +232,8 @@ function(tvx_use_pch target)
     add_library(${host} STATIC ${src})
     if(ARG_TEST AND TVX_TEST_COMPILE_OPTIONS)
       target_compile_options(${host} PRIVATE ${TVX_TEST_COMPILE_OPTIONS})
+    elseif(NOT ARG_TEST AND level STREQUAL "widgets" AND TVX_WIDGETS_COMPILE_OPTIONS)
+      target_compile_options(${host} PRIVATE ${TVX_WIDGETS_COMPILE_OPTIONS})
     endif()
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       # Without the headers' timestamps inside, a clang precompiled header is the same file in
