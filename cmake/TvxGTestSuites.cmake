@@ -5,6 +5,12 @@
 #
 # A ctest test is named `<prefix><executable>.<Suite>` (`test_window.CadSettings`,
 # `it_IT.test_sections.SiblingExportFiles`): two executables may hold suites of the same name.
+# With `PER <n>` (n > 1) the suites run in groups of n in one process, in the order the
+# executable lists them, a ctest test named `<prefix><executable>.<FirstSuite>..<LastSuite>`
+# (the sanitizer tree: there a process's start and its leak check at exit cost more than most
+# suites); `PER 0` runs every suite of the executable in one process (`<prefix><executable>`).
+# A group's COST is its number of tests, so that ctest, without the timings of an earlier run,
+# starts the largest groups first.
 # The test main exits with TVX_TEST_SKIP_CODE when every test it ran skipped itself, so a suite
 # skipped as a whole shows as skipped; a suite where only some tests skip passes and names the
 # skipped ones in its output. A failure is never taken for a skip.
@@ -22,11 +28,17 @@ endfunction()
 
 # tvx_gtest_register_suites(EXECUTABLE <path> NAME <name> WORKING_DIRECTORY <dir> OUTPUT <file>
 #   TIMEOUT <s> SKIP_CODE <code> DISCOVERY_TIMEOUT <s> RUNS <prefix>=<LC_ALL value> ...
-#   [ALONE <Suite.Test> ...])
+#   [PER <suites a process>] [ALONE <Suite.Test> ...])
 # Each ALONE test is a ctest test of its own (`<prefix><executable>.<Suite>.<Test>`), left out of
-# its suite's run; a name the executable does not list stops ctest.
+# its suite's (or group's) run; a name the executable does not list stops ctest.
 function(tvx_gtest_register_suites)
-  cmake_parse_arguments(ARG "" "EXECUTABLE;NAME;WORKING_DIRECTORY;OUTPUT;TIMEOUT;SKIP_CODE;DISCOVERY_TIMEOUT" "RUNS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXECUTABLE;NAME;WORKING_DIRECTORY;OUTPUT;TIMEOUT;SKIP_CODE;DISCOVERY_TIMEOUT;PER" "RUNS;ALONE" ${ARGN})
+  if(ARG_PER STREQUAL "")
+    set(ARG_PER 1)
+  endif()
+  if(NOT ARG_PER MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "PER ${ARG_PER}: the number of suites a process runs (0: all)")
+  endif()
   execute_process(
     COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
     WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}"
@@ -69,31 +81,86 @@ function(tvx_gtest_register_suites)
     string(REGEX MATCH "^([^=]*)=(.*)$" _ "${run}")
     set(prefix "${CMAKE_MATCH_1}")
     set(locale "${CMAKE_MATCH_2}")
+    # Entries: <ctest name>|<gtest filter>|<cost>
     set(entries "")
-    foreach(suite IN LISTS suites)
-      set(without "")
-      foreach(test IN LISTS ARG_ALONE)
-        if(test MATCHES "^(.*)\\.[^.]*$" AND CMAKE_MATCH_1 STREQUAL suite)
-          list(APPEND without "${test}")
-          list(APPEND entries "${prefix}${ARG_NAME}.${test}|${test}")
-        endif()
-      endforeach()
-      set(filter "${suite}.*")
-      if(without)
-        list(JOIN without ":" without)
-        string(APPEND filter "-${without}")
+    if(NOT ARG_PER EQUAL 1)
+      list(LENGTH suites nsuites)
+      set(per ${ARG_PER})
+      if(per EQUAL 0)
+        set(per ${nsuites})
       endif()
-      list(APPEND entries "${prefix}${ARG_NAME}.${suite}|${filter}")
-    endforeach()
+      set(first 0)
+      while(first LESS nsuites)
+        math(EXPR last "${first} + ${per} - 1")
+        if(last GREATER_EQUAL nsuites)
+          math(EXPR last "${nsuites} - 1")
+        endif()
+        set(patterns "")
+        set(without "")
+        set(count 0)
+        foreach(i RANGE ${first} ${last})
+          list(GET suites ${i} suite)
+          list(APPEND patterns "${suite}.*")
+          foreach(test IN LISTS tests)
+            if(test MATCHES "^(.*)\\.[^.]*$" AND CMAKE_MATCH_1 STREQUAL suite)
+              math(EXPR count "${count} + 1")
+            endif()
+          endforeach()
+          foreach(test IN LISTS ARG_ALONE)
+            if(test MATCHES "^(.*)\\.[^.]*$" AND CMAKE_MATCH_1 STREQUAL suite)
+              list(APPEND without "${test}")
+              list(APPEND entries "${prefix}${ARG_NAME}.${test}|${test}|1")
+            endif()
+          endforeach()
+        endforeach()
+        list(JOIN patterns ":" filter)
+        if(without)
+          list(JOIN without ":" without)
+          string(APPEND filter "-${without}")
+        endif()
+        list(GET suites ${first} from)
+        list(GET suites ${last} to)
+        if(ARG_PER EQUAL 0)
+          set(group "${prefix}${ARG_NAME}")
+        elseif(first EQUAL last)
+          set(group "${prefix}${ARG_NAME}.${from}")
+        else()
+          set(group "${prefix}${ARG_NAME}.${from}..${to}")
+        endif()
+        list(APPEND entries "${group}|${filter}|${count}")
+        math(EXPR first "${last} + 1")
+      endwhile()
+    else()
+      foreach(suite IN LISTS suites)
+        set(without "")
+        foreach(test IN LISTS ARG_ALONE)
+          if(test MATCHES "^(.*)\\.[^.]*$" AND CMAKE_MATCH_1 STREQUAL suite)
+            list(APPEND without "${test}")
+            list(APPEND entries "${prefix}${ARG_NAME}.${test}|${test}|0")
+          endif()
+        endforeach()
+        set(filter "${suite}.*")
+        if(without)
+          list(JOIN without ":" without)
+          string(APPEND filter "-${without}")
+        endif()
+        list(APPEND entries "${prefix}${ARG_NAME}.${suite}|${filter}|0")
+      endforeach()
+    endif()
     foreach(entry IN LISTS entries)
-      string(REGEX MATCH "^([^|]*)\\|(.*)$" _ "${entry}")
+      string(REGEX MATCH "^([^|]*)\\|(.*)\\|([0-9]+)$" _ "${entry}")
+      set(cost "${CMAKE_MATCH_3}")
       _tvx_gtest_quote(name "${CMAKE_MATCH_1}")
       _tvx_gtest_quote(filter "--gtest_filter=${CMAKE_MATCH_2}")
       string(APPEND script
         "add_test(${name} ${exe} ${filter})\n"
         "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${wd}"
         " ENVIRONMENT \"LC_ALL=${locale};TVX_TEST_SKIP_CODE=${ARG_SKIP_CODE}\""
-        " SKIP_RETURN_CODE ${ARG_SKIP_CODE} TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_NAME})\n")
+        " SKIP_RETURN_CODE ${ARG_SKIP_CODE} TIMEOUT ${ARG_TIMEOUT} LABELS ${ARG_NAME}")
+      if(cost GREATER 0)
+        string(APPEND script " COST ${cost}")
+      endif()
+      string(APPEND script ")\n")
     endforeach()
   endforeach()
   file(WRITE "${ARG_OUTPUT}" "${script}")

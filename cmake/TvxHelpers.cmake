@@ -67,6 +67,12 @@ endfunction()
 
 # Seconds a test suite may run (all its tests in one process, under the sanitizers too).
 set(TVX_TEST_SUITE_TIMEOUT 900 CACHE STRING "Seconds a gtest suite may run")
+# How many gtest suites of a test executable one ctest test runs in one process
+# (cmake/TvxGTestSuites.cmake): 1, or groups of n (the sanitizer preset: a sanitized process's
+# start and its leak check at exit cost more than most suites), 0 every suite of the executable.
+# Groups are allowed TVX_TEST_GROUP_TIMEOUT.
+set(TVX_TEST_SUITES_PER_PROCESS 1 CACHE STRING "gtest suites one ctest test runs (0: the whole executable)")
+set(TVX_TEST_GROUP_TIMEOUT 1800 CACHE STRING "Seconds a group of gtest suites may run")
 
 # tvx_add_test(test_name DIRS <folders under tests/> LINK <targets> [GUI] [LOCALE_RERUN] [NO_UNITY]
 #              [ALONE <Suite.Test>...])
@@ -104,6 +110,10 @@ function(tvx_add_test name)
   if(ARG_LOCALE_RERUN)
     list(APPEND runs "it_IT.=it_IT.UTF-8")
   endif()
+  set(timeout ${TVX_TEST_SUITE_TIMEOUT})
+  if(NOT TVX_TEST_SUITES_PER_PROCESS EQUAL 1)
+    set(timeout ${TVX_TEST_GROUP_TIMEOUT})
+  endif()
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites)
   set(script ${PROJECT_SOURCE_DIR}/cmake/TvxGTestSuites.cmake)
   file(GENERATE OUTPUT ${base}_include.cmake CONTENT
@@ -115,8 +125,8 @@ function(tvx_add_test name)
     include(\"${script}\")
     tvx_gtest_register_suites(EXECUTABLE \"$<TARGET_FILE:${name}>\" NAME ${name}
       WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\" OUTPUT \"${base}_tests.cmake\"
-      TIMEOUT ${TVX_TEST_SUITE_TIMEOUT} SKIP_CODE 77 DISCOVERY_TIMEOUT 60 RUNS ${runs}
-      ALONE ${ARG_ALONE})
+      TIMEOUT ${timeout} SKIP_CODE 77 DISCOVERY_TIMEOUT 60 RUNS ${runs}
+      PER ${TVX_TEST_SUITES_PER_PROCESS} ALONE ${ARG_ALONE})
   endif()
   include(\"${base}_tests.cmake\")
 else()
@@ -138,10 +148,16 @@ endfunction()
 option(TVX_PCH "Precompile the common standard, Qt and gtest headers" ON)
 
 # Compile options of the test executables and the test helpers that share their precompiled
-# headers (the test_* kinds), after the build type's own. The sanitizer tree compiles them with
-# -O0: optimising the test files' gtest and fixture code under the sanitizers cost more than half
-# of their compile time, and the code under test (the libraries) keeps the tree's -O1.
+# headers (the test_* kinds), after the build type's own. The default preset compiles them with
+# -O0: optimising the test files' gtest and fixture code cost about half of their compile time,
+# and the code under test (the libraries, which the benchmarks and the program use too) keeps
+# -O2. The sanitizer preset compiles them at -O0 too.
 set(TVX_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test executables and test helpers")
+# Compile options of the libraries and programs that link QtWidgets (the windows and forms) and
+# of their precompiled header, after the build type's own. The sanitizer preset compiles them at
+# -O0 (half their compile time); the headless layers, whose readers the fuzz targets run, keep
+# -O1, as optimised code runs several times more inputs in the fuzzing time.
+set(TVX_WIDGETS_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the libraries and programs that link QtWidgets")
 
 set(TVX_PCH_HEADERS_core
   <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <limits> <map> <memory>
@@ -186,13 +202,15 @@ endfunction()
 # tvx_use_pch(target [TEST] LINK <link items>): the target reuses its kind's precompiled header.
 function(tvx_use_pch target)
   cmake_parse_arguments(ARG "TEST" "" "LINK" ${ARGN})
+  _tvx_qt_level(level ${ARG_LINK})
   if(ARG_TEST AND TVX_TEST_COMPILE_OPTIONS)
     target_compile_options(${target} PRIVATE ${TVX_TEST_COMPILE_OPTIONS})
+  elseif(NOT ARG_TEST AND level STREQUAL "widgets" AND TVX_WIDGETS_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${TVX_WIDGETS_COMPILE_OPTIONS})
   endif()
   if(NOT TVX_PCH)
     return()
   endif()
-  _tvx_qt_level(level ${ARG_LINK})
   set(kind ${level})
   set(headers ${TVX_PCH_HEADERS_${level}})
   set(link ${TVX_PCH_LINK_${level}})
@@ -214,6 +232,8 @@ function(tvx_use_pch target)
     add_library(${host} STATIC ${src})
     if(ARG_TEST AND TVX_TEST_COMPILE_OPTIONS)
       target_compile_options(${host} PRIVATE ${TVX_TEST_COMPILE_OPTIONS})
+    elseif(NOT ARG_TEST AND level STREQUAL "widgets" AND TVX_WIDGETS_COMPILE_OPTIONS)
+      target_compile_options(${host} PRIVATE ${TVX_WIDGETS_COMPILE_OPTIONS})
     endif()
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       # Without the headers' timestamps inside, a clang precompiled header is the same file in
@@ -226,4 +246,62 @@ function(tvx_use_pch target)
     target_precompile_headers(${host} PRIVATE ${headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${host})
+endfunction()
+
+# moc without the compiler's own include folders. AUTOMOC hands moc the target's include folders
+# and then the compiler's implicit ones (the C++ standard library, the C library, clang's), and
+# moc follows every #include it can resolve to collect macros: through <QObject> into the whole
+# standard library, for each header with Q_OBJECT (0.9 s a header, most of a tree's AUTOMOC time).
+# moc needs the project's and Qt's headers (Qt's carry the Q_MOC_INCLUDE lines of property
+# types); the standard headers change nothing it writes. tvx_moc_without_system_includes() gives
+# every AUTOMOC target of the project a moc that drops those folders from its command line.
+# TVX_MOC_SYSTEM_INCLUDES=ON keeps CMake's own call.
+option(TVX_MOC_SYSTEM_INCLUDES "Let moc read the compiler's own include folders" OFF)
+
+function(_tvx_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _tvx_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(tvx_moc_without_system_includes)
+  if(TVX_MOC_SYSTEM_INCLUDES OR NOT TARGET Qt6::moc)
+    return()
+  endif()
+  get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+  if(NOT moc)
+    get_target_property(configs Qt6::moc IMPORTED_CONFIGURATIONS)
+    list(GET configs 0 config)
+    get_target_property(moc Qt6::moc IMPORTED_LOCATION_${config})
+  endif()
+  set(drop "")
+  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    string(APPEND drop "    \"-I${dir}\") ;;\n")
+  endforeach()
+  set(wrapper ${PROJECT_BINARY_DIR}/tvx_moc.sh)
+  file(WRITE ${wrapper}.tmp "#!/bin/sh
+# Written by cmake/TvxHelpers.cmake: moc without the compiler's own include folders.
+for arg do
+  shift
+  case \"\$arg\" in
+${drop}    *) set -- \"\$@\" \"\$arg\" ;;
+  esac
+done
+exec \"${moc}\" \"\$@\"
+")
+  file(COPY_FILE ${wrapper}.tmp ${wrapper} ONLY_IF_DIFFERENT)
+  file(REMOVE ${wrapper}.tmp)
+  file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+  _tvx_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+    endif()
+  endforeach()
 endfunction()
