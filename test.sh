@@ -5,4 +5,6 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
+# One test more than there are cores: the tests on the virtual X screen spend much of their
+# time waiting for the program's windows, and a core would stand idle meanwhile.
+ctest --test-dir build --output-on-failure -j "$(($(nproc) + 1))" "$@"

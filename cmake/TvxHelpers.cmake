@@ -68,8 +68,9 @@ endfunction()
 # Seconds a test suite may run (all its tests in one process, under the sanitizers too).
 set(TVX_TEST_SUITE_TIMEOUT 900 CACHE STRING "Seconds a gtest suite may run")
 # How many gtest suites of a test executable one ctest test runs in one process
-# (cmake/TvxGTestSuites.cmake): 1, or groups of n (the sanitizer preset: a sanitized process's
-# start and its leak check at exit cost more than most suites), 0 every suite of the executable.
+# (cmake/TvxGTestSuites.cmake): 1, or groups of n (both presets take 4: a process's start, and
+# under the sanitizers its leak check at exit, cost more than most suites), 0 every suite of the
+# executable.
 # Groups are allowed TVX_TEST_GROUP_TIMEOUT.
 set(TVX_TEST_SUITES_PER_PROCESS 1 CACHE STRING "gtest suites one ctest test runs (0: the whole executable)")
 set(TVX_TEST_GROUP_TIMEOUT 1800 CACHE STRING "Seconds a group of gtest suites may run")
