@@ -173,28 +173,29 @@ void fillLines(Tcadeng &engine)
     }
 }
 
-// The engine painting the drawing of `fill` over the whole window on `painter`'s device.
-void paintDrawing(QPainter &painter, void (*fill)(Tcadeng &))
+// The engine painting the drawing of `fill` over the whole window of a black picture.
+QImage paintDrawing(void (*fill)(Tcadeng &))
 {
-    Tcadeng engine(&painter, 640, 480, 0x000000, 0xFFFFFF);
-    engine.NewDrawing();
-    engine.Entities->FreeAll();
-    fill(engine);
-    engine.ZoomWindow({0, 0, 0}, {640, 480, 0}, 2);
-    engine.Redraw(true);
+    QImage got(640, 480, QImage::Format_RGB32);
+    got.fill(Qt::black);
+    QPainter painter(&got);
+    {
+        Tcadeng engine(&painter, 640, 480, 0x000000, 0xFFFFFF);
+        engine.NewDrawing();
+        engine.Entities->FreeAll();
+        fill(engine);
+        engine.ZoomWindow({0, 0, 0}, {640, 480, 0}, 2);
+        engine.Redraw(true);
+    }
+    painter.end();
+    return got;
 }
 
 // The repaint keeps these strokes to its end and paints them by pen: every pixel stays as the
 // engine painted it when it kept them batch by batch.
 TEST(CadengRenderPixels, LinesKeptToTheEndKeepEveryPixel)
 {
-    QImage got(640, 480, QImage::Format_RGB32);
-    got.fill(Qt::black);
-    {
-        QPainter painter(&got);
-        paintDrawing(painter, fillLines);
-    }
-    expectReferencePixels(got, QStringLiteral("drawing/render_lines_plan.png"), 1.0 / 10);
+    expectReferencePixels(paintDrawing(fillLines), QStringLiteral("drawing/render_lines_plan.png"), 1.0 / 10);
 }
 
 // Shapes among lines, the way a repaint keeps them to its end: arcs, circles, faces, solids and
@@ -252,13 +253,7 @@ void fillShapes(Tcadeng &engine)
 // pixel stays as the engine painted it when it painted each shape where it came.
 TEST(CadengRenderPixels, ShapesKeptToTheEndKeepEveryPixel)
 {
-    QImage got(640, 480, QImage::Format_RGB32);
-    got.fill(Qt::black);
-    {
-        QPainter painter(&got);
-        paintDrawing(painter, fillShapes);
-    }
-    expectReferencePixels(got, QStringLiteral("drawing/render_shapes_plan.png"), 1.0 / 4);
+    expectReferencePixels(paintDrawing(fillShapes), QStringLiteral("drawing/render_shapes_plan.png"), 1.0 / 4);
 }
 
 } // namespace
