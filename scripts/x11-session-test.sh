@@ -31,6 +31,16 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(re
 
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
 
+# A window found early may be one the program replaces while it starts (on a busy machine the
+# search can meet it before it goes): a window that no longer exists is looked for again.
+refind() {
+  xdotool getwindowname "$window" >/dev/null 2>&1 && return
+  local found
+  found=$(xdotool search --onlyvisible --name '^VIATRIX  2026.*VIATRIX  2026' 2>/dev/null | head -n 1)
+  [ -n "$found" ] || found=$(xdotool search --onlyvisible --name '^VIATRIX' 2>/dev/null | head -n 1)
+  [ -n "$found" ] && window=$found
+}
+
 # Starts the program, waits for its window (ID in $window) and gives it the keyboard.
 start() {
   "$program" "$@" >"$work/log" 2>&1 &
@@ -47,6 +57,7 @@ start() {
   [ -n "$window" ] || { kill "$pid" 2>/dev/null; fail "no window within 60 s"; }
   # The CAD host comes up at the first idle moment: its title joins the frame's.
   for _ in $(seq 1 100); do
+    refind
     xdotool getwindowname "$window" 2>/dev/null | grep -q 'VIATRIX  2026.*VIATRIX  2026' && break
     sleep 0.1
   done
@@ -65,6 +76,7 @@ quit() {
   while kill -0 "$pid" 2>/dev/null; do
     [ $tries -lt 12 ] || { kill -9 "$pid" 2>/dev/null; fail "still running after $tries tries of Esci"; }
     tries=$((tries + 1))
+    refind
     xdotool key --clearmodifiers Escape
     xdotool windowraise "$window" 2>/dev/null || true
     xdotool mousemove --window "$window" 40 8 click 1

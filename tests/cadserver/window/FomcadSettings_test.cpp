@@ -28,6 +28,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -499,7 +500,9 @@ TEST(CadMessageHint, HidesTwoSecondsAfterTheFirstMessageAndTheSecondReplacesTheF
     hint.ShowAt(at.x(), at.y(), QStringLiteral("primo"));
     EXPECT_TRUE(hint.isVisible());
     EXPECT_EQ(hint.pos(), QPoint(20, 30));
-    QTest::qWait(1500);
+    // Slept without handling events, so that a busy machine cannot let the first timer fire
+    // before the second message comes.
+    QThread::msleep(1500);
     hint.ShowAt(at.x(), at.y(), QStringLiteral("secondo messaggio"));
     EXPECT_EQ(hint.Text(), QStringLiteral("secondo messaggio"));
     EXPECT_TRUE(hint.isVisible());
