@@ -31,13 +31,14 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(re
 
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log"; exit 1; }
 
-# A window found early may be one the program replaces while it starts (on a busy machine the
-# search can meet it before it goes): a window that no longer exists is looked for again.
+# Windows are looked for among this run's own (by process number): on a busy machine the X
+# server may still list the window of the run before. A window that no longer exists is looked
+# for again.
 refind() {
   xdotool getwindowname "$window" >/dev/null 2>&1 && return
   local found
-  found=$(xdotool search --onlyvisible --name '^VIATRIX  2026.*VIATRIX  2026' 2>/dev/null | head -n 1)
-  [ -n "$found" ] || found=$(xdotool search --onlyvisible --name '^VIATRIX' 2>/dev/null | head -n 1)
+  found=$(xdotool search --all --onlyvisible --pid "$pid" --name '^VIATRIX  2026.*VIATRIX  2026' 2>/dev/null | head -n 1)
+  [ -n "$found" ] || found=$(xdotool search --all --onlyvisible --pid "$pid" --name '^VIATRIX' 2>/dev/null | head -n 1)
   [ -n "$found" ] && window=$found
 }
 
@@ -51,7 +52,7 @@ start() {
   local deadline=$((SECONDS + 60))
   while [ -z "$window" ] && [ $SECONDS -lt $deadline ]; do
     kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
-    window=$(xdotool search --onlyvisible --name '^VIATRIX' 2>/dev/null | head -n 1)
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^VIATRIX' 2>/dev/null | head -n 1)
     [ -n "$window" ] || sleep 0.2
   done
   [ -n "$window" ] || { kill "$pid" 2>/dev/null; fail "no window within 60 s"; }
