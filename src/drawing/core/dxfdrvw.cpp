@@ -439,6 +439,7 @@ std::atomic<int> g_testThreads{0};
 std::atomic<std::size_t> g_testBatchBytes{0};
 
 constexpr std::size_t kBatchBytes = std::size_t(1) << 18;
+constexpr std::size_t kWritebackBytes = std::size_t(8) << 20;
 // The batches kept: enough for four threads; one that grew past this is not kept.
 constexpr std::size_t kPooledBatches = 10;
 constexpr std::size_t kPooledBytes = std::size_t(4) << 20;
@@ -653,10 +654,15 @@ private:
             made.erase(it);
             if (!failed && !b->text.empty()) {
                 lock.unlock();
-                // A file that failed keeps its failure for the end of file.
+                // A file that failed keeps its failure for the end of file. The system is asked
+                // to start putting the bytes on the disk every few megabytes, not after each
+                // batch: the writing is the one step the threads cannot share.
                 const bool ok = file->write(b->text.data(), static_cast<qint64>(b->text.size()));
-                if (ok)
+                sinceWriteback += b->text.size();
+                if (ok && sinceWriteback >= kWritebackBytes) {
                     file->startWriteback();
+                    sinceWriteback = 0;
+                }
                 lock.lock();
                 if (!ok)
                     failed = true;
@@ -675,6 +681,7 @@ private:
     // Batches made into text, by order, waiting for the ones before them.
     std::map<uint64_t, TBatch *> made;
     bool writing = false;
+    std::size_t sinceWriteback = 0;
     std::vector<std::unique_ptr<TBatch>> all;
     std::vector<TBatch *> free;
     TBatch *current = nullptr;
