@@ -17,11 +17,11 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace drawing {
@@ -530,6 +530,7 @@ struct TDxfPipeline {
             all.push_back(std::make_unique<TBatch>());
         for (const std::unique_ptr<TBatch> &b : all)
             free.push_back(b.get());
+        made.assign(all.size(), nullptr);
         current = take();
         try {
             for (int i = 0; i < threads; ++i)
@@ -638,7 +639,7 @@ private:
                 }
             }
             lock.lock();
-            made[b->order] = b;
+            made[b->order % made.size()] = b;
             // The batches reach the file in the order they were made: the thread that finds the
             // next one made writes it, and those made after it, while the others go on.
             if (!writing)
@@ -649,9 +650,8 @@ private:
     void writeMade(std::unique_lock<std::mutex> &lock)
     {
         writing = true;
-        for (auto it = made.find(nextWrite); it != made.end() && !stop; it = made.find(nextWrite)) {
-            TBatch *b = it->second;
-            made.erase(it);
+        while (!stop && made[nextWrite % made.size()]) {
+            TBatch *b = std::exchange(made[nextWrite % made.size()], nullptr);
             if (!failed && !b->text.empty()) {
                 lock.unlock();
                 // A file that failed keeps its failure for the end of file. The system is asked
@@ -678,8 +678,9 @@ private:
     std::mutex mutex;
     std::condition_variable ready, written, freed;
     std::deque<TBatch *> queue;
-    // Batches made into text, by order, waiting for the ones before them.
-    std::map<uint64_t, TBatch *> made;
+    // Batches made into text and waiting for the ones before them, each at its order modulo
+    // the number of batches (no more than that many are ever on their way).
+    std::vector<TBatch *> made;
     bool writing = false;
     std::size_t sinceWriteback = 0;
     std::vector<std::unique_ptr<TBatch>> all;

@@ -252,7 +252,11 @@ public:
                 return false;
             }
         }
-        m_queue.emplace_back(fd, path);
+        try {
+            m_queue.emplace_back(fd, path);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
         lock.unlock();
         m_wake.notify_all();
         return true;
