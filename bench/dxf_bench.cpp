@@ -145,7 +145,9 @@ void BM_RefuseDxfNestedBlocks(benchmark::State &state)
     state.counters["refused"] = benchmark::Counter(static_cast<double>(refused), benchmark::Counter::kAvgIterations);
 }
 
-void BM_WriteDxfMillionEntities(benchmark::State &state)
+// A million entities saved again and again under one name: each save after the first replaces
+// the one before. `threads` -1 makes the text on the saving thread alone, as before the threads.
+void writeMillionEntities(benchmark::State &state, int threads)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("BIG.DXF"));
@@ -159,11 +161,17 @@ void BM_WriteDxfMillionEntities(benchmark::State &state)
         args.ownLayers = true;
         ReadDxfData(text.constData(), static_cast<std::size_t>(text.size()), args);
     }
+    if (threads != 0)
+        DxfSetWriteThreadsForTests(threads);
     for (auto _ : state)
         engine.ExportDxf(name);
+    DxfSetWriteThreadsForTests(0);
     state.SetBytesProcessed(state.iterations() * QFile(name).size());
     state.counters["records"] = engine.Entities->Count();
 }
+
+void BM_WriteDxfMillionEntities(benchmark::State &state) { writeMillionEntities(state, 0); }
+void BM_WriteDxfMillionEntitiesOnOneThread(benchmark::State &state) { writeMillionEntities(state, -1); }
 
 #ifdef TVX_HAVE_DXFLIB
 // What dxflib hands over of each line, summed so that nothing is left out.
@@ -251,5 +259,6 @@ BENCHMARK(BM_ScanDxfMillionUnreadEntities)->UseRealTime()->Unit(benchmark::kMill
 BENCHMARK(BM_ReadDxfTenThousandInserts)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefuseDxfNestedBlocks)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDxfMillionEntities)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDxfMillionEntitiesOnOneThread)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -6,12 +6,23 @@
 #include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace drawing {
 
@@ -163,21 +174,19 @@ void appendReal(std::string &out, double value, int decimals)
 // of a large drawing never lies whole in memory and the disk works while the rest is made.
 constexpr std::size_t kSpillAt = std::size_t(1) << 21;
 
-void spill(TDxfFile &f)
-{
-    if (!f.staged || f.text.size() < kSpillAt)
-        return;
-    // A file that failed keeps its failure for the end of file; the text is dropped.
-    if (f.staged->write(f.text.data(), static_cast<qint64>(f.text.size())))
-        f.staged->startWriteback();
-    f.text.clear();
-}
+// A run of bytes that outlives the call that names it (a layer's encoded name, a text).
+struct TBytes {
+    const char *data;
+    std::size_t size;
+};
 
-// One entity's text made on the stack and appended to the file's text in one piece.
+TBytes bytesOf(const QByteArray &b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
+
+// One entity's text made on the stack and appended to the output in one piece.
 class TPiece
 {
 public:
-    explicit TPiece(TDxfFile &f) : m_f(f) {}
+    explicit TPiece(std::string &out) : m_out(out) {}
     TPiece(const TPiece &) = delete;
     TPiece &operator=(const TPiece &) = delete;
 
@@ -194,8 +203,8 @@ public:
     {
         if (n + 2 > kRoom - 64) {
             flushPiece();
-            m_f.text.append(s, n);
-            m_f.text.append("\r\n", 2);
+            m_out.append(s, n);
+            m_out.append("\r\n", 2);
             return;
         }
         room(n + 2);
@@ -204,7 +213,7 @@ public:
         m_p[n + 1] = '\n';
         m_p += n + 2;
     }
-    void line(const QByteArray &b) { line(b.constData(), static_cast<std::size_t>(b.size())); }
+    void line(TBytes b) { line(b.data, b.size); }
     void integer(int64_t v)
     {
         room(24);
@@ -221,7 +230,7 @@ public:
             return;
         }
         flushPiece();
-        appendReal(m_f.text, v, decimals);
+        appendReal(m_out, v, decimals);
     }
     // A point's three pairs: group codes first, first + 10, first + 20.
     void point(int first, double x, double y, double z)
@@ -235,12 +244,8 @@ public:
             real(values[i]);
         }
     }
-    // Appends the piece and, past the mark, hands the text to the file.
-    void done()
-    {
-        flushPiece();
-        spill(m_f);
-    }
+    // Appends what is left of the piece.
+    void done() { flushPiece(); }
 
 private:
     static constexpr std::size_t kRoom = 1024;
@@ -251,24 +256,535 @@ private:
     }
     void flushPiece()
     {
-        m_f.text.append(m_buf, static_cast<std::size_t>(m_p - m_buf));
+        m_out.append(m_buf, static_cast<std::size_t>(m_p - m_buf));
         m_p = m_buf;
     }
-    TDxfFile &m_f;
+    std::string &m_out;
     char m_buf[kRoom];
     char *m_p = m_buf;
 };
+
+// The text of each kind of entity, from the entity alone: the file's own thread and the
+// threads that make the text of a large file use the same routines.
+
+void makeLine(std::string &out, TBytes layer, const double *v)
+{
+    TPiece t(out);
+    t.lit("LINE\r\n8\r\n");
+    t.line(layer);
+    t.point(10, v[0], v[1], v[2]);
+    t.point(11, v[3], v[4], v[5]);
+    t.lit("0\r\n");
+    t.done();
+}
+
+void makeCircle(std::string &out, TBytes layer, const double *v)
+{
+    TPiece t(out);
+    t.lit("CIRCLE\r\n8\r\n");
+    t.line(layer);
+    t.point(10, v[0], v[1], v[2]);
+    t.lit("40\r\n");
+    t.real(v[3]);
+    t.lit("0\r\n");
+    t.done();
+}
+
+void makeArc(std::string &out, TBytes layer, const double *v)
+{
+    TPiece t(out);
+    t.lit("ARC\r\n8\r\n");
+    t.line(layer);
+    t.point(10, v[0], v[1], v[2]);
+    t.lit("40\r\n");
+    t.real(v[3]);
+    t.lit("50\r\n");
+    t.real(v[4]);
+    t.lit("51\r\n");
+    t.real(v[5]);
+    t.lit("0\r\n");
+    t.done();
+}
+
+// The corners as twelve values, corner by corner.
+void makeFace(std::string &out, TBytes layer, const double *c, int32_t edgeFlags, bool solid)
+{
+    TPiece t(out);
+    if (solid)
+        t.lit("SOLID\r\n8\r\n");
+    else
+        t.lit("3DFACE\r\n8\r\n");
+    t.line(layer);
+    // A solid's third and fourth corners go the other way round (its outline is a "Z").
+    const int order[4] = {0, 1, solid ? 3 : 2, solid ? 2 : 3};
+    for (int i = 0; i < 4; ++i)
+        t.point(10 + i, c[3 * order[i]], c[3 * order[i] + 1], c[3 * order[i] + 2]);
+    if (!solid && edgeFlags > 0) {
+        t.lit("70\r\n");
+        t.integer(edgeFlags);
+    }
+    t.lit("0\r\n");
+    t.done();
+}
+
+void makePoint(std::string &out, TBytes layer, const double *v)
+{
+    TPiece t(out);
+    t.lit("POINT\r\n8\r\n");
+    t.line(layer);
+    t.point(10, v[0], v[1], v[2]);
+    t.lit("0\r\n");
+    t.done();
+}
+
+// v: x, y, z, height, angle.
+void makeText(std::string &out, TBytes layer, TBytes text, const double *v)
+{
+    TPiece t(out);
+    t.lit("TEXT\r\n8\r\n");
+    t.line(layer);
+    t.point(10, v[0], v[1], v[2]);
+    t.lit("40\r\n");
+    t.real(v[3]);
+    t.lit("1\r\n");
+    t.line(text);
+    t.lit("50\r\n");
+    t.real(v[4]);
+    t.lit("0\r\n");
+    t.done();
+}
+
+void makePolylineHead(std::string &out, TBytes layer, int32_t flags)
+{
+    TPiece t(out);
+    t.lit("POLYLINE\r\n8\r\n");
+    t.line(layer);
+    t.lit("66\r\n1\r\n");
+    if (flags & 8) {
+        t.lit("10\r\n0.0\r\n20\r\n0.0\r\n30\r\n0.0\r\n70\r\n");
+        t.integer(flags);
+    }
+    t.lit("0\r\n");
+    t.done();
+}
+
+// v: bulge, x, y, z.
+void makeVertex(std::string &out, TBytes layer, int32_t flags, const double *v)
+{
+    TPiece t(out);
+    t.lit("VERTEX\r\n8\r\n");
+    t.line(layer);
+    t.point(10, v[1], v[2], v[3]);
+    t.lit("70\r\n");
+    t.integer(flags);
+    if (std::fabs(v[0]) > 1e-10) {
+        t.lit("42\r\n");
+        t.real(v[0], 9);
+    }
+    t.lit("0\r\n");
+    t.done();
+}
+
+void makeSeqEnd(std::string &out, TBytes layer)
+{
+    TPiece t(out);
+    t.lit("SEQEND\r\n8\r\n");
+    t.line(layer);
+    t.lit("0\r\n");
+    t.done();
+}
+
+// --- The text of a large file made on several threads ----------------------------------------
+//
+// Once a file's text first reaches the staged file, each entity is written down as a small
+// record of its values (a command) rather than as text. The commands are gathered in batches;
+// a few threads turn batches into text side by side, each batch into its own buffer, and hand
+// the buffers to the staged file strictly in the order the batches were made, so the file is
+// the same, byte for byte, as the one the file's own thread makes. An entity's text depends on
+// its values and its layer's encoded name alone (the writer numbers nothing), so no batch
+// needs another's. A fixed number of batches exists at once: the file's thread waits for a
+// free one when all are busy, which bounds the memory.
+
+enum class TOp : uint8_t { Raw, Line, Circle, Arc, Face, Solid, Point, Text, PolylineHead, Vertex, SeqEnd };
+
+// A command: its kind, the number of values, the flags, the layer's encoded name (where it lies
+// and its length), for a text or raw text the length of the bytes, then the values and the
+// bytes. Fields are copied in and out, unaligned.
+constexpr std::size_t kHeadBytes = 1 + 1 + 4 + 8 + 8;
+
+bool hasBytes(TOp op) { return op == TOp::Raw || op == TOp::Text; }
+struct TBatch {
+    std::string commands;
+    std::string text;
+    uint64_t order = 0;
+};
+
+// Batches kept from one large file to the next: fresh memory costs a virtual machine more to
+// touch the first time than making the text in it, so the next file finds it touched. Never
+// destroyed, so a file written while the program ends still finds it.
+struct TBatchPool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<TBatch>> batches;
+};
+
+TBatchPool &batchPool()
+{
+    static TBatchPool *const pool = new TBatchPool;
+    return *pool;
+}
+
+// Set by tests: how many threads make the text (0 the machine's choice, -1 none) and the size
+// of a batch's commands (0 the usual), and whether a file starts on them from its first entity.
+std::atomic<int> g_testThreads{0};
+std::atomic<std::size_t> g_testBatchBytes{0};
+
+constexpr std::size_t kBatchBytes = std::size_t(1) << 18;
+constexpr std::size_t kWritebackBytes = std::size_t(8) << 20;
+// The batches kept: enough for four threads; one that grew past this is not kept.
+constexpr std::size_t kPooledBatches = 10;
+constexpr std::size_t kPooledBytes = std::size_t(4) << 20;
+
+// Threads beside the file's own: one fewer than the processors this process may run on, at
+// most four (the disk and the page cache take the rest).
+int textThreadCount()
+{
+    const int forced = g_testThreads.load(std::memory_order_relaxed);
+    if (forced != 0)
+        return forced < 0 ? 0 : forced;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cpus = 1;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        cpus = CPU_COUNT(&set);
+    return std::clamp(cpus - 1, 0, 4);
+}
+
+// Makes the text of one command and answers the position after it.
+const char *runCommand(std::string &out, const char *p)
+{
+    const TOp op = static_cast<TOp>(p[0]);
+    const std::size_t count = static_cast<uint8_t>(p[1]);
+    int32_t flags;
+    std::memcpy(&flags, p + 2, 4);
+    TBytes layer;
+    std::memcpy(&layer.data, p + 6, 8);
+    uint64_t size;
+    std::memcpy(&size, p + 14, 8);
+    layer.size = size;
+    p += kHeadBytes;
+    TBytes text{nullptr, 0};
+    if (hasBytes(op)) {
+        std::memcpy(&size, p, 8);
+        text.size = size;
+        p += 8;
+    }
+    double v[12];
+    std::memcpy(v, p, count * sizeof(double));
+    p += count * sizeof(double);
+    text.data = p;
+    p += text.size;
+    switch (op) {
+    case TOp::Raw: out.append(text.data, text.size); break;
+    case TOp::Line: makeLine(out, layer, v); break;
+    case TOp::Circle: makeCircle(out, layer, v); break;
+    case TOp::Arc: makeArc(out, layer, v); break;
+    case TOp::Face: makeFace(out, layer, v, flags, false); break;
+    case TOp::Solid: makeFace(out, layer, v, flags, true); break;
+    case TOp::Point: makePoint(out, layer, v); break;
+    case TOp::Text: makeText(out, layer, text, v); break;
+    case TOp::PolylineHead: makePolylineHead(out, layer, flags); break;
+    case TOp::Vertex: makeVertex(out, layer, flags, v); break;
+    case TOp::SeqEnd: makeSeqEnd(out, layer); break;
+    }
+    return p;
+}
+
+} // namespace
+
+struct TDxfPipeline {
+    explicit TDxfPipeline(platform::StagedFile *file, std::size_t batchBytes) : file(file), batchBytes(batchBytes) {}
+    ~TDxfPipeline()
+    {
+        stopThreads();
+        // The batches' memory waits for the next file.
+        TBatchPool &pool = batchPool();
+        const std::lock_guard lock(pool.mutex);
+        for (std::unique_ptr<TBatch> &b : all)
+            if (pool.batches.size() < kPooledBatches && b->commands.capacity() + b->text.capacity() <= kPooledBytes)
+                pool.batches.push_back(std::move(b));
+    }
+
+    // Starts `threads` threads; false when the system gives none (the caller writes alone).
+    bool start(int threads)
+    {
+        const std::size_t batches = static_cast<std::size_t>(threads) * 2 + 2;
+        {
+            TBatchPool &pool = batchPool();
+            const std::lock_guard lock(pool.mutex);
+            while (all.size() < batches && !pool.batches.empty()) {
+                all.push_back(std::move(pool.batches.back()));
+                pool.batches.pop_back();
+            }
+        }
+        while (all.size() < batches)
+            all.push_back(std::make_unique<TBatch>());
+        for (const std::unique_ptr<TBatch> &b : all)
+            free.push_back(b.get());
+        made.assign(all.size(), nullptr);
+        current = take();
+        try {
+            for (int i = 0; i < threads; ++i)
+                workers.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            if (workers.empty())
+                return false;
+        }
+        return true;
+    }
+
+    // The batch the file's thread fills; a full one goes to the threads.
+    std::string &commands()
+    {
+        if (current->commands.size() >= batchBytes)
+            submit();
+        return current->commands;
+    }
+
+    // Every batch made so far is written (or dropped after a failure).
+    void drain()
+    {
+        if (!current->commands.empty())
+            submit();
+        std::unique_lock lock(mutex);
+        written.wait(lock, [this] { return nextWrite == nextOrder; });
+    }
+
+    // Hands the last batches to the file and stops the threads. What a thread could not do
+    // (no memory for a batch's text) is raised here.
+    void finish()
+    {
+        drain();
+        stopThreads();
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    platform::StagedFile *file;
+    const std::size_t batchBytes;
+    // Keeps the layers' encoded names the commands point into.
+    std::vector<QByteArray> keep;
+
+private:
+    TBatch *take()
+    {
+        std::unique_lock lock(mutex);
+        freed.wait(lock, [this] { return !free.empty(); });
+        TBatch *b = free.back();
+        free.pop_back();
+        b->commands.clear();
+        b->commands.reserve(batchBytes + 4096);
+        b->text.reserve(2 * batchBytes + 65536);
+        return b;
+    }
+
+    void submit()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            current->order = nextOrder++;
+            queue.push_back(current);
+        }
+        ready.notify_one();
+        current = take();
+    }
+
+    void stopThreads()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        ready.notify_all();
+        written.notify_all();
+        for (std::thread &t : workers)
+            t.join();
+        workers.clear();
+    }
+
+    void work()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ready.wait(lock, [this] { return stop || !queue.empty(); });
+            if (stop)
+                return;
+            TBatch *b = queue.front();
+            queue.pop_front();
+            const bool skip = failed;
+            lock.unlock();
+            b->text.clear();
+            if (!skip) {
+                try {
+                    const char *p = b->commands.data();
+                    const char *end = p + b->commands.size();
+                    while (p < end)
+                        p = runCommand(b->text, p);
+                } catch (...) {
+                    b->text.clear();
+                    lock.lock();
+                    if (!error)
+                        error = std::current_exception();
+                    failed = true;
+                    lock.unlock();
+                }
+            }
+            lock.lock();
+            made[b->order % made.size()] = b;
+            // The batches reach the file in the order they were made: the thread that finds the
+            // next one made writes it, and those made after it, while the others go on.
+            if (!writing)
+                writeMade(lock);
+        }
+    }
+
+    void writeMade(std::unique_lock<std::mutex> &lock)
+    {
+        writing = true;
+        while (!stop && made[nextWrite % made.size()]) {
+            TBatch *b = std::exchange(made[nextWrite % made.size()], nullptr);
+            if (!failed && !b->text.empty()) {
+                lock.unlock();
+                // A file that failed keeps its failure for the end of file. The system is asked
+                // to start putting the bytes on the disk every few megabytes, not after each
+                // batch: the writing is the one step the threads cannot share.
+                const bool ok = file->write(b->text.data(), static_cast<qint64>(b->text.size()));
+                sinceWriteback += b->text.size();
+                if (ok && sinceWriteback >= kWritebackBytes) {
+                    file->startWriteback();
+                    sinceWriteback = 0;
+                }
+                lock.lock();
+                if (!ok)
+                    failed = true;
+            }
+            ++nextWrite;
+            free.push_back(b);
+            written.notify_all();
+            freed.notify_one();
+        }
+        writing = false;
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready, written, freed;
+    std::deque<TBatch *> queue;
+    // Batches made into text and waiting for the ones before them, each at its order modulo
+    // the number of batches (no more than that many are ever on their way).
+    std::vector<TBatch *> made;
+    bool writing = false;
+    std::size_t sinceWriteback = 0;
+    std::vector<std::unique_ptr<TBatch>> all;
+    std::vector<TBatch *> free;
+    TBatch *current = nullptr;
+    uint64_t nextOrder = 0, nextWrite = 0;
+    bool stop = false, failed = false;
+    std::exception_ptr error;
+    std::vector<std::thread> workers;
+};
+
+void DxfSetWriteThreadsForTests(int threads, std::size_t batchBytes)
+{
+    g_testThreads.store(threads, std::memory_order_relaxed);
+    g_testBatchBytes.store(batchBytes, std::memory_order_relaxed);
+}
+
+namespace {
+
+// From here on the file's entities are made on other threads (when the system has any).
+void startPipeline(TDxfFile &f)
+{
+    const int threads = textThreadCount();
+    if (threads <= 0 || !f.staged)
+        return;
+    const std::size_t forced = g_testBatchBytes.load(std::memory_order_relaxed);
+    auto p = std::make_shared<TDxfPipeline>(f.staged.get(), forced ? forced : kBatchBytes);
+    if (!p->start(threads))
+        return;
+    p->keep.reserve(static_cast<std::size_t>(f.encoded.size()) + 64);
+    for (auto it = f.encoded.cbegin(); it != f.encoded.cend(); ++it)
+        p->keep.push_back(it.value());
+    f.pipeline = std::move(p);
+}
+
+void spill(TDxfFile &f)
+{
+    if (!f.staged || f.text.size() < kSpillAt)
+        return;
+    // A file that failed keeps its failure for the end of file; the text is dropped.
+    if (f.staged->write(f.text.data(), static_cast<qint64>(f.text.size())))
+        f.staged->startWriteback();
+    f.text.clear();
+    if (!f.pipeline)
+        startPipeline(f);
+}
 
 // The layer's encoded name, looked up once per name and file.
 const QByteArray &layerBytesOf(TDxfFile &f, const QString &s)
 {
     auto it = f.encoded.constFind(s);
     if (it == f.encoded.constEnd()) {
-        if (f.encoded.size() > 4096)
+        if (f.encoded.size() > 4096) {
+            // The commands not yet made into text point into the names kept.
+            if (f.pipeline) {
+                f.pipeline->drain();
+                f.pipeline->keep.clear();
+            }
             f.encoded.clear();
+        }
         it = f.encoded.insert(s, layerBytes(s));
+        if (f.pipeline)
+            f.pipeline->keep.push_back(it.value());
     }
     return it.value();
+}
+
+void appendCommand(std::string &out, TOp op, TBytes layer, int32_t flags, const double *v, int count, TBytes text)
+{
+    const std::size_t at = out.size();
+    const std::size_t values = static_cast<std::size_t>(count) * sizeof(double);
+    const std::size_t bytes = hasBytes(op) ? 8 + text.size : 0;
+    out.resize(at + kHeadBytes + values + bytes);
+    char *q = out.data() + at;
+    q[0] = static_cast<char>(op);
+    q[1] = static_cast<char>(count);
+    std::memcpy(q + 2, &flags, 4);
+    std::memcpy(q + 6, &layer.data, 8);
+    uint64_t size = layer.size;
+    std::memcpy(q + 14, &size, 8);
+    q += kHeadBytes;
+    if (hasBytes(op)) {
+        size = text.size;
+        std::memcpy(q, &size, 8);
+        q += 8;
+    }
+    if (values > 0)
+        std::memcpy(q, v, values);
+    q += values;
+    if (text.size > 0)
+        std::memcpy(q, text.data, text.size);
+}
+
+// Writes an entity down as a command for the text threads, after the text written since the
+// last entity, as it is.
+void command(TDxfFile &f, TOp op, const QByteArray &layer, int32_t flags, const double *v, int count,
+             TBytes text = {nullptr, 0})
+{
+    TDxfPipeline &p = *f.pipeline;
+    if (!f.text.empty()) {
+        appendCommand(p.commands(), TOp::Raw, {nullptr, 0}, 0, nullptr, 0, {f.text.data(), f.text.size()});
+        f.text.clear();
+    }
+    appendCommand(p.commands(), op, bytesOf(layer), flags, v, count, text);
 }
 
 } // namespace
@@ -354,11 +870,15 @@ void DxfOpenWrite(TDxfFile &f, const QString &fileName)
     f.fileName = fileName;
     f.text.clear();
     f.open = true;
+    f.pipeline.reset();
     f.staged.reset();
     if (!fileName.isEmpty()) {
         f.staged = std::make_unique<platform::StagedFile>(fileName);
         f.staged->open();
+        f.staged->removeReplacedInBackground(true);
         f.text.reserve(kSpillAt + (std::size_t(1) << 16));
+        if (g_testThreads.load(std::memory_order_relaxed) > 0)
+            startPipeline(f);
     } else {
         f.text.reserve(std::size_t(1) << 20);
     }
@@ -440,128 +960,96 @@ void DxfBeginEntities(TDxfFile &f)
 void DxfWriteLine(TDxfFile &f, const QString &layer, double x1, double y1, double z1, double x2, double y2,
                   double z2)
 {
-    TPiece t(f);
-    t.lit("LINE\r\n8\r\n");
-    t.line(layerBytesOf(f, layer));
-    t.point(10, x1, y1, z1);
-    t.point(11, x2, y2, z2);
-    t.lit("0\r\n");
-    t.done();
+    const double v[6] = {x1, y1, z1, x2, y2, z2};
+    const QByteArray &l = layerBytesOf(f, layer);
+    if (f.pipeline)
+        return command(f, TOp::Line, l, 0, v, 6);
+    makeLine(f.text, bytesOf(l), v);
+    spill(f);
 }
 
 void DxfWriteCircle(TDxfFile &f, const QString &layer, double x, double y, double z, double r)
 {
-    TPiece t(f);
-    t.lit("CIRCLE\r\n8\r\n");
-    t.line(layerBytesOf(f, layer));
-    t.point(10, x, y, z);
-    t.lit("40\r\n");
-    t.real(r);
-    t.lit("0\r\n");
-    t.done();
+    const double v[4] = {x, y, z, r};
+    const QByteArray &l = layerBytesOf(f, layer);
+    if (f.pipeline)
+        return command(f, TOp::Circle, l, 0, v, 4);
+    makeCircle(f.text, bytesOf(l), v);
+    spill(f);
 }
 
 void DxfWriteArc(TDxfFile &f, const QString &layer, double x, double y, double z, double r, double a1, double a2)
 {
-    TPiece t(f);
-    t.lit("ARC\r\n8\r\n");
-    t.line(layerBytesOf(f, layer));
-    t.point(10, x, y, z);
-    t.lit("40\r\n");
-    t.real(r);
-    t.lit("50\r\n");
-    t.real(a1);
-    t.lit("51\r\n");
-    t.real(a2);
-    t.lit("0\r\n");
-    t.done();
+    const double v[6] = {x, y, z, r, a1, a2};
+    const QByteArray &l = layerBytesOf(f, layer);
+    if (f.pipeline)
+        return command(f, TOp::Arc, l, 0, v, 6);
+    makeArc(f.text, bytesOf(l), v);
+    spill(f);
 }
 
 void DxfWriteFace(TDxfFile &f, const QString &layer, const std::array<std::array<double, 3>, 4> &c,
                   int32_t edgeFlags, bool solid)
 {
-    TPiece t(f);
-    if (solid)
-        t.lit("SOLID\r\n8\r\n");
-    else
-        t.lit("3DFACE\r\n8\r\n");
-    t.line(layerBytesOf(f, layer));
-    // A solid's third and fourth corners go the other way round (its outline is a "Z").
-    const int order[4] = {0, 1, solid ? 3 : 2, solid ? 2 : 3};
+    double v[12];
     for (int i = 0; i < 4; ++i)
-        t.point(10 + i, c[order[i]][0], c[order[i]][1], c[order[i]][2]);
-    if (!solid && edgeFlags > 0) {
-        t.lit("70\r\n");
-        t.integer(edgeFlags);
-    }
-    t.lit("0\r\n");
-    t.done();
+        for (int k = 0; k < 3; ++k)
+            v[3 * i + k] = c[i][k];
+    const QByteArray &l = layerBytesOf(f, layer);
+    if (f.pipeline)
+        return command(f, solid ? TOp::Solid : TOp::Face, l, edgeFlags, v, 12);
+    makeFace(f.text, bytesOf(l), v, edgeFlags, solid);
+    spill(f);
 }
 
 void DxfWritePoint(TDxfFile &f, const QString &layer, double x, double y, double z)
 {
-    TPiece t(f);
-    t.lit("POINT\r\n8\r\n");
-    t.line(layerBytesOf(f, layer));
-    t.point(10, x, y, z);
-    t.lit("0\r\n");
-    t.done();
+    const double v[3] = {x, y, z};
+    const QByteArray &l = layerBytesOf(f, layer);
+    if (f.pipeline)
+        return command(f, TOp::Point, l, 0, v, 3);
+    makePoint(f.text, bytesOf(l), v);
+    spill(f);
 }
 
 void DxfWriteText(TDxfFile &f, const QString &layer, const QString &text, double x, double y, double z, double height,
                   double angle)
 {
-    TPiece t(f);
-    t.lit("TEXT\r\n8\r\n");
-    t.line(layerBytesOf(f, layer));
-    t.point(10, x, y, z);
-    t.lit("40\r\n");
-    t.real(height);
-    t.lit("1\r\n");
-    t.line(oneLine(text));
-    t.lit("50\r\n");
-    t.real(angle);
-    t.lit("0\r\n");
-    t.done();
+    const double v[5] = {x, y, z, height, angle};
+    const QByteArray &l = layerBytesOf(f, layer);
+    const QByteArray t = oneLine(text);
+    if (f.pipeline)
+        return command(f, TOp::Text, l, 0, v, 5, bytesOf(t));
+    makeText(f.text, bytesOf(l), bytesOf(t), v);
+    spill(f);
 }
 
 void DxfWritePolylineHead(TDxfFile &f, int32_t flags, const QString &layer)
 {
-    TPiece t(f);
-    t.lit("POLYLINE\r\n8\r\n");
-    t.line(layerBytesOf(f, layer));
-    t.lit("66\r\n1\r\n");
-    if (flags & 8) {
-        t.lit("10\r\n0.0\r\n20\r\n0.0\r\n30\r\n0.0\r\n70\r\n");
-        t.integer(flags);
-    }
-    t.lit("0\r\n");
-    t.done();
+    const QByteArray &l = layerBytesOf(f, layer);
+    if (f.pipeline)
+        return command(f, TOp::PolylineHead, l, flags, nullptr, 0);
+    makePolylineHead(f.text, bytesOf(l), flags);
+    spill(f);
 }
 
 void DxfWriteVertex(TDxfFile &f, const QString &layer, int32_t flags, double bulge, double x, double y, double z)
 {
-    TPiece t(f);
-    t.lit("VERTEX\r\n8\r\n");
-    t.line(layerBytesOf(f, layer));
-    t.point(10, x, y, z);
-    t.lit("70\r\n");
-    t.integer(flags);
-    if (std::fabs(bulge) > 1e-10) {
-        t.lit("42\r\n");
-        t.real(bulge, 9);
-    }
-    t.lit("0\r\n");
-    t.done();
+    const double v[4] = {bulge, x, y, z};
+    const QByteArray &l = layerBytesOf(f, layer);
+    if (f.pipeline)
+        return command(f, TOp::Vertex, l, flags, v, 4);
+    makeVertex(f.text, bytesOf(l), flags, v);
+    spill(f);
 }
 
 void DxfWriteSeqEnd(TDxfFile &f, const QString &layer)
 {
-    TPiece t(f);
-    t.lit("SEQEND\r\n8\r\n");
-    t.line(layerBytesOf(f, layer));
-    t.lit("0\r\n");
-    t.done();
+    const QByteArray &l = layerBytesOf(f, layer);
+    if (f.pipeline)
+        return command(f, TOp::SeqEnd, l, 0, nullptr, 0);
+    makeSeqEnd(f.text, bytesOf(l));
+    spill(f);
 }
 
 void DxfEndEntities(TDxfFile &f) { line(f, "ENDSEC"); line(f, "0"); }
@@ -582,6 +1070,8 @@ void DxfWriteEof(TDxfFile &f, const QString &extentsLine)
     }
     // The rest of the text, then the file takes the target's place.
     const std::unique_ptr<platform::StagedFile> staged = std::move(f.staged);
+    if (const std::shared_ptr<TDxfPipeline> pipeline = std::move(f.pipeline))
+        pipeline->finish();
     platform::FileFailure failure;
     const bool ok = staged->write(f.text.data(), static_cast<qint64>(f.text.size())) && staged->finish() &&
                     platform::commitStagedFiles({staged.get()}, &failure);

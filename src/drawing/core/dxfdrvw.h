@@ -14,6 +14,8 @@
 
 namespace drawing {
 
+struct TDxfPipeline;
+
 // One file being written. The text goes to a temporary file beside the target a few megabytes
 // at a time and takes the target's place only when the end of file is written: a failed
 // export never leaves half a drawing behind. Without a file name the whole text stays in
@@ -29,6 +31,10 @@ struct TDxfFile {
     // drawing's layers by index, and their encoded forms.
     QList<QString> layerNames;
     QHash<QString, QByteArray> encoded;
+    // The threads that make a large file's entity text once it first reaches the temporary
+    // file (none before, and none for a small file). Declared last, so they stop before the
+    // temporary file goes.
+    std::shared_ptr<TDxfPipeline> pipeline;
 };
 
 // Coordinates, radii, heights and angles: 6 decimals right-aligned in 12 characters (wider
@@ -70,5 +76,11 @@ void DxfEndEntities(TDxfFile &f);
 // "EOF", then the extents line (without a line end) when it is not empty; writes the file.
 // A file that cannot be written raises EDrawingFile.
 void DxfWriteEof(TDxfFile &f, const QString &extentsLine);
+
+// For tests and benchmarks: `threads` threads make the entity text of every file from its
+// first entity, in batches of about `batchBytes` bytes of values (0 the usual size); 0 threads
+// is the usual choice (from two megabytes on, one thread fewer than the processors, at most
+// four), -1 none.
+void DxfSetWriteThreadsForTests(int threads, std::size_t batchBytes = 0);
 
 } // namespace drawing

@@ -9,9 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -26,8 +34,10 @@ QString folderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
-bool writeAll(int fd, const char *data, qint64 size, int &error)
+// `done` tells how many bytes went out.
+bool writeAll(int fd, const char *data, qint64 size, int &error, qint64 &done)
 {
+    done = 0;
     while (size > 0) {
         const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<qint64>(size, qint64(1) << 30)));
         if (n < 0) {
@@ -38,8 +48,15 @@ bool writeAll(int fd, const char *data, qint64 size, int &error)
         }
         data += n;
         size -= n;
+        done += n;
     }
     return true;
+}
+
+bool writeAll(int fd, const char *data, qint64 size, int &error)
+{
+    qint64 done = 0;
+    return writeAll(fd, data, size, error, done);
 }
 
 // Flushes a folder so that the names just changed in it survive a power cut.
@@ -186,6 +203,170 @@ void finishFamily(const QByteArray &marker)
     syncFolder(folderOfEncoded(marker));
 }
 
+// A replaced file from this size on is removed on a thread of its own when its save asks for it:
+// freeing the blocks (and the cached pages) of a large file takes the system tens of
+// milliseconds, a small one's nothing worth a thread.
+constexpr off_t kBackgroundRemovalBytes = off_t(8) << 20;
+
+// Removes replaced files one after the other. Each comes with a descriptor that holds its lock
+// (tidyAfterKilledSaves leaves a locked file alone); the name goes first, the blocks when the
+// descriptor closes.
+class TReplacedFileRemover;
+TReplacedFileRemover &replacedFileRemover();
+
+class TReplacedFileRemover
+{
+public:
+    TReplacedFileRemover()
+    {
+        // A child made by fork has no thread: the lock is free in it and the parent's removals
+        // stay the parent's.
+        ::pthread_atfork([] { replacedFileRemover().m_mutex.lock(); },
+                         [] { replacedFileRemover().m_mutex.unlock(); },
+                         [] { replacedFileRemover().forgetAfterFork(); });
+    }
+
+    // Removes what is left and stops the thread; later removals are the caller's.
+    void shutdown()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_held = false;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Takes the removal over; false when no thread is to be had (the caller removes).
+    bool add(int fd, const QByteArray &path)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_stop)
+            return false;
+        if (!m_thread.joinable()) {
+            try {
+                m_thread = std::thread([this] { run(); });
+            } catch (const std::system_error &) {
+                return false;
+            }
+        }
+        try {
+            m_queue.emplace_back(fd, path);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        lock.unlock();
+        m_wake.notify_all();
+        return true;
+    }
+
+    // True when something was pending (and now is not).
+    bool wait()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_queue.empty() && !m_busy)
+            return false;
+        ++m_waiting;
+        m_wake.notify_all();
+        m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        --m_waiting;
+        return true;
+    }
+
+    void hold(bool on)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held = on;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    static void removeNow(int fd, const QByteArray &path)
+    {
+        ::unlink(path.constData());
+        ::close(fd);
+    }
+
+    void forgetAfterFork()
+    {
+        // The handle names a thread of the parent, and the parent's thread may have been waiting
+        // on the conditions: they are dropped as they are and the state begins anew.
+        new (&m_thread) std::thread();
+        new (&m_wake) std::condition_variable();
+        new (&m_idle) std::condition_variable();
+        for (const auto &entry : m_queue)
+            ::close(entry.first);
+        m_queue.clear();
+        m_busy = false;
+        m_waiting = 0;
+        m_mutex.unlock();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || (!m_queue.empty() && (!m_held || m_waiting > 0)); });
+            if (m_queue.empty())
+                return; // stopped with nothing left
+            const auto [fd, path] = m_queue.front();
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            removeNow(fd, path);
+            lock.lock();
+            m_busy = false;
+            if (m_queue.empty())
+                m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<std::pair<int, QByteArray>> m_queue;
+    std::thread m_thread;
+    int m_waiting = 0;
+    bool m_busy = false, m_stop = false, m_held = false;
+};
+
+TReplacedFileRemover &replacedFileRemover()
+{
+    // Never destroyed, so that a save made while the program ends still finds it; its thread
+    // finishes its removals and stops when the program ends.
+    static TReplacedFileRemover *const remover = new TReplacedFileRemover;
+    static const struct TStopAtExit {
+        ~TStopAtExit() { remover->shutdown(); }
+    } stopAtExit;
+    return *remover;
+}
+
+// Removes the file a commit swapped out of its target's place (it lies under the temporary
+// name): at once, or on the remover's thread for a large file whose save asked for it.
+void removeReplaced(const QByteArray &path, bool inBackground)
+{
+    if (inBackground) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat st{};
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+            && st.st_size >= kBackgroundRemovalBytes && replacedFileRemover().add(fd, path))
+            return;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::unlink(path.constData());
+}
+
+// After a write refused for want of space: true when replaced files were still waiting to be
+// removed (they are gone now, and the write may be tried again).
+bool freedReplacedFiles(int error)
+{
+    return (error == ENOSPC || error == EDQUOT) && replacedFileRemover().wait();
+}
+
 bool isRandomTail(const QByteArray &tail)
 {
     if (tail.size() != 6)
@@ -197,6 +378,16 @@ bool isRandomTail(const QByteArray &tail)
 }
 
 } // namespace
+
+void waitForReplacedFiles()
+{
+    replacedFileRemover().wait();
+}
+
+void holdReplacedFilesForTests(bool hold)
+{
+    replacedFileRemover().hold(hold);
+}
 
 void setFamilyStepHook(FamilyStepHook hook)
 {
@@ -384,7 +575,12 @@ bool StagedFile::open()
     }
     const QFileInfo info(m_path);
     QByteArray temp = QFile::encodeName(info.absolutePath() + u'/' + u'.' + info.fileName()) + ".tvx-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0 && freedReplacedFiles(errno)) {
+        temp.chop(6);
+        temp += "XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    }
     if (fd < 0) {
         const int e = errno;
         return fail(folderOrDisk(e), e);
@@ -413,8 +609,13 @@ bool StagedFile::write(const char *data, qint64 size)
     if (m_failed || m_fd < 0)
         return false;
     int e = 0;
-    if (!writeAll(m_fd, data, size, e))
-        return fail(FileFailure::Refuser::Disk, e);
+    qint64 done = 0;
+    if (!writeAll(m_fd, data, size, e, done)) {
+        // The disk may fill with replaced files still waiting to go: once they are gone the
+        // rest is tried again.
+        if (!freedReplacedFiles(e) || !writeAll(m_fd, data + done, size - done, e, done))
+            return fail(FileFailure::Refuser::Disk, e);
+    }
     m_written += size;
     return true;
 }
@@ -497,6 +698,9 @@ bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *f
         StagedFile *file;
         How how;
     };
+    // A replaced file another save left to be removed goes first: no more than one save's worth
+    // is ever waiting.
+    replacedFileRemover().wait();
     std::vector<Done> done;
     auto undo = [&] {
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
@@ -543,7 +747,7 @@ bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *f
     std::vector<QString> folders;
     for (const Done &d : done) {
         if (d.how == How::Swapped)
-            ::unlink(d.file->m_temp.constData());
+            removeReplaced(d.file->m_temp, d.file->m_removeInBackground);
         releaseCommitted(d.file->m_temp, d.file->m_lockFd, d.file->m_finished);
         const QString folder = folderOf(d.file->m_path);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())

@@ -62,6 +62,10 @@ public:
     bool finish();
     // Drops the temporary file.
     void cancel();
+    // A large file this one replaces is removed on a thread of its own once the new file is in
+    // place, so the caller does not wait while the system frees its blocks
+    // (waitForReplacedFiles). Off unless asked for.
+    void removeReplacedInBackground(bool on) { m_removeInBackground = on; }
 
     const QString &path() const { return m_path; }
     const FileFailure &failure() const { return m_failure; }
@@ -80,6 +84,7 @@ private:
     int m_lockFd = -1;
     bool m_failed = false;
     bool m_finished = false;
+    bool m_removeInBackground = false;
     FileFailure m_failure;
 };
 
@@ -111,6 +116,16 @@ void tidyAfterKilledSaves(const QString &path);
 // calls nothing.
 using FamilyStepHook = void (*)(int step);
 void setFamilyStepHook(FamilyStepHook hook);
+
+// Waits until the replaced files that saves left to a thread of their own are removed. Until
+// then each lies beside its target under a temporary name, locked, so that no clean-up takes it
+// for a killed save's; one that a killed program left is removed like any other leftover. A
+// commit waits first, so a save never leaves more than one file's worth behind; a write that
+// finds the disk full waits and tries again; the program's end waits too.
+void waitForReplacedFiles();
+// Tests: while held, the replaced files wait for waitForReplacedFiles (or the release) before
+// they are removed.
+void holdReplacedFilesForTests(bool hold);
 
 // The marker name of a family whose first file is `path` (for tests and for the check on open).
 QString familyMarkerPath(const QString &path);

@@ -1,6 +1,7 @@
 #include "cadserver/engine/Cadeng.h"
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/dxfdis.h"
+#include "drawing/core/dxfdrvw.h"
 #include "support/core/testsupport.h"
 #include "support/drawing/records.h"
 #include "support/engine/engineonimage.h"
@@ -325,6 +326,43 @@ TEST(CadengDxfWriter, AwkwardDrawingsStillMakeFilesOtherProgramsRead)
         EXPECT_GE(depth, 0);
     }
     EXPECT_EQ(depth, 0);
+}
+
+// A drawing of every kind saved with its entities' text made on threads, one entity a batch,
+// is the file saved on one thread, byte for byte: the polylines' chains, the layers and the
+// sections between the entities come out in their places.
+TEST(CadengDxfWriter, ThreadsSaveTheSameFileAsOne)
+{
+    QTemporaryDir dir;
+    Surface s;
+    (*s.engine.Layers)[2].setName(QStringLiteral("A/B:C*"));
+    TEntityRecord text;
+    text.setType(etText);
+    text.setLayer(2);
+    text.setText(QStringLiteral("riga uno\r\nriga due"));
+    text.setTextHeight(1);
+    for (int i = 0; i < 40; ++i) {
+        const double x = i * 3.25;
+        s.add(lineRecord({x, 0, 0}, {x + 1.5, -2, 0}, i % 13));
+        s.add(faceRec(i % 2 ? 0x1F : 0x10 | 0x0B | kShapeCircle, i % 3));
+        s.polyline({lineRecord({x, 0, 0}, {x + 1, 0, 0}), arcRecord({x + 1, 5, 0}, 5, 3 * kPi / 2, kPi / 2),
+                    lineRecord({x + 6, 5, 0}, {x + 6, 10, 0}), text});
+        s.add(arcRecord({x, 1, 0}, 1, 0, 1));
+        s.add(text);
+    }
+    s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
+    s.add(lineRecord({7, 7, 0}, {8, 8, 0}));
+    const QString one = dir.filePath(QStringLiteral("ONE.DXF"));
+    DxfSetWriteThreadsForTests(-1);
+    s.engine.SaveDrawing(one, 0);
+    for (int threads : {1, 3}) {
+        const QString many = dir.filePath(QStringLiteral("MANY%1.DXF").arg(threads));
+        DxfSetWriteThreadsForTests(threads, 1);
+        s.engine.SaveDrawing(many, 0);
+        DxfSetWriteThreadsForTests(0);
+        EXPECT_TRUE(testsupport::readBytes(many) == testsupport::readBytes(one)) << threads;
+    }
+    EXPECT_GT(fileLines(one).count(QStringLiteral("VERTEX")), 100);
 }
 
 TEST(CadengDxfWriter, EzdxfReadsTheGeometryThatWasWritten)

@@ -1,6 +1,7 @@
 #include "drawing/core/dxfdis.h"
 #include "drawing/core/dxfdrvw.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/safefile.h"
 #include "support/core/testsupport.h"
 #include "support/drawing/records.h"
 
@@ -1052,6 +1053,138 @@ TEST(DxfWriter, LargeFileIsWrittenInPiecesWithTheSameText)
     writeAll(refused);
     EXPECT_THROW(DxfWriteEof(refused, QString()), EDrawingFile);
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+namespace {
+
+// Every kind of entity with awkward values (numbers past the short way, not a number, texts
+// with line breaks, more layer names than the writer keeps at once), and plain text between
+// entities, as a file's writer receives them.
+void writeEveryKind(TDxfFile &f, int count)
+{
+    DxfWriteHeader(f);
+    DxfBeginTables(f);
+    DxfBeginLayerTable(f, 3);
+    for (int i = 0; i < 3; ++i)
+        DxfWriteLayer(f, QStringLiteral("STRATO %1").arg(i), i + 1);
+    DxfEndTable(f);
+    DxfEndSection(f);
+    DxfBeginEntities(f);
+    for (int i = 0; i < count; ++i) {
+        const QString layer = i % 7 == 6 ? QStringLiteral("L<%1>").arg(i) : QStringLiteral("STRATO %1").arg(i % 3);
+        const double x = i * 0.37, y = -i * 1.1;
+        switch (i % 12) {
+        case 0: DxfWriteArc(f, layer, x, y, 0, 2.5, 10, 200); break;
+        case 1: DxfWriteCircle(f, layer, x, y, 1, 1e300); break;
+        case 2: DxfWriteText(f, layer, QString(i % 300, QChar(u'a')) + QStringLiteral("\nb"), x, y, 0, 2, 30); break;
+        case 3: DxfWriteFace(f, layer, {{{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}, {x, y, 0}}}, 5, false); break;
+        case 4: DxfWriteFace(f, layer, {{{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}, {x + 1, y + 1, 0}}}, 0, true); break;
+        case 5: DxfWritePolylineHead(f, i % 24 == 5 ? 8 : 0, layer); break;
+        case 6: DxfWriteVertex(f, layer, 32, 0.25, x, y, std::nan("")); break;
+        case 7: DxfWriteSeqEnd(f, layer); break;
+        case 8: DxfWritePoint(f, layer, -x * 1e9, y, 4e9); break;
+        case 9:
+            // Text that is no entity, between entities.
+            DxfEndSection(f);
+            DxfBeginEntities(f);
+            break;
+        default: DxfWriteLine(f, layer, x, y, 0, x + 10.5, y - 3.25, 1.5); break;
+        }
+    }
+    DxfEndEntities(f);
+}
+
+// The writer's threads as a test wants them, back to the usual after.
+struct TWriteThreads {
+    TWriteThreads(int threads, std::size_t batchBytes) { DxfSetWriteThreadsForTests(threads, batchBytes); }
+    ~TWriteThreads() { DxfSetWriteThreadsForTests(0); }
+};
+
+} // namespace
+
+// The text made on several threads is the text made on one, byte for byte, however finely the
+// entities are cut into batches (one entity a batch included), and nothing is left beside the
+// file.
+TEST(DxfWriter, ThreadsWriteTheSameBytesAsOne)
+{
+    QTemporaryDir dir;
+    TDxfFile memory;
+    DxfOpenWrite(memory, QString());
+    writeEveryKind(memory, 30000);
+    const std::string expected = memory.text + "EOF\r\nESTENSIONI";
+    const struct {
+        int threads;
+        std::size_t batchBytes;
+    } cases[] = {{1, 1}, {3, 1}, {3, 300}, {4, 5000}, {2, 0}, {0, 0}};
+    for (const auto &c : cases) {
+        const TWriteThreads threads(c.threads, c.batchBytes);
+        const QString name = dir.filePath(QStringLiteral("T%1-%2.DXF").arg(c.threads).arg(c.batchBytes));
+        TDxfFile file;
+        DxfOpenWrite(file, name);
+        writeEveryKind(file, 30000);
+        DxfWriteEof(file, QStringLiteral("ESTENSIONI"));
+        QFile written(name);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().toStdString() == expected) << c.threads << " threads, batches of " << c.batchBytes;
+    }
+    platform::waitForReplacedFiles();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), std::size(cases));
+}
+
+// With threads making the text, a disk that fills up is told at the end of file with its own
+// reason, a folder that refuses the file too, and a file given up half-way (its writer
+// destroyed while threads still write) leaves the old file alone.
+TEST(DxfWriter, ThreadsStoppedHalfWayLeaveTheOldFile)
+{
+    const TWriteThreads threads(3, 4096);
+    testsupport::SmallDisk disk(5 << 20);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const QString name = disk.path() + QStringLiteral("/PIENO.DXF");
+    {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("VECCHIO");
+    }
+    auto leftAsItWas = [&] {
+        QFile old(name);
+        EXPECT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("VECCHIO"));
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("PIENO.DXF")});
+    };
+
+    TDxfFile full;
+    DxfOpenWrite(full, name);
+    writeEveryKind(full, 100000); // about 12 MB
+    try {
+        DxfWriteEof(full, QString());
+        ADD_FAILURE() << "a full disk was not told";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Impossibile scrivere il file %1: spazio esaurito sul disco").arg(name));
+    }
+    leftAsItWas();
+
+    const QString missing = disk.path() + QStringLiteral("/MANCA/X.DXF");
+    TDxfFile refused;
+    DxfOpenWrite(refused, missing);
+    writeEveryKind(refused, 20000);
+    try {
+        DxfWriteEof(refused, QString());
+        ADD_FAILURE() << "a missing folder was not told";
+    } catch (const EDrawingFile &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Impossibile scrivere il file %1: la cartella %2 non lo permette "
+                                              "(file o cartella inesistente)")
+                                   .arg(missing, disk.path() + QStringLiteral("/MANCA")));
+    }
+    leftAsItWas();
+
+    for (int count : {200, 20000, 30000}) {
+        auto abandoned = std::make_unique<TDxfFile>();
+        DxfOpenWrite(*abandoned, name);
+        writeEveryKind(*abandoned, count);
+        abandoned.reset();
+        leftAsItWas();
+    }
 }
 
 // The pieces of a large export are written while the next ones are made: a disk that fills up

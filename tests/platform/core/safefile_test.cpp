@@ -3,10 +3,12 @@
 #include "support/core/testsupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -244,4 +246,120 @@ TEST(SafeFile, LeftoversOfAKillBeforeTheMarkerGoAndTheOldFamilyStays)
     live.cancel();
     EXPECT_EQ(filesIn(dir.path()), QStringList({"A.ENQ", "A.IDX", "A.STM"}));
     EXPECT_EQ(readBytes(dir.filePath("A.ENQ")), QByteArray("old"));
+}
+
+namespace {
+
+// A save that asks for the file it replaces to be removed on the remover's thread.
+bool saveLeavingTheOldFile(const QString &path, const QByteArray &bytes)
+{
+    StagedFile f(path);
+    f.removeReplacedInBackground(true);
+    return f.open() && f.write(bytes) && f.finish() && commitStagedFiles({&f});
+}
+
+// Replaced files wait while it lives; it lets them go, and waits for them, when it ends.
+struct THeldRemovals {
+    THeldRemovals() { holdReplacedFilesForTests(true); }
+    ~THeldRemovals()
+    {
+        holdReplacedFilesForTests(false);
+        waitForReplacedFiles();
+    }
+};
+
+QStringList hiddenIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(QRegularExpression("^\\."));
+}
+
+} // namespace
+
+// A large file a save replaced is removed on a thread of its own: until then it lies beside the
+// target, locked, with its old bytes (the clean-up every open makes leaves it alone); the next
+// commit waits for it, so no more than one is ever left; a small replaced file goes at once.
+TEST(SafeFile, ALargeReplacedFileIsRemovedOnAThreadOfItsOwn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.dat");
+    const QByteArray one(9 << 20, '1'), two(9 << 20, '2'), three(9 << 20, '3');
+    writeBytes(path, one);
+    {
+        const THeldRemovals held;
+        const QString small = dir.filePath("small.dat");
+        writeBytes(small, "old");
+        ASSERT_TRUE(saveLeavingTheOldFile(small, "new"));
+        EXPECT_TRUE(hiddenIn(dir.path()).isEmpty());
+
+        ASSERT_TRUE(saveLeavingTheOldFile(path, two));
+        EXPECT_TRUE(readBytes(path) == two);
+        QStringList hidden = hiddenIn(dir.path());
+        ASSERT_EQ(hidden.size(), 1);
+        const QString first = dir.filePath(hidden[0]);
+        EXPECT_TRUE(readBytes(first) == one);
+        tidyAfterKilledSaves(path);
+        EXPECT_TRUE(QFile::exists(first));
+
+        ASSERT_TRUE(saveLeavingTheOldFile(path, three));
+        EXPECT_TRUE(readBytes(path) == three);
+        hidden = hiddenIn(dir.path());
+        ASSERT_EQ(hidden.size(), 1);
+        EXPECT_NE(dir.filePath(hidden[0]), first);
+        EXPECT_TRUE(readBytes(dir.filePath(hidden[0])) == two);
+    }
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"big.dat", "small.dat"}));
+}
+
+// A disk full of replaced files still waiting to go: the write waits for them and goes on.
+TEST(SafeFile, AWriteThatFindsTheDiskFullWaitsForTheReplacedFiles)
+{
+    testsupport::SmallDisk disk(26 << 20);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const QString path = disk.path() + "/big.dat";
+    const QByteArray one(10 << 20, '1'), two(10 << 20, '2'), three(10 << 20, '3');
+    writeBytes(path, one);
+    {
+        const THeldRemovals held;
+        ASSERT_TRUE(saveLeavingTheOldFile(path, two));
+        ASSERT_EQ(hiddenIn(disk.path()).size(), 1);
+        StagedFile f(path);
+        f.removeReplacedInBackground(true);
+        ASSERT_TRUE(f.open());
+        EXPECT_TRUE(f.write(three)) << describeFileFailure(f.failure()).toStdString();
+        ASSERT_TRUE(f.finish());
+        ASSERT_TRUE(commitStagedFiles({&f}));
+    }
+    EXPECT_TRUE(readBytes(path) == three);
+    EXPECT_EQ(filesIn(disk.path()), QStringList{"big.dat"});
+}
+
+// A program that ends removes what its thread still held; one killed leaves the old file
+// beside the target, which the next open removes.
+TEST(SafeFile, ReplacedFilesGoWhenTheProgramEndsOrAtTheNextOpen)
+{
+    for (const bool killed : {false, true}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.dat");
+        const QByteArray one(9 << 20, '1'), two(9 << 20, '2');
+        writeBytes(path, one);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(30);
+            holdReplacedFilesForTests(true);
+            const bool saved = saveLeavingTheOldFile(path, two) && hiddenIn(dir.path()).size() == 1;
+            if (killed)
+                ::_exit(saved ? 0 : 3);
+            std::exit(saved ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << killed;
+        EXPECT_TRUE(readBytes(path) == two);
+        EXPECT_EQ(hiddenIn(dir.path()).size(), killed ? 1 : 0);
+        QByteArray bytes;
+        ASSERT_TRUE(readFileBytes(path, bytes));
+        EXPECT_EQ(filesIn(dir.path()), QStringList{"big.dat"}) << killed;
+    }
 }
