@@ -10,6 +10,13 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace kelvast {
 
@@ -814,6 +821,14 @@ constexpr uint64_t kMaxPaintBuckets = uint64_t(1) << 22;
 // The most points of kept shapes held at once (a drawing of many large circles is painted in
 // parts rather than held whole).
 constexpr std::size_t kMaxShapePoints = std::size_t(1) << 19;
+// Rows beyond its own that a band looks at for what it may paint: a stroke paints within a pixel
+// of its ends' rows, a shape within its box; the band's clip takes the rest away.
+constexpr int kBandMargin = 4;
+// The fewest kept items a paint splits into bands, and the fewest rows a band takes: below them
+// the threads cost more than they give.
+constexpr std::size_t kMinBandedEntries = 16384;
+constexpr int kMinBandRows = 64;
+constexpr int kMaxBands = 8;
 
 TStrokeBounds boundsOf(const QRect &device)
 {
@@ -1196,7 +1211,10 @@ bool TCadCanvas::keepShape(TShapeKind kind, const QPoint *points, int count)
         }
     }
     m_topLevel = std::max(m_topLevel, level);
-    m_shapes.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(n), kind, outlined,
+    // The rows it may paint, held near the device (a painter's clip holds them within a band).
+    const int top = static_cast<int>(std::floor(std::clamp(y0, -16.0, maxY + 16.0)));
+    const int bottom = static_cast<int>(std::ceil(std::clamp(y1, -16.0, maxY + 16.0)));
+    m_shapes.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(n), top, bottom, kind, outlined,
                         static_cast<uint8_t>(filled ? m_brushStyle : 1)});
     m_deferred.push_back({QPoint(static_cast<int>(m_shapes.size() - 1), 0), QPoint(), level,
                           static_cast<uint16_t>(pen | kShapeEntry), false, false});
@@ -1204,6 +1222,195 @@ bool TCadCanvas::keepShape(TShapeKind kind, const QPoint *points, int count)
     if (m_topLevel >= m_levelLimit || m_shapePoints.size() >= kMaxShapePoints || m_deferred.size() >= kMaxKept)
         paintDeferred();
     return true;
+}
+
+// --- Painting in bands ---------------------------------------------------------------------------
+
+namespace {
+
+// Threads that paint the bands of a picture: band 0 on the calling thread, the others on threads
+// kept for the next paint. One caller at a time; another finds it busy and paints alone.
+class TBandPool
+{
+public:
+    static TBandPool &instance()
+    {
+        static TBandPool pool;
+        return pool;
+    }
+
+    ~TBandPool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+    // Runs job(b) for every band b below `bands` and returns when all are done; false, with
+    // nothing run, when another caller holds the pool or its threads cannot be started. The
+    // first exception a band throws is thrown again here once every band is done.
+    template <typename Job>
+    bool run(int bands, const Job &job)
+    {
+        std::unique_lock caller(m_callers, std::try_to_lock);
+        if (!caller.owns_lock())
+            return false;
+        const std::function<void(int)> work = job;
+        {
+            std::lock_guard lock(m_mutex);
+            try {
+                while (m_threads.size() + 1 < static_cast<std::size_t>(bands))
+                    m_threads.emplace_back([this] { serve(); });
+            } catch (const std::system_error &) {
+                if (m_threads.empty())
+                    return false;
+                bands = static_cast<int>(m_threads.size()) + 1;
+            }
+            m_job = &work;
+            m_bands = bands;
+            m_next = 1;
+            m_pending = bands - 1;
+            m_error = nullptr;
+        }
+        m_wake.notify_all();
+        std::exception_ptr error;
+        try {
+            work(0);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::unique_lock lock(m_mutex);
+        // Bands no thread has taken yet are painted here.
+        while (m_next < m_bands) {
+            const int b = m_next++;
+            lock.unlock();
+            runBand(work, b);
+            lock.lock();
+        }
+        m_done.wait(lock, [this] { return m_pending == 0; });
+        m_job = nullptr;
+        if (!error)
+            error = m_error;
+        m_error = nullptr;
+        lock.unlock();
+        if (error)
+            std::rethrow_exception(error);
+        return true;
+    }
+
+private:
+    TBandPool() = default;
+
+    // One band; the count of bands left goes down however it ends.
+    void runBand(const std::function<void(int)> &work, int b)
+    {
+        std::exception_ptr error;
+        try {
+            work(b);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(m_mutex);
+        if (error && !m_error)
+            m_error = error;
+        if (--m_pending == 0)
+            m_done.notify_all();
+    }
+
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_next < m_bands; });
+            if (m_stop)
+                return;
+            const int b = m_next++;
+            const std::function<void(int)> &work = *m_job;
+            lock.unlock();
+            runBand(work, b);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_callers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::vector<std::thread> m_threads;
+    const std::function<void(int)> *m_job = nullptr;
+    int m_bands = 0, m_next = 0, m_pending = 0;
+    std::exception_ptr m_error;
+    bool m_stop = false;
+};
+
+// The processors this process may run on.
+int usableProcessors()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+// How many bands a paint of `entries` kept items takes on this device.
+int TCadCanvas::bandsFor(std::size_t entries) const
+{
+    if (m_paintBands == 1)
+        return 1;
+    const int rows = m_deviceRect.height();
+    if (m_paintBands > 1)
+        return std::clamp(m_paintBands, 1, std::max(rows, 1));
+    if (entries < kMinBandedEntries)
+        return 1;
+    static const int processors = usableProcessors();
+    return std::clamp(std::min(processors, rows / kMinBandRows), 1, kMaxBands);
+}
+
+// Paints the kept strokes in `bands` bands of rows at once, each by a painter of its own on the
+// same pixels, clipped to its rows and leaving out what lies wholly outside them. The raster
+// engine cuts a stroke to the device, not to the clip, and the clip only keeps pixels from being
+// written: every pixel is painted as one painter paints it, and the bands touch no pixel of one
+// another. Only a picture painted directly, with nothing between the painter and its pixels,
+// is split; false, with nothing painted, otherwise.
+bool TCadCanvas::paintInBands(int bands)
+{
+    if (bands < 2 || !m_painter->device() || m_painter->device()->devType() != QInternal::Image)
+        return false;
+    QImage *const target = static_cast<QImage *>(m_painter->device());
+    if (target->depth() < 8 || target->devicePixelRatio() != 1.0 || target->size() != m_deviceRect.size() ||
+        m_painter->hasClipping() || m_painter->opacity() != 1.0 || m_painter->transform().type() != QTransform::TxNone ||
+        m_painter->paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    // The pixels the painter paints (constBits: the picture is not detached from them).
+    uchar *const bits = const_cast<uchar *>(target->constBits());
+    const int width = target->width(), height = target->height();
+    const qsizetype bytesPerLine = target->bytesPerLine();
+    const QImage::Format format = target->format();
+    const QPointF brushOrigin = m_painter->brushOrigin();
+    const Qt::BGMode backgroundMode = m_painter->backgroundMode();
+    const QBrush background = m_painter->background();
+    return TBandPool::instance().run(bands, [&](int b) {
+        const int top = static_cast<int>(int64_t(height) * b / bands);
+        const int bottom = static_cast<int>(int64_t(height) * (b + 1) / bands) - 1;
+        if (bottom < top)
+            return;
+        QImage rows(bits, width, height, bytesPerLine, format);
+        QPainter painter(&rows);
+        painter.setClipRect(QRect(0, top, width, bottom - top + 1));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrushOrigin(brushOrigin);
+        painter.setBackgroundMode(backgroundMode);
+        painter.setBackground(background);
+        paintLevelled({&painter, top, bottom, true});
+    });
 }
 
 // Paints the kept strokes level by level, each pen of a level in one run of calls whose
@@ -1216,8 +1423,8 @@ void TCadCanvas::paintDeferred()
         return;
     }
     const std::size_t painted = m_deferred.size();
-    if (isActive())
-        paintLevelled();
+    if (isActive() && !paintInBands(bandsFor(painted)))
+        paintLevelled({m_painter, m_deviceRect.top(), m_deviceRect.bottom(), false});
     m_deferred.clear();
     m_shapes.clear();
     m_shapePoints.clear();
@@ -1242,9 +1449,11 @@ void TCadCanvas::paintDeferred()
     }
 }
 
-// Paints the kept strokes by level and pen.
-void TCadCanvas::paintLevelled()
+// Paints the kept strokes by level and pen on the band's painter; a culling band leaves out what
+// lies wholly outside its rows (its painter's clip keeps the rest within them).
+void TCadCanvas::paintLevelled(const TBand &band) const
 {
+    QPainter *const painter = band.painter;
     const uint32_t base = m_baseLevel, levels = m_topLevel - base + 1;
     const uint32_t pens = static_cast<uint32_t>(std::max<std::size_t>(m_deferredPens.size(), 1));
     const std::size_t buckets = std::size_t(levels) * pens;
@@ -1259,7 +1468,28 @@ void TCadCanvas::paintLevelled()
     // order they are painted, their points are the only memory a shape's paint reaches into).
     static thread_local std::vector<TKeptShape> shapes;
     static thread_local std::vector<uint32_t> shapeStart;
-    // Each pen of each level (a bucket) takes one stretch of `m_sorted`, the strokes in the
+    // The kept strokes that need no following, in the order of their levels and each level's by
+    // pen: each pen of a level is painted from one stretch of memory (the room only grows).
+    static thread_local std::vector<QLineF> sortedRoom;
+    static thread_local QPolygonF poly;
+    // Whether an entry may paint in the band's rows: a stroke paints within a pixel of its ends'
+    // rows (half a pixel more when lengthened), a shape within the rows it keeps.
+    const bool cull = band.cull;
+    const int top = band.top - kBandMargin, bottom = band.bottom + kBandMargin;
+    const bool logical = m_sx == 1 && m_sy == 1;
+    auto inBand = [&](const TDeferredLine &d) {
+        if (!cull)
+            return true;
+        if (d.pen & kShapeEntry) {
+            const TKeptShape &shape = m_shapes[static_cast<std::size_t>(d.from.x())];
+            return shape.bottom >= top && shape.top <= bottom;
+        }
+        if (logical)
+            return std::max(d.from.y(), d.to.y()) >= top && std::min(d.from.y(), d.to.y()) <= bottom;
+        const double y0 = d.from.y() * m_sy, y1 = d.to.y() * m_sy;
+        return std::max(y0, y1) >= top && std::min(y0, y1) <= bottom;
+    };
+    // Each pen of each level (a bucket) takes one stretch of `sortedRoom`, the strokes in the
     // order they came; the followed ones are painted after the others of their bucket.
     start.assign(buckets + 1, 0);
     shapeStart.assign(m_shapes.empty() ? 1 : buckets + 1, 0);
@@ -1268,7 +1498,7 @@ void TCadCanvas::paintLevelled()
     const std::size_t n = m_deferred.size();
     for (std::size_t i = 0; i < n; ++i) {
         const TDeferredLine &d = kept[i];
-        if (d.level < base)
+        if (d.level < base || !inBand(d))
             continue;
         if (d.pen & kShapeEntry)
             ++shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry) + 1];
@@ -1285,7 +1515,7 @@ void TCadCanvas::paintLevelled()
         shapes.resize(shapeStart[buckets]);
         for (std::size_t i = 0; i < n; ++i) {
             const TDeferredLine &d = kept[i];
-            if (d.level >= base && (d.pen & kShapeEntry))
+            if (d.level >= base && (d.pen & kShapeEntry) && inBand(d))
                 shapes[shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry)]++] =
                     m_shapes[static_cast<std::size_t>(d.from.x())];
         }
@@ -1294,17 +1524,17 @@ void TCadCanvas::paintLevelled()
             shapeStart[b] = shapeStart[b - 1];
         shapeStart[0] = 0;
     }
-    if (m_sorted.size() < start[buckets])
-        m_sorted.resize(start[buckets]);
+    if (sortedRoom.size() < start[buckets])
+        sortedRoom.resize(start[buckets]);
     at.assign(start.begin(), start.end() - 1);
-    QLineF *sorted = m_sorted.data();
+    QLineF *sorted = sortedRoom.data();
     if (m_sx == 1 && m_sy == 1) {
         // The device's pixels are the logical ones: a stroke that needs no following lies within
         // the device, and its ends in 26.6 are its logical ones times 64, so `forward` reads the
         // logical points as they are.
         for (std::size_t i = 0; i < n; ++i) {
             const TDeferredLine &d = kept[i];
-            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry)) {
+            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry) && inBand(d)) {
                 const int dx = std::abs(d.to.x() - d.from.x()), dy = std::abs(d.to.y() - d.from.y());
                 const int vertical = dx < dy;
                 const int back = (vertical & (d.from.y() > d.to.y())) | ((vertical ^ 1) & (d.from.x() > d.to.x()));
@@ -1315,7 +1545,7 @@ void TCadCanvas::paintLevelled()
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             const TDeferredLine &d = kept[i];
-            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry))
+            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry) && inBand(d))
                 sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = forward(d.line(*this));
         }
     }
@@ -1323,7 +1553,7 @@ void TCadCanvas::paintLevelled()
         return std::size_t(kept[i].level - base) * pens + (kept[i].pen & ~kShapeEntry);
     };
     std::stable_sort(followed.begin(), followed.end(), [&](uint32_t a, uint32_t b) { return bucketOf(a) < bucketOf(b); });
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const TStrokeBounds bounds = boundsOf(m_deviceRect);
     QPen qpen;
     qpen.setWidth(0);
@@ -1342,12 +1572,12 @@ void TCadCanvas::paintLevelled()
         if (s0 == s1 && f0 == f && h0 == h)
             continue;
         qpen.setColor(QColor::fromRgb(m_deferredPens[b % pens]));
-        m_painter->setPen(qpen);
+        painter->setPen(qpen);
         // First every stroke that its batch did not lengthen and that lies within the device,
         // turned to run down or right along its major axis: no stroke of the call then runs
         // against the one before it, so none is lengthened.
         if (s1 > s0)
-            m_painter->drawLines(sorted + s0, static_cast<int>(s1 - s0));
+            painter->drawLines(sorted + s0, static_cast<int>(s1 - s0));
         // The kept shapes, each by the very call that would have painted it where it came,
         // with the same pen and brush (their pixels are all of this colour).
         bool outlinePen = true;
@@ -1359,29 +1589,29 @@ void TCadCanvas::paintLevelled()
                 __builtin_prefetch(m_shapePoints.data() + shapes[k + 2].first);
             if (shape.outlined != outlinePen) {
                 outlinePen = shape.outlined;
-                m_painter->setPen(outlinePen ? qpen : QPen(Qt::NoPen));
+                painter->setPen(outlinePen ? qpen : QPen(Qt::NoPen));
             }
             const QRgb colour = m_deferredPens[b % pens];
             if (shape.kind != skPolyline && (shape.brush != brushStyle || colour != brushColour)) {
                 brushStyle = shape.brush;
                 brushColour = colour;
-                m_painter->setBrush(QBrush(QColor::fromRgb(colour), qtBrushStyle(shape.brush)));
+                painter->setBrush(QBrush(QColor::fromRgb(colour), qtBrushStyle(shape.brush)));
             }
             if (shape.kind == skEllipse) {
-                m_painter->drawEllipse(QRectF(toDevice(p[0].x(), p[0].y()), toDevice(p[1].x(), p[1].y())).normalized());
+                painter->drawEllipse(QRectF(toDevice(p[0].x(), p[0].y()), toDevice(p[1].x(), p[1].y())).normalized());
                 continue;
             }
-            m_poly.resize(shape.count);
-            QPointF *device = m_poly.data();
+            poly.resize(shape.count);
+            QPointF *device = poly.data();
             for (uint32_t i = 0; i < shape.count; ++i)
                 device[i] = toDevice(p[i].x(), p[i].y());
             if (shape.kind == skPolyline)
-                m_painter->drawPolyline(m_poly);
+                painter->drawPolyline(poly);
             else
-                m_painter->drawPolygon(m_poly, Qt::OddEvenFill);
+                painter->drawPolygon(poly, Qt::OddEvenFill);
         }
         if (!outlinePen)
-            m_painter->setPen(qpen);
+            painter->setPen(qpen);
         if (f0 == f)
             continue;
         // The others follow in calls of their own, the stroker's state followed stroke by
@@ -1438,7 +1668,7 @@ void TCadCanvas::paintLevelled()
         int from = 0;
         for (int to : cuts) {
             if (to > from)
-                m_painter->drawLines(calls.constData() + from, to - from);
+                painter->drawLines(calls.constData() + from, to - from);
             from = to;
         }
     }

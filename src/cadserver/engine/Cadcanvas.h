@@ -14,6 +14,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -160,6 +161,13 @@ public:
     bool beginDeferred(std::size_t expected = 0);
     void endDeferred();
 
+    // How many horizontal bands the kept strokes are painted in, each on a thread of its own:
+    // 0 (the default) chooses by the processors and the work, 1 paints on the calling thread
+    // alone, more forces that many bands (the tests' seam). Bands are used only where the device
+    // is a plain picture; the pixels are those of one thread.
+    void setPaintBands(int bands) { m_paintBands = std::max(bands, 0); }
+    int paintBands() const { return m_paintBands; }
+
     // Called after a primitive reached the device (the image control repaints then).
     std::function<void()> OnChange;
 
@@ -196,7 +204,16 @@ private:
     void deviceCells(double x0, double x1, double y0, double y1, int &cx0, int &cx1, int &cy0, int &cy1) const;
     bool keepBatch();
     void setLevelLimit();
-    void paintLevelled();
+    // The rows of the device one painter paints the kept strokes on; `cull` leaves out what
+    // lies wholly outside rows top to bottom (the painter's clip).
+    struct TBand {
+        QPainter *painter;
+        int top, bottom;
+        bool cull;
+    };
+    int bandsFor(std::size_t entries) const;
+    bool paintInBands(int bands);
+    void paintLevelled(const TBand &band) const;
     void paintDeferred();
     // Before anything is painted directly: the kept strokes it may cover go first.
     void beforeDirectPaint()
@@ -272,9 +289,11 @@ private:
     // A kept shape (its place in m_shapes stands in `from.x` of its entry among the kept
     // strokes, whose pen has kShapeEntry set): its logical points in m_shapePoints (the corners of
     // an ellipse's box), whether the thin pen of its colour outlines it and its brush style.
+    // `top` and `bottom` bound the device rows it may paint.
     struct TKeptShape {
         uint32_t first;
         uint32_t count;
+        int32_t top, bottom;
         TShapeKind kind;
         bool outlined;
         uint8_t brush;
@@ -288,9 +307,6 @@ private:
     // The kept strokes; those from m_batchStart on belong to the batch not flushed yet.
     std::vector<TDeferredLine> m_deferred;
     std::size_t m_batchStart = 0;
-    // The kept strokes that need no following, in the order of their levels and each level's
-    // by pen: each pen of a level is painted from one stretch of memory (the room only grows).
-    std::vector<QLineF> m_sorted;
     // The kept pens of pens set before (-1 an empty place).
     struct TDeferPenChoice {
         int32_t colour = 0;
@@ -309,6 +325,7 @@ private:
     // A top level from which the kept strokes are painted at the end of the batch: the levels of
     // one paint stay few enough to count each pen of each level.
     uint32_t m_levelLimit = 1;
+    int m_paintBands = 0;
 };
 
 } // namespace kelvast

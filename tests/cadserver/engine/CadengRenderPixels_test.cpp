@@ -87,12 +87,14 @@ void fillMixedDrawing(Tcadeng &engine)
     engine.AddFillEnd(3, true, 0, true, true);
 }
 
-QImage render(bool turned)
+// `bands`: how many bands the kept strokes are painted in (0 as the engine chooses).
+QImage render(bool turned, int bands = 0)
 {
     QImage image(640, 480, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     Tcadeng engine(&painter, 640, 480, 0x000000, 0xFFFFFF);
+    engine.Surface().setPaintBands(bands);
     engine.NewDrawing();
     engine.Entities->FreeAll();
     fillMixedDrawing(engine);
@@ -174,13 +176,14 @@ void fillLines(Tcadeng &engine)
 }
 
 // The engine painting the drawing of `fill` over the whole window of a black picture.
-QImage paintDrawing(void (*fill)(Tcadeng &))
+QImage paintDrawing(void (*fill)(Tcadeng &), int bands = 0)
 {
     QImage got(640, 480, QImage::Format_RGB32);
     got.fill(Qt::black);
     QPainter painter(&got);
     {
         Tcadeng engine(&painter, 640, 480, 0x000000, 0xFFFFFF);
+        engine.Surface().setPaintBands(bands);
         engine.NewDrawing();
         engine.Entities->FreeAll();
         fill(engine);
@@ -254,6 +257,81 @@ void fillShapes(Tcadeng &engine)
 TEST(CadengRenderPixels, ShapesKeptToTheEndKeepEveryPixel)
 {
     expectReferencePixels(paintDrawing(fillShapes), QStringLiteral("drawing/render_shapes_plan.png"), 1.0 / 4);
+}
+
+// Painted in bands of rows on threads of their own, the kept strokes leave every reference pixel
+// as one thread paints it: strokes and shapes crossing the bands' edges, lengthened strokes,
+// strokes reaching past the picture.
+TEST(CadengRenderPixels, BandsKeepTheReferencePixels)
+{
+    for (int bands : {2, 3, 8}) {
+        SCOPED_TRACE(bands);
+        expectReferencePixels(render(false, bands), QStringLiteral("drawing/render_mixed_plan.png"), 0.2);
+        expectReferencePixels(render(true, bands), QStringLiteral("drawing/render_mixed_turned.png"), 0.2);
+        expectReferencePixels(paintDrawing(fillLines, bands), QStringLiteral("drawing/render_lines_plan.png"), 1.0 / 10);
+        expectReferencePixels(paintDrawing(fillShapes, bands), QStringLiteral("drawing/render_shapes_plan.png"),
+                              1.0 / 4);
+    }
+}
+
+// The mixed drawing with every kind of record and pen, a selection highlighted over it, on a
+// picture of 1000 x 700 pixels: in plan, turned, zoomed in (most records cut by the picture's
+// edges) and with logical units of two device pixels.
+struct TBandView {
+    const char *name;
+    bool turned, zoomed, scaled;
+};
+
+QImage paintMixedView(const TBandView &view, int bands)
+{
+    QImage image(1000, 700, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    {
+        Tcadeng engine(&painter, 1000, 700, 0x000000, 0xFFFFFF);
+        engine.Surface().setPaintBands(bands);
+        if (view.scaled)
+            engine.AttachCanvas(&painter, 1000, 700, 500, 350);
+        engine.NewDrawing();
+        engine.Entities->FreeAll();
+        fillMixedDrawing(engine);
+        engine.EmptySelection();
+        for (int32_t i = 1; i < engine.Entities->LastIndex(); i += 37)
+            engine.Selection[++engine.Selection[0]] = i;
+        engine.ZoomExtents();
+        if (view.turned) {
+            engine.SetViewDirection(IdentityMatrix3(), false, -60, 0, -135, false);
+            engine.ZoomExtents();
+        }
+        if (view.zoomed)
+            engine.ZoomWindow({180, 120, 0}, {330, 230, 0}, 2);
+        engine.Redraw(true);
+    }
+    painter.end();
+    return image;
+}
+
+TEST(CadengRenderPixels, BandsPaintEveryPixelAsOneThreadDoes)
+{
+    const TBandView views[] = {{"plan", false, false, false},
+                               {"turned", true, false, false},
+                               {"zoomed", false, true, false},
+                               {"scaled", false, false, true},
+                               {"turned and zoomed", true, true, false}};
+    for (const TBandView &view : views) {
+        const QImage whole = paintMixedView(view, 1);
+        for (int bands : {2, 5, 7}) {
+            SCOPED_TRACE(std::string(view.name) + ", " + std::to_string(bands) + " bands");
+            const QImage banded = paintMixedView(view, bands);
+            ASSERT_EQ(banded.size(), whole.size());
+            int differing = 0, first = -1;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    if (banded.pixel(x, y) != whole.pixel(x, y) && differing++ == 0)
+                        first = y * whole.width() + x;
+            EXPECT_EQ(differing, 0) << "first at x " << first % whole.width() << ", y " << first / whole.width();
+        }
+    }
 }
 
 } // namespace
