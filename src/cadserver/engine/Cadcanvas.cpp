@@ -467,7 +467,7 @@ void TCadCanvas::flushPending()
         keepBatch();
     if (!m_deferred.empty() && m_batchStart == m_deferred.size() &&
         (m_topLevel >= m_levelLimit || m_deferred.size() >= kMaxKept))
-        paintDeferred();
+        paintDeferred(true);
     if (m_segments.isEmpty() && m_run.size() < 2) {
         m_run.clear();
         return;
@@ -1220,7 +1220,7 @@ bool TCadCanvas::keepShape(TShapeKind kind, const QPoint *points, int count)
                           static_cast<uint16_t>(pen | kShapeEntry), false, false});
     m_batchStart = m_deferred.size();
     if (m_topLevel >= m_levelLimit || m_shapePoints.size() >= kMaxShapePoints || m_deferred.size() >= kMaxKept)
-        paintDeferred();
+        paintDeferred(true);
     return true;
 }
 
@@ -1228,8 +1228,8 @@ bool TCadCanvas::keepShape(TShapeKind kind, const QPoint *points, int count)
 
 namespace {
 
-// Threads that paint the bands of a picture: band 0 on the calling thread, the others on threads
-// kept for the next paint. One caller at a time; another finds it busy and paints alone.
+// Threads that paint the bands of a picture, kept for the next paint. One paint at a time: while
+// one runs, another finds the pool busy and paints alone.
 class TBandPool
 {
 public:
@@ -1250,67 +1250,63 @@ public:
             t.join();
     }
 
-    // Runs job(b) for every band b below `bands` and returns when all are done; false, with
-    // nothing run, when another caller holds the pool or its threads cannot be started. The
-    // first exception a band throws is thrown again here once every band is done.
-    template <typename Job>
-    bool run(int bands, const Job &job)
+    // Starts job(b) for every band b below `bands` on the pool's threads and returns; false, with
+    // nothing started, when another paint holds the pool or no thread can be started. Whoever
+    // started a paint calls finish() before anything the job reads changes.
+    bool start(int bands, std::function<void(int)> job)
     {
-        std::unique_lock caller(m_callers, std::try_to_lock);
-        if (!caller.owns_lock())
-            return false;
-        const std::function<void(int)> work = job;
         {
             std::lock_guard lock(m_mutex);
+            if (m_busy || bands < 1)
+                return false;
             try {
-                while (m_threads.size() + 1 < static_cast<std::size_t>(bands))
+                while (m_threads.size() < static_cast<std::size_t>(bands))
                     m_threads.emplace_back([this] { serve(); });
             } catch (const std::system_error &) {
+                // Those started paint the bands; finish() paints what they have not taken.
                 if (m_threads.empty())
                     return false;
-                bands = static_cast<int>(m_threads.size()) + 1;
             }
-            m_job = &work;
+            m_job = std::move(job);
             m_bands = bands;
-            m_next = 1;
-            m_pending = bands - 1;
+            m_next = 0;
+            m_pending = bands;
             m_error = nullptr;
+            m_busy = true;
         }
         m_wake.notify_all();
-        std::exception_ptr error;
-        try {
-            work(0);
-        } catch (...) {
-            error = std::current_exception();
-        }
+        return true;
+    }
+
+    // Paints on the calling thread the bands no thread has taken yet, waits for the others and
+    // frees the pool; the first exception a band threw, if any.
+    std::exception_ptr finish()
+    {
         std::unique_lock lock(m_mutex);
-        // Bands no thread has taken yet are painted here.
         while (m_next < m_bands) {
             const int b = m_next++;
             lock.unlock();
-            runBand(work, b);
+            runBand(b);
             lock.lock();
         }
         m_done.wait(lock, [this] { return m_pending == 0; });
         m_job = nullptr;
-        if (!error)
-            error = m_error;
+        m_bands = m_next = 0;
+        m_busy = false;
+        std::exception_ptr error = m_error;
         m_error = nullptr;
-        lock.unlock();
-        if (error)
-            std::rethrow_exception(error);
-        return true;
+        return error;
     }
 
 private:
     TBandPool() = default;
 
     // One band; the count of bands left goes down however it ends.
-    void runBand(const std::function<void(int)> &work, int b)
+    void runBand(int b)
     {
         std::exception_ptr error;
         try {
-            work(b);
+            m_job(b);
         } catch (...) {
             error = std::current_exception();
         }
@@ -1329,21 +1325,20 @@ private:
             if (m_stop)
                 return;
             const int b = m_next++;
-            const std::function<void(int)> &work = *m_job;
             lock.unlock();
-            runBand(work, b);
+            runBand(b);
             lock.lock();
         }
     }
 
-    std::mutex m_callers;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     std::vector<std::thread> m_threads;
-    const std::function<void(int)> *m_job = nullptr;
+    // Set by start() and cleared by finish(), read by the bands in between.
+    std::function<void(int)> m_job;
     int m_bands = 0, m_next = 0, m_pending = 0;
     std::exception_ptr m_error;
-    bool m_stop = false;
+    bool m_busy = false, m_stop = false;
 };
 
 // The processors this process may run on.
@@ -1374,13 +1369,13 @@ int TCadCanvas::bandsFor(std::size_t entries) const
     return std::clamp(std::min(processors, rows / kMinBandRows), 1, kMaxBands);
 }
 
-// Paints the kept strokes in `bands` bands of rows at once, each by a painter of its own on the
-// same pixels, clipped to its rows and leaving out what lies wholly outside them. The raster
-// engine cuts a stroke to the device, not to the clip, and the clip only keeps pixels from being
-// written: every pixel is painted as one painter paints it, and the bands touch no pixel of one
-// another. Only a picture painted directly, with nothing between the painter and its pixels,
-// is split; false, with nothing painted, otherwise.
-bool TCadCanvas::paintInBands(int bands)
+// Starts painting the kept strokes of m_painting in `bands` bands of rows at once, each by a
+// painter of its own on the same pixels, clipped to its rows and leaving out what lies wholly
+// outside them. The raster engine cuts a stroke to the device, not to the clip, and the clip only
+// keeps pixels from being written: every pixel is painted as one painter paints it, and the bands
+// touch no pixel of one another. Only a picture painted directly, with nothing between the
+// painter and its pixels, is split; false, with nothing started, otherwise.
+bool TCadCanvas::startBands(int bands)
 {
     if (bands < 2 || !m_painter->device() || m_painter->device()->devType() != QInternal::Image)
         return false;
@@ -1397,7 +1392,7 @@ bool TCadCanvas::paintInBands(int bands)
     const QPointF brushOrigin = m_painter->brushOrigin();
     const Qt::BGMode backgroundMode = m_painter->backgroundMode();
     const QBrush background = m_painter->background();
-    return TBandPool::instance().run(bands, [&](int b) {
+    m_bandsPainting = TBandPool::instance().start(bands, [=, this](int b) {
         const int top = static_cast<int>(int64_t(height) * b / bands);
         const int bottom = static_cast<int>(int64_t(height) * (b + 1) / bands) - 1;
         if (bottom < top)
@@ -1409,25 +1404,69 @@ bool TCadCanvas::paintInBands(int bands)
         painter.setBrushOrigin(brushOrigin);
         painter.setBackgroundMode(backgroundMode);
         painter.setBackground(background);
-        paintLevelled({&painter, top, bottom, true});
+        paintLevelled({&painter, top, bottom, true}, m_painting);
     });
+    return m_bandsPainting;
+}
+
+void TCadCanvas::waitForBands()
+{
+    if (!m_bandsPainting)
+        return;
+    m_bandsPainting = false;
+    const std::exception_ptr error = TBandPool::instance().finish();
+    m_painting.deferred.clear();
+    m_painting.shapes.clear();
+    m_painting.shapePoints.clear();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TCadCanvas::settleBands() noexcept
+{
+    if (!m_bandsPainting)
+        return;
+    m_bandsPainting = false;
+    TBandPool::instance().finish();
+    m_painting.deferred.clear();
+    m_painting.shapes.clear();
+    m_painting.shapePoints.clear();
+}
+
+TCadCanvas::~TCadCanvas()
+{
+    settleBands();
 }
 
 // Paints the kept strokes level by level, each pen of a level in one run of calls whose
 // strokes are turned and ordered so that the stroker lengthens exactly the strokes their own
 // batch lengthened.
-void TCadCanvas::paintDeferred()
+void TCadCanvas::paintDeferred(bool overlap)
 {
     if (m_deferred.empty()) {
         m_baseLevel = m_topLevel = std::max(m_baseLevel, m_topLevel);
         return;
     }
     const std::size_t painted = m_deferred.size();
-    if (isActive() && !paintInBands(bandsFor(painted)))
-        paintLevelled({m_painter, m_deviceRect.top(), m_deviceRect.bottom(), false});
-    m_deferred.clear();
-    m_shapes.clear();
-    m_shapePoints.clear();
+    // The paint before this one is done; what it painted is taken away and its room kept.
+    waitForBands();
+    std::swap(m_deferred, m_painting.deferred);
+    std::swap(m_shapes, m_painting.shapes);
+    std::swap(m_shapePoints, m_painting.shapePoints);
+    m_painting.pens = m_deferredPens;
+    m_painting.baseLevel = m_baseLevel;
+    m_painting.topLevel = m_topLevel;
+    if (isActive() && startBands(bandsFor(painted))) {
+        // The walk goes on only where nobody is told of the change before the pixels are there.
+        if (!overlap || OnChange)
+            waitForBands();
+    } else {
+        if (isActive())
+            paintLevelled({m_painter, m_deviceRect.top(), m_deviceRect.bottom(), false}, m_painting);
+        m_painting.deferred.clear();
+        m_painting.shapes.clear();
+        m_painting.shapePoints.clear();
+    }
     // What comes after is painted above.
     m_baseLevel = m_topLevel + 1;
     m_topLevel = m_baseLevel;
@@ -1451,18 +1490,18 @@ void TCadCanvas::paintDeferred()
 
 // Paints the kept strokes by level and pen on the band's painter; a culling band leaves out what
 // lies wholly outside its rows (its painter's clip keeps the rest within them).
-void TCadCanvas::paintLevelled(const TBand &band) const
+void TCadCanvas::paintLevelled(const TBand &band, const TKeptPaint &keptPaint) const
 {
     QPainter *const painter = band.painter;
-    const uint32_t base = m_baseLevel, levels = m_topLevel - base + 1;
-    const uint32_t pens = static_cast<uint32_t>(std::max<std::size_t>(m_deferredPens.size(), 1));
+    const uint32_t base = keptPaint.baseLevel, levels = keptPaint.topLevel - base + 1;
+    const uint32_t pens = static_cast<uint32_t>(std::max<std::size_t>(keptPaint.pens.size(), 1));
     const std::size_t buckets = std::size_t(levels) * pens;
     // Work buffers kept between calls: a drawing with many texts paints the kept strokes
     // often, a few at a time.
     static thread_local std::vector<uint32_t> start, at;
     static thread_local QVector<QLineF> calls;
     static thread_local std::vector<int> cuts;
-    // The followed strokes (their places in m_deferred), in the order they came.
+    // The followed strokes (their places in keptPaint.deferred), in the order they came.
     static thread_local std::vector<uint32_t> followed;
     // The kept shapes by bucket, each bucket's in the order they came (copies: read in the
     // order they are painted, their points are the only memory a shape's paint reaches into).
@@ -1481,7 +1520,7 @@ void TCadCanvas::paintLevelled(const TBand &band) const
         if (!cull)
             return true;
         if (d.pen & kShapeEntry) {
-            const TKeptShape &shape = m_shapes[static_cast<std::size_t>(d.from.x())];
+            const TKeptShape &shape = keptPaint.shapes[static_cast<std::size_t>(d.from.x())];
             return shape.bottom >= top && shape.top <= bottom;
         }
         if (logical)
@@ -1492,10 +1531,10 @@ void TCadCanvas::paintLevelled(const TBand &band) const
     // Each pen of each level (a bucket) takes one stretch of `sortedRoom`, the strokes in the
     // order they came; the followed ones are painted after the others of their bucket.
     start.assign(buckets + 1, 0);
-    shapeStart.assign(m_shapes.empty() ? 1 : buckets + 1, 0);
+    shapeStart.assign(keptPaint.shapes.empty() ? 1 : buckets + 1, 0);
     followed.clear();
-    const TDeferredLine *kept = m_deferred.data();
-    const std::size_t n = m_deferred.size();
+    const TDeferredLine *kept = keptPaint.deferred.data();
+    const std::size_t n = keptPaint.deferred.size();
     for (std::size_t i = 0; i < n; ++i) {
         const TDeferredLine &d = kept[i];
         if (d.level < base || !inBand(d))
@@ -1509,7 +1548,7 @@ void TCadCanvas::paintLevelled(const TBand &band) const
     }
     for (std::size_t b = 1; b <= buckets; ++b)
         start[b] += start[b - 1];
-    if (!m_shapes.empty()) {
+    if (!keptPaint.shapes.empty()) {
         for (std::size_t b = 1; b <= buckets; ++b)
             shapeStart[b] += shapeStart[b - 1];
         shapes.resize(shapeStart[buckets]);
@@ -1517,7 +1556,7 @@ void TCadCanvas::paintLevelled(const TBand &band) const
             const TDeferredLine &d = kept[i];
             if (d.level >= base && (d.pen & kShapeEntry) && inBand(d))
                 shapes[shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry)]++] =
-                    m_shapes[static_cast<std::size_t>(d.from.x())];
+                    keptPaint.shapes[static_cast<std::size_t>(d.from.x())];
         }
         // Each bucket's start moved to its end: shift back.
         for (std::size_t b = buckets; b > 0; --b)
@@ -1568,10 +1607,10 @@ void TCadCanvas::paintLevelled(const TBand &band) const
         const std::size_t f0 = f;
         while (f < followed.size() && bucketOf(followed[f]) == b)
             ++f;
-        const std::size_t h0 = m_shapes.empty() ? 0 : shapeStart[b], h = m_shapes.empty() ? 0 : shapeStart[b + 1];
+        const std::size_t h0 = keptPaint.shapes.empty() ? 0 : shapeStart[b], h = keptPaint.shapes.empty() ? 0 : shapeStart[b + 1];
         if (s0 == s1 && f0 == f && h0 == h)
             continue;
-        qpen.setColor(QColor::fromRgb(m_deferredPens[b % pens]));
+        qpen.setColor(QColor::fromRgb(keptPaint.pens[b % pens]));
         painter->setPen(qpen);
         // First every stroke that its batch did not lengthen and that lies within the device,
         // turned to run down or right along its major axis: no stroke of the call then runs
@@ -1583,15 +1622,15 @@ void TCadCanvas::paintLevelled(const TBand &band) const
         bool outlinePen = true;
         for (std::size_t k = h0; k < h; ++k) {
             const TKeptShape &shape = shapes[k];
-            const QPoint *p = m_shapePoints.data() + shape.first;
+            const QPoint *p = keptPaint.shapePoints.data() + shape.first;
             // The points of the shape after next are fetched while these two are painted.
             if (k + 2 < h)
-                __builtin_prefetch(m_shapePoints.data() + shapes[k + 2].first);
+                __builtin_prefetch(keptPaint.shapePoints.data() + shapes[k + 2].first);
             if (shape.outlined != outlinePen) {
                 outlinePen = shape.outlined;
                 painter->setPen(outlinePen ? qpen : QPen(Qt::NoPen));
             }
-            const QRgb colour = m_deferredPens[b % pens];
+            const QRgb colour = keptPaint.pens[b % pens];
             if (shape.kind != skPolyline && (shape.brush != brushStyle || colour != brushColour)) {
                 brushStyle = shape.brush;
                 brushColour = colour;

@@ -52,6 +52,7 @@ public:
     // 5 backward diagonal, 6 cross, 7 diagonal cross.
 
     explicit TCadCanvas(QPainter *painter = nullptr);
+    ~TCadCanvas();
 
     void setPainter(QPainter *painter);
     QPainter *painter() const { return m_painter; }
@@ -160,6 +161,9 @@ public:
     // so that the first repaint of a large drawing does not move the kept strokes as it grows.
     bool beginDeferred(std::size_t expected = 0);
     void endDeferred();
+    // Waits for kept strokes still being painted in bands, whatever became of them: nothing is
+    // left painting when an engine call returns, however it ends (endDeferred waits as well).
+    void settleBands() noexcept;
 
     // How many horizontal bands the kept strokes are painted in, each on a thread of its own:
     // 0 (the default) chooses by the processors and the work, 1 paints on the calling thread
@@ -211,13 +215,20 @@ private:
         int top, bottom;
         bool cull;
     };
+    struct TKeptPaint;
     int bandsFor(std::size_t entries) const;
-    bool paintInBands(int bands);
-    void paintLevelled(const TBand &band) const;
-    void paintDeferred();
+    bool startBands(int bands);
+    // Waits for the kept strokes painted in bands meanwhile (a repaint's walk goes on while they
+    // are painted), and forgets them.
+    void waitForBands();
+    void paintLevelled(const TBand &band, const TKeptPaint &kept) const;
+    // `overlap`: the walk may go on while the bands paint (nothing else paints meanwhile).
+    void paintDeferred(bool overlap = false);
     // Before anything is painted directly: the kept strokes it may cover go first.
     void beforeDirectPaint()
     {
+        if (m_bandsPainting)
+            waitForBands();
         if (!m_deferred.empty())
             paintDeferred();
     }
@@ -326,6 +337,17 @@ private:
     // one paint stay few enough to count each pen of each level.
     uint32_t m_levelLimit = 1;
     int m_paintBands = 0;
+    // The kept strokes and shapes of one paint, taken from those above when it starts, with the
+    // pens and levels they were kept at: the bands paint them while new ones are kept.
+    struct TKeptPaint {
+        std::vector<TDeferredLine> deferred;
+        std::vector<TKeptShape> shapes;
+        std::vector<QPoint> shapePoints;
+        std::vector<QRgb> pens;
+        uint32_t baseLevel = 1, topLevel = 1;
+    };
+    TKeptPaint m_painting;
+    bool m_bandsPainting = false;
 };
 
 } // namespace kelvast

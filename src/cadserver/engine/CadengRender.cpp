@@ -649,6 +649,12 @@ void Tcadeng::DrawAllRecords()
     const bool batching = m_batching;
     SetMapping();
     m_batching = true;
+    // Strokes kept in the walk are painted on other threads while it goes on: none of them is
+    // still painting when this returns, by an exception too.
+    struct TSettle {
+        TCadCanvas &canvas;
+        ~TSettle() { canvas.settleBands(); }
+    } settle{m_canvas};
     auto walk = [&](const TcadList &list) {
         for (int32_t i = 0; i <= list.LastIndex(); ++i)
             if (const TEntityRecord *r = list.RecordAt(i))

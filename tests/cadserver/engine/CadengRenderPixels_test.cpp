@@ -334,4 +334,56 @@ TEST(CadengRenderPixels, BandsPaintEveryPixelAsOneThreadDoes)
     }
 }
 
+// Large circles and arcs (hundreds of points each) among lines of six pens, with a text every
+// 2,500 records: the repaint paints what it keeps in several parts, the walk going on while
+// the bands paint a part, and each text waiting for the part beneath it.
+void fillLargeCurves(Tcadeng &engine)
+{
+    TLayerTable &layers = *engine.Layers;
+    for (int i = 0; i < 6; ++i) {
+        layers[i].setPenColour((0x4090D0 * (i + 1)) & 0xFFFFFF);
+        layers[i].setPenStyle(0);
+        layers[i].setPenWidth(1);
+        layers[i].setBrushColour((0x4090D0 * (i + 1)) & 0xFFFFFF);
+        layers[i].setBrushStyle(i % 8);
+    }
+    std::mt19937 rng(97);
+    std::uniform_real_distribution<double> pos(0, 640), radius(60, 150), step(-10, 10), unit(0, 1);
+    TEntityRecord r;
+    engine.Entities->AddRecord(TEntityRecord{});
+    for (int i = 1; i < 9000; ++i) {
+        const TRpoint a{pos(rng), pos(rng) * 0.75, 0};
+        const int kind = static_cast<int>(rng() % 10);
+        if (i % 2500 == 0) {
+            engine.AddText(a, -1, QStringLiteral("T%1").arg(i), 10, 0, false, false, r);
+        } else if (kind < 6) {
+            const double d = radius(rng);
+            const bool filled = unit(rng) < 0.1;
+            engine.AddCircle3P(a, {a.x + d, a.y + d, 0}, {a.x + 2 * d, a.y, 0}, -1, filled, false, r);
+        } else if (kind < 7) {
+            const double d = radius(rng);
+            engine.AddArc3P(a, {a.x + d, a.y + d * unit(rng), 0}, {a.x + 2 * d, a.y, 0}, -1, false, r);
+        } else {
+            engine.AddLine(a, {a.x + step(rng), a.y + step(rng), 0}, -1, false, r);
+        }
+        r.setLayer(static_cast<int32_t>(rng() % 6));
+        engine.Entities->AddRecord(r);
+    }
+}
+
+TEST(CadengRenderPixels, BandsPaintWhileTheWalkGoesOn)
+{
+    const QImage whole = paintDrawing(fillLargeCurves, 1);
+    for (int bands : {3, 6}) {
+        SCOPED_TRACE(bands);
+        const QImage banded = paintDrawing(fillLargeCurves, bands);
+        int differing = 0, first = -1;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (banded.pixel(x, y) != whole.pixel(x, y) && differing++ == 0)
+                    first = y * whole.width() + x;
+        EXPECT_EQ(differing, 0) << "first at x " << first % whole.width() << ", y " << first / whole.width();
+    }
+}
+
 } // namespace
