@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 #if defined(__linux__)
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -466,7 +467,7 @@ void TCadCanvas::flushPending()
     if (m_batchStart != m_deferred.size())
         keepBatch();
     if (!m_deferred.empty() && m_batchStart == m_deferred.size() &&
-        (m_topLevel >= m_levelLimit || m_deferred.size() >= kMaxKept))
+        (m_topLevel >= m_levelLimit || m_deferred.size() >= m_keptLimit))
         paintDeferred(true);
     if (m_segments.isEmpty() && m_run.size() < 2) {
         m_run.clear();
@@ -876,7 +877,9 @@ bool TCadCanvas::beginDeferred(std::size_t expected)
     m_shapes.clear();
     m_shapePoints.clear();
     m_batchStart = 0;
-    m_deferred.reserve(std::min<std::size_t>(expected, kMaxKept + (kMaxKept >> 2)));
+    m_keptLimit = bandsFor(kMinBandedEntries) > 1 && bandable() ? kMaxKept / 4 : kMaxKept;
+    m_shapePointLimit = kMaxShapePoints / (kMaxKept / m_keptLimit);
+    m_deferred.reserve(std::min<std::size_t>(expected, m_keptLimit + (m_keptLimit >> 2)));
     m_baseLevel = m_topLevel = 1;
     m_deferring = true;
     g_deferredUse = {};
@@ -1214,12 +1217,12 @@ bool TCadCanvas::keepShape(TShapeKind kind, const QPoint *points, int count)
     // The rows it may paint, held near the device (a painter's clip holds them within a band).
     const int top = static_cast<int>(std::floor(std::clamp(y0, -16.0, maxY + 16.0)));
     const int bottom = static_cast<int>(std::ceil(std::clamp(y1, -16.0, maxY + 16.0)));
-    m_shapes.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(n), top, bottom, kind, outlined,
+    m_shapes.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(n), kind, outlined,
                         static_cast<uint8_t>(filled ? m_brushStyle : 1)});
-    m_deferred.push_back({QPoint(static_cast<int>(m_shapes.size() - 1), 0), QPoint(), level,
+    m_deferred.push_back({QPoint(static_cast<int>(m_shapes.size() - 1), 0), QPoint(top, bottom), level,
                           static_cast<uint16_t>(pen | kShapeEntry), false, false});
     m_batchStart = m_deferred.size();
-    if (m_topLevel >= m_levelLimit || m_shapePoints.size() >= kMaxShapePoints || m_deferred.size() >= kMaxKept)
+    if (m_topLevel >= m_levelLimit || m_shapePoints.size() >= m_shapePointLimit || m_deferred.size() >= m_keptLimit)
         paintDeferred(true);
     return true;
 }
@@ -1319,6 +1322,9 @@ private:
 
     void serve()
     {
+#if defined(__linux__)
+        pthread_setname_np(pthread_self(), "paint bands");
+#endif
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stop || m_next < m_bands; });
@@ -1375,15 +1381,22 @@ int TCadCanvas::bandsFor(std::size_t entries) const
 // keeps pixels from being written: every pixel is painted as one painter paints it, and the bands
 // touch no pixel of one another. Only a picture painted directly, with nothing between the
 // painter and its pixels, is split; false, with nothing started, otherwise.
+bool TCadCanvas::bandable() const
+{
+    if (!isActive() || !m_painter->device() || m_painter->device()->devType() != QInternal::Image)
+        return false;
+    const QImage *const target = static_cast<const QImage *>(m_painter->device());
+    return target->depth() >= 8 && target->devicePixelRatio() == 1.0 && target->size() == m_deviceRect.size() &&
+           !m_painter->hasClipping() && m_painter->opacity() == 1.0 &&
+           m_painter->transform().type() == QTransform::TxNone && m_painter->paintEngine() &&
+           m_painter->paintEngine()->type() == QPaintEngine::Raster;
+}
+
 bool TCadCanvas::startBands(int bands)
 {
-    if (bands < 2 || !m_painter->device() || m_painter->device()->devType() != QInternal::Image)
+    if (bands < 2 || !bandable())
         return false;
     QImage *const target = static_cast<QImage *>(m_painter->device());
-    if (target->depth() < 8 || target->devicePixelRatio() != 1.0 || target->size() != m_deviceRect.size() ||
-        m_painter->hasClipping() || m_painter->opacity() != 1.0 || m_painter->transform().type() != QTransform::TxNone ||
-        m_painter->paintEngine()->type() != QPaintEngine::Raster)
-        return false;
     // The pixels the painter paints (constBits: the picture is not detached from them).
     uchar *const bits = const_cast<uchar *>(target->constBits());
     const int width = target->width(), height = target->height();
@@ -1519,10 +1532,8 @@ void TCadCanvas::paintLevelled(const TBand &band, const TKeptPaint &keptPaint) c
     auto inBand = [&](const TDeferredLine &d) {
         if (!cull)
             return true;
-        if (d.pen & kShapeEntry) {
-            const TKeptShape &shape = keptPaint.shapes[static_cast<std::size_t>(d.from.x())];
-            return shape.bottom >= top && shape.top <= bottom;
-        }
+        if (d.pen & kShapeEntry)
+            return d.to.y() >= top && d.to.x() <= bottom;
         if (logical)
             return std::max(d.from.y(), d.to.y()) >= top && std::min(d.from.y(), d.to.y()) <= bottom;
         const double y0 = d.from.y() * m_sy, y1 = d.to.y() * m_sy;
@@ -1535,29 +1546,45 @@ void TCadCanvas::paintLevelled(const TBand &band, const TKeptPaint &keptPaint) c
     followed.clear();
     const TDeferredLine *kept = keptPaint.deferred.data();
     const std::size_t n = keptPaint.deferred.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    // The entries a culling band paints, found once; the passes below go through them alone.
+    static thread_local std::vector<uint32_t> mine;
+    if (cull) {
+        mine.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            if (kept[i].level >= base && inBand(kept[i]))
+                mine.push_back(static_cast<uint32_t>(i));
+    }
+    auto forEach = [&](auto &&visit) {
+        if (cull) {
+            for (const uint32_t i : mine)
+                visit(i);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                if (kept[i].level >= base)
+                    visit(i);
+        }
+    };
+    forEach([&](std::size_t i) {
         const TDeferredLine &d = kept[i];
-        if (d.level < base || !inBand(d))
-            continue;
         if (d.pen & kShapeEntry)
             ++shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry) + 1];
         else if (d.followed)
             followed.push_back(static_cast<uint32_t>(i));
         else
             ++start[std::size_t(d.level - base) * pens + d.pen + 1];
-    }
+    });
     for (std::size_t b = 1; b <= buckets; ++b)
         start[b] += start[b - 1];
     if (!keptPaint.shapes.empty()) {
         for (std::size_t b = 1; b <= buckets; ++b)
             shapeStart[b] += shapeStart[b - 1];
         shapes.resize(shapeStart[buckets]);
-        for (std::size_t i = 0; i < n; ++i) {
+        forEach([&](std::size_t i) {
             const TDeferredLine &d = kept[i];
-            if (d.level >= base && (d.pen & kShapeEntry) && inBand(d))
+            if (d.pen & kShapeEntry)
                 shapes[shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry)]++] =
                     keptPaint.shapes[static_cast<std::size_t>(d.from.x())];
-        }
+        });
         // Each bucket's start moved to its end: shift back.
         for (std::size_t b = buckets; b > 0; --b)
             shapeStart[b] = shapeStart[b - 1];
@@ -1571,22 +1598,22 @@ void TCadCanvas::paintLevelled(const TBand &band, const TKeptPaint &keptPaint) c
         // The device's pixels are the logical ones: a stroke that needs no following lies within
         // the device, and its ends in 26.6 are its logical ones times 64, so `forward` reads the
         // logical points as they are.
-        for (std::size_t i = 0; i < n; ++i) {
+        forEach([&](std::size_t i) {
             const TDeferredLine &d = kept[i];
-            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry) && inBand(d)) {
+            if (!d.followed && !(d.pen & kShapeEntry)) {
                 const int dx = std::abs(d.to.x() - d.from.x()), dy = std::abs(d.to.y() - d.from.y());
                 const int vertical = dx < dy;
                 const int back = (vertical & (d.from.y() > d.to.y())) | ((vertical ^ 1) & (d.from.x() > d.to.x()));
                 const QPoint ends[2] = {d.from, d.to};
                 sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = QLineF(ends[back], ends[back ^ 1]);
             }
-        }
+        });
     } else {
-        for (std::size_t i = 0; i < n; ++i) {
+        forEach([&](std::size_t i) {
             const TDeferredLine &d = kept[i];
-            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry) && inBand(d))
+            if (!d.followed && !(d.pen & kShapeEntry))
                 sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = forward(d.line(*this));
-        }
+        });
     }
     auto bucketOf = [&](uint32_t i) {
         return std::size_t(kept[i].level - base) * pens + (kept[i].pen & ~kShapeEntry);

@@ -143,7 +143,7 @@ public:
             // A kept batch of one stroke is kept as it is (the first stroke of a call is never
             // lengthened).
             const std::size_t n = m_deferred.size();
-            if (m_batchStart + 1 >= n && m_topLevel < m_levelLimit && n < kMaxKept) {
+            if (m_batchStart + 1 >= n && m_topLevel < m_levelLimit && n < m_keptLimit) {
                 m_batchStart = n;
                 return;
             }
@@ -217,6 +217,8 @@ private:
     };
     struct TKeptPaint;
     int bandsFor(std::size_t entries) const;
+    // The painter paints straight onto a picture's pixels, which bands can share.
+    bool bandable() const;
     bool startBands(int bands);
     // Waits for the kept strokes painted in bands meanwhile (a repaint's walk goes on while they
     // are painted), and forgets them.
@@ -298,13 +300,12 @@ private:
     static constexpr int kNotDeferred = -2;
     int m_deferPen = -1;
     // A kept shape (its place in m_shapes stands in `from.x` of its entry among the kept
-    // strokes, whose pen has kShapeEntry set): its logical points in m_shapePoints (the corners of
+    // strokes, whose pen has kShapeEntry set, the device rows it may paint in `to`, top and
+    // bottom): its logical points in m_shapePoints (the corners of
     // an ellipse's box), whether the thin pen of its colour outlines it and its brush style.
-    // `top` and `bottom` bound the device rows it may paint.
     struct TKeptShape {
         uint32_t first;
         uint32_t count;
-        int32_t top, bottom;
         TShapeKind kind;
         bool outlined;
         uint8_t brush;
@@ -313,6 +314,11 @@ private:
     // The kept strokes and shapes are painted at the end of a batch once they are this many:
     // the memory of a repaint of a large drawing stays that of a part of it.
     static constexpr std::size_t kMaxKept = std::size_t(1) << 18;
+    // The part of a repaint painted at a time: kMaxKept, a quarter of it where the parts are painted
+    // in bands while the walk goes on (less is left to paint when the walk ends); and the most
+    // points of kept shapes held at once, in the same proportion.
+    std::size_t m_keptLimit = kMaxKept;
+    std::size_t m_shapePointLimit = std::size_t(1) << 19;
     std::vector<TKeptShape> m_shapes;
     std::vector<QPoint> m_shapePoints;
     // The kept strokes; those from m_batchStart on belong to the batch not flushed yet.
