@@ -300,9 +300,9 @@ private:
     static constexpr int kNotDeferred = -2;
     int m_deferPen = -1;
     // A kept shape (its place in m_shapes stands in `from.x` of its entry among the kept
-    // strokes, whose pen has kShapeEntry set, the device rows it may paint in `to`, top and
-    // bottom): its logical points in m_shapePoints (the corners of
-    // an ellipse's box), whether the thin pen of its colour outlines it and its brush style.
+    // strokes, whose pen has kShapeEntry set, and the device rows it may paint, top and bottom,
+    // in `to`): its logical points in m_shapePoints (the corners of an ellipse's box), whether
+    // the thin pen of its colour outlines it and its brush style.
     struct TKeptShape {
         uint32_t first;
         uint32_t count;
