@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #if defined(__linux__)
 #include <pthread.h>
@@ -1375,12 +1376,8 @@ int TCadCanvas::bandsFor(std::size_t entries) const
     return std::clamp(std::min(processors, rows / kMinBandRows), 1, kMaxBands);
 }
 
-// Starts painting the kept strokes of m_painting in `bands` bands of rows at once, each by a
-// painter of its own on the same pixels, clipped to its rows and leaving out what lies wholly
-// outside them. The raster engine cuts a stroke to the device, not to the clip, and the clip only
-// keeps pixels from being written: every pixel is painted as one painter paints it, and the bands
-// touch no pixel of one another. Only a picture painted directly, with nothing between the
-// painter and its pixels, is split; false, with nothing started, otherwise.
+// A picture painted directly, with nothing between the painter and its pixels (no clip,
+// transform or opacity of its own): painters of bands can share its pixels.
 bool TCadCanvas::bandable() const
 {
     if (!isActive() || !m_painter->device() || m_painter->device()->devType() != QInternal::Image)
@@ -1392,6 +1389,12 @@ bool TCadCanvas::bandable() const
            m_painter->paintEngine()->type() == QPaintEngine::Raster;
 }
 
+// Starts painting the kept strokes of m_painting in `bands` bands of rows at once, each by a
+// painter of its own on the same pixels, clipped to its rows and leaving out what lies wholly
+// outside them. The raster engine cuts a stroke to the device, not to the clip, and the clip only
+// keeps pixels from being written: every pixel is painted as one painter paints it, and the bands
+// touch no pixel of one another. False, with nothing started, where the picture cannot be shared
+// or another paint holds the threads.
 bool TCadCanvas::startBands(int bands)
 {
     if (bands < 2 || !bandable())
@@ -1437,13 +1440,11 @@ void TCadCanvas::waitForBands()
 
 void TCadCanvas::settleBands() noexcept
 {
-    if (!m_bandsPainting)
-        return;
-    m_bandsPainting = false;
-    TBandPool::instance().finish();
-    m_painting.deferred.clear();
-    m_painting.shapes.clear();
-    m_painting.shapePoints.clear();
+    try {
+        waitForBands();
+    } catch (...) {
+        // What a band could not paint is lost with the exception that stopped the walk.
+    }
 }
 
 TCadCanvas::~TCadCanvas()

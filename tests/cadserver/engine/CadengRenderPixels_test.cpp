@@ -282,14 +282,15 @@ struct TBandView {
     bool turned, zoomed, scaled;
 };
 
-QImage paintMixedView(const TBandView &view, int bands)
+// The view repainted in each number of bands of `bands`, a picture each.
+std::vector<QImage> paintMixedView(const TBandView &view, const std::vector<int> &bands)
 {
     QImage image(1000, 700, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
+    std::vector<QImage> pictures;
     {
         Tcadeng engine(&painter, 1000, 700, 0x000000, 0xFFFFFF);
-        engine.Surface().setPaintBands(bands);
         if (view.scaled)
             engine.AttachCanvas(&painter, 1000, 700, 500, 350);
         engine.NewDrawing();
@@ -305,10 +306,26 @@ QImage paintMixedView(const TBandView &view, int bands)
         }
         if (view.zoomed)
             engine.ZoomWindow({180, 120, 0}, {330, 230, 0}, 2);
-        engine.Redraw(true);
+        for (int count : bands) {
+            engine.Surface().setPaintBands(count);
+            engine.Redraw(true);
+            pictures.push_back(image.copy());
+        }
     }
     painter.end();
-    return image;
+    return pictures;
+}
+
+// `got` equal to `expected`, pixel for pixel.
+void expectSamePixels(const QImage &got, const QImage &expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    int differing = 0, first = -1;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (got.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                first = y * expected.width() + x;
+    EXPECT_EQ(differing, 0) << "first at x " << first % expected.width() << ", y " << first / expected.width();
 }
 
 TEST(CadengRenderPixels, BandsPaintEveryPixelAsOneThreadDoes)
@@ -319,17 +336,11 @@ TEST(CadengRenderPixels, BandsPaintEveryPixelAsOneThreadDoes)
                                {"scaled", false, false, true},
                                {"turned and zoomed", true, true, false}};
     for (const TBandView &view : views) {
-        const QImage whole = paintMixedView(view, 1);
-        for (int bands : {2, 5, 7}) {
-            SCOPED_TRACE(std::string(view.name) + ", " + std::to_string(bands) + " bands");
-            const QImage banded = paintMixedView(view, bands);
-            ASSERT_EQ(banded.size(), whole.size());
-            int differing = 0, first = -1;
-            for (int y = 0; y < whole.height(); ++y)
-                for (int x = 0; x < whole.width(); ++x)
-                    if (banded.pixel(x, y) != whole.pixel(x, y) && differing++ == 0)
-                        first = y * whole.width() + x;
-            EXPECT_EQ(differing, 0) << "first at x " << first % whole.width() << ", y " << first / whole.width();
+        const std::vector<int> bands = {1, 2, 5, 7};
+        const std::vector<QImage> pictures = paintMixedView(view, bands);
+        for (std::size_t k = 1; k < pictures.size(); ++k) {
+            SCOPED_TRACE(std::string(view.name) + ", " + std::to_string(bands[k]) + " bands");
+            expectSamePixels(pictures[k], pictures[0]);
         }
     }
 }
@@ -376,13 +387,7 @@ TEST(CadengRenderPixels, BandsPaintWhileTheWalkGoesOn)
     const QImage whole = paintDrawing(fillLargeCurves, 1);
     for (int bands : {3, 6}) {
         SCOPED_TRACE(bands);
-        const QImage banded = paintDrawing(fillLargeCurves, bands);
-        int differing = 0, first = -1;
-        for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x)
-                if (banded.pixel(x, y) != whole.pixel(x, y) && differing++ == 0)
-                    first = y * whole.width() + x;
-        EXPECT_EQ(differing, 0) << "first at x " << first % whole.width() << ", y " << first / whole.width();
+        expectSamePixels(paintDrawing(fillLargeCurves, bands), whole);
     }
 }
 
