@@ -78,16 +78,10 @@ double millisecondsSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// A million short lines (2.4 pixels long on the picture) on seven layers, every record on
-// another layer than the one before. The engine's repaint is timed; in the same iterations
-// QPainter draws the very same segments (as the engine maps them) once with a pen change per
-// line and once with one pen, and the ratios of the engine's time to those two are reported.
-void BM_RedrawShortLines(benchmark::State &state)
+// Short lines (2.4 pixels long on the picture) on seven layers, every record on another layer
+// than the one before.
+void fillShortLines(Tcadeng &engine, int n)
 {
-    const int n = static_cast<int>(state.range(0));
-    QImage image(1920, 1080, QImage::Format_RGB32);
-    QPainter painter(&image);
-    Tcadeng engine(&painter, 1920, 1080, 0xFFFFFF, 0);
     engine.NewDrawing();
     engine.Entities->FreeAll();
     std::mt19937 rng(4242);
@@ -103,6 +97,18 @@ void BM_RedrawShortLines(benchmark::State &state)
         engine.Entities->AddRecord(r);
     }
     engine.ZoomExtents();
+}
+
+// A million short lines. The engine's repaint is timed; in the same iterations QPainter draws the
+// very same segments (as the engine maps them) once with a pen change per line and once with one
+// pen, and the ratios of the engine's time to those two are reported.
+void BM_RedrawShortLines(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    QPainter painter(&image);
+    Tcadeng engine(&painter, 1920, 1080, 0xFFFFFF, 0);
+    fillShortLines(engine, n);
     // The segments and pens the engine paints.
     std::vector<QLineF> segments;
     std::vector<QPen> pens;
@@ -245,12 +251,46 @@ void BM_CollectSelectionVertices(benchmark::State &state)
 }
 BENCHMARK(BM_CollectSelectionVertices)->Arg(100000)->Arg(262143)->Unit(benchmark::kMillisecond);
 
+// The pictures of the million-record drawings, to compare two builds byte for byte: the mixed
+// records in plan, with a selection, turned and zoomed eight times in, and the million short lines.
+int writePictures(const QString &folder)
+{
+    Scene s(1000000);
+    auto save = [&](const QImage &image, const char *name) {
+        return image.save(folder + QLatin1Char('/') + QLatin1String(name)) ? 0 : 1;
+    };
+    int failed = 0;
+    s.engine.Redraw(true);
+    failed += save(s.image, "mixed_plan.png");
+    s.engine.EmptySelection();
+    for (int32_t i = 1; i < s.engine.Entities->LastIndex(); i += 97)
+        s.engine.Selection[++s.engine.Selection[0]] = i;
+    s.engine.Redraw(true);
+    failed += save(s.image, "mixed_selected.png");
+    s.engine.EmptySelection();
+    s.engine.ZoomWindow({4300, 4500, 0}, {5550, 5200, 0}, 2);
+    failed += save(s.image, "mixed_zoomed.png");
+    s.engine.SetViewDirection(IdentityMatrix3(), false, -60, 0, -135, false);
+    s.engine.ZoomExtents();
+    s.engine.Redraw(true);
+    failed += save(s.image, "mixed_turned.png");
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    QPainter painter(&image);
+    Tcadeng engine(&painter, 1920, 1080, 0xFFFFFF, 0);
+    fillShortLines(engine, 1000000);
+    engine.Redraw(true);
+    failed += save(image, "short_lines.png");
+    return failed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (const QString folder = qEnvironmentVariable("TVX_ENGINE_BENCH_PICTURES"); !folder.isEmpty())
+        return writePictures(folder);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

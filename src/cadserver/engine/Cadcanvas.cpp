@@ -10,6 +10,15 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 namespace kelvast {
 
@@ -459,8 +468,8 @@ void TCadCanvas::flushPending()
     if (m_batchStart != m_deferred.size())
         keepBatch();
     if (!m_deferred.empty() && m_batchStart == m_deferred.size() &&
-        (m_topLevel >= m_levelLimit || m_deferred.size() >= kMaxKept))
-        paintDeferred();
+        (m_topLevel >= m_levelLimit || m_deferred.size() >= m_keptLimit))
+        paintDeferred(true);
     if (m_segments.isEmpty() && m_run.size() < 2) {
         m_run.clear();
         return;
@@ -814,6 +823,14 @@ constexpr uint64_t kMaxPaintBuckets = uint64_t(1) << 22;
 // The most points of kept shapes held at once (a drawing of many large circles is painted in
 // parts rather than held whole).
 constexpr std::size_t kMaxShapePoints = std::size_t(1) << 19;
+// Rows beyond its own that a band looks at for what it may paint: a stroke paints within a pixel
+// of its ends' rows, a shape within its box; the band's clip takes the rest away.
+constexpr int kBandMargin = 4;
+// The fewest kept items a paint splits into bands, and the fewest rows a band takes: below them
+// the threads cost more than they give.
+constexpr std::size_t kMinBandedEntries = 16384;
+constexpr int kMinBandRows = 64;
+constexpr int kMaxBands = 8;
 
 TStrokeBounds boundsOf(const QRect &device)
 {
@@ -861,7 +878,9 @@ bool TCadCanvas::beginDeferred(std::size_t expected)
     m_shapes.clear();
     m_shapePoints.clear();
     m_batchStart = 0;
-    m_deferred.reserve(std::min<std::size_t>(expected, kMaxKept + (kMaxKept >> 2)));
+    m_keptLimit = bandsFor(kMinBandedEntries) > 1 && bandable() ? kMaxKept / 4 : kMaxKept;
+    m_shapePointLimit = kMaxShapePoints / (kMaxKept / m_keptLimit);
+    m_deferred.reserve(std::min<std::size_t>(expected, m_keptLimit + (m_keptLimit >> 2)));
     m_baseLevel = m_topLevel = 1;
     m_deferring = true;
     g_deferredUse = {};
@@ -1196,31 +1215,272 @@ bool TCadCanvas::keepShape(TShapeKind kind, const QPoint *points, int count)
         }
     }
     m_topLevel = std::max(m_topLevel, level);
+    // The rows it may paint, held near the device (a painter's clip holds them within a band).
+    const int top = static_cast<int>(std::floor(std::clamp(y0, -16.0, maxY + 16.0)));
+    const int bottom = static_cast<int>(std::ceil(std::clamp(y1, -16.0, maxY + 16.0)));
     m_shapes.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(n), kind, outlined,
                         static_cast<uint8_t>(filled ? m_brushStyle : 1)});
-    m_deferred.push_back({QPoint(static_cast<int>(m_shapes.size() - 1), 0), QPoint(), level,
+    m_deferred.push_back({QPoint(static_cast<int>(m_shapes.size() - 1), 0), QPoint(top, bottom), level,
                           static_cast<uint16_t>(pen | kShapeEntry), false, false});
     m_batchStart = m_deferred.size();
-    if (m_topLevel >= m_levelLimit || m_shapePoints.size() >= kMaxShapePoints || m_deferred.size() >= kMaxKept)
-        paintDeferred();
+    if (m_topLevel >= m_levelLimit || m_shapePoints.size() >= m_shapePointLimit || m_deferred.size() >= m_keptLimit)
+        paintDeferred(true);
     return true;
+}
+
+// --- Painting in bands ---------------------------------------------------------------------------
+
+namespace {
+
+// Threads that paint the bands of a picture, kept for the next paint. One paint at a time: while
+// one runs, another finds the pool busy and paints alone.
+class TBandPool
+{
+public:
+    static TBandPool &instance()
+    {
+        static TBandPool pool;
+        return pool;
+    }
+
+    ~TBandPool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+    // Starts job(b) for every band b below `bands` on the pool's threads and returns; false, with
+    // nothing started, when another paint holds the pool or no thread can be started. Whoever
+    // started a paint calls finish() before anything the job reads changes.
+    bool start(int bands, std::function<void(int)> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_busy || bands < 1)
+                return false;
+            try {
+                while (m_threads.size() < static_cast<std::size_t>(bands))
+                    m_threads.emplace_back([this] { serve(); });
+            } catch (const std::system_error &) {
+                // Those started paint the bands; finish() paints what they have not taken.
+                if (m_threads.empty())
+                    return false;
+            }
+            m_job = std::move(job);
+            m_bands = bands;
+            m_next = 0;
+            m_pending = bands;
+            m_error = nullptr;
+            m_busy = true;
+        }
+        m_wake.notify_all();
+        return true;
+    }
+
+    // Paints on the calling thread the bands no thread has taken yet, waits for the others and
+    // frees the pool; the first exception a band threw, if any.
+    std::exception_ptr finish()
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_next < m_bands) {
+            const int b = m_next++;
+            lock.unlock();
+            runBand(b);
+            lock.lock();
+        }
+        m_done.wait(lock, [this] { return m_pending == 0; });
+        m_job = nullptr;
+        m_bands = m_next = 0;
+        m_busy = false;
+        std::exception_ptr error = m_error;
+        m_error = nullptr;
+        return error;
+    }
+
+private:
+    TBandPool() = default;
+
+    // One band; the count of bands left goes down however it ends.
+    void runBand(int b)
+    {
+        std::exception_ptr error;
+        try {
+            m_job(b);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(m_mutex);
+        if (error && !m_error)
+            m_error = error;
+        if (--m_pending == 0)
+            m_done.notify_all();
+    }
+
+    void serve()
+    {
+#if defined(__linux__)
+        pthread_setname_np(pthread_self(), "paint bands");
+#endif
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_next < m_bands; });
+            if (m_stop)
+                return;
+            const int b = m_next++;
+            lock.unlock();
+            runBand(b);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::vector<std::thread> m_threads;
+    // Set by start() and cleared by finish(), read by the bands in between.
+    std::function<void(int)> m_job;
+    int m_bands = 0, m_next = 0, m_pending = 0;
+    std::exception_ptr m_error;
+    bool m_busy = false, m_stop = false;
+};
+
+// The processors this process may run on.
+int usableProcessors()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+// How many bands a paint of `entries` kept items takes on this device.
+int TCadCanvas::bandsFor(std::size_t entries) const
+{
+    if (m_paintBands == 1)
+        return 1;
+    const int rows = m_deviceRect.height();
+    if (m_paintBands > 1)
+        return std::clamp(m_paintBands, 1, std::max(rows, 1));
+    if (entries < kMinBandedEntries)
+        return 1;
+    static const int processors = usableProcessors();
+    return std::clamp(std::min(processors, rows / kMinBandRows), 1, kMaxBands);
+}
+
+// A picture painted directly, with nothing between the painter and its pixels (no clip,
+// transform or opacity of its own): painters of bands can share its pixels.
+bool TCadCanvas::bandable() const
+{
+    if (!isActive() || !m_painter->device() || m_painter->device()->devType() != QInternal::Image)
+        return false;
+    const QImage *const target = static_cast<const QImage *>(m_painter->device());
+    return target->depth() >= 8 && target->devicePixelRatio() == 1.0 && target->size() == m_deviceRect.size() &&
+           !m_painter->hasClipping() && m_painter->opacity() == 1.0 &&
+           m_painter->transform().type() == QTransform::TxNone && m_painter->paintEngine() &&
+           m_painter->paintEngine()->type() == QPaintEngine::Raster;
+}
+
+// Starts painting the kept strokes of m_painting in `bands` bands of rows at once, each by a
+// painter of its own on the same pixels, clipped to its rows and leaving out what lies wholly
+// outside them. The raster engine cuts a stroke to the device, not to the clip, and the clip only
+// keeps pixels from being written: every pixel is painted as one painter paints it, and the bands
+// touch no pixel of one another. False, with nothing started, where the picture cannot be shared
+// or another paint holds the threads.
+bool TCadCanvas::startBands(int bands)
+{
+    if (bands < 2 || !bandable())
+        return false;
+    QImage *const target = static_cast<QImage *>(m_painter->device());
+    // The pixels the painter paints (constBits: the picture is not detached from them).
+    uchar *const bits = const_cast<uchar *>(target->constBits());
+    const int width = target->width(), height = target->height();
+    const qsizetype bytesPerLine = target->bytesPerLine();
+    const QImage::Format format = target->format();
+    const QPointF brushOrigin = m_painter->brushOrigin();
+    const Qt::BGMode backgroundMode = m_painter->backgroundMode();
+    const QBrush background = m_painter->background();
+    m_bandsPainting = TBandPool::instance().start(bands, [=, this](int b) {
+        const int top = static_cast<int>(int64_t(height) * b / bands);
+        const int bottom = static_cast<int>(int64_t(height) * (b + 1) / bands) - 1;
+        if (bottom < top)
+            return;
+        QImage rows(bits, width, height, bytesPerLine, format);
+        QPainter painter(&rows);
+        painter.setClipRect(QRect(0, top, width, bottom - top + 1));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrushOrigin(brushOrigin);
+        painter.setBackgroundMode(backgroundMode);
+        painter.setBackground(background);
+        paintLevelled({&painter, top, bottom, true}, m_painting);
+    });
+    return m_bandsPainting;
+}
+
+void TCadCanvas::waitForBands()
+{
+    if (!m_bandsPainting)
+        return;
+    m_bandsPainting = false;
+    const std::exception_ptr error = TBandPool::instance().finish();
+    m_painting.deferred.clear();
+    m_painting.shapes.clear();
+    m_painting.shapePoints.clear();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TCadCanvas::settleBands() noexcept
+{
+    try {
+        waitForBands();
+    } catch (...) {
+        // What a band could not paint is lost with the exception that stopped the walk.
+    }
+}
+
+TCadCanvas::~TCadCanvas()
+{
+    settleBands();
 }
 
 // Paints the kept strokes level by level, each pen of a level in one run of calls whose
 // strokes are turned and ordered so that the stroker lengthens exactly the strokes their own
 // batch lengthened.
-void TCadCanvas::paintDeferred()
+void TCadCanvas::paintDeferred(bool overlap)
 {
     if (m_deferred.empty()) {
         m_baseLevel = m_topLevel = std::max(m_baseLevel, m_topLevel);
         return;
     }
     const std::size_t painted = m_deferred.size();
-    if (isActive())
-        paintLevelled();
-    m_deferred.clear();
-    m_shapes.clear();
-    m_shapePoints.clear();
+    // The paint before this one is done; what it painted is taken away and its room kept.
+    waitForBands();
+    std::swap(m_deferred, m_painting.deferred);
+    std::swap(m_shapes, m_painting.shapes);
+    std::swap(m_shapePoints, m_painting.shapePoints);
+    m_painting.pens = m_deferredPens;
+    m_painting.baseLevel = m_baseLevel;
+    m_painting.topLevel = m_topLevel;
+    if (isActive() && startBands(bandsFor(painted))) {
+        // The walk goes on only where nobody is told of the change before the pixels are there.
+        if (!overlap || OnChange)
+            waitForBands();
+    } else {
+        if (isActive())
+            paintLevelled({m_painter, m_deviceRect.top(), m_deviceRect.bottom(), false}, m_painting);
+        m_painting.deferred.clear();
+        m_painting.shapes.clear();
+        m_painting.shapePoints.clear();
+    }
     // What comes after is painted above.
     m_baseLevel = m_topLevel + 1;
     m_topLevel = m_baseLevel;
@@ -1242,88 +1502,125 @@ void TCadCanvas::paintDeferred()
     }
 }
 
-// Paints the kept strokes by level and pen.
-void TCadCanvas::paintLevelled()
+// Paints the kept strokes by level and pen on the band's painter; a culling band leaves out what
+// lies wholly outside its rows (its painter's clip keeps the rest within them).
+void TCadCanvas::paintLevelled(const TBand &band, const TKeptPaint &keptPaint) const
 {
-    const uint32_t base = m_baseLevel, levels = m_topLevel - base + 1;
-    const uint32_t pens = static_cast<uint32_t>(std::max<std::size_t>(m_deferredPens.size(), 1));
+    QPainter *const painter = band.painter;
+    const uint32_t base = keptPaint.baseLevel, levels = keptPaint.topLevel - base + 1;
+    const uint32_t pens = static_cast<uint32_t>(std::max<std::size_t>(keptPaint.pens.size(), 1));
     const std::size_t buckets = std::size_t(levels) * pens;
     // Work buffers kept between calls: a drawing with many texts paints the kept strokes
     // often, a few at a time.
     static thread_local std::vector<uint32_t> start, at;
     static thread_local QVector<QLineF> calls;
     static thread_local std::vector<int> cuts;
-    // The followed strokes (their places in m_deferred), in the order they came.
+    // The followed strokes (their places in keptPaint.deferred), in the order they came.
     static thread_local std::vector<uint32_t> followed;
     // The kept shapes by bucket, each bucket's in the order they came (copies: read in the
     // order they are painted, their points are the only memory a shape's paint reaches into).
     static thread_local std::vector<TKeptShape> shapes;
     static thread_local std::vector<uint32_t> shapeStart;
-    // Each pen of each level (a bucket) takes one stretch of `m_sorted`, the strokes in the
+    // The kept strokes that need no following, in the order of their levels and each level's by
+    // pen: each pen of a level is painted from one stretch of memory (the room only grows).
+    static thread_local std::vector<QLineF> sortedRoom;
+    static thread_local QPolygonF poly;
+    // Whether an entry may paint in the band's rows: a stroke paints within a pixel of its ends'
+    // rows (half a pixel more when lengthened), a shape within the rows it keeps.
+    const bool cull = band.cull;
+    const int top = band.top - kBandMargin, bottom = band.bottom + kBandMargin;
+    const bool logical = m_sx == 1 && m_sy == 1;
+    auto inBand = [&](const TDeferredLine &d) {
+        if (!cull)
+            return true;
+        if (d.pen & kShapeEntry)
+            return d.to.y() >= top && d.to.x() <= bottom;
+        if (logical)
+            return std::max(d.from.y(), d.to.y()) >= top && std::min(d.from.y(), d.to.y()) <= bottom;
+        const double y0 = d.from.y() * m_sy, y1 = d.to.y() * m_sy;
+        return std::max(y0, y1) >= top && std::min(y0, y1) <= bottom;
+    };
+    // Each pen of each level (a bucket) takes one stretch of `sortedRoom`, the strokes in the
     // order they came; the followed ones are painted after the others of their bucket.
     start.assign(buckets + 1, 0);
-    shapeStart.assign(m_shapes.empty() ? 1 : buckets + 1, 0);
+    shapeStart.assign(keptPaint.shapes.empty() ? 1 : buckets + 1, 0);
     followed.clear();
-    const TDeferredLine *kept = m_deferred.data();
-    const std::size_t n = m_deferred.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    const TDeferredLine *kept = keptPaint.deferred.data();
+    const std::size_t n = keptPaint.deferred.size();
+    // The entries a culling band paints, found once; the passes below go through them alone.
+    static thread_local std::vector<uint32_t> mine;
+    if (cull) {
+        mine.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            if (kept[i].level >= base && inBand(kept[i]))
+                mine.push_back(static_cast<uint32_t>(i));
+    }
+    auto forEach = [&](auto &&visit) {
+        if (cull) {
+            for (const uint32_t i : mine)
+                visit(i);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                if (kept[i].level >= base)
+                    visit(i);
+        }
+    };
+    forEach([&](std::size_t i) {
         const TDeferredLine &d = kept[i];
-        if (d.level < base)
-            continue;
         if (d.pen & kShapeEntry)
             ++shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry) + 1];
         else if (d.followed)
             followed.push_back(static_cast<uint32_t>(i));
         else
             ++start[std::size_t(d.level - base) * pens + d.pen + 1];
-    }
+    });
     for (std::size_t b = 1; b <= buckets; ++b)
         start[b] += start[b - 1];
-    if (!m_shapes.empty()) {
+    if (!keptPaint.shapes.empty()) {
         for (std::size_t b = 1; b <= buckets; ++b)
             shapeStart[b] += shapeStart[b - 1];
         shapes.resize(shapeStart[buckets]);
-        for (std::size_t i = 0; i < n; ++i) {
+        forEach([&](std::size_t i) {
             const TDeferredLine &d = kept[i];
-            if (d.level >= base && (d.pen & kShapeEntry))
+            if (d.pen & kShapeEntry)
                 shapes[shapeStart[std::size_t(d.level - base) * pens + (d.pen & ~kShapeEntry)]++] =
-                    m_shapes[static_cast<std::size_t>(d.from.x())];
-        }
+                    keptPaint.shapes[static_cast<std::size_t>(d.from.x())];
+        });
         // Each bucket's start moved to its end: shift back.
         for (std::size_t b = buckets; b > 0; --b)
             shapeStart[b] = shapeStart[b - 1];
         shapeStart[0] = 0;
     }
-    if (m_sorted.size() < start[buckets])
-        m_sorted.resize(start[buckets]);
+    if (sortedRoom.size() < start[buckets])
+        sortedRoom.resize(start[buckets]);
     at.assign(start.begin(), start.end() - 1);
-    QLineF *sorted = m_sorted.data();
+    QLineF *sorted = sortedRoom.data();
     if (m_sx == 1 && m_sy == 1) {
         // The device's pixels are the logical ones: a stroke that needs no following lies within
         // the device, and its ends in 26.6 are its logical ones times 64, so `forward` reads the
         // logical points as they are.
-        for (std::size_t i = 0; i < n; ++i) {
+        forEach([&](std::size_t i) {
             const TDeferredLine &d = kept[i];
-            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry)) {
+            if (!d.followed && !(d.pen & kShapeEntry)) {
                 const int dx = std::abs(d.to.x() - d.from.x()), dy = std::abs(d.to.y() - d.from.y());
                 const int vertical = dx < dy;
                 const int back = (vertical & (d.from.y() > d.to.y())) | ((vertical ^ 1) & (d.from.x() > d.to.x()));
                 const QPoint ends[2] = {d.from, d.to};
                 sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = QLineF(ends[back], ends[back ^ 1]);
             }
-        }
+        });
     } else {
-        for (std::size_t i = 0; i < n; ++i) {
+        forEach([&](std::size_t i) {
             const TDeferredLine &d = kept[i];
-            if (d.level >= base && !d.followed && !(d.pen & kShapeEntry))
+            if (!d.followed && !(d.pen & kShapeEntry))
                 sorted[at[std::size_t(d.level - base) * pens + d.pen]++] = forward(d.line(*this));
-        }
+        });
     }
     auto bucketOf = [&](uint32_t i) {
         return std::size_t(kept[i].level - base) * pens + (kept[i].pen & ~kShapeEntry);
     };
     std::stable_sort(followed.begin(), followed.end(), [&](uint32_t a, uint32_t b) { return bucketOf(a) < bucketOf(b); });
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const TStrokeBounds bounds = boundsOf(m_deviceRect);
     QPen qpen;
     qpen.setWidth(0);
@@ -1338,50 +1635,50 @@ void TCadCanvas::paintLevelled()
         const std::size_t f0 = f;
         while (f < followed.size() && bucketOf(followed[f]) == b)
             ++f;
-        const std::size_t h0 = m_shapes.empty() ? 0 : shapeStart[b], h = m_shapes.empty() ? 0 : shapeStart[b + 1];
+        const std::size_t h0 = keptPaint.shapes.empty() ? 0 : shapeStart[b], h = keptPaint.shapes.empty() ? 0 : shapeStart[b + 1];
         if (s0 == s1 && f0 == f && h0 == h)
             continue;
-        qpen.setColor(QColor::fromRgb(m_deferredPens[b % pens]));
-        m_painter->setPen(qpen);
+        qpen.setColor(QColor::fromRgb(keptPaint.pens[b % pens]));
+        painter->setPen(qpen);
         // First every stroke that its batch did not lengthen and that lies within the device,
         // turned to run down or right along its major axis: no stroke of the call then runs
         // against the one before it, so none is lengthened.
         if (s1 > s0)
-            m_painter->drawLines(sorted + s0, static_cast<int>(s1 - s0));
+            painter->drawLines(sorted + s0, static_cast<int>(s1 - s0));
         // The kept shapes, each by the very call that would have painted it where it came,
         // with the same pen and brush (their pixels are all of this colour).
         bool outlinePen = true;
         for (std::size_t k = h0; k < h; ++k) {
             const TKeptShape &shape = shapes[k];
-            const QPoint *p = m_shapePoints.data() + shape.first;
+            const QPoint *p = keptPaint.shapePoints.data() + shape.first;
             // The points of the shape after next are fetched while these two are painted.
             if (k + 2 < h)
-                __builtin_prefetch(m_shapePoints.data() + shapes[k + 2].first);
+                __builtin_prefetch(keptPaint.shapePoints.data() + shapes[k + 2].first);
             if (shape.outlined != outlinePen) {
                 outlinePen = shape.outlined;
-                m_painter->setPen(outlinePen ? qpen : QPen(Qt::NoPen));
+                painter->setPen(outlinePen ? qpen : QPen(Qt::NoPen));
             }
-            const QRgb colour = m_deferredPens[b % pens];
+            const QRgb colour = keptPaint.pens[b % pens];
             if (shape.kind != skPolyline && (shape.brush != brushStyle || colour != brushColour)) {
                 brushStyle = shape.brush;
                 brushColour = colour;
-                m_painter->setBrush(QBrush(QColor::fromRgb(colour), qtBrushStyle(shape.brush)));
+                painter->setBrush(QBrush(QColor::fromRgb(colour), qtBrushStyle(shape.brush)));
             }
             if (shape.kind == skEllipse) {
-                m_painter->drawEllipse(QRectF(toDevice(p[0].x(), p[0].y()), toDevice(p[1].x(), p[1].y())).normalized());
+                painter->drawEllipse(QRectF(toDevice(p[0].x(), p[0].y()), toDevice(p[1].x(), p[1].y())).normalized());
                 continue;
             }
-            m_poly.resize(shape.count);
-            QPointF *device = m_poly.data();
+            poly.resize(shape.count);
+            QPointF *device = poly.data();
             for (uint32_t i = 0; i < shape.count; ++i)
                 device[i] = toDevice(p[i].x(), p[i].y());
             if (shape.kind == skPolyline)
-                m_painter->drawPolyline(m_poly);
+                painter->drawPolyline(poly);
             else
-                m_painter->drawPolygon(m_poly, Qt::OddEvenFill);
+                painter->drawPolygon(poly, Qt::OddEvenFill);
         }
         if (!outlinePen)
-            m_painter->setPen(qpen);
+            painter->setPen(qpen);
         if (f0 == f)
             continue;
         // The others follow in calls of their own, the stroker's state followed stroke by
@@ -1438,7 +1735,7 @@ void TCadCanvas::paintLevelled()
         int from = 0;
         for (int to : cuts) {
             if (to > from)
-                m_painter->drawLines(calls.constData() + from, to - from);
+                painter->drawLines(calls.constData() + from, to - from);
             from = to;
         }
     }

@@ -14,6 +14,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,7 @@ public:
     // 5 backward diagonal, 6 cross, 7 diagonal cross.
 
     explicit TCadCanvas(QPainter *painter = nullptr);
+    ~TCadCanvas();
 
     void setPainter(QPainter *painter);
     QPainter *painter() const { return m_painter; }
@@ -141,7 +143,7 @@ public:
             // A kept batch of one stroke is kept as it is (the first stroke of a call is never
             // lengthened).
             const std::size_t n = m_deferred.size();
-            if (m_batchStart + 1 >= n && m_topLevel < m_levelLimit && n < kMaxKept) {
+            if (m_batchStart + 1 >= n && m_topLevel < m_levelLimit && n < m_keptLimit) {
                 m_batchStart = n;
                 return;
             }
@@ -159,6 +161,16 @@ public:
     // so that the first repaint of a large drawing does not move the kept strokes as it grows.
     bool beginDeferred(std::size_t expected = 0);
     void endDeferred();
+    // Waits for kept strokes still being painted in bands, whatever became of them: nothing is
+    // left painting when an engine call returns, however it ends (endDeferred waits as well).
+    void settleBands() noexcept;
+
+    // How many horizontal bands the kept strokes are painted in, each on a thread of its own:
+    // 0 (the default) chooses by the processors and the work, 1 paints on the calling thread
+    // alone, more forces that many bands (the tests' seam). Bands are used only where the device
+    // is a plain picture; the pixels are those of one thread.
+    void setPaintBands(int bands) { m_paintBands = std::max(bands, 0); }
+    int paintBands() const { return m_paintBands; }
 
     // Called after a primitive reached the device (the image control repaints then).
     std::function<void()> OnChange;
@@ -196,11 +208,29 @@ private:
     void deviceCells(double x0, double x1, double y0, double y1, int &cx0, int &cx1, int &cy0, int &cy1) const;
     bool keepBatch();
     void setLevelLimit();
-    void paintLevelled();
-    void paintDeferred();
+    // The rows of the device one painter paints the kept strokes on; `cull` leaves out what
+    // lies wholly outside rows top to bottom (the painter's clip).
+    struct TBand {
+        QPainter *painter;
+        int top, bottom;
+        bool cull;
+    };
+    struct TKeptPaint;
+    int bandsFor(std::size_t entries) const;
+    // The painter paints straight onto a picture's pixels, which bands can share.
+    bool bandable() const;
+    bool startBands(int bands);
+    // Waits for the kept strokes painted in bands meanwhile (a repaint's walk goes on while they
+    // are painted), and forgets them.
+    void waitForBands();
+    void paintLevelled(const TBand &band, const TKeptPaint &kept) const;
+    // `overlap`: the walk may go on while the bands paint (nothing else paints meanwhile).
+    void paintDeferred(bool overlap = false);
     // Before anything is painted directly: the kept strokes it may cover go first.
     void beforeDirectPaint()
     {
+        if (m_bandsPainting)
+            waitForBands();
         if (!m_deferred.empty())
             paintDeferred();
     }
@@ -270,8 +300,9 @@ private:
     static constexpr int kNotDeferred = -2;
     int m_deferPen = -1;
     // A kept shape (its place in m_shapes stands in `from.x` of its entry among the kept
-    // strokes, whose pen has kShapeEntry set): its logical points in m_shapePoints (the corners of
-    // an ellipse's box), whether the thin pen of its colour outlines it and its brush style.
+    // strokes, whose pen has kShapeEntry set, and the device rows it may paint, top and bottom,
+    // in `to`): its logical points in m_shapePoints (the corners of an ellipse's box), whether
+    // the thin pen of its colour outlines it and its brush style.
     struct TKeptShape {
         uint32_t first;
         uint32_t count;
@@ -283,14 +314,16 @@ private:
     // The kept strokes and shapes are painted at the end of a batch once they are this many:
     // the memory of a repaint of a large drawing stays that of a part of it.
     static constexpr std::size_t kMaxKept = std::size_t(1) << 18;
+    // The part of a repaint painted at a time: kMaxKept, a quarter of it where the parts are painted
+    // in bands while the walk goes on (less is left to paint when the walk ends); and the most
+    // points of kept shapes held at once, in the same proportion.
+    std::size_t m_keptLimit = kMaxKept;
+    std::size_t m_shapePointLimit = std::size_t(1) << 19;
     std::vector<TKeptShape> m_shapes;
     std::vector<QPoint> m_shapePoints;
     // The kept strokes; those from m_batchStart on belong to the batch not flushed yet.
     std::vector<TDeferredLine> m_deferred;
     std::size_t m_batchStart = 0;
-    // The kept strokes that need no following, in the order of their levels and each level's
-    // by pen: each pen of a level is painted from one stretch of memory (the room only grows).
-    std::vector<QLineF> m_sorted;
     // The kept pens of pens set before (-1 an empty place).
     struct TDeferPenChoice {
         int32_t colour = 0;
@@ -309,6 +342,18 @@ private:
     // A top level from which the kept strokes are painted at the end of the batch: the levels of
     // one paint stay few enough to count each pen of each level.
     uint32_t m_levelLimit = 1;
+    int m_paintBands = 0;
+    // The kept strokes and shapes of one paint, taken from those above when it starts, with the
+    // pens and levels they were kept at: the bands paint them while new ones are kept.
+    struct TKeptPaint {
+        std::vector<TDeferredLine> deferred;
+        std::vector<TKeptShape> shapes;
+        std::vector<QPoint> shapePoints;
+        std::vector<QRgb> pens;
+        uint32_t baseLevel = 1, topLevel = 1;
+    };
+    TKeptPaint m_painting;
+    bool m_bandsPainting = false;
 };
 
 } // namespace kelvast

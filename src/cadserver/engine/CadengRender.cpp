@@ -334,7 +334,43 @@ void Tcadeng::circlePoints(const TRpoint &centre, double radius, double start, d
         }
         return;
     }
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (!plan && UnitsPerPixel > 0 && std::isfinite(step)) {
+        // A turned view: WorldToView's and toPixel's operations on both coordinates at a time
+        // (each lane rounds exactly as the scalar operations do; the depth is not needed). A
+        // vertex beyond the rounding trick's range goes the scalar way.
+        constexpr double kMagic = 6755399441055744.0, kLimit = 1 << 30;
+        const TMatrix3 &m = ViewMatrix;
+        const __m128d centre = _mm_set_pd(c.y, c.x), min = _mm_set_pd(WorldMin.y, WorldMin.x);
+        const __m128d scale = _mm_set1_pd(UnitsPerPixel);
+        const __m128d column0 = _mm_set_pd(m[1][0], m[0][0]), column1 = _mm_set_pd(m[1][1], m[0][1]);
+        const __m128d depth = _mm_set_pd(m[1][2] * c.z, m[0][2] * c.z);
+        const __m128d turnA = _mm_set_pd(sn, cs), turnB = _mm_set_pd(cs, -sn);
+        const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF)), range = _mm_set1_pd(1e15);
+        const __m128d magic = _mm_set1_pd(kMagic), dir = _mm_set_pd(YDirection, 1.0), origin = _mm_set_pd(YOrigin, 0.0);
+        const __m128d lo = _mm_set1_pd(-kLimit), hi = _mm_set1_pd(kLimit);
+        __m128d v = _mm_set_pd(vy, vx);
+        QPoint *px = out.data();
+        for (; i < n; ++i) {
+            const __m128d p = _mm_add_pd(centre, v);
+            const __m128d viewed = _mm_add_pd(
+                _mm_add_pd(_mm_mul_pd(column0, _mm_unpacklo_pd(p, p)), _mm_mul_pd(column1, _mm_unpackhi_pd(p, p))), depth);
+            const __m128d q = _mm_div_pd(_mm_sub_pd(viewed, min), scale);
+            if (_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(q, absMask), range)) != 3)
+                break;
+            __m128d r = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_add_pd(q, magic), magic), dir), origin);
+            // Not a number counts as 0, the rest is held within the limits and truncated.
+            r = _mm_and_pd(_mm_min_pd(_mm_max_pd(r, lo), hi), _mm_cmpord_pd(r, r));
+            const int64_t k = _mm_cvtsi128_si64(_mm_cvttpd_epi32(r));
+            px[i] = QPoint(static_cast<int>(k), static_cast<int>(k >> 32));
+            v = _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(v, v), turnA), _mm_mul_pd(_mm_unpackhi_pd(v, v), turnB));
+        }
+        vx = _mm_cvtsd_f64(v);
+        vy = _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+    }
+#endif
+    for (; i < n; ++i) {
         TRpoint p{c.x + vx, c.y + vy, c.z};
         if (!plan)
             WorldToView(p);
@@ -649,6 +685,12 @@ void Tcadeng::DrawAllRecords()
     const bool batching = m_batching;
     SetMapping();
     m_batching = true;
+    // Strokes kept in the walk are painted on other threads while it goes on: none of them is
+    // still painting when this returns, by an exception too.
+    struct TSettle {
+        TCadCanvas &canvas;
+        ~TSettle() { canvas.settleBands(); }
+    } settle{m_canvas};
     auto walk = [&](const TcadList &list) {
         for (int32_t i = 0; i <= list.LastIndex(); ++i)
             if (const TEntityRecord *r = list.RecordAt(i))

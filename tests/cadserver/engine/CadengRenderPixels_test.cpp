@@ -87,12 +87,14 @@ void fillMixedDrawing(Tcadeng &engine)
     engine.AddFillEnd(3, true, 0, true, true);
 }
 
-QImage render(bool turned)
+// `bands`: how many bands the kept strokes are painted in (0 as the engine chooses).
+QImage render(bool turned, int bands = 0)
 {
     QImage image(640, 480, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
     Tcadeng engine(&painter, 640, 480, 0x000000, 0xFFFFFF);
+    engine.Surface().setPaintBands(bands);
     engine.NewDrawing();
     engine.Entities->FreeAll();
     fillMixedDrawing(engine);
@@ -174,13 +176,14 @@ void fillLines(Tcadeng &engine)
 }
 
 // The engine painting the drawing of `fill` over the whole window of a black picture.
-QImage paintDrawing(void (*fill)(Tcadeng &))
+QImage paintDrawing(void (*fill)(Tcadeng &), int bands = 0)
 {
     QImage got(640, 480, QImage::Format_RGB32);
     got.fill(Qt::black);
     QPainter painter(&got);
     {
         Tcadeng engine(&painter, 640, 480, 0x000000, 0xFFFFFF);
+        engine.Surface().setPaintBands(bands);
         engine.NewDrawing();
         engine.Entities->FreeAll();
         fill(engine);
@@ -254,6 +257,138 @@ void fillShapes(Tcadeng &engine)
 TEST(CadengRenderPixels, ShapesKeptToTheEndKeepEveryPixel)
 {
     expectReferencePixels(paintDrawing(fillShapes), QStringLiteral("drawing/render_shapes_plan.png"), 1.0 / 4);
+}
+
+// Painted in bands of rows on threads of their own, the kept strokes leave every reference pixel
+// as one thread paints it: strokes and shapes crossing the bands' edges, lengthened strokes,
+// strokes reaching past the picture.
+TEST(CadengRenderPixels, BandsKeepTheReferencePixels)
+{
+    for (int bands : {2, 3, 8}) {
+        SCOPED_TRACE(bands);
+        expectReferencePixels(render(false, bands), QStringLiteral("drawing/render_mixed_plan.png"), 0.2);
+        expectReferencePixels(render(true, bands), QStringLiteral("drawing/render_mixed_turned.png"), 0.2);
+        expectReferencePixels(paintDrawing(fillLines, bands), QStringLiteral("drawing/render_lines_plan.png"), 1.0 / 10);
+        expectReferencePixels(paintDrawing(fillShapes, bands), QStringLiteral("drawing/render_shapes_plan.png"),
+                              1.0 / 4);
+    }
+}
+
+// The mixed drawing with every kind of record and pen, a selection highlighted over it, on a
+// picture of 1000 x 700 pixels: in plan, turned, zoomed in (most records cut by the picture's
+// edges) and with logical units of two device pixels.
+struct TBandView {
+    const char *name;
+    bool turned, zoomed, scaled;
+};
+
+// The view repainted in each number of bands of `bands`, a picture each.
+std::vector<QImage> paintMixedView(const TBandView &view, const std::vector<int> &bands)
+{
+    QImage image(1000, 700, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    std::vector<QImage> pictures;
+    {
+        Tcadeng engine(&painter, 1000, 700, 0x000000, 0xFFFFFF);
+        if (view.scaled)
+            engine.AttachCanvas(&painter, 1000, 700, 500, 350);
+        engine.NewDrawing();
+        engine.Entities->FreeAll();
+        fillMixedDrawing(engine);
+        engine.EmptySelection();
+        for (int32_t i = 1; i < engine.Entities->LastIndex(); i += 37)
+            engine.Selection[++engine.Selection[0]] = i;
+        engine.ZoomExtents();
+        if (view.turned) {
+            engine.SetViewDirection(IdentityMatrix3(), false, -60, 0, -135, false);
+            engine.ZoomExtents();
+        }
+        if (view.zoomed)
+            engine.ZoomWindow({180, 120, 0}, {330, 230, 0}, 2);
+        for (int count : bands) {
+            engine.Surface().setPaintBands(count);
+            engine.Redraw(true);
+            pictures.push_back(image.copy());
+        }
+    }
+    painter.end();
+    return pictures;
+}
+
+// `got` equal to `expected`, pixel for pixel.
+void expectSamePixels(const QImage &got, const QImage &expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    int differing = 0, first = -1;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (got.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                first = y * expected.width() + x;
+    EXPECT_EQ(differing, 0) << "first at x " << first % expected.width() << ", y " << first / expected.width();
+}
+
+TEST(CadengRenderPixels, BandsPaintEveryPixelAsOneThreadDoes)
+{
+    const TBandView views[] = {{"plan", false, false, false},
+                               {"turned", true, false, false},
+                               {"zoomed", false, true, false},
+                               {"scaled", false, false, true},
+                               {"turned and zoomed", true, true, false}};
+    for (const TBandView &view : views) {
+        const std::vector<int> bands = {1, 2, 5, 7};
+        const std::vector<QImage> pictures = paintMixedView(view, bands);
+        for (std::size_t k = 1; k < pictures.size(); ++k) {
+            SCOPED_TRACE(std::string(view.name) + ", " + std::to_string(bands[k]) + " bands");
+            expectSamePixels(pictures[k], pictures[0]);
+        }
+    }
+}
+
+// Large circles and arcs (hundreds of points each) among lines of six pens, with a text every
+// 2,500 records: the repaint paints what it keeps in several parts, the walk going on while
+// the bands paint a part, and each text waiting for the part beneath it.
+void fillLargeCurves(Tcadeng &engine)
+{
+    TLayerTable &layers = *engine.Layers;
+    for (int i = 0; i < 6; ++i) {
+        layers[i].setPenColour((0x4090D0 * (i + 1)) & 0xFFFFFF);
+        layers[i].setPenStyle(0);
+        layers[i].setPenWidth(1);
+        layers[i].setBrushColour((0x4090D0 * (i + 1)) & 0xFFFFFF);
+        layers[i].setBrushStyle(i % 8);
+    }
+    std::mt19937 rng(97);
+    std::uniform_real_distribution<double> pos(0, 640), radius(60, 150), step(-10, 10), unit(0, 1);
+    TEntityRecord r;
+    engine.Entities->AddRecord(TEntityRecord{});
+    for (int i = 1; i < 9000; ++i) {
+        const TRpoint a{pos(rng), pos(rng) * 0.75, 0};
+        const int kind = static_cast<int>(rng() % 10);
+        if (i % 2500 == 0) {
+            engine.AddText(a, -1, QStringLiteral("T%1").arg(i), 10, 0, false, false, r);
+        } else if (kind < 6) {
+            const double d = radius(rng);
+            const bool filled = unit(rng) < 0.1;
+            engine.AddCircle3P(a, {a.x + d, a.y + d, 0}, {a.x + 2 * d, a.y, 0}, -1, filled, false, r);
+        } else if (kind < 7) {
+            const double d = radius(rng);
+            engine.AddArc3P(a, {a.x + d, a.y + d * unit(rng), 0}, {a.x + 2 * d, a.y, 0}, -1, false, r);
+        } else {
+            engine.AddLine(a, {a.x + step(rng), a.y + step(rng), 0}, -1, false, r);
+        }
+        r.setLayer(static_cast<int32_t>(rng() % 6));
+        engine.Entities->AddRecord(r);
+    }
+}
+
+TEST(CadengRenderPixels, BandsPaintWhileTheWalkGoesOn)
+{
+    const QImage whole = paintDrawing(fillLargeCurves, 1);
+    for (int bands : {3, 6}) {
+        SCOPED_TRACE(bands);
+        expectSamePixels(paintDrawing(fillLargeCurves, bands), whole);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <random>
 
 using namespace kelvast;
 using namespace drawing;
@@ -520,4 +521,54 @@ TEST(CadengRender, ArcVerticesFarOffThePictureAreHeldAtTheLimit)
         EXPECT_EQ(highest, a.x()) << radius;
         EXPECT_EQ(lowest, c.x()) << radius;
     }
+}
+
+// In a turned view each vertex of an arc lands on the pixel the view and the mapping give it one
+// by one: the vertex turned about the centre step by step, taken through the view and rounded as
+// WorldToScreen rounds it. The window is 10^-11 units a pixel ten thousand units from the origin,
+// so that the last bits of each product and sum decide pixels.
+TEST(CadengRender, TurnedArcVerticesLandWhereTheViewPutsThem)
+{
+    EngineOnImage::Setup setup;
+    setup.worldMin = {12345.6, -9876.5, 0};
+    setup.worldMax = {12345.6 + 2e-9, -9876.5 + 2e-9, 0};
+    EngineOnImage s(setup);
+    s.engine.SetViewDirection(IdentityMatrix3(), false, -60, 10, -135, false);
+    std::mt19937 rng(777);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int vertices = 0;
+    for (int k = 0; k < 300; ++k) {
+        const TRpoint a{12345.6 + 2e-10 + 1.2e-9 * unit(rng), -9876.5 + 2e-10 + 1.2e-9 * unit(rng),
+                        -50 + 100 * unit(rng)};
+        const double d = 1e-10 + 5e-10 * unit(rng);
+        TEntityRecord r;
+        s.engine.AddArc3P(a, {a.x + d, a.y + d * unit(rng), a.z}, {a.x + 2 * d, a.y, a.z}, 0, false, r);
+        s.engine.NewDrawing();
+        s.engine.Entities->AddRecord(r);
+        const QPainterPath path = s.engine.RegionFromRecords(1, 1);
+        const double sweep = std::clamp(r.sweep(), -2 * kPi, 2 * kPi);
+        const int n = std::max(6, static_cast<int>(std::nearbyint(std::fabs(sweep) * 180 / kPi)));
+        const double step = sweep / (n - 1), cs = std::cos(step), sn = std::sin(step);
+        double vx = r.radius() * std::cos(r.startAngle()), vy = r.radius() * std::sin(r.startAngle());
+        TRpoint c = r.p4();
+        s.engine.ViewToWorld(c);
+        // The path keeps a vertex repeating the one before once (and is closed back to its start).
+        std::vector<QPointF> expected;
+        for (int i = 0; i < n; ++i) {
+            TRpoint p{c.x + vx, c.y + vy, c.z};
+            s.engine.WorldToView(p);
+            QPoint pixel;
+            s.engine.WorldToScreen(p, pixel);
+            if (expected.empty() || expected.back() != QPointF(pixel))
+                expected.push_back(pixel);
+            const double nx = vx * cs - vy * sn;
+            vy = vx * sn + vy * cs;
+            vx = nx;
+        }
+        ASSERT_GE(path.elementCount(), static_cast<int>(expected.size())) << "arc " << k;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(QPointF(path.elementAt(static_cast<int>(i))), expected[i]) << "arc " << k << ", vertex " << i;
+        vertices += static_cast<int>(expected.size());
+    }
+    EXPECT_GT(vertices, 3000);
 }
