@@ -257,7 +257,10 @@ endfunction()
 # types); the standard headers change nothing it writes. tvx_moc_without_system_includes() gives
 # every AUTOMOC target of the project a moc that drops those folders from its command line.
 # TVX_MOC_SYSTEM_INCLUDES=ON keeps CMake's own call.
+# The same moc runs through scripts/moc-cache.sh (TVX_MOC_CACHE), a cache of moc's output beside
+# ccache's: no compiler cache serves AUTOMOC, which ran moc on every header of a fresh clone.
 option(TVX_MOC_SYSTEM_INCLUDES "Let moc read the compiler's own include folders" OFF)
+option(TVX_MOC_CACHE "Take moc's output from a cache when its inputs are unchanged" ON)
 
 function(_tvx_targets_below dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -270,7 +273,7 @@ function(_tvx_targets_below dir out)
 endfunction()
 
 function(tvx_moc_without_system_includes)
-  if(TVX_MOC_SYSTEM_INCLUDES OR NOT TARGET Qt6::moc)
+  if((TVX_MOC_SYSTEM_INCLUDES AND NOT TVX_MOC_CACHE) OR NOT TARGET Qt6::moc)
     return()
   endif()
   get_target_property(moc Qt6::moc IMPORTED_LOCATION)
@@ -280,19 +283,27 @@ function(tvx_moc_without_system_includes)
     get_target_property(moc Qt6::moc IMPORTED_LOCATION_${config})
   endif()
   set(drop "")
-  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
-    string(APPEND drop "    \"-I${dir}\") ;;\n")
-  endforeach()
+  if(NOT TVX_MOC_SYSTEM_INCLUDES)
+    foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+      string(APPEND drop "    \"-I${dir}\") ;;\n")
+    endforeach()
+  endif()
+  if(TVX_MOC_CACHE)
+    set(call "exec /bin/sh \"${PROJECT_SOURCE_DIR}/scripts/moc-cache.sh\" \"${moc}\" \"${PROJECT_SOURCE_DIR}\" \"${PROJECT_BINARY_DIR}\" \"\$@\"")
+  else()
+    set(call "exec \"${moc}\" \"\$@\"")
+  endif()
   set(wrapper ${PROJECT_BINARY_DIR}/tvx_moc.sh)
   file(WRITE ${wrapper}.tmp "#!/bin/sh
-# Written by cmake/TvxHelpers.cmake: moc without the compiler's own include folders.
+# Written by cmake/TvxHelpers.cmake: moc without the compiler's own include folders, through its
+# cache (scripts/moc-cache.sh) unless TVX_MOC_CACHE is off.
 for arg do
   shift
   case \"\$arg\" in
 ${drop}    *) set -- \"\$@\" \"\$arg\" ;;
   esac
 done
-exec \"${moc}\" \"\$@\"
+${call}
 ")
   file(COPY_FILE ${wrapper}.tmp ${wrapper} ONLY_IF_DIFFERENT)
   file(REMOVE ${wrapper}.tmp)
