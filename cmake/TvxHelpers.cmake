@@ -257,8 +257,9 @@ endfunction()
 # types); the standard headers change nothing it writes. tvx_moc_without_system_includes() gives
 # every AUTOMOC target of the project a moc that drops those folders from its command line.
 # TVX_MOC_SYSTEM_INCLUDES=ON keeps CMake's own call.
-# The same moc runs through scripts/moc-cache.sh (TVX_MOC_CACHE), a cache of moc's output beside
-# ccache's: no compiler cache serves AUTOMOC, which ran moc on every header of a fresh clone.
+# The same moc runs through scripts/moc-cache.pl (TVX_MOC_CACHE, with perl), a cache of moc's
+# output beside ccache's: no compiler cache serves AUTOMOC, which ran moc on every header of a
+# fresh build folder.
 option(TVX_MOC_SYSTEM_INCLUDES "Let moc read the compiler's own include folders" OFF)
 option(TVX_MOC_CACHE "Take moc's output from a cache when its inputs are unchanged" ON)
 
@@ -288,15 +289,16 @@ function(tvx_moc_without_system_includes)
       string(APPEND drop "    \"-I${dir}\") ;;\n")
     endforeach()
   endif()
-  if(TVX_MOC_CACHE)
-    set(call "exec /bin/sh \"${PROJECT_SOURCE_DIR}/scripts/moc-cache.sh\" \"${moc}\" \"${PROJECT_SOURCE_DIR}\" \"${PROJECT_BINARY_DIR}\" \"\$@\"")
+  find_program(TVX_PERL perl)
+  if(TVX_MOC_CACHE AND TVX_PERL)
+    set(call "exec \"${TVX_PERL}\" \"${PROJECT_SOURCE_DIR}/scripts/moc-cache.pl\" \"${moc}\" \"${PROJECT_SOURCE_DIR}\" \"${PROJECT_BINARY_DIR}\" \"\$@\"")
   else()
     set(call "exec \"${moc}\" \"\$@\"")
   endif()
   set(wrapper ${PROJECT_BINARY_DIR}/tvx_moc.sh)
   file(WRITE ${wrapper}.tmp "#!/bin/sh
 # Written by cmake/TvxHelpers.cmake: moc without the compiler's own include folders, through its
-# cache (scripts/moc-cache.sh) unless TVX_MOC_CACHE is off.
+# cache (scripts/moc-cache.pl) unless TVX_MOC_CACHE is off.
 for arg do
   shift
   case \"\$arg\" in

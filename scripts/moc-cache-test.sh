@@ -1,5 +1,5 @@
 #!/bin/sh
-# Checks scripts/moc-cache.sh against moc itself, in a scratch folder with a cache of its own:
+# Checks scripts/moc-cache.pl against moc itself, in a scratch folder with a cache of its own:
 #   moc-cache-test.sh <moc>
 # A second call in another checkout (another path) is served from the cache and writes what moc
 # writes; a changed header that the first header includes, a changed argument or another moc
@@ -42,6 +42,7 @@ for d in /usr/include/x86_64-linux-gnu/qt6 /usr/include/qt6; do
   [ -d "$d/QtCore" ] && qt_includes="-I$d -I$d/QtCore"
 done
 [ -n "$qt_includes" ] || { echo "no Qt headers: skipped"; exit 77; }
+command -v perl >/dev/null || { echo "no perl: skipped"; exit 77; }
 
 # run <cached|plain> <checkout> [extra moc argument]: moc_thing.cpp and its .d in <checkout>/build.
 run() {
@@ -52,7 +53,7 @@ run() {
   # shellcheck disable=SC2086
   set -- -DQT_CORE_LIB $qt_includes "-I$co/src" "$@" --output-dep-file -o "$out" "$co/src/w/thing.h"
   if [ "$how" = cached ]; then
-    sh "$here/moc-cache.sh" "$moc" "$co" "$co/build" "$@" 2>"$co/err"
+    perl "$here/moc-cache.pl" "$moc" "$co" "$co/build" "$@" 2>"$co/err"
   else
     "$moc" "$@" 2>"$co/err"
   fi
