@@ -74,6 +74,10 @@ set(TVX_TEST_SUITE_TIMEOUT 900 CACHE STRING "Seconds a gtest suite may run")
 # Groups are allowed TVX_TEST_GROUP_TIMEOUT.
 set(TVX_TEST_SUITES_PER_PROCESS 1 CACHE STRING "gtest suites one ctest test runs (0: the whole executable)")
 set(TVX_TEST_GROUP_TIMEOUT 1800 CACHE STRING "Seconds a group of gtest suites may run")
+# Seconds each ctest test took in a run on two cores (scripts/test-costs.sh writes the table): its
+# COST, so that ctest starts the longest first (cmake/TvxGTestSuites.cmake; tests/CMakeLists.txt
+# for the tests it adds itself). Each preset names the table of its own tree.
+set(TVX_TEST_COSTS "" CACHE FILEPATH "Table of the tests' seconds, their ctest COST (empty: none)")
 
 # tvx_add_test(test_name DIRS <folders under tests/> LINK <targets> [GUI] [LOCALE_RERUN] [NO_UNITY]
 #              [ALONE <Suite.Test>...])
@@ -122,12 +126,13 @@ function(tvx_add_test name)
   if(NOT EXISTS \"${base}_tests.cmake\" OR
      NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR
      NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"${script}\" OR
+     (EXISTS \"${TVX_TEST_COSTS}\" AND NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"${TVX_TEST_COSTS}\") OR
      NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
     include(\"${script}\")
     tvx_gtest_register_suites(EXECUTABLE \"$<TARGET_FILE:${name}>\" NAME ${name}
       WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\" OUTPUT \"${base}_tests.cmake\"
       TIMEOUT ${timeout} SKIP_CODE 77 DISCOVERY_TIMEOUT 60 RUNS ${runs}
-      PER ${TVX_TEST_SUITES_PER_PROCESS} ALONE ${ARG_ALONE})
+      PER ${TVX_TEST_SUITES_PER_PROCESS} COSTS \"${TVX_TEST_COSTS}\" ALONE ${ARG_ALONE})
   endif()
   include(\"${base}_tests.cmake\")
 else()
