@@ -73,6 +73,9 @@ set(TVX_TEST_SUITE_TIMEOUT 900 CACHE STRING "Seconds a gtest suite may run")
 # executable.
 # Groups are allowed TVX_TEST_GROUP_TIMEOUT.
 set(TVX_TEST_SUITES_PER_PROCESS 1 CACHE STRING "gtest suites one ctest test runs (0: the whole executable)")
+# TVX_TEST_SUITES_PER_PROCESS_<test executable>, where set, takes its place for that executable
+# (a preset runs the executables whose tests are cheap whole: their processes' starts cost
+# more than their tests).
 set(TVX_TEST_GROUP_TIMEOUT 1800 CACHE STRING "Seconds a group of gtest suites may run")
 # Seconds each ctest test took in a run on two cores (scripts/test-costs.sh writes the table): its
 # COST, so that ctest starts the longest first (cmake/TvxGTestSuites.cmake; tests/CMakeLists.txt
@@ -116,7 +119,11 @@ function(tvx_add_test name)
     list(APPEND runs "it_IT.=it_IT.UTF-8")
   endif()
   set(timeout ${TVX_TEST_SUITE_TIMEOUT})
-  if(NOT TVX_TEST_SUITES_PER_PROCESS EQUAL 1)
+  set(per ${TVX_TEST_SUITES_PER_PROCESS})
+  if(DEFINED TVX_TEST_SUITES_PER_PROCESS_${name})
+    set(per ${TVX_TEST_SUITES_PER_PROCESS_${name}})
+  endif()
+  if(NOT per EQUAL 1)
     set(timeout ${TVX_TEST_GROUP_TIMEOUT})
   endif()
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites)
@@ -132,7 +139,7 @@ function(tvx_add_test name)
     tvx_gtest_register_suites(EXECUTABLE \"$<TARGET_FILE:${name}>\" NAME ${name}
       WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\" OUTPUT \"${base}_tests.cmake\"
       TIMEOUT ${timeout} SKIP_CODE 77 DISCOVERY_TIMEOUT 60 RUNS ${runs}
-      PER ${TVX_TEST_SUITES_PER_PROCESS} COSTS \"${TVX_TEST_COSTS}\" ALONE ${ARG_ALONE})
+      PER ${per} COSTS \"${TVX_TEST_COSTS}\" ALONE ${ARG_ALONE})
   endif()
   include(\"${base}_tests.cmake\")
 else()
