@@ -148,6 +148,7 @@ if (opendir(my $dh, $entry)) {
 require File::Path;
 require File::Temp;
 my $errfile = File::Temp->new();
+my $started = time();
 my $pid = fork() // run_moc();
 if ($pid == 0) {
   open(STDERR, '>&', $errfile) or exit 127;
@@ -158,7 +159,11 @@ my $status = $?;
 my $err = slurp($errfile->filename) // '';
 print STDERR $err;
 exit(($status >> 8) || 1) if $status != 0;
-exit 0 unless -f $out && -f "$out.d";
+# Only what this run wrote is stored (not an output left by an earlier run).
+for my $written ($out, "$out.d") {
+  my @st = stat($written);
+  exit 0 unless @st && $st[9] >= $started - 1;
+}
 
 my $work;
 eval {
