@@ -9,8 +9,10 @@
 # executable lists them, a ctest test named `<prefix><executable>.<FirstSuite>..<LastSuite>`
 # (the sanitizer tree: there a process's start and its leak check at exit cost more than most
 # suites); `PER 0` runs every suite of the executable in one process (`<prefix><executable>`).
-# A group's COST is its number of tests, so that ctest, without the timings of an earlier run,
-# starts the largest groups first.
+# A test's COST is its seconds in the table COSTS names (lines "<seconds> <ctest name>", written
+# by scripts/test-costs.sh from a run on two cores), or else the number of its tests, so that
+# ctest, which has no timings of an earlier run in a fresh build folder and does not use them for
+# a test with a COST, starts the longest first and no long test is left to run alone at the end.
 # The test main exits with TVX_TEST_SKIP_CODE when every test it ran skipped itself, so a suite
 # skipped as a whole shows as skipped; a suite where only some tests skip passes and names the
 # skipped ones in its output. A failure is never taken for a skip.
@@ -26,13 +28,26 @@ function(_tvx_gtest_quote out value)
   set(${out} "[${eq}[${value}]${eq}]" PARENT_SCOPE)
 endfunction()
 
+# tvx_read_test_costs(<table>): _tvx_cost_<ctest name> for each line "<seconds> <name>" of the
+# table (none when it is empty or missing; lines starting with # are comments), in the caller.
+macro(tvx_read_test_costs table)
+  if(NOT "${table}" STREQUAL "" AND EXISTS "${table}")
+    file(STRINGS "${table}" _tvx_cost_lines REGEX "^[0-9.]+ [^ ]+$")
+    foreach(_tvx_line IN LISTS _tvx_cost_lines)
+      string(REGEX MATCH "^([0-9.]+) (.+)$" _ "${_tvx_line}")
+      set("_tvx_cost_${CMAKE_MATCH_2}" "${CMAKE_MATCH_1}")
+    endforeach()
+  endif()
+endmacro()
+
 # tvx_gtest_register_suites(EXECUTABLE <path> NAME <name> WORKING_DIRECTORY <dir> OUTPUT <file>
 #   TIMEOUT <s> SKIP_CODE <code> DISCOVERY_TIMEOUT <s> RUNS <prefix>=<LC_ALL value> ...
-#   [PER <suites a process>] [ALONE <Suite.Test> ...])
+#   [PER <suites a process>] [COSTS <table>] [ALONE <Suite.Test> ...])
 # Each ALONE test is a ctest test of its own (`<prefix><executable>.<Suite>.<Test>`), left out of
 # its suite's (or group's) run; a name the executable does not list stops ctest.
 function(tvx_gtest_register_suites)
-  cmake_parse_arguments(ARG "" "EXECUTABLE;NAME;WORKING_DIRECTORY;OUTPUT;TIMEOUT;SKIP_CODE;DISCOVERY_TIMEOUT;PER" "RUNS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXECUTABLE;NAME;WORKING_DIRECTORY;OUTPUT;TIMEOUT;SKIP_CODE;DISCOVERY_TIMEOUT;PER;COSTS" "RUNS;ALONE" ${ARGN})
+  tvx_read_test_costs("${ARG_COSTS}")
   if(ARG_PER STREQUAL "")
     set(ARG_PER 1)
   endif()
@@ -150,6 +165,9 @@ function(tvx_gtest_register_suites)
     foreach(entry IN LISTS entries)
       string(REGEX MATCH "^([^|]*)\\|(.*)\\|([0-9]+)$" _ "${entry}")
       set(cost "${CMAKE_MATCH_3}")
+      if(DEFINED "_tvx_cost_${CMAKE_MATCH_1}")
+        set(cost "${_tvx_cost_${CMAKE_MATCH_1}}")
+      endif()
       _tvx_gtest_quote(name "${CMAKE_MATCH_1}")
       _tvx_gtest_quote(filter "--gtest_filter=${CMAKE_MATCH_2}")
       string(APPEND script

@@ -73,7 +73,14 @@ set(TVX_TEST_SUITE_TIMEOUT 900 CACHE STRING "Seconds a gtest suite may run")
 # executable.
 # Groups are allowed TVX_TEST_GROUP_TIMEOUT.
 set(TVX_TEST_SUITES_PER_PROCESS 1 CACHE STRING "gtest suites one ctest test runs (0: the whole executable)")
+# TVX_TEST_SUITES_PER_PROCESS_<test executable>, where set, takes its place for that executable
+# (a preset runs the executables whose tests are cheap whole: their processes' starts cost
+# more than their tests).
 set(TVX_TEST_GROUP_TIMEOUT 1800 CACHE STRING "Seconds a group of gtest suites may run")
+# Seconds each ctest test took in a run on two cores (scripts/test-costs.sh writes the table): its
+# COST, so that ctest starts the longest first (cmake/TvxGTestSuites.cmake; tests/CMakeLists.txt
+# for the tests it adds itself). Each preset names the table of its own tree.
+set(TVX_TEST_COSTS "" CACHE FILEPATH "Table of the tests' seconds, their ctest COST (empty: none)")
 
 # tvx_add_test(test_name DIRS <folders under tests/> LINK <targets> [GUI] [LOCALE_RERUN] [NO_UNITY]
 #              [ALONE <Suite.Test>...])
@@ -112,7 +119,11 @@ function(tvx_add_test name)
     list(APPEND runs "it_IT.=it_IT.UTF-8")
   endif()
   set(timeout ${TVX_TEST_SUITE_TIMEOUT})
-  if(NOT TVX_TEST_SUITES_PER_PROCESS EQUAL 1)
+  set(per ${TVX_TEST_SUITES_PER_PROCESS})
+  if(DEFINED TVX_TEST_SUITES_PER_PROCESS_${name})
+    set(per ${TVX_TEST_SUITES_PER_PROCESS_${name}})
+  endif()
+  if(NOT per EQUAL 1)
     set(timeout ${TVX_TEST_GROUP_TIMEOUT})
   endif()
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites)
@@ -122,12 +133,13 @@ function(tvx_add_test name)
   if(NOT EXISTS \"${base}_tests.cmake\" OR
      NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR
      NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"${script}\" OR
+     (EXISTS \"${TVX_TEST_COSTS}\" AND NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"${TVX_TEST_COSTS}\") OR
      NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
     include(\"${script}\")
     tvx_gtest_register_suites(EXECUTABLE \"$<TARGET_FILE:${name}>\" NAME ${name}
       WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\" OUTPUT \"${base}_tests.cmake\"
       TIMEOUT ${timeout} SKIP_CODE 77 DISCOVERY_TIMEOUT 60 RUNS ${runs}
-      PER ${TVX_TEST_SUITES_PER_PROCESS} ALONE ${ARG_ALONE})
+      PER ${per} COSTS \"${TVX_TEST_COSTS}\" ALONE ${ARG_ALONE})
   endif()
   include(\"${base}_tests.cmake\")
 else()
@@ -257,7 +269,11 @@ endfunction()
 # types); the standard headers change nothing it writes. tvx_moc_without_system_includes() gives
 # every AUTOMOC target of the project a moc that drops those folders from its command line.
 # TVX_MOC_SYSTEM_INCLUDES=ON keeps CMake's own call.
+# The same moc runs through scripts/moc-cache.pl (TVX_MOC_CACHE, with perl), a cache of moc's
+# output beside ccache's: no compiler cache serves AUTOMOC, which ran moc on every header of a
+# fresh build folder.
 option(TVX_MOC_SYSTEM_INCLUDES "Let moc read the compiler's own include folders" OFF)
+option(TVX_MOC_CACHE "Take moc's output from a cache when its inputs are unchanged" ON)
 
 function(_tvx_targets_below dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -270,7 +286,7 @@ function(_tvx_targets_below dir out)
 endfunction()
 
 function(tvx_moc_without_system_includes)
-  if(TVX_MOC_SYSTEM_INCLUDES OR NOT TARGET Qt6::moc)
+  if((TVX_MOC_SYSTEM_INCLUDES AND NOT TVX_MOC_CACHE) OR NOT TARGET Qt6::moc)
     return()
   endif()
   get_target_property(moc Qt6::moc IMPORTED_LOCATION)
@@ -280,19 +296,28 @@ function(tvx_moc_without_system_includes)
     get_target_property(moc Qt6::moc IMPORTED_LOCATION_${config})
   endif()
   set(drop "")
-  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
-    string(APPEND drop "    \"-I${dir}\") ;;\n")
-  endforeach()
+  if(NOT TVX_MOC_SYSTEM_INCLUDES)
+    foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+      string(APPEND drop "    \"-I${dir}\") ;;\n")
+    endforeach()
+  endif()
+  find_program(TVX_PERL perl)
+  if(TVX_MOC_CACHE AND TVX_PERL)
+    set(call "exec \"${TVX_PERL}\" \"${PROJECT_SOURCE_DIR}/scripts/moc-cache.pl\" \"${moc}\" \"${PROJECT_SOURCE_DIR}\" \"${PROJECT_BINARY_DIR}\" \"\$@\"")
+  else()
+    set(call "exec \"${moc}\" \"\$@\"")
+  endif()
   set(wrapper ${PROJECT_BINARY_DIR}/tvx_moc.sh)
   file(WRITE ${wrapper}.tmp "#!/bin/sh
-# Written by cmake/TvxHelpers.cmake: moc without the compiler's own include folders.
+# Written by cmake/TvxHelpers.cmake: moc without the compiler's own include folders, through its
+# cache (scripts/moc-cache.pl) unless TVX_MOC_CACHE is off.
 for arg do
   shift
   case \"\$arg\" in
 ${drop}    *) set -- \"\$@\" \"\$arg\" ;;
   esac
 done
-exec \"${moc}\" \"\$@\"
+${call}
 ")
   file(COPY_FILE ${wrapper}.tmp ${wrapper} ONLY_IF_DIFFERENT)
   file(REMOVE ${wrapper}.tmp)
