@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -212,7 +213,11 @@ constexpr off_t kBackgroundRemovalBytes = off_t(8) << 20;
 // (tidyAfterKilledSaves leaves a locked file alone); the name goes first, the blocks when the
 // descriptor closes.
 class TReplacedFileRemover;
-TReplacedFileRemover &replacedFileRemover();
+// The remover while it lives: none before a removal is first handed over, nor once the program's
+// end has stopped it.
+std::atomic<TReplacedFileRemover *> g_remover{nullptr};
+// The remover whose lock a fork in progress holds.
+TReplacedFileRemover *g_forkLocked = nullptr;
 
 class TReplacedFileRemover
 {
@@ -221,9 +226,20 @@ public:
     {
         // A child made by fork has no thread: the lock is free in it and the parent's removals
         // stay the parent's.
-        ::pthread_atfork([] { replacedFileRemover().m_mutex.lock(); },
-                         [] { replacedFileRemover().m_mutex.unlock(); },
-                         [] { replacedFileRemover().forgetAfterFork(); });
+        ::pthread_atfork(
+            [] {
+                g_forkLocked = g_remover.load();
+                if (g_forkLocked)
+                    g_forkLocked->m_mutex.lock();
+            },
+            [] {
+                if (g_forkLocked)
+                    g_forkLocked->m_mutex.unlock();
+            },
+            [] {
+                if (g_forkLocked)
+                    g_forkLocked->forgetAfterFork();
+            });
     }
 
     // Removes what is left and stops the thread; later removals are the caller's.
@@ -333,15 +349,34 @@ private:
     bool m_busy = false, m_stop = false, m_held = false;
 };
 
-TReplacedFileRemover &replacedFileRemover()
+std::atomic<bool> g_removerEnded{false};
+
+// The remover, started at the first call; none once the program's end has stopped it (a save
+// made later removes its replaced file itself). When the program ends its thread finishes the
+// removals left and stops.
+TReplacedFileRemover *startedRemover()
 {
-    // Never destroyed, so that a save made while the program ends still finds it; its thread
-    // finishes its removals and stops when the program ends.
-    static TReplacedFileRemover *const remover = new TReplacedFileRemover;
-    static const struct TStopAtExit {
-        ~TStopAtExit() { remover->shutdown(); }
-    } stopAtExit;
-    return *remover;
+    struct THolder {
+        TReplacedFileRemover remover;
+        THolder() { g_remover.store(&remover); }
+        ~THolder()
+        {
+            g_removerEnded.store(true);
+            g_remover.store(nullptr);
+            remover.shutdown();
+        }
+    };
+    if (g_removerEnded.load())
+        return nullptr;
+    static THolder holder;
+    return g_remover.load();
+}
+
+// Waits for the removals handed over; true when something was pending. Starts no remover.
+bool waitForRemovals()
+{
+    TReplacedFileRemover *remover = g_remover.load();
+    return remover && remover->wait();
 }
 
 // Removes the file a commit swapped out of its target's place (it lies under the temporary
@@ -351,8 +386,9 @@ void removeReplaced(const QByteArray &path, bool inBackground)
     if (inBackground) {
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         struct stat st{};
+        TReplacedFileRemover *remover = nullptr;
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-            && st.st_size >= kBackgroundRemovalBytes && replacedFileRemover().add(fd, path))
+            && st.st_size >= kBackgroundRemovalBytes && (remover = startedRemover()) && remover->add(fd, path))
             return;
         if (fd >= 0)
             ::close(fd);
@@ -364,7 +400,7 @@ void removeReplaced(const QByteArray &path, bool inBackground)
 // removed (they are gone now, and the write may be tried again).
 bool freedReplacedFiles(int error)
 {
-    return (error == ENOSPC || error == EDQUOT) && replacedFileRemover().wait();
+    return (error == ENOSPC || error == EDQUOT) && waitForRemovals();
 }
 
 bool isRandomTail(const QByteArray &tail)
@@ -381,12 +417,13 @@ bool isRandomTail(const QByteArray &tail)
 
 void waitForReplacedFiles()
 {
-    replacedFileRemover().wait();
+    waitForRemovals();
 }
 
 void holdReplacedFilesForTests(bool hold)
 {
-    replacedFileRemover().hold(hold);
+    if (TReplacedFileRemover *remover = startedRemover())
+        remover->hold(hold);
 }
 
 void setFamilyStepHook(FamilyStepHook hook)
@@ -700,7 +737,7 @@ bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *f
     };
     // A replaced file another save left to be removed goes first: no more than one save's worth
     // is ever waiting.
-    replacedFileRemover().wait();
+    waitForRemovals();
     std::vector<Done> done;
     auto undo = [&] {
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
