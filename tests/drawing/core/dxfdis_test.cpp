@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <bit>
@@ -1094,6 +1095,22 @@ void writeEveryKind(TDxfFile &f, int count)
     DxfEndEntities(f);
 }
 
+// The file a save is to replace, and the check that a failed save left it alone in its folder,
+// as it was.
+bool writeOldFile(const QString &name)
+{
+    QFile old(name);
+    return old.open(QIODevice::WriteOnly) && old.write("VECCHIO") == 7;
+}
+
+void expectOldFileAlone(const QString &folder, const QString &name)
+{
+    QFile old(name);
+    EXPECT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("VECCHIO"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(name).fileName()});
+}
+
 // The writer's threads as a test wants them, back to the usual after.
 struct TWriteThreads {
     TWriteThreads(int threads, std::size_t batchBytes) { DxfSetWriteThreadsForTests(threads, batchBytes); }
@@ -1141,17 +1158,8 @@ TEST(DxfWriter, ThreadsStoppedHalfWayLeaveTheOldFile)
     if (!disk.isMounted())
         GTEST_SKIP() << "no right to mount a small file system here";
     const QString name = disk.path() + QStringLiteral("/PIENO.DXF");
-    {
-        QFile old(name);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("VECCHIO");
-    }
-    auto leftAsItWas = [&] {
-        QFile old(name);
-        EXPECT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), QByteArray("VECCHIO"));
-        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("PIENO.DXF")});
-    };
+    ASSERT_TRUE(writeOldFile(name));
+    auto leftAsItWas = [&] { expectOldFileAlone(disk.path(), name); };
 
     TDxfFile full;
     DxfOpenWrite(full, name);
@@ -1197,22 +1205,13 @@ TEST(DxfWriter, LargeFileStoppedHalfWayLeavesTheOldFile)
     if (!disk.isMounted())
         GTEST_SKIP() << "no right to mount a small file system here";
     const QString name = disk.path() + QStringLiteral("/PIENO.DXF");
-    {
-        QFile old(name);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("VECCHIO");
-    }
+    ASSERT_TRUE(writeOldFile(name));
     auto writeLines = [](TDxfFile &f, int count) {
         DxfBeginEntities(f);
         for (int i = 0; i < count; ++i)
             DxfWriteLine(f, QStringLiteral("0"), i * 0.5, i * 1.5, 0, i + 10.0, i - 3.0, 1.0);
     };
-    auto leftAsItWas = [&] {
-        QFile old(name);
-        EXPECT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), QByteArray("VECCHIO"));
-        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("PIENO.DXF")});
-    };
+    auto leftAsItWas = [&] { expectOldFileAlone(disk.path(), name); };
 
     TDxfFile full;
     DxfOpenWrite(full, name);
