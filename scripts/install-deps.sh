@@ -5,6 +5,8 @@ set -euo pipefail
 PACKAGES=(
   # build (clang compiles both trees; build-essential brings the C++ library and binutils)
   build-essential clang cmake ninja-build ccache pkg-config mold
+  # moc's cache (scripts/moc-cache.pl: perl with Digest::SHA)
+  perl
   # Qt 6: widgets, print support, SVG, OpenGL widgets, serial port, designer forms
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
   qt6-serialport-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libxkbcommon-dev
