@@ -1005,6 +1005,23 @@ TEST(DxfWriter, NumbersAreTheExactValuesRoundedAsEveryFileOfTheProgram)
         }
 }
 
+namespace {
+
+// The header, a table of three layers ("STRATO 0" to "STRATO 2") and the start of the entities.
+void writeHeadOfThreeLayers(TDxfFile &f)
+{
+    DxfWriteHeader(f);
+    DxfBeginTables(f);
+    DxfBeginLayerTable(f, 3);
+    for (int i = 0; i < 3; ++i)
+        DxfWriteLayer(f, QStringLiteral("STRATO %1").arg(i), i + 1);
+    DxfEndTable(f);
+    DxfEndSection(f);
+    DxfBeginEntities(f);
+}
+
+} // namespace
+
 // A large export goes to its staged file a few megabytes at a time: the file holds exactly the
 // text the same writes make in memory, nothing is left beside it, and a folder that cannot take
 // the file is told at the end of file with the target untouched.
@@ -1013,14 +1030,7 @@ TEST(DxfWriter, LargeFileIsWrittenInPiecesWithTheSameText)
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("GRANDE.DXF"));
     auto writeAll = [](TDxfFile &f) {
-        DxfWriteHeader(f);
-        DxfBeginTables(f);
-        DxfBeginLayerTable(f, 3);
-        for (int i = 0; i < 3; ++i)
-            DxfWriteLayer(f, QStringLiteral("STRATO %1").arg(i), i + 1);
-        DxfEndTable(f);
-        DxfEndSection(f);
-        DxfBeginEntities(f);
+        writeHeadOfThreeLayers(f);
         for (int i = 0; i < 60000; ++i) {
             const QString layer = QStringLiteral("STRATO %1").arg(i % 3);
             const double x = i * 0.37, y = -i * 1.1;
@@ -1063,14 +1073,7 @@ namespace {
 // entities, as a file's writer receives them.
 void writeEveryKind(TDxfFile &f, int count)
 {
-    DxfWriteHeader(f);
-    DxfBeginTables(f);
-    DxfBeginLayerTable(f, 3);
-    for (int i = 0; i < 3; ++i)
-        DxfWriteLayer(f, QStringLiteral("STRATO %1").arg(i), i + 1);
-    DxfEndTable(f);
-    DxfEndSection(f);
-    DxfBeginEntities(f);
+    writeHeadOfThreeLayers(f);
     for (int i = 0; i < count; ++i) {
         const QString layer = i % 7 == 6 ? QStringLiteral("L<%1>").arg(i) : QStringLiteral("STRATO %1").arg(i % 3);
         const double x = i * 0.37, y = -i * 1.1;
