@@ -287,18 +287,29 @@ TEST(CadengDxfWriter, FirstArcOfThePolylineFollowsTheChainPastThePlacement)
     expectEzdxfAccepts(path);
 }
 
-TEST(CadengDxfWriter, AwkwardDrawingsStillMakeFilesOtherProgramsRead)
+namespace {
+
+// A text with a line break on layer 2, which is given a name DXF does not allow.
+TEntityRecord awkwardText(Surface &s)
 {
-    // A polyline holding a text and a circle, one nested in another, one never ended; layer
-    // names DXF does not allow; a text with line breaks; a coordinate that is not a number.
-    QTemporaryDir dir;
-    Surface s;
     (*s.engine.Layers)[2].setName(QStringLiteral("A/B:C*"));
     TEntityRecord text;
     text.setType(etText);
     text.setLayer(2);
     text.setText(QStringLiteral("riga uno\r\nriga due"));
     text.setTextHeight(1);
+    return text;
+}
+
+} // namespace
+
+TEST(CadengDxfWriter, AwkwardDrawingsStillMakeFilesOtherProgramsRead)
+{
+    // A polyline holding a text and a circle, one nested in another, one never ended; layer
+    // names DXF does not allow; a text with line breaks; a coordinate that is not a number.
+    QTemporaryDir dir;
+    Surface s;
+    const TEntityRecord text = awkwardText(s);
     TEntityRecord circle = faceRec(kShapeCircle, 0);
     s.polyline({lineRecord({0, 0, 0}, {1, 0, 0}), text, lineRecord({1, 0, 0}, {2, 0, 0}), circle});
     s.engine.AddGroupHead(QStringLiteral("POLILINEA"), 0, true, TGroupAttributes{}, 0);
@@ -335,12 +346,7 @@ TEST(CadengDxfWriter, ThreadsSaveTheSameFileAsOne)
 {
     QTemporaryDir dir;
     Surface s;
-    (*s.engine.Layers)[2].setName(QStringLiteral("A/B:C*"));
-    TEntityRecord text;
-    text.setType(etText);
-    text.setLayer(2);
-    text.setText(QStringLiteral("riga uno\r\nriga due"));
-    text.setTextHeight(1);
+    const TEntityRecord text = awkwardText(s);
     for (int i = 0; i < 40; ++i) {
         const double x = i * 3.25;
         s.add(lineRecord({x, 0, 0}, {x + 1.5, -2, 0}, i % 13));
