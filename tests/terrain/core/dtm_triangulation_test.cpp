@@ -1,5 +1,5 @@
 #include "dtm_fixture.h"
-#include "plain_triangulation.h"
+#include "support/terrain/plain_triangulation.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,27 +1,12 @@
-// The own triangulation written out plainly: every point filtered for every edge, every
-// triangle tested for every candidate, shared edges and holes found by scanning. The engine's
-// indexed search must give exactly what this gives.
-#pragma once
+#include "support/terrain/plain_triangulation.h"
 
-#include "foundation/core/mie_routine.h"
-#include "terrain/core/dtm_own.h"
-
-#include <vector>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace plain {
 
-using terrain::TDtm_Eng;
-using terrain::TRpoint;
-using terrain::TTinTriangle;
-namespace own = terrain::own;
-
-struct TResult {
-    bool ok = false;
-    std::vector<TTinTriangle> triangles; // 0-based list
-    std::vector<uint8_t> flags;          // 3 per triangle
-};
-
-inline TResult triangulate(const TDtm_Eng &e)
+TResult triangulate(const TDtm_Eng &e)
 {
     TResult res;
     const int32_t n = e.PointCount;
