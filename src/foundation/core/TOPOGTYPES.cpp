@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
+#include <optional>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -380,12 +381,13 @@ QString gsiWord(const QString &index, QChar sign)
     return index + sign + QStringLiteral("00000000 ");
 }
 
-[[noreturn]] void gsiTooLong(const QString &what)
+QString gsiTooLong(const QString &what)
 {
-    throw ETerravox(QStringLiteral("Dato non rappresentabile nel formato GSI : ") + what);
+    return QStringLiteral("Dato non rappresentabile nel formato GSI : ") + what;
 }
 
-QString gsiCoordinateWord(const QString &index, const QString &text)
+// The word of a coordinate, or nothing with the reason in `failure`.
+std::optional<QString> gsiCoordinateWord(const QString &index, const QString &text, QString &failure)
 {
     // Millimetres; beyond 99999.999 m the eight-character data field would overflow into the
     // sign and index positions.
@@ -395,13 +397,17 @@ QString gsiCoordinateWord(const QString &index, const QString &text)
         // An unreadable text reads as 0, as every number of the program does; a number beyond
         // the range of a double is not unreadable, it is too large for the field.
         static const QRegularExpression tooLarge(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)[eE][+-]?[0-9]+$"));
-        if (tooLarge.match(t).hasMatch())
-            gsiTooLong(text);
+        if (tooLarge.match(t).hasMatch()) {
+            failure = gsiTooLong(text);
+            return std::nullopt;
+        }
         value = 0.0;
     }
     const double mm = std::round(value * 1000.0);
-    if (!(std::fabs(mm) <= 99999999.0))
-        gsiTooLong(text);
+    if (!(std::fabs(mm) <= 99999999.0)) {
+        failure = gsiTooLong(text);
+        return std::nullopt;
+    }
     const auto c = static_cast<std::int64_t>(mm);
     const QString word = gsiWord(index, c >= 0 ? u'+' : u'-');
     return PutRightAligned15(word, QString::number(c >= 0 ? c : -c));
@@ -409,19 +415,40 @@ QString gsiCoordinateWord(const QString &index, const QString &text)
 
 } // namespace
 
+bool TryWriteGsiPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
+                      const QString &elevationText, const QString &nText, QString *failure)
+{
+    QString why;
+    const auto refuse = [&](const QString &reason) {
+        if (failure)
+            *failure = reason;
+        return false;
+    };
+    if (row < 0 || row > 9999)
+        return refuse(gsiTooLong(QString::number(row)));
+    const QString name = TrimControls(pointName);
+    if (name.size() > 8)
+        return refuse(gsiTooLong(name));
+    const QString word11 = PutRightAligned15(gsiWord(QString::number(110000 + row), u'+'), name);
+    const std::optional<QString> e = gsiCoordinateWord(QStringLiteral("81..00"), eText, why);
+    if (!e)
+        return refuse(why);
+    const std::optional<QString> n = gsiCoordinateWord(QStringLiteral("82..00"), nText, why);
+    if (!n)
+        return refuse(why);
+    const std::optional<QString> q = gsiCoordinateWord(QStringLiteral("83..00"), elevationText, why);
+    if (!q)
+        return refuse(why);
+    lines.append(word11 + *e + *n + *q);
+    return true;
+}
+
 void WriteGsiPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
                    const QString &elevationText, const QString &nText)
 {
-    if (row < 0 || row > 9999)
-        gsiTooLong(QString::number(row));
-    const QString name = TrimControls(pointName);
-    if (name.size() > 8)
-        gsiTooLong(name);
-    const QString word11 = PutRightAligned15(gsiWord(QString::number(110000 + row), u'+'), name);
-    const QString line = word11 + gsiCoordinateWord(QStringLiteral("81..00"), eText)
-                         + gsiCoordinateWord(QStringLiteral("82..00"), nText)
-                         + gsiCoordinateWord(QStringLiteral("83..00"), elevationText);
-    lines.append(line);
+    QString failure;
+    if (!TryWriteGsiPoint(row, pointName, eText, lines, elevationText, nText, &failure))
+        throw ETerravox(failure);
 }
 
 // --- sections -----------------------------------------------------------------------------

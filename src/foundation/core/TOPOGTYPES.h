@@ -145,6 +145,10 @@ void WriteGsiFooter();
 // ETerravox and appends nothing, rather than writing a word a reader would misread.
 void WriteGsiPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
                    const QString &elevationText, const QString &nText);
+// The same without raising: false, nothing appended and the message in `failure`, for a loop
+// that leaves such points out.
+bool TryWriteGsiPoint(std::int32_t row, const QString &pointName, const QString &eText, QStringList &lines,
+                      const QString &elevationText, const QString &nText, QString *failure = nullptr);
 
 // --- sections -----------------------------------------------------------------------------
 // Index 0..9: QUOTA_T, QUOTA_P, QUOTA_1 .. QUOTA_8; 0 for any other index.

@@ -497,11 +497,8 @@ bool TPointBook::SavePointBook()
     int left = 0;
     for (int r = 1; r <= PointCount(); ++r) {
         const TPointCells &c = row(r).cells;
-        try {
-            WriteGsiPoint(r % 10000, c[colName], c[colE], gsi, c[colQ], c[colN]);
-        } catch (const ETerravox &) {
+        if (!TryWriteGsiPoint(r % 10000, c[colName], c[colE], gsi, c[colQ], c[colN]))
             ++left;
-        }
     }
     WriteGsiFooter();
 

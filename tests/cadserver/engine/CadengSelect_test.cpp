@@ -296,6 +296,9 @@ TEST(CadengIndex, AnswersAsTheListWalkThroughChanges)
             d.engine.AddFillEnd(0, true, 0, false, true);
         }
     };
+    // One list a mode, emptied to zeros before each query as a fresh one would be: a million bytes
+    // mapped anew 880 times were most of this test's time under the sanitizers.
+    TSelectionSet lists[2] = {d.list(), d.list()};
     auto compare = [&](int round) {
         for (int q = 0; q < 40; ++q) {
             SCOPED_TRACE(testing::Message() << "round " << round << " query " << q);
@@ -304,7 +307,8 @@ TEST(CadengIndex, AnswersAsTheListWalkThroughChanges)
             for (int mode = 0; mode < 2; ++mode) {
                 d.engine.UseSearchIndex = mode == 0;
                 std::vector<int32_t> &out = answers[mode];
-                TSelectionSet s = d.list();
+                TSelectionSet &s = lists[mode];
+                std::memset(s.data(), 0, s.size() * sizeof s[0]);
                 for (int k = 0; k < 3; ++k)
                     d.engine.PickEntities(s, k == 1, p.x, p.y);
                 TRpoint a = p, b = p2;

@@ -61,7 +61,13 @@ struct Drawing : testsupport::EngineOnImage {
     }
     void end() { engine.AddGroupEnd(true); }
     const TEntityRecord &at(int32_t i) const { return record(i); }
-    TSelectionSet list() const { return TSelectionSet(Tcadeng::kSelectionSize, 0); }
+    // A fresh empty list of the engine's room. Copied from one kept list: the test files are not
+    // optimised, and filling a million bytes element by element was most of a search test's time.
+    TSelectionSet list() const
+    {
+        static const TSelectionSet empty(Tcadeng::kSelectionSize, 0);
+        return empty;
+    }
     // The selection's entries as a plain vector.
     static std::vector<int32_t> entries(const TSelectionSet &s)
     {
