@@ -58,10 +58,10 @@ std::mutex g_spareBufferMutex;
 std::unique_ptr<char[]> g_spareBuffer;
 std::size_t g_spareBufferBytes = 0;
 
-// A file read a piece at a time: `[data, data + held)` of `bytes` are the bytes read and not
-// yet given up.
+// A file read a piece at a time, up to the size it had when opened (as much as a mapping of it
+// showed): `[data, data + held)` of `bytes` are the bytes read and not yet given up.
 struct TPieceSource {
-    TPieceSource(int fd, const QString &fileName) : fd(fd), fileName(fileName)
+    TPieceSource(int fd, std::size_t size, const QString &fileName) : fd(fd), size(size), fileName(fileName)
     {
         {
             const std::lock_guard lock(g_spareBufferMutex);
@@ -104,7 +104,7 @@ struct TPieceSource {
             bytes *= 2;
         }
         held = keep;
-        std::size_t want = bytes - keep;
+        std::size_t want = std::min(bytes - keep, size - static_cast<std::size_t>(offset));
         if (const std::size_t piece = g_readPieceBytes.load(); piece > 0)
             want = std::min(want, piece);
         for (;;) {
@@ -114,7 +114,7 @@ struct TPieceSource {
                 held = keep + static_cast<std::size_t>(got);
                 return true;
             }
-            if (got == 0) {
+            if (got == 0 || want == 0) {
                 finished = true;
                 return false;
             }
@@ -125,6 +125,7 @@ struct TPieceSource {
     }
 
     int fd;
+    std::size_t size;
     const QString &fileName;
     std::unique_ptr<char[]> data;
     std::size_t bytes = 0;
@@ -1706,7 +1707,7 @@ int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
             static_cast<std::uint64_t>(size) <= SIZE_MAX) {
             if (!args.target)
                 return 0;
-            TPieceSource source(f.handle(), fileName);
+            TPieceSource source(f.handle(), static_cast<std::size_t>(size), fileName);
             TDxfReader reader(source, static_cast<std::size_t>(size), args, fileName);
             return reader.run();
         }
