@@ -1,9 +1,9 @@
 // The DXF reader: text DXF files turned into entity records, blocks expanded at their inserts.
 //
-// The file is read whole into memory and walked as group-code / value line pairs; numbers are
-// converted in place with std::from_chars, and texts are decoded only where a record keeps
-// them. Keywords act only as the value of a group 0 (or of the group 2 that names a section),
-// so a layer or a text that happens to read LINE never starts an entity.
+// The file is walked in one pass as group-code / value line pairs (a large file read a piece at
+// a time, a smaller one mapped); numbers are converted in place, and texts are decoded only
+// where a record keeps them. Keywords act only as the value of a group 0 (or of the group 2
+// that names a section), so a layer or a text that happens to read LINE never starts an entity.
 #include "drawing/core/dxfdis.h"
 
 #include "drawing/core/CurveObj.h"
