@@ -173,6 +173,53 @@ void writeMillionEntities(benchmark::State &state, int threads)
 void BM_WriteDxfMillionEntities(benchmark::State &state) { writeMillionEntities(state, 0); }
 void BM_WriteDxfMillionEntitiesOnOneThread(benchmark::State &state) { writeMillionEntities(state, -1); }
 
+// 200,000 lines in an R12 file (about 26 MB), as the writer writes them.
+void writeLinesFile(const QString &name)
+{
+    TDxfFile f;
+    DxfOpenWrite(f, name);
+    DxfWriteHeader(f);
+    DxfBeginTables(f);
+    DxfWriteLineTypeTable(f);
+    DxfBeginLayerTable(f, 7);
+    for (int i = 0; i < 7; ++i)
+        DxfWriteLayer(f, QStringLiteral("STRATO_%1").arg(i), i + 1);
+    DxfEndTable(f);
+    DxfWriteStyleTable(f, QStringLiteral("COURIER NEW.TTF"), 10);
+    DxfEndSection(f);
+    DxfWriteBlocks(f);
+    DxfBeginEntities(f);
+    for (int i = 0; i < 200000; ++i) {
+        const double x = i * 0.731, y = std::fmod(i * 1.37, 5000.0);
+        DxfWriteLine(f, QStringLiteral("STRATO_%1").arg(i % 7), x, y, 0, x + 10.5, y - 3.25, 1.5);
+    }
+    DxfEndEntities(f);
+    DxfWriteEof(f, QString());
+}
+
+// The same file read alone, timed as beside dxflib: what the reading costs without the peer
+// between reads (which churns the memory and caches).
+void BM_ReadDxfFile(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("LINEE.DXF"));
+    writeLinesFile(name);
+    int64_t records = 0;
+    for (auto _ : state) {
+        TcadList list;
+        TLayerTable layers{};
+        TDxfReadArgs args;
+        args.target = &list;
+        args.layers = &layers;
+        args.ownLayers = true;
+        const auto t0 = std::chrono::steady_clock::now();
+        records = ReadDxf(name, args);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(name).size());
+    state.counters["records"] = static_cast<double>(records);
+}
+
 #ifdef TVX_HAVE_DXFLIB
 // What dxflib hands over of each line, summed so that nothing is left out.
 class TLineSum : public DL_CreationAdapter
@@ -187,32 +234,12 @@ public:
     int64_t lines = 0;
 };
 
-// 200,000 lines in an R12 file (about 26 MB), as the writer writes them.
+// The lines file read by the reader and by dxflib in turns.
 void BM_ReadDxfFileBesideDxflib(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("LINEE.DXF"));
-    {
-        TDxfFile f;
-        DxfOpenWrite(f, name);
-        DxfWriteHeader(f);
-        DxfBeginTables(f);
-        DxfWriteLineTypeTable(f);
-        DxfBeginLayerTable(f, 7);
-        for (int i = 0; i < 7; ++i)
-            DxfWriteLayer(f, QStringLiteral("STRATO_%1").arg(i), i + 1);
-        DxfEndTable(f);
-        DxfWriteStyleTable(f, QStringLiteral("COURIER NEW.TTF"), 10);
-        DxfEndSection(f);
-        DxfWriteBlocks(f);
-        DxfBeginEntities(f);
-        for (int i = 0; i < 200000; ++i) {
-            const double x = i * 0.731, y = std::fmod(i * 1.37, 5000.0);
-            DxfWriteLine(f, QStringLiteral("STRATO_%1").arg(i % 7), x, y, 0, x + 10.5, y - 3.25, 1.5);
-        }
-        DxfEndEntities(f);
-        DxfWriteEof(f, QString());
-    }
+    writeLinesFile(name);
     const double megabytes = static_cast<double>(QFile(name).size()) / 1e6;
     using Clock = std::chrono::steady_clock;
     double oursS = 0, peerS = 0;
@@ -254,6 +281,7 @@ BENCHMARK(BM_ReadDxfFileBesideDxflib)->UseManualTime()->Unit(benchmark::kMillise
 
 // Wall-clock time: the reader and the writer hand work to threads of their own, whose time
 // the calling thread's processor time would leave out, and a save waits for the disk.
+BENCHMARK(BM_ReadDxfFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxfMillionEntities)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanDxfMillionUnreadEntities)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxfTenThousandInserts)->UseRealTime()->Unit(benchmark::kMillisecond);

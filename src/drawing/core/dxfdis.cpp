@@ -1,9 +1,9 @@
 // The DXF reader: text DXF files turned into entity records, blocks expanded at their inserts.
 //
-// The file is read whole into memory and walked as group-code / value line pairs; numbers are
-// converted in place with std::from_chars, and texts are decoded only where a record keeps
-// them. Keywords act only as the value of a group 0 (or of the group 2 that names a section),
-// so a layer or a text that happens to read LINE never starts an entity.
+// The file is walked in one pass as group-code / value line pairs (a large file read a piece at
+// a time, a smaller one mapped); numbers are converted in place, and texts are decoded only
+// where a record keeps them. Keywords act only as the value of a group 0 (or of the group 2
+// that names a section), so a layer or a text that happens to read LINE never starts an entity.
 #include "drawing/core/dxfdis.h"
 
 #include "drawing/core/CurveObj.h"
@@ -18,17 +18,19 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
-#include <sys/mman.h>
+#include <fcntl.h>
+#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,9 +42,97 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr std::size_t kMaxLine = 255;
 std::atomic<int64_t> g_recordLimit{20'000'000};
-// From this size of text on, the reading is helped by threads: the file's pages filled in and
-// the records' memory cleared beside it.
+// From this size of text on, the reading is helped by a thread that clears the records' memory
+// beside it.
 constexpr std::size_t kClearAheadFrom = std::size_t(4) << 20;
+// Files from this size on are read a piece at a time into one buffer the process keeps (on this
+// kind of machine mapping a file costs several times what reading it does); smaller ones are
+// mapped. Tests set both the size and how much one read takes.
+constexpr std::size_t kReadBufferBytes = std::size_t(512) << 10;
+std::atomic<std::size_t> g_readInPiecesFrom{kClearAheadFrom};
+std::atomic<std::size_t> g_readPieceBytes{0}; // 0: as much as the buffer holds
+
+// The buffer a large file is read through, kept for the next read; a read on another thread
+// meanwhile makes its own.
+std::mutex g_spareBufferMutex;
+std::unique_ptr<char[]> g_spareBuffer;
+std::size_t g_spareBufferBytes = 0;
+
+// A file read a piece at a time, up to the size it had when opened (as much as a mapping of it
+// showed): `[data, data + held)` of `bytes` are the bytes read and not yet given up.
+struct TPieceSource {
+    TPieceSource(int fd, std::size_t size, const QString &fileName) : fd(fd), size(size), fileName(fileName)
+    {
+        {
+            const std::lock_guard lock(g_spareBufferMutex);
+            data = std::move(g_spareBuffer);
+            bytes = g_spareBufferBytes;
+            g_spareBufferBytes = 0;
+        }
+        if (!data) {
+            data = std::make_unique_for_overwrite<char[]>(kReadBufferBytes);
+            bytes = kReadBufferBytes;
+        }
+#ifdef POSIX_FADV_SEQUENTIAL
+        (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); // advice only
+#endif
+    }
+    ~TPieceSource()
+    {
+        const std::lock_guard lock(g_spareBufferMutex);
+        if (!g_spareBuffer && bytes == kReadBufferBytes) {
+            g_spareBuffer = std::move(data);
+            g_spareBufferBytes = bytes;
+        }
+    }
+    TPieceSource(const TPieceSource &) = delete;
+    TPieceSource &operator=(const TPieceSource &) = delete;
+
+    // Moves the `keep` bytes from `from` (inside the buffer) to its start and reads more after
+    // them; false at the file's end, the kept bytes moved all the same.
+    bool more(const char *from, std::size_t keep)
+    {
+        if (finished)
+            return false;
+        if (keep > 0 && from != data.get())
+            std::memmove(data.get(), from, keep);
+        if (keep == bytes) {
+            // A line longer than the buffer: a larger one, not kept after the read.
+            auto larger = std::make_unique_for_overwrite<char[]>(2 * bytes);
+            std::memcpy(larger.get(), data.get(), keep);
+            data = std::move(larger);
+            bytes *= 2;
+        }
+        held = keep;
+        std::size_t want = std::min(bytes - keep, size - static_cast<std::size_t>(offset));
+        if (const std::size_t piece = g_readPieceBytes.load(); piece > 0)
+            want = std::min(want, piece);
+        for (;;) {
+            const ssize_t got = pread(fd, data.get() + keep, want, offset);
+            if (got > 0) {
+                offset += got;
+                held = keep + static_cast<std::size_t>(got);
+                return true;
+            }
+            if (got == 0 || want == 0) {
+                finished = true;
+                return false;
+            }
+            if (errno != EINTR)
+                throw EDrawingFile(TranslateText(QStringLiteral("Impossibile leggere il file ")) + fileName + u' ' +
+                                   QString::fromLocal8Bit(std::strerror(errno)));
+        }
+    }
+
+    int fd;
+    std::size_t size;
+    const QString &fileName;
+    std::unique_ptr<char[]> data;
+    std::size_t bytes = 0;
+    std::size_t held = 0;
+    off_t offset = 0;
+    bool finished = false;
+};
 
 // Where the line from `p` ends (its separator), nullptr when it runs to `end`. Nearly every
 // line of a DXF file is shorter than 16 characters: one compare of 16 bytes finds its end.
@@ -244,23 +334,53 @@ class TDxfReader
 {
 public:
     TDxfReader(const char *data, std::size_t size, const TDxfReadArgs &args, const QString &fileName)
-        : m_cur(data), m_end(data + size), m_args(args), m_fileName(fileName)
+        : m_cur(data), m_end(data + size), m_size(size), m_args(args), m_fileName(fileName)
     {
-        // Files from old Macintosh programs end lines with a lone CR.
-        const std::size_t probe = std::min<std::size_t>(size, 4096);
-        m_crOnly = probe > 0 && !std::memchr(data, '\n', probe) && std::memchr(data, '\r', probe);
+        probeLineEnds();
+    }
+    // A file of `size` bytes read a piece at a time from `source`.
+    TDxfReader(TPieceSource &source, std::size_t size, const TDxfReadArgs &args, const QString &fileName)
+        : m_cur(nullptr), m_end(nullptr), m_size(size), m_source(&source), m_args(args), m_fileName(fileName)
+    {
+        source.held = 0;
+        while (source.held < std::min<std::size_t>(size, kProbeBytes) && source.more(source.data.get(), source.held)) {
+        }
+        m_cur = source.data.get();
+        m_end = m_cur + source.held;
+        probeLineEnds();
     }
 
     int32_t run();
 
 private:
     void loop();
+    static constexpr std::size_t kProbeBytes = 4096;
+    void probeLineEnds()
+    {
+        // Files from old Macintosh programs end lines with a lone CR.
+        const std::size_t probe = std::min<std::size_t>(static_cast<std::size_t>(m_end - m_cur), kProbeBytes);
+        m_crOnly = probe > 0 && !std::memchr(m_cur, '\n', probe) && std::memchr(m_cur, '\r', probe);
+    }
     // --- lines and pairs ---------------------------------------------------------------------
+    // More of a file read in pieces after m_end, the bytes from m_cur kept (views before m_cur
+    // no longer hold); false at the file's end or for a text in memory.
+    bool more()
+    {
+        if (!m_source || m_source->finished)
+            return false;
+        // The kept bytes move to the buffer's start even when the file has no more.
+        const bool got = m_source->more(m_cur, static_cast<std::size_t>(m_end - m_cur));
+        m_cur = m_source->data.get();
+        m_end = m_cur + m_source->held;
+        return got;
+    }
     bool nextLine(std::string_view &line)
     {
-        if (m_cur >= m_end)
+        if (m_cur >= m_end && !more())
             return false;
         const char *nl = lineEnd(m_cur, m_end, m_crOnly ? '\r' : '\n');
+        while (!nl && more())
+            nl = lineEnd(m_cur, m_end, m_crOnly ? '\r' : '\n');
         const char *stop = nl ? nl : m_end;
         std::size_t n = static_cast<std::size_t>(stop - m_cur);
         if (!m_crOnly && n > 0 && m_cur[n - 1] == '\r')
@@ -301,6 +421,9 @@ private:
     // comes back as -1, its value line consumed.
     bool readPair(int32_t &code, std::string_view &value)
     {
+        // A pair nearly always lies whole in what is read; the lines read further when not.
+        if (m_source && static_cast<std::size_t>(m_end - m_cur) < kPairRoom)
+            more();
         std::string_view line;
         if (fastCode(code)) {
             m_codeLine = m_lines;
@@ -428,6 +551,9 @@ private:
 
     const char *m_cur;
     const char *m_end;
+    std::size_t m_size;                  // of the whole text
+    TPieceSource *m_source = nullptr;     // a file read in pieces
+    static constexpr std::size_t kPairRoom = 2 * (kMaxLine + 2);
     bool m_crOnly = false;
     TDxfReadArgs m_args;
     QString m_fileName;
@@ -451,21 +577,20 @@ private:
     std::vector<int32_t> m_colours;
     QHash<QString, int32_t> m_nameIndex; // upper-cased name -> first position
     int32_t m_layerCount = 0;
-    // Layer names as the file spells them, looked up without a copy: the views point into the
-    // text, which outlives the reading.
+    // Layer names as the file spells them, looked up by views into the text; the names kept
+    // are copies, since a file read in pieces does not stay.
     struct TNameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    std::string_view m_lastLayer;
-    int32_t m_lastLayerIndex = -1;
     // The names met lately, by their length and last character: drawings that take turns
-    // among a few layers find them here without hashing.
+    // among a few layers find them here without hashing. The last one met is asked first.
     struct TRecentLayer {
-        std::string_view name;
+        std::string name;
         int32_t index = -1;
     };
     std::array<TRecentLayer, 16> m_recentLayers{};
+    const TRecentLayer *m_lastLayer = nullptr;
     std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>> m_layerCache;
 
     TBLOCKList m_blocks;
@@ -481,21 +606,19 @@ private:
 
 int32_t TDxfReader::layerOf(std::string_view v)
 {
-    if (m_lastLayerIndex >= 0 && v == m_lastLayer)
-        return m_lastLayerIndex;
-    m_lastLayer = v;
+    if (m_lastLayer && v == m_lastLayer->name)
+        return m_lastLayer->index;
     TRecentLayer &recent = m_recentLayers[(v.size() * 7 + (v.empty() ? 0u : static_cast<unsigned char>(v.back()))) & 15];
-    if (recent.index >= 0 && recent.name == v) {
-        m_lastLayerIndex = recent.index;
-        return m_lastLayerIndex;
-    }
+    m_lastLayer = &recent;
+    if (recent.index >= 0 && recent.name == v)
+        return recent.index;
     // Names as written map to their index once; the comparison without regard to case is
     // made only for a spelling not seen before.
     const auto cached = m_layerCache.find(v);
     if (cached != m_layerCache.end()) {
-        m_lastLayerIndex = cached->second;
-        recent = TRecentLayer{v, m_lastLayerIndex};
-        return m_lastLayerIndex;
+        recent.name.assign(v);
+        recent.index = cached->second;
+        return recent.index;
     }
     const auto it = m_nameIndex.constFind(decode(v).toUpper());
     int32_t index = it == m_nameIndex.constEnd() ? -1 : it.value();
@@ -503,8 +626,8 @@ int32_t TDxfReader::layerOf(std::string_view v)
         index = 0;
     if (m_layerCache.size() < 65536)
         m_layerCache.emplace(std::string(v), index);
-    m_lastLayerIndex = index;
-    recent = TRecentLayer{v, index};
+    recent.name.assign(v);
+    recent.index = index;
     return index;
 }
 
@@ -1115,7 +1238,7 @@ TFieldsEnd TDxfReader::readLayer()
             m_colours.push_back(0);
             if (m_layerCount < 1000)
                 ++m_layerCount;
-            m_lastLayerIndex = -1;
+            m_lastLayer = nullptr;
             m_layerCache.clear();
             m_recentLayers.fill(TRecentLayer{});
         } else if (code == 62) {
@@ -1193,7 +1316,7 @@ int32_t TDxfReader::run()
     // again at each doubling). Unused room is address space only.
     constexpr int64_t kBytesPerEntity = 40, kMostReserved = 8'000'000;
     m_args.target->ReserveSlots(static_cast<int32_t>(
-        std::min({static_cast<int64_t>(m_end - m_cur) / kBytesPerEntity, kMostReserved, g_recordLimit.load()})));
+        std::min({static_cast<int64_t>(m_size) / kBytesPerEntity, kMostReserved, g_recordLimit.load()})));
     if (m_args.extents)
         *m_args.extents = {0, 0, 0, 0};
     if (m_args.incomplete)
@@ -1214,7 +1337,7 @@ int32_t TDxfReader::run()
     // The records' fresh memory of a large text is cleared beside the reading; a small one
     // (a block library, a sheet's frame) fills less than the blocks made ahead would clear.
     std::optional<TcadList::TAppendRun> appending;
-    if (static_cast<std::size_t>(m_end - m_cur) >= kClearAheadFrom)
+    if (m_size >= kClearAheadFrom)
         appending.emplace(*m_args.target);
     try {
         loop();
@@ -1351,6 +1474,8 @@ void TDxfReader::loop()
             m_sawEof = true;
             readExtents();
             m_cur = m_end; // what follows EOF is no part of the drawing
+            if (m_source)
+                m_source->finished = true;
             break;
         default:
             break;
@@ -1544,50 +1669,15 @@ TcadList *TBLOCKList::FindBlock(const QString &name) const
 }
 
 void SetDxfReaderRecordLimit(int64_t limit) { g_recordLimit = limit; }
+
+void DxfSetReadPiecesForTests(std::size_t fromFileBytes, std::size_t pieceBytes)
+{
+    g_readInPiecesFrom = fromFileBytes == 0 ? kClearAheadFrom : fromFileBytes;
+    g_readPieceBytes = pieceBytes;
+}
 int64_t DxfReaderRecordLimit() { return g_recordLimit.load(); }
 
 namespace {
-
-// Fills a file's mapping in, a few megabytes at a time from its start, on a thread of its own
-// while the reader goes through it: the reader seldom meets a page not yet there, and a file
-// not in the system's cache is read from the disk beside the reading. Stops (and is waited
-// for) when it goes, so the mapping may go after it. Where the system cannot be asked to fill
-// a stretch in, or gives no thread, it asks for the file to be read ahead.
-class TPagesAhead
-{
-public:
-    TPagesAhead(const void *at, std::size_t bytes)
-    {
-#ifdef MADV_POPULATE_READ
-        try {
-            m_thread = std::thread([this, at, bytes] {
-                constexpr std::size_t kStretch = std::size_t(4) << 20;
-                auto *p = static_cast<std::byte *>(const_cast<void *>(at));
-                for (std::size_t done = 0; done < bytes && !m_stop.load(std::memory_order_relaxed); done += kStretch)
-                    if (madvise(p + done, std::min(kStretch, bytes - done), MADV_POPULATE_READ) != 0) {
-                        (void)madvise(p + done, bytes - done, MADV_WILLNEED);
-                        return;
-                    }
-            });
-            return;
-        } catch (const std::system_error &) {
-        }
-#endif
-        (void)madvise(const_cast<void *>(at), bytes, MADV_WILLNEED); // advice only
-    }
-    ~TPagesAhead()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    TPagesAhead(const TPagesAhead &) = delete;
-    TPagesAhead &operator=(const TPagesAhead &) = delete;
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 int32_t readDxfImage(const char *data, std::size_t size, const TDxfReadArgs &args, const QString &fileName)
 {
@@ -1610,26 +1700,17 @@ int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
     QFile f(existing.isEmpty() ? fileName : existing);
     if (!f.open(QIODevice::ReadOnly))
         throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file ")) + fileName + u' ' + f.errorString());
-    // One pass over the file as the system maps it; a file that cannot be mapped (a pipe, a
-    // device) is read.
+    // One pass over the file: a large one read a piece at a time into a buffer, a smaller one as
+    // the system maps it; a file that cannot be mapped (a pipe, a device) is read whole.
     if (const qint64 size = f.size(); size > 0) {
-#ifdef MADV_WILLNEED
-        // The mapping is filled in beside the reading, a stretch at a time, instead of by a
-        // page fault per 4 KiB read.
-        if (f.handle() >= 0 && size >= qint64(kClearAheadFrom) && static_cast<std::uint64_t>(size) <= SIZE_MAX) {
-            const auto bytes = static_cast<std::size_t>(size);
-            void *mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, f.handle(), 0);
-            if (mapped != MAP_FAILED) {
-                struct TUnmap {
-                    void *at;
-                    std::size_t bytes;
-                    ~TUnmap() { munmap(at, bytes); }
-                } unmap{mapped, bytes};
-                const TPagesAhead filling(mapped, bytes); // stopped before the mapping goes
-                return readDxfImage(static_cast<const char *>(mapped), bytes, args, fileName);
-            }
+        if (f.handle() >= 0 && static_cast<std::uint64_t>(size) >= g_readInPiecesFrom.load() &&
+            static_cast<std::uint64_t>(size) <= SIZE_MAX) {
+            if (!args.target)
+                return 0;
+            TPieceSource source(f.handle(), static_cast<std::size_t>(size), fileName);
+            TDxfReader reader(source, static_cast<std::size_t>(size), args, fileName);
+            return reader.run();
         }
-#endif
         if (const uchar *mapped = f.map(0, size)) {
             const int32_t n = readDxfImage(reinterpret_cast<const char *>(mapped), static_cast<std::size_t>(size), args, fileName);
             f.unmap(const_cast<uchar *>(mapped));

@@ -112,6 +112,9 @@ int32_t ReadDxfData(const char *data, std::size_t size, const TDxfReadArgs &args
 // that would multiply into more memory than the machine has. 20 million at start.
 void SetDxfReaderRecordLimit(int64_t limit);
 int64_t DxfReaderRecordLimit();
+// For tests: files from `fromFileBytes` on (0 the usual four megabytes) are read in pieces of
+// at most `pieceBytes` (0 as much as the reader's buffer holds).
+void DxfSetReadPiecesForTests(std::size_t fromFileBytes, std::size_t pieceBytes);
 
 // A record list read from one DXF file, with its own layer table.
 class TDXFList : public TcadList

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -691,6 +692,92 @@ TEST(DxfReader, LargeFileReadsAsItsTextAndStopsCleanlyAtTheLimit)
     ASSERT_EQ(stopped.Count(), 45000);
     EXPECT_EQ(stopped.RecordAt(44999)->p1().x, 44999.25);
     EXPECT_EQ(stopped.RecordAt(44999)->p2().x, 45000);
+}
+
+// A large file is read a piece at a time. Read in pieces of a few bytes, so that lines and
+// pairs break across the pieces everywhere, each text gives what it gives from memory: the
+// records bit for bit, the names, colours, text height, extents, font, count and the note on
+// a file cut short; a read error or the record limit aside, nothing tells the two apart.
+TEST(DxfReader, FileReadInPiecesGivesWhatItsTextGives)
+{
+    const QByteArray sample = testsupport::readBytes(testsupport::dataPath(QStringLiteral("dxf/r12_entities.dxf")));
+    ASSERT_FALSE(sample.isEmpty());
+    const std::string r12 = sample.toStdString();
+    auto crLf = [](std::string t) {
+        std::string out;
+        for (char c : t)
+            out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    // Layers taking turns (their names kept across pieces), odd spellings of codes and numbers.
+    std::string layered = dxf({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "0", "LAYER", "2", "PRIMO",
+                               "62", "3", "0", "LAYER", "2", "SECONDO", "62", "5", "0", "ENDTAB", "0", "ENDSEC", "0",
+                               "SECTION", "2", "ENTITIES"});
+    for (int i = 0; i < 40; ++i)
+        layered += "0\nLINE\n  8\n" + std::string(i % 3 == 0 ? "PRIMO" : i % 3 == 1 ? "secondo" : "ALTRO") +
+                   "\n 10\n  " + std::to_string(i) + ".125 \n20\n-1e" + std::to_string(i % 5) + "\n30\n+" +
+                   std::to_string(i) + "\n11\n123456789012345678901\n 21\n\t.5\n31\n1,5\n";
+    layered += dxf({"0", "ENDSEC", "0", "EOF", "1.0 2.0 3.0 4.0"});
+    const std::string longLine(600 << 10, '7'); // longer than the reader's buffer
+    const std::string odd = dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "A", "10", longLine.c_str(), "20",
+                                 "abc", "0", "POLYLINE", "0", "VERTEX", "10", "1", "0", "LINE", "XX", "1", "0", "LINE"});
+    std::string macintosh = r12;
+    std::replace(macintosh.begin(), macintosh.end(), '\n', '\r');
+    const struct {
+        const char *name;
+        std::string text;
+        std::size_t smallestPiece = 1; // the long line re-read byte by byte would take seconds
+    } cases[] = {
+        {"R12 sample", r12},
+        {"R12 sample, CR LF", crLf(r12)},
+        {"R12 sample, lone CR", macintosh},
+        {"R12 sample cut short", r12.substr(0, r12.size() * 2 / 3)},
+        {"R12 sample cut in a CR LF", crLf(r12).substr(0, crLf(r12).find("\r\n", 3000) + 1)},
+        {"layers taking turns", layered},
+        {"layers taking turns, CR LF", crLf(layered)},
+        {"a long line, a bad value and a bad code", odd, 64},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PEZZI.DXF"));
+    for (const auto &c : cases) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.text.data(), static_cast<qint64>(c.text.size()));
+        }
+        QString memoryNote;
+        const auto fromMemory = readText(c.text, 1, true, &memoryNote);
+        for (const std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(7), std::size_t(64), std::size_t(4099),
+                                        std::size_t(0)}) {
+            if (piece != 0 && piece < c.smallestPiece)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << piece);
+            DxfSetReadPiecesForTests(1, piece);
+            TRead r;
+            QString note;
+            TDxfReadArgs a;
+            a.target = &r.list;
+            a.layers = &r.layers;
+            a.ownLayers = true;
+            a.names = &r.names;
+            a.colours = &r.colours;
+            a.textHeight = &r.textHeight;
+            a.extents = &r.extents;
+            a.fontName = &r.font;
+            a.incomplete = &note;
+            r.count = ReadDxf(path, a);
+            DxfSetReadPiecesForTests(0, 0);
+            EXPECT_EQ(r.count, fromMemory->count);
+            EXPECT_TRUE(recordsOf(r.list) == recordsOf(fromMemory->list));
+            EXPECT_EQ(r.names, fromMemory->names);
+            EXPECT_EQ(r.colours, fromMemory->colours);
+            EXPECT_EQ(r.textHeight, fromMemory->textHeight);
+            EXPECT_EQ(r.extents, fromMemory->extents);
+            EXPECT_EQ(r.font, fromMemory->font);
+            EXPECT_EQ(note, memoryNote.isEmpty() ? QString() : memoryNote + QStringLiteral(" : ") + path);
+        }
+    }
+    EXPECT_FALSE(recordsOf(readText(layered)->list).empty());
 }
 
 TEST(DxfReader, UnequalInsertFactorsMakeTheEllipsesEzdxfMakes)
