@@ -73,19 +73,30 @@ const QByteArray &tenThousandInserts()
     return text;
 }
 
-void readAll(benchmark::State &state, const QByteArray &text)
-{
-    for (auto _ : state) {
-        TcadList list;
-        TLayerTable layers{};
-        TDxfReadArgs args;
+// A fresh list and layer table that a read fills, as the drawing's own.
+struct TReadTarget {
+    TcadList list;
+    TLayerTable layers{};
+    TDxfReadArgs args;
+    TReadTarget()
+    {
         args.target = &list;
         args.layers = &layers;
         args.ownLayers = true;
+    }
+    TReadTarget(const TReadTarget &) = delete;
+    TReadTarget &operator=(const TReadTarget &) = delete;
+};
+
+void readAll(benchmark::State &state, const QByteArray &text)
+{
+    for (auto _ : state) {
+        TReadTarget into;
+        TDxfReadArgs &args = into.args;
         const int32_t n = ReadDxfData(text.constData(), static_cast<std::size_t>(text.size()), args);
         benchmark::DoNotOptimize(n);
         state.PauseTiming();
-        list.FreeAll();
+        into.list.FreeAll();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * text.size());
@@ -206,12 +217,8 @@ void BM_ReadDxfFile(benchmark::State &state)
     writeLinesFile(name);
     int64_t records = 0;
     for (auto _ : state) {
-        TcadList list;
-        TLayerTable layers{};
-        TDxfReadArgs args;
-        args.target = &list;
-        args.layers = &layers;
-        args.ownLayers = true;
+        TReadTarget into;
+        TDxfReadArgs &args = into.args;
         const auto t0 = std::chrono::steady_clock::now();
         records = ReadDxf(name, args);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -245,19 +252,15 @@ void BM_ReadDxfFileBesideDxflib(benchmark::State &state)
     double oursS = 0, peerS = 0;
     int64_t records = 0, peerLines = 0;
     for (auto _ : state) {
-        TcadList list;
-        TLayerTable layers{};
-        TDxfReadArgs args;
-        args.target = &list;
-        args.layers = &layers;
-        args.ownLayers = true;
+        TReadTarget into;
+        TDxfReadArgs &args = into.args;
         auto t0 = Clock::now();
         records = ReadDxf(name, args);
         const double ours = std::chrono::duration<double>(Clock::now() - t0).count();
         oursS += ours;
         state.SetIterationTime(ours);
         state.PauseTiming();
-        list.FreeAll();
+        into.list.FreeAll();
         state.ResumeTiming();
         t0 = Clock::now();
         TLineSum sum;
