@@ -1669,13 +1669,13 @@ TcadList *TBLOCKList::FindBlock(const QString &name) const
 }
 
 void SetDxfReaderRecordLimit(int64_t limit) { g_recordLimit = limit; }
+int64_t DxfReaderRecordLimit() { return g_recordLimit.load(); }
 
 void DxfSetReadPiecesForTests(std::size_t fromFileBytes, std::size_t pieceBytes)
 {
     g_readInPiecesFrom = fromFileBytes == 0 ? kClearAheadFrom : fromFileBytes;
     g_readPieceBytes = pieceBytes;
 }
-int64_t DxfReaderRecordLimit() { return g_recordLimit.load(); }
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
-#include <optional>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace foundation {
 
@@ -381,7 +381,8 @@ QString gsiWord(const QString &index, QChar sign)
     return index + sign + QStringLiteral("00000000 ");
 }
 
-QString gsiTooLong(const QString &what)
+// The message of a value a GSI word cannot hold.
+QString gsiRefusal(const QString &what)
 {
     return QStringLiteral("Dato non rappresentabile nel formato GSI : ") + what;
 }
@@ -398,14 +399,14 @@ std::optional<QString> gsiCoordinateWord(const QString &index, const QString &te
         // the range of a double is not unreadable, it is too large for the field.
         static const QRegularExpression tooLarge(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)[eE][+-]?[0-9]+$"));
         if (tooLarge.match(t).hasMatch()) {
-            failure = gsiTooLong(text);
+            failure = gsiRefusal(text);
             return std::nullopt;
         }
         value = 0.0;
     }
     const double mm = std::round(value * 1000.0);
     if (!(std::fabs(mm) <= 99999999.0)) {
-        failure = gsiTooLong(text);
+        failure = gsiRefusal(text);
         return std::nullopt;
     }
     const auto c = static_cast<std::int64_t>(mm);
@@ -425,10 +426,10 @@ bool TryWriteGsiPoint(std::int32_t row, const QString &pointName, const QString 
         return false;
     };
     if (row < 0 || row > 9999)
-        return refuse(gsiTooLong(QString::number(row)));
+        return refuse(gsiRefusal(QString::number(row)));
     const QString name = TrimControls(pointName);
     if (name.size() > 8)
-        return refuse(gsiTooLong(name));
+        return refuse(gsiRefusal(name));
     const QString word11 = PutRightAligned15(gsiWord(QString::number(110000 + row), u'+'), name);
     const std::optional<QString> e = gsiCoordinateWord(QStringLiteral("81..00"), eText, why);
     if (!e)
