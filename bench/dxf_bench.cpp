@@ -20,23 +20,30 @@ using namespace drawing;
 
 namespace {
 
+// The header, the tables with `layers` layers STRATO_<n> (colours 1 to 7 in turn), the style and
+// the blocks, up to the start of the entities.
+void writeHeadUpToEntities(TDxfFile &f, int layers)
+{
+    DxfWriteHeader(f);
+    DxfBeginTables(f);
+    DxfWriteLineTypeTable(f);
+    DxfBeginLayerTable(f, layers);
+    for (int i = 0; i < layers; ++i)
+        DxfWriteLayer(f, QStringLiteral("STRATO_%1").arg(i), i % 7 + 1);
+    DxfEndTable(f);
+    DxfWriteStyleTable(f, QStringLiteral("COURIER NEW.TTF"), 10);
+    DxfEndSection(f);
+    DxfWriteBlocks(f);
+    DxfBeginEntities(f);
+}
+
 // Lines, arcs, circles, texts and points, as the server's own writer writes them.
 const QByteArray &millionEntities()
 {
     static const QByteArray text = [] {
         TDxfFile f;
         DxfOpenWrite(f, QString());
-        DxfWriteHeader(f);
-        DxfBeginTables(f);
-        DxfWriteLineTypeTable(f);
-        DxfBeginLayerTable(f, 10);
-        for (int i = 0; i < 10; ++i)
-            DxfWriteLayer(f, QStringLiteral("STRATO_%1").arg(i), i % 7 + 1);
-        DxfEndTable(f);
-        DxfWriteStyleTable(f, QStringLiteral("COURIER NEW.TTF"), 10);
-        DxfEndSection(f);
-        DxfWriteBlocks(f);
-        DxfBeginEntities(f);
+        writeHeadUpToEntities(f, 10);
         for (int i = 0; i < 1000000; ++i) {
             const QString layer = QStringLiteral("STRATO_%1").arg(i % 10);
             const double x = i * 0.731, y = std::fmod(i * 1.37, 5000.0);
@@ -189,17 +196,7 @@ void writeLinesFile(const QString &name)
 {
     TDxfFile f;
     DxfOpenWrite(f, name);
-    DxfWriteHeader(f);
-    DxfBeginTables(f);
-    DxfWriteLineTypeTable(f);
-    DxfBeginLayerTable(f, 7);
-    for (int i = 0; i < 7; ++i)
-        DxfWriteLayer(f, QStringLiteral("STRATO_%1").arg(i), i + 1);
-    DxfEndTable(f);
-    DxfWriteStyleTable(f, QStringLiteral("COURIER NEW.TTF"), 10);
-    DxfEndSection(f);
-    DxfWriteBlocks(f);
-    DxfBeginEntities(f);
+    writeHeadUpToEntities(f, 7);
     for (int i = 0; i < 200000; ++i) {
         const double x = i * 0.731, y = std::fmod(i * 1.37, 5000.0);
         DxfWriteLine(f, QStringLiteral("STRATO_%1").arg(i % 7), x, y, 0, x + 10.5, y - 3.25, 1.5);
