@@ -2,6 +2,8 @@
 // viewport extents, with the pens, brushes, pen modes, paths and fonts the engine draws with.
 #include "cadserver/engine/Cadcanvas.h"
 
+#include "platform/core/processors.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPaintDevice>
@@ -17,7 +19,6 @@
 #include <thread>
 #if defined(__linux__)
 #include <pthread.h>
-#include <sched.h>
 #endif
 
 namespace kelvast {
@@ -1348,17 +1349,6 @@ private:
     bool m_busy = false, m_stop = false;
 };
 
-// The processors this process may run on.
-int usableProcessors()
-{
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-#endif
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
 
 } // namespace
 
@@ -1372,7 +1362,7 @@ int TCadCanvas::bandsFor(std::size_t entries) const
         return std::clamp(m_paintBands, 1, std::max(rows, 1));
     if (entries < kMinBandedEntries)
         return 1;
-    static const int processors = usableProcessors();
+    static const int processors = platform::UsableProcessors();
     return std::clamp(std::min(processors, rows / kMinBandRows), 1, kMaxBands);
 }
 

@@ -1,8 +1,8 @@
 // The DXF reader: text DXF files turned into entity records, blocks expanded at their inserts.
 //
 // The file is walked in one pass as group-code / value line pairs (a large file read a piece at
-// a time, a smaller one mapped); numbers are converted in place, and texts are decoded only
-// where a record keeps them. Keywords act only as the value of a group 0 (or of the group 2
+// a time, its pairs made ahead on threads beside the reading; a smaller one mapped); numbers
+// are converted in place, and texts are decoded only where a record keeps them. Keywords act only as the value of a group 0 (or of the group 2
 // that names a section), so a layer or a text that happens to read LINE never starts an entity.
 #include "drawing/core/dxfdis.h"
 
@@ -10,6 +10,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_librerie.h"
 #include "platform/core/folders.h"
+#include "platform/core/processors.h"
 #include "platform/core/textfile.h"
 
 #include <QByteArray>
@@ -21,15 +22,21 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,12 +58,31 @@ constexpr std::size_t kClearAheadFrom = std::size_t(4) << 20;
 constexpr std::size_t kReadBufferBytes = std::size_t(512) << 10;
 std::atomic<std::size_t> g_readInPiecesFrom{kClearAheadFrom};
 std::atomic<std::size_t> g_readPieceBytes{0}; // 0: as much as the buffer holds
+std::atomic<int> g_readThreads{0};             // 0: as the processors allow, -1: none
 
 // The buffer a large file is read through, kept for the next read; a read on another thread
 // meanwhile makes its own.
 std::mutex g_spareBufferMutex;
 std::unique_ptr<char[]> g_spareBuffer;
 std::size_t g_spareBufferBytes = 0;
+
+std::atomic<std::size_t> g_failReadFrom{SIZE_MAX}; // tests: reads reaching this offset fail
+
+// pread, failing as a disk would where a test asks it to.
+ssize_t readAt(int fd, char *to, std::size_t bytes, std::size_t offset)
+{
+    if (offset + bytes > g_failReadFrom.load(std::memory_order_relaxed)) {
+        errno = EIO;
+        return -1;
+    }
+    return pread(fd, to, bytes, static_cast<off_t>(offset));
+}
+
+EDrawingFile readFailure(const QString &fileName, int error)
+{
+    return EDrawingFile(TranslateText(QStringLiteral("Impossibile leggere il file ")) + fileName + u' ' +
+                        QString::fromLocal8Bit(std::strerror(error)));
+}
 
 // A file read a piece at a time, up to the size it had when opened (as much as a mapping of it
 // showed): `[data, data + held)` of `bytes` are the bytes read and not yet given up.
@@ -108,7 +134,7 @@ struct TPieceSource {
         if (const std::size_t piece = g_readPieceBytes.load(); piece > 0)
             want = std::min(want, piece);
         for (;;) {
-            const ssize_t got = pread(fd, data.get() + keep, want, offset);
+            const ssize_t got = readAt(fd, data.get() + keep, want, static_cast<std::size_t>(offset));
             if (got > 0) {
                 offset += got;
                 held = keep + static_cast<std::size_t>(got);
@@ -119,8 +145,7 @@ struct TPieceSource {
                 return false;
             }
             if (errno != EINTR)
-                throw EDrawingFile(TranslateText(QStringLiteral("Impossibile leggere il file ")) + fileName + u' ' +
-                                   QString::fromLocal8Bit(std::strerror(errno)));
+                throw readFailure(fileName, errno);
         }
     }
 
@@ -148,6 +173,52 @@ const char *lineEnd(const char *p, const char *end, char sep)
     }
 #endif
     return static_cast<const char *>(std::memchr(p, sep, static_cast<std::size_t>(end - p)));
+}
+
+// The line from `cur` up to `nl`, its separator (nullptr: the line runs to `end`), without the
+// CR of a CR LF and at most kMaxLine characters long; `cur` moves past the separator.
+std::string_view cutLine(const char *&cur, const char *nl, const char *end, bool crOnly)
+{
+    const char *stop = nl ? nl : end;
+    std::size_t n = static_cast<std::size_t>(stop - cur);
+    if (!crOnly && n > 0 && cur[n - 1] == '\r')
+        --n;
+    const std::string_view line(cur, std::min(n, kMaxLine));
+    cur = nl ? nl + 1 : end;
+    return line;
+}
+
+// The group-code line as nearly every file writes it (blanks, up to nine digits, then the
+// line's end), read in the same pass that finds its end; `cur` moves past it. False leaves
+// anything else (and a lone-CR file) to the general reading, which reads it the same way.
+bool plainCode(const char *&cur, const char *end, int32_t &code)
+{
+    const char *p = cur;
+    while (p < end && *p == ' ')
+        ++p;
+    const char *digits = p;
+    int32_t c = 0;
+    while (p < end && p - digits < 9 && static_cast<unsigned char>(*p - '0') < 10)
+        c = c * 10 + (*p++ - '0');
+    if (p == digits || p >= end || static_cast<std::size_t>(p - cur) > kMaxLine)
+        return false;
+    if (*p == '\n') {
+        cur = p + 1;
+    } else if (*p == '\r' && p + 1 < end && p[1] == '\n') {
+        cur = p + 2;
+    } else {
+        return false;
+    }
+    code = c;
+    return true;
+}
+
+// Files from old Macintosh programs end lines with a lone CR: told from the first 4 KiB.
+constexpr std::size_t kProbeBytes = 4096;
+bool crOnlyText(const char *text, std::size_t size)
+{
+    const std::size_t probe = std::min(size, kProbeBytes);
+    return probe > 0 && !std::memchr(text, '\n', probe) && std::memchr(text, '\r', probe);
 }
 
 std::string_view trimBlanks(std::string_view s)
@@ -221,6 +292,310 @@ double readReal(std::string_view v)
         return x;
     return 0;
 }
+
+// --- pairs made ahead ---------------------------------------------------------------------------
+// A large file's pairs are made on threads beside the reading: one at a time reads the next
+// stretch of the file, cut after a value line (so that each stretch starts with a group code),
+// and makes its pairs; the reading takes the stretches in order. Only the pairs are made
+// ahead: what they mean is read in order, as for a text in memory.
+
+// A pair as made ahead: the value line as the reading sees it, and for the codes of reals
+// (10-59) the value already read as one.
+struct TFedPair {
+    const char *codeLine; // where the group code's line starts
+    const char *value;
+    double number;
+    int32_t code;
+    uint16_t length;      // of the value
+    bool hasValue;        // false: the file ended after the code line
+    bool hasNumber;
+};
+
+// A stretch of whole pairs of the file, and its pairs.
+struct TFedStretch {
+    std::unique_ptr<char[]> text;
+    std::size_t capacity = 0;
+    const char *end = nullptr; // of the whole pairs in text
+    std::vector<TFedPair> pairs;
+    uint64_t seq = 0;          // its place in the file
+    bool ready = false;        // its pairs are made
+    bool last = false;         // nothing of the file follows it
+    int readError = 0;         // the system's error of a failed read, told once its pairs are read
+    std::exception_ptr error;  // anything else that went wrong, raised once its pairs are read
+
+    // Room for `bytes`, the first `keep` bytes kept.
+    void reserve(std::size_t bytes, std::size_t keep)
+    {
+        if (bytes <= capacity)
+            return;
+        auto larger = std::make_unique_for_overwrite<char[]>(bytes);
+        if (keep > 0)
+            std::memcpy(larger.get(), text.get(), keep);
+        text = std::move(larger);
+        capacity = bytes;
+    }
+};
+
+// The stretch [text, text + n) cut after an even number of lines (whole pairs): the length up
+// to the cut, 0 when fewer than two lines are whole.
+std::size_t evenCut(const char *text, std::size_t n, char sep)
+{
+    std::size_t count = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(sep);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)))));
+    }
+#endif
+    for (; i < n; ++i)
+        count += text[i] == sep;
+    // Back from the end to the separator that ends the last even line.
+    std::size_t skip = count % 2;
+    for (std::size_t j = n; j > 0; --j) {
+        if (text[j - 1] != sep)
+            continue;
+        if (skip == 0)
+            return count - count % 2 >= 2 ? j : 0;
+        --skip;
+    }
+    return 0;
+}
+
+// The pairs of a stretch that starts with a group-code line, made as the reading of a text
+// in memory makes them.
+void makePairs(TFedStretch &s, bool crOnly)
+{
+    s.pairs.clear();
+    const char sep = crOnly ? '\r' : '\n';
+    const char *cur = s.text.get(), *end = s.end;
+    while (cur < end) {
+        TFedPair p;
+        p.codeLine = cur;
+        if (crOnly || !plainCode(cur, end, p.code))
+            p.code = DxfGroupCodeOf(cutLine(cur, lineEnd(cur, end, sep), end, crOnly));
+        p.hasValue = cur < end;
+        std::string_view v;
+        if (p.hasValue)
+            v = cutLine(cur, lineEnd(cur, end, sep), end, crOnly);
+        p.value = v.data();
+        p.length = static_cast<uint16_t>(v.size());
+        p.hasNumber = p.hasValue && p.code >= 10 && p.code < 60;
+        p.number = p.hasNumber ? readReal(v) : 0.0;
+        s.pairs.push_back(p);
+    }
+}
+
+// The stretches of the last read, kept for the next (their memory then comes warm); a read on
+// another thread meanwhile makes its own.
+std::mutex g_spareStretchesMutex;
+std::vector<TFedStretch> g_spareStretches;
+
+class TPairFeed
+{
+public:
+    // nullptr where no thread beside the reading is to be had (the file is then read on the
+    // reading's own thread).
+    static std::unique_ptr<TPairFeed> start(int fd, std::size_t size)
+    {
+        // A single thread making the pairs is slower than the reading making its own (the
+        // pairs cross between processors): two at least, or none.
+        int threads = g_readThreads.load();
+        if (threads == 0) {
+            const int processors = platform::UsableProcessors();
+            if (processors < 4)
+                return nullptr;
+            threads = std::min(processors - 2, 4);
+        }
+        if (threads < 0)
+            return nullptr;
+        std::unique_ptr<TPairFeed> feed(new TPairFeed(fd, size, static_cast<std::size_t>(threads)));
+        try {
+            for (int i = 0; i < threads; ++i)
+                feed->m_threads.emplace_back([f = feed.get()] { f->work(); });
+        } catch (const std::system_error &) {
+            if (feed->m_threads.empty())
+                return nullptr;
+        }
+        return feed;
+    }
+    ~TPairFeed()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+        for (TFedStretch &s : m_stretches) {
+            if (s.capacity > 2 * kStretchBytes) { // grown for very long lines: not kept
+                s.text.reset();
+                s.capacity = 0;
+                s.pairs = {};
+            }
+        }
+        const std::lock_guard lock(g_spareStretchesMutex);
+        if (g_spareStretches.empty())
+            g_spareStretches = std::move(m_stretches);
+    }
+    TPairFeed(const TPairFeed &) = delete;
+    TPairFeed &operator=(const TPairFeed &) = delete;
+
+    // The next stretch in the file's order, once its pairs are made; the stretch before it
+    // stays as it is (views into it hold until the next pair is read). Not to be asked after
+    // the last one.
+    const TFedStretch &next()
+    {
+        std::unique_lock lock(m_mutex);
+        const uint64_t seq = m_taken++;
+        m_freeBelow = seq > 0 ? seq - 1 : 0;
+        m_changed.notify_all();
+        const TFedStretch &s = m_stretches[seq % m_stretches.size()];
+        m_changed.wait(lock, [&] { return s.ready && s.seq == seq; });
+        return s;
+    }
+    // Known once the first stretch is handed over.
+    bool crOnly() const { return m_crOnly; }
+
+private:
+    TPairFeed(int fd, std::size_t size, std::size_t threads) : m_fd(fd), m_size(size)
+    {
+        {
+            const std::lock_guard lock(g_spareStretchesMutex);
+            if (g_spareStretches.size() == threads + 4)
+                m_stretches = std::move(g_spareStretches);
+            g_spareStretches.clear();
+        }
+        m_stretches.resize(threads + 4);
+        for (TFedStretch &s : m_stretches)
+            s.ready = false; // what a kept one held is of another read
+        const std::size_t piece = g_readPieceBytes.load();
+        m_stretchBytes = piece > 0 ? std::max<std::size_t>(64, 2 * piece) : kStretchBytes;
+#ifdef POSIX_FADV_SEQUENTIAL
+        (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); // advice only
+#endif
+    }
+
+    void work()
+    {
+#if defined(__linux__)
+        pthread_setname_np(pthread_self(), "dxf pairs");
+#endif
+        for (;;) {
+            std::unique_lock reading(m_readMutex);
+            if (m_ended)
+                return;
+            const uint64_t seq = m_filled;
+            TFedStretch &s = m_stretches[seq % m_stretches.size()];
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || seq < m_freeBelow + m_stretches.size(); });
+                if (m_stop) {
+                    m_ended = true;
+                    return;
+                }
+                s.ready = false;
+            }
+            ++m_filled;
+            s.error = nullptr;
+            s.readError = 0;
+            s.last = false;
+            try {
+                fill(s, seq == 0);
+            } catch (...) {
+                s.error = std::current_exception();
+                s.end = s.text.get();
+                s.last = m_ended = true;
+            }
+            const bool crOnly = m_crOnly;
+            reading.unlock();
+            try {
+                makePairs(s, crOnly);
+            } catch (...) {
+                s.pairs.clear();
+                s.error = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                s.seq = seq;
+                s.ready = true;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    // Reads the next stretch into `s` (one thread at a time, in the file's order).
+    void fill(TFedStretch &s, bool first)
+    {
+        std::size_t n = m_carry.size();
+        s.reserve(std::max({first ? kProbeBytes : 0, m_stretchBytes, 2 * n}), 0);
+        if (n > 0)
+            std::memcpy(s.text.get(), m_carry.data(), n);
+        m_carry.clear();
+        const std::size_t piece = g_readPieceBytes.load();
+        for (;;) {
+            bool atEnd = false;
+            while (n < s.capacity && !atEnd) {
+                std::size_t want = std::min(s.capacity - n, m_size - m_offset);
+                if (piece > 0)
+                    want = std::min(want, piece);
+                if (want == 0) {
+                    atEnd = true;
+                    break;
+                }
+                const ssize_t got = readAt(m_fd, s.text.get() + n, want, m_offset);
+                if (got > 0) {
+                    n += static_cast<std::size_t>(got);
+                    m_offset += static_cast<std::size_t>(got);
+                } else if (got == 0) {
+                    atEnd = true;
+                } else if (errno != EINTR) {
+                    // The whole pairs read before are handed over, then the error (told on the
+                    // reading's thread, where messages are translated).
+                    s.readError = errno;
+                    atEnd = true;
+                }
+            }
+            if (first)
+                m_crOnly = crOnlyText(s.text.get(), n);
+            const char sep = m_crOnly ? '\r' : '\n';
+            if (atEnd) {
+                s.end = s.text.get() + (s.readError ? evenCut(s.text.get(), n, sep) : n);
+                s.last = m_ended = true;
+                return;
+            }
+            if (const std::size_t cut = evenCut(s.text.get(), n, sep); cut > 0) {
+                m_carry.assign(s.text.get() + cut, n - cut);
+                s.end = s.text.get() + cut;
+                return;
+            }
+            // Two lines longer than the stretch: a larger one.
+            s.reserve(2 * s.capacity, n);
+        }
+    }
+
+    static constexpr std::size_t kStretchBytes = std::size_t(128) << 10;
+    int m_fd;
+    std::size_t m_size; // as the file was when opened: nothing after it is read
+    std::size_t m_stretchBytes;
+    std::vector<TFedStretch> m_stretches; // taking turns, by place in the file
+
+    // The reading of the file, one thread at a time.
+    std::mutex m_readMutex;
+    uint64_t m_filled = 0;   // stretches read
+    std::size_t m_offset = 0;
+    std::string m_carry;     // the lines after the last cut
+    bool m_ended = false;    // the file's end or a read error was met
+    bool m_crOnly = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    uint64_t m_taken = 0;     // stretches handed to the reading
+    uint64_t m_freeBelow = 0; // stretches before this one may be read over
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
 
 double direction(const TRpoint &from, const TRpoint &to)
 {
@@ -350,17 +725,17 @@ public:
         probeLineEnds();
     }
 
+    // A file whose pairs `feed` makes ahead.
+    TDxfReader(TPairFeed &feed, std::size_t size, const TDxfReadArgs &args, const QString &fileName)
+        : m_cur(nullptr), m_end(nullptr), m_size(size), m_feed(&feed), m_args(args), m_fileName(fileName)
+    {
+    }
+
     int32_t run();
 
 private:
     void loop();
-    static constexpr std::size_t kProbeBytes = 4096;
-    void probeLineEnds()
-    {
-        // Files from old Macintosh programs end lines with a lone CR.
-        const std::size_t probe = std::min<std::size_t>(static_cast<std::size_t>(m_end - m_cur), kProbeBytes);
-        m_crOnly = probe > 0 && !std::memchr(m_cur, '\n', probe) && std::memchr(m_cur, '\r', probe);
-    }
+    void probeLineEnds() { m_crOnly = crOnlyText(m_cur, static_cast<std::size_t>(m_end - m_cur)); }
     // --- lines and pairs ---------------------------------------------------------------------
     // More of a file read in pieces after m_end, the bytes from m_cur kept (views before m_cur
     // no longer hold); false at the file's end or for a text in memory.
@@ -381,46 +756,23 @@ private:
         const char *nl = lineEnd(m_cur, m_end, m_crOnly ? '\r' : '\n');
         while (!nl && more())
             nl = lineEnd(m_cur, m_end, m_crOnly ? '\r' : '\n');
-        const char *stop = nl ? nl : m_end;
-        std::size_t n = static_cast<std::size_t>(stop - m_cur);
-        if (!m_crOnly && n > 0 && m_cur[n - 1] == '\r')
-            --n;
-        line = std::string_view(m_cur, std::min(n, kMaxLine));
-        m_cur = nl ? nl + 1 : m_end;
+        line = cutLine(m_cur, nl, m_end, m_crOnly);
         ++m_lines;
         return true;
     }
-    // The group-code line as nearly every file writes it (blanks, up to nine digits, then the
-    // line's end), read in the same pass that finds its end; anything else is left to nextLine
-    // and DxfGroupCodeOf, which read it the same way.
     bool fastCode(int32_t &code)
     {
-        if (m_crOnly)
+        if (m_crOnly || !plainCode(m_cur, m_end, code))
             return false;
-        const char *p = m_cur;
-        while (p < m_end && *p == ' ')
-            ++p;
-        const char *digits = p;
-        int32_t c = 0;
-        while (p < m_end && p - digits < 9 && static_cast<unsigned char>(*p - '0') < 10)
-            c = c * 10 + (*p++ - '0');
-        if (p == digits || p >= m_end || static_cast<std::size_t>(p - m_cur) > kMaxLine)
-            return false;
-        if (*p == '\n') {
-            m_cur = p + 1;
-        } else if (*p == '\r' && p + 1 < m_end && p[1] == '\n') {
-            m_cur = p + 2;
-        } else {
-            return false;
-        }
         ++m_lines;
-        code = c;
         return true;
     }
     // A group code and its value; false at the end of the file. A code that is no number
     // comes back as -1, its value line consumed.
     bool readPair(int32_t &code, std::string_view &value)
     {
+        if (m_feed)
+            return fedPair(code, value);
         // A pair nearly always lies whole in what is read; the lines read further when not.
         if (m_source && static_cast<std::size_t>(m_end - m_cur) < kPairRoom)
             more();
@@ -436,6 +788,52 @@ private:
         if (!nextLine(value))
             value = {};
         return true;
+    }
+    // The pairs made ahead: true when one is there to be read.
+    bool fedPairReady()
+    {
+        while (m_fedAt == m_fedEnd) {
+            if (m_fedDone)
+                return false;
+            if (m_stretch) {
+                if (m_stretch->error || m_stretch->readError) {
+                    m_fedDone = true;
+                    if (m_stretch->error)
+                        std::rethrow_exception(m_stretch->error);
+                    throw readFailure(m_fileName, m_stretch->readError);
+                }
+                if (m_stretch->last) {
+                    m_fedDone = true;
+                    return false;
+                }
+            }
+            m_stretch = &m_feed->next();
+            m_fedAt = m_stretch->pairs.data();
+            m_fedEnd = m_fedAt + m_stretch->pairs.size();
+        }
+        return true;
+    }
+    bool fedPair(int32_t &code, std::string_view &value)
+    {
+        if (!fedPairReady())
+            return false;
+        const TFedPair &p = *m_fedAt++;
+        code = p.code;
+        m_codeLine = ++m_lines;
+        value = std::string_view(p.value, p.length);
+        if (p.hasValue)
+            ++m_lines;
+        m_numberOf = p.hasNumber ? p.value : nullptr;
+        m_numberLength = p.length;
+        m_number = p.number;
+        return true;
+    }
+    // A value as a real: the one made ahead when `v` is the value of the pair just read.
+    double real(std::string_view v) const
+    {
+        if (m_numberOf && v.data() == m_numberOf && v.size() == m_numberLength)
+            return m_number;
+        return readReal(v);
     }
     // An entity's pairs up to the next group 0, each handed to `use`. A code that is no number
     // ends them, unless the entity skips such codes like unused ones.
@@ -468,7 +866,7 @@ private:
     // A length the scale carries beyond the reals counts as 0, like any unreadable number.
     double length(std::string_view v) const
     {
-        const double x = readReal(v) * m_args.scale;
+        const double x = real(v) * m_args.scale;
         return std::isfinite(x) ? x : 0.0;
     }
     int32_t layerOf(std::string_view v);
@@ -553,6 +951,14 @@ private:
     const char *m_end;
     std::size_t m_size;                  // of the whole text
     TPieceSource *m_source = nullptr;     // a file read in pieces
+    TPairFeed *m_feed = nullptr;          // a file whose pairs are made ahead
+    const TFedStretch *m_stretch = nullptr;
+    const TFedPair *m_fedAt = nullptr;
+    const TFedPair *m_fedEnd = nullptr;
+    bool m_fedDone = false;
+    const char *m_numberOf = nullptr; // the value whose real was made ahead
+    std::size_t m_numberLength = 0;
+    double m_number = 0;
     static constexpr std::size_t kPairRoom = 2 * (kMaxLine + 2);
     bool m_crOnly = false;
     TDxfReadArgs m_args;
@@ -694,8 +1100,8 @@ TFieldsEnd TDxfReader::readCircle(bool arc)
             case 20: c.y = length(v); break;
             case 30: c.z = length(v); break;
             case 40: radius = length(v); break;
-            case 50: a1 = readReal(v); break;
-            case 51: a2 = readReal(v); break;
+            case 50: a1 = real(v); break;
+            case 51: a2 = real(v); break;
             default: break;
             }
         },
@@ -730,7 +1136,7 @@ TFieldsEnd TDxfReader::readFace(bool solid)
         } else if (code >= 30 && code <= 33) {
             c[code - 30].z = length(v);
         } else if (code == 70 && !solid) {
-            invisible = static_cast<int32_t>(std::nearbyint(std::clamp(readReal(v), -1e9, 1e9)));
+            invisible = static_cast<int32_t>(std::nearbyint(std::clamp(real(v), -1e9, 1e9)));
         }
     });
     if (end != TFieldsEnd::Keyword)
@@ -783,7 +1189,7 @@ TFieldsEnd TDxfReader::readText()
         case 30:
         case 38: p.z = length(v); break;
         case 40: height = length(v); break;
-        case 50: angle = readReal(v); break;
+        case 50: angle = real(v); break;
         default: break;
         }
     });
@@ -902,7 +1308,7 @@ TFieldsEnd TDxfReader::readMText()
         case 30:
         case 38: p.z = length(v); break;
         case 40: height = length(v); break;
-        case 50: angle = readReal(v); break;
+        case 50: angle = real(v); break;
         default: break;
         }
     });
@@ -938,7 +1344,7 @@ TFieldsEnd TDxfReader::readPolyline()
         if (code == 8)
             layer = layerOf(v);
         else if (code == 70)
-            flags = readReal(v);
+            flags = real(v);
     });
     if (end != TFieldsEnd::Keyword) {
         m_polylineFlags = -1;
@@ -963,7 +1369,7 @@ TFieldsEnd TDxfReader::readVertex()
         case 10: p.x = length(v); break;
         case 20: p.y = length(v); break;
         case 30: p.z = length(v); break;
-        case 42: bulge = readReal(v); break;
+        case 42: bulge = real(v); break;
         default: break;
         }
     });
@@ -1028,7 +1434,7 @@ TFieldsEnd TDxfReader::readLwPolyline(bool spline)
         if (code == 8) {
             layer = layerOf(v);
         } else if (code == 70) {
-            flags = readReal(v);
+            flags = real(v);
         } else if (code == xCode) {
             if (vertices.empty()) {
                 headLayer = layer;
@@ -1046,7 +1452,7 @@ TFieldsEnd TDxfReader::readLwPolyline(bool spline)
                 vertices.back().p.z = z;
         } else if (code == 42 && !spline) {
             if (!vertices.empty())
-                vertices.back().bulge = readReal(v);
+                vertices.back().bulge = real(v);
         }
     });
     // A polyline the file cut off may miss vertices and its closing: none of it is kept.
@@ -1129,10 +1535,10 @@ TFieldsEnd TDxfReader::readInsert()
         case 30:
         case 38: ins.z = length(v); break;
         // Factors are ratios: the block's contents were already read at the reading scale.
-        case 41: sx = readReal(v); break;
-        case 42: sy = readReal(v); break;
-        case 43: sz = readReal(v); break;
-        case 50: rotation = readReal(v); break;
+        case 41: sx = real(v); break;
+        case 42: sy = real(v); break;
+        case 43: sz = real(v); break;
+        case 50: rotation = real(v); break;
         default: break;
         }
     });
@@ -1274,8 +1680,17 @@ void TDxfReader::readExtents()
     if (m_args.extents)
         *m_args.extents = {0, 0, 0, 0};
     std::string_view line;
-    if (!nextLine(line))
+    if (m_feed) {
+        // The line after EOF was made the code line of a pair.
+        if (!fedPairReady())
+            return;
+        const char *cur = m_fedAt->codeLine;
+        const bool crOnly = m_feed->crOnly();
+        line = cutLine(cur, lineEnd(cur, m_stretch->end, crOnly ? '\r' : '\n'), m_stretch->end, crOnly);
+        ++m_lines;
+    } else if (!nextLine(line)) {
         return;
+    }
     double x0 = 0, y0 = 0, w = 0, h = 0;
     if (ParseDxfExtentsLine(decode(line.substr(0, 80)), x0, y0, w, h) && m_args.extents)
         *m_args.extents = {x0, y0, w, h};
@@ -1476,6 +1891,8 @@ void TDxfReader::loop()
             m_cur = m_end; // what follows EOF is no part of the drawing
             if (m_source)
                 m_source->finished = true;
+            m_fedAt = m_fedEnd;
+            m_fedDone = true;
             break;
         default:
             break;
@@ -1677,6 +2094,10 @@ void DxfSetReadPiecesForTests(std::size_t fromFileBytes, std::size_t pieceBytes)
     g_readPieceBytes = pieceBytes;
 }
 
+void DxfSetReadThreadsForTests(int threads) { g_readThreads = threads; }
+
+void DxfSetReadFailureForTests(std::size_t fromOffset) { g_failReadFrom = fromOffset; }
+
 namespace {
 
 int32_t readDxfImage(const char *data, std::size_t size, const TDxfReadArgs &args, const QString &fileName)
@@ -1700,13 +2121,18 @@ int32_t ReadDxf(const QString &fileName, const TDxfReadArgs &args)
     QFile f(existing.isEmpty() ? fileName : existing);
     if (!f.open(QIODevice::ReadOnly))
         throw EDrawingFile(TranslateText(QStringLiteral("Impossibile aprire il file ")) + fileName + u' ' + f.errorString());
-    // One pass over the file: a large one read a piece at a time into a buffer, a smaller one as
-    // the system maps it; a file that cannot be mapped (a pipe, a device) is read whole.
+    // One pass over the file: a large one read a piece at a time (its pairs made ahead on
+    // threads where there are processors for them), a smaller one as the system maps it; a
+    // file that cannot be mapped (a pipe, a device) is read whole.
     if (const qint64 size = f.size(); size > 0) {
         if (f.handle() >= 0 && static_cast<std::uint64_t>(size) >= g_readInPiecesFrom.load() &&
             static_cast<std::uint64_t>(size) <= SIZE_MAX) {
             if (!args.target)
                 return 0;
+            if (const auto feed = TPairFeed::start(f.handle(), static_cast<std::size_t>(size))) {
+                TDxfReader reader(*feed, static_cast<std::size_t>(size), args, fileName);
+                return reader.run();
+            }
             TPieceSource source(f.handle(), static_cast<std::size_t>(size), fileName);
             TDxfReader reader(source, static_cast<std::size_t>(size), args, fileName);
             return reader.run();

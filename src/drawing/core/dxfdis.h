@@ -115,6 +115,12 @@ int64_t DxfReaderRecordLimit();
 // For tests: files from `fromFileBytes` on (0 the usual four megabytes) are read in pieces of
 // at most `pieceBytes` (0 as much as the reader's buffer holds).
 void DxfSetReadPiecesForTests(std::size_t fromFileBytes, std::size_t pieceBytes);
+// For tests: the threads that make a large file's pairs ahead (0 as the processors allow, -1
+// none: the pairs are then made on the reading's own thread).
+void DxfSetReadThreadsForTests(int threads);
+// For tests: reads of a large file reaching `fromOffset` fail as a failing disk's do (SIZE_MAX:
+// none fail).
+void DxfSetReadFailureForTests(std::size_t fromOffset);
 
 // A record list read from one DXF file, with its own layer table.
 class TDXFList : public TcadList

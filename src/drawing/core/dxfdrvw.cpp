@@ -4,9 +4,8 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cadMemlist.h"
 #include "foundation/core/mie_routine.h"
+#include "platform/core/processors.h"
 #include "platform/core/textfile.h"
-
-#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -451,12 +450,7 @@ int textThreadCount()
     const int forced = g_testThreads.load(std::memory_order_relaxed);
     if (forced != 0)
         return forced < 0 ? 0 : forced;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    int cpus = 1;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        cpus = CPU_COUNT(&set);
-    return std::clamp(cpus - 1, 0, 4);
+    return std::clamp(platform::UsableProcessors() - 1, 0, 4);
 }
 
 // Makes the text of one command and answers the position after it.

@@ -12,8 +12,10 @@
 #include <QTextStream>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
@@ -694,8 +696,10 @@ TEST(DxfReader, LargeFileReadsAsItsTextAndStopsCleanlyAtTheLimit)
     EXPECT_EQ(stopped.RecordAt(44999)->p2().x, 45000);
 }
 
-// A large file is read a piece at a time. Read in pieces of a few bytes, so that lines and
-// pairs break across the pieces everywhere, each text gives what it gives from memory: the
+// A large file is read a piece at a time, its pairs made on threads beside the reading or on
+// the reading's own. Read in pieces of a few bytes (the threads' stretches then a few lines
+// each), so that lines and pairs break across the pieces and the stretches everywhere, each
+// text gives what it gives from memory: the
 // records bit for bit, the names, colours, text height, extents, font, count and the note on
 // a file cut short; a read error or the record limit aside, nothing tells the two apart.
 TEST(DxfReader, FileReadInPiecesGivesWhatItsTextGives)
@@ -747,12 +751,14 @@ TEST(DxfReader, FileReadInPiecesGivesWhatItsTextGives)
         }
         QString memoryNote;
         const auto fromMemory = readText(c.text, 1, true, &memoryNote);
+        for (const int threads : {-1, 1, 3})
         for (const std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(7), std::size_t(64), std::size_t(4099),
                                         std::size_t(0)}) {
             if (piece != 0 && piece < c.smallestPiece)
                 continue;
-            SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << piece);
+            SCOPED_TRACE(testing::Message() << c.name << ", pieces of " << piece << ", threads " << threads);
             DxfSetReadPiecesForTests(1, piece);
+            DxfSetReadThreadsForTests(threads);
             TRead r;
             QString note;
             TDxfReadArgs a;
@@ -767,6 +773,7 @@ TEST(DxfReader, FileReadInPiecesGivesWhatItsTextGives)
             a.incomplete = &note;
             r.count = ReadDxf(path, a);
             DxfSetReadPiecesForTests(0, 0);
+            DxfSetReadThreadsForTests(0);
             EXPECT_EQ(r.count, fromMemory->count);
             EXPECT_TRUE(recordsOf(r.list) == recordsOf(fromMemory->list));
             EXPECT_EQ(r.names, fromMemory->names);
@@ -778,6 +785,54 @@ TEST(DxfReader, FileReadInPiecesGivesWhatItsTextGives)
         }
     }
     EXPECT_FALSE(recordsOf(readText(layered)->list).empty());
+}
+
+// A disk that fails part-way through a large file: the reading says so and keeps the records
+// of what came before, which are those the text gives up to there; nothing after the failure
+// comes in, and no thread is left reading.
+TEST(DxfReader, ReadErrorPartWayRaisesAndKeepsWhatCameBefore)
+{
+    std::string text = dxf({"0", "SECTION", "2", "ENTITIES"});
+    for (int i = 0; i < 3000; ++i)
+        text += "  0\nLINE\n  8\n0\n 10\n" + std::to_string(i) + ".5\n 20\n1.25\n 11\n" + std::to_string(i + 1) +
+                "\n 21\n2\n";
+    text += dxf({"0", "ENDSEC", "0", "EOF"});
+    const auto whole = readText(text);
+    const std::vector<TEntityRecord> all = recordsOf(whole->list);
+    ASSERT_EQ(all.size(), 3000u);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GUASTO.DXF"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    const std::size_t failFrom = text.size() / 2;
+    for (const int threads : {-1, 1, 3}) {
+        for (const std::size_t piece : {std::size_t(64), std::size_t(4099)}) {
+            SCOPED_TRACE(testing::Message() << "pieces of " << piece << ", threads " << threads);
+            DxfSetReadPiecesForTests(1, piece);
+            DxfSetReadThreadsForTests(threads);
+            DxfSetReadFailureForTests(failFrom);
+            TcadList list;
+            TDxfReadArgs a;
+            a.target = &list;
+            QString message;
+            try {
+                ReadDxf(path, a);
+            } catch (const EDrawingFile &e) {
+                message = e.message();
+            }
+            DxfSetReadFailureForTests(SIZE_MAX);
+            DxfSetReadThreadsForTests(0);
+            DxfSetReadPiecesForTests(0, 0);
+            EXPECT_EQ(message, QStringLiteral("Impossibile leggere il file %1 %2").arg(path, QString::fromLocal8Bit(std::strerror(EIO))));
+            const std::vector<TEntityRecord> kept = recordsOf(list);
+            EXPECT_GT(kept.size(), 1000u);
+            ASSERT_LT(kept.size(), 1600u); // the lines past half the file were never read
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), all.begin()));
+        }
+    }
 }
 
 TEST(DxfReader, UnequalInsertFactorsMakeTheEllipsesEzdxfMakes)
