@@ -2,8 +2,9 @@
 //
 // The file is walked in one pass as group-code / value line pairs (a large file read a piece at
 // a time, its pairs made ahead on threads beside the reading; a smaller one mapped); numbers
-// are converted in place, and texts are decoded only where a record keeps them. Keywords act only as the value of a group 0 (or of the group 2
-// that names a section), so a layer or a text that happens to read LINE never starts an entity.
+// are converted in place, and texts are decoded only where a record keeps them. Keywords act
+// only as the value of a group 0 (or of the group 2 that names a section), so a layer or a text
+// that happens to read LINE never starts an entity.
 #include "drawing/core/dxfdis.h"
 
 #include "drawing/core/CurveObj.h"
@@ -190,7 +191,8 @@ std::string_view cutLine(const char *&cur, const char *nl, const char *end, bool
 
 // The group-code line as nearly every file writes it (blanks, up to nine digits, then the
 // line's end), read in the same pass that finds its end; `cur` moves past it. False leaves
-// anything else (and a lone-CR file) to the general reading, which reads it the same way.
+// anything else to the general reading, which reads it the same way (and reads every code line
+// of a lone-CR file).
 bool plainCode(const char *&cur, const char *end, int32_t &code)
 {
     const char *p = cur;
@@ -345,7 +347,8 @@ std::size_t evenCut(const char *text, std::size_t n, char sep)
     const __m128i wanted = _mm_set1_epi8(sep);
     for (; i + 16 <= n; i += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-        count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)))));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
+        count += static_cast<std::size_t>(std::popcount(hits));
     }
 #endif
     for (; i < n; ++i)
