@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <cstring>
+#include <QStringList>
+#include <string>
+#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,14 +25,23 @@ std::string recordBytes(const TcadList &list)
     return out;
 }
 
-// The input as a file in memory, read the way a large file is.
-void readAsFileToo(const char *text, size_t size, const TcadList &fromMemory, bool memoryRaised)
-{
-    static const int fd = memfd_create("dxf", 0);
-    if (fd < 0 || size == 0 || ftruncate(fd, 0) != 0 || pwrite(fd, text, size, 0) != static_cast<ssize_t>(size))
-        return;
-    DxfSetReadPiecesForTests(1, 7);
-    DxfSetReadThreadsForTests(2);
+// A list and what a read fills beside it.
+struct TRead {
+    explicit TRead(bool own)
+    {
+        args.target = &list;
+        args.layers = &layers;
+        args.ownLayers = own;
+        args.names = &names;
+        args.colours = &colours;
+        args.scale = own ? 1.0 : 0.001;
+        args.textHeight = &height;
+        args.extents = &extents;
+        args.fontName = &font;
+    }
+    TRead(const TRead &) = delete;
+    TRead &operator=(const TRead &) = delete;
+
     TcadList list;
     TLayerTable layers{};
     QStringList names;
@@ -39,23 +50,26 @@ void readAsFileToo(const char *text, size_t size, const TcadList &fromMemory, bo
     TDxfExtents extents{};
     QString font;
     TDxfReadArgs args;
-    args.target = &list;
-    args.layers = &layers;
-    args.ownLayers = true;
-    args.names = &names;
-    args.colours = &colours;
-    args.textHeight = &height;
-    args.extents = &extents;
-    args.fontName = &font;
+};
+
+// The input as a file in memory, read the way a large file is.
+void readAsFileToo(const char *text, size_t size, const TcadList &fromMemory, bool memoryRaised)
+{
+    static const int fd = memfd_create("dxf", 0);
+    if (fd < 0 || size == 0 || ftruncate(fd, 0) != 0 || pwrite(fd, text, size, 0) != static_cast<ssize_t>(size))
+        return;
+    DxfSetReadPiecesForTests(1, 7);
+    DxfSetReadThreadsForTests(2);
+    TRead r(true);
     bool raised = false;
     try {
-        ReadDxf(QStringLiteral("/proc/self/fd/%1").arg(fd), args);
+        ReadDxf(QStringLiteral("/proc/self/fd/%1").arg(fd), r.args);
     } catch (const EDrawingFile &) {
         raised = true;
     }
     DxfSetReadThreadsForTests(0);
     DxfSetReadPiecesForTests(0, 0);
-    if (raised != memoryRaised || recordBytes(list) != recordBytes(fromMemory))
+    if (raised != memoryRaised || recordBytes(r.list) != recordBytes(fromMemory))
         __builtin_trap();
 }
 
@@ -68,26 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SetDxfReaderRecordLimit(200000);
     const char *text = reinterpret_cast<const char *>(data);
     for (bool own : {true, false}) {
-        TcadList list;
-        TLayerTable layers{};
-        QStringList names;
-        std::vector<int32_t> colours;
-        double height = 1;
-        TDxfExtents extents{};
-        QString font;
-        TDxfReadArgs args;
-        args.target = &list;
-        args.layers = &layers;
-        args.ownLayers = own;
-        args.names = &names;
-        args.colours = &colours;
-        args.scale = own ? 1.0 : 0.001;
-        args.textHeight = &height;
-        args.extents = &extents;
-        args.fontName = &font;
+        TRead read(own);
+        const TcadList &list = read.list;
         bool raised = false;
         try {
-            ReadDxfData(text, size, args);
+            ReadDxfData(text, size, read.args);
         } catch (const EDrawingFile &) {
             raised = true;
         }
