@@ -120,9 +120,12 @@ void writePregeoBook(Tmainform &w)
         return;
     if (!askWarning(w, "VERRA MODIFICATO IL LIBRETTO DI PREGEO continuare ?"))
         return;
-    const QString book = choosePregeoBook(w);
+    // The book written into may be one still to be made: a surveyor's first book.
+    QString book = platform::dialogs::openOrNewFileName(&w, QString(), w.BaseName(), QStringLiteral("Pregeo Files (*.DAT *.dat)"));
     if (book.isEmpty())
         return;
+    if (QFileInfo(book).suffix().isEmpty())
+        book += QStringLiteral(".DAT");
     survey::TDialogo_Scrivi_Pregeo dialog(&w);
     if (!dialog.LoadPregeoFile(book))
         return;

@@ -99,6 +99,16 @@ QString chooseHandheldFile(Tmainform &w)
     return platform::changeFileExt(chosen, QStringLiteral(".EWR"));
 }
 
+// The commands that work on the project's stations say so when it has none yet, as those that
+// work on its points book do.
+bool haveStations(Tmainform &w, const QString &stz)
+{
+    if (QFileInfo::exists(stz))
+        return true;
+    platform::dialogs::showError(&w, tr("Genera prima il libretto delle stazioni !"));
+    return false;
+}
+
 // The survey of the project replaced by a field book from one of its sources. The survey is
 // deleted only once the book is there and reads.
 void importFieldBook(Tmainform &w, TFieldBookSource source)
@@ -196,7 +206,9 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
         auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
         auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
         const QString stz = w.BaseName() + QStringLiteral(".STZ");
-        if (!book || !stations || !readings || !w.ProjectOpen() || !QFileInfo::exists(stz))
+        if (!book || !stations || !readings || !w.ProjectOpen())
+            return;
+        if (!haveStations(w, stz))
             return;
         bindLockedPointBook(w, book);
         bindQuietStations(w, stations);
@@ -211,7 +223,9 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
         auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
         auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
         const QString stz = w.BaseName() + QStringLiteral(".STZ");
-        if (!stations || !readings || !w.ProjectOpen() || !QFileInfo::exists(stz))
+        if (!stations || !readings || !w.ProjectOpen())
+            return;
+        if (!haveStations(w, stz))
             return;
         bindQuietStations(w, stations);
         newDrawing(w);
@@ -226,7 +240,9 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
         auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
         auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
         const QString stz = w.BaseName() + QStringLiteral(".STZ");
-        if (!stations || !readings || !w.ProjectOpen() || !QFileInfo::exists(stz))
+        if (!stations || !readings || !w.ProjectOpen())
+            return;
+        if (!haveStations(w, stz))
             return;
         newDrawing(w);
         bindQuietStations(w, stations);
@@ -244,7 +260,9 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
         auto *stations = editor<survey::TFormStazioni>(w, "TFormStazioni");
         auto *readings = editor<survey::TFormBattute>(w, "TFormBattute");
         const QString stz = w.BaseName() + QStringLiteral(".STZ");
-        if (!book || !stations || !readings || !w.ProjectOpen() || !QFileInfo::exists(stz))
+        if (!book || !stations || !readings || !w.ProjectOpen())
+            return;
+        if (!haveStations(w, stz))
             return;
         const QString enq = w.BaseName() + QStringLiteral(".ENQ");
         if (QFileInfo::exists(enq)

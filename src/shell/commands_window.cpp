@@ -50,17 +50,19 @@ void RegisterWindowCommands(Tmainform &w, TCommandRegistry &r)
     r.Register(QStringLiteral("Stringmanipulation1"), R::Free, [](QAction *) { drawing::ReloadTranslatorLanguage(); });
 
     r.Register(QStringLiteral("Menu_About"), R::Free, [&w](QAction *) { ShowAboutBox(&w); });
-    r.Register(QStringLiteral("NRPOnLine1"), R::Free, [](QAction *) { ShowWebPage(); });
+    r.Register(QStringLiteral("NRPOnLine1"), R::Free, [&w](QAction *) { ShowWebPage(&w); });
     r.Register(QStringLiteral("Strumenti1"), R::Free, [&w](QAction *) { ShowToolbarList(w.ToolBars(), &w); });
 
-    // "&Guida": the manual beside the program's data.
+    // "&Guida": the manual beside the program's data. The program ships none: a manual put
+    // there is opened, and its absence is said as such.
     r.Register(QStringLiteral("Menu_Guida"), R::Free, [&w](QAction *) {
         const QString manual = platform::dataFolder() + QStringLiteral("/viatrix.pdf");
         if (!QFileInfo(manual).isFile()) {
-            w.ShowError(TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ") + manual);
+            w.ShowError(TranslateText(QStringLiteral("Il manuale del programma non è installato")) + QStringLiteral(" : ") + manual);
             return;
         }
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+            w.ShowError(TranslateText(QStringLiteral("Nessun programma del desktop può aprire il manuale")) + QStringLiteral(" : ") + manual);
     });
 }
 

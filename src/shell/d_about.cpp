@@ -3,6 +3,7 @@
 
 #include "ui_d_about.h"
 
+#include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
@@ -70,12 +71,12 @@ void TAboutBox::BitBtn1Click()
 
 void TAboutBox::Label1Click()
 {
-    OpenLink(ui->Label1->text(), 0, ui->Versione->text());
+    OpenLink(ui->Label1->text(), 0, ui->Versione->text(), this);
 }
 
 void TAboutBox::Label2Click()
 {
-    OpenLink(ui->Label2->text(), 1, ui->Versione->text());
+    OpenLink(ui->Label2->text(), 1, ui->Versione->text(), this);
 }
 
 void ShowAboutBox(QWidget *parent)
@@ -94,10 +95,10 @@ QString MakerMailAddress()
     return QStringLiteral("assistenza@nrp.example");
 }
 
-void ShowWebPage()
+void ShowWebPage(QWidget *parent)
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    OpenLink(MakerWebAddress(), 0, QString());
+    OpenLink(MakerWebAddress(), 0, QString(), parent);
 }
 
 QString GetVersionString(int index)
@@ -130,11 +131,16 @@ QString LinkText(const QString &address, int kind, const QString &versionLabel)
     }
 }
 
-void OpenLink(const QString &address, int kind, const QString &versionLabel)
+bool OpenLink(const QString &address, int kind, const QString &versionLabel, QWidget *parent)
 {
     const QString text = LinkText(address, kind, versionLabel);
-    if (!text.isEmpty())
-        QDesktopServices::openUrl(QUrl(text, QUrl::TolerantMode));
+    if (text.isEmpty())
+        return false;
+    if (QDesktopServices::openUrl(QUrl(text, QUrl::TolerantMode)))
+        return true;
+    platform::dialogs::showError(parent, drawing::TranslateText(QStringLiteral("Nessun programma del desktop può aprire l'indirizzo"))
+                                             + QStringLiteral(" : ") + text);
+    return false;
 }
 
 } // namespace shell

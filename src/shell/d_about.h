@@ -39,8 +39,9 @@ void ShowAboutBox(QWidget *parent = nullptr);
 // The maker's site and support address, as the about box shows them.
 QString MakerWebAddress();
 QString MakerMailAddress();
-// The maker's site, opened in the desktop's browser (the program has no browser of its own).
-void ShowWebPage();
+// The maker's site, opened in the desktop's browser (the program has no browser of its own);
+// where the desktop has none, a message over `parent` says so.
+void ShowWebPage(QWidget *parent = nullptr);
 
 // One text of the program's version information, set when the program is built: 1 company,
 // 2 description, 3 file version, 4 internal name, 5 copyright, 6 trade marks, 7 file name,
@@ -50,7 +51,8 @@ QString GetVersionString(int index);
 // What OpenLink opens: kind 0 a web address, 1 a new mail to the address about this version
 // (its label text), 2 an FTP address.
 QString LinkText(const QString &address, int kind, const QString &versionLabel);
-// Opens the link with the desktop's handler; a failure is not reported.
-void OpenLink(const QString &address, int kind, const QString &versionLabel);
+// Opens the link with the desktop's handler; where no handler starts, a message over `parent`
+// says so and the answer is false.
+bool OpenLink(const QString &address, int kind, const QString &versionLabel, QWidget *parent = nullptr);
 
 } // namespace shell

@@ -604,6 +604,14 @@ TEST(TmainformCommands, SurveyCommandsRunTheStationsAndReadingsOfTheProject)
     testsupport::ScriptedDialogs dialogs;
     createProject(w, dialogs, fx.project("r"));
     const QString base = fx.project("r");
+    // With no stations yet, the commands on them say so and open nothing.
+    for (const char *command : {"menuPuntiBattuti", "Schemadelrilievo1", "Menu_colleg_celer", "Calcola_ENQ"}) {
+        dialogs.expectMessage();
+        item(w, command)->trigger();
+        ASSERT_TRUE(dialogs.allUsed()) << command;
+        EXPECT_EQ(dialogs.messages().last(), "Genera prima il libretto delle stazioni !") << command;
+        EXPECT_FALSE(w.AnyEditorVisible()) << command;
+    }
     // S1 at the origin, oriented 0, reads S2 and P1; S2 reads S1 back.
     testsupport::writeBytes(base + ".STZ", "1\r\nS1\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n100.000\r\n0.00000\r\n\r\n"
                                            "2\r\nS2\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n0.000\r\n0.00000\r\n\r\n");

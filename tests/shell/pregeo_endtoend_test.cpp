@@ -142,6 +142,20 @@ TEST(PregeoOnTheCadModule, ABookReadWrittenAndReadAgainGivesTheSameSurvey)
     EXPECT_EQ(written.value(0), original[0]);
     EXPECT_EQ(written.value(1), original[1]);
 
+    // A first book, named in the dialog without its extension: "Applica" makes it with the
+    // project's survey.
+    const QString fresh = folders.work.filePath(QStringLiteral("catasto"));
+    dialogs.expectMessage(dialogs::Yes);
+    dialogs.expectFile(dialogs::Kind::OpenFile, fresh);
+    dialogs.expectForm(QStringLiteral("Dialogo_Scrivi_Pregeo"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("ScriviPregeo"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().size(), messages.size() + 2) << dialogs.messages().join(u'\n').toStdString();
+    const QStringList made = QString::fromLatin1(testsupport::readBytes(fresh + QStringLiteral(".DAT"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_TRUE(made.contains(QStringLiteral("1|S1|1.500|prima|"))) << made.join(u'\n').toStdString();
+    EXPECT_TRUE(made.contains(QStringLiteral("2|PF2|300.00000|100.00000|50.000|0.000|")));
+    EXPECT_TRUE(made.contains(QStringLiteral("7|5|S1|S2|PF2|PF1|S1|NC|")));
+
     // The copy read into a second project: the same stations, readings, offsets and contours.
     dialogs.expectMessage(dialogs::Yes); // leave the first project
     newProject(w, dialogs, folders.work.filePath(QStringLiteral("secondo")));

@@ -328,6 +328,8 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     args.fontName = &font;
     QString incomplete;
     args.incomplete = &incomplete;
+    int64_t movedToZero = 0;
+    args.movedToLayerZero = &movedToZero;
     try {
         ReadDxf(fileName, args);
     } catch (...) {
@@ -336,6 +338,10 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     }
     if (!font.isEmpty())
         DefaultFont.setFaceName(font);
+    // The file's layers that found no free layer of the drawing: their entities are on layer 0.
+    if (movedToZero > 0)
+        ShowMessage(TranslateText(QStringLiteral("Nessun layer libero per alcuni layer del file DXF: %1 entità sono state poste sul layer 0"))
+                        .arg(movedToZero));
     // What was whole stays in the drawing; the caller hears that the rest is missing.
     if (!incomplete.isEmpty()) {
         DrawingOpen = 1;

@@ -944,6 +944,8 @@ private:
     TFieldsEnd readInsert();
     TFieldsEnd readBlock(bool &opened);
     TFieldsEnd readLayer();
+    TFieldsEnd readLayerColours();
+    int32_t freeLayerFor(const QString &name);
     TFieldsEnd readStyle();
     void readExtents();
     void emitPolyline(int32_t headLayer, int32_t headFlags, int32_t layer, int32_t flags,
@@ -986,6 +988,14 @@ private:
     std::vector<int32_t> m_colours;
     QHash<QString, int32_t> m_nameIndex; // upper-cased name -> first position
     int32_t m_layerCount = 0;
+    // Read into a drawing's layer table: the colours of the file's own layers (upper-cased name
+    // -> DXF colour), the layers the drawing leaves free for the file's names, and how many
+    // entities found none free and went to layer 0.
+    QHash<QString, int32_t> m_fileColours;
+    std::vector<char> m_layerTaken;
+    int32_t m_nextFree = 998;
+    int64_t m_movedToZero = 0;
+    static constexpr int32_t kNoFreeLayer = -2;
     // Layer names as the file spells them, looked up by views into the text; the names kept
     // are copies, since a file read in pieces does not stay.
     struct TNameHash {
@@ -1016,28 +1026,68 @@ private:
 int32_t TDxfReader::layerOf(std::string_view v)
 {
     if (m_lastLayer && v == m_lastLayer->name)
-        return m_lastLayer->index;
+        return m_lastLayer->index == kNoFreeLayer ? (++m_movedToZero, 0) : m_lastLayer->index;
     TRecentLayer &recent = m_recentLayers[(v.size() * 7 + (v.empty() ? 0u : static_cast<unsigned char>(v.back()))) & 15];
     m_lastLayer = &recent;
-    if (recent.index >= 0 && recent.name == v)
-        return recent.index;
+    if (recent.index != -1 && recent.name == v)
+        return recent.index == kNoFreeLayer ? (++m_movedToZero, 0) : recent.index;
     // Names as written map to their index once; the comparison without regard to case is
     // made only for a spelling not seen before.
+    int32_t index = -1;
     const auto cached = m_layerCache.find(v);
     if (cached != m_layerCache.end()) {
-        recent.name.assign(v);
-        recent.index = cached->second;
-        return recent.index;
+        index = cached->second;
+    } else {
+        const QString name = decode(v);
+        const auto it = m_nameIndex.constFind(name.toUpper());
+        index = it == m_nameIndex.constEnd() ? -1 : it.value();
+        // A name the drawing's table does not hold takes a free layer of its own.
+        if (index < 0 && !m_args.ownLayers && m_args.layers)
+            index = freeLayerFor(name);
+        if (index != kNoFreeLayer && (index < 0 || index >= m_layerCount))
+            index = 0;
+        if (m_layerCache.size() < 65536)
+            m_layerCache.emplace(std::string(v), index);
     }
-    const auto it = m_nameIndex.constFind(decode(v).toUpper());
-    int32_t index = it == m_nameIndex.constEnd() ? -1 : it.value();
-    if (index < 0 || index >= m_layerCount)
-        index = 0;
-    if (m_layerCache.size() < 65536)
-        m_layerCache.emplace(std::string(v), index);
     recent.name.assign(v);
     recent.index = index;
+    if (index == kNoFreeLayer) {
+        ++m_movedToZero;
+        return 0;
+    }
     return index;
+}
+
+int32_t TDxfReader::freeLayerFor(const QString &name)
+{
+    TLayerTable &table = *m_args.layers;
+    if (m_layerTaken.empty()) {
+        // A layer is free while it keeps its number for a name and nothing of the drawing
+        // stands on it; layer 0 and the comments' layer 999 never are.
+        m_layerTaken.assign(1000, 0);
+        const TcadList &list = *m_args.target;
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->layer() >= 0 && r->layer() < 1000)
+                m_layerTaken[static_cast<std::size_t>(r->layer())] = 1;
+    }
+    for (; m_nextFree >= 1; --m_nextFree) {
+        const int32_t i = m_nextFree;
+        if (m_layerTaken[static_cast<std::size_t>(i)] || table[i].name() != QString::number(i))
+            continue;
+        --m_nextFree;
+        m_layerTaken[static_cast<std::size_t>(i)] = 1;
+        const QString key = name.toUpper();
+        m_names[i] = name;
+        m_nameIndex.insert(key, i);
+        table[i].setName(name.left(40));
+        if (const auto colour = m_fileColours.constFind(key); colour != m_fileColours.constEnd()) {
+            const int32_t rgb = TDXFList::AciToColor(std::abs(colour.value()));
+            table[i].setPenColour(rgb);
+            table[i].setBrushColour(rgb);
+        }
+        return i;
+    }
+    return kNoFreeLayer;
 }
 
 TFieldsEnd TDxfReader::readLine()
@@ -1657,6 +1707,17 @@ TFieldsEnd TDxfReader::readLayer()
     });
 }
 
+TFieldsEnd TDxfReader::readLayerColours()
+{
+    QString key;
+    return readFields([&](int32_t code, std::string_view v) {
+        if (code == 2)
+            key = decode(v.substr(0, 80)).toUpper();
+        else if (code == 62 && !key.isEmpty())
+            m_fileColours.insert(key, DxfGroupCodeOf(v));
+    });
+}
+
 TFieldsEnd TDxfReader::readStyle()
 {
     return readFields([&](int32_t code, std::string_view v) {
@@ -1710,6 +1771,8 @@ void TDxfReader::finish()
         *m_args.names = m_names;
     if (m_args.colours)
         *m_args.colours = m_colours;
+    if (m_args.movedToLayerZero)
+        *m_args.movedToLayerZero = m_movedToZero;
     if (m_args.incomplete) {
         QString note;
         if (m_badCodeLine > 0)
@@ -1887,6 +1950,8 @@ void TDxfReader::loop()
         case dkLayer:
             if (m_args.ownLayers)
                 end = readLayer();
+            else if (m_args.layers)
+                end = readLayerColours();
             break;
         case dkEof:
             m_sawEof = true;

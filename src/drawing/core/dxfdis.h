@@ -97,6 +97,11 @@ struct TDxfReadArgs {
     // line that is no number: what was whole is kept, and this says how much that was.
     // Emptied when the file is whole (may be null).
     QString *incomplete = nullptr;
+    // Read into a drawing's table (ownLayers off): a layer name the table does not hold takes a
+    // free layer (one still named by its number, with nothing on it) with that name and the
+    // file's colour for it; where none is free the entity goes to layer 0, and this receives
+    // how many did (may be null).
+    int64_t *movedToLayerZero = nullptr;
 };
 
 // Appends the file's entities to args.target and returns the number of entities read. A file

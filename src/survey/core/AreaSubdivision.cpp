@@ -3,6 +3,7 @@
 #include "foundation/core/mie_routine.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -42,6 +43,52 @@ bool inOrOn(const std::vector<TRpoint> &part, TRpoint t, std::vector<TRpoint> &r
     ring.assign(part.begin(), part.end());
     ring.push_back(part.front());
     return foundation::PointInOrOnPolygon(std::span<const TRpoint>(ring), static_cast<int>(part.size()), t);
+}
+
+// The edge of the contour (from vertex k to k + 1) nearest to p, and where along it p lies.
+std::pair<std::size_t, double> nearestEdge(const std::vector<TRpoint> &v, TRpoint p)
+{
+    std::size_t best = 0;
+    double bestDistance = std::numeric_limits<double>::infinity(), bestT = 0;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        const TRpoint &a = v[k], &b = v[(k + 1) % v.size()];
+        const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+        const double t = len2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / len2, 0.0, 1.0) : 0.0;
+        const double d = std::hypot(a.x + t * ex - p.x, a.y + t * ey - p.y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = k;
+            bestT = t;
+        }
+    }
+    return {best, bestT};
+}
+
+// The area of the part of the contour right of a chord whose ends lie on its boundary: the
+// boundary from the chord's first end onwards to its second, closed by the chord, is that part
+// when it turns counter-clockwise (the chord then runs with the part on its right).
+double areaRightOfChord(const std::vector<TRpoint> &v, TRpoint from, TRpoint to)
+{
+    const auto [i, ti] = nearestEdge(v, from);
+    const auto [j, tj] = nearestEdge(v, to);
+    std::vector<TRpoint> loop{from};
+    if (i != j || tj < ti) {
+        for (std::size_t k = (i + 1) % v.size();; k = (k + 1) % v.size()) {
+            loop.push_back(v[k]);
+            if (k == j)
+                break;
+        }
+    }
+    loop.push_back(to);
+    double n0 = loop[0].y, s = 0;
+    for (const TRpoint &q : loop)
+        n0 = std::min(n0, q.y);
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const TRpoint &a = loop[k], &b = loop[(k + 1) % loop.size()];
+        s -= (b.x - a.x) * (b.y + a.y - 2 * n0) / 2;
+    }
+    const double total = ringArea(v);
+    return s > 0 ? std::min(s, total) : std::max(0.0, total + s);
 }
 
 } // namespace
@@ -474,7 +521,7 @@ TDivideOutcome DivideContour(TAreaDivider &divider, bool pole, TRpoint a1, TRpoi
         ok = place(p1, p2, area);
         if (ok) {
             rows.push_back({p1, p2, area});
-            rows.push_back({p2, p1, area});
+            rows.push_back({p2, p1, total - area});
         }
     }
     if (ok && parts > 1.9) {
@@ -494,6 +541,54 @@ TDivideOutcome DivideContour(TAreaDivider &divider, bool pole, TRpoint a1, TRpoi
             rows.push_back({last2, last1, part});
     }
     return ok ? TDivideOutcome::Done : TDivideOutcome::Failed;
+}
+
+std::vector<TRpoint> DividerLabelPoints(const std::vector<TRpoint> &vertices, const std::vector<TDividerRow> &rows,
+                                        double textSize)
+{
+    std::vector<TRpoint> at;
+    at.reserve(rows.size());
+    // +1: the parts lie right of the dividers' directions, -1: left.
+    double side = -1;
+    if (vertices.size() >= 3 && !rows.empty()) {
+        const double right = areaRightOfChord(vertices, rows[0].from, rows[0].to);
+        const double left = ringArea(vertices) - right;
+        side = std::fabs(right - rows[0].area) <= std::fabs(left - rows[0].area) ? 1 : -1;
+    }
+    // How far from (x, y) along (dx, dy) the first edge of the contour or another divider lies.
+    auto clearance = [&](std::size_t self, double x, double y, double dx, double dy) {
+        double best = std::numeric_limits<double>::infinity();
+        auto meet = [&](const TRpoint &a, const TRpoint &b) {
+            const double ex = b.x - a.x, ey = b.y - a.y;
+            const double det = dx * ey - dy * ex;
+            if (std::fabs(det) < 1e-12)
+                return;
+            const double t = ((a.x - x) * ey - (a.y - y) * ex) / det;
+            const double u = ((a.x - x) * dy - (a.y - y) * dx) / det;
+            if (t > 1e-9 && u >= -1e-9 && u <= 1 + 1e-9)
+                best = std::min(best, t);
+        };
+        for (std::size_t j = 0; j < vertices.size(); ++j)
+            meet(vertices[j], vertices[(j + 1) % vertices.size()]);
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            if (k != self)
+                meet(rows[k].from, rows[k].to);
+        return best;
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const TRpoint &a = rows[r].from, &b = rows[r].to;
+        const double L = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(L > 0.1)) {
+            at.push_back({a.x, a.y, 0});
+            continue;
+        }
+        // The left normal, turned to the part's side.
+        const double nx = -side * -(b.y - a.y) / L, ny = -side * (b.x - a.x) / L;
+        const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+        const double d = std::min(2 * textSize, clearance(r, mx, my, nx, ny) / 2);
+        at.push_back({mx + d * nx, my + d * ny, 0});
+    }
+    return at;
 }
 
 } // namespace survey

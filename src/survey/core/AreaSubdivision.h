@@ -70,8 +70,18 @@ struct TDividerRow {
 enum class TDivideOutcome { Done, AreaTooLarge, Failed };
 
 // The parallel command (pole false) or the pole command: one divider for `area` (when above
-// 0.1) and `parts` equal parts (when above 1.9). Rows found before a failure stay in `rows`.
+// 0.1) and `parts` equal parts (when above 1.9). Each row carries the area of its own part: the
+// cut-off area and then, reversed, the rest; or one equal part per row. Rows found before a
+// failure stay in `rows`.
 TDivideOutcome DivideContour(TAreaDivider &divider, bool pole, TRpoint a1, TRpoint a2, double area, double parts,
                              std::vector<TDividerRow> &rows);
+
+// Where each row's letter goes: two text sizes from its divider's midpoint into the part the row
+// stands for, nearer the divider where the part is narrower than that, so that the letter lies
+// inside its own part. The side is the one where the first row's part lies (the dividers of one
+// calculation all measure their parts on one side). A divider 0.1 long or shorter carries its
+// letter at its first end.
+std::vector<TRpoint> DividerLabelPoints(const std::vector<TRpoint> &vertices, const std::vector<TDividerRow> &rows,
+                                        double textSize);
 
 } // namespace survey

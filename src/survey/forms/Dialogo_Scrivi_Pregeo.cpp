@@ -6,6 +6,8 @@
 #include "foundation/widgets/FormUtils.h"
 #include "survey/forms/FormSupport.h"
 
+#include <QFileInfo>
+
 namespace survey {
 
 TDialogo_Scrivi_Pregeo::TDialogo_Scrivi_Pregeo(QWidget *owner) : QDialog(owner), ui(std::make_unique<Ui::Dialogo_Scrivi_Pregeo>())
@@ -29,7 +31,8 @@ bool TDialogo_Scrivi_Pregeo::LoadPregeoFile(const QString &file)
     m_file = file;
     foundation::TmParser lines;
     QString error;
-    if (!lines.LoadFromFile(file, &error)) {
+    // A book still to be made starts empty; "Applica" makes it.
+    if (QFileInfo::exists(file) && !lines.LoadFromFile(file, &error)) {
         formsupport::dialogs::showError(this, error);
         return false;
     }

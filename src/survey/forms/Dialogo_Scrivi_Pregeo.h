@@ -22,6 +22,7 @@ public:
     ~TDialogo_Scrivi_Pregeo() override;
 
     // Sorts the book's rows by what replaces them; false (message shown) when it does not read.
+    // A file not there yet is an empty book, made by "Applica".
     bool LoadPregeoFile(const QString &file);
     int Version() const { return m_merge.Version(); }
     TPregeoMerge &Merge() { return m_merge; }

@@ -340,19 +340,18 @@ void TFormVertici_aree::DrawDividers()
 {
     std::int32_t v = 0;
     const foundation::TGridRows &d = m_rows.Dividers();
+    std::vector<TDividerRow> rows;
+    for (int r = 1; r <= d.Count(); ++r)
+        rows.push_back({{d.Value(r, TContourVertexRows::dE1), d.Value(r, TContourVertexRows::dN1), 0},
+                        {d.Value(r, TContourVertexRows::dE2), d.Value(r, TContourVertexRows::dN2), 0},
+                        d.Value(r, TContourVertexRows::dArea)});
+    // Each letter inside the part its row stands for.
+    const std::vector<TRpoint> labels = DividerLabelPoints(m_points, rows, m_textSize);
     for (int r = 1; r <= d.Count(); ++r) {
-        const double e1 = d.Value(r, TContourVertexRows::dE1), n1 = d.Value(r, TContourVertexRows::dN1);
-        const double e2 = d.Value(r, TContourVertexRows::dE2), n2 = d.Value(r, TContourVertexRows::dN2);
-        check(m_cad->traccia_retta(e1, n1, 0, e2, n2, 0, 14, 0, &v), "traccia_retta");
-        const double L = std::hypot(e2 - e1, n2 - n1);
-        // A divider too short to have a direction carries its letter at its first end.
-        double x = e1, y = n1;
-        if (L > 0.1) {
-            const double wx = -(n2 - n1) / L, wy = (e2 - e1) / L;
-            x = (e1 + e2) / 2 + 2 * m_textSize * wx;
-            y = (n1 + n2) / 2 + 2 * m_textSize * wy;
-        }
-        check(m_cad->traccia_Testo(x, y, 0, d.Text(r, TContourVertexRows::dNo), m_textSize, 0, false, 14, 0, &v), "traccia_Testo");
+        const TDividerRow &row = rows[static_cast<std::size_t>(r - 1)];
+        const TRpoint &at = labels[static_cast<std::size_t>(r - 1)];
+        check(m_cad->traccia_retta(row.from.x, row.from.y, 0, row.to.x, row.to.y, 0, 14, 0, &v), "traccia_retta");
+        check(m_cad->traccia_Testo(at.x, at.y, 0, d.Text(r, TContourVertexRows::dNo), m_textSize, 0, false, 14, 0, &v), "traccia_Testo");
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <numbers>
 
 using namespace kelvast;
@@ -808,4 +809,77 @@ TEST(CadengDxfImport, MergingAFileThatIsNoDrawingIsReported)
         EXPECT_EQ(e.message(), "Il file di disegno non può essere letto: " + notes);
     }
     EXPECT_EQ(s.list().Count(), before);
+}
+
+namespace {
+
+// A plan with three layers of its own, coloured red, green and blue, and one entity on "0".
+void writeLayeredPlan(const QString &path)
+{
+    writeText(path, {"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "70", "3",
+                     "0", "LAYER", "2", "MURI", "70", "0", "62", "1", "6", "CONTINUOUS",
+                     "0", "LAYER", "2", "TESTI", "70", "0", "62", "3", "6", "CONTINUOUS",
+                     "0", "LAYER", "2", "ARCHI", "70", "0", "62", "-5", "6", "CONTINUOUS",
+                     "0", "ENDTAB", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+                     "0", "LINE", "8", "MURI", "10", "0", "20", "0", "11", "10", "21", "0",
+                     "0", "LINE", "8", "muri", "10", "10", "20", "0", "11", "10", "21", "10",
+                     "0", "TEXT", "8", "TESTI", "10", "1", "20", "1", "40", "0.5", "1", "Cucina",
+                     "0", "CIRCLE", "8", "ARCHI", "10", "5", "20", "5", "40", "2",
+                     "0", "LINE", "8", "0", "10", "0", "20", "10", "11", "10", "21", "10",
+                     "0", "ENDSEC", "0", "EOF"});
+}
+
+} // namespace
+
+TEST(CadengDxfImport, TheFilesLayersTakeFreeLayersWithTheirNamesAndColours)
+{
+    QTemporaryDir dir;
+    const QString plan = dir.filePath(QStringLiteral("Pianta.dxf"));
+    writeLayeredPlan(plan);
+    Surface s;
+    // A drawing that already uses layer 998 (unnamed) and names 997: neither is free.
+    s.add(lineRecord({0, 0, 0}, {1, 1, 0}, 998));
+    (*s.engine.Layers)[997].setName(QStringLiteral("STRADE"));
+    s.engine.OpenDrawing(plan, QString(), 0);
+    const TLayerTable &t = *s.engine.Layers;
+    EXPECT_EQ(t[996].name(), QStringLiteral("MURI"));
+    EXPECT_EQ(t[995].name(), QStringLiteral("TESTI"));
+    EXPECT_EQ(t[994].name(), QStringLiteral("ARCHI"));
+    EXPECT_EQ(t[997].name(), QStringLiteral("STRADE"));
+    EXPECT_EQ(t[996].penColour(), TDXFList::AciToColor(1));
+    EXPECT_EQ(t[995].penColour(), TDXFList::AciToColor(3));
+    EXPECT_EQ(t[994].penColour(), TDXFList::AciToColor(5)); // a layer turned off keeps its colour
+    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(u'\n').toStdString();
+    // Saved again as DXF, ezdxf finds each layer with its colour and its entities.
+    const QString out = dir.filePath(QStringLiteral("Copia.dxf"));
+    s.engine.SaveDrawing(out, 0);
+    QString report;
+    EXPECT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") +
+                                          testsupport::dataPath(QStringLiteral("dxf/layer_colours.py")) + u' ' + out,
+                                      &report),
+              0)
+        << report.toStdString();
+    EXPECT_EQ(report.split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"0 1 1", "998 1 1", "ARCHI 5 1", "MURI 1 2", "TESTI 3 1"}));
+}
+
+TEST(CadengDxfImport, WithNoFreeLayerTheEntitiesGoToLayerZeroAndTheUserIsTold)
+{
+    QTemporaryDir dir;
+    const QString plan = dir.filePath(QStringLiteral("Pianta.dxf"));
+    writeLayeredPlan(plan);
+    Surface s;
+    // Every layer but 996 carries a name: MURI takes it, TESTI and ARCHI find none.
+    for (int i = 1; i < 999; ++i)
+        if (i != 996)
+            (*s.engine.Layers)[i].setName(QStringLiteral("L%1").arg(i));
+    s.engine.OpenDrawing(plan, QString(), 0);
+    EXPECT_EQ((*s.engine.Layers)[996].name(), QStringLiteral("MURI"));
+    std::map<int, int> perLayer;
+    for (int32_t i = 0; i <= s.list().LastIndex(); ++i)
+        if (const TEntityRecord *r = s.list().RecordAt(i); r && r->type() != etDeleted)
+            ++perLayer[r->layer()];
+    EXPECT_EQ(perLayer[996], 2);
+    EXPECT_EQ(s.messages,
+              QStringList{QStringLiteral("Nessun layer libero per alcuni layer del file DXF: 2 entità sono state poste sul layer 0")});
 }

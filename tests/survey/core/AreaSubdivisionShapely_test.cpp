@@ -79,6 +79,10 @@ TEST(AreaSubdivisionShapely, AreasAndDividersOfRandomContoursMatchShapely)
         if (DivideContour(divider, pole, a1, a2, asked, 0, rows) == TDivideOutcome::Done && !rows.empty()) {
             ++found;
             divided = coords(rows[0].from) + u';' + coords(rows[0].to) + u';' + QString::number(asked, 'f', 9);
+            // The reversed row: the rest of the contour; and where both letters go.
+            const std::vector<TRpoint> labels = DividerLabelPoints(v, rows, 0.5);
+            if (rows.size() == 2 && labels.size() == 2)
+                divided += u';' + QString::number(rows[1].area, 'f', 9) + u';' + coords(labels[0]) + u';' + coords(labels[1]);
         }
         out << vertices.join(u' ') << u';' << QString::number(area, 'f', 9) << u';' << divided << u'\n';
     }

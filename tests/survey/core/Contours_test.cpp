@@ -178,25 +178,39 @@ TEST(ContourVertices, AreaIsPositiveInEitherSense)
 
 TEST(AreaSubdivision, RectangleCutsAsTheSurveyorExpects)
 {
+    // The 100 x 50 rectangle cut from the direction (0, 0) -> (0, 50). Each row lists the area
+    // of its own part (a cut of 1000 leaves 4000 to the reversed row), and each row's letter,
+    // with a text size of 0.5, lies inside that part: one text size (two would pass the 0.5 m
+    // strip's middle) up to two from the divider.
     const struct {
         bool right;
         double area, parts;
         std::vector<double> eastings; // E of each row's chord
-        double rowArea;
+        std::vector<double> rowAreas;
+        std::vector<std::pair<double, double>> parts_; // E span of each row's part
     } cases[] = {
-        {true, 1000, 0, {80, 80}, 1000},
-        {false, 1000, 0, {20, 20}, 1000},
-        {true, 0, 4, {75, 50, 25, 25}, 1250},
+        {true, 1000, 0, {80, 80}, {1000, 4000}, {{80, 100}, {0, 80}}},
+        {false, 1000, 0, {20, 20}, {1000, 4000}, {{0, 20}, {20, 100}}},
+        {true, 0, 4, {75, 50, 25, 25}, {1250, 1250, 1250, 1250}, {{75, 100}, {50, 75}, {25, 50}, {0, 25}}},
+        {false, 0, 4, {25, 50, 75, 75}, {1250, 1250, 1250, 1250}, {{0, 25}, {25, 50}, {50, 75}, {75, 100}}},
+        // A strip narrower than two text sizes still holds its letter.
+        {true, 25, 0, {99.5, 99.5}, {25, 4975}, {{99.5, 100}, {0, 99.5}}},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.area + c.parts);
         TAreaDivider d(rectangle(), c.right);
         std::vector<TDividerRow> rows;
         ASSERT_EQ(DivideContour(d, false, {0, 0, 0}, {0, 50, 0}, c.area, c.parts, rows), TDivideOutcome::Done);
         ASSERT_EQ(rows.size(), c.eastings.size());
+        const std::vector<TRpoint> labels = DividerLabelPoints(rectangle(), rows, 0.5);
+        ASSERT_EQ(labels.size(), rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             EXPECT_NEAR(rows[i].from.x, c.eastings[i], 1e-6);
             EXPECT_NEAR(rows[i].to.x, c.eastings[i], 1e-6);
-            EXPECT_NEAR(rows[i].area, c.rowArea, 1e-9);
+            EXPECT_NEAR(rows[i].area, c.rowAreas[i], 1e-6);
+            EXPECT_GT(labels[i].x, c.parts_[i].first) << "row " << i;
+            EXPECT_LT(labels[i].x, c.parts_[i].second) << "row " << i;
+            EXPECT_NEAR(labels[i].y, 25, 1e-9);
         }
         // Every row but the closing reversed one runs northwards, like the direction line.
         EXPECT_NEAR(rows[0].from.y, 0, 1e-6);

@@ -361,10 +361,13 @@ TEST(FormVertici_aree, ParallelDividerFromTheWidgetsIsListedDrawnAndSaved)
     fx.cad.Calls.clear();
     fx.drive->click(QStringLiteral("Butt_dividi"));
     EXPECT_EQ(fx.dividers(1), QStringLiteral("a|80.00000|0.00000|80.00000|50.00000|1000.000"));
-    EXPECT_EQ(fx.dividers(2), QStringLiteral("b|80.00000|50.00000|80.00000|0.00000|1000.000"));
-    // Each divider on layer 14 with its letter two text sizes to the left of its direction.
+    // The reversed row stands for the rest of the contour.
+    EXPECT_EQ(fx.dividers(2), QStringLiteral("b|80.00000|50.00000|80.00000|0.00000|4000.000"));
+    // Each divider on layer 14 with its letter two text sizes into its own part: "a" in the
+    // 1000 m2 east of the divider, "b" in the rest.
     EXPECT_TRUE(fx.cad.Calls.contains(QStringLiteral("traccia_retta(80.000, 0.000, 0.000, 80.000, 50.000, 0.000, 14, 0)")));
-    EXPECT_TRUE(fx.cad.Calls.contains(QStringLiteral("traccia_Testo(79.000, 25.000, 0.000, \"a\", 0.500, 0.000, false, 14, 0)")));
+    EXPECT_TRUE(fx.cad.Calls.contains(QStringLiteral("traccia_Testo(81.000, 25.000, 0.000, \"a\", 0.500, 0.000, false, 14, 0)")));
+    EXPECT_TRUE(fx.cad.Calls.contains(QStringLiteral("traccia_Testo(79.000, 25.000, 0.000, \"b\", 0.500, 0.000, false, 14, 0)")));
     // Shared end points go into the book once each.
     fx.drive->click(QStringLiteral("Butt_AggiungiENQ"));
     EXPECT_EQ(fx.book.added, (QStringList{"N6 80.000 0.000", "N7 80.000 50.000"}));
