@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -1030,4 +1031,39 @@ TEST(TmainformCommands, TraverseCommandsDrawEveryTraverseAndOpenTheChosenOne)
     EXPECT_TRUE(fx.cad.CallsOf("VisualizzaSuStringaComando").isEmpty()) << fx.cad.CallsOf("VisualizzaSuStringaComando").join('\n').toStdString();
     EXPECT_EQ(fx.cad.Calls.filter("Nuovo_Blocco(\"POLIGONALE_TOPOGRAFICA\"").size(), 2);
     dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+TEST(TmainformCommands, HelpAndTheWebPageSayWhenNothingOpensThem)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    // No manual is shipped: "Guida" and its button say that it is not installed.
+    for (const char *command : {"Menu_Guida", "ToolHelp"}) {
+        dialogs.expectMessage();
+        item(w, command)->trigger();
+        ASSERT_TRUE(dialogs.allUsed()) << command;
+        EXPECT_EQ(dialogs.messages().last(),
+                  "Il manuale del programma non è installato : " + platform::dataFolder() + "/viatrix.pdf");
+    }
+    // A desktop with no program for web addresses: the menu item and the globe button say so.
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER"), preferred = qgetenv("DEFAULT_BROWSER");
+    QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+        if (!preferred.isEmpty())
+            qputenv("DEFAULT_BROWSER", preferred);
+    });
+    for (const char *command : {"NRPOnLine1", "ToolButton40"}) {
+        dialogs.expectMessage();
+        item(w, command)->trigger();
+        ASSERT_TRUE(dialogs.allUsed()) << command;
+        EXPECT_EQ(dialogs.messages().last(), "Nessun programma del desktop può aprire l'indirizzo : http://www.nrp.example");
+    }
 }

@@ -152,9 +152,9 @@ TEST(PregeoOnTheCadModule, ABookReadWrittenAndReadAgainGivesTheSameSurvey)
     ASSERT_TRUE(dialogs.allUsed());
     EXPECT_EQ(dialogs.messages().size(), messages.size() + 2) << dialogs.messages().join(u'\n').toStdString();
     const QStringList made = QString::fromLatin1(testsupport::readBytes(fresh + QStringLiteral(".DAT"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    EXPECT_TRUE(made.contains(QStringLiteral("1|S1|1.500|prima|"))) << made.join(u'\n').toStdString();
-    EXPECT_TRUE(made.contains(QStringLiteral("2|PF2|300.00000|100.00000|50.000|0.000|")));
-    EXPECT_TRUE(made.contains(QStringLiteral("7|5|S1|S2|PF2|PF1|S1|NC|")));
+    // A book without a version row is of version 7: stations and readings in the short forms.
+    EXPECT_EQ(made, (QStringList{"1|S1|prima|", "2|S2|0.00000|100.000|", "2|PF1|50.00000|70.711|fiduciale|", "1|S2|",
+                                 "2|S1|200.00000|100.000|", "2|PF2|300.00000|50.000|"}));
 
     // The copy read into a second project: the same stations, readings, offsets and contours.
     dialogs.expectMessage(dialogs::Yes); // leave the first project
@@ -286,7 +286,8 @@ TEST(PregeoOnTheCadModule, TheSurveyorsJobFromBookToBook)
     ASSERT_EQ(vertices->VertexCount(), 4);
     EXPECT_EQ(edit.text(QStringLiteral("lab_super")), QStringLiteral("5000.000"));
 
-    // 1000 m2 cut off south of a west-east line, then three equal parts from the pole S1.
+    // 1000 m2 cut off south of a west-east line (its reversed row: the other 4000 m2), then three
+    // equal parts from the pole S1.
     edit.setText(QStringLiteral("edit_E1"), QStringLiteral("1599900"));
     edit.setText(QStringLiteral("Edit_N1"), QStringLiteral("5000000"));
     edit.setText(QStringLiteral("edit_e2"), QStringLiteral("1600100"));
@@ -302,7 +303,7 @@ TEST(PregeoOnTheCadModule, TheSurveyorsJobFromBookToBook)
     auto *dividers = edit.find<foundation::TStringGrid>(QStringLiteral("grid_dividenti"));
     ASSERT_EQ(dividers->Cells(0, 5), QStringLiteral("e")) << dialogs.messages().join(u'\n').toStdString();
     for (const auto &[row, area] : std::initializer_list<std::pair<int, const char *>>{
-             {1, "1000.000"}, {2, "1000.000"}, {3, "1666.667"}, {4, "1666.667"}, {5, "1666.667"}})
+             {1, "1000.000"}, {2, "4000.000"}, {3, "1666.667"}, {4, "1666.667"}, {5, "1666.667"}})
         EXPECT_EQ(dividers->Cells(5, row), QString::fromLatin1(area)) << row;
     // The chord of the 1000 m2 runs west-east at the height that leaves 1000 m2 south of it.
     const double h = dividers->Cells(2, 1).toDouble() - 5000000;
