@@ -329,6 +329,7 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     QString incomplete;
     args.incomplete = &incomplete;
     int64_t movedToZero = 0;
+    args.newLayers = true;
     args.movedToLayerZero = &movedToZero;
     try {
         ReadDxf(fileName, args);

@@ -1042,7 +1042,7 @@ int32_t TDxfReader::layerOf(std::string_view v)
         const auto it = m_nameIndex.constFind(name.toUpper());
         index = it == m_nameIndex.constEnd() ? -1 : it.value();
         // A name the drawing's table does not hold takes a free layer of its own.
-        if (index < 0 && !m_args.ownLayers && m_args.layers)
+        if (index < 0 && m_args.newLayers && !m_args.ownLayers && m_args.layers)
             index = freeLayerFor(name);
         if (index != kNoFreeLayer && (index < 0 || index >= m_layerCount))
             index = 0;
@@ -1950,7 +1950,7 @@ void TDxfReader::loop()
         case dkLayer:
             if (m_args.ownLayers)
                 end = readLayer();
-            else if (m_args.layers)
+            else if (m_args.newLayers && m_args.layers)
                 end = readLayerColours();
             break;
         case dkEof:

@@ -97,10 +97,12 @@ struct TDxfReadArgs {
     // line that is no number: what was whole is kept, and this says how much that was.
     // Emptied when the file is whole (may be null).
     QString *incomplete = nullptr;
-    // Read into a drawing's table (ownLayers off): a layer name the table does not hold takes a
-    // free layer (one still named by its number, with nothing on it) with that name and the
-    // file's colour for it; where none is free the entity goes to layer 0, and this receives
-    // how many did (may be null).
+    // A read into a drawing's table (ownLayers off) with newLayers on: a layer name the table
+    // does not hold takes a free layer (one still named by its number, with nothing of the
+    // target on it) with that name and the file's colour for it; where none is free the entity
+    // goes to layer 0, and movedToLayerZero receives how many did (may be null). With newLayers
+    // off such names give layer 0.
+    bool newLayers = false;
     int64_t *movedToLayerZero = nullptr;
 };
 
