@@ -31,18 +31,37 @@ QString LinkSection(int kind)
     }
 }
 
+QString ProjectFamilyPart(const QString &baseName, const QString &fileName)
+{
+    if (baseName.isEmpty() || !fileName.startsWith(baseName))
+        return QString();
+    const QString part = fileName.mid(baseName.size());
+    if (part.startsWith(QStringLiteral("##")))
+        return part;
+    if (part.startsWith(QStringLiteral(".^"))) {
+        // A companion of a kind: ".^" + kind + "##" + a name that may hold dots.
+        const qsizetype marks = part.indexOf(QStringLiteral("##"), 2);
+        if (marks > 2 && part.left(marks).indexOf(u'.', 1) < 0)
+            return part;
+    }
+    // One extension: "Rilievo.2024.ENQ" is the project "Rilievo.2024"'s, not "Rilievo"'s.
+    if (part.size() > 1 && part.startsWith(u'.') && part.indexOf(u'.', 1) < 0)
+        return part;
+    return QString();
+}
+
 QStringList ListProjectFiles(const QString &base)
 {
     const QFileInfo info(base);
     const QDir folder = info.absoluteDir();
-    const QString own = info.fileName() + u'.';
-    const QString companion = info.fileName() + QStringLiteral("##");
+    const QString baseName = info.fileName();
     QStringList files, companions;
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &e : entries) {
-        if (e.fileName().startsWith(own))
+        const QString part = ProjectFamilyPart(baseName, e.fileName());
+        if (part.startsWith(u'.'))
             files << e.absoluteFilePath();
-        else if (e.fileName().startsWith(companion))
+        else if (!part.isEmpty())
             companions << e.absoluteFilePath();
     }
     return files + companions;

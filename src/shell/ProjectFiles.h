@@ -17,8 +17,14 @@ enum TLinkKind { lkProjectFiles = 0, lkDxf = 1, lkRaster = 2, lkStavix = 3, lkPl
 // Section of the links file holding a kind (1..4); "" for kind 0.
 QString LinkSection(int kind);
 
-// Every file (not folder) of the project folder named base + ".*", then every one named
-// base + "##" + anything + ".*", with full paths; each group in name order.
+// The part of a file name that makes it a file of the project named baseName (no folder): "."
+// and one extension without a further dot, ".^" + kind + "##" + a name (dots allowed), or "##"
+// and anything. Empty for any other file, another project's ("Rilievo.2024.ENQ" beside
+// "Rilievo") among them.
+QString ProjectFamilyPart(const QString &baseName, const QString &fileName);
+// Every file (not folder) of the project folder of the project's own family (ProjectFamilyPart):
+// first those whose part starts with ".", then the "##" companions, with full paths; each group
+// in name order.
 QStringList ListProjectFiles(const QString &base);
 // Appends the paths of one kind: kind 0 from the disk, kinds 1..4 the non-empty values of the
 // kind's section in file order (paths written by the Windows program mapped to '/').
@@ -46,7 +52,8 @@ void CopyProjectPrototypes(const QString &base);
 void ClearSurveyFiles(const QString &base, const std::function<void(const QString &stzFile)> &deleteStations);
 
 // Copies every file of the source project's family beside the target ".TOP", each renamed to
-// the target's base with its "##" part and extension kept. The target family is emptied first.
+// the target's base with its own part kept (RebaseCompanionName). The target family is emptied
+// first.
 void DuplicateProject(const QString &sourceBase, const QString &targetTopFile);
 
 // The recent list after a project became current: a new name goes to the head (at most 5

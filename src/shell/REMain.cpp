@@ -138,6 +138,12 @@ void TRtfMainForm::FormCreate()
     SelectionChange();
 }
 
+QTextEdit *TRtfMainForm::ProgramText()
+{
+    SetFileName(kUntitled);
+    return ui->Editor;
+}
+
 void TRtfMainForm::ShowRestored()
 {
     showNormal();

@@ -31,6 +31,10 @@ public:
     ~TRtfMainForm() override;
 
     QTextEdit *Editor() const;
+    // The editor, for a text the program puts into the window (a listing, a report): the text
+    // has no file name ("Untitled"), so "Salva" asks for one and never writes it over the file
+    // the window showed before.
+    QTextEdit *ProgramText();
     TParser *Parser1() const { return m_parser; }
     const QString &FileName() const { return m_fileName; }
     TCloseMode CloseMode() const { return m_closeMode; }

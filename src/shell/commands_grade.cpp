@@ -333,7 +333,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             platform::dialogs::showError(&w, error);
             return;
         }
-        dialog.ShowSelected(*text->Editor());
+        dialog.ShowSelected(*text->ProgramText());
         dialog.CloseFile();
         if (w.ProjectOpen())
             text->SetStartFolder(QFileInfo(w.BaseName()).absolutePath());

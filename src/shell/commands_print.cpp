@@ -51,7 +51,7 @@ void RegisterPrintCommands(Tmainform &w, TCommandRegistry &r)
         {
             foundation::TDialogoTabulati archive(&w);
             archive.SetProject(w.BaseName() + QStringLiteral(".TOP"));
-            archive.LoadCheckedDocuments(*text->Editor());
+            archive.LoadCheckedDocuments(*text->ProgramText());
         }
         showTextWindow(w);
     });

@@ -38,15 +38,31 @@ namespace {
 const QString kTopFilter = QStringLiteral("N.R.P. files (*.TOP)");
 
 // The save dialog of "Nuovo" and "Duplica": the default extension ".TOP" is added to a name that
-// does not end with it ("a.b" becomes "a.b.TOP", which the caller normalises to "a_b.TOP").
-QString askTopName(QWidget *parent, const QString &proposed)
+// does not end with it ("a.b" becomes "a.b.TOP") and the name is normalised ("a_b.TOP"). Empty
+// when cancelled. `dialogAsked` says whether the dialog returned that very name, so that its own
+// overwrite question was about it.
+QString askTopName(QWidget *parent, const QString &proposed, bool &dialogAsked)
 {
-    QString name = dialogs::saveFileName(parent, QString(), proposed, kTopFilter);
+    const QString name = dialogs::saveFileName(parent, QString(), proposed, kTopFilter);
     if (name.isEmpty())
         return name;
-    if (QFileInfo(name).suffix().compare(QStringLiteral("TOP"), Qt::CaseInsensitive) != 0)
-        name += QStringLiteral(".TOP");
-    return QFileInfo(name).absoluteFilePath();
+    QString top = name;
+    if (QFileInfo(top).suffix().compare(QStringLiteral("TOP"), Qt::CaseInsensitive) != 0)
+        top += QStringLiteral(".TOP");
+    top = QFileInfo(foundation::ProjectTopFileName(QFileInfo(top).absoluteFilePath())).absoluteFilePath();
+    dialogAsked = top == QFileInfo(name).absoluteFilePath();
+    return top;
+}
+
+// An existing project is replaced only when the user said so: the dialog asked about the name it
+// returned; a name completed or normalised afterwards is asked about here.
+bool mayReplace(QWidget *parent, const QString &top, bool dialogAsked)
+{
+    if (dialogAsked || !QFileInfo::exists(top))
+        return true;
+    return dialogs::messageBox(parent, TranslateText(QStringLiteral("%1 esiste già. Vuoi sostituirlo?")).arg(QFileInfo(top).fileName()),
+                               QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
+           == dialogs::Yes;
 }
 
 QString baseOf(const QString &path)
@@ -320,11 +336,13 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
     r.Register(QStringLiteral("Nuovo2"), R::Free, [&w, askAbandon](QAction *) {
         if (!askAbandon())
             return;
-        const QString chosen = askTopName(&w, QStringLiteral("Nuovo"));
-        if (chosen.isEmpty())
+        bool dialogAsked = false;
+        const QString top = askTopName(&w, QStringLiteral("Nuovo"), dialogAsked);
+        if (top.isEmpty() || !mayReplace(&w, top, dialogAsked))
             return;
-        const QString top = foundation::ProjectTopFileName(chosen);
-        DeleteProjectFamily(baseOf(top));
+        // Only a project that exists is replaced; with no ".TOP" nothing is deleted.
+        if (QFileInfo::exists(top))
+            DeleteProjectFamily(baseOf(top));
         if (w.OpenProject(top)) {
             w.ShowPreferences(true);
             w.UpdateRecentMenu();
@@ -377,14 +395,16 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
             w.ShowError(TranslateText(QStringLiteral("Non e stato caricato nessun progetto")));
             return;
         }
-        const QString chosen = askTopName(&w, w.BaseName() + QStringLiteral("1"));
-        if (chosen.isEmpty())
+        bool dialogAsked = false;
+        const QString top = askTopName(&w, w.BaseName() + QStringLiteral("1"), dialogAsked);
+        if (top.isEmpty())
             return;
-        const QString top = foundation::ProjectTopFileName(chosen);
         if (baseOf(top).compare(w.BaseName(), Qt::CaseInsensitive) == 0) {
             w.ShowError(TranslateText(QStringLiteral("Non puoi duplicare lo stesso file")));
             return;
         }
+        if (!mayReplace(&w, top, dialogAsked))
+            return;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         DuplicateProject(w.BaseName(), top);
     });

@@ -187,7 +187,7 @@ void mountSections(Tmainform &w)
     archive->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), false);
     editor->ResetForFile(sez, true, false);
     showCadCursor(w, false);
-    QTextEdit *report = text->Editor();
+    QTextEdit *report = text->ProgramText();
     report->clear();
     report->append(drawing::TranslateText(QStringLiteral("REPORT MONTAGGIO SEZIONI")));
     sections::TSectionsList &rows = list->List();

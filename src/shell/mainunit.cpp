@@ -636,7 +636,25 @@ void Tmainform::closeEvent(QCloseEvent *event)
 bool Tmainform::FormCloseQuery()
 {
     activateWindow();
-    return ConfirmCloseProject();
+    if (RefuseWhileEditorOpen())
+        return false;
+    // The user's own drawing first: saved, let go, or kept with the program running.
+    return QueryKeepDrawings() && ConfirmCloseProject();
+}
+
+bool Tmainform::QueryKeepDrawings()
+{
+    for (QMdiSubWindow *sub : ui->ClientArea->subWindowList()) {
+        auto *host = qobject_cast<TFormPlotra *>(sub->widget());
+        if (!host || !host->Cad())
+            continue;
+        bool mayGo = true;
+        const int32_t status = host->Cad()->RichiestaChiusura(&mayGo);
+        CadCheck(status, QStringLiteral("RichiestaChiusura"));
+        if (!platform::failed(status) && !mayGo)
+            return false;
+    }
+    return true;
 }
 
 void Tmainform::FormClose()

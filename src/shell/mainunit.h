@@ -91,6 +91,9 @@ public:
     bool OpenProject(const QString &path);
     void CloseProject();
     bool ConfirmCloseProject();
+    // Each CAD window holding work of the user's own commands not on file asks to save it
+    // (save, discard, cancel); false when the user cancels one.
+    bool QueryKeepDrawings();
     void UpdateRecentMenu();
     void OpenRecentClick(QAction *sender);
     void WriteLog(const QString &text);

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -332,6 +333,92 @@ TEST(TmainformCommands, DuplicateRefusesTheSameNameInAnotherCase)
     item(w, "ToolDuplica")->trigger();
     EXPECT_TRUE(QFile::exists(fx.project("prog1.TOP")));
     EXPECT_EQ(w.BaseName(), fx.project("prog")); // the duplicate is not opened
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// A project's family is its own files only: beside "Rilievo" lies the project "Rilievo.2024" (and
+// a "Rilievo.bak.ENQ" that sorts after Rilievo's own files); station names hold dots.
+TEST(TmainformCommands, NewDuplicateOpenAndCloseTouchOnlyTheProjectsOwnFiles)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    const QByteArray top = "[GENERALE]\r\nVER@=26\r\n";
+    const QStringList own = {"Rilievo.TOP", "Rilievo.ENQ", "Rilievo.STZ", "Rilievo.^STAZ##S.1", "Rilievo.^STAZ##100.5",
+                             "Rilievo.^STAZ##S2", "Rilievo##Plan.DXF"};
+    const QStringList neighbour = {"Rilievo.2024.TOP", "Rilievo.2024.ENQ", "Rilievo.2024.STZ", "Rilievo.2024.^STAZ##S.1",
+                                   "Rilievo.2024##Plan.DXF", "Rilievo.bak.ENQ", "Scavo.v2.TOP", "Scavo.v2.ENQ", "Scavo.ENQ"};
+    QHash<QString, QByteArray> bytes;
+    for (const QString &name : own + neighbour) {
+        bytes[name] = name.endsWith(".TOP") ? top : "contents of " + name.toUtf8();
+        testsupport::writeBytes(fx.project(name.toUtf8().constData()), bytes[name]);
+    }
+    auto neighbourKept = [&] {
+        for (const QString &name : neighbour)
+            EXPECT_EQ(testsupport::readBytes(fx.project(name.toUtf8().constData())), bytes[name]) << name.toStdString();
+    };
+    auto filesStartingWith = [&](const QString &prefix) {
+        return QDir(fx.work.path()).entryList({prefix + "*"}, QDir::Files, QDir::Name);
+    };
+
+    // "Apri" and "Duplica" as "Copia": every own file, dotted stations too, and nothing else.
+    dialogs.expectFile(Kind::OpenFile, fx.project("Rilievo.TOP"));
+    expectPreferences(dialogs);
+    item(w, "Apri2")->trigger();
+    ASSERT_EQ(w.BaseName(), fx.project("Rilievo"));
+    dialogs.expectFile(Kind::SaveFile, fx.project("Copia"));
+    item(w, "Duplica")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    QStringList copies = filesStartingWith("Copia");
+    for (const QString &name : own) {
+        const QString copy = "Copia" + name.mid(7);
+        EXPECT_TRUE(copies.removeOne(copy)) << copy.toStdString();
+        if (!name.endsWith(".TOP") && !name.endsWith(".DXF"))
+            EXPECT_EQ(testsupport::readBytes(fx.project(copy.toUtf8().constData())), bytes[name]) << copy.toStdString();
+    }
+    // Opening added the log, the drawing files and the listings archive.
+    for (const char *ext : {".LOG", ".SIM", ".WCP", ".DIS", ".STM"})
+        EXPECT_TRUE(copies.removeOne(QStringLiteral("Copia") + ext)) << ext;
+    EXPECT_EQ(copies, QStringList()) << "not of the project";
+    neighbourKept();
+
+    // "Chiudi".
+    dialogs.expectMessage(platform::dialogs::Yes);
+    item(w, "chiudi")->trigger();
+    ASSERT_FALSE(w.ProjectOpen());
+    neighbourKept();
+
+    // "Nuovo" over the existing "Rilievo", the dialog having asked about that file: Rilievo's own
+    // files go, the neighbours stay.
+    dialogs.expectFile(Kind::SaveFile, fx.project("Rilievo.TOP"));
+    expectPreferences(dialogs);
+    item(w, "Nuovo2")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(w.BaseName(), fx.project("Rilievo"));
+    for (const QString &name : own.mid(1))
+        EXPECT_FALSE(QFile::exists(fx.project(name.toUtf8().constData()))) << name.toStdString();
+    neighbourKept();
+
+    // "Nuovo" named "Copia" (the dialog returned the name without ".TOP", so it could not ask):
+    // the program asks, and No keeps the copy and the open project.
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectFile(Kind::SaveFile, fx.project("Copia"));
+    dialogs.expectMessage(platform::dialogs::No);
+    item(w, "Nuovo2")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), "Copia.TOP esiste già. Vuoi sostituirlo?");
+    EXPECT_EQ(w.BaseName(), fx.project("Rilievo"));
+    EXPECT_TRUE(QFile::exists(fx.project("Copia.^STAZ##S.1")));
+
+    // "Nuovo" named "Scavo", which has no ".TOP": nothing is deleted.
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectFile(Kind::SaveFile, fx.project("Scavo"));
+    expectPreferences(dialogs);
+    item(w, "Nuovo2")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(w.BaseName(), fx.project("Scavo"));
+    neighbourKept();
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 

@@ -187,6 +187,19 @@ TEST(PrintJobOnTheCadModule, LevelsAreasListingFormulaRtfAndLumbra)
     window.pressKey(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(editor->toPlainText(), saved);
 
+    // The listing put into the window again has no file name: "Salva" asks for one and the file
+    // saved before keeps its text.
+    const QByteArray savedBytes = testsupport::readBytes(rtf);
+    dialogs.expectForm(QStringLiteral("DialogoTabulati"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BUTToK")); });
+    w.findChild<QAction *>(QStringLiteral("StampaTabulati1"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    FormDriver listing(text);
+    editor->setFocus();
+    dialogs.expectFile(Kind::SaveFile, QString());
+    listing.pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(testsupport::readBytes(rtf), savedBytes);
+
     // "Lumbra": refused without the sibling, started with the fake one.
     dialogs.expectMessage();
     w.findChild<QAction *>(QStringLiteral("RunLumbra1"))->trigger();

@@ -124,6 +124,35 @@ TEST(ProjectFamily, ListsOwnFilesThenCompanionsAndLinksWithMappedPaths)
     EXPECT_EQ(list, QStringList({base + ".#LINKEXT", base + ".ENQ", base + ".TOP", base + "##a.DXF", base + "##b.DXF"}));
 }
 
+TEST(ProjectFamily, OwnFilesAreOneExtensionAKindsCompanionOrAHashCompanion)
+{
+    struct Case {
+        const char *file;
+        const char *part; // "" when the file is not Rilievo's
+    };
+    const Case cases[] = {
+        {"Rilievo.TOP", ".TOP"},
+        {"Rilievo.#LINKEXT", ".#LINKEXT"},
+        {"Rilievo.$XX", ".$XX"},
+        {"Rilievo.^STAZ##S1", ".^STAZ##S1"},
+        {"Rilievo.^STAZ##S.1", ".^STAZ##S.1"},
+        {"Rilievo.^STAZ##100.5", ".^STAZ##100.5"},
+        {"Rilievo##Plan.DXF", "##Plan.DXF"},
+        {"Rilievo##A.1.ENQ", "##A.1.ENQ"},
+        {"Rilievo.2024.TOP", ""},
+        {"Rilievo.2024.^STAZ##S.1", ""},
+        {"Rilievo.2024##Plan.DXF", ""},
+        {"Rilievo.bak.ENQ", ""},
+        {"Rilievo.^X.Y##S", ""},
+        {"Rilievo.", ""},
+        {"Rilievo", ""},
+        {"Rilievo2.TOP", ""},
+        {"rilievo.TOP", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProjectFamilyPart("Rilievo", c.file), QString::fromLatin1(c.part)) << c.file;
+}
+
 TEST(ProjectFamily, DuplicateRebasesEveryFileAndEmptiesTheTargetFirst)
 {
     QTemporaryDir dir;

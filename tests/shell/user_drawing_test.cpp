@@ -233,3 +233,41 @@ TEST_F(UserDrawing, YesSavesThroughTheSaveDialogBeforeTheEditorStarts)
     program.expectMessage(dialogs::No);
     book->close();
 }
+
+// "Esci" with the user's drawing not on file: the window's save question comes first; Cancel
+// keeps the program running, Yes saves through the save dialog, and only then the project
+// question.
+TEST_F(UserDrawing, ExitAsksAboutTheDrawingBeforeTheProject)
+{
+    ScriptedDialogs program;
+    drawLineAndCircle();
+    QAction *esci = w.findChild<QAction *>(QStringLiteral("menu_esci"));
+    ASSERT_NE(esci, nullptr);
+    TModalUser user;
+    user.answer(QMessageBox::Cancel);
+    esci->trigger();
+    EXPECT_TRUE(user.allUsed());
+    EXPECT_EQ(user.texts, QStringList{kQuestion});
+    EXPECT_TRUE(program.messages().isEmpty()) << "no project question after Cancel";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.ProjectOpen());
+    EXPECT_TRUE(userWorkShown());
+
+    // Yes saves; No at the project question then keeps the program running.
+    const QString saved = folders.work.filePath(QStringLiteral("uscita.dis"));
+    user.answer(QMessageBox::Yes);
+    user.save(saved);
+    program.expectMessage(dialogs::No);
+    esci->trigger();
+    EXPECT_TRUE(user.allUsed());
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(program.messages(), QStringList{QStringLiteral("Sei sicuro di Abbandonare il progetto : ") + w.BaseName()});
+    EXPECT_TRUE(w.isVisible());
+
+    // Saved, the drawing asks nothing more: only the project question, and the program ends.
+    program.expectMessage(dialogs::Yes);
+    esci->trigger();
+    EXPECT_TRUE(program.allUsed());
+    EXPECT_EQ(user.texts.size(), 2);
+    EXPECT_FALSE(w.isVisible());
+}

@@ -134,7 +134,9 @@ int32_t TComKelvast::RunListaBlocchiDXF()
 }
 int32_t TComKelvast::RichiestaChiusura(bool *Value)
 {
-    return call([&] { put(Value, window().QuerySaveChanges()); });
+    // Asked about the user's own work only, as before Nuovo_disegno: what clients drew they
+    // draw again.
+    return call([&] { put(Value, window().QueryKeepUserWork()); });
 }
 
 int32_t TComKelvast::AggiungiEntitaDxf(const QString &nome, bool flag2d, double quota2d)

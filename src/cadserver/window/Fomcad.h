@@ -462,6 +462,10 @@ public:
     // on the drawing with the window's own commands since it was started, opened or saved.
     // False when the user cancels.
     bool QueryKeepUserWork();
+    // Before New or Open of the window replaces the drawing: the user's own unsaved work gets
+    // the save question (save, discard, cancel), any other open drawing the confirmation "vuoi
+    // continuare". False when the user keeps the drawing.
+    bool QueryReplaceDrawing();
     // The file buttons; fromControl: started by a button or menu item, so the client hears 255
     // when the drawing was replaced.
     void NuovoButtClick(bool fromControl = true);

@@ -251,11 +251,20 @@ bool TFormcad::QueryKeepUserWork()
     return askSaveChanges();
 }
 
+bool TFormcad::QueryReplaceDrawing()
+{
+    if (!m_engine->DrawingOpen)
+        return true;
+    if (m_engine->Modified.UserWork())
+        return askSaveChanges();
+    return dialogs::messageBox(this, TranslateText(QStringLiteral("Stai abbandonando un disegno; vuoi continuare")),
+                               windowTitle(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
+           == dialogs::Yes;
+}
+
 void TFormcad::NuovoButtClick(bool fromControl)
 {
-    if (m_engine->DrawingOpen &&
-        dialogs::messageBox(this, TranslateText(QStringLiteral("Stai abbandonando un disegno; vuoi continuare")),
-                            windowTitle(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+    if (!QueryReplaceDrawing())
         return;
     AbortCommand();
     setWindowTitle(kTitle);
@@ -269,22 +278,24 @@ void TFormcad::NuovoButtClick(bool fromControl)
 
 void TFormcad::ApributtClick(bool fromControl)
 {
-    if (m_engine->DrawingOpen &&
-        dialogs::messageBox(this, TranslateText(QStringLiteral("Stai abbandonando un disegno; vuoi continuare")),
-                            windowTitle(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+    if (!QueryReplaceDrawing())
         return;
-    LoadDxfBackground(QString());
-    m_engine->ClearDxfFileList();
     PrintCommandLine(QStringLiteral("Command:") + TranslateText(QStringLiteral("Apri disegno")));
-    // From here on the window is empty, even when the dialog is cancelled.
-    NewDrawing(QString());
     const QString filter = TranslateText(QStringLiteral("File di Scambio DXF")) + QStringLiteral(" (*.DXF)|*.dxf|") +
                            TranslateText(QStringLiteral("File Plotra")) + QStringLiteral(" (*.DIS)|*.dis|") +
                            TranslateText(QStringLiteral("File settaggi")) + QStringLiteral(" (*.WCP)|*.WCP|") +
                            TranslateText(QStringLiteral("Disegno AUTOCAD")) + QStringLiteral(" (*.DWG)|*.DWG");
     const QString name = askFileName(this, dialogs::Kind::OpenFile, TranslateText(QStringLiteral("Apri un disegno")),
                                      fileDialogStart(), filter, 2, QStringLiteral("DIS"));
-    if (!name.isEmpty()) {
+    // A cancelled dialog leaves the drawing as it was; the client hears nothing.
+    if (name.isEmpty()) {
+        PrintCommandPrompt();
+        return;
+    }
+    LoadDxfBackground(QString());
+    m_engine->ClearDxfFileList();
+    NewDrawing(QString());
+    {
         THourglass hourglass;
         PrintCommandLine(TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + name);
         pending();

@@ -72,10 +72,15 @@ QString CompanionFileName(const QString &projectFile, const QString &suffix)
 
 QString RebaseCompanionName(const QString &companionFile, const QString &targetProjectFile)
 {
-    const QString companionBase = withoutExtension(fileNameOf(companionFile));
-    const qsizetype marks = companionBase.indexOf(QStringLiteral("##"));
-    const QString tail = marks < 0 ? QString() : companionBase.mid(marks);
-    return withoutExtension(targetProjectFile) + tail + extensionOf(companionFile);
+    // The companion's own part starts at its kind marker: "##" (drawings and other companions)
+    // or ".^" (a station's readings, ".^STAZ##" + name); the name after either may hold dots.
+    // Without a marker it is the extension.
+    const QString name = fileNameOf(companionFile);
+    const qsizetype marks = name.indexOf(QStringLiteral("##"));
+    const qsizetype kind = name.indexOf(QStringLiteral(".^"));
+    const qsizetype start = marks < 0 ? kind : kind < 0 ? marks : std::min(marks, kind);
+    const QString tail = start < 0 ? extensionOf(name) : name.mid(start);
+    return withoutExtension(targetProjectFile) + tail;
 }
 
 QString StationFileName(const QString &projectFile, const QString &stationName)
@@ -89,14 +94,16 @@ QString StationFileName(const QString &projectFile, const QString &stationName)
 
 QString StationNameFromFile(const QString &fileName)
 {
+    // Split at the marker, not at the last dot: "S.1" and "100.5" are ordinary station names.
     static const QString marker = QStringLiteral(".^STAZ##");
-    const QString ext = extensionOf(fileName);
-    if (!ext.startsWith(marker))
+    const QString name = fileNameOf(fileName);
+    const qsizetype at = name.indexOf(marker);
+    if (at < 0)
         return QString();
-    QString name = ext.mid(marker.size());
-    name.replace(u'{', u'\\');
-    name.replace(u'}', u'/');
-    return name;
+    QString station = name.mid(at + marker.size());
+    station.replace(u'{', u'\\');
+    station.replace(u'}', u'/');
+    return station;
 }
 
 QString ProfileFromDtmFileName(const QString &baseFile, const QString &a, const QString &b)

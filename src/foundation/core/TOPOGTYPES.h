@@ -61,13 +61,14 @@ struct TSectionRecord {
 QString CompanionDxfName(const QString &projectFile, const QString &name);
 // base + "##" + suffix; base alone for an empty suffix.
 QString CompanionFileName(const QString &projectFile, const QString &suffix);
-// The target's folder and base name, the companion's base name from its first "##" on, and the
-// companion's extension.
+// The target's folder and base name followed by the companion's own part: from its first kind
+// marker ("##" or ".^") on, or its extension when it has no marker.
 QString RebaseCompanionName(const QString &companionFile, const QString &targetProjectFile);
 // The project file with its extension replaced by ".^STAZ##" + station name ('/' -> '}',
 // '\' -> '{').
 QString StationFileName(const QString &projectFile, const QString &stationName);
-// The station name of a station readings file; "" for any other file.
+// The station name of a station readings file (all that follows ".^STAZ##", dots included);
+// "" for any other file.
 QString StationNameFromFile(const QString &fileName);
 // base + "##" + a + "##" + b, then the extension replaced by ".PROFDTM".
 QString ProfileFromDtmFileName(const QString &baseFile, const QString &a, const QString &b);

@@ -130,6 +130,9 @@ int ImportFileKind(const QString &fileName)
     const QString name = fileName.mid(start).toUpper();
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString ext = dot < 0 ? QString() : name.mid(dot);
+    // A station's readings file first: a dotted station name ("S.TXT") does not make it text.
+    if (TrimControls(StationNameFromFile(fileName)).size() >= 2)
+        return 7;
     if (ext == QStringLiteral(".TXT"))
         return 0;
     if (ext == QStringLiteral(".DXF"))
@@ -146,8 +149,6 @@ int ImportFileKind(const QString &fileName)
         return 6;
     if (ext == QStringLiteral(".GSI"))
         return 8;
-    if (TrimControls(StationNameFromFile(fileName)).size() >= 2)
-        return 7;
     return 9;
 }
 

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,24 +127,67 @@ TEST_F(CadFiles, SaveAddsTheDefaultExtensionAndOpenAsksFirstThenReadsItBack)
     EXPECT_TRUE(d.shown()[0].filter.startsWith(QStringLiteral("Formato DXF (*.dxf *.DXF)")));
 }
 
-TEST_F(CadFiles, AMissingFileIsSaidWithOneAbortButtonAndACancelledOpenLeavesTheDrawingEmpty)
+TEST_F(CadFiles, AMissingFileIsSaidWithOneAbortButton)
 {
     drawTwoLines();
-    {
+    testsupport::ScriptedDialogs d;
+    d.expect(dialogs::Kind::Message, button(dialogs::Abort));
+    EXPECT_FALSE(form->OpenDrawing(dir.filePath(QStringLiteral("nothing.dis")), QString()));
+    ASSERT_EQ(d.shown().size(), 1);
+    EXPECT_EQ(d.shown()[0].text, QStringLiteral("Nome File non corretto o inesistente"));
+    EXPECT_EQ(d.shown()[0].buttons, dialogs::Abort);
+    EXPECT_EQ(lines(), 2);
+}
+
+// "Apri un disegno" and "Nuovo disegno" over the user's unsaved drawing: the save question
+// (save, discard, cancel); a cancelled open dialog leaves the drawing as it was.
+TEST_F(CadFiles, NewAndOpenAskToSaveTheUsersDrawingAndACancelledOpenKeepsIt)
+{
+    const QString question = QStringLiteral("Stai abbandonando un disegno; Vuoi salvare le modifiche  ?");
+    form->findChild<QTabWidget *>(QStringLiteral("Pag_Toolbar"))->setCurrentIndex(0);
+    auto press = [&](const char *name) {
+        auto *b = form->findChild<QToolButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    drawTwoLines();
+    for (const char *name : {"Apributt", "NuovoButt"}) {
         testsupport::ScriptedDialogs d;
-        d.expect(dialogs::Kind::Message, button(dialogs::Abort));
-        EXPECT_FALSE(form->OpenDrawing(dir.filePath(QStringLiteral("nothing.dis")), QString()));
-        ASSERT_EQ(d.shown().size(), 1);
-        EXPECT_EQ(d.shown()[0].text, QStringLiteral("Nome File non corretto o inesistente"));
-        EXPECT_EQ(d.shown()[0].buttons, dialogs::Abort);
+        d.expect(dialogs::Kind::Message, button(dialogs::Cancel));
+        press(name);
+        ASSERT_EQ(d.shown().size(), 1) << name << ": no file dialog after Cancel";
+        EXPECT_EQ(d.shown()[0].text, question) << name;
+        EXPECT_EQ(d.shown()[0].buttons, dialogs::Yes | dialogs::No | dialogs::Cancel) << name;
+        EXPECT_EQ(lines(), 2) << name;
+    }
+    {
+        // No, then the open dialog cancelled: nothing is thrown away.
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::Message, button(dialogs::No));
+        d.expect(dialogs::Kind::OpenFile, dialogs::Answer{});
+        press("Apributt");
+        EXPECT_TRUE(d.allUsed());
         EXPECT_EQ(lines(), 2);
     }
+    const QString path = dir.filePath(QStringLiteral("kept.dis"));
+    {
+        // Yes at "Nuovo disegno" saves first.
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+        d.expect(dialogs::Kind::SaveFile, chosen(path));
+        press("NuovoButt");
+        EXPECT_TRUE(d.allUsed());
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_EQ(lines(), 0);
+    }
+    // Nothing of the user's left: only the confirmation, and the saved drawing comes back.
     testsupport::ScriptedDialogs d;
     d.expect(dialogs::Kind::Message, button(dialogs::Yes));
-    d.expect(dialogs::Kind::OpenFile, dialogs::Answer{});
-    form->ApributtClick();
+    d.expect(dialogs::Kind::OpenFile, chosen(path));
+    press("Apributt");
     EXPECT_TRUE(d.allUsed());
-    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(d.shown()[0].text, QStringLiteral("Stai abbandonando un disegno; vuoi continuare"));
+    EXPECT_EQ(lines(), 2);
 }
 
 TEST_F(CadFiles, ADwgWithNoConverterIsSaidAndTheDrawingStaysToBeSaved)

@@ -34,6 +34,9 @@ TEST(CompanionNames, BuiltFromTheProjectBaseName)
         {RebaseCompanionName("C:\\a\\old.ENQ", "D:\\b\\new.TOP"), "D:\\b\\new.ENQ"},
         {RebaseCompanionName("/a/old##X##Y.PROFDTM", "/b/new.TOP"), "/b/new##X##Y.PROFDTM"},
         {RebaseCompanionName("/a##z/old", "/b/new.TOP"), "/b/new"},
+        {RebaseCompanionName("/a/old.^STAZ##S.1", "/b/new.TOP"), "/b/new.^STAZ##S.1"},
+        {RebaseCompanionName("/a/old.2024.^STAZ##100.5", "/b/new.TOP"), "/b/new.^STAZ##100.5"},
+        {RebaseCompanionName("/a/old.2024##A.1.ENQ", "/b/new.TOP"), "/b/new##A.1.ENQ"},
         {ProjectTopFileName("C:\\dati.2020\\rilievo.fase2.dat"), "C:\\dati.2020\\rilievo_fase2.TOP"},
         {ProjectTopFileName("/dati.2020/rilievo.fase2.dat"), "/dati.2020/rilievo_fase2.TOP"},
         {ProjectTopFileName("/dati.2020/rilievo"), "/dati.2020/rilievo.TOP"},
@@ -52,8 +55,9 @@ TEST(CompanionNames, StationFileNameRoundTrips)
     EXPECT_EQ(StationFileName("/dati.x/P.STZ", "B\\2"), "/dati.x/P.^STAZ##B{2");
     EXPECT_EQ(StationNameFromFile("P.^STAZ##A}1"), "A/1");
     EXPECT_EQ(StationNameFromFile(StationFileName("/dati.x/P.STZ", "B\\2")), "B\\2");
-    // The extension starts at the last dot: a dotted station name cannot be found again.
-    EXPECT_EQ(StationNameFromFile(StationFileName("P.TOP", "S.1")), "");
+    // Dotted station names are ordinary: the name is all that follows the marker.
+    EXPECT_EQ(StationNameFromFile(StationFileName("P.TOP", "S.1")), "S.1");
+    EXPECT_EQ(StationNameFromFile(StationFileName("/d/P.2024.TOP", "100.5")), "100.5");
     EXPECT_EQ(StationNameFromFile("/d.^STAZ##X/P.TOP"), "");
     EXPECT_EQ(StationNameFromFile("P.^staz##A"), "");
     EXPECT_EQ(StationNameFromFile("P"), "");

@@ -1343,7 +1343,7 @@ int32_t TRecordingKelvast::RichiestaChiusura(bool * Value)
     const int32_t st = record(QStringLiteral("RichiestaChiusura"), QString());
     if (st < 0)
         return st;
-    if (Value) *Value = false;
+    if (Value) *Value = CloseAnswer;
     return st;
 }
 

@@ -68,6 +68,8 @@ public:
     // member answers zeros and no fillet; tests that link the engine install the engine's own
     // fillet (support/engine/enginefillet.h).
     std::function<bool(double *points, double radius, double *centre, double &ang1, double &ang2)> FilletAnswer;
+    // What RichiestaChiusura answers: true, the drawing may go (nothing of the user's to ask about).
+    bool CloseAnswer = true;
     // Called with each call's line once it is recorded (to look at the client's state mid-way).
     std::function<void(const QString &call)> OnCall;
 

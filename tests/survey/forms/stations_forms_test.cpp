@@ -413,6 +413,22 @@ TEST_F(TStationsForms, RenumberingAsksAndTextFilesAreRefused)
     EXPECT_EQ(readings->Book().ReadingCount(), 2);
 }
 
+TEST_F(TStationsForms, ImportTakesTheReadingsOfAStationWhoseNameHoldsADot)
+{
+    writeStations({{"S1"}, {"100.5"}});
+    writeReadings("S1", {{"A", "0.00000", "100.00000", "50.000"}});
+    writeReadings("100.5", {{"B", "100.00000", "100.00000", "20.000"}, {"C", "200.00000", "100.00000", "30.000"}});
+    openReadings(false);
+    readings->SelectStationByName("S1");
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, foundation::StationFileName(stz, "100.5"));
+    dialogs.expectForm("dlg_input_reale", [](QDialog &d) { testsupport::FormDriver(&d).click("OKBtn"); });
+    drive->click("butt_inportPunti");
+    EXPECT_TRUE(dialogs.allUsed());
+    ASSERT_EQ(readings->Book().ReadingCount(), 3);
+    EXPECT_EQ(readings->Book().Cell(2, rcName), "B");
+    EXPECT_EQ(readings->Book().Cell(3, rcName), "C");
+}
+
 TEST_F(TStationsForms, OrientingTheCurrentStationOnAFarPoint)
 {
     writeStations({{"S1", "100.000", "100.000"}});
