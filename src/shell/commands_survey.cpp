@@ -18,6 +18,7 @@
 #include "survey/forms/d_intersez_Snellius.h"
 #include "survey/forms/d_intersez_avanti.h"
 #include "survey/forms/d_input_tacheometro.h"
+#include "survey/core/FieldBookImport.h"
 #include "survey/forms/d_registratori.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <QFileInfo>
 #include <QPointer>
@@ -134,8 +136,19 @@ void importFieldBook(Tmainform &w, TFieldBookSource source)
             return;
     }
     QString error;
-    if (!platform::readTextLines(book, &error)) {
+    const auto lines = platform::readTextLines(book, &error);
+    if (!lines) {
         w.ShowError(tr("Libretto di campagna non leggibile, il rilievo esistente non viene cancellato") + QStringLiteral(" : ") + error);
+        return;
+    }
+    // Nothing is deleted when nothing would come in.
+    const survey::TFieldBookStations found = survey::CountFieldBookStations(*lines);
+    if (found.stations == 0) {
+        w.ShowError(tr("Nessuna stazione nel libretto") + QStringLiteral(": ") + QDir::toNativeSeparators(book) + QStringLiteral(" - ")
+                    + (found.lines == 0 ? tr("nessuna riga di stazione")
+                                        : tr("righe di stazione senza nome o con valori non leggibili") + QStringLiteral(": ")
+                                              + QString::number(found.lines))
+                    + u'\n' + tr("Il rilievo esistente non viene cancellato"));
         return;
     }
     w.ClearSurveyFiles();

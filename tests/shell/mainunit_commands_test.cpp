@@ -972,6 +972,85 @@ TEST(TmainformCommands, RecorderImportFillsTheStationsAndReadings)
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
+// A book that brings no station in deletes nothing: the recorder file of readings without a
+// set-up is refused in the recorder dialog, the handheld's book of readings only is refused
+// before the survey is touched. Points read again from one station (check shot, second face)
+// are counted by the conversion and named in one message once the readings are read.
+TEST(TmainformCommands, FieldBookImportsKeepTheSurveyWithoutStationsAndNameTheReadingsLeftOut)
+{
+    TShellFixture fx;
+    testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
+    foundation::configStrumento = foundation::TconfigStrumento();
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::AttachChannel(fx.cad);
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("rec"));
+    const QString base = fx.project("rec");
+    const QByteArray oldStz = "1\r\nOLD\r\n1.500\r\n760.000\r\n20.000\r\n0.000\r\n0.000\r\n0.000\r\n0.00000\r\n\r\n";
+    testsupport::writeBytes(base + ".STZ", oldStz);
+
+    const QString noSetUp = testsupport::dataPath("recorders/leica_gsi/RILIEVO.gsi");
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        dialogs.expectFile(noSetUp, 14);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        dialogs.expectForm("DialogoTipoWild", [](QDialog &k) { testsupport::FormDriver(&k).click("BitBtn1"); });
+        dialogs.expectMessage();
+        f.click("apri_butt");
+        EXPECT_TRUE(dialogs.messages().last().startsWith("Nessuna stazione nel file")) << dialogs.messages().last().toStdString();
+        EXPECT_FALSE(f.text("StatusBar1").contains("Ok"));
+        dialogs.expectMessage(platform::dialogs::Yes); // leave without importing
+        f.click("esci_butt");
+    });
+    item(w, "import_dati")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(testsupport::readBytes(base + ".STZ"), oldStz);
+
+    testsupport::writeBytes(fx.project("readings.EWR"), "2|101|100.00000|100.00000|10.000|1.300|0||\r\n"
+                                                         "1||1.500|20.000|760.000|0.000|0.000|0.000|0.00000|\r\n");
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, fx.project("readings.EWR"));
+    dialogs.expectMessage();
+    item(w, "ImportazionedaPalmareNRP1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), "Nessuna stazione nel libretto: " + QDir::toNativeSeparators(fx.project("readings.EWR"))
+                                             + " - righe di stazione senza nome o con valori non leggibili: 1\n"
+                                               "Il rilievo esistente non viene cancellato");
+    EXPECT_EQ(testsupport::readBytes(base + ".STZ"), oldStz);
+
+    // Point 101 on its second face, point 102 shot again: both left out, named in one message.
+    const QString repeated = fx.project("repeated.gsi");
+    testsupport::writeBytes(repeated, "410001+00000001 42....+000000S1 43....+00001550\r\n"
+                                      "110001+00000101 21.102+10000000 22.102+10000000 31..00+00010000\r\n"
+                                      "110002+00000101 21.102+29000000 22.102+30000000 31..00+00010000\r\n"
+                                      "110003+00000102 21.102+20000000 22.102+10000000 31..00+00010000\r\n"
+                                      "110004+00000102 21.102+20010000 22.102+10000000 31..00+00010000\r\n");
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        dialogs.expectFile(repeated, 14);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        dialogs.expectForm("DialogoTipoWild", [](QDialog &k) { testsupport::FormDriver(&k).click("BitBtn1"); });
+        f.click("apri_butt");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 1, letture: 4, ripetute: 2, righe scartate: 0");
+        dialogs.expectMessage(); // the station count
+        dialogs.expectMessage(); // the readings left out
+        f.click("esci_butt");
+    });
+    item(w, "import_dati")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().filter("Esiste gia").size(), 1);
+    EXPECT_EQ(dialogs.messages().last(), "Letture non importate: 2\nEsiste gia un punto con lo stesso codice (2):\n  Stazione S1: 101, 102");
+    const QString readingsFile = QString::fromLatin1(testsupport::readBytes(base + ".^STAZ##S1"));
+    EXPECT_EQ(readingsFile.count("\r\n101\r\n"), 1) << readingsFile.toStdString();
+    EXPECT_EQ(readingsFile.count("\r\n102\r\n"), 1);
+    EXPECT_TRUE(readingsFile.contains("101\r\n100.00000\r\n")) << readingsFile.toStdString();
+    w.Editors().Editor("TFormBattute")->hide();
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
 TEST(TmainformCommands, SequenzaVerticiDrawsEveryAxisThenOpensTheChosenOneInTheVertexEditor)
 {
     TShellFixture fx;

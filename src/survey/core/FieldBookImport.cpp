@@ -6,6 +6,7 @@
 #include "survey/core/StationList.h"
 #include "survey/core/SurveyFieldBook.h"
 
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -37,6 +38,24 @@ void TellBookLine(const TBookLineProgress &advanced, qsizetype line, qsizetype l
         advanced(line, lines);
 }
 
+TFieldBookStations CountFieldBookStations(const QStringList &lines)
+{
+    TFieldBookStations found;
+    QSet<QString> names;
+    TmParser p = parserOf(lines);
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        p.SplitLine(i);
+        if (FieldBookLineKind(p) != 1)
+            continue;
+        ++found.lines;
+        TSurveyStation s;
+        if (ReadFieldBookStation(p, s) && !s.name.isEmpty())
+            names.insert(s.name.toUpper());
+    }
+    found.stations = static_cast<int>(names.size());
+    return found;
+}
+
 int AddFieldBookStations(TStationList &stations, const QStringList &lines, const std::function<void(const QString &)> &shown,
                          const TBookLineProgress &advanced)
 {
@@ -59,8 +78,8 @@ int AddFieldBookStations(TStationList &stations, const QStringList &lines, const
     return stations.StationCount();
 }
 
-void ReadFieldBookReadings(TReadingBook &book, const TStationList &stations, const QStringList &lines,
-                           const std::function<void(const QString &)> &shown, const TBookLineProgress &advanced)
+TReadingImport ReadFieldBookReadings(TReadingBook &book, const TStationList &stations, const QStringList &lines,
+                                     const std::function<void(const QString &)> &shown, const TBookLineProgress &advanced)
 {
     // The readings are gathered per listed station first, then every station's readings file is
     // written once: a station met again later in the book goes on where it left off, without
@@ -88,12 +107,14 @@ void ReadFieldBookReadings(TReadingBook &book, const TStationList &stations, con
         }
     }
     TellBookLine(advanced, p.size(), p.size());
-    ConfirmGatheredReadings(book, stations, readings);
+    return ConfirmGatheredReadings(book, stations, readings);
 }
 
-void ConfirmGatheredReadings(TReadingBook &book, const TStationList &stations, std::vector<std::vector<TSurveyReading>> &readings)
+TReadingImport ConfirmGatheredReadings(TReadingBook &book, const TStationList &stations,
+                                       std::vector<std::vector<TSurveyReading>> &readings)
 {
     const int count = std::min<int>(stations.StationCount(), static_cast<int>(readings.size()) - 1);
+    TReadingImport import;
     // The stations' listings go into the archive in one pass, written once at the end.
     foundation::TListingArchive listings;
     listings.SetProject(book.FileName());
@@ -103,13 +124,10 @@ void ConfirmGatheredReadings(TReadingBook &book, const TStationList &stations, s
         for (int row = 1; row <= count; ++row) {
             book.SetActiveStation(stations.GetStationRow(row));
             book.ClearReadings();
-            for (TSurveyReading &r : readings[static_cast<std::size_t>(row)]) {
-                book.SetCurrentRow(book.ReadingCount());
-                book.InsertRowAfterCurrent();
-                // A reading the checks refuse leaves its row unnamed: dropped below.
-                book.ConfirmReading(r);
-            }
-            book.DropUnnamedRows();
+            // Each reading checked as if typed in; what the checks refuse is gathered for one
+            // message at the end.
+            for (TSurveyReading &r : readings[static_cast<std::size_t>(row)])
+                book.AppendImportedReading(r, import);
             book.SaveReadings(&listings);
             readings[static_cast<std::size_t>(row)] = {};
         }
@@ -121,6 +139,10 @@ void ConfirmGatheredReadings(TReadingBook &book, const TStationList &stations, s
     listings.CloseArchive();
     book.SetActiveStation(TSurveyStation{});
     book.ClearReadings();
+    const QString message = import.DroppedMessage();
+    if (!message.isEmpty() && book.Host.error)
+        book.Host.error(message);
+    return import;
 }
 
 } // namespace survey

@@ -43,7 +43,7 @@ int AddPregeoStations(TStationList &stations, const QStringList &lines, int vers
 
 // The readings of the type-2 rows go to the listed station of the type-1 row above them; a
 // station met again goes on after the readings it had. Every reading passes the book's checks
-// (ConfirmReading, with its boxes); every listed station's readings file is written. In a GPS
+// (the readings they refuse named in one message); every listed station's readings file is written. In a GPS
 // survey (the list's GPS frame) a reading row whose field 2 is a geocentric vector becomes the
 // reading that a station at the local origin, oriented on north, takes of that point.
 void ReadPregeoReadingRows(TReadingBook &book, const TStationList &stations, const QStringList &lines, int version,

@@ -389,35 +389,47 @@ void TReadingBook::ensureIndex() const
     m_indexDirty = false;
 }
 
+// Rows are kept ascending in each list: rows are mostly appended, so an entry mostly goes last.
 void TReadingBook::indexRow(int r) const
 {
     const TReadingCells &c = row(r).cells;
-    m_names.insert(c[rcName].toUpper(), r);
+    std::vector<int> &names = m_names[c[rcName].toUpper()];
+    names.insert(std::lower_bound(names.begin(), names.end(), r), r);
     double h = 0, hz = 0;
     rowPosition(c, h, hz);
-    if (inPositionCells(h, hz))
-        m_positionCells.insert(positionKey(positionCellOf(h), positionCellOf(hz)), r);
+    if (inPositionCells(h, hz)) {
+        std::vector<TPositionEntry> &cell = m_positionCells[positionKey(positionCellOf(h), positionCellOf(hz))];
+        const auto at = std::lower_bound(cell.begin(), cell.end(), r, [](const TPositionEntry &e, int v) { return e.row < v; });
+        cell.insert(at, TPositionEntry{r, h, hz});
+    }
 }
 
 void TReadingBook::unindexRow(int r) const
 {
     const TReadingCells &c = row(r).cells;
-    m_names.remove(c[rcName].toUpper(), r);
+    const auto n = m_names.find(c[rcName].toUpper());
+    if (n != m_names.end()) {
+        std::erase(*n, r);
+        if (n->empty())
+            m_names.erase(n);
+    }
     double h = 0, hz = 0;
     rowPosition(c, h, hz);
-    if (inPositionCells(h, hz))
-        m_positionCells.remove(positionKey(positionCellOf(h), positionCellOf(hz)), r);
+    if (inPositionCells(h, hz)) {
+        const auto cell = m_positionCells.find(positionKey(positionCellOf(h), positionCellOf(hz)));
+        if (cell != m_positionCells.end()) {
+            std::erase_if(*cell, [r](const TPositionEntry &e) { return e.row == r; });
+            if (cell->empty())
+                m_positionCells.erase(cell);
+        }
+    }
 }
 
 int TReadingBook::RowOfPoint(const QString &name) const
 {
     ensureIndex();
-    int first = -1;
-    const auto [from, to] = m_names.equal_range(name.toUpper());
-    for (auto it = from; it != to; ++it)
-        if (first < 0 || it.value() < first)
-            first = it.value();
-    return first;
+    const auto it = m_names.constFind(name.toUpper());
+    return it == m_names.constEnd() || it->empty() ? -1 : it->front();
 }
 
 bool TReadingBook::GetReadingByName(const QString &name, TSurveyReading &reading) const
@@ -533,34 +545,45 @@ int TReadingBook::CheckReading(const TSurveyReading &reading, bool skipCurrent, 
     const int skip = skipCurrent ? m_current : -1;
     ensureIndex();
     // The first row, in row order, on the same position and the first of the same name: the
-    // earlier of the two answers (the position when it is the same row).
+    // earlier of the two answers (the position when it is the same row). The lists hold their
+    // rows ascending, so each is read only up to its first hit.
     int samePosition = -1, sameName = -1;
     if (positionTested) {
-        auto compare = [&](int r) {
-            if (r == skip || (samePosition >= 0 && r >= samePosition))
-                return;
-            double hr = 0, hzr = 0;
-            rowPosition(row(r).cells, hr, hzr);
-            if (std::abs(hr - h) + std::abs(hzr - hz) < kSamePosition)
-                samePosition = r;
+        auto within = [&](int r, double hr, double hzr) {
+            return r != skip && std::abs(hr - h) + std::abs(hzr - hz) < kSamePosition;
         };
         if (inPositionCells(h, hz) && std::abs(h) < kFarPosition - 1 && std::abs(hz) < kFarPosition - 1) {
             const std::int64_t i = positionCellOf(h), j = positionCellOf(hz);
             for (std::int64_t di = -1; di <= 1; ++di)
                 for (std::int64_t dj = -1; dj <= 1; ++dj) {
-                    const auto [from, to] = m_positionCells.equal_range(positionKey(i + di, j + dj));
-                    for (auto it = from; it != to; ++it)
-                        compare(it.value());
+                    const auto cell = m_positionCells.constFind(positionKey(i + di, j + dj));
+                    if (cell == m_positionCells.constEnd())
+                        continue;
+                    for (const TPositionEntry &e : *cell) {
+                        if (samePosition >= 0 && e.row >= samePosition)
+                            break;
+                        if (within(e.row, e.h, e.hz)) {
+                            samePosition = e.row;
+                            break;
+                        }
+                    }
                 }
         } else if (std::isfinite(h) && std::isfinite(hz)) {
-            for (int r = 1; r <= ReadingCount(); ++r)
-                compare(r);
+            for (int r = 1; r <= ReadingCount() && samePosition < 0; ++r) {
+                double hr = 0, hzr = 0;
+                rowPosition(row(r).cells, hr, hzr);
+                if (within(r, hr, hzr))
+                    samePosition = r;
+            }
         }
     }
-    const auto [from, to] = m_names.equal_range(reading.pointName.toUpper());
-    for (auto it = from; it != to; ++it)
-        if (it.value() != skip && (sameName < 0 || it.value() < sameName))
-            sameName = it.value();
+    const auto names = m_names.constFind(reading.pointName.toUpper());
+    if (names != m_names.constEnd())
+        for (int r : *names)
+            if (r != skip) {
+                sameName = r;
+                break;
+            }
     if (samePosition >= 0 && (sameName < 0 || samePosition <= sameName))
         return rcSamePosition;
     if (sameName >= 0)
@@ -611,6 +634,80 @@ bool TReadingBook::ConfirmReading(TSurveyReading &reading)
     SetReadingRow(m_current, reading);
     row(m_current).handle = DrawReading(GetReadingRow(m_current), row(m_current).handle, false);
     return true;
+}
+
+bool TReadingBook::AppendImportedReading(TSurveyReading &reading, TReadingImport &import)
+{
+    int suggested = -2;
+    const int check = CheckReading(reading, false, &suggested);
+    bool refused = check == rcSameName || check == rcStationName || check == rcNoName;
+    if (check == rcSamePosition && !m_acceptRepeated) {
+        // Asked once for the whole import; a No leaves out every reading on a position read.
+        if (!import.repeatedAsked) {
+            import.repeatedAsked = true;
+            import.repeatedAccepted
+                = Host.askYesNo && Host.askYesNo(tr("Esistoni punti con le stesse coordinate planimetriche, vuoi accettarli ?"));
+        }
+        if (import.repeatedAccepted)
+            m_acceptRepeated = true;
+        else
+            refused = true;
+    }
+    if (refused) {
+        import.dropped.push_back(TDroppedReading{m_station.name, reading.pointName, check});
+        return false;
+    }
+    if (check == rcSamePosition)
+        reading.code = kCodePlanOnly;
+    else if (suggested >= 0)
+        reading.code = suggested;
+    m_current = ReadingCount();
+    const int at = InsertRowAfterCurrent();
+    reading.number = at;
+    SetReadingRow(at, reading);
+    if (m_draw)
+        row(at).handle = DrawReading(GetReadingRow(at), 0, false);
+    return true;
+}
+
+QString TReadingImport::DroppedMessage(int maxNames) const
+{
+    if (dropped.empty())
+        return QString();
+    QString text = tr("Letture non importate") + QStringLiteral(": ") + QString::number(dropped.size());
+    int shown = 0;
+    // By check in the order of the checks, then by station in the order met.
+    for (int check : {int(rcSameName), int(rcSamePosition), int(rcStationName), int(rcNoName)}) {
+        QStringList stations;
+        QHash<QString, QStringList> points;
+        int count = 0;
+        for (const TDroppedReading &d : dropped) {
+            if (d.check != check)
+                continue;
+            ++count;
+            if (!points.contains(d.station))
+                stations << d.station;
+            QStringList &list = points[d.station];
+            if (shown < maxNames) {
+                list << (d.point.trimmed().isEmpty() ? QStringLiteral("\"\"") : d.point);
+                ++shown;
+            }
+        }
+        if (count == 0)
+            continue;
+        const char *why = check == rcSameName       ? "Esiste gia un punto con lo stesso codice"
+                          : check == rcSamePosition ? "Esiste gia un punto con le stesse coordinate"
+                          : check == rcStationName  ? "Punto con lo stesso codice della stazione attiva"
+                                                    : "Nome punto non corretto";
+        text += QStringLiteral("\n") + tr(why) + QStringLiteral(" (") + QString::number(count) + QStringLiteral("):");
+        for (const QString &station : stations)
+            if (!points[station].isEmpty())
+                text += QStringLiteral("\n  ") + tr("Stazione") + u' ' + station + QStringLiteral(": ")
+                        + points[station].join(QStringLiteral(", "));
+    }
+    if (shown < static_cast<int>(dropped.size()))
+        text += QStringLiteral("\n") + tr("e altre") + u' ' + QString::number(dropped.size() - shown);
+    return text;
 }
 
 int TReadingBook::AddReadingFromPoint(const TSurveyPoint &point, double prismHeight)

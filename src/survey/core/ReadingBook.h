@@ -52,6 +52,25 @@ void ReadingFromDisplay(int zenithType, const TReadingDisplay &shown, double &Hz
 // Results of CheckReading.
 enum TReadingCheck : int { rcOk = 0, rcSamePosition = 1, rcSameName = 2, rcStationName = 3, rcNoName = 4 };
 
+// A reading an import of many readings left out: the station it was read from, its point and
+// the check that refused it (a TReadingCheck).
+struct TDroppedReading {
+    QString station;
+    QString point;
+    int check = rcOk;
+};
+
+// One import of many readings into the books of many stations: the readings left out, and the
+// user's answer to the repeated-position question, asked once for the whole import.
+struct TReadingImport {
+    std::vector<TDroppedReading> dropped;
+    bool repeatedAsked = false;
+    bool repeatedAccepted = false;
+    // The one message naming every reading left out, grouped by check and station; empty when
+    // none was. Long lists are cut after `maxNames` names, the rest counted.
+    QString DroppedMessage(int maxNames = 200) const;
+};
+
 struct TReadingHost {
     std::function<void(const QString &message)> error;
     std::function<bool(const QString &question)> askYesNo; // confirmation, Yes/No
@@ -117,6 +136,10 @@ public:
     // The confirmation of an edited reading into the current row: the checks with their boxes;
     // true when stored (and drawn). The reading's code follows what the checks set.
     bool ConfirmReading(TSurveyReading &reading);
+    // A reading of an import appended as a new last row when the checks let it in: the same
+    // checks as ConfirmReading, but a refusal is recorded in `import` instead of shown, and the
+    // repeated-position question is asked once per import.
+    bool AppendImportedReading(TSurveyReading &reading, TReadingImport &import);
     bool AcceptRepeated() const { return m_acceptRepeated; }
 
     // --- tools ---
@@ -169,8 +192,15 @@ private:
     void unindexRow(int r) const;
 
     std::vector<TRow> m_rows;
-    mutable QMultiHash<QString, int> m_names;       // upper-cased name -> rows
-    mutable QMultiHash<quint64, int> m_positionCells; // cell of (horizontal distance, Hz) -> rows
+    // A row filed in a position cell with the values the checks compare, so that a check
+    // reads no cell text.
+    struct TPositionEntry {
+        int row;
+        double h;
+        double hz;
+    };
+    mutable QHash<QString, std::vector<int>> m_names;                // upper-cased name -> rows, ascending
+    mutable QHash<quint64, std::vector<TPositionEntry>> m_positionCells; // cell of (horizontal distance, Hz) -> rows, ascending
     mutable bool m_indexDirty = true;
     QString m_path;
     const TStationList *m_stations = nullptr;

@@ -612,6 +612,7 @@ void TRecorderConverter::StartStation()
 void TRecorderConverter::StartReading()
 {
     reading = FieldBookReadingDefaults();
+    readingHorizontalOnly = false;
 }
 
 namespace {
@@ -733,6 +734,12 @@ void TRecorderConverter::WriteStationLine()
     else
         output.append(FieldBookStationLine(station));
     ++counts.stations;
+    // The project takes a set-up by its name (trimmed, as the field book is read); a set-up met
+    // again goes on with the points it had.
+    const QString key = station.name.trimmed().toUpper();
+    m_points = key.isEmpty() ? nullptr : &m_pointsByStation[key];
+    if (!m_points)
+        ++counts.unnamedStations;
 }
 
 void TRecorderConverter::WriteReadingLine()
@@ -743,8 +750,26 @@ void TRecorderConverter::WriteReadingLine()
     else
         output.append(FieldBookReadingLine(reading));
     ++counts.readings;
-    if (reading.horizontalReading == 0.0 && reading.zenith == 100.0 && reading.slopeDistance == 0.0)
+    const bool measured = !(reading.horizontalReading == 0.0 && reading.zenith == 100.0 && reading.slopeDistance == 0.0);
+    if (!measured)
         ++counts.emptyReadings;
+    else if (m_points)
+        ++counts.measuredAtStation;
+    if (readingHorizontalOnly)
+        ++counts.horizontalOnly;
+    if (!m_points)
+        ++counts.readingsWithoutStation;
+    else if (const QString point = reading.pointName.trimmed().toUpper(); !point.isEmpty()) {
+        const qsizetype before = m_points->size();
+        m_points->insert(point);
+        if (m_points->size() == before)
+            ++counts.repeated;
+    }
+}
+
+QString TRecorderConverter::ProjectRefusal() const
+{
+    return counts.measuredAtStation <= 0 ? QString::fromLatin1(NoStationText) : QString();
 }
 
 void TRecorderConverter::Skip(const char *reason)
@@ -781,6 +806,8 @@ bool TRecorderConverter::Convert(int model)
     counts = TRecorderCounts{};
     refusal.clear();
     refusedUnit.clear();
+    m_pointsByStation.clear();
+    m_points = nullptr;
     if (model < 1 || model > RecorderModelCount)
         return false;
     const bool ok = model == 14 ? parseGsi() : ConvertRecorderFormat(*this, model);
@@ -988,6 +1015,7 @@ bool TRecorderConverter::parseGsi()
             double hd = 0.0;
             foundation::TRpoint target;
             bool haveTarget = false;
+            bool vertical = false, slope = false;
             for (const GsiWordView &w : g.words) {
                 const QStringView i = w.index;
                 if (i == QLatin1String("11"))
@@ -995,6 +1023,7 @@ bool TRecorderConverter::parseGsi()
                 else if (i == QLatin1String("21"))
                     reading.horizontalReading = gsiAngleV(w);
                 else if (i == QLatin1String("22")) {
+                    vertical = true;
                     reading.zenith = gsiAngleV(w);
                     FaceTwoReduction(reading.horizontalReading, reading.zenith);
                 } else if (i == QLatin1String("31"))
@@ -1005,8 +1034,10 @@ bool TRecorderConverter::parseGsi()
                         reading.slopeDistance = hd / std::sin(reading.zenith * kPi / 200.0);
                 } else if (i == QLatin1String("33")) {
                     // Without a horizontal distance there is nothing to turn into a slope.
-                    if (hd > 0.0)
+                    if (hd > 0.0) {
+                        vertical = true;
                         HdDhToSlope(hd, gsiLengthV(w), reading.slopeDistance, reading.zenith);
+                    }
                 } else if (i == QLatin1String("71"))
                     reading.description = gsiTextV(w.value, true);
                 else if (i == QLatin1String("87") && kind == 0) {
@@ -1032,7 +1063,8 @@ bool TRecorderConverter::parseGsi()
                     reading.slopeDistance = out.slopeDistance;
                 }
             }
-            (void)haveTarget;
+            // A horizontal distance without a zenith nor a height difference.
+            readingHorizontalOnly = hd > 0.0 && !vertical && !slope && !haveTarget;
             bool ok = false;
             const int code = reading.description.toInt(&ok);
             if (ok && code >= 2) {

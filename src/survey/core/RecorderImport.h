@@ -4,6 +4,7 @@
 
 #include "foundation/core/SurveyRecords.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -167,11 +168,25 @@ double LengthToMetre(double value, TLengthUnit unit);
 // lines skipped with the reason of each (the reasons are texts for the translation client).
 struct TRecorderCounts {
     int stations = 0;
+    // Set-ups written without a name: the project cannot take them, nor their readings.
+    int unnamedStations = 0;
     int readings = 0;
     int emptyReadings = 0;
+    // Readings that measured in the horizontal plane only (no zenith nor height difference).
+    int horizontalOnly = 0;
+    // Readings written while no named set-up was open: they reach no station.
+    int readingsWithoutStation = 0;
+    // Readings of a point already read from the same station (name compared without case):
+    // the readings book refuses them unless they lie on the position of that first reading.
+    int repeated = 0;
+    // Readings with a measured value that follow a named set-up: what can reach the project.
+    int measuredAtStation = 0;
     int skipped = 0;
     std::map<QString, int> reasons;
 };
+
+// The refusal of a file whose readings reach no station (no set-up, or set-ups without name).
+inline constexpr const char *NoStationText = "Nessuna stazione nel file";
 
 // The refusal of a file with no valid reading.
 inline constexpr const char *NoValidReadingText = "Nessuna lettura valida nel file";
@@ -205,10 +220,16 @@ public:
     // The file declares a unit that cannot be converted: nothing of it is written.
     void RefuseUnit(const QString &unit);
     bool refused() const { return !refusal.isEmpty(); }
+    // After a conversion that gave lines: the refusal to hand them to the project when no
+    // reading follows a named set-up (NoStationText), else empty.
+    QString ProjectRefusal() const;
 
     // --- the record machinery the parsers share ---
     foundation::TSurveyStation station;
     foundation::TSurveyReading reading;
+    // Set by a parser when the open reading measured in the horizontal plane only; cleared by
+    // StartReading and counted by WriteReadingLine.
+    bool readingHorizontalOnly = false;
     void StartStation();
     void StartReading();
     void WriteStationLine();
@@ -221,6 +242,9 @@ public:
 
 private:
     bool parseGsi();
+    // The points read from the open set-up (upper-cased), to count repeated sightings.
+    std::map<QString, QSet<QString>> m_pointsByStation;
+    QSet<QString> *m_points = nullptr;
 };
 
 // The parsers of every model but GSI (model 14); false for a model without one.

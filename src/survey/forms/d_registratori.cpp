@@ -36,8 +36,14 @@ QString tx(const char *text)
 QString countsText(const TRecorderCounts &counts)
 {
     QString text = tx("Stazioni") + QStringLiteral(": ") + QString::number(counts.stations) + QStringLiteral(", ") + tx("letture")
-                   + QStringLiteral(": ") + QString::number(counts.readings) + QStringLiteral(", ") + tx("righe scartate")
-                   + QStringLiteral(": ") + QString::number(counts.skipped);
+                   + QStringLiteral(": ") + QString::number(counts.readings);
+    // What may not reach the project as the file has it, when there is some.
+    for (const auto &[label, n] : {std::pair{"solo orizzontali", counts.horizontalOnly}, std::pair{"ripetute", counts.repeated},
+                                   std::pair{"senza stazione", counts.readingsWithoutStation},
+                                   std::pair{"stazioni senza nome", counts.unnamedStations}})
+        if (n > 0)
+            text += QStringLiteral(", ") + tx(label) + QStringLiteral(": ") + QString::number(n);
+    text += QStringLiteral(", ") + tx("righe scartate") + QStringLiteral(": ") + QString::number(counts.skipped);
     QStringList reasons;
     for (const auto &[reason, n] : counts.reasons)
         reasons << drawing::TranslateText(reason) + QStringLiteral(": ") + QString::number(n);
@@ -216,7 +222,13 @@ void Tdialogo_rec::convert()
     };
     const bool ok = c.Convert(m_model);
     const QString counts = countsText(c.counts);
-    if (ok) {
+    // Lines whose readings reach no station would replace the survey with nothing.
+    const QString noStation = ok ? c.ProjectRefusal() : QString();
+    if (!noStation.isEmpty()) {
+        dialogs::showError(this, drawing::TranslateText(noStation) + u'\n' + counts);
+        status(tx("Errore formato file") + QStringLiteral(" - ") + counts);
+        qCInfo(lcRecorders).noquote() << "model" << m_model << "refused:" << noStation << counts;
+    } else if (ok) {
         m_output = c.output;
         m_converted = true;
         status(tx("File convertito") + QStringLiteral(" - Ok - ") + counts);

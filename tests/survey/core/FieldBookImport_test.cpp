@@ -141,9 +141,12 @@ TEST(FieldBookImport, ReadingsPassTheReadingsEditorsChecks)
         questions << q;
         return true;
     };
-    ReadFieldBookReadings(readings, stations, book, nullptr);
-    EXPECT_EQ(errors, (QStringList{QStringLiteral("Esiste gia un punto con lo stesso codice"),
-                                   QStringLiteral("Punto con lo stesso codice della stazione attiva")}));
+    const TReadingImport import = ReadFieldBookReadings(readings, stations, book, nullptr);
+    // One message names every reading left out, by check and station.
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Letture non importate: 2\n"
+                                                 "Esiste gia un punto con lo stesso codice (1):\n  Stazione S1: 101\n"
+                                                 "Punto con lo stesso codice della stazione attiva (1):\n  Stazione S1: s1")});
+    EXPECT_EQ(import.dropped.size(), 2u);
     EXPECT_EQ(questions.size(), 1);
     readings.SetActiveStation(stations.GetStationRow(1));
     readings.LoadReadings();
@@ -158,5 +161,76 @@ TEST(FieldBookImport, ReadingsPassTheReadingsEditorsChecks)
         EXPECT_EQ(r.pointName, QString::fromLatin1(expected[i].name));
         EXPECT_EQ(r.code, expected[i].code) << expected[i].name;
         EXPECT_EQ(r.description, QString::fromLatin1(expected[i].description)) << expected[i].name;
+    }
+}
+
+// Check shots and second faces of a job repeated many times: the same-name refusals and the
+// repeated-position question of the whole import give one question and one message, naming the
+// station and point of each reading left out (cut after the first names, the rest counted).
+TEST(FieldBookImport, RepeatedSightingsAreLeftOutWithOneMessage)
+{
+    TStationsProject p;
+    p.writeStations({{"S1", 1.5, 0, 0, 0, 0}, {"S2", 1.4, 10, 0, 0, 0}});
+    TStationList stations;
+    stations.ResetForFile(p.stz);
+    stations.LoadStations();
+    QStringList book;
+    for (int round = 0; round < 150; ++round)
+        for (const char *station : {"S1", "S2"}) {
+            book << QStringLiteral("1|%1|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|").arg(QLatin1String(station));
+            // Point 1 sighted again on its own position, point 2 on both faces (another position).
+            book << QStringLiteral("2|1|10.00000|100.00000|5.000|0.000|0||")
+                 << QStringLiteral("2|2|%1|100.00000|7.000|0.000|0||").arg(round % 2 ? 220.0 : 20.0, 0, 'f', 5);
+        }
+    QStringList errors, questions;
+    TReadingBook readings;
+    readings.ResetForFile(p.stz, &stations, false);
+    readings.Host.error = [&](const QString &m) { errors << m; };
+    readings.Host.askYesNo = [&](const QString &q) {
+        questions << q;
+        return false;
+    };
+    const TReadingImport import = ReadFieldBookReadings(readings, stations, book, nullptr);
+    EXPECT_EQ(p.readingNames(QStringLiteral("S1")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(p.readingNames(QStringLiteral("S2")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Esistoni punti con le stesse coordinate planimetriche, vuoi accettarli ?")});
+    ASSERT_EQ(import.dropped.size(), 2u * 2 * 149);
+    EXPECT_EQ(import.dropped.front().station, QStringLiteral("S1"));
+    EXPECT_EQ(import.dropped.front().point, QStringLiteral("1"));
+    ASSERT_EQ(errors.size(), 1);
+    const QString &m = errors.first();
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Letture non importate: 596\nEsiste gia un punto con lo stesso codice (150):\n"
+                                            "  Stazione S1: 2, 2, 2")))
+        << m.left(200).toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("\n  Stazione S2: 2, 2")));
+    EXPECT_TRUE(m.contains(QStringLiteral("\nEsiste gia un punto con le stesse coordinate (446):\n")));
+    EXPECT_TRUE(m.endsWith(QStringLiteral("\ne altre 396"))) << m.right(100).toStdString();
+    EXPECT_EQ(m.count(u'\n'), 6);
+
+    // The message names each reading while the list is short.
+    TReadingImport few;
+    few.dropped = {{QStringLiteral("S1"), QStringLiteral("7"), rcSameName}, {QStringLiteral("S1"), QString(), rcNoName}};
+    EXPECT_EQ(few.DroppedMessage(), QStringLiteral("Letture non importate: 2\nEsiste gia un punto con lo stesso codice (1):\n"
+                                                   "  Stazione S1: 7\nNome punto non corretto (1):\n  Stazione S1: \"\""));
+    EXPECT_TRUE(TReadingImport{}.DroppedMessage().isEmpty());
+}
+
+// Whether a book brings any station in, before the survey it would replace is deleted.
+TEST(FieldBookImport, StationsABookWouldBringIn)
+{
+    const struct {
+        QStringList lines;
+        int stationLines;
+        int stations;
+    } cases[] = {
+        {{QStringLiteral("2|101|1|100|1|0|0||")}, 0, 0},
+        {{QStringLiteral("1||1.540|20.000|760.000|0.000|0.000|0.000|0.00000|"), QStringLiteral("2|1|1|100|1|0|0||")}, 1, 0},
+        {{QStringLiteral("1|S1|x|20|760|0|0|0|0|")}, 1, 0},
+        {{QStringLiteral("1|S1|1.5|20|760|0|0|0|0|"), QStringLiteral("1|s1|1.5|20|760|0|0|0|0|"), QStringLiteral("1|S2|1.5|20|760|0|0|0|0|")}, 3, 2},
+    };
+    for (const auto &c : cases) {
+        const TFieldBookStations found = CountFieldBookStations(c.lines);
+        EXPECT_EQ(found.lines, c.stationLines) << c.lines.join(u'/').toStdString();
+        EXPECT_EQ(found.stations, c.stations) << c.lines.join(u'/').toStdString();
     }
 }

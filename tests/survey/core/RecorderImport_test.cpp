@@ -318,3 +318,50 @@ TEST(RecorderImport, WrittenLinesAreTheFieldBookWritersLines)
         }
     EXPECT_EQ(c.output.toStringList(), expected);
 }
+
+// What a conversion tells of its readings: set-ups, readings, horizontal-only readings, readings
+// that reach no named set-up, points read again from the same set-up; and whether any reading
+// can reach the project at all.
+TEST(RecorderImport, CountsTellWhatCanReachTheProject)
+{
+    const QString s1 = QStringLiteral("410001+00000001 42....+000000S1 43....+00001550");
+    const QString s2 = QStringLiteral("410002+00000001 42....+000000s2 43....+00001550");
+    const QString unnamed = QStringLiteral("110009+00000000 84..00+00100000 85..00+00200000 86..00+00010000");
+    auto polar = [](const char *point, const char *hz, const char *rest = " 22.102+10000000 31..00+00010000") {
+        return QStringLiteral("110001+") + QString::fromLatin1(point).rightJustified(8, u'0') + QStringLiteral(" 21.102+")
+               + QLatin1String(hz) + QLatin1String(rest);
+    };
+    const QString planimetric = QStringLiteral(" 32..00+00010000");
+    const struct {
+        const char *what;
+        QStringList lines;
+        int stations, unnamedStations, readings, horizontalOnly, withoutStation, repeated;
+        bool reachesProject;
+    } cases[] = {
+        {"readings of a file without set-up", {polar("101", "10000000"), polar("102", "20000000")}, 0, 0, 2, 0, 2, 0, false},
+        {"a set-up without name", {unnamed, polar("101", "10000000"), polar("102", "20000000")}, 1, 1, 2, 0, 2, 0, false},
+        {"readings before the first set-up",
+         {polar("100", "05000000"), s1, polar("101", "10000000"), polar("102", "20000000", planimetric.toLatin1().constData())},
+         1, 0, 3, 1, 1, 0, true},
+        // Check shots and both faces; the same point from another set-up is no repetition, a
+        // set-up met again (its name in another case) goes on with its points.
+        {"points read again",
+         {s1, polar("A7", "10000000"), polar("A7", "10000000"), polar("A7", "30000000", " 22.102+30000000 31..00+00010000"), s2,
+          polar("A7", "10000000"), QStringLiteral("410003+00000001 42....+000000S1 43....+00001550"), polar("a7", "10000000")},
+         3, 0, 5, 0, 0, 3, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TRecorderConverter conv;
+        conv.input = c.lines;
+        conv.askWildDataKind = [] { return 0; };
+        ASSERT_TRUE(conv.Convert(14));
+        EXPECT_EQ(conv.counts.stations, c.stations);
+        EXPECT_EQ(conv.counts.unnamedStations, c.unnamedStations);
+        EXPECT_EQ(conv.counts.readings, c.readings);
+        EXPECT_EQ(conv.counts.horizontalOnly, c.horizontalOnly);
+        EXPECT_EQ(conv.counts.readingsWithoutStation, c.withoutStation);
+        EXPECT_EQ(conv.counts.repeated, c.repeated);
+        EXPECT_EQ(conv.ProjectRefusal(), c.reachesProject ? QString() : QString::fromLatin1(NoStationText));
+    }
+}

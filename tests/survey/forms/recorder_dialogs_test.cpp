@@ -140,6 +140,21 @@ QByteArray goldenBook(const char *name)
     return testsupport::readBytes(recorderFile("golden/") + QLatin1String(name)).replace("\r\n", "\n").replace("\n", "\r\n");
 }
 
+// RILIEVO.gsi holds readings only (CR line ends); behind a set-up line of station S1 its
+// readings reach the project.
+QString stationedRilievo(const QTemporaryDir &dir)
+{
+    const QString file = dir.filePath("RILIEVO_S1.gsi");
+    testsupport::writeBytes(file, "410001+00000001 42....+000000S1 43....+00001550\r"
+                                      + testsupport::readBytes(recorderFile("leica_gsi/RILIEVO.gsi")));
+    return file;
+}
+
+QByteArray stationedRilievoBook()
+{
+    return "1|S1|1.550|20.000|760.000|0.000|0.000|0.000|0.00000|\r\n" + goldenBook("RILIEVO.txt");
+}
+
 void polarReadings(ScriptedDialogs &dialogs)
 {
     dialogs.expectForm("DialogoTipoWild", [](QDialog &d) { FormDriver(&d).click("BitBtn1"); });
@@ -156,7 +171,7 @@ TEST(Tdialogo_rec, AFileIsConvertedByTheModelOfItsFilter)
     foundation::configStrumento.idstrumento = 17;
     QTemporaryDir dir;
     const QString book = dir.filePath("RIL.$XX");
-    const QString file = recorderFile("leica_gsi/RILIEVO.gsi");
+    const QString file = stationedRilievo(dir);
     ScriptedDialogs dialogs;
     dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
         FormDriver f(&d);
@@ -172,8 +187,8 @@ TEST(Tdialogo_rec, AFileIsConvertedByTheModelOfItsFilter)
         f.click("apri_butt");
         EXPECT_EQ(models->currentIndex(), 13);
         EXPECT_EQ(d.windowTitle(), "Lettura dati da registratore- " + file);
-        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 0, letture: 23, righe scartate: 0");
-        EXPECT_TRUE(f.find<QPlainTextEdit>("memodati")->toPlainText().trimmed().startsWith("110001"));
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 1, letture: 23, righe scartate: 0");
+        EXPECT_TRUE(f.find<QPlainTextEdit>("memodati")->toPlainText().trimmed().startsWith("410001"));
         f.click("esci_butt");
     });
     ASSERT_TRUE(ImportRecorderFile(book));
@@ -182,7 +197,7 @@ TEST(Tdialogo_rec, AFileIsConvertedByTheModelOfItsFilter)
     EXPECT_EQ(open.filter, RecorderFileFilter());
     EXPECT_EQ(open.filterIndex, 17); // the stored model's filter preselected
     EXPECT_EQ(dialogs.shown()[2].text, "Vuoi proseguire con la estrazione del file ?");
-    EXPECT_EQ(testsupport::readBytes(book), goldenBook("RILIEVO.txt"));
+    EXPECT_EQ(testsupport::readBytes(book), stationedRilievoBook());
     EXPECT_EQ(foundation::configStrumento.idstrumento, 14);
 }
 
@@ -216,15 +231,43 @@ TEST(Tdialogo_rec, ModelsThatDoNotFitAreReportedAndAnotherMayBeTried)
         dialogs.expectMessage(platform::dialogs::No);
         f.click("conv_butt");
         EXPECT_TRUE(f.text("StatusBar1").startsWith("Errore formato file"));
+        // Read by its own model the file's readings reach no station (no set-up line): nothing
+        // the project could take, so no "Ok" and nothing to save.
         dialogs.expectMessage(platform::dialogs::Yes);
         polarReadings(dialogs);
+        dialogs.expectMessage();
         f.click("conv_butt");
-        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 0, letture: 23, righe scartate: 0");
+        EXPECT_EQ(dialogs.messages().last(), "Nessuna stazione nel file\nStazioni: 0, letture: 23, senza stazione: 23, righe scartate: 0");
+        EXPECT_EQ(dialogs.shown().last().icon, platform::dialogs::Icon::Critical);
+        EXPECT_EQ(f.text("StatusBar1"), "Errore formato file - Stazioni: 0, letture: 23, senza stazione: 23, righe scartate: 0");
+
+        // The same readings behind a set-up convert.
+        dialogs.expectFile(stationedRilievo(dir), 14);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        polarReadings(dialogs);
+        f.click("apri_butt");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 1, letture: 23, righe scartate: 0");
         f.click("esci_butt");
     });
     ASSERT_TRUE(ImportRecorderFile(book));
     EXPECT_TRUE(dialogs.allUsed());
-    EXPECT_EQ(testsupport::readBytes(book), goldenBook("RILIEVO.txt"));
+    EXPECT_EQ(testsupport::readBytes(book), stationedRilievoBook());
+
+    // Left after the refusal, the field book is empty.
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        FormDriver f(&d);
+        dialogs.expectFile(recorderFile("leica_gsi/RILIEVO.gsi"), 14);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        polarReadings(dialogs);
+        dialogs.expectMessage();
+        f.click("apri_butt");
+        EXPECT_TRUE(f.text("StatusBar1").startsWith("Errore formato file"));
+        dialogs.expectMessage(platform::dialogs::Yes); // leave without an import
+        f.click("esci_butt");
+    });
+    EXPECT_FALSE(ImportRecorderFile(book));
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(testsupport::readBytes(book), QByteArray());
 }
 
 // A file declaring a unit the conversion cannot convert is refused with the unit named and
@@ -297,7 +340,7 @@ TEST(Tdialogo_rec, ACaptureFromThePortIsConvertedWithoutTheQuestion)
     foundation::configStrumento.deviceporta = pty.path;
     QTemporaryDir dir;
     const QString book = dir.filePath("RIL.$XX");
-    const QByteArray sent = testsupport::readBytes(recorderFile("leica_gsi/RILIEVO.gsi")); // CR line ends
+    const QByteArray sent = testsupport::readBytes(stationedRilievo(dir)); // CR line ends
     ScriptedDialogs dialogs;
     dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
         FormDriver f(&d);
@@ -317,11 +360,11 @@ TEST(Tdialogo_rec, ACaptureFromThePortIsConvertedWithoutTheQuestion)
         polarReadings(dialogs);
         f.click("conv_butt");
         EXPECT_EQ(d.windowTitle(), "Acquisizione diretta da strumento");
-        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 0, letture: 23, righe scartate: 0");
+        EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 1, letture: 23, righe scartate: 0");
         f.click("esci_butt");
     });
     ASSERT_TRUE(ImportRecorderFile(book));
     EXPECT_TRUE(dialogs.allUsed());
     EXPECT_EQ(dialogs.messages().filter("Vuoi proseguire").size(), 0);
-    EXPECT_EQ(testsupport::readBytes(book), goldenBook("RILIEVO.txt"));
+    EXPECT_EQ(testsupport::readBytes(book), stationedRilievoBook());
 }
