@@ -224,6 +224,8 @@ void Tdialogo_rec::convert()
     } else if (c.refused()) {
         // A refused file leaves nothing to save.
         QString message = drawing::TranslateText(c.refusal);
+        if (c.refusedLine > 0)
+            message = message.arg(c.refusedLine);
         if (!c.refusedUnit.isEmpty())
             message += QStringLiteral(" : ") + c.refusedUnit;
         dialogs::showError(this, message + u'\n' + counts);
