@@ -192,7 +192,10 @@ TEST(RecorderUnits, CoordinateRecordsComeBackWithinAMillimetre)
         const char *file;
         double toMetre;
         bool eastFirst;
-    } cases[] = {{"sokkia_sdr33.tops", 1.0, false}, {"units/sdr_deg_ft_enz.sdr", 0.3048, true}, {"units/sdr_gon_m.sdr", 1.0, false}};
+    } cases[] = {{"sokkia_sdr33.tops", 1.0, false},
+                 {"units/sdr_deg_ft_enz.sdr", 0.3048, true},
+                 {"units/sdr_gon_m.sdr", 1.0, false},
+                 {"units/sdr_deg_decimal_framed.sdr", 1.0, false}};
     for (const auto &k : cases) {
         SCOPED_TRACE(k.file);
         const QString path = testsupport::dataPath(QStringLiteral("recorders/") + QLatin1String(k.file));

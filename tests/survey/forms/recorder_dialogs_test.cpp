@@ -325,3 +325,32 @@ TEST(Tdialogo_rec, ACaptureFromThePortIsConvertedWithoutTheQuestion)
     EXPECT_EQ(dialogs.messages().filter("Vuoi proseguire").size(), 0);
     EXPECT_EQ(testsupport::readBytes(book), goldenBook("RILIEVO.txt"));
 }
+
+// A declared DDD.MMSS angle whose minutes or seconds reach 60 refuses the file, naming its line
+// and the unit, and leaves the field book empty.
+TEST(Tdialogo_rec, ANonSexagesimalAngleIsRefusedWithItsLine)
+{
+    testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
+    foundation::configStrumento.configurato = true;
+    foundation::configStrumento.idstrumento = 20;
+    QTemporaryDir dir;
+    const QString book = dir.filePath("RIL.$XX");
+    testsupport::writeBytes(book, "old");
+    ScriptedDialogs dialogs;
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        FormDriver f(&d);
+        dialogs.expectFile(recorderFile("units/nikon_not_sexagesimal.raw"), 20);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        dialogs.expectMessage();
+        f.click("apri_butt");
+        // Line 6: SS,3,...,201.2766,... (27' 66").
+        EXPECT_TRUE(dialogs.messages().last().startsWith("Valore angolare non sessagesimale alla riga 6 : DDD.MMSS\n"))
+            << dialogs.messages().last().toStdString();
+        EXPECT_TRUE(f.text("StatusBar1").startsWith("Errore formato file"));
+        dialogs.expectMessage(platform::dialogs::Yes); // leave without an import
+        f.click("esci_butt");
+    });
+    EXPECT_FALSE(ImportRecorderFile(book));
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(testsupport::readBytes(book), QByteArray());
+}
