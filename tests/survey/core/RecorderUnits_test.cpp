@@ -49,6 +49,7 @@ const Case fixtures[] = {
     {"units/gts_gon_m.gt6", "gts", 17},
     {"units/gts_dms_ft.gt6", "gts", 17},
     {"units/gts_bad_unit.gt6", "gts", 17},
+    {"units/gts_not_sexagesimal.gt6", "gts", 17},
     {"units/gts7_gon_m.gt7", "gts7", 12},
     {"units/gts7_dms_ft.gt7", "gts7", 12},
     {"units/gts7_bad.gt7", "gts7", 12},
