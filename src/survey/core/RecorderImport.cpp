@@ -590,7 +590,7 @@ bool IsSexagesimal(double value, TAngleUnit unit)
     const double m = std::floor(r + 1e-9);
     const double s = std::max(0.0, (r - m) * 100.0);
     // Seconds written to 1e-4 or finer stay below 60 by more than the rounding of the reading.
-    return m < 60.0 && s < 60.0 - 1e-7;
+    return m < 60.0 && s < 60.0 - 1e-6;
 }
 
 double LengthToMetre(double value, TLengthUnit unit)

@@ -363,3 +363,19 @@ TEST(RecorderUnits, GeodimeterSightingsLandOnTheirCoordinates)
         EXPECT_GT(checked, 0);
     }
 }
+
+// DDD.MMSS values at the edges of minutes and seconds, and the same written without the point.
+TEST(RecorderUnits, SexagesimalValuesStopAtSixty)
+{
+    const struct {
+        double value;
+        bool sexagesimal;
+    } cases[] = {{29.0840, true},       {10.5959, true},        {359.59599999, true}, {10.5960, false}, {10.6000, false},
+                 {201.27666667, false}, {-12.3075, false},      {-12.3059, true},     {0.0, true},      {123.45300, true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.value);
+        EXPECT_EQ(IsSexagesimal(k.value, TAngleUnit::DegreesDotMinutesSeconds), k.sexagesimal);
+        EXPECT_EQ(IsSexagesimal(k.value * 10000.0, TAngleUnit::DegreesMinutesSeconds), k.sexagesimal);
+    }
+    EXPECT_TRUE(IsSexagesimal(201.27666667, TAngleUnit::DecimalDegrees));
+}
