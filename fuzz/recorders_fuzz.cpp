@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A refused file leaves nothing behind; a converted one has a reading with a measured value.
     if ((c.refused() && (ok || !c.output.isEmpty())) || (ok && c.counts.readings <= c.counts.emptyReadings))
         std::abort();
+    // A refusal names a line of the file or none.
+    if (c.refusedLine < 0 || c.refusedLine > c.input.size())
+        std::abort();
     foundation::TmParser p;
     p.SetSeparator(u'|');
     for (const QString &line : std::as_const(c.output)) {

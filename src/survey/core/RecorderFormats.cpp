@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace survey {
@@ -473,8 +474,9 @@ bool sokkiaSdr(TRecorderConverter &c)
         const QStringView type = line.left(2);
         if (type == QLatin1String("00") && raw.size() >= 45) {
             const QChar a = raw.at(40), d = raw.at(41), o = raw.at(44);
+            // Degrees are decimal degrees (up to eight decimals), not degrees and minutes.
             if (a == u'1')
-                angles = TAngleUnit::DegreesDotMinutesSeconds;
+                angles = TAngleUnit::DecimalDegrees;
             else if (a == u'4')
                 angles = TAngleUnit::Mil;
             else if (a != u'2')
@@ -511,7 +513,12 @@ bool sokkiaSdr(TRecorderConverter &c)
             rewritten += line.mid(from - 1, to - from + 1);
         }
         f.set(rewritten);
-        if (type == QLatin1String("00")) {
+        if (type == QLatin1String("13")) {
+            // Notes (remarks, attributes, the shots of a resection written by other
+            // instruments) are no readings.
+            ++c.notes;
+            c.Skip("nota");
+        } else if (type == QLatin1String("00")) {
             if (f.text(1) == QLatin1String("SDR33")) {
                 longLayout = true;
                 if (c.status)
@@ -577,21 +584,110 @@ bool sokkiaSdr(TRecorderConverter &c)
     return c.finish();
 }
 
+// Geodimeter/Trimble job and area files: "label=value" lines. A block starts at label 2 (the
+// station), 62 (its reference object) or 5 (a point); 37, 38, 39 are the north, east and
+// height of the block's point.
+struct GeoPosition {
+    double N = 0.0, E = 0.0, Q = 0.0;
+    bool hasN = false, hasE = false;
+    bool known() const { return hasN && hasE; }
+};
+
+// The positions the file gives each name (the first block of the name that has them), as
+// written, in the file's length unit.
+std::map<QString, GeoPosition> geodimeterPositions(TRecorderConverter &c)
+{
+    std::map<QString, GeoPosition> positions;
+    Fields f(u'=');
+    QString name;
+    GeoPosition p;
+    const auto keep = [&] {
+        if (!name.isEmpty() && p.known())
+            positions.emplace(name, p);
+    };
+    TRecorderLines::Reader lines(c.input);
+    for (qsizetype i = 0; i < c.input.size(); ++i) {
+        QStringView line = lines.line(i);
+        if (line.startsWith(QLatin1String("*,")))
+            line = line.mid(2);
+        f.set(line);
+        int label = 0;
+        double v = 0.0;
+        if (!f.integer(0, label))
+            continue;
+        if (label == 2 || label == 5 || label == 62) {
+            keep();
+            name = f.text(1);
+            p = GeoPosition{};
+        } else if (label == 37 && f.real(1, v))
+            p.N = v, p.hasN = true;
+        else if (label == 38 && f.real(1, v))
+            p.E = v, p.hasE = true;
+        else if (label == 39 && f.real(1, v))
+            p.Q = v;
+    }
+    keep();
+    return positions;
+}
+
 bool geodimeter(TRecorderConverter &c)
 {
     Fields f(u'=');
+    // 0 nothing open, 1 the station block (its reference object's labels included), 2 a point.
     int state = 0;
-    // Which values the open point has, and the units the job declares.
-    bool hasHz = false, hasZenith = false, hasSlope = false, hasHd = false, hasDh = false;
-    double hd = 0.0, dh = 0.0;
+    // The open block's position labels go to the station, its reference object or nothing.
+    enum class Block { Other, Station, Reference } block = Block::Other;
+    // Which values the open point has: horizontal angle face I (7, or 24 in its place), face II
+    // (17), zenith face I (8, or 25), face II (18), slope and horizontal distance, height
+    // difference.
+    bool hasHz = false, hasHz2 = false, hasZenith = false, hasZenith2 = false, hasSlope = false, hasHd = false, hasDh = false;
+    double hz2 = 0.0, zenith2 = 0.0, hd = 0.0, dh = 0.0;
+    // The station block: its position, its reference object and the circle reading on it (21).
+    GeoPosition stationAt, referenceAt;
+    QString reference;
+    bool hasCircle = false;
+    double circle = 0.0;
     TAngleUnit angles = TAngleUnit::Gon;
     TLengthUnit lengths = TLengthUnit::Metre;
+    QString unitText = QStringLiteral("23=");
+    qsizetype i = 0;
     const auto len = [&](double v) { return LengthToMetre(v, lengths); };
-    const auto ang = [&](double v) { return AngleToGon(v, angles); };
+    const auto ang = [&](double v, double &gon) { return c.Angle(v, angles, i, unitText, gon); };
+    const std::map<QString, GeoPosition> positions = geodimeterPositions(c);
+    const auto positionOf = [&](const QString &name, const GeoPosition &own) {
+        if (own.known())
+            return own;
+        const auto it = positions.find(name);
+        return it != positions.end() ? it->second : own;
+    };
+    // The station keeps its position; its orientation turns the circle reading on the
+    // reference object into the azimuth towards it, when both positions are in the file
+    // (otherwise the circle is taken as oriented).
+    auto writeStation = [&] {
+        const GeoPosition at = positionOf(c.station.name, stationAt);
+        if (at.known()) {
+            c.station.N = len(at.N);
+            c.station.E = len(at.E);
+            c.station.Q = len(at.Q);
+        }
+        const GeoPosition ro = reference.isEmpty() ? GeoPosition{} : positionOf(reference, referenceAt);
+        if (at.known() && ro.known() && hasCircle && (ro.N != at.N || ro.E != at.E)) {
+            double o = foundation::AzimuthGon(at.E, at.N, ro.E, ro.N) - circle;
+            o = std::fmod(o, 400.0);
+            c.station.azimuth = o < 0.0 ? o + 400.0 : o;
+        }
+        c.WriteStationLine();
+    };
     auto endReading = [&] {
         if (state != 2)
             return;
         state = 0;
+        if (!hasHz && hasHz2)
+            c.reading.horizontalReading = hz2 >= 200.0 ? hz2 - 200.0 : hz2 + 200.0;
+        if (!hasZenith && hasZenith2)
+            c.reading.zenith = zenith2 > 200.0 ? 400.0 - zenith2 : zenith2;
+        hasHz = hasHz || hasHz2;
+        hasZenith = hasZenith || hasZenith2;
         if (!hasHz && !hasZenith && !hasSlope && !hasHd) {
             c.Skip("punto senza misure");
             return;
@@ -602,14 +698,16 @@ bool geodimeter(TRecorderConverter &c)
             else if (hasZenith && c.reading.zenith > 1.0)
                 slopeFromHd(c, hd);
             else {
-                c.Skip("distanza orizzontale senza angolo zenitale");
-                return;
+                // A planimetric sighting: horizontal angle and distance, level.
+                c.reading.zenith = 100.0;
+                c.reading.slopeDistance = hd;
+                c.readingHorizontalOnly = true;
             }
         }
         c.WriteReadingLine();
     };
     TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
+    for (i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
         QString line = lines.line(i);
         if (line.startsWith(QLatin1String("*,")))
@@ -634,11 +732,31 @@ bool geodimeter(TRecorderConverter &c)
             }
             set();
         };
+        // An angle of the open point; false when the file is refused.
+        auto angle = [&](auto set) {
+            if (state != 2)
+                return true;
+            if (!num) {
+                state = 0;
+                c.Skip("numeri non leggibili");
+                return true;
+            }
+            double gon = 0.0;
+            if (!ang(v, gon))
+                return false;
+            set(gon);
+            return true;
+        };
+        bool ok = true;
         switch (label) {
         case 2:
             endReading();
             c.StartStation();
             c.station.name = f.text(1);
+            stationAt = referenceAt = GeoPosition{};
+            reference.clear();
+            hasCircle = false;
+            block = Block::Station;
             state = 1;
             break;
         case 3: need(1, [&] { c.station.instrumentHeight = len(v); }); break;
@@ -650,33 +768,35 @@ bool geodimeter(TRecorderConverter &c)
             break;
         case 5:
             if (state == 1)
-                c.WriteStationLine();
+                writeStation();
             else
                 endReading();
             c.StartReading();
             c.reading.pointName = f.text(1);
-            hasHz = hasZenith = hasSlope = hasHd = hasDh = false;
+            hasHz = hasHz2 = hasZenith = hasZenith2 = hasSlope = hasHd = hasDh = false;
+            block = Block::Other;
             state = 2;
             break;
-        case 6:
-            need(2, [&] { c.reading.prismHeight = len(v); });
-            break;
+        case 6: need(2, [&] { c.reading.prismHeight = len(v); }); break;
         case 7:
-        case 17:
         case 24:
-            // The horizontal angle, or the face-one / mean angle labels when 7 is absent.
-            need(2, [&] {
+            // Face I (7, or 24 where 7 is absent).
+            ok = angle([&](double g) {
                 if (label == 7 || !hasHz)
-                    c.reading.horizontalReading = ang(v);
+                    c.reading.horizontalReading = g;
                 hasHz = true;
             });
             break;
+        case 17: ok = angle([&](double g) { hz2 = g, hasHz2 = true; }); break;
         case 8:
-            need(2, [&] {
-                c.reading.zenith = ang(v);
+        case 25:
+            ok = angle([&](double g) {
+                if (label == 8 || !hasZenith)
+                    c.reading.zenith = g;
                 hasZenith = true;
             });
             break;
+        case 18: ok = angle([&](double g) { zenith2 = g, hasZenith2 = true; }); break;
         case 9:
             need(2, [&] {
                 c.reading.slopeDistance = len(v);
@@ -695,18 +815,46 @@ bool geodimeter(TRecorderConverter &c)
                 hasHd = true;
             });
             break;
-        case 21: need(1, [&] { c.station.azimuth = ang(v); }); break;
+        case 21:
+            if (state == 1 && num) {
+                double gon = 0.0;
+                ok = ang(v, gon);
+                circle = gon;
+                hasCircle = ok;
+            }
+            break;
+        case 62:
+            if (state == 1) {
+                reference = f.text(1);
+                block = Block::Reference;
+            }
+            break;
+        case 37:
+        case 38:
+        case 39: {
+            if (!num || block == Block::Other)
+                break;
+            GeoPosition &p = block == Block::Station ? stationAt : referenceAt;
+            if (label == 37)
+                p.N = v, p.hasN = true;
+            else if (label == 38)
+                p.E = v, p.hasE = true;
+            else
+                p.Q = v;
+            break;
+        }
         case 23: {
             // Units: distance digit (1 metres, 2 feet), angle digit (1 gon, 2 decimal degrees,
             // 3 degrees minutes seconds, 4 mil), then temperature and pressure.
             const QString u = f.text(1).trimmed();
+            unitText = QStringLiteral("23=") + u;
             const QChar d = u.size() >= 2 ? u.at(0) : QChar(), a = u.size() >= 2 ? u.at(1) : QChar();
             if (d == u'1')
                 lengths = TLengthUnit::Metre;
             else if (d == u'2')
                 lengths = TLengthUnit::Foot;
             else
-                c.RefuseUnit(QStringLiteral("23=") + u);
+                c.RefuseUnit(unitText);
             if (a == u'1')
                 angles = TAngleUnit::Gon;
             else if (a == u'2')
@@ -716,13 +864,13 @@ bool geodimeter(TRecorderConverter &c)
             else if (a == u'4')
                 angles = TAngleUnit::Mil;
             else
-                c.RefuseUnit(QStringLiteral("23=") + u);
-            if (c.refused())
-                return false;
+                c.RefuseUnit(unitText);
             break;
         }
         default: break;
         }
+        if (!ok || c.refused())
+            return false;
     }
     endReading();
     return c.finish();
@@ -867,10 +1015,12 @@ bool memotopGts700(TRecorderConverter &c)
     // seconds after the point); without it metres and gon.
     TAngleUnit angles = TAngleUnit::Gon;
     TLengthUnit lengths = TLengthUnit::Metre;
+    QString unitText = QStringLiteral("UNITS M,G");
+    qsizetype i = 0;
     const auto len = [&](double v) { return LengthToMetre(v, lengths); };
-    const auto ang = [&](double v) { return AngleToGon(v, angles); };
+    const auto ang = [&](double v, double &gon) { return c.Angle(v, angles, i, unitText, gon); };
     TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
+    for (i = 0; i < c.input.size(); ++i) {
         c.step(static_cast<int>(i));
         const QString &line = lines.line(i);
         if (line.isEmpty())
@@ -879,6 +1029,7 @@ bool memotopGts700(TRecorderConverter &c)
         const QString key = f.text(0);
         if (key.startsWith(QLatin1String("UNITS"))) {
             const QString d = key.mid(5).trimmed().toUpper(), a = f.text(1).trimmed().toUpper();
+            unitText = line;
             if (d == QLatin1String("M"))
                 lengths = TLengthUnit::Metre;
             else if (d == QLatin1String("F"))
@@ -902,16 +1053,29 @@ bool memotopGts700(TRecorderConverter &c)
             } else
                 c.Skip("numeri non leggibili");
             state = 0;
-        } else if (key.contains(QLatin1String("SS"))) {
+        } else if (key.contains(QLatin1String("SS")) || key.startsWith(QLatin1String("BS"))) {
+            // A side shot or a backsight: its point and target height; the measurement follows.
             c.StartReading();
             c.reading.pointName = key.mid(2).trimmed();
             state = f.real(1, c.reading.prismHeight) ? 2 : 0;
             c.reading.prismHeight = len(c.reading.prismHeight);
         } else if (state == 2 && key.contains(QLatin1String("SD"))) {
-            c.reading.horizontalReading = ang(textNumber(key.mid(2)));
-            if (reals(f, {{1, &c.reading.zenith}, {2, &c.reading.slopeDistance}})) {
-                c.reading.zenith = ang(c.reading.zenith);
+            double hz = textNumber(key.mid(2)), zenith = 0.0;
+            if (reals(f, {{1, &zenith}, {2, &c.reading.slopeDistance}})) {
+                if (!ang(hz, c.reading.horizontalReading) || !ang(zenith, c.reading.zenith))
+                    return false;
                 c.reading.slopeDistance = len(c.reading.slopeDistance);
+                c.WriteReadingLine();
+            } else
+                c.Skip("numeri non leggibili");
+            state = 0;
+        } else if (state == 2 && key.startsWith(QLatin1String("HV"))) {
+            // Angles only: horizontal and vertical angle, no distance.
+            double zenith = 0.0;
+            if (f.real(1, zenith)) {
+                if (!ang(textNumber(key.mid(2)), c.reading.horizontalReading) || !ang(zenith, c.reading.zenith))
+                    return false;
+                c.reading.slopeDistance = 0.0;
                 c.WriteReadingLine();
             } else
                 c.Skip("numeri non leggibili");
@@ -1070,8 +1234,24 @@ struct ScrUtf16 {
     void release(qsizetype) const {}
 };
 
+// The input line holding a position of the joined frames (counted from 0).
+qsizetype scrLineOf(const TRecorderLines &input, bool framed, qsizetype position)
+{
+    TRecorderLines::Reader lines(input);
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const QStringView t = QStringView(lines.line(i)).trimmed();
+        if (t.isEmpty())
+            continue;
+        at += framed ? std::max<qsizetype>(0, t.size() - 4) : t.size();
+        if (position < at)
+            return i;
+    }
+    return std::max<qsizetype>(0, input.size() - 1);
+}
+
 template<typename Text>
-bool topconScrTokens(TRecorderConverter &c, Text &&scan, Text &&text)
+bool topconScrTokens(TRecorderConverter &c, bool framed, Text &&scan, Text &&text)
 {
     // Heights are written in the unit of the distances: the letter after the first
     // measurement's distance (f feet, else metres).
@@ -1158,8 +1338,13 @@ bool topconScrTokens(TRecorderConverter &c, Text &&scan, Text &&text)
                 c.reading.zenith = zenith / 10000.0;
                 c.reading.horizontalReading = azimuth / 10000.0;
             } else if (angleUnit == u'd') {
-                c.reading.zenith = AngleToGon(zenith, TAngleUnit::DegreesMinutesSeconds);
-                c.reading.horizontalReading = AngleToGon(azimuth, TAngleUnit::DegreesMinutesSeconds);
+                const qsizetype line = IsSexagesimal(zenith, TAngleUnit::DegreesMinutesSeconds)
+                                               && IsSexagesimal(azimuth, TAngleUnit::DegreesMinutesSeconds)
+                                           ? 0
+                                           : scrLineOf(c.input, framed, at);
+                if (!c.Angle(zenith, TAngleUnit::DegreesMinutesSeconds, line, QStringLiteral("GTS d"), c.reading.zenith)
+                    || !c.Angle(azimuth, TAngleUnit::DegreesMinutesSeconds, line, QStringLiteral("GTS d"), c.reading.horizontalReading))
+                    return false;
             } else {
                 c.RefuseUnit(QStringLiteral("GTS ") + angleUnit);
                 return false;
@@ -1217,7 +1402,7 @@ bool topconScr(TRecorderConverter &c)
     // The text of a frame is kept as sent: a blank before the check sum belongs to the
     // measurement tag "_ " of a point whose value continues in the next frame.
     if (latin1)
-        return topconScrTokens(c, ScrStream(c.input, framed, total), ScrStream(c.input, framed, total));
+        return topconScrTokens(c, framed, ScrStream(c.input, framed, total), ScrStream(c.input, framed, total));
     QString text;
     text.reserve(total);
     for (qsizetype i = 0; i < c.input.size(); ++i) {
@@ -1228,7 +1413,7 @@ bool topconScr(TRecorderConverter &c)
             t.chop(4);
         text += t;
     }
-    return topconScrTokens(c, ScrUtf16{text}, ScrUtf16{text});
+    return topconScrTokens(c, framed, ScrUtf16{text}, ScrUtf16{text});
 }
 
 // Nikon RAW units: the header's "Angle Units", "Dist Units" and "Zero VA" comments.
@@ -1237,10 +1422,9 @@ bool nikonAngleUnit(const QString &text, TAngleUnit &unit)
     const QString t = text.trimmed().toLower();
     if (t.startsWith(QLatin1String("gon")) || t.startsWith(QLatin1String("grad")))
         unit = TAngleUnit::Gon;
-    else if (t == QLatin1String("ddd.mmss") || t.startsWith(QLatin1String("dms")))
+    else if (t == QLatin1String("ddd.mmss") || t.startsWith(QLatin1String("dms")) || t == QLatin1String("dddmmss"))
+        // "DDDMMSS" names the unit; the values are written with a point, DDD.MMSS.
         unit = TAngleUnit::DegreesDotMinutesSeconds;
-    else if (t == QLatin1String("dddmmss"))
-        unit = TAngleUnit::DegreesMinutesSeconds;
     else if (t == QLatin1String("degrees") || t == QLatin1String("decimal degrees") || t == QLatin1String("ddd.dddd")
              || t == QLatin1String("deg"))
         unit = TAngleUnit::DecimalDegrees;
@@ -1273,8 +1457,11 @@ bool nikonRaw(TRecorderConverter &c)
     TLengthUnit lengths = TLengthUnit::Metre;
     bool fromHorizon = false;
     QString backsight; // the station's backsight point, named by face and backsight shots without one
+    QString angleUnitText = QStringLiteral("Gons"); // the unit as the file declares it
+    qsizetype i = 0;
     const auto len = [&](double v) { return LengthToMetre(v, lengths); };
-    const auto ang = [&](double v) { return AngleToGon(v, angles); };
+    // An angle of line i to gon; false when a sexagesimal value is none (the file is refused).
+    const auto ang = [&](double v, double &gon) { return c.Angle(v, angles, i, angleUnitText, gon); };
     // A measured shot: target height, slope distance (may be empty for angles only),
     // horizontal angle, vertical angle at the given fields.
     auto shot = [&](const QString &name, int ht, int sd, int ha, int va, bool slopeNeeded, bool faceTwo, const QString &description) {
@@ -1291,8 +1478,8 @@ bool nikonRaw(TRecorderConverter &c)
         }
         c.reading.prismHeight = len(c.reading.prismHeight);
         c.reading.slopeDistance = len(slope);
-        c.reading.horizontalReading = ang(c.reading.horizontalReading);
-        c.reading.zenith = ang(c.reading.zenith);
+        if (!ang(c.reading.horizontalReading, c.reading.horizontalReading) || !ang(c.reading.zenith, c.reading.zenith))
+            return;
         if (fromHorizon)
             c.reading.zenith = 100.0 - c.reading.zenith;
         if (faceTwo)
@@ -1302,7 +1489,7 @@ bool nikonRaw(TRecorderConverter &c)
         c.WriteReadingLine();
     };
     TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
+    for (i = 0; i < c.input.size() && !c.refused(); ++i) {
         c.step(static_cast<int>(i));
         const QString &line = lines.line(i);
         if (line.isEmpty())
@@ -1316,6 +1503,8 @@ bool nikonRaw(TRecorderConverter &c)
             const QString value = colon >= 0 ? comment.mid(colon + 1).trimmed() : QString();
             if (name == QLatin1String("angle units") && !nikonAngleUnit(value, angles))
                 c.RefuseUnit(comment.trimmed());
+            else if (name == QLatin1String("angle units"))
+                angleUnitText = value;
             else if (name == QLatin1String("dist units") && !nikonLengthUnit(value, lengths))
                 c.RefuseUnit(comment.trimmed());
             else if (name == QLatin1String("zero va"))
@@ -1333,14 +1522,15 @@ bool nikonRaw(TRecorderConverter &c)
             backsight = f.text(3);
             c.WriteStationLine();
         } else if (key == QLatin1String("SS"))
-            shot(f.text(1), 2, 3, 4, 5, true, false, f.text(6));
+            // The field after the angles is the time of the shot, the next one its code.
+            shot(f.text(1), 2, 3, 4, 5, true, false, f.text(7));
         else if (key == QLatin1String("CP"))
-            shot(f.text(1), 3, 4, 5, 6, true, false, f.text(7));
+            shot(f.text(1), 3, 4, 5, 6, true, false, f.text(8));
         else if (key == QLatin1String("SO"))
-            shot(f.text(1), 3, 4, 5, 6, true, false, f.text(7));
+            shot(f.text(1), 3, 4, 5, 6, true, false, f.text(8));
         else if (key == QLatin1String("F1") || key == QLatin1String("F2") || key == QLatin1String("BS")) {
             const QString name = f.text(1).trimmed().isEmpty() ? backsight : f.text(1);
-            shot(name, 2, 3, 4, 5, false, key == QLatin1String("F2"), f.text(6));
+            shot(name, 2, 3, 4, 5, false, key == QLatin1String("F2"), f.text(7));
         } else if (key == QLatin1String("BKB")) {
             // The backsight's bearing: its point, azimuth and horizontal angle, no distance.
             c.StartReading();
@@ -1351,12 +1541,13 @@ bool nikonRaw(TRecorderConverter &c)
                 continue;
             }
             c.reading.pointName = name;
-            c.reading.horizontalReading = ang(ha);
+            if (!ang(ha, c.reading.horizontalReading))
+                break;
             c.WriteReadingLine();
         } else
             c.Skip("record non usato");
     }
-    return c.finish();
+    return !c.refused() && c.finish();
 }
 
 bool zeissRec500(TRecorderConverter &c)

@@ -578,6 +578,21 @@ double AngleToGon(double value, TAngleUnit unit)
     return value;
 }
 
+bool IsSexagesimal(double value, TAngleUnit unit)
+{
+    if (unit != TAngleUnit::DegreesDotMinutesSeconds && unit != TAngleUnit::DegreesMinutesSeconds)
+        return true;
+    if (!std::isfinite(value))
+        return false;
+    const double a = std::abs(unit == TAngleUnit::DegreesMinutesSeconds ? value / 10000.0 : value);
+    const double d = std::floor(a + 1e-12);
+    const double r = std::max(0.0, (a - d) * 100.0);
+    const double m = std::floor(r + 1e-9);
+    const double s = std::max(0.0, (r - m) * 100.0);
+    // Seconds written to 1e-4 or finer stay below 60 by more than the rounding of the reading.
+    return m < 60.0 && s < 60.0 - 1e-6;
+}
+
 double LengthToMetre(double value, TLengthUnit unit)
 {
     switch (unit) {
@@ -786,8 +801,23 @@ void TRecorderConverter::RefuseUnit(const QString &unit)
     refusedUnit = unit;
 }
 
+bool TRecorderConverter::Angle(double value, TAngleUnit unit, qsizetype line, const QString &unitText, double &gon)
+{
+    if (!IsSexagesimal(value, unit)) {
+        if (!refused()) {
+            refusal = QString::fromLatin1(NotSexagesimalText);
+            refusedUnit = unitText;
+            refusedLine = static_cast<int>(line + 1);
+        }
+        return false;
+    }
+    gon = AngleToGon(value, unit);
+    return true;
+}
+
 void TRecorderConverter::begin(int model)
 {
+    notes = 0;
     if (status)
         status(QString::fromLatin1(models[model - 1].statusText));
     if (progress)
@@ -808,6 +838,7 @@ bool TRecorderConverter::Convert(int model)
     refusedUnit.clear();
     m_pointsByStation.clear();
     m_points = nullptr;
+    refusedLine = 0;
     if (model < 1 || model > RecorderModelCount)
         return false;
     const bool ok = model == 14 ? parseGsi() : ConvertRecorderFormat(*this, model);
@@ -863,10 +894,17 @@ GsiWords splitGsiLine(QStringView line, bool stripStar)
             // A code block naming the station (42) with its instrument height (43).
             g.kind = GsiLine::Station;
     } else if (first.index == QLatin1String("11")) {
-        if (second == QLatin1String("21") || second == QLatin1String("81"))
-            g.kind = GsiLine::Reading;
-        else if (second == QLatin1String("84"))
+        // A set-up is told by its words wherever they stand: the station's coordinates
+        // (84, 85, 86) on a line that measures nothing (no angle 21, 22 or distance 31, 32).
+        const auto has = [&g](const char *index) {
+            return std::any_of(g.words.begin(), g.words.end(), [index](const GsiWordView &w) { return w.index == QLatin1String(index); });
+        };
+        const bool stationWords = has("84") || has("85") || has("86");
+        const bool measures = has("21") || has("22") || has("31") || has("32");
+        if (second == QLatin1String("84") || (stationWords && !measures))
             g.kind = GsiLine::Station;
+        else if (second == QLatin1String("21") || second == QLatin1String("81"))
+            g.kind = GsiLine::Reading;
     }
     return g;
 }
@@ -989,6 +1027,8 @@ bool TRecorderConverter::parseGsi()
                     station.Q = gsiLengthV(w);
                 else if (i == QLatin1String("71"))
                     station.comment = gsiTextV(w.value, true);
+                else if (i == QLatin1String("87") && kind == 0)
+                    targetHeight = gsiLengthV(w);
             }
             if (kind == 1) {
                 if (!hasE)
@@ -1018,6 +1058,11 @@ bool TRecorderConverter::parseGsi()
             bool vertical = false, slope = false;
             for (const GsiWordView &w : g.words) {
                 const QStringView i = w.index;
+                // Degrees, minutes and seconds (unit 4) whose minutes or seconds reach 60.
+                double ignored = 0.0;
+                if ((i == QLatin1String("21") || i == QLatin1String("22")) && w.unit == 4
+                    && !Angle(gsiIntegerV(w.value) / 100000.0, TAngleUnit::DegreesDotMinutesSeconds, li, w.word.toString(), ignored))
+                    return false;
                 if (i == QLatin1String("11"))
                     reading.pointName = gsiTextV(w.value);
                 else if (i == QLatin1String("21"))

@@ -162,6 +162,9 @@ enum class TLengthUnit { Metre, Foot, UsFoot };
 // An angle in the unit to gon: decimal degrees, DDD.MMSS (degrees, then minutes and seconds
 // after the point), DDDMMSS (the same without the point), mil of 6400.
 double AngleToGon(double value, TAngleUnit unit);
+// False for a sexagesimal value (DDD.MMSS, or DDDMMSS) whose minutes or seconds are 60 or
+// more: no degrees, minutes and seconds are written that way, so the unit was misread.
+bool IsSexagesimal(double value, TAngleUnit unit);
 double LengthToMetre(double value, TLengthUnit unit);
 
 // What a conversion read: set-ups and readings written, readings that carry no measured value,
@@ -192,6 +195,9 @@ inline constexpr const char *NoStationText = "Nessuna stazione nel file";
 inline constexpr const char *NoValidReadingText = "Nessuna lettura valida nel file";
 // The refusal of a file declaring a unit the conversion cannot convert; the unit follows.
 inline constexpr const char *UnknownUnitText = "Unita' di misura dichiarata nel file non convertibile";
+// The refusal of a file whose declared sexagesimal angle is none; %1 is the line, and the unit
+// follows.
+inline constexpr const char *NotSexagesimalText = "Valore angolare non sessagesimale alla riga %1";
 
 // One conversion of recorder text into field-book lines.
 class TRecorderConverter
@@ -215,10 +221,18 @@ public:
     TRecorderCounts counts;
     QString refusal;
     QString refusedUnit;
+    // The line (from 1) a refusal names, 0 when it names none; it fills the %1 of `refusal`.
+    int refusedLine = 0;
+    // Note records of the file (remarks, attributes, notes of other programs) passed over.
+    int notes = 0;
     // A line not used, and why.
     void Skip(const char *reason);
     // The file declares a unit that cannot be converted: nothing of it is written.
     void RefuseUnit(const QString &unit);
+    // An angle in the declared unit to gon. A sexagesimal value whose minutes or seconds are
+    // 60 or more refuses the file, naming the input line (from 0) and the unit as written in
+    // `unitText`: false then, and nothing of the file is written.
+    bool Angle(double value, TAngleUnit unit, qsizetype line, const QString &unitText, double &gon);
     bool refused() const { return !refusal.isEmpty(); }
     // After a conversion that gave lines: the refusal to hand them to the project when no
     // reading follows a named set-up (NoStationText), else empty.

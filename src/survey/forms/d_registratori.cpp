@@ -236,11 +236,13 @@ void Tdialogo_rec::convert()
     } else if (c.refused()) {
         // A refused file leaves nothing to save.
         QString message = drawing::TranslateText(c.refusal);
+        if (c.refusedLine > 0)
+            message = message.arg(c.refusedLine);
         if (!c.refusedUnit.isEmpty())
             message += QStringLiteral(" : ") + c.refusedUnit;
         dialogs::showError(this, message + u'\n' + counts);
         status(tx("Errore formato file") + QStringLiteral(" - ") + counts);
-        qCInfo(lcRecorders).noquote() << "model" << m_model << "refused:" << c.refusal << c.refusedUnit << counts;
+        qCInfo(lcRecorders).noquote() << "model" << m_model << "refused:" << message << counts;
     } else {
         m_output = c.output;
         dialogs::showError(this, tx("Errore di conversione dati, tipo registratore non compatibile con i dati"));

@@ -44,12 +44,12 @@ TEST(RecorderFormats, RealFilesMatchTheirFieldBooks)
         const char *firstLines[2];
     } cases[] = {
         {"nikon_raw_v200/nikon_raw_v200.tops", 20, "nikon_raw_v200.txt",
-         {"1|1|1.430|20.000|760.000|0.000|0.000|0.000|0.00000|", "2|2|107.99160|102.33760|8.986|1.500|0|14:00:04|"}},
+         {"1|1|1.430|20.000|760.000|0.000|0.000|0.000|0.00000|", "2|2|107.99160|102.33760|8.986|1.500|0|P|"}},
         {"trimble/051012-1.RAW", 20, "nikon_051012-1.txt", {nullptr, nullptr}},
         {"sokkia_sdr33.tops", 4, "sokkia_sdr33.txt", {"1|31|1.505|20.000|760.000|937.274|509.970|20.053|0.00000|11", nullptr}},
         {"topcon_gts_229", 17, "topcon_gts_229.txt",
          {"1||1.540|20.000|760.000|0.000|0.000|0.000|0.00000|", "2|1|131.72600|97.09300|43.575|1.500|0||"}},
-        {"trimble/BSG-08-11-19.are", 5, "geodimeter_bsg.txt", {nullptr, nullptr}},
+        {"trimble/BSG-08-11-19.are", 5, "geodimeter_bsg.txt", {"1|1000|1.650|20.000|760.000|490.567|498.875|-0.229|399.99713|", nullptr}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -171,9 +171,17 @@ TEST(RecorderFormats, ScrMeasurementAndGeodimeterLabels)
     EXPECT_LINES(convert({"_'ST1_(c_)1.5_+P1_ ?1234m1000000+2000000g_*d_,1.3_+P2_ R1000m0500000+0000000gxxxx"}, 17),
               (QStringList{"1|ST1|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|c", "2|P1|200.00000|100.00000|1.234|1.300|0|d|",
                            "2|P2|0.00000|50.00000|1.414|0.000|0||"}));
+    // Label 21 is the circle reading on the reference object, not the orientation: with no
+    // positions in the file the circle is taken as oriented.
     const QStringList geodimeter = {"2=S1", "3=1.5", "21=10", "5=P1", "6=1.3", "7=100", "10=5", "11=5", "5=P2", "7=x", "5=P3", "9=4", "11=8"};
-    EXPECT_LINES(convert(geodimeter, 5), (QStringList{"1|S1|1.500|20.000|760.000|0.000|0.000|0.000|10.00000|",
+    EXPECT_LINES(convert(geodimeter, 5), (QStringList{"1|S1|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|",
                                                    "2|P1|100.00000|50.00000|7.071|1.300|0||", "2|P3|0.00000|100.00000|4.000|0.000|0||"}));
+    // With both positions: from S1 (E 100, N 200) the reference object R (E 200, N 200) lies at
+    // azimuth 100; the circle read 10 on it, so the orientation is 90. The face-II angle 17=330
+    // is 130 in face I; 18=300 is the zenith 100.
+    const QStringList oriented = {"2=S1", "37=200", "38=100", "39=5", "62=R", "37=200", "38=200", "21=10", "3=1.5", "5=P1", "17=330", "18=300", "9=4"};
+    EXPECT_LINES(convert(oriented, 5), (QStringList{"1|S1|1.500|20.000|760.000|100.000|200.000|5.000|90.00000|",
+                                                 "2|P1|130.00000|100.00000|4.000|0.000|0||"}));
 }
 
 TEST(RecorderFormats, BlockParsers)

@@ -270,9 +270,11 @@ TEST(Tdialogo_rec, ModelsThatDoNotFitAreReportedAndAnotherMayBeTried)
     EXPECT_EQ(testsupport::readBytes(book), QByteArray());
 }
 
-// A file declaring a unit the conversion cannot convert is refused with the unit named and
-// leaves the field book empty, as does a file with no valid reading.
-TEST(Tdialogo_rec, AFileOfAnUnknownUnitIsRefusedAndNothingIsSaved)
+namespace {
+
+// A recorder file of model 20 opened in the dialog is refused with a message beginning with
+// `message`, and the field book is left empty.
+void expectRefused(const char *file, const QString &message)
 {
     testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
     foundation::configStrumento.configurato = true;
@@ -283,13 +285,11 @@ TEST(Tdialogo_rec, AFileOfAnUnknownUnitIsRefusedAndNothingIsSaved)
     ScriptedDialogs dialogs;
     dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
         FormDriver f(&d);
-        dialogs.expectFile(recorderFile("units/nikon_bad_angle.raw"), 20);
+        dialogs.expectFile(recorderFile(file), 20);
         dialogs.expectMessage(platform::dialogs::Yes);
         dialogs.expectMessage();
         f.click("apri_butt");
-        EXPECT_TRUE(dialogs.messages().last().startsWith(
-            "Unita' di misura dichiarata nel file non convertibile : Angle Units: Radians\nStazioni: 0, letture: 0"))
-            << dialogs.messages().last().toStdString();
+        EXPECT_TRUE(dialogs.messages().last().startsWith(message)) << dialogs.messages().last().toStdString();
         EXPECT_TRUE(f.text("StatusBar1").startsWith("Errore formato file"));
         dialogs.expectMessage(platform::dialogs::Yes); // leave without an import
         f.click("esci_butt");
@@ -297,6 +297,16 @@ TEST(Tdialogo_rec, AFileOfAnUnknownUnitIsRefusedAndNothingIsSaved)
     EXPECT_FALSE(ImportRecorderFile(book));
     EXPECT_TRUE(dialogs.allUsed());
     EXPECT_EQ(testsupport::readBytes(book), QByteArray());
+}
+
+} // namespace
+
+// A file declaring a unit the conversion cannot convert is refused with the unit named and
+// leaves the field book empty, as does a file with no valid reading.
+TEST(Tdialogo_rec, AFileOfAnUnknownUnitIsRefusedAndNothingIsSaved)
+{
+    expectRefused("units/nikon_bad_angle.raw",
+                  "Unita' di misura dichiarata nel file non convertibile : Angle Units: Radians\nStazioni: 0, letture: 0");
 }
 
 // Leaving without a conversion asks first; the import then reports false and leaves an empty
@@ -367,4 +377,11 @@ TEST(Tdialogo_rec, ACaptureFromThePortIsConvertedWithoutTheQuestion)
     EXPECT_TRUE(dialogs.allUsed());
     EXPECT_EQ(dialogs.messages().filter("Vuoi proseguire").size(), 0);
     EXPECT_EQ(testsupport::readBytes(book), stationedRilievoBook());
+}
+
+// A declared DDD.MMSS angle whose minutes or seconds reach 60 refuses the file, naming its line
+// (line 6: SS,3,...,201.2766, 27' 66") and the unit, and leaves the field book empty.
+TEST(Tdialogo_rec, ANonSexagesimalAngleIsRefusedWithItsLine)
+{
+    expectRefused("units/nikon_not_sexagesimal.raw", "Valore angolare non sessagesimale alla riga 6 : DDD.MMSS\n");
 }

@@ -3,9 +3,13 @@
 descriptions (see docs/decisions.md, "Field recorders and the serial port"). It never calls
 the program: it prints what a file says in gon and metres, one line per set-up and reading:
 
-    S name instrument_height E N Q
+    S name instrument_height E N Q orientation_gon
     R name horizontal_gon zenith_gon slope_m target_height_m
     REFUSED unit-text
+    NOT_SEXAGESIMAL line
+
+A declared sexagesimal angle (DDD.MMSS) whose minutes or seconds are 60 or more is no such
+angle: the file is refused at its line (from 1).
 
 Usage: reference_reader.py FAMILY FILE [FAMILY FILE ...], FAMILY one of sdr, nikonraw, gts,
 gts7, geodimeter, gsi. With more than one file each file's lines follow a line "FILE path".
@@ -15,6 +19,11 @@ import sys
 
 US_FOOT = 1200.0 / 3937.0
 FOOT = 0.3048
+LINE = [0]  # the line being read (from 1), named when an angle is refused
+
+
+class NotSexagesimal(Exception):
+    pass
 
 
 def dms_dot(v):
@@ -23,7 +32,10 @@ def dms_dot(v):
     text = "%.8f" % abs(v)
     whole, frac = text.split(".")
     frac = (frac + "0000")[:8]
-    deg = int(whole) + int(frac[0:2]) / 60.0 + float(frac[2:4] + "." + frac[4:]) / 3600.0
+    minutes, seconds = int(frac[0:2]), float(frac[2:4] + "." + frac[4:])
+    if minutes >= 60 or seconds >= 60.0:
+        raise NotSexagesimal()
+    deg = int(whole) + minutes / 60.0 + seconds / 3600.0
     return sign * deg
 
 
@@ -49,8 +61,8 @@ class Out:
     def __init__(self):
         self.lines = []
 
-    def station(self, name, hi, e=0.0, n=0.0, q=0.0):
-        self.lines.append("S %s %.6f %.6f %.6f %.6f" % (name, hi, e, n, q))
+    def station(self, name, hi, e=0.0, n=0.0, q=0.0, orientation=0.0):
+        self.lines.append("S %s %.6f %.6f %.6f %.6f %.6f" % (name, hi, e, n, q, orientation))
 
     def reading(self, name, hz, zen, sd, hp):
         self.lines.append("R %s %.7f %.7f %.6f %.6f" % (name, hz, zen, sd, hp))
@@ -83,7 +95,7 @@ def sdr(lines, out):
     def cols(line, pieces):
         return [line[a - 1:b].strip() for a, b in pieces]
 
-    for line in lines:
+    for LINE[0], line in enumerate(lines, 1):
         kind = line[:4]
         if kind.startswith("00"):
             long_fields = line[4:9] == "SDR33"
@@ -92,7 +104,8 @@ def sdr(lines, out):
                 if a not in "124" or d not in "12" or o not in "12":
                     out.refuse("SDR " + line[40:46])
                     return
-                ang = {"1": "dms", "2": "gon", "4": "mil"}[a]
+                # Degrees are decimal degrees (201.27666667 is 201 deg 16' 36").
+                ang = {"1": "deg", "2": "gon", "4": "mil"}[a]
                 dist = {"1": "m", "2": "ft"}[d]
                 enz = o == "2"
         elif kind.startswith("01"):
@@ -132,7 +145,8 @@ def sdr(lines, out):
 # --- Nikon RAW v2.00: comma separated records; units in the CO header comments.
 def nikon(lines, out):
     ang, dist, horizon, bs = "gon", "m", False, ""
-    angles = {"gons": "gon", "gon": "gon", "grads": "gon", "ddd.mmss": "dms", "dddmmss": "dmspacked",
+    # "DDDMMSS" values are written with a point: 268.2305 is 268 deg 23' 05".
+    angles = {"gons": "gon", "gon": "gon", "grads": "gon", "ddd.mmss": "dms", "dddmmss": "dms",
               "degrees": "deg", "decimal degrees": "deg", "mils": "mil"}
     dists = {"metres": "m", "meters": "m", "feet": "ft", "international feet": "ft", "us feet": "usft",
              "us survey feet": "usft"}
@@ -146,7 +160,7 @@ def nikon(lines, out):
             hz = hz - 200.0 if hz > 200.0 else hz + 200.0
         out.reading(name, hz, zen, to_m(float(sd), dist) if sd else 0.0, to_m(float(ht), dist))
 
-    for line in lines:
+    for LINE[0], line in enumerate(lines, 1):
         f = line.split(",")
         k = f[0].upper()
         if k == "CO" and ":" in f[1]:
@@ -181,10 +195,13 @@ def nikon(lines, out):
 # --- Topcon GTS tagged stream: _'station _(comment _)height _+point _ measurement _*code
 # _,target height; measurement ?<dist>m|f<zenith>+<hz>g|d (R: horizontal distance).
 def gts(lines, out):
-    blocks = [l.strip("\x02\x03\x04 \r\n") for l in lines]
-    blocks = [b for b in blocks if b]
-    framed = all(len(b) >= 4 and b[-4:].isdigit() and int(b[-4]) == i % 10 for i, b in enumerate(blocks))
-    text = "".join(b[:-4] if framed else b for b in blocks)
+    blocks = [(n, l.strip("\x02\x03\x04 \r\n")) for n, l in enumerate(lines, 1)]
+    blocks = [(n, b) for n, b in blocks if b]
+    framed = all(len(b) >= 4 and b[-4:].isdigit() and int(b[-4]) == i % 10 for i, (n, b) in enumerate(blocks))
+    text, starts = "", []
+    for n, b in blocks:
+        starts.append((len(text), n))
+        text += b[:-4] if framed else b
     tokens = []
     i = text.find("_")
     while 0 <= i < len(text) - 1:
@@ -192,11 +209,11 @@ def gts(lines, out):
         end = text.find({"'": "_(", "(": "_)"}.get(tag, "_"), i + 2)
         if end < 0:
             end = len(text)
-        tokens.append((tag, text[i + 2:end].strip()))
+        tokens.append((tag, text[i + 2:end].strip(), max(n for at, n in starts if at <= i)))
         i = end if end < len(text) else -1
     # Heights are in the distance unit of the measurements (m or f after the distance).
     hunit = "m"
-    for tag, value in tokens:
+    for tag, value, n in tokens:
         if tag == " " and value:
             letters = [ch for ch in value[1:] if ch.isalpha()]
             hunit = "ft" if letters and letters[0] == "f" else "m"
@@ -209,7 +226,7 @@ def gts(lines, out):
             out.reading(*reading)
         reading = None
 
-    for tag, value in tokens:
+    for tag, value, LINE[0] in tokens:
         if tag == "'":
             flush()
             station = [value, 0.0]
@@ -253,7 +270,7 @@ def gts(lines, out):
 # --- Topcon GTS-7: "UNITS M,D"; STN name,hi; SS name,ht; SD hz,zen,sd.
 def gts7(lines, out):
     ang, dist, pending = "gon", "m", None
-    for line in lines:
+    for LINE[0], line in enumerate(lines, 1):
         f = [x.strip() for x in line.split(",")]
         if f[0].startswith("UNITS"):
             d, a = f[0][5:].strip().upper(), f[1].upper()
@@ -264,67 +281,113 @@ def gts7(lines, out):
             ang = "gon" if a == "G" else "dms"
         elif f[0].startswith("STN"):
             out.station(f[0][3:].strip(), to_m(float(f[1]), dist))
-        elif f[0].startswith("SS"):
+        elif f[0].startswith("SS") or f[0].startswith("BS"):
             pending = (f[0][2:].strip(), to_m(float(f[1]), dist))
         elif f[0].startswith("SD") and pending:
             out.reading(pending[0], to_gon(float(f[0][2:]), ang), to_gon(float(f[1]), ang),
                         to_m(float(f[2]), dist), pending[1])
             pending = None
+        elif f[0].startswith("HV") and pending:
+            # Angles only (a backsight without a distance).
+            out.reading(pending[0], to_gon(float(f[0][2:]), ang), to_gon(float(f[1]), ang), 0.0, pending[1])
+            pending = None
 
 
-# --- Geodimeter job files: label=value; 2 station, 3 IH, 5 point, 6 SH, 7 HA (17, 24 when 7
-# is absent), 8 VA, 9 SD, 10 VD, 11 HD, 23 units (distance digit, angle digit).
+# --- Geodimeter job files: label=value; 2 station, 62 its reference object, 5 point; 3 IH,
+# 6 SH, 7 HA (24 when 7 is absent; 17 face II), 8 VA (25; 18 face II), 9 SD, 10 VD, 11 HD,
+# 21 the circle reading on the reference object, 23 units (distance digit, angle digit),
+# 37 north, 38 east, 39 height of the block's point.
 def geodimeter(lines, out):
     ang, dist = "gon", "m"
+    rows = []
+    for n, line in enumerate(lines, 1):
+        if line.startswith("*,"):
+            line = line[2:]
+        if "=" in line:
+            label, value = line.split("=", 1)
+            rows.append((n, int(label), value.strip()))
+    # Every name's position in the file (its first block that has north and east).
+    where, name, block = {}, None, {}
+    for n, label, value in rows + [(0, 5, "")]:
+        if label in (2, 5, 62):
+            if name is not None and 37 in block and 38 in block:
+                where.setdefault(name, (block[38], block[37], block.get(39, 0.0)))
+            name, block = value, {}
+        elif label in (37, 38, 39):
+            block[label] = float(value)
+
     station, point = None, None
+
+    def end_station():
+        nonlocal station
+        s, station = station, None
+        if s is None:
+            return
+        at = s["at"] if 37 in s["at"] and 38 in s["at"] else None
+        at = (at[38], at[37], at.get(39, 0.0)) if at else where.get(s["name"])
+        e, nn, q = (to_m(v, dist) for v in at) if at else (0.0, 0.0, 0.0)
+        o = 0.0
+        ro = s["ro_at"] if 37 in s["ro_at"] and 38 in s["ro_at"] else None
+        ro = (ro[38], ro[37]) if ro else (where.get(s["ro"]) if s["ro"] else None)
+        if at and ro and 21 in s and (ro[0], ro[1]) != (at[0], at[1]):
+            az = math.atan2(ro[0] - at[0], ro[1] - at[1]) * 200.0 / math.pi
+            o = (az - s[21]) % 400.0
+        out.station(s["name"], s.get(3, 0.0), e, nn, q, o)
 
     def end_point():
         nonlocal point
         p, point = point, None
         if p is None:
             return
-        if not any(k in p for k in (7, 8, 9, 11)):
+        hz = p.get(7, p.get(24))
+        if hz is None and 17 in p:
+            hz = p[17] - 200.0 if p[17] >= 200.0 else p[17] + 200.0
+        zen = p.get(8, p.get(25))
+        if zen is None and 18 in p:
+            zen = 400.0 - p[18] if p[18] > 200.0 else p[18]
+        if hz is None and zen is None and 9 not in p and 11 not in p:
             return
-        hz = p.get(7, p.get(17, p.get(24, 0.0)))
-        zen = p.get(8, 100.0)
+        hz = 0.0 if hz is None else hz
         if 9 in p:
-            sd = p[9]
+            sd, zen = p[9], 100.0 if zen is None else zen
         elif 11 in p and 10 in p and p[11] > 0.001:
             sd = math.hypot(p[11], p[10])
             zen = 100.0 - math.atan(p[10] / p[11]) * 200.0 / math.pi
-        elif 11 in p and 8 in p:
+        elif 11 in p and zen is not None and zen > 1.0:
             sd = p[11] / math.sin(zen * math.pi / 200.0)
         elif 11 in p:
-            return
+            sd, zen = p[11], 100.0  # planimetric: horizontal angle and distance
         else:
-            sd = 0.0
+            sd, zen = 0.0, 100.0 if zen is None else zen
         out.reading(p["name"], hz, zen, sd, p.get(6, 0.0))
 
-    for line in lines:
-        if line.startswith("*,"):
-            line = line[2:]
-        if "=" not in line:
-            continue
-        label, value = line.split("=", 1)
-        label = int(label)
+    target = None
+    for LINE[0], label, value in rows:
         if label == 23:
             if len(value) < 2 or value[0] not in "12" or value[1] not in "1234":
-                out.refuse("23=" + value.strip())
+                out.refuse("23=" + value)
                 return
             dist = "m" if value[0] == "1" else "ft"
             ang = {"1": "gon", "2": "deg", "3": "dms", "4": "mil"}[value[1]]
         elif label == 2:
             end_point()
-            station = [value.strip(), 0.0]
+            station = {"name": value, "at": {}, "ro": None, "ro_at": {}}
+            target = station["at"]
+        elif label == 62 and station is not None:
+            station["ro"] = value
+            target = station["ro_at"]
         elif label == 3 and station is not None:
-            station[1] = to_m(float(value), dist)
+            station[3] = to_m(float(value), dist)
+        elif label == 21 and station is not None:
+            station[21] = to_gon(float(value), ang)
         elif label == 5:
-            if station is not None:
-                out.station(*station)
-                station = None
+            end_station()
             end_point()
-            point = {"name": value.strip()}
-        elif point is not None and label in (7, 17, 24, 8):
+            point = {"name": value}
+            target = None
+        elif label in (37, 38, 39) and target is not None:
+            target[label] = float(value)
+        elif point is not None and label in (7, 17, 24, 8, 18, 25):
             point[label] = to_gon(float(value), ang)
         elif point is not None and label in (6, 9, 10, 11):
             point[label] = to_m(float(value), dist)
@@ -357,12 +420,20 @@ def gsi(lines, out):
         return n / 100000.0
 
     th = 0.0
-    for line in lines:
+    for LINE[0], line in enumerate(lines, 1):
         words = [value(w) for w in line.split()]
         if not words:
             continue
         idx = [w[0] for w in words]
-        if idx[0] == "41" and "42" in idx and "43" in idx:
+        if idx[0] == "11" and set(idx) & {"84", "85", "86"} and not set(idx) & {"21", "22", "31", "32"}:
+            # A set-up: the station's coordinates on a line that measures nothing.
+            d = {w[0]: w for w in words}
+            at = [length(d[k][1], d[k][2]) if k in d else 0.0 for k in ("84", "85", "86")]
+            if "87" in d:
+                th = length(d["87"][1], d["87"][2])
+            hi = length(d["88"][1], d["88"][2]) if "88" in d else 0.0
+            out.station(d["11"][2][1:].lstrip("0").strip(), hi, *at)
+        elif idx[0] == "41" and "42" in idx and "43" in idx:
             d = {w[0]: w for w in words}
             info = d["43"][2]
             hi = float(info.lstrip("+0") or "0") if "." in info else length(d["43"][1], info)
@@ -397,7 +468,10 @@ def read(family, path):
         text = f.read().replace(b"\x00", b"").decode("cp1252", errors="replace")
     lines = [l.strip(" \t\r\x02\x03\x04") for l in text.replace("\r\n", "\n").replace("\r", "\n").split("\n")]
     o = Out()
-    FAMILIES[family](lines, o)
+    try:
+        FAMILIES[family](lines, o)
+    except NotSexagesimal:
+        return ["NOT_SEXAGESIMAL %d" % LINE[0]]
     return o.lines
 
 
