@@ -7,6 +7,10 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Numbers with the point whatever the desktop's language; the application object has just
+    // taken the C library's conventions from the desktop, and Qt's default locale is the
+    // desktop's until here.
+    shell::UseProgramNumbers();
     QApplication::setApplicationDisplayName(QStringLiteral("Viatrix - N.R.P."));
     int status = 0;
     {

@@ -1,5 +1,6 @@
 #include "shell/P10Build.h"
 
+#include "foundation/core/mie_routine.h"
 #include "shell/Parser10.h"
 
 #include <cmath>
@@ -299,7 +300,7 @@ private:
             if (m_parser.PascalNumberformat()) {
                 ok = ParsePascalNumber(view(b, e), v);
             } else {
-                v = QLocale().toDouble(view(b, e), &ok);
+                v = foundation::UserLocale().toDouble(view(b, e), &ok);
                 if (view(b, e) == u"PI") {
                     v = 3.141592653589793;
                     ok = true;
@@ -411,7 +412,7 @@ private:
         if (m_parser.PascalNumberformat())
             return ParsePascalNumber(view(b, e), v);
         bool ok = false;
-        v = view(b, e) == u"PI" ? 3.141592653589793 : QLocale().toDouble(view(b, e), &ok);
+        v = view(b, e) == u"PI" ? 3.141592653589793 : foundation::UserLocale().toDouble(view(b, e), &ok);
         return true;
     }
 

@@ -177,7 +177,7 @@ std::function<QDateTime()> &TProjectLog::Clock()
 
 QString TProjectLog::TimeStamp(const QDateTime &when)
 {
-    const QLocale locale; // the system's unless the program chose another
+    const QLocale locale = foundation::UserLocale(); // month names in the user's language
     return when.toString(QStringLiteral("hh:mm dd ")) + locale.monthName(when.date().month(), QLocale::LongFormat)
            + when.toString(QStringLiteral(" yyyy"));
 }

@@ -5,6 +5,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/ETerravox.h"
+#include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
@@ -98,7 +99,7 @@ void TRtfMainForm::FormCreate()
 {
     m_parser = new TParser(this);
     m_parser->setObjectName(QStringLiteral("Parser1"));
-    m_formulaChars = QStringLiteral("()*+-./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz^") + QLocale().decimalPoint();
+    m_formulaChars = QStringLiteral("()*+-./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz^") + foundation::UserDecimalPoint();
 
     m_fontName = new QComboBox(ui->ToolBar);
     m_fontName->setObjectName(QStringLiteral("FontName"));
@@ -336,7 +337,7 @@ void TRtfMainForm::FontSizeChange()
     if (m_updating)
         return;
     bool ok = false;
-    const double size = QLocale().toDouble(m_fontSize->currentText(), &ok);
+    const double size = foundation::UserLocale().toDouble(m_fontSize->currentText(), &ok);
     if (!ok || size <= 0)
         return;
     QTextCharFormat format;
@@ -417,15 +418,14 @@ void TRtfMainForm::Calcola1Click()
     if (kept.isEmpty())
         return;
     QString formula = kept;
-    const QString separator = QLocale().decimalPoint();
-    formula.replace(separator, QStringLiteral("."));
+    // Typed with the point, or with the desktop's separator.
+    formula.replace(foundation::UserDecimalPoint(), QStringLiteral("."));
     formula.replace(u'x', u'*');
     formula.replace(u'X', u'*');
     // Errors reach the application's handler; the selection stays as it is.
     m_parser->SetExpression(formula);
     const double value = m_parser->Value();
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QLocale locale = foundation::NumberLocale();
     // Fixed with 3 decimals while the value has at most 10 digits before the separator.
     const QString text = std::fabs(value) < 1e10 ? locale.toString(value, 'f', 3) : locale.toString(value, 'E', 9);
     cursor.insertText(kept + QStringLiteral(" = ") + text + QStringLiteral(" "));

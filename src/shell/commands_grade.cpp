@@ -333,6 +333,11 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             platform::dialogs::showError(&w, error);
             return;
         }
+        // None yet, or the last volumes run stopped and took the earlier ones away.
+        if (dialog.SectionNames().isEmpty()) {
+            platform::dialogs::showMessage(&w, drawing::TranslateText(QStringLiteral("Nessun computo: eseguire prima il calcolo dei volumi")));
+            return;
+        }
         dialog.ShowSelected(*text->ProgramText());
         dialog.CloseFile();
         if (w.ProjectOpen())

@@ -695,4 +695,9 @@ void Tmainform::FormClose()
     platform::handlers::setReporter(std::move(m_previousReporter));
 }
 
+void UseProgramNumbers()
+{
+    foundation::UseProgramNumbers();
+}
+
 } // namespace shell

@@ -190,4 +190,8 @@ private:
     bool m_closing = false;
 };
 
+// The program's start, right after the application object: its numbers with the point whatever
+// the desktop's language (foundation::UseProgramNumbers).
+void UseProgramNumbers();
+
 } // namespace shell

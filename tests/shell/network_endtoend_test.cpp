@@ -228,7 +228,7 @@ TEST(NetworkOnTheCadModule, EveryAxisPlanPlacesTheManholesOfTheProjectsTemplates
 // "Calcola il volume" of a sewer whose sections have no trench template, and of one whose project
 // names no layers (a settings file without them, opened with "Apri"): each run is refused with what
 // is missing, and the files of the last run stay as they were.
-TEST(NetworkOnTheCadModule, AVolumesRunWithoutTrenchTemplatesOrProjectLayersSaysWhatIsMissing)
+TEST(NetworkOnTheCadModule, AVolumesRunWithoutTrenchTemplatesOrProjectLayersSaysWhatIsMissingAndLeavesNoOldQuantities)
 {
     const struct {
         const char *what;
@@ -292,10 +292,16 @@ TEST(NetworkOnTheCadModule, AVolumesRunWithoutTrenchTemplatesOrProjectLayersSays
         ASSERT_EQ(dialogs.messages().size(), before + 1) << dialogs.messages().join(u'|').toStdString();
         EXPECT_EQ(dialogs.shown().last().icon, platform::dialogs::Icon::Critical);
         EXPECT_EQ(dialogs.messages().last(), c.error);
-        EXPECT_EQ(testsupport::readBytes(base + QStringLiteral(".COMPUTI")), computi);
-        EXPECT_EQ(testsupport::readBytes(exports), QByteArray("kept\r\n"));
-        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("##Fogna.IMPORTLBK")));
+        // The earlier run's quantities are gone rather than shown as this run's.
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".COMPUTI")));
+        EXPECT_EQ(testsupport::readBytes(exports), QByteArray());
+        EXPECT_EQ(testsupport::readBytes(base + QStringLiteral("##Fogna.IMPORTLBK")), QByteArray());
         EXPECT_TRUE(form->isEnabled());
+        // "Computi" says there are none.
+        dialogs.expectMessage();
+        w.findChild<QAction *>(QStringLiteral("Computi1"))->trigger();
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Nessun computo: eseguire prima il calcolo dei volumi"));
     }
 }
 

@@ -172,8 +172,7 @@ TEST(PrintJobOnTheCadModule, LevelsAreasListingFormulaRtfAndLumbra)
     window.typeKeys(QStringLiteral("(2+4)x3"));
     window.pressKey(Qt::Key_Home, Qt::ShiftModifier);
     window.pressKey(Qt::Key_Insert, Qt::ShiftModifier);
-    const QString dp = QLocale().decimalPoint();
-    EXPECT_TRUE(editor->toPlainText().endsWith(QStringLiteral("(2+4)x3 = 18") + dp + QStringLiteral("000 ")));
+    EXPECT_TRUE(editor->toPlainText().endsWith(QStringLiteral("(2+4)x3 = 18.000 ")));
 
     // Saved as RTF (the dialog starts in the project's folder) and reopened.
     const QString saved = editor->toPlainText();

@@ -311,7 +311,7 @@ void TFormcad::Setup()
     m_pointCount = 0;
     m_nestedInput = 0;
     // 4
-    ui->decimale_tasto_butt->setText(QLocale().decimalPoint());
+    ui->decimale_tasto_butt->setText(QStringLiteral(".")); // the program writes numbers with the point
     // 5
     setSurfaceCursor(1);
     // 7

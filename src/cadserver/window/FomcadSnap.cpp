@@ -124,7 +124,7 @@ bool TFormcad::askDistance(const QString &caption, const QString &prompt, double
     const bool accepted = platform::dialogs::inputBox(this, caption.isEmpty() ? label : caption, label, text);
     if (accepted) {
         double v = 0;
-        if (foundation::TryTextToFloat(text.trimmed().replace(QLocale().decimalPoint(), QStringLiteral(".")), v) && v >= -1e10
+        if (foundation::TryTextToFloat(text.trimmed().replace(foundation::UserDecimalPoint(), QStringLiteral(".")), v) && v >= -1e10
             && v <= 1e10)
             value = v;
     }
@@ -142,7 +142,7 @@ void TFormcad::SceltaSnapZChange()
         if (platform::dialogs::inputBox(this, TranslateText(QStringLiteral("Elevazione")) + QStringLiteral(" Z ="),
                                         TranslateText(QStringLiteral("Elevazione")) + QStringLiteral(" Z ="), text)) {
             double v = 0;
-            if (foundation::TryTextToFloat(text.trimmed().replace(QLocale().decimalPoint(), QStringLiteral(".")), v) && v >= -1e10 && v <= 1e10)
+            if (foundation::TryTextToFloat(text.trimmed().replace(foundation::UserDecimalPoint(), QStringLiteral(".")), v) && v >= -1e10 && v <= 1e10)
                 m_engine->DefaultZ = v;
         }
     } else if (z == QLatin1String("3D")) {

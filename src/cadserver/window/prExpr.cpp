@@ -3,8 +3,8 @@
 // so their length never turns into stack depth; real nesting is capped.
 #include "cadserver/window/prExpr.h"
 
-#include <QLocale>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -1145,8 +1145,12 @@ private:
                 raise(QStringLiteral("'%1' non è un valore intero valido").arg(text));
             return std::make_unique<TIntegerLiteral>(static_cast<int32_t>(v));
         }
+        // Read with the point whatever the C library's locale: beyond a double's range the
+        // value is infinite (refused below) or, for a tiny one, zero.
         const QByteArray latin = text.toLatin1();
-        const double v = std::strtod(latin.constData(), nullptr);
+        double v = 0.0;
+        if (std::from_chars(latin.constData(), latin.constData() + latin.size(), v).ec == std::errc::result_out_of_range)
+            v = latin.contains("e-") || latin.contains("E-") ? 0.0 : HUGE_VAL;
         return std::make_unique<TFloatLiteral>(checkedReal(v));
     }
 
@@ -1227,14 +1231,14 @@ QString ExprFloatText(double value)
 {
     if (value == 0 || !std::isfinite(value))
         return QStringLiteral("0");
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    char buffer[64] = {};
+    std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value), std::chars_format::scientific, 14);
     // d.dddddddddddddde[+-]xx
     QString digits = QString::fromLatin1(buffer, 1) + QString::fromLatin1(buffer + 2, 14);
     const int exponent = std::atoi(buffer + 17);
     while (digits.size() > 1 && digits.endsWith(u'0'))
         digits.chop(1);
-    const QString point = QLocale().decimalPoint();
+    const QChar point = u'.'; // the program's numbers, whatever the locale
     QString out = value < 0 ? QStringLiteral("-") : QString();
     if (exponent >= 15 || exponent < -5) {
         out += digits.left(1);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -353,23 +354,26 @@ QString FloatToText2(double value) { return FloatToTextN(2, value); }
 QString FloatToText3(double value) { return FloatToTextN(3, value); }
 QString FloatToText5(double value) { return FloatToTextN(5, value); }
 
-namespace {
-
-// The decimal point of the default locale, asked of the locale again only when another one has
-// been made the default (listings format numbers by the million).
-const QString &defaultDecimalPoint()
+QLocale NumberLocale()
 {
-    thread_local QLocale asked = QLocale();
-    thread_local QString point = asked.decimalPoint();
-    const QLocale now;
-    if (!(now == asked)) {
-        asked = now;
-        point = now.decimalPoint();
-    }
-    return point;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    return c;
 }
 
-} // namespace
+void UseProgramNumbers()
+{
+    QLocale::setDefault(NumberLocale());
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+QLocale UserLocale()
+{
+    const QLocale current;
+    return current.language() == QLocale::C ? QLocale::system() : current;
+}
+
+QString UserDecimalPoint() { return UserLocale().decimalPoint(); }
 
 QString FormatFixed(int decimals, double value)
 {
@@ -379,13 +383,10 @@ QString FormatFixed(int decimals, double value)
         decimals = 18;
     if (!std::isfinite(value))
         return FloatToTextN(decimals, value);
-    const QString &point = defaultDecimalPoint();
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e10) {
         // More integer digits than the precision: scientific form, as the run-time did.
-        QString s = QString::fromLatin1(QByteArray::number(value, 'E', 9));
-        s.replace(u'.', point);
-        return s;
+        return QString::fromLatin1(QByteArray::number(value, 'E', 9));
     }
     // Rounded to 10 significant digits first; further decimals come out as zeros. That moves
     // the value by less than 1e-9 of it: unless the exact scaled value lies that close to a
@@ -405,10 +406,7 @@ QString FormatFixed(int decimals, double value)
             char text[32];
             // No "-0.00" for the user.
             const std::size_t n = writeUnits(text, units, decimals, value < 0.0 && units != 0);
-            QString s = QString::fromLatin1(text, static_cast<qsizetype>(n));
-            if (point != u".")
-                s.replace(u'.', point);
-            return s;
+            return QString::fromLatin1(text, static_cast<qsizetype>(n));
         }
     }
     std::array<char, 64> buf{};
@@ -418,8 +416,6 @@ QString FormatFixed(int decimals, double value)
     QString s = FloatToTextN(decimals, rounded);
     if (s.startsWith(u'-') && s.mid(1).count(u'0') + s.count(u'.') == s.size() - 1)
         s.remove(0, 1); // no "-0.00" for the user
-    if (point != u".")
-        s.replace(u'.', point);
     return s;
 }
 

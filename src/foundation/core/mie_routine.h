@@ -3,6 +3,7 @@
 
 #include "foundation/core/TOPOGTYPES.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -48,8 +49,28 @@ void AppendFixedText(std::string &out, double value, int decimals);
 QString FloatToText2(double value);
 QString FloatToText3(double value);
 QString FloatToText5(double value);
-// Fixed-point text for the user: at most 10 significant digits, the locale's separator.
+// Fixed-point text for the user: at most 10 significant digits, "." whatever the locale.
 QString FormatFixed(int decimals, double value);
+
+// --- the program's numbers and the user's ---------------------------------------------------
+// Every number the program shows, prints or writes has a point before its decimals and no
+// thousands separator, whatever the desktop's language: a point prompt of the CAD window takes
+// "," between coordinates, and measures, listings and files are read back by the program, by
+// the sibling programs and on other machines. The number texts above never ask a locale;
+// NumberLocale() is that form for code that formats through Qt.
+QLocale NumberLocale();
+// Called once at the program's start, after the application object: makes NumberLocale() Qt's
+// default locale, so that every QLocale(), "%L1", spin box, validator and item view of the
+// program writes numbers with the point, and puts the C library's numeric conventions (printf,
+// strtod), which the application object took from the desktop, back to "C". The desktop's
+// locale stays QLocale::system(): Qt's own dialogs are translated by language, not by the
+// default locale, and dates and month names are the user's (UserLocale()).
+void UseProgramNumbers();
+// The user's locale, for month names and for the decimal separator accepted besides '.' in what
+// the user types: Qt's default locale when a client made it a language, the desktop's once the
+// program made its own numbers the default.
+QLocale UserLocale();
+QString UserDecimalPoint();
 // "." separator, leading blanks allowed; 0 unless the whole text converts to a finite value.
 double TextToFloat(const QString &text);
 // The number a stored cell holds: 0 when it is blank, NaN when a text is there that is no

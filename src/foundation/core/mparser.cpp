@@ -73,7 +73,7 @@ bool TmParser::FieldFloat(int index, double &value) const
     value = 0.0;
     QString text = FieldText(index);
     // Files typed by hand carry the user's decimal separator; '.' reads in every locale.
-    const QString decimal = QLocale().decimalPoint();
+    const QString decimal = UserDecimalPoint();
     if (!decimal.isEmpty() && decimal != QStringLiteral("."))
         text.replace(decimal, QStringLiteral("."));
     double v = 0.0;

@@ -258,8 +258,10 @@ bool TVolumesComputation::stretch(int n, const TVolumeSection &s1, const TVolume
         if (hasItems(items) && items.size() > 7) {
             T_Quant_voce_capitolato &i6 = items[6];
             T_Quant_voce_capitolato &i7 = items[7];
-            r.listing << tx("VOLUME Scavo  bonifica") + QStringLiteral(" = ") + i6.formula + QStringLiteral("=")
-                    + FloatToText3(i6.quantity) + QStringLiteral(" mc.");
+            // One "=" before the value when there is no formula to show.
+            r.listing << tx("VOLUME Scavo  bonifica") + QStringLiteral(" = ")
+                    + (i6.formula.isEmpty() ? QString() : i6.formula + QStringLiteral("=")) + FloatToText3(i6.quantity)
+                    + QStringLiteral(" mc.");
             B += i6.quantity;
             C += i6.quantity;
             i6.quantity = C - C0;
@@ -339,8 +341,12 @@ bool TVolumesComputation::earthwork(TlistSezione &p1, TlistSezione &p2, double L
         F += fill;
         // The lines are put together in one allocation each: there are four per elementary area.
         r.listing << m_areaHead;
-        const QString left = QString(t1 % u" = " % FloatToText3(P) % u" mq.").leftJustified(50, u' ');
-        const QString right = QString(t2 % u" = " % FloatToText3(Q) % u" mq.").leftJustified(40, u' ');
+        // An area below a square millimetre has no formula: its value alone, with no "=".
+        const auto areaText = [](const QString &formula, double area) {
+            return formula.isEmpty() ? QString(FloatToText3(area) % u" mq.") : QString(formula % u" = " % FloatToText3(area) % u" mq.");
+        };
+        const QString left = areaText(t1, P).leftJustified(50, u' ');
+        const QString right = areaText(t2, Q).leftJustified(40, u' ');
         if (W > 0.001)
             r.listing << QString(left % u"\t\t" % right % u"\t\t" % FloatToText3(W) % u" ml.");
         else

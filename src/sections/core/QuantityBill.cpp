@@ -389,6 +389,13 @@ bool WriteQuantityFamily(const TQuantitiesFile &quantities, const QString &axesF
     return true;
 }
 
+bool ClearQuantityFamily(const QString &axesFile, const QString &axisName, QString *error)
+{
+    TQuantitiesFile none;
+    none.SetProjectFile(axesFile);
+    return WriteQuantityFamily(none, axesFile, axisName, {}, {}, {}, error);
+}
+
 QString ShortDateToday()
 {
     return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);

@@ -123,6 +123,10 @@ bool WriteQuantityExports(const TQuantitiesFile &file, const QString &axesFile, 
 bool WriteQuantityFamily(const TQuantitiesFile &quantities, const QString &axesFile, const QString &axisName,
                          const QStringList &exportLines, const QStringList &importLines,
                          std::vector<std::pair<QString, QStringList>> alsoWrite, QString *error);
+// What a run that stopped leaves, as nothing of an earlier run may pass for its result: no
+// quantities file and both export files empty; the listing archive keeps its documents. False
+// with *error when a file cannot be written or removed.
+bool ClearQuantityFamily(const QString &axesFile, const QString &axisName, QString *error);
 // Today's date in the system's short format.
 QString ShortDateToday();
 

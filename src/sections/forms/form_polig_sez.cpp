@@ -1286,16 +1286,25 @@ void TFormPg_sez::Butt_calcVolClick()
     setEnabled(false);
     letMessagesThrough();
 
-    if (network) {
-        ComputeNetworkQuantities(dialog.CheckedStretches(), std::max(dialog.Lista_Strato_Iniziale()->currentIndex(), 0),
-                                 std::max(dialog.Lista_Strato_Finale()->currentIndex(), 0));
-        return;
-    }
-    if (!ComputeRoadVolumes(dialog.CheckedStretches()))
+    // The drawing's image beside the quantities, for a road and for a network axis alike, once
+    // the run has completed.
+    const bool completed = network ? ComputeNetworkQuantities(dialog.CheckedStretches(),
+                                                              std::max(dialog.Lista_Strato_Iniziale()->currentIndex(), 0),
+                                                              std::max(dialog.Lista_Strato_Finale()->currentIndex(), 0))
+                                   : ComputeRoadVolumes(dialog.CheckedStretches());
+    if (!completed)
         return;
     if (m_cad)
         CadCheck(m_cad, m_cad->ImmagineBmpDaSfondo(AxisImageFileName(m_axesFile, Axis().name), false),
                  QStringLiteral("ImmagineBmpDaSfondo"));
+}
+
+void TFormPg_sez::clearEarlierQuantities()
+{
+    // The quantities "Computi" shows, and the exports, of an earlier run would pass for this one's.
+    QString error;
+    if (!ClearQuantityFamily(m_axesFile, Axis().name, &error))
+        platform::dialogs::showError(this, error);
 }
 
 bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked)
@@ -1334,6 +1343,7 @@ bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked)
     const TVolumesResult result = sections::ComputeRoadVolumes(source, run);
     if (!result.completed) {
         platform::dialogs::showError(this, result.error);
+        clearEarlierQuantities();
         return false;
     }
     QString error;

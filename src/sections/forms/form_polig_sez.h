@@ -153,7 +153,8 @@ public:
     // --- earthwork volumes -------------------------------------------------------------------
     void Butt_calcVolClick();
     // The road computation over the stretches (one ticked state per stretch); the files are
-    // replaced together when it completes. False after the message when it stopped.
+    // replaced together when it completes. False after the message when it stopped; the
+    // quantities file is then removed and the exports emptied.
     bool ComputeRoadVolumes(const std::vector<bool> &checked);
 
     // --- footprint, outline and 3D model ------------------------------------------------------
@@ -175,7 +176,8 @@ public:
     // --- trench quantities of a network axis (form_polig_sez_trench.cpp) ----------------------
     // The bill of the trench templates over the stretches (one ticked state per stretch) and the
     // manholes of every section, between the two chosen layers; the files are replaced only when
-    // no section failed. False when nothing was written.
+    // no section failed, and a run that stopped leaves no quantities file and empty exports.
+    // False when the run did not complete.
     bool ComputeNetworkQuantities(const std::vector<bool> &checked, int initialLayer, int finalLayer);
     // Network axis only: road template families of the sections become trench ones.
     void ConvertTemplateFamily();
@@ -195,6 +197,8 @@ private:
     void FormClose();
     void FormActivate();
     bool FormCloseQuery();
+    // After a volumes run that stopped: no quantities file, empty exports (ClearQuantityFamily).
+    void clearEarlierQuantities();
 
     void refreshGrid();
     void refreshRow(int n);

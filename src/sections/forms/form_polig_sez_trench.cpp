@@ -58,9 +58,10 @@ bool TFormPg_sez::ComputeNetworkQuantities(const std::vector<bool> &checked, int
     const TNetworkResult result = sections::ComputeNetworkQuantities(*templates, run);
     for (const QString &error : result.errors)
         platform::dialogs::showError(this, error);
-    // A run that stopped leaves the quantities and their exports as they were.
-    if (!result.completed)
+    if (!result.completed) {
+        clearEarlierQuantities();
         return false;
+    }
     QString error;
     if (!WriteNetworkFiles(result.quantities, m_axesFile, Axis().name, ShortDateToday(), &error)) {
         platform::dialogs::showError(this, error);

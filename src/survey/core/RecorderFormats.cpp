@@ -30,7 +30,7 @@ public:
     explicit Fields(QChar separator) : m_separator(separator)
     {
         // Files typed by hand carry the user's decimal separator; '.' reads in every locale.
-        const QString decimal = QLocale().decimalPoint();
+        const QString decimal = foundation::UserDecimalPoint();
         if (!decimal.isEmpty() && decimal != QStringLiteral("."))
             m_decimal = decimal;
     }

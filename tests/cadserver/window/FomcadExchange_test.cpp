@@ -6,6 +6,7 @@
 #include "cadserver/window/cadwindow_fixture.h"
 #include "cadserver/window/TorsionShear.h"
 #include "drawing/core/Cadtypes.h"
+#include "support/core/testsupport.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QApplication>
@@ -130,7 +131,8 @@ protected:
 
 TEST_F(CadSections, InertiaByVerticesGivesTheLargerMomentAndItsAxisWithTheReport)
 {
-    TCLocale c;
+    // On an Italian desktop too, the report's numbers have the point.
+    testsupport::ItalianDesktop italian;
     typeLine(QStringLiteral("INERZIE"));
     EXPECT_TRUE(printed(QStringLiteral("<V- vertici> / S- seleziona polilinea:")));
     typeKey('v');

@@ -8,6 +8,7 @@
 #include "cadserver/window/cadwindow_fixture.h"
 #include "cadserver/window/Hint_MESSaggi.h"
 #include "drawing/core/Cadtypes.h"
+#include "support/core/testsupport.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QApplication>
@@ -223,16 +224,33 @@ TEST_F(CadMeasure, PrintsDistancesAreasAndExpressionsByteForByte)
     EXPECT_EQ(shown(), QStringLiteral("Valore=2.50   Command:"));
 }
 
-TEST_F(CadMeasure, WritesNumbersWithTheLocaleDecimalComma)
+TEST_F(CadMeasure, WritesNumbersWithThePointOnAnItalianDesktop)
 {
-    TLocaleGuard italian(QLocale(QLocale::Italian, QLocale::Italy));
-    measure("DIST", {{0, 0, 0}, {3, 4, 12}});
-    EXPECT_EQ(shown(), QStringLiteral("Distanza  = 13,00  Command:"));
+    testsupport::ItalianDesktop italian;
+    TFormulaSettingsGuard settings;
+    // Results and formulas on the command line: a point, never the desktop's comma, which a point
+    // prompt would take between coordinates.
+    typeLine(QStringLiteral("=2*3+sqrt(16)"));
+    EXPECT_EQ(shown(), QStringLiteral("Valore=10.00   Command:"));
+    typeLine(QStringLiteral("=2.5*2+1E-1"));
+    EXPECT_EQ(shown(), QStringLiteral("Valore=5.10   Command:"));
+    measure("DIST", {{0, 0, 0}, {30, 40, 0}});
+    EXPECT_EQ(shown(), QStringLiteral("Distanza  = 50.00  Command:"));
+    measure("AREA", {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}, true);
+    EXPECT_EQ(shown(), QStringLiteral("Area = 800.00  Command:"));
     toggle("formula_on_off_butt");
     measure("AREA", {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, true);
-    EXPECT_EQ(shown(), QStringLiteral("Area = (4,0000*1,5000)=6,00  Command:"));
-    typeLine(QStringLiteral("=7/2"));
-    EXPECT_EQ(shown(), QStringLiteral("Valore=3,50   Command:"));
+    EXPECT_EQ(shown(), QStringLiteral("Area = (4.0000*1.5000)=6.00  Command:"));
+    // The key pad's decimal key types the point too.
+    EXPECT_EQ(button("decimale_tasto_butt")->text(), QStringLiteral("."));
+    // What the measuring dialog types into the client's window.
+    auto &receiver = *new TRecordingEdit;
+    receiver.setParent(form.get());
+    receiver.show();
+    form->SetMainReceiver(platform::winmsg::handleOf(&receiver));
+    SetFormulaLineBreak(QString());
+    measure("DIST", {{0, 0, 0}, {1.5, 2, 0}});
+    EXPECT_EQ(receiver.text(), QStringLiteral("(2.5000)"));
 }
 
 TEST_F(CadMeasure, WritesCirclesAndArcsWithPiAsTheirDecimalsAsk)

@@ -2,6 +2,7 @@
 // checked against a table of expected results, against an independent Python evaluator and, for
 // the integer operators, the rounding and the number texts, against Free Pascal.
 #include "cadserver/window/prExpr.h"
+#include "support/core/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,15 +259,14 @@ TEST(ParseExpression, AgreesWithAnIndependentEvaluatorOnEveryCase)
     QLocale::setDefault(saved);
 }
 
-TEST(ParseExpression, WritesRealsWithTheLocaleDecimalSeparator)
+TEST(ParseExpression, ReadsAndWritesRealsWithThePointOnAnItalianDesktop)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    EXPECT_EQ(ParseExpression(QStringLiteral("7/2"))->AsText(), QStringLiteral("3,5"));
-    EXPECT_EQ(ParseExpression(QStringLiteral("2.5e-7"))->AsText(), QStringLiteral("2,5E-7"));
-    // Reals are typed with a point whatever the locale.
+    testsupport::ItalianDesktop italian;
+    EXPECT_EQ(ParseExpression(QStringLiteral("7/2"))->AsText(), QStringLiteral("3.5"));
+    EXPECT_EQ(ParseExpression(QStringLiteral("2.5e-7"))->AsText(), QStringLiteral("2.5E-7"));
     EXPECT_EQ(ParseExpression(QStringLiteral("1.25*2"))->AsReal(), 2.5);
-    QLocale::setDefault(saved);
+    EXPECT_EQ(ParseExpression(QStringLiteral("0.1+1e-400"))->AsReal(), 0.1);
+    EXPECT_THROW(ParseExpression(QStringLiteral("1e400")), EExpression);
 }
 
 TEST(ParseExpression, ReadsAndFreesAFlatChainOfAHundredThousandTerms)

@@ -357,8 +357,8 @@ TEST(TlistSezione, DensifyCurvesLaysPointsAlongTheCurve)
 
 TEST(TlistSezione, TrapezoidAreaAndItsFormula)
 {
-    const QString sep = QLocale().decimalPoint();
-    auto text = [&](const char *t) { return QString::fromLatin1(t).replace(u'.', sep); };
+    // The formulas are written with the point whatever the locale.
+    auto text = [&](const char *t) { return QString::fromLatin1(t); };
     TlistSezione list;
     fill(list, {pt(0, 1), pt(10, 2), pt(20, -3), pt(30, -5), pt(30.0001, 5)});
     QString formula = "stale";

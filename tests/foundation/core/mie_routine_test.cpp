@@ -204,12 +204,41 @@ TEST(NumberText, IntegerReaderCases)
     }
 }
 
-TEST(NumberText, FormatFixedUsesTheLocaleSeparator)
+TEST(NumberText, FormatFixedWritesThePointWhateverTheLocale)
 {
-    const QString expected = QStringLiteral("3") + QLocale().decimalPoint() + QStringLiteral("14");
-    EXPECT_EQ(FormatFixed(2, 3.14159), expected);
+    testsupport::ItalianDesktop italian;
+    EXPECT_EQ(FormatFixed(2, 3.14159), "3.14");
+    EXPECT_EQ(FormatFixed(2, 10.0), "10.00");
+    EXPECT_EQ(FormatFixed(3, -0.2641), "-0.264");
     // Ten significant digits at most: the rest comes out as zeros.
-    EXPECT_EQ(FormatFixed(12, 3.14159265358979).remove(QLocale().decimalPoint()), "3141592654000");
+    EXPECT_EQ(FormatFixed(12, 3.14159265358979), "3.141592654000");
+    EXPECT_EQ(FormatFixed(2, 2.5e12), "2.500000000E+12");
+    // Near a half unit, where the general conversion decides.
+    EXPECT_EQ(FormatFixed(2, 0.125), "0.13");
+}
+
+TEST(NumberText, TheProgramsNumbersReplaceTheDesktopsAtItsStart)
+{
+    testsupport::ItalianDesktop italian;
+    const QString month = QLocale().monthName(12);
+    {
+        testsupport::ItalianDesktop back; // what the start changes comes back after the test
+        UseProgramNumbers();
+        // Qt's default locale and the C library write and read the point...
+        EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), "1234.50");
+        EXPECT_EQ(QStringLiteral("%L1").arg(10.0, 0, 'f', 2), "10.00");
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", 10.0);
+        EXPECT_STREQ(text, "10.00");
+        EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+        // ... while month names stay the user's, and what the user types may carry the
+        // desktop's separator.
+        EXPECT_EQ(UserLocale().monthName(12), QLocale::system().monthName(12));
+        EXPECT_EQ(UserDecimalPoint(), QLocale::system().decimalPoint());
+    }
+    // A client that made Qt's default its user's language keeps it for names and typing.
+    EXPECT_EQ(UserLocale().monthName(12), month);
+    EXPECT_EQ(UserDecimalPoint(), ",");
 }
 
 namespace {
@@ -275,7 +304,6 @@ TEST(NumberText, FixedTextAgreesWithTheExactDecimalExpansion)
         values.push_back(sign * half * (1.0 + (unit(random) - 0.5) * 4e-11));
         values.push_back(sign * std::pow(10.0, unit(random) * 20.0 - 6.0) * (1.0 + unit(random)));
     }
-    const QString point = QLocale().decimalPoint();
     int failures = 0;
     for (const double v : values) {
         const std::string exact = exactExpansion(v);
@@ -292,13 +320,12 @@ TEST(NumberText, FixedTextAgreesWithTheExactDecimalExpansion)
                 ADD_FAILURE() << std::hexfloat << v << " to " << decimals << ": " << got.toStdString() << " / " << appended
                               << ", exact " << expected.toStdString();
             }
-            // The user's form: ten significant digits first, no "-" on a zero, the locale's point.
+            // The user's form: ten significant digits first, no "-" on a zero, the point in every locale.
             if (std::fabs(v) >= 1e10)
                 continue;
             QString user = QString::fromStdString(exactRounded(exactTen, decimals));
             if (user.startsWith(u'-') && user.count(u'0') + user.count(u'.') == user.size() - 1)
                 user.remove(0, 1);
-            user.replace(u'.', point);
             if (FormatFixed(decimals, v) != user) {
                 ++failures;
                 ADD_FAILURE() << std::hexfloat << v << " shown with " << decimals << ": " << FormatFixed(decimals, v).toStdString()

@@ -137,7 +137,8 @@ TEST(TmParser, FieldFloatTakesPointOrTheLocaleSeparator)
         EXPECT_EQ(v, 1.5);
         EXPECT_FALSE(p.FieldFloat(2, v));
     }
-    DefaultLocale c(QLocale::c());
+    // A user whose separator is the point.
+    DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_FALSE(p.FieldFloat(0, v));
 }
 

@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace volumestest {
@@ -193,12 +192,6 @@ TQuantityItems itemsWith(std::initializer_list<std::tuple<int, double, const cha
     return items;
 }
 
-// The area formulas of the listing write the decimal point of the user's locale.
-QString localeFormula(QString formula)
-{
-    return formula.replace(u'.', QLocale().decimalPoint());
-}
-
 TEST(EarthworkVolumes, AgreesWithTheReferenceOnALongAxis)
 {
     const QJsonObject fx = loadFixture();
@@ -362,6 +355,26 @@ TEST(EarthworkVolumes, ItemsSixAndSevenTakeTheStretchEarthwork)
     EXPECT_TRUE(r.quantities.SectionLines(QStringLiteral("Scavo1")).isEmpty());
 }
 
+TEST(EarthworkVolumes, ListingLinesWithoutAFormulaHaveOneEqualsSign)
+{
+    // Section A has no area where B has one; item 6 (ground improvement) is nothing at either end.
+    TGivenSections s;
+    const TQuantityItems items = itemsWith({{1, 1.0, "1.00"}});
+    s.sections = {{QStringLiteral("A"), 0.0, {{0, 0}, {4, 0}}, items, {}}, {QStringLiteral("B"), 10.0, {{0, 1}, {4, 1}}, items, {}}};
+    TVolumesRun run;
+    run.axisKind = 1;
+    const TVolumesResult r = ComputeRoadVolumes(s, run);
+    ASSERT_TRUE(r.completed);
+    EXPECT_TRUE(r.listing.contains(QStringLiteral("0.000 mq.").leftJustified(50) + QStringLiteral("\t\t")
+                                   + QStringLiteral("4.000*(1.000+1.000)/2 = 4.000 mq.").leftJustified(40)))
+        << r.listing.join(u'\n').toStdString();
+    EXPECT_TRUE(r.listing.contains(QStringLiteral("VOLUME Scavo  bonifica = 0.000 mc.")));
+    for (const QString &line : r.listing) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral(" = "))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("= ="))) << line.toStdString();
+    }
+}
+
 TEST(EarthworkVolumes, ListingLineForLine)
 {
     TGivenSections s;
@@ -384,8 +397,8 @@ TEST(EarthworkVolumes, ListingLineForLine)
         QStringLiteral(" "),
         QStringLiteral("VOLUME TRA LA SEZIONE : S1 Prog. 10.000 ml. e la sezione : S2 Prog. 30.000 ml."),
         QStringLiteral("Area elem.(mq)\t\t\t\tArea elem.(mq)\t\t\t\tPunto di passaggio"),
-        (localeFormula(QStringLiteral("4.000*(1.000+1.000)/2")) + QStringLiteral(" = 4.000 mq.")).leftJustified(50)
-            + QStringLiteral("\t\t") + (localeFormula(QStringLiteral("4.000*(-1.000-1.000)/2")) + QStringLiteral(" = -4.000 mq.")).leftJustified(40)
+        QStringLiteral("4.000*(1.000+1.000)/2 = 4.000 mq.").leftJustified(50)
+            + QStringLiteral("\t\t") + QStringLiteral("4.000*(-1.000-1.000)/2 = -4.000 mq.").leftJustified(40)
             + QStringLiteral("\t\t10.000 ml."),
         QStringLiteral("Area\u00b5 Sc.(mq)\t\tDist (m.).\tScavo (mc).\t\tArea\u00b5 Rip.(mq)\t\tDist (m.).\tRiporto (mc)."),
         QStringLiteral("2.000\t\t10.000\t20.000\t\t-2.000\t\t10.000\t20.000"),

@@ -284,20 +284,27 @@ TEST(NetworkQuantitiesCommand, TrenchItemsOfTheTickedStretchesAndEveryManhole)
                                                 " A x B x Hs =1.00 x  1.00 x 2.90> ( 1 ) \r\n\r\n")));
     EXPECT_TRUE(f.text("Exp_c.txt").contains(QStringLiteral(". Pozzetto0001 1 1 ")));
     EXPECT_TRUE(f.text("PRJ##A.IMPORTLBK").contains(QStringLiteral(".|Pozzetto0001|1|1|")));
+    // The drawing's image beside them, as for a road axis.
+    ASSERT_EQ(f.cad.CountOf(QStringLiteral("ImmagineBmpDaSfondo")), 1);
+    EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("ImmagineBmpDaSfondo")).value(0).contains(QStringLiteral("PRJ##A.BMP")));
     EXPECT_TRUE(f.form.isEnabled());
 }
 
-TEST(NetworkQuantitiesCommand, ASectionThatCannotBeComputedLeavesTheFilesAsTheyWere)
+TEST(NetworkQuantitiesCommand, ASectionThatCannotBeComputedLeavesNoQuantitiesOfAnEarlierRun)
 {
     // Section 3's project 0.5 m under the ground: no room for the trench's layers.
     TNetworkFixture f(101.5);
     testsupport::writeBytes(f.file("PRJ.COMPUTI"), "[Old]\r\nQUANTITA=\r\nkept\r\n\r\n");
+    testsupport::writeBytes(f.file("Exp_c.txt"), "kept\r\n");
     const QString message = QStringLiteral("Sez : S3 Scavo insufficiente, controllare le quote progetto\r\nIMPOSSIBILE CONTINUARE");
     f.compute(0, 2);
     ASSERT_TRUE(f.dialogs.allUsed());
     EXPECT_EQ(f.dialogs.messages(), (QStringList{message, message}));
-    EXPECT_EQ(f.written(), QStringList{QStringLiteral("PRJ.COMPUTI")});
-    EXPECT_EQ(f.text("PRJ.COMPUTI"), QStringLiteral("[Old]\r\nQUANTITA=\r\nkept\r\n\r\n"));
+    // Nothing of the earlier run passes for this one's: no quantities, empty exports, no image.
+    EXPECT_EQ(f.written(), (QStringList{QStringLiteral("Exp_c.txt"), QStringLiteral("PRJ##A.IMPORTLBK")}));
+    EXPECT_TRUE(f.text("Exp_c.txt").isEmpty());
+    EXPECT_TRUE(f.text("PRJ##A.IMPORTLBK").isEmpty());
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("ImmagineBmpDaSfondo")), 0);
     EXPECT_TRUE(f.form.isEnabled());
 }
 

@@ -141,6 +141,30 @@ TEST(VolumesCommand, StretchesChosenInTheDialogAreComputedAndTheFilesWritten)
     EXPECT_TRUE(f.cad.Calls.last().startsWith(QStringLiteral("set_mostra_nascondi_cursore_w")));
 }
 
+TEST(VolumesCommand, ARunThatStopsLeavesNoQuantitiesOfAnEarlierRun)
+{
+    TVolumesFixture f;
+    // The files of an earlier run; the second layer pair now names a layer the project lacks.
+    testsupport::writeBytes(f.file("PRJ.COMPUTI"), "[Old]\r\nQUANTITA=\r\nkept\r\n\r\n");
+    testsupport::writeBytes(f.file("Exp_c.txt"), "kept\r\n");
+    testsupport::writeBytes(f.file("PRJ.STM"), "[OLD]\r\nNUM@=1\r\nRIGA@1=kept\r\n");
+    testsupport::writeBytes(f.file("PRJ.TOP"), "[STRATI]\r\nNUM@=2\r\nSTRATO@1=TERRENO\r\nSTRATO@2=PROGETTO\r\n"
+                                               "[AREASEZIONI]\r\nNUM@=2\r\nRAFF_CAMPO11=A\r\nRAFF_CAMPO21=0\r\nRAFF_CAMPO31=1\r\n"
+                                               "RAFF_CAMPO12=Sterro\r\nRAFF_CAMPO22=0\r\nRAFF_CAMPO32=5\r\n");
+    f.form.ChooseAxis(alignment::TAxisRecord{0, 7, QStringLiteral("A.1"), 1});
+    f.form.show();
+    f.dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Applica")); });
+    f.dialogs.expectMessage();
+    FormDriver(&f.form).click(QStringLiteral("Butt_calcVol"));
+    ASSERT_TRUE(f.dialogs.allUsed());
+    EXPECT_EQ(f.dialogs.messages().value(0), QStringLiteral("La coppia di strati \"Sterro\" nomina uno strato inesistente"));
+    EXPECT_EQ(f.written(), (QStringList{QStringLiteral("Exp_c.txt"), QStringLiteral("PRJ##A.IMPORTLBK"), QStringLiteral("PRJ.STM")}));
+    EXPECT_TRUE(testsupport::readBytes(f.file("Exp_c.txt")).isEmpty());
+    EXPECT_EQ(testsupport::readBytes(f.file("PRJ.STM")), QByteArray("[OLD]\r\nNUM@=1\r\nRIGA@1=kept\r\n")) << "listings kept";
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("ImmagineBmpDaSfondo")), 0);
+    EXPECT_TRUE(f.form.isEnabled());
+}
+
 TEST(VolumesCommand, RefusalsWriteNothing)
 {
     // A trench axis without a trench templates window: nothing is computed or written.

@@ -77,15 +77,19 @@ TEST(TRtfMainForm, CalcolaReplacesTheSelectionWithItsValue)
     TRtfMainForm window;
     FormDriver form(&window);
     const QString dp = QLocale().decimalPoint();
-    // "x" multiplies and the locale's separator is the decimal point (12,5x3 under it_IT).
+    // "x" multiplies and the locale's separator is a decimal point too (12,5x3 under it_IT); the
+    // value is written with the point whatever the locale.
     typeAndSelectAll(form, QStringLiteral("12") + dp + QStringLiteral("5x3"));
     form.pressKey(Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("12") + dp + QStringLiteral("5x3 = 37") + dp + QStringLiteral("500 "));
+    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("12") + dp + QStringLiteral("5x3 = 37.500 "));
+    typeAndSelectAll(form, QStringLiteral("1.5x3"));
+    form.pressKey(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("1.5x3 = 4.500 "));
 
     // Blanks, line ends and "=" are dropped from the selection; brackets and powers stay.
     typeAndSelectAll(form, QStringLiteral("(1 + 2)^2"));
     form.pressKey(Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("(1+2)^2 = 9") + dp + QStringLiteral("000 "));
+    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("(1+2)^2 = 9.000 "));
 
     // Nothing but blanks: nothing happens.
     typeAndSelectAll(form, QStringLiteral("   "));

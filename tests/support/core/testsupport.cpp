@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <csignal>
 #include <grp.h>
 #include <sys/mount.h>
@@ -164,6 +165,19 @@ SmallDisk::~SmallDisk()
 {
     if (m_mounted)
         umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+}
+
+ItalianDesktop::ItalianDesktop() : m_savedNumeric(std::setlocale(LC_NUMERIC, nullptr))
+{
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8"))
+        std::setlocale(LC_NUMERIC, "it_IT.utf8");
+}
+
+ItalianDesktop::~ItalianDesktop()
+{
+    std::setlocale(LC_NUMERIC, m_savedNumeric.constData());
+    QLocale::setDefault(m_saved);
 }
 
 } // namespace testsupport

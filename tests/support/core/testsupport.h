@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -81,6 +82,22 @@ private:
     QByteArray m_name;
     QByteArray m_saved;
     bool m_wasSet;
+};
+
+// An Italian desktop for the scope: Qt's default locale Italian (Italy) and the C library's
+// numeric conventions it_IT (when that locale is installed), as the application object leaves
+// them under LANG=it_IT.UTF-8; both come back when the scope ends.
+class ItalianDesktop
+{
+public:
+    ItalianDesktop();
+    ~ItalianDesktop();
+    ItalianDesktop(const ItalianDesktop &) = delete;
+    ItalianDesktop &operator=(const ItalianDesktop &) = delete;
+
+private:
+    QLocale m_saved;
+    QByteArray m_savedNumeric;
 };
 
 // How a forked child is limited: the size of any file it writes (writes past it fail with
