@@ -61,6 +61,7 @@ private:
     void FileSave();
     void FileSaveAs();
     void FilePrint();
+    QString PrintJobTitle() const;
     void FileExit();
     void EditUndo();
     void Selezionatutto1Click();
