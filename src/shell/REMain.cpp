@@ -269,8 +269,22 @@ void TRtfMainForm::FilePrint()
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (platform::dialogs::execDialog(dialog) != QDialog::Accepted)
         return;
-    printer.setDocName(m_fileName);
+    printer.setDocName(PrintJobTitle());
     ui->Editor->document()->print(&printer);
+}
+
+// A print job is titled after the file shown, or, for a listing the program put into the
+// window, after its first line (the listing's heading): a queue that writes each job to a file
+// named after it (a PDF queue) keeps every listing.
+QString TRtfMainForm::PrintJobTitle() const
+{
+    if (m_fileName != kUntitled && !m_fileName.isEmpty())
+        return QFileInfo(m_fileName).fileName();
+    const QStringList lines = ui->Editor->toPlainText().split(u'\n');
+    for (const QString &line : lines)
+        if (const QString heading = line.simplified(); !heading.isEmpty())
+            return heading.left(80);
+    return kUntitled;
 }
 
 void TRtfMainForm::FileExit()

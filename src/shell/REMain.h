@@ -65,6 +65,7 @@ private:
     void FileSave();
     void FileSaveAs();
     void FilePrint();
+    QString PrintJobTitle() const;
     void FileExit();
     void EditUndo();
     void Selezionatutto1Click();

@@ -204,6 +204,8 @@ public:
     TModifiedFlag Modified;
     TMatrix3 ViewMatrix = drawing::IdentityMatrix3(); // world to view
     TSelectionSet Selection;
+    // The record the last pick hit itself (a member of the group it selected), -1 when it hit none.
+    int32_t PickedRecord = -1;
     int32_t BackgroundColour = 0;
     int32_t ForegroundColour = 0;
     double GridStep = 10;

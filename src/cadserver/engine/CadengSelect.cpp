@@ -152,6 +152,7 @@ void Tcadeng::DeviceToWorld(const QPoint &pixel, TRpoint &p, bool drawBox)
 
 void Tcadeng::PickEntities(TSelectionSet &list, bool compositeOnly, double x, double y)
 {
+    PickedRecord = -1;
     if (!DrawingOpen || !Entities || list.empty())
         return;
     TRpoint mn, mx;
@@ -228,6 +229,7 @@ void Tcadeng::PickEntities(TSelectionSet &list, bool compositeOnly, double x, do
             state.step(*r, i);
         }
     }
+    PickedRecord = hit;
     if (hit < 0)
         return;
     int32_t first = hit, last = hit;

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QComboBox>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace kelvast {
@@ -526,7 +527,8 @@ void TDialogo_misura::PolylineArea(const std::vector<int32_t> &records)
     if (n < 2 || foundation::Distance3D(chain[1], chain[static_cast<size_t>(n)]) > 1e-6) {
         platform::dialogs::messageBox(parentWidget(), TranslateText(QStringLiteral("La curva non definisce una superficie chiusa")),
                                       windowTitle(), platform::dialogs::Icon::Critical, platform::dialogs::Abort);
-        ResultText.clear();
+        // The reason is the result too: the line never shows an empty value.
+        ResultText = TranslateText(QStringLiteral("La curva non definisce una superficie chiusa"));
         m_textResult = true;
         return;
     }
@@ -583,6 +585,49 @@ void TDialogo_misura::PolylineArea(const std::vector<int32_t> &records)
     }
 }
 
+// The outline a pick inside a group hit: the run of lines and arcs of the selection, in its
+// order, that joins end to end through the record hit; the record alone when it is no line or
+// arc, nothing when the pick hit no record of the selection.
+std::vector<int32_t> TDialogo_misura::PickedOutline(const std::vector<int32_t> &selected, int32_t hit) const
+{
+    const auto at = std::find(selected.begin(), selected.end(), hit);
+    if (at == selected.end())
+        return {};
+    const auto ends = [this](int32_t index, TRpoint &a, TRpoint &b) {
+        const TEntityRecord *r = m_engine->Entities->RecordAt(index);
+        if (!r)
+            return false;
+        if (r->type() == drawing::etLine) {
+            a = r->p1(), b = r->p2();
+            return true;
+        }
+        if (r->type() == drawing::etShape && (r->flags() & drawing::kShapeArc) && !(r->flags() & drawing::kShapeCircle)) {
+            a = r->p1(), b = r->p3();
+            return true;
+        }
+        return false;
+    };
+    const auto joined = [&ends](int32_t i, int32_t j) {
+        TRpoint a1, b1, a2, b2;
+        if (!ends(i, a1, b1) || !ends(j, a2, b2))
+            return false;
+        for (const TRpoint &p : {a1, b1})
+            for (const TRpoint &q : {a2, b2})
+                if (foundation::Distance3D(p, q) <= 1e-6)
+                    return true;
+        return false;
+    };
+    TRpoint a, b;
+    if (!ends(hit, a, b))
+        return {hit};
+    auto first = at, last = at;
+    while (first != selected.begin() && joined(*(first - 1), *first))
+        --first;
+    while (last + 1 != selected.end() && joined(*last, *(last + 1)))
+        ++last;
+    return std::vector<int32_t>(first, last + 1);
+}
+
 void TDialogo_misura::FinishEntityMeasure()
 {
     ResultText.clear();
@@ -595,12 +640,27 @@ void TDialogo_misura::FinishEntityMeasure()
     selected.reserve(static_cast<size_t>(count));
     for (int32_t k = 1; k <= count; ++k)
         selected.push_back(m_engine->Selection[static_cast<size_t>(k)]);
+    // A pick inside a group that is no polyline (a DXF file inserted as one group, a block)
+    // selects the whole group: what is measured is what the pick hit, the closed outline it
+    // lies on or the entity itself.
+    std::vector<int32_t> outline;
+    if (const TEntityRecord *head = m_engine->Entities->RecordAt(selected.front());
+        head && head->type() == drawing::etGroupHead && head->groupName() != QLatin1String("POLILINEA"))
+        outline = PickedOutline(selected, m_engine->PickedRecord);
+    if (outline.size() == 1)
+        selected = outline;
     const TEntityRecord *first = m_engine->Entities->RecordAt(selected.front());
     const double scale = ResultScale;
     if (AreaMode)
         ResultScale = scale * scale;
     m_textResult = true;
-    if (first) {
+    if (outline.size() > 1) {
+        m_textResult = false;
+        if (AreaMode)
+            PolylineArea(outline);
+        else
+            PolylinePerimeter(outline);
+    } else if (first) {
         switch (first->type()) {
         case drawing::etLine:
             if (AreaMode) {
@@ -633,6 +693,13 @@ void TDialogo_misura::FinishEntityMeasure()
         default:
             break;
         }
+    }
+    // What cannot be measured says so: the result is never an empty value.
+    if (ResultText.isEmpty()) {
+        ResultText = TranslateText(AreaMode ? QStringLiteral("Area non definita per questo oggetto")
+                                            : QStringLiteral("Lunghezza non definita per questo oggetto"));
+        m_textResult = true;
+        m_value = 0;
     }
     m_engine->Selection[0] = 0;
     // The value text of the delivery is that of the area, so the squared scale stays.

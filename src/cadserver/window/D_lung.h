@@ -119,6 +119,7 @@ private:
     void ArcEntityLength(const drawing::TEntityRecord &record);
     void PolylinePerimeter(const std::vector<int32_t> &records);
     void PolylineArea(const std::vector<int32_t> &records);
+    std::vector<int32_t> PickedOutline(const std::vector<int32_t> &selected, int32_t hit) const;
     // The record of the arc or circle through the first three points.
     bool ThreePointRecord(bool circle, drawing::TEntityRecord &record) const;
     void AddHighlightPolygon(const std::vector<TRpoint> &points, int count);

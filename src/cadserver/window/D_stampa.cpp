@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -45,9 +46,16 @@ struct TDetachOnExit {
     ~TDetachOnExit() { engine.AttachCanvas(nullptr, 1, 1, 1, 1); }
 };
 
-QString printJobTitle()
+// A print job is titled after its drawing, so that a queue writing each job to a file named
+// after it (a PDF queue) keeps every print; a drawing without a name is told apart by the time
+// of its print.
+QString printJobTitle(const QString &drawingName)
 {
-    return TranslateText(QStringLiteral("Stampa di Plotra")) + QStringLiteral(" N.R.P. s.r.l.");
+    const QString name = drawingName.isEmpty()
+                             ? TranslateText(QStringLiteral("Disegno senza nome")) + u' ' +
+                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss.zzz"))
+                             : drawingName;
+    return name + QStringLiteral(" - ") + TranslateText(QStringLiteral("Stampa di Plotra")) + QStringLiteral(" N.R.P. s.r.l.");
 }
 
 } // namespace
@@ -116,7 +124,8 @@ bool PrintTestSheet(QString *failure)
     return true;
 }
 
-bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, double scale, bool printAtOnce, QString *failure)
+bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, double scale, bool printAtOnce, QString *failure,
+                        const QString &jobName)
 {
     if (!engine || !engine->DrawingOpen || !engine->Entities)
         return false;
@@ -127,6 +136,7 @@ bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, doubl
     auto dialog = std::make_unique<TDialogo_stampa>(nullptr);
     dialog->findChild<QCheckBox *>(QStringLiteral("CheckColore"))->setChecked(colour);
     dialog->findChild<QCheckBox *>(QStringLiteral("Checkpagine"))->setChecked(printAtOnce);
+    dialog->JobName = jobName;
     dialog->Init(*engine, true);
     dialog->findChild<QLineEdit *>(QStringLiteral("Edit_scala"))->setText(fixed(scale * 10, 5));
     dialog->SetTractorPaperLength();
@@ -210,7 +220,7 @@ void TDialogo_stampa::Init(Tcadeng &engine, bool modal)
     m_resumingFromCad = false;
     if (CadPrinter().printerState() == QPrinter::Active)
         CadPrinter().abort();
-    CadPrinter().setDocName(printJobTitle());
+    CadPrinter().setDocName(printJobTitle(JobName));
     m_printEngine = std::make_unique<Tcadeng>(nullptr, std::max(1, width()), std::max(1, height()), 0xFFFFFF, 0);
     m_source = &engine;
     m_pickDone = nullptr;
@@ -293,6 +303,15 @@ void TDialogo_stampa::Edit_scalaChange()
     if (!m_printEngine)
         return;
     double mm = 0;
+    if (!m_fittedScaleText.isEmpty() && ui->Edit_scala->text() == m_fittedScaleText && ui->UnitaDis->text() == QStringLiteral("1")) {
+        // The scale shown is the fit's: the drawing stays fitted to the page.
+        m_printEngine->PlotScale = 0;
+        RefreshPaperLabels();
+        ui->npag->setText(TranslateText(QStringLiteral("Numero pagine")) + QStringLiteral(" : ") + QString::number(PageCount()));
+        DrawPaperPreview();
+        return;
+    }
+    m_fittedScaleText.clear();
     if (!ReadDecimal(ui->Edit_scala->text(), mm) || mm < 0) {
         const QSignalBlocker a(ui->Edit_scala);
         ui->Edit_scala->setText(QStringLiteral("0.000"));
@@ -378,7 +397,7 @@ bool TDialogo_stampa::Print()
         return false;
     }
     QPrinter &printer = CadPrinter();
-    printer.setDocName(printJobTitle());
+    printer.setDocName(printJobTitle(JobName));
     QPainter painter;
     if (!painter.begin(&printer)) {
         fail(TranslateText(QStringLiteral("Impossibile avviare la stampa")));
@@ -437,12 +456,13 @@ void TDialogo_stampa::RenderPage(const QString &fileName, const TRpoint &centre,
     m_preview.fill(palette().color(QPalette::Window));
     Tcadeng &e = *m_printEngine;
     TRpoint o{0, 0, 0};
-    double dx = 0, dy = 0;
+    double dx = 0, dy = 0, fittedUnits = 0;
     {
         QPainter painter(&m_preview);
         TDetachOnExit detach{e};
         e.AttachCanvas(&painter, w, h, m.horzSizeMm * 10, m.vertSizeMm * 10);
         o = PreparePage();
+        fittedUnits = e.UnitsPerPixel;
         if (useCentre)
             CentreByMargins(centre);
         MarginOffset(dx, dy);
@@ -464,6 +484,21 @@ void TDialogo_stampa::RenderPage(const QString &fileName, const TRpoint &centre,
     }
     e.SetWorldMinAndOrigin(o);
     ui->box_preview->setPixmap(QPixmap::fromImage(m_preview));
+    if (e.PlotScale < kNoPlotScale && fittedUnits > 0)
+        ShowFittedScale(fittedUnits);
+}
+
+// A drawing fitted to the page is printed at the scale the fit comes to: the scale fields show
+// it (millimetres of paper per drawing unit, a logical unit being 0.1 mm) and the list says
+// that the drawing is fitted. The text shown is remembered, so that it is not taken for a scale
+// the user typed.
+void TDialogo_stampa::ShowFittedScale(double unitsPerLogical)
+{
+    const QSignalBlocker a(ui->Edit_scala), b(ui->UnitaDis), c(ui->ListaScale);
+    m_fittedScaleText = fixed(0.1 / unitsPerLogical, 5);
+    ui->Edit_scala->setText(m_fittedScaleText);
+    ui->UnitaDis->setText(QStringLiteral("1"));
+    ui->ListaScale->setCurrentIndex(1);
 }
 
 void TDialogo_stampa::DrawPaperPreview()
@@ -674,7 +709,8 @@ void TDialogo_stampa::FormShow()
 {
     if (ui->ListaScale->currentIndex() < 0 || ui->ListaUnitaMisura->currentIndex() < 0) {
         const QSignalBlocker a(ui->ListaScale), b(ui->ListaUnitaMisura);
-        ui->ListaScale->setCurrentIndex(0);
+        // The list shows the scale in force: a drawing without a plot scale is fitted to the page.
+        ui->ListaScale->setCurrentIndex(PlotScale() < kNoPlotScale ? 1 : 0);
         ui->ListaUnitaMisura->setCurrentIndex(0);
     }
     DrawPaperPreview();
@@ -740,12 +776,18 @@ void TDialogo_stampa::Butt_StampanteClick()
     if (onTop)
         setWindowFlag(Qt::WindowStaysOnTopHint, true), show();
     Edit_scalaChange();
+    // The page is drawn again on the paper now chosen.
+    ui->Butt_preview->click();
 }
 
 void TDialogo_stampa::CheckpagineClick()
 {
-    if (isVisible())
-        Edit_scalaChange();
+    if (!isVisible())
+        return;
+    Edit_scalaChange();
+    // Back to one page: its preview is drawn again.
+    if (!ui->Checkpagine->isChecked())
+        ui->Butt_preview->click();
 }
 
 void TDialogo_stampa::Butt_stampaFinestraClick()

@@ -40,8 +40,9 @@ TPaperMetrics CadPaperMetrics();
 // printAtOnce the drawing is printed over as many pages as it needs without showing anything;
 // otherwise the dialog is shown modally. False, with the reason in `failure`, when nothing was
 // printed that was asked for.
+// The print job is titled after `jobName` (the drawing's name).
 bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, double scale, bool printAtOnce,
-                        QString *failure = nullptr);
+                        QString *failure = nullptr, const QString &jobName = QString());
 // The calibration page: a 5 x 10 cm rectangle and its caption.
 bool PrintTestSheet(QString *failure = nullptr);
 
@@ -64,6 +65,8 @@ public:
     TAction OnExit;
     TPointRequest RequestCentre;
     TPointRequest RequestWindow;
+    // The name the print jobs are titled after (the drawing's); empty for a drawing without one.
+    QString JobName;
 
     // Tractor paper as long as the drawing needs at the scale (tiled prints only).
     void SetTractorPaperLength();
@@ -100,6 +103,7 @@ private:
     void CentreByMargins(const TRpoint &p);
     // The page on the printer's logical paper, drawn into the preview (and saved as a metafile
     // when fileName has more than one character).
+    void ShowFittedScale(double unitsPerLogical);
     void RenderPage(const QString &fileName, const TRpoint &centre, bool useCentre);
     void DrawPaperPreview();
     void DrawDrawingSpace();
@@ -134,6 +138,7 @@ private:
     bool m_savedPaper = false;
     QPageSize m_savedPaperSize;
     bool m_windowMode = false;
+    QString m_fittedScaleText; // the fit's scale as the scale field shows it, empty when a scale is set
     bool m_resumingFromCad = false;
     TRpoint m_spaceMin{0, 0, 0};
     TRpoint m_windowA{0, 0, 0}, m_windowB{0, 0, 0};

@@ -260,6 +260,7 @@ void TFormcad::bindHandlers()
     connectHandler(ui->buttTipoCoord, &QToolButton::clicked, this, &TFormcad::buttTipoCoordClick);
     connectHandler(m_coordMenu, &QMenu::triggered, this, &TFormcad::MenuCoordAssoluteClick);
     bindToolbars();
+    makeRibbonRowsScroll();
     bindViewControls();
     bindRasterControls();
     bindMenus();

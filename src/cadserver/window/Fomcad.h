@@ -401,6 +401,8 @@ public:
     // pages as it needs (direct) or through the modal print dialog; the calibration page. Both
     // answer false, with the reason, when nothing was printed.
     bool PrintDrawing(bool colour, int32_t rotation, bool direct, double scale, QString *failure = nullptr);
+    // The name of the drawing's file (without its folder); empty for a drawing never saved.
+    QString DrawingName() const;
     bool PrintTestPage(QString *failure = nullptr);
     // clipboard (FomcadClipboard.cpp): entities through the clipboard file, metafile copies of a
     // box or of the whole drawing (result 1 in every case), the surface as a picture (kind 1 JPEG,
@@ -505,7 +507,7 @@ public:
     void RefreshRubberBand();
     void DefaultKeyAction(int &key, int shift);
     void AcceptTypedPoint();
-    void refuseTypedText();
+    void refuseTypedText(const QString &reason = QString(), const QString &hint = QString());
     static int ParseTypedCoordinates(const QString &text, double defaultZ, QString &x, QString &y, QString &z);
     bool RequireSelection(const TAction &command);
     void StartSelectionStep();
@@ -663,6 +665,7 @@ private:
     void setupMenus();
     void bindHandlers();
     void bindToolbars();
+    void makeRibbonRowsScroll();
     void bindViewControls();
     void bindRasterControls();
     void bindMenus();
@@ -736,7 +739,6 @@ private:
     // The end of the two-number steps after a box (base-times-height rectangle, step grid).
     void askTwoNumbers(const QString &prompt, const std::function<void(double, double)> &build);
     // A distance asked in the number dialog; false when the user cancelled.
-    bool askDistance(const QString &caption, const QString &prompt, double &value);
     void setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor);
     void runCallbackMouseDown(Qt::MouseButton button, uint8_t shift);
     static int clientShift(uint8_t shift);
@@ -804,8 +806,10 @@ private:
     QPoint m_snapGuidePixel;
     int m_promptLength = 0;
     TDispatchResult m_lastDispatch = TDispatchResult::NoCommand;
+    bool m_optionEnterPending = false; // an option letter was taken at its key: its Enter is no entry
     QString m_lastNotAvailable;
     QString m_lastOpenedName;
+    QString m_drawingFile; // the file the drawing was opened from or saved to; empty for a new drawing
 
     TKeyAction m_keyAction, m_savedKeyAction, m_keyBeforeZoom;
     TPointAction m_pointAction, m_savedPointAction, m_moveAction;
@@ -832,6 +836,9 @@ private:
     TDialogo_misura *newSectionMeasure(const QString &label, platform::winmsg::THandle receiver);
     void startSectionInput(bool toClient);
     TDialogo_misura *newMeasure(const QString &label, double scale);
+    // The segments and bands a measure drew without storing them go with a redraw when it ends.
+    void clearMeasureMarks();
+    bool m_measureMarks = false;
     void startPointMeasure(const QString &title, const QStringList &prompts, int maxPoints, const QString &label, double scale,
                            void (TDialogo_misura::*finish)(), const TAction &repeat);
     // settings: the engine's message panel

@@ -246,6 +246,15 @@ void TFormcad::Edit_INPUTKeyDown(int &key, int shift)
     QLineEdit *edit = ui->Edit_INPUT->lineEdit();
     if (edit->cursorPosition() < m_promptLength)
         edit->setCursorPosition(m_promptLength);
+    // The Enter that follows an option letter taken at its key (ZOOM, then W) only closes the
+    // option: it neither ends the step the option started nor repeats the last command.
+    if (m_optionEnterPending) {
+        m_optionEnterPending = false;
+        if (key == 13 && edit->text().mid(m_promptLength).trimmed().isEmpty()) {
+            key = 0;
+            return;
+        }
+    }
     if (key == 27) {
         AbortCommand();
         key = 0;

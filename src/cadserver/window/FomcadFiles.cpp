@@ -133,6 +133,7 @@ void TFormcad::NewDrawing(const QString &prototype)
         OpenDrawing(prototype, prototype);
     else
         m_engine->ResetToNewDrawing();
+    m_drawingFile.clear();
     fillLayerList();
     updateSurface(QRect());
 }
@@ -166,6 +167,7 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
     ResetSnapModes();
     // What was just read is on file: nothing of the user's is in the drawing yet.
     m_engine->Modified.ClearUserWork();
+    m_drawingFile = file;
     m_backgroundColour = m_engine->BackgroundColour;
     m_xorColour = ~m_backgroundColour;
     ui->HintCoordinate->setStyleSheet(drawing::CadDisplaySettings().cfg_ColoreSfondo <= 10
@@ -219,6 +221,7 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
     planView();
     // Saved under any format: the user's work is on file.
     m_engine->Modified.ClearUserWork();
+    m_drawingFile = path;
     if (visible)
         PrintCommandPrompt();
     updateSurface(QRect());
@@ -270,6 +273,7 @@ void TFormcad::NuovoButtClick(bool fromControl)
     setWindowTitle(kTitle);
     m_engine->ClearDxfFileList();
     m_engine->NewDrawing();
+    m_drawingFile.clear();
     updateSurface(QRect());
     PrintCommandPrompt();
     if (fromControl)
@@ -372,6 +376,7 @@ void TFormcad::ApributtDXF_OLD_ProtoClick(bool fromControl)
         THourglass hourglass;
         PrintCommandLine(TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + name);
         m_engine->InsertDxfFile(name);
+        m_drawingFile = name;
         setWindowTitle(kTitle + QStringLiteral(" ") + name);
         pending();
         ZoomExtentsCommand();

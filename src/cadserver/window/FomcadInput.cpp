@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cmath>
 
 namespace kelvast {
 
@@ -170,6 +171,7 @@ void TFormcad::AbortCommand()
     m_selectionStep = 0;
     ReleaseNonModalDialogs();
     ResetInput();
+    clearMeasureMarks();
     // An abort also ends a nested step: the outer step is forgotten with it.
     m_nestedInput = 0;
     m_savedPrompts.clear();
@@ -321,8 +323,24 @@ int TFormcad::ParseTypedCoordinates(const QString &text, double defaultZ, QStrin
     return kind;
 }
 
+namespace {
+
+// The range of every number the window asks in its dialogs: a typed point beyond it is refused,
+// as no drawing can be viewed or measured out there.
+constexpr double kMaxCoordinate = 1e10;
+
+bool withinCoordinateRange(const TRpoint &p)
+{
+    return std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate && std::fabs(p.z) <= kMaxCoordinate;
+}
+
+} // namespace
+
 void TFormcad::AcceptTypedPoint()
 {
+    // With no step running a typed point only goes to the client; the line is then made ready
+    // for the next entry, so what is typed next does not run into it.
+    const bool stepRunning = m_inputActive && m_maxPoints > 0;
     QString xt, yt, zt;
     int kind = ParseTypedCoordinates(CommandLineText(), m_engine->DefaultZ, xt, yt, zt);
     if (kind == 1 && m_coordinateType == 4)
@@ -333,6 +351,12 @@ void TFormcad::AcceptTypedPoint()
     if (!m_engine->ParseCoordinateInput(cursor, m_engine->ReferencePoint, xt.left(80), yt.left(80), zt.left(80), kind)) {
         QApplication::beep();
         refuseTypedText();
+        return;
+    }
+    if (!withinCoordinateRange(cursor)) {
+        QApplication::beep();
+        refuseTypedText(drawing::TranslateText(QStringLiteral("Coordinate fuori intervallo")),
+                        drawing::TranslateText(QStringLiteral("ammessi valori da -1e10 a 1e10")));
         return;
     }
     m_engine->CursorPoint = cursor;
@@ -357,24 +381,33 @@ void TFormcad::AcceptTypedPoint()
         m_engine->ReferencePoint = m_engine->CursorPoint;
     else
         EndInputStep();
+    if (!stepRunning && !m_inputActive)
+        PrintCommandPrompt();
 }
 
-// Text typed at a point prompt that reads as no point (a point name, a misspelt number) is
-// refused on the command line, so the user sees why nothing happened; the step keeps waiting
-// for the same point. A bare prompt (Enter with nothing typed) only beeps.
-void TFormcad::refuseTypedText()
+// Text typed at a point prompt that reads as no point (a point name, a misspelt number) or as a
+// point out of range is refused on the command line, so the user sees why nothing happened; the
+// step keeps waiting for the same point. With no step running the text is neither a command
+// nor a point: that is said, and the command prompt comes back. A bare prompt (Enter with
+// nothing typed) only beeps.
+void TFormcad::refuseTypedText(const QString &reason, const QString &hint)
 {
-    if (m_maxPoints <= 0)
-        return;
     const QString line = CommandLineText();
     const qsizetype colon = line.indexOf(u':');
     const QString typed = (colon >= 0 ? line.mid(colon + 1) : line).trimmed().left(80);
     if (typed.isEmpty())
         return;
-    PrintCommandLine(drawing::TranslateText(QStringLiteral("Coordinate non valide")) + QStringLiteral(" (") + typed +
-                     QStringLiteral(") - ") +
-                     drawing::TranslateText(QStringLiteral("scrivere x,y oppure x,y,z")));
-    ShowNextPrompt();
+    const bool idle = m_maxPoints <= 0;
+    if (idle && reason.isEmpty())
+        PrintCommandLine(drawing::TranslateText(QStringLiteral("Comando sconosciuto")) + QStringLiteral(" (") + typed + u')');
+    else
+        PrintCommandLine((reason.isEmpty() ? drawing::TranslateText(QStringLiteral("Coordinate non valide")) : reason) +
+                         QStringLiteral(" (") + typed + QStringLiteral(") - ") +
+                         (hint.isEmpty() ? drawing::TranslateText(QStringLiteral("scrivere x,y oppure x,y,z")) : hint));
+    if (idle)
+        PrintCommandPrompt();
+    else
+        ShowNextPrompt();
 }
 
 // A click on the surface taken as the running step's next point; with no step it is only

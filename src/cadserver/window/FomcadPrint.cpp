@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -38,6 +39,7 @@ void TFormcad::CommandPrint()
     RepeatAction = nullptr;
     auto *dialog = new TDialogo_stampa(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->JobName = DrawingName();
     dialog->Init(*m_engine, false);
     dialog->OnExit = [this] { AbortCommand(); };
     dialog->RequestCentre = [this](const TDialogo_stampa::TAction &done) { CommandGetPoint(done); };
@@ -55,7 +57,12 @@ bool TFormcad::PrintDrawing(bool colour, int32_t rotation, bool direct, double s
             *failure = drawing::TranslateText(QStringLiteral("Nessun disegno aperto"));
         return false;
     }
-    return PrintEngineDrawing(m_engine.get(), colour, rotation, scale, direct, failure);
+    return PrintEngineDrawing(m_engine.get(), colour, rotation, scale, direct, failure, DrawingName());
+}
+
+QString TFormcad::DrawingName() const
+{
+    return QFileInfo(m_drawingFile).fileName();
 }
 
 bool TFormcad::PrintTestPage(QString *failure)

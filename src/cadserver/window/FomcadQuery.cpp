@@ -60,9 +60,11 @@ void TFormcad::startPointMeasure(const QString &title, const QStringList &stepPr
         if (measure)
             measure->AddMeasurePoint(previous, point, n);
     };
-    m_endAction = [measure, finish] {
+    m_measureMarks = true;
+    m_endAction = [this, measure, finish] {
         if (measure)
             (measure.data()->*finish)();
+        clearMeasureMarks();
     };
     m_keyAction = [this](int &key, int shift) { DefaultKeyAction(key, shift); };
 }
@@ -139,10 +141,21 @@ void TFormcad::CommandMeasureEntities()
     m->AreaMode = area ? 1 : 0;
     const QPointer<TDialogo_misura> measure = m;
     m_pointAction = [this](const TRpoint &previous, const TRpoint &point, int n) { m_engine->PickSelect(previous, point, n); };
-    m_endAction = [measure] {
+    m_measureMarks = true;
+    m_endAction = [this, measure] {
         if (measure)
             measure->FinishEntityMeasure();
+        clearMeasureMarks();
     };
+}
+
+void TFormcad::clearMeasureMarks()
+{
+    if (!m_measureMarks)
+        return;
+    m_measureMarks = false;
+    m_engine->Redraw(true);
+    updateSurface(QRect());
 }
 
 void TFormcad::KeypadKeyClick(QToolButton *key)
@@ -177,7 +190,20 @@ void TFormcad::EvaluateExpression()
     const QString value = CommandLineValue();
     if (!value.startsWith(u'='))
         return;
-    const double result = ParseExpression(value.mid(1))->AsReal();
+    double result = 0;
+    try {
+        result = ParseExpression(value.mid(1))->AsReal();
+    } catch (const EExpression &error) {
+        // The reason is said on the line, and the line is made ready for the next entry: the
+        // running step's prompt, or the command prompt. The failure still goes to the caller
+        // (the hint of a key typed, the error of a client's line).
+        PrintCommandLine(error.message());
+        if (m_inputActive && m_maxPoints > 0)
+            ShowNextPrompt();
+        else
+            PrintCommandPrompt();
+        throw;
+    }
     PrintCommandLine(TranslateText(QStringLiteral("Valore")) + QStringLiteral("=") + foundation::FormatFixed(m_engine->DimDecimals, result) +
                      QStringLiteral("   Command:"));
 }

@@ -61,7 +61,8 @@ void TFormcad::LoadRasterPicture(const QString &fileName)
         return;
     }
     const QString unreadable = TranslateText(QStringLiteral("Impossibile leggere l'immagine ")) + fileName;
-    // Metafiles have no reader here: they are refused as any picture that cannot be read.
+    // Only the kinds the open dialog offers are read; a metafile named by a client is refused as
+    // any picture that cannot be read.
     QByteArray format;
     if (ext == QStringLiteral("BMP"))
         format = "bmp";
@@ -89,7 +90,7 @@ void TFormcad::LeggiBMPbuttClick()
     const QString name = platform::dialogs::openFileName(
         this, TranslateText(QStringLiteral("Apri un file raster")), QString(),
         TranslateText(QStringLiteral("IMMAGINI")) +
-            QStringLiteral(" (*.BMP,*.WMF,*.EMF,*.JPG,*.PNG)|*.BMP;*.WMF;*.EMF;*.JPG;*.PNG"),
+            QStringLiteral(" (*.BMP,*.JPG,*.JPEG,*.PNG)|*.BMP;*.JPG;*.JPEG;*.PNG"),
         index);
     if (name.isEmpty())
         return;

@@ -7,6 +7,8 @@
 #include "cadserver/window/Fomcad_p.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
+#include "foundation/widgets/d_input_2reale.h"
+#include "foundation/widgets/d_input_reale.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,9 @@ namespace kelvast {
 using drawing::TranslateText;
 
 namespace {
+
+// The range of the distances and the elevation asked here, as of every number dialog of the window.
+constexpr double kMaxDistance = 1e10;
 
 constexpr TSnapButton kSnapButtons[] = {
     {"SnapLibbutt", 0},          {"SnapGridbutt", 0x10},        {"SnapOrtobutt", 0x20},        {"SnapGridOrtobutt", 0x30},
@@ -100,36 +105,22 @@ void TFormcad::SnapLibbuttClick(QToolButton *sender)
         base &= ~uint32_t(0x4);
     else if (z == QLatin1String("Solid"))
         base |= 0x8;
-    // The offset snaps ask their distances first; a cancelled dialog keeps the distance and
-    // still sets the bit.
-    const QString offset = QStringLiteral("Offset   da un estremo ");
-    const QString ortho = QStringLiteral("Distanza Ortogonale   da un estremo ");
+    // The offset snaps ask their distances first in the range-checked number dialogs; a
+    // cancelled dialog keeps the distance and still sets the bit.
+    const QString offset = TranslateText(QStringLiteral("Offset   da un estremo "));
+    const QString ortho = TranslateText(QStringLiteral("Distanza Ortogonale   da un estremo "));
     if (found->bit == 0x8000) {
-        askDistance(QString(), offset, m_engine->OffsetDistance);
+        foundation::TryAskReal(offset, 6, kMaxDistance, -kMaxDistance, m_engine->OffsetDistance, this);
     } else if (found->bit == 0x80000) {
-        askDistance(QString(), ortho, m_engine->OffsetDistance);
+        foundation::TryAskReal(ortho, 6, kMaxDistance, -kMaxDistance, m_engine->OffsetDistance, this);
     } else if (found->bit == 0x100000) {
-        const QString caption = TranslateText(QStringLiteral("Valori Scostamento"));
-        if (askDistance(caption, offset, m_engine->OffsetDistance))
-            askDistance(caption, ortho, m_engine->OffsetDistance2);
+        foundation::AskTwoReals(TranslateText(QStringLiteral("Valori Scostamento")), offset, ortho, 6, kMaxDistance, -kMaxDistance,
+                                m_engine->OffsetDistance, m_engine->OffsetDistance2, this);
     }
+    // The dialog's area is painted again before the next snap.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     sender->setChecked(true);
     m_engine->SnapFlags = static_cast<int32_t>(base | found->bit);
-}
-
-bool TFormcad::askDistance(const QString &caption, const QString &prompt, double &value)
-{
-    const QString label = TranslateText(prompt);
-    QString text = foundation::FloatToTextN(6, value);
-    const bool accepted = platform::dialogs::inputBox(this, caption.isEmpty() ? label : caption, label, text);
-    if (accepted) {
-        double v = 0;
-        if (foundation::TryTextToFloat(text.trimmed().replace(foundation::UserDecimalPoint(), QStringLiteral(".")), v) && v >= -1e10
-            && v <= 1e10)
-            value = v;
-    }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return accepted;
 }
 
 void TFormcad::SceltaSnapZChange()
@@ -137,14 +128,8 @@ void TFormcad::SceltaSnapZChange()
     const QString z = ui->SceltaSnapZ->currentText();
     if (z == QLatin1String("2D")) {
         m_engine->SnapFlags &= ~uint32_t(0xC);
-        double value = m_engine->DefaultZ;
-        QString text = foundation::FloatToTextN(5, value);
-        if (platform::dialogs::inputBox(this, TranslateText(QStringLiteral("Elevazione")) + QStringLiteral(" Z ="),
-                                        TranslateText(QStringLiteral("Elevazione")) + QStringLiteral(" Z ="), text)) {
-            double v = 0;
-            if (foundation::TryTextToFloat(text.trimmed().replace(foundation::UserDecimalPoint(), QStringLiteral(".")), v) && v >= -1e10 && v <= 1e10)
-                m_engine->DefaultZ = v;
-        }
+        foundation::TryAskReal(TranslateText(QStringLiteral("Elevazione")) + QStringLiteral(" Z ="), 5, kMaxDistance, -kMaxDistance,
+                               m_engine->DefaultZ, this);
     } else if (z == QLatin1String("3D")) {
         m_engine->SnapFlags = (m_engine->SnapFlags & ~uint32_t(0x8)) | 0x4;
     } else {

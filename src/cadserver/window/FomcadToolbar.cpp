@@ -18,10 +18,18 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace kelvast {
 
@@ -58,7 +66,123 @@ void checkOnly(QMenu *menu, QAction *item)
         a->setChecked(a == item);
 }
 
+// A ribbon row wider than its tab scrolls: an arrow at each end shows while buttons lie beyond
+// that end, and a click on it (or the wheel over the row) brings the next buttons into view.
+class TRibbonScroller : public QObject
+{
+public:
+    TRibbonScroller(QScrollArea *area, QToolButton *back, QToolButton *forward)
+        : QObject(area), m_area(area), m_back(back), m_forward(forward)
+    {
+        area->viewport()->installEventFilter(this);
+        area->widget()->installEventFilter(this);
+        QScrollBar *bar = area->horizontalScrollBar();
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { refresh(); });
+        connect(bar, &QScrollBar::valueChanged, this, [this] { refresh(); });
+        connect(back, &QToolButton::clicked, this, [this] { step(-1); });
+        connect(forward, &QToolButton::clicked, this, [this] { step(1); });
+        refresh();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel && watched == m_area->viewport()) {
+            const QPoint delta = static_cast<QWheelEvent *>(event)->angleDelta();
+            const int d = delta.x() != 0 ? delta.x() : delta.y();
+            if (d != 0)
+                step(d > 0 ? -1 : 1);
+            return true;
+        }
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+            refresh();
+        return false;
+    }
+
+private:
+    void step(int direction)
+    {
+        QScrollBar *bar = m_area->horizontalScrollBar();
+        bar->setValue(bar->value() + direction * std::max(bar->pageStep() / 2, 1));
+    }
+    void refresh()
+    {
+        const QScrollBar *bar = m_area->horizontalScrollBar();
+        const bool scrolls = bar->maximum() > bar->minimum();
+        m_back->setVisible(scrolls);
+        m_forward->setVisible(scrolls);
+        m_back->setEnabled(bar->value() > bar->minimum());
+        m_forward->setEnabled(bar->value() < bar->maximum());
+    }
+
+    QScrollArea *m_area;
+    QToolButton *m_back, *m_forward;
+};
+
 } // namespace
+
+// Every button of the ribbon stays reachable when the window is narrower than a tab's row: the
+// content of each tab is put in a scroll area of its own, with arrows at its ends while it does
+// not fit.
+void TFormcad::makeRibbonRowsScroll()
+{
+    QTabWidget *tabs = ui->Pag_Toolbar;
+    for (int t = 0; t < tabs->count(); ++t) {
+        QWidget *page = tabs->widget(t);
+        auto *layout = page ? qobject_cast<QBoxLayout *>(page->layout()) : nullptr;
+        if (!layout)
+            continue;
+        const QString name = page->objectName();
+        // The row: what the tab held, laid out as before but keeping the width it needs.
+        auto *row = new QWidget;
+        row->setObjectName(name + QStringLiteral("_riga"));
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(layout->contentsMargins());
+        rowLayout->setSpacing(layout->spacing());
+        while (layout->count() > 0) {
+            const int stretch = layout->stretch(0);
+            QLayoutItem *item = layout->takeAt(0);
+            if (QWidget *w = item->widget()) {
+                delete item;
+                QSizePolicy policy = w->sizePolicy();
+                if (policy.horizontalPolicy() == QSizePolicy::Ignored)
+                    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+                w->setSizePolicy(policy);
+                rowLayout->addWidget(w, stretch);
+            } else {
+                rowLayout->addItem(item);
+            }
+        }
+        const auto arrow = [&](Qt::ArrowType type, const char *suffix, const char *hint) {
+            auto *b = new QToolButton(page);
+            b->setObjectName(name + QString::fromLatin1(suffix));
+            b->setArrowType(type);
+            b->setAutoRaise(true);
+            b->setAutoRepeat(true);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setToolTip(TranslateText(QString::fromLatin1(hint)));
+            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+            return b;
+        };
+        QToolButton *back = arrow(Qt::LeftArrow, "_indietro", "Pulsanti precedenti");
+        QToolButton *forward = arrow(Qt::RightArrow, "_avanti", "Pulsanti successivi");
+        auto *area = new QScrollArea(page);
+        area->setObjectName(name + QStringLiteral("_area"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidgetResizable(true);
+        area->setFocusPolicy(Qt::NoFocus);
+        area->setWidget(row);
+        row->setAutoFillBackground(false);
+        area->viewport()->setAutoFillBackground(false);
+        layout->setSpacing(0);
+        layout->addWidget(back);
+        layout->addWidget(area, 1);
+        layout->addWidget(forward);
+        new TRibbonScroller(area, back, forward);
+    }
+}
 
 // The controls of a tool bar in index order: every widget of its layout (buttons, separators,
 // spin edits, hidden ones too); the spacer that closes a bar is not a control.

@@ -48,6 +48,7 @@ void TFormcad::ZoomOptionKey(int &key, int)
     // The zoom's own keys are gone once one of them is taken: the running command's come back.
     m_keyAction = m_keyBeforeZoom ? m_keyBeforeZoom : TKeyAction([this](int &kk, int s) { DefaultKeyAction(kk, s); });
     m_keyBeforeZoom = nullptr;
+    m_optionEnterPending = k != 13;
     switch (k) {
     case 13:
     case 'F':

@@ -1,6 +1,7 @@
 #include "cadserver/window/PrintPages.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace kelvast {
@@ -54,8 +55,11 @@ TPageGrid PageGrid(double plotScale, int horzSizeMm, int vertSizeMm, double widt
     auto count = [](double size, double page) -> int64_t {
         if (!(page > 0) || !std::isfinite(size / page))
             return INT64_MAX / 4;
-        const double n = std::trunc(std::fabs(size) / page);
-        return n >= 1e15 ? INT64_MAX / 4 : static_cast<int64_t>(n) + 1;
+        // As many pages as the size needs: a drawing exactly two pages wide takes two (a
+        // rounding crumb of the division is no page), and an empty one still gets one page.
+        const double q = std::fabs(size) / page;
+        const double n = std::ceil(q - 1e-9 * std::max(1.0, q));
+        return n >= 1e15 ? INT64_MAX / 4 : std::max<int64_t>(1, static_cast<int64_t>(n));
     };
     g.columns = count(width, g.pageWidth);
     g.rows = count(height, g.pageHeight);

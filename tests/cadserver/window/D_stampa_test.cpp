@@ -69,7 +69,9 @@ TEST(PrintPages, PageGridCountsColumnsAndRows)
         int64_t columns, rows;
     } cases[] = {
         {50, 10, true, 3, 1},
-        {40, 10, true, 3, 1}, // exactly two pages wide: three columns, as always printed
+        {40, 10, true, 2, 1}, // exactly two pages wide: two columns, no blank third one
+        {40.5, 10, true, 3, 1},
+        {0, 0, true, 1, 1},
         {39.9, 56.5, true, 2, 3},
         {50, 100, false, 1, 1},
     };
@@ -149,6 +151,16 @@ int pdfPages(const QString &pdf)
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+// The title the PDF keeps (the print job's).
+QString pdfTitle(const QString &pdf)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString &line : info.split(u'\n'))
+        if (line.startsWith(QStringLiteral("Title:")))
+            return line.mid(6).trimmed();
+    return QString();
 }
 
 // Page `page` (from 1) at 254 dots per inch: one pixel is a tenth of a millimetre.
@@ -406,6 +418,63 @@ TEST_F(Printing, DialogMarginsShiftThePage)
     EXPECT_NEAR(ink.box.left(), 100 + 100, 4);
     EXPECT_NEAR(ink.box.bottom(), 2970 - 100 - 200, 4);
     EXPECT_NEAR(ink.box.width(), 1000, 4);
+}
+
+// The dialog opens on the scale in force (the drawing fitted to the page, at the scale the fit
+// comes to), keeps its page drawn after a printer is chosen, and titles the job after the
+// drawing.
+TEST_F(Printing, DialogShowsTheFitKeepsItsPreviewOnAnotherPrinterAndTitlesTheJob)
+{
+    // 50 x 20 units fitted to a printable area of 190 x 277 mm: at most 3.8 mm per unit, a
+    // little less for the fit's margin.
+    line({0, 0, 0}, {50, 0, 0});
+    line({0, 0, 0}, {0, 20, 0});
+    TDialogo_stampa dialog;
+    dialog.JobName = QStringLiteral("TAV1.DIS");
+    dialog.Init(engine, false);
+    dialog.resize(900, 640);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *scale = dialog.findChild<QComboBox *>(QStringLiteral("ListaScale"));
+    auto *mm = dialog.findChild<QLineEdit *>(QStringLiteral("Edit_scala"));
+    auto *preview = dialog.findChild<QLabel *>(QStringLiteral("box_preview"));
+    EXPECT_EQ(scale->currentText(), QStringLiteral("Adatta dimensioni"));
+    const double fitted = mm->text().toDouble();
+    EXPECT_GT(fitted, 3.4);
+    EXPECT_LE(fitted, 3.8);
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("UnitaDis"))->text(), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(dialog.PlotScale(), 0.0);
+    const auto shownPreview = [&] { return preview->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_EQ(shownPreview(), dialog.PreviewImage().convertToFormat(QImage::Format_RGB32));
+
+    // The printer set-up closed with OK: the page is drawn again, still fitted.
+    scripted.expectForm([](QDialog &d) { d.done(QDialog::Accepted); });
+    dialog.findChild<QToolButton *>(QStringLiteral("Butt_Stampante"))->click();
+    EXPECT_TRUE(scripted.allUsed());
+    EXPECT_DOUBLE_EQ(dialog.PlotScale(), 0.0);
+    EXPECT_EQ(shownPreview(), dialog.PreviewImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(scale->currentText(), QStringLiteral("Adatta dimensioni"));
+
+    dialog.findChild<QToolButton *>(QStringLiteral("Butt_Avvia"))->click();
+    EXPECT_EQ(pdfTitle(pdf), QStringLiteral("TAV1.DIS - Stampa di Plotra N.R.P. s.r.l."));
+    // The line is as long on paper as the scale shown says (tenths of a millimetre).
+    EXPECT_NEAR(inkOf(pdfPage(pdf, 1, dir.path())).box.width(), fitted * 500, 10);
+}
+
+// A drawing exactly two pages wide prints on two pages, not on a third blank one; a drawing
+// without a name is titled by the time of its print.
+TEST_F(Printing, ADrawingExactlyTwoPagesWideTakesTwoPages)
+{
+    // Pages of 19 x 27.7 units at 1 cm per unit.
+    line({0, 0, 0}, {38, 10, 0});
+    ASSERT_TRUE(PrintEngineDrawing(&engine, false, 1, 1.0, true, nullptr, QStringLiteral("TAV2.DIS")));
+    EXPECT_EQ(pdfPages(pdf), 2);
+    EXPECT_EQ(pdfTitle(pdf), QStringLiteral("TAV2.DIS - Stampa di Plotra N.R.P. s.r.l."));
+    QFile::remove(pdf);
+    ASSERT_TRUE(PrintEngineDrawing(&engine, false, 1, 1.0, true));
+    const QString title = pdfTitle(pdf);
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Disegno senza nome 20"))) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(QStringLiteral(" - Stampa di Plotra N.R.P. s.r.l."))) << title.toStdString();
 }
 
 TEST_F(Printing, FailedPreviewGivesTheDrawingBack)

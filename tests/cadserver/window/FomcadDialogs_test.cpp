@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -316,3 +317,77 @@ TEST_F(CadDialogs, ModivarAppliesValidRowsAndReportsEachInvalidOne)
     EXPECT_EQ(shown(), QStringLiteral("Command :"));
 }
 
+
+// The offset snaps and the "2D" elevation ask in the window's range-checked number dialogs: a
+// text that is no number or a number beyond 1e10 is refused in the dialog, and the value kept is
+// the last one accepted. The double offset is one dialog of two values.
+TEST_F(CadDialogs, OffsetSnapsAndTheFlatElevationAskInTheRangeCheckedDialogs)
+{
+    Tcadeng &e = form->Engine();
+    e.OffsetDistance = 1;
+    e.OffsetDistance2 = 2;
+    const auto snapButton = [&](const char *name) { return form->findChild<QToolButton *>(QString::fromLatin1(name)); };
+    ScriptedDialogs dialogs;
+    const QString range = QStringLiteral("Stringa non valida o fuori intervallo");
+
+    // A refused text leaves the field to be corrected; Esc then keeps the distance it had.
+    dialogs.expectForm(QStringLiteral("dlg_input_reale"), [&](QDialog &d) {
+        FormDriver dd(&d);
+        EXPECT_EQ(dd.text(QStringLiteral("Commento")).trimmed(), QStringLiteral("Offset   da un estremo"));
+        EXPECT_EQ(dd.text(QStringLiteral("Input_numero")), QStringLiteral("1.000000"));
+        for (const char *typed : {"abc", "1e12"}) {
+            dd.setText(QStringLiteral("Input_numero"), QString::fromLatin1(typed));
+            dialogs.expectMessage();
+            dd.click(QStringLiteral("OKBtn"));
+            EXPECT_TRUE(d.isVisible()) << typed;
+        }
+        dd.pressKey(Qt::Key_Tab);
+        dd.pressKey(Qt::Key_Escape);
+    });
+    QTest::mouseClick(snapButton("Snap_Offset2D"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 1);
+    EXPECT_EQ(dialogs.messages(), (QStringList{range, range}));
+    EXPECT_EQ(e.SnapFlags, 7 | 0x8000);
+
+    dialogs.expectForm(QStringLiteral("dlg_input_reale"), [](QDialog &d) {
+        FormDriver dd(&d);
+        EXPECT_EQ(dd.text(QStringLiteral("Commento")).trimmed(), QStringLiteral("Distanza Ortogonale   da un estremo"));
+        dd.setText(QStringLiteral("Input_numero"), QStringLiteral("-2.125"));
+        dd.click(QStringLiteral("OKBtn"));
+    });
+    QTest::mouseClick(snapButton("Snap_Orto2D"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, -2.125);
+
+    // Both offsets in one dialog, titled "Valori Scostamento".
+    dialogs.expectForm(QStringLiteral("dlg_input_2reale"), [](QDialog &d) {
+        EXPECT_TRUE(d.windowTitle().endsWith(QStringLiteral("Valori Scostamento")));
+        FormDriver dd(&d);
+        EXPECT_EQ(dd.text(QStringLiteral("Input_numero1")), QStringLiteral("-2.125000"));
+        EXPECT_EQ(dd.text(QStringLiteral("Input_numero2")), QStringLiteral("2.000000"));
+        dd.setText(QStringLiteral("Input_numero1"), QStringLiteral("0.5"));
+        dd.setText(QStringLiteral("Input_numero2"), QStringLiteral("3.25"));
+        dd.click(QStringLiteral("OKBtn"));
+    });
+    QTest::mouseClick(snapButton("Snap_Offset_Orto2D"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(e.OffsetDistance, 0.5);
+    EXPECT_DOUBLE_EQ(e.OffsetDistance2, 3.25);
+    EXPECT_EQ(e.SnapFlags, 7 | 0x100000);
+
+    // "2D": the elevation, 5 decimals, refused beyond the range.
+    e.DefaultZ = 4;
+    dialogs.expectForm(QStringLiteral("dlg_input_reale"), [&](QDialog &d) {
+        FormDriver dd(&d);
+        EXPECT_EQ(dd.text(QStringLiteral("Commento")), QStringLiteral("Elevazione Z ="));
+        EXPECT_EQ(dd.text(QStringLiteral("Input_numero")), QStringLiteral("4.00000"));
+        dd.setText(QStringLiteral("Input_numero"), QStringLiteral("-2e10"));
+        dialogs.expectMessage();
+        dd.click(QStringLiteral("OKBtn"));
+        EXPECT_TRUE(d.isVisible());
+        dd.setText(QStringLiteral("Input_numero"), QStringLiteral("12.5"));
+        dd.click(QStringLiteral("OKBtn"));
+    });
+    FormDriver(form.get()).chooseItem(QStringLiteral("SceltaSnapZ"), QStringLiteral("2D"));
+    EXPECT_DOUBLE_EQ(e.DefaultZ, 12.5);
+    EXPECT_EQ(e.SnapFlags & 0xC, 0);
+    EXPECT_TRUE(dialogs.allUsed());
+}

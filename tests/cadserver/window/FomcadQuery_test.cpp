@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -404,14 +405,94 @@ TEST_F(CadMeasure, ReadsTheLabelAndTheValueOfTheCommandLine)
     }
 }
 
-TEST_F(CadMeasure, ShowsAnExpressionErrorInTheHintAndPrintsNothing)
+// An expression that cannot be evaluated says why on the command line and leaves the line
+// ready: what is typed next is a new entry, not text appended to the refused one.
+TEST_F(CadMeasure, SaysWhyAnExpressionFailsAndClearsTheLine)
 {
-    typeLine(QStringLiteral("=1+"));
-    EXPECT_EQ(form->MessageHint()->Text(), QStringLiteral("Fine dei fattori inaspettata"));
-    EXPECT_FALSE(shown().startsWith(QStringLiteral("Valore")));
+    TLocaleGuard c(QLocale::c());
+    const struct {
+        const char *typed, *reason;
+    } cases[] = {
+        {"=1/0", "Divisione per zero in virgola mobile"},
+        {"=abc+", "Identificatore sconosciuto ABC"},
+        {"=1e300*1e300", "Overflow in virgola mobile"},
+        {"=1+", "Fine dei fattori inaspettata"},
+        {"=1 DIV 0", "Divisione per zero"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.typed);
+        typeLine(QString::fromLatin1(k.typed));
+        EXPECT_TRUE(printed(QString::fromLatin1(k.reason))) << form->CommandHistory().join(u'|').toStdString();
+        EXPECT_EQ(form->MessageHint()->Text(), QString::fromLatin1(k.reason));
+        EXPECT_EQ(shown(), QStringLiteral("Command :"));
+        typeLine(QStringLiteral("=2*3"));
+        EXPECT_EQ(shown(), QStringLiteral("Valore=6.00   Command:"));
+    }
+    // At a point prompt the step's prompt comes back, and the point typed next is taken.
+    typeLine(QStringLiteral("dist"));
+    typeLine(QStringLiteral("=1/0"));
+    EXPECT_EQ(shown(), QStringLiteral("Da punto :"));
+    typeLine(QStringLiteral("0,0"));
+    typeLine(QStringLiteral("3,4"));
+    EXPECT_EQ(shown(), QStringLiteral("Distanza  = 5.00  Command:"));
+}
+
+// Coordinates beyond the range of the window's number dialogs (1e10) are refused with a line,
+// as text that is no point is; a word that is neither a command nor a point is said too, and a
+// point typed with no step running leaves the command prompt for the next entry.
+TEST_F(CadMeasure, PointsBeyondTheRangeAndUnknownWordsAreRefusedOnTheCommandLine)
+{
+    TLocaleGuard c(QLocale::c());
+    typeLine(QStringLiteral("dist"));
+    for (const char *typed : {"1e300,1e300", "1e11,0", "0,-1e11", "0,0,2e10"}) {
+        SCOPED_TRACE(typed);
+        typeLine(QString::fromLatin1(typed));
+        EXPECT_TRUE(printed(QStringLiteral("Coordinate fuori intervallo (") + QString::fromLatin1(typed) +
+                            QStringLiteral(") - ammessi valori da -1e10 a 1e10")))
+            << form->CommandHistory().join(u'|').toStdString();
+        EXPECT_EQ(shown(), QStringLiteral("Da punto :"));
+        EXPECT_EQ(form->InputActive(), 1);
+    }
+    // The edges of the range are points; a relative point that lands beyond it is not.
+    typeLine(QStringLiteral("-1e10,1e10"));
+    EXPECT_EQ(shown(), QStringLiteral("A punto :"));
+    typeLine(QStringLiteral("@0,1"));
+    EXPECT_TRUE(printed(QStringLiteral("Coordinate fuori intervallo (@0,1) - ammessi valori da -1e10 a 1e10")));
+    EXPECT_EQ(shown(), QStringLiteral("A punto :"));
     press(Qt::Key_Escape);
-    typeLine(QStringLiteral("=1 DIV 0"));
-    EXPECT_EQ(form->MessageHint()->Text(), QStringLiteral("Divisione per zero"));
+
+    typeLine(QStringLiteral("abc"));
+    EXPECT_TRUE(printed(QStringLiteral("Comando sconosciuto (abc)")));
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+    typeLine(QStringLiteral("12,5"));
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+    typeLine(QStringLiteral("1e300,0"));
+    EXPECT_TRUE(printed(QStringLiteral("Coordinate fuori intervallo (1e300,0) - ammessi valori da -1e10 a 1e10")));
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+}
+
+// ZOOM, W and Enter, then two corners each ended by Enter: the Enter after the option letter
+// neither ends the window step nor lets the corners run together.
+TEST_F(CadMeasure, ZoomWindowCornersTypedAfterTheOptionEachEndAtEnter)
+{
+    TLocaleGuard c(QLocale::c());
+    Tcadeng &e = form->Engine();
+    form->DrawLine({0, 0, 0}, {3000, 3000, 0}, 1, true);
+    e.ZoomWindow({0, 0, 0}, {3000, 3000, 0}, 2);
+    typeLine(QStringLiteral("zoom"));
+    type(QStringLiteral("w"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringLiteral("Primo angolo finestra :"));
+    typeLine(QStringLiteral("980,2080"));
+    EXPECT_EQ(shown(), QStringLiteral("Secondo angolo finestra :"));
+    typeLine(QStringLiteral("1320,2320"));
+    EXPECT_EQ(form->InputActive(), 0);
+    EXPECT_LE(e.WorldMin.x, 980 + 1e-6);
+    EXPECT_GE(e.WorldMax.x, 1320 - 1e-6);
+    EXPECT_LE(e.WorldMin.y, 2080 + 1e-6);
+    EXPECT_GE(e.WorldMax.y, 2320 - 1e-6);
+    EXPECT_LT(e.WorldMax.x - e.WorldMin.x, 1000);
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
 }
 
 TEST_F(CadMeasure, IdentifiesEachPointOnTheCommandLine)
@@ -526,6 +607,78 @@ TEST_F(CadMeasure, MeasuresPickedTextsLinesAndClosedPolylinesWithArcs)
     boxes.expectMessage(platform::dialogs::Abort);
     pick(50, 5);
     EXPECT_EQ(boxes.messages(), QStringList{QStringLiteral("La curva non definisce una superficie chiusa")});
+}
+
+// A DXF inserted into the drawing is one group: a pick selects all of it, and what is measured
+// is what the pick hit, the closed outline of lines and arcs it lies on or the circle. What
+// cannot be measured says why, never an empty value.
+TEST_F(CadMeasure, MeasuresTheOutlineOrCirclePickedInAnInsertedDxf)
+{
+    TLocaleGuard c(QLocale::c());
+    QTemporaryDir dir;
+    const QString dxf = dir.filePath(QStringLiteral("lotto.dxf"));
+    // A 40 x 30 rectangle whose right side is a half circle bulging out (1200 + pi 15^2 / 2), a
+    // circle of radius 5, an open polyline and a point.
+    const QStringList pairs = {
+        "0", "SECTION", "2", "ENTITIES",
+        "0", "LWPOLYLINE", "8", "0", "90", "4", "70", "1",
+        "10", "0", "20", "0", "10", "40", "20", "0", "42", "1", "10", "40", "20", "30", "10", "0", "20", "30",
+        "0", "CIRCLE", "8", "0", "10", "100", "20", "10", "40", "5",
+        "0", "LWPOLYLINE", "8", "0", "90", "3", "70", "0",
+        "10", "0", "20", "100", "10", "50", "20", "100", "10", "50", "20", "150",
+        "0", "POINT", "8", "0", "10", "200", "20", "0",
+        "0", "ENDSEC", "0", "EOF"};
+    testsupport::writeBytes(dxf, pairs.join(u'\n').toLatin1() + '\n');
+    testsupport::ScriptedDialogs boxes;
+    boxes.expectFile(dxf, 1);
+    QTest::mouseClick(button("InsertFilebutt"), Qt::LeftButton);
+    ASSERT_TRUE(boxes.allUsed());
+    const auto pick = [&](double x, double y) {
+        QTest::mouseClick(button("invia_prop_entita_butt"), Qt::LeftButton);
+        click(x, y);
+        return shown();
+    };
+    EXPECT_EQ(pick(20, 0), QStringLiteral("AREA = 1553.43  Command:"));
+    EXPECT_EQ(pick(55, 15), QStringLiteral("AREA = 1553.43  Command:"));
+    EXPECT_EQ(pick(105, 10), QStringLiteral("AREA = 78.54  Command:"));
+    EXPECT_EQ(pick(200, 0), QStringLiteral("AREA = Area non definita per questo oggetto  Command:"));
+    boxes.expectMessage(platform::dialogs::Abort);
+    EXPECT_EQ(pick(50, 120), QStringLiteral("AREA = La curva non definisce una superficie chiusa  Command:"));
+    toggle("Perim_on_off_butt");
+    EXPECT_EQ(pick(0, 15), QStringLiteral("PERIMETRO = 157.12  Command:"));
+    EXPECT_EQ(pick(105, 10), QStringLiteral("PERIMETRO = 31.42  Command:"));
+    toggle("Area_on_off_butt");
+    EXPECT_TRUE(boxes.allUsed());
+}
+
+// The segments a measure draws and its rubber band go when the measure ends, delivered or
+// cancelled: the drawing looks as a redraw shows it.
+TEST_F(CadMeasure, MeasuringLeavesNothingDrawnWhenItEnds)
+{
+    form->DrawLine({0, 0, 0}, {40, 30, 0}, 1, true);
+    form->Engine().ZoomWindow({-10, -10, 0}, {50, 40, 0}, 2);
+    form->Engine().Redraw(true);
+    TCadImage *surface = form->Surface();
+    const auto sweep = [&](const std::vector<TRpoint> &points) {
+        for (const TRpoint &p : points) {
+            QTest::mouseMove(surface, form->ViewToPixel(p));
+            click(p.x, p.y);
+        }
+    };
+    const QImage clean = surface->Surface().copy();
+    typeLine(QStringLiteral("dist"));
+    sweep({{5, 5, 0}, {20, 5, 0}});
+    EXPECT_TRUE(shown().startsWith(QStringLiteral("Distanza ")));
+    EXPECT_EQ(surface->Surface(), clean);
+    QTest::mouseClick(button("misura_poligo_butt"), Qt::LeftButton);
+    sweep({{5, 5, 0}, {20, 5, 0}, {20, 20, 0}});
+    press(Qt::Key_Return);
+    EXPECT_TRUE(shown().startsWith(QStringLiteral("Perimetro ")));
+    EXPECT_EQ(surface->Surface(), clean);
+    typeLine(QStringLiteral("area"));
+    sweep({{5, 5, 0}, {20, 5, 0}, {20, 20, 0}});
+    press(Qt::Key_Escape);
+    EXPECT_EQ(surface->Surface(), clean);
 }
 
 // Mended: the points of a picked outline went into the engine's fixed input buffer of 262,144

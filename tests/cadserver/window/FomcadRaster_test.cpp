@@ -81,7 +81,8 @@ TEST_F(CadRaster, PicturesAreReadFromFilesOrRefusedLeavingTheRasterAsItWas)
         dialogs.expectFile(name, 1);
         clickButton("LeggiBMPbutt");
         const dialogs::Request &asked = dialogs.shown().last();
-        EXPECT_EQ(asked.filter, QStringLiteral("IMMAGINI (*.BMP,*.WMF,*.EMF,*.JPG,*.PNG)|*.BMP;*.WMF;*.EMF;*.JPG;*.PNG"));
+        // Only the kinds that are read are offered.
+        EXPECT_EQ(asked.filter, QStringLiteral("IMMAGINI (*.BMP,*.JPG,*.JPEG,*.PNG)|*.BMP;*.JPG;*.JPEG;*.PNG"));
         EXPECT_TRUE(SamePixels(e.Raster, picture));
         EXPECT_EQ(e.ShowGrid, 0);
         EXPECT_EQ(e.ShowRaster, 1);
@@ -92,7 +93,7 @@ TEST_F(CadRaster, PicturesAreReadFromFilesOrRefusedLeavingTheRasterAsItWas)
                     std::max((e.WorldMax.x - e.WorldMin.x) / 44.0, (e.WorldMax.y - e.WorldMin.y) / 33.0), 1e-9);
     }
 
-    // A metafile (no reader here) and a damaged picture: the loader's message, and the raster, its switches and its placement as they were.
+    // A metafile (not offered, no reader here) and a damaged picture: the loader's message, and the raster, its switches and its placement as they were.
     const QString emf = dir.filePath(QStringLiteral("tavola.EMF")), bad = dir.filePath(QStringLiteral("rotto.jpg"));
     testsupport::writeBytes(emf, QByteArray(200, '\1'));
     testsupport::writeBytes(bad, "not a picture");

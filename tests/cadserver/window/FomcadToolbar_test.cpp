@@ -18,10 +18,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace kelvast;
 namespace dialogs = platform::dialogs;
@@ -467,4 +471,54 @@ TEST_F(CadToolbars, EveryWordOfTheCommandTableRunsItsRoutine)
     dialogs::setProvider(previous);
     EXPECT_GT(words, 100);
     EXPECT_EQ(refused, QStringList{});
+}
+
+// A ribbon row wider than the window scrolls by the arrows at its ends: every button of every
+// row of the ribbon can be brought whole into view and clicked there.
+TEST_F(CadToolbars, EveryButtonOfTheRibbonRowsCanBeBroughtIntoViewAndClicked)
+{
+    auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("Pag_Toolbar"));
+    const auto whole = [](const QWidget *w) { return w->isVisible() && w->visibleRegion().boundingRect() == w->rect(); };
+    int scrolling = 0;
+    for (const char *name : {"ToolBar1", "ToolBarVista", "ToolBar_mod", "ToolMisure", "ToolBarVarie", "ToolAiuto"}) {
+        SCOPED_TRACE(name);
+        auto *row = form->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(row, nullptr);
+        QWidget *page = row;
+        while (page && tabs->indexOf(page) < 0)
+            page = page->parentWidget();
+        ASSERT_NE(page, nullptr);
+        const int tab = tabs->indexOf(page);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(tab).center());
+        ASSERT_EQ(tabs->currentIndex(), tab);
+        QToolButton *back = button((page->objectName().toStdString() + "_indietro").c_str());
+        QToolButton *forward = button((page->objectName().toStdString() + "_avanti").c_str());
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(forward, nullptr);
+        QWidget *viewport = form->findChild<QScrollArea *>(page->objectName() + QStringLiteral("_area"))->viewport();
+        if (forward->isVisible())
+            ++scrolling;
+        for (QToolButton *b : row->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+            if (!b->isVisibleTo(row))
+                continue;
+            SCOPED_TRACE(b->objectName().toStdString());
+            for (int clicks = 0; !whole(b) && clicks < 60; ++clicks) {
+                const bool beyond = b->mapTo(viewport, QPoint(b->width(), 0)).x() > viewport->width();
+                QTest::mouseClick(beyond ? forward : back, Qt::LeftButton);
+            }
+            EXPECT_TRUE(whole(b));
+        }
+    }
+    // At this width the edit row does not fit: its last button needed the arrow.
+    EXPECT_GE(scrolling, 1);
+    QToolButton *last = button("Butt_copiaProprieta");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                      tabs->tabBar()->tabRect(tabs->indexOf(form->findChild<QWidget *>(QStringLiteral("TabEdita")))).center());
+    ASSERT_TRUE(last->isVisible());
+    for (int clicks = 0; !whole(last) && clicks < 60; ++clicks)
+        QTest::mouseClick(button("TabEdita_avanti"), Qt::LeftButton);
+    ASSERT_TRUE(whole(last));
+    EXPECT_FALSE(button("TabEdita_avanti")->isEnabled());
+    QTest::mouseClick(last, Qt::LeftButton);
+    EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("Command:COPYPROP")));
 }

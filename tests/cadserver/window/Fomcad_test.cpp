@@ -1,9 +1,11 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad.h"
+#include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -357,7 +359,11 @@ TEST_F(CadWindow, SnapButtonsSetTheFlagsFromTheElevationChoice)
     auto *z = form->findChild<QComboBox *>(QStringLiteral("SceltaSnapZ"));
     auto *node = form->findChild<QToolButton *>(QStringLiteral("SnapNodobutt"));
     testsupport::ScriptedDialogs dialogs;
-    dialogs.expectInput(QStringLiteral("12.5"));
+    dialogs.expectForm(QStringLiteral("dlg_input_reale"), [](QDialog &d) {
+        testsupport::FormDriver dd(&d);
+        dd.setText(QStringLiteral("Input_numero"), QStringLiteral("12.5"));
+        dd.click(QStringLiteral("OKBtn"));
+    });
     z->setCurrentIndex(0);
     form->SceltaSnapZChange();
     EXPECT_DOUBLE_EQ(form->Engine().DefaultZ, 12.5);
@@ -368,34 +374,6 @@ TEST_F(CadWindow, SnapButtonsSetTheFlagsFromTheElevationChoice)
     EXPECT_EQ(form->SnapFlags(), 0x4Fu);
     form->ResetSnapModes();
     EXPECT_EQ(form->SnapFlags(), 7u);
-}
-
-TEST_F(CadWindow, OffsetSnapsAskTheirDistancesAndKeepThemWhenCancelled)
-{
-    Tcadeng &e = form->Engine();
-    testsupport::ScriptedDialogs dialogs;
-    dialogs.expectInput(QStringLiteral("2.5"));
-    form->SnapLibbuttClick(form->findChild<QToolButton *>(QStringLiteral("Snap_Offset2D")));
-    EXPECT_DOUBLE_EQ(e.OffsetDistance, 2.5);
-    EXPECT_EQ(form->SnapFlags(), 7u | 0x8000u);
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_EQ(dialogs.shown().at(0).text, QStringLiteral("Offset   da un estremo "));
-    EXPECT_EQ(dialogs.shown().at(0).value, QStringLiteral("0.000000"));
-    // Cancelled: the distance stays, the bit is set all the same.
-    dialogs.expect(platform::dialogs::Kind::Input, platform::dialogs::Answer{});
-    form->SnapLibbuttClick(form->findChild<QToolButton *>(QStringLiteral("Snap_Orto2D")));
-    EXPECT_DOUBLE_EQ(e.OffsetDistance, 2.5);
-    EXPECT_EQ(form->SnapFlags(), 7u | 0x80000u);
-    EXPECT_EQ(dialogs.shown().at(1).text, QStringLiteral("Distanza Ortogonale   da un estremo "));
-    // Both distances, one after the other; a text that is no number keeps the old value.
-    dialogs.expectInput(QStringLiteral("4"));
-    dialogs.expectInput(QStringLiteral("abc"));
-    form->SnapLibbuttClick(form->findChild<QToolButton *>(QStringLiteral("Snap_Offset_Orto2D")));
-    EXPECT_DOUBLE_EQ(e.OffsetDistance, 4);
-    EXPECT_DOUBLE_EQ(e.OffsetDistance2, 0);
-    EXPECT_EQ(dialogs.shown().at(2).caption, QStringLiteral("Valori Scostamento"));
-    EXPECT_EQ(form->SnapFlags(), 7u | 0x100000u);
-    EXPECT_TRUE(dialogs.allUsed());
 }
 
 TEST_F(CadWindow, TheLocalOrthoButtonSetsTheAxisByTwoPointsAndResetsItWhenItComesUp)

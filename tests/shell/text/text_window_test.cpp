@@ -17,6 +17,9 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QFile>
+#include <QStandardPaths>
+#include <QProcess>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,6 +289,45 @@ TEST(TRtfMainForm, PrintsThroughThePrintDialogToPdf)
     form.pressKey(Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(dialogs.allUsed());
     EXPECT_TRUE(testsupport::readBytes(pdf).startsWith("%PDF"));
+}
+
+// A listing put into the window is printed as a job titled after its heading (its first line),
+// a file after its name: a queue that names its files after the jobs keeps each one.
+TEST(TRtfMainForm, TitlesEachPrintAfterTheListingOrTheFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    QTemporaryDir dir;
+    TRtfMainForm window;
+    FormDriver form(&window);
+    const auto printedTitle = [&](const QString &name) {
+        const QString pdf = dir.filePath(name);
+        ScriptedDialogs dialogs;
+        dialogs.expectForm(QStringLiteral("PrintDialog"), [&](QDialog &d) {
+            auto &print = dynamic_cast<QPrintDialog &>(d);
+            print.printer()->setOutputFormat(QPrinter::PdfFormat);
+            print.printer()->setOutputFileName(pdf);
+            d.done(QDialog::Accepted);
+        });
+        form.pressKey(Qt::Key_P, Qt::ControlModifier);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(20000);
+        for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n'))
+            if (line.startsWith(QStringLiteral("Title:")))
+                return line.mid(6).trimmed();
+        return QString();
+    };
+    window.Editor()->setPlainText(QStringLiteral("\n   LIBRETTO DELLE MISURE   \nStazione 1\n"));
+    EXPECT_EQ(printedTitle(QStringLiteral("a.pdf")), QStringLiteral("LIBRETTO DELLE MISURE"));
+    window.Editor()->setPlainText(QStringLiteral("VOLUMI ASSE 1\n"));
+    EXPECT_EQ(printedTitle(QStringLiteral("b.pdf")), QStringLiteral("VOLUMI ASSE 1"));
+    const QString path = dir.filePath(QStringLiteral("relazione.rtf"));
+    ScriptedDialogs save;
+    save.expectFile(platform::dialogs::Kind::SaveFile, path);
+    form.pressKey(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(printedTitle(QStringLiteral("c.pdf")), QStringLiteral("relazione.rtf"));
 }
 
 TEST(TRtfMainForm, StatusShowsTheCaretAndTheModifiedState)
