@@ -22,7 +22,7 @@ TSheetBox SheetTextBox(double x, double y, const QString &text, double height, d
         c = 0;
     if (std::fabs(s) < 1e-12)
         s = 0;
-    const std::array<std::pair<double, double>, 4> corners{{{0, -0.2 * h}, {w, -0.2 * h}, {w, 0.8 * h}, {0, 0.8 * h}}};
+    const std::array<std::pair<double, double>, 4> corners{{{0, -0.1 * h}, {w, -0.1 * h}, {w, h}, {0, h}}};
     TSheetBox b{1e300, 1e300, -1e300, -1e300};
     for (const auto &[u, v] : corners) {
         const double px = x + u * c - v * s, py = y + u * s + v * c;

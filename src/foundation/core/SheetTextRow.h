@@ -20,7 +20,8 @@ struct TSheetBox {
 double SheetTextLength(const QString &text, double height);
 
 // The box of a text whose baseline starts at (x, y), turned by rotation degrees counter-clockwise
-// about that point: its cell reaches 0.2 h below the baseline and 0.8 h above it.
+// about that point: the engine's capitals stand h high on the baseline, and the box reaches
+// 0.1 h below it for what hangs under the line.
 TSheetBox SheetTextBox(double x, double y, const QString &text, double height, double rotation);
 
 // Whether two boxes come closer than gap to each other.

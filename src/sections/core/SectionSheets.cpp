@@ -442,7 +442,7 @@ TDrawItem LevelSymbolItem(const TSectionEditor &editor, double x, double y, doub
     d.text = QStringLiteral("QUOTASEZIONE");
     d.layer = kSheetTableLayer;
     d.field = QStringLiteral("nome");
-    d.value = foundation::FloatToTextN(s.Decimals, level) + QStringLiteral(" m. ");
+    d.value = foundation::WithoutNegativeZero(foundation::FloatToTextN(s.Decimals, level)) + QStringLiteral(" m. ");
     d.x1 = x;
     d.y1 = y + 0.03;
     d.sx = s.SymbolScale * scale;
@@ -696,9 +696,9 @@ TSheetDrawing SectionSheet(TSectionEditor &editor, double x, double y)
     items.push_back(shLine(xT, Y(0), xT, Y(5), kSheetTableLayer));
     items.push_back(shLine(xR, Y(0), xR, Y(6), kSheetTableLayer));
 
-    // The captions and the one-line texts of a row stand in the middle of their row, clear of
-    // the table lines above and below them.
-    auto midRow = [](double lower, double rowHeight, double height) { return lower + std::max(0.03, (rowHeight - height) / 2) + 0.2 * height; };
+    // The captions and the one-line texts of a row stand in the middle of their row (capitals
+    // are as high as the text), clear of the table lines above and below them.
+    auto midRow = [](double lower, double rowHeight, double height) { return lower + std::max(0.03, (rowHeight - height) / 2); };
     const char *labels[] = {"PICCHETTO", "QUOTA DI PROGETTO", "QUOTA TERRENO", "DIST. PARZIALI", "PROGRESSIVE"};
     for (int k = 0; k < 5; ++k)
         items.push_back(shText(xL + 0.1, midRow(Y(k + 1), k == 0 ? s.RuleSize / 2 : s.RuleSize, f.h), SheetText(sheetWord(labels[k])), f.h, 0));

@@ -292,20 +292,20 @@ TEST(SectionSheets, GroundAndProjectSheetRowsAndInformationLine)
     TSheetDrawing sheet = SectionSheet(e, 0, -1);
     ASSERT_TRUE(sheet.drawn);
     // Datum 100 - 1 = 99; y6 = 99 - 0.5 - 4 - 0.5 = 94; the information line in the middle of
-    // its half row: 94 + (0.5 - 0.2) / 2 + 0.2 x 0.2.
-    EXPECT_EQ(textsOn(sheet.group.items, 94.19),
+    // its half row: 94 + (0.5 - 0.2) / 2.
+    EXPECT_EQ(textsOn(sheet.group.items, 94.15),
               QStringList({"/S7/1:1000 1:100 Pr. 120.000 ml. Sc.=40.000 mq. Rip.=0.000 mq."}));
     EXPECT_DOUBLE_EQ(sheet.after[0].y1, 94.0);
     EXPECT_DOUBLE_EQ(sheet.nextX, 1.0 + 8.0);
     EXPECT_DOUBLE_EQ(sheet.nextY, -1.0);
-    EXPECT_EQ(textsOn(sheet.group.items, 98.5 + 0.075 + 0.07, 0.35), QStringList{QStringLiteral("PICCHETTO")});
+    EXPECT_EQ(textsOn(sheet.group.items, 98.5 + 0.075, 0.35), QStringList{QStringLiteral("PICCHETTO")});
 
     // A 70-character name leaves the slash, the name and nine characters of the scales.
     r.Name = QString(70, u'x');
     setUp(e, p, {{-10, 103}, {10, 103}}, {{{-10, 101}, {10, 101}}});
     e.SetSection(r);
     sheet = SectionSheet(e, 0, -1);
-    EXPECT_EQ(textsOn(sheet.group.items, 94.19), QStringList({QStringLiteral("/") + r.Name + QStringLiteral("/1:1000 1")}));
+    EXPECT_EQ(textsOn(sheet.group.items, 94.15), QStringList({QStringLiteral("/") + r.Name + QStringLiteral("/1:1000 1")}));
 
     // Two close project vertices at one level: the second has nothing, the final one its tick
     // and line but no text.
@@ -390,19 +390,19 @@ TEST(SectionSheets, GroundAndProjectSheetTextsKeepClearAndReadInOrder)
 TEST(SectionSheets, SheetTextRowShiftsOrLeavesOutAndZeroHasNoSign)
 {
     foundation::TSheetTextRow row(0.02);
-    // Upright texts of height 0.2 are 0.2 wide; the second one 0.1 to the right of the first
-    // moves 0.12 right, a third one that would have to move more than its width is left out.
+    // Upright texts of height 0.2 take 0.22 across; the second one 0.1 to the right of the first
+    // moves 0.14 right, a third one that would have to move more than its width is left out.
     const foundation::TSheetBox a = foundation::SheetTextBox(1.0, 0.0, QStringLiteral("100.00"), 0.2, 90);
-    EXPECT_NEAR(a.x0, 0.84, 1e-12);
-    EXPECT_NEAR(a.x1, 1.04, 1e-12);
+    EXPECT_NEAR(a.x0, 0.8, 1e-12);
+    EXPECT_NEAR(a.x1, 1.02, 1e-12);
     EXPECT_NEAR(a.y1, 1.08, 1e-12);
     EXPECT_EQ(row.Place(a, 0.2), 0.0);
     const std::optional<double> b = row.Place(foundation::SheetTextBox(1.1, 0.0, QStringLiteral("100.00"), 0.2, 90), 0.2);
     ASSERT_TRUE(b.has_value());
-    EXPECT_NEAR(*b, 0.12, 1e-12);
+    EXPECT_NEAR(*b, 0.14, 1e-12);
     EXPECT_FALSE(row.Place(foundation::SheetTextBox(1.05, 0.0, QStringLiteral("100.00"), 0.2, 90), 0.2).has_value());
     // A text above the others in the same place does not collide.
-    EXPECT_EQ(row.Place(foundation::SheetTextBox(1.0, 1.2, QStringLiteral("1"), 0.2, 0), 0.2), 0.0);
+    EXPECT_EQ(row.Place(foundation::SheetTextBox(1.0, 1.25, QStringLiteral("1"), 0.2, 0), 0.2), 0.0);
 
     for (const auto &[in, out] : std::vector<std::pair<const char *, const char *>>{
              {"-0.000", "0.000"}, {"-0.00", "0.00"}, {"-0", "0"}, {"-0.001", "-0.001"}, {"-10.00", "-10.00"}, {"-", "-"}, {"0.00", "0.00"}})
