@@ -137,63 +137,64 @@ void TProfileSheet::CurvatureDiagram(double top, double bottom)
     // The labels that fit along their element stay there; the upright words of the others are
     // laid out after them, element by element, each element's words as one block that moves
     // right rather than running into another label, or is left out when it finds no room.
-    struct TWords {
-        bool shown = false;
-        double x = 0; // the first word's position
+    struct TOnSheet {
+        double X1, Y1, X2, Y2;
+        bool fits;          // the label runs along the element
+        bool shown = false; // the words are written, the first one at x
+        double x = 0;
         QStringList words;
     };
-    std::vector<TWords> words(parts.size());
+    std::vector<TOnSheet> onSheet;
     foundation::TSheetTextRow row;
-    const double step = t + 0.03;
     for (const TClipped &p : parts) {
         const double X1 = p.x1 * M, X2 = p.x2 * M, Y1 = scale.y(p.c1), Y2 = scale.y(p.c2);
+        const bool fits = p.label.size() * t <= foundation::Distance2D(foundation::TRpoint2D{X1, Y1}, foundation::TRpoint2D{X2, Y2});
+        onSheet.push_back({X1, Y1, X2, Y2, fits, false, 0.0, {}});
         // The server centres the dimension's text, its measure and the label, on the element.
-        if (p.label.size() * t <= foundation::Distance2D(foundation::TRpoint2D{X1, Y1}, foundation::TRpoint2D{X2, Y2})) {
+        if (fits) {
             const double w = std::min(foundation::SheetTextLength(p.label, t) + 8 * 0.9 * t, std::fabs(X2 - X1)), mid = (X1 + X2) / 2;
-            row.Keep({mid - w / 2, std::min(Y1, Y2) - 0.2 * t, mid + w / 2, std::max(Y1, Y2) + t});
+            row.Keep({mid - w / 2, std::min(Y1, Y2) - 0.1 * t, mid + w / 2, std::max(Y1, Y2) + t});
         }
     }
+    const double step = t + 0.03;
     for (std::size_t e = 0; e < parts.size(); ++e) {
-        const TClipped &p = parts[e];
-        const double X1 = p.x1 * M, X2 = p.x2 * M, Y1 = scale.y(p.c1), Y2 = scale.y(p.c2);
-        if (p.label.size() * t <= foundation::Distance2D(foundation::TRpoint2D{X1, Y1}, foundation::TRpoint2D{X2, Y2}))
+        TOnSheet &o = onSheet[e];
+        if (o.fits)
             continue;
         foundation::ArrayDinamicoStringhe split;
-        const int k = foundation::SplitString(p.label, QStringLiteral(" "), split);
-        const double xw = (X1 + X2 - k * step) / 2.0;
-        if (k <= 0 || !(k * step < foundation::Distance2D(foundation::TRpoint2D{xw, bottom}, foundation::TRpoint2D{X2, Y2})))
+        const int k = foundation::SplitString(parts[e].label, QStringLiteral(" "), split);
+        const double xw = (o.X1 + o.X2 - k * step) / 2.0;
+        if (k <= 0 || !(k * step < foundation::Distance2D(foundation::TRpoint2D{xw, bottom}, foundation::TRpoint2D{o.X2, o.Y2})))
             continue;
-        TWords &w = words[e];
         foundation::TSheetBox block{1e300, 1e300, -1e300, -1e300};
         for (int j = 1; j <= k; ++j) {
-            w.words << split[j - 1];
+            o.words << split[j - 1];
             const foundation::TSheetBox b = foundation::SheetTextBox(xw + j * step, bottom + 0.03, split[j - 1], t, 90);
             block = {std::min(block.x0, b.x0), std::min(block.y0, b.y0), std::max(block.x1, b.x1), std::max(block.y1, b.y1)};
         }
         if (const std::optional<double> shift = row.Place(block, block.x1 - block.x0)) {
-            w.shown = true;
-            w.x = xw + step + *shift;
+            o.shown = true;
+            o.x = xw + step + *shift;
         }
     }
 
     double previous = scale.y(0);
     for (std::size_t e = 0; e < parts.size(); ++e) {
-        TClipped &p = parts[e];
-        const double X1 = p.x1 * M, X2 = p.x2 * M, Y1 = scale.y(p.c1), Y2 = scale.y(p.c2);
-        if (std::fabs(previous - Y1) > 1e-5)
-            Line(X1, previous, X1, Y1, 16);
-        if (p.label.size() * t > foundation::Distance2D(foundation::TRpoint2D{X1, Y1}, foundation::TRpoint2D{X2, Y2})) {
-            p.label = QStringLiteral(" ");
-            const TWords &w = words[e];
-            for (qsizetype j = 0; w.shown && j < w.words.size(); ++j) {
-                Text(w.x + static_cast<double>(j) * step, bottom + 0.03, w.words[j], t, 90);
-                p.label += QLatin1Char(' ');
+        const TOnSheet &o = onSheet[e];
+        QString label = parts[e].label;
+        if (std::fabs(previous - o.Y1) > 1e-5)
+            Line(o.X1, previous, o.X1, o.Y1, 16);
+        if (!o.fits) {
+            label = QStringLiteral(" ");
+            for (qsizetype j = 0; o.shown && j < o.words.size(); ++j) {
+                Text(o.x + static_cast<double>(j) * step, bottom + 0.03, o.words[j], t, 90);
+                label += QLatin1Char(' ');
             }
         }
         int32_t h = 0;
-        Check(m_in.cad->traccia_quotatura(X1, Y1, 0, X2, Y2, 0, QString(), p.label, t, 1.0, 0, false, m_s.decimals, 16, -2, 0, &h),
+        Check(m_in.cad->traccia_quotatura(o.X1, o.Y1, 0, o.X2, o.Y2, 0, QString(), label, t, 1.0, 0, false, m_s.decimals, 16, -2, 0, &h),
               "traccia_quotatura");
-        previous = Y2;
+        previous = o.Y2;
     }
 }
 
