@@ -5,6 +5,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/SheetTextRow.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
@@ -129,7 +130,8 @@ bool TProfileSheet::VerticesInRange(const foundation::TlistSezione &line, int &i
 
 QString TProfileSheet::Num(double value) const
 {
-    return foundation::FloatToTextN(m_s.decimals, value);
+    // A value that rounds to zero reads without a sign.
+    return foundation::WithoutNegativeZero(foundation::FloatToTextN(m_s.decimals, value));
 }
 
 void TProfileSheet::Status(const char *text)

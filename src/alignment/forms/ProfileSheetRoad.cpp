@@ -5,6 +5,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/SheetTextRow.h"
 #include "foundation/core/mie_routine.h"
 
 #include <algorithm>
@@ -132,27 +133,68 @@ void TProfileSheet::CurvatureDiagram(double top, double bottom)
     }
     scale.fit(top, bottom, 3.0 * t, t);
     Line(m_minP * M, scale.y(0), m_maxP * M, scale.y(0), 12);
-    double previous = scale.y(0);
-    for (TClipped &p : parts) {
+
+    // The labels that fit along their element stay there; the upright words of the others are
+    // laid out after them, element by element, each element's words as one block that moves
+    // right rather than running into another label, or is left out when it finds no room.
+    struct TOnSheet {
+        double X1, Y1, X2, Y2;
+        bool fits;          // the label runs along the element
+        bool shown = false; // the words are written, the first one at x
+        double x = 0;
+        QStringList words;
+    };
+    std::vector<TOnSheet> onSheet;
+    foundation::TSheetTextRow row;
+    for (const TClipped &p : parts) {
         const double X1 = p.x1 * M, X2 = p.x2 * M, Y1 = scale.y(p.c1), Y2 = scale.y(p.c2);
-        if (std::fabs(previous - Y1) > 1e-5)
-            Line(X1, previous, X1, Y1, 16);
-        if (p.label.size() * t > foundation::Distance2D(foundation::TRpoint2D{X1, Y1}, foundation::TRpoint2D{X2, Y2})) {
-            foundation::ArrayDinamicoStringhe words;
-            const int k = foundation::SplitString(p.label, QStringLiteral(" "), words);
-            const double step = t + 0.03;
-            const double xw = (X1 + X2 - k * step) / 2.0;
-            p.label = QStringLiteral(" ");
-            if (k * step < foundation::Distance2D(foundation::TRpoint2D{xw, bottom}, foundation::TRpoint2D{X2, Y2}))
-                for (int j = 1; j <= k; ++j) {
-                    Text(xw + j * step, bottom + 0.03, words[j - 1], t, 90);
-                    p.label += QLatin1Char(' ');
-                }
+        const bool fits = p.label.size() * t <= foundation::Distance2D(foundation::TRpoint2D{X1, Y1}, foundation::TRpoint2D{X2, Y2});
+        onSheet.push_back({X1, Y1, X2, Y2, fits, false, 0.0, {}});
+        // The server centres the dimension's text, its measure and the label, on the element.
+        if (fits) {
+            const double w = std::min(foundation::SheetTextLength(p.label, t) + 8 * 0.9 * t, std::fabs(X2 - X1)), mid = (X1 + X2) / 2;
+            row.Keep({mid - w / 2, std::min(Y1, Y2) - 0.1 * t, mid + w / 2, std::max(Y1, Y2) + t});
+        }
+    }
+    const double step = t + 0.03;
+    for (std::size_t e = 0; e < parts.size(); ++e) {
+        TOnSheet &o = onSheet[e];
+        if (o.fits)
+            continue;
+        foundation::ArrayDinamicoStringhe split;
+        const int k = foundation::SplitString(parts[e].label, QStringLiteral(" "), split);
+        const double xw = (o.X1 + o.X2 - k * step) / 2.0;
+        if (k <= 0 || !(k * step < foundation::Distance2D(foundation::TRpoint2D{xw, bottom}, foundation::TRpoint2D{o.X2, o.Y2})))
+            continue;
+        foundation::TSheetBox block{1e300, 1e300, -1e300, -1e300};
+        for (int j = 1; j <= k; ++j) {
+            o.words << split[j - 1];
+            const foundation::TSheetBox b = foundation::SheetTextBox(xw + j * step, bottom + 0.03, split[j - 1], t, 90);
+            block = {std::min(block.x0, b.x0), std::min(block.y0, b.y0), std::max(block.x1, b.x1), std::max(block.y1, b.y1)};
+        }
+        if (const std::optional<double> shift = row.Place(block, block.x1 - block.x0)) {
+            o.shown = true;
+            o.x = xw + step + *shift;
+        }
+    }
+
+    double previous = scale.y(0);
+    for (std::size_t e = 0; e < parts.size(); ++e) {
+        const TOnSheet &o = onSheet[e];
+        QString label = parts[e].label;
+        if (std::fabs(previous - o.Y1) > 1e-5)
+            Line(o.X1, previous, o.X1, o.Y1, 16);
+        if (!o.fits) {
+            label = QStringLiteral(" ");
+            for (qsizetype j = 0; o.shown && j < o.words.size(); ++j) {
+                Text(o.x + static_cast<double>(j) * step, bottom + 0.03, o.words[j], t, 90);
+                label += QLatin1Char(' ');
+            }
         }
         int32_t h = 0;
-        Check(m_in.cad->traccia_quotatura(X1, Y1, 0, X2, Y2, 0, QString(), p.label, t, 1.0, 0, false, m_s.decimals, 16, -2, 0, &h),
+        Check(m_in.cad->traccia_quotatura(o.X1, o.Y1, 0, o.X2, o.Y2, 0, QString(), label, t, 1.0, 0, false, m_s.decimals, 16, -2, 0, &h),
               "traccia_quotatura");
-        previous = Y2;
+        previous = o.Y2;
     }
 }
 
@@ -180,9 +222,15 @@ void TProfileSheet::CrossfallDiagram(double top, double bottom)
     }
     scale.fit(top, bottom, 2.0 * t, t);
     Line(m_minP * M, scale.y(0), m_maxP * M, scale.y(0), 12);
+    // The end texts of a row never run into each other: a text moves right by at most its own
+    // width to clear the texts written before it, or is left out.
+    foundation::TSheetTextRow row;
     const auto endText = [&](const char *side, double x, double c) {
-        const double y = scale.y(c);
-        Text(x, foundation::SignEps(c) == 1 ? y - t : y, Tr(side) + foundation::FloatToText2(c / N) + QLatin1Char('%'), t, 0);
+        const double y = foundation::SignEps(c) == 1 ? scale.y(c) - t : scale.y(c);
+        const QString text = Tr(side) + foundation::WithoutNegativeZero(foundation::FloatToText2(c / N)) + QLatin1Char('%');
+        const foundation::TSheetBox box = foundation::SheetTextBox(x, y, text, t, 0);
+        if (const std::optional<double> shift = row.Place(box, box.x1 - box.x0))
+            Text(x + *shift, y, text, t, 0);
     };
     for (const TPair &p : pairs) {
         if (p.left) {

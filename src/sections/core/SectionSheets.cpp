@@ -2,6 +2,7 @@
 
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/ListSezione.h"
+#include "foundation/core/SheetTextRow.h"
 #include "foundation/core/mie_routine.h"
 #include "sections/core/SectionEditor.h"
 
@@ -81,8 +82,49 @@ struct TSheetFactors {
         textSize = s.TextSize;
         decimals = s.Decimals;
     }
-    QString num(double v) const { return foundation::FloatToTextN(decimals, v); }
+    // A value that rounds to zero reads without a sign.
+    QString num(double v) const { return foundation::WithoutNegativeZero(foundation::FloatToTextN(decimals, v)); }
 };
+
+// A text of a table row: its place among the sheet's items, its row, and whether it stands at a
+// labelled vertex.
+struct TRowText {
+    std::size_t item;
+    int row;
+    bool atVertex;
+};
+
+// Lays out the texts of each row so that none runs into another: the texts at labelled vertices
+// first, then the others, each left to right, every text where it stands when it fits there,
+// otherwise moved right by at most its own width, otherwise left out.
+void layOutRowTexts(std::vector<TDrawItem> &items, std::vector<TRowText> texts)
+{
+    std::stable_sort(texts.begin(), texts.end(), [&](const TRowText &a, const TRowText &b) {
+        if (a.row != b.row)
+            return a.row < b.row;
+        if (a.atVertex != b.atVertex)
+            return a.atVertex;
+        return items[a.item].x1 < items[b.item].x1;
+    });
+    std::vector<bool> dropped(items.size(), false);
+    foundation::TSheetTextRow row;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (k > 0 && texts[k].row != texts[k - 1].row)
+            row = foundation::TSheetTextRow();
+        TDrawItem &d = items[texts[k].item];
+        const foundation::TSheetBox box = foundation::SheetTextBox(d.x1, d.y1, d.text, d.size, d.rotation);
+        if (const std::optional<double> shift = row.Place(box, box.x1 - box.x0))
+            d.x1 += *shift;
+        else
+            dropped[texts[k].item] = true;
+    }
+    std::vector<TDrawItem> kept;
+    kept.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!dropped[i])
+            kept.push_back(std::move(items[i]));
+    items = std::move(kept);
+}
 
 std::vector<TSectionPoint> pointsOf(const TlistSezione &list)
 {
@@ -400,7 +442,7 @@ TDrawItem LevelSymbolItem(const TSectionEditor &editor, double x, double y, doub
     d.text = QStringLiteral("QUOTASEZIONE");
     d.layer = kSheetTableLayer;
     d.field = QStringLiteral("nome");
-    d.value = foundation::FloatToTextN(s.Decimals, level) + QStringLiteral(" m. ");
+    d.value = foundation::WithoutNegativeZero(foundation::FloatToTextN(s.Decimals, level)) + QStringLiteral(" m. ");
     d.x1 = x;
     d.y1 = y + 0.03;
     d.sx = s.SymbolScale * scale;
@@ -654,19 +696,33 @@ TSheetDrawing SectionSheet(TSectionEditor &editor, double x, double y)
     items.push_back(shLine(xT, Y(0), xT, Y(5), kSheetTableLayer));
     items.push_back(shLine(xR, Y(0), xR, Y(6), kSheetTableLayer));
 
+    // The captions and the one-line texts of a row stand in the middle of their row (capitals
+    // are as high as the text), clear of the table lines above and below them.
+    auto midRow = [](double lower, double rowHeight, double height) { return lower + std::max(0.03, (rowHeight - height) / 2); };
     const char *labels[] = {"PICCHETTO", "QUOTA DI PROGETTO", "QUOTA TERRENO", "DIST. PARZIALI", "PROGRESSIVE"};
     for (int k = 0; k < 5; ++k)
-        items.push_back(shText(xL + 0.1, Y(k + 1) + 0.03, SheetText(sheetWord(labels[k])), f.h, 0));
+        items.push_back(shText(xL + 0.1, midRow(Y(k + 1), k == 0 ? s.RuleSize / 2 : s.RuleSize, f.h), SheetText(sheetWord(labels[k])), f.h, 0));
     const foundation::TSectionRecord &section = editor.GetSection();
     const QString info = QStringLiteral("/") + section.Name + QStringLiteral("/1:") + QString::number(std::llround(s.ScaleX)) + QStringLiteral(" 1:")
                          + QString::number(std::llround(s.ScaleY)) + QStringLiteral(" Pr. ") + f.num(section.Progressive) + QStringLiteral(" ml.")
                          + QStringLiteral(" Sc.=") + f.num(areas.cut) + QStringLiteral(" mq. Rip.=") + f.num(0.0 - areas.fill)
                          + QStringLiteral(" mq.");
-    items.push_back(shText(xL + 0.1, Y(6) + 0.03, SheetText(info), T, 0));
+    items.push_back(shText(xL + 0.1, midRow(Y(6), s.RuleSize / 2, T), SheetText(info), T, 0));
 
-    // Ground pass.
+    // The texts of the five rows, laid out once both passes are done: those at a labelled
+    // vertex first, where the vertex puts them, then the others in what room is left.
+    enum TRow { kNames, kProjectLevels, kGroundLevels, kPartials, kOffsets };
+    std::vector<TRowText> rowTexts;
+    auto rowText = [&](TRow row, bool atVertex, TDrawItem text) {
+        rowTexts.push_back({items.size(), row, atVertex});
+        items.push_back(std::move(text));
+    };
+    const double nameY = midRow(Y(1), s.RuleSize / 2, T);
+
+    // Ground pass. The stakes are numbered along the row, whatever the names of the vertices.
     const int n = static_cast<int>(ground.size());
     int last = 1;
+    int stake = 0;
     for (int i = 1; i <= n; ++i) {
         const TSectionPoint &v = ground[static_cast<std::size_t>(i - 1)];
         const double vx = f.kx * v.progressive;
@@ -678,9 +734,9 @@ TSheetDrawing SectionSheet(TSectionEditor &editor, double x, double y)
             const double d = v.progressive - lastX;
             const QString dt = SheetText(f.num(d));
             if (d >= f.wH - kSheetTolerance)
-                items.push_back(shText(f.kx * lastX + (f.kx * d - dt.size() * T) / 2, Y(4) + 0.03, dt, T, 0));
+                rowText(kPartials, true, shText(f.kx * lastX + (f.kx * d - dt.size() * T) / 2, Y(4) + 0.03, dt, T, 0));
             else if (d >= f.wV - kSheetTolerance)
-                items.push_back(shText(vx - 0.03, Y(4) + 0.03, dt, T, 90));
+                rowText(kPartials, true, shText(vx - 0.03, Y(4) + 0.03, dt, T, 90));
             if (d >= f.wV - kSheetTolerance)
                 last = i;
             else
@@ -692,9 +748,9 @@ TSheetDrawing SectionSheet(TSectionEditor &editor, double x, double y)
         items.push_back(shLine(vx, Y(5), vx, Y(2), kSheetTableLayer));
         const double nameX = labelled ? vx : vx + T + 0.02;
         const double tx = labelled ? vx - 0.03 : vx + T + 0.02;
-        items.push_back(shText(nameX, Y(1), SheetText(v.name), T, 0));
-        items.push_back(shText(tx, Y(3) + 0.03, SheetText(f.num(v.elevation)), T, 90));
-        items.push_back(shText(tx, Y(5) + 0.03, SheetText(f.num(v.progressive)), T, 90));
+        rowText(kNames, labelled, shText(nameX, nameY, QString::number(++stake), T, 0));
+        rowText(kGroundLevels, labelled, shText(tx, Y(3) + 0.03, SheetText(f.num(v.elevation)), T, 90));
+        rowText(kOffsets, labelled, shText(tx, Y(5) + 0.03, SheetText(f.num(v.progressive)), T, 90));
     }
 
     // Project pass.
@@ -720,10 +776,11 @@ TSheetDrawing SectionSheet(TSectionEditor &editor, double x, double y)
         }
         if (i != lastP && (i - lastP > 1 || (haveText && std::fabs(v.elevation - lastText) <= 0.001)))
             continue;
-        items.push_back(shText(vx - 0.03 + (i - lastP) * (T + 0.05), Y(2) + 0.03, SheetText(f.num(v.elevation)), T, 90));
+        rowText(kProjectLevels, i == lastP, shText(vx - 0.03 + (i - lastP) * (T + 0.05), Y(2) + 0.03, SheetText(f.num(v.elevation)), T, 90));
         haveText = true;
         lastText = v.elevation;
     }
+    layOutRowTexts(items, rowTexts);
 
     TDrawItem move;
     move.kind = TDrawKind::GroupMove;

@@ -1,12 +1,15 @@
 // The profile sheet: golden call logs of a road axis and a network axis, the sheet's geometry
 // cases, the rows of both styles, and what the sheet does with bad input and a failing server.
 #include "alignment/core/ProfileSheet.h"
+#include "foundation/core/SheetTextRow.h"
 #include "platform/core/automation.h"
 #include "profile_fixture.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 using namespace alignment;
 using testsupport::TProfileFixture;
@@ -303,8 +306,10 @@ TEST(ProfileSheet, CrossfallAndCurvatureDiagrams)
     // A positive end value puts its text t lower than the line's end.
     // Row "CIGLI" from 92.5 to 94.0, values -2.5 .. 3.0 over 1.5 - 2t, lifted by t: the end of
     // the second pair's left line at 93.7 and its text at 93.5, the right one's at 93.8 and 93.6.
+    // The right one's text would stand over the left one's: it moves right, just clear of it
+    // (8 characters of 0.9 x 0.2 and a gap of 0.02).
     for (const char *at : {"(10.000, 92.700, 0.000, \"Sx=-2.50%\"", "(20.000, 93.500, 0.000, \"Sx=2.50%\"",
-                           "(20.000, 93.600, 0.000, \"Dx=3.00%\""})
+                           "(21.460, 93.600, 0.000, \"Dx=3.00%\""})
         EXPECT_EQ(matching(calls, QStringLiteral("traccia_Testo"), {QString::fromUtf8(at)}).size(), 1) << at;
     // The arc's label is too long for it: words upright, the dimension text blank.
     const QStringList dims = matching(calls, QStringLiteral("traccia_quotatura"), {});
@@ -321,6 +326,52 @@ TEST(ProfileSheet, CrossfallAndCurvatureDiagrams)
     EXPECT_EQ(cad2.CountOf(QStringLiteral("traccia_quotatura")), 0);
     EXPECT_TRUE(texts(calls2).filter(QStringLiteral("Sx=")).isEmpty());
     EXPECT_TRUE(texts(calls2).contains(QStringLiteral("CIGLI")));
+}
+
+// Two short arcs side by side, a longer one after them, and crossfall nodes whose two sides differ a little: the upright
+// words of the curvature row and the end texts of the crossfall row keep clear of each other.
+TEST(ProfileSheet, DiagramTextsKeepClearOfEachOther)
+{
+    TProfileFixture f;
+    smallAxis(f, {0, 100, 200}, {}, 1);
+    f.straight(90);
+    f.arc(6, 500);
+    f.arc(6, 450);
+    f.arc(20, 100);
+    f.straight(78);
+    f.sections.crossfall.nodes = {{0, -0.025, -0.025}, {90, -0.025, -0.02}, {96, 0.025, -0.025}, {200, -0.00001, 0.0}};
+    TRecordingKelvast cad;
+    const QStringList calls = draw(f, cad);
+    struct TText {
+        double x, y, size, rotation;
+        QString text;
+    };
+    std::vector<TText> words, ends;
+    for (const QString &c : matching(calls, QStringLiteral("traccia_Testo"), {})) {
+        const QStringList head = c.section(u'(', 1).section(u'"', 0, 0).split(u',');
+        const QStringList tail = c.section(u'"', 2).split(u',');
+        const TText t{head[0].toDouble(), head[1].toDouble(), tail[1].toDouble(), tail[2].toDouble(), c.section(u'"', 1, 1)};
+        if (t.text.startsWith(QLatin1String("Sx=")) || t.text.startsWith(QLatin1String("Dx=")))
+            ends.push_back(t);
+        else if (t.rotation == 90.0 && QRegularExpression(QStringLiteral("^(Sv|R|Tg|Bs)=")).match(t.text).hasMatch())
+            words.push_back(t);
+    }
+    ASSERT_GE(words.size(), 4u);
+    ASSERT_GE(ends.size(), 4u);
+    for (const std::vector<TText> *row : {&words, &ends})
+        for (std::size_t a = 0; a < row->size(); ++a)
+            for (std::size_t b = a + 1; b < row->size(); ++b) {
+                const TText &u = (*row)[a], &v = (*row)[b];
+                EXPECT_FALSE(foundation::SheetBoxesOverlap(foundation::SheetTextBox(u.x, u.y, u.text, u.size, u.rotation),
+                                                           foundation::SheetTextBox(v.x, v.y, v.text, v.size, v.rotation)))
+                    << u.text.toStdString() << " at " << u.x << " and " << v.text.toStdString() << " at " << v.x;
+            }
+    // Three arcs' words; the first arc's stand where the element puts them, centred on it:
+    // (9.0 + 9.6 - 4 x 0.23) / 2 + 0.23. A crossfall that rounds to zero reads without a sign.
+    EXPECT_EQ(words.size(), 12u);
+    EXPECT_NEAR(words.front().x, 9.07, 1e-9);
+    EXPECT_FALSE(texts(calls).contains(QStringLiteral("Sx=-0.00%")));
+    EXPECT_TRUE(texts(calls).contains(QStringLiteral("Sx=0.00%")));
 }
 
 TEST(ProfileSheet, NetworkFixtureRows)

@@ -1,6 +1,7 @@
 // The section sheets as drawing items: datum, labelling thresholds, texts, placement, solids,
 // and what a sheet does without anything to lay out.
 #include "sections/core/SectionEditor.h"
+#include "foundation/core/SheetTextRow.h"
 #include "sections/core/SectionSheets.h"
 #include "sections_fixture.h"
 
@@ -290,20 +291,21 @@ TEST(SectionSheets, GroundAndProjectSheetRowsAndInformationLine)
     e.SetSection(r);
     TSheetDrawing sheet = SectionSheet(e, 0, -1);
     ASSERT_TRUE(sheet.drawn);
-    // Datum 100 - 1 = 99; y6 = 99 - 0.5 - 4 - 0.5 = 94.
-    EXPECT_EQ(textsOn(sheet.group.items, 94.03),
+    // Datum 100 - 1 = 99; y6 = 99 - 0.5 - 4 - 0.5 = 94; the information line in the middle of
+    // its half row: 94 + (0.5 - 0.2) / 2.
+    EXPECT_EQ(textsOn(sheet.group.items, 94.15),
               QStringList({"/S7/1:1000 1:100 Pr. 120.000 ml. Sc.=40.000 mq. Rip.=0.000 mq."}));
     EXPECT_DOUBLE_EQ(sheet.after[0].y1, 94.0);
     EXPECT_DOUBLE_EQ(sheet.nextX, 1.0 + 8.0);
     EXPECT_DOUBLE_EQ(sheet.nextY, -1.0);
-    EXPECT_EQ(textsOn(sheet.group.items, 98.53, 0.35).front(), QStringLiteral("PICCHETTO"));
+    EXPECT_EQ(textsOn(sheet.group.items, 98.5 + 0.075, 0.35), QStringList{QStringLiteral("PICCHETTO")});
 
     // A 70-character name leaves the slash, the name and nine characters of the scales.
     r.Name = QString(70, u'x');
     setUp(e, p, {{-10, 103}, {10, 103}}, {{{-10, 101}, {10, 101}}});
     e.SetSection(r);
     sheet = SectionSheet(e, 0, -1);
-    EXPECT_EQ(textsOn(sheet.group.items, 94.03), QStringList({QStringLiteral("/") + r.Name + QStringLiteral("/1:1000 1")}));
+    EXPECT_EQ(textsOn(sheet.group.items, 94.15), QStringList({QStringLiteral("/") + r.Name + QStringLiteral("/1:1000 1")}));
 
     // Two close project vertices at one level: the second has nothing, the final one its tick
     // and line but no text.
@@ -315,4 +317,94 @@ TEST(SectionSheets, GroundAndProjectSheetRowsAndInformationLine)
     for (const TDrawItem &d : ofKind(sheet.group.items, TDrawKind::Line))
         ticks += d.layer == 16 && d.y1 == 98.5 && d.y2 == 97.5;
     EXPECT_EQ(ticks, 3); // 0, 10 and the final 11
+}
+
+// Ground and project vertices close together, the axis vertex read as -0.000 and names that
+// do not follow the row: the texts of each row keep clear of each other, the stakes are numbered
+// along the row, no value reads as a negative zero and the captions stand clear of the lines.
+TEST(SectionSheets, GroundAndProjectSheetTextsKeepClearAndReadInOrder)
+{
+    TProject p;
+    TSectionEditor e;
+    // Ground every 2.6 m (the labelling threshold at 1:1000): names in no order, one vertex a
+    // hair left of the axis; the project's breakpoints fall between the ground's.
+    Polyline ground;
+    for (int k = -6; k <= 6; ++k)
+        ground.push_back({k == 0 ? -0.0002 : 2.6 * k, 100.0 + 0.37 * std::abs(k)});
+    setUp(e, p, ground, {{{-15.6, 102.1}, {-14.6, 101.4}, {-13.0, 101.38}, {-4.75, 100.58}, {-4.5, 100.6}, {-2.0, 100.7},
+                          {4.75, 100.61}, {5.0, 100.2}, {5.26, 100.9}, {7.5, 101.0}, {15.6, 102.2}}});
+    e.SetSection(section());
+    const TSheetDrawing sheet = SectionSheet(e, 0, -1);
+    ASSERT_TRUE(sheet.drawn);
+    const std::vector<TDrawItem> texts = ofKind(sheet.group.items, TDrawKind::Text);
+
+    // Table lines 99 (datum) .. 93.5: rows of the texts by the line their baseline stands on.
+    const double lines[] = {99.0, 98.5, 97.5, 96.5, 95.5, 94.5, 94.0};
+    auto rowOf = [&](double y) {
+        for (int k = 1; k < 7; ++k)
+            if (y > lines[k] - 1e-9 && y < lines[k - 1])
+                return k;
+        return 0;
+    };
+    for (std::size_t a = 0; a < texts.size(); ++a)
+        for (std::size_t b = a + 1; b < texts.size(); ++b) {
+            const TDrawItem &u = texts[a], &v = texts[b];
+            if (rowOf(u.y1) != rowOf(v.y1) || rowOf(u.y1) == 0)
+                continue;
+            EXPECT_FALSE(foundation::SheetBoxesOverlap(foundation::SheetTextBox(u.x1, u.y1, u.text, u.size, u.rotation),
+                                                       foundation::SheetTextBox(v.x1, v.y1, v.text, v.size, v.rotation)))
+                << u.text.toStdString() << " at " << u.x1 << " and " << v.text.toStdString() << " at " << v.x1;
+        }
+
+    // Stakes 1, 2, 3, ... left to right, one per labelled ground vertex.
+    std::vector<std::pair<double, QString>> stakes;
+    for (const TDrawItem &d : texts)
+        if (rowOf(d.y1) == 1 && d.size == 0.2)
+            stakes.emplace_back(d.x1, d.text);
+    std::sort(stakes.begin(), stakes.end());
+    ASSERT_GE(stakes.size(), 8u);
+    for (std::size_t k = 0; k < stakes.size(); ++k)
+        EXPECT_EQ(stakes[k].second, QString::number(k + 1)) << k;
+
+    // No negative zero; the axis reads 0.000 in the offsets row.
+    for (const TDrawItem &d : texts)
+        EXPECT_FALSE(d.text.startsWith(QStringLiteral("-0.000"))) << d.text.toStdString();
+    EXPECT_TRUE(textsOn(sheet.group.items, 94.53).contains(QStringLiteral("0.000|v")));
+
+    // Texts at labelled vertices stay where the vertex puts them: the ground level of the first
+    // vertex just left of its tick.
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const TDrawItem &d) { return d.text == QStringLiteral("102.220") && std::fabs(d.x1 - (-1.56 - 0.03)) < 1e-9; }));
+
+    // Captions and the one-line texts of the half rows lie inside their rows, off the lines.
+    for (const TDrawItem &d : texts) {
+        if (d.rotation != 0.0 || !(d.size == 0.35 || rowOf(d.y1) == 1 || rowOf(d.y1) == 6))
+            continue;
+        const int row = rowOf(d.y1);
+        ASSERT_NE(row, 0) << d.text.toStdString();
+        const foundation::TSheetBox box = foundation::SheetTextBox(d.x1, d.y1, d.text, d.size, 0);
+        EXPECT_GT(box.y0, lines[row] + 0.02) << d.text.toStdString();
+        EXPECT_LT(box.y1, lines[row - 1] - 0.02) << d.text.toStdString();
+    }
+}
+
+TEST(SectionSheets, SheetTextRowShiftsOrLeavesOutAndZeroHasNoSign)
+{
+    foundation::TSheetTextRow row(0.02);
+    // Upright texts of height 0.2 take 0.22 across; the second one 0.1 to the right of the first
+    // moves 0.14 right, a third one that would have to move more than its width is left out.
+    const foundation::TSheetBox a = foundation::SheetTextBox(1.0, 0.0, QStringLiteral("100.00"), 0.2, 90);
+    EXPECT_NEAR(a.x0, 0.8, 1e-12);
+    EXPECT_NEAR(a.x1, 1.02, 1e-12);
+    EXPECT_NEAR(a.y1, 1.08, 1e-12);
+    EXPECT_EQ(row.Place(a, 0.2), 0.0);
+    const std::optional<double> b = row.Place(foundation::SheetTextBox(1.1, 0.0, QStringLiteral("100.00"), 0.2, 90), 0.2);
+    ASSERT_TRUE(b.has_value());
+    EXPECT_NEAR(*b, 0.14, 1e-12);
+    EXPECT_FALSE(row.Place(foundation::SheetTextBox(1.05, 0.0, QStringLiteral("100.00"), 0.2, 90), 0.2).has_value());
+    // A text above the others in the same place does not collide.
+    EXPECT_EQ(row.Place(foundation::SheetTextBox(1.0, 1.25, QStringLiteral("1"), 0.2, 0), 0.2), 0.0);
+
+    for (const auto &[in, out] : std::vector<std::pair<const char *, const char *>>{
+             {"-0.000", "0.000"}, {"-0.00", "0.00"}, {"-0", "0"}, {"-0.001", "-0.001"}, {"-10.00", "-10.00"}, {"-", "-"}, {"0.00", "0.00"}})
+        EXPECT_EQ(foundation::WithoutNegativeZero(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }
