@@ -84,6 +84,8 @@ void TFormSquadri::bindHandlers()
     });
 
     m_editor = new foundation::TGridEditor(this, ui->gridMisure);
+
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_punto, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { gridMisureEnter(); });
     m_editor->SetConfirmKeys({ui->Edit_punto, ui->Edit_D, ui->Edit_Sq, ui->Edit_Tx, ui->Edit_VERTICE1, ui->Edit_VERTICE2},
