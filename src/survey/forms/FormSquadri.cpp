@@ -79,6 +79,9 @@ void TFormSquadri::bindHandlers()
     connectHandler(ui->Edit_VERTICE1, &QLineEdit::textChanged, this, [this](const QString &) { BaseLineEdited(); });
     connectHandler(ui->Edit_VERTICE2, &QLineEdit::textChanged, this, [this](const QString &) { BaseLineEdited(); });
     connectHandler(ui->edit_Angolo, &QLineEdit::editingFinished, this, [this] {
+        // A refused entry (its box shown, the former angle back) changes nothing.
+        if (!ui->edit_Angolo->CheckEntry())
+            return;
         m_set.angle = ui->edit_Angolo->Getvalore();
         Redraw();
     });

@@ -10,6 +10,7 @@
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
+#include "survey/forms/FormSquadri.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_VERTPOL.h"
 #include "survey/forms/form_battute.h"
@@ -81,6 +82,7 @@ struct TSurvey {
     std::unique_ptr<TFormStazioni> stations;
     std::unique_ptr<TFormBattute> readings;
     std::unique_ptr<TFormVERTPOL> traverse;
+    std::unique_ptr<TFormSquadri> offsets;
 
     TSurvey()
     {
@@ -109,7 +111,7 @@ struct TSurvey {
     }
     ~TSurvey()
     {
-        for (QWidget *w : {static_cast<QWidget *>(traverse.get()), static_cast<QWidget *>(readings.get()),
+        for (QWidget *w : {static_cast<QWidget *>(offsets.get()), static_cast<QWidget *>(traverse.get()), static_cast<QWidget *>(readings.get()),
                            static_cast<QWidget *>(stations.get()), static_cast<QWidget *>(points.get())})
             if (w)
                 w->hide();
@@ -223,6 +225,33 @@ const TEditorCase kEditors[] = {
          s.stations->LoadStations(false);
          return TOpened{s.stations.get(), QStringLiteral("gridStazioni"), [&s] { return s.fileLines(s.stz); },
                         {QStringLiteral("Edit_E"), QStringLiteral("Edit_N"), QStringLiteral("Edit_Q"), QStringLiteral("Edit_az")}};
+     }},
+    {"offsets",
+     [](TSurvey &s) {
+         const QString file = s.base + QStringLiteral(".TOPOGRAFIA");
+         testsupport::writeBytes(file, "[ROTOTRASLAZIONE]\r\nTX@=1\r\n[LISTASQUADRI]\r\nSQUADRO@0=P1 , P2\r\n"
+                                       "[SQUADRO@P1 , P2]\r\nNUM@=2\r\nV1@=P1\r\nV2@=P2\r\nAngoloCorr@=0.00000\r\n"
+                                       "No1=1\r\nPunto1=Q1\r\nDistanza1=30.000\r\nSquadro1=5.000\r\nDescrizione1=spigolo\r\n"
+                                       "No2=2\r\nPunto2=Q2\r\nDistanza2=12.500\r\nSquadro2=-5.000\r\nDescrizione2=\r\n");
+         s.points = std::make_unique<TFormCoord>();
+         s.points->AttachCad(&s.cad);
+         s.points->ResetForFile(s.enq, false);
+         s.points->LoadPointBook(false);
+         s.offsets = std::make_unique<TFormSquadri>();
+         s.offsets->AttachCad(&s.cad);
+         s.offsets->ResetForFile(file, false, s.points.get());
+         s.offsets->show();
+         s.offsets->LoadOffsetSet(true);
+         return TOpened{s.offsets.get(), QStringLiteral("gridMisure"), [file] {
+                            foundation::TBigIniFile ini(file);
+                            QStringList out;
+                            for (const char *key : {"Punto", "Distanza", "Squadro", "Descrizione"})
+                                for (int r = 1; r <= 2; ++r)
+                                    out << ini.ReadString(QStringLiteral("SQUADRO@P1 , P2"), QString::fromLatin1(key) + QString::number(r),
+                                                          QStringLiteral("-"));
+                            return out;
+                        },
+                        {QStringLiteral("Edit_D"), QStringLiteral("Edit_Sq")}};
      }},
 };
 
