@@ -89,6 +89,7 @@ void TFormDatiStavix::bindHandlers()
         Pop_Edit.exec(ui->gridVert->viewport()->mapToGlobal(at));
     });
     m_editor = new foundation::TGridEditor(this, ui->gridVert);
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_VERTICE,
         [this] {

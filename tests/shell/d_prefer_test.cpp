@@ -303,6 +303,7 @@ TEST(Dialogo_prefer, RealFieldsRefuseValuesOutsideTheirRangeAndEscapeStillSaves)
     EXPECT_EQ(f.find<QComboBox>("lista_zenit")->currentIndex(), 3);
     f.chooseTab("pagine", "Planimetrie");
     fx.dialogs.expectMessage();
+    const QString textSize = f.text("Edit_TESTO_PLAN");
     f.setText("Edit_TESTO_PLAN", "2000");
     f.click("Edit_DEnom_plan"); // leaving the field runs its check
     EXPECT_EQ(fx.dialogs.messages().value(0), foundation::kRangeErrorText);
@@ -311,7 +312,8 @@ TEST(Dialogo_prefer, RealFieldsRefuseValuesOutsideTheirRangeAndEscapeStillSaves)
     f.click("edit_passo_assi");
     f.pressKey(Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(fx.value("PLANIMETRIE", "DIMTESTO@"), "0.010");
+    // The refused entry left the text size as it was.
+    EXPECT_EQ(fx.value("PLANIMETRIE", "DIMTESTO@"), textSize);
     EXPECT_EQ(fx.value("PLANIMETRIE", "SCALA@"), "250.000");
     EXPECT_EQ(fx.value("VARIE", "TIPOZENIT@"), "3");
 }

@@ -106,6 +106,7 @@ void TFormMODCIGLI::bindHandlers()
         pop.exec(ui->gridMODCigli->viewport()->mapToGlobal(at));
     });
     m_editor = new foundation::TGridEditor(this, ui->gridMODCigli);
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_Prog, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { gridMODCigliEnter(); });
     // Committed before the field loses the focus (and shows its value rounded).

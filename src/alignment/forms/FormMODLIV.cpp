@@ -125,6 +125,7 @@ void TFormMODLIV::bindHandlers()
         pop.exec(ui->gridMODSEZ->viewport()->mapToGlobal(at));
     });
     m_editor = new foundation::TGridEditor(this, ui->gridMODSEZ);
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_SEZIONE, [this] { InserisciClick(); }, [this] { ui->del_butt->click(); }, [this] { gridMODSEZEnter(); });
     // Committed before the field loses the focus (and shows its value rounded).

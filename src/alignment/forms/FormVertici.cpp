@@ -110,6 +110,7 @@ void TFormVertici::bindHandlers()
         pop.exec(ui->gridVert->viewport()->mapToGlobal(at));
     });
     m_editor = new foundation::TGridEditor(this, ui->gridVert);
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_VERTICE, [this] { InserisciClick(); }, [this] { del_buttClick(); }, [this] { gridVertEnter(); }, QStringLiteral("-"),
         QStringLiteral("."));

@@ -126,6 +126,12 @@ void TGridEditor::SetReturnKey(QWidget *field, std::function<void()> action)
     field->installEventFilter(this);
 }
 
+void TGridEditor::GuardConfirmButton(QAbstractButton *button)
+{
+    m_confirmButtons.push_back(button);
+    button->installEventFilter(this);
+}
+
 void TGridEditor::ListenOnFocus(QWidget *field)
 {
     m_focusFields.push_back(field);
@@ -157,6 +163,15 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
             guarded(m_form, [&] { m_onCode(code); });
         }
         return true;
+    }
+    if (type == QEvent::MouseButtonPress
+        && std::find(m_confirmButtons.begin(), m_confirmButtons.end(), watched) != m_confirmButtons.end()) {
+        // A button takes no focus from the field: the field's entry is checked here, before
+        // the click confirms it.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && m_form->isAncestorOf(focus) && !CheckRealEntry(focus))
+            return true;
+        return QObject::eventFilter(watched, event);
     }
     if (m_drop && m_dropViewport && watched == m_dropViewport) {
         if (type == QEvent::DragEnter || type == QEvent::DragMove) {
@@ -220,6 +235,10 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
     if (isReturn(event))
         for (const auto &key : m_returnKeys)
             if (key.first == watched) {
+                // A number field's refused entry stops here: its box, its old value back, and
+                // nothing confirmed.
+                if (!CheckRealEntry(key.first))
+                    return true;
                 guarded(m_form, [&key] { key.second(); });
                 return true;
             }

@@ -116,6 +116,9 @@ public:
     void SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm);
     // Return in that field runs the action (a field beside the panel: a scale, a search).
     void SetReturnKey(QWidget *field, std::function<void()> action);
+    // The editor's confirm button: a click on it first checks the number field of the form that
+    // has the focus (see CheckRealEntry); an entry it refuses stops the click.
+    void GuardConfirmButton(QAbstractButton *button);
     // The grid losing the focus runs left (an editor whose receiver then listens for another code).
     void OnGridLeft(std::function<void()> left);
     // The field taking the focus runs the grid's enter callback (the receiver listens again).
@@ -317,6 +320,7 @@ private:
     QString m_insertText, m_removeText;
     std::vector<std::pair<QWidget *, std::function<void()>>> m_returnKeys;
     std::vector<QWidget *> m_focusFields;
+    std::vector<QObject *> m_confirmButtons;
     std::function<bool(const QMimeData *)> m_acceptsDrop;
     std::function<void(const QMimeData *)> m_drop;
     QWidget *m_alignedPanel = nullptr;

@@ -32,6 +32,46 @@ double getValue(QLineEdit &edit, TRealRange &range)
     return range.value;
 }
 
+namespace {
+
+bool inRange(const TRealRange &range, const QString &text, double &v)
+{
+    return TryTextToFloat(text, v) && range.minVal <= v && v <= range.maxVal;
+}
+
+} // namespace
+
+void trackProgramTexts(QLineEdit &edit, TRealRange &range)
+{
+    // Setting the text clears the modified flag; typing sets it.
+    QObject::connect(&edit, &QLineEdit::textChanged, &edit, [&edit, &range](const QString &text) {
+        if (!edit.isModified())
+            range.before = text;
+    });
+}
+
+bool checkEntry(QLineEdit &edit, TRealRange &range, bool reformat)
+{
+    double v = 0.0;
+    if (inRange(range, edit.text(), v)) {
+        if (reformat)
+            setValue(edit, range, v);
+        return true;
+    }
+    // What the field held before the user edited it comes back: a refused entry changes nothing.
+    range.checking = true;
+    if (inRange(range, range.before, v))
+        edit.setText(range.before);
+    else
+        setValue(edit, range, range.minVal);
+    platform::dialogs::messageBox(&edit, QString::fromLatin1(kRangeErrorText), QString(), platform::dialogs::Icon::Critical,
+                                  platform::dialogs::Ok);
+    edit.setFocus(Qt::OtherFocusReason);
+    QApplication::beep();
+    range.checking = false;
+    return false;
+}
+
 void checkOnFocusLoss(QLineEdit &edit, TRealRange &range, const QFocusEvent *event)
 {
     // A context menu does not take the focus away from the text, and a window being closed or
@@ -40,23 +80,41 @@ void checkOnFocusLoss(QLineEdit &edit, TRealRange &range, const QFocusEvent *eve
     if (range.checking || event->reason() == Qt::PopupFocusReason || edit.window()->isHidden()
         || !edit.isVisibleTo(edit.window()))
         return;
-    double v = 0.0;
-    if (TryTextToFloat(edit.text(), v) && range.minVal <= v && v <= range.maxVal) {
-        setValue(edit, range, v);
-        return;
-    }
-    range.checking = true;
-    setValue(edit, range, range.minVal);
-    platform::dialogs::messageBox(&edit, QString::fromLatin1(kRangeErrorText), QString(), platform::dialogs::Icon::Critical,
-                                  platform::dialogs::Ok);
-    edit.setFocus(Qt::OtherFocusReason);
-    QApplication::beep();
-    range.checking = false;
+    checkEntry(edit, range, true);
+}
+
+void rememberOnFocusIn(QLineEdit &edit, TRealRange &range)
+{
+    if (!range.checking && !edit.isModified())
+        range.before = edit.text();
 }
 
 } // namespace redit_detail
 
-TRedit::TRedit(QWidget *owner) : QLineEdit(owner) {}
+bool CheckRealEntry(QWidget *field)
+{
+    if (auto *edit = qobject_cast<TRedit *>(field))
+        return edit->CheckEntry();
+    if (auto *edit = qobject_cast<TRBTNedit *>(field))
+        return edit->CheckEntry();
+    return true;
+}
+
+TRedit::TRedit(QWidget *owner) : QLineEdit(owner)
+{
+    redit_detail::trackProgramTexts(*this, m_range);
+}
+
+bool TRedit::CheckEntry()
+{
+    return m_range.checking || redit_detail::checkEntry(*this, m_range, false);
+}
+
+void TRedit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    redit_detail::rememberOnFocusIn(*this, m_range);
+}
 
 void TRedit::Setvalore(double x)
 {
@@ -74,7 +132,21 @@ void TRedit::focusOutEvent(QFocusEvent *event)
     redit_detail::checkOnFocusLoss(*this, m_range, event);
 }
 
-TRBTNedit::TRBTNedit(QWidget *owner) : TButtonEdit(owner) {}
+TRBTNedit::TRBTNedit(QWidget *owner) : TButtonEdit(owner)
+{
+    redit_detail::trackProgramTexts(*this, m_range);
+}
+
+bool TRBTNedit::CheckEntry()
+{
+    return m_range.checking || redit_detail::checkEntry(*this, m_range, false);
+}
+
+void TRBTNedit::focusInEvent(QFocusEvent *event)
+{
+    TButtonEdit::focusInEvent(event);
+    redit_detail::rememberOnFocusIn(*this, m_range);
+}
 
 void TRBTNedit::Setvalore(double x)
 {

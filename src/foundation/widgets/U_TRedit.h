@@ -12,21 +12,36 @@
 namespace foundation {
 
 namespace redit_detail {
-// Value, range and decimals of a field, and the state of its focus check.
+// Value, range and decimals of a field, the text it held before the user edited it, and the
+// state of its check.
 struct TRealRange {
     double value = 0.0;
     double minVal = 0.0;
     double maxVal = 0.0;
     int cifre = 0;
     bool checking = false;
+    QString before;
 };
+// The field's texts set by the program (not typed) become its text before editing.
+void trackProgramTexts(QLineEdit &edit, TRealRange &range);
 void setValue(QLineEdit &edit, TRealRange &range, double x);
 double getValue(QLineEdit &edit, TRealRange &range);
+// The text checked against the range: true when it is a number within it (shown again with cifre
+// decimals when reformat). Otherwise the field shows what it held before the user edited it (when
+// that was a number within the range; minVal else), the error box is shown once, the focus comes
+// back and false is returned.
+bool checkEntry(QLineEdit &edit, TRealRange &range, bool reformat);
 void checkOnFocusLoss(QLineEdit &edit, TRealRange &range, const QFocusEvent *event);
+void rememberOnFocusIn(QLineEdit &edit, TRealRange &range);
 } // namespace redit_detail
 
 // The text of the range error, shown untranslated as the program always has.
 inline constexpr const char *kRangeErrorText = "Stringa non valida o fuori intervallo";
+
+// A real-number field's entry checked as leaving the field checks it, the text left as typed
+// when it is accepted (a confirmation reads what was typed): false when it was refused (the
+// box shown, the field back to what it held before). True for any other widget.
+bool CheckRealEntry(QWidget *field);
 
 class TRedit : public QLineEdit
 {
@@ -45,6 +60,8 @@ public:
     // replaced by the middle of the range, which is returned; a number outside the range is
     // returned as it is (the range is enforced when the field loses the focus).
     double Getvalore();
+    // See CheckRealEntry.
+    bool CheckEntry();
 
     double minVal() const { return m_range.minVal; }
     void setMinVal(double v) { m_range.minVal = v; }
@@ -54,9 +71,11 @@ public:
     void setCifre(int n) { m_range.cifre = n; }
 
 protected:
-    // A text that is no number or lies outside the range gives minVal, the error box, the
-    // focus back and a beep; otherwise the text is shown again with cifre decimals.
+    // A text that is no number or lies outside the range is refused: the field shows again what
+    // it held before the user edited it (minVal when that was no number within the range), the
+    // error box, the focus back and a beep; otherwise the text is shown again with cifre decimals.
     void focusOutEvent(QFocusEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     redit_detail::TRealRange m_range;
@@ -75,6 +94,7 @@ public:
 
     void Setvalore(double x);
     double Getvalore();
+    bool CheckEntry();
 
     double minVal() const { return m_range.minVal; }
     void setMinVal(double v) { m_range.minVal = v; }
@@ -85,6 +105,7 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     redit_detail::TRealRange m_range;

@@ -163,6 +163,7 @@ void TFormMODSEZ::bindHandlers()
     connectHandler(ui->gridMODSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
                    [this](int, int, int) { foundation::AlignPanelToGridColumns(*ui->gridMODSEZ, *ui->pannellobasso); });
     m_gridEditor = new foundation::TGridEditor(this, ui->gridMODSEZ);
+    m_gridEditor->GuardConfirmButton(ui->RETURN_BUTT);
     m_gridEditor->SetGridKeys(
         ui->Edit_SEZIONE, [this] { ui->Inserisci1->trigger(); }, [this] { ui->Elimina1->trigger(); }, [this] { gridMODSEZEnter(); });
     m_gridEditor->SetConfirmKeys({ui->Edit_SEZIONE, ui->Edit_Prog, ui->Edit_N1}, [this] { RETURN_BUTTClick(); });

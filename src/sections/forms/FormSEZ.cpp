@@ -84,6 +84,7 @@ void TFormSEZ::bindHandlers()
     connectHandler(ui->gridSEZ->horizontalHeader(), &QHeaderView::sectionResized, this,
                    [this](int, int, int) { alignPanel(); });
     m_gridEditor = new foundation::TGridEditor(this, ui->gridSEZ);
+    m_gridEditor->GuardConfirmButton(ui->RETURN_BUTT);
     m_gridEditor->SetGridKeys(
         ui->Edit_SEZIONE, [this] { new_buttClick(); }, [this] { del_buttClick(true); }, [this] { gridSEZEnter(); });
     std::vector<QWidget *> fields;

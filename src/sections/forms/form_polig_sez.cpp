@@ -112,6 +112,8 @@ void TFormPg_sez::bindHandlers()
     });
 
     m_gridEditor = new foundation::TGridEditor(this, ui->gridpolsez);
+
+    m_gridEditor->GuardConfirmButton(ui->RETURN_BUTT);
     m_gridEditor->SetGridKeys(
         ui->Edit_SEZIONE, [this] { InserisciClick(); }, [this] { del_buttClick(ui->del_butt); }, [this] { gridpolsezEnter(); });
     const std::vector<QWidget *> fields{ui->Edit_SEZIONE, ui->Edit_prog, ui->Edit_Sx,   ui->Edit_Dx,

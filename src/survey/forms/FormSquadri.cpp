@@ -79,11 +79,16 @@ void TFormSquadri::bindHandlers()
     connectHandler(ui->Edit_VERTICE1, &QLineEdit::textChanged, this, [this](const QString &) { BaseLineEdited(); });
     connectHandler(ui->Edit_VERTICE2, &QLineEdit::textChanged, this, [this](const QString &) { BaseLineEdited(); });
     connectHandler(ui->edit_Angolo, &QLineEdit::editingFinished, this, [this] {
+        // A refused entry (its box shown, the former angle back) changes nothing.
+        if (!ui->edit_Angolo->CheckEntry())
+            return;
         m_set.angle = ui->edit_Angolo->Getvalore();
         Redraw();
     });
 
     m_editor = new foundation::TGridEditor(this, ui->gridMisure);
+
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_punto, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { gridMisureEnter(); });
     m_editor->SetConfirmKeys({ui->Edit_punto, ui->Edit_D, ui->Edit_Sq, ui->Edit_Tx, ui->Edit_VERTICE1, ui->Edit_VERTICE2},

@@ -74,6 +74,8 @@ void TFormVertici_aree::bindHandlers()
     connectHandler(ui->e_nsudd, &QLineEdit::textEdited, this, [this](const QString &) { ui->e_area_sudd->Setvalore(0); });
 
     m_editor = new foundation::TGridEditor(this, ui->gridVert);
+
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_VERTICE, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { gridVertEnter(); });
     m_editor->SetConfirmKeys({ui->Edit_VERTICE, ui->Lista_penne}, [this] { ConfirmByKey(); });

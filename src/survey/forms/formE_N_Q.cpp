@@ -165,6 +165,7 @@ void TFormCoord::bindHandlers()
     connectHandler(ui->edit_prefisso, &QLineEdit::textChanged, this, [this](const QString &t) { m_book.SetPrefix(t); });
     connectHandler(ui->SPin_sezioni, &QSpinBox::valueChanged, this, [this](int v) { m_book.SetNextNumber(v); });
     m_editor = new foundation::TGridEditor(this, ui->gridENQ);
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_punto, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
         [this] { del_buttClick(true); }, [this] { registerReceiver(); });

@@ -96,6 +96,7 @@ void TFormVERTPOL::bindHandlers()
             m_editor->Listen(cadKeyConfirm);
     });
     m_editor = new foundation::TGridEditor(this, ui->gridVerticiPol);
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_Dist_I, [this] { ui->Inserisci->trigger(); }, [this] { ui->Elimina1->trigger(); },
         [this] { gridVerticiPolEnter(); }, QStringLiteral("-"), QStringLiteral("."));

@@ -86,6 +86,7 @@ void TFormBattute::bindHandlers()
     connectHandler(ui->ComboStazione, &QComboBox::activated, this, [this] { ComboStazioneChange(); });
     connectHandler(ui->Combo_codice, &QComboBox::activated, this, &TFormBattute::Combo_codiceChange);
     m_editor = new foundation::TGridEditor(this, ui->gridbattute);
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_punto, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
         [this] { ui->del_butt->click(); }, [this] { registerReceiver(); });

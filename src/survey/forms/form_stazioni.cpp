@@ -66,6 +66,7 @@ void TFormStazioni::bindHandlers()
                    &TFormStazioni::butt_caricaLibrettoSecondarioClick);
     connectHandler(ui->Butt_Orienta, &QToolButton::clicked, this, &TFormStazioni::Butt_OrientaClick);
     m_editor = new foundation::TGridEditor(this, ui->gridStazioni);
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_Nome, [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); },
         [this] { ui->del_butt->click(); }, [this] { gridEnter(); });

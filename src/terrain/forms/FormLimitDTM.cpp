@@ -204,8 +204,11 @@ void TFormLimitDTM::new_buttClick(bool fromUser)
         return;
     }
     InsertRow();
-    if (isVisible())
+    // The proposal is selected: a name typed replaces it.
+    if (isVisible()) {
         ui->Edit_VERTICE1->setFocus();
+        ui->Edit_VERTICE1->selectAll();
+    }
     if (!m_inputUnderWay) {
         StartVertexInput(true);
         m_inputUnderWay = true;

@@ -70,6 +70,7 @@ void TFormModelli3D::bindHandlers()
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawModels(); });
     connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { butt_FormVerticiAreaClick(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
         ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { gridPoligEnter(); });
     m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Lista_stili, ui->Edit_commento}, [this] { RETURN_BUTTClick(); });

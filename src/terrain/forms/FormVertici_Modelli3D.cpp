@@ -106,6 +106,7 @@ void TFormVertici_Modelli3D::bindHandlers()
     connectHandler(ui->Lista_penne, &QComboBox::activated, this, [this](int i) { m_lastPen = std::max(0, i); });
     connectHandler(ui->gridVert, &QTableWidget::cellDoubleClicked, this, [this](int, int) { Modifica1Click(); });
     m_editor = new foundation::TGridEditor(this, ui->gridVert);
+    m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     auto insert = [this] {
         ui->new_butt->setChecked(true);
         new_buttClick(true);
@@ -260,20 +261,34 @@ void TFormVertici_Modelli3D::InsertRow()
     m_editor->InsertBlankRow();
     ui->Edit_VERTICE->setText(m_book ? m_book->PointName(m_book->CurrentPointRow()) : QString());
     ui->Lista_penne->setCurrentIndex(m_lastPen);
+    // The proposal is selected: a name typed replaces it.
+    if (isVisible()) {
+        ui->Edit_VERTICE->setFocus();
+        ui->Edit_VERTICE->selectAll();
+    }
+}
+
+void TFormVertici_Modelli3D::SweepBlankRows()
+{
+    m_editor->SweepBlankRows();
+    // The panel shows the row that is current now, not the new row that went.
+    const int row = currentRow();
+    if (row >= 1 && row <= m_vertices.Count())
+        gridVertSelectCell(row);
+    else
+        m_editor->ShowRowNumber(0, m_vertices.Count());
 }
 
 void TFormVertici_Modelli3D::new_buttClick(bool fromUser)
 {
     if (isVisible())
-        m_editor->SweepBlankRows();
+        SweepBlankRows();
     if (fromUser && !ui->new_butt->isChecked()) {
         m_inputUnderWay = false;
         EndCadInput();
         return;
     }
     InsertRow();
-    if (isVisible())
-        ui->Edit_VERTICE->setFocus();
     if (!m_inputUnderWay) {
         StartVertexInput(true);
         m_inputUnderWay = true;
@@ -298,6 +313,9 @@ void TFormVertici_Modelli3D::StartVertexInput(bool newVertices)
 
 void TFormVertici_Modelli3D::EndCadInput()
 {
+    // The new row the input left unfinished goes with it.
+    if (m_inputMode == 1 && isVisible())
+        SweepBlankRows();
     m_inputUnderWay = false;
     ui->new_butt->setChecked(false);
     m_inputMode = 0;
@@ -341,11 +359,15 @@ void TFormVertici_Modelli3D::RETURN_BUTTClick()
 
 void TFormVertici_Modelli3D::del_buttClick()
 {
+    // A new row not given yet is no vertex: it goes without a question, and the rows asked
+    // about are the vertices' own numbers.
+    const bool onNewRow = m_vertices.Rows().IsBlank(currentRow());
     ui->new_butt->setChecked(false);
     EndCadInput();
+    SweepBlankRows();
     ui->gridVert->setFocus();
     const int current = currentRow();
-    if (m_vertices.Count() == 0 || current < 1)
+    if (onNewRow || m_vertices.Count() == 0 || current < 1)
         return;
     if (m_editor->DeleteSelectedRows(current, m_vertices.Count(), txVertices("Saranno cancellate le righe") + QStringLiteral(" n°"),
                                      [this](int top, int bottom) {
@@ -372,7 +394,7 @@ void TFormVertici_Modelli3D::Butt_ENQClick()
     if (!m_book)
         return;
     EndCadInput();
-    m_editor->SweepBlankRows();
+    SweepBlankRows();
     foundation::TogglePointsBook(*m_book, ui->Butt_ENQ, {}, [this] {
         m_editor->Listen(42);
         ui->gridVert->setFocus();
@@ -513,7 +535,7 @@ void TFormVertici_Modelli3D::Edit_ricevKeyPress(int code)
     }
     case cadInputDone:
         if (m_inputMode == 1)
-            m_editor->SweepBlankRows();
+            SweepBlankRows();
         EndCadInput();
         break;
     default:

@@ -93,6 +93,8 @@ private:
     void gridVertSelectCell(int row);
 
     void InsertRow();
+    // The blank rows swept, the panel showing the row current afterwards.
+    void SweepBlankRows();
     void StartVertexInput(bool newVertices);
     void EndCadInput();
     void listen();

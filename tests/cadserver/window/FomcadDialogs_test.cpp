@@ -208,21 +208,21 @@ TEST_F(CadDialogs, RevsurfAsksTheDialogFirstAndThenTheAxis)
     EXPECT_EQ(form->InputActive(), 0);
     EXPECT_EQ(shown(), QStringLiteral("Command :"));
 
-    // Fewer than 3 steps are refused by the field as the dialog closes: 3 it is.
+    // Fewer than 3 steps are refused by the field as the dialog closes: the 20 it held stay.
     dialogs.expectForm(QStringLiteral("Dialogo_surf_rot"), [&dialogs](QDialog &d) {
         FormDriver dd(&d);
         dd.setText(QStringLiteral("edit_Ang"), QStringLiteral("90"));
         dd.setText(QStringLiteral("Edit_sudd"), QStringLiteral("2"));
         dialogs.expectMessage();
         dd.click(QStringLiteral("ButOk"));
-        EXPECT_EQ(dd.text(QStringLiteral("Edit_sudd")), QStringLiteral("3"));
+        EXPECT_EQ(dd.text(QStringLiteral("Edit_sudd")), QStringLiteral("20"));
     });
     typeLine(QStringLiteral("revsurf"));
     EXPECT_EQ(shown(), QStringLiteral("Origine asse di rotazione :"));
     typeLine(QStringLiteral("0,0"));
     EXPECT_EQ(shown(), QStringLiteral("Estremo asse rotazione :"));
     typeLine(QStringLiteral("0,10"));
-    EXPECT_EQ(added(etShape), 3);
+    EXPECT_EQ(added(etShape), 20);
     // The last face ends a quarter turn round the axis: x 0, z 5 on one side or the other.
     const TcadList &list = *form->Engine().Entities;
     const TEntityRecord *last = nullptr;

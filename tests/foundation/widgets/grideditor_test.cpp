@@ -3,6 +3,7 @@
 #include "foundation/core/IPointsBook.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
+#include "foundation/widgets/U_TRedit.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
@@ -105,6 +106,35 @@ TEST(TGridEditor, KeysInTheGridAndThePanelRunTheEditorsHandlers)
     driver.pickCell(QStringLiteral("grid"), 1, 1);
     driver.pressKey(Qt::Key_Down);
     EXPECT_EQ(w.grid->Row(), 2);
+}
+
+TEST(TGridEditor, ReturnInANumberFieldThatRefusesItsEntryConfirmsNothing)
+{
+    TinyEditor w;
+    auto *dist = new TRedit(&w);
+    dist->setObjectName(QStringLiteral("Edit_D"));
+    dist->setMinVal(0);
+    dist->setMaxVal(1000);
+    dist->setCifre(3);
+    w.layout()->addWidget(dist);
+    w.editor.SetConfirmKeys({dist}, [&] { w.log << "confirm " + dist->text(); });
+    FormDriver driver(&w);
+    dist->Setvalore(120.934);
+    ScriptedDialogs dialogs;
+    for (const char *typed : {"xyz", "1e300", "-5"}) {
+        dialogs.expectMessage();
+        driver.setText(QStringLiteral("Edit_D"), QString::fromLatin1(typed));
+        driver.pressKey(Qt::Key_Return);
+        EXPECT_EQ(dist->text(), QStringLiteral("120.934")) << typed;
+        EXPECT_EQ(driver.focused(), dist);
+    }
+    EXPECT_EQ(dialogs.messages(), QStringList(3, QStringLiteral("Stringa non valida o fuori intervallo")));
+    EXPECT_TRUE(w.log.filter(QStringLiteral("confirm")).isEmpty()) << w.log.join(u',').toStdString();
+    // An accepted entry is confirmed as typed.
+    driver.setText(QStringLiteral("Edit_D"), QStringLiteral("99.5"));
+    driver.pressKey(Qt::Key_Return);
+    EXPECT_EQ(w.log.filter(QStringLiteral("confirm")), QStringList{QStringLiteral("confirm 99.5")});
+    EXPECT_TRUE(dialogs.allUsed());
 }
 
 TEST(TGridEditor, ThePanelMirrorsTheRowItIsShown)

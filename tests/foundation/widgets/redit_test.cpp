@@ -81,6 +81,43 @@ TYPED_TEST(RealField, LeavingTheFieldChecksTheTextAgainstTheRange)
     }
 }
 
+TYPED_TEST(RealField, ARefusedEntryGivesBackWhatTheFieldHeldBeforeTheUserEditedIt)
+{
+    TFieldForm<TypeParam> form;
+    FormDriver driver(&form);
+    ScriptedDialogs dialogs;
+    form.field->Setvalore(7.5);
+    struct Step {
+        const char *typed;
+        const char *shown;
+    };
+    // An accepted entry is what the field held before the next one.
+    const Step steps[] = {{"abc", "7.50"}, {"12", "7.50"}, {"3", "3.00"}, {"-1", "3.00"}, {"1e300", "3.00"}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.typed);
+        const qsizetype boxes = dialogs.messages().size();
+        const bool refused = QString::fromLatin1(s.typed) != QStringLiteral("3");
+        if (refused)
+            dialogs.expectMessage();
+        driver.setText(QStringLiteral("Campo"), QString::fromLatin1(s.typed));
+        driver.pressKey(Qt::Key_Tab);
+        EXPECT_EQ(form.field->text(), QString::fromLatin1(s.shown));
+        EXPECT_EQ(dialogs.messages().size(), boxes + (refused ? 1 : 0));
+    }
+    // A value the program sets is the one given back, also while the field has the focus.
+    driver.setText(QStringLiteral("Campo"), QStringLiteral("4"));
+    form.field->Setvalore(6);
+    driver.typeKeys(QStringLiteral("x"));
+    dialogs.expectMessage();
+    EXPECT_FALSE(form.field->CheckEntry());
+    EXPECT_EQ(form.field->text(), QStringLiteral("6.00"));
+    // An entry accepted by the check is left as typed (a confirmation reads it unrounded).
+    driver.setText(QStringLiteral("Campo"), QStringLiteral("2.345"));
+    EXPECT_TRUE(CheckRealEntry(form.field));
+    EXPECT_EQ(form.field->text(), QStringLiteral("2.345"));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
 TYPED_TEST(RealField, ReadingAndSettingTheValue)
 {
     TFieldForm<TypeParam> form;

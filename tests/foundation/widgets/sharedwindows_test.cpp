@@ -61,17 +61,17 @@ TEST(AskReal, TheRangeCheckRunsBeforeOkIsAccepted)
         // Enter in the field: the dialog does not close while the field has the focus.
         driver.pressKey(Qt::Key_Return);
         EXPECT_TRUE(d.isVisible());
-        // OK takes the focus, the field refuses its text and takes the focus back, so OK
-        // does not close either.
+        // OK takes the focus, the field refuses its text, shows the value it held and takes
+        // the focus back, so OK does not close either.
         dialogs.expectMessage();
         driver.click(QStringLiteral("OKBtn"));
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(driver.focused()->objectName(), QStringLiteral("Input_numero"));
-        EXPECT_EQ(driver.text(QStringLiteral("Input_numero")), QStringLiteral("1.0"));
+        EXPECT_EQ(driver.text(QStringLiteral("Input_numero")), QStringLiteral("3.0"));
         driver.click(QStringLiteral("OKBtn"));
         EXPECT_FALSE(d.isVisible());
     });
-    EXPECT_DOUBLE_EQ(AskReal(QStringLiteral("Quota"), 1, 10, 1, 3), 1.0);
+    EXPECT_DOUBLE_EQ(AskReal(QStringLiteral("Quota"), 1, 10, 1, 3), 3.0);
     EXPECT_EQ(dialogs.messages(), QStringList{kRangeError});
 }
 

@@ -165,7 +165,7 @@ TEST(TFormPg_sez, TypedProgressivesAreCheckedAndStored)
     struct {
         const char *progressive;
         const char *message;
-    } refused[] = {{"-5", "Progressiva fuori range"}, {"0.0005", "Progressiva fuori sequenza"}, {"199.9995", "Progressiva fuori sequenza"}};
+    } refused[] = {{"-5", "Stringa non valida o fuori intervallo"}, {"0.0005", "Progressiva fuori sequenza"}, {"199.9995", "Progressiva fuori sequenza"}};
     for (const auto &c : refused) {
         f.dialogs.expectMessage();
         drive.setText(QStringLiteral("Edit_prog"), QString::fromLatin1(c.progressive));

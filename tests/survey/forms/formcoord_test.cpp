@@ -65,10 +65,11 @@ TEST_F(Fx, ConfirmingAClashLeavesTheRowAndNamesTheClash)
         {"a", "50.000", "Esiste gia un punto con lo stesso codice"},
         {"   ", "50.000", "Nome punto non corretto"},
         // Refused values leave the row as it was (they once wrote 0, or froze the duplicate
-        // test for good far from the origin).
-        {"B", "abc", "Coordinata non valida o fuori intervallo (al massimo 1000000000 m)"},
-        {"B", "1e400", "Coordinata non valida o fuori intervallo (al massimo 1000000000 m)"},
-        {"B", "1e300", "Coordinata non valida o fuori intervallo (al massimo 1000000000 m)"},
+        // test for good far from the origin). What the field itself refuses is told by the
+        // field, in one box, before the row is confirmed.
+        {"B", "abc", "Stringa non valida o fuori intervallo"},
+        {"B", "1e400", "Stringa non valida o fuori intervallo"},
+        {"B", "1e300", "Stringa non valida o fuori intervallo"},
         {"B", "-1000000000.5", "Coordinata non valida o fuori intervallo (al massimo 1000000000 m)"},
     };
     for (const Case &c : cases) {
@@ -78,6 +79,7 @@ TEST_F(Fx, ConfirmingAClashLeavesTheRowAndNamesTheClash)
         dialogs.expectMessage();
         drive->pressKey(Qt::Key_Return);
         EXPECT_EQ(dialogs.messages().last(), c.message);
+        EXPECT_TRUE(dialogs.allUsed()) << c.e.toStdString(); // one box each
         EXPECT_EQ(name(2), "B");
         EXPECT_EQ(book().Cell(2, survey::colE), "10.000");
         EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita"), 0) << c.e.toStdString(); // not drawn anew

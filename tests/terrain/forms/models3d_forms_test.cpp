@@ -243,6 +243,61 @@ TEST(ModelVertices, PicksAddCoordinateVerticesAndTheModelIsDrawnAsOneBlock)
     EXPECT_TRUE(f.dialogs.allUsed());
 }
 
+TEST(ModelVertices, CornersAreTypedReorderedAndDeletedAsInTheOtherVertexEditors)
+{
+    TModelsFixture f("[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n");
+    f.book.current = 1; // the points book proposes its current point for each new vertex
+    f.vertices.EditModel(f.list.GetModelRow(1));
+    FormDriver &d = f.V();
+    // Four corners typed after "Nuovo", each confirmed with "Conferma" or Return: the name typed
+    // replaces the proposal, and the input goes on after the row just confirmed.
+    d.click(QStringLiteral("new_butt"));
+    EXPECT_EQ(d.text(QStringLiteral("Edit_VERTICE")), QStringLiteral("P1"));
+    d.typeKeys(QStringLiteral("P3"));
+    d.click(QStringLiteral("RETURN_BUTT"));
+    d.typeKeys(QStringLiteral("P5"));
+    d.pressKey(Qt::Key_Return);
+    d.typeKeys(QStringLiteral("P2"));
+    d.click(QStringLiteral("RETURN_BUTT"));
+    d.typeKeys(QStringLiteral("=70,80,90"));
+    d.pressKey(Qt::Key_Return);
+    d.click(QStringLiteral("new_butt")); // the input ends: its new row goes
+    const QStringList typed{QStringLiteral("1:P3:NERA CONTINUA"), QStringLiteral("2:P5:NERA CONTINUA"), QStringLiteral("3:P2:NERA CONTINUA"),
+                            QStringLiteral("4:=70,80,90:NERA CONTINUA")};
+    EXPECT_EQ(modelGridRows(f.vertices.Grid(), 3), typed);
+    EXPECT_EQ(d.text(QStringLiteral("label_riga")), QStringLiteral("4/4"));
+    EXPECT_TRUE(f.dialogs.messages().isEmpty()) << f.dialogs.messages().join(u'|').toStdString();
+
+    // P2 belongs after P3: deleted where it is, inserted after row 1.
+    d.pickCell(QStringLiteral("gridVert"), 1, 3);
+    f.dialogs.expectMessage(platform::dialogs::Yes);
+    d.pressKey(Qt::Key_Delete);
+    EXPECT_EQ(f.dialogs.messages().last(), QStringLiteral("Saranno cancellate le righe n° 3 ; 3?  "));
+    d.pickCell(QStringLiteral("gridVert"), 1, 1);
+    d.pressKey(Qt::Key_Insert);
+    d.typeKeys(QStringLiteral("p2"));
+    d.pressKey(Qt::Key_Return);
+    d.click(QStringLiteral("new_butt"));
+    EXPECT_EQ(modelGridRows(f.vertices.Grid(), 3),
+              (QStringList{QStringLiteral("1:P3:NERA CONTINUA"), QStringLiteral("2:p2:NERA CONTINUA"), QStringLiteral("3:P5:NERA CONTINUA"),
+                           QStringLiteral("4:=70,80,90:NERA CONTINUA")}));
+
+    // Deleting while a new row is open drops that row only, without a question.
+    d.click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.vertices.Grid()->RowCount(), 6);
+    d.click(QStringLiteral("del_butt"));
+    EXPECT_EQ(f.vertices.Grid()->RowCount(), 5);
+    EXPECT_EQ(f.dialogs.messages().size(), 1);
+
+    f.dialogs.expectMessage(platform::dialogs::Yes);
+    d.click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(f.section(QStringLiteral("M")), QStringLiteral("[M]\r\nNUM@=4\r\nVERTICE1=P3\r\nTIPOLINEA1=NERA CONTINUA\r\n"
+                                                             "VERTICE2=p2\r\nTIPOLINEA2=NERA CONTINUA\r\n"
+                                                             "VERTICE3=P5\r\nTIPOLINEA3=NERA CONTINUA\r\n"
+                                                             "VERTICE4==70,80,90\r\nTIPOLINEA4=NERA CONTINUA\r\n"));
+    EXPECT_TRUE(f.dialogs.allUsed());
+}
+
 TEST(ModelVertices, DroppedBookRowsTheShiftInZAndAModelOfAnotherStyle)
 {
     TModelsFixture f("[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Altro\r\nDESCRIZIONE@1=d\r\n");

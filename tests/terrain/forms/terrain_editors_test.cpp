@@ -219,6 +219,21 @@ TEST(BoundaryEditor, PicksAddVerticesAndThePolygonIsRedrawnWithEach)
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Elimina_Gruppo_entita")), 3);
 }
 
+TEST(BoundaryEditor, ANameTypedForANewVertexReplacesTheProposedPoint)
+{
+    TBoundaryFixture f;
+    f.book.current = 2;
+    f.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE1")), QStringLiteral("P2"));
+    f.drive->typeKeys(QStringLiteral("P4"));
+    f.drive->pressKey(Qt::Key_Return);
+    f.drive->typeKeys(QStringLiteral("P1"));
+    f.drive->pressKey(Qt::Key_Return);
+    f.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(gridRows(f.form.Grid(), 2), (QStringList{QStringLiteral("1:P4"), QStringLiteral("2:P1")}));
+    EXPECT_TRUE(f.dialogs.messages().isEmpty()) << f.dialogs.messages().join(u'|').toStdString();
+}
+
 TEST(BoundaryEditor, RepeatedOrMissingVerticesAreRefused)
 {
     TBoundaryFixture f(QByteArray("[FRONTIERA_EXT_DTM]\r\nNUM@=1\r\nVERTICE1=P1\r\n"));
