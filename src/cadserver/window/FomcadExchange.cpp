@@ -293,6 +293,8 @@ void TFormcad::VXKexpDXF3dClick()
     AbortCommand();
     PrintCommandLine(TranslateText(QStringLiteral("Esportazione della struttura")));
     newTransfer(m_mainReceiver)->ExportStructure();
+    // Done or refused, the command line prompts again.
+    PrintCommandPrompt();
 }
 
 void TFormcad::VXKfili_butClick()
@@ -300,6 +302,8 @@ void TFormcad::VXKfili_butClick()
     AbortCommand();
     PrintCommandLine(TranslateText(QStringLiteral("Esportazione fili fissi")));
     newTransfer(m_mainReceiver)->ExportWires();
+    // Done or refused, the command line prompts again.
+    PrintCommandPrompt();
 }
 
 void TFormcad::buttVXKparamClick()

@@ -170,6 +170,7 @@ TEST_F(StructuralTransfer, WithoutADataFolderNothingIsWrittenNorTyped)
 {
     testsupport::ScriptedDialogs boxes;
     form.reset(TFormcad::CreateHosted(nullptr, false, 0));
+    line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
     form->SetMainReceiver(platform::winmsg::handleOf(&mainReceiver));
     form->DrawLine({0, 0, 0}, {1, 1, 0}, 1, true);
     for (const char *button : {"VXKexpDXF3d", "VXKfili_but", "VXKinDXF3d"}) {
@@ -182,6 +183,8 @@ TEST_F(StructuralTransfer, WithoutADataFolderNothingIsWrittenNorTyped)
                     && said.contains(QStringLiteral("CartellaDatiStrutturale")))
             << said.toStdString();
     }
+    // The command line prompts again after each refusal.
+    EXPECT_TRUE(line->currentText().startsWith(QStringLiteral("Command"))) << line->currentText().toStdString();
     EXPECT_TRUE(mainReceiver.received.isEmpty());
     EXPECT_FALSE(QFile::exists(QStringLiteral("SPAZ3D.DXF")));
     EXPECT_EQ(form->Engine().Entities->Count(), 2);
@@ -275,6 +278,8 @@ TEST_F(StructuralTransfer, TheDataFolderIsNamedInTheVariablesAndKeptInTheSetting
 {
     testsupport::ScriptedDialogs boxes;
     form.reset(TFormcad::CreateHosted(nullptr, false, 0));
+    line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    form->PrintCommandPrompt();
     form->DrawLine({0, 0, 0}, {3, 4, 0}, 1, true);
     const QString folder = data.filePath(QStringLiteral("dati strutturali"));
     auto modivar = [&](const QString &text) {
@@ -290,7 +295,8 @@ TEST_F(StructuralTransfer, TheDataFolderIsNamedInTheVariablesAndKeptInTheSetting
             dd.pressKey(Qt::Key_Return);
             dd.click(QStringLiteral("OKBtn"));
         });
-        form->SubmitCommandLine(QStringLiteral("MODIVAR"));
+        line->setEditText(line->currentText() + QStringLiteral("MODIVAR"));
+        QTest::keyClick(line, Qt::Key_Return);
     };
     modivar(folder);
     EXPECT_EQ(drawing::StructuralDataFolderSetting(), folder);
