@@ -28,6 +28,8 @@ PACKAGES=(
   # a print queue that writes PDF files (scripts/cups-pdf-queue.sh)
   cups cups-client printer-driver-cups-pdf
   xvfb xauth xdotool locales
+  # a window manager for the tests of window placement (scripts/with-openbox.sh)
+  openbox
   # the sanitizer tree and its fuzz targets
   libclang-rt-14-dev
 )

@@ -33,6 +33,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -234,13 +235,18 @@ void InstallEditorFactories(TEditorTable &table)
 
 void KeepMenuBarClear(QWidget *window, QMainWindow *main)
 {
-    if (!window || !main || !main->isVisible() || !main->menuBar()->isVisible())
+    if (!window || !main || !main->isVisible() || main->isMinimized())
         return;
-    const QMenuBar *bar = main->menuBar();
-    const QRect menus(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-    const QRect frame = window->frameGeometry();
-    if (frame.intersects(menus))
-        window->move(window->x(), window->y() + menus.bottom() + 1 - frame.top());
+    // The first line below the menu bar and the tool bars at the top: the central area's top.
+    int below = main->menuBar()->isVisible() ? main->menuBar()->mapToGlobal(QPoint(0, main->menuBar()->height())).y() : 0;
+    if (const QWidget *central = main->centralWidget())
+        below = std::max(below, central->mapToGlobal(QPoint(0, 0)).y());
+    // A window's position is its frame's, title bar included. A window the manager has not
+    // framed yet is placed by its inside; its frame will be as tall as the main window's.
+    const int ownFrame = window->geometry().top() - window->frameGeometry().top();
+    const int frame = ownFrame > 0 ? 0 : std::max(0, main->geometry().top() - main->frameGeometry().top());
+    if (window->frameGeometry().top() < below)
+        window->move(window->x(), below + frame);
 }
 
 namespace {

@@ -41,9 +41,10 @@ TEditorTable &EditorTable();
 // Where the editors' issues add their factories: one line per editor.
 void InstallEditorFactories(TEditorTable &table);
 
-// A window of the program placed over the main window's menu bar (where no window manager places
-// it: at the screen's corner, like the main window) moves down below the bar, so that the menus
-// stay within reach of a click. Editors are kept clear the first time they are shown.
+// A window of the program whose top lies above the bottom of the main window's menu bar and
+// top tool bars (where a window manager or none places a new window: at the screen's corner,
+// like the main window) moves down below them, title bar and all, so that the menus and tool
+// buttons stay within reach of a click. Editors are kept clear the first time they are shown.
 void KeepMenuBarClear(QWidget *window, QMainWindow *main);
 
 // Owns the editors created from the table.

@@ -100,7 +100,7 @@ bool Tmainform::OpenProject(const QString &path)
     setProjectMenusEnabled(true);
     EnableToolButtons(true);
     m_baseName = base;
-    setWindowTitle(QStringLiteral("VIATRIX  2026 file://") + m_baseName);
+    setWindowTitle(QStringLiteral("VIATRIX  2026 - ") + QDir::toNativeSeparators(m_baseName));
     WriteLog(QStringLiteral("INIZIO SESSIONE"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return true;
@@ -117,7 +117,7 @@ void Tmainform::CloseProject()
     EnableToolButtons(false);
     WriteLog(QStringLiteral("FINE SESSIONE"));
     m_baseName.clear();
-    setWindowTitle(QStringLiteral("VIATRIX  2026 file://"));
+    setWindowTitle(QStringLiteral("VIATRIX  2026"));
     if (m_cad)
         CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS")).left(255)), QStringLiteral("Nuovo_disegno"));
 }

@@ -4,6 +4,7 @@
 #include "ui_form_plotra.h"
 
 #include "drawing/core/NRPTraduci.h"
+#include "drawing/core/cad_utility.h"
 #include "platform/core/classregistry.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
@@ -75,6 +76,10 @@ bool TFormPlotra::FormCreate()
     if (const int32_t hr = m_cad->apri_file_simboli(symbols); platform::failed(hr))
         qWarning() << "symbol library" << symbols << "not opened:" << platform::statusText(hr);
     OleCheck(m_cad->SetModoInsertDXF2D(false), QStringLiteral("SetModoInsertDXF2D"));
+    // The structural program's data folder, named among the outside programs, goes to the
+    // window as the structural program itself would hand it over.
+    if (const QString structural = drawing::StructuralDataFolderSetting(); !structural.isEmpty())
+        OleCheck(m_cad->Oleset_dir_VXK(structural, QString()), QStringLiteral("Oleset_dir_VXK"));
     FormResize();
     return true;
 }

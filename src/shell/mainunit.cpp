@@ -446,6 +446,17 @@ void Tmainform::keepEditorsAbove()
 
 bool Tmainform::eventFilter(QObject *watched, QEvent *event)
 {
+    // Every editor of the main window opens below its menu and tool bars the first time it is
+    // shown (modal dialogs stand over the window anyway and are left where they open).
+    if (event->type() == QEvent::Show && !event->spontaneous() && isVisible()) {
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (window && window != this && window->isWindow() && window->parentWidget() == this && !window->isModal()
+            && !qobject_cast<QMenu *>(window) && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip
+            && window != m_splash.data() && !window->property("placedBelowBars").toBool()) {
+            window->setProperty("placedBelowBars", true);
+            KeepMenuBarClear(window, this);
+        }
+    }
     // A click anywhere in the main window (the CAD window above all) may bring it over the
     // editors when no window manager stacks owned windows: they go back on top, without
     // taking the keyboard.

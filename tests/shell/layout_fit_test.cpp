@@ -49,6 +49,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -66,6 +67,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -311,6 +313,7 @@ struct TLayoutFixture {
     platform::dialogs::Provider savedProvider;
     TLayoutCheck check;
     QString newProject;
+    bool lookAtForms = true; // the program's dialogs are checked while they are up
 
     TLayoutFixture()
     {
@@ -351,7 +354,7 @@ struct TLayoutFixture {
         platform::dialogs::Answer a;
         switch (r.kind) {
         case Kind::Form:
-            if (r.dialog) {
+            if (r.dialog && lookAtForms) {
                 r.dialog->show();
                 check.window(r.dialog);
                 r.dialog->hide();
@@ -462,6 +465,69 @@ TEST(LayoutFit, EveryWindowAndTabFitsTheScreenAndItsTexts)
         window->hide();
     }
     EXPECT_TRUE(fx.check.findings.isEmpty()) << fx.check.findings.join(u'\n').toStdString();
+    QApplication::closeAllWindows();
+}
+
+// Under a window manager (the test runs only on an X screen, see tests/CMakeLists.txt): every
+// window a menu item or tool button leaves open lies below the main window's menu and tool bars,
+// title bar included, so the menus stay within reach.
+TEST(EditorPlacement, EveryEditorOpensBelowTheMenuAndToolBars)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X screen with a window manager";
+    TLayoutFixture fx;
+    fx.lookAtForms = false;
+    Tmainform w;
+    w.resize(kScreen);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.FirstIdle();
+    fx.newProject = fx.work.filePath(QStringLiteral("strada"));
+    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
+    ASSERT_TRUE(w.ProjectOpen());
+
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    watchdog.start(500);
+
+    QStringList over;
+    int opened = 0;
+    for (QAction *a : w.findChildren<QAction *>()) {
+        if (a->isSeparator() || a->menu() || a->objectName().isEmpty() || leftOut(a) || !a->isEnabled())
+            continue;
+        a->trigger();
+        QCoreApplication::processEvents();
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            // The text window lives minimised; closing it minimises it again.
+            if (top == &w || !top->isVisible() || top->isMinimized() || qobject_cast<QMenu *>(top)
+                || top->windowType() == Qt::ToolTip || top->windowType() == Qt::Popup)
+                continue;
+            ++opened;
+            // Mapped, framed and placed by the manager: the frame stops moving.
+            QTest::qWaitForWindowExposed(top, 1000);
+            QRect frame;
+            for (int i = 0; i < 25 && frame != top->frameGeometry(); ++i) {
+                frame = top->frameGeometry();
+                QTest::qWait(20);
+            }
+            const int below = w.centralWidget()->mapToGlobal(QPoint(0, 0)).y();
+            if (top->frameGeometry().top() < below)
+                over << QStringLiteral("%1 (from %2): top %3, bars end at %4")
+                            .arg(top->objectName(), a->objectName())
+                            .arg(top->frameGeometry().top())
+                            .arg(below);
+        }
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != &w && top->isVisible() && !qobject_cast<QMenu *>(top))
+                top->close();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.ProjectOpen()) << a->objectName().toStdString();
+    }
+    EXPECT_GT(opened, 10);
+    EXPECT_TRUE(over.isEmpty()) << over.join(u'\n').toStdString();
     QApplication::closeAllWindows();
 }
 

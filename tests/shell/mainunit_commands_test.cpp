@@ -57,7 +57,8 @@ TEST(TmainformCommands, ANewProjectIsCreatedOpenedAndClosedInOrder)
     const QString base = fx.project("a_b");
     EXPECT_EQ(w.BaseName(), base);
     EXPECT_TRUE(w.ProjectOpen());
-    EXPECT_EQ(w.windowTitle().left(33), ("VIATRIX  2026 file://" + base).left(33));
+    // The title names the project by its path, never as a web address.
+    EXPECT_EQ(w.windowTitle(), "VIATRIX  2026 - " + QDir::toNativeSeparators(base));
     EXPECT_TRUE(QFile::exists(base + ".TOP"));
     for (const char *ext : {".SIM", ".WCP", ".DIS"})
         EXPECT_TRUE(QFile::exists(base + ext)) << ext;
@@ -76,7 +77,7 @@ TEST(TmainformCommands, ANewProjectIsCreatedOpenedAndClosedInOrder)
     dialogs.expectMessage(platform::dialogs::Yes);
     item(w, "chiudi")->trigger();
     EXPECT_FALSE(w.ProjectOpen());
-    EXPECT_EQ(w.windowTitle().left(21), "VIATRIX  2026 file://");
+    EXPECT_EQ(w.windowTitle(), "VIATRIX  2026");
     EXPECT_EQ(dialogs.messages().last(), "Sei sicuro di Abbandonare il progetto : " + base);
     EXPECT_EQ(fx.cad.CountOf("SvuotaListaFilesDXF"), 1);
     EXPECT_EQ(fx.cad.CountOf("Nuovo_disegno"), 1);

@@ -26,11 +26,16 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QSpinBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTableWidget>
 #include <cmath>
 #include <cstring>
@@ -366,4 +371,54 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(list->FileName().isEmpty());
     EXPECT_TRUE(dialogs.allUsed());
+}
+
+// The structural data folder named among the outside programs reaches the CAD window of a fresh
+// project: a line drawn there is exported to the folder from the "VXK" tab.
+TEST(StructuralCommands, TheDataFolderOfTheSettingsTakesAnExportFromAFreshProject)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    const QString data = folders.work.filePath(QStringLiteral("strutture"));
+    testsupport::writeBytes(folders.config.filePath(QStringLiteral("Kelvast.ini")),
+                            "[PROGRAMMI_ESTERNI]\r\nCartellaDatiStrutturale=" + data.toUtf8() + "\r\n");
+    ASSERT_TRUE(program.Start("ponte"));
+    QWidget *cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
+    ASSERT_NE(cadWindow, nullptr);
+    auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(commandLine, nullptr);
+    shell::Tmainform &mainWindow = program.w;
+    auto type = [&](const QString &text) {
+        QLineEdit *edit = commandLine->lineEdit();
+        FormDriver activate(&mainWindow);
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+        QTest::keyClick(focus, Qt::Key_Return);
+    };
+    for (const char *line : {"LINE", "10,20", "40,60", ""})
+        type(QString::fromLatin1(line));
+
+    // The "VXK" tab's structure export, as a user clicks it.
+    auto *tabs = cadWindow->findChild<QTabWidget *>(QStringLiteral("Pag_Toolbar"));
+    ASSERT_NE(tabs, nullptr);
+    FormDriver(cadWindow).chooseTab(QStringLiteral("Pag_Toolbar"), QStringLiteral("VXK"));
+    // The CAD module asks through its own dialog seam, which a client cannot script: its
+    // message is read off the screen and confirmed.
+    QStringList said;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&said] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            said << box->text();
+            box->accept();
+        }
+    });
+    user.start(20);
+    FormDriver(cadWindow).click(QStringLiteral("VXKexpDXF3d"));
+    user.stop();
+    EXPECT_EQ(said, QStringList{QStringLiteral("Esportazione di tutto il disegno effettuata")});
+    const QByteArray dxf = testsupport::readBytes(data + QStringLiteral("/SPAZ3D.DXF"));
+    EXPECT_TRUE(dxf.contains("LINE")) << dxf.left(200).toStdString();
 }

@@ -926,6 +926,14 @@ void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsNam
         const QString cutShort = CutShortMessage(drawingName, *Entities);
         if (!cutShort.isEmpty())
             ShowMessage(cutShort);
+        // An empty file (the prototype a new project copies when the program's own is empty)
+        // is a new drawing: its first record is the drawing's header, as NewDrawing makes it,
+        // so the first group drawn never lies at record 0.
+        if (Entities->Count() == 0) {
+            TEntityRecord header;
+            AddDrawingHeader(false, header);
+            Entities->AddRecord(header);
+        }
         ReadWriteWcp(settingsName, kWcpRead);
     }
     // The settings already read with the drawing are not read (and reported on) twice.

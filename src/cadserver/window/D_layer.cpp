@@ -224,6 +224,9 @@ void TDialogoLayer::FormCreate()
     for (int c = 0; c < g->columnCount(); ++c)
         headers << TranslateText(g->horizontalHeaderItem(c)->text());
     g->setHorizontalHeaderLabels(headers);
+    // No heading is cut: each column at least as wide as its heading needs.
+    for (int c = 0; c < g->columnCount(); ++c)
+        g->setColumnWidth(c, std::max(g->columnWidth(c), g->horizontalHeader()->sectionSizeHint(c)));
     g->horizontalHeader()->setStretchLastSection(true);
     drawing::TranslateForm(this);
 }

@@ -71,6 +71,17 @@ void TDialogovariabili::SetBooleanRow(bool flag, const QString &name, int row)
     ui->GrigliaVariabili->SetCells(1, row, TranslateText(flag ? QStringLiteral("Si") : QStringLiteral("No")));
 }
 
+void TDialogovariabili::SetTextRow(const QString &name, int row, const QString &text)
+{
+    setNameCell(row, name);
+    ui->GrigliaVariabili->SetCells(1, row, text);
+}
+
+QString TDialogovariabili::GetTextRow(int row) const
+{
+    return ui->GrigliaVariabili->Cells(1, row).trimmed();
+}
+
 bool TDialogovariabili::GetRealRow(double &value, int row, double minimum, double maximum)
 {
     double v = 0;

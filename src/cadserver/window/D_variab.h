@@ -29,6 +29,9 @@ public:
     void SetRealRow(const QString &name, int row, double value);
     void SetIntegerRow(int32_t value, const QString &name, int row);
     void SetBooleanRow(bool flag, const QString &name, int row);
+    // A row of free text (a folder): read back trimmed, always valid.
+    void SetTextRow(const QString &name, int row, const QString &text);
+    QString GetTextRow(int row) const;
     // Each stores the value and answers true when the row is valid; otherwise it shows the row's
     // error and answers false, leaving the value as it was.
     bool GetRealRow(double &value, int row, double minimum, double maximum);

@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QStyle>
 #include <QWheelEvent>
@@ -273,6 +275,18 @@ void TFormcad::FormCreate()
     // The cursor picture and the coordinate hint float over the surface and let the mouse through.
     ui->DrawCursore->raise();
     ui->HintCoordinate->raise();
+    // The cursor picture is a small black cross whose centre marks the point.
+    QPixmap cross(15, 15);
+    cross.fill(Qt::transparent);
+    {
+        QPainter painter(&cross);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawLine(7, 0, 7, 14);
+        painter.drawLine(0, 7, 14, 7);
+    }
+    ui->DrawCursore->setText(QString());
+    ui->DrawCursore->setPixmap(cross);
+    ui->DrawCursore->setFixedSize(cross.size());
     ui->DrawCursore->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->HintCoordinate->setAttribute(Qt::WA_TransparentForMouseEvents);
     Setup();

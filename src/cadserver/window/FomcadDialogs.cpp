@@ -10,10 +10,13 @@
 #include "cadserver/window/d_setta_scala.h"
 #include "cadserver/window/d_surf_rottaz.h"
 #include "drawing/core/NRPTraduci.h"
+#include "drawing/core/cad_utility.h"
 #include "foundation/widgets/d_input_reale.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace kelvast {
 
@@ -139,6 +142,7 @@ void TFormcad::CommandModivar()
     dialog.SetBooleanRow(m_printBlackWhite != 0, t("Stampa in bianco e nero"), 11);
     dialog.SetRealRow(t("Fattore di scala Lettura DXF "), 12, e.DxfReadScale);
     dialog.SetRealRow(t("Angolo giro") + QStringLiteral(" (180\u00B0, 200\u00B0, 3.1415926536) "), 13, e.HalfTurn);
+    dialog.SetTextRow(t("Cartella dati programma strutturale"), 14, QDir::toNativeSeparators(m_structuralDataFolder));
     if (platform::dialogs::execDialog(dialog) == QDialog::Accepted) {
         auto flag = [&](uint8_t &target, int row) {
             bool on = target != 0;
@@ -160,6 +164,19 @@ void TFormcad::CommandModivar()
         flag(m_printBlackWhite, 11);
         dialog.GetRealRow(e.DxfReadScale, 12, 1e-10, 1e10);
         dialog.GetRealRow(e.HalfTurn, 13, 3.14, 200);
+        // The structural data folder is kept among the outside programs' settings and is the
+        // window's at once.
+        const QString structural = dialog.GetTextRow(14);
+        if (QDir::cleanPath(QDir::fromNativeSeparators(structural)) != QDir::cleanPath(m_structuralDataFolder)) {
+            drawing::SetStructuralDataFolderSetting(structural);
+            if (structural.isEmpty())
+                m_structuralDataFolder.clear();
+            else
+                SetStructuralFolders(structural, QString());
+            if (!structural.isEmpty() && !QFileInfo(m_structuralDataFolder).isDir())
+                platform::dialogs::messageBox(this, t("Impossibile creare la cartella") + QStringLiteral(" ") + structural,
+                                              windowTitle(), platform::dialogs::Icon::Warning);
+        }
         e.Redraw(true);
         RefreshInputDisplay();
         updateSurface(QRect());

@@ -11,6 +11,7 @@
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/CurveObj.h"
 #include "drawing/core/NRPTraduci.h"
+#include "drawing/core/cad_utility.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
@@ -275,7 +276,8 @@ void TFormcad::VXKinDXF3dClick()
     // The drawing is replaced only by a structure that is there, and only when the user's work
     // may go.
     if (m_structuralDataFolder.isEmpty()) {
-        platform::dialogs::messageBox(this, TranslateText(QStringLiteral("Cartella dei dati del programma strutturale non impostata")),
+        platform::dialogs::messageBox(this, TranslateText(QStringLiteral("Cartella dei dati del programma strutturale non impostata")) + QStringLiteral(".\n") +
+                                      drawing::StructuralDataFolderWhere(),
                                       windowTitle(), platform::dialogs::Icon::Warning);
     } else if (file.isEmpty()) {
         missingFile();
@@ -291,6 +293,8 @@ void TFormcad::VXKexpDXF3dClick()
     AbortCommand();
     PrintCommandLine(TranslateText(QStringLiteral("Esportazione della struttura")));
     newTransfer(m_mainReceiver)->ExportStructure();
+    // Done or refused, the command line prompts again.
+    PrintCommandPrompt();
 }
 
 void TFormcad::VXKfili_butClick()
@@ -298,6 +302,8 @@ void TFormcad::VXKfili_butClick()
     AbortCommand();
     PrintCommandLine(TranslateText(QStringLiteral("Esportazione fili fissi")));
     newTransfer(m_mainReceiver)->ExportWires();
+    // Done or refused, the command line prompts again.
+    PrintCommandPrompt();
 }
 
 void TFormcad::buttVXKparamClick()

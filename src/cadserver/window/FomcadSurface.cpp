@@ -347,7 +347,8 @@ void TFormcad::SetWorldCursor(const TRpoint &world)
         return;
     m_worldCursor = world;
     const QPoint pixel = ui->image1->mapTo(ui->PAnnelloIMMAGINE, ViewToPixel(world));
-    ui->DrawCursore->move(pixel.x() - ui->DrawCursore->width(), pixel.y());
+    // The picture's centre on the point's pixel.
+    ui->DrawCursore->move(pixel.x() - ui->DrawCursore->width() / 2, pixel.y() - ui->DrawCursore->height() / 2);
 }
 
 void TFormcad::SetDateHintMode(bool on, double minimumDate, double scale, double startDate)

@@ -3,6 +3,7 @@
 #include "ui_d_vxk.h"
 
 #include "drawing/core/NRPTraduci.h"
+#include "drawing/core/cad_utility.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "platform/widgets/dialogs.h"
 
@@ -68,7 +69,8 @@ bool TDialogo_VXK::dataFolderSet()
     if (!m_dataFolder.isEmpty())
         return true;
     platform::dialogs::messageBox(parentWidget(),
-                                  TranslateText(QStringLiteral("Cartella dei dati del programma strutturale non impostata")),
+                                  TranslateText(QStringLiteral("Cartella dei dati del programma strutturale non impostata")) + QStringLiteral(".\n") +
+                                      drawing::StructuralDataFolderWhere(),
                                   windowTitle(), platform::dialogs::Icon::Warning);
     return false;
 }

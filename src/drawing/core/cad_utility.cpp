@@ -6,6 +6,7 @@
 #include "platform/core/folders.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -185,6 +186,35 @@ QString FerantoPath()
 bool LaunchFeranto(const QString &fileName)
 {
     return run(FerantoPath(), {fileName}).started;
+}
+
+QString StructuralDataFolderSetting()
+{
+    Tconfigurazione settings;
+    return settings.ReadString(QStringLiteral("PROGRAMMI_ESTERNI"), QStringLiteral("CartellaDatiStrutturale"), QString()).trimmed();
+}
+
+void SetStructuralDataFolderSetting(const QString &folder)
+{
+    Tconfigurazione settings;
+    if (folder.trimmed().isEmpty()) {
+        QStringList section;
+        settings.ReadSectionValues(QStringLiteral("PROGRAMMI_ESTERNI"), section);
+        settings.EraseSection(QStringLiteral("PROGRAMMI_ESTERNI"));
+        for (const QString &line : section)
+            if (!line.startsWith(QStringLiteral("CartellaDatiStrutturale="), Qt::CaseInsensitive))
+                settings.WriteString(QStringLiteral("PROGRAMMI_ESTERNI"), line.section(u'=', 0, 0), line.section(u'=', 1));
+    } else {
+        settings.WriteString(QStringLiteral("PROGRAMMI_ESTERNI"), QStringLiteral("CartellaDatiStrutturale"), folder.trimmed());
+    }
+    settings.UpdateFile();
+}
+
+QString StructuralDataFolderWhere()
+{
+    return TranslateText(QStringLiteral("Indicarla con il pulsante \"Variabili ambiente\" della scheda \"Formato\" (comando MODIVAR), riga \"Cartella dati programma strutturale\", "
+                                        "oppure nel file %1, sezione [PROGRAMMI_ESTERNI], chiave CartellaDatiStrutturale"))
+        .arg(QDir::toNativeSeparators(CadSettingsFileName()));
 }
 
 QString ClipboardTempFileName()

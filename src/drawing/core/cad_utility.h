@@ -56,6 +56,14 @@ QString MainProgramFolder();
 bool LaunchFeranto(const QString &fileName);
 QString FerantoPath();
 
+// The structural program's data folder, where the structural exchange files are written and
+// read: the settings file's "PROGRAMMI_ESTERNI" / "CartellaDatiStrutturale" (empty when not
+// named). Writing an empty text removes the key.
+QString StructuralDataFolderSetting();
+void SetStructuralDataFolderSetting(const QString &folder);
+// Where a user names that folder, for messages that ask for it (translated).
+QString StructuralDataFolderWhere();
+
 // The file the engine copies a selection to and pastes it from.
 QString ClipboardTempFileName();
 

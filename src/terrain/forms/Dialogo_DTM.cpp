@@ -20,9 +20,12 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTimer>
 #include <cmath>
 
@@ -47,6 +50,21 @@ struct TOverrideCursor {
     TOverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TOverrideCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// Each column as wide as the widest of its heading and its sample text; the grid's least width
+// shows them all beside its frame and vertical scroll bar.
+void fitColumns(foundation::TStringGrid &grid, const QStringList &samples)
+{
+    const QFontMetrics cells(grid.font());
+    const QFontMetrics headings(grid.horizontalHeader()->font());
+    int total = 0;
+    for (int c = 0; c < grid.columnCount() && c < samples.size(); ++c) {
+        const int width = std::max(cells.horizontalAdvance(samples[c]), headings.horizontalAdvance(grid.Cells(c, 0))) + 16;
+        grid.setColumnWidth(c, width);
+        total += width;
+    }
+    grid.setMinimumWidth(total + 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+}
 
 QString text3(double v)
 {
@@ -177,6 +195,12 @@ void TDialogo_DTM::FormCreate()
     const QStringList triangleHeads{QStringLiteral("Triangolo n."), QStringLiteral(" nodo1"), QStringLiteral(" nodo2"), QStringLiteral(" nodo3")};
     for (int c = 0; c < 4; ++c)
         ui->Griglia_triangoli->SetCells(c, 0, txDtm(triangleHeads[c].toUtf8().constData()));
+    // Every column of both grids in sight at once: wide enough for its heading and for a
+    // national-grid coordinate or a six-digit number, the grid as wide as its columns.
+    fitColumns(*ui->Griglia_punti, {QStringLiteral("< 999999 >"), QStringLiteral("-9999999.999"), QStringLiteral("-9999999.999"),
+                                    QStringLiteral("-99999.999"), QStringLiteral("-99999.999")});
+    fitColumns(*ui->Griglia_triangoli,
+               {QStringLiteral("999999"), QStringLiteral("999999"), QStringLiteral("999999"), QStringLiteral("999999")});
     ui->Lista_viste->setCurrentIndex(0);
     ui->Lista_MotoriDTM->setCurrentIndex(1);
     ui->CheckDisegno3D->setChecked(true);

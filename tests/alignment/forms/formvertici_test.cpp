@@ -401,3 +401,13 @@ TEST(TFormVertici, ArcOnAChordEndingOnABookPointKeepsThePointsElevation)
     EXPECT_EQ(f.names()[0], QStringLiteral("P1"));
     EXPECT_EQ(f.names()[2], QStringLiteral("=60.000,0.000,96.537"));
 }
+
+TEST(TFormVertici, TheCurveButtonsSayWhatTheyBuild)
+{
+    alignment::TFormVertici form;
+    FormDriver drive(&form);
+    EXPECT_EQ(drive.find<QToolButton>(QStringLiteral("Butt_generaCurvaCircolare"))->toolTip(),
+              QStringLiteral("Genera un raccordo circolare fino al vertice corrente"));
+    EXPECT_EQ(drive.find<QToolButton>(QStringLiteral("butt_ArcoDaCorda"))->toolTip(),
+              QStringLiteral("Genera un arco di raggio fissato a partire dalla corda"));
+}

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
+#include <QStyle>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -140,4 +142,27 @@ TEST_F(LayerDialog, TheUsedLayersAreListedAndLayerZeroAlways)
         form->SubmitCommandLine(QStringLiteral("LAYER"));
         EXPECT_EQ(listed, withEntity ? QStringList({layer(0).name(), "MURI"}) : QStringList({layer(0).name()}));
     }
+}
+
+TEST_F(LayerDialog, EveryHeadingIsShownWhole)
+{
+    QStringList cut;
+    dialogs.expectForm(QStringLiteral("DialogoLayer"), [&cut](QDialog &d) {
+        d.show();
+        QCoreApplication::processEvents();
+        auto *grid = FormDriver(&d).find<QTableWidget>(QStringLiteral("LayerGrid"));
+        const QHeaderView *header = grid->horizontalHeader();
+        const QFontMetrics fm(header->font());
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString text = grid->horizontalHeaderItem(c)->text();
+            // The text and the header's margins on both sides.
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            if (fm.horizontalAdvance(text) + 2 * margin > header->sectionSize(c))
+                cut << QStringLiteral("%1 (%2 px)").arg(text).arg(header->sectionSize(c));
+        }
+        FormDriver(&d).click(QStringLiteral("OKBtn"));
+    });
+    form->SubmitCommandLine(QStringLiteral("LAYER"));
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u", ").toStdString();
 }

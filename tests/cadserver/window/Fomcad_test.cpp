@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -498,4 +500,56 @@ TEST_F(CadWindow, TheGridSnapPutsTheCursorOnTheGridOnceItMoves)
     EXPECT_NEAR(form->CursorPoint().x, 10, 1e-9);
     EXPECT_NEAR(form->CursorPoint().y, -20, 1e-9);
     EXPECT_EQ(form->CursorPixel(), pixelOf(10, -20));
+}
+
+// The cross a client puts on a point (the points book's current point) is centred on that
+// point's pixel, wherever the point lies in the view.
+TEST_F(CadWindow, TheWorldCursorCrossIsCentredOnItsPoint)
+{
+    QWidget *panel = form->findChild<QWidget *>(QStringLiteral("PAnnelloIMMAGINE"));
+    ASSERT_NE(panel, nullptr);
+    form->SetWorldCursorVisible(true);
+    const QPoint middle = surface->rect().center();
+    for (const QPoint &at : {middle, middle + QPoint(-surface->width() / 4, surface->height() / 4)}) {
+        SCOPED_TRACE(at.x());
+        const TRpoint p = form->PixelToView(at);
+        form->SetWorldCursor(p);
+        QCoreApplication::processEvents();
+        const QPoint centre = surface->mapTo(panel, form->ViewToPixel(p));
+        const QImage shot = panel->grab().toImage();
+        auto dark = [&shot](const QPoint &q) { return qGray(shot.pixel(q)) < 80; };
+        // The arms through the point, and nothing off them.
+        for (int d : {-5, -2, 0, 2, 5}) {
+            EXPECT_TRUE(dark(centre + QPoint(d, 0))) << d;
+            EXPECT_TRUE(dark(centre + QPoint(0, d))) << d;
+        }
+        EXPECT_FALSE(dark(centre + QPoint(4, 4)));
+        EXPECT_FALSE(dark(centre + QPoint(-4, -4)));
+    }
+}
+
+// A prototype drawing that is an empty file (the one a new project copies when the program's
+// own is empty) starts a drawing like no prototype at all: what is drawn into it shows.
+TEST_F(CadWindow, AnEmptyPrototypeFileStartsADrawingThatShowsWhatIsDrawn)
+{
+    QTemporaryDir dir;
+    const QString prototype = dir.filePath(QStringLiteral("NUOVO.DIS"));
+    QFile empty(prototype);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    form->NewDrawing(prototype);
+    ASSERT_TRUE(form->DrawLine({100, 200, 0}, {320, 260, 0}, 1, true));
+    ASSERT_TRUE(form->DrawLine({100, 260, 0}, {320, 200, 0}, 1, true));
+    typeLine(QStringLiteral("ZOOM"));
+    typeLine(QStringLiteral("A"));
+    QCoreApplication::processEvents();
+    const QImage shot = surface->grab().toImage();
+    const QRgb background = shot.pixel(2, 2);
+    int drawn = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            drawn += shot.pixel(x, y) != background;
+    EXPECT_GT(drawn, 200);
+    // Kept as the drawing's first record: a header, as a new drawing has.
+    EXPECT_EQ(form->Engine().Entities->RecordAt(0)->type(), drawing::etDrawingHeader);
 }

@@ -4,10 +4,13 @@
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/d_vxk.h"
 #include "drawing/core/Cadtypes.h"
+#include "drawing/core/cad_utility.h"
 #include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -167,13 +170,21 @@ TEST_F(StructuralTransfer, WithoutADataFolderNothingIsWrittenNorTyped)
 {
     testsupport::ScriptedDialogs boxes;
     form.reset(TFormcad::CreateHosted(nullptr, false, 0));
+    line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
     form->SetMainReceiver(platform::winmsg::handleOf(&mainReceiver));
     form->DrawLine({0, 0, 0}, {1, 1, 0}, 1, true);
     for (const char *button : {"VXKexpDXF3d", "VXKfili_but", "VXKinDXF3d"}) {
         boxes.expectMessage();
         click(button);
-        EXPECT_EQ(boxes.messages().last(), QStringLiteral("Cartella dei dati del programma strutturale non impostata")) << button;
+        // The refusal says where the folder is named.
+        const QString said = boxes.messages().last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Cartella dei dati del programma strutturale non impostata"))) << button;
+        EXPECT_TRUE(said.contains(QStringLiteral("MODIVAR")) && said.contains(QStringLiteral("[PROGRAMMI_ESTERNI]"))
+                    && said.contains(QStringLiteral("CartellaDatiStrutturale")))
+            << said.toStdString();
     }
+    // The command line prompts again after each refusal.
+    EXPECT_TRUE(line->currentText().startsWith(QStringLiteral("Command"))) << line->currentText().toStdString();
     EXPECT_TRUE(mainReceiver.received.isEmpty());
     EXPECT_FALSE(QFile::exists(QStringLiteral("SPAZ3D.DXF")));
     EXPECT_EQ(form->Engine().Entities->Count(), 2);
@@ -259,4 +270,45 @@ TEST_F(StructuralTransfer, ExchangeCommandsStartTheirSteps)
         QTest::keyClick(line, Qt::Key_Escape);
     }
     EXPECT_TRUE(form->findChild<QToolButton *>(QStringLiteral("Snap_dinamico"))->isChecked());
+}
+
+// The data folder named on the environment variables' row is kept in the server's settings and
+// taken by the window at once; the export then writes there. An emptied row forgets it.
+TEST_F(StructuralTransfer, TheDataFolderIsNamedInTheVariablesAndKeptInTheSettings)
+{
+    testsupport::ScriptedDialogs boxes;
+    form.reset(TFormcad::CreateHosted(nullptr, false, 0));
+    line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    form->PrintCommandPrompt();
+    form->DrawLine({0, 0, 0}, {3, 4, 0}, 1, true);
+    const QString folder = data.filePath(QStringLiteral("dati strutturali"));
+    auto modivar = [&](const QString &text) {
+        boxes.expectForm(QStringLiteral("Dialogovariabili"), [&text](QDialog &d) {
+            testsupport::FormDriver dd(&d);
+            dd.pickCell(QStringLiteral("GrigliaVariabili"), 1, 14);
+            dd.pressKey(Qt::Key_F2);
+            dd.pressKey(Qt::Key_A, Qt::ControlModifier);
+            if (text.isEmpty())
+                dd.pressKey(Qt::Key_Delete);
+            else
+                dd.typeKeys(text);
+            dd.pressKey(Qt::Key_Return);
+            dd.click(QStringLiteral("OKBtn"));
+        });
+        line->setEditText(line->currentText() + QStringLiteral("MODIVAR"));
+        QTest::keyClick(line, Qt::Key_Return);
+    };
+    modivar(folder);
+    EXPECT_EQ(drawing::StructuralDataFolderSetting(), folder);
+    EXPECT_EQ(form->StructuralDataFolder(), folder + u'/');
+    boxes.expectMessage();
+    click("VXKexpDXF3d");
+    EXPECT_EQ(boxes.messages().last(), QStringLiteral("Esportazione di tutto il disegno effettuata"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/SPAZ3D.DXF")));
+
+    modivar(QString());
+    EXPECT_TRUE(drawing::StructuralDataFolderSetting().isEmpty());
+    EXPECT_TRUE(form->StructuralDataFolder().isEmpty());
+    EXPECT_FALSE(QString::fromLatin1(testsupport::readBytes(drawing::CadSettingsFileName())).contains(QStringLiteral("CartellaDatiStrutturale")));
+    EXPECT_TRUE(boxes.allUsed());
 }

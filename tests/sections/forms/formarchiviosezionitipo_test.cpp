@@ -557,3 +557,54 @@ TEST(TFormArchivioSezioniTipo, ThePreviewFollowsThePageShown)
     f.form.close();
     EXPECT_TRUE(f.dialogs.allUsed());
 }
+
+// The caption a user reads beside a field: the label nearest to its left on the same row, shown
+// whole.
+TEST(TFormArchivioSezioniTipo, EachFieldCarriesItsWholeCaptionWithItsUnit)
+{
+    TArchiveFixture fx;
+    fx.form.show();
+    const struct {
+        const char *field, *caption;
+    } rows[] = {{"edit_carrsx", "Corsia sinistra: "},
+                {"edit_carrdx", "Corsia destra : "},
+                {"edit_banchsx", "Banchina sinistra (m.)  : "},
+                {"edit_banchdx", "Banchina destra (m.) : "},
+                {"CheckGeneraSx", "Genera margine sinistro"},
+                {"CheckGeneraDx", "Genera margine destro"},
+                {"edit_hfondomarcsx", "Fondo marciapiede sinistro (m.) : "},
+                {"edit_hfondomarcdx", "Fondo marciapiede destro (m.) : "},
+                {"CheckMarcPend", "Marciapiedi destro e sinistro in pendenza"},
+                {"CunettaMarc_B", "Larghezza cunetta  (B m.) :"},
+                {"edit_argsx", "Arginello sinistro (m.) :"},
+                {"edit_argdx", "Arginello destro (m.) : "},
+                {"edit_scarpaRilSx", "Scarpa sinistra (H/B) : "},
+                {"edit_scarpaRilDx", "Scarpa destra (H/B) :"},
+                {"Edit_QuotaViadottoMin", "Altezza minima viadotto (m.)"},
+                {"Edit_HsolettaViadotto", "Spessore impalcato   (m.)"},
+                {"Edit_QuotaGalleriaMin", "Depressione minima galleria (m.)"},
+                {"Edit_HSezioneGalleria", "Altezza netta sezione galleria  (m.)"},
+                {"edit_H_Gall_Rivest", "Spessore rivestimento  (m.)"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.field);
+        auto *field = fx.form.findChild<QWidget *>(QString::fromLatin1(row.field));
+        ASSERT_NE(field, nullptr);
+        // The pages that hold the field brought to the front, as a user clicks their tabs.
+        for (QWidget *w = field; w && w != &fx.form; w = w->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                tabs->setCurrentWidget(w);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->isVisible());
+        QLabel *caption = nullptr;
+        for (QLabel *label : field->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            const QRect g = label->geometry();
+            if (!label->isVisible() || g.right() >= field->x() || g.bottom() < field->y() || g.top() > field->geometry().bottom())
+                continue;
+            if (!caption || g.right() > caption->geometry().right())
+                caption = label;
+        }
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), QString::fromUtf8(row.caption));
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->contentsRect().width());
+    }
+}

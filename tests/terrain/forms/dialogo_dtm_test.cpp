@@ -11,6 +11,7 @@
 #include "terrain/forms/Formlinee_discont.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -132,4 +133,29 @@ TEST(TerrainModelDialog, LeavingTheSettingsPageReloadsThePointsWithTheNewFilter)
     drive.setText(QStringLiteral("Edit_quotamax"), QStringLiteral("100"));
     drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Mappe a colori"));
     EXPECT_EQ(dialog.Engine().PointCount, 5);
+}
+
+TEST(TerrainModelDialog, EveryPointAndTriangleColumnIsInSightWithItsNumbers)
+{
+    TDtmProject p;
+    terrain::TDialogo_DTM dialog;
+    dialog.StartDtm(p.enq, &p.cad, p.windows());
+    dialog.show();
+    QCoreApplication::processEvents();
+    QStringList hidden;
+    for (const QString name : {QStringLiteral("Griglia_punti"), QStringLiteral("Griglia_triangoli")}) {
+        auto *grid = dialog.findChild<foundation::TStringGrid *>(name);
+        const bool coordinates = name == QLatin1String("Griglia_punti");
+        const QFontMetrics fm(grid->font());
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const int right = grid->horizontalHeader()->sectionViewportPosition(c) + grid->columnWidth(c);
+            if (right > grid->viewport()->width())
+                hidden << QStringLiteral("%1 column %2 ends at %3 of %4").arg(name).arg(c).arg(right).arg(grid->viewport()->width());
+            // A national-grid coordinate fits its cell, and an elevation.
+            const QString widest = c <= 2 ? QStringLiteral("4512345.678") : QStringLiteral("-12345.678");
+            if (coordinates && c > 0 && fm.horizontalAdvance(widest) + 6 > grid->columnWidth(c))
+                hidden << QStringLiteral("%1 column %2 too narrow").arg(name).arg(c);
+        }
+    }
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(u'\n').toStdString();
 }
