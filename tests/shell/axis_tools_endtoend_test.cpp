@@ -3,12 +3,10 @@
 #include "alignment/core/curve_stradali.h"
 #include "alignment/forms/FormPolig.h"
 #include "foundation/core/BigIni.h"
-#include "platform/core/classregistry.h"
 #include "sections/forms/form_polig_sez.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
-#include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
 #include "program_on_module.h"
 
@@ -35,18 +33,9 @@ const QByteArray kToolsRoad = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=T
 
 TEST(AxisToolsOnTheCadModule, NotableSectionsOfARoadAxisReachTheSectionsFile)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
-    ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kToolsRoad);
 
     auto *form = shelltest::OpenAxisSections(w);

@@ -2,11 +2,11 @@
 // preferences, closing it and reopening it from the recent list.
 #include "foundation/core/BigIni.h"
 #include "foundation/core/U_Stato_form.h"
-#include "platform/core/classregistry.h"
 #include "shell/mainunit.h"
 #include "support/core/qtprinters.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,23 +24,18 @@ using testsupport::FormDriver;
 
 TEST(EndToEnd, ANewProjectItsPreferencesAndReopeningItFromTheRecentList)
 {
-    QTemporaryDir data, config, work;
-    const QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
-    const QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
-    qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
-    qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
+    shelltest::TProgramStartFolders folders;
     // The shipped prototypes, named after this program.
     const QString shipped = QStringLiteral(TVX_TESTS_DIR "/../data/terravox");
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    for (const char *ext : {".SIM", ".WCP", ".DIS", ".INI"})
-        ASSERT_TRUE(QFile::copy(shipped + ext, data.filePath(exe + ext))) << ext;
-    QFile::remove(platform::classRegistryPath());
-    foundation::RecentProjects.clear();
-    const QString base = work.filePath("strada");
+    for (const char *ext : {".SIM", ".WCP", ".DIS", ".INI"}) {
+        QFile::remove(folders.data.filePath(exe + ext));
+        ASSERT_TRUE(QFile::copy(shipped + ext, folders.data.filePath(exe + ext))) << ext;
+    }
+    const QString base = folders.work.filePath("strada");
     {
         Tmainform w;
-        w.FirstIdle();
-        ASSERT_TRUE(w.Cad()) << "the CAD module was not created";
+        ASSERT_TRUE(shelltest::ShowOnModule(w));
         testsupport::ScriptedDialogs dialogs;
         dialogs.expectFile(Kind::SaveFile, base);
         dialogs.expectForm("Dialogo_prefer", [](QDialog &d) {
@@ -93,11 +88,4 @@ TEST(EndToEnd, ANewProjectItsPreferencesAndReopeningItFromTheRecentList)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_EQ(text.count("INIZIO SESSIONE"), 1);
     EXPECT_EQ(text.count("FINE SESSIONE"), 2);
-    foundation::RecentProjects.clear();
-    qputenv("TERRAVOX_DATA_DIR", savedData);
-    qputenv("TERRAVOX_CONFIG_DIR", savedConfig);
-    if (savedData.isEmpty())
-        qunsetenv("TERRAVOX_DATA_DIR");
-    if (savedConfig.isEmpty())
-        qunsetenv("TERRAVOX_CONFIG_DIR");
 }

@@ -3,14 +3,13 @@
 // "Planimetrie assi" draws the footprint of every axis.
 #include "alignment/forms/FormPolig.h"
 #include "cadserver/api/IComKelvast.h"
-#include "platform/core/classregistry.h"
 #include "sections/core/AxisFootprint.h"
 #include "sections/forms/form_polig_sez.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
-#include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
+#include "program_on_module.h"
 
 #include <QAction>
 #include <QDialog>
@@ -103,19 +102,10 @@ QMap<QString, int> lineCounts(const QString &out, const char *drawing)
 
 TEST(FootprintOnTheCadModule, FootprintOutlineAndModelOfAStraightRoadSavedAsDxf)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    w.resize(1200, 800);
-    w.show();
-    w.FirstIdle();
-    ASSERT_TRUE(w.Cad());
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     kelvast::IComKelvast *cad = w.Cad().get();
-    ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w.ProjectOpen());
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kStraightRoad);
     const QList<QAction *> layers = w.LayerMenu()->actions();
     ASSERT_GE(layers.size(), 2);

@@ -38,6 +38,7 @@
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/RecordingKelvast.h"
+#include "shell_fixture.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -304,12 +305,8 @@ struct TLayoutCheck {
     }
 };
 
-struct TLayoutFixture {
-    QTemporaryDir data, config, work;
-    QByteArray savedData = qgetenv("TERRAVOX_DATA_DIR");
-    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
-    TFormPlotra::TServerFactory savedFactory = TFormPlotra::ServerFactory();
-    testsupport::TRecordingKelvast cad;
+// The shell's fixture with every dialog answered by the layout check.
+struct TLayoutFixture : shelltest::TShellFixture {
     platform::dialogs::Provider savedProvider;
     TLayoutCheck check;
     QString newProject;
@@ -317,34 +314,9 @@ struct TLayoutFixture {
 
     TLayoutFixture()
     {
-        qputenv("TERRAVOX_DATA_DIR", data.path().toUtf8());
-        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
-        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
-            QFile f(data.filePath(exe + ext));
-            f.open(QIODevice::WriteOnly);
-        }
-        TFormPlotra::ServerFactory() = [this](platform::TComPtr<kelvast::IComKelvast> &out, QString *) {
-            out = platform::TComPtr<kelvast::IComKelvast>(&cad);
-            return platform::S_OK;
-        };
-        foundation::RecentProjects.clear();
         savedProvider = platform::dialogs::setProvider([this](const platform::dialogs::Request &r) { return answer(r); });
     }
-    ~TLayoutFixture()
-    {
-        platform::dialogs::setProvider(savedProvider);
-        TFormPlotra::ServerFactory() = savedFactory;
-        auto restore = [](const char *name, const QByteArray &v) {
-            if (v.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, v);
-        };
-        restore("TERRAVOX_DATA_DIR", savedData);
-        restore("TERRAVOX_CONFIG_DIR", savedConfig);
-        foundation::RecentProjects.clear();
-    }
+    ~TLayoutFixture() { platform::dialogs::setProvider(savedProvider); }
 
     // The program's dialogs are looked at and cancelled; questions get No (or the only button);
     // file dialogs give the new project's name once, then nothing.

@@ -92,12 +92,8 @@ TEST(MountedTemplatesVolumes, TheTemplateItemsAreAveragedOverEachStretch)
     w.findChild<QAction *>(QStringLiteral("Montaggioseztipo1"))->trigger();
     ASSERT_TRUE(dialogs.allUsed());
 
-    w.findChild<QAction *>(QStringLiteral("menuPoligSezioni"))->trigger();
-    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
-    auto *form = qobject_cast<sections::TFormPg_sez *>(w.Editors().Editor(QStringLiteral("TFormPg_sez")));
-    ASSERT_TRUE(list && form);
-    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
-    ASSERT_TRUE(form->isVisible());
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
     dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Applica")); });
     dialogs.expectMessage();
     FormDriver(form).click(QStringLiteral("Butt_calcVol"));

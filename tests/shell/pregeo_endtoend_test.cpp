@@ -48,13 +48,6 @@ const QByteArray kBook = "0|TESTATA|prova|\r\n"
                          "8|PF1|5000050.000|1600050.000|\r\n"
                          "8|PF2|5000100.000|1599950.000|\r\n";
 
-void newProject(Tmainform &w, ScriptedDialogs &dialogs, const QString &path)
-{
-    dialogs.expectFile(dialogs::Kind::SaveFile, path);
-    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
-    w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-}
-
 void readBook(Tmainform &w, ScriptedDialogs &dialogs, const QString &book)
 {
     dialogs.expectMessage(dialogs::Yes);
@@ -105,8 +98,7 @@ TEST(PregeoOnTheCadModule, ABookReadWrittenAndReadAgainGivesTheSameSurvey)
     const QString book = folders.work.filePath(QStringLiteral("rilievo.DAT"));
     testsupport::writeBytes(book, kBook);
 
-    newProject(w, dialogs, folders.work.filePath(QStringLiteral("primo")));
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("primo"))));
     const QString first = w.BaseName();
     readBook(w, dialogs, book);
     ASSERT_TRUE(dialogs.allUsed());
@@ -158,8 +150,7 @@ TEST(PregeoOnTheCadModule, ABookReadWrittenAndReadAgainGivesTheSameSurvey)
 
     // The copy read into a second project: the same stations, readings, offsets and contours.
     dialogs.expectMessage(dialogs::Yes); // leave the first project
-    newProject(w, dialogs, folders.work.filePath(QStringLiteral("secondo")));
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("secondo"))));
     const QString second = w.BaseName();
     readBook(w, dialogs, copy);
     ASSERT_TRUE(dialogs.allUsed());
@@ -221,8 +212,7 @@ TEST(PregeoOnTheCadModule, TheSurveyorsJobFromBookToBook)
     kelvast::IComKelvast *cad = w.Cad().get();
     const QString book = folders.work.filePath(QStringLiteral("rilievo.DAT"));
     testsupport::writeBytes(book, kBook);
-    newProject(w, dialogs, folders.work.filePath(QStringLiteral("primo")));
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("primo"))));
     const QString first = w.BaseName();
     readBook(w, dialogs, book);
     ASSERT_TRUE(dialogs.allUsed());
@@ -338,8 +328,7 @@ TEST(PregeoOnTheCadModule, TheSurveyorsJobFromBookToBook)
     EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(copy)).contains(QStringLiteral("7|5|S1|PF1|S2|PF2|S1|NC|")));
 
     dialogs.expectMessage(dialogs::Yes); // leave the first project
-    newProject(w, dialogs, folders.work.filePath(QStringLiteral("secondo")));
-    ASSERT_TRUE(w.ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("secondo"))));
     const QString second = w.BaseName();
     readBook(w, dialogs, copy);
     ASSERT_TRUE(dialogs.allUsed());

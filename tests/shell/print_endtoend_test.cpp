@@ -3,7 +3,6 @@
 // accounting sibling started.
 #include "foundation/core/SiblingPrograms.h"
 #include "foundation/core/U_Stato_form.h"
-#include "platform/core/classregistry.h"
 #include "platform/core/textfile.h"
 #include "shell/REMain.h"
 #include "shell/mainunit.h"
@@ -30,21 +29,10 @@ using testsupport::ScriptedDialogs;
 
 namespace {
 
-struct TFolders {
-    QTemporaryDir data, config, work, install;
-    testsupport::ScopedEnv dataEnv{"TERRAVOX_DATA_DIR", data.path().toUtf8()};
-    testsupport::ScopedEnv configEnv{"TERRAVOX_CONFIG_DIR", config.path().toUtf8()};
+// The program's folders and an installation folder of its own for the sibling programs.
+struct TFolders : shelltest::TProgramStartFolders {
+    QTemporaryDir install;
     testsupport::ScopedEnv installEnv{foundation::kInstallFolderVariable, install.path().toUtf8()};
-    TFolders()
-    {
-        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
-            QFile f(data.filePath(exe + ext));
-            f.open(QIODevice::WriteOnly);
-        }
-        foundation::RecentProjects.clear();
-    }
-    ~TFolders() { foundation::RecentProjects.clear(); }
 };
 
 // Three sections of the axis "ASSE 1", each with a ground and a project layer under the names
@@ -104,7 +92,6 @@ void tickFirstAndThird(ScriptedDialogs &dialogs)
 TEST(PrintJobOnTheCadModule, LevelsAreasListingFormulaRtfAndLumbra)
 {
     TFolders folders;
-    QFile::remove(platform::classRegistryPath());
     Tmainform w;
     ASSERT_TRUE(shelltest::ShowOnModule(w));
     ASSERT_NE(w.TextWindow(), nullptr);

@@ -3,7 +3,6 @@
 #include "foundation/core/U_Stato_form.h"
 #include "sections/forms/FormMODSEZ.h"
 #include "shell_fixture.h"
-#include "platform/core/classregistry.h"
 #include "platform/core/textfile.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
@@ -25,22 +24,6 @@ using testsupport::FormDriver;
 using testsupport::ScriptedDialogs;
 
 namespace {
-
-struct TSheetFolders {
-    QTemporaryDir data, config, work;
-    testsupport::ScopedEnv dataEnv{"TERRAVOX_DATA_DIR", data.path().toUtf8()};
-    testsupport::ScopedEnv configEnv{"TERRAVOX_CONFIG_DIR", config.path().toUtf8()};
-    TSheetFolders()
-    {
-        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        for (const char *ext : {".SIM", ".WCP", ".DIS"}) {
-            QFile f(data.filePath(exe + ext));
-            f.open(QIODevice::WriteOnly);
-        }
-        foundation::RecentProjects.clear();
-    }
-    ~TSheetFolders() { foundation::RecentProjects.clear(); }
-};
 
 // Three sections of "ASSE 1": the ground a ridge, the project a ridge that rises section by
 // section, so that the first lies wholly under the ground and the third crosses it twice.
@@ -87,12 +70,9 @@ QMap<QString, int> dxfCounts(const QString &path)
 
 TEST(SectionSheetsOnTheCadModule, ChosenSectionsDrawnSideBySideAndSavedAsDxf)
 {
-    TSheetFolders folders;
-    QFile::remove(platform::classRegistryPath());
-    Tmainform w;
-    ASSERT_TRUE(shelltest::ShowOnModule(w));
-    ScriptedDialogs dialogs;
-    ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
     const QList<QAction *> layers = w.LayerMenu()->actions();
     ASSERT_GE(layers.size(), 2);
     writeSheetSections(w.BaseName() + QStringLiteral(".SEZ"), layers[0]->text(), layers[1]->text());

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace shelltest {
 

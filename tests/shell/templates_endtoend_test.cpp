@@ -1,12 +1,10 @@
 // "STANDARD" on the real CAD module: the project's road templates from its axes, edited, copied,
 // and read back as they were left.
 #include "alignment/core/RoadAttributes.h"
-#include "platform/core/classregistry.h"
 #include "sections/forms/FormArchivioSezioniTipo.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
-#include "support/gui/programfolders.h"
 #include "support/gui/scripteddialogs.h"
 #include "program_on_module.h"
 
@@ -95,18 +93,11 @@ TEST(TemplatesOnTheCadModule, StandardOpensTheArchiveOnTheProjectsAxes)
 // the template shown, as the archive's own close does.
 TEST(TemplatesOnTheCadModule, QuittingWithTheArchiveOpenLosesNoEdits)
 {
-    testsupport::TProgramFolders folders;
-    QFile::remove(platform::classRegistryPath());
+    shelltest::TProgramStartFolders folders;
     auto w = std::make_unique<Tmainform>();
-    w->resize(1200, 800);
-    w->show();
-    w->FirstIdle();
-    ASSERT_TRUE(w->Cad());
+    ASSERT_TRUE(shelltest::ShowOnModule(*w));
     ScriptedDialogs dialogs;
-    dialogs.expectFile(platform::dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("strada")));
-    dialogs.expectForm("Dialogo_prefer", [](QDialog &d) { FormDriver(&d).click("BitBtn1"); });
-    w->findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-    ASSERT_TRUE(w->ProjectOpen());
+    ASSERT_TRUE(shelltest::NewProject(*w, dialogs, folders.work.filePath(QStringLiteral("strada"))));
     const QString sxp = w->BaseName() + QStringLiteral(".SXP");
     testsupport::writeBytes(w->BaseName() + QStringLiteral(".POL"),
                             "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Nord\r\nTIPO1=Tracciato stradale\r\n");

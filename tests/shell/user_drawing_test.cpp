@@ -3,7 +3,6 @@
 // themselves is theirs to draw again and asks nothing.
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/U_Stato_form.h"
-#include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
@@ -98,14 +97,10 @@ class UserDrawing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QFile::remove(platform::classRegistryPath());
         ASSERT_TRUE(shelltest::ShowOnModule(w));
         cad = w.Cad().get();
         ScriptedDialogs d;
-        d.expectFile(dialogs::Kind::SaveFile, folders.work.filePath(QStringLiteral("rilievo")));
-        d.expectForm("Dialogo_prefer", [](QDialog &dialog) { testsupport::FormDriver(&dialog).click("BitBtn1"); });
-        w.findChild<QAction *>(QStringLiteral("Nuovo2"))->trigger();
-        ASSERT_TRUE(w.ProjectOpen());
+        ASSERT_TRUE(shelltest::NewProject(w, d, folders.work.filePath(QStringLiteral("rilievo"))));
         cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
         ASSERT_NE(cadWindow, nullptr);
         commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
@@ -157,7 +152,7 @@ protected:
     bool userWorkShown() { return records() >= fresh + 2; }
     void openPointsBook() { w.findChild<QAction *>(QStringLiteral("InputmodificaCoordinateENQ1"))->trigger(); }
 
-    testsupport::TProgramFolders folders;
+    shelltest::TProgramStartFolders folders;
     Tmainform w;
     kelvast::IComKelvast *cad = nullptr;
     QWidget *cadWindow = nullptr;
