@@ -7,35 +7,6 @@ namespace survey {
 
 namespace recorders {
 
-bool zeiss50(TRecorderConverter &c)
-{
-    Fields f(u',');
-    bool any = false;
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
-        if (f.count() == 0)
-            continue;
-        const QString name = f.text(0).toUpper().trimmed();
-        if (!any || name != c.station.name) {
-            any = true;
-            c.StartStation();
-            c.station.name = name;
-            if (f.real(5, c.station.instrumentHeight))
-                c.WriteStationLine();
-        }
-        c.StartReading();
-        if (!reals(f, {{2, &c.reading.horizontalReading}, {3, &c.reading.zenith}, {4, &c.reading.slopeDistance},
-                       {6, &c.reading.prismHeight}}))
-            continue;
-        c.reading.pointName = f.text(1);
-        c.reading.description = f.text(7);
-        c.WriteReadingLine();
-    }
-    return c.finish();
-}
-
 bool galileoSiscam(TRecorderConverter &c)
 {
     Fields f(u'=');
@@ -72,43 +43,6 @@ bool galileoSiscam(TRecorderConverter &c)
             c.WriteReadingLine();
             state = 0;
         }
-    }
-    return c.finish();
-}
-
-bool zeissRec500(TRecorderConverter &c)
-{
-    Fields f(u' ');
-    bool any = false;
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
-        int q = -1;
-        for (int j = 1; j < f.count(); ++j)
-            if (f.text(j).toUpper() == QLatin1String("HD")) {
-                q = j;
-                break;
-            }
-        if (q < 0)
-            continue;
-        const QString name = f.text(1).toUpper().trimmed();
-        if (!any || name != c.station.name) {
-            any = true;
-            c.StartStation();
-            c.station.name = name;
-            c.WriteStationLine();
-        }
-        c.StartReading();
-        double hd = 0, dh = 0;
-        if (f.text(q + 2).toUpper() != QLatin1String("HZ") || f.text(q + 4).toUpper() != QLatin1String("H"))
-            continue;
-        if (!reals(f, {{q + 1, &hd}, {q + 3, &c.reading.horizontalReading}, {q + 5, &dh}}) || std::abs(hd) < 0.01)
-            continue;
-        c.reading.pointName = f.text(2);
-        c.reading.description = f.text(q + 6);
-        slopeFromHdDh(c, hd, dh);
-        c.WriteReadingLine();
     }
     return c.finish();
 }
