@@ -55,6 +55,27 @@ bool reals(const Fields &f, std::initializer_list<std::pair<int, double *>> want
     return true;
 }
 
+bool stationRecord(TRecorderConverter &c, const Fields &f, int name, int comment, int height)
+{
+    c.StartStation();
+    if (!f.real(height, c.station.instrumentHeight))
+        return false;
+    c.station.name = f.text(name);
+    c.station.comment = f.text(comment);
+    return true;
+}
+
+bool readingRecord(TRecorderConverter &c, const Fields &f, int name, int description,
+                   std::initializer_list<std::pair<int, double *>> values)
+{
+    c.StartReading();
+    if (!reals(f, values))
+        return false;
+    c.reading.pointName = f.text(name);
+    c.reading.description = f.text(description);
+    return true;
+}
+
 QString lineAt(const QStringList &lines, qsizetype i)
 {
     return i >= 0 && i < lines.size() ? lines.at(i) : QString();

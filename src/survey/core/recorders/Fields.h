@@ -97,6 +97,28 @@ private:
     std::vector<QStringView> m_fields;
 };
 
+// The input a line at a time: each line read is the converter's step and is split into the
+// fields.
+class InputFields : public Fields
+{
+public:
+    InputFields(TRecorderConverter &c, QChar separator) : Fields(separator), m_c(c), m_lines(c.input) {}
+    // Moves to the next line; false past the last.
+    bool next()
+    {
+        if (++m_index >= m_c.input.size())
+            return false;
+        m_c.step(static_cast<int>(m_index));
+        set(m_lines.line(m_index));
+        return true;
+    }
+
+private:
+    TRecorderConverter &m_c;
+    TRecorderLines::Reader m_lines;
+    qsizetype m_index = -1;
+};
+
 // A text number: '.' as decimal point, 0 when it does not read.
 double textNumber(const QString &text);
 
@@ -140,6 +162,33 @@ struct Keywords {
             c.WriteReadingLine();
     }
 };
+
+// Files that name the station on every reading: a station starts at the first one and wherever
+// the name changes.
+struct NamedStations {
+    TRecorderConverter &c;
+    bool any = false;
+    // True when `name` starts a station: it is started and named, the caller reads the rest.
+    bool starts(const QString &name)
+    {
+        if (any && name == c.station.name)
+            return false;
+        any = true;
+        c.StartStation();
+        c.station.name = name;
+        return true;
+    }
+};
+
+// A station record: starts a station and reads its name, comment and instrument height from
+// their fields; false, the station started with nothing read, when the height does not read.
+bool stationRecord(TRecorderConverter &c, const Fields &f, int name, int comment, int height);
+
+// A reading record: starts a reading and reads its values, then the point's name and
+// description, from their fields; false, the reading started with nothing read, when a value
+// does not read.
+bool readingRecord(TRecorderConverter &c, const Fields &f, int name, int description,
+                   std::initializer_list<std::pair<int, double *>> values);
 
 void slopeFromHdDh(TRecorderConverter &c, double hd, double dh);
 void slopeFromHd(TRecorderConverter &c, double hd);

@@ -6,12 +6,9 @@ namespace survey::recorders {
 
 bool memotop1(TRecorderConverter &c)
 {
-    Fields f(u':');
+    InputFields f(c, u':');
     Keywords k{c};
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
+    while (f.next()) {
         const QString key = f.text(0);
         if (key == QLatin1String("STAZIONE")) {
             k.station();

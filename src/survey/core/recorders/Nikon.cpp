@@ -53,13 +53,10 @@ bool nikonLengthUnit(const QString &text, TLengthUnit &unit)
 
 bool nikonStandard(TRecorderConverter &c)
 {
-    Fields f(u' ');
+    InputFields f(c, u' ');
     Keywords k{c};
     double dh = 0.0;
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
+    while (f.next()) {
         const QString key = f.text(0);
         if (key == QLatin1String("ST")) {
             k.station();
@@ -98,12 +95,9 @@ bool nikonStandard(TRecorderConverter &c)
 
 bool nikonGeo(TRecorderConverter &c)
 {
-    Fields f(u',');
+    InputFields f(c, u',');
     Keywords k{c};
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
+    while (f.next()) {
         const QString key = f.text(0);
         if (key == QLatin1String("St")) {
             k.station();
@@ -146,20 +140,13 @@ bool nikonPre(TRecorderConverter &c)
         if (!f.integer(0, kind))
             continue;
         if (kind == 1) {
-            c.StartStation();
-            if (!f.real(3, c.station.instrumentHeight))
-                continue;
-            c.station.name = f.text(1);
-            c.station.comment = f.text(2);
-            c.WriteStationLine();
+            if (stationRecord(c, f, 1, 2, 3))
+                c.WriteStationLine();
         } else if (kind == 2) {
-            c.StartReading();
-            if (!reals(f, {{2, &c.reading.prismHeight}, {4, &c.reading.horizontalReading}, {5, &c.reading.zenith},
-                           {6, &c.reading.slopeDistance}}))
-                continue;
-            c.reading.pointName = f.text(1);
-            c.reading.description = f.text(3);
-            c.WriteReadingLine();
+            if (readingRecord(c, f, 1, 3,
+                              {{2, &c.reading.prismHeight}, {4, &c.reading.horizontalReading}, {5, &c.reading.zenith},
+                               {6, &c.reading.slopeDistance}}))
+                c.WriteReadingLine();
         }
     }
     return c.finish();
@@ -167,30 +154,21 @@ bool nikonPre(TRecorderConverter &c)
 
 bool nikonDtm400(TRecorderConverter &c)
 {
-    Fields f(u',');
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
+    InputFields f(c, u',');
+    while (f.next()) {
         int kind = -1;
         if (!f.integer(1, kind))
             continue;
         if (kind == 0) {
-            c.StartStation();
-            if (!f.real(5, c.station.instrumentHeight))
-                continue;
-            c.station.name = f.text(3);
-            c.station.comment = f.text(4);
-            c.WriteStationLine();
+            if (stationRecord(c, f, 3, 4, 5))
+                c.WriteStationLine();
         } else if (kind == 2) {
-            c.StartReading();
             double vertical = 0.0;
-            if (!reals(f, {{5, &c.reading.slopeDistance}, {6, &c.reading.horizontalReading}, {7, &vertical},
-                           {8, &c.reading.prismHeight}}))
+            if (!readingRecord(c, f, 3, 4,
+                               {{5, &c.reading.slopeDistance}, {6, &c.reading.horizontalReading}, {7, &vertical},
+                                {8, &c.reading.prismHeight}}))
                 continue;
             c.reading.zenith = 100.0 - vertical;
-            c.reading.pointName = f.text(3);
-            c.reading.description = f.text(4);
             c.WriteReadingLine();
         }
     }

@@ -36,12 +36,9 @@ QString digitsOf(const QString &text)
 
 bool pentaxR325(TRecorderConverter &c)
 {
-    Fields f(u':');
+    InputFields f(c, u':');
     Keywords k{c};
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
+    while (f.next()) {
         QString key;
         for (QChar ch : f.text(0))
             if (!ch.isDigit())
@@ -78,28 +75,16 @@ bool pentaxR325(TRecorderConverter &c)
 
 bool pentaxPcs215(TRecorderConverter &c)
 {
-    Fields f(u' ');
-    bool any = false;
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
+    InputFields f(c, u' ');
+    NamedStations stations{c};
+    while (f.next()) {
         if (f.count() == 0)
             continue;
-        const QString name = f.text(0).toUpper().trimmed();
-        if (!any || name != c.station.name) {
-            any = true;
-            c.StartStation();
-            c.station.name = name;
-            if (f.real(3, c.station.instrumentHeight))
-                c.WriteStationLine();
-        }
-        c.StartReading();
+        if (stations.starts(f.text(0).toUpper().trimmed()) && f.real(3, c.station.instrumentHeight))
+            c.WriteStationLine();
         double h0 = 0, hd = 0;
-        if (!reals(f, {{6, &c.reading.horizontalReading}, {4, &c.reading.prismHeight}, {5, &h0}, {7, &hd}}))
+        if (!readingRecord(c, f, 1, 8, {{6, &c.reading.horizontalReading}, {4, &c.reading.prismHeight}, {5, &h0}, {7, &hd}}))
             continue;
-        c.reading.pointName = f.text(1);
-        c.reading.description = f.text(8);
         const double x = c.station.instrumentHeight - c.reading.prismHeight + h0;
         c.reading.slopeDistance = std::sqrt(hd * hd + x * x);
         c.reading.zenith = hd > 0.001 ? 100.0 - std::atan(x / hd) * 200.0 / kPi : 100.0;

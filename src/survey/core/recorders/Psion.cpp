@@ -10,7 +10,7 @@ bool psion1(TRecorderConverter &c)
     qsizetype i = 0;
     while (i < in.size() && in.at(i).trimmed().isEmpty())
         ++i;
-    bool anyStation = false;
+    NamedStations stations{c};
     auto word = [&](qsizetype at) { return lineAt(in, at).split(u' ', Qt::SkipEmptyParts).value(0); };
     auto number = [](const QString &text, double &v) {
         Fields f(u' ');
@@ -19,14 +19,8 @@ bool psion1(TRecorderConverter &c)
     };
     while (i < in.size()) {
         c.step(static_cast<int>(i));
-        const QString name = word(i).toUpper();
-        if (!anyStation || name != c.station.name) {
-            anyStation = true;
-            c.StartStation();
-            c.station.name = name;
-            if (number(word(i + 1), c.station.instrumentHeight))
-                c.WriteStationLine();
-        }
+        if (stations.starts(word(i).toUpper()) && number(word(i + 1), c.station.instrumentHeight))
+            c.WriteStationLine();
         c.StartReading();
         c.reading.pointName = word(i + 3).toUpper();
         c.reading.description = word(i + 7);

@@ -20,12 +20,9 @@ QString sdrName(const QString &text)
 
 bool sokkisha1(TRecorderConverter &c, bool coordinates)
 {
-    Fields f(u',');
+    InputFields f(c, u',');
     TSurveyStation origin = FieldBookStationDefaults();
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
+    while (f.next()) {
         int kind = 0;
         if (!f.integer(0, kind))
             continue;
@@ -38,20 +35,14 @@ bool sokkisha1(TRecorderConverter &c, bool coordinates)
             c.WriteStationLine();
             origin = c.station;
         } else if (kind == 2 && !coordinates) {
-            c.StartReading();
-            if (!reals(f, {{2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading},
-                           {5, &c.reading.prismHeight}}))
-                continue;
-            c.reading.pointName = f.text(1);
-            c.reading.description = f.text(6);
-            c.WriteReadingLine();
+            if (readingRecord(c, f, 1, 6,
+                              {{2, &c.reading.slopeDistance}, {3, &c.reading.zenith}, {4, &c.reading.horizontalReading},
+                               {5, &c.reading.prismHeight}}))
+                c.WriteReadingLine();
         } else if (kind == 2) {
-            c.StartReading();
             double N = 0, E = 0, Q = 0;
-            if (!reals(f, {{2, &N}, {3, &E}, {4, &Q}, {5, &c.reading.prismHeight}}))
+            if (!readingRecord(c, f, 1, 6, {{2, &N}, {3, &E}, {4, &Q}, {5, &c.reading.prismHeight}}))
                 continue;
-            c.reading.pointName = f.text(1);
-            c.reading.description = f.text(6);
             readingToPoint(c, origin, E, N, Q);
             c.WriteReadingLine();
         }
@@ -287,15 +278,12 @@ bool sokkisha3(TRecorderConverter &c)
 bool sokkisha4(TRecorderConverter &c)
 {
     enum Section { None, Side, Back, Forward };
-    Fields f(u' ');
+    InputFields f(c, u' ');
     int state = 0;
     Section section = None;
     double backHeight = 0.0;
     double keptHeight = 0.0;
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
+    while (f.next()) {
         const QString key = f.text(0);
         int n = 0;
         if (key == QLatin1String("STAZIONE") && f.integer(1, n)) {

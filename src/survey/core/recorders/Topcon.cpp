@@ -268,19 +268,12 @@ bool topconMm2(TRecorderConverter &c)
         f.set(line);
         const QString key = f.text(0);
         if (key == QLatin1String("S|")) {
-            c.StartStation();
-            if (!f.real(3, c.station.instrumentHeight))
-                continue;
-            c.station.name = f.text(1);
-            c.station.comment = f.text(2);
-            c.WriteStationLine();
+            if (stationRecord(c, f, 1, 2, 3))
+                c.WriteStationLine();
         } else if (key == QLatin1String("P|") || key == QLatin1String("R|")) {
-            c.StartReading();
             double a = 0, b = 0;
-            if (!reals(f, {{3, &c.reading.prismHeight}, {4, &c.reading.horizontalReading}, {5, &a}, {6, &b}}))
+            if (!readingRecord(c, f, 1, 2, {{3, &c.reading.prismHeight}, {4, &c.reading.horizontalReading}, {5, &a}, {6, &b}}))
                 continue;
-            c.reading.pointName = f.text(1);
-            c.reading.description = f.text(2);
             if (key == QLatin1String("P|")) {
                 c.reading.zenith = a;
                 c.reading.slopeDistance = b;

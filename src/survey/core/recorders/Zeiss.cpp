@@ -6,41 +6,26 @@ namespace survey::recorders {
 
 bool zeiss50(TRecorderConverter &c)
 {
-    Fields f(u',');
-    bool any = false;
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
+    InputFields f(c, u',');
+    NamedStations stations{c};
+    while (f.next()) {
         if (f.count() == 0)
             continue;
-        const QString name = f.text(0).toUpper().trimmed();
-        if (!any || name != c.station.name) {
-            any = true;
-            c.StartStation();
-            c.station.name = name;
-            if (f.real(5, c.station.instrumentHeight))
-                c.WriteStationLine();
-        }
-        c.StartReading();
-        if (!reals(f, {{2, &c.reading.horizontalReading}, {3, &c.reading.zenith}, {4, &c.reading.slopeDistance},
-                       {6, &c.reading.prismHeight}}))
-            continue;
-        c.reading.pointName = f.text(1);
-        c.reading.description = f.text(7);
-        c.WriteReadingLine();
+        if (stations.starts(f.text(0).toUpper().trimmed()) && f.real(5, c.station.instrumentHeight))
+            c.WriteStationLine();
+        if (readingRecord(c, f, 1, 7,
+                          {{2, &c.reading.horizontalReading}, {3, &c.reading.zenith}, {4, &c.reading.slopeDistance},
+                           {6, &c.reading.prismHeight}}))
+            c.WriteReadingLine();
     }
     return c.finish();
 }
 
 bool zeissRec500(TRecorderConverter &c)
 {
-    Fields f(u' ');
-    bool any = false;
-    TRecorderLines::Reader lines(c.input);
-    for (qsizetype i = 0; i < c.input.size(); ++i) {
-        c.step(static_cast<int>(i));
-        f.set(lines.line(i));
+    InputFields f(c, u' ');
+    NamedStations stations{c};
+    while (f.next()) {
         int q = -1;
         for (int j = 1; j < f.count(); ++j)
             if (f.text(j).toUpper() == QLatin1String("HD")) {
@@ -49,13 +34,8 @@ bool zeissRec500(TRecorderConverter &c)
             }
         if (q < 0)
             continue;
-        const QString name = f.text(1).toUpper().trimmed();
-        if (!any || name != c.station.name) {
-            any = true;
-            c.StartStation();
-            c.station.name = name;
+        if (stations.starts(f.text(1).toUpper().trimmed()))
             c.WriteStationLine();
-        }
         c.StartReading();
         double hd = 0, dh = 0;
         if (f.text(q + 2).toUpper() != QLatin1String("HZ") || f.text(q + 4).toUpper() != QLatin1String("H"))
