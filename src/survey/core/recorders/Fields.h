@@ -1,0 +1,206 @@
+// The field helpers shared by the recorder parsers of core/recorders/: a line split into
+// fields, the keyword state machine and the readings worked out of other values.
+#pragma once
+
+#include "foundation/core/TOPOGTYPES.h"
+#include "foundation/core/mie_routine.h"
+#include "survey/core/RecorderImport.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace survey::recorders {
+
+using foundation::TSurveyStation;
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// One line split at one separator as the field-book parser (TmParser::SplitLine) splits it: a
+// run of blanks counts as one blank separator, fields are trimmed of blanks and control
+// characters, a separator at the end adds no empty field. The fields are views into a copy of
+// the line whose storage is reused from line to line.
+class Fields
+{
+public:
+    explicit Fields(QChar separator) : m_separator(separator)
+    {
+        // Files typed by hand carry the user's decimal separator; '.' reads in every locale.
+        const QString decimal = foundation::UserDecimalPoint();
+        if (!decimal.isEmpty() && decimal != QStringLiteral("."))
+            m_decimal = decimal;
+    }
+    void set(QStringView line)
+    {
+        m_line.resize(line.size());
+        if (!line.isEmpty())
+            std::memcpy(static_cast<void *>(m_line.data()), line.data(), static_cast<std::size_t>(line.size()) * sizeof(QChar));
+        m_fields.clear();
+        QStringView text = trimControls(m_line);
+        while (!text.isEmpty()) {
+            text = trimControls(text);
+            const qsizetype at = text.indexOf(m_separator);
+            if (at < 0) {
+                m_fields.push_back(text);
+                break;
+            }
+            m_fields.push_back(trimControls(text.left(at)));
+            text = text.mid(at + 1);
+        }
+    }
+    int count() const { return static_cast<int>(m_fields.size()); }
+    QStringView view(int i) const { return i >= 0 && i < count() ? m_fields[static_cast<std::size_t>(i)] : QStringView(); }
+    QString text(int i) const { return view(i).toString(); }
+    // A real in the locale's or '.' notation; false when it does not read (or is not finite).
+    bool real(int i, double &v) const
+    {
+        const QStringView field = view(i);
+        double x = 0.0;
+        if (!m_decimal.isEmpty() && field.contains(m_decimal)) {
+            QString t = field.toString();
+            t.replace(m_decimal, QStringLiteral("."));
+            if (!foundation::TryTextToFloat(QStringView(t), x))
+                return false;
+        } else if (!foundation::TryTextToFloat(field, x))
+            return false;
+        if (!std::isfinite(x))
+            return false;
+        v = x;
+        return true;
+    }
+    bool integer(int i, int &v) const
+    {
+        std::int32_t x = 0;
+        if (!foundation::parseInt32(view(i), x, foundation::HexPrefix::DollarOrZeroX))
+            return false;
+        v = x;
+        return true;
+    }
+
+private:
+    static QStringView trimControls(QStringView t)
+    {
+        qsizetype b = 0, e = t.size();
+        while (b < e && t[b].unicode() <= u' ')
+            ++b;
+        while (e > b && t[e - 1].unicode() <= u' ')
+            --e;
+        return t.mid(b, e - b);
+    }
+    QChar m_separator;
+    QString m_decimal;
+    QString m_line;
+    std::vector<QStringView> m_fields;
+};
+
+// The input a line at a time: each line read is the converter's step and is split into the
+// fields.
+class InputFields : public Fields
+{
+public:
+    InputFields(TRecorderConverter &c, QChar separator) : Fields(separator), m_c(c), m_lines(c.input) {}
+    // Moves to the next line; false past the last.
+    bool next()
+    {
+        if (++m_index >= m_c.input.size())
+            return false;
+        m_c.step(static_cast<int>(m_index));
+        set(m_lines.line(m_index));
+        return true;
+    }
+
+private:
+    TRecorderConverter &m_c;
+    TRecorderLines::Reader m_lines;
+    qsizetype m_index = -1;
+};
+
+// A text number: '.' as decimal point, 0 when it does not read.
+double textNumber(const QString &text);
+
+// The keyword state machine: 0 nothing open, 1 a station open, 2 a reading open.
+struct Keywords {
+    TRecorderConverter &c;
+    int state = 0;
+    void station()
+    {
+        if (state == 2)
+            c.WriteReadingLine();
+        c.StartStation();
+        state = 1;
+    }
+    void reading()
+    {
+        if (state == 1)
+            c.WriteStationLine();
+        else if (state == 2)
+            c.WriteReadingLine();
+        c.StartReading();
+        state = 2;
+    }
+    // Stores a value read from a field into the open record of `need`; an unreadable number
+    // drops the record.
+    template<typename Set>
+    void value(int need, const Fields &f, int index, Set set)
+    {
+        if (state != need)
+            return;
+        double v = 0.0;
+        if (!f.real(index, v)) {
+            state = 0;
+            return;
+        }
+        set(v);
+    }
+    void finish()
+    {
+        if (state == 2)
+            c.WriteReadingLine();
+    }
+};
+
+// Files that name the station on every reading: a station starts at the first one and wherever
+// the name changes.
+struct NamedStations {
+    TRecorderConverter &c;
+    bool any = false;
+    // True when `name` starts a station: it is started and named, the caller reads the rest.
+    bool starts(const QString &name)
+    {
+        if (any && name == c.station.name)
+            return false;
+        any = true;
+        c.StartStation();
+        c.station.name = name;
+        return true;
+    }
+};
+
+// A station record: starts a station and reads its name, comment and instrument height from
+// their fields; false, the station started with nothing read, when the height does not read.
+bool stationRecord(TRecorderConverter &c, const Fields &f, int name, int comment, int height);
+
+// A reading record: starts a reading and reads its values, then the point's name and
+// description, from their fields; false, the reading started with nothing read, when a value
+// does not read.
+bool readingRecord(TRecorderConverter &c, const Fields &f, int name, int description,
+                   std::initializer_list<std::pair<int, double *>> values);
+
+void slopeFromHdDh(TRecorderConverter &c, double hd, double dh);
+void slopeFromHd(TRecorderConverter &c, double hd);
+
+// The reading the origin would measure to a point.
+void readingToPoint(TRecorderConverter &c, const TSurveyStation &origin, double E, double N, double Q);
+
+// Reads n fields into the values; false when any does not read.
+bool reals(const Fields &f, std::initializer_list<std::pair<int, double *>> wanted);
+
+// A line of the input, or "" beyond its end.
+QString lineAt(const QStringList &lines, qsizetype i);
+QString lineAt(const TRecorderLines &lines, qsizetype i);
+
+} // namespace survey::recorders
