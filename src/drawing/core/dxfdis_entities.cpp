@@ -1,0 +1,637 @@
+// The DXF reader's entity and table readers: lines, points, circles and arcs, faces and
+// solids, texts, polylines with their vertices, light polylines and splines; the layer names
+// and colours, and the text style.
+#include "drawing/core/dxfdis_p.h"
+
+namespace drawing::dxfread {
+
+namespace {
+
+double direction(const TRpoint &from, const TRpoint &to)
+{
+    return VectorAngle2D(to.x - from.x, to.y - from.y);
+}
+
+void setCircleRecord(TEntityRecord &r, const TRpoint &c, double radius, double start, double sweep, bool arc)
+{
+    r.setType(etShape);
+    r.setFill(0);
+    r.setFlags(arc ? kShapeArc : kShapeCircle);
+    r.setP4(c);
+    r.setRadius(radius);
+    if (!arc) {
+        r.setStartAngle(0);
+        r.setSweep(2 * kPi);
+        r.setP1({c.x + radius, c.y, c.z});
+        r.setP2({c.x, c.y + radius, c.z});
+        r.setP3({c.x - radius, c.y, c.z});
+        return;
+    }
+    r.setStartAngle(start);
+    r.setSweep(sweep);
+    auto at = [&](double a) { return TRpoint{c.x + radius * std::cos(a), c.y + radius * std::sin(a), c.z}; };
+    r.setP1(at(start));
+    r.setP2(at(start + sweep / 2));
+    r.setP3(at(start + sweep));
+}
+
+int32_t flagsWord(double v)
+{
+    const double n = std::nearbyint(v);
+    return (n >= 0 && n <= 32000) ? static_cast<int32_t>(n) : 0;
+}
+
+QString withDiameterSign(QString text)
+{
+    text.replace(QLatin1String("%%c"), QString(QChar(0x00D8)));
+    text.replace(QLatin1String("%%C"), QString(QChar(0x00D8)));
+    return text;
+}
+
+// The plain text of a multi-line text, as DXF readers show it: "^" pairs decoded, "\P" a line
+// break, "\N" (a column break) a blank, "\\", "\{" and "\}" the character itself, the other
+// one-letter codes dropped, codes with a value dropped up to their ";" (a stacked fraction
+// "\S1/2;" keeps its characters), braces dropped, "%%c", "%%d" and "%%p" the diameter, degree
+// and plus-minus signs.
+QString plainMText(const QString &raw)
+{
+    QString text;
+    text.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == u'^' && i + 1 < raw.size()) {
+            const int c = ((raw[i + 1].unicode() - 64) % 126 + 126) % 126;
+            text += QChar(c);
+            ++i;
+        } else {
+            text += raw[i];
+        }
+    }
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\\') {
+            if (++i >= n)
+                break;
+            const QChar code = text[i];
+            if (code == u'\\' || code == u'{' || code == u'}') {
+                out += code;
+            } else if (QStringView(u"PNLlOoKkX").contains(code)) {
+                if (code == u'P')
+                    out += u'\n';
+                else if (code == u'N')
+                    out += u' ';
+            } else if (code != u';') {
+                const qsizetype end = text.indexOf(u';', i + 1);
+                if (end < 0) {
+                    // No end to the code: its two characters are text.
+                    out += u'\\';
+                    out += code;
+                    continue;
+                }
+                if (code == u'S')
+                    out += text.mid(i + 1, end - i - 1);
+                i = end;
+            }
+        } else if (c == u'{' || c == u'}') {
+            continue;
+        } else if (c == u'%' && i + 1 < n && text[i + 1] == u'%') {
+            i += 1;
+            if (i + 1 >= n)
+                continue;
+            const QChar code = text[++i];
+            switch (code.toLower().unicode()) {
+            case u'c': out += QChar(0x00D8); break;
+            case u'd': out += QChar(0x00B0); break;
+            case u'p': out += QChar(0x00B1); break;
+            default:
+                out += QLatin1String("%%");
+                out += code;
+                break;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The lines of a multi-line text's plain text, each trimmed, empty ones left out.
+QStringList splitMText(const QString &text)
+{
+    QStringList parts;
+    for (const QString &line : plainMText(text).split(u'\n')) {
+        const QString part = line.trimmed();
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts;
+}
+
+} // namespace
+
+int32_t TDxfReader::layerOf(std::string_view v)
+{
+    if (m_lastLayer && v == m_lastLayer->name)
+        return m_lastLayer->index == kNoFreeLayer ? (++m_movedToZero, 0) : m_lastLayer->index;
+    TRecentLayer &recent = m_recentLayers[(v.size() * 7 + (v.empty() ? 0u : static_cast<unsigned char>(v.back()))) & 15];
+    m_lastLayer = &recent;
+    if (recent.index != -1 && recent.name == v)
+        return recent.index == kNoFreeLayer ? (++m_movedToZero, 0) : recent.index;
+    // Names as written map to their index once; the comparison without regard to case is
+    // made only for a spelling not seen before.
+    int32_t index = -1;
+    const auto cached = m_layerCache.find(v);
+    if (cached != m_layerCache.end()) {
+        index = cached->second;
+    } else {
+        const QString name = decode(v);
+        const auto it = m_nameIndex.constFind(name.toUpper());
+        index = it == m_nameIndex.constEnd() ? -1 : it.value();
+        // A name the drawing's table does not hold takes a free layer of its own.
+        if (index < 0 && m_args.newLayers && !m_args.ownLayers && m_args.layers)
+            index = freeLayerFor(name);
+        if (index != kNoFreeLayer && (index < 0 || index >= m_layerCount))
+            index = 0;
+        if (m_layerCache.size() < 65536)
+            m_layerCache.emplace(std::string(v), index);
+    }
+    recent.name.assign(v);
+    recent.index = index;
+    if (index == kNoFreeLayer) {
+        ++m_movedToZero;
+        return 0;
+    }
+    return index;
+}
+
+int32_t TDxfReader::freeLayerFor(const QString &name)
+{
+    TLayerTable &table = *m_args.layers;
+    if (m_layerTaken.empty()) {
+        // A layer is free while it keeps its number for a name and nothing of the drawing
+        // stands on it; layer 0 and the comments' layer 999 never are.
+        m_layerTaken.assign(1000, 0);
+        const TcadList &list = *m_args.target;
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->layer() >= 0 && r->layer() < 1000)
+                m_layerTaken[static_cast<std::size_t>(r->layer())] = 1;
+    }
+    for (; m_nextFree >= 1; --m_nextFree) {
+        const int32_t i = m_nextFree;
+        if (m_layerTaken[static_cast<std::size_t>(i)] || table[i].name() != QString::number(i))
+            continue;
+        --m_nextFree;
+        m_layerTaken[static_cast<std::size_t>(i)] = 1;
+        const QString key = name.toUpper();
+        m_names[i] = name;
+        m_nameIndex.insert(key, i);
+        table[i].setName(name.left(40));
+        if (const auto colour = m_fileColours.constFind(key); colour != m_fileColours.constEnd()) {
+            const int32_t rgb = TDXFList::AciToColor(std::abs(colour.value()));
+            table[i].setPenColour(rgb);
+            table[i].setBrushColour(rgb);
+        }
+        return i;
+    }
+    return kNoFreeLayer;
+}
+
+TFieldsEnd TDxfReader::readLine()
+{
+    TEntityRecord r;
+    r.setType(etLine);
+    TRpoint a{}, b{};
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        switch (code) {
+        case 8: r.setLayer(layerOf(v)); break;
+        case 10: a.x = length(v); break;
+        case 20: a.y = length(v); break;
+        case 30: a.z = length(v); break;
+        case 11: b.x = length(v); break;
+        case 21: b.y = length(v); break;
+        case 31: b.z = length(v); break;
+        default: break;
+        }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
+    r.setP1(a);
+    r.setP2(b);
+    append(r);
+    return end;
+}
+
+TFieldsEnd TDxfReader::readPoint()
+{
+    TEntityRecord r;
+    r.setType(etNode);
+    TRpoint a{};
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        switch (code) {
+        case 8: r.setLayer(layerOf(v)); break;
+        case 10: a.x = length(v); break;
+        case 20: a.y = length(v); break;
+        case 30:
+        case 38: a.z = length(v); break;
+        default: break;
+        }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
+    r.setP1(a);
+    r.setInt32At(TEntityRecord::kOffNodeNumber, -1);
+    r.setNodeSize(1);
+    r.setInt32At(TEntityRecord::kOffNodeStyle, 0);
+    append(r);
+    return end;
+}
+
+TFieldsEnd TDxfReader::readCircle(bool arc)
+{
+    TEntityRecord r;
+    TRpoint c{};
+    double radius = 0, a1 = 0, a2 = 0;
+    const TFieldsEnd end = readFields(
+        [&](int32_t code, std::string_view v) {
+            switch (code) {
+            case 8: r.setLayer(layerOf(v)); break;
+            case 10: c.x = length(v); break;
+            case 20: c.y = length(v); break;
+            case 30: c.z = length(v); break;
+            case 40: radius = length(v); break;
+            case 50: a1 = real(v); break;
+            case 51: a2 = real(v); break;
+            default: break;
+            }
+        },
+        true);
+    if (end != TFieldsEnd::Keyword)
+        return end;
+    double start = a1 * kPi / 180;
+    double sweep = (a2 - a1) * kPi / 180;
+    if (sweep < 0)
+        sweep += 2 * kPi;
+    setCircleRecord(r, c, radius, start, sweep, arc);
+    append(r);
+    return end;
+}
+
+TFieldsEnd TDxfReader::readFace(bool solid)
+{
+    TEntityRecord r;
+    r.setType(etShape);
+    std::array<TRpoint, 4> c{};
+    bool second = false;
+    int32_t invisible = 0;
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        if (code == 8) {
+            r.setLayer(layerOf(v));
+        } else if (code >= 10 && code <= 13) {
+            c[code - 10].x = length(v);
+            if (code == 11)
+                second = true;
+        } else if (code >= 20 && code <= 23) {
+            c[code - 20].y = length(v);
+        } else if (code >= 30 && code <= 33) {
+            c[code - 30].z = length(v);
+        } else if (code == 70 && !solid) {
+            invisible = static_cast<int32_t>(std::nearbyint(std::clamp(real(v), -1e9, 1e9)));
+        }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
+    if (solid) {
+        if (!second)
+            return end;
+        r.setFill(2);
+        r.setFlags(0x1F);
+        r.setP1(c[0]);
+        r.setP2(c[1]);
+        r.setP3(c[3]);
+        r.setP4(c[2]);
+    } else {
+        uint8_t flags = 0x1F;
+        for (int bit = 0; bit < 4; ++bit)
+            if (invisible & (1 << bit))
+                flags &= static_cast<uint8_t>(~(1 << bit));
+        r.setFill(0);
+        r.setFlags(flags);
+        r.setP1(c[0]);
+        r.setP2(c[1]);
+        r.setP3(c[2]);
+        r.setP4(c[3]);
+    }
+    append(r);
+    return end;
+}
+
+TFieldsEnd TDxfReader::readText()
+{
+    TEntityRecord r;
+    r.setType(etText);
+    TRpoint p{};
+    double height = 0, angle = 0;
+    QString text;
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        switch (code) {
+        case 1: text = withDiameterSign(decode(v.substr(0, 80))); break;
+        case 8: r.setLayer(layerOf(v)); break;
+        case 10: p.x = length(v); break;
+        case 20: p.y = length(v); break;
+        case 30:
+        case 38: p.z = length(v); break;
+        case 40: height = length(v); break;
+        case 50: angle = real(v); break;
+        default: break;
+        }
+    });
+    if (end != TFieldsEnd::Keyword || text.trimmed().isEmpty())
+        return end;
+    r.setP1(p);
+    r.setText(text);
+    r.setTextHeight(height);
+    r.setTextAngle(angle);
+    r.setByteAt(TEntityRecord::kOffTextOpaque, 0);
+    append(r);
+    if (m_args.textHeight && *m_args.textHeight > 0)
+        *m_args.textHeight = height;
+    return end;
+}
+
+TFieldsEnd TDxfReader::readMText()
+{
+    int32_t layer = 0;
+    TRpoint p{};
+    double height = 0, angle = 0;
+    // A long text comes in pieces of group 3 before its last piece in group 1.
+    QString text, pieces;
+    bool haveText = false;
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        switch (code) {
+        case 1:
+            text = pieces + decode(v);
+            haveText = true;
+            break;
+        case 3: pieces += decode(v); break;
+        case 8: layer = layerOf(v); break;
+        case 10: p.x = length(v); break;
+        case 20: p.y = length(v); break;
+        case 30:
+        case 38: p.z = length(v); break;
+        case 40: height = length(v); break;
+        case 50: angle = real(v); break;
+        default: break;
+        }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
+    if (m_args.textHeight && *m_args.textHeight > 0)
+        *m_args.textHeight = height;
+    if (!haveText)
+        return end;
+    const QStringList parts = splitMText(text);
+    const double a = angle * kPi / 180;
+    TRpoint at = p;
+    for (const QString &part : parts) {
+        TEntityRecord r;
+        r.setType(etText);
+        r.setLayer(layer);
+        r.setP1(at);
+        r.setText(part.left(79));
+        r.setTextHeight(height);
+        r.setTextAngle(angle);
+        append(r);
+        at.x += std::sin(a) * 1.3 * height;
+        at.y -= std::cos(a) * 1.3 * height;
+    }
+    return end;
+}
+
+TFieldsEnd TDxfReader::readPolyline()
+{
+    int32_t layer = 0;
+    double flags = 0;
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        if (code == 8)
+            layer = layerOf(v);
+        else if (code == 70)
+            flags = real(v);
+    });
+    if (end != TFieldsEnd::Keyword) {
+        m_polylineFlags = -1;
+        return end;
+    }
+    const int32_t word = flagsWord(flags);
+    appendGroupHead(QStringLiteral("POLILINEA"), layer, word);
+    m_polylineFlags = word;
+    m_polylineLayer = layer;
+    m_firstVertex = true;
+    return end;
+}
+
+TFieldsEnd TDxfReader::readVertex()
+{
+    int32_t layer = 0;
+    TRpoint p{};
+    double bulge = 0;
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        switch (code) {
+        case 8: layer = layerOf(v); break;
+        case 10: p.x = length(v); break;
+        case 20: p.y = length(v); break;
+        case 30: p.z = length(v); break;
+        case 42: bulge = real(v); break;
+        default: break;
+        }
+    });
+    if (end != TFieldsEnd::Keyword)
+        return end;
+    if (m_firstVertex) {
+        m_firstVertex = false;
+        m_firstVertexPoint = p;
+    } else {
+        appendSegment(layer, m_prevVertex, p, m_prevBulge);
+    }
+    m_prevVertex = p;
+    m_prevBulge = bulge;
+    return end;
+}
+
+TFieldsEnd TDxfReader::readSeqEnd()
+{
+    int32_t layer = 0;
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        if (code == 8)
+            layer = layerOf(v);
+    });
+    // The group is ended even when the SEQEND itself is damaged or cut: heads and ends stay
+    // paired, and it carries nothing the closing needs.
+    if ((m_polylineFlags & 1) && !m_firstVertex)
+        appendSegment(layer, m_prevVertex, m_firstVertexPoint, m_prevBulge);
+    appendGroupEnd(layer);
+    // A SEQEND also closes the attributes of an insert: only the polyline's own may act.
+    m_polylineFlags = -1;
+    return end;
+}
+
+void TDxfReader::emitPolyline(int32_t headLayer, int32_t headFlags, int32_t layer, int32_t flags,
+                              const std::vector<TVertex> &v, bool bulges)
+{
+    const std::size_t n = v.size();
+    if (n == 0)
+        return;
+    if (m_records + static_cast<int64_t>(n) + 3 > g_recordLimit.load())
+        tooMany();
+    appendGroupHead(QStringLiteral("POLILINEA"), headLayer, headFlags);
+    auto b = [&](std::size_t i) { return bulges ? v[i].bulge : 0.0; };
+    // Two vertices make one segment like any other, an arc when it bulges.
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        appendSegment(layer, v[i].p, v[i + 1].p, b(i));
+    // Two vertices close with the way back, an arc of its own when it bulges.
+    if ((flags & 1) && n >= 2)
+        appendSegment(layer, v[n - 1].p, v[0].p, b(n - 1));
+    appendGroupEnd(layer);
+}
+
+TFieldsEnd TDxfReader::readLwPolyline(bool spline)
+{
+    int32_t layer = 0, headLayer = 0;
+    double flags = 0;
+    int32_t headFlags = 0;
+    std::vector<TVertex> vertices;
+    double elevation = 0;
+    const int32_t xCode = spline ? 11 : 10, yCode = spline ? 21 : 20, zCode = spline ? 31 : 30;
+    const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
+        if (code == 8) {
+            layer = layerOf(v);
+        } else if (code == 70) {
+            flags = real(v);
+        } else if (code == xCode) {
+            if (vertices.empty()) {
+                headLayer = layer;
+                headFlags = flagsWord(flags);
+            }
+            vertices.push_back(TVertex{{length(v), 0, elevation}, 0});
+        } else if (code == yCode) {
+            if (!vertices.empty())
+                vertices.back().p.y = length(v);
+        } else if (code == zCode || code == 38) {
+            const double z = length(v);
+            if (code == 38)
+                elevation = z;
+            if (!vertices.empty())
+                vertices.back().p.z = z;
+        } else if (code == 42 && !spline) {
+            if (!vertices.empty())
+                vertices.back().bulge = real(v);
+        }
+    });
+    // A polyline the file cut off may miss vertices and its closing: none of it is kept.
+    if (end == TFieldsEnd::EndOfData)
+        return end;
+    emitPolyline(headLayer, headFlags, layer, flagsWord(flags), vertices, !spline);
+    return end;
+}
+
+TFieldsEnd TDxfReader::readLayer()
+{
+    return readFields([&](int32_t code, std::string_view v) {
+        if (code == 2) {
+            const QString name = decode(v.substr(0, 80));
+            const QString key = name.toUpper();
+            if (!m_nameIndex.contains(key))
+                m_nameIndex.insert(key, static_cast<int32_t>(m_names.size()));
+            m_names << name;
+            m_colours.push_back(0);
+            if (m_layerCount < 1000)
+                ++m_layerCount;
+            m_lastLayer = nullptr;
+            m_layerCache.clear();
+            m_recentLayers.fill(TRecentLayer{});
+        } else if (code == 62) {
+            if (!m_colours.empty())
+                m_colours.back() = DxfGroupCodeOf(v);
+        }
+    });
+}
+
+TFieldsEnd TDxfReader::readLayerColours()
+{
+    QString key;
+    return readFields([&](int32_t code, std::string_view v) {
+        if (code == 2)
+            key = decode(v.substr(0, 80)).toUpper();
+        else if (code == 62 && !key.isEmpty())
+            m_fileColours.insert(key, DxfGroupCodeOf(v));
+    });
+}
+
+TFieldsEnd TDxfReader::readStyle()
+{
+    return readFields([&](int32_t code, std::string_view v) {
+        if (code != 3)
+            return;
+        QString font = decode(v).trimmed();
+        if (font.isEmpty())
+            return;
+        const int dot = font.lastIndexOf(u'.');
+        if (dot >= 0 && !font.mid(dot).contains(u'/') && !font.mid(dot).contains(u'\\'))
+            font = font.left(dot);
+        font = font.toUpper().trimmed();
+        static const QStringList known{QStringLiteral("ARIAL"), QStringLiteral("COURIER NEW"),
+                                       QStringLiteral("TIMES NEW ROMAN"), QStringLiteral("GARAMOND")};
+        if (!known.contains(font))
+            font = QStringLiteral("COURIER NEW");
+        if (m_args.fontName)
+            *m_args.fontName = font;
+    });
+}
+
+} // namespace drawing::dxfread
+
+namespace drawing {
+
+using dxfread::direction;
+using dxfread::kPi;
+
+bool SegmentFromBulge(TEntityRecord &record, const TRpoint &p, const TRpoint &q, double bulge)
+{
+    if (!std::isfinite(bulge) || std::fabs(bulge) < 1e-7) {
+        record.setType(etLine);
+        record.setP1(p);
+        record.setP2(q);
+        return true;
+    }
+    const double theta = 4 * std::atan(bulge);
+    const double chord = std::hypot(q.x - p.x, q.y - p.y);
+    const double radius = std::fabs((chord / 2) / std::sin(std::fabs(theta) / 2));
+    const double phi = direction(p, q);
+    const double u = kPi / 2 - std::fabs(theta) / 2;
+    const double e = bulge >= 0 ? phi - u : phi + u;
+    const TRpoint c{q.x - radius * std::cos(e), q.y - radius * std::sin(e), q.z};
+    const double alpha = direction(c, p);
+    const TRpoint m{c.x + radius * std::cos(alpha + theta / 2), c.y + radius * std::sin(alpha + theta / 2), q.z};
+    // The record always runs counter-clockwise: a clockwise bulge starts at Q.
+    const double side = (q.x - p.x) * (m.y - p.y) - (q.y - p.y) * (m.x - p.x);
+    const TRpoint &start = side <= 0 ? p : q;
+    const TRpoint &end = side <= 0 ? q : p;
+    const double a0 = direction(c, start);
+    double sweep = direction(c, end) - a0;
+    if (sweep < 0)
+        sweep += 2 * kPi;
+    record.setType(etShape);
+    record.setFill(0);
+    record.setFlags(kShapeArc);
+    record.setP1(start);
+    record.setP2(m);
+    record.setP3(end);
+    record.setP4(c);
+    record.setRadius(radius);
+    record.setStartAngle(a0);
+    record.setSweep(sweep);
+    return true;
+}
+
+} // namespace drawing
