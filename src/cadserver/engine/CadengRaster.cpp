@@ -11,6 +11,8 @@
 
 namespace kelvast {
 
+using namespace drawing;
+
 namespace {
 
 // Halves to the even neighbour, as the default rounding mode does.
