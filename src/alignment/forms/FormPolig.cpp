@@ -7,6 +7,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/FormUtils.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
@@ -88,9 +89,14 @@ void TFormPolig::bindHandlers()
         ui->gridPolig->setFocus();
         RETURN_BUTTClick();
     });
-    m_editor->BindCad(
+    m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kConfirmCode, kPickCode);
+    m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
-        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+        {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
+         [this](const foundation::TCadPoint &at) {
+             m_editor->SelectPickedGroup(at, kAxisGroup, [this](std::int32_t head) { return m_list.RowOfGroup(head); }, {});
+         },
+         {}, {}, [this] { return m_cad != nullptr; }, {}});
     // Leaving the grid listens for confirmations.
     m_editor->OnGridLeft([this] { gridPoligExit(); });
     m_editor->BindList({kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
@@ -218,7 +224,7 @@ void TFormPolig::RETURN_BUTTClick()
         return;
     SetAxisRow(row, record);
     ui->gridPolig->setFocus();
-    registerReceiver(kPickCode);
+    m_receiver->Listen();
     m_list.SetGroup(row, drawRow(m_list.Group(row), false));
 }
 
@@ -259,22 +265,17 @@ void TFormPolig::butt_FormVerticiAssiClick()
 void TFormPolig::cad_buttClick()
 {
     // Entering the grid registers the receiver; it may already have had the focus.
-    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, kPickCode);
-}
-
-void TFormPolig::registerReceiver(int code)
-{
-    m_editor->Listen(code);
+    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 void TFormPolig::gridPoligEnter()
 {
-    registerReceiver(kPickCode);
+    m_receiver->Listen();
 }
 
 void TFormPolig::gridPoligExit()
 {
-    registerReceiver(kConfirmCode);
+    m_receiver->ListenForPoint();
 }
 
 // --- drawing ---------------------------------------------------------------------------------
@@ -294,25 +295,6 @@ void TFormPolig::RedrawAll(bool zoom)
     m_editor->StepListRows(ui->ProgressBar1, [this](int r) { m_list.SetGroup(r, drawRow(m_list.Group(r), false)); });
     m_notRedrawing = true;
     m_editor->RedrawCad(zoom);
-}
-
-// --- the CAD event channel -------------------------------------------------------------------
-
-void TFormPolig::Edit_ricevKeyPress(int code)
-{
-    if (!m_cad)
-        return;
-    const auto [x, y, z] = m_editor->ReadCursor();
-    switch (code) {
-    case kConfirmCode:
-        RETURN_BUTTClick();
-        break;
-    case kPickCode:
-        m_editor->SelectPickedGroup({x, y, z}, kAxisGroup, [this](std::int32_t head) { return m_list.RowOfGroup(head); }, {});
-        break;
-    default:
-        break;
-    }
 }
 
 // --- window ----------------------------------------------------------------------------------

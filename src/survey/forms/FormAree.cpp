@@ -6,6 +6,7 @@
 #include "foundation/core/BigIni.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mparser.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
@@ -59,9 +60,16 @@ void TFormAree::bindHandlers()
     m_editor->BindPanel(ui->label_riga, {{TContourList::cName, ui->Edit_Nome},
                                          {TContourList::cStyle, ui->Lista_stili},
                                          {TContourList::cDescription, ui->Edit_commento}});
-    m_editor->BindCad(
+    m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor);
+    // A point confirms the row; a click selects the row of the group drawn there.
+    m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
-        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+        {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
+         [this](const foundation::TCadPoint &at) {
+             m_editor->SelectPicked(m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("SUDDIVISIONI_TOPOG"))), ContourCount(),
+                                    [this](int r) { selectRow(r); }, [at](int) { return at; });
+         },
+         {}, {}, {}, {}});
     m_editor->SetWindowRules(nullptr, nullptr);
     m_editor->BindRows(&m_list.Rows(), {40, 70, 120, 150});
 }
@@ -148,12 +156,12 @@ void TFormAree::gridPoligSelectCell(int r)
 
 void TFormAree::gridPoligEnter()
 {
-    m_editor->Listen(cadPick);
+    m_receiver->Listen();
 }
 
 void TFormAree::cad_buttClick()
 {
-    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, cadPick);
+    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 // --- editing ---------------------------------------------------------------------------------
@@ -244,22 +252,6 @@ void TFormAree::ridis_buttClick()
     }
     if (m_onRedraw)
         m_onRedraw();
-}
-
-void TFormAree::Edit_ricevKeyPress(int code)
-{
-    const foundation::TCadPoint at = m_editor->ReadCursor();
-    switch (code) {
-    case cadPoint:
-        RETURN_BUTTClick();
-        break;
-    case cadPick:
-        m_editor->SelectPicked(m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("SUDDIVISIONI_TOPOG"))), ContourCount(),
-                               [this](int r) { selectRow(r); }, [at](int) { return at; });
-        break;
-    default:
-        break;
-    }
 }
 
 bool TFormAree::FindPregeoContours(const QString &path)

@@ -19,6 +19,7 @@ class IComKelvast;
 }
 
 namespace foundation {
+class TCadReceiver;
 class TGridEditor;
 class TStringGrid;
 } // namespace foundation
@@ -55,7 +56,6 @@ public:
 
     void RedrawModels();
     void RedrawModelsAnew();
-    void Edit_ricevKeyPress(int code);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -82,6 +82,7 @@ private:
     std::unique_ptr<Ui::FormModelli3D> ui;
     TModelList m_list;
     foundation::TGridEditor *m_editor = nullptr;
+    std::unique_ptr<foundation::TCadReceiver> m_receiver;
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TModelChosen m_onChosen;
