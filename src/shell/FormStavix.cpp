@@ -83,7 +83,7 @@ void TFormStavix::bindHandlers()
         connectHandler(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &at) { showPopup(w, at); });
     connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
-    m_editor->SetGridKeys(ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { gridPoligEnter(); });
+    m_editor->SetGridKeys(ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { m_receiver->Listen(); });
     m_editor->BindPanel(ui->label_riga, {});
     m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Edit_commento, ui->Lista_stili}, [this] { RETURN_BUTTClick(); });
     m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kStavixConfirmCode, kStavixPickCode);
@@ -95,7 +95,7 @@ void TFormStavix::bindHandlers()
                                          [this](std::int32_t head) { return m_list.RowOfGroup(head); }, at);
          },
          {}, {}, [this] { return m_cad != nullptr; }, {}});
-    m_editor->OnGridLeft([this] { gridPoligExit(); });
+    m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
     m_editor->BindList({kStavixColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
                         kStavixColumnWidths, [this](int r) { gridPoligSelectCell(r); }});
     ui->gridPolig->installEventFilter(this);
@@ -288,16 +288,6 @@ void TFormStavix::CheckVisDTMClick()
 void TFormStavix::cad_buttClick()
 {
     m_receiver->SwitchCad(ui->cad_butt->isChecked());
-}
-
-void TFormStavix::gridPoligEnter()
-{
-    m_receiver->Listen();
-}
-
-void TFormStavix::gridPoligExit()
-{
-    m_receiver->ListenForPoint();
 }
 
 std::int32_t TFormStavix::DrawProjectRow(std::int32_t oldGroup, bool erase)

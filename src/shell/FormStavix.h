@@ -84,8 +84,6 @@ private:
     void cad_buttClick();
     void ridis_buttClick() { DrawAllProjects(); }
     void gridPoligSelectCell(int row);
-    void gridPoligEnter();
-    void gridPoligExit();
 
     QString chooseProjectFolder();
     void alignPanel();

@@ -81,7 +81,7 @@ void TFormPolig::bindHandlers()
     connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
     m_editor->SetGridKeys(
-        ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { gridPoligEnter(); }, QStringLiteral("-"),
+        ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { m_receiver->Listen(); }, QStringLiteral("-"),
         QStringLiteral("."));
     // The panel shows the name and the kind itself (the kind as the index of its list).
     m_editor->BindPanel(ui->label_riga, {});
@@ -98,7 +98,7 @@ void TFormPolig::bindHandlers()
          },
          {}, {}, [this] { return m_cad != nullptr; }, {}});
     // Leaving the grid listens for confirmations.
-    m_editor->OnGridLeft([this] { gridPoligExit(); });
+    m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
     m_editor->BindList({kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
                         kColumnWidths, [this](int r) { gridPoligSelectCell(r); }});
 }
@@ -266,16 +266,6 @@ void TFormPolig::cad_buttClick()
 {
     // Entering the grid registers the receiver; it may already have had the focus.
     m_receiver->SwitchCad(ui->cad_butt->isChecked());
-}
-
-void TFormPolig::gridPoligEnter()
-{
-    m_receiver->Listen();
-}
-
-void TFormPolig::gridPoligExit()
-{
-    m_receiver->ListenForPoint();
 }
 
 // --- drawing ---------------------------------------------------------------------------------

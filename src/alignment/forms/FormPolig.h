@@ -77,8 +77,6 @@ private:
     void cad_buttClick();
     void butt_FormVerticiAssiClick();
     void gridPoligSelectCell(int row);
-    void gridPoligEnter();
-    void gridPoligExit();
 
     std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);
     void alignPanel();

@@ -50,7 +50,7 @@ void TFormAree::bindHandlers()
     connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { EditVertices(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
     m_editor->SetGridKeys(
-        ui->Edit_Nome, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { gridPoligEnter(); });
+        ui->Edit_Nome, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { m_receiver->Listen(); });
     m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Lista_stili, ui->Edit_commento}, [this] { ui->RETURN_BUTT->click(); });
     m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {{"Inserisci", "Inserisci", [this] { ui->new_butt->click(); }},
                                                         {"Elimina", "Elimina", [this] { ui->del_butt->click(); }},
@@ -154,11 +154,6 @@ void TFormAree::gridPoligSelectCell(int r)
     m_editor->ShowRowNumber(r, ContourCount());
 }
 
-void TFormAree::gridPoligEnter()
-{
-    m_receiver->Listen();
-}
-
 void TFormAree::cad_buttClick()
 {
     m_receiver->SwitchCad(ui->cad_butt->isChecked());
@@ -213,7 +208,7 @@ void TFormAree::RETURN_BUTTClick()
     m_list.SetContourRow(r, c);
     m_editor->ShowRowCells(r);
     ui->gridPolig->setFocus();
-    gridPoligEnter();
+    m_receiver->Listen();
     m_list.SetRowGroup(r, DrawRow(m_list.RowGroup(r), false));
     SaveContours();
     // A renamed contour keeps its vertices: its sections move to the new name when that name has

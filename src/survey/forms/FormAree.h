@@ -75,7 +75,6 @@ private:
     void cad_buttClick();
     void ridis_buttClick();
     void gridPoligSelectCell(int r);
-    void gridPoligEnter();
     std::int32_t DrawRow(std::int32_t group, bool eraseOnly);
     void selectRow(int r);
     void check(std::int32_t status, const char *member) const;

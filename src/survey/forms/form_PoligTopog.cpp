@@ -92,7 +92,7 @@ void TFormPoligTopog::bindHandlers()
             if (!m_chooseOnly)
                 del_buttClick();
         },
-        [this] { gridPoligEnter(); }, QStringLiteral("-"), QStringLiteral("."));
+        [this] { m_receiver->Listen(); }, QStringLiteral("-"), QStringLiteral("."));
     m_editor->BindPanel(ui->label_riga, {});
     m_editor->SetConfirmKeys({ui->Edit_Nome, ui->lista_tipo_poligonali}, [this] {
         ui->gridPolig->setFocus();
@@ -102,7 +102,7 @@ void TFormPoligTopog::bindHandlers()
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); }, {}, {}, {}, [this] { return m_cad != nullptr; }, {}});
-    m_editor->OnGridLeft([this] { gridPoligExit(); });
+    m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
     m_editor->BindList({alignment::kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
                         kTraverseListWidths, [this](int r) { gridPoligSelectCell(r); }});
 }
@@ -251,18 +251,6 @@ void TFormPoligTopog::butt_FormVerticiPoligonaleClick()
 void TFormPoligTopog::cad_buttClick()
 {
     m_receiver->SwitchCad(ui->cad_butt->isChecked());
-}
-
-void TFormPoligTopog::gridPoligEnter()
-{
-    if (ui->Edit_ricev->isEnabled())
-        m_receiver->Listen();
-}
-
-void TFormPoligTopog::gridPoligExit()
-{
-    if (ui->Edit_ricev->isEnabled())
-        m_receiver->ListenForPoint();
 }
 
 // --- drawing ---------------------------------------------------------------------------------

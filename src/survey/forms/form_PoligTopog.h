@@ -76,8 +76,6 @@ private:
     void cad_buttClick();
     void butt_FormVerticiPoligonaleClick();
     void gridPoligSelectCell(int row);
-    void gridPoligEnter();
-    void gridPoligExit();
 
     void saveOnClosing();
     std::int32_t DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly);

@@ -73,7 +73,7 @@ void TFormModelli3D::bindHandlers()
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
     m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
-        ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { gridPoligEnter(); });
+        ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { m_receiver->Listen(); });
     m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Lista_stili, ui->Edit_commento}, [this] { RETURN_BUTTClick(); });
     m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {{"Inserisci", "Inserisci", [this] { new_buttClick(); }},
                                                         {"Elimina", "Elimina", [this] { del_buttClick(); }},
@@ -175,11 +175,6 @@ void TFormModelli3D::gridPoligSelectCell(int r)
     m_editor->ShowRowNumber(r, ModelCount());
 }
 
-void TFormModelli3D::gridPoligEnter()
-{
-    m_receiver->Listen();
-}
-
 void TFormModelli3D::cad_buttClick()
 {
     m_receiver->SwitchCad(ui->cad_butt->isChecked());
@@ -228,7 +223,7 @@ void TFormModelli3D::RETURN_BUTTClick()
     m_editor->ShowRowCells(r);
     if (isVisible())
         ui->gridPolig->setFocus();
-    gridPoligEnter();
+    m_receiver->Listen();
     m_list.SetRowGroup(r, DrawModelRow(r, false));
     SaveModels();
 }

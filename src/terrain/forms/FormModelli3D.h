@@ -73,7 +73,6 @@ private:
     void butt_FormVerticiAreaClick();
     void cad_buttClick();
     void gridPoligSelectCell(int r);
-    void gridPoligEnter();
     bool CheckModelName(const QString &name, int row);
     std::int32_t DrawModelRow(int r, bool eraseOnly);
     void selectRow(int r);
