@@ -62,6 +62,16 @@ void TCadReceiver::EndInput()
     Listen();
 }
 
+std::function<void(const TCadPoint &at)> TCadReceiver::SelectGroupRow(const QString &blockName,
+                                                                      std::function<int(std::int32_t group)> rowOfGroup,
+                                                                      std::function<int()> count,
+                                                                      std::function<void(int row)> select) const
+{
+    return [this, blockName, rowOfGroup = std::move(rowOfGroup), count = std::move(count), select = std::move(select)](const TCadPoint &at) {
+        m_editor.SelectPicked(rowOfGroup(m_editor.PickedGroup(at, blockName)), count(), select, [at](int) { return at; });
+    };
+}
+
 void TCadReceiver::Receive(int code) const
 {
     if (m_rows.ready && !m_rows.ready())

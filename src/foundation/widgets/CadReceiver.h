@@ -7,6 +7,7 @@
 
 #include "foundation/widgets/GridEditor.h"
 
+#include <cstdint>
 #include <functional>
 
 class QLineEdit;
@@ -61,6 +62,12 @@ public:
     // Ends the input: the mode goes back to picks, the pending messages pass, the CAD window's
     // input ends (Enter_Sequenza_Input) and the receiver listens for picks again.
     void EndInput();
+
+    // A pick callback for rows drawn each as a group of blockName: the row of the group nearest
+    // the click (rowOfGroup; a row outside 1..count is none) becomes current through select, and
+    // the CAD cursor stays at the click.
+    std::function<void(const TCadPoint &at)> SelectGroupRow(const QString &blockName, std::function<int(std::int32_t group)> rowOfGroup,
+                                                            std::function<int()> count, std::function<void(int row)> select) const;
 
     // A code from the CAD window, while the rows are ready: the cursor is read, the points book
     // (when there is one) picks its point first (the pick code), then the point code runs point,

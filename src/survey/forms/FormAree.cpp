@@ -65,10 +65,8 @@ void TFormAree::bindHandlers()
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
         {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
-         [this](const foundation::TCadPoint &at) {
-             m_editor->SelectPicked(m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("SUDDIVISIONI_TOPOG"))), ContourCount(),
-                                    [this](int r) { selectRow(r); }, [at](int) { return at; });
-         },
+         m_receiver->SelectGroupRow(QStringLiteral("SUDDIVISIONI_TOPOG"), [this](std::int32_t g) { return m_list.RowOfGroup(g); },
+                                    [this] { return ContourCount(); }, [this](int r) { selectRow(r); }),
          {}, {}, {}, {}});
     m_editor->SetWindowRules(nullptr, nullptr);
     m_editor->BindRows(&m_list.Rows(), {40, 70, 120, 150});

@@ -88,10 +88,8 @@ void TFormModelli3D::bindHandlers()
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
         {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
-         [this](const foundation::TCadPoint &at) {
-             m_editor->SelectPicked(m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("MODELLI3D_TOPOG"))), ModelCount(),
-                                    [this](int r) { selectRow(r); }, [at](int) { return at; });
-         },
+         m_receiver->SelectGroupRow(QStringLiteral("MODELLI3D_TOPOG"), [this](std::int32_t g) { return m_list.RowOfGroup(g); },
+                                    [this] { return ModelCount(); }, [this](int r) { selectRow(r); }),
          {}, {}, {}, {}});
     m_editor->SetWindowRules(nullptr, nullptr);
     m_editor->BindRows(&m_list.Rows(), {40, 70, 120, 150});
