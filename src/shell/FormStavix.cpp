@@ -6,6 +6,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
@@ -82,13 +83,19 @@ void TFormStavix::bindHandlers()
         connectHandler(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &at) { showPopup(w, at); });
     connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
-    m_editor->SetGridKeys(ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { gridPoligEnter(); });
+    m_editor->SetGridKeys(ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { m_receiver->Listen(); });
     m_editor->BindPanel(ui->label_riga, {});
     m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Edit_commento, ui->Lista_stili}, [this] { RETURN_BUTTClick(); });
-    m_editor->BindCad(
+    m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kStavixConfirmCode, kStavixPickCode);
+    m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
-        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
-    m_editor->OnGridLeft([this] { gridPoligExit(); });
+        {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
+         [this](const foundation::TCadPoint &at) {
+             m_editor->SelectPickedGroup(at, QString::fromLatin1(kStavixProjectGroup),
+                                         [this](std::int32_t head) { return m_list.RowOfGroup(head); }, at);
+         },
+         {}, {}, [this] { return m_cad != nullptr; }, {}});
+    m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
     m_editor->BindList({kStavixColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
                         kStavixColumnWidths, [this](int r) { gridPoligSelectCell(r); }});
     ui->gridPolig->installEventFilter(this);
@@ -280,17 +287,7 @@ void TFormStavix::CheckVisDTMClick()
 
 void TFormStavix::cad_buttClick()
 {
-    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, kStavixPickCode);
-}
-
-void TFormStavix::gridPoligEnter()
-{
-    m_editor->Listen(kStavixPickCode);
-}
-
-void TFormStavix::gridPoligExit()
-{
-    m_editor->Listen(kStavixConfirmCode);
+    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 std::int32_t TFormStavix::DrawProjectRow(std::int32_t oldGroup, bool erase)
@@ -316,24 +313,6 @@ void TFormStavix::DrawAllProjects()
     m_drawnOnce = true;
     if (m_list.Count() > 0)
         m_editor->StepListRows(ui->ProgressBar1, [](int) {});
-}
-
-void TFormStavix::Edit_ricevKeyPress(int code)
-{
-    if (!m_cad)
-        return;
-    const foundation::TCadPoint at = m_editor->ReadCursor();
-    switch (code) {
-    case kStavixConfirmCode:
-        RETURN_BUTTClick();
-        break;
-    case kStavixPickCode:
-        m_editor->SelectPickedGroup(at, QString::fromLatin1(kStavixProjectGroup),
-                                    [this](std::int32_t head) { return m_list.RowOfGroup(head); }, at);
-        break;
-    default:
-        break;
-    }
 }
 
 void TFormStavix::alignPanel()

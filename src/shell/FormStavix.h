@@ -22,6 +22,7 @@ class QCheckBox;
 class QProgressBar;
 
 namespace foundation {
+class TCadReceiver;
 class TStringGrid;
 }
 
@@ -83,9 +84,6 @@ private:
     void cad_buttClick();
     void ridis_buttClick() { DrawAllProjects(); }
     void gridPoligSelectCell(int row);
-    void gridPoligEnter();
-    void gridPoligExit();
-    void Edit_ricevKeyPress(int code);
 
     QString chooseProjectFolder();
     void alignPanel();
@@ -94,6 +92,7 @@ private:
 
     std::unique_ptr<Ui::FormStavix> ui;
     foundation::TGridEditor *m_editor = nullptr;
+    std::unique_ptr<foundation::TCadReceiver> m_receiver;
     TStavixProjects m_list;
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;

@@ -7,6 +7,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/FormUtils.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
@@ -80,7 +81,7 @@ void TFormPolig::bindHandlers()
     connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
     m_editor->SetGridKeys(
-        ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { gridPoligEnter(); }, QStringLiteral("-"),
+        ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { m_receiver->Listen(); }, QStringLiteral("-"),
         QStringLiteral("."));
     // The panel shows the name and the kind itself (the kind as the index of its list).
     m_editor->BindPanel(ui->label_riga, {});
@@ -88,11 +89,16 @@ void TFormPolig::bindHandlers()
         ui->gridPolig->setFocus();
         RETURN_BUTTClick();
     });
-    m_editor->BindCad(
+    m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kConfirmCode, kPickCode);
+    m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
-        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+        {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
+         [this](const foundation::TCadPoint &at) {
+             m_editor->SelectPickedGroup(at, kAxisGroup, [this](std::int32_t head) { return m_list.RowOfGroup(head); }, {});
+         },
+         {}, {}, [this] { return m_cad != nullptr; }, {}});
     // Leaving the grid listens for confirmations.
-    m_editor->OnGridLeft([this] { gridPoligExit(); });
+    m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
     m_editor->BindList({kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
                         kColumnWidths, [this](int r) { gridPoligSelectCell(r); }});
 }
@@ -218,7 +224,7 @@ void TFormPolig::RETURN_BUTTClick()
         return;
     SetAxisRow(row, record);
     ui->gridPolig->setFocus();
-    registerReceiver(kPickCode);
+    m_receiver->Listen();
     m_list.SetGroup(row, drawRow(m_list.Group(row), false));
 }
 
@@ -259,22 +265,7 @@ void TFormPolig::butt_FormVerticiAssiClick()
 void TFormPolig::cad_buttClick()
 {
     // Entering the grid registers the receiver; it may already have had the focus.
-    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, kPickCode);
-}
-
-void TFormPolig::registerReceiver(int code)
-{
-    m_editor->Listen(code);
-}
-
-void TFormPolig::gridPoligEnter()
-{
-    registerReceiver(kPickCode);
-}
-
-void TFormPolig::gridPoligExit()
-{
-    registerReceiver(kConfirmCode);
+    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 // --- drawing ---------------------------------------------------------------------------------
@@ -294,25 +285,6 @@ void TFormPolig::RedrawAll(bool zoom)
     m_editor->StepListRows(ui->ProgressBar1, [this](int r) { m_list.SetGroup(r, drawRow(m_list.Group(r), false)); });
     m_notRedrawing = true;
     m_editor->RedrawCad(zoom);
-}
-
-// --- the CAD event channel -------------------------------------------------------------------
-
-void TFormPolig::Edit_ricevKeyPress(int code)
-{
-    if (!m_cad)
-        return;
-    const auto [x, y, z] = m_editor->ReadCursor();
-    switch (code) {
-    case kConfirmCode:
-        RETURN_BUTTClick();
-        break;
-    case kPickCode:
-        m_editor->SelectPickedGroup({x, y, z}, kAxisGroup, [this](std::int32_t head) { return m_list.RowOfGroup(head); }, {});
-        break;
-    default:
-        break;
-    }
 }
 
 // --- window ----------------------------------------------------------------------------------

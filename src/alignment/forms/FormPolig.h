@@ -22,6 +22,7 @@ class IComKelvast;
 class QProgressBar;
 
 namespace foundation {
+class TCadReceiver;
 class TStringGrid;
 }
 
@@ -76,17 +77,14 @@ private:
     void cad_buttClick();
     void butt_FormVerticiAssiClick();
     void gridPoligSelectCell(int row);
-    void gridPoligEnter();
-    void gridPoligExit();
-    void Edit_ricevKeyPress(int code);
 
-    void registerReceiver(int code);
     std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);
     void alignPanel();
     void check(int32_t status, const char *member);
 
     std::unique_ptr<Ui::FormPolig> ui;
     foundation::TGridEditor *m_editor = nullptr;
+    std::unique_ptr<foundation::TCadReceiver> m_receiver;
     TAxesList m_list;
     std::unique_ptr<TReteStradale> m_network;
     kelvast::IComKelvast *m_cad = nullptr;

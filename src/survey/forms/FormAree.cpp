@@ -6,6 +6,7 @@
 #include "foundation/core/BigIni.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mparser.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
@@ -49,7 +50,7 @@ void TFormAree::bindHandlers()
     connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { EditVertices(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
     m_editor->SetGridKeys(
-        ui->Edit_Nome, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { gridPoligEnter(); });
+        ui->Edit_Nome, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { m_receiver->Listen(); });
     m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Lista_stili, ui->Edit_commento}, [this] { ui->RETURN_BUTT->click(); });
     m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {{"Inserisci", "Inserisci", [this] { ui->new_butt->click(); }},
                                                         {"Elimina", "Elimina", [this] { ui->del_butt->click(); }},
@@ -59,9 +60,14 @@ void TFormAree::bindHandlers()
     m_editor->BindPanel(ui->label_riga, {{TContourList::cName, ui->Edit_Nome},
                                          {TContourList::cStyle, ui->Lista_stili},
                                          {TContourList::cDescription, ui->Edit_commento}});
-    m_editor->BindCad(
+    m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor);
+    // A point confirms the row; a click selects the row of the group drawn there.
+    m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
-        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+        {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
+         m_receiver->SelectGroupRow(QStringLiteral("SUDDIVISIONI_TOPOG"), [this](std::int32_t g) { return m_list.RowOfGroup(g); },
+                                    [this] { return ContourCount(); }, [this](int r) { selectRow(r); }),
+         {}, {}, {}, {}});
     m_editor->SetWindowRules(nullptr, nullptr);
     m_editor->BindRows(&m_list.Rows(), {40, 70, 120, 150});
 }
@@ -146,14 +152,9 @@ void TFormAree::gridPoligSelectCell(int r)
     m_editor->ShowRowNumber(r, ContourCount());
 }
 
-void TFormAree::gridPoligEnter()
-{
-    m_editor->Listen(cadPick);
-}
-
 void TFormAree::cad_buttClick()
 {
-    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, cadPick);
+    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 // --- editing ---------------------------------------------------------------------------------
@@ -205,7 +206,7 @@ void TFormAree::RETURN_BUTTClick()
     m_list.SetContourRow(r, c);
     m_editor->ShowRowCells(r);
     ui->gridPolig->setFocus();
-    gridPoligEnter();
+    m_receiver->Listen();
     m_list.SetRowGroup(r, DrawRow(m_list.RowGroup(r), false));
     SaveContours();
     // A renamed contour keeps its vertices: its sections move to the new name when that name has
@@ -244,22 +245,6 @@ void TFormAree::ridis_buttClick()
     }
     if (m_onRedraw)
         m_onRedraw();
-}
-
-void TFormAree::Edit_ricevKeyPress(int code)
-{
-    const foundation::TCadPoint at = m_editor->ReadCursor();
-    switch (code) {
-    case cadPoint:
-        RETURN_BUTTClick();
-        break;
-    case cadPick:
-        m_editor->SelectPicked(m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("SUDDIVISIONI_TOPOG"))), ContourCount(),
-                               [this](int r) { selectRow(r); }, [at](int) { return at; });
-        break;
-    default:
-        break;
-    }
 }
 
 bool TFormAree::FindPregeoContours(const QString &path)

@@ -20,6 +20,7 @@ class IComKelvast;
 }
 
 namespace foundation {
+class TCadReceiver;
 class TGridEditor;
 }
 
@@ -74,8 +75,6 @@ private:
     void cad_buttClick();
     void ridis_buttClick();
     void gridPoligSelectCell(int r);
-    void gridPoligEnter();
-    void Edit_ricevKeyPress(int code);
     std::int32_t DrawRow(std::int32_t group, bool eraseOnly);
     void selectRow(int r);
     void check(std::int32_t status, const char *member) const;
@@ -83,6 +82,7 @@ private:
     std::unique_ptr<Ui::FormAree> ui;
     TContourList m_list;
     foundation::TGridEditor *m_editor = nullptr;
+    std::unique_ptr<foundation::TCadReceiver> m_receiver;
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TContourChosen m_onChosen;

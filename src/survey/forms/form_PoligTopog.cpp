@@ -6,6 +6,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/FormUtils.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
@@ -91,16 +92,17 @@ void TFormPoligTopog::bindHandlers()
             if (!m_chooseOnly)
                 del_buttClick();
         },
-        [this] { gridPoligEnter(); }, QStringLiteral("-"), QStringLiteral("."));
+        [this] { m_receiver->Listen(); }, QStringLiteral("-"), QStringLiteral("."));
     m_editor->BindPanel(ui->label_riga, {});
     m_editor->SetConfirmKeys({ui->Edit_Nome, ui->lista_tipo_poligonali}, [this] {
         ui->gridPolig->setFocus();
         RETURN_BUTTClick();
     });
-    m_editor->BindCad(
+    m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kTraverseConfirmCode, kTraverseGridCode);
+    m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
-        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
-    m_editor->OnGridLeft([this] { gridPoligExit(); });
+        {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); }, {}, {}, {}, [this] { return m_cad != nullptr; }, {}});
+    m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
     m_editor->BindList({alignment::kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
                         kTraverseListWidths, [this](int r) { gridPoligSelectCell(r); }});
 }
@@ -224,7 +226,7 @@ void TFormPoligTopog::RETURN_BUTTClick()
         return;
     SetTraverseRow(row, record);
     ui->gridPolig->setFocus();
-    m_editor->Listen(kTraverseGridCode);
+    m_receiver->Listen();
     m_list.SetGroup(row, DrawTraverseRow(m_list.Group(row), false));
 }
 
@@ -248,19 +250,7 @@ void TFormPoligTopog::butt_FormVerticiPoligonaleClick()
 
 void TFormPoligTopog::cad_buttClick()
 {
-    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, kTraverseGridCode);
-}
-
-void TFormPoligTopog::gridPoligEnter()
-{
-    if (ui->Edit_ricev->isEnabled())
-        m_editor->Listen(kTraverseGridCode);
-}
-
-void TFormPoligTopog::gridPoligExit()
-{
-    if (ui->Edit_ricev->isEnabled())
-        m_editor->Listen(kTraverseConfirmCode);
+    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 // --- drawing ---------------------------------------------------------------------------------
@@ -280,17 +270,6 @@ void TFormPoligTopog::DrawAllTraverses(bool zoom)
     m_editor->StepListRows(ui->ProgressBar1, [this](int r) { m_list.SetGroup(r, DrawTraverseRow(m_list.Group(r), false)); });
     m_live = true;
     m_editor->RedrawCad(zoom);
-}
-
-// --- the CAD event channel -------------------------------------------------------------------
-
-void TFormPoligTopog::Edit_ricevKeyPress(int code)
-{
-    if (!m_cad)
-        return;
-    m_editor->ReadCursor();
-    if (code == kTraverseConfirmCode)
-        RETURN_BUTTClick();
 }
 
 // --- window ----------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ class IComKelvast;
 class QProgressBar;
 
 namespace foundation {
+class TCadReceiver;
 class TStringGrid;
 }
 
@@ -75,9 +76,6 @@ private:
     void cad_buttClick();
     void butt_FormVerticiPoligonaleClick();
     void gridPoligSelectCell(int row);
-    void gridPoligEnter();
-    void gridPoligExit();
-    void Edit_ricevKeyPress(int code);
 
     void saveOnClosing();
     std::int32_t DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly);
@@ -86,6 +84,7 @@ private:
 
     std::unique_ptr<Ui::TFormPoligTopog> ui;
     foundation::TGridEditor *m_editor = nullptr;
+    std::unique_ptr<foundation::TCadReceiver> m_receiver;
     alignment::TAxesList m_list;
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;

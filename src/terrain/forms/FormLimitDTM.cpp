@@ -10,6 +10,7 @@
 #include "foundation/core/IPointsBook.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/DialogoTabulati.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
@@ -92,9 +93,20 @@ void TFormLimitDTM::bindHandlers()
                                                         {"Modifica1", "Modifica", [this] { Modifica1Click(); }}});
     m_editor->SetConfirmKeys({ui->Edit_VERTICE1}, [this] { RETURN_BUTTClick(); });
     m_editor->BindPanel(ui->label_riga, {{TBoundaryVertices::cName, ui->Edit_VERTICE1}});
-    m_editor->BindCad(
+    m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kVertexCode, kVertexPick);
+    m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
-        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+        {[this](const foundation::TCadPoint &) { takeBookPoint(); },
+         [this](const foundation::TCadPoint &at) {
+             m_editor->SelectPicked(NearestVertexRow(at.x, at.y), m_vertices.Count(), [this](int r) { selectRow(r); },
+                                    [this](int r) {
+                                        foundation::TCadPoint p;
+                                        VertexPoint(r, p.x, p.y, p.z);
+                                        return p;
+                                    });
+         },
+         [this] { RemoveBlankRows(); }, [this] { EndCadInput(); }, [this] { return m_book != nullptr; },
+         [this] { return m_book; }});
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_vertices.Rows(), kBoundaryWidths);
     m_editor->OnCurrentRowChanged([this](int row) { gridSpigoliSelectCell(row); });
@@ -121,8 +133,7 @@ void TFormLimitDTM::ResetForFile(const QString &fileName, bool locked, foundatio
     m_locked = locked;
     m_book = book;
     m_group = 0;
-    m_inputMode = 0;
-    m_inputUnderWay = false;
+    m_receiver->Reset();
     m_batch = false;
     m_vertices.Rows().Clear();
     m_editor->ShowRows();
@@ -199,7 +210,6 @@ void TFormLimitDTM::new_buttClick(bool fromUser)
 {
     RemoveBlankRows();
     if (fromUser && !ui->new_butt->isChecked()) {
-        m_inputUnderWay = false;
         EndCadInput();
         return;
     }
@@ -209,40 +219,28 @@ void TFormLimitDTM::new_buttClick(bool fromUser)
         ui->Edit_VERTICE1->setFocus();
         ui->Edit_VERTICE1->selectAll();
     }
-    if (!m_inputUnderWay) {
-        StartVertexInput(true);
-        m_inputUnderWay = true;
-    }
+    StartVertexInput(true);
 }
 
 void TFormLimitDTM::StartVertexInput(bool newVertices)
 {
-    m_inputMode = 1;
-    if (!m_cad)
-        return;
-    const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
+    // A run of new vertices starts the input once; a vertex changed starts it for one point.
     if (newVertices)
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kVertexCode, txBoundary("Frontiera"),
-                                        txBoundary("Primo vertice") + QStringLiteral("|") + txBoundary("Altro Vertice")),
-              "Inizia_Input_Punti");
+        m_receiver->StartOnce(1, 1000000, txBoundary("Frontiera"),
+                              txBoundary("Primo vertice") + QStringLiteral("|") + txBoundary("Altro Vertice"));
     else
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kVertexCode, txBoundary("Frontiera"), txBoundary("Modifica Vertice")),
-              "Inizia_Input_Punti");
+        m_receiver->StartInput(0, 1, txBoundary("Frontiera"), txBoundary("Modifica Vertice"));
 }
 
 void TFormLimitDTM::EndCadInput()
 {
-    m_inputUnderWay = false;
     ui->new_butt->setChecked(false);
-    m_inputMode = 0;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_editor->EndPointInput();
-    listen();
+    m_receiver->EndInput();
 }
 
 void TFormLimitDTM::listen()
 {
-    m_editor->Listen(m_inputMode == 1 ? kVertexCode : kVertexPick);
+    m_receiver->Listen();
 }
 
 void TFormLimitDTM::Modifica1Click()
@@ -346,7 +344,7 @@ void TFormLimitDTM::Butt_selezionaPuntiInterniFrontieraClick()
 
 void TFormLimitDTM::cad_buttClick()
 {
-    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, m_inputMode == 1 ? kVertexCode : kVertexPick);
+    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 void TFormLimitDTM::gridSpigoliSelectCell(int row)
@@ -432,38 +430,13 @@ int TFormLimitDTM::NearestVertexRow(double x, double y) const
 
 // --- the CAD event channel --------------------------------------------------------------------
 
-void TFormLimitDTM::Edit_ricevKeyPress(int code)
+void TFormLimitDTM::takeBookPoint()
 {
-    if (!m_book)
+    const int current = m_book->CurrentPointRow();
+    if (current < 1)
         return;
-    const foundation::TCadPoint at = m_editor->ReadCursor();
-    m_book->Edit_ricevKeyPress(kVertexPick);
-    switch (code) {
-    case kVertexCode: {
-        const int current = m_book->CurrentPointRow();
-        if (current < 1)
-            break;
-        ui->Edit_VERTICE1->setText(m_book->PointName(current));
-        RETURN_BUTTClick();
-        break;
-    }
-    case kVertexPick: {
-        const int row = NearestVertexRow(at.x, at.y);
-        m_editor->SelectPicked(row, m_vertices.Count(), [this](int r) { selectRow(r); }, [this](int r) {
-            foundation::TCadPoint p;
-            VertexPoint(r, p.x, p.y, p.z);
-            return p;
-        });
-        break;
-    }
-    case foundation::cadInputDone:
-        if (m_inputMode == 1)
-            RemoveBlankRows();
-        EndCadInput();
-        break;
-    default:
-        break;
-    }
+    ui->Edit_VERTICE1->setText(m_book->PointName(current));
+    RETURN_BUTTClick();
 }
 
 // --- drops from the points book ---------------------------------------------------------------

@@ -19,6 +19,7 @@ class IComKelvast;
 
 namespace foundation {
 class IPointsBook;
+class TCadReceiver;
 class TGridEditor;
 class TStringGrid;
 } // namespace foundation
@@ -50,7 +51,6 @@ public:
 
     void RedrawBoundary(bool zoom);
     void RedrawBoundaryAnew(bool zoom);
-    void Edit_ricevKeyPress(int code);
     foundation::TStringGrid *Grid() const;
 
 protected:
@@ -77,6 +77,7 @@ private:
     void RemoveBlankRows();
     void StartVertexInput(bool newVertices);
     void EndCadInput();
+    void takeBookPoint();
     int NearestVertexRow(double x, double y) const;
     bool AppendCheckedVertex(const QString &name);
     void DrawBoundary(bool eraseOnly);
@@ -91,6 +92,7 @@ private:
 
     std::unique_ptr<Ui::FormLimitDTM> ui;
     foundation::TGridEditor *m_editor = nullptr;
+    std::unique_ptr<foundation::TCadReceiver> m_receiver;
     TBoundaryVertices m_vertices;
     kelvast::IComKelvast *m_cad = nullptr;
     foundation::IPointsBook *m_book = nullptr;
@@ -98,8 +100,6 @@ private:
     bool m_locked = false;
     std::int32_t m_group = 0;
     double m_textSize = 4.0;
-    int m_inputMode = 0;
-    bool m_inputUnderWay = false;
     bool m_batch = false;
 };
 

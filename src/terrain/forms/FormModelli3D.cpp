@@ -8,6 +8,7 @@
 #include "foundation/core/BigIni.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
 #include "foundation/widgets/StringGrid.h"
@@ -72,7 +73,7 @@ void TFormModelli3D::bindHandlers()
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
     m_editor->GuardConfirmButton(ui->RETURN_BUTT);
     m_editor->SetGridKeys(
-        ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { gridPoligEnter(); });
+        ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { m_receiver->Listen(); });
     m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Lista_stili, ui->Edit_commento}, [this] { RETURN_BUTTClick(); });
     m_editor->SetPopupMenu(QStringLiteral("Pop_Edit"), {{"Inserisci", "Inserisci", [this] { new_buttClick(); }},
                                                         {"Elimina", "Elimina", [this] { del_buttClick(); }},
@@ -82,9 +83,14 @@ void TFormModelli3D::bindHandlers()
     m_editor->BindPanel(ui->label_riga, {{TModelList::cName, ui->Edit_Nome},
                                          {TModelList::cStyle, ui->Lista_stili},
                                          {TModelList::cDescription, ui->Edit_commento}});
-    m_editor->BindCad(
+    m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor);
+    // A point confirms the row; a click selects the row of the group drawn there.
+    m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
-        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+        {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
+         m_receiver->SelectGroupRow(QStringLiteral("MODELLI3D_TOPOG"), [this](std::int32_t g) { return m_list.RowOfGroup(g); },
+                                    [this] { return ModelCount(); }, [this](int r) { selectRow(r); }),
+         {}, {}, {}, {}});
     m_editor->SetWindowRules(nullptr, nullptr);
     m_editor->BindRows(&m_list.Rows(), {40, 70, 120, 150});
 }
@@ -167,14 +173,9 @@ void TFormModelli3D::gridPoligSelectCell(int r)
     m_editor->ShowRowNumber(r, ModelCount());
 }
 
-void TFormModelli3D::gridPoligEnter()
-{
-    m_editor->Listen(cadPick);
-}
-
 void TFormModelli3D::cad_buttClick()
 {
-    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, cadPick);
+    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 void TFormModelli3D::new_buttClick()
@@ -220,7 +221,7 @@ void TFormModelli3D::RETURN_BUTTClick()
     m_editor->ShowRowCells(r);
     if (isVisible())
         ui->gridPolig->setFocus();
-    gridPoligEnter();
+    m_receiver->Listen();
     m_list.SetRowGroup(r, DrawModelRow(r, false));
     SaveModels();
 }
@@ -287,22 +288,6 @@ void TFormModelli3D::RedrawModelsAnew()
 {
     m_list.ClearGroups();
     RedrawModels();
-}
-
-void TFormModelli3D::Edit_ricevKeyPress(int code)
-{
-    const foundation::TCadPoint at = m_editor->ReadCursor();
-    switch (code) {
-    case cadPoint:
-        RETURN_BUTTClick();
-        break;
-    case cadPick:
-        m_editor->SelectPicked(m_list.RowOfGroup(m_editor->PickedGroup(at, QStringLiteral("MODELLI3D_TOPOG"))), ModelCount(),
-                               [this](int r) { selectRow(r); }, [at](int) { return at; });
-        break;
-    default:
-        break;
-    }
 }
 
 // --- window ----------------------------------------------------------------------------------

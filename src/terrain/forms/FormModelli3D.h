@@ -19,6 +19,7 @@ class IComKelvast;
 }
 
 namespace foundation {
+class TCadReceiver;
 class TGridEditor;
 class TStringGrid;
 } // namespace foundation
@@ -55,7 +56,6 @@ public:
 
     void RedrawModels();
     void RedrawModelsAnew();
-    void Edit_ricevKeyPress(int code);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -73,7 +73,6 @@ private:
     void butt_FormVerticiAreaClick();
     void cad_buttClick();
     void gridPoligSelectCell(int r);
-    void gridPoligEnter();
     bool CheckModelName(const QString &name, int row);
     std::int32_t DrawModelRow(int r, bool eraseOnly);
     void selectRow(int r);
@@ -82,6 +81,7 @@ private:
     std::unique_ptr<Ui::FormModelli3D> ui;
     TModelList m_list;
     foundation::TGridEditor *m_editor = nullptr;
+    std::unique_ptr<foundation::TCadReceiver> m_receiver;
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TModelChosen m_onChosen;

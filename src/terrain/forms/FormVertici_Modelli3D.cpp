@@ -11,6 +11,7 @@
 #include "foundation/core/IPointsBook.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/DialogoTabulati.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
@@ -117,9 +118,16 @@ void TFormVertici_Modelli3D::bindHandlers()
                                                         {"Modifica1", "Modifica", [this] { Modifica1Click(); }}});
     m_editor->SetConfirmKeys({ui->Edit_VERTICE, ui->Lista_penne}, [this] { RETURN_BUTTClick(); });
     m_editor->BindPanel(ui->label_riga, {{TModelVertices::cVertex, ui->Edit_VERTICE}, {TModelVertices::cPen, ui->Lista_penne}});
-    m_editor->BindCad(
+    m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor);
+    m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
-        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+        {[this](const foundation::TCadPoint &at) { takePoint(at); },
+         [this](const foundation::TCadPoint &at) {
+             m_editor->SelectPicked(NearestVertexRow(at.x, at.y), m_vertices.Count(), [this](int r) { selectRow(r); },
+                                    [this](int r) { return m_drawn[static_cast<std::size_t>(r)]; });
+         },
+         [this] { SweepBlankRows(); }, [this] { EndCadInput(); }, [this] { return m_book != nullptr; },
+         [this] { return m_book; }});
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_vertices.Rows(), {40, 200, 120});
     m_editor->OnCurrentRowChanged([this](int row) { gridVertSelectCell(row); });
@@ -144,10 +152,9 @@ void TFormVertici_Modelli3D::ResetForFile(const QString &fileName, bool locked, 
 {
     ui->TipoCalcolo->setCurrentIndex(1);
     ui->Lista_viste->setCurrentIndex(0);
-    m_inputUnderWay = false;
+    m_receiver->Reset();
     m_lastPen = 0;
     m_group = 0;
-    m_inputMode = 0;
     m_zoomAllowed = true;
     m_book = book;
     m_list = list;
@@ -284,49 +291,39 @@ void TFormVertici_Modelli3D::new_buttClick(bool fromUser)
     if (isVisible())
         SweepBlankRows();
     if (fromUser && !ui->new_butt->isChecked()) {
-        m_inputUnderWay = false;
         EndCadInput();
         return;
     }
     InsertRow();
-    if (!m_inputUnderWay) {
-        StartVertexInput(true);
-        m_inputUnderWay = true;
-    }
+    StartVertexInput(true);
 }
 
 void TFormVertici_Modelli3D::StartVertexInput(bool newVertices)
 {
-    m_inputMode = 1;
-    if (!m_cad)
+    // A run of new vertices starts the input once, a vertex changed for one point; the receiver
+    // listens for the points first.
+    if (newVertices && m_receiver->Running())
         return;
     m_editor->Listen(cadPoint);
-    const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
     if (newVertices)
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, cadPoint, txVertices("Sagoma spianamento"),
-                                        txVertices("Primo vertice") + QStringLiteral("|") + txVertices("Altro Vertice")),
-              "Inizia_Input_Punti");
+        m_receiver->StartOnce(1, 1000000, txVertices("Sagoma spianamento"),
+                              txVertices("Primo vertice") + QStringLiteral("|") + txVertices("Altro Vertice"));
     else
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, cadPoint, txVertices("Sagoma spianamento"), txVertices("Modifica vertice")),
-              "Inizia_Input_Punti");
+        m_receiver->StartInput(0, 1, txVertices("Sagoma spianamento"), txVertices("Modifica vertice"));
 }
 
 void TFormVertici_Modelli3D::EndCadInput()
 {
     // The new row the input left unfinished goes with it.
-    if (m_inputMode == 1 && isVisible())
+    if (m_receiver->Inputting() && isVisible())
         SweepBlankRows();
-    m_inputUnderWay = false;
     ui->new_butt->setChecked(false);
-    m_inputMode = 0;
-    platform::winmsg::letMessagesThrough();
-    m_editor->EndPointInput();
-    listen();
+    m_receiver->EndInput();
 }
 
 void TFormVertici_Modelli3D::listen()
 {
-    m_editor->Listen(m_inputMode == 1 ? cadPoint : cadPick);
+    m_receiver->Listen();
 }
 
 void TFormVertici_Modelli3D::Modifica1Click()
@@ -403,7 +400,7 @@ void TFormVertici_Modelli3D::Butt_ENQClick()
 
 void TFormVertici_Modelli3D::cad_buttClick()
 {
-    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, m_inputMode == 1 ? cadPoint : cadPick);
+    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 void TFormVertici_Modelli3D::gridVertSelectCell(int row)
@@ -509,38 +506,19 @@ int TFormVertici_Modelli3D::NearestVertexRow(double x, double y) const
 
 // --- the CAD event channel -------------------------------------------------------------------
 
-void TFormVertici_Modelli3D::Edit_ricevKeyPress(int code)
+// A point of the input: the book's point when the vertices are points of the book, else the
+// point's coordinates; the vertex is then confirmed.
+void TFormVertici_Modelli3D::takePoint(const foundation::TCadPoint &at)
 {
-    if (!m_book)
-        return;
-    const foundation::TCadPoint at = m_editor->ReadCursor();
-    m_book->Edit_ricevKeyPress(cadPick);
-    switch (code) {
-    case cadPoint:
-        if (ui->FlagCoordinate->isChecked()) {
-            const int current = m_book->CurrentPointRow();
-            if (current < 1)
-                break;
-            ui->Edit_VERTICE->setText(m_book->PointName(current));
-        } else {
-            ui->Edit_VERTICE->setText(CoordinateVertexText(at.x, at.y, at.z));
-        }
-        RETURN_BUTTClick();
-        break;
-    case cadPick: {
-        const int row = NearestVertexRow(at.x, at.y);
-        m_editor->SelectPicked(row, m_vertices.Count(), [this](int r) { selectRow(r); },
-                               [this](int r) { return m_drawn[static_cast<std::size_t>(r)]; });
-        break;
+    if (ui->FlagCoordinate->isChecked()) {
+        const int current = m_book->CurrentPointRow();
+        if (current < 1)
+            return;
+        ui->Edit_VERTICE->setText(m_book->PointName(current));
+    } else {
+        ui->Edit_VERTICE->setText(CoordinateVertexText(at.x, at.y, at.z));
     }
-    case cadInputDone:
-        if (m_inputMode == 1)
-            SweepBlankRows();
-        EndCadInput();
-        break;
-    default:
-        break;
-    }
+    RETURN_BUTTClick();
 }
 
 // --- drops from the points book --------------------------------------------------------------

@@ -21,6 +21,7 @@ class IComKelvast;
 
 namespace foundation {
 class IPointsBook;
+class TCadReceiver;
 class TGridEditor;
 class TStringGrid;
 struct TCadPoint;
@@ -66,7 +67,6 @@ public:
     void DrawModel(bool eraseOnly);
     void RedrawModel(bool zoom);
     void RedrawModelAnew(bool zoom);
-    void Edit_ricevKeyPress(int code);
     QString MemoLine(int line) const;
 
 protected:
@@ -97,6 +97,7 @@ private:
     void SweepBlankRows();
     void StartVertexInput(bool newVertices);
     void EndCadInput();
+    void takePoint(const foundation::TCadPoint &at);
     void listen();
     int NearestVertexRow(double x, double y) const;
     bool AppendCheckedVertex(const QString &text);
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<Ui::FormVertici_Modelli3D> ui;
     std::unique_ptr<TMemo> m_memo;
     foundation::TGridEditor *m_editor = nullptr;
+    std::unique_ptr<foundation::TCadReceiver> m_receiver;
     TModelVertices m_vertices;
     foundation::TSurveyContour m_model;
     kelvast::IComKelvast *m_cad = nullptr;
@@ -123,8 +125,6 @@ private:
     std::int32_t m_group = 0;
     double m_textSize = 2.0;
     int m_lastPen = 0;
-    int m_inputMode = 0;
-    bool m_inputUnderWay = false;
     bool m_batch = false;
     bool m_zoomAllowed = true;
 };

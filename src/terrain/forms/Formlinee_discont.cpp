@@ -11,6 +11,7 @@
 #include "foundation/core/IPointsBook.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/CadReceiver.h"
 #include "foundation/widgets/DialogoTabulati.h"
 #include "foundation/widgets/FormUtils.h"
 #include "foundation/widgets/GridEditor.h"
@@ -42,11 +43,6 @@ const std::vector<int> kEdgeWidths{40, 130, 130, 0};
 QString txEdges(const char *text)
 {
     return drawing::TranslateText(QString::fromUtf8(text));
-}
-
-void passMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace
@@ -96,9 +92,16 @@ void TFormlinee_discont::bindHandlers()
         RETURN_BUTTClick();
     });
     m_editor->BindPanel(ui->label_riga, {{TConstrainedEdges::cStart, ui->Edit_VERTICE1}, {TConstrainedEdges::cEnd, ui->Edit_VERTICE2}});
-    m_editor->BindCad(
+    m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kPointCode, kPickCode);
+    m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
-        [this](int code) { Edit_ricevKeyPress(code); }, [] { return foundation::ProgramDataFile(QStringLiteral(".WCP")); });
+        {[this](const foundation::TCadPoint &) { takeBookPoint(); },
+         [this](const foundation::TCadPoint &at) {
+             if (const int row = PickEdgeRow(at.x, at.y); row > 0)
+                 selectRow(row);
+         },
+         [this] { RemoveBlankRows(); }, [this] { EndCadInput(); }, [this] { return m_book != nullptr; },
+         [this] { return m_book; }});
     m_editor->SetWindowRules(nullptr, ui->new_butt);
     m_editor->BindRows(&m_edges.Rows(), kEdgeWidths);
     m_editor->OnCurrentRowChanged([this](int row) { gridSpigoliSelectCell(row); });
@@ -126,8 +129,7 @@ void TFormlinee_discont::ResetForFile(const QString &fileName, bool locked, foun
     m_book = book;
     m_firstGiven = false;
     m_lastEnd.clear();
-    m_inputMode = 0;
-    m_inputCode = kPickCode;
+    m_receiver->Reset();
     m_batch = false;
     m_edges.Rows().Clear();
     showRows();
@@ -245,35 +247,22 @@ void TFormlinee_discont::new_buttClick(bool fromUser)
 
 void TFormlinee_discont::StartEdgeInput(bool newEdges)
 {
-    m_inputMode = 1;
-    m_inputCode = kPointCode;
-    if (!m_cad)
-        return;
-    const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
     if (newEdges)
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kPointCode, txEdges("Vincolo"),
-                                        txEdges("Primo vertice") + QStringLiteral("|") + txEdges("Altro Vertice")),
-              "Inizia_Input_Punti");
+        m_receiver->StartInput(1, 1000000, txEdges("Vincolo"), txEdges("Primo vertice") + QStringLiteral("|") + txEdges("Altro Vertice"));
     else
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 2, kPointCode, txEdges("Vincolo"), txEdges("Modifica Vertice")),
-              "Inizia_Input_Punti");
+        m_receiver->StartInput(1, 2, txEdges("Vincolo"), txEdges("Modifica Vertice"));
 }
 
 void TFormlinee_discont::EndCadInput()
 {
     m_firstGiven = false;
     ui->new_butt->setChecked(false);
-    m_inputMode = 0;
-    m_inputCode = 0;
-    passMessages();
-    m_editor->EndPointInput();
-    m_inputCode = kPickCode;
-    listen();
+    m_receiver->EndInput();
 }
 
 void TFormlinee_discont::listen()
 {
-    m_editor->Listen(m_inputMode == 1 ? kPointCode : kPickCode);
+    m_receiver->Listen();
 }
 
 void TFormlinee_discont::Modifica1Click()
@@ -363,7 +352,7 @@ void TFormlinee_discont::Butt_ENQClick()
 
 void TFormlinee_discont::cad_buttClick()
 {
-    m_editor->SwitchCad(ui->cad_butt->isChecked(), true, m_inputMode == 1 ? kPointCode : kPickCode);
+    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 void TFormlinee_discont::gridSpigoliEnter()
@@ -452,41 +441,19 @@ int TFormlinee_discont::PickEdgeRow(double x, double y) const
 
 // --- the CAD event channel --------------------------------------------------------------------
 
-void TFormlinee_discont::Edit_ricevKeyPress(int code)
+// The book's point is the edge's first vertex, then its second, which confirms the edge.
+void TFormlinee_discont::takeBookPoint()
 {
-    if (!m_book)
+    const int current = m_book->CurrentPointRow();
+    if (current < 1)
         return;
-    const foundation::TCadPoint at = m_editor->ReadCursor();
-    // The book picks the point nearest the cursor first.
-    m_book->Edit_ricevKeyPress(kPickCode);
-    switch (code) {
-    case kPointCode: {
-        const int current = m_book->CurrentPointRow();
-        if (current < 1)
-            break;
-        if (!m_firstGiven) {
-            ui->Edit_VERTICE1->setText(m_book->PointName(current));
-            m_firstGiven = true;
-        } else {
-            ui->Edit_VERTICE2->setFocus();
-            ui->Edit_VERTICE2->setText(m_book->PointName(current));
-            RETURN_BUTTClick();
-        }
-        break;
-    }
-    case kPickCode: {
-        const int row = PickEdgeRow(at.x, at.y);
-        if (row > 0)
-            selectRow(row);
-        break;
-    }
-    case foundation::cadInputDone:
-        if (m_inputMode == 1)
-            RemoveBlankRows();
-        EndCadInput();
-        break;
-    default:
-        break;
+    if (!m_firstGiven) {
+        ui->Edit_VERTICE1->setText(m_book->PointName(current));
+        m_firstGiven = true;
+    } else {
+        ui->Edit_VERTICE2->setFocus();
+        ui->Edit_VERTICE2->setText(m_book->PointName(current));
+        RETURN_BUTTClick();
     }
 }
 

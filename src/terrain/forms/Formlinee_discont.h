@@ -19,6 +19,7 @@ class IComKelvast;
 
 namespace foundation {
 class IPointsBook;
+class TCadReceiver;
 class TGridEditor;
 class TStringGrid;
 } // namespace foundation
@@ -49,8 +50,6 @@ public:
 
     void DrawEdges(bool zoom);
     void DrawEdgesAnew(bool zoom);
-    // The receiver of the CAD window's codes (public: the main window's tests send through it).
-    void Edit_ricevKeyPress(int code);
 
     foundation::TStringGrid *Grid() const;
 
@@ -80,6 +79,7 @@ private:
     void RemoveBlankRows();
     void StartEdgeInput(bool newEdges);
     void EndCadInput();
+    void takeBookPoint();
     int PickEdgeRow(double x, double y) const;
     bool AppendCheckedEdge(const TConstrainedEdgeRow &edge, bool draw);
     std::int32_t DrawEdge(const TConstrainedEdgeRow &edge, std::int32_t oldGroup, bool eraseOnly);
@@ -95,6 +95,7 @@ private:
 
     std::unique_ptr<Ui::Formlinee_discont> ui;
     foundation::TGridEditor *m_editor = nullptr;
+    std::unique_ptr<foundation::TCadReceiver> m_receiver;
     TConstrainedEdges m_edges;
     kelvast::IComKelvast *m_cad = nullptr;
     foundation::IPointsBook *m_book = nullptr;
@@ -102,8 +103,6 @@ private:
     bool m_locked = false;
     bool m_firstGiven = false;
     QString m_lastEnd;
-    int m_inputMode = 0; // 0 none, 1 points become vertices
-    int m_inputCode = 41;
     bool m_batch = false;
 };
 

@@ -1,0 +1,96 @@
+#include "foundation/widgets/CadReceiver.h"
+
+#include "foundation/core/IPointsBook.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "platform/widgets/winmsg.h"
+
+namespace foundation {
+
+TCadReceiver::TCadReceiver(TGridEditor &editor, int pointCode, int pickCode)
+    : m_editor(editor), m_pointCode(pointCode), m_pickCode(pickCode)
+{
+}
+
+void TCadReceiver::BindCad(QLineEdit *receiver, TGridEditor::TCadSource cad, TGridEditor::TCheck check, TRows rows)
+{
+    m_rows = std::move(rows);
+    m_editor.BindCad(receiver, std::move(cad), std::move(check), [this](int code) { Receive(code); },
+                     [] { return ProgramDataFile(QStringLiteral(".WCP")); });
+}
+
+void TCadReceiver::Reset()
+{
+    m_inputting = false;
+    m_running = false;
+}
+
+void TCadReceiver::Listen() const
+{
+    m_editor.Listen(Code());
+}
+
+void TCadReceiver::ListenForPoint() const
+{
+    m_editor.Listen(m_pointCode);
+}
+
+void TCadReceiver::SwitchCad(bool on) const
+{
+    m_editor.SwitchCad(on, true, Code());
+}
+
+void TCadReceiver::StartInput(int mouseShape, int points, const QString &command, const QString &prompts)
+{
+    m_inputting = true;
+    m_editor.StartPointInput(-1, mouseShape, points, m_pointCode, command, prompts);
+}
+
+void TCadReceiver::StartOnce(int mouseShape, int points, const QString &command, const QString &prompts)
+{
+    if (m_running)
+        return;
+    StartInput(mouseShape, points, command, prompts);
+    m_running = true;
+}
+
+void TCadReceiver::EndInput()
+{
+    m_running = false;
+    m_inputting = false;
+    platform::winmsg::letMessagesThrough();
+    m_editor.EndPointInput();
+    Listen();
+}
+
+std::function<void(const TCadPoint &at)> TCadReceiver::SelectGroupRow(const QString &blockName,
+                                                                      std::function<int(std::int32_t group)> rowOfGroup,
+                                                                      std::function<int()> count,
+                                                                      std::function<void(int row)> select) const
+{
+    return [this, blockName, rowOfGroup = std::move(rowOfGroup), count = std::move(count), select = std::move(select)](const TCadPoint &at) {
+        m_editor.SelectPicked(rowOfGroup(m_editor.PickedGroup(at, blockName)), count(), select, [at](int) { return at; });
+    };
+}
+
+void TCadReceiver::Receive(int code) const
+{
+    if (m_rows.ready && !m_rows.ready())
+        return;
+    const TCadPoint at = m_editor.ReadCursor();
+    if (IPointsBook *book = m_rows.book ? m_rows.book() : nullptr)
+        book->Edit_ricevKeyPress(m_pickCode);
+    if (code == m_pointCode) {
+        if (m_rows.point)
+            m_rows.point(at);
+    } else if (code == m_pickCode) {
+        if (m_rows.pick)
+            m_rows.pick(at);
+    } else if (code == cadInputDone) {
+        if (m_inputting && m_rows.sweep)
+            m_rows.sweep();
+        if (m_rows.done)
+            m_rows.done();
+    }
+}
+
+} // namespace foundation

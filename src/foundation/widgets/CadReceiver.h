@@ -1,0 +1,86 @@
+// The CAD receiver of a vertex-style editor (see docs/grid-editor.md): which code the receiver
+// listens for, the CAD window's point input into it, and the switch that turns each code the
+// CAD window sends into the editor's row. The editor keeps its columns and its row finder and
+// hands them over as callbacks; the CAD calls go through its TGridEditor (its receiver, its
+// CAD window, its status check).
+#pragma once
+
+#include "foundation/widgets/GridEditor.h"
+
+#include <cstdint>
+#include <functional>
+
+class QLineEdit;
+class QString;
+
+namespace foundation {
+
+class IPointsBook;
+
+class TCadReceiver
+{
+public:
+    // What each code does to the editor's rows (an empty callback: the code does nothing).
+    struct TRows {
+        std::function<void(const TCadPoint &at)> point; // a point of the running input (or a confirmation)
+        std::function<void(const TCadPoint &at)> pick;  // a click while no input runs
+        std::function<void()> sweep;                    // the input ended while it added rows: blank rows go
+        std::function<void()> done;                     // the input ended
+        std::function<bool()> ready;                    // codes are taken only while it holds (empty: always)
+        std::function<IPointsBook *()> book;            // the points book that picks first (empty: none)
+    };
+
+    // pointCode: the code the input's points come with; pickCode: the code of a plain click.
+    explicit TCadReceiver(TGridEditor &editor, int pointCode = cadPoint, int pickCode = cadPick);
+
+    // The editor's CAD link (TGridEditor::BindCad) with this receiver taking its codes (see
+    // Receive); the drawing the CAD window replaced is opened again from the program's ".WCP".
+    void BindCad(QLineEdit *receiver, TGridEditor::TCadSource cad, TGridEditor::TCheck check, TRows rows);
+
+    // The point input runs (its points become rows).
+    bool Inputting() const { return m_inputting; }
+    // The input was started once for a run of new rows (see StartOnce).
+    bool Running() const { return m_running; }
+    // No input, no run of new rows.
+    void Reset();
+
+    // The code the receiver listens for: the point code while the input runs, else the pick code.
+    int Code() const { return m_inputting ? m_pointCode : m_pickCode; }
+    void Listen() const;
+    // Listens for the point code whatever the mode (a list editor whose grid lost the focus
+    // takes the CAD window's Return as a confirmation).
+    void ListenForPoint() const;
+    // The editor's CAD switch (the grid takes the focus), listening for Code().
+    void SwitchCad(bool on) const;
+
+    // Starts the CAD window's point input into the receiver (snap -1): the mouse shape, how many
+    // points, the command's name and its prompts ("first|next"); the points come with the point
+    // code. Without a CAD window only the mode changes.
+    void StartInput(int mouseShape, int points, const QString &command, const QString &prompts);
+    // StartInput once for a run of new rows: nothing when the run already started.
+    void StartOnce(int mouseShape, int points, const QString &command, const QString &prompts);
+    // Ends the input: the mode goes back to picks, the pending messages pass, the CAD window's
+    // input ends (Enter_Sequenza_Input) and the receiver listens for picks again.
+    void EndInput();
+
+    // A pick callback for rows drawn each as a group of blockName: the row of the group nearest
+    // the click (rowOfGroup; a row outside 1..count is none) becomes current through select, and
+    // the CAD cursor stays at the click.
+    std::function<void(const TCadPoint &at)> SelectGroupRow(const QString &blockName, std::function<int(std::int32_t group)> rowOfGroup,
+                                                            std::function<int()> count, std::function<void(int row)> select) const;
+
+    // A code from the CAD window, while the rows are ready: the cursor is read, the points book
+    // (when there is one) picks its point first (the pick code), then the point code runs point,
+    // the pick code pick, and the end of the input sweep (when the input was adding rows) and done.
+    void Receive(int code) const;
+
+private:
+    TGridEditor &m_editor;
+    int m_pointCode;
+    int m_pickCode;
+    bool m_inputting = false;
+    bool m_running = false;
+    TRows m_rows;
+};
+
+} // namespace foundation
