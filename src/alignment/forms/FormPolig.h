@@ -74,7 +74,6 @@ private:
     void RETURN_BUTTClick();
     void Modifica1Click();
     void ridis_buttClick() { RedrawAll(false); }
-    void cad_buttClick();
     void butt_FormVerticiAssiClick();
     void gridPoligSelectCell(int row);
 

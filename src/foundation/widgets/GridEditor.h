@@ -101,6 +101,8 @@ public:
 
     // form: the editor's window (parent of its questions); grid: the grid the rules serve.
     TGridEditor(QWidget *form, QTableView *grid);
+    // The editor's window.
+    QWidget *Form() const { return m_form; }
 
     QTableView *Grid() const { return m_grid; }
 

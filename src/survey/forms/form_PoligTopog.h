@@ -73,7 +73,6 @@ private:
     void RETURN_BUTTClick();
     void Modifica1Click();
     void ridis_buttClick() { DrawAllTraverses(false); }
-    void cad_buttClick();
     void butt_FormVerticiPoligonaleClick();
     void gridPoligSelectCell(int row);
 
