@@ -266,19 +266,12 @@ void TFormPolig::butt_FormVerticiAssiClick()
 
 std::int32_t TFormPolig::drawRow(std::int32_t oldHandle, bool deleteOnly)
 {
-    return m_editor->RedrawGroupAsBlock(oldHandle, deleteOnly, !m_notRedrawing, kAxisGroup, kAxisLayer);
+    return m_editor->RedrawGroupAsBlock(oldHandle, deleteOnly, m_editor->RedrawingList(), kAxisGroup, kAxisLayer);
 }
 
 void TFormPolig::RedrawAll(bool zoom)
 {
-    platform::winmsg::letMessagesThrough();
-    if (m_list.Count() == 0)
-        return;
-    m_notRedrawing = false;
-    auto redrawing = qScopeGuard([this] { m_notRedrawing = true; });
-    m_editor->StepListRows(ui->ProgressBar1, [this](int r) { m_list.SetGroup(r, drawRow(m_list.Group(r), false)); });
-    m_notRedrawing = true;
-    m_editor->RedrawCad(zoom);
+    m_editor->RedrawListRows(ui->ProgressBar1, zoom, [this](int r) { m_list.SetGroup(r, drawRow(m_list.Group(r), false)); });
 }
 
 // --- window ----------------------------------------------------------------------------------

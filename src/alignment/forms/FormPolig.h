@@ -89,7 +89,6 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TAxisChosen m_onAxisChosen;
-    bool m_notRedrawing = true;
 };
 
 } // namespace alignment

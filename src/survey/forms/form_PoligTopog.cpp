@@ -139,7 +139,6 @@ void TFormPoligTopog::ResetForFile(const QString &fileName, bool chooseOnly)
         b->setEnabled(!chooseOnly);
     ui->esci_butt->setEnabled(true);
     ui->cad_butt->setChecked(true);
-    m_live = true;
     m_list.Clear();
     m_editor->ShowList();
     ui->Edit_Nome->clear();
@@ -252,19 +251,12 @@ void TFormPoligTopog::butt_FormVerticiPoligonaleClick()
 
 std::int32_t TFormPoligTopog::DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly)
 {
-    return m_editor->RedrawGroupAsBlock(oldHandle, eraseOnly, !m_live, kTraverseGroup, kTraverseGroupLayer);
+    return m_editor->RedrawGroupAsBlock(oldHandle, eraseOnly, m_editor->RedrawingList(), kTraverseGroup, kTraverseGroupLayer);
 }
 
 void TFormPoligTopog::DrawAllTraverses(bool zoom)
 {
-    platform::winmsg::letMessagesThrough();
-    if (m_list.Count() == 0)
-        return;
-    m_live = false;
-    auto live = qScopeGuard([this] { m_live = true; });
-    m_editor->StepListRows(ui->ProgressBar1, [this](int r) { m_list.SetGroup(r, DrawTraverseRow(m_list.Group(r), false)); });
-    m_live = true;
-    m_editor->RedrawCad(zoom);
+    m_editor->RedrawListRows(ui->ProgressBar1, zoom, [this](int r) { m_list.SetGroup(r, DrawTraverseRow(m_list.Group(r), false)); });
 }
 
 // --- window ----------------------------------------------------------------------------------

@@ -89,7 +89,6 @@ private:
     QString m_fileName;
     bool m_chooseOnly = false;
     TTraverseChosen m_onTraverseChosen;
-    bool m_live = true;
 };
 
 } // namespace survey
