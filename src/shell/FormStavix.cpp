@@ -68,7 +68,6 @@ void TFormStavix::bindHandlers()
     connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
     connectHandler(ui->butt_FormVerticiArea, &QToolButton::clicked, this, [this] { butt_FormVerticiAreaClick(); });
     connectHandler(ui->CheckVisDTM, &QCheckBox::clicked, this, [this] { CheckVisDTMClick(); });
-    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
     connectHandler(ui->Cercaprogetto1, &QAction::triggered, this, [this] { Cercaprogetto1Click(); });
     connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] { new_buttClick(); });
@@ -87,6 +86,7 @@ void TFormStavix::bindHandlers()
     m_editor->BindPanel(ui->label_riga, {});
     m_editor->SetConfirmKeys({ui->Edit_Nome, ui->Edit_commento, ui->Lista_stili}, [this] { RETURN_BUTTClick(); });
     m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kStavixConfirmCode, kStavixPickCode);
+    m_receiver->BindSwitch(ui->cad_butt);
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
@@ -285,11 +285,6 @@ void TFormStavix::CheckVisDTMClick()
     check(m_cad->Setta_Z_snap(kSolidZSnap, &mode), "Setta_Z_snap");
 }
 
-void TFormStavix::cad_buttClick()
-{
-    m_receiver->SwitchCad(ui->cad_butt->isChecked());
-}
-
 std::int32_t TFormStavix::DrawProjectRow(std::int32_t oldGroup, bool erase)
 {
     if (!erase)
@@ -329,13 +324,13 @@ void TFormStavix::showEvent(QShowEvent *event)
 void TFormStavix::FormShow()
 {
     alignPanel();
-    cad_buttClick();
+    m_receiver->SyncSwitch();
 }
 
 bool TFormStavix::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->gridPolig && event->type() == QEvent::WindowActivate)
-        platform::handlers::guarded(this, [this] { cad_buttClick(); });
+        platform::handlers::guarded(this, [this] { m_receiver->SyncSwitch(); });
     return QWidget::eventFilter(watched, event);
 }
 

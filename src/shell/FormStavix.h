@@ -81,7 +81,6 @@ private:
     void Cercaprogetto1Click();
     void Modifica1Click();
     void CheckVisDTMClick();
-    void cad_buttClick();
     void ridis_buttClick() { DrawAllProjects(); }
     void gridPoligSelectCell(int row);
 

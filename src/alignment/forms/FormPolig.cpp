@@ -65,7 +65,6 @@ void TFormPolig::bindHandlers()
     connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
     connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
     connectHandler(ui->butt_FormVerticiAssi, &QToolButton::clicked, this, [this] { butt_FormVerticiAssiClick(); });
-    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
     connectHandler(ui->Inserisci1, &QAction::triggered, this, [this] { new_buttClick(); });
     connectHandler(ui->Elimina1, &QAction::triggered, this, [this] { del_buttClick(); });
@@ -90,6 +89,7 @@ void TFormPolig::bindHandlers()
         RETURN_BUTTClick();
     });
     m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kConfirmCode, kPickCode);
+    m_receiver->BindSwitch(ui->cad_butt);
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
@@ -262,29 +262,16 @@ void TFormPolig::butt_FormVerticiAssiClick()
     m_onAxisChosen(m_list.GetAxisRow(row));
 }
 
-void TFormPolig::cad_buttClick()
-{
-    // Entering the grid registers the receiver; it may already have had the focus.
-    m_receiver->SwitchCad(ui->cad_butt->isChecked());
-}
-
 // --- drawing ---------------------------------------------------------------------------------
 
 std::int32_t TFormPolig::drawRow(std::int32_t oldHandle, bool deleteOnly)
 {
-    return m_editor->RedrawGroupAsBlock(oldHandle, deleteOnly, !m_notRedrawing, kAxisGroup, kAxisLayer);
+    return m_editor->RedrawGroupAsBlock(oldHandle, deleteOnly, m_editor->RedrawingList(), kAxisGroup, kAxisLayer);
 }
 
 void TFormPolig::RedrawAll(bool zoom)
 {
-    platform::winmsg::letMessagesThrough();
-    if (m_list.Count() == 0)
-        return;
-    m_notRedrawing = false;
-    auto redrawing = qScopeGuard([this] { m_notRedrawing = true; });
-    m_editor->StepListRows(ui->ProgressBar1, [this](int r) { m_list.SetGroup(r, drawRow(m_list.Group(r), false)); });
-    m_notRedrawing = true;
-    m_editor->RedrawCad(zoom);
+    m_editor->RedrawListRows(ui->ProgressBar1, zoom, [this](int r) { m_list.SetGroup(r, drawRow(m_list.Group(r), false)); });
 }
 
 // --- window ----------------------------------------------------------------------------------
@@ -303,7 +290,7 @@ void TFormPolig::showEvent(QShowEvent *event)
 void TFormPolig::FormShow()
 {
     alignPanel();
-    cad_buttClick();
+    m_receiver->SyncSwitch();
 }
 
 bool TFormPolig::FormCloseQuery()

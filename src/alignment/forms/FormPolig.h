@@ -74,7 +74,6 @@ private:
     void RETURN_BUTTClick();
     void Modifica1Click();
     void ridis_buttClick() { RedrawAll(false); }
-    void cad_buttClick();
     void butt_FormVerticiAssiClick();
     void gridPoligSelectCell(int row);
 
@@ -90,7 +89,6 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TAxisChosen m_onAxisChosen;
-    bool m_notRedrawing = true;
 };
 
 } // namespace alignment

@@ -2,7 +2,10 @@
 
 #include "foundation/core/IPointsBook.h"
 #include "foundation/core/TOPOGTYPES.h"
+#include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
+
+#include <QAbstractButton>
 
 namespace foundation {
 
@@ -37,6 +40,18 @@ void TCadReceiver::ListenForPoint() const
 void TCadReceiver::SwitchCad(bool on) const
 {
     m_editor.SwitchCad(on, true, Code());
+}
+
+void TCadReceiver::BindSwitch(QAbstractButton *button)
+{
+    m_switch = button;
+    platform::handlers::connectHandler(button, &QAbstractButton::clicked, m_editor.Form(), [this] { SyncSwitch(); });
+}
+
+void TCadReceiver::SyncSwitch() const
+{
+    if (m_switch)
+        SwitchCad(m_switch->isChecked());
 }
 
 void TCadReceiver::StartInput(int mouseShape, int points, const QString &command, const QString &prompts)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+class QAbstractButton;
 class QLineEdit;
 class QString;
 
@@ -52,6 +53,12 @@ public:
     void ListenForPoint() const;
     // The editor's CAD switch (the grid takes the focus), listening for Code().
     void SwitchCad(bool on) const;
+    // The editor's CAD switch button: a click switches the CAD link as the button now stands
+    // (SwitchCad), the handler running in the editor's window.
+    void BindSwitch(QAbstractButton *button);
+    // SwitchCad as the bound button stands (the editor shown or activated again); nothing
+    // without a bound button.
+    void SyncSwitch() const;
 
     // Starts the CAD window's point input into the receiver (snap -1): the mouse shape, how many
     // points, the command's name and its prompts ("first|next"); the points come with the point
@@ -81,6 +88,7 @@ private:
     bool m_inputting = false;
     bool m_running = false;
     TRows m_rows;
+    QAbstractButton *m_switch = nullptr;
 };
 
 } // namespace foundation

@@ -811,6 +811,19 @@ void TGridEditor::StepListRows(QProgressBar *bar, const std::function<void(int r
     }
 }
 
+void TGridEditor::RedrawListRows(QProgressBar *bar, bool zoom, const std::function<void(int row)> &each)
+{
+    platform::winmsg::letMessagesThrough();
+    if (m_list.count() == 0)
+        return;
+    {
+        m_redrawingList = true;
+        auto drawn = qScopeGuard([this] { m_redrawingList = false; });
+        StepListRows(bar, each);
+    }
+    RedrawCad(zoom);
+}
+
 void TGridEditor::PopUp(const QString &menuName, const QList<QAction *> &actions, QWidget *on, const QPoint &at) const
 {
     QMenu menu(m_form);

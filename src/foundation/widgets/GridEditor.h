@@ -101,6 +101,8 @@ public:
 
     // form: the editor's window (parent of its questions); grid: the grid the rules serve.
     TGridEditor(QWidget *form, QTableView *grid);
+    // The editor's window.
+    QWidget *Form() const { return m_form; }
 
     QTableView *Grid() const { return m_grid; }
 
@@ -278,6 +280,12 @@ public:
                            const TCadPoint &cursor);
     // Every row in turn, row 1 made current first: each(row), the bar counting the rows done.
     void StepListRows(QProgressBar *bar, const std::function<void(int row)> &each);
+    // The list drawn again, every row as its group (the redraw button): the pending messages
+    // pass; with rows, each(row) runs for every row in turn (StepListRows) while RedrawingList()
+    // holds, then the CAD window shows the drawing again (RedrawCad(zoom)).
+    void RedrawListRows(QProgressBar *bar, bool zoom, const std::function<void(int row)> &each);
+    // RedrawListRows is drawing the rows.
+    bool RedrawingList() const { return m_redrawingList; }
     // The popup of a list editor's own actions, named menuName, at the point of `on`.
     void PopUp(const QString &menuName, const QList<QAction *> &actions, QWidget *on, const QPoint &at) const;
 
@@ -336,6 +344,7 @@ private:
     std::function<QString()> m_drawingFile;
     std::vector<int> m_minimumWidths;
     TListBinding m_list;
+    bool m_redrawingList = false;
     bool m_fitPending = false;
 };
 

@@ -45,7 +45,6 @@ void TFormAree::bindHandlers()
     connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
     connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
     connectHandler(ui->butt_FormVerticiArea, &QToolButton::clicked, this, [this] { EditVertices(); });
-    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
     connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { EditVertices(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
@@ -61,6 +60,7 @@ void TFormAree::bindHandlers()
                                          {TContourList::cStyle, ui->Lista_stili},
                                          {TContourList::cDescription, ui->Edit_commento}});
     m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor);
+    m_receiver->BindSwitch(ui->cad_butt);
     // A point confirms the row; a click selects the row of the group drawn there.
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
@@ -150,11 +150,6 @@ void TFormAree::gridPoligSelectCell(int r)
     ui->Lista_stili->setCurrentIndex(c.style);
     ui->Edit_commento->setText(c.description);
     m_editor->ShowRowNumber(r, ContourCount());
-}
-
-void TFormAree::cad_buttClick()
-{
-    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 // --- editing ---------------------------------------------------------------------------------
@@ -278,7 +273,7 @@ bool TFormAree::FindPregeoContours(const QString &path)
 void TFormAree::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    guarded(this, [this] { cad_buttClick(); });
+    guarded(this, [this] { m_receiver->SyncSwitch(); });
 }
 
 void TFormAree::FormClose()

@@ -72,7 +72,6 @@ private:
     void del_buttClick();
     void RETURN_BUTTClick();
     void EditVertices();
-    void cad_buttClick();
     void ridis_buttClick();
     void gridPoligSelectCell(int r);
     std::int32_t DrawRow(std::int32_t group, bool eraseOnly);

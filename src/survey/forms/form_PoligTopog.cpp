@@ -59,7 +59,6 @@ void TFormPoligTopog::bindHandlers()
     connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
     connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
     connectHandler(ui->butt_FormVerticiPoligonale, &QToolButton::clicked, this, [this] { butt_FormVerticiPoligonaleClick(); });
-    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { ridis_buttClick(); });
     // In choose-only mode nothing of the list is saved: inserting and deleting rows there would
     // only show changes that vanish.
@@ -99,6 +98,7 @@ void TFormPoligTopog::bindHandlers()
         RETURN_BUTTClick();
     });
     m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kTraverseConfirmCode, kTraverseGridCode);
+    m_receiver->BindSwitch(ui->cad_butt);
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); }, {}, {}, {}, [this] { return m_cad != nullptr; }, {}});
@@ -139,7 +139,6 @@ void TFormPoligTopog::ResetForFile(const QString &fileName, bool chooseOnly)
         b->setEnabled(!chooseOnly);
     ui->esci_butt->setEnabled(true);
     ui->cad_butt->setChecked(true);
-    m_live = true;
     m_list.Clear();
     m_editor->ShowList();
     ui->Edit_Nome->clear();
@@ -248,28 +247,16 @@ void TFormPoligTopog::butt_FormVerticiPoligonaleClick()
     dialogs::messageBox(this, TranslateText(QStringLiteral("Comando non attivo  ")), QString(), dialogs::Icon::Warning, dialogs::Ok);
 }
 
-void TFormPoligTopog::cad_buttClick()
-{
-    m_receiver->SwitchCad(ui->cad_butt->isChecked());
-}
-
 // --- drawing ---------------------------------------------------------------------------------
 
 std::int32_t TFormPoligTopog::DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly)
 {
-    return m_editor->RedrawGroupAsBlock(oldHandle, eraseOnly, !m_live, kTraverseGroup, kTraverseGroupLayer);
+    return m_editor->RedrawGroupAsBlock(oldHandle, eraseOnly, m_editor->RedrawingList(), kTraverseGroup, kTraverseGroupLayer);
 }
 
 void TFormPoligTopog::DrawAllTraverses(bool zoom)
 {
-    platform::winmsg::letMessagesThrough();
-    if (m_list.Count() == 0)
-        return;
-    m_live = false;
-    auto live = qScopeGuard([this] { m_live = true; });
-    m_editor->StepListRows(ui->ProgressBar1, [this](int r) { m_list.SetGroup(r, DrawTraverseRow(m_list.Group(r), false)); });
-    m_live = true;
-    m_editor->RedrawCad(zoom);
+    m_editor->RedrawListRows(ui->ProgressBar1, zoom, [this](int r) { m_list.SetGroup(r, DrawTraverseRow(m_list.Group(r), false)); });
 }
 
 // --- window ----------------------------------------------------------------------------------
@@ -288,7 +275,7 @@ void TFormPoligTopog::showEvent(QShowEvent *event)
 void TFormPoligTopog::FormShow()
 {
     alignPanel();
-    cad_buttClick();
+    m_receiver->SyncSwitch();
 }
 
 bool TFormPoligTopog::FormCloseQuery()

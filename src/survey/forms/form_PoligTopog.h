@@ -73,7 +73,6 @@ private:
     void RETURN_BUTTClick();
     void Modifica1Click();
     void ridis_buttClick() { DrawAllTraverses(false); }
-    void cad_buttClick();
     void butt_FormVerticiPoligonaleClick();
     void gridPoligSelectCell(int row);
 
@@ -90,7 +89,6 @@ private:
     QString m_fileName;
     bool m_chooseOnly = false;
     TTraverseChosen m_onTraverseChosen;
-    bool m_live = true;
 };
 
 } // namespace survey

@@ -79,7 +79,6 @@ void TFormLimitDTM::bindHandlers()
     connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, [this] { Butt_ENQClick(); });
     connectHandler(ui->Butt_selezionaPuntiInterniFrontiera, &QToolButton::clicked, this,
                    [this] { Butt_selezionaPuntiInterniFrontieraClick(); });
-    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawBoundary(false); });
     connectHandler(ui->gridSpigoli, &QTableWidget::cellDoubleClicked, this, [this](int, int) { Modifica1Click(); });
     m_editor = new foundation::TGridEditor(this, ui->gridSpigoli);
@@ -94,6 +93,7 @@ void TFormLimitDTM::bindHandlers()
     m_editor->SetConfirmKeys({ui->Edit_VERTICE1}, [this] { RETURN_BUTTClick(); });
     m_editor->BindPanel(ui->label_riga, {{TBoundaryVertices::cName, ui->Edit_VERTICE1}});
     m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kVertexCode, kVertexPick);
+    m_receiver->BindSwitch(ui->cad_butt);
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
         {[this](const foundation::TCadPoint &) { takeBookPoint(); },
@@ -342,11 +342,6 @@ void TFormLimitDTM::Butt_selezionaPuntiInterniFrontieraClick()
     m_book->SelectPointsInPolygon(k + 1);
 }
 
-void TFormLimitDTM::cad_buttClick()
-{
-    m_receiver->SwitchCad(ui->cad_butt->isChecked());
-}
-
 void TFormLimitDTM::gridSpigoliSelectCell(int row)
 {
     if (row < 1 || row > m_vertices.Count())
@@ -466,7 +461,7 @@ void TFormLimitDTM::dropRows(const QMimeData *data)
 void TFormLimitDTM::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    platform::handlers::guarded(this, [this] { cad_buttClick(); });
+    platform::handlers::guarded(this, [this] { m_receiver->SyncSwitch(); });
 }
 
 bool TFormLimitDTM::FormCloseQuery()

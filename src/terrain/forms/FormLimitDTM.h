@@ -69,7 +69,6 @@ private:
     void RETURN_BUTTClick();
     void Butt_ENQClick();
     void Butt_selezionaPuntiInterniFrontieraClick();
-    void cad_buttClick();
     void Modifica1Click();
     void gridSpigoliSelectCell(int row);
 

@@ -67,7 +67,6 @@ void TFormModelli3D::bindHandlers()
     connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
     connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
     connectHandler(ui->butt_FormVerticiArea, &QToolButton::clicked, this, [this] { butt_FormVerticiAreaClick(); });
-    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawModels(); });
     connectHandler(ui->gridPolig, &QTableWidget::cellDoubleClicked, this, [this](int, int) { butt_FormVerticiAreaClick(); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
@@ -84,6 +83,7 @@ void TFormModelli3D::bindHandlers()
                                          {TModelList::cStyle, ui->Lista_stili},
                                          {TModelList::cDescription, ui->Edit_commento}});
     m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor);
+    m_receiver->BindSwitch(ui->cad_butt);
     // A point confirms the row; a click selects the row of the group drawn there.
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
@@ -171,11 +171,6 @@ void TFormModelli3D::gridPoligSelectCell(int r)
     ui->Lista_stili->setCurrentIndex(std::max(0, m.style));
     ui->Edit_commento->setText(m.description);
     m_editor->ShowRowNumber(r, ModelCount());
-}
-
-void TFormModelli3D::cad_buttClick()
-{
-    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 void TFormModelli3D::new_buttClick()
@@ -295,14 +290,14 @@ void TFormModelli3D::RedrawModelsAnew()
 void TFormModelli3D::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    platform::handlers::guarded(this, [this] { cad_buttClick(); });
+    platform::handlers::guarded(this, [this] { m_receiver->SyncSwitch(); });
 }
 
 void TFormModelli3D::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (isVisible())
-        platform::handlers::guarded(this, [this] { cad_buttClick(); });
+        platform::handlers::guarded(this, [this] { m_receiver->SyncSwitch(); });
 }
 
 void TFormModelli3D::FormClose()

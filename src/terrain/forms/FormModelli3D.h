@@ -71,7 +71,6 @@ private:
     void del_buttClick();
     void RETURN_BUTTClick();
     void butt_FormVerticiAreaClick();
-    void cad_buttClick();
     void gridPoligSelectCell(int r);
     bool CheckModelName(const QString &name, int row);
     std::int32_t DrawModelRow(int r, bool eraseOnly);

@@ -101,7 +101,6 @@ void TFormVertici_Modelli3D::bindHandlers()
     connectHandler(ui->ButtAvviaDTM, &QToolButton::clicked, this, [this] { ButtAvviaDTMClick(); });
     connectHandler(ui->ButtCalcoloVolume, &QToolButton::clicked, this, [this] { ButtCalcoloVolumeClick(); });
     connectHandler(ui->butt_traslaDz, &QToolButton::clicked, this, [this] { butt_traslaDzClick(); });
-    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { RedrawModel(false); });
     // The user's choice only: mirroring a row into the panel leaves the last pen alone.
     connectHandler(ui->Lista_penne, &QComboBox::activated, this, [this](int i) { m_lastPen = std::max(0, i); });
@@ -119,6 +118,7 @@ void TFormVertici_Modelli3D::bindHandlers()
     m_editor->SetConfirmKeys({ui->Edit_VERTICE, ui->Lista_penne}, [this] { RETURN_BUTTClick(); });
     m_editor->BindPanel(ui->label_riga, {{TModelVertices::cVertex, ui->Edit_VERTICE}, {TModelVertices::cPen, ui->Lista_penne}});
     m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor);
+    m_receiver->BindSwitch(ui->cad_butt);
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
         {[this](const foundation::TCadPoint &at) { takePoint(at); },
@@ -219,7 +219,7 @@ void TFormVertici_Modelli3D::EditModel(const foundation::TSurveyContour &model)
     show();
     LoadModelVertices(false);
     ui->cad_butt->setChecked(true);
-    cad_buttClick();
+    m_receiver->SyncSwitch();
     m_group = model.group;
     RedrawModelAnew(false);
 }
@@ -396,11 +396,6 @@ void TFormVertici_Modelli3D::Butt_ENQClick()
         m_editor->Listen(42);
         ui->gridVert->setFocus();
     });
-}
-
-void TFormVertici_Modelli3D::cad_buttClick()
-{
-    m_receiver->SwitchCad(ui->cad_butt->isChecked());
 }
 
 void TFormVertici_Modelli3D::gridVertSelectCell(int row)
@@ -687,7 +682,7 @@ void TFormVertici_Modelli3D::butt_traslaDzClick()
 void TFormVertici_Modelli3D::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    platform::handlers::guarded(this, [this] { cad_buttClick(); });
+    platform::handlers::guarded(this, [this] { m_receiver->SyncSwitch(); });
 }
 
 void TFormVertici_Modelli3D::changeEvent(QEvent *event)

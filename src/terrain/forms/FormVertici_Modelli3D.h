@@ -88,7 +88,6 @@ private:
     void ButtAvviaDTMClick();
     void ButtCalcoloVolumeClick();
     void butt_traslaDzClick();
-    void cad_buttClick();
     void Modifica1Click();
     void gridVertSelectCell(int row);
 

@@ -74,7 +74,6 @@ void TFormlinee_discont::bindHandlers()
     connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
     connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, [this] { Butt_ENQClick(); });
     connectHandler(ui->Butt_unisciPunti, &QToolButton::clicked, this, [this] { Butt_unisciPuntiClick(); });
-    connectHandler(ui->cad_butt, &QToolButton::clicked, this, [this] { cad_buttClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { DrawEdges(false); });
     connectHandler(ui->gridSpigoli, &QTableWidget::cellDoubleClicked, this, [this](int, int) { Modifica1Click(); });
     m_editor = new foundation::TGridEditor(this, ui->gridSpigoli);
@@ -93,6 +92,7 @@ void TFormlinee_discont::bindHandlers()
     });
     m_editor->BindPanel(ui->label_riga, {{TConstrainedEdges::cStart, ui->Edit_VERTICE1}, {TConstrainedEdges::cEnd, ui->Edit_VERTICE2}});
     m_receiver = std::make_unique<foundation::TCadReceiver>(*m_editor, kPointCode, kPickCode);
+    m_receiver->BindSwitch(ui->cad_butt);
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](std::int32_t status, const char *member) { check(status, member); },
         {[this](const foundation::TCadPoint &) { takeBookPoint(); },
@@ -350,11 +350,6 @@ void TFormlinee_discont::Butt_ENQClick()
     foundation::TogglePointsBook(*m_book, ui->Butt_ENQ, [this] { listen(); }, [this] { m_editor->Listen(kPickCode); });
 }
 
-void TFormlinee_discont::cad_buttClick()
-{
-    m_receiver->SwitchCad(ui->cad_butt->isChecked());
-}
-
 void TFormlinee_discont::gridSpigoliEnter()
 {
     listen();
@@ -485,7 +480,7 @@ void TFormlinee_discont::dropRows(const QMimeData *data)
 void TFormlinee_discont::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    platform::handlers::guarded(this, [this] { cad_buttClick(); });
+    platform::handlers::guarded(this, [this] { m_receiver->SyncSwitch(); });
 }
 
 bool TFormlinee_discont::FormCloseQuery()
