@@ -13,12 +13,14 @@
 #include "program_on_module.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -126,4 +128,42 @@ TEST(AxesOnTheCadModule, AnAxesFileOfGarbageIsWrittenOverOnlyOnTheUsersYes)
         else
             EXPECT_TRUE(testsupport::readBytes(pol).startsWith("[POLIGONALI]\r\nNUM@=0\r\n")) << testsupport::readBytes(pol).toStdString();
     }
+}
+
+// Mended: with an axis chosen in the list, a click on another axis in the CAD window asked the
+// rename question (the list's window was no longer the active one, and the click was taken for
+// a confirmation), and no click selected an axis drawn from its vertices. The click selects it.
+TEST(AxesOnTheCadModule, AClickOnAnAxisInTheDrawingSelectsItsRow)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    kelvast::IComKelvast *cad = w.Cad().get();
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Sud\r\nTIPO1=Poligonale\r\nNOME2=Nord\r\nTIPO2=Poligonale\r\n"
+                            "[Sud]\r\nNUM@=2\r\nVERTICE1==0,0,0\r\nVERTICE2==100,0,0\r\n"
+                            "[Nord]\r\nNUM@=2\r\nVERTICE1==0,100,0\r\nVERTICE2==100,100,0\r\n");
+    w.findChild<QAction *>(QStringLiteral("Vertici1"))->trigger();
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    ASSERT_TRUE(list && list->isVisible());
+    FormDriver drive(list);
+    drive.pickCell(QStringLiteral("gridPolig"), 1, 1);
+
+    QWidget *surface = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (widget->objectName() == QStringLiteral("image1") && widget->isVisible())
+            surface = widget;
+    ASSERT_TRUE(surface);
+    ASSERT_EQ(cad->Zoom_finestra(-50, -50, 150, 150), platform::S_OK);
+    // The CAD window takes the activation from the list, as a click into it does.
+    surface->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(surface->window()));
+    std::int32_t px = 0, py = 0;
+    ASSERT_EQ(cad->TrasformaPW_Ps(50, 98, 0, &px, &py), platform::S_OK);
+    QTest::mouseMove(surface, QPoint(px, py));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(px, py));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->Grid()->Row(), 2);
+    EXPECT_EQ(FormDriver(list).text(QStringLiteral("Edit_Nome")), QStringLiteral("Nord"));
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'|').toStdString();
 }

@@ -172,10 +172,10 @@ QString TAxesList::NameRefusal(const QString &name, int row) const
     return {};
 }
 
-bool TAxesList::RenameNeedsQuestion(int row) const
+bool TAxesList::RenameNeedsQuestion(int row, const QString &newName) const
 {
     const QString name = Cell(1, row);
-    return !name.isEmpty() && name != kBlank;
+    return !name.isEmpty() && name != kBlank && name != newName;
 }
 
 TAxisRecord TAxesList::GetAxisRow(int row, TAxisRecord record) const

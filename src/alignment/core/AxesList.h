@@ -66,9 +66,10 @@ public:
     // Why the name cannot be given to that row, as an untranslated message ("Nome della
     // poligonale non valido", "Esiste gia una poligonale con lo stesso nome"); empty when it can.
     QString NameRefusal(const QString &name, int row) const;
-    // Renaming a row whose name is set asks first (its vertices and the rest go by the name);
-    // a new row (empty name, or the blank of an unconfirmed row) does not.
-    bool RenameNeedsQuestion(int row) const;
+    // Giving a row whose name is set another name asks first (its vertices and the rest go by
+    // the name); a new row (empty name, or the blank of an unconfirmed row) and a row confirmed
+    // under the name it has (another kind, say) do not.
+    bool RenameNeedsQuestion(int row, const QString &newName) const;
 
     // The record of a row; outside the rows only the number is set, to 0, and the other fields
     // keep what `record` holds.

@@ -5,6 +5,7 @@
 #include "foundation/core/mie_routine.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace alignment {
@@ -58,7 +59,122 @@ std::int32_t roundedInt(const QString &text)
     return static_cast<std::int32_t>(std::lround(v));
 }
 
+// The range of the editor's field of each column (the kinds as their whole numbers).
+struct TFieldRange {
+    double low, high;
+};
+TFieldRange fieldRange(int col)
+{
+    switch (col) {
+    case vcVelocita:
+        return {0.0, 500.0};
+    case vcRaggio:
+        return {0.0, 100000.0};
+    case vcPendenza:
+    case vcPendCurva:
+        return {0.0, 10.0};
+    case vcSemilarghezza:
+    case vcAllargamento:
+        return {0.0, 50.0};
+    case vcClotoideSx:
+    case vcClotoideDx:
+    case vcScostamentoSx:
+    case vcScostamentoDx:
+        return {0.0, 5000.0};
+    case vcTipoClotoideDx:
+        return {0.0, 2.0};
+    case vcFattFormaSx:
+    case vcFattFormaDx:
+        return {1.0, 50.0}; // the field takes from 0.9999999: an exponent below 1 is 1
+    case vcFlagTipoVertice:
+        return {0.0, 1.0};
+    default:
+        return {0.0, 0.0};
+    }
+}
+
+double intoRange(int col, double v)
+{
+    const TFieldRange r = fieldRange(col);
+    if (!std::isfinite(v))
+        return r.low;
+    return std::clamp(v, r.low, r.high) + 0.0; // + 0.0: never a negative zero
+}
+
+// A record's value of one column as the cell holds it.
+QString recordCell(const TVertexRecord &r, int col)
+{
+    auto real = [col](double v) { return foundation::FloatToText3(intoRange(col, v)); };
+    switch (col) {
+    case vcVertice:
+        return r.name;
+    case vcVelocita:
+        return real(r.velocita);
+    case vcRaggio:
+        return real(r.raggio);
+    case vcPendenza:
+        return real(r.pendenza);
+    case vcPendCurva:
+        return real(r.pendCurva);
+    case vcSemilarghezza:
+        return real(r.semilarghezza);
+    case vcAllargamento:
+        return real(r.allargamento);
+    case vcClotoideSx:
+        return real(r.clotoideSx);
+    case vcScostamentoSx:
+        return real(r.scostamentoSx);
+    case vcClotoideDx:
+        return real(r.clotoideDx);
+    case vcScostamentoDx:
+        return real(r.scostamentoDx);
+    case vcTipoClotoideDx:
+        return QString::number(static_cast<int>(intoRange(col, r.tipoClotoideDx)));
+    case vcFattFormaSx:
+        return real(r.fattFormaSx);
+    case vcFattFormaDx:
+        return real(r.fattFormaDx);
+    case vcFlagTipoVertice:
+        return real(r.flagTipoVertice);
+    default:
+        return QString();
+    }
+}
+
 } // namespace
+
+bool VertexCellValid(int col, const QString &text)
+{
+    if (col == vcNo || col == vcVertice)
+        return true;
+    if (col < 0 || col >= kVertexColumns)
+        return false;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    const TFieldRange r = fieldRange(col);
+    if (col == vcTipoClotoideDx || col == vcFlagTipoVertice) {
+        const double whole = std::round(v);
+        return whole >= r.low && whole <= r.high;
+    }
+    // The exponent's field takes from 0.9999999 (what "1.000" stands for).
+    const double low = col == vcFattFormaSx || col == vcFattFormaDx ? 0.9999999 : r.low;
+    return v >= low && v <= r.high;
+}
+
+TVertexRecord NewVertexDefaults(const TVertexAxisAttributes &attributes)
+{
+    TVertexRecord r;
+    r.velocita = intoRange(vcVelocita, attributes.values.vMax);
+    r.raggio = 0.0;
+    r.pendenza = BaseCrossfall();
+    r.pendCurva = kBaseCrossfallPercent;
+    r.semilarghezza = intoRange(vcSemilarghezza, attributes.values.semiCarreg);
+    r.allargamento = intoRange(vcAllargamento, attributes.values.allCurva);
+    r.fattFormaSx = r.fattFormaDx = 1.0;
+    return r;
+}
 
 QString FormatLiteralPoint(double east, double north, double elevation)
 {
@@ -160,26 +276,26 @@ void TVertexTable::SetVertexRow(int row, const TVertexRecord &r)
 {
     if (!IsVertexRow(row))
         return;
-    auto real = [&](int col, double v) { SetCell(col, row, foundation::FloatToText3(v)); };
     SetCell(vcNo, row, QString::number(row));
-    SetCell(vcVertice, row, r.name);
-    real(vcVelocita, r.velocita);
-    real(vcRaggio, r.raggio);
-    real(vcPendenza, r.pendenza);
-    real(vcPendCurva, r.pendCurva);
-    real(vcSemilarghezza, r.semilarghezza);
-    real(vcAllargamento, r.allargamento);
-    real(vcClotoideSx, r.clotoideSx);
-    real(vcScostamentoSx, r.scostamentoSx);
-    real(vcClotoideDx, r.clotoideDx);
-    real(vcScostamentoDx, r.scostamentoDx);
-    SetCell(vcTipoClotoideDx, row, QString::number(r.tipoClotoideDx));
-    real(vcFattFormaSx, r.fattFormaSx);
-    real(vcFattFormaDx, r.fattFormaDx);
-    real(vcFlagTipoVertice, r.flagTipoVertice);
+    for (int c = 1; c < kVertexColumns; ++c)
+        SetCell(c, row, recordCell(r, c));
 }
 
-void TVertexTable::Load(foundation::TBigIniFile &ini, const QString &axisName)
+QStringList TVertexTable::MendRow(int row, const TVertexRecord &values)
+{
+    QStringList mended;
+    if (!IsVertexRow(row))
+        return mended;
+    const QStringList &h = VertexHeadings();
+    for (int c = vcVelocita; c < kVertexColumns; ++c)
+        if (!VertexCellValid(c, Cell(c, row))) {
+            mended << h[c] + QString::number(row) + u'=' + Cell(c, row).left(40);
+            SetCell(c, row, recordCell(values, c));
+        }
+    return mended;
+}
+
+void TVertexTable::Load(foundation::TBigIniFile &ini, const QString &axisName, const TVertexRecord *mendWith, QStringList *mended)
 {
     Clear();
     const qsizetype noted = ini.Damage().size();
@@ -203,6 +319,13 @@ void TVertexTable::Load(foundation::TBigIniFile &ini, const QString &axisName)
     for (int r = 1; r < RowCount(); ++r)
         for (int c = 1; c < kVertexColumns; ++c)
             SetCell(c, r, ini.ReadString(axisName, h[c] + QString::number(r), defaultCell(c)));
+    if (!mendWith)
+        return;
+    for (int r = 1; r < RowCount(); ++r) {
+        const QStringList cells = MendRow(r, *mendWith);
+        if (mended)
+            *mended << cells;
+    }
 }
 
 void TVertexTable::Save(foundation::TBigIniFile &ini, const QString &axisName) const

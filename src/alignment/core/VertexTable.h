@@ -94,10 +94,20 @@ public:
     void SetVertexCount(int count);
 
     TVertexRecord GetVertexRow(int row) const;
+    // Writes the record; a value outside its field's range is brought to the nearest end of it
+    // (an exponent below 1 is 1), so no row holds what the editor's fields refuse.
     void SetVertexRow(int row, const TVertexRecord &record);
+    // The cells of columns 2 to 15 of a vertex row that hold no valid value (a new row's blanks,
+    // a damaged file's text) take the value of `values`; answers the cells mended, as
+    // key + row = old text.
+    QStringList MendRow(int row, const TVertexRecord &values);
 
     // Reads the axis's section; a missing section gives no vertices, missing keys the defaults.
-    void Load(foundation::TBigIniFile &ini, const QString &axisName);
+    // With `mendWith`, a value no field of the editor can hold (blank, no number, outside the
+    // field's range) is read as that record's value, and each such key = value goes into
+    // `mended`.
+    void Load(foundation::TBigIniFile &ini, const QString &axisName, const TVertexRecord *mendWith = nullptr,
+              QStringList *mended = nullptr);
     // Erases the axis's section and writes "NUM@" and every cell of columns 1 to 15.
     void Save(foundation::TBigIniFile &ini, const QString &axisName) const;
 
@@ -147,5 +157,14 @@ struct TVertexAxisAttributes {
     double RightHalfWidth() const { return values.semiCarreg + values.banchinaDx + values.spartitraffico / 2.0; }
 };
 TVertexAxisAttributes LoadVertexAxisAttributes(const QString &axesFile, const QString &axisName);
+
+// True when the text is a value the editor's field of that column can hold: a number within
+// the field's range (the kinds of transition and vertex as their whole numbers); the name
+// column holds any text.
+bool VertexCellValid(int col, const QString &text);
+// What every field of a new vertex starts from: the axis's top speed, half-width and curve
+// widening, the base crossfall on the straight and in the curve, no curve, no clothoids
+// (exponents 1), an ordinary vertex.
+TVertexRecord NewVertexDefaults(const TVertexAxisAttributes &attributes);
 
 } // namespace alignment

@@ -499,6 +499,7 @@ int TFormMODLIV::NearestVertexRow(double x, double y) const
 
 void TFormMODLIV::gridMODSEZSelectCell(int r)
 {
+    ui->label_stato->clear();
     if (r < 1 || r > VertexCount())
         return;
     {
@@ -749,9 +750,13 @@ void TFormMODLIV::edit_raggioKeyPress()
 {
     const int r = currentRow();
     if (r < 2 || r > VertexCount() - 1) {
+        // The ends of a grade line carry no vertical curve: the radius goes, and the status line
+        // says why.
         ui->edit_raggio->Setvalore(0);
+        ui->label_stato->setText(tx("Raggio") + QStringLiteral(" = 0 : ") + tx("Sui vertici estremi non è possibile definire raccordi"));
         return;
     }
+    ui->label_stato->clear();
     // Without the sections of a road axis there is no path to check the radius against.
     if (m_sections && m_sections->AxisPath()) {
         const TRadiusCheck check = MinimumCurveRadius(r);

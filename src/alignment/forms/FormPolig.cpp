@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -31,6 +32,8 @@ constexpr int kConfirmCode = 40;
 constexpr int kPickCode = 41;
 constexpr int kAxisLayer = 12;
 const QString kAxisGroup = QStringLiteral("SEZIONE_TOPOG");
+// The group of an axis drawn by the vertex editor, which a row holds once it has been drawn.
+const QString kDrawnAxisGroup = QStringLiteral("POLIGONALE_TOPOG");
 const std::vector<int> kColumnWidths{40, 200, 150};
 
 } // namespace
@@ -78,6 +81,8 @@ void TFormPolig::bindHandlers()
                         ui->gridPolig->viewport(), at);
     });
     connectHandler(ui->gridPolig->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) { alignPanel(); });
+    // Only the user's choice: a row shown in the panel leaves it alone.
+    connectHandler(ui->lista_tipo_poligonali, &QComboBox::activated, this, [this](int kind) { m_lastKind = std::max(0, kind); });
     m_editor = new foundation::TGridEditor(this, ui->gridPolig);
     m_editor->SetGridKeys(
         ui->Edit_Nome, [this] { new_buttClick(); }, [this] { del_buttClick(); }, [this] { m_receiver->Listen(); }, QStringLiteral("-"),
@@ -93,9 +98,7 @@ void TFormPolig::bindHandlers()
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
         {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); },
-         [this](const foundation::TCadPoint &at) {
-             m_editor->SelectPickedGroup(at, kAxisGroup, [this](std::int32_t head) { return m_list.RowOfGroup(head); }, {});
-         },
+         [this](const foundation::TCadPoint &at) { selectPickedAxis(at); },
          {}, {}, [this] { return m_cad != nullptr; }, {}});
     // Leaving the grid listens for confirmations.
     m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
@@ -193,13 +196,29 @@ void TFormPolig::gridPoligSelectCell(int row)
     m_editor->ShowRowNumber(row, m_list.Count());
 }
 
+void TFormPolig::selectPickedAxis(const foundation::TCadPoint &at)
+{
+    // A row holds the list's own empty block or, once the axis is drawn, the vertex editor's
+    // drawing of it: the pick looks for the nearest of either that is a row's.
+    for (const QString &block : {kAxisGroup, kDrawnAxisGroup}) {
+        const std::int32_t head = m_editor->PickedGroup(at, block);
+        const int row = head > 0 ? m_list.RowOfGroup(head) : 0;
+        if (m_list.IsAxisRow(row)) {
+            m_editor->SelectListRow(row);
+            m_editor->MoveCursor({});
+            return;
+        }
+    }
+}
+
 // --- commands --------------------------------------------------------------------------------
 
 void TFormPolig::new_buttClick()
 {
     const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
     ui->Edit_Nome->setText(QStringLiteral("Asse") + QString::number(row));
-    ui->lista_tipo_poligonali->setCurrentIndex(0);
+    // The kind the user chose last: axes of one project are mostly of one kind.
+    ui->lista_tipo_poligonali->setCurrentIndex(m_lastKind);
     ui->Edit_Nome->setFocus();
 }
 
@@ -217,7 +236,7 @@ void TFormPolig::RETURN_BUTTClick()
     }
     if (!m_list.IsAxisRow(row))
         return;
-    if (m_list.RenameNeedsQuestion(row)
+    if (m_list.RenameNeedsQuestion(row, record.name)
         && dialogs::messageBox(this, TranslateText(QStringLiteral("Le modifiche del nome comportano la perdita delle informazioni collegate vuoi continuare ?")),
                                QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
                != dialogs::Yes)

@@ -76,6 +76,7 @@ private:
     void ridis_buttClick() { RedrawAll(false); }
     void butt_FormVerticiAssiClick();
     void gridPoligSelectCell(int row);
+    void selectPickedAxis(const foundation::TCadPoint &at);
 
     std::int32_t drawRow(std::int32_t oldHandle, bool deleteOnly);
     void alignPanel();
@@ -89,6 +90,7 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     QString m_fileName;
     TAxisChosen m_onAxisChosen;
+    int m_lastKind = 0; // the kind a new axis starts with
 };
 
 } // namespace alignment

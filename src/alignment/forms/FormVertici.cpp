@@ -229,14 +229,17 @@ void TFormVertici::LoadVertices(bool draw)
         consistent = state.IsConsistentOrNew(QStringLiteral("FormVertici@") + m_axis.name);
     }
     QString damage;
+    QStringList mended;
     {
         foundation::TBigIniFile ini(m_fileName);
         platform::winmsg::letMessagesThrough();
-        m_table.Load(ini, m_axis.name);
+        const TVertexRecord defaults = NewVertexDefaults(m_attributes);
+        m_table.Load(ini, m_axis.name, &defaults, &mended);
         damage = ini.DamageMessage();
     }
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
+    tellMended(mended);
     refreshGrid();
     if (!consistent)
         askRecompute();
@@ -246,6 +249,26 @@ void TFormVertici::LoadVertices(bool draw)
     platform::winmsg::letMessagesThrough();
     if (draw)
         ClearAndRedraw(true);
+}
+
+void TFormVertici::tellMended(const QStringList &mended)
+{
+    if (mended.isEmpty())
+        return;
+    // Once for what this axis of this file held: the batch drawing of every axis and the
+    // editing of one read the same values.
+    const QString key = m_fileName + u'\n' + m_axis.name + u'\n' + mended.join(u'\n');
+    if (m_toldMended.contains(key))
+        return;
+    m_toldMended.insert(key);
+    constexpr int kShown = 12;
+    QString text = tx("Valori dei vertici vuoti o fuori intervallo letti con i valori predefiniti") + QStringLiteral("\r\n") +
+                   tx("ASSE") + QStringLiteral(" : ") + m_axis.name;
+    for (int i = 0; i < std::min<int>(kShown, mended.size()); ++i)
+        text += QStringLiteral("\r\n") + mended[i];
+    if (mended.size() > kShown)
+        text += QStringLiteral("\r\n") + tx("... e altri %1").arg(mended.size() - kShown);
+    dialogs::showWarning(this, text);
 }
 
 void TFormVertici::askRecompute()
@@ -310,6 +333,8 @@ void TFormVertici::EditAxis(const TAxisRecord &axis)
     m_pageRefresh = {};
     m_table.Clear();
     refreshGrid();
+    // Nothing of the axis shown before stays in the panel.
+    ui->Edit_VERTICE->clear();
     ui->new_butt->setChecked(false);
     m_axis = axis;
     setWindowTitle(tx("ASSE") + QStringLiteral(" : ") + axis.name);
@@ -517,6 +542,17 @@ void TFormVertici::refreshGrid()
     m_editor->ShowList(m_table.VertexCount(), kVertexColumns, [this](int c, int r) { return m_table.Cell(c, r); }, {40, 200});
     for (int c = 2; c < kVertexColumns; ++c)
         ui->gridVert->setColumnHidden(c, true);
+    showRowCounter();
+}
+
+void TFormVertici::showRowCounter()
+{
+    // The counter follows the rows the grid holds now, blank rows included; no vertex, no count.
+    const int row = currentRow();
+    if (m_table.IsVertexRow(row))
+        m_editor->ShowRowNumber(row, m_table.VertexCount());
+    else
+        ui->label_riga->clear();
 }
 
 int TFormVertici::currentRow() const
@@ -722,6 +758,7 @@ void TFormVertici::InsertBlankRow()
         const QSignalBlocker block(ui->gridVert);
         ui->gridVert->SetRow(row);
     }
+    showRowCounter();
     // The panel shows the new row: no name yet, or the points book's current point proposed.
     ui->Edit_VERTICE->clear();
     TakePointBookName();
@@ -742,7 +779,8 @@ void TFormVertici::RemoveBlankRows()
 bool TFormVertici::InsertVertexAfter(int row, const QString &name, double radius, double speed, double curveCrossfall,
                                      double straightCrossfall, double halfWidth, double widening, int vertexType)
 {
-    TVertexRecord r;
+    // The values not given are those of any new vertex (no clothoid, exponents 1).
+    TVertexRecord r = NewVertexDefaults(m_attributes);
     r.name = name;
     const int res = CheckVertexName(r, false);
     if (res == 2) {
@@ -801,6 +839,8 @@ void TFormVertici::ConfirmVertex()
         return;
     m_table.SetCell(vcVertice, row, r.name);
     m_table.SetCell(vcFlagTipoVertice, row, QString::number(r.flagTipoVertice));
+    // A new row's other fields are still blank: they start from the defaults.
+    m_table.MendRow(row, NewVertexDefaults(m_attributes));
     refreshGrid();
     DrawAxis();
     if (isVisible())
@@ -877,7 +917,7 @@ void TFormVertici::StartVertexInput(bool newVertices)
     ui->Butt_Tangenti->setChecked(true);
     m_inputCode = kConfirmCode;
     m_received = 0;
-    if (!m_cad)
+    if (!cadTakesInput())
         return;
     const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
     if (newVertices)
@@ -902,8 +942,16 @@ void TFormVertici::StopPointInput()
     m_editor->EndPointInput();
 }
 
+bool TFormVertici::cadTakesInput() const
+{
+    // With the CAD switch off the editor takes nothing from the CAD window.
+    return m_cad && ui->cad_butt->isChecked();
+}
+
 void TFormVertici::Edit_ricevKeyPress(int code)
 {
+    if (!ui->cad_butt->isChecked())
+        return;
     const auto [x, y, z] = m_editor->ReadCursor();
     if (!m_book)
         return;
@@ -1042,7 +1090,8 @@ void TFormVertici::dropPoints(const QMimeData *data)
     for (int r : rows.rows) {
         if (r < 1 || r > m_book->PointCount())
             continue;
-        AppendVertex(m_book->PointName(r), 0, 0, 0, 0, 0, 0, 0);
+        const TVertexRecord d = NewVertexDefaults(m_attributes);
+        AppendVertex(m_book->PointName(r), d.raggio, d.velocita, d.pendCurva, d.pendenza, d.semilarghezza, d.allargamento, 0);
         added = true;
     }
     if (!added)
@@ -1075,7 +1124,7 @@ void TFormVertici::butt_traslaClick()
     m_received = 0;
     m_inputMode = 2;
     m_inputCode = kPointCode;
-    if (!m_cad)
+    if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
     check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 2, kPointCode, tx("TRASLA SELEZIONE"),
@@ -1095,7 +1144,7 @@ void TFormVertici::butt_ruotaClick()
     m_received = 0;
     m_inputMode = 3;
     m_inputCode = kPointCode;
-    if (!m_cad)
+    if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
     check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 3, kPointCode, tx("Ruota Asse"),
@@ -1156,7 +1205,7 @@ void TFormVertici::butt_ListaInformazioniClick()
     m_received = 0;
     m_inputMode = 4;
     m_inputCode = kPointCode;
-    if (!m_cad)
+    if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(true), "set_mostra_nascondi_cursore_w");
     check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 0, 10000, kPointCode,

@@ -13,6 +13,7 @@
 #include "foundation/core/SurveyRecords.h"
 #include "foundation/widgets/GridEditor.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
@@ -177,10 +178,13 @@ private:
     void clothoidPageRefresh(int row);
     void applyStandardDefaults();
     void askRecompute();
+    void tellMended(const QStringList &mended);
     void refreshGrid();
+    void showRowCounter();
     void selectRow(int row);
     int currentRow() const;
     void registerReceiver(int code);
+    bool cadTakesInput() const;
     foundation::TCadPoint vertexAt(int row) const;
     void message(const QString &text, bool onlyOnScreen);
     void check(int32_t status, const char *member);
@@ -212,6 +216,7 @@ private:
     bool m_notRedrawing = true;
     QStringList m_batchMessages;
     int m_pageShown = 0;
+    QSet<QString> m_toldMended;
 };
 
 } // namespace alignment

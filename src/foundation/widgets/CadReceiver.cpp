@@ -54,15 +54,23 @@ void TCadReceiver::SyncSwitch() const
         SwitchCad(m_switch->isChecked());
 }
 
+bool TCadReceiver::SwitchedOff() const
+{
+    return m_switch && !m_switch->isChecked();
+}
+
 void TCadReceiver::StartInput(int mouseShape, int points, const QString &command, const QString &prompts)
 {
+    // A switch that is off takes nothing from the CAD window: no input starts.
+    if (SwitchedOff())
+        return;
     m_inputting = true;
     m_editor.StartPointInput(-1, mouseShape, points, m_pointCode, command, prompts);
 }
 
 void TCadReceiver::StartOnce(int mouseShape, int points, const QString &command, const QString &prompts)
 {
-    if (m_running)
+    if (m_running || SwitchedOff())
         return;
     StartInput(mouseShape, points, command, prompts);
     m_running = true;
@@ -89,7 +97,7 @@ std::function<void(const TCadPoint &at)> TCadReceiver::SelectGroupRow(const QStr
 
 void TCadReceiver::Receive(int code) const
 {
-    if (m_rows.ready && !m_rows.ready())
+    if (SwitchedOff() || (m_rows.ready && !m_rows.ready()))
         return;
     const TCadPoint at = m_editor.ReadCursor();
     if (IPointsBook *book = m_rows.book ? m_rows.book() : nullptr)

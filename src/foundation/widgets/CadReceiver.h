@@ -59,12 +59,15 @@ public:
     // SwitchCad as the bound button stands (the editor shown or activated again); nothing
     // without a bound button.
     void SyncSwitch() const;
+    // The bound switch is off: no input starts and no code is taken (see Receive).
+    bool SwitchedOff() const;
 
     // Starts the CAD window's point input into the receiver (snap -1): the mouse shape, how many
     // points, the command's name and its prompts ("first|next"); the points come with the point
     // code. Without a CAD window only the mode changes.
     void StartInput(int mouseShape, int points, const QString &command, const QString &prompts);
-    // StartInput once for a run of new rows: nothing when the run already started.
+    // StartInput once for a run of new rows: nothing when the run already started. Neither
+    // starts anything while the bound switch is off.
     void StartOnce(int mouseShape, int points, const QString &command, const QString &prompts);
     // Ends the input: the mode goes back to picks, the pending messages pass, the CAD window's
     // input ends (Enter_Sequenza_Input) and the receiver listens for picks again.
@@ -76,9 +79,10 @@ public:
     std::function<void(const TCadPoint &at)> SelectGroupRow(const QString &blockName, std::function<int(std::int32_t group)> rowOfGroup,
                                                             std::function<int()> count, std::function<void(int row)> select) const;
 
-    // A code from the CAD window, while the rows are ready: the cursor is read, the points book
-    // (when there is one) picks its point first (the pick code), then the point code runs point,
-    // the pick code pick, and the end of the input sweep (when the input was adding rows) and done.
+    // A code from the CAD window, while the rows are ready and the bound switch is not off: the
+    // cursor is read, the points book (when there is one) picks its point first (the pick code),
+    // then the point code runs point, the pick code pick, and the end of the input sweep (when
+    // the input was adding rows) and done.
     void Receive(int code) const;
 
 private:

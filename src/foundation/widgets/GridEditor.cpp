@@ -198,8 +198,12 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
                 guarded(m_form, [this] { m_enter(); });
         } else if (type == QEvent::FocusOut) {
             // A form being destroyed is no longer of its own type: its grid's last focus loss
-            // does not reach its handler.
-            if (m_left && m_form->metaObject() == m_leftFormType)
+            // does not reach its handler. Nor does the window losing the activation (a click in
+            // the CAD window) or a popup menu: the grid keeps the focus of its window, and a
+            // pick there still selects a row.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (m_left && m_form->metaObject() == m_leftFormType && reason != Qt::ActiveWindowFocusReason &&
+                reason != Qt::PopupFocusReason)
                 guarded(m_form, [this] { m_left(); });
         } else if (type == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);

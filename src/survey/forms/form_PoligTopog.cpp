@@ -28,6 +28,8 @@ constexpr int kTraverseConfirmCode = 40;
 constexpr int kTraverseGridCode = 41;
 constexpr int kTraverseGroupLayer = 12;
 const QString kTraverseGroup = QStringLiteral("SEZIONE_TOPOG");
+// The group of a traverse drawn by the traverse editor, which a row holds once it has been drawn.
+const QString kDrawnTraverseGroup = QStringLiteral("POLIGONALE_TOPOGRAFICA");
 const std::vector<int> kTraverseListWidths{40, 200, 150};
 
 } // namespace
@@ -101,7 +103,8 @@ void TFormPoligTopog::bindHandlers()
     m_receiver->BindSwitch(ui->cad_butt);
     m_receiver->BindCad(
         ui->Edit_ricev, [this] { return m_cad; }, [this](int32_t status, const char *member) { check(status, member); },
-        {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); }, {}, {}, {}, [this] { return m_cad != nullptr; }, {}});
+        {[this](const foundation::TCadPoint &) { RETURN_BUTTClick(); }, [this](const foundation::TCadPoint &at) { selectPickedTraverse(at); },
+         {}, {}, [this] { return m_cad != nullptr; }, {}});
     m_editor->OnGridLeft([this] { m_receiver->ListenForPoint(); });
     m_editor->BindList({alignment::kAxisColumns, [this] { return m_list.Count(); }, [this](int c, int r) { return m_list.Cell(c, r); },
                         kTraverseListWidths, [this](int r) { gridPoligSelectCell(r); }});
@@ -193,6 +196,21 @@ void TFormPoligTopog::gridPoligSelectCell(int row)
     m_editor->ShowRowNumber(row, m_list.Count());
 }
 
+void TFormPoligTopog::selectPickedTraverse(const foundation::TCadPoint &at)
+{
+    // A row holds the list's own empty block or, once drawn, the traverse editor's drawing of
+    // the traverse: the pick looks for the nearest of either that is a row's.
+    for (const QString &block : {kTraverseGroup, kDrawnTraverseGroup}) {
+        const std::int32_t head = m_editor->PickedGroup(at, block);
+        const int row = head > 0 ? m_list.RowOfGroup(head) : 0;
+        if (m_list.IsAxisRow(row)) {
+            m_editor->SelectListRow(row);
+            m_editor->MoveCursor({});
+            return;
+        }
+    }
+}
+
 // --- commands --------------------------------------------------------------------------------
 
 void TFormPoligTopog::new_buttClick()
@@ -218,7 +236,7 @@ void TFormPoligTopog::RETURN_BUTTClick()
     }
     if (!m_list.IsAxisRow(row))
         return;
-    if (m_list.RenameNeedsQuestion(row)
+    if (m_list.RenameNeedsQuestion(row, record.name)
         && dialogs::messageBox(this, TranslateText(QStringLiteral("Le modifiche del nome comportano la perdita delle informazioni collegate vuoi continuare ?")),
                                QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No)
                != dialogs::Yes)

@@ -75,6 +75,7 @@ private:
     void ridis_buttClick() { DrawAllTraverses(false); }
     void butt_FormVerticiPoligonaleClick();
     void gridPoligSelectCell(int row);
+    void selectPickedTraverse(const foundation::TCadPoint &at);
 
     void saveOnClosing();
     std::int32_t DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly);

@@ -104,7 +104,7 @@ TEST(TAxesList, InsertingAfterTheSelectionRenumbersTheRowsBelow)
         EXPECT_EQ(names(list), c.expected) << c.selected;
         EXPECT_EQ(list.Cell(2, c.expectedRow), QStringLiteral(" "));
         EXPECT_EQ(list.Group(c.expectedRow), 0);
-        EXPECT_FALSE(list.RenameNeedsQuestion(c.expectedRow));
+        EXPECT_FALSE(list.RenameNeedsQuestion(c.expectedRow, QStringLiteral("Nuovo")));
     }
     TAxesList empty;
     EXPECT_EQ(empty.InsertAfter(0), 1);
@@ -140,7 +140,9 @@ TEST(TAxesList, NamesAreUniqueWhateverTheCaseAndRenamingANamedRowAsks)
     for (const Case &c : {Case{QString(), false}, Case{QStringLiteral(" "), false}, Case{QStringLiteral("A"), true},
                           Case{QStringLiteral("  "), true}}) {
         list.SetAxisRow(1, TAxisRecord{0, 1, c.name, 0});
-        EXPECT_EQ(list.RenameNeedsQuestion(1), c.asks) << '"' << c.name.toStdString() << '"';
+        EXPECT_EQ(list.RenameNeedsQuestion(1, QStringLiteral("Altro")), c.asks) << '"' << c.name.toStdString() << '"';
+        // Confirmed under the name it has, a row asks nothing.
+        EXPECT_FALSE(list.RenameNeedsQuestion(1, c.name)) << '"' << c.name.toStdString() << '"';
     }
 }
 

@@ -4,6 +4,7 @@
 #include "support/core/testsupport.h"
 
 #include <QTemporaryDir>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace alignment;
@@ -230,4 +231,67 @@ TEST(TVertexTable, ADamagedVertexCountReadsWhatTheSectionHolds)
     t.Load(ini, QStringLiteral("Strada"));
     EXPECT_EQ(t.VertexCount(), 2);
     EXPECT_EQ(ini.Damage(), QStringList{QStringLiteral("[Strada] NUM@=4")});
+}
+
+// What the editor's fields can hold, column by column, and what a row written or read holds.
+TEST(TVertexTable, ValuesOutsideTheirFieldsAreNeverHeld)
+{
+    struct Case {
+        int col;
+        const char *text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {vcVelocita, "80", true},          {vcVelocita, " ", false},         {vcVelocita, "", false},
+        {vcVelocita, "500.001", false},    {vcRaggio, "100000", true},       {vcRaggio, "-1", false},
+        {vcPendenza, "2.500", true},       {vcPendenza, "10.5", false},      {vcPendCurva, "abc", false},
+        {vcSemilarghezza, "50", true},     {vcAllargamento, "nan", false},   {vcClotoideSx, "5000", true},
+        {vcScostamentoDx, "5000.1", false}, {vcTipoClotoideDx, "2", true},   {vcTipoClotoideDx, "3", false},
+        {vcTipoClotoideDx, "-1", false},   {vcFattFormaSx, "1.000", true},   {vcFattFormaSx, "0.000", false},
+        {vcFattFormaDx, "0.9999999", true}, {vcFattFormaDx, "50.5", false},  {vcFlagTipoVertice, "1.000", true},
+        {vcFlagTipoVertice, "2", false},   {vcVertice, " ", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(VertexCellValid(c.col, QString::fromLatin1(c.text)), c.valid) << VertexHeadings()[c.col].toStdString() << "=" << c.text;
+
+    // Written: brought into range, an exponent below 1 becoming 1.
+    TVertexTable t;
+    t.SetVertexCount(1);
+    TVertexRecord r;
+    r.name = QStringLiteral("=0,0");
+    r.velocita = 900;
+    r.pendenza = -1;
+    r.fattFormaSx = 0;
+    r.fattFormaDx = std::numeric_limits<double>::quiet_NaN();
+    r.tipoClotoideDx = 5;
+    t.SetVertexRow(1, r);
+    EXPECT_EQ(t.Cell(vcVelocita, 1), QStringLiteral("500.000"));
+    EXPECT_EQ(t.Cell(vcPendenza, 1), QStringLiteral("0.000"));
+    EXPECT_EQ(t.Cell(vcFattFormaSx, 1), QStringLiteral("1.000"));
+    EXPECT_EQ(t.Cell(vcFattFormaDx, 1), QStringLiteral("1.000"));
+    EXPECT_EQ(t.Cell(vcTipoClotoideDx, 1), QStringLiteral("2"));
+    for (int c = vcVelocita; c < kVertexColumns; ++c)
+        EXPECT_TRUE(VertexCellValid(c, t.Cell(c, 1))) << c;
+
+    // A new row's blanks are mended from the values given; a valid cell stays.
+    TVertexAxisAttributes a;
+    a.values.vMax = 90;
+    a.values.semiCarreg = 3.75;
+    a.values.allCurva = 45;
+    const TVertexRecord d = NewVertexDefaults(a);
+    EXPECT_EQ(d.velocita, 90.0);
+    EXPECT_EQ(d.pendenza, 2.5);
+    EXPECT_EQ(d.pendCurva, 2.5);
+    EXPECT_EQ(d.fattFormaSx, 1.0);
+    const int row = t.InsertBlankRow(1);
+    t.SetCell(vcVertice, row, QStringLiteral("=1,1"));
+    t.SetCell(vcRaggio, row, QStringLiteral("150"));
+    const QStringList mended = t.MendRow(row, d);
+    EXPECT_EQ(mended.size(), 13);
+    EXPECT_EQ(mended.first(), QStringLiteral("VELOCITA2= "));
+    EXPECT_EQ(t.Cell(vcRaggio, row), QStringLiteral("150"));
+    EXPECT_EQ(t.Cell(vcVelocita, row), QStringLiteral("90.000"));
+    EXPECT_EQ(t.Cell(vcSemilarghezza, row), QStringLiteral("3.750"));
+    EXPECT_EQ(t.Cell(vcFattFormaDx, row), QStringLiteral("1.000"));
+    EXPECT_TRUE(t.MendRow(row, d).isEmpty());
 }

@@ -393,12 +393,18 @@ TEST(FormMODLIV, RadiusFieldEnterRules)
                      "No@2=2\r\nPROG@2=100.000\r\nQUOTA@2=2.000\r\nRAGGIO@2=0.000\r\n"
                      "No@3=3\r\nPROG@3=200.000\r\nQUOTA@3=0.000\r\nRAGGIO@3=0.000\r\n");
     fx.open();
-    // First row: the radius goes back to 0 and nothing is committed.
-    fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, 1);
-    fx.drive->setText(QStringLiteral("edit_raggio"), QStringLiteral("500"));
-    fx.drive->pressKey(Qt::Key_Return);
-    EXPECT_EQ(fx.drive->text(QStringLiteral("edit_raggio")), QStringLiteral("0.000"));
-    EXPECT_EQ(fx.grid()->Cells(4, 1), QStringLiteral("0.000"));
+    // First and last rows: the radius goes back to 0, nothing is committed, and the status line
+    // says why (mended: the radius went without a word).
+    const QString why = QStringLiteral("Raggio = 0 : Sui vertici estremi non è possibile definire raccordi");
+    for (int row : {1, 3}) {
+        fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, row);
+        EXPECT_EQ(fx.drive->text(QStringLiteral("label_stato")), QString()) << row;
+        fx.drive->setText(QStringLiteral("edit_raggio"), QStringLiteral("500"));
+        fx.drive->pressKey(Qt::Key_Return);
+        EXPECT_EQ(fx.drive->text(QStringLiteral("edit_raggio")), QStringLiteral("0.000")) << row;
+        EXPECT_EQ(fx.grid()->Cells(4, row), QStringLiteral("0.000")) << row;
+        EXPECT_EQ(fx.drive->text(QStringLiteral("label_stato")), why) << row;
+    }
     // An inner crest vertex with radius 0: the report and the question; Yes takes the minimum.
     fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, 2);
     fx.dialogs.expectMessage(dialogs::Yes);

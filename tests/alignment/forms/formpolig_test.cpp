@@ -145,20 +145,22 @@ TEST(TFormPolig, ANewAxisGoesAfterTheSelectionAndIsNamedWithoutTheRenameQuestion
     EXPECT_EQ(f.drive->focused()->objectName(), QStringLiteral("gridPolig"));
 }
 
-TEST(TFormPolig, ConfirmingANamedRowAlwaysAsksAndADuplicateNameIsRefusedWhateverItsCase)
+TEST(TFormPolig, RenamingANamedRowAsksAndADuplicateNameIsRefusedWhateverItsCase)
 {
     TListFixture f;
     ScriptedDialogs dialogs;
     const QString question = QStringLiteral("Le modifiche del nome comportano la perdita delle informazioni collegate vuoi continuare ?");
     f.drive->pickCell(QStringLiteral("gridPolig"), 1, 2);
 
-    // The same name, answered No: nothing changes, nothing is drawn.
+    // Another name, answered No: nothing changes, nothing is drawn.
+    f.drive->setText(QStringLiteral("Edit_Nome"), QStringLiteral("Fognatura"));
     dialogs.expectMessage(platform::dialogs::No);
     f.cad.Calls.clear();
     f.drive->click(QStringLiteral("RETURN_BUTT"));
     ASSERT_EQ(dialogs.messages(), QStringList({question}));
     EXPECT_EQ(dialogs.shown().last().icon, Icon::Warning);
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 0);
+    EXPECT_EQ(f.rows()[1], QStringLiteral("2:Fogna:Scavo per rete tecnologica"));
 
     // Another row's name in another case: refused before the question.
     f.drive->setText(QStringLiteral("Edit_Nome"), QStringLiteral("ASSE1"));
@@ -191,6 +193,65 @@ TEST(TFormPolig, ConfirmingANamedRowAlwaysAsksAndADuplicateNameIsRefusedWhatever
     EXPECT_EQ(log, goldenLog("axes_rename.log")) << log.join(u'\n').toStdString();
     EXPECT_EQ(f.form.GetAxisRow(2).groupHead, 7);
     EXPECT_TRUE(dialogs.allUsed());
+
+    // Mended: confirming a row under the name it has (its kind changed, or nothing) asked the
+    // rename question all the same. Nothing of the name changes: no question.
+    const int asked = dialogs.messages().size();
+    f.drive->pickCell(QStringLiteral("gridPolig"), 1, 2);
+    f.drive->chooseItem(QStringLiteral("lista_tipo_poligonali"), QStringLiteral("Tracciato stradale"));
+    f.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.rows()[1], QStringLiteral("2:Fognatura:Tracciato stradale"));
+    f.drive->click(QStringLiteral("RETURN_BUTT"));
+    EXPECT_EQ(dialogs.messages().size(), asked);
+    // A name differing in letter case only is another name.
+    f.drive->setText(QStringLiteral("Edit_Nome"), QStringLiteral("FOGNATURA"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    f.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages().last(), question);
+    EXPECT_EQ(f.rows()[1], QStringLiteral("2:FOGNATURA:Tracciato stradale"));
+}
+
+// Mended: "Nuovo" put the kind back to "Poligonale" whatever the user had chosen. A new axis
+// starts with the kind the user chose last.
+TEST(TFormPolig, ANewAxisStartsWithTheKindChosenLast)
+{
+    TListFixture f{QByteArray()};
+    f.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.drive->text(QStringLiteral("lista_tipo_poligonali")), QStringLiteral("Poligonale"));
+    f.drive->chooseItem(QStringLiteral("lista_tipo_poligonali"), QStringLiteral("Tracciato stradale"));
+    f.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.rows(), QStringList({"1:Asse1:Tracciato stradale"}));
+    f.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.nameEdit(), QStringLiteral("Asse2"));
+    EXPECT_EQ(f.drive->text(QStringLiteral("lista_tipo_poligonali")), QStringLiteral("Tracciato stradale"));
+    f.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.rows(), QStringList({"1:Asse1:Tracciato stradale", "2:Asse2:Tracciato stradale"}));
+    // A row shown in the panel is no choice of the user's.
+    TListFixture g;
+    g.drive->chooseItem(QStringLiteral("lista_tipo_poligonali"), QStringLiteral("Scavo per rete tecnologica"));
+    g.drive->pickCell(QStringLiteral("gridPolig"), 1, 3);
+    EXPECT_EQ(g.drive->text(QStringLiteral("lista_tipo_poligonali")), QStringLiteral("Poligonale"));
+    g.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(g.drive->text(QStringLiteral("lista_tipo_poligonali")), QStringLiteral("Scavo per rete tecnologica"));
+}
+
+// Mended: a click in the CAD window after a row was chosen took the grid's lost focus (its
+// window no longer active) for leaving the grid, so the pick confirmed the panel and asked the
+// rename question, and never selected the axis picked.
+TEST(TFormPolig, APickInTheCadWindowAfterARowIsChosenSelectsTheAxis)
+{
+    TListFixture f;
+    f.drive->pickCell(QStringLiteral("gridPolig"), 1, 1);
+    QWidget cadWindow;
+    cadWindow.show();
+    cadWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&cadWindow));
+    EXPECT_EQ(f.cad.MouseCode, 41);
+    f.cad.NearestGroup = f.form.GetAxisRow(3).groupHead;
+    ASSERT_TRUE(f.cad.PressMouse(12.5, -3.25, 0));
+    EXPECT_EQ(f.form.Grid()->Row(), 3);
+    EXPECT_EQ(f.nameEdit(), QStringLiteral("Confine"));
+    EXPECT_EQ(f.rows()[0], QStringLiteral("1:Asse1:Tracciato stradale"));
 }
 
 TEST(TFormPolig, DeletingAsksTwiceAndErasesTheGroupsOfTheDeletedRows)
@@ -345,9 +406,8 @@ TEST(TFormPolig, AFailedCallStopsTheRedrawButResumesTheSheet)
         EXPECT_EQ(f.cad.CountOf(QStringLiteral("Elimina_Gruppo_entita")), 2) << member;
 
         f.drive->pickCell(QStringLiteral("gridPolig"), 1, 1);
-        dialogs.expectMessage(platform::dialogs::Yes);
         f.cad.Calls.clear();
-        f.drive->click(QStringLiteral("RETURN_BUTT"));
+        f.drive->click(QStringLiteral("RETURN_BUTT")); // confirmed under its own name: no question
         EXPECT_EQ(f.cad.CountOf(QStringLiteral("Non_aggiorna_foglio")), 0) << member;
         EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nuovo_Blocco")), 1) << member;
         EXPECT_TRUE(dialogs.allUsed());

@@ -6,6 +6,7 @@
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/winmsg.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
 #include "support/engine/enginefillet.h"
@@ -410,4 +411,168 @@ TEST(TFormVertici, TheCurveButtonsSayWhatTheyBuild)
               QStringLiteral("Genera un raccordo circolare fino al vertice corrente"));
     EXPECT_EQ(drive.find<QToolButton>(QStringLiteral("butt_ArcoDaCorda"))->toolTip(),
               QStringLiteral("Genera un arco di raggio fissato a partire dalla corda"));
+}
+
+namespace {
+
+const QByteArray kRoadAttributes = "[Nuova@STRADE]\r\nESISTEREC@=1\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\nALLCURVA@=45\r\n";
+
+// Every stored value of the axis's section that no field of the editor could hold, as key=value.
+QStringList unfitValues(const QString &pol, const QString &axis)
+{
+    QStringList out;
+    foundation::TBigIniFile ini(pol);
+    const int n = ini.ReadInteger(axis, QStringLiteral("NUM@"), 0);
+    for (int r = 1; r <= n; ++r)
+        for (int c = vcVelocita; c < kVertexColumns; ++c) {
+            const QString key = VertexHeadings()[c] + QString::number(r);
+            const QString value = ini.ReadString(axis, key, QStringLiteral("(missing)"));
+            if (!VertexCellValid(c, value))
+                out << key + u'=' + value;
+        }
+    return out;
+}
+
+} // namespace
+
+// Mended: a vertex typed under "Nuovo" kept blanks in every field but its name, and the circle
+// page wrote its exponents as 0; the straight after the curve then had no crossfall. A new
+// vertex starts from the defaults: the axis's speed, half-width and widening, the base
+// crossfall, exponents 1.
+TEST(TFormVertici, VerticesTypedUnderNewAreSavedWithEveryFieldSet)
+{
+    TEditorFixture f;
+    testsupport::writeBytes(f.pol, kAxes + kRoadAttributes);
+    f.edit(QStringLiteral("Nuova"), 1, 3);
+    f.drive->click(QStringLiteral("new_butt"));
+    for (const char *vertex : {"=1040,2050,0", "=1220,2170,0", "=1440,2110,0"}) {
+        f.drive->typeKeys(QString::fromLatin1(vertex));
+        f.drive->pressKey(Qt::Key_Return);
+    }
+    f.drive->click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.names().size(), 3);
+    // One picked vertex more, at the end.
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 3);
+    f.drive->click(QStringLiteral("new_butt"));
+    f.cad.PressMouse(1600, 2200, 0);
+    f.drive->click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.names().size(), 4);
+    // A 150 m arc at vertex 2.
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
+    f.drive->chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Curve circolari"));
+    f.drive->setText(QStringLiteral("edit_raggio"), QStringLiteral("150"));
+    f.drive->click(QStringLiteral("buttconfcerchi"));
+    f.drive->chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Proprieta' vertici"));
+    // After the arc the straight has the base crossfall.
+    const TPercors &path = *f.form.Percors();
+    ASSERT_GE(path.Count(), 3);
+    EXPECT_DOUBLE_EQ(path.Element(path.Count() - 1)->StartCrossfall(), path.Element(0)->StartCrossfall());
+    EXPECT_NE(path.Element(path.Count() - 1)->StartCrossfall(), 0.0);
+
+    f.dialogs.expectMessage(dialogs::Yes);
+    f.drive->click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(f.dialogs.allUsed());
+    EXPECT_EQ(unfitValues(f.pol, QStringLiteral("Nuova")), QStringList());
+    foundation::TBigIniFile ini(f.pol);
+    auto value = [&](const char *key) { return ini.ReadString(QStringLiteral("Nuova"), QString::fromLatin1(key), QString()); };
+    EXPECT_EQ(value("RAGGIO2"), QStringLiteral("150.000"));
+    for (const char *key : {"FATTFORMACLOTOIDE_SX2", "FATTFORMACLOTOIDE_DX2", "FATTFORMACLOTOIDE_SX4"})
+        EXPECT_EQ(value(key), QStringLiteral("1.000")) << key;
+    for (const char *key : {"PENDENZA1", "PENDENZA3", "PENDENZA4", "PEND_CURVA3"})
+        EXPECT_EQ(value(key), QStringLiteral("2.500")) << key;
+    EXPECT_EQ(value("VELOCITA1"), QStringLiteral("80.000"));
+    EXPECT_EQ(value("SEMILARGHEZZA4"), QStringLiteral("3.500"));
+    EXPECT_EQ(value("ALLARGAMENTO1"), QStringLiteral("45.000"));
+    EXPECT_EQ(value("TIPOCLOTOIDE_DX4"), QStringLiteral("0"));
+    EXPECT_EQ(value("FLAGTIPOVERTICE4"), QStringLiteral("0")); // the confirmed type, as an integer
+}
+
+// Blank, unreadable and out-of-range values of a stored axis are read as the defaults of a new
+// vertex, and the user is told once which they were; the next save writes them whole.
+TEST(TFormVertici, BlankOrOutOfRangeValuesAreReadAsTheDefaultsAndToldOnce)
+{
+    TEditorFixture f;
+    testsupport::writeBytes(f.pol, kAxes + kRoadAttributes +
+                                       "[Nuova]\r\nNUM@=3\r\nVERTICE1==0,0,0\r\nVELOCITA1= \r\nPENDENZA1= \r\n"
+                                       "VERTICE2==100,0,0\r\nRAGGIO2=50\r\nFATTFORMACLOTOIDE_SX2=0.000\r\nTIPOCLOTOIDE_DX2=7\r\n"
+                                       "VERTICE3==100,100,0\r\nPENDENZA3=abc\r\nCLOTOIDE_DX3=-4\r\n");
+    f.dialogs.expectMessage();
+    f.edit(QStringLiteral("Nuova"), 1, 3);
+    ASSERT_EQ(f.dialogs.messages().size(), 1);
+    EXPECT_EQ(f.dialogs.shown()[0].icon, dialogs::Icon::Warning);
+    EXPECT_EQ(f.dialogs.messages()[0], QStringLiteral("Valori dei vertici vuoti o fuori intervallo letti con i valori predefiniti\r\n"
+                                                      "ASSE : Nuova\r\nVELOCITA1= \r\nPENDENZA1= \r\n"
+                                                      "TIPOCLOTOIDE_DX2=7\r\nFATTFORMACLOTOIDE_SX2=0.000\r\n"
+                                                      "PENDENZA3=abc\r\nCLOTOIDE_DX3=-4"));
+    const TVertexTable &t = f.form.Table();
+    EXPECT_EQ(t.Cell(vcVelocita, 1), QStringLiteral("80.000"));
+    EXPECT_EQ(t.Cell(vcPendenza, 1), QStringLiteral("2.500"));
+    EXPECT_EQ(t.Cell(vcFattFormaSx, 2), QStringLiteral("1.000"));
+    EXPECT_EQ(t.Cell(vcTipoClotoideDx, 2), QStringLiteral("0"));
+    EXPECT_EQ(t.Cell(vcPendenza, 3), QStringLiteral("2.500"));
+    EXPECT_EQ(t.Cell(vcClotoideDx, 3), QStringLiteral("0.000"));
+    // Values that are there and fit stay, and so do the defaults of keys that are missing.
+    EXPECT_EQ(t.Cell(vcRaggio, 2), QStringLiteral("50"));
+    EXPECT_EQ(t.Cell(vcVelocita, 2), QStringLiteral("0.000"));
+
+    // Read again, it is not told again.
+    f.edit(QStringLiteral("Nuova"), 1, 3);
+    EXPECT_EQ(f.dialogs.messages().size(), 1);
+    f.dialogs.expectMessage(dialogs::Yes);
+    f.drive->click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(f.dialogs.allUsed());
+    EXPECT_EQ(unfitValues(f.pol, QStringLiteral("Nuova")), QStringList());
+}
+
+// Mended: the counter under the grid kept the axis shown before on an empty axis, and did not
+// follow an inserted row.
+TEST(TFormVertici, TheRowCounterFollowsTheRowsOfTheAxisShown)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 3);
+    EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")), QStringLiteral("3/3"));
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QStringLiteral("=300.000,300.000,5.000"));
+
+    f.edit(QStringLiteral("Vuota"), 1, 3);
+    EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")), QString());
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QString());
+
+    f.edit(QStringLiteral("Strada"), 1);
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 1);
+    f.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")), QStringLiteral("2/4"));
+    f.drive->typeKeys(QStringLiteral("=50,0,0"));
+    f.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")), QStringLiteral("3/5"));
+    f.drive->click(QStringLiteral("new_butt")); // the blank row goes
+    EXPECT_EQ(f.form.Table().VertexCount(), 4);
+    EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")).section(u'/', 1), QStringLiteral("4"));
+}
+
+// Mended: with "Input da Cad" off, "Nuovo" still started the CAD window's point input and a
+// pick became a vertex. The switch off takes nothing from the CAD window; typed vertices go in.
+TEST(TFormVertici, WithTheCadSwitchOffNothingComesFromTheCadWindow)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 3);
+    f.drive->click(QStringLiteral("cad_butt"));
+    ASSERT_FALSE(f.drive->find<QToolButton>(QStringLiteral("cad_butt"))->isChecked());
+    f.cad.Calls.clear();
+    f.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Inizia_Input_Punti")), 0);
+    f.cad.PressMouse(500, 300, 0);
+    // Whatever reaches the receiver is left alone: a point, a pick.
+    const auto receiver = platform::winmsg::handleOf(f.drive->find<QWidget>(QStringLiteral("Edit_ricev")));
+    f.cad.SendCode(receiver, 40);
+    f.cad.SendCode(receiver, 41);
+    EXPECT_EQ(f.names(), (QStringList{QStringLiteral("P1"), QStringLiteral("=300.000,0.000,0.000"),
+                                      QStringLiteral("=300.000,300.000,5.000"), QStringLiteral(" ")}));
+    f.drive->typeKeys(QStringLiteral("=500,300,0"));
+    f.drive->pressKey(Qt::Key_Return);
+    f.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.names().last(), QStringLiteral("=500,300,0"));
+    EXPECT_EQ(f.names().size(), 4);
+    EXPECT_TRUE(f.dialogs.messages().isEmpty());
 }

@@ -116,6 +116,44 @@ TEST(TFormPoligTopog, EditModeAddsNamesChecksDuplicatesAndSavesOnYes)
     EXPECT_TRUE(dialogs.allUsed());
 }
 
+// Mended: a click in the CAD window after a row was chosen took the grid's lost focus (its
+// window no longer active) for leaving the grid, so the pick confirmed the panel and asked the
+// rename question; a pick selected no traverse, and confirming a row under its own name asked
+// the rename question too. A pick selects the traverse of the nearest group; only a new name asks.
+TEST(TFormPoligTopog, APickInTheCadWindowSelectsItsTraverseAndOnlyANewNameAsks)
+{
+    TTraverseListFixture f;
+    f.drive->pickCell(QStringLiteral("gridPolig"), 1, 1);
+    QWidget cadWindow;
+    cadWindow.show();
+    cadWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&cadWindow));
+    EXPECT_EQ(f.cad.MouseCode, 41);
+    f.cad.NearestGroup = f.form.GetTraverseRow(4).groupHead;
+    ASSERT_GT(f.cad.NearestGroup, 0);
+    f.cad.Calls.clear();
+    ASSERT_TRUE(f.cad.PressMouse(10, 20, 0));
+    EXPECT_EQ(f.cad.CallsOf(QStringLiteral("seleziona_Gruppo_vicino")).value(0),
+              QStringLiteral("seleziona_Gruppo_vicino(10, 20, 0, \"SEZIONE_TOPOG\")"));
+    EXPECT_EQ(f.form.Grid()->Row(), 4);
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_Nome")), QStringLiteral("Ponte"));
+    // No group near: the selection stays.
+    f.cad.NearestGroup = -1;
+    f.cad.PressMouse(0, 0, 0);
+    EXPECT_EQ(f.form.Grid()->Row(), 4);
+
+    FormDriver drive(&f.form); // the list active again
+    drive.pickCell(QStringLiteral("gridPolig"), 1, 4);
+    drive.click(QStringLiteral("RETURN_BUTT"));
+    EXPECT_EQ(f.rows()[3], QStringLiteral("4:Ponte:Plano altimetrica"));
+    ScriptedDialogs dialogs;
+    drive.setText(QStringLiteral("Edit_Nome"), QStringLiteral("Ponte2"));
+    dialogs.expectMessage(platform::dialogs::No);
+    drive.pressKey(Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Le modifiche del nome comportano la perdita delle informazioni collegate vuoi continuare ?")});
+    EXPECT_EQ(f.rows()[3], QStringLiteral("4:Ponte:Plano altimetrica"));
+}
+
 TEST(TFormPoligTopog, DeletingRowsTwoAndThreeRenumbersTheRest)
 {
     TTraverseListFixture f;

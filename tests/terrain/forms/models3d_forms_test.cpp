@@ -3,6 +3,7 @@
 #include "terrain_forms_fixture.h"
 
 #include "foundation/widgets/StringGrid.h"
+#include "platform/widgets/winmsg.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -241,6 +242,32 @@ TEST(ModelVertices, PicksAddCoordinateVerticesAndTheModelIsDrawnAsOneBlock)
                                                              "VERTICE4=P3\r\nTIPOLINEA4=ROSSA TRATTO\r\n"));
     EXPECT_TRUE(f.book.calls.contains(QStringLiteral("SavePointBook")));
     EXPECT_TRUE(f.dialogs.allUsed());
+}
+
+// Mended: with "Input da Cad" off, "Nuovo" still started the CAD window's point input and a
+// pick became a vertex. The switch off takes nothing from the CAD window; typed vertices go in.
+TEST(ModelVertices, WithTheCadSwitchOffNothingComesFromTheCadWindow)
+{
+    TModelsFixture f("[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n");
+    f.vertices.EditModel(f.list.GetModelRow(1));
+    FormDriver &d = f.V();
+    d.click(QStringLiteral("cad_butt"));
+    ASSERT_FALSE(d.find<QToolButton>(QStringLiteral("cad_butt"))->isChecked());
+    f.cad.Calls.clear();
+    d.click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Inizia_Input_Punti")), 0);
+    f.cad.PressMouse(20, 0, 10);
+    // Whatever reaches the receiver is left alone: a point, a pick, the end of an input.
+    const auto receiver = platform::winmsg::handleOf(d.find<QWidget>(QStringLiteral("Edit_ricev")));
+    for (int code : {40, 41, 253})
+        f.cad.SendCode(receiver, code);
+    EXPECT_TRUE(f.book.calls.filter(QStringLiteral("Edit_ricevKeyPress")).isEmpty());
+    EXPECT_EQ(modelGridRows(f.vertices.Grid(), 2), QStringList{QStringLiteral("1: ")});
+    d.typeKeys(QStringLiteral("P3"));
+    d.pressKey(Qt::Key_Return);
+    d.click(QStringLiteral("new_butt"));
+    EXPECT_EQ(modelGridRows(f.vertices.Grid(), 2), QStringList{QStringLiteral("1:P3")});
+    EXPECT_TRUE(f.dialogs.messages().isEmpty()) << f.dialogs.messages().join(u'|').toStdString();
 }
 
 TEST(ModelVertices, CornersAreTypedReorderedAndDeletedAsInTheOtherVertexEditors)
