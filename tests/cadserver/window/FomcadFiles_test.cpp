@@ -3,6 +3,7 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/D_stampa.h"
 #include "cadserver/window/Fomcad.h"
+#include "support/core/qtprinters.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QApplication>
