@@ -814,7 +814,7 @@ private:
     bool m_optionEnterPending = false; // an option letter was taken at its key: its Enter is no entry
     QString m_lastNotAvailable;
     QString m_lastOpenedName;
-    QString m_drawingFile; // the file the drawing was opened from or saved to; empty for a new drawing
+    QString m_drawingFile; // the file the drawing was opened from or saved to as ".DIS"; empty for a new drawing
 
     TKeyAction m_keyAction, m_savedKeyAction, m_keyBeforeZoom;
     TPointAction m_pointAction, m_savedPointAction, m_moveAction;
