@@ -7,6 +7,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mparser.h"
+#include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "survey/core/PregeoBook.h"
 #include "survey/forms/Dialogo_Scrivi_Pregeo.h"
@@ -126,6 +127,8 @@ void writePregeoBook(Tmainform &w)
         return;
     if (QFileInfo(book).suffix().isEmpty())
         book += QStringLiteral(".DAT");
+    // The surveyor's book is written into whatever the case of its name.
+    book = platform::resolveFileName(book);
     survey::TDialogo_Scrivi_Pregeo dialog(&w);
     if (!dialog.LoadPregeoFile(book))
         return;

@@ -148,6 +148,18 @@ TEST(PregeoOnTheCadModule, ABookReadWrittenAndReadAgainGivesTheSameSurvey)
     EXPECT_EQ(made, (QStringList{"1|S1|prima|", "2|S2|0.00000|100.000|", "2|PF1|50.00000|70.711|fiduciale|", "1|S2|",
                                  "2|S1|200.00000|100.000|", "2|PF2|300.00000|50.000|"}));
 
+    // A book stored in lower case and named without its extension is the one written into:
+    // its rows stay, and no second book is made beside it.
+    const QString lower = folders.work.filePath(QStringLiteral("vecchio.dat"));
+    testsupport::writeBytes(lower, kBook);
+    dialogs.expectMessage(dialogs::Yes);
+    dialogs.expectFile(dialogs::Kind::OpenFile, folders.work.filePath(QStringLiteral("vecchio")));
+    dialogs.expectForm(QStringLiteral("Dialogo_Scrivi_Pregeo"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    w.findChild<QAction *>(QStringLiteral("ScriviPregeo"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_FALSE(QFileInfo::exists(folders.work.filePath(QStringLiteral("vecchio.DAT"))));
+    EXPECT_EQ(QString::fromLatin1(testsupport::readBytes(lower)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), written);
+
     // The copy read into a second project: the same stations, readings, offsets and contours.
     dialogs.expectMessage(dialogs::Yes); // leave the first project
     ASSERT_TRUE(shelltest::NewProject(w, dialogs, folders.work.filePath(QStringLiteral("secondo"))));

@@ -826,14 +826,15 @@ bool Tcadeng::ReadWriteWcp(const QString &fileName, int32_t mode)
     if (mode == kWcpWrite) {
         const bool shown = RasterShown();
         s.showRaster = shown ? 1 : 0;
-        // The settings and their picture are put in place together.
-        platform::StagedFile wcp(name);
+        // The settings and their picture are put in place together, into the files there are.
+        const QString wcpName = platform::resolveFileName(name);
+        platform::StagedFile wcp(wcpName);
         stageBytes(wcp, EncodeWcp(s));
         if (!shown) {
             commitOrRaise({&wcp});
             return true;
         }
-        const QString pngName = platform::changeFileExt(name, QStringLiteral(".PNG"));
+        const QString pngName = platform::resolveFileName(platform::changeFileExt(wcpName, QStringLiteral(".PNG")));
         platform::StagedFile png(pngName);
         stageBytes(png, EncodePngRaster(pngName));
         commitOrRaise({&wcp, &png});
@@ -949,6 +950,20 @@ void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsNam
     }
 }
 
+QStringList Tcadeng::SaveDrawingFiles(const QString &fileName)
+{
+    const QString kind = platform::upperFileExt(fileName);
+    const QString file = platform::resolveFileName(fileName);
+    if (kind == QStringLiteral(".SIM") || kind == QStringLiteral(".DXF"))
+        return {file};
+    if (kind != QStringLiteral(".DIS"))
+        return {};
+    const QString wcp = platform::resolveFileName(platform::changeFileExt(file, QStringLiteral(".WCP")));
+    if (!RasterShown())
+        return {file, wcp};
+    return {file, wcp, platform::resolveFileName(platform::changeFileExt(wcp, QStringLiteral(".PNG")))};
+}
+
 void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
 {
     if (!DrawingOpen || !Entities)
@@ -958,32 +973,31 @@ void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
     if (keepView == 0)
         SetViewDirection(IdentityMatrix3(), false, 0, 0, 0, true);
     const QString kind = platform::upperFileExt(fileName);
+    const QStringList files = SaveDrawingFiles(fileName);
     int32_t err = 0;
     if (kind == QStringLiteral(".DIS")) {
         // The drawing and its settings are one: both new files are written whole before either
         // replaces the old one, so a failure leaves the old pair as it was.
-        platform::StagedFile dis(fileName);
+        platform::StagedFile dis(files[0]);
         Entities->StageToFile(dis);
         TWcpSettings s = CurrentWcpSettings();
-        const bool shown = RasterShown();
+        const bool shown = files.size() > 2;
         s.showRaster = shown ? 1 : 0;
-        const QString wcpName = platform::changeFileExt(fileName, QStringLiteral(".WCP"));
-        platform::StagedFile wcp(wcpName);
+        platform::StagedFile wcp(files[1]);
         stageBytes(wcp, EncodeWcp(s));
         if (shown) {
-            const QString pngName = platform::changeFileExt(wcpName, QStringLiteral(".PNG"));
-            platform::StagedFile png(pngName);
-            stageBytes(png, EncodePngRaster(pngName));
+            platform::StagedFile png(files[2]);
+            stageBytes(png, EncodePngRaster(files[2]));
             commitOrRaise({&dis, &wcp, &png});
         } else {
             commitOrRaise({&dis, &wcp});
         }
         Modified = 0;
     } else if (kind == QStringLiteral(".SIM")) {
-        Entities->SaveToFile(fileName, err);
+        Entities->SaveToFile(files[0], err);
         Modified = 0;
     } else if (kind == QStringLiteral(".DXF")) {
-        ExportDxf(fileName);
+        ExportDxf(files[0]);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -543,6 +544,10 @@ public:
     // and then raises EDrawingFile saying how much was read.
     void OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers);
     void SaveDrawing(const QString &fileName, uint8_t keepView);
+    // The files SaveDrawing writes for that name, the drawing first and then its companions
+    // (".DIS": its ".WCP", and its ".PNG" while a picture is shown), each under the name of the
+    // file that exists whatever its case; empty for a kind it does not save.
+    QStringList SaveDrawingFiles(const QString &fileName);
     void NewDrawing();
     void ResetToNewDrawing();
     void CloseDrawing();

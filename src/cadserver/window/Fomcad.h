@@ -490,7 +490,7 @@ public:
     void CerchiPbuttClick(QToolButton *sender);
     void Quota_buttClick();
     void butt_sel_intersezioneClick();
-    // The name the open dialog proposes (the last file opened), as the save dialog starts from.
+    // The name the open dialog proposes (the last file opened).
     QString LastOpenedName() const { return m_lastOpenedName; }
     void SetLastOpenedName(const QString &name) { m_lastOpenedName = name; }
 
@@ -708,6 +708,11 @@ private:
     // The plan view, as the plan-view button sets it.
     void planView();
     QString fileDialogStart() const;
+    QString saveDialogStart() const;
+    // The drawing's own file (empty: none), named in the window's title.
+    void setDrawingFile(const QString &file);
+    QStringList filesSavedAs(const QString &path);
+    bool mayWriteOver(const QString &path, const QString &asked);
     // The box "Nome File non corretto o inesistente" with its one Abort button.
     void missingFile();
     // A DWG turned into the DXF beside it; false, with the converter's reason shown, when not.
@@ -809,7 +814,7 @@ private:
     bool m_optionEnterPending = false; // an option letter was taken at its key: its Enter is no entry
     QString m_lastNotAvailable;
     QString m_lastOpenedName;
-    QString m_drawingFile; // the file the drawing was opened from or saved to; empty for a new drawing
+    QString m_drawingFile; // the file the drawing was opened from or saved to as ".DIS"; empty for a new drawing
 
     TKeyAction m_keyAction, m_savedKeyAction, m_keyBeforeZoom;
     TPointAction m_pointAction, m_savedPointAction, m_moveAction;

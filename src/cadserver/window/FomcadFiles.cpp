@@ -8,6 +8,7 @@
 #include "drawing/core/cad_librerie.h"
 #include "drawing/core/cad_utility.h"
 #include "drawing/core/inizializzaCad.h"
+#include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
@@ -57,9 +58,12 @@ struct THourglass {
 
 // A file dialog of the window: the filter given as "label|patterns|label|patterns" pairs, the
 // pair at filterIndex (from 1) offered first, each pattern matching either case, and on saving
-// the default extension added to a name that has none. An empty name when cancelled.
+// the default extension added to a name that has none and the name taken in the case of the file
+// that exists (the program's files are named in upper case). An empty name when cancelled;
+// returned, when given, receives the name as the dialog gave it.
 QString askFileName(QWidget *parent, dialogs::Kind kind, const QString &caption, const QString &start,
-                    const QString &pipeFilter, int filterIndex, const QString &defaultExtension)
+                    const QString &pipeFilter, int filterIndex, const QString &defaultExtension,
+                    QString *returned = nullptr)
 {
     const QStringList parts = pipeFilter.split(u'|');
     QStringList entries;
@@ -83,20 +87,70 @@ QString askFileName(QWidget *parent, dialogs::Kind kind, const QString &caption,
                                                    : dialogs::openFileName(parent, caption, start, filter);
     if (name.isEmpty())
         return QString();
-    if (kind == dialogs::Kind::SaveFile && QFileInfo(name).suffix().isEmpty())
+    if (returned)
+        *returned = name;
+    if (kind != dialogs::Kind::SaveFile)
+        return name;
+    if (QFileInfo(name).suffix().isEmpty())
         name += u'.' + defaultExtension;
-    return name;
+    return platform::resolveFileName(name);
 }
 
 } // namespace
 
-// The open and save dialogs start from the file opened last; before any, in the structural
-// program's data folder when the client gave one.
+// The open dialog starts from the file opened last; before any, in the structural program's
+// data folder when the client gave one.
 QString TFormcad::fileDialogStart() const
 {
     if (m_lastOpenedName.isEmpty())
         return m_structuralDataFolder;
     return withoutExtension(m_lastOpenedName);
+}
+
+// The save dialog proposes the drawing's own file; a drawing without one is proposed no name,
+// in the folder the open dialog starts from.
+QString TFormcad::saveDialogStart() const
+{
+    if (!m_drawingFile.isEmpty())
+        return withoutExtension(m_drawingFile);
+    const QString start = fileDialogStart();
+    return start.isEmpty() || QFileInfo(start).isDir() ? start : QFileInfo(start).path();
+}
+
+// The title names the file the drawing was opened from or saved to, and nothing for a drawing
+// without one.
+void TFormcad::setDrawingFile(const QString &file)
+{
+    m_drawingFile = file;
+    setWindowTitle(file.isEmpty() ? kTitle : kTitle + QStringLiteral(" ") + file);
+}
+
+// Every file a save writes: the drawing's (for a DWG the DXF and the converter's DWG) and its
+// companions, under the names of the files there are.
+QStringList TFormcad::filesSavedAs(const QString &path)
+{
+    if (!hasExtension(path, ".DWG"))
+        return m_engine->SaveDrawingFiles(path);
+    const QString dxf = platform::resolveFileName(withExtension(path, ".DXF"));
+    return {dxf, platform::changeFileExt(dxf, QStringLiteral(".DWG"))};
+}
+
+// The save dialog asked about the name it gave (asked); every other file the save writes over (a
+// name completed or found in another case, the settings and picture beside a drawing) is asked
+// about here, all in one question. False when the user keeps them.
+bool TFormcad::mayWriteOver(const QString &path, const QString &asked)
+{
+    QStringList present;
+    for (const QString &file : filesSavedAs(path))
+        if (file != asked && QFileInfo(file).isFile())
+            present << QFileInfo(file).fileName();
+    if (present.isEmpty())
+        return true;
+    const QString text = present.size() == 1 ? TranslateText(QStringLiteral("%1 esiste già. Vuoi sostituirlo?"))
+                                             : TranslateText(QStringLiteral("%1 esistono già. Vuoi sostituirli?"));
+    return dialogs::messageBox(this, text.arg(present.join(QStringLiteral(", "))), windowTitle(), dialogs::Icon::Warning,
+                               dialogs::Yes | dialogs::No)
+           == dialogs::Yes;
 }
 
 void TFormcad::planView()
@@ -129,25 +183,28 @@ void TFormcad::NewDrawing(const QString &prototype)
     LoadDxfBackground(QString());
     planView();
     ResetSnapModes();
-    if (!prototype.isEmpty() && QFileInfo::exists(prototype))
-        OpenDrawing(prototype, prototype);
+    const QString found = platform::findFileCaseless(prototype);
+    if (!found.isEmpty())
+        OpenDrawing(found, found);
     else
         m_engine->ResetToNewDrawing();
-    m_drawingFile.clear();
+    // Made from a prototype, the drawing is a new one: it has no file of its own.
+    setDrawingFile(QString());
     fillLayerList();
     updateSurface(QRect());
 }
 
 bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
 {
-    if (!QFileInfo::exists(path)) {
+    QString file = platform::findFileCaseless(path);
+    if (file.isEmpty()) {
         missingFile();
         return false;
     }
     AbortCommand();
     planView();
     pending();
-    QString file = path, proto = prototype;
+    QString proto = platform::resolveFileName(prototype);
     if (hasExtension(file, ".DWG")) {
         if (!dwgToDxf(file))
             return false;
@@ -167,7 +224,9 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
     ResetSnapModes();
     // What was just read is on file: nothing of the user's is in the drawing yet.
     m_engine->Modified.ClearUserWork();
-    m_drawingFile = file;
+    // Settings alone leave the drawing, and its file, as they were.
+    if (!hasExtension(file, ".WCP"))
+        setDrawingFile(file);
     m_backgroundColour = m_engine->BackgroundColour;
     m_xorColour = ~m_backgroundColour;
     ui->HintCoordinate->setStyleSheet(drawing::CadDisplaySettings().cfg_ColoreSfondo <= 10
@@ -179,14 +238,14 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
 
 bool TFormcad::AddEntitiesFromFile(const QString &path)
 {
-    if (!QFileInfo::exists(path)) {
+    QString file = platform::findFileCaseless(path);
+    if (file.isEmpty()) {
         missingFile();
         return false;
     }
     AbortCommand();
     planView();
     pending();
-    QString file = path;
     if (hasExtension(file, ".DWG") && !dwgToDxf(file))
         return false;
     m_engine->OpenDrawing(file, QString(), 0);
@@ -205,7 +264,9 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
     if (visible)
         PrintCommandLine(TranslateText(QStringLiteral("Salvataggio del disegno")) + QStringLiteral(" : ") + path);
     const bool dwg = hasExtension(path, ".DWG");
-    const QString file = dwg ? withExtension(path, ".DXF") : path;
+    const QString target = platform::resolveFileName(path);
+    const QStringList files = filesSavedAs(target);
+    const QString file = files.isEmpty() ? target : files.first();
     m_engine->SaveDrawing(file, keepView);
     if (dwg) {
         if (visible)
@@ -219,9 +280,11 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
         }
     }
     planView();
-    // Saved under any format: the user's work is on file.
+    // Saved under any format: the user's work is on file. Only the drawing's own format names
+    // it: a DXF or DWG written is an export, and the next save goes into the drawing's file.
     m_engine->Modified.ClearUserWork();
-    m_drawingFile = path;
+    if (hasExtension(target, ".DIS"))
+        setDrawingFile(target);
     if (visible)
         PrintCommandPrompt();
     updateSurface(QRect());
@@ -270,10 +333,9 @@ void TFormcad::NuovoButtClick(bool fromControl)
     if (!QueryReplaceDrawing())
         return;
     AbortCommand();
-    setWindowTitle(kTitle);
+    setDrawingFile(QString());
     m_engine->ClearDxfFileList();
     m_engine->NewDrawing();
-    m_drawingFile.clear();
     updateSurface(QRect());
     PrintCommandPrompt();
     if (fromControl)
@@ -305,7 +367,6 @@ void TFormcad::ApributtClick(bool fromControl)
         pending();
         m_lastOpenedName = name;
         OpenDrawing(name, name);
-        setWindowTitle(kTitle + QStringLiteral(" ") + name);
     }
     PrintCommandPrompt();
     if (fromControl)
@@ -316,14 +377,24 @@ bool TFormcad::SalvabuttClick(bool exportDxf)
 {
     AbortCommand();
     PrintCommandLine(QStringLiteral("Command:") + TranslateText(QStringLiteral("Salva il disegno ")));
-    const QString name =
+    QString returned;
+    QString name =
         askFileName(this, dialogs::Kind::SaveFile, TranslateText(QStringLiteral("Salva il disegno corrente")),
-                    fileDialogStart(),
+                    saveDialogStart(),
                     TranslateText(QStringLiteral("Formato DXF")) + QStringLiteral("|*.dxf|") +
                         QStringLiteral("Plotra|*.dis|DISEGNI AUTOCAD DWG|*.dwg"),
-                    exportDxf ? 1 : 2, exportDxf ? QStringLiteral("dxf") : QStringLiteral("dis"));
+                    exportDxf ? 1 : 2, exportDxf ? QStringLiteral("dxf") : QStringLiteral("dis"), &returned);
     if (name.isEmpty())
         return false;
+    // The name proposed, confirmed: the save goes into the file the drawing came from, even
+    // where another file differs from it only in case.
+    if (!m_drawingFile.isEmpty() && QFileInfo(name).absoluteFilePath().compare(QFileInfo(m_drawingFile).absoluteFilePath(),
+                                                                               Qt::CaseInsensitive) == 0)
+        name = m_drawingFile;
+    if (!mayWriteOver(name, returned)) {
+        PrintCommandPrompt();
+        return false;
+    }
     THourglass hourglass;
     pending();
     return SaveDrawing(name, 0);
@@ -376,8 +447,7 @@ void TFormcad::ApributtDXF_OLD_ProtoClick(bool fromControl)
         THourglass hourglass;
         PrintCommandLine(TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + name);
         m_engine->InsertDxfFile(name);
-        m_drawingFile = name;
-        setWindowTitle(kTitle + QStringLiteral(" ") + name);
+        setDrawingFile(name);
         pending();
         ZoomExtentsCommand();
     }
@@ -395,6 +465,7 @@ void TFormcad::ClearEntitiesOnly()
     m_engine->ClearDxfFileList();
     m_engine->NewDrawing();
     m_engine->ApplyLayerVisibility();
+    setDrawingFile(QString());
     updateSurface(QRect());
 }
 

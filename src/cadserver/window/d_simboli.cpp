@@ -4,6 +4,7 @@
 #include "ui_d_simboli.h"
 
 #include "drawing/core/NRPTraduci.h"
+#include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 
@@ -246,6 +247,8 @@ void TDialogo_simboli::butt_apriClick()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".SIM");
+    // A library there in another case is opened, not made again beside it.
+    path = platform::resolveFileName(path);
     if (QFileInfo(path).isFile())
         OpenLibrary(path);
     else

@@ -91,6 +91,12 @@ QString findFileCaseless(const QString &path)
     return QString();
 }
 
+QString resolveFileName(const QString &path)
+{
+    const QString found = findFileCaseless(path);
+    return found.isEmpty() ? path : found;
+}
+
 QString upperFileExt(const QString &path)
 {
     const QString file = QFileInfo(path).fileName();

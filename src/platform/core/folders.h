@@ -32,6 +32,11 @@ QString mapLegacyPath(const QString &path);
 // path that exists, or "" when there is none.
 QString findFileCaseless(const QString &path);
 
+// The name a program file is read or written under, as on a Windows file system: the file that
+// exists under this name whatever its case (exact case first), else the name as given. A save
+// through it writes into "PLAN.DIS" when asked for "plan.dis", never a second file beside it.
+QString resolveFileName(const QString &path);
+
 // Replaces the extension of a file name (the part from the last '.' of the file name on); an
 // extension of "" removes it. The extension is given with its dot.
 QString changeFileExt(const QString &path, const QString &extension);

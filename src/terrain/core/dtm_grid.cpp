@@ -246,6 +246,7 @@ bool gridProduct(TDtm_Eng &e, F &&body)
         body();
         return true;
     } catch (const platform::EOleSysError &err) {
+        passOnUserCancel(err);
         return gridFailure(e, err.message());
     } catch (const TGridCut &) {
         return gridFailure(e, tr("Griglia corrotta"));

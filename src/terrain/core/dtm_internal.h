@@ -35,6 +35,15 @@ inline std::span<const TRpoint> boundarySpan(const TDtm_Eng &e)
     return std::span<const TRpoint>(e.Boundary.data(), static_cast<size_t>(e.BoundaryCount) + 1);
 }
 
+// A CAD call the user cancelled (E_ABORT: the answer to the CAD window's question before its
+// drawing is replaced) is no failure of the product: it goes on to the handler's guard, which
+// ends the command without a word. Called inside a catch of EOleSysError.
+inline void passOnUserCancel(const platform::EOleSysError &err)
+{
+    if (err.status() == platform::E_ABORT)
+        throw;
+}
+
 // Runs a drawing product: a failed CAD call ends it with its message instead of escaping.
 template <class F>
 bool guardedProduct(TDtm_Eng &e, F &&body)
@@ -43,6 +52,7 @@ bool guardedProduct(TDtm_Eng &e, F &&body)
         body();
         return true;
     } catch (const platform::EOleSysError &err) {
+        passOnUserCancel(err);
         e.ShowError(err.message());
     }
     return false;

@@ -216,6 +216,7 @@ bool TDtm_Eng::ComputeVolumes(TDtm_Eng *other, int32_t drawMode, QStringList &li
             cadCheck(Cad->Aggiorna_foglio(), "Aggiorna_foglio");
         }
     } catch (const platform::EOleSysError &err) {
+        passOnUserCancel(err);
         ShowError(err.message());
         MemoDone();
         return false;

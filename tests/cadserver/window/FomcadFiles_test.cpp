@@ -1,12 +1,18 @@
 // The window's file commands: save and open through the file dialogs, the confirmations, a
 // missing file, a DWG with no converter, and what a cancelled dialog leaves.
 #include "cadserver/window/CadImage.h"
+#include "cadserver/window/D_stampa.h"
 #include "cadserver/window/Fomcad.h"
+#include "support/core/qtprinters.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
@@ -76,6 +82,42 @@ protected:
         a.accepted = true;
         a.button = b;
         return a;
+    }
+    // A button of the "File" tab clicked.
+    void pressFileButton(const char *name)
+    {
+        form->findChild<QTabWidget *>(QStringLiteral("Pag_Toolbar"))->setCurrentIndex(0);
+        auto *b = form->findChild<QToolButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // "Apri un disegno" over a drawing holding nothing of the user's: the confirmation, then
+    // the file.
+    void openThroughTheDialog(const QString &path)
+    {
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+        d.expect(dialogs::Kind::OpenFile, chosen(path));
+        pressFileButton("Apributt");
+        EXPECT_TRUE(d.allUsed());
+    }
+    // A drawing of two lines stored as the program stores its own: "<name>.DIS" and "<name>.WCP".
+    void storeTwoLines(const QString &base)
+    {
+        drawTwoLines();
+        form->Engine().SaveDrawing(base + QStringLiteral(".DIS"), 0);
+        ASSERT_TRUE(QFile::exists(base + QStringLiteral(".WCP")));
+    }
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QStringList filesIn(const QString &folder)
+    {
+        QStringList names = QDir(folder).entryList(QDir::Files);
+        names.sort();
+        return names;
     }
 
     QTemporaryDir dir;
@@ -315,4 +357,162 @@ TEST_F(CadFiles, ASessionDrawsEditsSavesAndReopensTheDrawing)
         if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etShape && std::fabs(r->radius() - 5) < 1e-9)
             moved = std::fabs(r->p4().x - 25) < 1e-9 && std::fabs(r->p4().y - 20) < 1e-9;
     EXPECT_TRUE(moved);
+}
+
+// A drawing stored under names in another case than the save dialog's default extension (the
+// program names its own drawings "<project>.DIS") is saved back into its own files: the name
+// proposed (or typed in another case) finds the files there are, a file beside them that differs
+// only in case is left alone, and the files written over are asked about first, in one question.
+TEST_F(CadFiles, ASaveGoesIntoTheFilesTheDrawingCameFromWhateverTheirCase)
+{
+    QTemporaryDir seeds;
+    storeTwoLines(seeds.filePath(QStringLiteral("seed")));
+    const struct {
+        QStringList stored; // the drawing, its settings, then a file left by an earlier save
+        QString typed;      // the name confirmed in the save dialog; empty: the one proposed
+        QString question;
+    } cases[] = {
+        {{"pianta.DIS", "pianta.WCP"}, {}, "pianta.DIS, pianta.WCP esistono già. Vuoi sostituirli?"},
+        {{"PIANTA.dis", "PIANTA.wcp"}, "pianta.DIS", "PIANTA.dis, PIANTA.wcp esistono già. Vuoi sostituirli?"},
+        {{"pianta.DIS", "pianta.WCP", "pianta.dis"}, {}, "pianta.DIS, pianta.WCP esistono già. Vuoi sostituirli?"},
+    };
+    bool first = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.join(u' ').toStdString());
+        QTemporaryDir folder;
+        const QStringList seedNames = {QStringLiteral("seed.DIS"), QStringLiteral("seed.WCP"), QStringLiteral("seed.DIS")};
+        for (qsizetype i = 0; i < c.stored.size(); ++i)
+            ASSERT_TRUE(QFile::copy(seeds.filePath(seedNames[i]), folder.filePath(c.stored[i])));
+        const QString drawingFile = folder.filePath(c.stored[0]);
+        const QString proposed = drawingFile.left(drawingFile.lastIndexOf(u'.'));
+        const QString answer = c.typed.isEmpty() ? proposed : folder.filePath(c.typed);
+        const QByteArray storedDrawing = bytesOf(drawingFile);
+        openThroughTheDialog(drawingFile);
+        ASSERT_EQ(lines(), 2);
+        typeLine(QStringLiteral("line"));
+        typeLine(QStringLiteral("0,20"));
+        typeLine(QStringLiteral("10,20"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        ASSERT_EQ(lines(), 3);
+        if (first) {
+            // No keeps every file as it was, and the drawing still to be saved.
+            testsupport::ScriptedDialogs d;
+            d.expect(dialogs::Kind::SaveFile, chosen(answer));
+            d.expect(dialogs::Kind::Message, button(dialogs::No));
+            pressFileButton("Salvabutt");
+            EXPECT_TRUE(d.allUsed());
+            EXPECT_EQ(bytesOf(drawingFile), storedDrawing);
+            EXPECT_TRUE(form->Engine().Modified.UserWork());
+            first = false;
+        }
+        {
+            testsupport::ScriptedDialogs d;
+            d.expect(dialogs::Kind::SaveFile, chosen(answer));
+            d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+            pressFileButton("Salvabutt");
+            EXPECT_TRUE(d.allUsed());
+            ASSERT_EQ(d.shown().size(), 2);
+            EXPECT_EQ(d.shown()[0].value, proposed);
+            EXPECT_EQ(d.shown()[1].text, c.question);
+            EXPECT_EQ(d.shown()[1].buttons, dialogs::Yes | dialogs::No);
+        }
+        QStringList expected = c.stored;
+        expected.sort();
+        EXPECT_EQ(filesIn(folder.path()), expected);
+        if (c.stored.size() > 2)
+            EXPECT_EQ(bytesOf(folder.filePath(c.stored[2])), storedDrawing);
+        // The drawing's own file holds the line saved.
+        openThroughTheDialog(drawingFile);
+        EXPECT_EQ(lines(), 3);
+    }
+}
+
+// The title and the save dialog name the drawing the window holds: a drawing a client started
+// from a prototype has no file of its own (nor after a DXF written for the client), so the save
+// question's Yes proposes no name; the drawing opened before keeps its files, its settings too,
+// unless the user says so.
+TEST_F(CadFiles, TheTitleAndTheSaveDialogNameTheDrawingsOwnFileAndCompanionsAreAskedAbout)
+{
+    storeTwoLines(dir.filePath(QStringLiteral("pianta")));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("pianta.DIS")), dir.filePath(QStringLiteral("proto.DIS"))));
+    const QString plan = dir.filePath(QStringLiteral("pianta.DIS"));
+    openThroughTheDialog(plan);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kelvast CAD ") + plan);
+
+    // A client's new drawing from its prototype, and the DXF it writes beside the project.
+    ASSERT_NO_THROW(form->NewDrawing(dir.filePath(QStringLiteral("proto.DIS"))));
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kelvast CAD"));
+    ASSERT_TRUE(form->SaveDrawing(dir.filePath(QStringLiteral("Curvelivello.DXF")), 0));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kelvast CAD"));
+
+    typeLine(QStringLiteral("line"));
+    typeLine(QStringLiteral("0,20"));
+    typeLine(QStringLiteral("10,20"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    const QByteArray drawing = bytesOf(plan), settings = bytesOf(dir.filePath(QStringLiteral("pianta.WCP")));
+    {
+        // The next client's drawing: Yes at the save question; the user types "pianta" and keeps
+        // that plan's files at the overwrite question.
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+        d.expect(dialogs::Kind::SaveFile, chosen(dir.filePath(QStringLiteral("pianta"))));
+        d.expect(dialogs::Kind::Message, button(dialogs::No));
+        EXPECT_FALSE(form->QueryKeepUserWork());
+        EXPECT_TRUE(d.allUsed());
+        ASSERT_EQ(d.shown().size(), 3);
+        EXPECT_EQ(d.shown()[0].caption, QStringLiteral("Kelvast CAD"));
+        EXPECT_EQ(QDir(d.shown()[1].value).absolutePath(), QDir(dir.path()).absolutePath()) << "no name proposed";
+        EXPECT_EQ(d.shown()[2].text, QStringLiteral("pianta.DIS, pianta.WCP esistono già. Vuoi sostituirli?"));
+    }
+    EXPECT_EQ(bytesOf(plan), drawing);
+    EXPECT_EQ(bytesOf(dir.filePath(QStringLiteral("pianta.WCP"))), settings);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pianta.dis"))));
+    EXPECT_EQ(lines(), 3);
+
+    // Saved under a name of its own, the drawing is named after it.
+    const QString own = dir.filePath(QStringLiteral("contorni.dis"));
+    {
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::SaveFile, chosen(own));
+        pressFileButton("Salvabutt");
+        EXPECT_TRUE(d.allUsed());
+    }
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kelvast CAD ") + own);
+    testsupport::ScriptedDialogs d;
+    d.expect(dialogs::Kind::SaveFile, dialogs::Answer{});
+    pressFileButton("Salvabutt");
+    ASSERT_EQ(d.shown().size(), 1);
+    EXPECT_EQ(d.shown()[0].value, dir.filePath(QStringLiteral("contorni")));
+}
+
+// A print of a drawing opened from its file is titled after that file, also once a client has
+// read its settings file into the window again (the editors do on every drawing replaced).
+TEST_F(CadFiles, APrintJobIsTitledAfterTheDrawingNotTheSettingsReadIntoIt)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    storeTwoLines(dir.filePath(QStringLiteral("pianta")));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("pianta.WCP")), dir.filePath(QStringLiteral("terravox.WCP"))));
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter &printer = TFormcad::Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    openThroughTheDialog(dir.filePath(QStringLiteral("pianta.DIS")));
+    ASSERT_TRUE(form->OpenDrawing(dir.filePath(QStringLiteral("terravox.WCP")), QString()));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kelvast CAD ") + dir.filePath(QStringLiteral("pianta.DIS")));
+    pressFileButton("butt_stampa");
+    auto *print = form->findChild<TDialogo_stampa *>();
+    ASSERT_NE(print, nullptr);
+    QTest::mouseClick(print->findChild<QToolButton *>(QStringLiteral("Butt_Avvia")), Qt::LeftButton);
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    QString title;
+    for (const QString &row : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n'))
+        if (row.startsWith(QStringLiteral("Title:")))
+            title = row.mid(6).trimmed();
+    EXPECT_EQ(title, QStringLiteral("pianta.DIS - Stampa di Plotra N.R.P. s.r.l."));
 }

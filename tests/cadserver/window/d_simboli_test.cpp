@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QDialog>
 #include <QScreen>
 #include <QLineEdit>
@@ -171,6 +173,23 @@ TEST_F(SymbolWindow, ANewNameInTheChooserMakesAnEmptyLibraryAndAMissingOneStaysC
     clickButton(QStringLiteral("Butt_mostra_blocchi"));
     EXPECT_TRUE(dialogs.allUsed());
     EXPECT_FALSE(symbols->isVisible());
+}
+
+// A library named in the chooser without its extension, or with it in another case, is the one
+// there whatever the case of its name: it opens with its symbols, no empty one is made beside it.
+TEST_F(SymbolWindow, ALibraryNamedInAnotherCaseOpensTheOneThere)
+{
+    const QString stored = dir.filePath(QStringLiteral("arredi.sim"));
+    ASSERT_TRUE(QFile::copy(fixture, stored));
+    for (const QString &typed : {QStringLiteral("arredi"), QStringLiteral("ARREDI.SIM")}) {
+        openThroughButton(dir.filePath(typed));
+        EXPECT_TRUE(dialogs.allUsed());
+        ASSERT_TRUE(symbols->LibraryOpen()) << typed.toStdString();
+        EXPECT_EQ(symbols->SymbolNames(), QStringList({"CASA", "ALBERO", "SENZAFINE"})) << typed.toStdString();
+    }
+    QStringList libraries = QDir(dir.path()).entryList({QStringLiteral("*.sim"), QStringLiteral("*.SIM")}, QDir::Files);
+    libraries.sort();
+    EXPECT_EQ(libraries, QStringList({"arredi.sim", "fixture.SIM"}));
 }
 
 TEST_F(SymbolWindow, InsertPlacesTheCurrentSymbolWithTheFieldsAtEveryPointAndHidesAtTheEnd)

@@ -159,3 +159,33 @@ TEST(TerrainModelDialog, EveryPointAndTriangleColumnIsInSightWithItsNumbers)
     }
     EXPECT_TRUE(hidden.isEmpty()) << hidden.join(u'\n').toStdString();
 }
+
+// The user's Cancel at the CAD window's question before a product replaces its drawing (the
+// server answers E_ABORT) ends the product without a word and draws nothing; a CAD call that
+// fails is still said.
+TEST(TerrainModelDialog, ACancelAtTheDrawingQuestionEndsAProductWithoutAnError)
+{
+    TDtmProject p;
+    terrain::TDialogo_DTM dialog;
+    dialog.StartDtm(p.enq, &p.cad, p.windows());
+    dialog.show();
+    FormDriver drive(&dialog);
+    drive.click(QStringLiteral("Triangolaz_butt"));
+    drive.click(QStringLiteral("griglia_butt"));
+    ASSERT_TRUE(p.dialogs.messages().isEmpty()) << p.dialogs.messages().join(u'\n').toStdString();
+    p.cad.Failing.insert(QStringLiteral("Nuovo_disegno"), platform::E_ABORT);
+    for (const char *button : {"butt_isocurve", "butt_isocurve_trian", "Creadisegno3D", "butt_tria_color", "butt_curve", "butt_dis3d"}) {
+        const qsizetype before = p.cad.Calls.size();
+        drive.click(QString::fromLatin1(button));
+        const QStringList calls = p.cad.Calls.mid(before);
+        ASSERT_FALSE(calls.isEmpty()) << button;
+        EXPECT_TRUE(calls.last().startsWith(QStringLiteral("Nuovo_disegno"))) << button << ": " << calls.last().toStdString();
+        EXPECT_TRUE(p.dialogs.messages().isEmpty()) << button << ": " << p.dialogs.messages().join(u'\n').toStdString();
+    }
+    p.cad.Failing.insert(QStringLiteral("Nuovo_disegno"), platform::E_FAIL);
+    p.dialogs.expectMessage();
+    drive.click(QStringLiteral("butt_isocurve"));
+    EXPECT_TRUE(p.dialogs.allUsed());
+    ASSERT_EQ(p.dialogs.messages().size(), 1);
+    EXPECT_TRUE(p.dialogs.messages()[0].startsWith(QStringLiteral("Nuovo_disegno"))) << p.dialogs.messages()[0].toStdString();
+}
