@@ -62,6 +62,11 @@ void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);
 void RegisterAxisCommands(Tmainform &window, TCommandRegistry &registry);
 // The crossfall nodes ("Profili dei cigli") and the grade lines ("Livellette").
 void RegisterGradeCommands(Tmainform &window, TCommandRegistry &registry);
+// Before the chosen sections of the sections list are mounted: when sections of a road axis
+// hold a crossfall other than the axis's crossfall nodes give, the user is told and, on "Sì",
+// the crossfall and widening of the axis are written into its sections as saving them does.
+// The section editor is bound to the sections file before and after.
+void OfferCrossfallUpdate(Tmainform &window, const QString &sectionsFile);
 
 // The "Stavix" menu: boreholes and the structural exchange.
 void RegisterStructuralCommands(Tmainform &window, TCommandRegistry &registry);

@@ -19,18 +19,22 @@
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "sections/forms/d_Computi.h"
+#include "sections/core/AxisSettingOut.h"
+#include "sections/core/SectionEditor.h"
 #include "sections/forms/form_polig_sez.h"
 #include "shell/REMain.h"
 #include "shell/d_Sel_Tracciamenti.h"
 #include "survey/forms/formE_N_Q.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
+#include <map>
 
 namespace shell {
 
@@ -150,6 +154,100 @@ sections::TFormPg_sez *bindAxisSections(Tmainform &w, bool unattended, alignment
                                editor<sections::TFormSEZ>(w, "TFormSEZ"), vertices);
     return axisSections;
 }
+
+// The road axes (by upper-cased name) of the chosen sections that hold a crossfall other than
+// their axis's nodes give, in the order the sections list names them; the section editor is
+// bound to the sections file.
+QStringList axesWithOtherCrossfall(const QString &pol, sections::TSectionsList &rows, sections::TSectionEditor &sectionEditor,
+                                   alignment::TFormMODCIGLI &crossfall, std::map<QString, alignment::TAxisRecord> &roadAxes)
+{
+    alignment::TAxesList axes;
+    axes.Load(pol);
+    for (int row = 1; row <= axes.Count(); ++row) {
+        const alignment::TAxisRecord axis = axes.GetAxisRow(row);
+        if (axis.kind == 1)
+            roadAxes.emplace(axis.name.toUpper(), axis);
+    }
+    QStringList stale;
+    QString current;
+    crossfall.ResetForFile(pol, nullptr);
+    for (int row = 1; row <= rows.SectionCount(); ++row) {
+        const foundation::TSectionRecord record = rows.GetSectionRow(row);
+        const QString key = record.Axis.toUpper();
+        // Only a section mounted with a road template takes the crossfall of its road data.
+        if (record.Number <= 0 || record.TemplateFamily != QStringLiteral("STANDARD") || record.TemplateNumber <= 0
+            || !roadAxes.contains(key) || stale.contains(key))
+            continue;
+        if (key != current) {
+            crossfall.SetAxis(roadAxes[key]);
+            current = key;
+        }
+        sectionEditor.SetSection(record);
+        const alignment::TCrossfallEntry c = crossfall.CrossfallAt(record.Progressive);
+        if (!sections::RoadDataHoldCrossfall(sectionEditor.ReadRoadData(), c.leftCrossfall, c.rightCrossfall))
+            stale << key;
+    }
+    crossfall.ResetForFile(QString(), nullptr);
+    return stale;
+}
+
+} // namespace
+
+void OfferCrossfallUpdate(Tmainform &w, const QString &sez)
+{
+    auto *sectionsList = editor<sections::TFormSEZ>(w, "TFormSEZ");
+    auto *sectionEditor = editor<sections::TFormMODSEZ>(w, "TFormMODSEZ");
+    auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI");
+    auto *vertices = editor<alignment::TFormVertici>(w, "TFormVertici");
+    auto *axisSections = editor<sections::TFormPg_sez>(w, "TFormPg_sez");
+    const QString pol = platform::findFileCaseless(w.BaseName() + QStringLiteral(".POL"));
+    if (!sectionsList || !sectionEditor || !crossfall || !vertices || !axisSections || pol.isEmpty())
+        return;
+    std::map<QString, alignment::TAxisRecord> roadAxes;
+    const QStringList stale = axesWithOtherCrossfall(pol, sectionsList->List(), sectionEditor->Editor(), *crossfall, roadAxes);
+    if (stale.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &key : stale)
+        names << roadAxes[key].name;
+    const QString question = drawing::TranslateText(QStringLiteral("Le pendenze trasversali delle sezioni non sono quelle dei profili dei cigli dell' asse"))
+                             + QStringLiteral(" : ") + names.join(QStringLiteral(", ")) + QStringLiteral("\r\n")
+                             + drawing::TranslateText(QStringLiteral("Vuoi aggiornare le sezioni prima del montaggio ?"));
+    if (platform::dialogs::messageBox(&w, question, QString(), platform::dialogs::Icon::Warning,
+                                      platform::dialogs::Yes | platform::dialogs::No)
+        != platform::dialogs::Yes)
+        return;
+    // As saving the sections of each axis does: its path, its crossfall nodes and its sections
+    // bound, the crossfall and curve widening written into the road data of every section.
+    auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+    if (book) {
+        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+        book->ResetForFile(enq, false);
+        if (!platform::findFileCaseless(enq).isEmpty())
+            book->LoadPointBook(false);
+    }
+    const auto unbind = qScopeGuard([&] {
+        axisSections->ResetForFile(QString(), false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        crossfall->ResetForFile(QString(), nullptr);
+        vertices->ResetForFile(QString(), false, nullptr, book);
+        if (book)
+            book->ResetForFile(QString(), false);
+        // The mounting reads the sections through the editor, bound again to the file.
+        sectionEditor->ResetForFile(sez, true, false);
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    vertices->ResetForFile(pol, false, nullptr, book);
+    crossfall->ResetForFile(pol, vertices);
+    axisSections->ResetForFile(pol, true, nullptr, nullptr, crossfall, sectionEditor, sectionsList, vertices);
+    for (const QString &key : stale) {
+        axisSections->SetAxis(roadAxes[key]);
+        axisSections->StoreRoadCrossfalls();
+        letMessagesThrough();
+    }
+}
+
+namespace {
 
 // "Planimetrie assi" (plans) and "Modello 3D Assi" (models): every axis of the project with the
 // sections of the axis bound, drawn in plan with its section traces and footprint, or as its 3D

@@ -1,4 +1,5 @@
 // The sections list and the section editor.
+#include "shell/Commands.h"
 #include "shell/mainunit.h"
 #include "shell/REMain.h"
 
@@ -186,6 +187,8 @@ void mountSections(Tmainform &w)
     letSectionMessagesThrough();
     archive->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), false);
     editor->ResetForFile(sez, true, false);
+    // A crossfall entered or changed after the sections were saved is offered to them first.
+    OfferCrossfallUpdate(w, sez);
     showCadCursor(w, false);
     QTextEdit *report = text->ProgramText();
     report->clear();

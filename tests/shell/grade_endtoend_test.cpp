@@ -83,8 +83,9 @@ TEST(GradeEditorsOnTheCadModule, CrossfallAndGradeLinesFromTheMenu)
     EXPECT_GT(crossfall->DrawnGroup(), 0);
     EXPECT_EQ(groupCount(cad, QStringLiteral("PROFILICIGLI")), 1);
     EXPECT_NEAR(crossfall->CrossfallAt(200).leftCrossfall, 0, 1e-12);
-    dialogs.expectMessage(platform::dialogs::No);
+    // Nothing changed: closing asks nothing.
     FormDriver(crossfall).click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
     list->hide();
 
     // "Livellette" is refused on the ground layer, then opens the grade line of layer 1.

@@ -6,7 +6,9 @@
 #include "platform/core/textfile.h"
 #include "sections/core/RoadTemplate.h"
 #include "sections/forms/form_polig_sez.h"
+#include "alignment/forms/FormMODCIGLI.h"
 #include "alignment/forms/FormPolig.h"
+#include "foundation/core/mie_routine.h"
 #include "shell/mainunit.h"
 #include "shell_fixture.h"
 #include "support/core/testsupport.h"
@@ -21,6 +23,9 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 namespace mountedvolumes {
 
@@ -142,6 +147,157 @@ TEST(MountedTemplatesVolumes, TheTemplateItemsAreAveragedOverEachStretch)
     EXPECT_FALSE(text.contains(QStringLiteral("[Rilev0001]")));
     EXPECT_FALSE(text.contains(QStringLiteral("[Scavo1]")));
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Scavo = %1 mc. Riporto = 0.000 mc.").arg(c12 + c23, 0, 'f', 3));
+}
+
+// Template 1 of plain 3.5 m lanes, its slopes found on the ground without walls.
+void writePlainTemplate(const QString &path)
+{
+    sections::TRoadTemplate t;
+    t.ApplyNewDefaults(nullptr);
+    t.SetValue("CARREGGIATASX", 3.5);
+    t.SetValue("CARREGGIATADX", 3.5);
+    t.SetValue("CRITERIORILEVATOSX@", 0);
+    t.SetValue("CRITERIORILEVATODX@", 0);
+    t.SetValue("CRITERIOTRINCEASX@", 0);
+    t.SetValue("CRITERIOTRINCEADX@", 0);
+    foundation::TBigIniFile ini(path);
+    t.Write(ini, 1);
+    ini.UpdateFile();
+}
+
+// "Montaggio sezioni" on the project layer with every section chosen, answering the crossfall
+// question (when one comes) with `answer`.
+void mountEverySection(shell::Tmainform &w, ScriptedDialogs &dialogs, std::optional<int> answer)
+{
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), w.LayerMenu()->actions().value(1)->text());
+    dialogs.expectForm(QStringLiteral("Dialogo_SEL_SEZ"), [](QDialog &d) {
+        FormDriver form(&d);
+        form.click(QStringLiteral("Butt_selezt"));
+        form.click(QStringLiteral("BitBtn1"));
+    });
+    if (answer)
+        dialogs.expectMessage(*answer);
+    w.findChild<QAction *>(QStringLiteral("Montaggioseztipo1"))->trigger();
+}
+
+// "Calcola il volume" of the axis from "Sezioni ", closed without saving; the totals shown.
+std::pair<double, double> axisVolumes(shell::Tmainform &w, ScriptedDialogs &dialogs)
+{
+    auto *form = shelltest::OpenAxisSections(w);
+    EXPECT_NE(form, nullptr);
+    if (!form)
+        return {};
+    dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Applica")); });
+    dialogs.expectMessage();
+    FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+    const QString totals = dialogs.messages().last();
+    dialogs.expectMessage(platform::dialogs::No);
+    FormDriver(form).click(QStringLiteral("esci_butt"));
+    FormDriver(w.Editors().Editor(QStringLiteral("TFormPolig"))).click(QStringLiteral("esci_butt"));
+    // "Scavo = 123.456 mc. Riporto = 0.000 mc."
+    const QStringList words = totals.split(u' ');
+    EXPECT_EQ(words.size(), 8) << totals.toStdString();
+    return {words.value(2).toDouble(), words.value(6).toDouble()};
+}
+
+// The level of the mounted project line at an offset of a section.
+double projectLevelAt(const QString &sez, const QString &layer, int code, double offset)
+{
+    foundation::TBigIniFile file(sez);
+    const QString section = layer + QString::number(code);
+    const int n = file.ReadInteger(section, QStringLiteral("NUMERO"), 0);
+    for (int i = 1; i <= n; ++i)
+        if (std::abs(file.ReadString(section, QStringLiteral("PROG@%1").arg(i), QString()).toDouble() - offset) < 1e-6)
+            return file.ReadString(section, QStringLiteral("QUOTA@%1").arg(i), QString()).toDouble();
+    ADD_FAILURE() << "no point at " << offset << " in " << section.toStdString();
+    return 0.0;
+}
+
+// Sections saved before the axis had crossfall nodes hold a crossfall of 0. The nodes entered
+// afterwards reach the mounting only through the question it asks: "No" mounts the flat
+// formation the sections hold, "Sì" writes the nodes' crossfall into the sections first, and
+// the formation and the volumes follow it; then nothing is asked any more.
+TEST(MountedTemplatesVolumes, CrossfallEnteredAfterTheSectionsIsOfferedToTheMounting)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                            "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nPENDENZA1=2.500\r\n"
+                            "VERTICE2==300.000,0.000,0.000\r\nPENDENZA2=2.500\r\n"
+                            "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\nASINO@=1\r\n");
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    ASSERT_GE(layers.size(), 2);
+    const QString sez = w.BaseName() + QStringLiteral(".SEZ");
+    writeRoadSections(sez, layers[0]->text());
+    writePlainTemplate(w.BaseName() + QStringLiteral(".SXP"));
+    auto roadData = [&](int code, const char *key) {
+        foundation::TBigIniFile file(sez);
+        return file.ReadString(QStringLiteral("EX_STRADALE_@%1").arg(code), QString::fromLatin1(key), QString());
+    };
+
+    // The sections saved while the axis has no crossfall nodes.
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    FormDriver(form).click(QStringLiteral("esci_butt"));
+    auto *list = w.Editors().Editor(QStringLiteral("TFormPolig"));
+    FormDriver(list).click(QStringLiteral("esci_butt"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(roadData(2, "PENDSX"), QStringLiteral("0.000"));
+
+    // Then the crossfall nodes: recomputed from the path and saved.
+    w.findChild<QAction *>(QStringLiteral("MenuCigli"))->trigger();
+    dialogs.expectMessage(platform::dialogs::Yes); // recompute
+    FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+    auto *crossfall = qobject_cast<alignment::TFormMODCIGLI *>(w.Editors().Editor(QStringLiteral("TFormMODCIGLI")));
+    ASSERT_TRUE(crossfall && crossfall->isVisible());
+    const alignment::TCrossfallEntry at20 = crossfall->CrossfallAt(20);
+    ASSERT_NE(at20.leftCrossfall, 0.0);
+    dialogs.expectMessage(platform::dialogs::Yes); // save
+    FormDriver(crossfall).click(QStringLiteral("esci_butt"));
+    FormDriver(list).click(QStringLiteral("esci_butt"));
+    ASSERT_TRUE(dialogs.allUsed());
+
+    const QString question = QStringLiteral("Le pendenze trasversali delle sezioni non sono quelle dei profili dei cigli dell' asse : Strada\r\n"
+                                            "Vuoi aggiornare le sezioni prima del montaggio ?");
+    const QString project = layers[1]->text();
+
+    // "No": mounted as the sections hold it, level across the lanes.
+    mountEverySection(w, dialogs, platform::dialogs::No);
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), question);
+    EXPECT_EQ(roadData(2, "PENDSX"), QStringLiteral("0.000"));
+    EXPECT_NEAR(projectLevelAt(sez, project, 2, -3.5), projectLevelAt(sez, project, 2, 0.0), 1e-9);
+    const auto [flatCut, flatFill] = axisVolumes(w, dialogs);
+    ASSERT_TRUE(dialogs.allUsed());
+
+    // "Sì": the crossfall of the nodes in every section, the lanes mounted on it.
+    mountEverySection(w, dialogs, platform::dialogs::Yes);
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), question);
+    for (int code = 1; code <= 3; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(roadData(code, "PENDSX"), foundation::FloatToText3(at20.leftCrossfall));
+        EXPECT_EQ(roadData(code, "PENDDX"), foundation::FloatToText3(at20.rightCrossfall));
+        EXPECT_NEAR(projectLevelAt(sez, project, code, -3.5) - projectLevelAt(sez, project, code, 0.0), 3.5 * at20.leftCrossfall, 1e-3);
+        EXPECT_NEAR(projectLevelAt(sez, project, code, 3.5) - projectLevelAt(sez, project, code, 0.0), 3.5 * at20.rightCrossfall, 1e-3);
+    }
+    const auto [cut, fill] = axisVolumes(w, dialogs);
+    ASSERT_TRUE(dialogs.allUsed());
+    // Both lanes fall from the axis: at least their two triangles, 3.5 m wide and 3.5 x 0.025
+    // deep, are cut more over the 50 m of the axis.
+    ASSERT_LT(at20.leftCrossfall, 0.0);
+    ASSERT_LT(at20.rightCrossfall, 0.0);
+    EXPECT_GT(cut - flatCut, 50.0 * 3.5 * 3.5 * 0.025) << cut << " " << flatCut;
+    EXPECT_EQ(fill, flatFill);
+
+    // The sections now hold the nodes' crossfall: mounting asks nothing.
+    const qsizetype shown = dialogs.messages().size();
+    mountEverySection(w, dialogs, std::nullopt);
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().size(), shown);
 }
 
 // On the recording double: the cross section of a mounted section takes its datum under the

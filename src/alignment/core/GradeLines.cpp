@@ -307,7 +307,9 @@ std::vector<TDefaultNode> DefaultCrossfallNodes(const std::vector<TCrossfallEntr
         const double p = table[i].progressive;
         if (i == 0 || p > last + 2) {
             last = p;
-            out.push_back({static_cast<int>(i) + 1, table[i]});
+            // Numbered as the grid shows them, one after the other, not by their place in the
+            // table (which left gaps where entries were skipped).
+            out.push_back({static_cast<int>(out.size()) + 1, table[i]});
         }
     }
     return out;

@@ -99,11 +99,12 @@ TProfileFrame RoundedProfileFrame(TProfileFrame frame);
 TCrossfallEntry CrossfallAt(const std::vector<TCrossfallEntry> &nodes, double x);
 
 struct TDefaultNode {
-    int number = 0; // the entry's place in the path's table, from 1
+    int number = 0; // the node's place among the nodes, from 1
     TCrossfallEntry entry;
 };
 
-// The path's crossfall table as nodes: entries 2 m or less after the last kept one are left out.
+// The path's crossfall table as nodes: entries 2 m or less after the last kept one are left out;
+// the nodes kept are numbered 1, 2, 3, ...
 std::vector<TDefaultNode> DefaultCrossfallNodes(const std::vector<TCrossfallEntry> &table);
 
 } // namespace alignment

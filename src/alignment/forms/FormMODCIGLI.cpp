@@ -164,6 +164,8 @@ void TFormMODCIGLI::ResetForFile(const QString &axesFile, TFormVertici *vertices
     m_redrawFlag = true;
     m_group = 0;
     setRows({});
+    m_loadedRows.clear();
+    m_recomputed = false;
     ui->gridMODCigli->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
@@ -229,11 +231,19 @@ void TFormMODCIGLI::LoadNodes(bool askAndDraw)
             m_consistent = state.IsConsistent(stateKey(m_axis.name));
         }
         foundation::TBigIniFile ini(m_fileName);
-        setRows(ReadStoredRows(ini, CrossfallSection(m_axis.name), CrossfallHeadings()));
+        QList<QStringList> stored = ReadStoredRows(ini, CrossfallSection(m_axis.name), CrossfallHeadings());
+        // Nodes stored with the path table's numbers (gaps where entries were skipped) show
+        // their place in the grid; a row without a number keeps its 0.
+        for (qsizetype r = 0; r < stored.size(); ++r)
+            if (foundation::TextToFloat(stored[r].value(cNo)) != 0)
+                stored[r][cNo] = QString::number(r + 1);
+        setRows(stored);
         const QString damage = ini.DamageMessage();
         if (!damage.isEmpty())
             dialogs::showError(this, damage);
     }
+    m_loadedRows = rows();
+    m_recomputed = false;
     // The recomputation needs the path of the vertex editor: without one there is nothing to offer.
     if (askAndDraw && !m_consistent && path()) {
         const QString q = tx("E stato modificato il percorso o nuovo percorso.") + kCrLf + tx("Vuoi ricalcolati i cigli  ?");
@@ -267,6 +277,9 @@ void TFormMODCIGLI::DefaultNodes()
         all << QStringList{QString::number(n.number), QStringLiteral("Nodo"), foundation::FloatToText3(n.entry.progressive),
                            foundation::FloatToText3(n.entry.leftCrossfall), foundation::FloatToText3(n.entry.rightCrossfall)};
     setRows(all);
+    // The recomputed nodes are the user's to keep, even where they equal those loaded: saving
+    // them marks them as the path's.
+    m_recomputed = true;
     Refresh(true);
 }
 
@@ -274,10 +287,13 @@ void TFormMODCIGLI::SaveNodes()
 {
     if (m_fileName.isEmpty() || m_axis.name.isEmpty())
         return;
-    if (!m_editor->AskSaveChanges())
-        return;
     // A new row whose commit was refused is still blank: it is no node.
     RemoveBlankRows();
+    // Nothing changed, nothing to ask: the file and the consistency flag stay as they are.
+    if (!m_recomputed && rows() == m_loadedRows)
+        return;
+    if (!m_editor->AskSaveChanges())
+        return;
     {
         foundation::TstatoForm state(m_fileName);
         state.SetConsistent(stateKey(m_axis.name), true);
@@ -286,6 +302,8 @@ void TFormMODCIGLI::SaveNodes()
     foundation::TBigIniFile ini(m_fileName);
     WriteStoredRows(ini, CrossfallSection(m_axis.name), CrossfallHeadings(), rows());
     ini.UpdateFile();
+    m_loadedRows = rows();
+    m_recomputed = false;
 }
 
 int TFormMODCIGLI::NodeCount() const
@@ -594,13 +612,17 @@ void TFormMODCIGLI::Redraw(bool eraseOnly)
               "traccia_retta");
     }
     for (const TCrossfallEntry &a : nodes) {
+        // The two texts of a node run apart: the higher crossfall's upwards from its point, the
+        // lower one's downwards, so that a left edge below the right one (a curve's
+        // superelevation) never writes its text across the other's.
+        const double leftAngle = a.leftCrossfall >= a.rightCrossfall ? 90 : -90;
         check(m_cad->traccia_Testo(a.progressive, a.leftCrossfall * e, 0,
-                                   QStringLiteral(" ") + tx("Sx") + u' ' + foundation::FloatToText3(a.leftCrossfall), kSize, 90, false, 16, 0,
-                                   &v),
+                                   QStringLiteral(" ") + tx("Sx") + u' ' + foundation::FloatToText3(a.leftCrossfall), kSize, leftAngle, false,
+                                   16, 0, &v),
               "traccia_Testo");
         check(m_cad->traccia_Testo(a.progressive, a.rightCrossfall * e, 0,
-                                   QStringLiteral(" ") + tx("Dx") + u' ' + foundation::FloatToText3(a.rightCrossfall), kSize, -90, false, 14,
-                                   0, &v),
+                                   QStringLiteral(" ") + tx("Dx") + u' ' + foundation::FloatToText3(a.rightCrossfall), kSize, -leftAngle,
+                                   false, 14, 0, &v),
               "traccia_Testo");
     }
     const double minProg = 0;

@@ -114,6 +114,10 @@ private:
     TFormVertici *m_vertices = nullptr;
     TAxisRecord m_axis;
     bool m_consistent = false;
+    // The rows as read from (or last written to) the file, and whether the nodes were recomputed
+    // since: closing asks to save only after a change.
+    QList<QStringList> m_loadedRows;
+    bool m_recomputed = false;
     double m_leftHalfWidth = 1.0;
     double m_rightHalfWidth = 1.0;
     int m_inputMode = 0;

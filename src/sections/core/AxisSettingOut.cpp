@@ -247,6 +247,15 @@ void StoreRoadCrossfallsInto(const TAxisSections &rows, TSectionEditor &editor, 
     }
 }
 
+bool RoadDataHoldCrossfall(const TSectionRoadData &data, double leftCrossfall, double rightCrossfall)
+{
+    // The file rounds to 3 decimals: half a unit of the last one, and a little for the binary.
+    constexpr double kTolerance = 0.0005 + 1e-9;
+    const double left = data.Exists ? data.LeftCrossfall : 0.0;
+    const double right = data.Exists ? data.RightCrossfall : 0.0;
+    return std::fabs(left - leftCrossfall) <= kTolerance && std::fabs(right - rightCrossfall) <= kTolerance;
+}
+
 bool WriteSettingOutFiles(const QString &projectFile, const QString &axisName, int axisNumber, const QStringList &layerNames,
                           const std::vector<TSettingOutSection> &sections, QString *error)
 {

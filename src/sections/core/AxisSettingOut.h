@@ -21,6 +21,7 @@ namespace sections {
 
 class TAxisSections;
 class TSectionEditor;
+struct TSectionRoadData;
 
 struct TSettingOutPoint {
     double offset = 0.0; // along the section from the axis point
@@ -64,6 +65,10 @@ std::vector<TSettingOutSection> CollectSettingOut(const TAxisSections &rows, TSe
 // section (PENDSX, PENDDX, ALLARGC SX and DX) through the editor, which must be bound.
 void StoreRoadCrossfallsInto(const TAxisSections &rows, TSectionEditor &editor, const alignment::ICrossfallEditor &crossfall,
                              const alignment::TPercors &path, bool orientSections);
+
+// Whether a section's road data hold the crossfall the axis gives at its progressive, to the 3
+// decimals the sections file keeps; road data that do not exist mount level (crossfall 0).
+bool RoadDataHoldCrossfall(const TSectionRoadData &data, double leftCrossfall, double rightCrossfall);
 
 // Writes the listings into the project's archive and the two point files beside the project, as
 // BuildSettingOut makes them, each file's text handed to its file as it is made: the point files

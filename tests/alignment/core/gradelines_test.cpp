@@ -148,8 +148,9 @@ TEST(GradeLines, DefaultNodesSkipEntriesCloseToTheLastKept)
     const std::vector<TDefaultNode> nodes = DefaultCrossfallNodes(table);
     ASSERT_EQ(nodes.size(), 3u);
     EXPECT_EQ(nodes[0].number, 1);
-    EXPECT_EQ(nodes[1].number, 3);
-    EXPECT_EQ(nodes[2].number, 4);
+    // Numbered in order: the skipped entry leaves no gap.
+    EXPECT_EQ(nodes[1].number, 2);
+    EXPECT_EQ(nodes[2].number, 3);
     EXPECT_EQ(nodes[1].entry.progressive, 2.5);
 }
 

@@ -13,6 +13,7 @@
 #include "support/gui/scripteddialogs.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <QTemporaryDir>
 #include <tuple>
 #include <gtest/gtest.h>
@@ -91,15 +92,114 @@ TEST(FormMODCIGLI, DefaultNodesFromThePathAfterTheQuestion)
     const TPercors *path = fx.vertices.Percors();
     ASSERT_GT(path->CrossfallCount(), 2);
     ASSERT_GT(fx.form.NodeCount(), 1);
+    // The path's table has entries 2 m or less after the one kept before them: they are left out.
+    ASSERT_GT(path->CrossfallCount(), fx.form.NodeCount());
     EXPECT_EQ(fx.grid()->Cells(1, 1), QStringLiteral("Nodo"));
-    // Node numbers follow the table; no node lies 2 m or less after the one before.
-    for (int r = 2; r <= fx.form.NodeCount(); ++r) {
-        EXPECT_GT(fx.grid()->Cells(0, r).toInt(), fx.grid()->Cells(0, r - 1).toInt());
-        EXPECT_GT(fx.form.NodeEntry(r - 1).progressive, fx.form.NodeEntry(r - 2).progressive + 2);
+    // Nodes are numbered in order, in the grid and in the file; no node lies 2 m or less after
+    // the one before.
+    for (int r = 1; r <= fx.form.NodeCount(); ++r) {
+        EXPECT_EQ(fx.grid()->Cells(0, r), QString::number(r));
+        if (r > 1)
+            EXPECT_GT(fx.form.NodeEntry(r - 1).progressive, fx.form.NodeEntry(r - 2).progressive + 2);
     }
     // Half-widths of the path give the edge rises.
     const TCrossfallEntry e = fx.form.NodeEntry(0);
     EXPECT_NEAR(e.leftRise, e.leftCrossfall * path->LeftHalfWidth(), 1e-12);
+    // The recomputed nodes are a change: closing asks, and Yes writes them numbered in order.
+    fx.dialogs.expectMessage(dialogs::Yes);
+    fx.drive->click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(fx.dialogs.messages().value(1), QStringLiteral("Vuoi salvare le modifiche ?"));
+    const QByteArray saved = testsupport::readBytes(fx.pol);
+    for (int r = 1; r <= fx.form.NodeCount(); ++r)
+        EXPECT_TRUE(saved.contains(QStringLiteral("\r\nNo@%1=%1\r\n").arg(r).toLatin1())) << r;
+    EXPECT_TRUE(fx.dialogs.allUsed());
+}
+
+// Nodes stored with the numbers of the path's table (gaps where entries were skipped) show
+// their places; a row stored without a number keeps its 0 (an empty node, as ever).
+TEST(FormMODCIGLI, StoredNodesShowTheirPlaces)
+{
+    TCrossfallFixture fx("[NODICIGLI@Strada]\r\nNUMERO=3\r\n"
+                         "No@1=1\r\nTIPO NODO@1=Nodo\r\nPROG@1=0.000\r\nPend. sx@1=-0.025\r\nPend. dx@1=-0.025\r\n"
+                         "No@2=3\r\nTIPO NODO@2=Nodo\r\nPROG@2=10.000\r\nPend. sx@2=-0.020\r\nPend. dx@2=-0.025\r\n"
+                         "No@3=5\r\nTIPO NODO@3=Nodo\r\nPROG@3=20.000\r\nPend. sx@3=-0.020\r\nPend. dx@3=-0.025\r\n");
+    fx.open();
+    ASSERT_EQ(fx.form.NodeCount(), 3);
+    EXPECT_EQ(fx.row(2), QStringLiteral("2|Nodo|10.000|-0.020|-0.025"));
+    EXPECT_EQ(fx.row(3), QStringLiteral("3|Nodo|20.000|-0.020|-0.025"));
+    EXPECT_EQ(fx.drive->text(QStringLiteral("label_riga")), QStringLiteral("1/3"));
+    // Showing them in order is no change of the user's: closing asks nothing, the file stays.
+    const QByteArray before = testsupport::readBytes(fx.pol);
+    fx.drive->click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(testsupport::readBytes(fx.pol), before);
+    EXPECT_TRUE(fx.dialogs.messages().isEmpty());
+}
+
+// "Vuoi salvare le modifiche ?" comes only when the nodes differ from those read, or were
+// recomputed; without it the file and the consistency flag stay as they were.
+TEST(FormMODCIGLI, TheSaveQuestionComesOnlyAfterAChange)
+{
+    struct Case {
+        const char *name;
+        bool consistent;
+        std::function<void(TCrossfallFixture &)> work;
+        bool asks;
+    };
+    const QString q = QStringLiteral("Vuoi salvare le modifiche ?");
+    const std::vector<Case> cases{
+        {"nothing done", true, [](TCrossfallFixture &) {}, false},
+        {"rows picked, diagram redrawn", true,
+         [](TCrossfallFixture &fx) {
+             fx.drive->pickCell(QStringLiteral("gridMODCigli"), 0, 3);
+             fx.drive->click(QStringLiteral("ridis_butt"));
+         },
+         false},
+        {"recomputation declined", false, [](TCrossfallFixture &) {}, false},
+        {"a crossfall typed and confirmed", true,
+         [](TCrossfallFixture &fx) {
+             fx.drive->pickCell(QStringLiteral("gridMODCigli"), 0, 3);
+             fx.drive->setText(QStringLiteral("Edit_Psx"), QStringLiteral("-0.03"));
+             fx.drive->pressKey(Qt::Key_Return);
+         },
+         true},
+        {"a node added, then deleted again", true,
+         [](TCrossfallFixture &fx) {
+             fx.drive->pickCell(QStringLiteral("gridMODCigli"), 0, 3);
+             fx.drive->click(QStringLiteral("new_butt"));
+             ASSERT_EQ(fx.form.NodeCount(), 4);
+             fx.dialogs.expectMessage(dialogs::Yes);
+             fx.drive->click(QStringLiteral("del_butt"));
+             ASSERT_EQ(fx.form.NodeCount(), 3);
+         },
+         false},
+        {"a node deleted", true,
+         [](TCrossfallFixture &fx) {
+             fx.drive->pickCell(QStringLiteral("gridMODCigli"), 0, 2);
+             fx.dialogs.expectMessage(dialogs::Yes);
+             fx.drive->click(QStringLiteral("del_butt"));
+         },
+         true},
+        {"recomputed with the button", true, [](TCrossfallFixture &fx) { fx.drive->click(QStringLiteral("butt_default")); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TCrossfallFixture fx(kNodes, c.consistent);
+        if (!c.consistent)
+            fx.dialogs.expectMessage(dialogs::No);
+        fx.open();
+        c.work(fx);
+        const QByteArray before = testsupport::readBytes(fx.pol);
+        const qsizetype shown = fx.dialogs.messages().size();
+        if (c.asks)
+            fx.dialogs.expectMessage(dialogs::No);
+        fx.drive->click(QStringLiteral("esci_butt"));
+        EXPECT_TRUE(fx.dialogs.allUsed());
+        EXPECT_EQ(fx.dialogs.messages().mid(shown), c.asks ? QStringList{q} : QStringList{});
+        // Whether asked and answered No, or not asked, nothing is written.
+        EXPECT_EQ(testsupport::readBytes(fx.pol), before);
+        foundation::TstatoForm state(fx.pol);
+        EXPECT_EQ(state.IsConsistent(QStringLiteral("FormMODCIGLI@Strada")), c.consistent);
+    }
 }
 
 TEST(FormMODCIGLI, EditingRefusalsAndTheStatusBarRadius)
@@ -225,17 +325,18 @@ TEST(FormMODCIGLI, DiagramOfTheFixtureAxis)
         if (c.startsWith(QStringLiteral("Fine_Blocco")))
             break;
     }
-    // Edges (left 16, right 14) and their labels at the exaggeration 1000; the band of the
+    // Edges (left 16, right 14) and their labels at the exaggeration 1000 (the right edge lies
+    // above the left one: its text reads upwards, the left one's downwards); the band of the
     // path's straight, arc of radius 250 to the left and straight (height (maxY - minY) / 2,
     // steps and dimensions on 14); the frame; the node symbols.
     const QStringList expected{
         "Nuovo_Blocco(\"PROFILICIGLI\", 0, 12, 0)",
         "traccia_retta(0.000, -25.000, 0.000, 200.000, -50.000, 0.000, 16, 0)",
         "traccia_retta(0.000, 25.000, 0.000, 200.000, 50.000, 0.000, 14, 0)",
-        "traccia_Testo(0.000, -25.000, 0.000, \" Sx -0.025\", -14.000, 90.000, false, 16, 0)",
-        "traccia_Testo(0.000, 25.000, 0.000, \" Dx 0.025\", -14.000, -90.000, false, 14, 0)",
-        "traccia_Testo(200.000, -50.000, 0.000, \" Sx -0.050\", -14.000, 90.000, false, 16, 0)",
-        "traccia_Testo(200.000, 50.000, 0.000, \" Dx 0.050\", -14.000, -90.000, false, 14, 0)",
+        "traccia_Testo(0.000, -25.000, 0.000, \" Sx -0.025\", -14.000, -90.000, false, 16, 0)",
+        "traccia_Testo(0.000, 25.000, 0.000, \" Dx 0.025\", -14.000, 90.000, false, 14, 0)",
+        "traccia_Testo(200.000, -50.000, 0.000, \" Sx -0.050\", -14.000, -90.000, false, 16, 0)",
+        "traccia_Testo(200.000, 50.000, 0.000, \" Dx 0.050\", -14.000, 90.000, false, 14, 0)",
         "set_punto(0.000, -300.000, 0.000, 1)",
         "set_punto(492.699, -300.000, 0.000, 2)",
         "set_punto(492.699, -100.000, 0.000, 3)",
@@ -273,4 +374,29 @@ TEST(FormMODCIGLI, DiagramOfTheFixtureAxis)
     ASSERT_GE(failed, 0);
     EXPECT_EQ(calls.mid(failed + 1), (QStringList{"Fine_Blocco(0)", "Aggiorna_foglio()"}));
     EXPECT_TRUE(fx.dialogs.allUsed());
+}
+
+// The two texts of a node never share a stretch of the diagram: the higher crossfall's reads
+// upwards (90) from its point, the lower one's downwards (-90), whichever side is higher.
+TEST(FormMODCIGLI, TheTextsOfANodeRunApart)
+{
+    TCrossfallFixture fx("[NODICIGLI@Strada]\r\nNUMERO=3\r\n"
+                         "No@1=1\r\nTIPO NODO@1=Nodo\r\nPROG@1=0\r\nPend. sx@1=-0.025\r\nPend. dx@1=0.025\r\n"
+                         "No@2=2\r\nTIPO NODO@2=Nodo\r\nPROG@2=100\r\nPend. sx@2=0.020\r\nPend. dx@2=-0.020\r\n"
+                         "No@3=3\r\nTIPO NODO@3=Nodo\r\nPROG@3=200\r\nPend. sx@3=-0.025\r\nPend. dx@3=-0.025\r\n");
+    fx.open();
+    const QStringList texts = fx.cad.CallsOf(QStringLiteral("traccia_Testo")).filter(QRegularExpression(QStringLiteral("\" (Sx|Dx) ")));
+    ASSERT_EQ(texts.size(), 6) << fx.cad.Calls.join(u'\n').toStdString();
+    for (int node = 0; node < 3; ++node) {
+        SCOPED_TRACE(node);
+        // traccia_Testo(x, y, z, "text", size, angle, ...)
+        const QStringList left = texts[2 * node].split(QStringLiteral(", ")), right = texts[2 * node + 1].split(QStringLiteral(", "));
+        ASSERT_TRUE(left[3].contains(QStringLiteral("Sx")) && right[3].contains(QStringLiteral("Dx")));
+        const double yl = left[1].toDouble(), yr = right[1].toDouble();
+        const double al = left[5].toDouble(), ar = right[5].toDouble();
+        EXPECT_EQ(al, -ar);
+        // The one above reads upwards, the one below downwards.
+        const double upper = yl >= yr ? al : ar;
+        EXPECT_EQ(upper, 90.0) << texts[2 * node].toStdString() << " / " << texts[2 * node + 1].toStdString();
+    }
 }
