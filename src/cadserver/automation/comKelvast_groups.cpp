@@ -17,21 +17,10 @@ int32_t TComKelvast::indexOfHandle(int32_t handle)
     return index >= 0 && index <= e.Entities->LastIndex() ? index : -1;
 }
 
-// The index of the group end that closes the group whose head is at headIndex (groups nest;
-// a group left open runs to the end of the drawing); -1 when headIndex holds no group head.
-int32_t TComKelvast::groupEnd(int32_t headIndex)
-{
-    Tcadeng &e = engine();
-    const drawing::TEntityRecord *head = e.Entities ? e.Entities->RecordAt(headIndex) : nullptr;
-    if (!head || head->absType() != drawing::etGroupHead)
-        return -1;
-    return e.GroupEndOf(headIndex);
-}
-
 TComKelvast::TIndexSpan TComKelvast::groupSpan(int32_t handle)
 {
     const int32_t index = handle > 0 ? indexOfHandle(handle) : -1;
-    const int32_t last = index < 0 ? -1 : groupEnd(index);
+    const int32_t last = index < 0 ? -1 : engine().DeletedSpanEndOf(index);
     return last < 0 ? TIndexSpan{} : TIndexSpan{index, last};
 }
 

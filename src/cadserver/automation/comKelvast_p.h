@@ -378,10 +378,9 @@ private:
 
     // comKelvast_groups.cpp
     int32_t indexOfHandle(int32_t handle);
-    int32_t groupEnd(int32_t headIndex);
     const drawing::TEntityRecord *groupHead(int32_t handle);
-    // The indices from the head to the end of the group whose head a handle names; first is -1
-    // when it names none.
+    // The indices from the head to the end of the group whose head a handle names, or of the
+    // drawing entity it names alone; first is -1 when it names neither.
     struct TIndexSpan {
         int32_t first = -1;
         int32_t last = -1;

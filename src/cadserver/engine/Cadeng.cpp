@@ -584,12 +584,11 @@ void Tcadeng::ExplodeSelection(bool redraw)
 
 void Tcadeng::DeleteGroup(int32_t headIndex)
 {
-    if (!Entities)
+    // A client keeps the handle of a line it drew alone to replace it later, as it keeps a
+    // group's head: either goes.
+    const int32_t last = DeletedSpanEndOf(headIndex);
+    if (last < 0)
         return;
-    const TEntityRecord *head = Entities->RecordAt(headIndex);
-    if (!head || head->absType() != etGroupHead)
-        return;
-    const int32_t last = GroupEndOf(headIndex);
     // Removing slots moves every later index: undo levels and the selection, which hold indices,
     // would then name other records, so they go as they do when the drawing is purged.
     if (UndoStack)

@@ -642,6 +642,10 @@ public:
     // The index of the group end that closes the group of this head (nested heads counted), the
     // drawing's last index for a group left open.
     int32_t GroupEndOf(int32_t headIndex) const;
+    // The last index of what deleting the record at index as a group takes: a group head's whole
+    // group, a drawing entity (line, text, shape, node) alone; -1 for a record that only makes
+    // up the group around it (its end, placement, fill marks or raw data) or no record.
+    int32_t DeletedSpanEndOf(int32_t index) const;
     // Appends unless the list is full; false when full.
     bool AppendToList(TSelectionSet &list, int32_t index);
     // Test seam: false makes every search walk the whole list instead of the index.

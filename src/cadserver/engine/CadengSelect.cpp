@@ -129,6 +129,25 @@ int32_t Tcadeng::GroupEndOf(int32_t headIndex) const
     return Entities->LastIndex();
 }
 
+int32_t Tcadeng::DeletedSpanEndOf(int32_t index) const
+{
+    const TEntityRecord *r = Entities ? Entities->RecordAt(index) : nullptr;
+    if (!r)
+        return -1;
+    switch (r->absType()) {
+    case etGroupHead:
+        return GroupEndOf(index);
+    case etLine:
+    case etText:
+    case etLegacyCircle:
+    case etShape:
+    case etNode:
+        return index;
+    default:
+        return -1;
+    }
+}
+
 void Tcadeng::PickBox(const TRpoint &p, TRpoint &min, TRpoint &max) const
 {
     QPoint px;

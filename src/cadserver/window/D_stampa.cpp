@@ -189,6 +189,14 @@ void TDialogo_stampa::bindHandlers()
     connect(ui->ListaUnitaMisura, &QComboBox::currentIndexChanged, this, [this] { ApplyScaleChoice(); });
     connect(ui->Edit_scala, &QLineEdit::textChanged, this, [this] { Edit_scalaChange(); });
     connect(ui->UnitaDis, &QLineEdit::textChanged, this, [this] { Edit_scalaChange(); });
+    // What the user left unreadable in a scale field is shown as "0.000" once they are done with it.
+    for (QLineEdit *field : {ui->Edit_scala, ui->UnitaDis})
+        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+            if (!field->isModified())
+                return;
+            field->setModified(false);
+            Edit_scalaChange();
+        });
     connect(ui->Margine_sinistro, &QLineEdit::returnPressed, this, [this] { ui->Butt_preview->click(); });
     connect(ui->Margine_Basso, &QLineEdit::returnPressed, this, [this] { ui->Butt_preview->click(); });
     ui->IconaDisegno->setMouseTracking(true);
@@ -312,16 +320,22 @@ void TDialogo_stampa::Edit_scalaChange()
         return;
     }
     m_fittedScaleText.clear();
+    // Text the user is typing ("-", ".", an emptied field on the way to a number) stays as typed:
+    // "0.000" written into it would put the next key after it.
+    const auto showZero = [](QLineEdit *field) {
+        if (field->isModified())
+            return;
+        const QSignalBlocker a(field);
+        field->setText(QStringLiteral("0.000"));
+    };
     if (!ReadDecimal(ui->Edit_scala->text(), mm) || mm < 0) {
-        const QSignalBlocker a(ui->Edit_scala);
-        ui->Edit_scala->setText(QStringLiteral("0.000"));
+        showZero(ui->Edit_scala);
         m_printEngine->PlotScale = 0;
         return;
     }
     double units = 1;
     if (!ReadDecimal(ui->UnitaDis->text(), units)) {
-        const QSignalBlocker a(ui->UnitaDis);
-        ui->UnitaDis->setText(QStringLiteral("0.000"));
+        showZero(ui->UnitaDis);
         units = 1;
     }
     if (units < 1e-9)

@@ -508,6 +508,9 @@ public:
     void DefaultKeyAction(int &key, int shift);
     void AcceptTypedPoint();
     void refuseTypedText(const QString &reason = QString(), const QString &hint = QString());
+    // A refusal on the line the user types on next, as a result is shown: the reason, " - " and
+    // the prompt that waits (the running step's, or "Command :").
+    void printRefusal(const QString &reason);
     static int ParseTypedCoordinates(const QString &text, double defaultZ, QString &x, QString &y, QString &z);
     bool RequireSelection(const TAction &command);
     void StartSelectionStep();

@@ -399,15 +399,25 @@ void TFormcad::refuseTypedText(const QString &reason, const QString &hint)
         return;
     const bool idle = m_maxPoints <= 0;
     if (idle && reason.isEmpty())
-        PrintCommandLine(drawing::TranslateText(QStringLiteral("Comando sconosciuto")) + QStringLiteral(" (") + typed + u')');
+        printRefusal(drawing::TranslateText(QStringLiteral("Comando sconosciuto")) + QStringLiteral(" (") + typed + u')');
     else
-        PrintCommandLine((reason.isEmpty() ? drawing::TranslateText(QStringLiteral("Coordinate non valide")) : reason) +
-                         QStringLiteral(" (") + typed + QStringLiteral(") - ") +
-                         (hint.isEmpty() ? drawing::TranslateText(QStringLiteral("scrivere x,y oppure x,y,z")) : hint));
-    if (idle)
-        PrintCommandPrompt();
-    else
-        ShowNextPrompt();
+        printRefusal((reason.isEmpty() ? drawing::TranslateText(QStringLiteral("Coordinate non valide")) : reason) +
+                     QStringLiteral(" (") + typed + QStringLiteral(") - ") +
+                     (hint.isEmpty() ? drawing::TranslateText(QStringLiteral("scrivere x,y oppure x,y,z")) : hint));
+}
+
+// The prompt printed after a line of its own would take the line at once: the reason could be
+// read only in the drop-down list. A ':' in the reason (typed text echoed) would end the prompt
+// there and make what is typed next part of the reason, so it is shown as a ratio sign.
+void TFormcad::printRefusal(const QString &reason)
+{
+    QString prompt = QStringLiteral("Command :");
+    if (m_maxPoints > 0)
+        prompt = m_pointCount >= 0 && !m_prompts.isEmpty() ? m_prompts.at(std::min<qsizetype>(m_pointCount, m_prompts.size() - 1))
+                                                           : QStringLiteral(":");
+    QString shown = reason.trimmed();
+    shown.replace(u':', QChar(0x2236));
+    PrintCommandLine(shown + QStringLiteral(" - ") + prompt);
 }
 
 // A click on the surface taken as the running step's next point; with no step it is only
@@ -417,10 +427,7 @@ void TFormcad::takeClickedPoint()
 {
     if (m_snapActive && m_snapResult < 1) {
         QApplication::beep();
-        QString prompt = QStringLiteral(":");
-        if (m_pointCount >= 0 && !m_prompts.isEmpty())
-            prompt = m_prompts.at(std::min<qsizetype>(m_pointCount, m_prompts.size() - 1));
-        PrintCommandLine(drawing::TranslateText(QStringLiteral("Nessun punto di aggancio trovato")) + QStringLiteral(" - ") + prompt);
+        printRefusal(drawing::TranslateText(QStringLiteral("Nessun punto di aggancio trovato")));
         return;
     }
     if (m_maxPoints > 0) {

@@ -194,14 +194,10 @@ void TFormcad::EvaluateExpression()
     try {
         result = ParseExpression(value.mid(1))->AsReal();
     } catch (const EExpression &error) {
-        // The reason is said on the line, and the line is made ready for the next entry: the
-        // running step's prompt, or the command prompt. The failure still goes to the caller
-        // (the hint of a key typed, the error of a client's line).
-        PrintCommandLine(error.message());
-        if (m_inputActive && m_maxPoints > 0)
-            ShowNextPrompt();
-        else
-            PrintCommandPrompt();
+        // The reason is said on the line made ready for the next entry (the running step's
+        // prompt, or the command prompt). The failure still goes to the caller (the hint of a
+        // key typed, the error of a client's line).
+        printRefusal(error.message());
         throw;
     }
     PrintCommandLine(TranslateText(QStringLiteral("Valore")) + QStringLiteral("=") + foundation::FormatFixed(m_engine->DimDecimals, result) +

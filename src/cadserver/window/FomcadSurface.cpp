@@ -6,6 +6,7 @@
 
 #include "cadserver/api/CadEventChannel.h"
 #include "cadserver/window/CadImage.h"
+#include "cadserver/window/Frame_propieta_Entita.h"
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/inizializzaCad.h"
@@ -339,6 +340,10 @@ void TFormcad::MenuCoordAssoluteClick(QAction *item)
 void TFormcad::SetWorldCursorVisible(bool visible)
 {
     ui->DrawCursore->setVisible(visible);
+    // Else an Esc would put back what the picture showed at the panel's last refresh, hiding
+    // the cross of a client that listens to the window since.
+    if (TFramePropEntita *panel = PropertyPanel())
+        panel->NoteCursorVisibility(visible);
 }
 
 void TFormcad::SetWorldCursor(const TRpoint &world)

@@ -55,6 +55,8 @@ public:
     void PickDone();
     // The window's abort.
     void Reset();
+    // The client showed or hid the cursor picture: that is what an abort gives it back.
+    void NoteCursorVisibility(bool visible) { m_savedCursorVisible = visible ? 1 : 0; }
     // The layer list takes these items.
     void SetLayerItems(const QStringList &items);
 

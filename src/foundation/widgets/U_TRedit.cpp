@@ -25,6 +25,10 @@ double getValue(QLineEdit &edit, TRealRange &range)
     double v = 0.0;
     if (TryTextToFloat(edit.text(), v)) {
         range.value = v;
+    } else if (edit.isModified()) {
+        // Text the user is typing ("-", ".", an emptied field on the way to a number) is theirs
+        // until the field's check: writing the middle of the range into it would put the next
+        // key after that number. The last value read stands meanwhile.
     } else {
         range.value = 0.0;
         setValue(edit, range, (range.minVal + range.maxVal) / 2);

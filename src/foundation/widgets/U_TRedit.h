@@ -57,8 +57,10 @@ public:
     // Ignored unless minVal <= x <= maxVal; otherwise the value, shown with cifre decimals.
     void Setvalore(double x);
     // The number the text holds ("." only, leading blanks allowed). A text that is no number is
-    // replaced by the middle of the range, which is returned; a number outside the range is
-    // returned as it is (the range is enforced when the field loses the focus).
+    // replaced by the middle of the range, which is returned, unless the user is typing it (the
+    // text changed by keys since the program last set it): that text stays as typed and the last
+    // value read is returned. A number outside the range is returned as it is (the range is
+    // enforced when the field loses the focus).
     double Getvalore();
     // See CheckRealEntry.
     bool CheckEntry();

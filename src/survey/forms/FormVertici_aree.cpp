@@ -76,6 +76,9 @@ void TFormVertici_aree::bindHandlers()
     m_editor = new foundation::TGridEditor(this, ui->gridVert);
 
     m_editor->GuardConfirmButton(ui->RETURN_BUTT);
+    // A direction or area still being typed ("-", ".") is checked before a division reads it.
+    m_editor->GuardConfirmButton(ui->Butt_dividi);
+    m_editor->GuardConfirmButton(ui->Butt_dividiDaPolo);
     m_editor->SetGridKeys(
         ui->Edit_VERTICE, [this] { ui->new_butt->click(); }, [this] { ui->del_butt->click(); }, [this] { gridVertEnter(); });
     m_editor->SetConfirmKeys({ui->Edit_VERTICE, ui->Lista_penne}, [this] { ConfirmByKey(); });

@@ -1123,8 +1123,10 @@ void TFormCoord::FormClose()
         SavePointBook();
     }
     ResetForFile(QString(), m_book.Locked());
+    // Binding to no file pressed the CAD button again: the closed book neither listens to the
+    // CAD window nor leaves its cross there.
     ui->cad_butt->setChecked(false);
-    ui->Edit_ricev->setEnabled(false);
+    cad_buttClick();
 }
 
 } // namespace survey

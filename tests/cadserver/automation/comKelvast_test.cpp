@@ -598,6 +598,9 @@ TEST_F(ComKelvastClient, GroupMembersNameAndDeleteTheGroupByItsHead)
     // Deleting the same head again finds nothing.
     EXPECT_EQ(cad->Elimina_Gruppo_entita(head), platform::S_OK);
     EXPECT_EQ(entityCount(), empty + 1);
+    // A line drawn on its own goes by its handle, as a group goes by its head's.
+    EXPECT_EQ(cad->Elimina_Gruppo_entita(free), platform::S_OK);
+    EXPECT_EQ(entityCount(), empty);
 }
 
 TEST_F(ComKelvastClient, RawDataIsStoredInChunksOnlyInModeZero)

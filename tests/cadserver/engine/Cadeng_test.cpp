@@ -376,8 +376,11 @@ TEST(CadengRecords, GroupsHeadsPlacementsAndDeletion)
     s.engine.DeleteGroup(head);
     ASSERT_EQ(s.count(), 2);
     EXPECT_EQ(s.engine.Entities->IndexOfHandle(h3), 1);
-    s.engine.DeleteGroup(1); // not a head: nothing
+    // The drawing's header is no entity and stays; a line of its own goes alone.
+    s.engine.DeleteGroup(0);
     EXPECT_EQ(s.count(), 2);
+    s.engine.DeleteGroup(1);
+    EXPECT_EQ(s.count(), 1);
 }
 
 TEST(CadengRecords, ExplodeTurnsGroupRecordsIntoDeletedOnes)

@@ -168,8 +168,9 @@ TEST_F(CadMeasure, NodeSnapTakesDrawnPointsAndSaysWhenItFindsNothing)
     EXPECT_EQ(shown(), QStringLiteral("Distanza  = 50.00  Command:"));
 }
 
-// Text at a point prompt that is no point is refused on the command line, not only by a beep:
-// the step keeps waiting for the same point, and a point typed next is taken.
+// Text at a point prompt that is no point is refused on the command line, not only by a beep,
+// on the line the user types on next (before the same prompt, as a result stays before
+// "Command:"): the step keeps waiting for the same point, and a point typed next is taken.
 TEST_F(CadMeasure, TypedTextThatIsNoPointIsRefusedOnTheCommandLine)
 {
     TLocaleGuard c(QLocale::c());
@@ -185,8 +186,7 @@ TEST_F(CadMeasure, TypedTextThatIsNoPointIsRefusedOnTheCommandLine)
         typeLine(QStringLiteral("dist"));
         ASSERT_EQ(shown(), QStringLiteral("Da punto :"));
         typeLine(QString::fromLatin1(k.typed));
-        EXPECT_TRUE(printed(QString::fromLatin1(k.refusal))) << form->CommandHistory().join(u'|').toStdString();
-        EXPECT_EQ(shown(), QStringLiteral("Da punto :"));
+        EXPECT_EQ(shown(), QString::fromLatin1(k.refusal) + QStringLiteral(" - Da punto :"));
         EXPECT_EQ(form->InputActive(), 1);
         typeLine(QStringLiteral("0,0"));
         EXPECT_EQ(shown(), QStringLiteral("A punto :"));
@@ -405,8 +405,8 @@ TEST_F(CadMeasure, ReadsTheLabelAndTheValueOfTheCommandLine)
     }
 }
 
-// An expression that cannot be evaluated says why on the command line and leaves the line
-// ready: what is typed next is a new entry, not text appended to the refused one.
+// An expression that cannot be evaluated says why on the command line, on the line made ready
+// for the next entry: what is typed next is a new entry, not text appended to the refused one.
 TEST_F(CadMeasure, SaysWhyAnExpressionFailsAndClearsTheLine)
 {
     TLocaleGuard c(QLocale::c());
@@ -422,16 +422,15 @@ TEST_F(CadMeasure, SaysWhyAnExpressionFailsAndClearsTheLine)
     for (const auto &k : cases) {
         SCOPED_TRACE(k.typed);
         typeLine(QString::fromLatin1(k.typed));
-        EXPECT_TRUE(printed(QString::fromLatin1(k.reason))) << form->CommandHistory().join(u'|').toStdString();
+        EXPECT_EQ(shown(), QString::fromLatin1(k.reason) + QStringLiteral(" - Command :"));
         EXPECT_EQ(form->MessageHint()->Text(), QString::fromLatin1(k.reason));
-        EXPECT_EQ(shown(), QStringLiteral("Command :"));
         typeLine(QStringLiteral("=2*3"));
         EXPECT_EQ(shown(), QStringLiteral("Valore=6.00   Command:"));
     }
     // At a point prompt the step's prompt comes back, and the point typed next is taken.
     typeLine(QStringLiteral("dist"));
     typeLine(QStringLiteral("=1/0"));
-    EXPECT_EQ(shown(), QStringLiteral("Da punto :"));
+    EXPECT_EQ(shown(), QStringLiteral("Divisione per zero in virgola mobile - Da punto :"));
     typeLine(QStringLiteral("0,0"));
     typeLine(QStringLiteral("3,4"));
     EXPECT_EQ(shown(), QStringLiteral("Distanza  = 5.00  Command:"));
@@ -447,28 +446,29 @@ TEST_F(CadMeasure, PointsBeyondTheRangeAndUnknownWordsAreRefusedOnTheCommandLine
     for (const char *typed : {"1e300,1e300", "1e11,0", "0,-1e11", "0,0,2e10"}) {
         SCOPED_TRACE(typed);
         typeLine(QString::fromLatin1(typed));
-        EXPECT_TRUE(printed(QStringLiteral("Coordinate fuori intervallo (") + QString::fromLatin1(typed) +
-                            QStringLiteral(") - ammessi valori da -1e10 a 1e10")))
-            << form->CommandHistory().join(u'|').toStdString();
-        EXPECT_EQ(shown(), QStringLiteral("Da punto :"));
+        EXPECT_EQ(shown(), QStringLiteral("Coordinate fuori intervallo (") + QString::fromLatin1(typed) +
+                               QStringLiteral(") - ammessi valori da -1e10 a 1e10 - Da punto :"));
         EXPECT_EQ(form->InputActive(), 1);
     }
     // The edges of the range are points; a relative point that lands beyond it is not.
     typeLine(QStringLiteral("-1e10,1e10"));
     EXPECT_EQ(shown(), QStringLiteral("A punto :"));
     typeLine(QStringLiteral("@0,1"));
-    EXPECT_TRUE(printed(QStringLiteral("Coordinate fuori intervallo (@0,1) - ammessi valori da -1e10 a 1e10")));
-    EXPECT_EQ(shown(), QStringLiteral("A punto :"));
+    EXPECT_EQ(shown(), QStringLiteral("Coordinate fuori intervallo (@0,1) - ammessi valori da -1e10 a 1e10 - A punto :"));
     press(Qt::Key_Escape);
 
     typeLine(QStringLiteral("abc"));
-    EXPECT_TRUE(printed(QStringLiteral("Comando sconosciuto (abc)")));
-    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+    EXPECT_EQ(shown(), QStringLiteral("Comando sconosciuto (abc) - Command :"));
     typeLine(QStringLiteral("12,5"));
     EXPECT_EQ(shown(), QStringLiteral("Command :"));
     typeLine(QStringLiteral("1e300,0"));
-    EXPECT_TRUE(printed(QStringLiteral("Coordinate fuori intervallo (1e300,0) - ammessi valori da -1e10 a 1e10")));
-    EXPECT_EQ(shown(), QStringLiteral("Command :"));
+    EXPECT_EQ(shown(), QStringLiteral("Coordinate fuori intervallo (1e300,0) - ammessi valori da -1e10 a 1e10 - Command :"));
+    // A ':' typed is shown as a ratio sign, so the prompt still ends at the line's first ':' and
+    // a command typed after the refusal runs.
+    typeLine(QStringLiteral("a:b"));
+    EXPECT_EQ(shown(), QStringLiteral("Comando sconosciuto (a\u2236b) - Command :"));
+    typeLine(QStringLiteral("dist"));
+    EXPECT_EQ(shown(), QStringLiteral("Da punto :"));
 }
 
 // ZOOM, W and Enter, then two corners each ended by Enter: the Enter after the option letter

@@ -3,6 +3,7 @@
 // pixels are read back where an independent projection puts them.
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/U_formGL.h"
+#include "foundation/core/mie_routine.h"
 #include "support/core/pinlibrary.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
@@ -216,6 +217,35 @@ TEST_F(NavigatorOnScreen, KeysWheelAndResetsMoveTheCamera)
     EXPECT_EQ(spin("Edit_direzione")->value(), 0);
     EXPECT_EQ(spin("Edit_Traslazione")->value(), 0);
     EXPECT_EQ(spin("edit_Alzo")->value(), -85);
+}
+
+// The camera's position, read at every key typed in its fields (the navigator needs OpenGL, so
+// it stands here beside the other fields of that kind, tests/shell/typed_numbers_test.cpp):
+// what is typed stays as typed, and the camera takes the number once it is one.
+TEST_F(NavigatorOnScreen, TheCameraPositionTypedKeyByKeyStaysAsTyped)
+{
+    open();
+    FormDriver &f = *drive;
+    for (const char *field : {"editXcamera", "editYcamera"}) {
+        const QString name = QString::fromLatin1(field);
+        for (const char *typed : {"-12.5", ".5", "7"}) {
+            f.setText(name, QString());
+            EXPECT_EQ(f.text(name), QString()) << field;
+            QString keys;
+            double before = name == QLatin1String("editXcamera") ? form->Camera().X : form->Camera().Y;
+            for (const char key : std::string(typed)) {
+                keys += QChar::fromLatin1(key);
+                f.typeKeys(QString(QChar::fromLatin1(key)));
+                EXPECT_EQ(f.text(name), keys) << field;
+                double v = 0;
+                const bool number = foundation::TryTextToFloat(keys, v);
+                EXPECT_EQ(name == QLatin1String("editXcamera") ? form->Camera().X : form->Camera().Y, number ? v : before)
+                    << field << " after " << keys.toStdString();
+                if (number)
+                    before = v;
+            }
+        }
+    }
 }
 
 TEST_F(NavigatorOnScreen, LightingAndEdgesRebuildTheListAndAFrameIsSavedAsA24BitBitmap)

@@ -143,6 +143,34 @@ TYPED_TEST(RealField, ReadingAndSettingTheValue)
     EXPECT_EQ(f.property("valore").toDouble(), 2.3);
 }
 
+// A window may read the field at every key (a direction drawn as it is typed): a text that is
+// no number yet ("-", ".", an emptied field) stays as the user typed it and the last number read
+// stands; leaving the field with such a text is refused as any other.
+TYPED_TEST(RealField, ReadingWhileTheUserTypesLeavesTheTextAsTyped)
+{
+    TFieldForm<TypeParam> form;
+    TypeParam &f = *form.field;
+    f.setMinVal(-10);
+    f.Setvalore(4);
+    FormDriver driver(&form);
+    ScriptedDialogs dialogs;
+    QStringList seen;
+    QObject::connect(&f, &QLineEdit::textChanged, &f, [&f, &seen] {
+        const double v = f.Getvalore();
+        seen << f.text() + QStringLiteral("=") + QString::number(v);
+    });
+    driver.setText(QStringLiteral("Campo"), QString());
+    driver.typeKeys(QStringLiteral("-2"));
+    driver.setText(QStringLiteral("Campo"), QString());
+    driver.typeKeys(QStringLiteral(".5"));
+    driver.setText(QStringLiteral("Campo"), QStringLiteral("."));
+    EXPECT_EQ(seen, (QStringList{"=4", "-=4", "-2=-2", "=-2", ".=-2", ".5=0.5", ".=0.5"}));
+    dialogs.expectMessage();
+    driver.pressKey(Qt::Key_Tab);
+    EXPECT_EQ(f.text(), QStringLiteral("4.00"));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
 TEST(TRedit, OneBoxPerFocusLossEvenWhenTheBoxTakesTheFocus)
 {
     TFieldForm<TRedit> form;

@@ -6,6 +6,7 @@
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
+#include "support/gui/kelvastmodule.h"
 #include "support/gui/scripteddialogs.h"
 #include "survey/forms/FormAree.h"
 
@@ -456,4 +457,89 @@ TEST(FormVertici_aree, ANewContourOpensWithoutThePreviousOnesAreaOrVertex)
     EXPECT_EQ(fx.form.VertexCount(), 0);
     EXPECT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("0.000"));
     EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_VERTICE")), QString());
+}
+
+namespace {
+
+// The vertices editor on the real CAD module, its window shown in a host.
+struct TVerticesOnModule {
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir, config;
+    QByteArray savedConfig = qgetenv("TERRAVOX_CONFIG_DIR");
+    platform::TComPtr<kelvast::IComKelvast> cad;
+    QWidget host;
+    QWidget *cadWindow = nullptr;
+    TPointsDouble book;
+    TFormAree list;
+    TFormVertici_aree form;
+    std::unique_ptr<FormDriver> drive;
+
+    TVerticesOnModule()
+    {
+        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
+        const QString are = dir.filePath(QStringLiteral("PRJ.ARE"));
+        testsupport::writeBytes(are, kRectangle);
+        testsupport::writeBytes(dir.filePath(QStringLiteral("PRJ.TOP")), "[PLANIMETRIE]\r\nDIMTESTO@=0.25\r\nSCALA@=200\r\n");
+        book.points = {{"A", 0, 0, 1}, {"B", 100, 0, 2}, {"C", 100, 50, 3}, {"D", 0, 50, 4}};
+        if (!testsupport::CreateKelvastModule(cad) || !testsupport::OpenKelvastWindow(cad.get(), host, cadWindow))
+            return;
+        list.AttachCad(cad.get());
+        list.ResetForFile(are);
+        list.LoadContours(false);
+        form.AttachCad(cad.get());
+        form.ResetForFile(are, false, &list, &book);
+        form.EditContour(list.GetContourRow(1));
+        drive = std::make_unique<FormDriver>(&form);
+    }
+    ~TVerticesOnModule()
+    {
+        form.hide();
+        if (savedConfig.isEmpty())
+            qunsetenv("TERRAVOX_CONFIG_DIR");
+        else
+            qputenv("TERRAVOX_CONFIG_DIR", savedConfig);
+    }
+    // The lines of the drawing on a layer, as "x1,y1 x2,y2".
+    QStringList linesOnLayer(int wanted) const
+    {
+        QStringList lines;
+        int32_t handle = 0;
+        for (int32_t i = 0; cad->Da_Indice_A_Mem(i, &handle) == platform::S_OK; ++i) {
+            int32_t layer = -1, type = 0;
+            QString name;
+            bool ok = false;
+            if (cad->Query_Id_Entita(i, &layer, &name, &type, &ok) != platform::S_OK || !ok || type != 1 || layer != wanted)
+                continue;
+            double x1 = 0, y1 = 0, z = 0, x2 = 0, y2 = 0;
+            cad->Get_Punto(1, &x1, &y1, &z);
+            cad->Get_Punto(2, &x2, &y2, &z);
+            lines << QStringLiteral("%1,%2 %3,%4").arg(x1).arg(y1).arg(x2).arg(y2);
+        }
+        return lines;
+    }
+};
+
+} // namespace
+
+// Every key typed in the direction fields draws the direction again: the new line takes the
+// place of the one before (one line on layer 12, where each key left one), and a typed minus
+// stays in the field it is typed in until the number is whole.
+TEST(FormVertici_aree, TheDirectionLineIsReplacedKeyByKeyAndKeepsATypedMinus)
+{
+    TVerticesOnModule fx;
+    ASSERT_TRUE(fx.drive);
+    fx.drive->setText(QStringLiteral("Edit_N1"), QString());
+    EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_N1")), QString());
+    const char *const shown[] = {"-", "-1", "-10"};
+    for (int i = 0; i < 3; ++i) {
+        fx.drive->typeKeys(QString(QChar::fromLatin1("-10"[i])));
+        EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_N1")), QString::fromLatin1(shown[i]));
+    }
+    fx.drive->pressKey(Qt::Key_Tab);
+    EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_N1")), QStringLiteral("-10.000"));
+    fx.drive->setText(QStringLiteral("edit_e2"), QStringLiteral("60"));
+    fx.drive->setText(QStringLiteral("Edit_n2"), QStringLiteral("40.5"));
+    fx.drive->pressKey(Qt::Key_Tab);
+    EXPECT_EQ(fx.linesOnLayer(12), QStringList{QStringLiteral("0,-10 60,40.5")});
+    EXPECT_TRUE(fx.dialogs.allUsed());
 }

@@ -7,7 +7,9 @@
 #include "support/gui/scripteddialogs.h"
 #include "survey/forms/formE_N_Q.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -176,11 +178,42 @@ TEST_F(FormCoordWithModule, DistanceToolRefusesTypedNamesAndTakesTypedCoordinate
     testsupport::FormDriver(form.get()).click("butt_Iddistanza");
     ASSERT_TRUE(line->currentText().startsWith(QStringLiteral("Punto iniziale"))) << line->currentText().toStdString();
     typeLine(QStringLiteral("P1"));
-    EXPECT_EQ(history().filter(QStringLiteral("Coordinate non valide (P1)")).size(), 1) << history().join(u'|').toStdString();
-    EXPECT_TRUE(line->currentText().startsWith(QStringLiteral("Punto iniziale"))) << line->currentText().toStdString();
+    // The refusal stays on the line, before the same prompt.
+    EXPECT_TRUE(line->currentText().startsWith(QStringLiteral("Coordinate non valide (P1) - ")) &&
+                line->currentText().contains(QStringLiteral(" - Punto iniziale")))
+        << line->currentText().toStdString();
     typeLine(QStringLiteral("10.2,19.9"));
     typeLine(QStringLiteral("-15,5.1"));
     EXPECT_EQ(history().filter(QStringLiteral("P1-->P2 Do:29.155")).size(), 1) << history().join(u'|').toStdString();
+}
+
+// The cross the book puts on its current point in the CAD window: there while the book listens
+// to the window ("Input da Cad" pressed), also after an Esc in the window ended a point entry,
+// and gone with the book.
+TEST_F(FormCoordWithModule, TheSelectionCrossFollowsTheCadButtonAndGoesWithTheBook)
+{
+    testsupport::ScriptedDialogs dialogs;
+    auto *cross = host->findChild<QWidget *>(QStringLiteral("DrawCursore"));
+    auto *line = host->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_TRUE(cross && line);
+    testsupport::FormDriver drive(form.get());
+    ASSERT_TRUE(drive.find<QToolButton>("cad_butt")->isChecked());
+    EXPECT_TRUE(cross->isVisible());
+
+    drive.click("new_butt");
+    clickAt(10, 20);
+    testsupport::FormDriver(host.get()).click(QStringLiteral("Edit_INPUT"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(line->currentText().startsWith(QStringLiteral("Abort"))) << line->currentText().toStdString();
+    EXPECT_TRUE(drive.find<QToolButton>("cad_butt")->isChecked());
+    EXPECT_TRUE(cross->isVisible());
+
+    dialogs.expectMessage(platform::dialogs::No);
+    drive.click("esci_butt");
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_FALSE(cross->isVisible());
+    EXPECT_TRUE(dialogs.allUsed());
 }
 
 } // namespace
