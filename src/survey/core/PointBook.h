@@ -5,6 +5,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/SurveyRecords.h"
+#include "survey/core/ContentStamp.h"
 
 #include <QHash>
 #include <QString>
@@ -102,6 +103,11 @@ public:
     QString LoadDamageMessage() const;
     // The listing lines as SavePointBook stores them.
     QStringList ListingLines() const;
+    // Whether saving would write rows other than those the bound file held when it was last
+    // read or written (rows without a name left out, as a save drops them). A book bound to
+    // another file starts unmodified; rebinding the same file keeps what it held, so a book
+    // emptied that way is a change.
+    bool Modified() const { return stamp() != m_savedStamp; }
     // Reads a points file's rows as they stand (the secondary book). False when it does not
     // exist.
     static bool ReadCells(const QString &path, std::vector<TPointCells> &rows);
@@ -219,6 +225,8 @@ private:
     QStringList familyPaths() const;
     // A coordinate cell holds text that is no number within kCoordinateRoom (empty is 0).
     static bool refusedCoordinates(const TPointCells &cells);
+    // The fingerprint of the rows a save writes (numbers left out: a save renumbers them).
+    std::size_t stamp() const;
 
     std::vector<TRow> m_rows;
     std::uint32_t m_nextId = 0;
@@ -238,6 +246,7 @@ private:
     std::int32_t m_number = 1;
     QStringList m_extraListing;
     QStringList m_loadDamage;
+    std::size_t m_savedStamp = TContentStamp().value(); // what the bound file holds
 
     kelvast::IComKelvast *m_cad = nullptr;
     int m_style = 0;
