@@ -414,6 +414,8 @@ TEST(Tdialogo_rec, ALongStatusLineKeepsTheDialogOnTheScreen)
         dialogs.expectFile(file, 5);
         dialogs.expectMessage(platform::dialogs::Yes);
         f.click("apri_butt");
+        // The dialog lays itself out again for the new status.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
         const QString status = f.text("StatusBar1");
         ASSERT_TRUE(status.startsWith("File convertito - Ok - ")) << status.toStdString();
