@@ -295,9 +295,9 @@ std::size_t TPointBook::stamp() const
     return stamp.value();
 }
 
-void TPointBook::ResetForFile(const QString &path, bool locked)
+void TPointBook::ResetForFile(const QString &path, bool locked, bool keepFileRows)
 {
-    if (path != m_path)
+    if (!keepFileRows)
         m_savedStamp = TContentStamp().value();
     m_codes.labelDecimals = 3;
     m_currentCode = 0;
@@ -793,7 +793,7 @@ void TPointBook::ClearPointBook(bool newDrawing)
         cadCheck(m_cad->Nuovo_disegno(ProjectDisFileName(m_path)), "Nuovo_disegno");
     if (Host.processMessages)
         Host.processMessages();
-    ResetForFile(m_path, m_locked);
+    ResetForFile(m_path, m_locked, true);
 }
 
 void TPointBook::SelectCode(const QString &name)

@@ -86,7 +86,9 @@ public:
     TPointBook();
 
     // --- binding, files ---
-    void ResetForFile(const QString &path, bool locked);
+    // Binds the book to the points file (empty: to none) with no rows. The rows the file holds
+    // count as none until a load, unless keepFileRows (the book emptied, its file not yet).
+    void ResetForFile(const QString &path, bool locked, bool keepFileRows = false);
     const QString &FileName() const { return m_path; }
     bool Locked() const { return m_locked; }
     // Reads the bound file; a number line that is no integer stops the load with ETerravox (the
@@ -104,9 +106,8 @@ public:
     // The listing lines as SavePointBook stores them.
     QStringList ListingLines() const;
     // Whether saving would write rows other than those the bound file held when it was last
-    // read or written (rows without a name left out, as a save drops them). A book bound to
-    // another file starts unmodified; rebinding the same file keeps what it held, so a book
-    // emptied that way is a change.
+    // read or written (rows without a name left out, as a save drops them): a book emptied by
+    // ClearPointBook is a change.
     bool Modified() const { return stamp() != m_savedStamp; }
     // Reads a points file's rows as they stand (the secondary book). False when it does not
     // exist.

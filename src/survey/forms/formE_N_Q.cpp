@@ -328,6 +328,11 @@ void TFormCoord::syncNumber()
 
 void TFormCoord::ResetForFile(const QString &path, bool locked)
 {
+    bind(path, locked, false);
+}
+
+void TFormCoord::bind(const QString &path, bool locked, bool keepFileRows)
+{
     m_pending.clear();
     m_mode = m_code = m_counter = 0;
     m_pointEntry = false;
@@ -350,7 +355,7 @@ void TFormCoord::ResetForFile(const QString &path, bool locked)
         if (shown)
             show();
     }
-    m_book.ResetForFile(path, locked);
+    m_book.ResetForFile(path, locked, keepFileRows);
     ui->cad_butt->setChecked(true);
     cad_buttClick();
     m_secondary.clear();
@@ -461,7 +466,7 @@ void TFormCoord::ClearPointBook(bool newDrawing)
     if (newDrawing && m_book.GetCad())
         cadCheck(m_book.GetCad()->Nuovo_disegno(foundation::ProjectDisFileName(m_book.FileName())), "Nuovo_disegno");
     QCoreApplication::processEvents();
-    ResetForFile(m_book.FileName(), m_book.Locked());
+    bind(m_book.FileName(), m_book.Locked(), true);
 }
 
 void TFormCoord::SetNamePrefix(const QString &prefix, int counter)

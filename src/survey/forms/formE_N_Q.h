@@ -105,6 +105,8 @@ private:
     void bindHandlers();
     void FormCreate();
     void FormClose();
+    // ResetForFile; keepFileRows for a book emptied while its file keeps its points.
+    void bind(const QString &path, bool locked, bool keepFileRows);
 
     // grid and edit bar
     void syncGrid();
