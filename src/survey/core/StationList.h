@@ -176,7 +176,7 @@ private:
     void showError(const QString &message) const;
     void readScales();
     void readGps();
-    // The fingerprint of the rows a save writes (numbers left out: a save renumbers them).
+    // The fingerprint of the rows a save writes (numbers left out: they follow the rows).
     std::size_t stamp() const;
 
     std::vector<TRow> m_rows;
