@@ -103,8 +103,7 @@ TEST(TerrainCommands, EdgesAndBoundaryEditorsOpenOverThePlanAndSaveTheConstraint
     EXPECT_EQ(choices->item(7)->checkState(), Qt::Unchecked);
     EXPECT_EQ(fx.cad.CountOf("traccia_retta"), 2);
     EXPECT_EQ(fx.cad.CountOf("Poligono"), 1);
-    dialogs.expectMessage(platform::dialogs::No);
-    boundary->close();
+    boundary->close(); // nothing changed: no save question
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 

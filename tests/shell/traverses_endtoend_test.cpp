@@ -177,8 +177,7 @@ TEST(TraversesOnTheCadModule, WindowsAfterTheHandheldImportTakeTheKeyboard)
     QWidget *readings = w.Editors().Editor(QStringLiteral("TFormBattute"));
     ASSERT_TRUE(readings->isVisible());
     EXPECT_TRUE(becomesActive(readings));
-    dialogs.expectMessage(platform::dialogs::No);
-    readings->close();
+    readings->close(); // nothing changed: no save question
     EXPECT_TRUE(becomesActive(&w));
 
     // The points book opened next has the keyboard: a name typed lands in its edit row.
@@ -187,7 +186,6 @@ TEST(TraversesOnTheCadModule, WindowsAfterTheHandheldImportTakeTheKeyboard)
     ASSERT_TRUE(points && points->isVisible());
     EXPECT_TRUE(becomesActive(points));
     ASSERT_TRUE(QApplication::focusWidget() && points->isAncestorOf(QApplication::focusWidget()));
-    dialogs.expectMessage(platform::dialogs::No);
     points->close();
     EXPECT_TRUE(becomesActive(&w));
     dialogs.expectMessage(platform::dialogs::Yes);
@@ -294,8 +292,10 @@ TEST(TraversesOnTheCadModule, TheSurveyorsJobFromTheHandheldToThePlan)
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral(" Trovate n. 4 Stazioni - Continuo la decodifica delle battute"));
     QWidget *readings = w.Editors().Editor(QStringLiteral("TFormBattute"));
     ASSERT_TRUE(becomesActive(readings));
-    dialogs.expectMessage(platform::dialogs::No);
+    // The book as read: closing it asks nothing.
+    const qsizetype shown = dialogs.shown().size();
     readings->close();
+    EXPECT_EQ(dialogs.shown().size(), shown);
 
     // The known points typed into "Input/modifica Coordinate E,N,Q" and saved.
     w.findChild<QAction *>(QStringLiteral("InputmodificaCoordinateENQ1"))->trigger();

@@ -184,16 +184,14 @@ TEST_F(UserDrawing, CancelKeepsTheDrawingAndTheEditorDoesNotStart)
     EXPECT_TRUE(user.allUsed());
     EXPECT_TRUE(book->isVisible());
     EXPECT_FALSE(userWorkShown());
-    program.expectMessage(dialogs::No);
-    book->close();
+    book->close(); // an empty book nobody changed: no save question
 
     // What the points book drew is not the user's: opening it again asks nothing.
     openPointsBook();
     EXPECT_TRUE(book->isVisible());
     EXPECT_EQ(user.texts.size(), 2);
-    program.expectMessage(dialogs::No);
     book->close();
-    EXPECT_TRUE(program.allUsed());
+    EXPECT_TRUE(program.shown().isEmpty());
 }
 
 TEST_F(UserDrawing, YesSavesThroughTheSaveDialogBeforeTheEditorStarts)
@@ -216,7 +214,6 @@ TEST_F(UserDrawing, YesSavesThroughTheSaveDialogBeforeTheEditorStarts)
     EXPECT_TRUE(user.allUsed());
     EXPECT_TRUE(book->isVisible());
     ASSERT_TRUE(QFileInfo::exists(saved));
-    program.expectMessage(dialogs::No);
     book->close();
     // The saved drawing holds the user's work.
     ASSERT_EQ(cad->Apri_disegno(saved, saved), platform::S_OK);
@@ -225,8 +222,8 @@ TEST_F(UserDrawing, YesSavesThroughTheSaveDialogBeforeTheEditorStarts)
     openPointsBook();
     EXPECT_TRUE(book->isVisible());
     EXPECT_EQ(user.texts.size(), 2);
-    program.expectMessage(dialogs::No);
     book->close();
+    EXPECT_TRUE(program.shown().isEmpty());
 }
 
 // "Esci" with the user's drawing not on file: the window's save question comes first; Cancel

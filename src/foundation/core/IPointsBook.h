@@ -43,6 +43,9 @@ public:
     virtual void DrawPoints(bool zoom) = 0;
     // Writes the points file of the project.
     virtual void SavePointBook() = 0;
+    // Whether the book's rows differ from what its file held when last read or written: an
+    // editor that saves the book with its own rows asks to save when either changed.
+    virtual bool PointBookModified() const = 0;
     // The book's receiver of CAD codes: 41 selects the point nearest the CAD cursor and moves the
     // cursor onto it.
     virtual void Edit_ricevKeyPress(int key) = 0;

@@ -11,6 +11,7 @@
 #include "platform/core/textfile.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -281,8 +282,23 @@ void TPointBook::SetCurrentCode(std::int32_t code, const QString &description)
 
 // --- binding and files ----------------------------------------------------------------------
 
-void TPointBook::ResetForFile(const QString &path, bool locked)
+std::size_t TPointBook::stamp() const
 {
+    TContentStamp stamp;
+    for (const TRow &r : m_rows) {
+        if (r.cells[colName].isEmpty())
+            continue;
+        for (int c = colName; c < kPointColumns; ++c)
+            stamp.add(r.cells[static_cast<std::size_t>(c)]);
+        stamp.endRow();
+    }
+    return stamp.value();
+}
+
+void TPointBook::ResetForFile(const QString &path, bool locked, bool keepFileRows)
+{
+    if (!keepFileRows)
+        m_savedStamp = TContentStamp().value();
     m_codes.labelDecimals = 3;
     m_currentCode = 0;
     m_currentDescription.clear();
@@ -360,6 +376,9 @@ void TPointBook::LoadPointBook(bool draw)
     if (!lines)
         throw EInOutError(error);
     clearRows();
+    // What was read is what the file holds for the book, also when the load stops early: a
+    // book nobody changed is not offered for saving over a file it could not read whole.
+    const auto read = qScopeGuard([this] { m_savedStamp = stamp(); });
     if (Host.processMessages)
         Host.processMessages();
     const qsizetype total = lines->size();
@@ -512,6 +531,7 @@ bool TPointBook::SavePointBook()
     const QStringList paths = familyPaths();
     if (!platform::writeTextFamily({{paths[0], enq}, {paths[1], idx}, {paths[2], gsi}, {paths[3], stm}}, &error))
         throw EInOutError(error);
+    m_savedStamp = stamp();
     if (left > 0) {
         const QString note = tr("Punti non esportati nel file GSI (nome o coordinate non rappresentabili)")
                              + QStringLiteral(" : ") + QString::number(left);
@@ -773,7 +793,7 @@ void TPointBook::ClearPointBook(bool newDrawing)
         cadCheck(m_cad->Nuovo_disegno(ProjectDisFileName(m_path)), "Nuovo_disegno");
     if (Host.processMessages)
         Host.processMessages();
-    ResetForFile(m_path, m_locked);
+    ResetForFile(m_path, m_locked, true);
 }
 
 void TPointBook::SelectCode(const QString &name)

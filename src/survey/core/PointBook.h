@@ -5,6 +5,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/SurveyRecords.h"
+#include "survey/core/ContentStamp.h"
 
 #include <QHash>
 #include <QString>
@@ -85,7 +86,9 @@ public:
     TPointBook();
 
     // --- binding, files ---
-    void ResetForFile(const QString &path, bool locked);
+    // Binds the book to the points file (empty: to none) with no rows. The rows the file holds
+    // count as none until a load, unless keepFileRows (the book emptied, its file not yet).
+    void ResetForFile(const QString &path, bool locked, bool keepFileRows = false);
     const QString &FileName() const { return m_path; }
     bool Locked() const { return m_locked; }
     // Reads the bound file; a number line that is no integer stops the load with ETerravox (the
@@ -102,6 +105,10 @@ public:
     QString LoadDamageMessage() const;
     // The listing lines as SavePointBook stores them.
     QStringList ListingLines() const;
+    // Whether saving would write rows other than those the bound file held when it was last
+    // read or written (rows without a name left out, as a save drops them): a book emptied by
+    // ClearPointBook is a change.
+    bool Modified() const { return stamp() != m_savedStamp; }
     // Reads a points file's rows as they stand (the secondary book). False when it does not
     // exist.
     static bool ReadCells(const QString &path, std::vector<TPointCells> &rows);
@@ -219,6 +226,8 @@ private:
     QStringList familyPaths() const;
     // A coordinate cell holds text that is no number within kCoordinateRoom (empty is 0).
     static bool refusedCoordinates(const TPointCells &cells);
+    // The fingerprint of the rows a save writes (numbers left out: a save renumbers them).
+    std::size_t stamp() const;
 
     std::vector<TRow> m_rows;
     std::uint32_t m_nextId = 0;
@@ -238,6 +247,7 @@ private:
     std::int32_t m_number = 1;
     QStringList m_extraListing;
     QStringList m_loadDamage;
+    std::size_t m_savedStamp = TContentStamp().value(); // what the bound file holds
 
     kelvast::IComKelvast *m_cad = nullptr;
     int m_style = 0;

@@ -12,6 +12,7 @@
 #include "survey/core/StationList.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -178,6 +179,7 @@ void TReadingBook::ResetForFile(const QString &stzPath, const TStationList *stat
     m_acceptRepeated = false;
     m_station = TSurveyStation{};
     ClearReadings();
+    m_savedStamp = stamp();
     m_zenithType = 0;
     m_codes = TPointCodeTable{};
     m_codes.textHeight = 2.0;
@@ -204,8 +206,23 @@ void TReadingBook::ClearReadings()
     m_current = -1;
 }
 
+std::size_t TReadingBook::stamp() const
+{
+    TContentStamp stamp;
+    for (const TRow &r : m_rows) {
+        if (r.cells[rcName].isEmpty())
+            continue;
+        for (int c = rcName; c < kReadingColumns; ++c)
+            stamp.add(r.cells[static_cast<std::size_t>(c)]);
+        stamp.endRow();
+    }
+    return stamp.value();
+}
+
 void TReadingBook::LoadReadings()
 {
+    // A station without a readings file has none on file.
+    m_savedStamp = TContentStamp().value();
     if (!HasActiveStation())
         return;
     const QString file = platform::findFileCaseless(StationFileName(m_path, m_station.name));
@@ -217,6 +234,9 @@ void TReadingBook::LoadReadings()
     in.openRead(file);
     m_rows.clear();
     m_indexDirty = true;
+    // What was read is what the file holds for the book, also when the load stops early: a
+    // book nobody changed is not offered for saving over a file it could not read whole.
+    const auto read = qScopeGuard([this] { m_savedStamp = stamp(); });
     int line = 1;
     QStringList damage;
     int cut = 0;
@@ -274,6 +294,7 @@ void TReadingBook::SaveReadings(TListingArchive *held)
         WriteEightLineRecord(out, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
     }
     out.close();
+    m_savedStamp = stamp();
     const QString title = tr("Libretto Misure STAZ") + QStringLiteral(" = ") + m_station.name;
     if (held && held->Store()) {
         held->StoreDocument(title, ListingLines());

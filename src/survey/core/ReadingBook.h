@@ -6,6 +6,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/SurveyRecords.h"
 #include "foundation/core/math_topo.h"
+#include "survey/core/ContentStamp.h"
 #include "survey/core/PointBook.h"
 
 #include <QHash>
@@ -104,7 +105,13 @@ public:
     // stations in one pass), else the project's listings archive is opened for it.
     void SaveReadings(foundation::TListingArchive *archive = nullptr);
     QStringList ListingLines() const;
+    // Empties the rows; the active station's file is rewritten only by the next save, so an
+    // emptied book of a file with readings is a change.
     void ClearReadings();
+    // Whether saving would write other readings than the active station's file held when it
+    // was last read or written (rows without a name left out, as a save drops them). Never
+    // without an active station: nothing would be saved.
+    bool Modified() const { return HasActiveStation() && stamp() != m_savedStamp; }
 
     // --- rows ---
     int RowCount() const { return static_cast<int>(m_rows.size()) + 1; }
@@ -184,6 +191,8 @@ private:
     const TRow &row(int r) const { return m_rows[static_cast<std::size_t>(r - 1)]; }
     void renumberFrom(int first);
     void showError(const QString &message) const;
+    // The fingerprint of the rows a save writes (numbers left out: a save renumbers them).
+    std::size_t stamp() const;
     // The rows by name and by position, for the checks of a new reading: rebuilt after a change
     // of many rows, kept up to date as a row is appended or written, so that a book read line by
     // line is not searched whole for each reading.
@@ -205,6 +214,7 @@ private:
     QString m_path;
     const TStationList *m_stations = nullptr;
     TSurveyStation m_station;
+    std::size_t m_savedStamp = TContentStamp().value(); // what the station's file holds
     int m_current = -1;
     bool m_draw = true;
     bool m_live = true;

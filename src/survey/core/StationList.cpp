@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -77,10 +78,24 @@ double OrientationOnFarPoint(double stationE, double stationN, double E, double 
 
 // --- binding and files --------------------------------------------------------------------
 
+std::size_t TStationList::stamp() const
+{
+    TContentStamp stamp;
+    for (const TRow &r : m_rows) {
+        if (r.cells[scName] == kBlank)
+            continue;
+        for (int c = scName; c < kStationColumns; ++c)
+            stamp.add(r.cells[static_cast<std::size_t>(c)]);
+        stamp.endRow();
+    }
+    return stamp.value();
+}
+
 void TStationList::ResetForFile(const QString &stzPath)
 {
     m_path = stzPath;
     m_rows.clear();
+    m_savedStamp = stamp();
     m_loadDamage.clear();
     namesChanged();
     m_current = -1;
@@ -160,6 +175,8 @@ void TStationList::LoadStations()
         throw EInOutError(error);
     m_rows.clear();
     namesChanged();
+    // What was read is what the file holds for the list, also when the load stops early.
+    const auto read = qScopeGuard([this] { m_savedStamp = stamp(); });
     const qsizetype total = lines->size();
     m_loadDamage.clear();
     int cut = 0;
@@ -226,6 +243,7 @@ bool TStationList::SaveStations()
     QString error;
     if (!platform::writeTextLines(m_path, lines, &error))
         throw EInOutError(error);
+    m_savedStamp = stamp();
     TListingArchive archive;
     archive.SetProject(m_path);
     archive.OpenArchive();

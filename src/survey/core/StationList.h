@@ -6,6 +6,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/SurveyRecords.h"
 #include "foundation/core/math_topo.h"
+#include "survey/core/ContentStamp.h"
 
 #include <QHash>
 #include <QList>
@@ -73,6 +74,9 @@ public:
     // A list read from a damaged file is written only after the user's yes; false when not.
     bool SaveStations();
     QStringList ListingLines() const;
+    // Whether saving would write other stations than the file held when it was last read or
+    // written (unconfirmed rows left out, as a save drops them).
+    bool Modified() const { return stamp() != m_savedStamp; }
     const TGpsFrame &Gps() const { return m_gps; }
     void SetGps(const TGpsFrame &gps) { m_gps = gps; }
     // Writes every key of the GPS section of the project's ".TOP" (the section is not emptied
@@ -172,12 +176,15 @@ private:
     void showError(const QString &message) const;
     void readScales();
     void readGps();
+    // The fingerprint of the rows a save writes (numbers left out: they follow the rows).
+    std::size_t stamp() const;
 
     std::vector<TRow> m_rows;
     QStringList m_loadDamage; // what the last load found damaged
     mutable QHash<QString, int> m_index; // upper-cased name -> first row
     mutable bool m_indexDirty = true;
     QString m_path;
+    std::size_t m_savedStamp = TContentStamp().value(); // what the ".STZ" holds
     int m_current = -1;
     bool m_live = true;
     double m_symbolScale = 2.0;

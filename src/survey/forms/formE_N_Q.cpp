@@ -250,6 +250,8 @@ void TFormCoord::syncGrid()
     const int r = m_book.CurrentRow();
     if (r >= 1)
         setCurrentRow(r);
+    else if (m_book.PointCount() == 0)
+        showNoPoint();
     m_editor->ShowRowNumber(std::max(r, 0), m_book.PointCount());
 }
 
@@ -326,6 +328,11 @@ void TFormCoord::syncNumber()
 
 void TFormCoord::ResetForFile(const QString &path, bool locked)
 {
+    bind(path, locked, false);
+}
+
+void TFormCoord::bind(const QString &path, bool locked, bool keepFileRows)
+{
     m_pending.clear();
     m_mode = m_code = m_counter = 0;
     m_pointEntry = false;
@@ -348,14 +355,14 @@ void TFormCoord::ResetForFile(const QString &path, bool locked)
         if (shown)
             show();
     }
-    m_book.ResetForFile(path, locked);
+    m_book.ResetForFile(path, locked, keepFileRows);
     ui->cad_butt->setChecked(true);
     cad_buttClick();
     m_secondary.clear();
     m_secondaryModel->Sync();
     m_model->Sync();
     fillCodes();
-    ui->Edit_Tx->clear();
+    showNoPoint();
     {
         const QSignalBlocker block(ui->Check3D);
         ui->Check3D->setChecked(m_book.Draw3D());
@@ -363,7 +370,22 @@ void TFormCoord::ResetForFile(const QString &path, bool locked)
     m_book.SetLabelStyle(ui->Lista_viste->currentIndex());
     m_book.SetFixedText(ui->butt_testo_fisso->isChecked());
     m_book.SetPrefix(ui->edit_prefisso->text());
+    // The names count on within a project's book (closed and opened again, or bound by another
+    // editor), and from 1 in another project's.
+    if (!path.isEmpty() && path != m_numberedFile) {
+        m_numberedFile = path;
+        const QSignalBlocker block(ui->SPin_sezioni);
+        ui->SPin_sezioni->setValue(1);
+    }
     m_book.SetNextNumber(ui->SPin_sezioni->value());
+}
+
+void TFormCoord::showNoPoint()
+{
+    ui->Edit_punto->clear();
+    for (foundation::TRedit *e : {ui->Edit_E, ui->Edit_N, ui->Edit_Q})
+        e->Setvalore(0.0);
+    ui->Edit_Tx->clear();
     ui->label_riga->setText(QStringLiteral("0/0"));
 }
 
@@ -444,7 +466,7 @@ void TFormCoord::ClearPointBook(bool newDrawing)
     if (newDrawing && m_book.GetCad())
         cadCheck(m_book.GetCad()->Nuovo_disegno(foundation::ProjectDisFileName(m_book.FileName())), "Nuovo_disegno");
     QCoreApplication::processEvents();
-    ResetForFile(m_book.FileName(), m_book.Locked());
+    bind(m_book.FileName(), m_book.Locked(), true);
 }
 
 void TFormCoord::SetNamePrefix(const QString &prefix, int counter)
@@ -1114,7 +1136,9 @@ void TFormCoord::FormClose()
     EndCadInput();
     kelvast::IComKelvast *cad = m_book.GetCad();
     m_editor->ReleaseCad();
-    if (m_editor->AskSaveChanges(true)) {
+    // Nothing to save, nothing to ask: a question with no change behind it would be answered
+    // without reading.
+    if (m_book.Modified() && m_editor->AskSaveChanges(true)) {
         const QString dxf = foundation::CompanionDxfName(m_book.FileName(), QStringLiteral("Pianoquotato"));
         if (cad) {
             cadCheck(cad->Salva_disegno(dxf), "Salva_disegno");

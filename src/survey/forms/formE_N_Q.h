@@ -53,6 +53,7 @@ public:
     void ResetForFile(const QString &path, bool locked);
     void LoadPointBook(bool draw);
     void SavePointBook() override;
+    bool PointBookModified() const override { return m_book.Modified(); }
     int PointCount() const override { return m_book.PointCount(); }
     QString PointName(int row) const override;
     int CurrentPointRow() const override { return m_book.CurrentRow(); }
@@ -104,6 +105,8 @@ private:
     void bindHandlers();
     void FormCreate();
     void FormClose();
+    // ResetForFile; keepFileRows for a book emptied while its file keeps its points.
+    void bind(const QString &path, bool locked, bool keepFileRows);
 
     // grid and edit bar
     void syncGrid();
@@ -114,6 +117,8 @@ private:
     void alignEditBar();
     void fillCodes();
     void syncNumber();
+    // The edit fields over a book without points: no name, the origin, no description.
+    void showNoPoint();
 
     // commands
     void new_buttClick(bool fromButton);
@@ -163,6 +168,8 @@ private:
     QString m_pending; // printed on the command line when the input ends
     std::unique_ptr<foundation::TProgressWindow> m_drawingProgress; // while the whole book is drawn
     Qt::WindowFlags m_borderIcons;
+    // The points file the number field counts for: another one starts again from 1.
+    QString m_numberedFile;
 };
 
 } // namespace survey

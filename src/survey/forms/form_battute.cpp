@@ -184,7 +184,30 @@ void TFormBattute::ResetForFile(const QString &stzPath, TFormStazioni *stations,
         ui->ComboStazione->setPlaceholderText(tx("STAZIONE"));
     }
     setRange(ui->Edit_Zen, 1, 199, 5);
-    ui->label_riga->setText(QStringLiteral("0/0"));
+    showNoReading();
+}
+
+void TFormBattute::showNoReading()
+{
+    ui->Edit_punto->clear();
+    // Written as text: before the form is shown the zenith field's range is not yet the zenith
+    // type's, and a value outside it would be ignored.
+    ui->Edit_az->setText(foundation::FloatToTextN(ui->Edit_az->cifre(), 0.0));
+    ui->Edit_Zen->setText(foundation::FloatToTextN(ui->Edit_Zen->cifre(), m_book.DefaultZenith()));
+    ui->Edit_Dist->setText(foundation::FloatToTextN(ui->Edit_Dist->cifre(), 0.0));
+    ui->edit_Hpr->setText(ui->edit_Hpr_default->text());
+    {
+        const QSignalBlocker block(ui->Combo_codice);
+        ui->Combo_codice->setCurrentIndex(-1);
+    }
+    ui->Edit_Tx->clear();
+    m_editor->ShowRowNumber(0, 0);
+}
+
+bool TFormBattute::changed() const
+{
+    return m_book.Modified() || (m_stations && m_stations->List().Modified())
+           || (m_points && !m_points->Book().FileName().isEmpty() && m_points->Book().Modified());
 }
 
 void TFormBattute::fillCodes()
@@ -243,6 +266,8 @@ void TFormBattute::syncGrid()
     m_model->Sync();
     if (m_book.CurrentRow() >= 1)
         setCurrentRow(m_book.CurrentRow());
+    else if (m_book.ReadingCount() == 0)
+        showNoReading();
     else
         m_editor->ShowRowNumber(0, m_book.ReadingCount());
 }
@@ -328,7 +353,7 @@ void TFormBattute::alignEditBar()
 void TFormBattute::ClearReadings()
 {
     m_book.ClearReadings();
-    m_model->Sync();
+    syncGrid();
 }
 
 bool TFormBattute::ReadFieldBook(const QString &file)
@@ -480,7 +505,7 @@ void TFormBattute::ComboStazioneChange()
     if (index < 0 || !m_stations)
         return;
     if (m_book.HasActiveStation()) {
-        if (dialogs::askYesNo(this, tx("Vuoi salvare le modifiche ?"))) {
+        if (changed() && dialogs::askYesNo(this, tx("Vuoi salvare le modifiche ?"))) {
             SaveReadings();
             m_stations->SaveStations();
         }
@@ -841,6 +866,8 @@ void TFormBattute::showEvent(QShowEvent *event)
         alignEditBar();
         if (m_book.CurrentRow() >= 1)
             currentRowChanged(m_book.CurrentRow());
+        else if (m_book.ReadingCount() == 0)
+            showNoReading();
     });
 }
 
@@ -862,7 +889,9 @@ void TFormBattute::FormClose()
 {
     EndCadInput();
     m_editor->ReleaseCad();
-    if (m_editor->AskSaveChanges(true)) {
+    // Nothing to save, nothing to ask: a question with no change behind it would be answered
+    // without reading.
+    if (changed() && m_editor->AskSaveChanges(true)) {
         SaveReadings();
         if (m_stations)
             m_stations->SaveStations();

@@ -88,6 +88,12 @@ private:
     void setCurrentRow(int row);
     void currentRowChanged(int row);
     void showReading(const TSurveyReading &reading);
+    // The edit bar over a book without readings: no name, the values a new reading starts
+    // from, no code or description.
+    void showNoReading();
+    // What a save on closing or on a station change would write differs from the files: the
+    // readings, the stations list (corrected stations) or the points book shown from here.
+    bool changed() const;
     TSurveyReading GetEditedReading() const;
     foundation::TCadPoint targetAt(int row) const;
     void alignEditBar();

@@ -270,6 +270,21 @@ void TBoundaryVertices::AddVertex(const QString &name)
     m_rows.SetText(m_rows.Append(), cName, name);
 }
 
+void TBoundaryVertices::Clear()
+{
+    m_rows.Clear();
+    m_saved.clear();
+}
+
+QStringList TBoundaryVertices::savedNames() const
+{
+    QStringList names;
+    for (int r = 1; r <= Count(); ++r)
+        if (!m_rows.IsBlank(r))
+            names << Name(r);
+    return names;
+}
+
 QString TBoundaryVertices::LoadBoundary(const QString &vinFile)
 {
     m_rows.Clear();
@@ -277,21 +292,20 @@ QString TBoundaryVertices::LoadBoundary(const QString &vinFile)
     const int n = ini.ReadCount(Section, kCount);
     for (int i = 1; i <= n; ++i)
         AddVertex(ini.ReadString(Section, QStringLiteral("VERTICE") + QString::number(i), QString()));
+    m_saved = savedNames();
     return ini.DamageMessage();
 }
 
-void TBoundaryVertices::SaveBoundary(const QString &vinFile) const
+void TBoundaryVertices::SaveBoundary(const QString &vinFile)
 {
     TBigIniFile ini(vinFile);
     ini.EraseSection(Section);
-    QStringList names;
-    for (int r = 1; r <= Count(); ++r)
-        if (!m_rows.IsBlank(r))
-            names << Name(r);
+    const QStringList names = savedNames();
     ini.WriteInteger(Section, kCount, static_cast<std::int32_t>(names.size()));
     for (int i = 0; i < names.size(); ++i)
         ini.WriteString(Section, m_rows.Columns()[cName].key + QString::number(i + 1), names[i]);
     ini.UpdateFile();
+    m_saved = names;
 }
 
 int TBoundaryVertices::CheckVertex(const QString &name, int excludeRow, const TPointRowLookup &rowOf) const

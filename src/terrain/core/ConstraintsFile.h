@@ -98,19 +98,28 @@ public:
     QString Name(int row) const { return m_rows.Text(row, cName); }
     void SetName(int row, const QString &name);
     void AddVertex(const QString &name);
+    // No vertices, and none on file (the editor bound anew).
+    void Clear();
+    // Whether a save would write other vertices than the section held when it was last read
+    // or written (blank rows left out, as a save drops them).
+    bool Modified() const { return savedNames() != m_saved; }
 
     // Reads the section; a count beyond what the section holds reads the vertices it holds and
     // answers the store's translated message (empty when the section was sound).
     QString LoadBoundary(const QString &vinFile);
     // Replaces the section (blank rows left out); the rest of the file is kept. EInOutError when
     // the file cannot be written (it keeps what it held).
-    void SaveBoundary(const QString &vinFile) const;
+    void SaveBoundary(const QString &vinFile);
 
     int CheckVertex(const QString &name, int excludeRow, const TPointRowLookup &rowOf) const;
     QStringList Listing() const;
 
 private:
+    // The names a save writes, in order.
+    QStringList savedNames() const;
+
     foundation::TGridRows m_rows;
+    QStringList m_saved; // what the section holds
 };
 
 // The translated message of a check's answer (edges: checkExists "Spigolo esistente"; vertices:

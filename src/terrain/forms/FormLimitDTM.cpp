@@ -135,7 +135,7 @@ void TFormLimitDTM::ResetForFile(const QString &fileName, bool locked, foundatio
     m_group = 0;
     m_receiver->Reset();
     m_batch = false;
-    m_vertices.Rows().Clear();
+    m_vertices.Clear();
     m_editor->ShowRows();
     ui->gridSpigoli->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->cad_butt->setChecked(true);
@@ -487,6 +487,10 @@ void TFormLimitDTM::FormClose()
 
 void TFormLimitDTM::SaveOnClose()
 {
+    // Nothing to save, nothing to ask: a question with no change behind it would be answered
+    // without reading. A "Yes" saves the points book too, so its changes count.
+    if (!m_vertices.Modified() && !(m_book && m_book->PointBookModified()))
+        return;
     SaveConstraintsOnClose(*m_editor, m_locked, m_fileName, m_book, [this] {
         m_vertices.SaveBoundary(m_fileName);
         m_editor->StoreListingAndDrawing(m_fileName, txBoundary("FRONTIERA DTM"), m_vertices.Listing(),

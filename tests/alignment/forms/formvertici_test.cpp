@@ -122,6 +122,7 @@ public:
     void SelectPointsInPolygon(int count) override { calls << QStringLiteral("SelectPointsInPolygon(%1)").arg(count); }
     void ShowPointBook(bool show) override { window.setVisible(show); }
     bool PointBookShown() const override { return window.isVisible(); }
+    bool PointBookModified() const override { return false; }
 };
 
 const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=2\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\nNOME2=Confine\r\n"

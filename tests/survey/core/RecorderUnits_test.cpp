@@ -61,6 +61,7 @@ const Case fixtures[] = {
     {"units/geodimeter_bad.job", "geodimeter", 5},
     {"units/geodimeter_area_hd.are", "geodimeter", 5},
     {"units/geodimeter_not_sexagesimal.job", "geodimeter", 5},
+    {"units/geodimeter_dms_m_known.job", "geodimeter", 5},
     {"units/gsi_codeblock.gsi", "gsi", 14},
     {"units/gsi_setup_anywhere.gsi", "gsi", 14},
     {"units/gsi_not_sexagesimal.gsi", "gsi", 14},
@@ -361,6 +362,69 @@ TEST(RecorderUnits, GeodimeterSightingsLandOnTheirCoordinates)
             ++checked;
         }
         EXPECT_GT(checked, 0);
+    }
+}
+
+// Geodimeter label 23 gives the angle unit first and the distance unit second: "23=2112" is
+// DDD.MMSS and metres. Hand check of units/geodimeter_dms_m_known.job: station 100 at E 2000,
+// N 1000, Q 50 (instrument 1.5) sights its reference object 200 at E 2100, N 1100 (azimuth
+// 45 deg) with the circle at 15.0000 (15 deg), so the circle is turned by 30 deg. Point 1:
+// 60.0000 + 30 = 90 deg, zenith 90.0000, 25 m: E 2025, N 1000, Q 50. Point 2: 330.0000 + 30 =
+// 360 deg, zenith 53.0748 (53 deg 07' 48", tan 4/3) at 50 m: 40 m north and 30 m up: E 2000,
+// N 1040, Q 80. Point 3: 6.5212 (6 deg 52' 12") + 30 = 36 deg 52' 12" (tan 3/4), zenith 90,
+// 50 m: E 2030, N 1040, Q 50. Prism and instrument heights are both 1.5. Read as feet and gon
+// every distance would be 0.3048 of that and every direction another.
+TEST(RecorderUnits, GeodimeterUnitsGiveTheAngleDigitFirst)
+{
+    Converted got;
+    convertFile(recorderPath("units/geodimeter_dms_m_known.job"), 5, 0, got);
+    ASSERT_TRUE(got.ok) << got.c.refusal.toStdString();
+    const struct {
+        const char *name;
+        double E, N, Q;
+    } points[] = {{"1", 2025.0, 1000.0, 50.0}, {"2", 2000.0, 1040.0, 80.0}, {"3", 2030.0, 1040.0, 50.0}};
+    ASSERT_EQ(got.c.output.size(), 4);
+    const QStringList s = got.c.output[0].split(u'|');
+    const double hi = s[2].toDouble(), E = s[5].toDouble(), N = s[6].toDouble(), Q = s[7].toDouble(), o = s[8].toDouble();
+    EXPECT_NEAR(o, 33.33333, 0.000006);
+    for (int i = 0; i < 3; ++i) {
+        const QStringList f = got.c.output[i + 1].split(u'|');
+        SCOPED_TRACE(f.join(u'|').toStdString());
+        ASSERT_EQ(f[1], QLatin1String(points[i].name));
+        const double az = (f[2].toDouble() + o) * M_PI / 200.0, z = f[3].toDouble() * M_PI / 200.0;
+        const double sd = f[4].toDouble(), hp = f[5].toDouble();
+        EXPECT_NEAR(E + sd * std::sin(z) * std::sin(az), points[i].E, 0.001);
+        EXPECT_NEAR(N + sd * std::sin(z) * std::cos(az), points[i].N, 0.001);
+        EXPECT_NEAR(Q + hi + sd * std::cos(z) - hp, points[i].Q, 0.001);
+    }
+
+    // Each digit on its own: a sighting of a right angle at 10 units of length. A digit that
+    // names no unit refuses the file, whichever of the two it is.
+    const struct {
+        const char *units;
+        const char *angle;
+        double metres;
+    } digits[] = {{"1111", "100", 10.0},     {"2112", "90.0000", 10.0}, {"3111", "90", 10.0}, {"4111", "1600", 10.0},
+                  {"1211", "100", 3.048},    {"2222", "90.0000", 3.048}, {"5111", nullptr, 0}, {"1311", nullptr, 0},
+                  {"0111", nullptr, 0},      {"2", nullptr, 0}};
+    for (const auto &k : digits) {
+        SCOPED_TRACE(k.units);
+        Converted one;
+        one.c.input = RecorderInputLines(QByteArray("23=") + k.units + "\n2=S1\n3=0\n5=1\n7=" + (k.angle ? k.angle : "100")
+                                         + "\n8=" + (k.angle ? k.angle : "100") + "\n9=10\n");
+        one.ok = one.c.Convert(5);
+        if (!k.angle) {
+            EXPECT_FALSE(one.ok);
+            EXPECT_EQ(one.c.refusal, QString::fromLatin1(UnknownUnitText));
+            EXPECT_EQ(one.c.refusedUnit, QStringLiteral("23=") + QLatin1String(k.units));
+            continue;
+        }
+        ASSERT_TRUE(one.ok) << one.c.refusal.toStdString();
+        ASSERT_EQ(one.c.output.size(), 2);
+        const QStringList f = one.c.output[1].split(u'|');
+        EXPECT_NEAR(f[2].toDouble(), 100.0, 0.000006);
+        EXPECT_NEAR(f[3].toDouble(), 100.0, 0.000006);
+        EXPECT_NEAR(f[4].toDouble(), k.metres, 0.0006);
     }
 }
 

@@ -222,6 +222,7 @@ public:
     void Edit_ricevKeyPress(int) override {}
     void ShowPointBook(bool) override {}
     bool PointBookShown() const override { return false; }
+    bool PointBookModified() const override { return false; }
     int RowOfPointName(const QString &name) const override
     {
         for (int r = 1; r <= PointCount(); ++r)

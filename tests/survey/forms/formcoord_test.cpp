@@ -1,8 +1,11 @@
 #include "formcoord_fixture.h"
 
+#include "support/core/testsupport.h"
+
 #include "survey/forms/frame_SelezioniRighe.h"
 
 #include <QDialog>
+#include <functional>
 #include <QDropEvent>
 #include <QTableWidget>
 #include <QMimeData>
@@ -261,25 +264,128 @@ TEST_F(Fx, RowsDroppedFromTheSecondaryBookAndTheReadingsEditorAreAdded)
     EXPECT_EQ(book().PointCount(), 4);
 }
 
-TEST_F(Fx, ClosingAsksToSaveAndWritesTheBookAndTheDrawing)
+// Closing asks to save only when the book's rows differ from its file: a question with nothing
+// behind it would be answered without reading. A "Sì" writes the book and the drawing.
+TEST_F(Fx, ClosingAsksToSaveOnlyAfterAChange)
 {
-    open(false, enqOf({{"A", "1.000", "2.000", "3.000"}}));
-    QFile::remove(path("p.ENQ"));
-    dialogs.expectMessage(No);
-    form->close();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(QFile::exists(path("p.ENQ")));
-    EXPECT_EQ(cad.CountOf("Salva_disegno"), 0);
+    const struct {
+        const char *name;
+        std::function<void(Fx &)> act;
+        bool asks;
+    } cases[] = {
+        {"nothing", [](Fx &) {}, false},
+        {"a row looked at", [](Fx &f) { f.drive->pickCell("gridENQ", 1, 2); }, false},
+        {"a distance measured",
+         [](Fx &f) {
+             f.drive->click("butt_Iddistanza");
+             f.cad.PressMouse(0.1, 0.1, 0);
+             f.cad.PressMouse(2.9, 4.1, 0);
+             ASSERT_EQ(f.cad.CountOf("VisualizzaSuStringaComando"), 1);
+         },
+         false},
+        {"a new point given up",
+         [](Fx &f) {
+             f.drive->click("new_butt");
+             ASSERT_TRUE(f.cad.SendCode(f.cad.InputReceiver, 253));
+         },
+         false},
+        {"a row confirmed as it was",
+         [](Fx &f) {
+             f.drive->pickCell("gridENQ", 1, 1);
+             f.drive->click("RETURN_BUTT");
+         },
+         false},
+        {"a point moved",
+         [](Fx &f) {
+             f.drive->pickCell("gridENQ", 1, 1);
+             f.drive->setText("Edit_E", "7");
+             f.drive->pressKey(Qt::Key_Return);
+         },
+         true},
+        {"a point picked in",
+         [](Fx &f) {
+             f.drive->click("new_butt");
+             ASSERT_TRUE(f.cad.PressMouse(30, 40, 5));
+             ASSERT_TRUE(f.cad.SendCode(f.cad.InputReceiver, 253));
+         },
+         true},
+        {"a new book",
+         [](Fx &f) {
+             f.dialogs.expectMessage(Yes);
+             f.drive->click("NuovoLib_butt");
+         },
+         true},
+    };
+    const QByteArray file = enqOf({{"A", "0.000", "0.000", "10.000"}, {"B", "3.000", "4.000", "12.000"}});
+    for (const auto &k : cases) {
+        for (const int answer : {No, Yes}) {
+            SCOPED_TRACE(std::string(k.name) + (answer == Yes ? " Yes" : " No"));
+            if (!k.asks && answer == Yes)
+                continue;
+            open(false, file);
+            k.act(*this);
+            const int shown = dialogs.shown().size();
+            if (k.asks)
+                dialogs.expectMessage(answer);
+            form->close();
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(dialogs.shown().size(), shown + (k.asks ? 1 : 0));
+            if (k.asks)
+                EXPECT_EQ(dialogs.messages().last(), "Vuoi salvare le modifiche ?");
+            // The file changes only on "Sì", and only then the drawing is saved beside it.
+            EXPECT_EQ(testsupport::readBytes(path("p.ENQ")) == file, answer == No);
+            EXPECT_EQ(cad.CountOf("Salva_disegno"), answer == Yes ? 1 : 0);
+            EXPECT_EQ(cad.CountOf("AggiungiInListaFilesDXF"), answer == Yes ? 1 : 0);
+            EXPECT_EQ(book().FileName(), QString()); // bound to no file afterwards
+            EXPECT_TRUE(dialogs.allUsed());
+        }
+    }
+}
 
-    form->ResetForFile(path("p.ENQ"), false);
-    form->show();
-    form->AddPoint("B", 0, false, "", 5, 6, 7);
+// A book bound to another project's file shows nothing of the last one: the edit fields are
+// empty over its empty grid and the default names count from 1 again; the same project's book,
+// opened again, goes on counting.
+TEST_F(Fx, AnotherProjectStartsWithEmptyFieldsAndNamesFromOne)
+{
+    open(false, enqOf({{"A", "1.000", "2.000", "3.000", "", "muro"}}));
+    auto *number = form->findChild<QSpinBox *>("SPin_sezioni");
+    drive->click("new_butt");
+    ASSERT_TRUE(cad.PressMouse(10, 20, 3));
+    ASSERT_TRUE(cad.PressMouse(30, 40, 5));
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 253));
+    ASSERT_EQ(name(3), "P2");
+    // The row given up at the end had taken P3.
+    EXPECT_EQ(number->value(), 4);
+    drive->pickCell("gridENQ", 1, 1);
+    EXPECT_EQ(drive->text("Edit_punto"), "A");
     dialogs.expectMessage(Yes);
     form->close();
-    ASSERT_TRUE(QFile::exists(path("p.ENQ")));
-    EXPECT_EQ(cad.CountOf("Salva_disegno"), 1);
-    EXPECT_EQ(cad.CountOf("AggiungiInListaFilesDXF"), 1);
-    EXPECT_EQ(book().FileName(), QString()); // bound to no file afterwards
+
+    // The same book again: the names go on.
+    form->ResetForFile(path("p.ENQ"), false);
+    form->LoadPointBook(false);
+    form->show();
+    EXPECT_EQ(number->value(), 4);
+    form->close();
+
+    // Another project's book, empty.
+    const QString other = path("q.ENQ");
+    form->ResetForFile(other, false);
+    form->show();
+    EXPECT_EQ(book().PointCount(), 0);
+    for (const char *field : {"Edit_punto", "Edit_Tx"})
+        EXPECT_EQ(drive->text(field), "") << field;
+    for (const char *field : {"Edit_E", "Edit_N", "Edit_Q"})
+        EXPECT_EQ(drive->text(field), "0.000") << field;
+    EXPECT_EQ(drive->text("label_riga"), "0/0");
+    EXPECT_EQ(number->value(), 1);
+    drive->click("new_butt");
+    ASSERT_TRUE(cad.PressMouse(5, 5, 0));
+    ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 253));
+    EXPECT_EQ(name(1), "P1");
+    dialogs.expectMessage(No);
+    form->close();
+    EXPECT_TRUE(dialogs.allUsed());
 }
 
 TEST_F(Fx, ALockedBookHidesInsteadOfClosing)

@@ -385,3 +385,47 @@ TEST(Tdialogo_rec, ANonSexagesimalAngleIsRefusedWithItsLine)
 {
     expectRefused("units/nikon_not_sexagesimal.raw", "Valore angolare non sessagesimale alla riga 6 : DDD.MMSS\n");
 }
+
+// A status line longer than the screen is wide (a file with every kind of line left out or
+// questionable) wraps in the dialog, which keeps its width.
+TEST(Tdialogo_rec, ALongStatusLineKeepsTheDialogOnTheScreen)
+{
+    testsupport::Restore<foundation::TconfigStrumento> keep(foundation::configStrumento);
+    foundation::configStrumento.configurato = true;
+    foundation::configStrumento.idstrumento = 5;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("RIL.GEO");
+    // A thousand of each: readings before any station, sightings repeated, level sightings,
+    // lines of no label, unreadable numbers, points without measures; and a station without
+    // a name.
+    QByteArray text = "2=\r\n3=1.5\r\n5=9\r\n7=1\r\n8=100\r\n9=1\r\n";
+    for (int i = 0; i < 1000; ++i)
+        text.prepend("5=B" + QByteArray::number(i) + "\r\n7=10\r\n9=5\r\n");
+    text += "2=S1\r\n3=1.5\r\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "5=1\r\n7=10\r\n8=100\r\n9=5\r\n5=H" + QByteArray::number(i) + "\r\n7=20\r\n11=5\r\nxyz\r\n5=N"
+                + QByteArray::number(i) + "\r\n7=abc\r\n5=E" + QByteArray::number(i) + "\r\n";
+    testsupport::writeBytes(file, text);
+    ScriptedDialogs dialogs;
+    dialogs.expectForm("dialogo_rec", [&](QDialog &d) {
+        FormDriver f(&d);
+        const int width = d.frameGeometry().width();
+        ASSERT_LE(width, 1280);
+        dialogs.expectFile(file, 5);
+        dialogs.expectMessage(platform::dialogs::Yes);
+        f.click("apri_butt");
+        // The dialog lays itself out again for the new status.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        const QString status = f.text("StatusBar1");
+        ASSERT_TRUE(status.startsWith("File convertito - Ok - ")) << status.toStdString();
+        // Wider than the dialog, and than the screen the program was seen on.
+        const int needs = f.find<QLabel>("StatusBar1")->fontMetrics().horizontalAdvance(status);
+        ASSERT_GT(needs, std::max(width, 1280)) << needs << " " << status.toStdString();
+        EXPECT_EQ(d.frameGeometry().width(), width);
+        EXPECT_LE(d.minimumSizeHint().width(), 1280);
+        f.click("esci_butt");
+    });
+    ASSERT_TRUE(ImportRecorderFile(dir.filePath("RIL.$XX")));
+    EXPECT_TRUE(dialogs.allUsed());
+}

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace survey;
@@ -388,6 +389,130 @@ TEST_F(TStationsForms, OrientationAloneThroughTheRotoTranslationForm)
     drive->click("butt_Ruota_trasla");
     EXPECT_EQ(stations->List().Cell(1, scAzimuth), "100.00000");
     EXPECT_EQ(readings->Book().ActiveStation().azimuth, 100.0);
+}
+
+// The readings book asks to save, on closing and on a change of station, only when a save would
+// write something new: the readings, or the stations list after a station was corrected here.
+TEST_F(TStationsForms, TheSaveQuestionComesOnlyAfterAChange)
+{
+    const struct {
+        const char *name;
+        std::function<void(TStationsForms &)> act;
+        bool asks;
+    } cases[] = {
+        {"nothing", [](TStationsForms &) {}, false},
+        {"a row looked at", [](TStationsForms &f) { f.drive->pickCell("gridbattute", 1, 2); }, false},
+        {"a new reading given up",
+         [](TStationsForms &f) {
+             f.drive->click("new_butt");
+             ASSERT_TRUE(f.cad.SendCode(f.cad.InputReceiver, 253));
+         },
+         false},
+        {"a reading confirmed as it was",
+         [](TStationsForms &f) {
+             f.drive->pickCell("gridbattute", 1, 1);
+             f.drive->click("RETURN_BUTT");
+         },
+         false},
+        {"a distance changed",
+         [](TStationsForms &f) {
+             f.drive->pickCell("gridbattute", 1, 1);
+             f.drive->setText("Edit_Dist", "60");
+             f.drive->pressKey(Qt::Key_Return);
+         },
+         true},
+        {"a reading deleted",
+         [](TStationsForms &f) {
+             f.drive->pickCell("gridbattute", 1, 2);
+             f.dialogs.expectMessage(Yes);
+             f.drive->pressKey(Qt::Key_Delete);
+         },
+         true},
+        {"the station oriented",
+         [](TStationsForms &f) {
+             f.dialogs.expectForm("FormRuotaTrasla", [](QDialog &d) {
+                 testsupport::FormDriver drive(&d);
+                 drive.tick("TipoCalcolo1");
+                 drive.chooseItem("ScrollPunto1", "A");
+                 drive.setText("E11", "50");
+                 drive.setText("N11", "0");
+                 drive.click("BitBtn1");
+             });
+             f.drive->click("butt_Ruota_trasla");
+         },
+         true},
+    };
+    for (const auto &k : cases) {
+        for (const bool byClosing : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (byClosing ? ", closed" : ", another station"));
+            writeStations({{"S1", "0.000", "0.000", "0.000", "0.00000"}, {"S2"}});
+            writeReadings("S1", {{"A", "0.00000", "100.00000", "50.000"}, {"B", "100.00000", "100.00000", "50.000"}});
+            const QByteArray readingsBefore = testsupport::readBytes(foundation::StationFileName(stz, "S1"));
+            const QByteArray stationsBefore = testsupport::readBytes(stz);
+            openReadings(false);
+            drive->chooseItem("ComboStazione", "S1");
+            ASSERT_EQ(readings->Book().ReadingCount(), 2);
+            k.act(*this);
+            const qsizetype shown = dialogs.shown().size();
+            // Closing saves on "Sì"; a change of station is answered "No".
+            const int answer = byClosing ? Yes : No;
+            if (k.asks)
+                dialogs.expectMessage(answer);
+            if (byClosing)
+                readings->close();
+            else
+                drive->chooseItem("ComboStazione", "S2");
+            EXPECT_EQ(dialogs.shown().size(), shown + (k.asks ? 1 : 0));
+            if (k.asks)
+                EXPECT_EQ(dialogs.messages().last(), "Vuoi salvare le modifiche ?");
+            EXPECT_TRUE(dialogs.allUsed());
+            const bool saved = k.asks && answer == Yes;
+            EXPECT_EQ(testsupport::readBytes(foundation::StationFileName(stz, "S1")) == readingsBefore,
+                      !saved || QLatin1String(k.name) == QLatin1String("the station oriented"));
+            EXPECT_EQ(testsupport::readBytes(stz) == stationsBefore, !saved || QLatin1String(k.name) != QLatin1String("the station oriented"));
+            readings->hide();
+        }
+    }
+}
+
+// Over an empty grid the edit bar shows no reading: not the last station's, not the last
+// project's.
+TEST_F(TStationsForms, TheEditBarOfAnEmptyBookShowsNoReading)
+{
+    writeStations({{"S1"}, {"S2"}});
+    writeReadings("S1", {{"A", "50.00000", "90.00000", "100.000", "1.800"}});
+    openReadings(false);
+    const auto expectNoReading = [this] {
+        EXPECT_EQ(drive->text("Edit_punto"), "");
+        EXPECT_EQ(drive->text("Edit_az"), "0.00000");
+        EXPECT_EQ(drive->text("Edit_Zen"), "100.00000");
+        EXPECT_EQ(drive->text("Edit_Dist"), "0.000");
+        EXPECT_EQ(drive->text("edit_Hpr"), drive->text("edit_Hpr_default"));
+        EXPECT_EQ(drive->find<QComboBox>("Combo_codice")->currentIndex(), -1);
+        EXPECT_EQ(drive->text("Edit_Tx"), "");
+        EXPECT_EQ(drive->text("label_riga"), "0/0");
+    };
+    drive->chooseItem("ComboStazione", "S1");
+    drive->pickCell("gridbattute", 1, 1);
+    ASSERT_EQ(drive->text("Edit_punto"), "A");
+    ASSERT_EQ(drive->text("Edit_Dist"), "100.000");
+    drive->chooseItem("ComboStazione", "S2");
+    ASSERT_EQ(readings->Book().ReadingCount(), 0);
+    expectNoReading();
+
+    // Another project's book, bound as the menu command binds it.
+    drive->chooseItem("ComboStazione", "S1");
+    ASSERT_EQ(drive->text("Edit_punto"), "A");
+    readings->close();
+    const QString other = dir.filePath("ALTRO.STZ");
+    testsupport::writeBytes(other, linesOf({"1", "X1", "1.500", "760.000", "20.000", "0.000", "0.000", "0.000", "0.00000", ""}));
+    stations->ResetForFile(other, nullptr, true);
+    stations->LoadStations(false);
+    readings->ResetForFile(other, stations.get(), false, points.get());
+    readings->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(readings.get()));
+    expectNoReading();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_F(TStationsForms, RenumberingAsksAndTextFilesAreRefused)

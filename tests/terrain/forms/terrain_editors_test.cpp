@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using terrainforms::TBookDouble;
@@ -279,4 +280,59 @@ TEST(BoundaryEditor, ClosingSavesTheSectionAndKeepsTheEdges)
     EXPECT_EQ(testsupport::readBytes(f.vin), QByteArray("[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=P1\r\nVERTICEf1=P2\r\n\r\n"
                                                         "[FRONTIERA_EXT_DTM]\r\nNUM@=2\r\nVERTICE1=P1\r\nVERTICE2=P3\r\n\r\n"));
     EXPECT_TRUE(f.cad.Calls.contains(QStringLiteral("Salva_disegno(\"%1\")").arg(f.dir.filePath(QStringLiteral("PRJ##FrontieraDTM.DXF")))));
+}
+
+// Closing asks to save only when a save would write something new: the vertices, or the points
+// book that a "Sì" saves with them. Nothing is written on "No".
+TEST(BoundaryEditor, TheSaveQuestionComesOnlyAfterAChange)
+{
+    const QByteArray file("[FRONTIERA_EXT_DTM]\r\nNUM@=3\r\nVERTICE1=P1\r\nVERTICE2=P3\r\nVERTICE3=P5\r\n");
+    const struct {
+        const char *name;
+        std::function<void(TBoundaryFixture &)> act;
+        bool asks;
+    } cases[] = {
+        {"nothing", [](TBoundaryFixture &) {}, false},
+        {"a vertex picked in the drawing",
+         [](TBoundaryFixture &f) {
+             f.cad.World = {30, 0, 0};
+             ASSERT_TRUE(f.cad.SendCode(f.cad.InputReceiver, 41));
+         },
+         false},
+        {"a new vertex given up",
+         [](TBoundaryFixture &f) {
+             f.drive->click(QStringLiteral("new_butt"));
+             ASSERT_TRUE(f.cad.SendCode(f.cad.InputReceiver, 253));
+         },
+         false},
+        {"the inside points selected", [](TBoundaryFixture &f) { f.drive->click(QStringLiteral("Butt_selezionaPuntiInterniFrontiera")); },
+         false},
+        {"a vertex added", [](TBoundaryFixture &f) { terrainforms::dropBookRows(f.form.Grid()->viewport(), {6}); }, true},
+        {"a vertex deleted",
+         [](TBoundaryFixture &f) {
+             f.drive->pickCell(QStringLiteral("gridSpigoli"), 1, 2);
+             f.dialogs.expectMessage(platform::dialogs::Yes);
+             f.drive->pressKey(Qt::Key_Delete);
+         },
+         true},
+        {"the points book changed", [](TBoundaryFixture &f) { f.book.modified = true; }, true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        TBoundaryFixture f(file);
+        f.form.LoadBoundary(true);
+        k.act(f);
+        const qsizetype shown = f.dialogs.shown().size();
+        if (k.asks)
+            f.dialogs.expectMessage(platform::dialogs::No);
+        f.form.close();
+        EXPECT_TRUE(f.form.isHidden());
+        EXPECT_EQ(f.dialogs.shown().size(), shown + (k.asks ? 1 : 0));
+        if (k.asks)
+            EXPECT_EQ(f.dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche ?"));
+        EXPECT_TRUE(f.dialogs.allUsed());
+        EXPECT_EQ(testsupport::readBytes(f.vin), file);
+        EXPECT_FALSE(f.book.calls.contains(QStringLiteral("SavePointBook")));
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Salva_disegno")), 0);
+    }
 }

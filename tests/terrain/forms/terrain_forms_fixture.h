@@ -31,6 +31,7 @@ public:
     int current = 0;
     bool draw3D = true;
     bool shown = false;
+    bool modified = false; // rows changed since the book was read or saved
     QStringList calls;
     testsupport::TRecordingKelvast *cad = nullptr;
 
@@ -80,6 +81,7 @@ public:
     }
     void ShowPointBook(bool show) override { shown = show; }
     bool PointBookShown() const override { return shown; }
+    bool PointBookModified() const override { return modified; }
     int RowOfPointName(const QString &name) const override
     {
         for (int r = 1; r <= PointCount(); ++r)

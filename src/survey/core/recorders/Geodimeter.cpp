@@ -271,25 +271,26 @@ bool geodimeter(TRecorderConverter &c)
             break;
         }
         case 23: {
-            // Units: distance digit (1 metres, 2 feet), angle digit (1 gon, 2 decimal degrees,
-            // 3 degrees minutes seconds, 4 mil), then temperature and pressure.
+            // Units: the first digit the angles (1 gon, 2 degrees minutes seconds, 3 decimal
+            // degrees, 4 mil), the second the distances (1 metres, 2 feet); the digits after
+            // them are not units.
             const QString u = f.text(1).trimmed();
             unitText = QStringLiteral("23=") + u;
-            const QChar d = u.size() >= 2 ? u.at(0) : QChar(), a = u.size() >= 2 ? u.at(1) : QChar();
+            const QChar a = u.size() >= 2 ? u.at(0) : QChar(), d = u.size() >= 2 ? u.at(1) : QChar();
+            if (a == u'1')
+                angles = TAngleUnit::Gon;
+            else if (a == u'2')
+                angles = TAngleUnit::DegreesDotMinutesSeconds;
+            else if (a == u'3')
+                angles = TAngleUnit::DecimalDegrees;
+            else if (a == u'4')
+                angles = TAngleUnit::Mil;
+            else
+                c.RefuseUnit(unitText);
             if (d == u'1')
                 lengths = TLengthUnit::Metre;
             else if (d == u'2')
                 lengths = TLengthUnit::Foot;
-            else
-                c.RefuseUnit(unitText);
-            if (a == u'1')
-                angles = TAngleUnit::Gon;
-            else if (a == u'2')
-                angles = TAngleUnit::DecimalDegrees;
-            else if (a == u'3')
-                angles = TAngleUnit::DegreesDotMinutesSeconds;
-            else if (a == u'4')
-                angles = TAngleUnit::Mil;
             else
                 c.RefuseUnit(unitText);
             break;

@@ -295,7 +295,7 @@ def gts7(lines, out):
 
 # --- Geodimeter job files: label=value; 2 station, 62 its reference object, 5 point; 3 IH,
 # 6 SH, 7 HA (24 when 7 is absent; 17 face II), 8 VA (25; 18 face II), 9 SD, 10 VD, 11 HD,
-# 21 the circle reading on the reference object, 23 units (distance digit, angle digit),
+# 21 the circle reading on the reference object, 23 units (angle digit, distance digit),
 # 37 north, 38 east, 39 height of the block's point.
 def geodimeter(lines, out):
     ang, dist = "gon", "m"
@@ -364,11 +364,11 @@ def geodimeter(lines, out):
     target = None
     for LINE[0], label, value in rows:
         if label == 23:
-            if len(value) < 2 or value[0] not in "12" or value[1] not in "1234":
+            if len(value) < 2 or value[0] not in "1234" or value[1] not in "12":
                 out.refuse("23=" + value)
                 return
-            dist = "m" if value[0] == "1" else "ft"
-            ang = {"1": "gon", "2": "deg", "3": "dms", "4": "mil"}[value[1]]
+            ang = {"1": "gon", "2": "dms", "3": "deg", "4": "mil"}[value[0]]
+            dist = "m" if value[1] == "1" else "ft"
         elif label == 2:
             end_point()
             station = {"name": value, "at": {}, "ro": None, "ro_at": {}}
