@@ -232,8 +232,9 @@ TEST(FirstDrawingOnTheCadModule, TheFirstBoundaryOfANewProjectShowsWhileItIsType
 }
 
 // The first traverse: its vertices chosen among the stations of the field book, then read from
-// the survey; it shows once there is something to draw (the reading brings it into view).
-TEST(FirstDrawingOnTheCadModule, TheFirstTraverseOfANewProjectShowsOnceRead)
+// the survey, which brings it into view; a reading typed afterwards that takes the traverse
+// beyond what the window shows brings it into view again.
+TEST(FirstDrawingOnTheCadModule, TheFirstTraverseOfANewProjectShowsAsItIsBuilt)
 {
     shelltest::TProgramOnModule program;
     auto &[folders, w, dialogs] = program;
@@ -280,8 +281,17 @@ TEST(FirstDrawingOnTheCadModule, TheFirstTraverseOfANewProjectShowsOnceRead)
         drive.chooseItem(QStringLiteral("lista_stazioni"), QString::fromLatin1(station));
     }
     drive.click(QStringLiteral("butt_Leggi_dati"));
-    const QImage shot = shownOnScreen(surface);
+    QImage shot = shownOnScreen(surface);
     for (const auto &[x, y] : {std::pair{1000.0, 2050.0}, {1050.0, 2100.0}})
+        EXPECT_TRUE(drawnNear(shot, cad, x, y)) << x << "," << y;
+
+    // The leg B-C read 300 m forward (100 m back): C, 200 m east of B, goes beyond what the
+    // window showed, and is shown.
+    drive.pickCell(QStringLiteral("gridVerticiPol"), 1, 2);
+    drive.setText(QStringLiteral("Edit_Dist_A"), QStringLiteral("300"));
+    drive.pressKey(Qt::Key_Return);
+    shot = shownOnScreen(surface);
+    for (const auto &[x, y] : {std::pair{1000.0, 2050.0}, {1100.0, 2100.0}, {1190.0, 2100.0}})
         EXPECT_TRUE(drawnNear(shot, cad, x, y)) << x << "," << y;
 }
 

@@ -819,8 +819,10 @@ void TFormVertici::ConfirmVertex()
     DrawAxis();
     if (isVisible()) {
         // A vertex typed outside what the CAD window shows is not drawn where nobody sees it.
-        const TRpoint p = VertexPoint(row);
-        foundation::CadKeepInView(m_cad, QPointF(p.x, p.y));
+        foundation::CadShowAllOf(m_cad, 1, [this, row](int) {
+            const TRpoint p = VertexPoint(row);
+            return QPointF(p.x, p.y);
+        });
         ui->gridVert->setFocus();
     }
 }

@@ -33,14 +33,6 @@ void zoomToExtents(kelvast::IComKelvast *cad)
 
 } // namespace
 
-bool CadShowsPoint(kelvast::IComKelvast *cad, const QPointF &point)
-{
-    if (!cad)
-        return false;
-    const std::optional<QRectF> box = shownBox(cad);
-    return !box || inside(*box, point);
-}
-
 bool CadShowSomeOf(kelvast::IComKelvast *cad, int count, const std::function<QPointF(int)> &pointAt)
 {
     if (!cad || count < 1)
@@ -55,12 +47,19 @@ bool CadShowSomeOf(kelvast::IComKelvast *cad, int count, const std::function<QPo
     return true;
 }
 
-bool CadKeepInView(kelvast::IComKelvast *cad, const QPointF &point)
+bool CadShowAllOf(kelvast::IComKelvast *cad, int count, const std::function<QPointF(int)> &pointAt)
 {
-    if (!cad || CadShowsPoint(cad, point))
+    if (!cad || count < 1)
         return false;
-    zoomToExtents(cad);
-    return true;
+    const std::optional<QRectF> box = shownBox(cad);
+    if (!box)
+        return false;
+    for (int i = 1; i <= count; ++i)
+        if (!inside(*box, pointAt(i))) {
+            zoomToExtents(cad);
+            return true;
+        }
+    return false;
 }
 
 } // namespace foundation

@@ -12,16 +12,14 @@ class IComKelvast;
 
 namespace foundation {
 
-// Whether the CAD window shows the plan point (east, north): it lies inside the world window.
-bool CadShowsPoint(kelvast::IComKelvast *cad, const QPointF &point);
-
 // Zooms the CAD window to the drawing's extents when it shows none of the plan points that
 // pointAt gives for 1 .. count (a new drawing keeps the prototype's view, wherever the project
 // lies); nothing when there is no point. True when it zoomed.
 bool CadShowSomeOf(kelvast::IComKelvast *cad, int count, const std::function<QPointF(int)> &pointAt);
 
-// Zooms the CAD window to the drawing's extents when the plan point lies outside what it shows
-// (a point just added to what the editor draws). True when it zoomed.
-bool CadKeepInView(kelvast::IComKelvast *cad, const QPointF &point);
+// Zooms the CAD window to the drawing's extents when any of the plan points that pointAt gives
+// for 1 .. count lies outside what it shows (what an edit has just moved or added). True when it
+// zoomed.
+bool CadShowAllOf(kelvast::IComKelvast *cad, int count, const std::function<QPointF(int)> &pointAt);
 
 } // namespace foundation
