@@ -17,9 +17,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QHash>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <utility>
@@ -118,8 +118,8 @@ const std::pair<double, double> kPointsAt[] = {{1000, 2000}, {1500, 2000}, {1500
 
 } // namespace
 
-// The issue's road job from a new project: Asse1 declared, then opened from "Sequenza vertici"
-// and typed in. The drawing started by the command kept its prototype's view, far from the
+// The road engineer's first job in a new project: Asse1 declared, then opened from "Sequenza
+// vertici" and typed in. The drawing the command starts kept its prototype's view, far from the
 // project: the points and the axis were drawn where the window did not look. With a points
 // book the editor opens on the points; without one the axis is brought into view as it is typed.
 TEST(FirstDrawingOnTheCadModule, TheFirstAxisOfANewProjectShowsWhileItIsTyped)
