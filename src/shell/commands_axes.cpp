@@ -64,13 +64,14 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
         auto *vertices = qobject_cast<alignment::TFormVertici *>(w.Editors().Editor(QStringLiteral("TFormVertici")));
         if (!list || !vertices || !w.ProjectOpen())
             return;
-        if (kelvast::IComKelvast *cad = w.Cad().get())
-            w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
+        // Refused before the drawing is replaced: the CAD window keeps what it shows.
         const QString pol = w.BaseName() + QStringLiteral(".POL");
         if (!axesFileExists(pol)) {
             platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Definisci prima gli Assi !")));
             return;
         }
+        if (kelvast::IComKelvast *cad = w.Cad().get())
+            w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
         if (TDialogoTraccDisegni *drawings = w.DrawingsList()) {
             if (drawings->Choices()->count() > 1)
                 drawings->Choices()->item(1)->setCheckState(Qt::Unchecked);

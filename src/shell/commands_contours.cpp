@@ -116,13 +116,14 @@ void RegisterContourCommands(Tmainform &w, TCommandRegistry &r)
         auto *book = contourEditor<survey::TFormCoord>(w, "TFormCoord");
         if (!offsets || !book || !w.ProjectOpen())
             return;
-        if (kelvast::IComKelvast *cad = w.Cad().get())
-            w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
+        // Refused before the drawing is replaced: the CAD window keeps what it shows.
         const QString enq = w.BaseName() + QStringLiteral(".ENQ");
         if (!QFileInfo::exists(enq)) {
             platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Genera prima il libretto dei punti !")));
             return;
         }
+        if (kelvast::IComKelvast *cad = w.Cad().get())
+            w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
         book->ResetForFile(enq, true);
         book->LoadPointBook(true);
         letContourMessagesThrough();
@@ -139,12 +140,13 @@ void RegisterContourCommands(Tmainform &w, TCommandRegistry &r)
         auto *vertices = contourEditor<survey::TFormVertici_aree>(w, "TFormVertici_aree");
         if (!list || !vertices || !w.ProjectOpen())
             return;
-        if (kelvast::IComKelvast *cad = w.Cad().get())
-            w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
+        // Refused before the drawing is replaced: the CAD window keeps what it shows.
         if (!QFileInfo::exists(w.BaseName() + QStringLiteral(".ENQ"))) {
             platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Genera prima il libretto dei punti !")));
             return;
         }
+        if (kelvast::IComKelvast *cad = w.Cad().get())
+            w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
         if (TDialogoTraccDisegni *drawings = w.DrawingsList()) {
             if (drawings->Choices()->count() > 1)
                 drawings->Choices()->item(1)->setCheckState(Qt::Checked);

@@ -87,12 +87,13 @@ bool openAxes(Tmainform &w, const QString &pol, alignment::TFormPolig *list, ali
 // project's sections; false (after the message) without the axes file.
 bool openAxesWithSections(Tmainform &w, const QString &pol, alignment::TFormPolig *list, alignment::TFormVertici *vertices)
 {
-    if (kelvast::IComKelvast *cad = w.Cad().get())
-        w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
+    // Refused before the drawing is replaced: the CAD window keeps what it shows.
     if (platform::findFileCaseless(pol).isEmpty()) {
         platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Definisci prima le poligonali !")));
         return false;
     }
+    if (kelvast::IComKelvast *cad = w.Cad().get())
+        w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
     auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
     if (book) {
         const QString enq = w.BaseName() + QStringLiteral(".ENQ");
@@ -261,15 +262,16 @@ void drawEveryAxisPlanOrModel(Tmainform &w, bool model)
         return;
     w.SelectLayer(0);
     kelvast::IComKelvast *cad = w.Cad().get();
-    if (model && cad)
-        w.CadCheck(cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
+    // Refused before the drawing is replaced: the CAD window keeps what it shows.
     const QString pol = w.BaseName() + QStringLiteral(".POL");
     if (platform::findFileCaseless(pol).isEmpty()) {
         platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Definisci prima le poligonali !")));
         return;
     }
-    if (!model && cad)
-        w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
+    if (cad)
+        w.CadCheck(cad->Nuovo_disegno(model ? foundation::ProgramDataFile(QStringLiteral(".DIS"))
+                                            : foundation::ProjectDisFileName(w.BaseName())),
+                   QStringLiteral("Nuovo_disegno"));
     auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
     if (book) {
         const QString enq = w.BaseName() + QStringLiteral(".ENQ");

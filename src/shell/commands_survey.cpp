@@ -380,12 +380,13 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
             auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
             if (!book || !w.ProjectOpen())
                 return;
-            newDrawing(w);
+            // Refused before the drawing is replaced: the CAD window keeps what it shows.
             const QString enq = w.BaseName() + QStringLiteral(".ENQ");
             if (!QFileInfo::exists(enq)) {
                 platform::dialogs::showError(&w, tr("Genera prima il libretto dei punti !"));
                 return;
             }
+            newDrawing(w);
             book->ResetForFile(enq, false);
             book->show();
             book->LoadPointBook(true);

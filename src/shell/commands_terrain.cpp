@@ -335,13 +335,14 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         auto *book = terrainEditor<survey::TFormCoord>(w, "TFormCoord");
         if (!axes || !vertices || !book || !w.ProjectOpen())
             return;
-        if (kelvast::IComKelvast *cad = w.Cad().get())
-            w.CadCheck(cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
+        // Refused before the drawing is replaced: the CAD window keeps what it shows.
         const QString pol = platform::findFileCaseless(w.BaseName() + QStringLiteral(".POL"));
         if (pol.isEmpty()) {
             platform::dialogs::showError(&w, trTerrain("Definisci prima gli Assi !"));
             return;
         }
+        if (kelvast::IComKelvast *cad = w.Cad().get())
+            w.CadCheck(cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
         const QString model = chooseStoredModel(w);
         if (model.isEmpty())
             return;

@@ -791,10 +791,10 @@ TEST(TmainformCommands, TheAxesCommandsBindTheListToTheProjectsAxesFile)
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
-// "Livellette" and "Disegna profilo" start their own drawing before they look for the axes file,
-// without running the drawings list; then the points book (not locked) and the sections list
-// are bound to the project's files and read, not drawn.
-TEST(TmainformCommands, GradeLinesAndProfileStartTheirDrawingFirstAndReadTheProjectsSections)
+// "Livellette" and "Disegna profilo" look for the axes file first (refused, they leave the
+// drawing as it was), then start their own drawing without running the drawings list; the points
+// book (not locked) and the sections list are bound to the project's files and read, not drawn.
+TEST(TmainformCommands, GradeLinesAndProfileStartTheirDrawingWithTheAxesAndReadTheProjectsSections)
 {
     TShellFixture fx;
     Tmainform w;
@@ -816,7 +816,7 @@ TEST(TmainformCommands, GradeLinesAndProfileStartTheirDrawingFirstAndReadTheProj
         dialogs.expectMessage();
         item(w, command)->trigger();
         EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima le poligonali !"));
-        EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 1);
+        EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 0);
     }
 
     testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\n");

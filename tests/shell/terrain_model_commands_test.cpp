@@ -267,7 +267,7 @@ TEST(TerrainModelCommands, TheProfileOfAnAxisOnAStoredModelIsWrittenForTheProfil
     dialogs.expectMessage();
     item(w, "GeneraPolilineaDTM")->trigger();
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Definisci prima gli Assi !"));
-    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 1);
+    EXPECT_EQ(fx.cad.CountOf(QStringLiteral("Nuovo_disegno")), 0); // refused: the drawing stays
 
     testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\n"
                                            "[A1]\r\nNUM@=2\r\nVERTICE1==2,20\r\nVERTICE2==38,20\r\n");

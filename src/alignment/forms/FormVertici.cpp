@@ -14,6 +14,7 @@
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/CadView.h"
 #include "foundation/widgets/FormUtils.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
@@ -345,6 +346,19 @@ void TFormVertici::EditAxis(const TAxisRecord &axis)
     LoadVertices(false);
     m_group = axis.groupHead;
     ClearAndRedraw(false);
+    // The drawing may have kept its prototype's view (an axis with no vertex yet, the first of a
+    // new project): when it shows none of the points and vertices, it is framed on them.
+    const int vertices = m_table.VertexCount();
+    const int points = m_book ? m_book->PointCount() : 0;
+    foundation::CadShowSomeOf(m_cad, vertices + points, [this, vertices](int i) {
+        if (i <= vertices) {
+            const TRpoint p = VertexPoint(i);
+            return QPointF(p.x, p.y);
+        }
+        double E = 0, N = 0, Q = 0;
+        m_book->GetPointENQ(i - vertices, E, N, Q);
+        return QPointF(E, N);
+    });
 }
 
 // --- the path and its drawing ----------------------------------------------------------------
@@ -843,8 +857,14 @@ void TFormVertici::ConfirmVertex()
     m_table.MendRow(row, NewVertexDefaults(m_attributes));
     refreshGrid();
     DrawAxis();
-    if (isVisible())
+    if (isVisible()) {
+        // A vertex typed outside what the CAD window shows is not drawn where nobody sees it.
+        foundation::CadShowAllOf(m_cad, 1, [this, row](int) {
+            const TRpoint p = VertexPoint(row);
+            return QPointF(p.x, p.y);
+        });
         ui->gridVert->setFocus();
+    }
 }
 
 void TFormVertici::new_buttClick()

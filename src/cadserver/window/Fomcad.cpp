@@ -436,10 +436,15 @@ void TFormcad::updateSurface(const QRect &rect)
 void TFormcad::SetSheetUpdates(bool on)
 {
     m_sheetUpdates = on;
-    if (on)
+    if (on) {
         m_engine->RestoreCanvasNotify();
-    else
+        // What was drawn meanwhile is on the surface but not yet on the screen: it shows now
+        // (the drawing is not redrawn). An editor that draws one group between the two calls,
+        // with no redraw after, would otherwise leave it unseen until something else repaints.
+        updateSurface(QRect());
+    } else {
         m_engine->SuspendCanvasNotify();
+    }
 }
 
 void TFormcad::ClearSurface()

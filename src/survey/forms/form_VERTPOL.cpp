@@ -9,6 +9,7 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
+#include "foundation/widgets/CadView.h"
 #include "foundation/widgets/FormUtils.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
@@ -364,6 +365,14 @@ void TFormVERTPOL::RETURN_BUTTClick()
         ui->gridVerticiPol->SetCells(c, row, m_traverse.Cell(row, c));
     ui->gridVerticiPol->setFocus();
     DrawTraverse(false);
+    // The readings of a row move its vertex and every one after it: what moved beyond what the
+    // CAD window shows is brought into view.
+    if (isVisible() && m_traverse.HasCoordinates())
+        foundation::CadShowAllOf(m_cad, m_traverse.VertexCount() - row + 1, [this, row](int i) {
+            const TTraversePoint v = m_traverse.Point(row + i - 1);
+            const foundation::TRpoint p = foundation::ApplyRotoTranslation(foundation::TRpoint{v.E, v.N, v.Q}, m_roto);
+            return QPointF(p.x, p.y);
+        });
     updateStatusBar();
 }
 
