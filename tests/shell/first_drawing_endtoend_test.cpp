@@ -257,7 +257,7 @@ TEST(FirstDrawingOnTheCadModule, TheFirstTraverseOfANewProjectShowsAsItIsBuilt)
     dialogs.expectMessage(); // the station count
     w.findChild<QAction *>(QStringLiteral("ImportazionedaPalmareNRP1"))->trigger();
     ASSERT_TRUE(dialogs.allUsed());
-    dialogs.expectMessage(platform::dialogs::No);
+    // The readings book was not changed by hand: closing it asks nothing.
     w.Editors().Editor(QStringLiteral("TFormBattute"))->close();
 
     w.findChild<QAction *>(QStringLiteral("DefTopPol"))->trigger();
