@@ -458,3 +458,12 @@ TVertexAxisAttributes LoadVertexAxisAttributes(const QString &axesFile, const QS
 }
 
 } // namespace alignment
+
+bool alignment::TVertexTable::SameVerticesAs(const TVertexTable &other) const
+{
+    TVertexTable a = *this;
+    TVertexTable b = other;
+    a.RemoveBlankRows();
+    b.RemoveBlankRows();
+    return a.m_rows == b.m_rows;
+}

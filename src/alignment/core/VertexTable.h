@@ -124,6 +124,8 @@ public:
     // transition after vertex k belongs to the new row of vertex k+1, a continuity transition
     // to the new row of vertex k+2.
     void Reverse();
+    // True when both tables hold the same cells, rows of single blanks left out of both.
+    bool SameVerticesAs(const TVertexTable &other) const;
 
 private:
     void renumber();

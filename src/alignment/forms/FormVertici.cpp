@@ -238,6 +238,8 @@ void TFormVertici::LoadVertices(bool draw)
         m_table.Load(ini, m_axis.name, &defaults, &mended);
         damage = ini.DamageMessage();
     }
+    m_savedTable = m_table;
+    m_mustAskSave = !mended.isEmpty();
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
     tellMended(mended);
@@ -282,11 +284,17 @@ void TFormVertici::askRecompute()
                       tx("Effettuare le modifiche ?");
     if (dialogs::messageBox(this, q, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
         return;
+    m_mustAskSave = true;
     for (int r = 1; r <= m_table.VertexCount(); ++r) {
         selectRow(r);
         m_current = m_table.GetVertexRow(r);
         applyStandardDefaults();
     }
+}
+
+bool TFormVertici::ChangedSinceSaved() const
+{
+    return m_mustAskSave || !m_table.SameVerticesAs(m_savedTable) || (m_book && m_book->PointBookModified());
 }
 
 void TFormVertici::SaveVertices()
@@ -309,6 +317,8 @@ void TFormVertici::SaveVertices()
         m_table.Save(ini, m_axis.name);
         ini.UpdateFile();
     }
+    m_savedTable = m_table;
+    m_mustAskSave = false;
     StoreAxisListing();
     if (m_cad) {
         const QString dxf = VertexDrawingFileName(m_fileName, m_axis.name);
@@ -1278,7 +1288,8 @@ void TFormVertici::FormClose()
     m_pageRefresh = {};
     StopPointInput();
     m_editor->ReleaseCad();
-    SaveVertices();
+    if (ChangedSinceSaved())
+        SaveVertices();
     if (m_book)
         m_book->ShowPointBook(false);
 }

@@ -50,6 +50,9 @@ public:
     void ResetForFile(const QString &axesFile, bool batch, TFormPolig *axesList, foundation::IPointsBook *pointsBook);
     void SetAxisRecord(const TAxisRecord &axis) { m_axis = axis; }
     void LoadVertices(bool draw);
+    // True when closing has something to save: vertices that differ from the file, values
+    // mended on reading, an accepted recomputation or a changed points book.
+    bool ChangedSinceSaved() const;
     void SaveVertices();
     void SetAxis(const TAxisRecord &axis) override;
     void EditAxis(const TAxisRecord &axis);
@@ -202,6 +205,10 @@ private:
     std::int32_t m_group = 0;
     TPercors *m_path = nullptr;
     TVertexTable m_table;
+    // What the file held when the axis was read or last saved; closing asks to save only when
+    // the table differs from it, values were mended on reading or a recomputation was accepted.
+    TVertexTable m_savedTable;
+    bool m_mustAskSave = false;
     TVertexAxisAttributes m_attributes;
     TPlanSettings m_settings;
     TAxisBuildServices m_services;

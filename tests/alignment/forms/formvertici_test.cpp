@@ -186,11 +186,28 @@ TEST(TFormVertici, EditingAnAxisLoadsItsVerticesAndDrawsItsPath)
     EXPECT_EQ(f.form.LevelAt(10), 0.0);
 }
 
-TEST(TFormVertici, ClosingSavesInOrderAndFlagsTheCrossfallNodesEvenWithoutChanges)
+TEST(TFormVertici, ClosingUnchangedAsksNothingAndAChangeIsSavedInOrderFlaggingTheCrossfallNodes)
 {
     TEditorFixture f;
     f.edit(QStringLiteral("Strada"), 1);
+    const QByteArray before = testsupport::readBytes(f.pol);
     f.cad.Calls.clear();
+    // Rows looked at, nothing changed: no question, nothing written.
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
+    f.drive->click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(f.dialogs.messages().isEmpty());
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_EQ(testsupport::readBytes(f.pol), before);
+    EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("Salva_disegno")).isEmpty());
+
+    // A radius typed and confirmed is a change: the question comes and Yes saves in order.
+    f.edit(QStringLiteral("Strada"), 1);
+    f.cad.Calls.clear();
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
+    f.drive->chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Curve circolari"));
+    f.drive->setText(QStringLiteral("edit_raggio"), QStringLiteral("120"));
+    f.drive->click(QStringLiteral("buttconfcerchi"));
+    f.drive->chooseTab(QStringLiteral("Pagevertici"), QStringLiteral("Proprieta' vertici"));
     f.dialogs.expectMessage(dialogs::Yes);
     f.drive->click(QStringLiteral("esci_butt"));
     EXPECT_EQ(f.dialogs.messages(), QStringList{QStringLiteral("Vuoi salvare le modifiche ?")});
@@ -200,7 +217,7 @@ TEST(TFormVertici, ClosingSavesInOrderAndFlagsTheCrossfallNodesEvenWithoutChange
     EXPECT_TRUE(state.IsConsistent(QStringLiteral("FormVertici@Strada")));
     EXPECT_FALSE(state.IsConsistentOrNew(QStringLiteral("FormMODCIGLI@Strada")));
     foundation::TBigIniFile ini(f.pol);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Strada"), QStringLiteral("RAGGIO2"), QString()), QStringLiteral("100"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Strada"), QStringLiteral("RAGGIO2"), QString()), QStringLiteral("120.000"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Strada"), QStringLiteral("TIPOCLOTOIDE_DX3"), QString()), QStringLiteral("0"));
     const QString dxf = f.dir.filePath(QStringLiteral("PRJ##Vert_Strada.DXF"));
     EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Salva_disegno")), QStringList{QStringLiteral("Salva_disegno(\"%1\")").arg(dxf)});
