@@ -179,6 +179,10 @@ void mountSections(Tmainform &w)
         platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Selezionare uno strato diverso da - TERRENO - !")));
         return;
     }
+    // The report replaces the text window's text: asked about first, before anything is mounted.
+    const TProgramText report = text->ProgramText();
+    if (!report)
+        return;
     QString sez;
     sections::TFormSEZ *list = chooseActiveSections(w, sez);
     if (!list)
@@ -187,7 +191,6 @@ void mountSections(Tmainform &w)
     archive->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), false);
     editor->ResetForFile(sez, true, false);
     showCadCursor(w, false);
-    QTextEdit *report = text->ProgramText();
     report->clear();
     report->append(drawing::TranslateText(QStringLiteral("REPORT MONTAGGIO SEZIONI")));
     sections::TSectionsList &rows = list->List();
