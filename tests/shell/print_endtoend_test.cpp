@@ -230,7 +230,7 @@ TEST(PrintJobOnTheCadModule, ListingsAndExitAskBeforeTheTypedTextGoes)
         dialogs.expectMessage(platform::dialogs::Cancel);
         w.findChild<QAction *>(QString::fromLatin1(command))->trigger();
         EXPECT_TRUE(dialogs.allUsed()) << command;
-        EXPECT_EQ(dialogs.messages().last(), question) << command;
+        EXPECT_TRUE(dialogs.messages().endsWith(question)) << command;
         EXPECT_EQ(editor->toPlainText(), note) << command;
         EXPECT_TRUE(editor->document()->isModified()) << command;
     }
@@ -254,7 +254,7 @@ TEST(PrintJobOnTheCadModule, ListingsAndExitAskBeforeTheTypedTextGoes)
     dialogs.expectMessage(platform::dialogs::Cancel);
     w.findChild<QAction *>(QStringLiteral("menu_esci"))->trigger();
     EXPECT_TRUE(dialogs.allUsed());
-    EXPECT_EQ(dialogs.messages().last(), question);
+    EXPECT_TRUE(dialogs.messages().endsWith(question));
     EXPECT_TRUE(w.isVisible());
     const QString rtf = program.folders.work.filePath(QStringLiteral("nota.rtf"));
     dialogs.expectMessage(platform::dialogs::Yes);

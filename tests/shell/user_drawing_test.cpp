@@ -58,6 +58,11 @@ struct TModalUser {
             }
             if (queue.first()(modal))
                 queue.removeFirst();
+            else if (auto *d = qobject_cast<QDialog *>(modal)) {
+                // Another dialog than the one awaited: the question it stands for was not asked.
+                ADD_FAILURE() << "unexpected dialog " << modal->metaObject()->className();
+                d->reject();
+            }
         });
         timer.start();
     }
@@ -150,6 +155,20 @@ protected:
             if (cad->Query_Id_Entita(n, &layer, &layerName, &type, &found) != platform::S_OK || !found || n > 100000)
                 return n;
         }
+    }
+    // The kind of each record of the drawing, a deleted one as 0.
+    QList<int32_t> kinds()
+    {
+        QList<int32_t> out;
+        for (int n = 0; n < 100000; ++n) {
+            int32_t layer = 0, type = 0;
+            QString layerName;
+            bool found = false;
+            if (cad->Query_Id_Entita(n, &layer, &layerName, &type, &found) != platform::S_OK || !found)
+                break;
+            out << type;
+        }
+        return out;
     }
     // The drawing holds the user's line and circle: more records than the drawing it started as.
     bool userWorkShown() { return records() >= fresh + 2; }
@@ -369,24 +388,25 @@ TEST_F(UserDrawing, EveryPathThatReplacesTheDrawingAsksFirstAndCancelKeepsEveryt
          [&] { return BackgroundPlanOn == backgroundOn && testsupport::readBytes(dis) == disBytes; }},
     };
     drawLineAndCircle();
-    const int drawn = records();
-    ASSERT_GE(drawn, fresh + 2);
+    ASSERT_TRUE(userWorkShown());
+    QList<int32_t> drawn = kinds();
     for (const TPath &path : paths) {
         TModalUser user;
         user.answer(QMessageBox::Cancel);
         const int32_t status = path.run();
         EXPECT_TRUE(user.allUsed()) << path.name << ": no save question";
         EXPECT_EQ(user.texts, QStringList{kQuestion}) << path.name;
-        EXPECT_EQ(records(), drawn) << path.name << ": the drawing changed";
+        EXPECT_EQ(kinds(), drawn) << path.name << ": the drawing changed";
         EXPECT_TRUE(path.keptBesides()) << path.name;
         if (path.client)
             EXPECT_EQ(status, platform::E_ABORT) << path.name;
         // A path that did not ask took the work away: drawn again for the next one.
-        if (records() != drawn) {
+        if (kinds() != drawn) {
             TModalUser discard;
             discard.answer(QMessageBox::No);
             ASSERT_EQ(cad->Apri_disegno(dis, QString()), platform::S_OK);
             drawLineAndCircle();
+            drawn = kinds();
         }
     }
     EXPECT_TRUE(program.allUsed());
