@@ -139,10 +139,27 @@ void TRtfMainForm::FormCreate()
     SelectionChange();
 }
 
-QTextEdit *TRtfMainForm::ProgramText()
+TProgramText::TProgramText(QTextEdit *edit) : m_edit(edit)
 {
+    if (m_edit)
+        m_watch = QObject::connect(m_edit->document(), &QTextDocument::contentsChanged, [this] { m_written = true; });
+}
+
+TProgramText::~TProgramText()
+{
+    QObject::disconnect(m_watch);
+    // Only a text the program wrote: one the user chose not to save and the program then left
+    // alone is still theirs.
+    if (m_edit && m_written)
+        m_edit->document()->setModified(false);
+}
+
+TProgramText TRtfMainForm::ProgramText()
+{
+    if (!QueryKeepUserText())
+        return TProgramText(nullptr);
     SetFileName(kUntitled);
-    return ui->Editor;
+    return TProgramText(ui->Editor);
 }
 
 void TRtfMainForm::ShowRestored()
@@ -160,7 +177,7 @@ void TRtfMainForm::SetFileName(const QString &name)
     setWindowTitle(QStringLiteral("%1 - %2").arg(QFileInfo(name).fileName(), QApplication::applicationDisplayName()));
 }
 
-bool TRtfMainForm::CheckFileSave()
+bool TRtfMainForm::QueryKeepUserText()
 {
     if (!ui->Editor->document()->isModified())
         return true;
@@ -169,8 +186,11 @@ bool TRtfMainForm::CheckFileSave()
                                                      platform::dialogs::Yes | platform::dialogs::No | platform::dialogs::Cancel);
     if (answer == platform::dialogs::Cancel)
         return false;
-    if (answer == platform::dialogs::Yes)
+    if (answer == platform::dialogs::Yes) {
         FileSave();
+        // The save dialog closed without a name: nothing is on file, so nothing may go.
+        return !ui->Editor->document()->isModified();
+    }
     return true;
 }
 
@@ -212,6 +232,9 @@ void TRtfMainForm::SaveFile(const QString &path, bool plainText)
 
 void TRtfMainForm::FileNew()
 {
+    // The text emptied is gone for good (the editor's undo goes with it): asked first.
+    if (!QueryKeepUserText())
+        return;
     SetFileName(kUntitled);
     ui->Editor->clear();
     ui->Editor->document()->setModified(false);
@@ -219,7 +242,7 @@ void TRtfMainForm::FileNew()
 
 void TRtfMainForm::FileOpen()
 {
-    if (!CheckFileSave())
+    if (!QueryKeepUserText())
         return;
     int filterIndex = 1;
     const QString path = platform::dialogs::openFileName(this, TranslateText(QStringLiteral("&Apri")).remove(u'&'), m_startFolder, kFilter, filterIndex);
@@ -560,7 +583,7 @@ void TRtfMainForm::closeEvent(QCloseEvent *event)
         return;
     }
     bool allowed = false;
-    platform::handlers::guarded(this, [&] { allowed = CheckFileSave(); });
+    platform::handlers::guarded(this, [&] { allowed = QueryKeepUserText(); });
     if (!allowed) {
         event->ignore();
         return;
@@ -584,7 +607,7 @@ bool TRtfMainForm::eventFilter(QObject *watched, QEvent *event)
         if (drop->mimeData()->hasUrls() && !drop->mimeData()->urls().isEmpty() && drop->mimeData()->urls().first().isLocalFile()) {
             const QString path = drop->mimeData()->urls().first().toLocalFile();
             platform::handlers::guarded(this, [&] {
-                if (CheckFileSave())
+                if (QueryKeepUserText())
                     LoadFile(path);
             });
             drop->acceptProposedAction();

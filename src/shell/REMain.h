@@ -4,12 +4,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTextEdit>
 #include <memory>
 
 class QComboBox;
 class QLabel;
 class QTextCharFormat;
-class QTextEdit;
 
 namespace Ui {
 class RtfMainForm;
@@ -18,6 +18,27 @@ class RtfMainForm;
 namespace shell {
 
 class TParser;
+
+// The text window's editor lent to the program for a text it puts into the window (a listing, a
+// report); empty when the user kept the text they typed there. What the program writes through
+// it is the program's, not the user's work: once it is let go, a text the program changed counts
+// as unmodified, so nothing is asked about it before the next listing or at exit.
+class TProgramText
+{
+public:
+    explicit TProgramText(QTextEdit *edit);
+    TProgramText(const TProgramText &) = delete;
+    TProgramText &operator=(const TProgramText &) = delete;
+    ~TProgramText();
+    explicit operator bool() const { return m_edit != nullptr; }
+    QTextEdit &operator*() const { return *m_edit; }
+    QTextEdit *operator->() const { return m_edit; }
+
+private:
+    QPointer<QTextEdit> m_edit;
+    QMetaObject::Connection m_watch;
+    bool m_written = false;
+};
 
 class TRtfMainForm : public QMainWindow
 {
@@ -31,10 +52,16 @@ public:
     ~TRtfMainForm() override;
 
     QTextEdit *Editor() const;
-    // The editor, for a text the program puts into the window (a listing, a report): the text
-    // has no file name ("Untitled"), so "Salva" asks for one and never writes it over the file
-    // the window showed before.
-    QTextEdit *ProgramText();
+    // The editor, for a text the program puts into the window (a listing, a report), once the
+    // user's own text may go (QueryKeepUserText); empty when the user kept it. The text then has
+    // no file name ("Untitled"), so "Salva" asks for one and never writes it over the file the
+    // window showed before.
+    TProgramText ProgramText();
+    // Before the text goes (replaced, emptied, or the program ending): text the user typed or
+    // changed and has not saved gets "Salva le modifiche di <name>?" (Yes, No, Cancel). Yes
+    // saves; a save that does not happen (its dialog closed without a name) counts as Cancel.
+    // False when the user keeps the text.
+    bool QueryKeepUserText();
     TParser *Parser1() const { return m_parser; }
     const QString &FileName() const { return m_fileName; }
     TCloseMode CloseMode() const { return m_closeMode; }
@@ -82,8 +109,6 @@ private:
     void AlignButtonClick(int tag);
     void BulletsButtonClick();
 
-    // False when the user cancelled.
-    bool CheckFileSave();
     void SetFileName(const QString &name);
     void SelectionChange();
     void UpdateStatus();

@@ -438,7 +438,8 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             platform::dialogs::showMessage(&w, drawing::TranslateText(QStringLiteral("Nessun computo: eseguire prima il calcolo dei volumi")));
             return;
         }
-        dialog.ShowSelected(*text->ProgramText());
+        if (const TProgramText listing = text->ProgramText())
+            dialog.ShowSelected(*listing);
         dialog.CloseFile();
         if (w.ProjectOpen())
             text->SetStartFolder(QFileInfo(w.BaseName()).absolutePath());

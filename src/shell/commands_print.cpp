@@ -49,9 +49,12 @@ void RegisterPrintCommands(Tmainform &w, TCommandRegistry &r)
         if (!text || !w.ProjectOpen())
             return;
         {
+            const TProgramText listing = text->ProgramText();
+            if (!listing)
+                return;
             foundation::TDialogoTabulati archive(&w);
             archive.SetProject(w.BaseName() + QStringLiteral(".TOP"));
-            archive.LoadCheckedDocuments(*text->ProgramText());
+            archive.LoadCheckedDocuments(*listing);
         }
         showTextWindow(w);
     });

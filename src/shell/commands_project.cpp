@@ -82,18 +82,21 @@ void Tmainform::setProjectMenusEnabled(bool on)
 bool Tmainform::OpenProject(const QString &path)
 {
     const QString base = baseOf(path);
+    // The new project's drawing comes first, before anything of the project open until now is
+    // changed: a user who keeps the drawing (Cancel at its save question) stops the opening
+    // here with that project as it was. Before it, only the prototypes it starts from are
+    // copied into the new project, where missing (never over a file).
+    CopyProjectPrototypes(base);
+    if (m_cad)
+        CadCheck(m_cad->Nuovo_disegno(foundation::ProjectDisFileName(base + QStringLiteral(".TOP"))), QStringLiteral("Nuovo_disegno"));
     QDir::setCurrent(QFileInfo(base).absolutePath());
     LoadDxfFileList(base);
     if (m_drawingsList)
         m_drawingsList->ClearChoices();
-    CopyProjectPrototypes(base);
     const QString sim = base + QStringLiteral(".SIM");
     if (QFileInfo::exists(sim) && m_cad)
         CadCheck(m_cad->apri_file_simboli(sim), QStringLiteral("apri_file_simboli"));
-    if (m_cad)
-        CadCheck(m_cad->Nuovo_disegno(foundation::ProjectDisFileName(base + QStringLiteral(".TOP"))), QStringLiteral("Nuovo_disegno"));
-    // The drawing was let go (a user who keeps it stops the opening above): the session of the
-    // project open until now ends here.
+    // The session of the project open until now ends here.
     if (m_projectOpen)
         WriteLog(QStringLiteral("FINE SESSIONE"));
     m_projectOpen = true;
@@ -108,6 +111,10 @@ bool Tmainform::OpenProject(const QString &path)
 
 void Tmainform::CloseProject()
 {
+    // The drawing goes first: a user who keeps it (Cancel at its save question) keeps the
+    // project open as well, since the cancelled new drawing stops the close here.
+    if (m_cad)
+        CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS")).left(255)), QStringLiteral("Nuovo_disegno"));
     if (m_cad)
         CadCheck(m_cad->SvuotaListaFilesDXF(), QStringLiteral("SvuotaListaFilesDXF"));
     if (m_drawingsList)
@@ -118,8 +125,6 @@ void Tmainform::CloseProject()
     WriteLog(QStringLiteral("FINE SESSIONE"));
     m_baseName.clear();
     setWindowTitle(QStringLiteral("VIATRIX  2026"));
-    if (m_cad)
-        CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS")).left(255)), QStringLiteral("Nuovo_disegno"));
 }
 
 bool Tmainform::ConfirmCloseProject()
@@ -196,6 +201,11 @@ void Tmainform::LoadDxfFileList(const QString &base)
 void Tmainform::LoadBackground(const QString &nameIn)
 {
     const QString name = nameIn.trimmed();
+    // A plan that replaces the drawing asks about it before anything changes: a user who keeps
+    // the drawing keeps the background as it was.
+    const bool replacesDrawing = name != QStringLiteral("*") && !name.isEmpty() && QFileInfo(name).isFile() && m_cad;
+    if (replacesDrawing)
+        CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
     SetBackgroundPlanOn(false);
     if (m_drawingsList)
         m_drawingsList->Choices()->item(0)->setCheckState(Qt::Unchecked);
@@ -216,9 +226,8 @@ void Tmainform::LoadBackground(const QString &nameIn)
         QFile::copy(ProgramFile(QStringLiteral(".DIS")), dis);
         return;
     }
-    if (name.isEmpty() || !QFileInfo(name).isFile() || !m_cad)
+    if (!replacesDrawing)
         return;
-    CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
     CadCheck(m_cad->VisualizzaSuStringaComando(TranslateText(QStringLiteral("Caricamento in corso"))), QStringLiteral("VisualizzaSuStringaComando"));
     CadCheck(m_cad->AggiungiDXFDWGSoloEntita(name), QStringLiteral("AggiungiDXFDWGSoloEntita"));
     // The project's drawing is replaced only once the new one is saved in its place.
@@ -234,6 +243,10 @@ void Tmainform::LoadBackground(const QString &nameIn)
 
 void Tmainform::ClearSurveyFiles()
 {
+    // The project's drawing goes with the survey: the CAD window's drawing is let go first, so
+    // a user who keeps it (Cancel at its save question) keeps the survey as well.
+    if (m_cad)
+        CadCheck(m_cad->Nuovo_disegno(ProgramFile(QStringLiteral(".DIS"))), QStringLiteral("Nuovo_disegno"));
     auto *stations = qobject_cast<survey::TFormStazioni *>(m_editors.Editor(QStringLiteral("TFormStazioni")));
     shell::ClearSurveyFiles(m_baseName, [stations](const QString &stz) {
         if (!stations)
@@ -340,9 +353,13 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
         const QString top = askTopName(&w, QStringLiteral("Nuovo"), dialogAsked);
         if (top.isEmpty() || !mayReplace(&w, top, dialogAsked))
             return;
-        // Only a project that exists is replaced; with no ".TOP" nothing is deleted.
-        if (QFileInfo::exists(top))
+        // Only a project that exists is replaced; with no ".TOP" nothing is deleted. The project
+        // open until now is closed first, its drawing's question before anything: a user who
+        // keeps the drawing keeps both projects as they were.
+        if (QFileInfo::exists(top)) {
+            w.CloseProject();
             DeleteProjectFamily(baseOf(top));
+        }
         if (w.OpenProject(top)) {
             w.ShowPreferences(true);
             w.UpdateRecentMenu();

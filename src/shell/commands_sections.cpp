@@ -180,6 +180,10 @@ void mountSections(Tmainform &w)
         platform::dialogs::showError(&w, drawing::TranslateText(QStringLiteral("Selezionare uno strato diverso da - TERRENO - !")));
         return;
     }
+    // The report replaces the text window's text: asked about first, before anything is mounted.
+    const TProgramText report = text->ProgramText();
+    if (!report)
+        return;
     QString sez;
     sections::TFormSEZ *list = chooseActiveSections(w, sez);
     if (!list)
@@ -190,7 +194,6 @@ void mountSections(Tmainform &w)
     // A crossfall entered or changed after the sections were saved is offered to them first.
     OfferCrossfallUpdate(w, sez);
     showCadCursor(w, false);
-    QTextEdit *report = text->ProgramText();
     report->clear();
     report->append(drawing::TranslateText(QStringLiteral("REPORT MONTAGGIO SEZIONI")));
     sections::TSectionsList &rows = list->List();

@@ -649,8 +649,8 @@ bool Tmainform::FormCloseQuery()
     activateWindow();
     if (RefuseWhileEditorOpen())
         return false;
-    // The user's own drawing first: saved, let go, or kept with the program running.
-    return QueryKeepDrawings() && ConfirmCloseProject();
+    // The user's own drawing and text first: saved, let go, or kept with the program running.
+    return QueryKeepDrawings() && (!m_textWindow || m_textWindow->QueryKeepUserText()) && ConfirmCloseProject();
 }
 
 bool Tmainform::QueryKeepDrawings()

@@ -18,15 +18,20 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <functional>
 
 namespace shell {
 
 void Tmainform::SetBackgroundPlan(bool on)
 {
+    const bool was = BackgroundPlanOn;
     SetBackgroundPlanOn(on);
+    // A user who keeps the drawing (Cancel at its save question) keeps the background as it was.
+    auto keep = qScopeGuard([&] { SetBackgroundPlanOn(was); });
     if (m_cad)
         CadCheck(m_cad->Nuovo_disegno(foundation::ProjectDisFileName(m_baseName)), QStringLiteral("Nuovo_disegno"));
+    keep.dismiss();
 }
 
 void Tmainform::DrawPlanLayers(QListWidget *choices)

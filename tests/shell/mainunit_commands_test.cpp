@@ -62,8 +62,9 @@ TEST(TmainformCommands, ANewProjectIsCreatedOpenedAndClosedInOrder)
     EXPECT_TRUE(QFile::exists(base + ".TOP"));
     for (const char *ext : {".SIM", ".WCP", ".DIS"})
         EXPECT_TRUE(QFile::exists(base + ext)) << ext;
-    EXPECT_EQ(fx.cad.Calls, QStringList({"SvuotaListaFilesDXF()", "apri_file_simboli(\"" + base + ".SIM\")",
-                                         "Nuovo_disegno(\"" + fx.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".DIS") + "\")",
+    // The new drawing first: a user who keeps the drawing stops the opening before anything else.
+    EXPECT_EQ(fx.cad.Calls, QStringList({"Nuovo_disegno(\"" + fx.data.filePath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".DIS") + "\")",
+                                         "SvuotaListaFilesDXF()", "apri_file_simboli(\"" + base + ".SIM\")",
                                          "numero_simboli()", "Nascondi_dialogo_simb()"}));
     EXPECT_TRUE(w.findChild<QMenu *>("Libretti")->isEnabled());
     EXPECT_TRUE(item(w, "ToolButton9")->isEnabled());
@@ -481,8 +482,8 @@ TEST(TmainformCommands, AServerMemberNotOfferedYetIsReportedOnTheCommandLineAndT
     item(w, "Nuovo2")->trigger();
     EXPECT_TRUE(w.ProjectOpen());
     EXPECT_EQ(fx.cad.CallsOf("VisualizzaSuStringaComando"),
-              QStringList({"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : apri_file_simboli\")",
-                           "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nuovo_disegno\")",
+              QStringList({"VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nuovo_disegno\")",
+                           "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : apri_file_simboli\")",
                            "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : numero_simboli\")",
                            "VisualizzaSuStringaComando(\"Funzione non disponibile in questa versione : Nascondi_dialogo_simb\")"}));
     dialogs.expectMessage(platform::dialogs::Yes);

@@ -205,3 +205,64 @@ TEST(PrintJobOnTheCadModule, LevelsAreasListingFormulaRtfAndLumbra)
     dialogs.expectMessage(platform::dialogs::Yes);
     w.close();
 }
+
+// A note the user typed into the text window is theirs: a listing written into the window and
+// "Esci" ask first (save, discard, cancel); a listing the program wrote and nobody edited asks
+// nothing.
+TEST(PrintJobOnTheCadModule, ListingsAndExitAskBeforeTheTypedTextGoes)
+{
+    shelltest::TProgramOnModule program;
+    auto &w = program.w;
+    auto &dialogs = program.dialogs;
+    ASSERT_TRUE(program.Start("note"));
+    const QList<QAction *> layers = w.LayerMenu()->actions();
+    ASSERT_GE(layers.size(), 2);
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), layers[1]->text());
+    w.findChild<QAction *>(QStringLiteral("Editor1"))->trigger();
+    TRtfMainForm *text = w.TextWindow();
+    QTextEdit *editor = text->Editor();
+    const QString note = QStringLiteral("nota del progettista");
+    FormDriver(text).setText(QStringLiteral("Editor"), note);
+    const QString question = QStringLiteral("Salva le modifiche di Untitled?");
+
+    // Cancel: the note stays and nothing of the command runs.
+    for (const char *command : {"StampaTabulati1", "Montaggioseztipo1"}) {
+        dialogs.expectMessage(platform::dialogs::Cancel);
+        w.findChild<QAction *>(QString::fromLatin1(command))->trigger();
+        EXPECT_TRUE(dialogs.allUsed()) << command;
+        EXPECT_TRUE(dialogs.messages().endsWith(question)) << command;
+        EXPECT_EQ(editor->toPlainText(), note) << command;
+        EXPECT_TRUE(editor->document()->isModified()) << command;
+    }
+
+    // No: the listing takes its place. Written by the program, it asks nothing the next time.
+    auto listing = [&] {
+        dialogs.expectForm(QStringLiteral("DialogoTabulati"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BUTToK")); });
+        w.findChild<QAction *>(QStringLiteral("StampaTabulati1"))->trigger();
+        EXPECT_TRUE(dialogs.allUsed());
+    };
+    dialogs.expectMessage(platform::dialogs::No);
+    listing();
+    EXPECT_FALSE(editor->toPlainText().contains(note));
+    const int asked = static_cast<int>(dialogs.messages().size());
+    listing();
+    EXPECT_EQ(dialogs.messages().size(), asked);
+
+    // Typed again: "Esci" asks after the drawing and before the project. Cancel keeps the
+    // program running; Yes saves through the save dialog.
+    FormDriver(text).setText(QStringLiteral("Editor"), note);
+    dialogs.expectMessage(platform::dialogs::Cancel);
+    w.findChild<QAction *>(QStringLiteral("menu_esci"))->trigger();
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(dialogs.messages().endsWith(question));
+    EXPECT_TRUE(w.isVisible());
+    const QString rtf = program.folders.work.filePath(QStringLiteral("nota.rtf"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectFile(Kind::SaveFile, rtf);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    w.findChild<QAction *>(QStringLiteral("menu_esci"))->trigger();
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(QFileInfo::exists(rtf));
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Sei sicuro di Abbandonare il progetto : ") + w.BaseName());
+    EXPECT_FALSE(w.isVisible());
+}

@@ -4,6 +4,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/U_Stato_form.h"
 #include "platform/widgets/winmsg.h"
+#include "shell/d_Sel_Tracciamenti.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
@@ -23,9 +24,11 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace shell;
 using testsupport::ScriptedDialogs;
@@ -55,6 +58,11 @@ struct TModalUser {
             }
             if (queue.first()(modal))
                 queue.removeFirst();
+            else if (auto *d = qobject_cast<QDialog *>(modal)) {
+                // Another dialog than the one awaited: the question it stands for was not asked.
+                ADD_FAILURE() << "unexpected dialog " << modal->metaObject()->className();
+                d->reject();
+            }
         });
         timer.start();
     }
@@ -147,6 +155,20 @@ protected:
             if (cad->Query_Id_Entita(n, &layer, &layerName, &type, &found) != platform::S_OK || !found || n > 100000)
                 return n;
         }
+    }
+    // The kind of each record of the drawing, a deleted one as 0.
+    QList<int32_t> kinds()
+    {
+        QList<int32_t> out;
+        for (int n = 0; n < 100000; ++n) {
+            int32_t layer = 0, type = 0;
+            QString layerName;
+            bool found = false;
+            if (cad->Query_Id_Entita(n, &layer, &layerName, &type, &found) != platform::S_OK || !found)
+                break;
+            out << type;
+        }
+        return out;
     }
     // The drawing holds the user's line and circle: more records than the drawing it started as.
     bool userWorkShown() { return records() >= fresh + 2; }
@@ -262,4 +284,144 @@ TEST_F(UserDrawing, ExitAsksAboutTheDrawingBeforeTheProject)
     EXPECT_TRUE(program.allUsed());
     EXPECT_EQ(user.texts.size(), 2);
     EXPECT_FALSE(w.isVisible());
+}
+
+// Every path that clears or replaces the CAD window's drawing, over the user's line and circle
+// not on file: the window's own commands, the calls a client makes, and the main program's
+// commands that take the window over. Each asks the save question first, and Cancel leaves
+// everything as it was: the drawing, the project, its files; a client hears E_ABORT.
+TEST_F(UserDrawing, EveryPathThatReplacesTheDrawingAsksFirstAndCancelKeepsEverything)
+{
+    ScriptedDialogs program;
+    const QString base = w.BaseName();
+    const QString dis = base + QStringLiteral(".DIS");
+    const QString other = folders.work.filePath(QStringLiteral("altro.TOP"));
+    testsupport::writeBytes(other, "[GENERALI]\r\n");
+    const QString enq = base + QStringLiteral(".ENQ");
+    testsupport::writeBytes(enq, "P1|100.000|200.000|10.000|\r\n");
+    const QString palm = folders.work.filePath(QStringLiteral("palm.EWR"));
+    testsupport::writeBytes(palm, "1|A|1.550|20.000|760.000|1000.000|2000.000|50.000|0.00000|\r\n"
+                                  "2|B|0.00000|100.00000|100.000|1.550|0||\r\n");
+    const QString plan = folders.work.filePath(QStringLiteral("pianta.dxf"));
+    testsupport::writeBytes(plan, "0\nEOF\n");
+    testsupport::writeBytes(base + QStringLiteral(".#LINKEXT"), ("[LINKPLANIMETRIA]\r\nLINK9=" + plan + "\r\n").toUtf8());
+    const QByteArray disBytes = testsupport::readBytes(dis);
+    const bool backgroundOn = BackgroundPlanOn;
+
+    auto cadButton = [this](const char *name) {
+        return [this, name] {
+            testsupport::FormDriver(cadWindow).chooseTab(QStringLiteral("Pag_Toolbar"), QStringLiteral("File"));
+            QTest::mouseClick(cadWindow->findChild<QToolButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+            return platform::S_OK;
+        };
+    };
+    auto cadItem = [this](const char *name) {
+        return [this, name] {
+            cadWindow->findChild<QAction *>(QString::fromLatin1(name))->trigger();
+            return platform::S_OK;
+        };
+    };
+    auto command = [this, &program](const char *name, std::function<void()> before = {}) {
+        return [this, &program, name, before] {
+            if (before)
+                before();
+            w.findChild<QAction *>(QString::fromLatin1(name))->trigger();
+            EXPECT_TRUE(program.allUsed()) << name;
+            return platform::S_OK;
+        };
+    };
+    struct TPath {
+        const char *name;
+        bool client; // a call of the client's, which hears the cancel
+        std::function<int32_t()> run;
+        std::function<bool()> keptBesides = [] { return true; };
+    };
+    const std::vector<TPath> paths = {
+        // The CAD window's own file commands.
+        {"Importa DXF", false, cadItem("ImportaDXF1")},
+        {"DXF P", false, cadButton("ApributtDXF_OLD_Proto")},
+        {"Nuovo disegno", false, cadButton("NuovoButt")},
+        {"Apri un disegno", false, cadButton("Apributt")},
+        {"Chiudi disegno corrente", false, cadButton("Chiudibutt")},
+        // The calls a client makes.
+        {"Nuovo_disegno", true, [&] { return cad->Nuovo_disegno(dis); }},
+        {"Apri_disegno", true, [&] { return cad->Apri_disegno(dis, QString()); }},
+        {"Apri_disegno_riga_comando", true, [&] { return cad->Apri_disegno_riga_comando(dis); }},
+        {"AggiungiDXFDWGSoloEntita .DIS", true, [&] { return cad->AggiungiDXFDWGSoloEntita(dis); }},
+        {"PulisciSoloEntita", true, [&] { return cad->PulisciSoloEntita(); }},
+        {"Cancella_Entita_Libere", true, [&] { return cad->Cancella_Entita_Libere(); }},
+        {"Stampa_file", true, [&] { return cad->Stampa_file(QString(), dis, 1.0, false, 1); }},
+        // The main program's commands.
+        {"Input/modifica Coordinate", false, command("InputmodificaCoordinateENQ1"), [&] { return !book->isVisible(); }},
+        {"Chiudi progetto", false, command("chiudi", [&] { program.expectMessage(dialogs::Yes); }),
+         [&] { return w.ProjectOpen() && w.BaseName() == base; }},
+        {"Apri Progetto", false,
+         command("Apri2",
+                 [&] {
+                     program.expectMessage(dialogs::Yes);
+                     program.expectFile(dialogs::Kind::OpenFile, other);
+                 }),
+         [&] { return w.ProjectOpen() && w.BaseName() == base; }},
+        {"Nuovo Progetto over a project", false,
+         command("Nuovo2",
+                 [&] {
+                     program.expectMessage(dialogs::Yes);
+                     program.expectFile(dialogs::Kind::SaveFile, other);
+                 }),
+         [&] { return w.ProjectOpen() && w.BaseName() == base && testsupport::readBytes(other) == "[GENERALI]\r\n"; }},
+        {"Importazione da Palmare NRP", false,
+         command("ImportazionedaPalmareNRP1",
+                 [&] {
+                     program.expectMessage(dialogs::Yes);
+                     program.expectFile(dialogs::Kind::OpenFile, palm);
+                 }),
+         [&] { return QFileInfo::exists(enq) && testsupport::readBytes(dis) == disBytes; }},
+        {"Project manager plan", false,
+         command("Collegamenti1",
+                 [&] {
+                     program.expectForm(QStringLiteral("DialogoCollegamentiExt"),
+                                        [](QDialog &d) { testsupport::FormDriver(&d).click(QStringLiteral("BitBtn4")); });
+                 }),
+         [&] { return BackgroundPlanOn == backgroundOn && testsupport::readBytes(dis) == disBytes; }},
+    };
+    drawLineAndCircle();
+    ASSERT_TRUE(userWorkShown());
+    QList<int32_t> drawn = kinds();
+    for (const TPath &path : paths) {
+        TModalUser user;
+        user.answer(QMessageBox::Cancel);
+        const int32_t status = path.run();
+        EXPECT_TRUE(user.allUsed()) << path.name << ": no save question";
+        EXPECT_EQ(user.texts, QStringList{kQuestion}) << path.name;
+        EXPECT_EQ(kinds(), drawn) << path.name << ": the drawing changed";
+        EXPECT_TRUE(path.keptBesides()) << path.name;
+        if (path.client)
+            EXPECT_EQ(status, platform::E_ABORT) << path.name;
+        // A path that did not ask took the work away: drawn again for the next one.
+        if (kinds() != drawn) {
+            TModalUser discard;
+            discard.answer(QMessageBox::No);
+            ASSERT_EQ(cad->Apri_disegno(dis, QString()), platform::S_OK);
+            drawLineAndCircle();
+            drawn = kinds();
+        }
+    }
+    EXPECT_TRUE(program.allUsed());
+}
+
+// "Chiudi progetto" asks about the drawing before anything of the project is closed, once: No
+// lets the drawing go and the project closes without a second question.
+TEST_F(UserDrawing, CloseProjectAsksAboutTheDrawingOnceBeforeClosing)
+{
+    ScriptedDialogs program;
+    drawLineAndCircle();
+    TModalUser user;
+    user.answer(QMessageBox::No);
+    program.expectMessage(dialogs::Yes);
+    w.findChild<QAction *>(QStringLiteral("chiudi"))->trigger();
+    EXPECT_TRUE(program.allUsed());
+    EXPECT_TRUE(user.allUsed());
+    EXPECT_EQ(user.texts, QStringList{kQuestion});
+    EXPECT_FALSE(w.ProjectOpen());
+    EXPECT_FALSE(userWorkShown());
 }

@@ -135,6 +135,15 @@ TFormcad &TComKelvast::window()
     return *m_window;
 }
 
+TFormcad &TComKelvast::windowToReplace()
+{
+    TFormcad &w = window();
+    // What the client drew itself it draws again and asks nothing about.
+    if (!w.QueryKeepUserWork())
+        throw EOleSysError(drawing::TranslateText(QStringLiteral("Operazione interrotta")), platform::E_ABORT);
+    return w;
+}
+
 Tcadeng &TComKelvast::engine()
 {
     return window().Engine();

@@ -36,13 +36,7 @@ void convert(const QString &fileName, bool toDwg)
 
 int32_t TComKelvast::Nuovo_disegno(const QString &proto)
 {
-    return call([&] {
-        // The user's own work is not thrown away without a question; a cancel keeps the drawing
-        // and fails the call with E_ABORT, so the client stops where it was.
-        if (!window().QueryKeepUserWork())
-            throw EOleSysError(drawing::TranslateText(QStringLiteral("Operazione interrotta")), platform::E_ABORT);
-        window().NewDrawing(proto);
-    });
+    return call([&] { windowToReplace().NewDrawing(proto); });
 }
 
 int32_t TComKelvast::Salva_disegno(const QString &nomef)
@@ -57,7 +51,7 @@ int32_t TComKelvast::Salva_disegno(const QString &nomef)
 int32_t TComKelvast::Apri_disegno(const QString &nomef, const QString &proto)
 {
     return call([&] {
-        if (!window().OpenDrawing(nomef, proto))
+        if (!windowToReplace().OpenDrawing(nomef, proto))
             refused(nomef);
     });
 }
@@ -65,7 +59,7 @@ int32_t TComKelvast::Apri_disegno(const QString &nomef, const QString &proto)
 int32_t TComKelvast::Apri_disegno_riga_comando(const QString &nomef)
 {
     return call([&] {
-        TFormcad &w = window();
+        TFormcad &w = windowToReplace();
         w.SetLastOpenedName(nomef);
         w.PrintCommandLine(drawing::TranslateText(QStringLiteral("Apertura del  disegno")) + QStringLiteral(" : ") + nomef);
         if (!w.OpenDrawing(nomef, nomef))
@@ -116,7 +110,9 @@ int32_t TComKelvast::Carica_ScaricaDXFSfondo(const QString &nomefile)
 int32_t TComKelvast::AggiungiDXFDWGSoloEntita(const QString &nomefile)
 {
     return call([&] {
-        if (!window().AddEntitiesFromFile(nomefile))
+        // A drawing file of the program's own is opened in place of the drawing, not added.
+        TFormcad &w = platform::upperFileExt(nomefile) == QStringLiteral(".DIS") ? windowToReplace() : window();
+        if (!w.AddEntitiesFromFile(nomefile))
             refused(nomefile);
     });
 }
@@ -156,7 +152,7 @@ int32_t TComKelvast::AggiungiInListaFileDxfEX(const QString &NomeDxf, double sca
 
 int32_t TComKelvast::PulisciSoloEntita()
 {
-    return call([&] { window().ClearEntitiesOnly(); });
+    return call([&] { windowToReplace().ClearEntitiesOnly(); });
 }
 
 int32_t TComKelvast::EsportaEntitaLibereDIS(const QString &nomefileDis)

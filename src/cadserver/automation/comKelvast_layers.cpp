@@ -98,7 +98,7 @@ int32_t TComKelvast::EseguiModificheStatoLayer()
 int32_t TComKelvast::Cancella_Entita_Libere()
 {
     return call([&] {
-        TFormcad &w = window();
+        TFormcad &w = windowToReplace();
         w.Engine().DeleteFreeEntities();
         w.Engine().Redraw(true);
         w.Surface()->update();

@@ -372,6 +372,9 @@ private:
     int32_t notYet(const char *member);
     // The window (raises before init_Cadform), its engine, and points turned from world to view.
     TFormcad &window();
+    // The window for a member that clears or replaces its drawing: the user's own unsaved work
+    // in it gets the save question first, and a cancel raises E_ABORT with the drawing as it was.
+    TFormcad &windowToReplace();
     Tcadeng &engine();
     TRpoint view(double x, double y, double z);
     TRpoint worldCursor();

@@ -14,6 +14,9 @@ void printFile(TFormcad &window, const std::function<int32_t()> &open, const QSt
 {
     if (!fileName.toUpper().contains(QStringLiteral("**SELF**"))) {
         const int32_t status = open();
+        // The user kept the drawing: nothing is printed, and the client hears the cancel.
+        if (status == platform::E_ABORT)
+            throw EOleSysError(drawing::TranslateText(QStringLiteral("Operazione interrotta")), status);
         if (platform::failed(status))
             throw EOleSysError(drawing::TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ") +
                                    fileName,

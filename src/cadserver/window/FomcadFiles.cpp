@@ -434,6 +434,9 @@ void TFormcad::InsertFilebuttClick(bool fromControl)
 
 void TFormcad::ApributtDXF_OLD_ProtoClick(bool fromControl)
 {
+    // The drawing is emptied before the DXF is read into it: asked first, as "Apri" does.
+    if (!QueryReplaceDrawing())
+        return;
     AbortCommand();
     PrintCommandLine(QStringLiteral("Command :") + TranslateText(QStringLiteral("Apri il disegno")) + QStringLiteral(" DXF"));
     pending();

@@ -436,3 +436,30 @@ TEST(RtfFormat, ReadsForeignRtfSkippingWhatItDoesNotKnow)
     EXPECT_EQ(document.begin().begin().fragment().charFormat().font().family(), QStringLiteral("Times"));
     EXPECT_FALSE(ReadRtf("plain text", document, 96, &error));
 }
+
+// "Nuovo" empties the text for good (its undo goes too): typed text asks first, and a Yes whose
+// save dialog is closed without a name keeps the text.
+TEST(TRtfMainForm, NuovoAsksBeforeTypedTextGoesAndASaveNotMadeKeepsIt)
+{
+    TRtfMainForm window;
+    FormDriver form(&window);
+    form.setText(QStringLiteral("Editor"), QStringLiteral("nota"));
+    ScriptedDialogs dialogs;
+    dialogs.expectMessage(platform::dialogs::Cancel);
+    form.pressKey(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Salva le modifiche di Untitled?")});
+    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("nota"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectFile(Kind::SaveFile, QString());
+    form.pressKey(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("nota"));
+    EXPECT_TRUE(window.Editor()->document()->isModified());
+    dialogs.expectMessage(platform::dialogs::No);
+    form.pressKey(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(window.Editor()->toPlainText().isEmpty());
+    // Nothing typed since: nothing asked.
+    form.pressKey(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.messages().size(), 3);
+}
