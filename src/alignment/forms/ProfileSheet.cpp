@@ -130,8 +130,7 @@ bool TProfileSheet::VerticesInRange(const foundation::TlistSezione &line, int &i
 
 QString TProfileSheet::Num(double value) const
 {
-    // A value that rounds to zero reads without a sign.
-    return foundation::WithoutNegativeZero(foundation::FloatToTextN(m_s.decimals, value));
+    return foundation::FloatToTextN(m_s.decimals, value);
 }
 
 void TProfileSheet::Status(const char *text)

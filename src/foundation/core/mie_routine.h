@@ -42,8 +42,6 @@ QString WindowsFolder();
 // --- numbers ------------------------------------------------------------------------------
 // Fixed-point text with "." whatever the locale: the exact binary value rounded to that many
 // decimals, exact ties away from zero (the Pascal run time's Str(x:0:d) on an extended).
-// Every number text here, shown or written, is unsigned when it rounds to zero ("0.000", never
-// "-0.000"); texts of numbers are made here and nowhere else.
 QString FloatToTextN(int decimals, double value);
 // The same form of a finite value appended to a byte string, for writers that build whole
 // files in memory.
