@@ -462,9 +462,8 @@ void TRtfMainForm::Calcola1Click()
     // Errors reach the application's handler; the selection stays as it is.
     m_parser->SetExpression(formula);
     const double value = m_parser->Value();
-    const QLocale locale = foundation::NumberLocale();
     // Fixed with 3 decimals while the value has at most 10 digits before the separator.
-    const QString text = std::fabs(value) < 1e10 ? locale.toString(value, 'f', 3) : locale.toString(value, 'E', 9);
+    const QString text = std::fabs(value) < 1e10 ? foundation::FloatToText3(value) : foundation::NumberLocale().toString(value, 'E', 9);
     cursor.insertText(kept + QStringLiteral(" = ") + text + QStringLiteral(" "));
 }
 

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -130,6 +132,87 @@ TEST(VolumesOnTheCadModule, AnAxisOfTwentySectionsGivesItsTotalsAndFiles)
     EXPECT_TRUE(shown.contains(QStringLiteral("VOLUME PROGRESSIVO di Riporto = %1 mc.").arg(5 * 200.0 + 20.0 * (10.0 - W) / 2.0, 0, 'f', 3)));
     // Every line of the stored listing, in order.
     EXPECT_EQ(shown.mid(0, listing.size()), listing);
+}
+
+// The stretch lines of a listing: its elementary areas' formulas and its volumes, as the text
+// window shows them after "Stampa Tabulati".
+QStringList shownListing(shelltest::TProgramOnModule &program, const QString &title)
+{
+    auto &[folders, w, dialogs] = program;
+    dialogs.expectForm(QStringLiteral("DialogoTabulati"), [&title](QDialog &d) {
+        FormDriver drive(&d);
+        auto *documents = drive.find<QTreeWidget>(QStringLiteral("Lista_documenti"));
+        for (int i = 0; i < documents->topLevelItemCount(); ++i)
+            if (documents->topLevelItem(i)->text(0) == title)
+                drive.tickItem(QStringLiteral("Lista_documenti"), i);
+        drive.click(QStringLiteral("BUTToK"));
+    });
+    w.findChild<QAction *>(QStringLiteral("StampaTabulati1"))->trigger();
+    if (!dialogs.allUsed() || !w.TextWindow())
+        return {};
+    return w.TextWindow()->Editor()->toPlainText().split(u'\n');
+}
+
+// Three sections: at S1 the ground lies 0.074 m below the platform's left edge and 0.0004 m
+// below its right edge (a fill area whose second level rounds to zero), at S2 and S3 it lies 1 m
+// above (cut only, so the stretch S2-S3 has no fill at all).
+TEST(VolumesOnTheCadModule, TheListingShowsEveryOperatorAndNoSignedZero)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("operatori"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"),
+                            "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Asse\r\nTIPO1=Poligonale\r\n"
+                            "[Asse]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n");
+    const QString ground = w.LayerMenu()->actions()[0]->text();
+    const QString project = w.LayerMenu()->actions()[1]->text();
+    QByteArray sez = "[GENERALI]\r\nNUMERO=3\r\nUCODICE=4\r\n";
+    const char *levels[] = {"99.8156", "100.1100", "101.000", "101.000", "101.000", "101.000"};
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray code = QByteArray::number(n);
+        const QByteArray p = QByteArray::number(10.0 * (n - 1), 'f', 3);
+        sez += "[SEZIONE" + code + "]\r\nCODICE=" + code + "\r\nSEZIONE=S" + code + "\r\nE1=" + p + "\r\nN1=20.000\r\nE2=" + p
+               + "\r\nN2=-20.000\r\nAsse=Asse\r\nProgr.=" + p + "\r\nOrigine=20.000\r\n[" + ground.toLatin1() + code
+               + "]\r\nNUMERO=2\r\nPROG@1=-20.000\r\nQUOTA@1=" + levels[2 * (n - 1)] + "\r\nPROG@2=20.000\r\nQUOTA@2="
+               + levels[2 * n - 1] + "\r\n[" + project.toLatin1() + code
+               + "]\r\nNUMERO=2\r\nPROG@1=-5.000\r\nQUOTA@1=100.000\r\nPROG@2=5.000\r\nQUOTA@2=100.000\r\n";
+    }
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".SEZ"), sez);
+
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
+    dialogs.expectForm(QStringLiteral("d_sel_sez_volumi"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Applica")); });
+    dialogs.expectMessage();
+    FormDriver(form).click(QStringLiteral("Butt_calcVol"));
+    ASSERT_TRUE(dialogs.allUsed());
+    // The run's progress reaches the end of its bar.
+    auto *progress = form->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->value(), progress->maximum());
+
+    const QStringList shown = shownListing(program, QStringLiteral("VOLUMI SEZIONI : Asse"));
+    ASSERT_GT(shown.size(), 10);
+    // Each elementary area's formula shows both levels with the operator between them.
+    EXPECT_TRUE(shown.filter(QStringLiteral("10.000*(-0.074+0.000)/2 = -0.372 mq.")).size() == 1) << shown.join(u'\n').toStdString();
+    static const QRegularExpression formula(QStringLiteral("^\\d+\\.\\d{3}\\*\\(-?\\d+\\.\\d{3}[+-]\\d+\\.\\d{3}\\)/2 = -?\\d+\\.\\d{3} mq\\.$"));
+    int formulas = 0;
+    for (const QString &line : shown)
+        for (const QString &part : line.split(QStringLiteral("\t\t")))
+            if (part.contains(QStringLiteral("*("))) {
+                ++formulas;
+                EXPECT_TRUE(formula.match(part.trimmed()).hasMatch()) << part.toStdString();
+            }
+    EXPECT_EQ(formulas, 4);
+    // The cut-only stretch: its fill volume reads 0.000, and no value anywhere reads "-0.000".
+    EXPECT_TRUE(shown.contains(QStringLiteral("10.000\t\t10.000\t100.000\t\t0.000\t\t0.000\t0.000"))) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("VOLUME Totale di Riporto = 0.000 mc.")));
+    static const QRegularExpression signedZero(QStringLiteral("-0\\.0+(?![0-9]*[1-9])"));
+    for (const QString &line : shown)
+        EXPECT_FALSE(line.contains(signedZero)) << line.toStdString();
+    const QString base = w.BaseName();
+    for (const QString &file : {base + QStringLiteral(".COMPUTI"), QFileInfo(base).path() + QStringLiteral("/Exp_c.txt"),
+                                base + QStringLiteral("##Asse.IMPORTLBK")})
+        EXPECT_FALSE(QString::fromLatin1(testsupport::readBytes(file)).contains(signedZero)) << file.toStdString();
 }
 
 } // namespace volumesendtoend

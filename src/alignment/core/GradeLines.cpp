@@ -245,7 +245,7 @@ TRadiusCheck MinimumCurveRadius(int n, double p0, double z0, double p1, double z
     auto line = [&](const char *label, const QString &unit, const QString &value) {
         out.report += tr(label) + unit + value + kCrLf;
     };
-    auto whole = [](double x) { return QString::number(std::nearbyint(x), 'f', 0); };
+    auto whole = [](double x) { return foundation::FloatToTextN(0, std::nearbyint(x)); };
     line("Delta pendenza", QStringLiteral(" (%): "), foundation::FloatToText2(100 * di));
     line("Velocità veicolo", QStringLiteral(" (km/h): "), whole(V));
     line("Distanza di arresto", QStringLiteral(" (m): "), whole(D));

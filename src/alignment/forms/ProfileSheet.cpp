@@ -130,8 +130,12 @@ bool TProfileSheet::VerticesInRange(const foundation::TlistSezione &line, int &i
 
 QString TProfileSheet::Num(double value) const
 {
-    // A value that rounds to zero reads without a sign.
-    return foundation::WithoutNegativeZero(foundation::FloatToTextN(m_s.decimals, value));
+    return foundation::FloatToTextN(m_s.decimals, value);
+}
+
+QString TProfileSheet::LevelText(double level) const
+{
+    return Num(level) + QStringLiteral(" m. ");
 }
 
 void TProfileSheet::Status(const char *text)
@@ -269,6 +273,13 @@ void TProfileSheet::MeasureExtents()
 void TProfileSheet::SetDatum()
 {
     m_datum = m_in.automaticDatum ? R(m_minZ - rowLevel) : m_in.datum;
+    // The datum's level is written right of its symbol, from 0.7 of the symbol's size on (the
+    // shipped symbol's text place), and ends a third of that size before the first section's
+    // line: the data area starts a row height before the first section, or further when the
+    // text needs it.
+    const double s = m_s.symbolSize * t;
+    const double text = 0.7 * s + foundation::SheetTextLength(LevelText(m_datum).trimmed(), s) + 0.3 * s;
+    m_dataLeft = m_minP * M - std::max(D, text);
 }
 
 void TProfileSheet::OpenGroup()
@@ -294,7 +305,7 @@ void TProfileSheet::Frame()
     for (std::size_t k = 0; k < T.size(); ++k)
         if (k == 0 || T[k] != T[k - 1]) // rows without height share their line
             Line(x0, T[k], x1, T[k], 16);
-    for (double x : {x0, m_minP * M - D, x1})
+    for (double x : {x0, m_dataLeft, x1})
         Line(x, T.front(), x, H.back(), 16);
 }
 
@@ -459,8 +470,8 @@ void TProfileSheet::DrawLevelSymbol(double x, double y, double level)
 {
     const double s = m_s.symbolSize * t;
     int32_t h = 0;
-    Check(m_in.cad->Traccia_simbolo_danome(QStringLiteral("QUOTASEZIONE"), 16, QString(), QStringLiteral("nome"),
-                                           Num(level) + QStringLiteral(" m. "), x, y + 0.03, 0, s, s, 1.0, 0.0, 0, &h),
+    Check(m_in.cad->Traccia_simbolo_danome(QStringLiteral("QUOTASEZIONE"), 16, QString(), QStringLiteral("nome"), LevelText(level), x,
+                                           y + 0.03, 0, s, s, 1.0, 0.0, 0, &h),
           "Traccia_simbolo_danome");
 }
 
@@ -479,7 +490,7 @@ void TProfileSheet::Manhole(double x, double shift, const TSimProfiloPlan &s)
 
 void TProfileSheet::ProfileLines()
 {
-    DrawLevelSymbol(m_minP * M - D, H[0], m_datum);
+    DrawLevelSymbol(m_dataLeft, H[0], m_datum);
     Status("TRACCIAMENTO PROFILI");
     const QString prog = m_in.style == TProfileStyle::Road ? drawing::TranslateText(QStringLiteral("prog.")) : QStringLiteral("prog.");
     for (int j = 0; j < Layers(); ++j) {

@@ -227,7 +227,7 @@ void TProfileSheet::CrossfallDiagram(double top, double bottom)
     foundation::TSheetTextRow row;
     const auto endText = [&](const char *side, double x, double c) {
         const double y = foundation::SignEps(c) == 1 ? scale.y(c) - t : scale.y(c);
-        const QString text = Tr(side) + foundation::WithoutNegativeZero(foundation::FloatToText2(c / N)) + QLatin1Char('%');
+        const QString text = Tr(side) + foundation::FloatToText2(c / N) + QLatin1Char('%');
         const foundation::TSheetBox box = foundation::SheetTextBox(x, y, text, t, 0);
         if (const std::optional<double> shift = row.Place(box, box.x1 - box.x0))
             Text(x + *shift, y, text, t, 0);

@@ -83,6 +83,8 @@ private:
     // Grade-line vertices within the drawn sections; false when there are none.
     bool VerticesInRange(const foundation::TlistSezione &line, int &i0, int &i1) const;
     QString Num(double value) const;
+    // The text of a reference level's symbol.
+    QString LevelText(double level) const;
     void Status(const char *text);
     void Layer(int j);
     // x of the texts of section i: progressives too close to the previous ones fan out.
@@ -100,6 +102,8 @@ private:
     double m_minP = 0, m_maxP = 0, m_minZ = 0, m_maxZ = 0;
     double m_datum = 0;
     double x0 = 0, x1 = 0;
+    // The data area's left line, where the datum's symbol stands.
+    double m_dataLeft = 0;
     std::vector<double> H, T;       // band lines, H[0] the datum line, T[0] the top edge
     double m_usableTop = 0;
     bool m_hasManhole = false;

@@ -3,6 +3,7 @@
 #include "cadserver/engine/Cadeng.h"
 #include "cadserver/engine/RasterResample.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/mie_routine.h"
 
 #include <cmath>
 #include <new>
@@ -118,11 +119,11 @@ bool TRasterFit::confirmDeformation(const double rx[4], const double ry[4], doub
     const double angle = std::atan(((rx[1] - rx[0]) * ex + (ry[0] - ry[1]) * ey) / d) * 180 / std::numbers::pi;
     const QString text = TranslateText(QStringLiteral("Sono stati calcolati i seguenti moduli di deformazione")) +
                          QStringLiteral(" :\n") + TranslateText(QStringLiteral("Deformazione lungo X")) +
-                         QStringLiteral(" (%) ") + QString::number(xPercent, 'f', 2) + QLatin1Char('\n') +
+                         QStringLiteral(" (%) ") + foundation::FloatToText2(xPercent) + QLatin1Char('\n') +
                          TranslateText(QStringLiteral("Deformazione lungo Y")) + QStringLiteral(" (%) ") +
-                         QString::number(yPercent, 'f', 2) + QLatin1Char('\n') +
+                         foundation::FloatToText2(yPercent) + QLatin1Char('\n') +
                          TranslateText(QStringLiteral("Deformazione angolare")) + QStringLiteral(" (\u00B0) ") +
-                         QString::number(angle, 'f', 6) + QLatin1Char('\n') +
+                         foundation::FloatToTextN(6, angle) + QLatin1Char('\n') +
                          TranslateText(QStringLiteral("Vuoi effettuare l adattamento ?"));
     return !Confirm || Confirm(text);
 }

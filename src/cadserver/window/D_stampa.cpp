@@ -1,5 +1,6 @@
 #include "cadserver/window/D_stampa.h"
 
+#include "foundation/core/mie_routine.h"
 #include "ui_D_stampa.h"
 
 #include "cadserver/window/PrintPages.h"
@@ -28,7 +29,7 @@ namespace {
 
 QString fixed(double v, int decimals)
 {
-    return QString::number(v, 'f', decimals);
+    return foundation::FloatToTextN(decimals, v);
 }
 
 // The hourglass while a page is drawn.

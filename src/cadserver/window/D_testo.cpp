@@ -1,5 +1,6 @@
 #include "cadserver/window/D_testo.h"
 
+#include "foundation/core/mie_routine.h"
 #include "ui_D_testo.h"
 
 #include "drawing/widgets/NRPTraduciForm.h"
@@ -60,8 +61,8 @@ void TDialogo_testo::bindHandlers()
 
 void TDialogo_testo::showTemplate()
 {
-    ui->EditDim->setText(QString::number(m_template.textHeight(), 'f', 6));
-    ui->EditRota->setText(QString::number(m_template.textAngle(), 'f', 6));
+    ui->EditDim->setText(foundation::FloatToTextN(6, m_template.textHeight()));
+    ui->EditRota->setText(foundation::FloatToTextN(6, m_template.textAngle()));
     ui->CheckOpaco->setChecked(m_template.byteAt(TEntityRecord::kOffTextOpaque) != 0);
 }
 

@@ -218,7 +218,7 @@ void TFormcad::CommandId()
 void TFormcad::IdentifyStep(const TRpoint &point)
 {
     // The prompt shown next is the point just given.
-    const auto coordinate = [](double v) { return QString::number(v, 'f', 6); };
+    const auto coordinate = [](double v) { return foundation::FloatToTextN(6, v); };
     PushPrompt(QStringLiteral("ID=") + QStringLiteral("   X=") + coordinate(point.x) + QStringLiteral("   Y=") + coordinate(point.y) +
                QStringLiteral("   Z=") + coordinate(point.z) + QStringLiteral("   ") + TranslateText(QStringLiteral("Punto")) +
                QStringLiteral(":"));

@@ -2,6 +2,7 @@
 // aerial view.
 #include "cadserver/window/Frame_propieta_Entita.h"
 
+#include "foundation/core/mie_routine.h"
 #include "ui_Frame_propieta_Entita.h"
 
 #include "drawing/core/NRPTraduci.h"
@@ -224,9 +225,9 @@ void TFramePropEntita::setRow(int row, const TRpoint &view)
     m_engine->ViewToWorld(world);
     foundation::TStringGrid *grid = ui->GrigliaNodi;
     grid->SetCells(0, row, QString::number(row));
-    grid->SetCells(1, row, QString::number(world.x, 'f', Decimals));
-    grid->SetCells(2, row, QString::number(world.y, 'f', Decimals));
-    grid->SetCells(3, row, QString::number(world.z, 'f', Decimals));
+    grid->SetCells(1, row, foundation::FloatToTextN(Decimals, world.x));
+    grid->SetCells(2, row, foundation::FloatToTextN(Decimals, world.y));
+    grid->SetCells(3, row, foundation::FloatToTextN(Decimals, world.z));
     grid->SetCells(kPointColumn, row, QStringLiteral("..."));
     if (m_cursorOperation)
         m_cursorOperation(view);
@@ -445,7 +446,7 @@ void TFramePropEntita::fillBlockPage()
     if (m_engine->ReadGroupPlacement(m_engine->Selection, origin, sz, sy, sx, angle, uz, uy, ux)) {
         const double shown[] = {origin.x, origin.y, origin.z, sx, sy, sz, angle * halfTurn() / std::numbers::pi};
         for (int r = 0; r < 7; ++r)
-            ui->GrigliaBlocco->SetCells(1, r + 1, QString::number(shown[r], 'f', 5));
+            ui->GrigliaBlocco->SetCells(1, r + 1, foundation::FloatToText5(shown[r]));
     }
     showPage(pgBlock);
 }
@@ -725,7 +726,7 @@ void TFramePropEntita::Butt_pol_nuovoVClick()
     m_vertices.Insert(TPolylineVertex{}, std::min(at, m_vertices.Count() + 1));
     numberRows();
     for (int c = 1; c <= 3; ++c)
-        grid->SetCells(c, at, QString::number(0.0, 'f', Decimals));
+        grid->SetCells(c, at, foundation::FloatToTextN(Decimals, 0.0));
     m_filling = false;
     grid->SetRow(at);
     grid->setCurrentCell(at - 1, 1);

@@ -1,6 +1,7 @@
 // The symbol window.
 #include "cadserver/window/d_simboli.h"
 
+#include "foundation/core/mie_routine.h"
 #include "ui_d_simboli.h"
 
 #include "drawing/core/NRPTraduci.h"
@@ -122,7 +123,7 @@ void TDialogo_simboli::showCaption(const QString &text)
 
 void TDialogo_simboli::setField(QLineEdit *edit, double value, int decimals)
 {
-    edit->setText(QString::number(value, 'f', decimals));
+    edit->setText(foundation::FloatToTextN(decimals, value));
     edit->setProperty(kLastGood, value);
 }
 

@@ -1,5 +1,6 @@
 #include "cadserver/window/d_vxk_param.h"
 
+#include "foundation/core/mie_routine.h"
 #include "ui_d_vxk_param.h"
 
 #include "cadserver/api/CadEventChannel.h"
@@ -60,7 +61,7 @@ double paramRound(double v)
 
 QString lengthText(double v)
 {
-    return QString::number(v, 'f', 3);
+    return foundation::FloatToText3(v);
 }
 
 } // namespace

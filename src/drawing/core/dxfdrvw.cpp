@@ -112,7 +112,8 @@ int fixedFast(char *out, double value, int decimals)
     const auto r = std::to_chars(digits, digits + sizeof digits, n);
     const int len = static_cast<int>(r.ptr - digits);
     char *p = out;
-    if (negative)
+    // A value that rounds to zero has no sign, as in every number text of the program.
+    if (negative && n != 0)
         *p++ = '-';
     // At least one digit before the point.
     if (len <= decimals) {

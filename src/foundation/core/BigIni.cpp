@@ -738,7 +738,8 @@ QString FloatToText23(double value)
 
     std::string out;
     out.reserve(23);
-    out += std::signbit(value) ? '-' : ' ';
+    // A zero has no sign, as in every number text of the program.
+    out += std::signbit(value) && magnitude != 0.0 ? '-' : ' ';
     out += digits[0];
     out += '.';
     out += digits.substr(1);

@@ -553,10 +553,12 @@ double TlistSezione::TrapezoidArea(int a, QString &formula, bool keepSign) const
         z1 = -z1;
         z2 = -z2;
     }
-    if (z2 >= 0.0)
-        formula = FormatFixed(3, dx) % u"*(" % FormatFixed(3, z1) % u'+' % FormatFixed(3, z2) % u")/2";
+    // The operator goes by the text shown: a value that rounds to zero has no "-" of its own.
+    const QString second = FormatFixed(3, z2);
+    if (second.startsWith(u'-'))
+        formula = FormatFixed(3, dx) % u"*(" % FormatFixed(3, z1) % second % u")/2";
     else
-        formula = FormatFixed(3, dx) % u"*(" % FormatFixed(3, z1) % FormatFixed(3, z2) % u")/2";
+        formula = FormatFixed(3, dx) % u"*(" % FormatFixed(3, z1) % u'+' % second % u")/2";
     return area;
 }
 

@@ -61,14 +61,4 @@ std::optional<double> TSheetTextRow::Place(const TSheetBox &box, double maxShift
     return std::nullopt;
 }
 
-QString WithoutNegativeZero(const QString &number)
-{
-    if (number.size() < 2 || !number.startsWith(QLatin1Char('-')))
-        return number;
-    for (qsizetype i = 1; i < number.size(); ++i)
-        if (number[i] != QLatin1Char('0') && number[i] != QLatin1Char('.') && number[i] != QLatin1Char(','))
-            return number;
-    return number.mid(1);
-}
-
 } // namespace foundation

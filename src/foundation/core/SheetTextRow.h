@@ -45,7 +45,4 @@ private:
     std::vector<TSheetBox> m_placed;
 };
 
-// A number as text without the sign of a zero: "-0.00" reads "0.00", any other text is kept.
-QString WithoutNegativeZero(const QString &number);
-
 } // namespace foundation

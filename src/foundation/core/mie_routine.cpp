@@ -15,6 +15,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -161,10 +162,31 @@ bool exactScaled(double value, int decimals, long double &scaled)
     return scaled < 9.0e18L;
 }
 
+// Every number text of the program, shown or written, follows one rule for its sign: a value
+// that rounds to zero at the decimals written has none. "-0.000" reads as a value below zero
+// to the user, and it is the same 0 to every program that reads the files.
+bool signWritten(bool negative, std::uint64_t units)
+{
+    return negative && units != 0;
+}
+
+// The same rule on a text the general conversion wrote: the "-" of a text of zeros goes.
+std::size_t dropSignOfZero(char *text, std::size_t n)
+{
+    if (n < 2 || text[0] != '-')
+        return n;
+    for (std::size_t i = 1; i < n; ++i)
+        if (text[i] >= '1' && text[i] <= '9')
+            return n;
+    std::memmove(text, text + 1, n - 1);
+    return n - 1;
+}
+
 // The units rounded to the nearest, exact ties away from zero, written with `decimals`
-// decimals after an optional "-"; answers the length.
+// decimals after a "-" when negative and not zero; answers the length.
 std::size_t writeUnits(char *text, std::uint64_t units, int decimals, bool negative)
 {
+    const bool sign = signWritten(negative, units);
     char digits[24];
     int n = 0;
     do {
@@ -174,7 +196,7 @@ std::size_t writeUnits(char *text, std::uint64_t units, int decimals, bool negat
     while (n < decimals + 1)
         digits[n++] = '0';
     char *p = text;
-    if (negative)
+    if (sign)
         *p++ = '-';
     for (int i = n - 1; i >= 0; --i) {
         *p++ = digits[i];
@@ -258,7 +280,7 @@ std::size_t fixedTextScaled(char (&text)[48], double value, int decimals)
     if (fraction > 0.5 || (fraction == 0.5 && error >= 0.0))
         ++units;
     char *at = text;
-    if (std::signbit(value))
+    if (signWritten(std::signbit(value), units))
         *at++ = '-';
     const std::uint64_t power = kPowers[decimals];
     at = std::to_chars(at, text + sizeof text, units / power).ptr;
@@ -277,7 +299,7 @@ std::size_t fixedTextScaled(char (&text)[48], double value, int decimals)
 } // namespace
 
 // Exactly `decimals` decimals of the exact binary value, rounded half away from zero, "."
-// whatever the locale; a negative value (negative zero included) keeps its "-".
+// whatever the locale; a negative value keeps its "-" unless it rounds to zero.
 void AppendFixedText(std::string &out, double value, int decimals)
 {
     char scaled[48];
@@ -298,7 +320,7 @@ void AppendFixedText(std::string &out, double value, int decimals)
     char text[1500];
     char exact[1500];
     const auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    std::size_t n = static_cast<std::size_t>(res.ptr - text);
+    const std::size_t n = dropSignOfZero(text, static_cast<std::size_t>(res.ptr - text));
     // to_chars breaks exact ties to even; the run time rounds them away from zero. A tie is a
     // value whose next decimal is a 5 followed by nothing but zeros.
     const auto probe = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, decimals + 1);
@@ -404,8 +426,7 @@ QString FormatFixed(int decimals, double value)
         }
         if (known) {
             char text[32];
-            // No "-0.00" for the user.
-            const std::size_t n = writeUnits(text, units, decimals, value < 0.0 && units != 0);
+            const std::size_t n = writeUnits(text, units, decimals, value < 0.0);
             return QString::fromLatin1(text, static_cast<qsizetype>(n));
         }
     }
@@ -413,10 +434,7 @@ QString FormatFixed(int decimals, double value)
     auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, 9);
     double rounded = 0.0;
     std::from_chars(buf.data(), res.ptr, rounded);
-    QString s = FloatToTextN(decimals, rounded);
-    if (s.startsWith(u'-') && s.mid(1).count(u'0') + s.count(u'.') == s.size() - 1)
-        s.remove(0, 1); // no "-0.00" for the user
-    return s;
+    return FloatToTextN(decimals, rounded);
 }
 
 bool TryTextToFloat(const QString &text, double &value)

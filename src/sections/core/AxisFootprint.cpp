@@ -2,6 +2,7 @@
 
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/ListSezione.h"
+#include "foundation/core/mie_routine.h"
 #include "sections/core/SectionGenerator.h"
 
 #include <cmath>
@@ -18,7 +19,7 @@ namespace {
 QString fpSectionMessage(const char *text, const QString &name, double progressive)
 {
     return drawing::TranslateText(QString::fromLatin1(text)) + QStringLiteral(" :") + name + QStringLiteral("prog:")
-           + QString::number(progressive, 'f', 3);
+           + foundation::FloatToText3(progressive);
 }
 
 std::unique_ptr<foundation::TlistSezione> fpList(const std::vector<TRpoint2D> &points)
@@ -138,8 +139,8 @@ TDrawItem fpWallLabel(const TRpoint &at, const TRpoint &n, double offset, double
 {
     TDrawItem d;
     d.kind = TDrawKind::Text;
-    d.text = drawing::TranslateText(QStringLiteral("Muro")) + QStringLiteral(" H(m.) ") + QString::number(previousHeight, 'f', 2)
-             + QStringLiteral("-") + QString::number(height, 'f', 2);
+    d.text = drawing::TranslateText(QStringLiteral("Muro")) + QStringLiteral(" H(m.) ") + foundation::FloatToText2(previousHeight)
+             + QStringLiteral("-") + foundation::FloatToText2(height);
     const double o = left ? offset - d.text.length() * planTextSize / 2.0 : offset + 1.0;
     d.x1 = at.x + o * n.x;
     d.y1 = at.y + o * n.y;
@@ -283,7 +284,7 @@ TFootprintResult NetworkFootprint(const std::vector<TPlanSymbolAt> &symbols, con
         TRpoint at, n;
         if (!axis(symbols[i].progressive, at, n)) {
             out.message = drawing::TranslateText(QStringLiteral("Errore sezione")) + QStringLiteral(" :") + QString::number(i + 1)
-                          + QStringLiteral(" prog:") + QString::number(symbols[i].progressive, 'f', 3);
+                          + QStringLiteral(" prog:") + foundation::FloatToText3(symbols[i].progressive);
             return out;
         }
         if (!symbols[i].symbol.trimmed().isEmpty())

@@ -33,7 +33,7 @@ QString f3(double v)
 
 QString f5(double v)
 {
-    return QString::number(v, 'f', 5);
+    return foundation::FloatToText5(v);
 }
 
 // Where the setting-out texts go as they are made.

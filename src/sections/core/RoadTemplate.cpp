@@ -3,6 +3,7 @@
 
 #include "alignment/core/RoadAttributes.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/mie_routine.h"
 
 #include <QHash>
 #include <cmath>
@@ -207,12 +208,12 @@ double roundTo(double value, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
     const double r = std::round(value * scale) / scale;
-    return r == 0.0 ? 0.0 : r; // no "-0.000" in the file
+    return r == 0.0 ? 0.0 : r; // a stored zero has no sign
 }
 
 QString fixed(double value, int decimals)
 {
-    return QString::number(roundTo(value, decimals), 'f', decimals);
+    return foundation::FloatToTextN(decimals, roundTo(value, decimals));
 }
 
 double tableNumber(const char *text)

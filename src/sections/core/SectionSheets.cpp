@@ -82,8 +82,7 @@ struct TSheetFactors {
         textSize = s.TextSize;
         decimals = s.Decimals;
     }
-    // A value that rounds to zero reads without a sign.
-    QString num(double v) const { return foundation::WithoutNegativeZero(foundation::FloatToTextN(decimals, v)); }
+    QString num(double v) const { return foundation::FloatToTextN(decimals, v); }
 };
 
 // A text of a table row: its place among the sheet's items, its row, and whether it stands at a
@@ -442,7 +441,7 @@ TDrawItem LevelSymbolItem(const TSectionEditor &editor, double x, double y, doub
     d.text = QStringLiteral("QUOTASEZIONE");
     d.layer = kSheetTableLayer;
     d.field = QStringLiteral("nome");
-    d.value = foundation::WithoutNegativeZero(foundation::FloatToTextN(s.Decimals, level)) + QStringLiteral(" m. ");
+    d.value = foundation::FloatToTextN(s.Decimals, level) + QStringLiteral(" m. ");
     d.x1 = x;
     d.y1 = y + 0.03;
     d.sx = s.SymbolScale * scale;

@@ -2,6 +2,7 @@
 
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/SiblingPrograms.h"
+#include "foundation/core/mie_routine.h"
 #include "platform/core/safefile.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ TWallExportResult ExportWalls(const QString &axesFile, const std::vector<TWallEx
             const std::int32_t type = side == 0 ? w.LeftWallType : w.RightWallType;
             orvela.AddWall(QStringLiteral("Sez:") + section.Name + (side == 0 ? QStringLiteral(" SX") : QStringLiteral(" DX")) +
                                QStringLiteral(" -"),
-                           QStringLiteral("- Pr: ") + QString::number(section.Progressive, 'f', 2) + QStringLiteral(" ml."), type);
+                           QStringLiteral("- Pr: ") + foundation::FloatToText2(section.Progressive) + QStringLiteral(" ml."), type);
             orvela.WriteCombinFile();
             orvela.WriteStratiFile(w.LayerThickness[l1], w.LayerFrictionAngle[l1], w.LayerCohesion[l1], w.LayerUnitWeight[l1],
                                    w.LayerFrictionAngle2[l1], w.LayerCohesion2[l1], w.LayerThickness[l2],

@@ -217,7 +217,7 @@ QString TTrenchTemplate::StoredText(int index) const
     case K::Int:
         return QString::number(static_cast<qint64>(std::llround(Value(index))));
     case K::Real:
-        return QString::number(trenchRound3(Value(index)), 'f', 3);
+        return foundation::FloatToText3(trenchRound3(Value(index)));
     case K::Code:
         return Text(index).trimmed();
     case K::Text:

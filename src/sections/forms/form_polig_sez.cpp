@@ -1312,7 +1312,8 @@ void TFormPg_sez::clearEarlierQuantities()
 bool TFormPg_sez::ComputeRoadVolumes(const std::vector<bool> &checked)
 {
     SelectFirstLayer();
-    ui->ProgressBar1->setMaximum(std::max(m_rows.RowCount(), 1));
+    // One step a stretch: the bar is full when the last stretch is done.
+    ui->ProgressBar1->setMaximum(std::max(m_rows.RowCount() - 1, 1));
     ui->ProgressBar1->setValue(0);
     // The sections are read through the section editor the editor table binds; without it (a
     // window made alone) nothing runs, as the section drawings do.

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace survey {
@@ -659,32 +660,15 @@ public:
         while (*s)
             m_buf[m_n++] = *s++;
     }
-    // QString::number(v, 'f', decimals) without a sign on a value that rounds to zero. An
-    // exact tie (v * 2^(decimals+1) an odd integer) is left to the writer, whose rounding of
-    // ties differs from std::to_chars.
+    // The number text every writer of the program uses (AppendFixedText), appended in place.
     bool fixed(double v, int decimals)
     {
         if (!std::isfinite(v) || std::abs(v) >= 1e15 || m_n + 40 > static_cast<qsizetype>(sizeof m_buf))
             return false;
-        const double t = std::ldexp(v, decimals + 1);
-        if (t == std::floor(t) && std::fmod(t, 2.0) != 0.0)
-            return false;
-        char *first = m_buf + m_n;
-        const auto res = std::to_chars(first, m_buf + sizeof m_buf, v, std::chars_format::fixed, decimals);
-        if (res.ec != std::errc())
-            return false;
-        if (*first == '-') {
-            bool zero = true;
-            for (const char *c = first + 1; c < res.ptr; ++c)
-                if (*c >= '1' && *c <= '9')
-                    zero = false;
-            if (zero) {
-                std::memmove(first, first + 1, static_cast<std::size_t>(res.ptr - first - 1));
-                m_n += res.ptr - first - 1;
-                return true;
-            }
-        }
-        m_n += res.ptr - first;
+        m_number.clear();
+        foundation::AppendFixedText(m_number, v, decimals);
+        std::memcpy(m_buf + m_n, m_number.data(), m_number.size());
+        m_n += static_cast<qsizetype>(m_number.size());
         return true;
     }
     void integer(int v) { m_n = std::to_chars(m_buf + m_n, m_buf + sizeof m_buf, v).ptr - m_buf; }
@@ -694,6 +678,7 @@ public:
 private:
     char m_buf[1024];
     qsizetype m_n = 0;
+    std::string m_number;
 };
 
 bool stationBytes(const TSurveyStation &s, FieldBookBytes &b)

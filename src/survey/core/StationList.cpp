@@ -42,13 +42,10 @@ QString readingsListingTitle(const QString &name)
 }
 
 
-// Fixed-point text of a cell: a value that rounds to zero is written without its sign.
+// Fixed-point text of a cell.
 QString cellText(int decimals, double value)
 {
-    QString text = FloatToTextN(decimals, value);
-    if (text.startsWith(u'-') && text.mid(1).count(u'0') + 1 == text.size() - 1)
-        text.remove(0, 1);
-    return text;
+    return FloatToTextN(decimals, value);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "survey/core/SurveyFieldBook.h"
 
+#include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
 
 namespace survey {
@@ -12,15 +13,7 @@ namespace {
 
 QString fixed(double value, int decimals)
 {
-    // Never "-0.000": a value that rounds to zero is written without its sign.
-    QString text = QString::number(value, 'f', decimals);
-    bool zero = true;
-    for (QChar c : text)
-        if (c.isDigit() && c != u'0')
-            zero = false;
-    if (zero && text.startsWith(u'-'))
-        text.remove(0, 1);
-    return text;
+    return foundation::FloatToTextN(decimals, value);
 }
 
 } // namespace

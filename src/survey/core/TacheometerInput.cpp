@@ -17,7 +17,7 @@ double TacheometerNumber(const QString &text)
 
 QString TacheometerText(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals);
+    return foundation::FloatToTextN(decimals, value);
 }
 
 double StadiaDistance(double k, double upper, double lower, double zenith)

@@ -95,7 +95,9 @@ void measurePrism(TDtm_Eng &e, const TRpoint P[3], bool draw, TVolumeSums &sums)
 
 QString signedText(const QString &prefix, double v)
 {
-    return prefix + (v >= 0 ? QStringLiteral("+") : QString()) + foundation::FloatToText3(v);
+    // The "+" goes by the text: a value that rounds to zero is written unsigned.
+    const QString text = foundation::FloatToText3(v);
+    return prefix + (text.startsWith(u'-') ? QString() : QStringLiteral("+")) + text;
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST(ProfileSheet, RoadFixtureRows)
     // levels rise past the top band, so the datum shifts and a new reference level is shown.
     const QStringList levels = matching(calls, QStringLiteral("Traccia_simbolo_danome"), {QStringLiteral("\"QUOTASEZIONE\"")});
     ASSERT_GE(levels.size(), 2);
-    EXPECT_TRUE(levels[0].contains(QStringLiteral("\"99.000 m. \", -1.000, 99.030")));
+    EXPECT_TRUE(levels[0].contains(QStringLiteral("\"99.000 m. \", -1.820, 99.030")));
     // Three piers on layer 7, two deck slabs on layer 6 joining them.
     EXPECT_EQ(matching(calls, QStringLiteral("Traccia_solid"), {QStringLiteral(", 7, 0)")}).size(), 3);
     EXPECT_EQ(matching(calls, QStringLiteral("Traccia_solid"), {QStringLiteral(", 6, 0)")}).size(), 2);
@@ -149,6 +149,59 @@ TEST(ProfileSheet, SheetGeometry)
         EXPECT_TRUE(matching(calls, QStringLiteral("Traccia_simbolo_danome"), {QStringLiteral("QUOTASEZIONE")}).value(0).contains(
             QString::fromUtf8(c.symbol)))
             << c.symbol;
+    }
+}
+
+// The numbers of a recorded call after its quoted texts.
+std::vector<double> callNumbers(const QString &call)
+{
+    std::vector<double> out;
+    const QString args = call.mid(call.lastIndexOf(u'"') + 1);
+    static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?"));
+    for (auto it = number.globalMatch(args); it.hasNext();)
+        out.push_back(it.next().captured(0).toDouble());
+    return out;
+}
+
+// The datum's level is written right of its symbol (from 0.7 of the symbol's size on, a text of
+// that size) at the data area's left line, and crosses no line of the sheet: neither the frame's
+// nor the first section's. With the sizes a new project writes and with the fallbacks, with a
+// level that fits the row height before the first section and with longer ones.
+TEST(ProfileSheet, TheDatumsLevelCrossesNoLine)
+{
+    struct Case {
+        double lowest;
+        bool newProject;
+        const char *text;
+    };
+    for (const Case &c : {Case{101.3, true, "101.00 m. "}, Case{6.3, true, "6.00 m. "}, Case{1234.3, false, "1233.000 m. "},
+                          Case{101.3, false, "100.000 m. "}}) {
+        TProfileFixture f;
+        smallAxis(f, {0, 10, 20}, {{c.lowest}, {c.lowest + 0.7}});
+        if (c.newProject) {
+            f.input.settings.textHeight = 0.1;
+            f.input.settings.rowHeight = 0.75;
+            f.input.settings.decimals = 2;
+        }
+        TRecordingKelvast cad;
+        const QStringList calls = draw(f, cad);
+        const QStringList symbols = matching(calls, QStringLiteral("Traccia_simbolo_danome"), {QStringLiteral("QUOTASEZIONE")});
+        ASSERT_FALSE(symbols.isEmpty());
+        ASSERT_TRUE(symbols[0].contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.text)))) << symbols[0].toStdString();
+        const std::vector<double> at = callNumbers(symbols[0]); // x, y, z, sx, sy, sz, rotation, mode
+        ASSERT_GE(at.size(), 5u);
+        const double s = at[3];
+        const foundation::TSheetBox box =
+            foundation::SheetTextBox(at[0] + 0.7 * s, at[1] + 0.3 * s, QString::fromLatin1(c.text).trimmed(), s, 0);
+        bool onDataLine = false;
+        for (const QString &line : matching(calls, QStringLiteral("traccia_retta"), {})) {
+            const std::vector<double> l = callNumbers(line); // xa, ya, za, xb, yb, zb, layer, mode
+            ASSERT_GE(l.size(), 6u);
+            const foundation::TSheetBox segment{std::min(l[0], l[3]), std::min(l[1], l[4]), std::max(l[0], l[3]), std::max(l[1], l[4])};
+            EXPECT_FALSE(foundation::SheetBoxesOverlap(segment, box)) << c.text << " crossed by " << line.toStdString();
+            onDataLine = onDataLine || (l[0] == l[3] && std::fabs(l[0] - at[0]) < 1e-3 && std::min(l[1], l[4]) < at[1]);
+        }
+        EXPECT_TRUE(onDataLine) << c.text << ": the symbol stands on the data area's left line";
     }
 }
 

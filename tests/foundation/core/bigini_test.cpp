@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
@@ -510,7 +511,7 @@ TEST(IniNumbers, WriteFloatUsesThe23CharacterForm)
     // Forms checked against the Pascal run time (Str(x:23) of an extended).
     const Case cases[] = {
         {1.5, " 1.50000000000000E+0000"},
-        {-0.0, "-0.00000000000000E+0000"},
+        {-0.0, " 0.00000000000000E+0000"}, // a zero has no sign
         {0.0, " 0.00000000000000E+0000"},
         {0.1, " 1.00000000000000E-0001"},
         {-123.456, "-1.23456000000000E+0002"},
@@ -539,7 +540,7 @@ TEST(IniNumbers, WriteFloatUsesThe23CharacterForm)
         const char *text;
     } fixed[] = {
         {12.345, 3, "12.345"}, {1.5, 0, "2"}, {-1.5, 0, "-2"}, {0.125, 2, "0.13"}, {-0.125, 2, "-0.13"},
-        {-0.0001, 3, "-0.000"}, {9.9995, 3, "9.999"}, {99.5, 0, "100"}, {1e20, 3, "100000000000000000000.000"},
+        {-0.0001, 3, "0.000"}, {9.9995, 3, "9.999"}, {99.5, 0, "100"}, {1e20, 3, "100000000000000000000.000"},
         {2.675, 2, "2.67"}, {0.1, 20, "0.10000000000000000555"}, {7, -2, "7"},
     };
     for (const auto &f : fixed) {
@@ -583,15 +584,22 @@ TEST(IniNumbers, FloatFormsAgreeWithThePascalRunTime)
     ASSERT_EQ(testsupport::runCommand("cd '" + dir.path() + "' && fpc -v0 oracle.pas >/dev/null && ./oracle", &out), 0);
     const QStringList lines = out.split(u'\n');
     ASSERT_GE(lines.size(), static_cast<qsizetype>(values.size() * 3));
+    // The run time writes "-0.000" for a small negative value; the program writes a zero
+    // without its sign, and nothing else apart.
+    const auto unsignedZero = [](QString text) {
+        if (text.startsWith(u'-') && !text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+            text.remove(0, 1);
+        return text;
+    };
     TBigIniFile ini{QString()};
     for (std::size_t i = 0; i < values.size(); ++i) {
         const double v = values[i];
         EXPECT_EQ(FloatToText23(v), lines[static_cast<qsizetype>(i * 3)]) << v;
         if (std::fabs(v) < 1e14) {
             ini.WriteFloatFixed("X", "v", v, 3);
-            EXPECT_EQ(ini.ReadString("X", "v", "?"), lines[static_cast<qsizetype>(i * 3 + 1)]) << v;
+            EXPECT_EQ(ini.ReadString("X", "v", "?"), unsignedZero(lines[static_cast<qsizetype>(i * 3 + 1)])) << v;
             ini.WriteFloatFixed("X", "v", v, 6);
-            EXPECT_EQ(ini.ReadString("X", "v", "?"), lines[static_cast<qsizetype>(i * 3 + 2)]) << v;
+            EXPECT_EQ(ini.ReadString("X", "v", "?"), unsignedZero(lines[static_cast<qsizetype>(i * 3 + 2)])) << v;
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "foundation/core/BigIni.h"
 #include "foundation/core/ETerravox.h"
 #include "foundation/core/mie_routine.h"
 #include "support/core/testsupport.h"
@@ -36,7 +37,7 @@ TEST(NumberText, FixedDecimalsWithPointInEveryLocale)
         {3, 2.5, "2.500"},      {3, -1.25, "-1.250"},   {3, 1000, "1000.000"},  {5, 0.1, "0.10000"},
         {3, 12.5, "12.500"},    {3, -0.125, "-0.125"},  {3, 0.0015, "0.002"},   {3, 1.0005, "1.000"},
         {2, 2.675, "2.67"},     {0, 2.5, "3"},          {0, -2.5, "-3"},        {1, 1.15, "1.1"},
-        {3, 9.9995, "9.999"},   {3, -0.0001, "-0.000"}, {2, 123456789.125, "123456789.13"},
+        {3, 9.9995, "9.999"},   {3, -0.0001, "0.000"},  {2, 123456789.125, "123456789.13"},
         {3, 1e20, "100000000000000000000.000"},         {3, 0.0, "0.000"},      {2, 0.004, "0.00"},
         {2, 0.125, "0.13"},     {2, -0.125, "-0.13"},   {3, 99.9995, "99.999"}, {0, 99.5, "100"},
     };
@@ -45,6 +46,15 @@ TEST(NumberText, FixedDecimalsWithPointInEveryLocale)
     EXPECT_EQ(FloatToText2(1.005), "1.00");
     EXPECT_EQ(FloatToText3(-7), "-7.000");
     EXPECT_EQ(FloatToText5(1.0 / 3.0), "0.33333");
+}
+
+// The references' texts of a zero lose their "-", the one place where the program's texts
+// depart from the run time's.
+std::string unsignedZero(std::string text)
+{
+    if (text.size() > 1 && text[0] == '-' && text.find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
+    return text;
 }
 
 // Reference: the whole exact decimal expansion of the double, cut after `decimals` and raised by
@@ -67,7 +77,7 @@ std::string fixedByExpansion(double value, int decimals)
         else
             ++kept[static_cast<std::size_t>(i)];
     }
-    return kept;
+    return unsignedZero(kept);
 }
 
 TEST(NumberText, FixedDecimalsAgreeWithTheExactExpansion)
@@ -217,6 +227,43 @@ TEST(NumberText, FormatFixedWritesThePointWhateverTheLocale)
     EXPECT_EQ(FormatFixed(2, 0.125), "0.13");
 }
 
+// One rule for the sign of every number text, shown or written: a value that rounds to zero at
+// the decimals written has none; any other keeps its "-".
+TEST(NumberText, AValueThatRoundsToZeroHasNoSign)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char *text;
+    };
+    const Case cases[] = {
+        {-0.0004, 0, "0"},          {-0.0004, 3, "0.000"},       {-0.0004, 4, "-0.0004"},   {-0.0004, 9, "-0.000400000"},
+        {-0.0005, 2, "0.00"},       {-0.0005, 3, "-0.001"},      {-0.0005, 4, "-0.0005"},   {-0.00049999, 3, "0.000"},
+        {-0.00049999, 4, "-0.0005"}, {-0.00049999, 5, "-0.00050"}, {0.0, 0, "0"},           {0.0, 3, "0.000"},
+        {-0.0, 0, "0"},             {-0.0, 3, "0.000"},          {-0.0, 12, "0.000000000000"}, {-0.4999, 0, "0"},
+        {-0.5, 0, "-1"},            {-0.004, 2, "0.00"},         {-0.005, 2, "-0.01"},      {-1e-300, 3, "0.000"},
+        {-1e-300, 15, "0.000000000000000"},               {-4e-10, 9, "0.000000000"}, {-6e-10, 9, "-0.000000001"},
+    };
+    TBigIniFile ini{QString()};
+    for (const Case &c : cases) {
+        const QString expected = QString::fromLatin1(c.text);
+        EXPECT_EQ(FloatToTextN(c.decimals, c.value), expected) << c.value << " with " << c.decimals;
+        std::string appended = "=";
+        AppendFixedText(appended, c.value, c.decimals);
+        EXPECT_EQ(appended, std::string("=") + c.text) << c.value << " with " << c.decimals;
+        EXPECT_EQ(FormatFixed(c.decimals, c.value), expected) << c.value << " shown with " << c.decimals;
+        ini.WriteFloatFixed("X", "v", c.value, c.decimals);
+        EXPECT_EQ(ini.ReadString("X", "v", "?"), expected) << c.value << " stored with " << c.decimals;
+    }
+    EXPECT_EQ(FloatToText3(-0.0004), "0.000");
+    EXPECT_EQ(FloatToText2(-0.004), "0.00");
+    EXPECT_EQ(FloatToText5(-0.000004), "0.00000");
+    EXPECT_EQ(FloatToText23(-0.0), FloatToText23(0.0));
+    EXPECT_EQ(FloatToText23(-1e-300), "-1.00000000000000E-0300");
+    testsupport::ItalianDesktop italian;
+    EXPECT_EQ(FormatFixed(3, -0.0004), "0.000");
+}
+
 TEST(NumberText, TheProgramsNumbersReplaceTheDesktopsAtItsStart)
 {
     testsupport::ItalianDesktop italian;
@@ -277,7 +324,7 @@ std::string exactRounded(std::string text, int decimals)
         if (i < 0 || text[static_cast<std::size_t>(i)] == '-')
             text.insert(static_cast<std::size_t>(i + 1), 1, '1');
     }
-    return text;
+    return unsignedZero(text);
 }
 
 } // namespace
@@ -323,9 +370,7 @@ TEST(NumberText, FixedTextAgreesWithTheExactDecimalExpansion)
             // The user's form: ten significant digits first, no "-" on a zero, the point in every locale.
             if (std::fabs(v) >= 1e10)
                 continue;
-            QString user = QString::fromStdString(exactRounded(exactTen, decimals));
-            if (user.startsWith(u'-') && user.count(u'0') + user.count(u'.') == user.size() - 1)
-                user.remove(0, 1);
+            const QString user = QString::fromStdString(exactRounded(exactTen, decimals));
             if (FormatFixed(decimals, v) != user) {
                 ++failures;
                 ADD_FAILURE() << std::hexfloat << v << " shown with " << decimals << ": " << FormatFixed(decimals, v).toStdString()

@@ -403,8 +403,4 @@ TEST(SectionSheets, SheetTextRowShiftsOrLeavesOutAndZeroHasNoSign)
     EXPECT_FALSE(row.Place(foundation::SheetTextBox(1.05, 0.0, QStringLiteral("100.00"), 0.2, 90), 0.2).has_value());
     // A text above the others in the same place does not collide.
     EXPECT_EQ(row.Place(foundation::SheetTextBox(1.0, 1.25, QStringLiteral("1"), 0.2, 0), 0.2), 0.0);
-
-    for (const auto &[in, out] : std::vector<std::pair<const char *, const char *>>{
-             {"-0.000", "0.000"}, {"-0.00", "0.00"}, {"-0", "0"}, {"-0.001", "-0.001"}, {"-10.00", "-10.00"}, {"-", "-"}, {"0.00", "0.00"}})
-        EXPECT_EQ(foundation::WithoutNegativeZero(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }

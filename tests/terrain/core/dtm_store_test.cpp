@@ -208,7 +208,7 @@ TEST(TerrainModelStore, AFailedSaveKeepsTheFileOfTheLastSave)
 TEST(LandXml, NumbersAreFixedWithFourDecimalsAndTwelveDigits)
 {
     EXPECT_EQ(terrain::TLAndXML::Number(2000.25), "2000.2500");
-    EXPECT_EQ(terrain::TLAndXML::Number(-0.00004), "-0.0000");
+    EXPECT_EQ(terrain::TLAndXML::Number(-0.00004), "0.0000");
     EXPECT_EQ(terrain::TLAndXML::Number(4012345.67891), "4012345.6789");
     EXPECT_EQ(terrain::TLAndXML::Number(123456789.123456), "123456789.1230");
     EXPECT_EQ(terrain::TLAndXML::Escape(QStringLiteral("a<b & \"c\"")), "a&lt;b &amp; &quot;c&quot;");
