@@ -192,6 +192,10 @@ void TFormMODCIGLI::SetAxis(const TAxisRecord &axis)
 
 void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
 {
+    // Another axis chosen (or the same one again) while nodes are being edited: the nodes shown
+    // are the user's until they are saved or given up.
+    if (isVisible())
+        SaveNodes();
     setRows({});
     ui->new_butt->setChecked(false);
     if (axis.kind != 1) {

@@ -187,6 +187,8 @@ void TFormVertici::ResetForFile(const QString &axesFile, bool batch, TFormPolig 
     ui->cad_butt->setChecked(true);
     ui->Butt_ENQ->setChecked(false);
     m_table.Clear();
+    m_savedTable.Clear();
+    m_mustAskSave = false;
     refreshGrid();
     ui->Edit_VERTICE->clear();
     ui->label_riga->clear();
@@ -342,6 +344,10 @@ void TFormVertici::SetAxis(const TAxisRecord &axis)
 void TFormVertici::EditAxis(const TAxisRecord &axis)
 {
     m_pageRefresh = {};
+    // Another axis chosen while vertices are being edited: they are the user's until saved or
+    // given up.
+    if (isVisible() && !m_batch && ChangedSinceSaved())
+        SaveVertices();
     m_table.Clear();
     refreshGrid();
     // Nothing of the axis shown before stays in the panel.

@@ -202,6 +202,23 @@ TEST(FormMODCIGLI, TheSaveQuestionComesOnlyAfterAChange)
     }
 }
 
+// Choosing an axis while edited nodes are shown asks first; Yes keeps them in the file.
+TEST(FormMODCIGLI, ChoosingAnAxisAfterAChangeAsksBeforeTheNodesGo)
+{
+    TCrossfallFixture fx;
+    fx.open();
+    fx.open();
+    EXPECT_TRUE(fx.dialogs.messages().isEmpty());
+    fx.drive->pickCell(QStringLiteral("gridMODCigli"), 0, 3);
+    fx.drive->setText(QStringLiteral("Edit_Psx"), QStringLiteral("-0.03"));
+    fx.drive->pressKey(Qt::Key_Return);
+    fx.dialogs.expectMessage(dialogs::Yes);
+    fx.open();
+    EXPECT_EQ(fx.dialogs.messages(), QStringList{QStringLiteral("Vuoi salvare le modifiche ?")});
+    EXPECT_TRUE(testsupport::readBytes(fx.pol).contains("Pend. sx@3=-0.030\r\n"));
+    EXPECT_EQ(fx.row(3), QStringLiteral("3|Utente|20.000|-0.030|-0.025"));
+}
+
 TEST(FormMODCIGLI, EditingRefusalsAndTheStatusBarRadius)
 {
     TCrossfallFixture fx;

@@ -224,6 +224,25 @@ TEST(TFormVertici, ClosingUnchangedAsksNothingAndAChangeIsSavedInOrderFlaggingTh
     EXPECT_EQ(f.cad.CallsOf(QStringLiteral("AggiungiInListaFilesDXF")).size(), 1);
 }
 
+// Choosing an axis while typed vertices are shown asks first; Yes keeps them in the file.
+TEST(TFormVertici, ChoosingAnAxisAfterAChangeAsksBeforeTheVerticesGo)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    f.edit(QStringLiteral("Confine"), 0);
+    EXPECT_TRUE(f.dialogs.messages().isEmpty());
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
+    f.drive->click(QStringLiteral("new_butt"));
+    f.drive->typeKeys(QStringLiteral("=20,0,0"));
+    f.drive->pressKey(Qt::Key_Return);
+    f.drive->click(QStringLiteral("new_butt"));
+    f.dialogs.expectMessage(dialogs::Yes);
+    f.edit(QStringLiteral("Strada"), 1);
+    EXPECT_EQ(f.dialogs.messages(), QStringList{QStringLiteral("Vuoi salvare le modifiche ?")});
+    foundation::TBigIniFile ini(f.pol);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Confine"), QStringLiteral("VERTICE3"), QString()), QStringLiteral("=20,0,0"));
+}
+
 TEST(TFormVertici, BatchModeSavesNothingAndKeepsThePathMessagesForItsCaller)
 {
     TEditorFixture f(true);
@@ -533,9 +552,11 @@ TEST(TFormVertici, BlankOrOutOfRangeValuesAreReadAsTheDefaultsAndToldOnce)
     EXPECT_EQ(t.Cell(vcRaggio, 2), QStringLiteral("50"));
     EXPECT_EQ(t.Cell(vcVelocita, 2), QStringLiteral("0.000"));
 
-    // Read again, it is not told again.
+    // Read again, it is not told again; the mended values not yet saved are asked about first.
+    f.dialogs.expectMessage(dialogs::No);
     f.edit(QStringLiteral("Nuova"), 1, 3);
-    EXPECT_EQ(f.dialogs.messages().size(), 1);
+    EXPECT_EQ(f.dialogs.messages().size(), 2);
+    EXPECT_EQ(f.dialogs.messages().value(1), QStringLiteral("Vuoi salvare le modifiche ?"));
     f.dialogs.expectMessage(dialogs::Yes);
     f.drive->click(QStringLiteral("esci_butt"));
     EXPECT_TRUE(f.dialogs.allUsed());
