@@ -88,12 +88,29 @@ Answer showModal(QWidget *parent, const Request &r)
     case Kind::OpenFile:
         if (r.filterIndex > 0) {
             const QStringList entries = pairFilterEntries(r.filter);
+            // A name given without an extension (the project's name the program proposes, or one
+            // typed) takes the extension of the entry in force, so it finds the file it names.
+            const QStringList pairs = r.filter.split(QLatin1Char('|'));
+            const auto entrySuffix = [&](const QString &entry) {
+                // With the masks hidden the dialog names the entry by its text alone.
+                qsizetype i = 0;
+                while (i < entries.size() && entries.at(i) != entry && pairs.value(2 * i).trimmed() != entry)
+                    ++i;
+                if (i >= entries.size() || 2 * i + 1 >= pairs.size())
+                    return QString();
+                const QString mask = pairs.at(2 * i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0).trimmed();
+                const QString suffix = mask.startsWith(QStringLiteral("*.")) ? mask.mid(2) : QString();
+                return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
+            };
             QFileDialog dialog(parent, r.caption, r.value);
             dialog.setFileMode(QFileDialog::ExistingFile);
             dialog.setOption(QFileDialog::HideNameFilterDetails);
             dialog.setNameFilters(entries);
             if (r.filterIndex <= entries.size())
                 dialog.selectNameFilter(entries.at(r.filterIndex - 1));
+            dialog.setDefaultSuffix(entrySuffix(dialog.selectedNameFilter()));
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                             [&dialog, &entrySuffix](const QString &entry) { dialog.setDefaultSuffix(entrySuffix(entry)); });
             if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
                 a.text = dialog.selectedFiles().first();
                 // With the masks hidden the dialog names the entry by its text alone.

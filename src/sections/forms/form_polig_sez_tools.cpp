@@ -70,7 +70,8 @@ void TFormPg_sez::butt_sezioni_notevoliClick()
             this, toolText("Prima di rigenerare le sezioni in planimetria chiudere  il dialogo di modifica sezione"));
         return;
     }
-    if (!askWarningYesNo(toolText("Le sezioni esistenti verranno cancellate, vuoi continuare ?")))
+    // An axis without sections has nothing to lose: the warning would mean nothing.
+    if (m_rows.RowCount() > 0 && !askWarningYesNo(toolText("Le sezioni esistenti verranno cancellate, vuoi continuare ?")))
         return;
     // The sections of the axis go only once the user has said where the new ones go.
     double step = 25.0, leftWidth = 20.0, rightWidth = 20.0;

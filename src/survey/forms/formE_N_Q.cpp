@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -954,6 +955,11 @@ void TFormCoord::import_buttClick()
         {
             form->m_model->Sync();
             form->syncNumber();
+            // The grid is read anew with no current row: the book's current point goes back to the
+            // grid and the panel, which would otherwise keep the empty book's "0/0".
+            const int count = form->m_book.PointCount();
+            if (count > 0)
+                form->setCurrentRow(std::clamp(form->m_book.CurrentRow(), 1, count));
         }
     } sync{this}; // the points added so far show even when a reader stops
     int kind = foundation::ImportFileKind(file);

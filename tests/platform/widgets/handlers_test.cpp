@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -244,6 +245,59 @@ TEST(DialogSeam, AnIndexedFilterPreselectsItsEntryAndAnswersTheOneChosen)
     EXPECT_EQ(preselected, QStringLiteral("Tutti")); // the masks are not shown
     EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("rilievo.gsi"));
     EXPECT_EQ(index, 2);
+}
+
+// The program proposes a project's file by the project's name alone ("Strada" for the model
+// "Strada.OBJDTM3D"): Return in the dialog opens that file instead of answering that "Strada"
+// is not there; an entry whose masks name no one extension adds none.
+TEST(DialogSeam, ANameWithoutExtensionTakesTheExtensionOfTheEntryInForce)
+{
+    QTemporaryDir dir;
+    testsupport::writeBytes(dir.filePath(QStringLiteral("Strada.OBJDTM3D")), "x");
+    const struct {
+        const char *filter;
+        const char *opened;
+    } cases[] = {
+        {"Modelli 3D (*.OBJDTM3D)|*.OBJDTM3D", "Strada.OBJDTM3D"},
+        {"Modelli 3D (*.OBJDTM3D)|*.OBJDTM3D;*.OBJ|Tutti|*.*", "Strada.OBJDTM3D"},
+        {"Tutti|*.*", "Strada"}, // the file of that very name, written below
+    };
+    for (const auto &c : cases) {
+        if (QString::fromLatin1(c.opened) == QStringLiteral("Strada"))
+            testsupport::writeBytes(dir.filePath(QStringLiteral("Strada")), "x");
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no file dialog";
+                return;
+            }
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), QStringLiteral("Strada"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        // Whatever the dialog answered (a "file not found" box), nothing stays open.
+        bool leftOpen = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            while (QWidget *modal = QApplication::activeModalWidget()) {
+                leftOpen = true;
+                if (auto *d = qobject_cast<QDialog *>(modal))
+                    d->reject();
+                else
+                    modal->close();
+                QCoreApplication::processEvents();
+            }
+        });
+        guard.start(1500);
+        int index = 1;
+        const QString chosen = platform::dialogs::openFileName(nullptr, QString(), dir.filePath(QStringLiteral("Strada")),
+                                                               QString::fromLatin1(c.filter), index);
+        guard.stop();
+        EXPECT_FALSE(leftOpen) << c.filter;
+        EXPECT_EQ(QFileInfo(chosen).fileName().toStdString(), c.opened) << c.filter;
+    }
 }
 
 TEST(Handlers, TheLibrarysExceptionTextsNeverReachTheUser)

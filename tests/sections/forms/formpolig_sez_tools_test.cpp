@@ -259,6 +259,20 @@ TEST(TFormPg_sezTools, NotableSectionsReplaceTheAxisSectionsOnlyOnceConfirmed)
     f.editor.hide();
 }
 
+// An axis without sections is given its notable sections with no warning about sections it
+// does not have; the dialog of the step and widths is the only one.
+TEST(TFormPg_sezTools, NotableSectionsOfAnAxisWithoutSectionsAskNoWarning)
+{
+    TToolsFixture f(toolSections({}));
+    FormDriver drive(&f.form);
+    ASSERT_TRUE(f.names().isEmpty());
+    f.dialogs.expectForm(QStringLiteral("Dialogo_sezioni_notevoli"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    drive.click(QStringLiteral("butt_sezioni_notevoli"));
+    EXPECT_TRUE(f.dialogs.allUsed());
+    EXPECT_TRUE(f.dialogs.messages().isEmpty()) << f.dialogs.messages().join(u'|').toStdString();
+    EXPECT_EQ(f.progressives().size(), 9u);
+}
+
 TEST(TFormPg_sezTools, TemplateOfARangeOfRows)
 {
     struct TCase {

@@ -109,6 +109,11 @@ TEST_F(Fx, ATextImportChosenInTheFilterDialogIsDrawnUnderTheProgressWindow)
     EXPECT_EQ(name(2), "K2");
     EXPECT_EQ(book().Cell(1, survey::colN), "200.250");
     EXPECT_EQ(form->gridENQ()->model()->rowCount(), 3);
+    // The grid's current row and the panel under it show the book's current point, not the
+    // empty book's "0/0" over three rows.
+    EXPECT_EQ(form->gridENQ()->currentIndex().row(), 0);
+    EXPECT_EQ(drive->text("label_riga"), "1/3");
+    EXPECT_EQ(drive->text("Edit_punto"), "K1");
     // Each point is drawn as it comes in, then the whole book once more under the progress window.
     EXPECT_EQ(seen.count("TRACCIAMENTO RILIEVO"), 3);
     EXPECT_EQ(seen.mid(3), QStringList(3, "TRACCIAMENTO RILIEVO"));
