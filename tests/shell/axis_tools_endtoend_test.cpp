@@ -45,7 +45,7 @@ TEST(AxisToolsOnTheCadModule, NotableSectionsOfARoadAxisReachTheSectionsFile)
     const double total = path->TotalLength();
 
     FormDriver drive(form);
-    dialogs.expectMessage(platform::dialogs::Yes);
+    // The axis has no sections yet: nothing is said about deleting them.
     dialogs.expectForm(QStringLiteral("Dialogo_sezioni_notevoli"), [](QDialog &d) {
         FormDriver dialog(&d);
         dialog.setText(QStringLiteral("edit_dprog"), QStringLiteral("25"));
