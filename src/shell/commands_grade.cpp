@@ -81,6 +81,19 @@ bool openAxes(Tmainform &w, const QString &pol, alignment::TFormPolig *list, ali
     return true;
 }
 
+// The project's points book bound (not quiet) and read when its file is there.
+survey::TFormCoord *bindProjectPointBook(Tmainform &w)
+{
+    auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
+    if (book) {
+        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
+        book->ResetForFile(enq, false);
+        if (!platform::findFileCaseless(enq).isEmpty())
+            book->LoadPointBook(false);
+    }
+    return book;
+}
+
 // "Livellette" and "Disegna profilo": a new drawing from the prototype in force, then (with the
 // axes file) the points book bound and read, the axes list bound, loaded and shown with every
 // axis drawn from its vertices, and the sections list and the section editor bound to the
@@ -94,13 +107,7 @@ bool openAxesWithSections(Tmainform &w, const QString &pol, alignment::TFormPoli
     }
     if (kelvast::IComKelvast *cad = w.Cad().get())
         w.CadCheck(cad->Nuovo_disegno(foundation::ProjectDisFileName(w.BaseName())), QStringLiteral("Nuovo_disegno"));
-    auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
-    if (book) {
-        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
-        book->ResetForFile(enq, false);
-        if (!platform::findFileCaseless(enq).isEmpty())
-            book->LoadPointBook(false);
-    }
+    auto *book = bindProjectPointBook(w);
     list->ResetForFile(pol);
     list->LoadAxes(true);
     list->show();
@@ -220,13 +227,7 @@ void OfferCrossfallUpdate(Tmainform &w, const QString &sez)
         return;
     // As saving the sections of each axis does: its path, its crossfall nodes and its sections
     // bound, the crossfall and curve widening written into the road data of every section.
-    auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
-    if (book) {
-        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
-        book->ResetForFile(enq, false);
-        if (!platform::findFileCaseless(enq).isEmpty())
-            book->LoadPointBook(false);
-    }
+    auto *book = bindProjectPointBook(w);
     const auto unbind = qScopeGuard([&] {
         axisSections->ResetForFile(QString(), false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         crossfall->ResetForFile(QString(), nullptr);
@@ -272,13 +273,7 @@ void drawEveryAxisPlanOrModel(Tmainform &w, bool model)
         w.CadCheck(cad->Nuovo_disegno(model ? foundation::ProgramDataFile(QStringLiteral(".DIS"))
                                             : foundation::ProjectDisFileName(w.BaseName())),
                    QStringLiteral("Nuovo_disegno"));
-    auto *book = editor<survey::TFormCoord>(w, "TFormCoord");
-    if (book) {
-        const QString enq = w.BaseName() + QStringLiteral(".ENQ");
-        book->ResetForFile(enq, false);
-        if (!platform::findFileCaseless(enq).isEmpty())
-            book->LoadPointBook(false);
-    }
+    auto *book = bindProjectPointBook(w);
     list->ResetForFile(pol);
     list->LoadAxes(false);
     list->show();

@@ -200,15 +200,8 @@ void TFormPolig::selectPickedAxis(const foundation::TCadPoint &at)
 {
     // A row holds the list's own empty block or, once the axis is drawn, the vertex editor's
     // drawing of it: the pick looks for the nearest of either that is a row's.
-    for (const QString &block : {kAxisGroup, kDrawnAxisGroup}) {
-        const std::int32_t head = m_editor->PickedGroup(at, block);
-        const int row = head > 0 ? m_list.RowOfGroup(head) : 0;
-        if (m_list.IsAxisRow(row)) {
-            m_editor->SelectListRow(row);
-            m_editor->MoveCursor({});
-            return;
-        }
-    }
+    m_editor->SelectPickedGroup(at, QStringList{kAxisGroup, kDrawnAxisGroup},
+                                [this](std::int32_t head) { return m_list.RowOfGroup(head); }, {});
 }
 
 // --- commands --------------------------------------------------------------------------------

@@ -26,40 +26,35 @@ bool inside(const QRectF &box, const QPointF &p)
     return p.x() >= box.left() && p.x() <= box.right() && p.y() >= box.top() && p.y() <= box.bottom();
 }
 
-void zoomToExtents(kelvast::IComKelvast *cad)
+// Zooms to the drawing's extents when the view shows none of the points (`needAll` false) or
+// misses any of them (`needAll` true); answers whether it zoomed.
+bool zoomUnlessShown(kelvast::IComKelvast *cad, int count, const std::function<QPointF(int)> &pointAt, bool needAll)
 {
+    if (!cad || count < 1)
+        return false;
+    const std::optional<QRectF> box = shownBox(cad);
+    if (!box)
+        return false;
+    int shown = 0;
+    for (int i = 1; i <= count; ++i)
+        if (inside(*box, pointAt(i)))
+            ++shown;
+    if (needAll ? shown == count : shown > 0)
+        return false;
     CadCheck(cad, cad->Zoom_ex(), QStringLiteral("Zoom_ex"));
+    return true;
 }
 
 } // namespace
 
 bool CadShowSomeOf(kelvast::IComKelvast *cad, int count, const std::function<QPointF(int)> &pointAt)
 {
-    if (!cad || count < 1)
-        return false;
-    const std::optional<QRectF> box = shownBox(cad);
-    if (!box)
-        return false;
-    for (int i = 1; i <= count; ++i)
-        if (inside(*box, pointAt(i)))
-            return false;
-    zoomToExtents(cad);
-    return true;
+    return zoomUnlessShown(cad, count, pointAt, false);
 }
 
 bool CadShowAllOf(kelvast::IComKelvast *cad, int count, const std::function<QPointF(int)> &pointAt)
 {
-    if (!cad || count < 1)
-        return false;
-    const std::optional<QRectF> box = shownBox(cad);
-    if (!box)
-        return false;
-    for (int i = 1; i <= count; ++i)
-        if (!inside(*box, pointAt(i))) {
-            zoomToExtents(cad);
-            return true;
-        }
-    return false;
+    return zoomUnlessShown(cad, count, pointAt, true);
 }
 
 } // namespace foundation

@@ -803,6 +803,20 @@ void TGridEditor::SelectPickedGroup(const TCadPoint &at, const QString &blockNam
     MoveCursor(cursor);
 }
 
+void TGridEditor::SelectPickedGroup(const TCadPoint &at, const QStringList &blockNames,
+                                    const std::function<int(std::int32_t head)> &rowOfGroup, const TCadPoint &cursor)
+{
+    for (const QString &block : blockNames) {
+        const std::int32_t head = PickedGroup(at, block);
+        const int row = head > 0 ? rowOfGroup(head) : 0;
+        if (row >= 1 && row <= m_list.count()) {
+            SelectListRow(row);
+            MoveCursor(cursor);
+            return;
+        }
+    }
+}
+
 void TGridEditor::StepListRows(QProgressBar *bar, const std::function<void(int row)> &each)
 {
     const int n = m_list.count();

@@ -278,6 +278,10 @@ public:
     // row (rowOfGroup, 0 for none) becomes current and the CAD cursor goes to cursor.
     void SelectPickedGroup(const TCadPoint &at, const QString &blockName, const std::function<int(std::int32_t head)> &rowOfGroup,
                            const TCadPoint &cursor);
+    // The same over several blocks, in order: the first whose nearest group is a row's makes that
+    // row current and moves the CAD cursor to cursor; nothing changes when none is.
+    void SelectPickedGroup(const TCadPoint &at, const QStringList &blockNames, const std::function<int(std::int32_t head)> &rowOfGroup,
+                           const TCadPoint &cursor);
     // Every row in turn, row 1 made current first: each(row), the bar counting the rows done.
     void StepListRows(QProgressBar *bar, const std::function<void(int row)> &each);
     // The list drawn again, every row as its group (the redraw button): the pending messages

@@ -200,15 +200,8 @@ void TFormPoligTopog::selectPickedTraverse(const foundation::TCadPoint &at)
 {
     // A row holds the list's own empty block or, once drawn, the traverse editor's drawing of
     // the traverse: the pick looks for the nearest of either that is a row's.
-    for (const QString &block : {kTraverseGroup, kDrawnTraverseGroup}) {
-        const std::int32_t head = m_editor->PickedGroup(at, block);
-        const int row = head > 0 ? m_list.RowOfGroup(head) : 0;
-        if (m_list.IsAxisRow(row)) {
-            m_editor->SelectListRow(row);
-            m_editor->MoveCursor({});
-            return;
-        }
-    }
+    m_editor->SelectPickedGroup(at, QStringList{kTraverseGroup, kDrawnTraverseGroup},
+                                [this](std::int32_t head) { return m_list.RowOfGroup(head); }, {});
 }
 
 // --- commands --------------------------------------------------------------------------------
