@@ -457,9 +457,7 @@ TVertexAxisAttributes LoadVertexAxisAttributes(const QString &axesFile, const QS
     return a;
 }
 
-} // namespace alignment
-
-bool alignment::TVertexTable::SameVerticesAs(const TVertexTable &other) const
+bool TVertexTable::SameVerticesAs(const TVertexTable &other) const
 {
     TVertexTable a = *this;
     TVertexTable b = other;
@@ -467,3 +465,5 @@ bool alignment::TVertexTable::SameVerticesAs(const TVertexTable &other) const
     b.RemoveBlankRows();
     return a.m_rows == b.m_rows;
 }
+
+} // namespace alignment
