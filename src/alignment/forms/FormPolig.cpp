@@ -212,7 +212,9 @@ void TFormPolig::new_buttClick()
     ui->Edit_Nome->setText(QStringLiteral("Asse") + QString::number(row));
     // The kind the user chose last: axes of one project are mostly of one kind.
     ui->lista_tipo_poligonali->setCurrentIndex(m_lastKind);
+    // The proposed name is selected, so a name typed replaces it.
     ui->Edit_Nome->setFocus();
+    ui->Edit_Nome->selectAll();
 }
 
 void TFormPolig::RETURN_BUTTClick()

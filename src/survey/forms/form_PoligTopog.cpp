@@ -211,7 +211,9 @@ void TFormPoligTopog::new_buttClick()
     const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
     ui->Edit_Nome->setText(QStringLiteral("Poligonale") + QString::number(row));
     ui->lista_tipo_poligonali->setCurrentIndex(0);
+    // The proposed name is selected, so a name typed replaces it.
     ui->Edit_Nome->setFocus();
+    ui->Edit_Nome->selectAll();
 }
 
 void TFormPoligTopog::RETURN_BUTTClick()

@@ -235,6 +235,16 @@ TEST(TFormPolig, ANewAxisStartsWithTheKindChosenLast)
     EXPECT_EQ(g.drive->text(QStringLiteral("lista_tipo_poligonali")), QStringLiteral("Scavo per rete tecnologica"));
 }
 
+// The name "Nuovo" proposes is selected: a name typed replaces it instead of following it.
+TEST(TFormPolig, ANameTypedAfterNuovoReplacesTheProposedOne)
+{
+    TListFixture f{QByteArray()};
+    f.drive->click(QStringLiteral("new_butt"));
+    f.drive->typeKeys(QStringLiteral("Strada"));
+    f.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.rows(), QStringList({"1:Strada:Poligonale"}));
+}
+
 // Mended: a click in the CAD window after a row was chosen took the grid's lost focus (its
 // window no longer active) for leaving the grid, so the pick confirmed the panel and asked the
 // rename question, and never selected the axis picked.

@@ -64,6 +64,16 @@ struct TTraverseListFixture {
 
 } // namespace
 
+// The name "Nuovo" proposes is selected: a name typed replaces it instead of following it.
+TEST(TFormPoligTopog, ANameTypedAfterNuovoReplacesTheProposedOne)
+{
+    TTraverseListFixture f(false, QByteArray());
+    f.drive->click(QStringLiteral("new_butt"));
+    f.drive->typeKeys(QStringLiteral("Argine"));
+    f.drive->pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.rows(), QStringList({"1:Argine:Plano altimetrica"}));
+}
+
 TEST(TFormPoligTopog, LoadingDrawsOneEmptyGroupPerTraverseAndReadsTheDefaults)
 {
     TTraverseListFixture f;
