@@ -4,10 +4,11 @@
 #include "terrain/core/dtm_internal.h"
 #include "terrain/core/triangulation/triangulation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
-#include <vector>
-
 #include <optional>
+#include <vector>
 
 namespace terrain {
 
@@ -42,11 +43,53 @@ bool TDtm_Eng::holeInteriorPoint(int k, double &x, double &y) const
     return false;
 }
 
+namespace {
+
+// What the user reads when the library refuses the model: the library's own words are for its
+// developers, so each result is said here, in the program's words, with what to do about it.
+QString libraryRefusal(int32_t result, bool withHoles)
+{
+    switch (result) {
+    case tri::kTriCrossing:
+        return tr("Triangolazione non eseguita: due linee di rottura si incrociano. "
+                            "Correggerle in modo che si tocchino solo negli estremi.");
+    case tri::kTriOpenHole:
+        return tr("Triangolazione non eseguita: un foro non è chiuso da linee di rottura o cade fuori dai "
+                            "punti del modello. Chiudere il contorno del foro con linee di rottura o toglierlo.");
+    case tri::kTriNoTriangle:
+        return withHoles ? tr("Triangolazione non eseguita: tutti i triangoli cadono dentro i fori. "
+                                        "Controllare i contorni dei fori.")
+                         : tr("Triangolazione non eseguita: i punti del modello sono tutti allineati e non "
+                                        "formano alcun triangolo. Aggiungere punti fuori dall'allineamento.");
+    default:
+        return tr("Triangolazione non riuscita: memoria insufficiente o errore della libreria di "
+                            "triangolazione. Ridurre il numero dei punti o usare il motore STANDARD.");
+    }
+}
+
+} // namespace
+
 void TDtm_Eng::TriangulateLibrary()
 {
     Valid = 0;
     SetMemo(1, tr("Triangolazione in progress"));
     const int32_t n = PointCount;
+    // Refused before the library sees them, so that the message can name the point.
+    if (n < 3) {
+        ShowError(tr("Triangolazione non eseguita: servono almeno tre punti non allineati, il modello ne ha ") +
+                  QString::number(std::max(n, 0)) +
+                  tr(". Controllare il file dei punti, i limiti di quota e la frontiera."));
+        TrianglesChanged();
+        return;
+    }
+    for (int32_t i = 1; i <= n; ++i)
+        if (!std::isfinite(Points[i].x) || !std::isfinite(Points[i].y)) {
+            const int32_t row = static_cast<size_t>(i) < SourceNumber.size() && SourceNumber[i] > 0 ? SourceNumber[i] : i;
+            ShowError(tr("Triangolazione non eseguita: il punto n° ") + QString::number(row) +
+                      tr(" ha coordinate non valide. Correggerlo nel file dei punti."));
+            TrianglesChanged();
+            return;
+        }
 
     // Filled in full below: no zeroing first, and large pages where the system has them.
     const auto xy = std::make_unique_for_overwrite<double[]>(2 * static_cast<size_t>(n));
@@ -179,10 +222,11 @@ void TDtm_Eng::TriangulateLibrary()
             }
             taken = TriangleCount > 0;
             if (!taken)
-                problem = tr("Nessun triangolo all'interno della frontiera");
+                problem = tr("Nessun triangolo all'interno della frontiera. Controllare che la frontiera racchiuda i "
+                             "punti del modello.");
         }
     } else {
-        problem = tr("Triangolazione non riuscita: ") + QString::fromUtf8(tri::iobuffertext());
+        problem = libraryRefusal(r, !holes.empty());
     }
     tri::_freetriangleio(&out);
     tri::_freetriangleio(&vor);

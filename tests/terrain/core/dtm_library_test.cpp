@@ -138,17 +138,25 @@ TEST(TriangulateLibrary, CoincidentPointsLeaveTheTrianglesToTheFirst)
 }
 
 // A library failure is reported and leaves the model invalid; a hole without a boundary
-// still gets its interior point, one with no side inside the boundary is reported.
-TEST(TriangulateLibrary, FailuresAreReportedAndLeaveTheModelInvalid)
+// still gets its interior point, one with no side inside the boundary is reported. The user
+// reads each refusal in Italian, with what to do: never the library's own words.
+TEST(TriangulateLibrary, FailuresAreReportedInItalianAndLeaveTheModelInvalid)
 {
     struct Case {
         const char *name;
         std::function<void(TTestEngine &)> setup;
-        bool valid;
+        const char *said; // a part of the message; null when the model triangulates
     } cases[] = {
-        {"crossing constraints", [](TTestEngine &t) { t->AddEdge(1, 4); t->AddEdge(2, 3); }, false},
-        {"collinear points", [](TTestEngine &t) { t->PointCount = 2; t.add(2, 0); t.add(3, 0); }, false},
-        {"unclosed hole", [](TTestEngine &t) { t.hole({{0.2, 0.2, 0}, {0.8, 0.2, 0}, {0.5, 0.8, 0}}); }, false},
+        {"crossing constraints", [](TTestEngine &t) { t->AddEdge(1, 4); t->AddEdge(2, 3); },
+         "due linee di rottura si incrociano. Correggerle"},
+        {"collinear points", [](TTestEngine &t) { t->PointCount = 2; t.add(2, 0); t.add(3, 0); },
+         "sono tutti allineati e non formano alcun triangolo. Aggiungere punti fuori dall'allineamento."},
+        {"two points", [](TTestEngine &t) { t->PointCount = 2; },
+         "servono almeno tre punti non allineati, il modello ne ha 2"},
+        {"a coordinate that is no number", [](TTestEngine &t) { t->Points[3].y = std::nan(""); },
+         "il punto n° 3 ha coordinate non valide. Correggerlo"},
+        {"unclosed hole", [](TTestEngine &t) { t.hole({{0.2, 0.2, 0}, {0.8, 0.2, 0}, {0.5, 0.8, 0}}); },
+         "un foro non è chiuso da linee di rottura"},
         {"closed hole, no boundary",
          [](TTestEngine &t) {
              t.add(0.2, 0.2);
@@ -159,13 +167,16 @@ TEST(TriangulateLibrary, FailuresAreReportedAndLeaveTheModelInvalid)
              t->AddEdge(7, 5);
              t.hole({{0.2, 0.2, 0}, {0.8, 0.2, 0}, {0.5, 0.8, 0}});
          },
-         true},
+         nullptr},
         {"hole outside the boundary",
          [](TTestEngine &t) {
              t.boundary({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
              t.hole({{5, 5, 0}, {6, 5, 0}, {5.5, 6, 0}});
          },
-         false},
+         "Foro senza un punto interno"},
+        {"boundary around no point",
+         [](TTestEngine &t) { t.boundary({{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}}); },
+         "Controllare che la frontiera racchiuda i punti"},
     };
     for (const Case &c : cases) {
         TTestEngine t = libraryEngine();
@@ -175,10 +186,14 @@ TEST(TriangulateLibrary, FailuresAreReportedAndLeaveTheModelInvalid)
         t.add(1, 1);
         c.setup(t);
         t->Triangulate();
-        EXPECT_EQ(t->Valid, c.valid ? 1 : 0) << c.name;
-        EXPECT_EQ(t.errors.isEmpty(), c.valid) << c.name;
-        if (c.valid)
+        EXPECT_EQ(t->Valid, c.said ? 0 : 1) << c.name;
+        if (!c.said) {
+            EXPECT_TRUE(t.errors.isEmpty()) << c.name;
             expectSoundNetwork(*t, 1.0 - 0.18, false);
+            continue;
+        }
+        ASSERT_EQ(t.errors.size(), 1) << c.name;
+        EXPECT_TRUE(t.errors[0].contains(QString::fromUtf8(c.said))) << c.name << ": " << t.errors[0].toStdString();
     }
 }
 
