@@ -71,6 +71,23 @@ public:
     using TAction = std::function<void()>;
     // An engine step run as a point action (previous point, point, point number from 1).
     using TEngineStep = void (Tcadeng::*)(const TRpoint &, const TRpoint &, int32_t);
+    // The answers an option line of a command takes (ARC, CIRCLE, ZOOM, ROTATE, SCALE, CHAMFER,
+    // ARRAY, INERZIE), all read by `OptionLineKey`: an option by its word and Enter, or by its
+    // letter at the key while nothing is typed after the prompt; Enter alone takes the default;
+    // a point typed is the first point of the default's step (when that step takes points); a
+    // value line reads its value; a command word runs; anything else is refused on the line.
+    struct TOptionLine {
+        struct TOption {
+            QString word; // a one-letter word is also taken at its key
+            TAction run;
+        };
+        QString text; // the line as printed, with a proposed value after its ':'
+        QList<TOption> options;
+        TAction byDefault;
+        bool defaultTakesPoint = false;
+        std::function<bool(const QString &line)> value; // true when the line's value was taken
+        TAction taking;                                  // runs before any answer is carried out
+    };
 
     // Rubber-band bits.
     enum : uint16_t {
@@ -147,7 +164,6 @@ public:
     void CommandRedraw();
     void CommandUndo();
     void CommandZoom();
-    void ZoomOptionKey(int &key, int shift);
     void ZoomWindow();
     void ZoomExtentsCommand();
     void ZoomPreviousCommand();
@@ -191,11 +207,9 @@ public:
     void CommandArc();
     void CommandArc3P();
     void CommandArcCentre();
-    void ArcOptionKey(int &key, int shift);
     void CommandCircle();
     void CommandCircle3P();
     void CommandCircleCentre();
-    void CircleOptionKey(int &key, int shift);
     void CircleRadiusKey(int &key, int shift);
     void CommandEllipse();
     void EllipseAxisKey(int &key, int shift);
@@ -241,17 +255,15 @@ public:
     void CommandTrimAll();
     void CommandExplode();
     void CommandRotate();
-    void RotateAngleKey(int &key, int shift);
-    void RotateAxisAngleKey(int &key, int shift);
     void RotateByPole();
     void RotateAboutAxis();
+    void askRotationAxisAngle();
     void RotateByDirections();
     void CommandOffset();
     void OffsetDistanceKey(int &key, int shift);
     void CommandCopyToSide();
     void CommandOrthoAxis();
     void CommandScale();
-    void ScaleOptionKey(int &key, int shift);
     void ScaleByFactor();
     void CommandMirror();
     void CommandCopy();
@@ -261,7 +273,6 @@ public:
     void FilletRadiusKey(int &key, int shift);
     void FilletSegments();
     void CommandChamfer();
-    void ChamferOptionKey(int &key, int shift);
     void ChamferDistanceKey(int &key, int shift);
     void ChamferSegments();
     void CommandStretch();
@@ -285,7 +296,6 @@ public:
     void DivideCountKey(int &key, int shift);
     void DividePick();
     void CommandArray();
-    void ArrayKindKey(int &key, int shift);
     void OpenRectangularArray();
     void OpenPolarArray();
     void CommandHatch();
@@ -345,7 +355,6 @@ public:
     void CommandInertia();
     void CommandInertiaVertices();
     void CommandInertiaSelection();
-    void InertiaModeKey(int &key, int shift);
     void CommandSectionContour();
     void CommandSectionContourToClient();
     void SignalSectionDxfExport();
@@ -509,8 +518,15 @@ public:
     void AcceptTypedPoint();
     void refuseTypedText(const QString &reason = QString(), const QString &hint = QString());
     // A refusal on the line the user types on next, as a result is shown: the reason, " - " and
-    // the prompt that waits (the running step's, or "Command :").
-    void printRefusal(const QString &reason);
+    // the prompt that waits (the running step's, or "Command :", or the one given).
+    void printRefusal(const QString &reason, const QString &waiting = QString());
+    // Prints the option line and makes the command line's keys answer it.
+    void askOption(const TOptionLine &line);
+    void OptionLineKey(const TOptionLine &line, int &key, int shift);
+    // True while nothing is typed after the prompt (a proposed value still wholly selected).
+    bool nothingTyped() const;
+    // True when the text after the prompt reads as a point within range.
+    bool readsAsPoint(const QString &line) const;
     static int ParseTypedCoordinates(const QString &text, double defaultZ, QString &x, QString &y, QString &z);
     bool RequireSelection(const TAction &command);
     void StartSelectionStep();
@@ -744,6 +760,8 @@ private:
     void runOnSelection(const QString &title, const TAction &self, const TAction &work);
     // Shows an option line: the next keys go to `key`, Enter on an empty line runs `repeat`.
     void showOptionLine(const QString &title, const QString &options, const TKeyAction &key, const TAction &repeat);
+    // The same for a line of options, answered by `OptionLineKey`.
+    void showOptionLine(const QString &title, const TOptionLine &line, const TAction &repeat);
     // The end of the two-number steps after a box (base-times-height rectangle, step grid).
     void askTwoNumbers(const QString &prompt, const std::function<void(double, double)> &build);
     // A distance asked in the number dialog; false when the user cancelled.

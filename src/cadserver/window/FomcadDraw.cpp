@@ -56,6 +56,15 @@ void TFormcad::showOptionLine(const QString &title, const QString &options, cons
     RepeatAction = repeat;
 }
 
+void TFormcad::showOptionLine(const QString &title, const TOptionLine &line, const TAction &repeat)
+{
+    ResetInput();
+    PrintCommandLine(title);
+    askOption(line);
+    m_inputActive = 1;
+    RepeatAction = repeat;
+}
+
 void TFormcad::CommandLine()
 {
     startDrawStep(QStringLiteral("Command :LINE"), {prompt("Da punto"), prompt("A punto")}, rbLine | rbCrossHair, 1000,
@@ -77,21 +86,13 @@ void TFormcad::CommandSolid()
 
 void TFormcad::CommandArc()
 {
-    showOptionLine(QStringLiteral("Command :ARC"),
-                   QStringLiteral("<P- ") + TranslateText(QStringLiteral("punto iniziale")) + QStringLiteral("> / C- ") +
-                       TranslateText(QStringLiteral("centro")) + QStringLiteral(":"),
-                   [this](int &key, int shift) { ArcOptionKey(key, shift); }, [this] { CommandArc(); });
-}
-
-void TFormcad::ArcOptionKey(int &key, int)
-{
-    if (key == 13 || key == 'P') {
-        key = 0;
-        CommandArc3P();
-    } else if (key == 'C') {
-        key = 0;
-        CommandArcCentre();
-    }
+    TOptionLine line;
+    line.text = QStringLiteral("<P- ") + TranslateText(QStringLiteral("punto iniziale")) + QStringLiteral("> / C- ") +
+                TranslateText(QStringLiteral("centro")) + QStringLiteral(":");
+    line.options = {{QStringLiteral("P"), [this] { CommandArc3P(); }}, {QStringLiteral("C"), [this] { CommandArcCentre(); }}};
+    line.byDefault = [this] { CommandArc3P(); };
+    line.defaultTakesPoint = true;
+    showOptionLine(QStringLiteral("Command :ARC"), line, [this] { CommandArc(); });
 }
 
 void TFormcad::CommandArc3P()
@@ -112,20 +113,15 @@ void TFormcad::CommandArcCentre()
 
 void TFormcad::CommandCircle()
 {
-    showOptionLine(QStringLiteral("Command :CIRCLE"),
-                   QStringLiteral("<C- ") + TranslateText(QStringLiteral("centro")) + QStringLiteral(">/ 3P:"),
-                   [this](int &key, int shift) { CircleOptionKey(key, shift); }, [this] { CommandCircle(); });
-}
-
-void TFormcad::CircleOptionKey(int &key, int)
-{
-    if (key == 13 || key == 'C') {
-        key = 0;
-        CommandCircleCentre();
-    } else if (key == '3' || key == 99) { // 99: the key pad's 3
-        key = 0;
-        CommandCircle3P();
-    }
+    TOptionLine line;
+    line.text = QStringLiteral("<C- ") + TranslateText(QStringLiteral("centro")) + QStringLiteral(">/ 3P:");
+    // "3" is typed and confirmed: at its key it would take the first digit of a typed centre.
+    line.options = {{QStringLiteral("C"), [this] { CommandCircleCentre(); }},
+                    {QStringLiteral("3P"), [this] { CommandCircle3P(); }},
+                    {QStringLiteral("3"), [this] { CommandCircle3P(); }}};
+    line.byDefault = [this] { CommandCircleCentre(); };
+    line.defaultTakesPoint = true;
+    showOptionLine(QStringLiteral("Command :CIRCLE"), line, [this] { CommandCircle(); });
 }
 
 void TFormcad::CommandCircle3P()

@@ -112,51 +112,40 @@ void TFormcad::CommandRotate()
     PrintCommandLine(QStringLiteral("Command :ROTATE"));
     if (!RequireSelection([this] { CommandRotate(); }))
         return;
-    PrintCommandLine(QStringLiteral("<A-") + TranslateText(QStringLiteral("angolo")) + QStringLiteral("> / D- ") +
-                     TranslateText(QStringLiteral("direzioni")) + QStringLiteral(" / S- ") +
-                     TranslateText(QStringLiteral("spazio")) + QStringLiteral("/ :") + proposed);
+    // The angle typed turns about a pole; D and S ask the other ways.
+    TOptionLine line;
+    line.text = QStringLiteral("<A-") + TranslateText(QStringLiteral("angolo")) + QStringLiteral("> / D- ") +
+                TranslateText(QStringLiteral("direzioni")) + QStringLiteral(" / S- ") +
+                TranslateText(QStringLiteral("spazio")) + QStringLiteral("/ :") + proposed;
+    line.options = {{QStringLiteral("D"), [this] { RotateByDirections(); }}, {QStringLiteral("S"), [this] { askRotationAxisAngle(); }}};
+    line.value = [this](const QString &text) {
+        double v = 0;
+        if (!ReadCommandNumber(text, v))
+            return false;
+        m_engine->CommandAngle = v * kPi / m_engine->HalfTurn;
+        RotateByPole();
+        return true;
+    };
+    askOption(line);
     m_inputActive = 1;
-    m_keyAction = [this](int &key, int shift) { RotateAngleKey(key, shift); };
     RepeatAction = [this] { CommandRotate(); };
 }
 
-void TFormcad::RotateAngleKey(int &key, int shift)
+// The angle about a space axis, then the axis by two points.
+void TFormcad::askRotationAxisAngle()
 {
-    if (key == 13) {
-        key = 0;
+    TOptionLine line;
+    line.text = prompt("Angolo attorno asse", " :");
+    line.options = {{QStringLiteral("D"), [this] { RotateByDirections(); }}, {QStringLiteral("S"), [this] { askRotationAxisAngle(); }}};
+    line.value = [this](const QString &text) {
         double v = 0;
-        // An unreadable angle: the key does nothing.
-        if (!ReadCommandNumber(CommandLineText(), v))
-            return;
-        m_engine->CommandAngle = v * kPi / m_engine->HalfTurn;
-        RotateByPole();
-    } else if (key == 'D') {
-        key = 0;
-        RotateByDirections();
-    } else if (key == 'S') {
-        key = 0;
-        PrintCommandLine(prompt("Angolo attorno asse", " :"));
-        m_keyAction = [this](int &k, int s) { RotateAxisAngleKey(k, s); };
-    }
-    Q_UNUSED(shift);
-}
-
-void TFormcad::RotateAxisAngleKey(int &key, int)
-{
-    if (key == 13) {
-        key = 0;
-        double v = 0;
-        if (!ReadCommandNumber(CommandLineText(), v))
-            return;
+        if (!ReadCommandNumber(text, v))
+            return false;
         m_engine->CommandAngle = v * kPi / m_engine->HalfTurn;
         RotateAboutAxis();
-    } else if (key == 'D') {
-        key = 0;
-        RotateByDirections();
-    } else if (key == 'S') {
-        key = 0;
-        PrintCommandLine(prompt("Angolo attorno asse", " :"));
-    }
+        return true;
+    };
+    askOption(line);
 }
 
 void TFormcad::RotateByPole()
@@ -246,27 +235,22 @@ void TFormcad::CommandScale()
     PrintCommandLine(QStringLiteral("Command :SCALE"));
     if (!RequireSelection([this] { CommandScale(); }))
         return;
-    PrintCommandLine(QStringLiteral("< F-") + TranslateText(QStringLiteral("fattore")) + QStringLiteral("> / B- ") +
-                     TranslateText(QStringLiteral("base misura")) + QStringLiteral(" / :") + proposed);
-    m_inputActive = 1;
-    m_keyAction = [this](int &key, int shift) { ScaleOptionKey(key, shift); };
-    RepeatAction = [this] { CommandScale(); };
-}
-
-void TFormcad::ScaleOptionKey(int &key, int)
-{
-    if (key == 13) {
-        key = 0;
+    TOptionLine line;
+    line.text = QStringLiteral("< F-") + TranslateText(QStringLiteral("fattore")) + QStringLiteral("> / B- ") +
+                TranslateText(QStringLiteral("base misura")) + QStringLiteral(" / :") + proposed;
+    line.options = {{QStringLiteral("B"), [this] { ScaleByMeasure(); }}};
+    line.value = [this](const QString &text) {
         double v = 0;
-        if (!ReadCommandNumber(CommandLineText(), v))
-            return;
+        if (!ReadCommandNumber(text, v))
+            return false;
         m_engine->CommandOffset = v;
         m_engine->OffsetDistance = v;
         ScaleByFactor();
-    } else if (key == 'B') {
-        key = 0;
-        ScaleByMeasure();
-    }
+        return true;
+    };
+    askOption(line);
+    m_inputActive = 1;
+    RepeatAction = [this] { CommandScale(); };
 }
 
 void TFormcad::ScaleByFactor()
@@ -354,23 +338,20 @@ void TFormcad::CommandChamfer()
 {
     ResetInput();
     PrintCommandLine(QStringLiteral("Command :CHAMFER"));
-    PrintCommandLine(QStringLiteral("D- ") + TranslateText(QStringLiteral("distanza")) + QStringLiteral(" / P- ") +
-                     TranslateText(QStringLiteral("prima linea")) + QStringLiteral(" :"));
+    TOptionLine line;
+    line.text = QStringLiteral("D- ") + TranslateText(QStringLiteral("distanza")) + QStringLiteral(" / P- ") +
+                TranslateText(QStringLiteral("prima linea")) + QStringLiteral(" :");
+    line.options = {{QStringLiteral("P"), [this] { ChamferSegments(); }},
+                    {QStringLiteral("D"), [this] {
+                         PrintCommandLine(QStringLiteral("Dist1 :") + foundation::FloatToTextN(6, m_engine->OffsetDistance));
+                         m_keyAction = [this](int &k, int s) { ChamferDistanceKey(k, s); };
+                     }}};
+    // A point typed picks the first line.
+    line.byDefault = [this] { ChamferSegments(); };
+    line.defaultTakesPoint = true;
+    askOption(line);
     m_inputActive = 1;
-    m_keyAction = [this](int &key, int shift) { ChamferOptionKey(key, shift); };
     RepeatAction = [this] { CommandChamfer(); };
-}
-
-void TFormcad::ChamferOptionKey(int &key, int)
-{
-    if (key == 13 || key == 'P') {
-        key = 0;
-        ChamferSegments();
-    } else if (key == 'D') {
-        key = 0;
-        PrintCommandLine(QStringLiteral("Dist1 :") + foundation::FloatToTextN(6, m_engine->OffsetDistance));
-        m_keyAction = [this](int &k, int s) { ChamferDistanceKey(k, s); };
-    }
 }
 
 void TFormcad::ChamferDistanceKey(int &key, int)

@@ -59,30 +59,17 @@ void TFormcad::CommandInertia()
     }
     ResetInput();
     PrintCommandLine(QStringLiteral("Command :INERZIE"));
-    PrintCommandLine(QStringLiteral("<V- ") + TranslateText(QStringLiteral("vertici")) + QStringLiteral("> / S- ") +
-                     TranslateText(QStringLiteral("seleziona polilinea")) + QStringLiteral(":"));
+    TOptionLine line;
+    line.text = QStringLiteral("<V- ") + TranslateText(QStringLiteral("vertici")) + QStringLiteral("> / S- ") +
+                TranslateText(QStringLiteral("seleziona polilinea")) + QStringLiteral(":");
+    line.options = {{QStringLiteral("V"), [this] { CommandInertiaVertices(); }},
+                    {QStringLiteral("S"), [this] { CommandInertiaSelection(); }}};
+    // A point typed is the first vertex.
+    line.byDefault = [this] { CommandInertiaVertices(); };
+    line.defaultTakesPoint = true;
+    askOption(line);
     m_inputActive = 1;
     RepeatAction = [this] { CommandInertia(); };
-    m_keyAction = [this](int &key, int shift) { InertiaModeKey(key, shift); };
-}
-
-void TFormcad::InertiaModeKey(int &key, int /*shift*/)
-{
-    switch (key) {
-    case 13:
-    case 86:
-    case 118:
-        key = 0;
-        CommandInertiaVertices();
-        break;
-    case 83:
-    case 115:
-        key = 0;
-        CommandInertiaSelection();
-        break;
-    default:
-        break;
-    }
 }
 
 void TFormcad::CommandInertiaVertices()

@@ -13,6 +13,7 @@
 #include "foundation/core/mie_routine.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 
@@ -409,15 +410,111 @@ void TFormcad::refuseTypedText(const QString &reason, const QString &hint)
 // The prompt printed after a line of its own would take the line at once: the reason could be
 // read only in the drop-down list. A ':' in the reason (typed text echoed) would end the prompt
 // there and make what is typed next part of the reason, so it is shown as a ratio sign.
-void TFormcad::printRefusal(const QString &reason)
+void TFormcad::printRefusal(const QString &reason, const QString &waiting)
 {
     QString prompt = QStringLiteral("Command :");
-    if (m_maxPoints > 0)
+    if (!waiting.isEmpty())
+        prompt = waiting;
+    else if (m_maxPoints > 0)
         prompt = m_pointCount >= 0 && !m_prompts.isEmpty() ? m_prompts.at(std::min<qsizetype>(m_pointCount, m_prompts.size() - 1))
                                                            : QStringLiteral(":");
     QString shown = reason.trimmed();
     shown.replace(u':', QChar(0x2236));
     PrintCommandLine(shown + QStringLiteral(" - ") + prompt);
+}
+
+bool TFormcad::readsAsPoint(const QString &line) const
+{
+    QString xt, yt, zt;
+    int kind = ParseTypedCoordinates(line, m_engine->DefaultZ, xt, yt, zt);
+    if (kind == 1 && m_coordinateType == 4)
+        kind = 5;
+    else if (kind == 0)
+        kind = m_coordinateType;
+    TRpoint point = m_engine->CursorPoint;
+    return m_engine->ParseCoordinateInput(point, m_engine->ReferencePoint, xt.left(80), yt.left(80), zt.left(80), kind) &&
+           withinCoordinateRange(point);
+}
+
+bool TFormcad::nothingTyped() const
+{
+    const QLineEdit *edit = ui->Edit_INPUT->lineEdit();
+    const QString after = edit->text().mid(m_promptLength);
+    return after.trimmed().isEmpty() || (edit->hasSelectedText() && edit->selectionStart() == m_promptLength &&
+                                         edit->selectedText() == after);
+}
+
+void TFormcad::askOption(const TOptionLine &line)
+{
+    PrintCommandLine(line.text);
+    m_keyAction = [this, line](int &key, int shift) { OptionLineKey(line, key, shift); };
+}
+
+// Every option line answers here. Letters act at their key, as they always did, but only while
+// nothing is typed: a point or a value being typed is not cut short by one of its characters.
+// Enter reads what was typed: an option's word, the line's value, a command word, a point for
+// the default's step; what is none of these is said on the line, which then waits again.
+void TFormcad::OptionLineKey(const TOptionLine &line, int &key, int)
+{
+    const auto carry = [&line](const TAction &run) {
+        if (line.taking)
+            line.taking();
+        if (run)
+            run();
+    };
+    if (key != 13) {
+        if (key < 'A' || key > 'Z' || !nothingTyped())
+            return;
+        for (const TOptionLine::TOption &o : line.options)
+            if (o.word.size() == 1 && o.word.at(0).unicode() == key) {
+                key = 0;
+                // The Enter that may follow the letter is no entry of the step it started.
+                m_optionEnterPending = true;
+                carry(o.run);
+                return;
+            }
+        return;
+    }
+    key = 0;
+    const QString text = CommandLineText();
+    const qsizetype colon = text.indexOf(u':');
+    const QString typed = (colon >= 0 ? text.mid(colon + 1) : text).trimmed();
+    if (typed.isEmpty() && !line.value) {
+        carry(line.byDefault);
+        return;
+    }
+    for (const TOptionLine::TOption &o : line.options)
+        if (o.word.compare(typed, Qt::CaseInsensitive) == 0) {
+            carry(o.run);
+            return;
+        }
+    if (line.value && line.value(text))
+        return;
+    if (typed.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    // A command word leaves the option line, as at any prompt.
+    const QString word = typed.toUpper();
+    const QList<TCommandWord> &table = commandTable();
+    if (word.startsWith(u'=') || std::any_of(table.begin(), table.end(), [&word](const TCommandWord &c) { return c.words.contains(word); })) {
+        carry(nullptr);
+        DispatchCommand();
+        return;
+    }
+    if (line.defaultTakesPoint && readsAsPoint(text)) {
+        carry(line.byDefault);
+        // The point is the first one of the step the default started.
+        if (m_maxPoints > 0 && m_pointCount == 0) {
+            ui->Edit_INPUT->setEditText(CommandLineText() + typed);
+            AcceptTypedPoint();
+        }
+        return;
+    }
+    QApplication::beep();
+    printRefusal(drawing::TranslateText(line.value ? QStringLiteral("Valore non valido") : QStringLiteral("Opzione non valida")) +
+                     QStringLiteral(" (") + typed.left(80) + u')',
+                 line.text);
 }
 
 // A click on the surface taken as the running step's next point; with no step it is only

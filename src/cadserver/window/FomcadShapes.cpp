@@ -114,28 +114,23 @@ void TFormcad::CommandArray()
     PrintCommandLine(QStringLiteral("Command :ARRAY"));
     if (!RequireSelection([this] { CommandArray(); }))
         return;
-    PrintCommandLine(prompt("Rettangolare o Polare", " (R/P) :"));
-    m_inputActive = 1;
-    m_keyAction = [this](int &key, int shift) { ArrayKindKey(key, shift); };
-    RepeatAction = [this] { CommandArray(); };
-}
-
-void TFormcad::ArrayKindKey(int &key, int)
-{
-    const int k = key;
-    key = 0;
-    if (k != 13 && k != 'R' && k != 'P') {
-        PrintCommandLine(prompt("Rettangolare o Polare", " (R/P) :"));
-        return;
-    }
     // The question is answered: Enter on an empty line now repeats the command.
-    ResetInput();
-    PrintCommandPrompt();
+    const auto answered = [this](bool polar) {
+        ResetInput();
+        PrintCommandPrompt();
+        RepeatAction = [this] { CommandArray(); };
+        if (polar)
+            OpenPolarArray();
+        else
+            OpenRectangularArray();
+    };
+    TOptionLine line;
+    line.text = prompt("Rettangolare o Polare", " (R/P) :");
+    line.options = {{QStringLiteral("R"), [answered] { answered(false); }}, {QStringLiteral("P"), [answered] { answered(true); }}};
+    line.byDefault = [answered] { answered(false); };
+    askOption(line);
+    m_inputActive = 1;
     RepeatAction = [this] { CommandArray(); };
-    if (k == 'P')
-        OpenPolarArray();
-    else
-        OpenRectangularArray();
 }
 
 namespace {

@@ -32,43 +32,26 @@ void TFormcad::CommandZoom()
 {
     // The running command goes on after the zoom.
     PrintCommandLine(QStringLiteral("Command:ZOOM"));
-    PrintCommandLine(QStringLiteral("<W- ") + TranslateText(QStringLiteral("finestra")) + QStringLiteral("> / S- ") +
-                     TranslateText(QStringLiteral("scala")) + QStringLiteral(" / P- ") +
-                     TranslateText(QStringLiteral("precedente")) + QStringLiteral(" / A- ") +
-                     TranslateText(QStringLiteral("tutto")) + QStringLiteral(" : "));
+    TOptionLine line;
+    line.text = QStringLiteral("<W- ") + TranslateText(QStringLiteral("finestra")) + QStringLiteral("> / S- ") +
+                TranslateText(QStringLiteral("scala")) + QStringLiteral(" / P- ") + TranslateText(QStringLiteral("precedente")) +
+                QStringLiteral(" / A- ") + TranslateText(QStringLiteral("tutto")) + QStringLiteral(" : ");
+    const TAction window = [this] { ZoomWindow(); }, extents = [this] { ZoomExtentsCommand(); };
+    line.options = {{QStringLiteral("W"), window},   {QStringLiteral("F"), window},
+                    {QStringLiteral("A"), extents},  {QStringLiteral("T"), extents},
+                    {QStringLiteral("P"), [this] { ZoomPreviousCommand(); }},
+                    {QStringLiteral("S"), [this] { ZoomScaleCommand(); }}};
+    // A point typed is the window's first corner.
+    line.byDefault = window;
+    line.defaultTakesPoint = true;
+    // The zoom's own keys are gone once it is answered: the running command's come back.
+    line.taking = [this] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_keyAction = m_keyBeforeZoom ? m_keyBeforeZoom : TKeyAction([this](int &kk, int s) { DefaultKeyAction(kk, s); });
+        m_keyBeforeZoom = nullptr;
+    };
     m_keyBeforeZoom = m_keyAction;
-    m_keyAction = [this](int &key, int shift) { ZoomOptionKey(key, shift); };
-}
-
-void TFormcad::ZoomOptionKey(int &key, int)
-{
-    const int k = key;
-    key = 0;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // The zoom's own keys are gone once one of them is taken: the running command's come back.
-    m_keyAction = m_keyBeforeZoom ? m_keyBeforeZoom : TKeyAction([this](int &kk, int s) { DefaultKeyAction(kk, s); });
-    m_keyBeforeZoom = nullptr;
-    m_optionEnterPending = k != 13;
-    switch (k) {
-    case 13:
-    case 'F':
-    case 'W':
-        ZoomWindow();
-        break;
-    case 'A':
-    case 'T':
-        ZoomExtentsCommand();
-        break;
-    case 'P':
-        ZoomPreviousCommand();
-        break;
-    case 'S':
-        ZoomScaleCommand();
-        break;
-    default:
-        AbortCommand();
-        break;
-    }
+    askOption(line);
 }
 
 void TFormcad::startNestedView(const QString &title, const QStringList &prompts, uint16_t kind, TEngineStep step,

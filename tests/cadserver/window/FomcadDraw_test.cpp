@@ -108,7 +108,7 @@ TEST_F(CadDraw, CircleByCentreAndTypedRadiusOrThreePointsAndArcByCentre)
     press(Qt::Key_Escape);
     // The key 3: through three points.
     typeLine(QStringLiteral("cerchio"));
-    type(QStringLiteral("3"));
+    typeLine(QStringLiteral("3"));
     EXPECT_EQ(shown(), QStringLiteral("Primo punto cerchio :"));
     typeLine(QStringLiteral("1,0"));
     typeLine(QStringLiteral("0,1"));
@@ -133,6 +133,45 @@ TEST_F(CadDraw, CircleByCentreAndTypedRadiusOrThreePointsAndArcByCentre)
     // Enter repeats ARC with its option line.
     press(Qt::Key_Return);
     EXPECT_EQ(shown(), QStringLiteral("<P- punto iniziale> / C- centro:"));
+}
+
+// What is typed at an option line and confirmed with Enter: an option's word, a point for the
+// default's step (its first point), a command word; anything else is said, and the line waits.
+TEST_F(CadDraw, OptionLinesTakeAPointForTheDefaultAndSayWhyOtherTextIsNotTaken)
+{
+    const struct {
+        const char *word, *typed, *shown;
+    } cases[] = {
+        {"cerchio", "100,50", "<Raggio > / Un punto del cerchio:"},
+        {"cerchio", "3p", "Primo punto cerchio :"},
+        {"cerchio", "abc", "Opzione non valida (abc) - <C- centro>/ 3P:"},
+        {"arco", "0,0", "Punto intermedio :"},
+        {"arco", "linea", "Da punto :"},
+        {"arco", "1,abc", "Opzione non valida (1,abc) - <P- punto iniziale> / C- centro:"},
+        {"zoom", "-5,-5", "Secondo angolo finestra :"},
+        {"zoom", "x", "Opzione non valida (x) - <W- finestra> / S- scala / P- precedente / A- tutto :"},
+    };
+    for (const auto &c : cases) {
+        typeLine(QString::fromLatin1(c.word));
+        typeLine(QString::fromLatin1(c.typed));
+        EXPECT_EQ(shown(), QString::fromUtf8(c.shown)) << c.word << " " << c.typed;
+        press(Qt::Key_Escape);
+    }
+    // A centre whose first digit is the 3 of the three-point option is the centre.
+    typeLine(QStringLiteral("cerchio"));
+    typeLine(QStringLiteral("30,40"));
+    typeLine(QStringLiteral("5"));
+    const std::vector<TEntityRecord> shapes = added(etShape);
+    ASSERT_EQ(shapes.size(), 1u);
+    expectPoint(shapes[0].p4(), 30, 40);
+    EXPECT_NEAR(shapes[0].radius(), 5, 1e-9);
+    // A point typed at ZOOM is the window's first corner.
+    Tcadeng &e = form->Engine();
+    typeLine(QStringLiteral("zoom"));
+    typeLine(QStringLiteral("20,30"));
+    typeLine(QStringLiteral("40,50"));
+    EXPECT_LT(e.WorldMax.x - e.WorldMin.x, 30);
+    EXPECT_EQ(form->InputActive(), 0);
 }
 
 TEST_F(CadDraw, EllipseSemiAxesAreRememberedAndAnUnreadableValueChangesNothing)
@@ -299,14 +338,18 @@ TEST_F(CadDraw, ZoomWindowNestedInLineResumesItsPromptAndBandAndOtherKeysAbort)
     ASSERT_EQ(lines.size(), 1u);
     expectPoint(lines[0].p1(), 0, 0);
     expectPoint(lines[0].p2(), 3, 4);
-    // ZOOM P gives the view back; ZOOM and any other key abort the command.
+    // ZOOM P gives the view back; ZOOM and an unknown option are refused, the option line
+    // waits again and the command goes on; Esc aborts.
     typeLine(QStringLiteral("zoom"));
     type(QStringLiteral("p"));
     EXPECT_TRUE(printed(QStringLiteral("ZOOM PRECEDENTE")));
     EXPECT_DOUBLE_EQ(e.WorldMax.x, before.x);
     EXPECT_EQ(form->InputActive(), 1);
     typeLine(QStringLiteral("zoom"));
-    type(QStringLiteral("x"));
+    typeLine(QStringLiteral("x"));
+    EXPECT_EQ(shown(), QStringLiteral("Opzione non valida (x) - <W- finestra> / S- scala / P- precedente / A- tutto :"));
+    EXPECT_EQ(form->InputActive(), 1);
+    press(Qt::Key_Escape);
     EXPECT_EQ(shown(), QStringLiteral("Abort - Command :"));
     EXPECT_EQ(form->InputActive(), 0);
     // PAN alone: Enter on the empty line repeats it.

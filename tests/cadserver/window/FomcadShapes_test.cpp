@@ -163,8 +163,8 @@ TEST_F(CadShapes, ArrayAsksRectangularOrPolarAndEachDialogOpensOnceUntilAnAbortR
     EXPECT_EQ(shown(), QStringLiteral("Seleziona oggetti :"));
     selectThenRun({{11, 0}});
     EXPECT_EQ(shown(), QStringLiteral("Rettangolare o Polare (R/P) :"));
-    type(QStringLiteral("x"));
-    EXPECT_EQ(shown(), QStringLiteral("Rettangolare o Polare (R/P) :"));
+    typeLine(QStringLiteral("x"));
+    EXPECT_EQ(shown(), QStringLiteral("Opzione non valida (x) - Rettangolare o Polare (R/P) :"));
     EXPECT_EQ(form->InputActive(), 1);
     EXPECT_EQ(form->RectangularArrayDialog(), nullptr);
     type(QStringLiteral("r"));
