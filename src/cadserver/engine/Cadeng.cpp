@@ -653,9 +653,8 @@ void Tcadeng::FormatDxfExtentsLine(QString &out) const
 
 qsizetype Tcadeng::DxfFileIndex(const QString &fileName) const
 {
-    const QString wanted = fileName.toUpper();
     for (qsizetype i = 0; i < DxfFileList.size(); ++i)
-        if (DxfFileList[i].name == wanted)
+        if (DxfFileList[i].name.compare(fileName, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

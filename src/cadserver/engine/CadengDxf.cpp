@@ -587,7 +587,8 @@ void Tcadeng::RegisterDxfFile(const QString &fileName, int32_t headIndex)
 {
     qsizetype at = DxfFileIndex(fileName);
     if (at < 0) {
-        DxfFileList.append(TDxfFileEntry{fileName.toUpper(), -1});
+        // The name as given: the list shows the real path (names compare without regard to case).
+        DxfFileList.append(TDxfFileEntry{fileName, -1});
         at = DxfFileList.size() - 1;
     }
     int32_t handle = -1;

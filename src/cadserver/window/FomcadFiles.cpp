@@ -98,13 +98,16 @@ QString askFileName(QWidget *parent, dialogs::Kind kind, const QString &caption,
 
 } // namespace
 
-// The open dialog starts from the file opened last; before any, in the structural program's
-// data folder when the client gave one.
+// The open dialog starts from the file opened or saved last; before any, in the structural
+// program's data folder when the client gave one. It proposes that file by its name on disk,
+// extension included, so that confirming the proposal opens it; a file gone since leaves its
+// folder.
 QString TFormcad::fileDialogStart() const
 {
     if (m_lastOpenedName.isEmpty())
         return m_structuralDataFolder;
-    return withoutExtension(m_lastOpenedName);
+    const QString found = platform::findFileCaseless(m_lastOpenedName);
+    return !found.isEmpty() ? found : QFileInfo(m_lastOpenedName).path();
 }
 
 // The save dialog proposes the drawing's own file; a drawing without one is proposed no name,
@@ -397,7 +400,10 @@ bool TFormcad::SalvabuttClick(bool exportDxf)
     }
     THourglass hourglass;
     pending();
-    return SaveDrawing(name, 0);
+    if (!SaveDrawing(name, 0))
+        return false;
+    m_lastOpenedName = name;
+    return true;
 }
 
 void TFormcad::ChiudibuttClick()

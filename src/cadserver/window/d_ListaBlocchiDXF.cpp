@@ -55,7 +55,10 @@ void TDialogo_BLOCCHIDXF::FillRows()
         const QFileInfo info(entry.name);
         const int row = ui->ListaBlocchi->rowCount();
         ui->ListaBlocchi->insertRow(row);
-        ui->ListaBlocchi->setItem(row, 0, new QTableWidgetItem(info.completeBaseName()));
+        auto *name = new QTableWidgetItem(info.completeBaseName());
+        // The file as the list holds it, with its extension in its own case.
+        name->setData(Qt::UserRole, entry.name);
+        ui->ListaBlocchi->setItem(row, 0, name);
         ui->ListaBlocchi->setItem(row, 1, new QTableWidgetItem(info.path() + u'/'));
     }
 }
@@ -65,7 +68,7 @@ QString TDialogo_BLOCCHIDXF::ChosenPath() const
     const int row = ui->ListaBlocchi->currentRow();
     if (row < 0 || !ui->ListaBlocchi->item(row, 0) || !ui->ListaBlocchi->item(row, 0)->isSelected())
         return QString();
-    return ui->ListaBlocchi->item(row, 1)->text() + ui->ListaBlocchi->item(row, 0)->text() + QStringLiteral(".DXF");
+    return ui->ListaBlocchi->item(row, 0)->data(Qt::UserRole).toString();
 }
 
 void TDialogo_BLOCCHIDXF::butt_AggiungiClick()

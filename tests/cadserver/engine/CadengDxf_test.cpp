@@ -509,7 +509,10 @@ TEST(CadengDxfImport, InsertedDxfIsOneGroupThatHidesAndShowsAgain)
     const TEntityRecord *h = s.list().RecordAt(head);
     EXPECT_EQ(h->groupName(), dir.filePath(QStringLiteral("Pianta")));
     ASSERT_EQ(s.engine.DxfFileList.size(), 1);
-    EXPECT_EQ(s.engine.DxfFileList[0].name, path.toUpper());
+    // Listed under its real name; the same name in another case is the same file.
+    EXPECT_EQ(s.engine.DxfFileList[0].name, path);
+    s.engine.RegisterDxfFile(path.toUpper(), head);
+    ASSERT_EQ(s.engine.DxfFileList.size(), 1);
     EXPECT_EQ(s.list().IndexOfHandle(s.engine.DxfFileList[0].handle), head);
     // head, placement, polyline head (now deleted), 2 segments, polyline end (deleted), line, end
     ASSERT_EQ(s.list().Count(), before + 8);

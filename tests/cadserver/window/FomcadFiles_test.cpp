@@ -169,6 +169,40 @@ TEST_F(CadFiles, SaveAddsTheDefaultExtensionAndOpenAsksFirstThenReadsItBack)
     EXPECT_TRUE(d.shown()[0].filter.startsWith(QStringLiteral("Formato DXF (*.dxf *.DXF)")));
 }
 
+// "Apri un disegno" after a save, and after an open, proposes the file by its name on disk with
+// its extension: confirming the proposal opens it.
+TEST_F(CadFiles, OpenProposesTheFileSavedOrOpenedLastWithItsExtension)
+{
+    drawTwoLines();
+    const QString base = dir.filePath(QStringLiteral("pianta"));
+    {
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::SaveFile, chosen(base));
+        form->SalvabuttClick();
+        EXPECT_TRUE(d.allUsed());
+    }
+    const QString saved = base + QStringLiteral(".dis");
+    ASSERT_TRUE(QFile::exists(saved));
+    for (int round = 0; round < 2; ++round) {
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+        d.expect(dialogs::Kind::OpenFile, dialogs::Answer{});
+        form->ApributtClick();
+        ASSERT_EQ(d.shown().size(), 2);
+        EXPECT_EQ(d.shown()[1].value, saved) << round;
+        openThroughTheDialog(d.shown()[1].value);
+        EXPECT_EQ(lines(), 2);
+    }
+    // The file gone: its folder is proposed.
+    ASSERT_TRUE(QFile::remove(saved));
+    testsupport::ScriptedDialogs d;
+    d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+    d.expect(dialogs::Kind::OpenFile, dialogs::Answer{});
+    form->ApributtClick();
+    ASSERT_EQ(d.shown().size(), 2);
+    EXPECT_EQ(d.shown()[1].value, dir.path());
+}
+
 TEST_F(CadFiles, AMissingFileIsSaidWithOneAbortButton)
 {
     drawTwoLines();

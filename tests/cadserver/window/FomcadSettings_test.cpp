@@ -439,10 +439,11 @@ TEST_F(CadSettings, TheAttachedDxfFilesAreShownOrHiddenByTheirTicks)
         auto *list = driver.find<QTableWidget>(QStringLiteral("ListaFilesDXF"));
         ASSERT_EQ(list->rowCount(), 2);
         EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("DXF"));
-        // The engine's list holds its names in capitals.
-        EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("MOSTRATO"));
-        EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("NASCOSTO"));
-        EXPECT_EQ(list->item(1, 2)->text(), dir.path().toUpper() + u'/');
+        // The real names and folder, as they are on disk.
+        EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("mostrato"));
+        EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("nascosto"));
+        EXPECT_EQ(list->item(1, 2)->text(), dir.path() + u'/');
+        EXPECT_TRUE(QFileInfo(list->item(1, 2)->text()).isDir());
         EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Checked);
         EXPECT_EQ(list->item(1, 0)->checkState(), Qt::Unchecked);
         driver.tickItem(QStringLiteral("ListaFilesDXF"), 0, false);

@@ -9,6 +9,7 @@
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
 
+#include <QFileInfo>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -374,9 +375,11 @@ TEST_F(SymbolWindow, TheDxfBlockIsChosenFromTheListShownAsItsOutlineAndInsertedA
         EXPECT_EQ(form->CommandLineText(), QStringLiteral("Abort - Command :")) << button.toStdString();
     }
 
-    dialogs.expectForm(QStringLiteral("Dialogo_BLOCCHIDXF"), [](QDialog &d) {
+    dialogs.expectForm(QStringLiteral("Dialogo_BLOCCHIDXF"), [block](QDialog &d) {
         testsupport::FormDriver driver(&d);
-        EXPECT_EQ(driver.find<QTableWidget>(QStringLiteral("ListaBlocchi"))->item(0, 0)->text(), QStringLiteral("PORTA"));
+        const QTableWidget *list = driver.find<QTableWidget>(QStringLiteral("ListaBlocchi"));
+        EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("porta"));
+        EXPECT_EQ(list->item(0, 1)->text(), QFileInfo(block).path() + u'/');
         driver.pickRow(QStringLiteral("ListaBlocchi"), 0);
         driver.click(QStringLiteral("butt_Applica"));
     });
