@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QFile>
@@ -31,6 +32,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 using namespace shell;
 using platform::dialogs::Kind;
@@ -347,6 +349,25 @@ TEST(TRtfMainForm, StatusShowsTheCaretAndTheModifiedState)
     EXPECT_FALSE(window.findChild<QAction *>(QStringLiteral("EditCopy"))->isEnabled());
     form.pressKey(Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(window.findChild<QAction *>(QStringLiteral("EditCopy"))->isEnabled());
+}
+
+// The File menu reads as the window's commands name it, and the window's context menu (tool
+// bars shown or hidden) names its tool bar in Italian.
+TEST(TRtfMainForm, MenusAndTheToolBarReadInItalian)
+{
+    TRtfMainForm window;
+    QStringList file;
+    for (const char *name : {"FileNew", "FileOpen", "FileSave", "FileSaveAs", "FilePrint", "FileExit"})
+        file << window.findChild<QAction *>(QString::fromLatin1(name))->text();
+    EXPECT_EQ(file, QStringList({QStringLiteral("&Nuovo"), QStringLiteral("&Apri"), QStringLiteral("&Salva"),
+                                 QStringLiteral("Save &col nome"), QStringLiteral("&Stampa"), QStringLiteral("E&sci")}));
+    std::unique_ptr<QMenu> context(window.createPopupMenu());
+    ASSERT_NE(context, nullptr);
+    QStringList bars;
+    for (const QAction *a : context->actions())
+        if (!a->isSeparator())
+            bars << a->text();
+    EXPECT_EQ(bars, QStringList({QStringLiteral("Barra strumenti")}));
 }
 
 // The ruler works in points scaled by 4/3: its handles follow the paragraph's indents, and a
