@@ -265,7 +265,7 @@ void TRtfMainForm::FileSave()
 
 void TRtfMainForm::FileSaveAs()
 {
-    QString path = platform::dialogs::saveFileName(this, TranslateText(QStringLiteral("Save &col nome")).remove(u'&'), m_startFolder,
+    QString path = platform::dialogs::saveFileName(this, TranslateText(QStringLiteral("Salva &col nome")).remove(u'&'), m_startFolder,
                                                    platform::dialogs::pairFilterEntries(kFilter).join(QStringLiteral(";;")));
     if (path.isEmpty())
         return;

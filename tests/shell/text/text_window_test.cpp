@@ -360,7 +360,7 @@ TEST(TRtfMainForm, MenusAndTheToolBarReadInItalian)
     for (const char *name : {"FileNew", "FileOpen", "FileSave", "FileSaveAs", "FilePrint", "FileExit"})
         file << window.findChild<QAction *>(QString::fromLatin1(name))->text();
     EXPECT_EQ(file, QStringList({QStringLiteral("&Nuovo"), QStringLiteral("&Apri"), QStringLiteral("&Salva"),
-                                 QStringLiteral("Save &col nome"), QStringLiteral("&Stampa"), QStringLiteral("E&sci")}));
+                                 QStringLiteral("Salva &col nome"), QStringLiteral("&Stampa"), QStringLiteral("E&sci")}));
     std::unique_ptr<QMenu> context(window.createPopupMenu());
     ASSERT_NE(context, nullptr);
     QStringList bars;
