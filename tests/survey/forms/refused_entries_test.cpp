@@ -139,9 +139,6 @@ struct TOpened {
 struct TEditorCase {
     const char *name;
     std::function<TOpened(TSurvey &)> open;
-    // The editor asks to save on closing though nothing changed (those that ask only after a
-    // change ask nothing here).
-    bool asksUnchanged = true;
 };
 
 QStringList gridCells(const QTableView *grid)
@@ -176,8 +173,7 @@ const TEditorCase kEditors[] = {
          return TOpened{s.readings.get(), QStringLiteral("gridbattute"),
                         [&s] { return s.fileLines(s.readingsFile) + s.fileLines(s.stz); },
                         {QStringLiteral("Edit_az"), QStringLiteral("Edit_Zen"), QStringLiteral("Edit_Dist"), QStringLiteral("edit_Hpr")}};
-     },
-     false},
+     }},
     {"traverse editor",
      [](TSurvey &s) {
          s.points = std::make_unique<TFormCoord>();
@@ -220,8 +216,7 @@ const TEditorCase kEditors[] = {
          s.points->LoadPointBook(false);
          return TOpened{s.points.get(), QStringLiteral("gridENQ"), [&s] { return s.fileLines(s.enq); },
                         {QStringLiteral("Edit_E"), QStringLiteral("Edit_N"), QStringLiteral("Edit_Q")}};
-     },
-     false},
+     }},
     {"stations list",
      [](TSurvey &s) {
          s.stations = std::make_unique<TFormStazioni>();
@@ -305,11 +300,11 @@ TEST(RefusedEntries, EveryNumberFieldOfEveryEditorGivesBackWhatItHeldAndChangesN
                 EXPECT_EQ(gridCells(grid), rowsBefore);
             }
         }
-        // Closed (with its changes saved where it asks): the files hold what they held.
+        // Closed: nothing changed, so nothing is asked, and the files hold what they held.
         boxes.texts.clear();
         drive.click(QStringLiteral("esci_butt"));
         EXPECT_FALSE(opened.form->isVisible());
-        EXPECT_EQ(boxes.texts.contains(kSaveQuestion), e.asksUnchanged) << boxes.texts.join(u'|').toStdString();
+        EXPECT_FALSE(boxes.texts.contains(kSaveQuestion)) << boxes.texts.join(u'|').toStdString();
         EXPECT_EQ(opened.stored(), storedBefore);
     }
 }
