@@ -120,8 +120,6 @@ public:
     // (so the editor's own save question sees it). A number it refuses keeps the window open;
     // so does a confirmation that stored nothing and said why (its box), once.
     void SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm);
-    // Whether a field of the edit bar holds what the user typed or chose and did not confirm.
-    bool EditBarPending() const;
     // Return in that field runs the action (a field beside the panel: a scale, a search).
     void SetReturnKey(QWidget *field, std::function<void()> action);
     // The editor's confirm button: a click on it first checks the number field of the form that

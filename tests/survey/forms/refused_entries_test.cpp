@@ -20,7 +20,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -306,5 +308,33 @@ TEST(RefusedEntries, EveryNumberFieldOfEveryEditorGivesBackWhatItHeldAndChangesN
         EXPECT_FALSE(opened.form->isVisible());
         EXPECT_FALSE(boxes.texts.contains(kSaveQuestion)) << boxes.texts.join(u'|').toStdString();
         EXPECT_EQ(opened.stored(), storedBefore);
+    }
+}
+
+// Mended: a value typed into an editor's edit bar and not confirmed (Quota 55.5 over 10.000 in
+// the points book) was dropped by "Chiudi" without a word. Closing confirms it, the editor asks
+// its save question, and a Yes files it.
+TEST(EditBarOnClosing, WhatWasTypedAndNotConfirmedIsAskedForAndSaved)
+{
+    const std::map<std::string, QString> typedInto = {{"readings book", QStringLiteral("Edit_Dist")},
+                                                      {"traverse editor", QStringLiteral("Edit_Dist_A")},
+                                                      {"points book", QStringLiteral("Edit_Q")},
+                                                      {"stations list", QStringLiteral("Edit_Q")},
+                                                      {"offsets", QStringLiteral("Edit_D")}};
+    for (const TEditorCase &e : kEditors) {
+        SCOPED_TRACE(e.name);
+        TSurvey s;
+        TOpened opened = e.open(s);
+        testsupport::FormDriver drive(opened.form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(opened.form));
+        drive.pickCell(opened.grid, 1, 1);
+        TActivatingBoxes boxes;
+        drive.setText(typedInto.at(e.name), QStringLiteral("55.5"));
+        drive.click(QStringLiteral("esci_butt"));
+        EXPECT_FALSE(opened.form->isVisible());
+        EXPECT_EQ(boxes.texts, QStringList{kSaveQuestion});
+        const QStringList stored = opened.stored();
+        EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const QString &v) { return v.trimmed().toDouble() == 55.5; }))
+            << stored.join(u'|').toStdString();
     }
 }
