@@ -132,7 +132,7 @@ void TFormVertici_aree::ResetForFile(const QString &path, bool readOnly, terrain
     m_rows.Vertices().Clear();
     m_editor->ShowRows();
     m_rows.Dividers().Clear();
-    m_savedCells.clear();
+    m_savedCells = contentCells();
     showDividers();
     m_points.clear();
     readTextSize();
