@@ -152,6 +152,18 @@ void TFormDatiStavix::ResetForFile(const QString &fileName, bool batch, TFormSta
     m_scale = ReadStavixDrawingScale(platform::changeFileExt(fileName, QStringLiteral(".TOP")));
 }
 
+QStringList TFormDatiStavix::savedState() const
+{
+    const TStavixProjectData d = Data();
+    QStringList state;
+    for (double v : {d.frame.EO, d.frame.NO, d.frame.QO, d.frame.Ex, d.frame.Nx, d.buildingElevation})
+        state << QString::number(v, 'g', 17);
+    for (const QString &v : d.vertices)
+        if (!v.trimmed().isEmpty())
+            state << v;
+    return state;
+}
+
 TStavixProjectData TFormDatiStavix::Data() const
 {
     TStavixProjectData d;
@@ -197,6 +209,7 @@ void TFormDatiStavix::LoadProject(bool draw)
     ui->Nx->Setvalore(d.frame.Nx);
     ui->editQuotaEd->Setvalore(d.buildingElevation);
     m_vertices = d.vertices;
+    m_savedState = savedState();
     refreshGrid();
     m_joints = ReadStavixJoints(folder());
     if (!m_joints.problem.isEmpty())
@@ -218,6 +231,7 @@ void TFormDatiStavix::SaveProjectData()
     foundation::TBigIniFile ini(m_fileName);
     WriteStavixData(ini, m_project.code, Data());
     ini.UpdateFile();
+    m_savedState = savedState();
 }
 
 void TFormDatiStavix::DrawProject(bool eraseOnly)
@@ -613,7 +627,10 @@ void TFormDatiStavix::FormClose()
     ui->Pagine->setCurrentIndex(0);
     EndInput();
     m_editor->ReleaseCad();
-    if (!m_batch && m_editor->AskSaveChanges())
+    // Asked only after a change: the frame, the elevation or the vertices differ from those read
+    // or last saved, or the points book changed (a Yes saves it too).
+    const bool changed = savedState() != m_savedState || (m_book && m_book->PointBookModified());
+    if (!m_batch && changed && m_editor->AskSaveChanges())
         SaveProjectData();
     if (m_book)
         m_book->ShowPointBook(false);

@@ -64,6 +64,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // What a save writes (frame, elevation, named vertices), to tell a change from the file.
+    QStringList savedState() const;
     void bindHandlers();
     void FormCreate();
     void FormShow();
@@ -102,6 +104,7 @@ private:
     bool m_batch = false;
     TFormStavix *m_list = nullptr;
     survey::TFormCoord *m_book = nullptr;
+    QStringList m_savedState;
     TStavixProjectRow m_project;
     TStavixJoints m_joints;
     QStringList m_vertices;

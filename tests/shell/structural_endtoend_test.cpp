@@ -320,8 +320,9 @@ TEST(StructuralCommands, BoreholesThenTheExchangeDrawsAndOpensEachProject)
     EXPECT_NEAR(value("NO"), NO, 1e-4);
     EXPECT_NEAR(std::atan2(value("Nx") - NO, value("Ex") - EO), angle, 1e-6);
     EXPECT_NEAR(value("editQuotaEd"), building, 1e-4);
-    dialogs.expectMessage(platform::dialogs::No);
+    // Nothing changed: closed without a question.
     dataDrive.click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(dialogs.allUsed());
     listDrive.click(QStringLiteral("esci_butt"));
 
     // The terrain's triangles from the model dialog, made from the points book and drawn; then "Disegno 3D completo" inserts

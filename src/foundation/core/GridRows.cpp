@@ -146,6 +146,19 @@ bool TGridRows::IsBlank(int row) const
     return m_marker >= 0 && row >= 1 && row <= Count() && m_rows[row - 1][m_marker] == kBlankCell;
 }
 
+QStringList TGridRows::ContentCells() const
+{
+    QStringList cells;
+    for (int r = 1; r <= Count(); ++r) {
+        if (IsBlank(r))
+            continue;
+        for (int c = 0; c < ColumnCount(); ++c)
+            if (m_columns[static_cast<std::size_t>(c)].kind != TCellKind::Number)
+                cells << m_rows[r - 1].value(c);
+    }
+    return cells;
+}
+
 bool TGridRows::SweepBlank()
 {
     if (m_marker < 0)

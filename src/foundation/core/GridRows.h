@@ -70,6 +70,9 @@ public:
     // Appends a row of fallbacks (not marked blank); returns it.
     int Append();
     bool IsBlank(int row) const;
+    // The cells a save writes, row after row: blank rows and the number columns (renumbered by
+    // every sweep) left out. Two stores of equal content give equal lists.
+    QStringList ContentCells() const;
     // Removes every blank row and renumbers; true when any went.
     bool SweepBlank();
     // Removes rows first..last (clamped) and renumbers.

@@ -116,8 +116,109 @@ void TGridEditor::SetGridKeys(QWidget *returnField, std::function<void()> insert
 
 void TGridEditor::SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm)
 {
-    for (QWidget *f : fields)
+    for (QWidget *f : fields) {
         SetReturnKey(f, confirm);
+        watchEditBar(f, m_returnKeys.size() - 1);
+    }
+    m_form->installEventFilter(this);
+    QAbstractItemModel *model = m_grid->model();
+    if (model && !m_watchingGrid) {
+        // A confirmation stores the row: the grid changes, and the edit bar shows it.
+        m_watchingGrid = true;
+        auto changed = [this] {
+            ++m_gridChanges;
+            forgetEditBar();
+        };
+        connect(model, &QAbstractItemModel::dataChanged, this, changed);
+        connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+        connect(model, &QAbstractItemModel::modelReset, this, changed);
+        connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+    }
+}
+
+namespace {
+// Two texts of the same number ("55.5" and "55.500": a number field rewrites its text on leaving).
+bool sameNumber(const QString &a, const QString &b)
+{
+    double x = 0.0, y = 0.0;
+    return TryTextToFloat(a.trimmed(), x) && TryTextToFloat(b.trimmed(), y) && x == y;
+}
+} // namespace
+
+void TGridEditor::watchEditBar(QWidget *field, std::size_t confirm)
+{
+    const std::size_t at = m_editBar.size();
+    m_editBar.push_back({field, confirm, QString(), QString(), false});
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        m_editBar.back().shown = edit->text();
+        connect(edit, &QLineEdit::textEdited, this, [this, at](const QString &text) {
+            m_editBar[at].edited = true;
+            m_editBar[at].typed = text;
+        });
+        connect(edit, &QLineEdit::textChanged, this, [this, at](const QString &text) {
+            TEditBarField &f = m_editBar[at];
+            if (f.edited && (text == f.typed || sameNumber(text, f.typed))) {
+                f.typed = text; // the user's own change, or the field rewriting the user's number
+                return;
+            }
+            f.shown = text; // the program's
+            f.edited = false;
+        });
+    } else if (auto *combo = qobject_cast<QComboBox *>(field)) {
+        // A choice changes the current item first, then says it was the user's.
+        connect(combo, &QComboBox::currentTextChanged, this, [this, at](const QString &text) {
+            TEditBarField &f = m_editBar[at];
+            if (!(f.edited && text == f.typed))
+                f.edited = false;
+        });
+        connect(combo, &QComboBox::activated, this, [this, at, combo](int) {
+            m_editBar[at].edited = true;
+            m_editBar[at].typed = combo->currentText();
+        });
+    }
+}
+
+bool TGridEditor::fieldPending(const TEditBarField &f) const
+{
+    if (!f.edited || !f.field->isEnabled())
+        return false;
+    if (auto *edit = qobject_cast<QLineEdit *>(f.field))
+        return !edit->isReadOnly() && edit->text() != f.shown && !sameNumber(edit->text(), f.shown);
+    return true;
+}
+
+void TGridEditor::forgetEditBar() const
+{
+    for (TEditBarField &f : m_editBar)
+        f.edited = false;
+}
+
+bool TGridEditor::confirmEditBarOnClose()
+{
+    std::vector<std::size_t> confirms;
+    bool typed = false;
+    for (const TEditBarField &f : m_editBar) {
+        if (!fieldPending(f))
+            continue;
+        // A number the field refuses: its box, its old value back, and the window stays.
+        if (!CheckRealEntry(f.field))
+            return false;
+        typed = typed || qobject_cast<QLineEdit *>(f.field);
+        if (std::find(confirms.begin(), confirms.end(), f.confirm) == confirms.end())
+            confirms.push_back(f.confirm);
+    }
+    if (confirms.empty())
+        return true;
+    const unsigned long changes = m_gridChanges;
+    const unsigned long asked = dialogs::requestCount();
+    for (std::size_t c : confirms)
+        guarded(m_form, [&] { m_returnKeys[c].second(); });
+    // Stored, or given up without a word: the close goes on. Refused with a word (a box said
+    // why): the window stays with what was typed, and a second close no longer confirms it.
+    const bool refused = typed && m_gridChanges == changes && dialogs::requestCount() != asked;
+    forgetEditBar();
+    return !refused;
 }
 
 void TGridEditor::SetReturnKey(QWidget *field, std::function<void()> action)
@@ -225,6 +326,14 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     }
     if (watched == m_form) {
+        if (type == QEvent::Close && !m_editBar.empty() && m_form->isVisible()) {
+            if (!confirmEditBarOnClose()) {
+                event->ignore();
+                return true;
+            }
+        } else if (type == QEvent::Hide || type == QEvent::Show) {
+            forgetEditBar();
+        }
         if (type == QEvent::Show && m_alignedPanel) {
             if (auto *grid = qobject_cast<TStringGrid *>(m_grid))
                 guarded(m_form, [this, grid] { AlignPanelToGridColumns(*grid, *m_alignedPanel); });
@@ -243,7 +352,12 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
                 // nothing confirmed.
                 if (!CheckRealEntry(key.first))
                     return true;
+                const unsigned long changes = m_gridChanges;
+                const unsigned long asked = dialogs::requestCount();
                 guarded(m_form, [&key] { key.second(); });
+                // Refused with a word: the user was told, closing does not confirm it again.
+                if (m_gridChanges == changes && dialogs::requestCount() != asked)
+                    forgetEditBar();
                 return true;
             }
     return QObject::eventFilter(watched, event);
@@ -384,6 +498,7 @@ void TGridEditor::BindPanel(QLabel *rowLabel, std::vector<TPanelField> fields)
 
 void TGridEditor::ShowRow(int row, int count, const std::function<QString(int column)> &cell) const
 {
+    forgetEditBar(); // the panel shows a row anew: nothing in it is the user's
     for (const TPanelField &f : m_panel) {
         const QString text = cell(f.column);
         if (auto *edit = qobject_cast<QLineEdit *>(f.field)) {

@@ -115,6 +115,10 @@ public:
                      std::function<void()> enter, const QString &insertText = QString(), const QString &removeText = QString());
     // Return (or Enter) in one of the fields runs confirm, before the field loses the focus (so
     // a number field commits what was typed, not the value rounded on leaving).
+    // These fields are the editor's edit bar: what the user typed or chose in one of them and
+    // has not confirmed yet is confirmed when the window is closed, before its close handling
+    // (so the editor's own save question sees it). A number it refuses keeps the window open;
+    // so does a confirmation that stored nothing and said why (its box), once.
     void SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm);
     // Return in that field runs the action (a field beside the panel: a scale, a search).
     void SetReturnKey(QWidget *field, std::function<void()> action);
@@ -320,8 +324,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A field of the edit bar: what the program last put into it and what the user did since.
+    struct TEditBarField {
+        QWidget *field = nullptr;
+        std::size_t confirm = 0; // index into m_returnKeys
+        QString shown;           // the text the program last set (line edits)
+        QString typed;           // the user's text, as it stands
+        bool edited = false;     // typed or chosen by the user since the program last set it
+    };
+    void watchEditBar(QWidget *field, std::size_t confirm);
+    bool fieldPending(const TEditBarField &f) const;
+    void forgetEditBar() const;
+    // Confirms what the edit bar holds unconfirmed (see SetConfirmKeys); false keeps the window open.
+    bool confirmEditBarOnClose();
+
     QWidget *m_form;
     QTableView *m_grid;
+    mutable std::vector<TEditBarField> m_editBar;
+    unsigned long m_gridChanges = 0; // changes of the grid's rows, counted while an edit bar is watched
+    bool m_watchingGrid = false;
     // The grid's viewport while drops are taken: compared, never called, as the grid may be
     // half destroyed when its last events pass the filter.
     QPointer<QObject> m_dropViewport;

@@ -18,8 +18,15 @@ Provider &currentProvider()
     return p;
 }
 
+unsigned long &requests()
+{
+    static unsigned long n = 0;
+    return n;
+}
+
 Answer ask(QWidget *parent, const Request &r)
 {
+    ++requests();
     if (currentProvider())
         return currentProvider()(r);
     return showModal(parent, r);
@@ -51,6 +58,11 @@ int fromQt(int b)
     }
 }
 } // namespace
+
+unsigned long requestCount()
+{
+    return requests();
+}
 
 Provider setProvider(Provider provider)
 {

@@ -60,6 +60,9 @@ using Provider = std::function<Answer(const Request &)>;
 
 // Replaces the provider (an empty function restores the real dialogs). Returns the previous one.
 Provider setProvider(Provider provider);
+// How many times the program has asked the user anything so far (every box and dialog of this
+// seam): a caller compares two readings to tell whether a step it ran said or asked something.
+unsigned long requestCount();
 
 // The real, modal dialogs.
 Answer showModal(QWidget *parent, const Request &request);

@@ -201,6 +201,7 @@ void TFormSquadri::LoadOffsetSet(bool draw)
     done.dismiss();
     m_loading = false;
     BaseLineEdited();
+    m_savedState = savedState();
     if (m_set.Count() > 0)
         selectRow(1);
     if (draw) {
@@ -220,7 +221,19 @@ void TFormSquadri::SaveOffsetSet()
     TOffsetRows::SaveNames(ini, SetNames());
     m_set.Save(ini, ui->Lista_strati->itemText(m_current));
     ini.UpdateFile();
+    m_savedState = savedState();
     StoreOffsetListing();
+}
+
+QStringList TFormSquadri::savedState() const
+{
+    QStringList state = SetNames();
+    state << m_set.v1 << m_set.v2 << QString::number(m_set.angle, 'f', 5);
+    for (int r = 1; r <= m_set.Count(); ++r)
+        if (!m_set.Rows().IsBlank(r))
+            for (int c = TOffsetRows::cName; c < m_set.Rows().ColumnCount(); ++c)
+                state << m_set.Rows().Text(r, c);
+    return state;
 }
 
 void TFormSquadri::BaseLineEdited()
@@ -670,7 +683,7 @@ void TFormSquadri::FormClose()
 {
     StopPointInput();
     m_editor->ReleaseCad();
-    if (!m_readOnly && m_current >= 0 && m_editor->AskSaveChanges()) {
+    if (!m_readOnly && m_current >= 0 && savedState() != m_savedState && m_editor->AskSaveChanges()) {
         hide();
         SaveOffsetSet();
     }

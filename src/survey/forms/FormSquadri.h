@@ -80,6 +80,9 @@ private:
     void setNames(const QStringList &names);
     void selectRow(int r);
     void check(std::int32_t status, const char *member) const;
+    // What a save of the set in hand writes (set names, base line, angle, named rows), to tell
+    // a change from the file as last read or written.
+    QStringList savedState() const;
 
     std::unique_ptr<Ui::FormSquadri> ui;
     TOffsetRows m_set;
@@ -94,6 +97,7 @@ private:
     int m_given = 0;
     bool m_loading = false;
     std::int32_t m_group = 0;
+    QStringList m_savedState;
 };
 
 } // namespace survey

@@ -132,6 +132,7 @@ void TFormVertici_aree::ResetForFile(const QString &path, bool readOnly, terrain
     m_rows.Vertices().Clear();
     m_editor->ShowRows();
     m_rows.Dividers().Clear();
+    m_savedCells = contentCells();
     showDividers();
     m_points.clear();
     readTextSize();
@@ -162,6 +163,7 @@ void TFormVertici_aree::EditContour(const TSurveyContour &contour)
     m_rows.Vertices().Clear();
     m_editor->ShowRows();
     m_rows.Dividers().Clear();
+    m_savedCells = contentCells();
     showDividers();
     SetContour(contour);
     // Nothing of the contour shown before stays in the panel (a new contour has no vertex).
@@ -187,6 +189,7 @@ void TFormVertici_aree::LoadContourVertices(bool draw)
         foundation::TBigIniFile ini(m_fileName);
         m_rows.Load(ini, m_contour.name);
     }
+    m_savedCells = contentCells();
     m_editor->ShowRows();
     showDividers();
     if (VertexCount() > 0)
@@ -207,7 +210,13 @@ void TFormVertici_aree::SaveContourVertices()
         m_rows.Save(ini, m_contour.name);
         ini.UpdateFile();
     }
+    m_savedCells = contentCells();
     StoreContourListing();
+}
+
+QStringList TFormVertici_aree::contentCells() const
+{
+    return m_rows.Vertices().ContentCells() + QStringList{QStringLiteral("|")} + m_rows.Dividers().ContentCells();
 }
 
 bool TFormVertici_aree::VertexPointRow(int i, int &row) const
@@ -809,7 +818,10 @@ void TFormVertici_aree::FormClose()
 {
     StopPointInput();
     m_editor->ReleaseCad();
-    if (!m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && m_editor->AskSaveChanges())
+    // Asked only after a change: vertices or dividers other than those read or last saved, or a
+    // changed points book (a Yes saves it too).
+    const bool changed = contentCells() != m_savedCells || (m_book && m_book->PointBookModified());
+    if (!m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && changed && m_editor->AskSaveChanges())
         SaveContourVertices();
     if (m_book)
         m_book->ShowPointBook(false);

@@ -75,6 +75,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QStringList contentCells() const;
     void bindHandlers();
     void FormCreate();
     void FormClose();
@@ -110,6 +111,7 @@ private:
 
     std::unique_ptr<Ui::FormVertici_aree> ui;
     TContourVertexRows m_rows;
+    QStringList m_savedCells; // the vertices and dividers as read or last saved
     foundation::TGridEditor *m_editor = nullptr;
     kelvast::IComKelvast *m_cad = nullptr;
     foundation::IPointsBook *m_book = nullptr;

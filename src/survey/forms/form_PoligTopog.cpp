@@ -143,6 +143,7 @@ void TFormPoligTopog::ResetForFile(const QString &fileName, bool chooseOnly)
     ui->esci_butt->setEnabled(true);
     ui->cad_butt->setChecked(true);
     m_list.Clear();
+    m_savedList.clear();
     m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
@@ -157,6 +158,7 @@ void TFormPoligTopog::SetOnTraverseChosen(TTraverseChosen handler)
 void TFormPoligTopog::LoadTraverses(bool draw)
 {
     const QString damage = m_list.Load(m_fileName);
+    m_savedList = listState();
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
     m_list.ForgetGroups();
@@ -303,13 +305,23 @@ void TFormPoligTopog::closeEvent(QCloseEvent *event)
 
 void TFormPoligTopog::saveOnClosing()
 {
-    if (m_chooseOnly || m_fileName.isEmpty())
+    if (m_chooseOnly || m_fileName.isEmpty() || listState() == m_savedList)
         return;
     if (dialogs::messageBox(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?  ")), QString(), dialogs::Icon::Warning,
                             dialogs::Yes | dialogs::No)
         != dialogs::Yes)
         return;
     m_list.Save(m_fileName);
+    m_savedList = listState();
+}
+
+QStringList TFormPoligTopog::listState() const
+{
+    QStringList state;
+    for (int r = 1; r <= m_list.Count(); ++r)
+        if (!m_list.Cell(1, r).trimmed().isEmpty())
+            state << m_list.Cell(1, r) << m_list.Cell(2, r);
+    return state;
 }
 
 void TFormPoligTopog::FormClose()

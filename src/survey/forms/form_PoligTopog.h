@@ -78,6 +78,8 @@ private:
     void selectPickedTraverse(const foundation::TCadPoint &at);
 
     void saveOnClosing();
+    // The named rows as a save writes them (name, kind), to tell a change from the file.
+    QStringList listState() const;
     std::int32_t DrawTraverseRow(std::int32_t oldHandle, bool eraseOnly);
     void alignPanel();
     void check(int32_t status, const char *member);
@@ -90,6 +92,7 @@ private:
     QString m_fileName;
     bool m_chooseOnly = false;
     TTraverseChosen m_onTraverseChosen;
+    QStringList m_savedList;
 };
 
 } // namespace survey

@@ -208,6 +208,25 @@ void TFormVERTPOL::LoadTraverse(bool draw)
         selectRow(1);
     if (draw)
         RedrawTraverse(true);
+    m_savedState = traverseState();
+    m_recomputed = false;
+}
+
+QStringList TFormVERTPOL::traverseState()
+{
+    constraintsToTraverse();
+    QStringList state;
+    for (int r = 1; r <= m_traverse.VertexCount(); ++r)
+        for (int c = 0; c < kTraverseColumns; ++c)
+            state << m_traverse.Cell(r, c);
+    for (const TTraverseEnd *e : {&m_traverse.start, &m_traverse.end})
+        for (double v : {e->E, e->N, e->Q, e->azimuth, e->orE, e->orN, e->reading})
+            state << QString::number(v, 'g', 17);
+    for (const TTraverseEnd *e : {&m_traverse.start, &m_traverse.end})
+        state << QString::number(e->fromPoint) << e->pointName;
+    const TTraverseCompensation &k = m_traverse.compensation;
+    state << QString::number(k.angular) << QString::number(k.linear) << QString::number(k.elevation);
+    return state;
 }
 
 void TFormVERTPOL::ShowTraverse(const alignment::TAxisRecord &traverse)
@@ -447,6 +466,7 @@ void TFormVERTPOL::butt_Leggi_datiClick()
         };
         read = m_traverse.ReadTraverseFromSurvey(m_stations->List(), readingsOf, missing);
     }
+    m_recomputed = true;
     traverseToConstraints();
     CheckOrAClick();
     CheckOrBClick();
@@ -475,6 +495,7 @@ void TFormVERTPOL::butt_esegui_calcoliClick()
     }
     traverseToConstraints();
     showErrors();
+    m_recomputed = true;
     if (!computed) {
         updateStatusBar();
         dialogs::showError(this, TranslateText(QStringLiteral("Numero vertici inferiore a tre")));
@@ -631,6 +652,8 @@ void TFormVERTPOL::DrawTraverse(bool eraseOnly)
     }
     traverseToConstraints();
     showErrors();
+    // Every drawing computes the traverse again: its state and length shown at once.
+    updateStatusBar();
 }
 
 void TFormVERTPOL::RedrawTraverse(bool zoom)
@@ -652,7 +675,9 @@ void TFormVERTPOL::SaveTraverse()
 {
     if (m_fileName.isEmpty() || m_record.name.isEmpty())
         return;
-    if (!m_nested && !m_editor->AskSaveChanges())
+    // Asked only after a change: rows or fixed data that differ from those read, or a computation
+    // or a reading from the survey run here (a Yes then also updates the stations).
+    if (!m_nested && ((!m_recomputed && traverseState() == m_savedState) || !m_editor->AskSaveChanges()))
         return;
     constraintsToTraverse();
     foundation::TBigIniFile file(m_fileName);

@@ -61,6 +61,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QStringList traverseState();
     void bindHandlers();
     void FormCreate();
     void FormShow();
@@ -107,6 +108,10 @@ private:
     TTraverseDrawSettings m_settings;
     kelvast::IComKelvast *m_cad = nullptr;
     std::int32_t m_group = 0;
+    // What the file held as read (rows and fixed data), and a computation or a reading from the
+    // survey run since: the save question comes only after a change.
+    QStringList m_savedState;
+    bool m_recomputed = false;
     int m_inputMode = 0;
     int m_pickCode = 0;
     bool m_live = true;

@@ -478,10 +478,21 @@ void TFormBattute::InsertReadingRow()
     ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
 }
 
+void TFormBattute::refuseWithoutStation()
+{
+    dialogs::showError(this, tx("Nessuna stazione attiva: scegliere prima la stazione"));
+    if (isVisible())
+        ui->ComboStazione->setFocus();
+}
+
 bool TFormBattute::ConfirmReading()
 {
     if (m_book.CurrentRow() < 1)
         return false;
+    if (!m_book.HasActiveStation()) {
+        refuseWithoutStation();
+        return false;
+    }
     TSurveyReading r = GetEditedReading();
     if (!m_book.ConfirmReading(r))
         return false;
@@ -533,6 +544,14 @@ void TFormBattute::new_buttClick(bool fromButton)
     if (isVisible() && fromButton && !ui->new_butt->isChecked()) {
         m_newPoint = false;
         EndCadInput();
+        return;
+    }
+    // Without a station no reading can be stored: refused at once, not taken and lost.
+    if (!m_book.HasActiveStation()) {
+        ui->new_butt->setChecked(false);
+        m_newPoint = false;
+        EndCadInput();
+        refuseWithoutStation();
         return;
     }
     InsertReadingRow();
@@ -672,6 +691,10 @@ void TFormBattute::gridbattuteDragDrop(const TDraggedRows &rows)
 {
     if (!m_points || rows.rows.empty() || rows.rows.front() < 1)
         return;
+    if (!m_book.HasActiveStation()) {
+        refuseWithoutStation();
+        return;
+    }
     const double prism = foundation::TextToFloat(ui->edit_Hpr_default->text());
     for (int r : rows.rows)
         if (m_book.AddReadingFromPoint(m_points->GetPointRow(r), prism) >= 1)

@@ -119,6 +119,8 @@ private:
     void Butt_RinominaClick();
     void butt_inportPuntiClick();
     void gridbattuteDragDrop(const TDraggedRows &rows);
+    // A reading asked for while no station is active: said, and the station box takes the focus.
+    void refuseWithoutStation();
 
     std::unique_ptr<Ui::FormBattute> ui;
     TReadingBook m_book;

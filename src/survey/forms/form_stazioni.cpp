@@ -619,7 +619,10 @@ void TFormStazioni::FormClose()
 {
     EndCadInput();
     m_editor->ReleaseCad();
-    if (!m_quiet && m_editor->AskSaveChanges(true))
+    // Asked only when a save would write something new: the stations or the points book shown
+    // from here differ from their files.
+    const bool changed = m_list.Modified() || (m_points && !m_points->Book().FileName().isEmpty() && m_points->Book().Modified());
+    if (!m_quiet && changed && m_editor->AskSaveChanges(true))
         SaveStations();
     if (m_points) {
         m_points->hide();

@@ -8,6 +8,7 @@
 #include "platform/core/textfile.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace terrain {
@@ -103,9 +104,25 @@ void TConstrainedEdges::AddEdge(const QString &start, const QString &end)
     m_rows.SetText(r, cEnd, end);
 }
 
+void TConstrainedEdges::Clear()
+{
+    m_rows.Clear();
+    m_saved.clear();
+}
+
+QStringList TConstrainedEdges::savedEdges() const
+{
+    QStringList names;
+    for (int r = 1; r <= Count(); ++r)
+        if (!m_rows.IsBlank(r))
+            names << m_rows.Text(r, cStart) << m_rows.Text(r, cEnd);
+    return names;
+}
+
 QString TConstrainedEdges::LoadEdges(const QString &vinFile)
 {
     m_rows.Clear();
+    auto read = qScopeGuard([this] { m_saved = savedEdges(); });
     TBigIniFile ini(vinFile);
     const int n = ini.ReadInteger(Section, kCount, 0);
     if (n <= 0)
@@ -129,7 +146,7 @@ QString TConstrainedEdges::LoadEdges(const QString &vinFile)
     return trc("Sezione VINCOLI SPIGOLI incompleta: letti %1 spigoli su %2").arg(complete).arg(n);
 }
 
-void TConstrainedEdges::SaveEdges(const QString &vinFile) const
+void TConstrainedEdges::SaveEdges(const QString &vinFile)
 {
     bool held = false;
     QStringList lines = linesWithoutSection(vinFile, Section, held);
@@ -140,6 +157,7 @@ void TConstrainedEdges::SaveEdges(const QString &vinFile) const
     if (rows.isEmpty()) {
         if (held)
             writeLines(vinFile, lines);
+        m_saved.clear();
         return;
     }
     lines << u'[' + Section + u']' << kCount + u'=' + QString::number(rows.size());
@@ -148,6 +166,7 @@ void TConstrainedEdges::SaveEdges(const QString &vinFile) const
         lines << QStringLiteral("VERTICEi") + n + u'=' + rows[r][0] << QStringLiteral("VERTICEf") + n + u'=' + rows[r][1];
     }
     writeLines(vinFile, lines);
+    m_saved = savedEdges();
 }
 
 int TConstrainedEdges::CheckEdge(const TConstrainedEdgeRow &edge, int excludeRow, const TPointRowLookup &rowOf,

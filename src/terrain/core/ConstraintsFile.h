@@ -62,7 +62,12 @@ public:
     // Replaces the section by the rows (blank rows left out), appended as one block after the
     // rest of the file; no rows: no section. The rest of the file is kept; the file is written
     // once, whole, or not at all (EInOutError).
-    void SaveEdges(const QString &vinFile) const;
+    void SaveEdges(const QString &vinFile);
+    // No edges, and none on file (the editor bound anew).
+    void Clear();
+    // Whether a save would write other edges than the section held when it was last read or
+    // written (blank rows left out, as a save drops them).
+    bool Modified() const { return savedEdges() != m_saved; }
 
     // The check of an edge against the points book and the other rows (excludeRow: the row being
     // edited, 0 for none). field receives the panel field to focus: 1 the start, 2 the end.
@@ -76,7 +81,11 @@ public:
     QStringList Listing() const;
 
 private:
+    // The start and end names a save writes, row after row.
+    QStringList savedEdges() const;
+
     foundation::TGridRows m_rows;
+    QStringList m_saved; // what the section holds
 };
 
 // The edges that join the chains of points flagged "+" in their description: each point whose

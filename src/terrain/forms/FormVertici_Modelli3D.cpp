@@ -197,6 +197,7 @@ void TFormVertici_Modelli3D::LoadModelVertices(bool draw)
     } else {
         m_vertices.Rows().Clear();
     }
+    m_savedCells = m_vertices.Rows().ContentCells();
     m_editor->ShowRows();
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
@@ -706,7 +707,10 @@ void TFormVertici_Modelli3D::FormClose()
 {
     EndCadInput();
     m_editor->ReleaseCad();
-    if (!m_locked && !m_fileName.isEmpty() && m_editor->AskSaveChanges())
+    // Asked only after a change: vertices other than those read or last saved, or a changed
+    // points book (a Yes saves it too).
+    const bool changed = m_vertices.Rows().ContentCells() != m_savedCells || (m_book && m_book->PointBookModified());
+    if (!m_locked && !m_fileName.isEmpty() && changed && m_editor->AskSaveChanges())
         SaveModelVertices();
     if (m_book)
         m_book->ShowPointBook(false);
@@ -724,6 +728,7 @@ void TFormVertici_Modelli3D::SaveModelVertices()
     foundation::TBigIniFile ini(m_fileName);
     m_vertices.Save(ini, m_model.name);
     ini.UpdateFile();
+    m_savedCells = m_vertices.Rows().ContentCells();
 }
 
 } // namespace terrain

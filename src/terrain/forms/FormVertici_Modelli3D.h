@@ -114,6 +114,7 @@ private:
     foundation::TGridEditor *m_editor = nullptr;
     std::unique_ptr<foundation::TCadReceiver> m_receiver;
     TModelVertices m_vertices;
+    QStringList m_savedCells; // the vertices as read or last saved
     foundation::TSurveyContour m_model;
     kelvast::IComKelvast *m_cad = nullptr;
     foundation::IPointsBook *m_book = nullptr;

@@ -131,7 +131,7 @@ void TFormlinee_discont::ResetForFile(const QString &fileName, bool locked, foun
     m_lastEnd.clear();
     m_receiver->Reset();
     m_batch = false;
-    m_edges.Rows().Clear();
+    m_edges.Clear();
     showRows();
     ui->gridSpigoli->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->cad_butt->setChecked(true);
@@ -507,6 +507,10 @@ void TFormlinee_discont::FormClose()
 
 void TFormlinee_discont::SaveOnClose()
 {
+    // Asked only after a change, as the boundary: the edges or the points book differ from
+    // their files.
+    if (!m_edges.Modified() && !(m_book && m_book->PointBookModified()))
+        return;
     SaveConstraintsOnClose(*m_editor, m_locked, m_fileName, m_book, [this] {
         // As after every sweep of this grid: the group column stays hidden.
         ui->gridSpigoli->setColumnHidden(TConstrainedEdges::cGroup, true);

@@ -51,12 +51,14 @@ struct TinyEditor : QWidget {
     TGridEditor editor{this, grid};
     TRecordingKelvast cad;
     QStringList log;
+    std::function<void()> onConfirm; // what the editor's confirmation does besides logging
 
     TinyEditor()
     {
         grid->setObjectName(QStringLiteral("grid"));
         east->setObjectName(QStringLiteral("Edit_E"));
         radius->setObjectName(QStringLiteral("Edit_R"));
+        type->setObjectName(QStringLiteral("type"));
         type->addItems({QStringLiteral("Vertice"), QStringLiteral("Nodo")});
         auto *layout = new QVBoxLayout(this);
         for (QWidget *w : std::initializer_list<QWidget *>{grid, label, type, east, radius, receiver})
@@ -65,7 +67,11 @@ struct TinyEditor : QWidget {
         rows.SetRows({{"1", "Nodo", "1000000.123", "3000.000"}, {"2", "Vertice", "1000010.000", "0.000"}});
         TGridEditor::ShowRows(*grid, rows);
         editor.SetGridKeys(east, [this] { log << "insert"; }, [this] { log << "delete"; }, [this] { log << "enter"; });
-        editor.SetConfirmKeys({east, radius}, [this] { log << "confirm " + east->text(); });
+        editor.SetConfirmKeys({east, radius, type}, [this] {
+            log << "confirm " + east->text();
+            if (onConfirm)
+                onConfirm();
+        });
         editor.BindPanel(label, {{cType, type}, {cEast, east}, {cRadius, radius}});
         editor.BindCad(
             receiver, [this] { return &cad; }, [](std::int32_t, const char *) {},
@@ -432,4 +438,114 @@ TEST(TGridEditor, AListOfTheEditorsOwnInsertsDeletesAndStepsThroughItsRows)
     EXPECT_EQ(bar.maximum(), 4);
     EXPECT_EQ(bar.value(), 4);
     EXPECT_EQ(editor.CurrentRow(), 1);
+}
+
+namespace {
+
+// The closing editor whose confirmation stores the panel into the current row, as the program's
+// do, and refuses an east of "no" with a box.
+struct StoringEditor : ClosingEditor {
+    StoringEditor()
+    {
+        onConfirm = [this] {
+            const int row = grid->Row();
+            if (east->text() == QStringLiteral("no")) {
+                platform::dialogs::showError(this, QStringLiteral("Valore non accettato"));
+                return;
+            }
+            rows.SetText(row, cEast, east->text());
+            rows.SetText(row, cType, type->currentText());
+            TGridEditor::ShowCells(*grid, rows, row);
+        };
+        onClose = [this] { log << "closed"; };
+        show();
+    }
+    void showRow(int row)
+    {
+        grid->SetRow(row);
+        editor.ShowRow(row, rows.Count(), [this, row](int c) { return rows.Text(row, c); });
+    }
+};
+
+} // namespace
+
+// Mended: a value typed into an editor's edit bar and not confirmed was dropped by "Chiudi"
+// without a word. Closing confirms it first, so the editor's own save question sees the change.
+TEST(TGridEditor, WhatTheEditBarHoldsUnconfirmedIsConfirmedOnClosing)
+{
+    ScriptedDialogs dialogs;
+    {   // Typed and closed: confirmed into its row, then the editor's close runs.
+        StoringEditor w;
+        FormDriver driver(&w);
+        w.showRow(1);
+        driver.setText(QStringLiteral("Edit_E"), QStringLiteral("55.5"));
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(w.log.filter(QStringLiteral("confirm")), QStringList{QStringLiteral("confirm 55.5")});
+        EXPECT_EQ(w.rows.Text(1, cEast), QStringLiteral("55.5"));
+        EXPECT_EQ(w.log.last(), QStringLiteral("closed"));
+    }
+    {   // A type chosen in the list is the user's too.
+        StoringEditor w;
+        FormDriver driver(&w);
+        w.showRow(1);
+        driver.chooseItem(QStringLiteral("type"), QStringLiteral("Vertice"));
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(w.rows.Text(1, cType), QStringLiteral("Vertice"));
+    }
+    {   // What the program put there, the same number typed again, a row shown anew after typing,
+        // or a confirmed entry: nothing to confirm.
+        StoringEditor w;
+        FormDriver driver(&w);
+        w.showRow(1);
+        w.east->setText(QStringLiteral("77"));
+        driver.setText(QStringLiteral("Edit_R"), QStringLiteral("3000"));
+        driver.setText(QStringLiteral("Edit_E"), QStringLiteral("44"));
+        w.showRow(2);
+        driver.setText(QStringLiteral("Edit_E"), QStringLiteral("12"));
+        driver.pressKey(Qt::Key_Return);
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(w.log.filter(QStringLiteral("confirm")), QStringList{QStringLiteral("confirm 12")});
+    }
+    {   // Refused with a word on closing: the window stays with what was typed, once.
+        StoringEditor w;
+        FormDriver driver(&w);
+        w.showRow(1);
+        driver.setText(QStringLiteral("Edit_E"), QStringLiteral("no"));
+        dialogs.expectMessage();
+        EXPECT_FALSE(w.close());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.east->text(), QStringLiteral("no"));
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Valore non accettato"));
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(w.log.filter(QStringLiteral("confirm")).size(), 1);
+    }
+    {   // Refused at Return already: the user was told, closing does not ask it again.
+        StoringEditor w;
+        FormDriver driver(&w);
+        w.showRow(1);
+        driver.setText(QStringLiteral("Edit_E"), QStringLiteral("no"));
+        dialogs.expectMessage();
+        driver.pressKey(Qt::Key_Return);
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(w.log.filter(QStringLiteral("confirm")).size(), 1);
+    }
+    {   // A number its field refuses: the range box, the old value back, and the window stays.
+        StoringEditor w;
+        auto *dist = new TRedit(&w);
+        dist->setObjectName(QStringLiteral("Edit_D"));
+        dist->setMinVal(0);
+        dist->setMaxVal(1000);
+        dist->setCifre(3);
+        w.layout()->addWidget(dist);
+        w.editor.SetConfirmKeys({dist}, [&w] { w.log << "confirm distance"; });
+        FormDriver driver(&w);
+        dist->Setvalore(120.934);
+        driver.setText(QStringLiteral("Edit_D"), QStringLiteral("xyz"));
+        dialogs.expectMessage();
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Stringa non valida o fuori intervallo"));
+        EXPECT_EQ(dist->text(), QStringLiteral("120.934"));
+        EXPECT_TRUE(w.log.filter(QStringLiteral("confirm")).isEmpty());
+    }
+    EXPECT_TRUE(dialogs.allUsed());
 }

@@ -20,7 +20,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -139,9 +141,6 @@ struct TOpened {
 struct TEditorCase {
     const char *name;
     std::function<TOpened(TSurvey &)> open;
-    // The editor asks to save on closing though nothing changed (those that ask only after a
-    // change ask nothing here).
-    bool asksUnchanged = true;
 };
 
 QStringList gridCells(const QTableView *grid)
@@ -176,8 +175,7 @@ const TEditorCase kEditors[] = {
          return TOpened{s.readings.get(), QStringLiteral("gridbattute"),
                         [&s] { return s.fileLines(s.readingsFile) + s.fileLines(s.stz); },
                         {QStringLiteral("Edit_az"), QStringLiteral("Edit_Zen"), QStringLiteral("Edit_Dist"), QStringLiteral("edit_Hpr")}};
-     },
-     false},
+     }},
     {"traverse editor",
      [](TSurvey &s) {
          s.points = std::make_unique<TFormCoord>();
@@ -220,8 +218,7 @@ const TEditorCase kEditors[] = {
          s.points->LoadPointBook(false);
          return TOpened{s.points.get(), QStringLiteral("gridENQ"), [&s] { return s.fileLines(s.enq); },
                         {QStringLiteral("Edit_E"), QStringLiteral("Edit_N"), QStringLiteral("Edit_Q")}};
-     },
-     false},
+     }},
     {"stations list",
      [](TSurvey &s) {
          s.stations = std::make_unique<TFormStazioni>();
@@ -305,11 +302,39 @@ TEST(RefusedEntries, EveryNumberFieldOfEveryEditorGivesBackWhatItHeldAndChangesN
                 EXPECT_EQ(gridCells(grid), rowsBefore);
             }
         }
-        // Closed (with its changes saved where it asks): the files hold what they held.
+        // Closed: nothing changed, so nothing is asked, and the files hold what they held.
         boxes.texts.clear();
         drive.click(QStringLiteral("esci_butt"));
         EXPECT_FALSE(opened.form->isVisible());
-        EXPECT_EQ(boxes.texts.contains(kSaveQuestion), e.asksUnchanged) << boxes.texts.join(u'|').toStdString();
+        EXPECT_FALSE(boxes.texts.contains(kSaveQuestion)) << boxes.texts.join(u'|').toStdString();
         EXPECT_EQ(opened.stored(), storedBefore);
+    }
+}
+
+// Mended: a value typed into an editor's edit bar and not confirmed (Quota 55.5 over 10.000 in
+// the points book) was dropped by "Chiudi" without a word. Closing confirms it, the editor asks
+// its save question, and a Yes files it.
+TEST(EditBarOnClosing, WhatWasTypedAndNotConfirmedIsAskedForAndSaved)
+{
+    const std::map<std::string, QString> typedInto = {{"readings book", QStringLiteral("Edit_Dist")},
+                                                      {"traverse editor", QStringLiteral("Edit_Dist_A")},
+                                                      {"points book", QStringLiteral("Edit_Q")},
+                                                      {"stations list", QStringLiteral("Edit_Q")},
+                                                      {"offsets", QStringLiteral("Edit_D")}};
+    for (const TEditorCase &e : kEditors) {
+        SCOPED_TRACE(e.name);
+        TSurvey s;
+        TOpened opened = e.open(s);
+        testsupport::FormDriver drive(opened.form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(opened.form));
+        drive.pickCell(opened.grid, 1, 1);
+        TActivatingBoxes boxes;
+        drive.setText(typedInto.at(e.name), QStringLiteral("55.5"));
+        drive.click(QStringLiteral("esci_butt"));
+        EXPECT_FALSE(opened.form->isVisible());
+        EXPECT_EQ(boxes.texts, QStringList{kSaveQuestion});
+        const QStringList stored = opened.stored();
+        EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const QString &v) { return v.trimmed().toDouble() == 55.5; }))
+            << stored.join(u'|').toStdString();
     }
 }

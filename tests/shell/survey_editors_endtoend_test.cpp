@@ -1,0 +1,212 @@
+// The survey's editors on the CAD module, opened from the menus on a project that has their data:
+// closed again as they came they ask nothing and write nothing (a save question with no change
+// behind it teaches users to answer without reading, and a "Sì" to the stations list's rewrote
+// the project's ".STZ", ".ENQ", ".IDX" and ".STM"); a reading needs a station; a traverse opened
+// again shows its state at once.
+#include "foundation/core/TOPOGTYPES.h"
+#include "shell/mainunit.h"
+#include "support/core/testsupport.h"
+#include "support/gui/formdriver.h"
+#include "support/gui/programfolders.h"
+#include "support/gui/scripteddialogs.h"
+#include "survey/forms/formE_N_Q.h"
+#include "survey/forms/form_VERTPOL.h"
+#include "survey/forms/form_battute.h"
+#include "program_on_module.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QTableView>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+using testsupport::FormDriver;
+
+namespace {
+
+QByteArray lines(const QStringList &cells)
+{
+    QByteArray out;
+    for (const QString &c : cells)
+        out += c.toLatin1() + "\r\n";
+    return out;
+}
+
+// Stations A, B, C with A's readings, a points book, a traverse over the stations, an offset
+// set, a contour, a 3D model and a constrained edge.
+void layOutSurvey(const QString &base)
+{
+    QStringList stations;
+    const char *names[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+        stations << QString::number(i + 1) << QString::fromLatin1(names[i]) << "1.500" << "760.000" << "20.000"
+                 << QString::number(1000 + 100 * i) + ".000" << "2000.000" << "50.000" << "0.00000" << "";
+    testsupport::writeBytes(base + ".STZ", lines(stations));
+    testsupport::writeBytes(foundation::StationFileName(base + ".STZ", "A"),
+                            lines({"1", "P1", "50.00000", "100.00000", "35.210", "1.500", "", ""}));
+    testsupport::writeBytes(base + ".ENQ", lines({"1", "P1", "1000.000", "2000.000", "100.000", "", "PUNTO", //
+                                                  "2", "P2", "1030.000", "2000.000", "101.000", "", "PUNTO", //
+                                                  "3", "P3", "1030.000", "2040.000", "102.000", "", "PUNTO"}));
+    testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
+                                              "[VERTICI@T1]\r\nNUMERO=3\r\nVertice@1=A\r\nVertice@2=B\r\nVertice@3=C\r\n"
+                                              "Distanza Av@1=100.000\r\nLettura Av@1=100.00000\r\n"
+                                              "Distanza Ind@2=100.000\r\nLettura In@2=300.00000\r\n"
+                                              "Distanza Av@2=100.000\r\nLettura Av@2=100.00000\r\n"
+                                              "Distanza Ind@3=100.000\r\nLettura In@3=300.00000\r\n");
+    testsupport::writeBytes(base + ".TOPOGRAFIA", "[LISTASQUADRI]\r\nSQUADRO@0=P1 , P2\r\n"
+                                                  "[SQUADRO@P1 , P2]\r\nNUM@=1\r\nV1@=P1\r\nV2@=P2\r\nAngoloCorr@=0.00000\r\n"
+                                                  "No1=1\r\nPunto1=Q1\r\nDistanza1=10.000\r\nSquadro1=5.000\r\nDescrizione1=spigolo\r\n");
+    testsupport::writeBytes(base + ".ARE", "[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=Lotto\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=corte\r\n"
+                                           "[Lotto]\r\nNUM@=3\r\nVERTICE1=P1\r\nTIPOLINEA1=NERA CONTINUA\r\n"
+                                           "VERTICE2=P2\r\nTIPOLINEA2=NERA CONTINUA\r\nVERTICE3=P3\r\nTIPOLINEA3=NERA CONTINUA\r\n");
+    testsupport::writeBytes(base + ".MODELLI3D", "[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=M\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n"
+                                                 "[M]\r\nNUM@=3\r\nVERTICE1=P1\r\nTIPOLINEA1=ROSSA TRATTO\r\n"
+                                                 "VERTICE2=P2\r\nTIPOLINEA2=ROSSA TRATTO\r\nVERTICE3=P3\r\nTIPOLINEA3=ROSSA TRATTO\r\n");
+    testsupport::writeBytes(base + ".VIN", "[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=P1\r\nVERTICEf1=P2\r\n");
+}
+
+// Every file of the project's folder and what it holds, but the listings and drawings the
+// editors keep for themselves.
+std::map<QString, QByteArray> projectFiles(const QString &base)
+{
+    std::map<QString, QByteArray> out;
+    const QFileInfo info(base);
+    for (const QFileInfo &f : QDir(info.absolutePath()).entryInfoList(QDir::Files))
+        if (f.suffix().compare(QStringLiteral("DXF"), Qt::CaseInsensitive) != 0 &&
+            f.suffix().compare(QStringLiteral("DIS"), Qt::CaseInsensitive) != 0)
+            out[f.fileName()] = testsupport::readBytes(f.absoluteFilePath());
+    return out;
+}
+
+struct TCloseCase {
+    const char *name;
+    const char *action;
+    // From the menu's window to the editor that is closed (the menu's window when empty).
+    std::function<QWidget *(shell::Tmainform &)> open;
+};
+
+QWidget *shown(shell::Tmainform &w, const char *editor)
+{
+    QWidget *e = w.Editors().Editor(QString::fromLatin1(editor));
+    return e && e->isVisible() ? e : nullptr;
+}
+
+// A list whose button opens the current row in its vertices editor.
+std::function<QWidget *(shell::Tmainform &)> throughList(const char *list, const char *button, const char *editor)
+{
+    return [=](shell::Tmainform &w) -> QWidget * {
+        QWidget *l = shown(w, list);
+        if (!l)
+            return nullptr;
+        FormDriver(l).click(QString::fromLatin1(button));
+        return shown(w, editor);
+    };
+}
+
+const TCloseCase kUnchanged[] = {
+    {"stations list", "InputModificasezioni1", [](shell::Tmainform &w) { return shown(w, "TFormStazioni"); }},
+    {"offsets", "MenuSquadri1", [](shell::Tmainform &w) { return shown(w, "TFormSquadri"); }},
+    {"traverses list", "DefTopPol", [](shell::Tmainform &w) { return shown(w, "TFormPoligTopog"); }},
+    {"traverse vertices", "TopPolVert",
+     [](shell::Tmainform &w) -> QWidget * {
+         QWidget *list = shown(w, "TFormPoligTopog");
+         if (!list)
+             return nullptr;
+         FormDriver(list).click(QStringLiteral("esci_butt"));
+         return shown(w, "TFormVERTPOL");
+     }},
+    {"constrained edges", "Vincolispigoli1", [](shell::Tmainform &w) { return shown(w, "TFormlinee_discont"); }},
+    {"contour vertices", "Vertici2", throughList("TFormAree", "butt_FormVerticiArea", "TFormVertici_aree")},
+    {"model vertices", "Modelli3DDTM", throughList("TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D")},
+};
+
+} // namespace
+
+TEST(CloseQuestions, EditorsClosedWithoutAChangeAskNothingAndWriteNothing)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    const QString base = w.BaseName();
+    layOutSurvey(base);
+    for (const TCloseCase &c : kUnchanged) {
+        SCOPED_TRACE(c.name);
+        w.findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
+        QWidget *editor = c.open(w);
+        ASSERT_NE(editor, nullptr);
+        const std::map<QString, QByteArray> before = projectFiles(base);
+        // An unexpected question fails the test (and is answered Cancel).
+        FormDriver(editor).click(QStringLiteral("esci_butt"));
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_TRUE(dialogs.messages().filter(QStringLiteral("salvare")).isEmpty()) << dialogs.messages().join(u'|').toStdString();
+        EXPECT_TRUE(projectFiles(base) == before);
+        for (const char *list : {"TFormAree", "TFormModelli3D", "TFormPoligTopog"})
+            if (QWidget *l = shown(w, list))
+                FormDriver(l).click(QStringLiteral("esci_butt"));
+    }
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+// Mended: with no station chosen, "Nuovo punto" made a row, Return stored a reading that was
+// drawn, and "Chiudi" closed without a question, the reading lost. It is refused at once.
+TEST(ReadingsBookOnTheCadModule, AReadingWithoutAStationIsRefusedAtOnce)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    layOutSurvey(w.BaseName());
+    w.findChild<QAction *>(QStringLiteral("menuPuntiBattuti"))->trigger();
+    auto *readings = qobject_cast<survey::TFormBattute *>(shown(w, "TFormBattute"));
+    ASSERT_NE(readings, nullptr);
+    FormDriver drive(readings);
+    ASSERT_EQ(drive.text(QStringLiteral("ComboStazione")), QString());
+    const QString refusal = QStringLiteral("Nessuna stazione attiva: scegliere prima la stazione");
+    dialogs.expectMessage();
+    drive.click(QStringLiteral("new_butt"));
+    drive.setText(QStringLiteral("Edit_az"), QStringLiteral("70"));
+    drive.setText(QStringLiteral("Edit_Zen"), QStringLiteral("100"));
+    drive.setText(QStringLiteral("Edit_Dist"), QStringLiteral("33"));
+    drive.pressKey(Qt::Key_Return);
+    // The grid's Insert key is refused the same way.
+    dialogs.expectMessage();
+    drive.click(QStringLiteral("gridbattute"));
+    drive.pressKey(Qt::Key_Insert);
+    EXPECT_EQ(dialogs.messages(), (QStringList{refusal, refusal}));
+    EXPECT_FALSE(drive.find<QAbstractButton>(QStringLiteral("new_butt"))->isChecked());
+    EXPECT_EQ(drive.find<QTableView>(QStringLiteral("gridbattute"))->model()->rowCount(), 0);
+    // With a station chosen the same steps store the reading.
+    drive.chooseItem(QStringLiteral("ComboStazione"), QStringLiteral("B"));
+    drive.click(QStringLiteral("new_butt"));
+    drive.setText(QStringLiteral("Edit_az"), QStringLiteral("70"));
+    drive.setText(QStringLiteral("Edit_Zen"), QStringLiteral("100"));
+    drive.setText(QStringLiteral("Edit_Dist"), QStringLiteral("33"));
+    drive.pressKey(Qt::Key_Return);
+    EXPECT_EQ(readings->Book().GetReadingRow(1).slopeDistance, 33.0);
+    dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(testsupport::readBytes(foundation::StationFileName(w.BaseName() + ".STZ", "B")).contains("33.000"));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+// Mended: a saved traverse opened again showed "Sv. 0.000" in its status line, without its state,
+// until another row was clicked.
+TEST(TraverseEditorOnTheCadModule, AReopenedTraverseShowsItsStateAndLengthAtOnce)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    layOutSurvey(w.BaseName());
+    w.findChild<QAction *>(QStringLiteral("TopPolVert"))->trigger();
+    QWidget *list = shown(w, "TFormPoligTopog");
+    ASSERT_NE(list, nullptr);
+    FormDriver(list).click(QStringLiteral("esci_butt"));
+    QWidget *editor = shown(w, "TFormVERTPOL");
+    ASSERT_NE(editor, nullptr);
+    FormDriver drive(editor);
+    EXPECT_EQ(drive.text(QStringLiteral("StatusPanel3")), QStringLiteral("Poligonale apertaSv. 200.000"));
+    drive.click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(dialogs.allUsed());
+}
