@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace alignment {
 
@@ -410,6 +411,88 @@ void TProfileSheet::DatumShifts()
     }
 }
 
+void TProfileSheet::FitSheetToProfile()
+{
+    // The highest point of what the profile area holds, with the datum shifts in force.
+    double top = H[0];
+    const auto reach = [&](double y) { top = std::max(top, y); };
+    // The datum's symbol and the scale arrows over the datum line.
+    reach(H[0] + 0.03 + 2.0 * m_s.symbolSize * t);
+    const QString scale = QStringLiteral("1/") + QString::number(static_cast<qint64>(R(m_s.scaleY)));
+    reach(H[0] + 4.0 * th + std::max(9.0 * th + m_s.symbolSize * th, foundation::SheetTextLength(scale, th)));
+    const QString prog = m_in.style == TProfileStyle::Road ? drawing::TranslateText(QStringLiteral("prog.")) : QStringLiteral("prog.");
+    const int lift = m_s.decimals + 3;
+    for (int j = 0; j < Layers(); ++j) {
+        for (int c = m_first; c <= m_last; ++c) {
+            const foundation::TSectionPoint p = Point(j, c);
+            if (!p.flag)
+                continue;
+            const double s = Shift(c);
+            reach((p.elevation - s) * N);
+            // The line from the section before is lowered by this section's shift.
+            if (c > m_first) {
+                const foundation::TSectionPoint q = Point(j, c - 1);
+                if (q.flag)
+                    reach((q.elevation - s) * N);
+            }
+            const foundation::TSectionPoint g = Point(0, c);
+            if (m_s.drawnDifferences && j > 0 && g.flag) {
+                const double diff = p.elevation - g.elevation;
+                double y = (p.elevation - s) * N;
+                if (diff <= 0 && std::fabs(diff) * N < lift * t)
+                    y -= lift * t;
+                reach(y + foundation::SheetTextLength(Num(diff), t));
+            }
+            if (j != 0)
+                continue;
+            const TSimProfiloPlan &structure = m_structures[static_cast<std::size_t>(c - m_first)];
+            QString label = structure.hasSymbol ? structure.description : QString();
+            if (structure.hasSymbol)
+                reach((structure.topLevel - s) * N);
+            if (!label.isEmpty() && !p.secondText.isEmpty())
+                label += QLatin1Char(' ');
+            label += p.secondText;
+            if (label.isEmpty())
+                continue;
+            // The label stays over the profile (its place needs 3 units of room under the top
+            // band) and ends under the band.
+            const double y = (Highest(c) - s) * N + 0.5;
+            const double length = std::max(foundation::SheetTextLength(label, t), foundation::SheetTextLength(prog + Num(p.progressive), t));
+            reach(y + std::max(3.0, length + D / 2.0));
+        }
+    }
+    const double from = Progressive(m_first), to = Progressive(m_last);
+    for (int j = 1; j < Layers(); ++j) {
+        if (DesignCount(j) == 0)
+            continue;
+        const foundation::TlistSezione &design = *m_des[static_cast<std::size_t>(j)];
+        const int i0 = design.IndexAtOrAfter(from), i1 = design.IndexAtOrBefore(to);
+        if (i0 == 0 || i1 == 0)
+            continue;
+        foundation::TSectionPoint previous;
+        for (int i = i0; i <= i1; ++i) {
+            foundation::TSectionPoint p;
+            design.GetItem(i, p);
+            if (i > i0 && previous.flag && p.flag) {
+                const int section = Ground().IndexAtOrAfter(p.progressive);
+                const double s = Shift(section == 0 ? 1 : section);
+                reach((previous.elevation - s) * N);
+                reach((p.elevation - s) * N);
+            }
+            previous = p;
+        }
+    }
+    ForEachTerrainSegment([&](int, double, double ya, double, double yb) { reach(std::max(ya, yb)); });
+
+    // The top band stands a row height over it, when that is under the page's top.
+    const double needed = top + D - T.back();
+    if (needed < 0) {
+        for (double &y : T)
+            y += needed;
+        m_usableTop = T.back();
+    }
+}
+
 void TProfileSheet::SectionColumns(double partialsTop, double partialsLine, double progressivesLine)
 {
     for (int i = m_first; i <= m_last; ++i) {
@@ -553,7 +636,7 @@ void TProfileSheet::ProfileLines()
     }
 }
 
-void TProfileSheet::TerrainProfiles()
+void TProfileSheet::ForEachTerrainSegment(const std::function<void(int layer, double xa, double ya, double xb, double yb)> &segment) const
 {
     const std::size_t stretches = m_progressives.size() - 1;
     for (std::size_t k = 0; k < m_in.terrainItems.size(); ++k) {
@@ -576,10 +659,15 @@ void TProfileSheet::TerrainProfiles()
                     continue;
                 // Lowered as the ground and design lines of the same stretch are.
                 const double shift = m_shift[s + 1];
-                Line(xa * M, (ya - shift) * N, xb * M, (yb - shift) * N, layer);
+                segment(layer, xa * M, (ya - shift) * N, xb * M, (yb - shift) * N);
             }
         }
     }
+}
+
+void TProfileSheet::TerrainProfiles()
+{
+    ForEachTerrainSegment([this](int layer, double xa, double ya, double xb, double yb) { Line(xa, ya, xb, yb, layer); });
 }
 
 void TProfileSheet::GradeStretchTexts(int i, double g, double extraLine)

@@ -66,6 +66,8 @@ void TProfileSheet::NetworkBands()
 void TProfileSheet::DrawNetwork()
 {
     NetworkBands();
+    DatumShifts();
+    FitSheetToProfile();
     OpenGroup();
     Frame();
     Caption(Tr("LIVELLETTA"), T[1]);
@@ -83,7 +85,6 @@ void TProfileSheet::DrawNetwork()
     Caption(Tr("ETTOMETRICHE"), m_hectometres);
     Hectometres(m_hectometres);
     NetworkGradeRows();
-    DatumShifts();
     NetworkSectionColumns();
     Caption(Tr("SEZIONE"), H[1]);
     Caption(Tr("PARZIALI TERRENO"), H[2]);

@@ -78,6 +78,8 @@ void TProfileSheet::RoadBands()
 void TProfileSheet::DrawRoad()
 {
     RoadBands();
+    DatumShifts();
+    FitSheetToProfile();
     OpenGroup();
     Frame();
     Caption(Tr("PENDENZA"), T[1]);
@@ -101,7 +103,6 @@ void TProfileSheet::DrawRoad()
         }
     }
     RoadGradeRows();
-    DatumShifts();
     SectionColumns(m_partialsRow + D / 2.0, m_partialsRow, m_progressivesRow);
     Caption(Tr("SEZIONE"), H[1]);
     LayerTexts(true);
@@ -260,6 +261,14 @@ void TProfileSheet::RoadGradeRows()
         lastText = x;
         return x;
     };
+    // The texts of the vertical curves, written once every line that crosses the "RACCORDI" row
+    // is known.
+    struct TCurveBlock {
+        double x, proposed;
+        QStringList texts;
+    };
+    std::vector<TCurveBlock> blocks;
+    std::vector<double> crossing{x0, m_dataLeft, x1};
     for (int i = i0; i <= i1; ++i) {
         foundation::TSectionPoint v;
         g->GetItem(i, v);
@@ -278,15 +287,56 @@ void TProfileSheet::RoadGradeRows()
             continue;
         Line((p - tc) * M, H[0], (p - tc) * M, T[1], 16);
         Line((p + tc) * M, H[0], (p + tc) * M, T[1], 16);
+        crossing.push_back((p - tc) * M);
+        crossing.push_back((p + tc) * M);
         const double xt = tc * M > 2.0 * D ? x - 2.0 * D : (p - tc) * M + 0.03;
-        const QString texts[4] = {Tr("Prog.") + QLatin1Char(' ') + Num(p) + QStringLiteral(" m. "),
-                                  QStringLiteral("Lv/2 = ") + Num(tc) + QStringLiteral(" m."),
-                                  QStringLiteral("R = ") + Num(radius) + QStringLiteral(" m. "),
-                                  QStringLiteral("f = ") + Num(f) + QStringLiteral(" m. ")};
+        blocks.push_back({x, xt,
+                          {Tr("Prog.") + QLatin1Char(' ') + Num(p) + QStringLiteral(" m. "), QStringLiteral("Lv/2 = ") + Num(tc) + QStringLiteral(" m."),
+                           QStringLiteral("R = ") + Num(radius) + QStringLiteral(" m. "), QStringLiteral("f = ") + Num(f) + QStringLiteral(" m. ")}});
+    }
+    // A block stays where the vertex puts it when no line crosses it and it keeps clear of the
+    // blocks before it; otherwise it goes, of the places beside a line of the row that are
+    // clear, to the one nearest its vertex. A row with no clear place keeps the block where the
+    // vertex puts it.
+    const double h = D / 5.0, step = D / 5.0 + D / 25.0, gap = 0.03;
+    std::vector<foundation::TSheetBox> placed;
+    const auto clear = [&](double left, double width) {
+        if (left < m_dataLeft + gap - 1e-9 || left + width > x1 - gap + 1e-9)
+            return false;
+        for (double c : crossing)
+            if (c > left - gap + 1e-9 && c < left + width + gap - 1e-9)
+                return false;
+        const foundation::TSheetBox box{left, T[2], left + width, T[1]};
+        return std::none_of(placed.begin(), placed.end(), [&](const foundation::TSheetBox &b) { return foundation::SheetBoxesOverlap(b, box, gap); });
+    };
+    for (const TCurveBlock &b : blocks) {
+        // What the texts show: their closing blanks take no room on the sheet.
+        double width = 0;
+        for (const QString &text : b.texts) {
+            qsizetype shown = text.size();
+            while (shown > 0 && text[shown - 1] == QLatin1Char(' '))
+                --shown;
+            width = std::max(width, foundation::SheetTextLength(text.left(shown), h));
+        }
+        double xt = b.proposed;
+        if (!clear(xt, width)) {
+            std::vector<double> candidates{b.x - width / 2.0};
+            for (double c : crossing)
+                candidates.insert(candidates.end(), {c + gap, c - gap - width});
+            for (const foundation::TSheetBox &p : placed)
+                candidates.insert(candidates.end(), {p.x1 + gap, p.x0 - gap - width});
+            double best = 1e300;
+            for (double c : candidates)
+                if (clear(c, width) && std::fabs(c + width / 2.0 - b.x) < best - 1e-9) {
+                    best = std::fabs(c + width / 2.0 - b.x);
+                    xt = c;
+                }
+        }
+        placed.push_back({xt, T[2], xt + width, T[1]});
         double y = T[2] + D / 25.0;
-        for (const QString &text : texts) {
-            Text(xt, y, text, D / 5.0, 0);
-            y += D / 5.0 + D / 25.0;
+        for (const QString &text : b.texts) {
+            Text(xt, y, text, h, 0);
+            y += step;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "alignment/core/ProfileSheet.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace foundation {
@@ -49,12 +50,18 @@ private:
     void ScaleArrows(double x, double y, double h, double length);
     void Hectometres(double y0);
     void DatumShifts();
+    // The top band comes down to a row height over what the profile area holds, when the page
+    // leaves more room than that.
+    void FitSheetToProfile();
     void SectionColumns(double partialsTop, double partialsLine, double progressivesLine);
     void LayerTexts(bool groundToLayerLines);
     // The distance from point i to the next, centred in the stretch when it fits.
     void PartialDistance(const foundation::TlistSezione &list, int i, double line);
     void ProfileLines();
     void TerrainProfiles();
+    // Every piece of the ticked terrain-model profiles as drawn on the sheet: cut into the
+    // section stretches and lowered by their shifts.
+    void ForEachTerrainSegment(const std::function<void(int layer, double xa, double ya, double xb, double yb)> &segment) const;
     void GradeStretchTexts(int vertex, double gradeLine, double extraLine);
     void DrawLevelSymbol(double x, double y, double level);
     void Manhole(double x, double shift, const TSimProfiloPlan &s);

@@ -93,10 +93,17 @@ struct TRowText {
     bool atVertex;
 };
 
+// A line across a row of the table (a vertex's tick): the row's texts keep clear of it.
+struct TRowLine {
+    int row;
+    foundation::TSheetBox box;
+};
+
 // Lays out the texts of each row so that none runs into another: the texts at labelled vertices
-// first, then the others, each left to right, every text where it stands when it fits there,
-// otherwise moved right by at most its own width, otherwise left out.
-void layOutRowTexts(std::vector<TDrawItem> &items, std::vector<TRowText> texts)
+// first, then the others, clear of the lines across the row too, each left to right, every text
+// where it stands when it fits there, otherwise moved right by at most its own width, otherwise
+// left out.
+void layOutRowTexts(std::vector<TDrawItem> &items, std::vector<TRowText> texts, const std::vector<TRowLine> &lines = {})
 {
     std::stable_sort(texts.begin(), texts.end(), [&](const TRowText &a, const TRowText &b) {
         if (a.row != b.row)
@@ -107,9 +114,23 @@ void layOutRowTexts(std::vector<TDrawItem> &items, std::vector<TRowText> texts)
     });
     std::vector<bool> dropped(items.size(), false);
     foundation::TSheetTextRow row;
+    const auto keepLines = [&](int r) {
+        for (const TRowLine &l : lines)
+            if (l.row == r)
+                row.Keep(l.box);
+    };
+    bool linesKept = false;
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (k > 0 && texts[k].row != texts[k - 1].row)
+        if (k == 0 || texts[k].row != texts[k - 1].row) {
             row = foundation::TSheetTextRow();
+            linesKept = false;
+        }
+        // The texts at labelled vertices stand beside their own ticks where the vertex puts them;
+        // the others keep clear of every tick.
+        if (!texts[k].atVertex && !linesKept) {
+            keepLines(texts[k].row);
+            linesKept = true;
+        }
         TDrawItem &d = items[texts[k].item];
         const foundation::TSheetBox box = foundation::SheetTextBox(d.x1, d.y1, d.text, d.size, d.rotation);
         if (const std::optional<double> shift = row.Place(box, box.x1 - box.x0))
@@ -319,6 +340,25 @@ void drawLayers(const TSectionEditor &editor, const TSheetFactors &f, const TLay
     const double T = s.TextSize;
     const double datumY = f.ky * l.Zd;
 
+    // The texts of the table, laid out once both passes are done, clear of the ticks.
+    std::vector<TRowText> rowTexts;
+    std::vector<TRowLine> ticks;
+    const auto rowOf = [&](double baseline) {
+        for (int k = 1; k < static_cast<int>(l.y.size()); ++k)
+            if (baseline > l.y_(k) - 1e-9 && baseline < l.y_(k - 1))
+                return k;
+        return 0;
+    };
+    const auto text = [&](bool atVertex, TDrawItem d) {
+        rowTexts.push_back({items.size(), rowOf(d.y1), atVertex});
+        items.push_back(std::move(d));
+    };
+    const auto tick = [&](double x, int fromRow, int toRow) {
+        items.push_back(shLine(x, l.y_(fromRow), x, l.y_(toRow), kSheetTableLayer));
+        for (int k = fromRow + 1; k <= toRow; ++k)
+            ticks.push_back({k, {x, l.y_(k), x, l.y_(k - 1)}});
+    };
+
     const std::vector<TSectionPoint> &g = prep.ground;
     const int n = static_cast<int>(g.size());
     int last = 1;
@@ -331,10 +371,9 @@ void drawLayers(const TSectionEditor &editor, const TSheetFactors &f, const TLay
             const double d = v.progressive - g[static_cast<std::size_t>(last - 1)].progressive;
             const QString dt = SheetText(f.num(d));
             if (d >= f.wH - kSheetTolerance)
-                items.push_back(shText(f.kx * g[static_cast<std::size_t>(last - 1)].progressive + (f.kx * d - dt.size() * T) / 2, l.y_(2) + 0.03,
-                                       dt, T, 0));
+                text(true, shText(f.kx * g[static_cast<std::size_t>(last - 1)].progressive + (f.kx * d - dt.size() * T) / 2, l.y_(2) + 0.03, dt, T, 0));
             else if (d >= f.wV - kSheetTolerance)
-                items.push_back(shText(f.kx * v.progressive - 0.03, l.y_(2) + 0.03, dt, T, 90));
+                text(true, shText(f.kx * v.progressive - 0.03, l.y_(2) + 0.03, dt, T, 90));
             if (d >= f.wV - kSheetTolerance)
                 last = i;
             else
@@ -344,11 +383,11 @@ void drawLayers(const TSectionEditor &editor, const TSheetFactors &f, const TLay
             continue;
         const double x = f.kx * v.progressive;
         items.push_back(shLine(x, datumY, x, f.ky * v.elevation, verticalLayer(l, x)));
-        items.push_back(shLine(x, l.y_(0), x, l.y_(l.r), kSheetTableLayer));
+        tick(x, 0, l.r);
         const double tx = labelled ? x - 0.03 : x + T + 0.02;
-        items.push_back(shText(tx, l.y_(1) + 0.03, SheetText(f.num(v.elevation)), T, 90));
+        text(labelled, shText(tx, l.y_(1) + 0.03, SheetText(f.num(v.elevation)), T, 90));
         if (s.ShowProgressive)
-            items.push_back(shText(tx, l.y_(3) + 0.03, SheetText(f.num(v.progressive)), T, 90));
+            text(labelled, shText(tx, l.y_(3) + 0.03, SheetText(f.num(v.progressive)), T, 90));
     }
 
     TlistSezione mergedGround;
@@ -372,9 +411,9 @@ void drawLayers(const TSectionEditor &editor, const TSheetFactors &f, const TLay
                 const double d = v.progressive - pts[static_cast<std::size_t>(lastP - 1)].progressive;
                 const QString dt = SheetText(f.num(d));
                 if (d >= f.wH - kSheetTolerance)
-                    items.push_back(shText(f.kx * pts[static_cast<std::size_t>(lastP - 1)].progressive + 0.1, l.y_(base + 2) + 0.03, dt, T, 0));
+                    text(true, shText(f.kx * pts[static_cast<std::size_t>(lastP - 1)].progressive + 0.1, l.y_(base + 2) + 0.03, dt, T, 0));
                 else if (d >= f.wV - kSheetTolerance)
-                    items.push_back(shText(x - 0.03, l.y_(base + 2) + 0.03, dt, T, 90));
+                    text(true, shText(x - 0.03, l.y_(base + 2) + 0.03, dt, T, 90));
                 if (d >= f.wV - kSheetTolerance)
                     lastP = i;
                 else
@@ -382,7 +421,7 @@ void drawLayers(const TSectionEditor &editor, const TSheetFactors &f, const TLay
             }
             if (labelled) {
                 items.push_back(shLine(x, datumY, x, f.ky * v.elevation, verticalLayer(l, x)));
-                items.push_back(shLine(x, l.y_(base), x, l.y_(base + l.r), kSheetTableLayer));
+                tick(x, base, base + l.r);
             }
             double value = v.elevation;
             double groundLevel = 0.0;
@@ -391,13 +430,69 @@ void drawLayers(const TSectionEditor &editor, const TSheetFactors &f, const TLay
             if (i != lastP && (i - lastP > 1 || (haveText && std::fabs(value - lastText) <= 0.001)))
                 continue;
             const double tx = x - 0.03 + (i - lastP) * (T + 0.05);
-            items.push_back(shText(tx, l.y_(base + 1) + 0.03, SheetText(f.num(value)), T, 90));
+            text(i == lastP, shText(tx, l.y_(base + 1) + 0.03, SheetText(f.num(value)), T, 90));
             haveText = true;
             lastText = value;
             if (s.ShowProgressive)
-                items.push_back(shText(tx, l.y_(base + 3) + 0.03, SheetText(f.num(v.progressive)), T, 90));
+                text(i == lastP, shText(tx, l.y_(base + 3) + 0.03, SheetText(f.num(v.progressive)), T, 90));
         }
     }
+    layOutRowTexts(items, rowTexts, ticks);
+}
+
+// The highest point of the part of a line inside a box (touching its edge is not inside); false
+// when the line does not pass through the box.
+bool lineTopInBox(const TDrawItem &line, const foundation::TSheetBox &b, double &top)
+{
+    constexpr double eps = 1e-9;
+    double t0 = 0, t1 = 1;
+    const double dx = line.x2 - line.x1, dy = line.y2 - line.y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {line.x1 - (b.x0 + eps), (b.x1 - eps) - line.x1, line.y1 - (b.y0 + eps), (b.y1 - eps) - line.y1};
+    for (int k = 0; k < 4; ++k) {
+        if (std::fabs(p[k]) < 1e-15) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const double r = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
+    }
+    top = std::max(line.y1 + t0 * dy, line.y1 + t1 * dy);
+    return true;
+}
+
+// The project-level tag (its triangle, leader and text from index tag on) reads clear of the
+// sheet's lines: its text stands beside the leader with what hangs under its baseline clear of
+// it, and goes up over any line that would cross it (the ground over a cut, a vertex's line), the
+// leader growing with it.
+void keepTagClear(std::vector<TDrawItem> &items, std::size_t tag)
+{
+    if (tag + 2 >= items.size())
+        return;
+    TDrawItem &leader = items[tag + 1];
+    TDrawItem &text = items[tag + 2];
+    const double s = text.size;
+    if (0.1 * s >= 0.03)
+        text.x1 = leader.x1 - 0.1 * s - 0.02;
+    for (int pass = 0; pass < 100; ++pass) {
+        const foundation::TSheetBox box = foundation::SheetTextBox(text.x1, text.y1, text.text, s, text.rotation);
+        double top = -1e300;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            double y = 0;
+            if (k != tag + 1 && items[k].kind == TDrawKind::Line && lineTopInBox(items[k], box, y))
+                top = std::max(top, y);
+        }
+        if (top < -1e299)
+            break;
+        text.y1 = top + s;
+    }
+    leader.y2 = std::max(leader.y2, text.y1 + s * text.text.size());
 }
 
 TDrawItem commandsItem(double originX, double kx, double ky, int member, bool mirrorY)
@@ -553,8 +648,10 @@ TSheetDrawing CrossSectionSheet(TSectionEditor &editor, double x, double y, int 
     drawTable(editor, f, l, prep, items);
 
     const foundation::TSectionRecord &section = editor.GetSection();
+    std::optional<std::size_t> tag;
     if (!section.Axis.trimmed().isEmpty() && (section.LevelFlags & 2) != 0) {
         const double level = foundation::SectionLevelByIndex(1, section);
+        tag = items.size();
         addAll(items, VerticalTagItems(SheetText(f.num(level)), 0.0, f.ky * level, s.TextSize));
     }
     drawFrame(f, l, items);
@@ -565,6 +662,8 @@ TSheetDrawing CrossSectionSheet(TSectionEditor &editor, double x, double y, int 
     if (mode == 0)
         items.push_back(commandsItem(0.0, f.kx, f.ky, 0, false));
     drawLayers(editor, f, l, prep, items);
+    if (tag)
+        keepTagClear(items, *tag);
 
     TDrawItem move;
     move.kind = TDrawKind::GroupMove;
@@ -615,9 +714,11 @@ std::vector<TDrawItem> CorrelatedSectionItems(TSectionEditor &editor, TCorrelate
     const foundation::TSectionRecord &section = editor.GetSection();
     const TMasterFrame &frame = editor.GetMasterFrame();
     const double shift = frame.Valid ? frame.Shift : 0.0;
+    std::optional<std::size_t> tagAt;
     if (!section.Axis.trimmed().isEmpty() && (section.LevelFlags & 2) != 0) {
         const double level = foundation::SectionLevelByIndex(1, section);
         const QString tag = section.Axis + u':' + section.Name + u' ' + sheetWord("Qp=") + f.num(level);
+        tagAt = items.size();
         addAll(items, VerticalTagItems(SheetText(tag), f.kx * shift, f.ky * level, s.TextSize));
     }
     if (master) {
@@ -629,6 +730,8 @@ std::vector<TDrawItem> CorrelatedSectionItems(TSectionEditor &editor, TCorrelate
     addAll(items, TextRowItems(e.TitleTop, l.xL, f.h, f.L - s.RuleSize, titleStrings(editor, f, prep, QStringLiteral("Pr. "))));
     items.push_back(commandsItem(-shift, f.kx, f.ky, 1, frame.Valid && !frame.SameDirection));
     drawLayers(editor, f, l, prep, items);
+    if (tagAt)
+        keepTagClear(items, *tagAt);
     return items;
 }
 

@@ -5,11 +5,15 @@
 #include "platform/core/automation.h"
 #include "profile_fixture.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/core/sheetclashes.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+
+#include <array>
+#include <functional>
 
 using namespace alignment;
 using testsupport::TProfileFixture;
@@ -565,4 +569,122 @@ TEST(ProfileSheet, LevelDifferencesInTheirRowsAndBesideTheProfile)
     // No level on layer 1 at the third section: no texts and the line ends there.
     EXPECT_TRUE(matching(calls, QStringLiteral("traccia_Testo"), {QStringLiteral("(20.100, 96.530")}).isEmpty());
     EXPECT_TRUE(matching(calls, QStringLiteral("traccia_retta"), {QStringLiteral(", 20.000, "), QStringLiteral(", 14, 0)")}).isEmpty());
+}
+
+namespace {
+
+// The settings a new project writes for its profiles.
+void newProjectSettings(TProfileFixture &f)
+{
+    TProfileSettings &s = f.input.settings;
+    s.textHeight = 0.1;
+    s.scaleX = 2000;
+    s.scaleY = 200;
+    s.rowHeight = 0.75;
+    s.pageHeight = 60;
+    s.decimals = 2;
+    s.verticalStakes = true;
+}
+
+// A road axis of sections every 40 m from 0 to 440, the ground given by a function, one design
+// layer with the grade line's vertices (progressive, level, radius).
+void gradedAxis(TProfileFixture &f, const std::function<double(double)> &ground, const std::vector<std::array<double, 3>> &vertices)
+{
+    f.input.axis = {0, 1, QStringLiteral("Strada"), 0};
+    f.layer(QStringLiteral("TERRENO"));
+    f.layer(QStringLiteral("PROGETTO"));
+    for (int i = 0; i <= 11; ++i)
+        f.section(QStringLiteral("S%1").arg(i + 1), 40.0 * i, {ground(40.0 * i), kNoLevel});
+    for (const auto &[p, z, r] : vertices)
+        f.vertex(1, p, z, r);
+    f.prepare();
+}
+
+} // namespace
+
+// The texts of each vertical curve in the "RACCORDI" row are crossed by no line (the curve's
+// own ends, the next curve's, the frame) and run into no other text: the block stays where the
+// vertex puts it when it is clear there, otherwise it goes beside a line, as near its vertex as
+// it can.
+TEST(ProfileSheet, VerticalCurveTextsKeepClearOfTheRowsLines)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::array<double, 3>> vertices;
+        std::vector<const char *> expected;
+    };
+    const Case cases[] = {
+        // R = 3000 at 220: Lv/2 = 16.33 m, 1.63 on the sheet, narrower than the texts.
+        {"narrow curve", {{0, 100, 0}, {220, 102.2, 3000}, {440, 102.005, 0}}, {"Lv/2 = 16.33 m.", "R = 3000.00 m. ", "Prog. 220.00 m. "}},
+        // Two curves 40 m apart, each narrower than its texts.
+        {"close curves", {{0, 100, 0}, {100, 102, 500}, {140, 100, 500}, {440, 101.875, 0}}, {"Lv/2 = 17.50 m.", "Lv/2 = 14.06 m."}},
+        // A curve at the sheet's start: its texts stay right of the data area's left line.
+        {"curve at the start", {{0, 100, 0}, {30, 100.6, 3000}, {440, 100.395, 0}}, {"Prog. 30.00 m. "}},
+    };
+    for (const Case &c : cases) {
+        TProfileFixture f;
+        newProjectSettings(f);
+        gradedAxis(f, [](double p) { return 100.5 + p / 200.0; }, c.vertices);
+        TRecordingKelvast cad;
+        const QStringList calls = draw(f, cad);
+        std::vector<testsupport::TSheetText> texts;
+        std::vector<testsupport::TSheetSegment> lines;
+        testsupport::RecordedSheet(calls, texts, lines);
+        // The curve texts (D / 5 high) first, then the others.
+        std::stable_partition(texts.begin(), texts.end(), [](const testsupport::TSheetText &t) { return std::fabs(t.height - 0.15) < 1e-9; });
+        const std::size_t curveTexts = static_cast<std::size_t>(std::count_if(
+            texts.begin(), texts.end(), [](const testsupport::TSheetText &t) { return std::fabs(t.height - 0.15) < 1e-9; }));
+        for (const char *text : c.expected)
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(curveTexts),
+                                    [&](const testsupport::TSheetText &t) { return t.text == QString::fromUtf8(text); }))
+                << c.name << ": " << text;
+        EXPECT_EQ(testsupport::SheetClashes(texts, lines, curveTexts), QStringList()) << c.name;
+    }
+}
+
+// "Altezza ingombro" is the most the sheet takes: the top band stands a row height over the
+// profile's highest line, also where the profile rises past the page and is lowered in steps.
+TEST(ProfileSheet, TheSheetTakesThePageOnlyWhenTheProfileNeedsIt)
+{
+    const auto sheet = [](TProfileFixture &f, double &height, double &bandToProfile) {
+        TRecordingKelvast cad;
+        const QStringList calls = draw(f, cad);
+        double left = 1e300, top = -1e300, bottom = 1e300, highest = -1e300;
+        std::vector<std::vector<double>> lines;
+        for (const QString &c : matching(calls, QStringLiteral("traccia_retta"), {}))
+            lines.push_back(testsupport::RecordedNumbers(c));
+        for (const auto &n : lines)
+            left = std::min(left, std::min(n[0], n[3]));
+        for (const auto &n : lines) {
+            if (n[0] == left && n[3] == left) {
+                top = std::max({top, n[1], n[4]});
+                bottom = std::min({bottom, n[1], n[4]});
+            }
+            if (n[6] == 13 || n[6] == 14)
+                highest = std::max({highest, n[1], n[4]});
+        }
+        height = top - bottom;
+        // The lowest line of the top band: the horizontal frame line right under the "PENDENZA",
+        // "RACCORDI" and extra rows, 2.5 rows under the top.
+        bandToProfile = top - 2.5 * f.input.settings.rowHeight - highest;
+    };
+    {
+        // 10 m of relief at 1:200 (5 units) on a page of 60.
+        TProfileFixture f;
+        newProjectSettings(f);
+        gradedAxis(f, [](double p) { return 100.0 + p / 44.0; }, {{0, 100.5, 0}, {220, 106, 3000}, {440, 110.2, 0}});
+        double height = 0, gap = 0;
+        sheet(f, height, gap);
+        EXPECT_LT(height, 30.0);
+        EXPECT_NEAR(gap, 0.75, 1e-6);
+    }
+    {
+        // Levels rising 30 m on a page of 20 at 1:100: the datum shifts and the page is used whole.
+        TProfileFixture f;
+        smallAxis(f, {0, 100, 200, 300}, {{100.0}, {110.0}, {120.0}, {130.0}});
+        double height = 0, gap = 0;
+        sheet(f, height, gap);
+        EXPECT_LE(height, 20.0 + 1e-6);
+        EXPECT_NEAR(gap, 1.0, 1e-6);
+    }
 }

@@ -4,6 +4,7 @@
 #include "foundation/core/SheetTextRow.h"
 #include "sections/core/SectionSheets.h"
 #include "sections_fixture.h"
+#include "support/core/sheetclashes.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -403,4 +404,48 @@ TEST(SectionSheets, SheetTextRowShiftsOrLeavesOutAndZeroHasNoSign)
     EXPECT_FALSE(row.Place(foundation::SheetTextBox(1.05, 0.0, QStringLiteral("100.00"), 0.2, 90), 0.2).has_value());
     // A text above the others in the same place does not collide.
     EXPECT_EQ(row.Place(foundation::SheetTextBox(1.0, 1.25, QStringLiteral("1"), 0.2, 0), 0.2), 0.0);
+}
+
+// A road in cut, its project with a kerb step on either side just before a verge: with the sizes
+// a new project writes, no text of the cross section (table rows, titles, the project-level tag
+// on the axis) is crossed by a line or runs into another text. The tag keeps its place beside
+// the axis unless a line would cross it: here it goes up over the ground.
+TEST(SectionSheets, CrossSectionTextsAreCrossedByNoLineAndRunIntoNoText)
+{
+    const Polyline ground{{-15, 104.4}, {-8, 104.9}, {0, 105.2}, {7, 105.0}, {15, 104.6}};
+    // The kerb steps as mounting stores them, a tenth of a millimetre wide.
+    const Polyline project{{-9, 104.9}, {-6, 103.9}, {-3.5, 103.96}, {-3.4999, 104.11}, {-3.0, 104.12}, {0, 104.13}, {3.0, 104.12},
+                           {3.4999, 104.11}, {3.5, 103.96}, {6, 103.9}, {9, 105.0}};
+    for (const char *sheetKind : {"cross section", "correlated"}) {
+        TProject p(QByteArray(kThreeLayers) +
+                   "[SEZIONE]\r\nDIMTESTO@=0.1\r\nSCALAX@=200\r\nSCALAY@=200\r\nDIMRIGO@=0.75\r\nNCIFRE@=2\r\nFLAGTRACCIASCALASEZ@=1\r\n");
+        TSectionEditor e;
+        setUp(e, p, ground, {project});
+        TSectionRecord r = section();
+        r.Levels[1] = 104.13;
+        e.SetSection(r);
+        std::vector<TDrawItem> items;
+        if (sheetKind == std::string_view("cross section")) {
+            const TSheetDrawing sheet = CrossSectionSheet(e, 0, -1, 0, 0, 0, std::nullopt);
+            ASSERT_TRUE(sheet.drawn);
+            items = sheet.group.items;
+        } else {
+            TCorrelatedExtents extents;
+            CorrelatedSectionItems(e, extents, false, std::nullopt);
+            items = CorrelatedSectionItems(e, extents, true, std::nullopt);
+        }
+        std::vector<testsupport::TSheetText> texts;
+        std::vector<testsupport::TSheetSegment> lines;
+        for (const TDrawItem &d : items) {
+            if (d.kind == TDrawKind::Text)
+                texts.push_back({d.x1, d.y1, d.text, d.size, d.rotation});
+            else if (d.kind == TDrawKind::Line)
+                lines.push_back({d.x1, d.y1, d.x2, d.y2});
+        }
+        EXPECT_EQ(testsupport::SheetClashes(texts, lines).join(u'\n').toStdString(), "") << sheetKind;
+        // Every project level is written; the tag reads the axis level.
+        for (const char *level : {"103.90", "103.96", "104.11", "104.12", "104.13"})
+            EXPECT_GE(std::count_if(texts.begin(), texts.end(), [&](const testsupport::TSheetText &t) { return t.text == QLatin1String(level); }), 1)
+                << sheetKind << " " << level;
+    }
 }
