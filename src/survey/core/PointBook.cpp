@@ -103,6 +103,30 @@ QString CoordinateRoomMessage()
     return tr("Coordinata non valida o fuori intervallo (al massimo 1000000000 m)");
 }
 
+// --- progress ---------------------------------------------------------------------------
+
+TProgressPace::TProgressPace()
+{
+    m_clock.start();
+}
+
+bool TProgressPace::due()
+{
+    const qint64 now = m_clock.elapsed();
+    if (now - m_last < 100)
+        return false;
+    m_last = now;
+    return true;
+}
+
+void TPointBook::Working(const QString &text, qint64 position, qint64 maximum)
+{
+    if (!Host.working)
+        return;
+    if (position < 0 || m_workPace.due())
+        Host.working(text, position, maximum);
+}
+
 // --- point codes --------------------------------------------------------------------------
 
 int TPointCodeTable::IndexOf(const QString &name) const
@@ -197,6 +221,16 @@ void TPointBook::unindexRow(const TRow &r)
         if (g->second.empty())
             m_grid.erase(g);
     }
+}
+
+void TPointBook::noteAppended(int r)
+{
+    const std::uint32_t id = row(r).id;
+    if (m_rowOfIdDirty)
+        return;
+    if (m_rowOfId.size() <= id)
+        m_rowOfId.resize(static_cast<std::size_t>(m_nextId), -1);
+    m_rowOfId[id] = r;
 }
 
 int TPointBook::rowOfId(std::uint32_t id) const
@@ -385,7 +419,10 @@ void TPointBook::LoadPointBook(bool draw)
     m_loadDamage.clear();
     int cut = 0;
     m_rows.reserve(static_cast<std::size_t>((total + 6) / 7));
+    const QString reading = tr("CARICAMENTO PUNTI");
+    const auto done = qScopeGuard([&] { Working(reading, -1, 0); });
     for (qsizetype at = 0; at < total; at += 7) {
+        Working(reading, at, total);
         TPointCells cells;
         for (int c = 0; c < kPointColumns; ++c) {
             QString &cell = cells[static_cast<std::size_t>(c)];
@@ -418,7 +455,7 @@ void TPointBook::LoadPointBook(bool draw)
         TRow r;
         r.id = newId();
         m_rows.push_back(std::move(r));
-        m_rowOfIdDirty = true;
+        noteAppended(PointCount());
         WriteRecord(PointCount(), p);
         // The coordinate texts stay as the file holds them (a refused value is not turned
         // into 0 by the rewrite of the row).
@@ -682,10 +719,11 @@ int TPointBook::InsertRowAfterCurrent()
         fresh.cells[colNumber] = row(at).cells[colNumber];
         m_rows.insert(m_rows.begin() + (at - 1), std::move(fresh));
         renumberFrom(at + 1);
+        m_rowOfIdDirty = true;
     } else {
         m_rows.push_back(std::move(fresh));
+        noteAppended(at);
     }
-    m_rowOfIdDirty = true;
     indexRow(row(at));
     row(PointCount()).cells[colNumber] = QString::number(PointCount());
     m_current = at;
@@ -825,15 +863,17 @@ void TPointBook::DeleteRows(int first, int last)
         m_current = PointCount();
 }
 
-void TPointBook::PurgeEmptyRows()
+std::vector<int> TPointBook::PurgeEmptyRows()
 {
     // One pass: every row without a name goes, the rows after it move up renumbered.
+    std::vector<int> gone;
     int firstGone = 0;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].cells[colName].isEmpty()) {
             if (firstGone == 0)
                 firstGone = static_cast<int>(i) + 1;
+            gone.push_back(static_cast<int>(i) + 1);
             unindexRow(m_rows[i]);
             continue;
         }
@@ -842,12 +882,13 @@ void TPointBook::PurgeEmptyRows()
         ++kept;
     }
     if (firstGone == 0)
-        return;
+        return gone;
     m_rows.resize(kept);
     m_rowOfIdDirty = true;
     renumberFrom(firstGone);
     if (m_current > PointCount())
         m_current = PointCount();
+    return gone;
 }
 
 int TPointBook::ConfirmRecord(const TSurveyPoint &point)
@@ -869,8 +910,11 @@ int TPointBook::ConfirmRecord(const TSurveyPoint &point)
     default: break;
     }
     WriteRecord(m_current, p);
-    TRow &x = row(m_current);
-    x.handle = DrawPoint(p, x.handle, false);
+    // An import draws all its points at its end.
+    if (!m_deferDrawing) {
+        TRow &x = row(m_current);
+        x.handle = DrawPoint(p, x.handle, false);
+    }
     return 0;
 }
 
@@ -920,11 +964,16 @@ std::int32_t TPointBook::DrawPoint(const TSurveyPoint &p, std::int32_t previousH
     if (!m_cad)
         return 0;
     kelvast::IComKelvast &cad = *m_cad;
-    if (m_drawingAll)
+    // Within a whole-book drawing that holds the sheet updates itself, a point does not.
+    const bool bracket = m_drawingAll && !m_sheetSuspended;
+    if (bracket)
         cadCheck(cad.Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-    cadCheck(cad.Elimina_Gruppo_entita(previousHandle), "Elimina_Gruppo_entita");
+    // A point never drawn has no drawing to delete.
+    if (previousHandle > 0)
+        cadCheck(cad.Elimina_Gruppo_entita(previousHandle), "Elimina_Gruppo_entita");
     if (eraseOnly) {
-        cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
+        if (bracket || !m_drawingAll)
+            cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
         return 0;
     }
     QString first, second;
@@ -971,7 +1020,7 @@ std::int32_t TPointBook::DrawPoint(const TSurveyPoint &p, std::int32_t previousH
                      "traccia_Testo");
         cadCheck(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
     }
-    if (m_drawingAll)
+    if (bracket)
         cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
     return handle > 0 ? handle : 0;
 }
@@ -984,28 +1033,52 @@ void TPointBook::DrawPoints(bool zoom)
     if (Host.wholeDrawing)
         Host.wholeDrawing(n);
     struct TFlag {
-        bool &flag;
-        const TPointBookHost &host;
+        TPointBook &book;
+        bool wasDrawingAll;
         ~TFlag()
         {
-            flag = false;
-            if (host.wholeDrawing)
-                host.wholeDrawing(-1);
+            book.m_drawingAll = wasDrawingAll;
+            if (book.m_sheetSuspended) {
+                book.m_sheetSuspended = false;
+                // Not raised from a destructor: a failed drawing has raised already.
+                book.m_cad->Aggiorna_foglio();
+            }
+            if (book.Host.wholeDrawing)
+                book.Host.wholeDrawing(-1);
         }
-    } guard{m_drawingAll, Host};
+    } guard{*this, m_drawingAll};
     if (Host.processMessages)
         Host.processMessages();
     m_drawingAll = true;
     m_current = 1;
+    // The sheet waits for the whole book, not for each point.
+    cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    m_sheetSuspended = true;
+    // The earlier drawings go first, marked deleted, and the drawing is compacted once: a
+    // deletion by handle compacts the whole entity list, so one per point would cost n².
+    bool erased = false;
+    for (int r = 1; r <= n; ++r) {
+        TRow &x = row(r);
+        if (x.handle <= 0 || refusedCoordinates(x.cells))
+            continue;
+        cadCheck(m_cad->Cancella_Gruppo_entita(x.handle), "Cancella_Gruppo_entita");
+        x.handle = 0;
+        erased = true;
+    }
+    if (erased)
+        cadCheck(m_cad->Purge(), "Purge");
+    TProgressPace pace;
     for (int r = 1; r <= n; ++r) {
         TRow &x = row(r);
         // A row whose coordinates were refused on reading is not drawn at the origin.
         if (refusedCoordinates(x.cells))
             continue;
         x.handle = DrawPoint(GetPointRow(r), x.handle, false);
-        if (Host.progress)
+        if (Host.progress && (r == n || pace.due()))
             Host.progress(r, n);
     }
+    m_sheetSuspended = false;
+    cadCheck(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");
     m_drawingAll = false;
     if (zoom)
         cadCheck(m_cad->Zoom_ex(), "Zoom_ex");
