@@ -258,6 +258,7 @@ void TPointBook::setCell(int r, int column, const QString &text)
 {
     if (column == colNumber) {
         row(r).cells[colNumber] = text;
+        row(r).indexNumber = false;
         return;
     }
     TPointCells cells = row(r).cells;
@@ -276,14 +277,21 @@ void TPointBook::clearRows()
     m_current = -1;
 }
 
-const QString &TPointBook::Cell(int r, int column) const
+QString TPointBook::numberText(int r) const
 {
-    static const QString empty;
+    const TRow &x = row(r);
+    return x.indexNumber ? QString::number(r) : x.cells[colNumber];
+}
+
+QString TPointBook::Cell(int r, int column) const
+{
     if (column < 0 || column >= kPointColumns)
-        return empty;
+        return QString();
     if (r == 0)
         return PointColumnHeaders()[static_cast<std::size_t>(column)];
-    return isPointRow(r) ? row(r).cells[static_cast<std::size_t>(column)] : empty;
+    if (!isPointRow(r))
+        return QString();
+    return column == colNumber ? numberText(r) : row(r).cells[static_cast<std::size_t>(column)];
 }
 
 std::int32_t TPointBook::Handle(int r) const
@@ -533,9 +541,11 @@ bool TPointBook::SavePointBook()
     PurgeEmptyRows();
     QStringList enq;
     enq.reserve(PointCount() * kPointColumns);
-    for (const TRow &r : m_rows)
-        for (const QString &c : r.cells)
-            enq << c;
+    for (int r = 1; r <= PointCount(); ++r) {
+        enq << numberText(r);
+        for (int c = colName; c < kPointColumns; ++c)
+            enq << row(r).cells[static_cast<std::size_t>(c)];
+    }
 
     QStringList idx;
     WriteIdxHeader(idx, m_path);
@@ -587,7 +597,10 @@ TSurveyPoint TPointBook::GetPointRow(int r) const
     if (!isPointRow(r))
         return TSurveyPoint{0, QString(), 0, 0, 0, 0, QString()};
     bool ok = true;
-    return recordFromCells(row(r).cells, true, ok);
+    TSurveyPoint p = recordFromCells(row(r).cells, true, ok);
+    if (row(r).indexNumber)
+        p.number = r;
+    return p;
 }
 
 void TPointBook::GetPointENQ(int r, double &E, double &N, double &Q) const
@@ -618,6 +631,7 @@ void TPointBook::WriteRecord(int r, const TSurveyPoint &p)
         return;
     TPointCells cells = row(r).cells;
     cells[colNumber] = QString::number(p.number);
+    row(r).indexNumber = false;
     cells[colName] = p.name.left(kTextRoom);
     cells[colE] = FloatToText3(p.E);
     cells[colN] = FloatToText3(p.N);
@@ -716,7 +730,7 @@ int TPointBook::InsertRowAfterCurrent()
     fresh.id = newId();
     if (at <= PointCount()) {
         // The row that moves away leaves its number text behind, as the grid's row move does.
-        fresh.cells[colNumber] = row(at).cells[colNumber];
+        fresh.cells[colNumber] = numberText(at);
         m_rows.insert(m_rows.begin() + (at - 1), std::move(fresh));
         renumberFrom(at + 1);
         m_rowOfIdDirty = true;
@@ -725,7 +739,7 @@ int TPointBook::InsertRowAfterCurrent()
         noteAppended(at);
     }
     indexRow(row(at));
-    row(PointCount()).cells[colNumber] = QString::number(PointCount());
+    row(PointCount()).indexNumber = true;
     m_current = at;
     m_number = std::min<std::int32_t>(m_number + 1, 1000000);
     return at;
@@ -734,7 +748,7 @@ int TPointBook::InsertRowAfterCurrent()
 void TPointBook::renumberFrom(int first)
 {
     for (int r = std::max(first, 1); r <= PointCount(); ++r)
-        row(r).cells[colNumber] = QString::number(r);
+        row(r).indexNumber = true;
 }
 
 int TPointBook::AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E,
@@ -867,6 +881,9 @@ std::vector<int> TPointBook::PurgeEmptyRows()
 {
     // One pass: every row without a name goes, the rows after it move up renumbered.
     std::vector<int> gone;
+    // The name index knows whether any row has no name: most calls find none without a scan.
+    if (!m_names.contains(QString()))
+        return gone;
     int firstGone = 0;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {

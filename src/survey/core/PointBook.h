@@ -135,7 +135,8 @@ public:
     // --- rows ---
     int RowCount() const { return static_cast<int>(m_rows.size()) + 1; } // header included
     int PointCount() const { return static_cast<int>(m_rows.size()); }
-    const QString &Cell(int row, int column) const;
+    // The cell's text; a row renumbered by an insertion or deletion above it shows its index.
+    QString Cell(int row, int column) const;
     std::int32_t Handle(int row) const;
     void SetHandle(int row, std::int32_t handle);
     int CurrentRow() const { return m_current; }
@@ -228,10 +229,15 @@ private:
         double e = 0.0; // the cells' values, as the duplicate test sees them
         double n = 0.0;
         std::uint32_t id = 0;
+        // Renumbered: the number is the row's index, whatever cells[colNumber] still holds (so
+        // one row in or out does not rewrite the number text of every row below it).
+        bool indexNumber = false;
     };
     using TGridKey = std::int64_t;
 
     TRow &row(int r) { return m_rows[static_cast<std::size_t>(r - 1)]; }
+    // The number cell's text of a row as the grid and the file show it.
+    QString numberText(int r) const;
     const TRow &row(int r) const { return m_rows[static_cast<std::size_t>(r - 1)]; }
     bool isPointRow(int r) const { return r >= 1 && r <= PointCount(); }
     void setCell(int r, int column, const QString &text);

@@ -72,6 +72,14 @@ void TCellsModel::RowsChanged(int first, int last)
         emit dataChanged(index(first - 1, 0), index(last - 1, columnCount() - 1));
 }
 
+void TCellsModel::RowsRenumbered(int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, m_rows);
+    if (first <= last)
+        emit dataChanged(index(first - 1, 0), index(last - 1, 0), {Qt::DisplayRole, RenumberedRole});
+}
+
 void TCellsModel::RowsInserted(int first, int count)
 {
     if (count <= 0 || first < 1 || first > m_rows + 1) {
@@ -104,8 +112,13 @@ TColumnFitter::TColumnFitter(QTableView *grid, TCellsModel *model, std::vector<i
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { later(0, 0); });
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { later(first + 1, last + 1); });
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &a, const QModelIndex &b) { later(a.row() + 1, b.row() + 1); });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &a, const QModelIndex &b, const QList<int> &roles) {
+        // Renumbered rows hold their indexes: the last is the longest.
+        if (roles.contains(TCellsModel::RenumberedRole))
+            later(b.row() + 1, b.row() + 1);
+        else
+            later(a.row() + 1, b.row() + 1);
+    });
 }
 
 void TColumnFitter::later(int first, int last)

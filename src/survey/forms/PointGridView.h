@@ -44,6 +44,10 @@ public:
     void RowChanged(int row);
     // Rows first..last changed (clamped to the rows; nothing when none is left).
     void RowsChanged(int first, int last);
+    // Rows first..last were renumbered with their indexes (only column 0 changed).
+    void RowsRenumbered(int first, int last);
+    // The role dataChanged carries for RowsRenumbered: the texts grow down the range.
+    static constexpr int RenumberedRole = Qt::UserRole + 41;
     // count rows were inserted at row first of the store, or removed from it: the view moves its
     // rows, selection and current row along without a reset.
     void RowsInserted(int first, int count);

@@ -302,7 +302,7 @@ void TFormCoord::rowsRemoved(const std::vector<int> &rows)
         i = j;
     }
     // The rows below moved up renumbered.
-    m_model->RowsChanged(rows.front(), m_book.PointCount());
+    m_model->RowsRenumbered(rows.front(), m_book.PointCount());
     syncCurrent();
 }
 
@@ -788,7 +788,7 @@ void TFormCoord::new_buttClick(bool fromButton)
     const int r = m_book.InsertRowAfterCurrent();
     // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
     m_model->RowsInserted(r, 1);
-    m_model->RowsChanged(r + 1, m_book.PointCount());
+    m_model->RowsRenumbered(r + 1, m_book.PointCount());
     setCurrentRow(r);
     showRecord(defaults);
     syncNumber();
