@@ -539,9 +539,15 @@ bool TPointBook::SavePointBook()
         m_loadDamage.clear();
     }
     PurgeEmptyRows();
+    // Progress in four steps of the book's size: the file, the IDX, the GSI, then the listing
+    // and the writing.
+    const QString saving = tr("SALVATAGGIO PUNTI");
+    const qint64 steps = 4 * static_cast<qint64>(PointCount());
+    const auto saved = qScopeGuard([&] { Working(saving, -1, 0); });
     QStringList enq;
     enq.reserve(PointCount() * kPointColumns);
     for (int r = 1; r <= PointCount(); ++r) {
+        Working(saving, r, steps);
         enq << numberText(r);
         for (int c = colName; c < kPointColumns; ++c)
             enq << row(r).cells[static_cast<std::size_t>(c)];
@@ -550,6 +556,7 @@ bool TPointBook::SavePointBook()
     QStringList idx;
     WriteIdxHeader(idx, m_path);
     for (int r = 1; r <= PointCount(); ++r) {
+        Working(saving, PointCount() + r, steps);
         const TPointCells &c = row(r).cells;
         WriteIdxPoint(r, c[colName], c[colE], idx, c[colQ], c[colN]);
     }
@@ -562,12 +569,14 @@ bool TPointBook::SavePointBook()
     WriteGsiHeader();
     int left = 0;
     for (int r = 1; r <= PointCount(); ++r) {
+        Working(saving, 2 * static_cast<qint64>(PointCount()) + r, steps);
         const TPointCells &c = row(r).cells;
         if (!TryWriteGsiPoint(r % 10000, c[colName], c[colE], gsi, c[colQ], c[colN]))
             ++left;
     }
     WriteGsiFooter();
 
+    Working(saving, 3 * static_cast<qint64>(PointCount()), steps);
     TListingArchive archive;
     archive.SetProject(m_path);
     const QStringList stm = archive.LinesWithDocument(tr("Libretto ENQ"), ListingLines());

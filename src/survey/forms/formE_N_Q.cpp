@@ -469,8 +469,7 @@ void TFormCoord::LoadPointBook(bool draw)
 
 void TFormCoord::SavePointBook()
 {
-    m_book.PurgeEmptyRows();
-    m_model->Sync();
+    PurgeEmptyRows();
     m_book.SavePointBook();
 }
 
