@@ -1082,18 +1082,26 @@ void TPointBook::DrawPoints(bool zoom)
     m_sheetSuspended = true;
     // The earlier drawings go first, marked deleted, and the drawing is compacted once: a
     // deletion by handle compacts the whole entity list, so one per point would cost n².
-    bool erased = false;
-    for (int r = 1; r <= n; ++r) {
+    // The bars run over the drawings to delete, then over the rows.
+    int toErase = 0;
+    for (int r = 1; r <= n; ++r)
+        if (row(r).handle > 0 && !refusedCoordinates(row(r).cells))
+            ++toErase;
+    const int total = n + toErase;
+    TProgressPace pace;
+    int erased = 0;
+    for (int r = 1; r <= n && erased < toErase; ++r) {
         TRow &x = row(r);
         if (x.handle <= 0 || refusedCoordinates(x.cells))
             continue;
         cadCheck(m_cad->Cancella_Gruppo_entita(x.handle), "Cancella_Gruppo_entita");
         x.handle = 0;
-        erased = true;
+        ++erased;
+        if (Host.progress && pace.due())
+            Host.progress(erased, total);
     }
-    if (erased)
+    if (erased > 0)
         cadCheck(m_cad->Purge(), "Purge");
-    TProgressPace pace;
     for (int r = 1; r <= n; ++r) {
         TRow &x = row(r);
         // A row whose coordinates were refused on reading is not drawn at the origin.
@@ -1101,7 +1109,7 @@ void TPointBook::DrawPoints(bool zoom)
             continue;
         x.handle = DrawPoint(GetPointRow(r), x.handle, false);
         if (Host.progress && (r == n || pace.due()))
-            Host.progress(r, n);
+            Host.progress(toErase + r, total);
     }
     m_sheetSuspended = false;
     cadCheck(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");

@@ -208,8 +208,10 @@ void TFormCoord::FormCreate()
     m_book.Host.progress = [this](int position, int maximum) {
         ui->ProgressBar1->setMaximum(std::max(maximum, 1));
         ui->ProgressBar1->setValue(position);
+        // The bar runs over the drawings the book deletes first, when it has any, then over
+        // the rows.
         if (m_drawingProgress)
-            (*m_drawingProgress)->Advance(position, m_book.RowCount(), tx("TRACCIAMENTO RILIEVO"));
+            (*m_drawingProgress)->Advance(position, std::max(maximum, m_book.RowCount()), tx("TRACCIAMENTO RILIEVO"));
     };
     // Reading an import's file, loading and saving the book: the same progress window, with the
     // operation's text; the bars run in thousandths, whatever the size.
