@@ -295,6 +295,9 @@ void TFormCoord::rowsRemoved(const std::vector<int> &rows)
         syncGrid();
         return;
     }
+    // The view moves its current row off a removed row and tells the book: the book's own
+    // current row (the row that took the place of the first removed one) is kept.
+    const int current = m_book.CurrentRow();
     std::size_t i = rows.size();
     while (i > 0) {
         std::size_t j = i - 1;
@@ -305,6 +308,7 @@ void TFormCoord::rowsRemoved(const std::vector<int> &rows)
     }
     // The rows below moved up renumbered.
     m_model->RowsRenumbered(rows.front(), m_book.PointCount());
+    m_book.SetCurrentRow(current);
     syncCurrent();
 }
 

@@ -263,7 +263,10 @@ TEST_F(Fx, OneRowInsertedOrDeletedKeepsTheGridInStepWithTheBook)
     EXPECT_EQ(dialogs.messages().last(), "Saranno cancellate le righe n° 4 ; 4?  ");
     EXPECT_EQ(inStep(), "10:P1 20:P2 3:N1 4:P4 5:P5");
     EXPECT_EQ(shown(), inStep());
-    EXPECT_EQ(form->gridENQ()->Row(), book().CurrentRow());
+    // The row that took the deleted row's place is the current one, in the grid and the fields.
+    EXPECT_EQ(book().CurrentRow(), 4);
+    EXPECT_EQ(form->gridENQ()->Row(), 4);
+    EXPECT_EQ(form->gridENQ()->SelectedRows(), std::vector<int>{4});
     EXPECT_EQ(drive->text("Edit_punto"), name(book().CurrentRow()));
     // The last row goes: the current row follows it up.
     drive->pickCell("gridENQ", 1, 5);
