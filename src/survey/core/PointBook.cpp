@@ -103,6 +103,30 @@ QString CoordinateRoomMessage()
     return tr("Coordinata non valida o fuori intervallo (al massimo 1000000000 m)");
 }
 
+// --- progress ---------------------------------------------------------------------------
+
+TProgressPace::TProgressPace()
+{
+    m_clock.start();
+}
+
+bool TProgressPace::due()
+{
+    const qint64 now = m_clock.elapsed();
+    if (now - m_last < 100)
+        return false;
+    m_last = now;
+    return true;
+}
+
+void TPointBook::Working(const QString &text, qint64 position, qint64 maximum)
+{
+    if (!Host.working)
+        return;
+    if (position < 0 || m_workPace.due())
+        Host.working(text, position, maximum);
+}
+
 // --- point codes --------------------------------------------------------------------------
 
 int TPointCodeTable::IndexOf(const QString &name) const
@@ -199,6 +223,16 @@ void TPointBook::unindexRow(const TRow &r)
     }
 }
 
+void TPointBook::noteAppended(int r)
+{
+    const std::uint32_t id = row(r).id;
+    if (m_rowOfIdDirty)
+        return;
+    if (m_rowOfId.size() <= id)
+        m_rowOfId.resize(static_cast<std::size_t>(m_nextId), -1);
+    m_rowOfId[id] = r;
+}
+
 int TPointBook::rowOfId(std::uint32_t id) const
 {
     if (m_rowOfIdDirty) {
@@ -224,6 +258,7 @@ void TPointBook::setCell(int r, int column, const QString &text)
 {
     if (column == colNumber) {
         row(r).cells[colNumber] = text;
+        row(r).indexNumber = false;
         return;
     }
     TPointCells cells = row(r).cells;
@@ -242,14 +277,21 @@ void TPointBook::clearRows()
     m_current = -1;
 }
 
-const QString &TPointBook::Cell(int r, int column) const
+QString TPointBook::numberText(int r) const
 {
-    static const QString empty;
+    const TRow &x = row(r);
+    return x.indexNumber ? QString::number(r) : x.cells[colNumber];
+}
+
+QString TPointBook::Cell(int r, int column) const
+{
     if (column < 0 || column >= kPointColumns)
-        return empty;
+        return QString();
     if (r == 0)
         return PointColumnHeaders()[static_cast<std::size_t>(column)];
-    return isPointRow(r) ? row(r).cells[static_cast<std::size_t>(column)] : empty;
+    if (!isPointRow(r))
+        return QString();
+    return column == colNumber ? numberText(r) : row(r).cells[static_cast<std::size_t>(column)];
 }
 
 std::int32_t TPointBook::Handle(int r) const
@@ -385,7 +427,10 @@ void TPointBook::LoadPointBook(bool draw)
     m_loadDamage.clear();
     int cut = 0;
     m_rows.reserve(static_cast<std::size_t>((total + 6) / 7));
+    const QString reading = tr("CARICAMENTO PUNTI");
+    const auto done = qScopeGuard([&] { Working(reading, -1, 0); });
     for (qsizetype at = 0; at < total; at += 7) {
+        Working(reading, at, total);
         TPointCells cells;
         for (int c = 0; c < kPointColumns; ++c) {
             QString &cell = cells[static_cast<std::size_t>(c)];
@@ -418,7 +463,7 @@ void TPointBook::LoadPointBook(bool draw)
         TRow r;
         r.id = newId();
         m_rows.push_back(std::move(r));
-        m_rowOfIdDirty = true;
+        noteAppended(PointCount());
         WriteRecord(PointCount(), p);
         // The coordinate texts stay as the file holds them (a refused value is not turned
         // into 0 by the rewrite of the row).
@@ -494,15 +539,24 @@ bool TPointBook::SavePointBook()
         m_loadDamage.clear();
     }
     PurgeEmptyRows();
+    // Progress in four steps of the book's size: the file, the IDX, the GSI, then the listing
+    // and the writing.
+    const QString saving = tr("SALVATAGGIO PUNTI");
+    const qint64 steps = 4 * static_cast<qint64>(PointCount());
+    const auto saved = qScopeGuard([&] { Working(saving, -1, 0); });
     QStringList enq;
     enq.reserve(PointCount() * kPointColumns);
-    for (const TRow &r : m_rows)
-        for (const QString &c : r.cells)
-            enq << c;
+    for (int r = 1; r <= PointCount(); ++r) {
+        Working(saving, r, steps);
+        enq << numberText(r);
+        for (int c = colName; c < kPointColumns; ++c)
+            enq << row(r).cells[static_cast<std::size_t>(c)];
+    }
 
     QStringList idx;
     WriteIdxHeader(idx, m_path);
     for (int r = 1; r <= PointCount(); ++r) {
+        Working(saving, PointCount() + r, steps);
         const TPointCells &c = row(r).cells;
         WriteIdxPoint(r, c[colName], c[colE], idx, c[colQ], c[colN]);
     }
@@ -515,12 +569,14 @@ bool TPointBook::SavePointBook()
     WriteGsiHeader();
     int left = 0;
     for (int r = 1; r <= PointCount(); ++r) {
+        Working(saving, 2 * static_cast<qint64>(PointCount()) + r, steps);
         const TPointCells &c = row(r).cells;
         if (!TryWriteGsiPoint(r % 10000, c[colName], c[colE], gsi, c[colQ], c[colN]))
             ++left;
     }
     WriteGsiFooter();
 
+    Working(saving, 3 * static_cast<qint64>(PointCount()), steps);
     TListingArchive archive;
     archive.SetProject(m_path);
     const QStringList stm = archive.LinesWithDocument(tr("Libretto ENQ"), ListingLines());
@@ -550,7 +606,10 @@ TSurveyPoint TPointBook::GetPointRow(int r) const
     if (!isPointRow(r))
         return TSurveyPoint{0, QString(), 0, 0, 0, 0, QString()};
     bool ok = true;
-    return recordFromCells(row(r).cells, true, ok);
+    TSurveyPoint p = recordFromCells(row(r).cells, true, ok);
+    if (row(r).indexNumber)
+        p.number = r;
+    return p;
 }
 
 void TPointBook::GetPointENQ(int r, double &E, double &N, double &Q) const
@@ -581,6 +640,7 @@ void TPointBook::WriteRecord(int r, const TSurveyPoint &p)
         return;
     TPointCells cells = row(r).cells;
     cells[colNumber] = QString::number(p.number);
+    row(r).indexNumber = false;
     cells[colName] = p.name.left(kTextRoom);
     cells[colE] = FloatToText3(p.E);
     cells[colN] = FloatToText3(p.N);
@@ -679,15 +739,16 @@ int TPointBook::InsertRowAfterCurrent()
     fresh.id = newId();
     if (at <= PointCount()) {
         // The row that moves away leaves its number text behind, as the grid's row move does.
-        fresh.cells[colNumber] = row(at).cells[colNumber];
+        fresh.cells[colNumber] = numberText(at);
         m_rows.insert(m_rows.begin() + (at - 1), std::move(fresh));
         renumberFrom(at + 1);
+        m_rowOfIdDirty = true;
     } else {
         m_rows.push_back(std::move(fresh));
+        noteAppended(at);
     }
-    m_rowOfIdDirty = true;
     indexRow(row(at));
-    row(PointCount()).cells[colNumber] = QString::number(PointCount());
+    row(PointCount()).indexNumber = true;
     m_current = at;
     m_number = std::min<std::int32_t>(m_number + 1, 1000000);
     return at;
@@ -696,7 +757,7 @@ int TPointBook::InsertRowAfterCurrent()
 void TPointBook::renumberFrom(int first)
 {
     for (int r = std::max(first, 1); r <= PointCount(); ++r)
-        row(r).cells[colNumber] = QString::number(r);
+        row(r).indexNumber = true;
 }
 
 int TPointBook::AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E,
@@ -825,15 +886,20 @@ void TPointBook::DeleteRows(int first, int last)
         m_current = PointCount();
 }
 
-void TPointBook::PurgeEmptyRows()
+std::vector<int> TPointBook::PurgeEmptyRows()
 {
     // One pass: every row without a name goes, the rows after it move up renumbered.
+    std::vector<int> gone;
+    // The name index knows whether any row has no name: most calls find none without a scan.
+    if (!m_names.contains(QString()))
+        return gone;
     int firstGone = 0;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].cells[colName].isEmpty()) {
             if (firstGone == 0)
                 firstGone = static_cast<int>(i) + 1;
+            gone.push_back(static_cast<int>(i) + 1);
             unindexRow(m_rows[i]);
             continue;
         }
@@ -842,12 +908,13 @@ void TPointBook::PurgeEmptyRows()
         ++kept;
     }
     if (firstGone == 0)
-        return;
+        return gone;
     m_rows.resize(kept);
     m_rowOfIdDirty = true;
     renumberFrom(firstGone);
     if (m_current > PointCount())
         m_current = PointCount();
+    return gone;
 }
 
 int TPointBook::ConfirmRecord(const TSurveyPoint &point)
@@ -869,8 +936,11 @@ int TPointBook::ConfirmRecord(const TSurveyPoint &point)
     default: break;
     }
     WriteRecord(m_current, p);
-    TRow &x = row(m_current);
-    x.handle = DrawPoint(p, x.handle, false);
+    // An import draws all its points at its end.
+    if (!m_deferDrawing) {
+        TRow &x = row(m_current);
+        x.handle = DrawPoint(p, x.handle, false);
+    }
     return 0;
 }
 
@@ -920,11 +990,16 @@ std::int32_t TPointBook::DrawPoint(const TSurveyPoint &p, std::int32_t previousH
     if (!m_cad)
         return 0;
     kelvast::IComKelvast &cad = *m_cad;
-    if (m_drawingAll)
+    // Within a whole-book drawing that holds the sheet updates itself, a point does not.
+    const bool bracket = m_drawingAll && !m_sheetSuspended;
+    if (bracket)
         cadCheck(cad.Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-    cadCheck(cad.Elimina_Gruppo_entita(previousHandle), "Elimina_Gruppo_entita");
+    // A point never drawn has no drawing to delete.
+    if (previousHandle > 0)
+        cadCheck(cad.Elimina_Gruppo_entita(previousHandle), "Elimina_Gruppo_entita");
     if (eraseOnly) {
-        cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
+        if (bracket || !m_drawingAll)
+            cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
         return 0;
     }
     QString first, second;
@@ -971,7 +1046,7 @@ std::int32_t TPointBook::DrawPoint(const TSurveyPoint &p, std::int32_t previousH
                      "traccia_Testo");
         cadCheck(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
     }
-    if (m_drawingAll)
+    if (bracket)
         cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
     return handle > 0 ? handle : 0;
 }
@@ -984,28 +1059,60 @@ void TPointBook::DrawPoints(bool zoom)
     if (Host.wholeDrawing)
         Host.wholeDrawing(n);
     struct TFlag {
-        bool &flag;
-        const TPointBookHost &host;
+        TPointBook &book;
+        bool wasDrawingAll;
         ~TFlag()
         {
-            flag = false;
-            if (host.wholeDrawing)
-                host.wholeDrawing(-1);
+            book.m_drawingAll = wasDrawingAll;
+            if (book.m_sheetSuspended) {
+                book.m_sheetSuspended = false;
+                // Not raised from a destructor: a failed drawing has raised already.
+                book.m_cad->Aggiorna_foglio();
+            }
+            if (book.Host.wholeDrawing)
+                book.Host.wholeDrawing(-1);
         }
-    } guard{m_drawingAll, Host};
+    } guard{*this, m_drawingAll};
     if (Host.processMessages)
         Host.processMessages();
     m_drawingAll = true;
     m_current = 1;
+    // The sheet waits for the whole book, not for each point.
+    cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    m_sheetSuspended = true;
+    // The earlier drawings go first, marked deleted, and the drawing is compacted once: a
+    // deletion by handle compacts the whole entity list, so one per point would cost n².
+    // The bars run over the drawings to delete, then over the rows.
+    int toErase = 0;
+    for (int r = 1; r <= n; ++r)
+        if (row(r).handle > 0 && !refusedCoordinates(row(r).cells))
+            ++toErase;
+    const int total = n + toErase;
+    TProgressPace pace;
+    int erased = 0;
+    for (int r = 1; r <= n && erased < toErase; ++r) {
+        TRow &x = row(r);
+        if (x.handle <= 0 || refusedCoordinates(x.cells))
+            continue;
+        cadCheck(m_cad->Cancella_Gruppo_entita(x.handle), "Cancella_Gruppo_entita");
+        x.handle = 0;
+        ++erased;
+        if (Host.progress && pace.due())
+            Host.progress(erased, total);
+    }
+    if (erased > 0)
+        cadCheck(m_cad->Purge(), "Purge");
     for (int r = 1; r <= n; ++r) {
         TRow &x = row(r);
         // A row whose coordinates were refused on reading is not drawn at the origin.
         if (refusedCoordinates(x.cells))
             continue;
         x.handle = DrawPoint(GetPointRow(r), x.handle, false);
-        if (Host.progress)
-            Host.progress(r, n);
+        if (Host.progress && (r == n || pace.due()))
+            Host.progress(toErase + r, total);
     }
+    m_sheetSuspended = false;
+    cadCheck(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");
     m_drawingAll = false;
     if (zoom)
         cadCheck(m_cad->Zoom_ex(), "Zoom_ex");

@@ -7,6 +7,7 @@
 #include "foundation/core/SurveyRecords.h"
 #include "survey/core/ContentStamp.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,22 @@ struct TPointBookHost {
     // the window opens and releases its progress window.
     std::function<void(int rows)> wholeDrawing;
     std::function<void(int position, int maximum)> progress;   // the whole-book drawing's bars
+    // Another long operation over the book (reading an import's file, loading, saving) shows its
+    // text and bar; a position below 0 ends it. Steps come at a bounded rate (TProgressPace).
+    std::function<void(const QString &text, qint64 position, qint64 maximum)> working;
+};
+
+// Progress steps at a bounded rate: due() answers true at most once every 100 ms, so a loop of
+// a million steps costs the host a few hundred updates however fast or slow each step is.
+class TProgressPace
+{
+public:
+    TProgressPace();
+    bool due();
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
 };
 
 class TPointBook
@@ -118,7 +135,8 @@ public:
     // --- rows ---
     int RowCount() const { return static_cast<int>(m_rows.size()) + 1; } // header included
     int PointCount() const { return static_cast<int>(m_rows.size()); }
-    const QString &Cell(int row, int column) const;
+    // The cell's text; a row renumbered by an insertion or deletion above it shows its index.
+    QString Cell(int row, int column) const;
     std::int32_t Handle(int row) const;
     void SetHandle(int row, std::int32_t handle);
     int CurrentRow() const { return m_current; }
@@ -143,7 +161,8 @@ public:
     int CheckDuplicate(const TSurveyPoint &point, bool skipCurrent, QString *clashName = nullptr) const;
     // Deletes rows first..last (clamped to the points), erasing their drawings.
     void DeleteRows(int first, int last);
-    void PurgeEmptyRows();
+    // Answers the rows removed (their indexes before the purge, ascending).
+    std::vector<int> PurgeEmptyRows();
     // Inserts an empty row after the current one (the last when none) and makes it current;
     // the number field goes up by one.
     int InsertRowAfterCurrent();
@@ -189,9 +208,16 @@ public:
     std::int32_t DrawPoint(const TSurveyPoint &point, std::int32_t previousHandle, bool eraseOnly);
     void DrawPoints(bool zoom);
     void DrawPointsAnew(bool zoom);
-    // Whole-book drawing in progress: each drawn point suspends and resumes the sheet updates.
+    // Whole-book drawing in progress: each drawn point suspends and resumes the sheet updates
+    // (unless the whole drawing is already bracketed).
     bool DrawingAll() const { return m_drawingAll; }
     void SetDrawingAll(bool on) { m_drawingAll = on; }
+    // An import whose points are all drawn at its end: confirmed rows are written, not drawn,
+    // so no point is drawn twice (and its first drawing deleted again).
+    bool DeferredDrawing() const { return m_deferDrawing; }
+    void SetDeferredDrawing(bool on) { m_deferDrawing = on; }
+    // A step of a long operation for the host's progress (paced); position < 0 ends it.
+    void Working(const QString &text, qint64 position, qint64 maximum);
     int NearestPointRow(double x, double y) const;
     // A CAD message printed on the command line ("" none).
     void PrintOnCommandLine(const QString &text);
@@ -203,10 +229,15 @@ private:
         double e = 0.0; // the cells' values, as the duplicate test sees them
         double n = 0.0;
         std::uint32_t id = 0;
+        // Renumbered: the number is the row's index, whatever cells[colNumber] still holds (so
+        // one row in or out does not rewrite the number text of every row below it).
+        bool indexNumber = false;
     };
     using TGridKey = std::int64_t;
 
     TRow &row(int r) { return m_rows[static_cast<std::size_t>(r - 1)]; }
+    // The number cell's text of a row as the grid and the file show it.
+    QString numberText(int r) const;
     const TRow &row(int r) const { return m_rows[static_cast<std::size_t>(r - 1)]; }
     bool isPointRow(int r) const { return r >= 1 && r <= PointCount(); }
     void setCell(int r, int column, const QString &text);
@@ -214,6 +245,8 @@ private:
     void indexRow(const TRow &row);
     void unindexRow(const TRow &row);
     int rowOfId(std::uint32_t id) const;
+    // A row appended at the end: the id index stays valid without a rebuild.
+    void noteAppended(int r);
     void clearRows();
     static std::int64_t gridCell(double v);
     static TGridKey cellKey(std::int64_t ce, std::int64_t cn);
@@ -253,6 +286,9 @@ private:
     int m_style = 0;
     bool m_fixedText = false;
     bool m_drawingAll = false;
+    bool m_deferDrawing = false;
+    bool m_sheetSuspended = false; // a whole-book drawing holds the sheet updates
+    TProgressPace m_workPace;
 };
 
 } // namespace survey

@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace survey {
 
@@ -105,10 +106,47 @@ QString cleanText(QString text)
     return TrimControls(text);
 }
 
-struct TDrawingAll {
-    TPointBook &book;
-    explicit TDrawingAll(TPointBook &b) : book(b) { book.SetDrawingAll(true); }
-    ~TDrawingAll() { book.SetDrawingAll(false); }
+// An import that draws all the points at its end: meanwhile the confirmed rows are not drawn
+// one by one, and the reading shows its progress. When the reader stops on an error the points
+// added so far are drawn all the same.
+class TImportRun
+{
+public:
+    explicit TImportRun(TPointBook &book) : m_book(book), m_text(tr("CARICAMENTO PUNTI")), m_unwinding(std::uncaught_exceptions())
+    {
+        m_book.SetDrawingAll(true);
+        m_book.SetDeferredDrawing(true);
+    }
+    ~TImportRun()
+    {
+        end();
+        if (std::uncaught_exceptions() > m_unwinding) {
+            try {
+                m_book.DrawPoints(true);
+            } catch (...) {
+            }
+        }
+    }
+    TImportRun(const TImportRun &) = delete;
+    TImportRun &operator=(const TImportRun &) = delete;
+    void step(qint64 position, qint64 maximum) { m_book.Working(m_text, position, maximum); }
+    // The reading is over: every point drawn, with zoom to extents.
+    void drawAll()
+    {
+        end();
+        m_book.DrawPoints(true);
+    }
+
+private:
+    void end()
+    {
+        m_book.SetDrawingAll(false);
+        m_book.SetDeferredDrawing(false);
+        m_book.Working(m_text, -1, 0);
+    }
+    TPointBook &m_book;
+    QString m_text;
+    int m_unwinding;
 };
 
 } // namespace
@@ -137,9 +175,10 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
     };
     const int *c = columns[std::clamp(order, 0, kTextOrders - 1)];
     int added = 0;
+    TImportRun run(book);
     {
-        TDrawingAll all(book);
         for (qsizetype i = 0; i < parser.size(); ++i) {
+            run.step(i, parser.size());
             parser.SplitLine(i);
             TOffered o;
             if (!parser.FieldFloat(c[1], o.E) || !parser.FieldFloat(c[2], o.N) || !parser.FieldFloat(c[3], o.Q))
@@ -159,7 +198,7 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
                 ++added;
         }
     }
-    book.DrawPoints(true);
+    run.drawAll();
     return added;
 }
 
@@ -168,9 +207,10 @@ int ImportCoo(TPointBook &book, const QString &file)
     prepareImport(book);
     TmParser parser = loadLines(file, u' ');
     int added = 0;
+    TImportRun run(book);
     {
-        TDrawingAll all(book);
         for (qsizetype i = 0; i < parser.size(); ++i) {
+            run.step(i, parser.size());
             parser.SplitLine(i);
             TOffered o;
             if (!parser.FieldFloat(1, o.E) || !parser.FieldFloat(3, o.N) || !parser.FieldFloat(5, o.Q))
@@ -189,7 +229,7 @@ int ImportCoo(TPointBook &book, const QString &file)
                 ++added;
         }
     }
-    book.DrawPoints(true);
+    run.drawAll();
     return added;
 }
 
@@ -221,7 +261,9 @@ int ImportGsi(TPointBook &book, const QString &file)
     TmParser parser = loadLines(file, u' ');
     QString name;
     int added = 0;
+    TImportRun run(book);
     for (qsizetype i = 0; i < parser.size(); ++i) {
+        run.step(i, parser.size());
         parser.SplitLine(i);
         TOffered o;
         int found = 0;
@@ -263,7 +305,7 @@ int ImportGsi(TPointBook &book, const QString &file)
         if (!offerPoint(book, o, TAcceptance::Strict).isEmpty())
             ++added;
     }
-    book.DrawPoints(true);
+    run.drawAll();
     return added;
 }
 
@@ -436,6 +478,7 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
 {
     prepareImport(book);
     filter.ResetCursors();
+    TImportRun run(book);
     int added = 0;
     const int count = filter.EntityCount();
     TEntityRecord record;
@@ -540,7 +583,7 @@ int ImportDxf(TPointBook &book, TDxfFilter &filter, const TDxfImportChoice &choi
                                                      : book.FileName().left(book.FileName().size() - info.suffix().size() - 1);
         edges.SaveEdges(base + QStringLiteral(".VIN"));
     }
-    book.DrawPoints(true);
+    run.drawAll();
     return added;
 }
 

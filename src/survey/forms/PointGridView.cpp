@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMimeData>
+#include <QStyle>
 #include <algorithm>
 
 namespace survey {
@@ -61,6 +62,142 @@ void TCellsModel::RowChanged(int row)
 {
     if (row >= 1 && row <= m_rows)
         emit dataChanged(index(row - 1, 0), index(row - 1, columnCount() - 1));
+}
+
+void TCellsModel::RowsChanged(int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, m_rows);
+    if (first <= last)
+        emit dataChanged(index(first - 1, 0), index(last - 1, columnCount() - 1));
+}
+
+void TCellsModel::RowsRenumbered(int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, m_rows);
+    if (first <= last)
+        emit dataChanged(index(first - 1, 0), index(last - 1, 0), {Qt::DisplayRole, RenumberedRole});
+}
+
+void TCellsModel::RowsInserted(int first, int count)
+{
+    if (count <= 0 || first < 1 || first > m_rows + 1) {
+        Sync();
+        return;
+    }
+    beginInsertRows(QModelIndex(), first - 1, first - 2 + count);
+    m_rows += count;
+    endInsertRows();
+}
+
+void TCellsModel::RowsRemoved(int first, int count)
+{
+    if (count <= 0 || first < 1 || first + count - 1 > m_rows) {
+        Sync();
+        return;
+    }
+    beginRemoveRows(QModelIndex(), first - 1, first - 2 + count);
+    m_rows -= count;
+    endRemoveRows();
+}
+
+// --- column widths ----------------------------------------------------------------------------
+
+TColumnFitter::TColumnFitter(QTableView *grid, TCellsModel *model, std::vector<int> minimumWidths)
+    : QObject(grid), m_grid(grid), m_model(model), m_minimumWidths(std::move(minimumWidths))
+{
+    FitAll();
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { later(0, 0); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { later(0, 0); });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { later(first + 1, last + 1); });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &a, const QModelIndex &b, const QList<int> &roles) {
+        // Renumbered rows hold their indexes: the last is the longest.
+        if (roles.contains(TCellsModel::RenumberedRole))
+            later(b.row() + 1, b.row() + 1);
+        else
+            later(a.row() + 1, b.row() + 1);
+    });
+}
+
+void TColumnFitter::later(int first, int last)
+{
+    if (first < 1) {
+        m_pendingAll = true;
+    } else if (!m_pending || m_pendingAll) {
+        m_pendingFirst = first;
+        m_pendingLast = last;
+    } else {
+        m_pendingFirst = std::min(m_pendingFirst, first);
+        m_pendingLast = std::max(m_pendingLast, last);
+    }
+    if (m_pending)
+        return;
+    m_pending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const bool all = m_pendingAll;
+            m_pending = m_pendingAll = false;
+            if (all)
+                FitAll();
+            else {
+                fitRows(m_pendingFirst, m_pendingLast);
+                apply();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TColumnFitter::FitAll()
+{
+    m_longest.assign(static_cast<std::size_t>(m_model->columnCount()), TLongest{});
+    fitRows(1, m_model->rowCount());
+    apply();
+}
+
+void TColumnFitter::fitRows(int first, int last)
+{
+    const int columns = m_model->columnCount();
+    if (static_cast<int>(m_longest.size()) != columns)
+        m_longest.assign(static_cast<std::size_t>(columns), TLongest{});
+    first = std::max(first, 1);
+    last = std::min(last, m_model->rowCount());
+    for (int c = 0; c < columns; ++c) {
+        TLongest &longest = m_longest[static_cast<std::size_t>(c)];
+        for (int r = first; r <= last; ++r) {
+            const QString text = m_model->Text(r, c);
+            if (text.size() > longest.length) {
+                longest.length = text.size();
+                longest.texts = {text};
+            } else if (text.size() == longest.length && longest.texts.size() < 16 && !longest.texts.contains(text)) {
+                longest.texts << text;
+            }
+        }
+    }
+}
+
+void TColumnFitter::apply()
+{
+    QHeaderView *header = m_grid->horizontalHeader();
+    if (!header)
+        return;
+    const QFontMetrics cells(m_grid->font());
+    const QFontMetrics headings(header->font());
+    // The text's margins inside a cell, its grid line and a little air.
+    const int margin = 2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 8;
+    for (int c = 0; c < m_model->columnCount() && c < static_cast<int>(m_longest.size()); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        int width = c < static_cast<int>(m_minimumWidths.size()) ? m_minimumWidths[static_cast<std::size_t>(c)] : 0;
+        const QString heading = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        width = std::max(width, headings.horizontalAdvance(heading) + margin);
+        for (const QString &text : m_longest[static_cast<std::size_t>(c)].texts)
+            width = std::max(width, cells.horizontalAdvance(text) + margin);
+        if (header->sectionSize(c) != width)
+            header->resizeSection(c, width);
+    }
 }
 
 // --- view -------------------------------------------------------------------------------------

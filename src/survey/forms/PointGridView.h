@@ -42,12 +42,53 @@ public:
     void Sync();
     // One row changed.
     void RowChanged(int row);
+    // Rows first..last changed (clamped to the rows; nothing when none is left).
+    void RowsChanged(int first, int last);
+    // Rows first..last were renumbered with their indexes (only column 0 changed).
+    void RowsRenumbered(int first, int last);
+    // The role dataChanged carries for RowsRenumbered: the texts grow down the range.
+    static constexpr int RenumberedRole = Qt::UserRole + 41;
+    // count rows were inserted at row first of the store, or removed from it: the view moves its
+    // rows, selection and current row along without a reset.
+    void RowsInserted(int first, int count);
+    void RowsRemoved(int first, int count);
+    // The text of a cell of the store (row from 1), as the view shows it.
+    QString Text(int row, int column) const { return m_cell(row, column); }
 
 private:
     QStringList m_headers;
     std::function<int()> m_rowCount;
     TCell m_cell;
     int m_rows = 0;
+};
+
+// Keeps the columns of a grid over a TCellsModel as wide as their widest texts (and their
+// headings and minimum widths): the whole store measured when the model is reset, only the rows
+// that change or come in otherwise, so that a row edited in a big book does not measure the book.
+// Between resets the widths only grow. One fit per turn of the event loop.
+class TColumnFitter : public QObject
+{
+public:
+    TColumnFitter(QTableView *grid, TCellsModel *model, std::vector<int> minimumWidths);
+    // Measures every row now.
+    void FitAll();
+
+private:
+    void fitRows(int first, int last); // data rows of the store, from 1
+    void later(int first, int last);    // first < 1: all
+    void apply();
+
+    struct TLongest {
+        qsizetype length = -1;
+        QStringList texts; // the first texts of that length, at most 16
+    };
+    QTableView *m_grid;
+    TCellsModel *m_model;
+    std::vector<int> m_minimumWidths;
+    std::vector<TLongest> m_longest;
+    bool m_pending = false;
+    bool m_pendingAll = false;
+    int m_pendingFirst = 0, m_pendingLast = 0;
 };
 
 class TPointGridView : public QTableView

@@ -208,8 +208,25 @@ void TFormCoord::FormCreate()
     m_book.Host.progress = [this](int position, int maximum) {
         ui->ProgressBar1->setMaximum(std::max(maximum, 1));
         ui->ProgressBar1->setValue(position);
+        // The bar runs over the drawings the book deletes first, when it has any, then over
+        // the rows.
         if (m_drawingProgress)
-            (*m_drawingProgress)->Advance(position, m_book.RowCount(), tx("TRACCIAMENTO RILIEVO"));
+            (*m_drawingProgress)->Advance(position, std::max(maximum, m_book.RowCount()), tx("TRACCIAMENTO RILIEVO"));
+    };
+    // Reading an import's file, loading and saving the book: the same progress window, with the
+    // operation's text; the bars run in thousandths, whatever the size.
+    m_book.Host.working = [this](const QString &text, qint64 position, qint64 maximum) {
+        if (position < 0) {
+            m_workProgress.reset();
+            ui->ProgressBar1->setValue(0);
+            return;
+        }
+        const int permille = maximum > 0 ? static_cast<int>(std::clamp<qint64>(position * 1000 / maximum, 0, 1000)) : 0;
+        if (!m_workProgress)
+            m_workProgress = std::make_unique<foundation::TProgressWindow>(parentWidget() ? parentWidget() : this);
+        ui->ProgressBar1->setMaximum(1000);
+        ui->ProgressBar1->setValue(permille);
+        (*m_workProgress)->Advance(permille, 1000, text);
     };
 
     const auto &headers = PointColumnHeaders();
@@ -222,7 +239,9 @@ void TFormCoord::FormCreate()
     ui->gridENQ->setModel(m_model.get());
     ui->Griglia_secondaria->setModel(m_secondaryModel.get());
     foundation::KeepGridColumnsFitted(ui->Griglia_secondaria, {PointColumnWidths().begin(), PointColumnWidths().end()});
-    m_editor->KeepColumnsFitted({PointColumnWidths().begin(), PointColumnWidths().end()});
+    // The columns fit their texts measuring only the rows that change: a big book is measured
+    // when it is read anew, not at each row edited.
+    m_fitter = new TColumnFitter(ui->gridENQ, m_model.get(), {PointColumnWidths().begin(), PointColumnWidths().end()});
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // Rows are dropped on the book from the readings editor and from the secondary grid.
     ui->gridENQ->AcceptDrop = [this](const TDraggedRows &rows) {
@@ -254,6 +273,55 @@ void TFormCoord::syncGrid()
     else if (m_book.PointCount() == 0)
         showNoPoint();
     m_editor->ShowRowNumber(std::max(r, 0), m_book.PointCount());
+}
+
+void TFormCoord::syncCurrent()
+{
+    const int r = m_book.CurrentRow();
+    if (r >= 1)
+        setCurrentRow(r);
+    else if (m_book.PointCount() == 0)
+        showNoPoint();
+    m_editor->ShowRowNumber(std::max(r, 0), m_book.PointCount());
+}
+
+void TFormCoord::rowsRemoved(const std::vector<int> &rows)
+{
+    if (rows.empty())
+        return;
+    // A few rows go one by one (from the last, so the indexes hold); many at once read the
+    // grid anew.
+    if (rows.size() > 64) {
+        syncGrid();
+        return;
+    }
+    // The view moves its current row off a removed row and tells the book: the book's own
+    // current row (the row that took the place of the first removed one) is kept.
+    const int current = m_book.CurrentRow();
+    std::size_t i = rows.size();
+    while (i > 0) {
+        std::size_t j = i - 1;
+        while (j > 0 && rows[j - 1] == rows[j] - 1)
+            --j;
+        m_model->RowsRemoved(rows[j], static_cast<int>(i - j));
+        i = j;
+    }
+    // The rows below moved up renumbered.
+    m_model->RowsRenumbered(rows.front(), m_book.PointCount());
+    m_book.SetCurrentRow(current);
+    syncCurrent();
+}
+
+void TFormCoord::rowAppended(int before, int row)
+{
+    // Points added one at a time by other editors (a book computed from the readings) do not
+    // read the whole grid anew each.
+    if (m_book.PointCount() == before + 1 && row == m_book.PointCount())
+        m_model->RowsInserted(row, 1);
+    else if (m_book.PointCount() == before && row >= 1)
+        m_model->RowChanged(row);
+    else
+        m_model->Sync();
 }
 
 void TFormCoord::setCurrentRow(int row)
@@ -407,8 +475,7 @@ void TFormCoord::LoadPointBook(bool draw)
 
 void TFormCoord::SavePointBook()
 {
-    m_book.PurgeEmptyRows();
-    m_model->Sync();
+    PurgeEmptyRows();
     m_book.SavePointBook();
 }
 
@@ -431,8 +498,9 @@ std::vector<int> TFormCoord::SelectedPointRows() const
 int TFormCoord::AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N,
                          double Q)
 {
+    const int before = m_book.PointCount();
     const int r = m_book.AddPoint(name, code, draw, description, E, N, Q);
-    m_model->Sync();
+    rowAppended(before, r);
     syncNumber();
     return r;
 }
@@ -440,8 +508,9 @@ int TFormCoord::AddPoint(const QString &name, std::int32_t code, bool draw, cons
 int TFormCoord::SetOrAveragePoint(const QString &name, std::int32_t code, const QString &description, double E, double N,
                                   double Q)
 {
+    const int before = m_book.PointCount();
     const int r = m_book.SetOrAveragePoint(name, code, description, E, N, Q);
-    m_model->Sync();
+    rowAppended(before, r);
     syncNumber();
     return r;
 }
@@ -503,17 +572,19 @@ void TFormCoord::del_buttClick(bool fromUser)
     }
     {
         TWaitCursor wait;
+        first = std::max(first, 1);
+        last = std::min(last, m_book.PointCount());
         m_book.DeleteRows(first, last);
     }
-    syncGrid();
+    std::vector<int> gone;
+    for (int r = first; r <= last; ++r)
+        gone.push_back(r);
+    rowsRemoved(gone);
 }
 
 void TFormCoord::PurgeEmptyRows()
 {
-    const int before = m_book.PointCount();
-    m_book.PurgeEmptyRows();
-    if (m_book.PointCount() != before)
-        syncGrid();
+    rowsRemoved(m_book.PurgeEmptyRows());
 }
 
 void TFormCoord::SetDragPointProvider(std::function<TSurveyPoint(int row)> provider)
@@ -546,7 +617,8 @@ void TFormCoord::DrawPoints(bool zoom)
     if (m_book.PointCount() == 0)
         return;
     m_book.DrawPoints(zoom);
-    syncGrid();
+    // Drawing changes no cell: the grid only follows the current row.
+    syncCurrent();
 }
 
 void TFormCoord::DrawPointsAnew(bool zoom)
@@ -719,7 +791,9 @@ void TFormCoord::new_buttClick(bool fromButton)
     }
     const TSurveyPoint defaults = m_book.NewPointDefaults();
     const int r = m_book.InsertRowAfterCurrent();
-    m_model->Sync();
+    // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
+    m_model->RowsInserted(r, 1);
+    m_model->RowsRenumbered(r + 1, m_book.PointCount());
     setCurrentRow(r);
     showRecord(defaults);
     syncNumber();

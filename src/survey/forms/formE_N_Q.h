@@ -28,6 +28,7 @@ namespace survey {
 using foundation::TDraggedRows;
 
 class TCellsModel;
+class TColumnFitter;
 class TPointGridView;
 class TFRAMESelezioniRighe;
 
@@ -110,6 +111,13 @@ private:
 
     // grid and edit bar
     void syncGrid();
+    // The grid's current row and the edit bar after the book's current row changed (no cell
+    // did).
+    void syncCurrent();
+    // Rows removed from the book (their indexes before, ascending): the grid follows them.
+    void rowsRemoved(const std::vector<int> &rows);
+    // After a point was added or set: one row appended (the count was before) or one changed.
+    void rowAppended(int before, int row);
     void setCurrentRow(int row);
     void currentRowChanged(int row);
     void showRecord(const TSurveyPoint &point);
@@ -156,6 +164,7 @@ private:
     QMenu *m_popup = nullptr;
     TPointBook m_book;
     std::unique_ptr<TCellsModel> m_model;
+    TColumnFitter *m_fitter = nullptr;
     foundation::TGridEditor *m_editor = nullptr;
     std::unique_ptr<TCellsModel> m_secondaryModel;
     std::vector<TPointCells> m_secondary;
@@ -167,6 +176,7 @@ private:
     bool m_geographicLoop = false;
     QString m_pending; // printed on the command line when the input ends
     std::unique_ptr<foundation::TProgressWindow> m_drawingProgress; // while the whole book is drawn
+    std::unique_ptr<foundation::TProgressWindow> m_workProgress;    // while a file is read or written
     Qt::WindowFlags m_borderIcons;
     // The points file the number field counts for: another one starts again from 1.
     QString m_numberedFile;

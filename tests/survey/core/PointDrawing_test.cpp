@@ -107,12 +107,12 @@ TEST(PointDrawing, FixedTextDrawsNodeAndTextInAGroupButNotForNodeStyle)
         f.book.SetLabelStyle(style);
         f.book.DrawPoint(kP7, -1, false);
         if (style == lsNode) {
-            EXPECT_EQ(f.cad.Calls, (QStringList{"Elimina_Gruppo_entita(-1)", "traccia_Nodo(10, 20, 0, -1, -19, 8, 0)"}));
+            EXPECT_EQ(f.cad.Calls, (QStringList{"traccia_Nodo(10, 20, 0, -1, -19, 8, 0)"}));
             continue;
         }
         QString first, second;
         f.book.LabelLines(kP7, first, second);
-        EXPECT_EQ(f.cad.Calls, (QStringList{"Elimina_Gruppo_entita(-1)", "Nuovo_Blocco(\"PUNTO_TOPOG\", 0, 8, 0)",
+        EXPECT_EQ(f.cad.Calls, (QStringList{"Nuovo_Blocco(\"PUNTO_TOPOG\", 0, 8, 0)",
                                             "traccia_Nodo(10, 20, 0, -1, -19, 8, 0)",
                                             "traccia_Testo(10, 20, 0, \"" + first.trimmed() + "\", -19, 0, false, 8, 0)",
                                             "Fine_Blocco(0)"}))
@@ -120,7 +120,10 @@ TEST(PointDrawing, FixedTextDrawsNodeAndTextInAGroupButNotForNodeStyle)
     }
 }
 
-TEST(PointDrawing, WholeBookBracketsEachPointAndReplacesHandles)
+// The whole book holds the sheet once; the earlier drawings are marked deleted and the drawing
+// compacted once (a deletion by handle compacts the drawing each time); a row never drawn has
+// nothing to delete.
+TEST(PointDrawing, WholeBookHoldsTheSheetOnceAndReplacesHandles)
 {
     TDrawFixture f;
     f.book.SetLabelStyle(lsNode);
@@ -128,16 +131,16 @@ TEST(PointDrawing, WholeBookBracketsEachPointAndReplacesHandles)
     f.book.AddPoint("B", -1, false, "", 4, 5, 6); // no code draws with code 0
     f.book.SetHandle(1, 50);
     f.book.DrawPoints(false);
-    EXPECT_EQ(f.cad.Calls, (QStringList{"Non_aggiorna_foglio()", "Elimina_Gruppo_entita(50)",
-                                        "traccia_Nodo(1, 2, 3, -1, -19, 7, 0)", "Aggiorna_foglio()",
-                                        "Non_aggiorna_foglio()", "Elimina_Gruppo_entita(0)",
-                                        "traccia_Nodo(4, 5, 6, -1, -19, 7, 0)", "Aggiorna_foglio()", "Ridisegna()"}));
+    EXPECT_EQ(f.cad.Calls, (QStringList{"Non_aggiorna_foglio()", "Cancella_Gruppo_entita(50)", "Purge()",
+                                        "traccia_Nodo(1, 2, 3, -1, -19, 7, 0)", "traccia_Nodo(4, 5, 6, -1, -19, 7, 0)",
+                                        "Aggiorna_foglio()", "Ridisegna()"}));
     EXPECT_GT(f.book.Handle(1), 0);
     EXPECT_NE(f.book.Handle(1), f.book.Handle(2));
     EXPECT_FALSE(f.book.DrawingAll());
     f.cad.Calls.clear();
     f.book.DrawPointsAnew(true);
-    EXPECT_EQ(f.cad.CallsOf("Elimina_Gruppo_entita"), (QStringList{"Elimina_Gruppo_entita(0)", "Elimina_Gruppo_entita(0)"}));
+    EXPECT_EQ(f.cad.CountOf("Elimina_Gruppo_entita") + f.cad.CountOf("Cancella_Gruppo_entita") + f.cad.CountOf("Purge"), 0);
+    EXPECT_EQ(f.cad.CountOf("traccia_Nodo"), 2);
     EXPECT_EQ(f.cad.Calls.last(), "Zoom_ex()");
     // An empty book draws nothing at all.
     TDrawFixture empty;
@@ -152,6 +155,8 @@ TEST(PointDrawing, FailedCadCallStopsTheWholeBookDrawingAndClearsItsFlag)
     f.cad.Failing.insert("Traccia_simbolo_danome", -2147467263); // E_NOTIMPL
     EXPECT_ANY_THROW(f.book.DrawPoints(false));
     EXPECT_FALSE(f.book.DrawingAll());
+    // The sheet is not left held.
+    EXPECT_EQ(f.cad.Calls.last(), "Aggiorna_foglio()");
 }
 
 // With no entry for the code in the table there is no symbol to insert.
@@ -160,7 +165,7 @@ TEST(PointDrawing, EmptyCodeTableDrawsWithoutSymbolOnLayerZero)
     TDrawFixture f(false);
     f.book.SetLabelStyle(lsNameOverElevation);
     f.book.DrawPoint(kP7, -1, false);
-    EXPECT_EQ(f.cad.Calls, (QStringList{"Elimina_Gruppo_entita(-1)", "Nuovo_Blocco(\"PUNTO_TOPOG\", 0, 0, 0)",
+    EXPECT_EQ(f.cad.Calls, (QStringList{"Nuovo_Blocco(\"PUNTO_TOPOG\", 0, 0, 0)",
                                         "traccia_Nodo(10, 20, 3.456, -1, -19, 0, 0)",
                                         "traccia_Testo(10, 20, 3.456, \"P7\", 1, 0, false, 0, 0)",
                                         "traccia_Testo(10, 22, 3.456, \"3.456\", 1, 0, false, 5, 0)", "Fine_Blocco(0)"}));
@@ -185,7 +190,7 @@ TEST(PointDrawing, UpdateAndAddDrawReplacingTheRowGroup)
     f.book.SetLabelStyle(lsNode);
     ASSERT_EQ(f.book.AddPoint("A", 0, true, "", 1, 1, 1), 1);
     const std::int32_t first = f.book.Handle(1);
-    EXPECT_EQ(f.cad.Calls, (QStringList{"Elimina_Gruppo_entita(-1)", "traccia_Nodo(1, 1, 1, -1, -19, 7, 0)"}));
+    EXPECT_EQ(f.cad.Calls, (QStringList{"traccia_Nodo(1, 1, 1, -1, -19, 7, 0)"}));
     f.cad.Calls.clear();
     EXPECT_EQ(f.book.UpdatePointRow(1, "new", true, 2, 2, 2), 1);
     EXPECT_EQ(f.cad.Calls.first(), "Elimina_Gruppo_entita(" + QString::number(first) + ")");

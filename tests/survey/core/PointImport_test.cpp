@@ -8,6 +8,7 @@
 #include "support/core/testsupport.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <clocale>
@@ -91,6 +92,46 @@ TEST(PointImport, DelimitedTextOrdersCodesAndSecondImport)
     EXPECT_EQ(ImportDelimitedText(f.book, f.file("B.TXT", QByteArray("\x00\x01\xff\xfe;;\x00\n", 9)), u';', 0), 0);
     EXPECT_EQ(ImportDelimitedText(f.book, f.file("E.TXT", ""), u';', 0), 0);
     EXPECT_ANY_THROW(ImportDelimitedText(f.book, f.dir.filePath("MISSING.TXT"), u';', 0));
+}
+
+// The duplicate rules hold against the book and against the rows the same file added before
+// (names without regard to case, positions within 0.005 m, codes 4 and 10 exempt from the
+// position test), and every accepted point is drawn once, after the reading: the drawing a row
+// had is replaced, a new row's is not first drawn and deleted again.
+TEST(PointImport, DuplicatesWithinTheFileAndOneDrawingPerPoint)
+{
+    TImportFixture f;
+    ASSERT_EQ(f.book.AddPoint("OLD", 0, true, "", 50, 50, 0), 1);
+    const std::int32_t old = f.book.Handle(1);
+    ASSERT_GT(old, 0);
+    f.cad.Calls.clear();
+    const QString csv = f.file("D.CSV", "A;10;10;1\n"
+                                        "a;20;20;2\n"          // name of A, other case
+                                        "B;10.003;10.001;3\n"  // 0.004 from A
+                                        "C;10.003;10.003;4\n"  // 0.006 from A
+                                        "old;60;60;5\n"        // name of the book's row
+                                        "D;50.001;50.001;6\n"  // position of the book's row
+                                        "E;10;10;7;2D\n"       // position of A, exempt code
+                                        " A;30;30;8\n"          // a blank before the name: trimmed, clashes
+                                        "F;70;70;9\n");
+    EXPECT_EQ(ImportDelimitedText(f.book, csv, u';', 2), 4);
+    EXPECT_EQ(f.rows(), (QStringList{"OLD 50.000 50.000 0.000", "A 10.000 10.000 1.000", "C 10.003 10.003 4.000",
+                                     "E 10.000 10.000 7.000", "F 70.000 70.000 9.000"}));
+    for (int r = 1; r <= f.book.PointCount(); ++r)
+        EXPECT_EQ(f.book.Cell(r, colNumber), QString::number(r));
+    EXPECT_EQ(f.cad.CountOf("traccia_Nodo"), 5);
+    EXPECT_EQ(f.cad.CountOf("Elimina_Gruppo_entita"), 0);
+    EXPECT_EQ(f.cad.CallsOf("Cancella_Gruppo_entita"), QStringList{"Cancella_Gruppo_entita(" + QString::number(old) + ")"});
+    EXPECT_EQ(f.cad.CountOf("Purge"), 1);
+    EXPECT_EQ(f.cad.CountOf("Non_aggiorna_foglio"), 1);
+    EXPECT_EQ(f.cad.Calls.last(), "Zoom_ex()");
+    QSet<std::int32_t> handles;
+    for (int r = 1; r <= f.book.PointCount(); ++r)
+        handles.insert(f.book.Handle(r));
+    EXPECT_EQ(handles.size(), 5);
+    EXPECT_FALSE(handles.contains(0));
+    EXPECT_FALSE(f.book.DrawingAll());
+    EXPECT_FALSE(f.book.DeferredDrawing());
 }
 
 TEST(PointImport, CsvReadsTheLocaleDecimalComma)

@@ -36,12 +36,12 @@ QByteArray threePoints()
     return enqOf({{"A", "0.000", "0.000", "1.000"}, {"B", "10.000", "0.000", "2.000"}, {"C", "0.000", "10.000", "3.000"}});
 }
 
-// Records what the progress window says whenever the book suspends sheet updates, that is once
-// for every point of a whole-book drawing ("-" when no progress window is shown).
+// Records what the progress window says whenever a point is drawn (every style draws one node
+// per point; "-" when no progress window is shown).
 void watchProgress(testsupport::TRecordingKelvast &cad, QStringList &seen)
 {
     cad.OnCall = [&seen](const QString &call) {
-        if (!call.startsWith(QLatin1String("Non_aggiorna_foglio")))
+        if (!call.startsWith(QLatin1String("traccia_Nodo")))
             return;
         const foundation::TForm_Messaggi *w = foundation::Form_Messaggi();
         seen << (w && w->isVisible() ? w->findChild<QLabel *>(QStringLiteral("messaggio"))->text() : QStringLiteral("-"));
@@ -70,7 +70,9 @@ TEST_F(Fx, StyleListFixedTextAnd3DRedrawTheWholeBookUnderTheProgressWindow)
     cad.Calls.clear();
     drive->click("Check3D");
     EXPECT_EQ(cad.CallsOf("traccia_Nodo").value(1), "traccia_Nodo(10, 0, 0, -1, -19, 0, 0)");
-    EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita"), 3);
+    // The drawings replaced are marked deleted and the drawing compacted once.
+    EXPECT_EQ(cad.CountOf("Cancella_Gruppo_entita"), 3);
+    EXPECT_EQ(cad.CountOf("Purge"), 1);
     EXPECT_EQ(book().Cell(2, survey::colQ), "2.000");
 
     // "Testo fisso" on the style "Nome": a block with a node and a text for every point.
@@ -83,7 +85,8 @@ TEST_F(Fx, StyleListFixedTextAnd3DRedrawTheWholeBookUnderTheProgressWindow)
     cad.Calls.clear();
     seen.clear();
     drive->click("ridis_butt");
-    EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita"), 3);
+    EXPECT_EQ(cad.CountOf("Cancella_Gruppo_entita"), 3);
+    EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita"), 0);
     EXPECT_EQ(cad.CountOf("Ridisegna"), 1);
     EXPECT_EQ(seen, QStringList(3, "TRACCIAMENTO RILIEVO"));
     cad.OnCall = nullptr;
@@ -114,10 +117,13 @@ TEST_F(Fx, ATextImportChosenInTheFilterDialogIsDrawnUnderTheProgressWindow)
     EXPECT_EQ(form->gridENQ()->currentIndex().row(), 0);
     EXPECT_EQ(drive->text("label_riga"), "1/3");
     EXPECT_EQ(drive->text("Edit_punto"), "K1");
-    // Each point is drawn as it comes in, then the whole book once more under the progress window.
-    EXPECT_EQ(seen.count("TRACCIAMENTO RILIEVO"), 3);
-    EXPECT_EQ(seen.mid(3), QStringList(3, "TRACCIAMENTO RILIEVO"));
+    // Each point is drawn once, after the reading, under the progress window; the sheet is held
+    // once for the whole book.
+    EXPECT_EQ(seen, QStringList(3, "TRACCIAMENTO RILIEVO"));
     EXPECT_EQ(cad.CountOf("Zoom_ex"), 1);
+    EXPECT_EQ(cad.CountOf("Non_aggiorna_foglio"), 1);
+    EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita") + cad.CountOf("Cancella_Gruppo_entita"), 0);
+    EXPECT_EQ(foundation::Form_Messaggi(), nullptr);
     cad.OnCall = nullptr;
 
     // The same file offered again is refused point by point: the book stays as it was.
@@ -322,7 +328,7 @@ TEST_F(Fx, TheRoadEditorsReachTheBookThroughItsNarrowInterface)
 
     cad.Calls.clear();
     port.DrawPoints(false);
-    EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita"), 4);
+    EXPECT_EQ(cad.CountOf("traccia_Nodo"), 4);
     EXPECT_EQ(cad.CountOf("Ridisegna"), 1);
     QFile::remove(path("p.ENQ"));
     port.SavePointBook();

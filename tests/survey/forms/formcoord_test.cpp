@@ -85,14 +85,14 @@ TEST_F(Fx, ConfirmingAClashLeavesTheRowAndNamesTheClash)
         EXPECT_TRUE(dialogs.allUsed()) << c.e.toStdString(); // one box each
         EXPECT_EQ(name(2), "B");
         EXPECT_EQ(book().Cell(2, survey::colE), "10.000");
-        EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita"), 0) << c.e.toStdString(); // not drawn anew
+        EXPECT_EQ(cad.CountOf("traccia_Nodo"), 0) << c.e.toStdString(); // not drawn anew
     }
     drive->pickCell("gridENQ", 1, 2);
     drive->setText("Edit_punto", "B");
     drive->setText("Edit_E", "12.3456");
     drive->pressKey(Qt::Key_Return);
     EXPECT_EQ(book().Cell(2, survey::colE), "12.346");
-    EXPECT_EQ(cad.CountOf("Elimina_Gruppo_entita"), 1); // the point is drawn anew
+    EXPECT_EQ(cad.CountOf("traccia_Nodo"), 1); // the point is drawn anew
 }
 
 // National-grid coordinates are shown whole: each column is as wide as its widest text, and a
@@ -219,6 +219,62 @@ TEST_F(Fx, DeletingSelectedRowsAsksAndRenumbers)
     for (int r = 1; r <= 7; ++r)
         EXPECT_EQ(book().Cell(r, survey::colNumber), QString::number(r));
     EXPECT_EQ(name(3), "P6");
+}
+
+// One row inserted or deleted moves the grid's rows along (no reading of the book anew): the
+// grid shows what the book holds, the numbers read from the file above the change and the row
+// indexes below it, and keeps the book's current row.
+TEST_F(Fx, OneRowInsertedOrDeletedKeepsTheGridInStepWithTheBook)
+{
+    QByteArray enq;
+    for (int i = 1; i <= 5; ++i)
+        enq += QByteArray::number(i * 10) + "\r\nP" + QByteArray::number(i) + "\r\n" + QByteArray::number(i) + ".000\r\n0.000\r\n0.000\r\n\r\n\r\n";
+    open(false, enq);
+    const QAbstractItemModel &model = *form->gridENQ()->model();
+    auto shown = [&] {
+        QStringList rows;
+        for (int r = 0; r < model.rowCount(); ++r)
+            rows << model.index(r, 0).data().toString() + ":" + model.index(r, 1).data().toString();
+        return rows.join(' ').toStdString();
+    };
+    auto inStep = [&] {
+        QStringList rows;
+        for (int r = 1; r <= book().PointCount(); ++r)
+            rows << book().Cell(r, survey::colNumber) + ":" + name(r);
+        return rows.join(' ').toStdString();
+    };
+    EXPECT_EQ(shown(), "10:P1 20:P2 30:P3 40:P4 50:P5");
+
+    drive->pickCell("gridENQ", 1, 2);
+    QTest::keyClick(form->gridENQ(), Qt::Key_Insert);
+    EXPECT_EQ(book().CurrentRow(), 3);
+    EXPECT_EQ(form->gridENQ()->Row(), 3);
+    drive->setText("Edit_punto", "N1");
+    drive->setText("Edit_E", "9");
+    drive->pressKey(Qt::Key_Return);
+    drive->click("new_butt"); // released: the next new row is given up
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inStep(), "10:P1 20:P2 3:N1 4:P3 5:P4 6:P5");
+    EXPECT_EQ(shown(), inStep());
+
+    drive->pickCell("gridENQ", 1, 4);
+    dialogs.expectMessage(Yes);
+    QTest::keyClick(form->gridENQ(), Qt::Key_Delete);
+    EXPECT_EQ(dialogs.messages().last(), "Saranno cancellate le righe n° 4 ; 4?  ");
+    EXPECT_EQ(inStep(), "10:P1 20:P2 3:N1 4:P4 5:P5");
+    EXPECT_EQ(shown(), inStep());
+    // The row that took the deleted row's place is the current one, in the grid and the fields.
+    EXPECT_EQ(book().CurrentRow(), 4);
+    EXPECT_EQ(form->gridENQ()->Row(), 4);
+    EXPECT_EQ(form->gridENQ()->SelectedRows(), std::vector<int>{4});
+    EXPECT_EQ(drive->text("Edit_punto"), name(book().CurrentRow()));
+    // The last row goes: the current row follows it up.
+    drive->pickCell("gridENQ", 1, 5);
+    dialogs.expectMessage(Yes);
+    QTest::keyClick(form->gridENQ(), Qt::Key_Delete);
+    EXPECT_EQ(shown(), "10:P1 20:P2 3:N1 4:P4");
+    EXPECT_EQ(book().CurrentRow(), 4);
+    EXPECT_EQ(form->gridENQ()->Row(), 4);
 }
 
 TEST_F(Fx, RowsDroppedFromTheSecondaryBookAndTheReadingsEditorAreAdded)

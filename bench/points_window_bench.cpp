@@ -1,0 +1,356 @@
+// The points book window at survey size, on the path a user's click runs: the window with its
+// grid and edit bar, the progress window, and the real CAD module loaded by class identifier as
+// the program loads it, its CAD window shown offscreen. Each operation runs at 25,000, 50,000,
+// 100,000 and 200,000 points; the complexity fit ("_BigO", "_RMS") shows the growth: a linear fit
+// with a small RMS. The operations on one row (delete, insert, find) should cost far less than
+// the book at every size. "peak_MB" is the process's peak resident memory after the run.
+#include "cadserver/api/IComKelvast.h"
+#include "foundation/core/TOPOGTYPES.h"
+#include "platform/core/classregistry.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/winmsg.h"
+#include "survey/forms/PointGridView.h"
+#include "survey/forms/formE_N_Q.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using kelvast::IComKelvast;
+namespace dialogs = platform::dialogs;
+
+// POINTS_WINDOW_SIZES (a comma list) replaces the sizes, e.g. "1000000" for the goal's size.
+void sizes(benchmark::internal::Benchmark *b)
+{
+    const QByteArray asked = qgetenv("POINTS_WINDOW_SIZES");
+    if (!asked.isEmpty()) {
+        for (const QByteArray &n : asked.split(','))
+            b->Arg(n.toInt());
+        return;
+    }
+    for (int n : {25'000, 50'000, 100'000, 200'000})
+        b->Arg(n);
+}
+
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// A ';' file of n points name;E;N;Q on a 5 m grid.
+QByteArray csvFile(int n)
+{
+    QByteArray data;
+    data.reserve(static_cast<qsizetype>(n) * 40);
+    const int side = static_cast<int>(std::ceil(std::sqrt(double(n))));
+    for (int i = 0; i < n; ++i)
+        data += "P" + QByteArray::number(i + 1) + ";" + QByteArray::number(1500000.0 + (i % side) * 5.0, 'f', 3) + ";"
+                + QByteArray::number(5000000.0 + (i / side) * 5.0, 'f', 3) + ";"
+                + QByteArray::number(100.0 + (i % 97) * 0.1, 'f', 3) + "\r\n";
+    return data;
+}
+
+// The program as far as the points book goes: the CAD module registered and created, its window
+// in a host of 1000 x 760, the shipped symbols, and the book's window; a project in a folder of
+// its own, with the code table a new project gets.
+struct TSession {
+    QTemporaryDir config, project;
+    std::unique_ptr<QWidget> host;
+    platform::TComPtr<IComKelvast> cad;
+    std::unique_ptr<survey::TFormCoord> form;
+    QString enq, csv;
+    int csvPoints = 0;
+    QString error;
+
+    TSession()
+    {
+        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
+        QFile::remove(platform::classRegistryPath());
+        const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
+        if (platform::registerServer(module, &error) != platform::S_OK
+            || platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error) != platform::S_OK)
+            return;
+        host = std::make_unique<QWidget>();
+        host->resize(1000, 760);
+        host->show();
+        kelvast::THwnd window = 0;
+        if (cad->init_Cadform(platform::winmsg::handleOf(host.get()), false, &window) != platform::S_OK || cad->mostra() != platform::S_OK
+            || cad->ModificaDimFormCad(0, 0, 1000, 760) != platform::S_OK
+            || cad->apri_file_simboli(QStringLiteral(TVX_SOURCE_DIR "/data/terravox.SIM")) != platform::S_OK) {
+            error = QStringLiteral("the CAD window did not open");
+            return;
+        }
+        enq = project.filePath(QStringLiteral("Rilievo.ENQ"));
+        csv = project.filePath(QStringLiteral("punti.csv"));
+        QFile::copy(QStringLiteral(TVX_SOURCE_DIR "/tests/data/shell/new_project.TOP"), project.filePath(QStringLiteral("Rilievo.TOP")));
+        form = std::make_unique<survey::TFormCoord>(host.get());
+        form->AttachCad(cad.get());
+        // Every question is answered Yes, every open dialog with the points file.
+        dialogs::setProvider([this](const dialogs::Request &r) {
+            dialogs::Answer a;
+            a.accepted = true;
+            a.button = r.buttons & dialogs::Yes ? dialogs::Yes : dialogs::Ok;
+            a.text = csv;
+            return a;
+        });
+    }
+
+    // "Input/modifica" of the project's book: a new drawing, the book bound, loaded and drawn
+    // when its file exists, the window shown.
+    void openBook()
+    {
+        cad->Nuovo_disegno(foundation::ProjectDisFileName(enq));
+        form->ResetForFile(enq, false);
+        if (QFile::exists(enq))
+            form->LoadPointBook(true);
+        form->show();
+        settle();
+    }
+    void newProject()
+    {
+        QFile::remove(enq);
+        form->hide();
+        openBook();
+    }
+    void writeCsv(int n)
+    {
+        if (csvPoints == n)
+            return;
+        QFile f(csv);
+        f.open(QIODevice::WriteOnly);
+        f.write(csvFile(n));
+        csvPoints = n;
+    }
+    // A project whose book holds n points, open and drawn.
+    void bookOf(int n)
+    {
+        if (form->isVisible() && form->Book().PointCount() == n)
+            return;
+        writeCsv(n);
+        newProject();
+        click("import_butt");
+    }
+    void click(const char *name)
+    {
+        form->findChild<QToolButton *>(QString::fromLatin1(name))->click();
+        settle();
+    }
+    static void settle() { QCoreApplication::processEvents(); }
+    // The grid with the focus on row r, as a click on it leaves it.
+    void goToRow(int r)
+    {
+        form->gridENQ()->setFocus();
+        form->gridENQ()->SetRow(r);
+        settle();
+    }
+};
+
+TSession &session()
+{
+    static TSession s;
+    return s;
+}
+
+bool ready(benchmark::State &state)
+{
+    if (!session().form) {
+        state.SkipWithError(session().error.toStdString().c_str());
+        return false;
+    }
+    return true;
+}
+
+void finish(benchmark::State &state, int n)
+{
+    state.SetComplexityN(n);
+    state.counters["points"] = session().form->Book().PointCount();
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// Libretti > Coordinate E,N,Q > Input/modifica on a new project, then "Importa" of the file:
+// from the file's choice until the book is in the grid and drawn.
+void BM_ImportThroughWindow(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    TSession &s = session();
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.writeCsv(n);
+        s.newProject();
+        state.ResumeTiming();
+        s.click("import_butt");
+    }
+    if (s.form->Book().PointCount() != n)
+        state.SkipWithError("the import lost points");
+    finish(state, n);
+}
+BENCHMARK(BM_ImportThroughWindow)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+
+// "Ritraccia": every point drawn anew, each replacing its drawing.
+void BM_Redraw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    TSession &s = session();
+    const int n = static_cast<int>(state.range(0));
+    s.bookOf(n);
+    for (auto _ : state)
+        s.click("ridis_butt");
+    finish(state, n);
+}
+BENCHMARK(BM_Redraw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+
+// "Cerca" of the last point's name: the text typed and Return pressed.
+void BM_FindByName(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    TSession &s = session();
+    const int n = static_cast<int>(state.range(0));
+    s.bookOf(n);
+    auto *field = s.form->findChild<QLineEdit *>(QStringLiteral("edit_cerca_punto"));
+    field->setText(QStringLiteral("p") + QString::number(n));
+    int found = 0;
+    for (auto _ : state) {
+        s.goToRow(1);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        s.settle();
+        found = s.form->Book().CurrentRow();
+    }
+    if (found != n)
+        state.SkipWithError("the name was not found");
+    finish(state, n);
+}
+BENCHMARK(BM_FindByName)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20)->Complexity(benchmark::oN);
+
+// Delete of the middle row (the Delete key on the grid, Yes to the question), then Insert of a
+// row after it, its position typed and confirmed with Return, the entry ended with the button.
+void BM_DeleteAndInsertRow(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    TSession &s = session();
+    const int n = static_cast<int>(state.range(0));
+    s.bookOf(n);
+    int k = 0;
+    for (auto _ : state) {
+        s.goToRow(n / 2);
+        QTest::keyClick(s.form->gridENQ(), Qt::Key_Delete);
+        s.settle();
+        QTest::keyClick(s.form->gridENQ(), Qt::Key_Insert);
+        s.settle();
+        auto *E = s.form->findChild<QLineEdit *>(QStringLiteral("Edit_E"));
+        auto *N = s.form->findChild<QLineEdit *>(QStringLiteral("Edit_N"));
+        auto *name = s.form->findChild<QLineEdit *>(QStringLiteral("Edit_punto"));
+        name->setText(QStringLiteral("NEW") + QString::number(++k));
+        E->setText(QStringLiteral("1000.5"));
+        N->setText(QString::number(1000.5 + 3.0 * k, 'f', 3));
+        E->setFocus();
+        QTest::keyClick(E, Qt::Key_Return);
+        s.settle();
+        s.click("new_butt"); // released: the entry ends, its empty row goes
+    }
+    if (s.form->Book().PointCount() != n)
+        state.SkipWithError("the book did not keep its size");
+    finish(state, n);
+}
+BENCHMARK(BM_DeleteAndInsertRow)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(5)->Complexity(benchmark::oN);
+
+// The points inside a polygon of 400 vertices that covers the middle of the survey, as the
+// polygon tool or a terrain editor hands it to the book.
+void BM_SelectByPolygon(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    TSession &s = session();
+    const int n = static_cast<int>(state.range(0));
+    s.bookOf(n);
+    const int side = static_cast<int>(std::ceil(std::sqrt(double(n))));
+    const double ce = 1500000.0 + side * 2.5, cn = 5000000.0 + side * 2.5, r = side * 1.5;
+    const int m = 400;
+    for (int k = 0; k < m; ++k) {
+        const double a = 2 * M_PI * k / m;
+        s.cad->set_punto(ce + r * std::cos(a), cn + r * std::sin(a), 0, k + 1);
+    }
+    s.cad->set_punto(ce + r, cn, 0, m + 1);
+    for (auto _ : state) {
+        s.form->SelectPointsInPolygon(m + 1);
+        s.settle();
+        state.PauseTiming();
+        s.form->ClearRowSelection();
+        state.ResumeTiming();
+    }
+    finish(state, n);
+}
+BENCHMARK(BM_SelectByPolygon)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+
+// "Chiudi" with Yes to the save question (the drawing, the book with its exports and listing),
+// then the book opened again from the menu: loaded and drawn.
+void BM_SaveAndClose(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    TSession &s = session();
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.bookOf(n);
+        state.ResumeTiming();
+        s.click("esci_butt");
+    }
+    if (s.form->isVisible() || !QFile::exists(s.enq))
+        state.SkipWithError("the book was not saved and closed");
+    finish(state, n);
+}
+BENCHMARK(BM_SaveAndClose)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+
+void BM_Reopen(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    TSession &s = session();
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.bookOf(n);
+        s.click("esci_butt");
+        state.ResumeTiming();
+        s.openBook();
+    }
+    if (s.form->Book().PointCount() != n)
+        state.SkipWithError("the book came back with other points");
+    finish(state, n);
+}
+BENCHMARK(BM_Reopen)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("peak resident memory: %.0f MB\n", peakMegabytes());
+    return 0;
+}
