@@ -403,6 +403,8 @@ public:
     bool PrintDrawing(bool colour, int32_t rotation, bool direct, double scale, QString *failure = nullptr);
     // The name of the drawing's file (without its folder); empty for a drawing never saved.
     QString DrawingName() const;
+    // The folder a print to a PDF the user did not name goes to.
+    QString PrintFolder() const;
     bool PrintTestPage(QString *failure = nullptr);
     // clipboard (FomcadClipboard.cpp): entities through the clipboard file, metafile copies of a
     // box or of the whole drawing (result 1 in every case), the surface as a picture (kind 1 JPEG,
