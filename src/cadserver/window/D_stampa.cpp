@@ -78,6 +78,12 @@ bool CadPrinterReady(const QString &title, const QString &folder, QString *failu
     return missing.isEmpty();
 }
 
+QString CadPrintedFile()
+{
+    const QPrinter &p = CadPrinter();
+    return p.outputFormat() == QPrinter::PdfFormat ? p.outputFileName() : QString();
+}
+
 TPaperMetrics CadPaperMetrics()
 {
     QPrinter &p = CadPrinter();
@@ -435,6 +441,8 @@ bool TDialogo_stampa::Print()
         e.SetWorldMinAndOrigin(o);
     }
     painter.end();
+    if (OnPrintedToFile && !CadPrintedFile().isEmpty())
+        OnPrintedToFile(CadPrintedFile());
     return true;
 }
 
@@ -762,6 +770,8 @@ void TDialogo_stampa::butt_stampa_provaClick()
     QString failure;
     if (!PrintTestSheet(&failure, OutputFolder))
         fail(failure);
+    else if (OnPrintedToFile && !CadPrintedFile().isEmpty())
+        OnPrintedToFile(CadPrintedFile());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

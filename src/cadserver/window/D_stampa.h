@@ -49,6 +49,8 @@ bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, doubl
                         QString *failure = nullptr, const QString &jobName = QString(), const QString &folder = QString());
 // The calibration page: a 5 x 10 cm rectangle and its caption.
 bool PrintTestSheet(QString *failure = nullptr, const QString &folder = QString());
+// The PDF file the last print went to; empty when it went to a queue.
+QString CadPrintedFile();
 
 class TDialogo_stampa : public QDialog
 {
@@ -67,6 +69,8 @@ public:
     // Hooks of the CAD window for the non-modal dialog: closing, a centre and a window picked in
     // the CAD window (the points arrive in the source engine's input buffer).
     TAction OnExit;
+    // Told the PDF file a print or test page of the dialog went to (none for a queue).
+    std::function<void(const QString &file)> OnPrintedToFile;
     TPointRequest RequestCentre;
     TPointRequest RequestWindow;
     // The name the print jobs are titled after (the drawing's); empty for a drawing without one.

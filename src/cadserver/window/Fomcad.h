@@ -666,6 +666,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // printing (FomcadPrint.cpp): where a print kept as a PDF went, on the command line.
+    void sayPrintedFile(const QString &file);
     TFormcad(QWidget *parent, Qt::WindowFlags flags, platform::winmsg::THandle parentHandle);
     void setupMenus();
     void bindHandlers();

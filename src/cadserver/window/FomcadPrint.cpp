@@ -47,6 +47,7 @@ void TFormcad::CommandPrint()
     dialog->OutputFolder = PrintFolder();
     dialog->Init(*m_engine, false);
     dialog->OnExit = [this] { AbortCommand(); };
+    dialog->OnPrintedToFile = [this](const QString &file) { sayPrintedFile(file); };
     dialog->RequestCentre = [this](const TDialogo_stampa::TAction &done) { CommandGetPoint(done); };
     dialog->RequestWindow = [this](const TDialogo_stampa::TAction &done) { CommandGetBox(done); };
     dialog->findChild<QCheckBox *>(QStringLiteral("CheckColore"))->setChecked(!m_printBlackWhite);
@@ -62,7 +63,19 @@ bool TFormcad::PrintDrawing(bool colour, int32_t rotation, bool direct, double s
             *failure = drawing::TranslateText(QStringLiteral("Nessun disegno aperto"));
         return false;
     }
-    return PrintEngineDrawing(m_engine.get(), colour, rotation, scale, direct, failure, DrawingName(), PrintFolder());
+    if (!PrintEngineDrawing(m_engine.get(), colour, rotation, scale, direct, failure, DrawingName(), PrintFolder()))
+        return false;
+    sayPrintedFile(CadPrintedFile());
+    return true;
+}
+
+// A print kept as a PDF file says where it is: the user did not necessarily name it.
+void TFormcad::sayPrintedFile(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    PrintCommandLine(drawing::TranslateText(QStringLiteral("Stampa salvata nel file")) + QStringLiteral(" : ") + file);
+    PrintCommandPrompt();
 }
 
 QString TFormcad::DrawingName() const
@@ -79,7 +92,10 @@ QString TFormcad::PrintFolder() const
 
 bool TFormcad::PrintTestPage(QString *failure)
 {
-    return PrintTestSheet(failure, PrintFolder());
+    if (!PrintTestSheet(failure, PrintFolder()))
+        return false;
+    sayPrintedFile(CadPrintedFile());
+    return true;
 }
 
 } // namespace kelvast

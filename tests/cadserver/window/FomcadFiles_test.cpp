@@ -527,6 +527,8 @@ TEST_F(CadFiles, APrintJobIsTitledAfterTheDrawingNotTheSettingsReadIntoIt)
     auto *print = form->findChild<TDialogo_stampa *>();
     ASSERT_NE(print, nullptr);
     QTest::mouseClick(print->findChild<QToolButton *>(QStringLiteral("Butt_Avvia")), Qt::LeftButton);
+    // A print kept as a file says where it went.
+    EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("Stampa salvata nel file : ") + pdf));
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
     QProcess info;
