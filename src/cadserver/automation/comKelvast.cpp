@@ -111,11 +111,11 @@ int32_t TComKelvast::call(TMemberBody body) noexcept
     } catch (const drawing::EPlotraException &e) {
         return failWith(E_UNEXPECTED, e.message());
     } catch (const std::bad_alloc &) {
-        return failWith(platform::E_OUTOFMEMORY, drawing::TranslateText(QStringLiteral("Memoria insufficiente")));
+        return failWith(platform::E_OUTOFMEMORY, QStringLiteral("Memoria insufficiente"));
     } catch (const std::exception &e) {
         return failWith(E_UNEXPECTED, platform::userMessageOf(e));
     } catch (...) {
-        return failWith(E_UNEXPECTED, drawing::TranslateText(QStringLiteral("Errore imprevisto")));
+        return failWith(E_UNEXPECTED, QStringLiteral("Errore imprevisto"));
     }
 }
 

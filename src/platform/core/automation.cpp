@@ -94,19 +94,26 @@ constexpr char kErrorInfoStatus[] = "tvxErrorInfoStatus";
 
 } // namespace
 
-void setErrorInfo(int32_t status, const QString &text)
+void setErrorInfo(int32_t status, const QString &text) noexcept
 {
-    QThread *thread = QThread::currentThread();
-    thread->setProperty(kErrorInfoStatus, status);
-    thread->setProperty(kErrorInfoText, text);
+    // Called from the guards of members that let nothing out, out of memory among others.
+    try {
+        QThread *thread = QThread::currentThread();
+        thread->setProperty(kErrorInfoStatus, status);
+        thread->setProperty(kErrorInfoText, text);
+    } catch (...) {
+    }
 }
 
-void clearErrorInfo()
+void clearErrorInfo() noexcept
 {
-    QThread *thread = QThread::currentThread();
-    if (thread->property(kErrorInfoText).isValid()) {
-        thread->setProperty(kErrorInfoStatus, QVariant());
-        thread->setProperty(kErrorInfoText, QVariant());
+    try {
+        QThread *thread = QThread::currentThread();
+        if (thread->property(kErrorInfoText).isValid()) {
+            thread->setProperty(kErrorInfoStatus, QVariant());
+            thread->setProperty(kErrorInfoText, QVariant());
+        }
+    } catch (...) {
     }
 }
 

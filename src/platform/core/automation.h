@@ -126,8 +126,8 @@ private:
 // process on Windows. Objects set it when a member fails (and clear it when one starts); the
 // caller's check takes it. Shared by every module of the process whatever copy of this layer it
 // carries (it lives on the thread's QThread object, which all of them share through QtCore).
-void setErrorInfo(int32_t status, const QString &text);
-void clearErrorInfo();
+void setErrorInfo(int32_t status, const QString &text) noexcept;
+void clearErrorInfo() noexcept;
 // The text set for `status` on this thread, and no more after; empty when the last failure set
 // was another status's or none was set.
 QString takeErrorInfo(int32_t status);
