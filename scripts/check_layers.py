@@ -23,7 +23,7 @@ import sys
 # a file in no folder of the table is itself an error, so a new folder is added here first.
 LAYERS = {
     "platform/core": ([], ["QtCore"]),
-    "platform/widgets": (["platform/core"], ["QtGui", "QtWidgets"]),
+    "platform/widgets": (["platform/core"], ["QtGui", "QtWidgets", "QtPrintSupport"]),
     "foundation/core": (["platform/core"], ["QtCore"]),
     # The shared controls and windows show their texts through the translation client.
     "foundation/widgets": (["foundation/core", "platform/widgets", "drawing/widgets", "cadserver/api"], ["QtWidgets"]),

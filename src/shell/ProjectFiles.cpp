@@ -106,7 +106,7 @@ QString ProgramFile(const QString &extension)
     return foundation::ProgramDataFile(extension);
 }
 
-void CopyProjectPrototypes(const QString &base)
+QStringList CopyProjectPrototypes(const QString &base)
 {
     const QString sim = base + QStringLiteral(".SIM");
     const QString wcp = base + QStringLiteral(".WCP");
@@ -123,8 +123,23 @@ void CopyProjectPrototypes(const QString &base)
     for (const auto &c : copies)
         if (!QFileInfo(c.first).isFile())
             throw foundation::EFOpenError(drawing::TranslateText(QStringLiteral("ERRORE APERTURA FILE")) + u' ' + c.first);
-    for (const auto &c : copies)
-        foundation::CopyFileContents(c.first, c.second);
+    QStringList copied;
+    try {
+        for (const auto &c : copies) {
+            foundation::CopyFileContents(c.first, c.second);
+            copied << c.second;
+        }
+    } catch (...) {
+        RemoveCopiedPrototypes(copied);
+        throw;
+    }
+    return copied;
+}
+
+void RemoveCopiedPrototypes(const QStringList &copied)
+{
+    for (const QString &file : copied)
+        QFile::remove(file);
 }
 
 void ClearSurveyFiles(const QString &base, const std::function<void(const QString &stzFile)> &deleteStations)

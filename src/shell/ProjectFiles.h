@@ -41,8 +41,11 @@ QString ProgramFile(const QString &extension);
 // Opening a project: copies the program's ".SIM" beside the project when it has none and, when
 // the project has no ".WCP", the program's ".WCP", and the program's ".DIS" when the project has
 // no drawing of its own. Every prototype needed is checked before anything is copied: a missing
-// one raises EFOpenError naming it and leaves the folder as it was.
-void CopyProjectPrototypes(const QString &base);
+// one raises EFOpenError naming it and leaves the folder as it was. Answers the files it made,
+// so that an opening stopped afterwards (the user kept the drawing) takes them away again.
+QStringList CopyProjectPrototypes(const QString &base);
+// Removes the files CopyProjectPrototypes made.
+void RemoveCopiedPrototypes(const QStringList &copied);
 
 // Before a survey is replaced by an import: deletes the offsets and fiducial file and the points
 // file, lets deleteStations remove the stations list with every readings file (it receives the

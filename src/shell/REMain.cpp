@@ -8,6 +8,7 @@
 #include "foundation/core/mie_routine.h"
 #include "platform/core/textfile.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/printing.h"
 #include "platform/widgets/handlers.h"
 #include "shell/Parser10.h"
 #include "shell/RtfFormat.h"
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
@@ -288,12 +290,24 @@ void TRtfMainForm::FileSaveAs()
 void TRtfMainForm::FilePrint()
 {
     QPrinter printer;
+    const QString title = PrintJobTitle();
+    // A PDF the user does not name goes beside the text's file, or for a listing into the
+    // project's folder (the current one); the dialog proposes it, or the queue there is.
+    const QString folder = m_fileName != kUntitled && !m_fileName.isEmpty() ? QFileInfo(m_fileName).absolutePath() : QDir::currentPath();
+    printer.setDocName(title);
+    platform::printing::prepareOutput(printer, title, folder);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (platform::dialogs::execDialog(dialog) != QDialog::Accepted)
         return;
-    printer.setDocName(PrintJobTitle());
+    printer.setDocName(title);
+    if (const QString missing = platform::printing::prepareOutput(printer, title, folder); !missing.isEmpty()) {
+        platform::dialogs::showError(this, missing);
+        return;
+    }
     ui->Editor->document()->print(&printer);
+    if (printer.printerState() == QPrinter::Error)
+        platform::dialogs::showError(this, platform::printing::startFailure(printer));
 }
 
 // A print job is titled after the file shown, or, for a listing the program put into the

@@ -10,6 +10,7 @@
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "platform/core/folders.h"
+#include "platform/core/safefile.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/ProjectFiles.h"
 #include "shell/D_Lista_CollegamentiExt.h"
@@ -82,13 +83,22 @@ void Tmainform::setProjectMenusEnabled(bool on)
 bool Tmainform::OpenProject(const QString &path)
 {
     const QString base = baseOf(path);
+    // What saves killed half-way left beside the project's files goes first (a companion DXF is
+    // not read at the opening, and its temporary file would stay until it was written again).
+    platform::tidyAfterKilledSavesOfFamily(base);
     // The new project's drawing comes first, before anything of the project open until now is
     // changed: a user who keeps the drawing (Cancel at its save question) stops the opening
     // here with that project as it was. Before it, only the prototypes it starts from are
-    // copied into the new project, where missing (never over a file).
-    CopyProjectPrototypes(base);
-    if (m_cad)
-        CadCheck(m_cad->Nuovo_disegno(foundation::ProjectDisFileName(base + QStringLiteral(".TOP"))), QStringLiteral("Nuovo_disegno"));
+    // copied into the new project, where missing (never over a file); an opening stopped there
+    // takes them away again, so a cancelled "Nuovo" leaves nothing behind.
+    const QStringList copied = CopyProjectPrototypes(base);
+    try {
+        if (m_cad)
+            CadCheck(m_cad->Nuovo_disegno(foundation::ProjectDisFileName(base + QStringLiteral(".TOP"))), QStringLiteral("Nuovo_disegno"));
+    } catch (...) {
+        RemoveCopiedPrototypes(copied);
+        throw;
+    }
     QDir::setCurrent(QFileInfo(base).absolutePath());
     LoadDxfFileList(base);
     if (m_drawingsList)

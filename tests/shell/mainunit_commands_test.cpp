@@ -424,6 +424,32 @@ TEST(TmainformCommands, NewDuplicateOpenAndCloseTouchOnlyTheProjectsOwnFiles)
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
+// Mended: the temporary file of a save killed half-way (a companion drawing's, 2 MB) stayed
+// beside the project through every restart until that file was written again. "Apri" clears
+// what killed saves left of the project's files, and nothing of a neighbour's.
+TEST(TmainformCommands, OpeningAProjectClearsWhatKilledSavesLeftOfItsFiles)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::writeBytes(fx.project("Prog1.TOP"), "[GENERALE]\r\nVER@=26\r\n");
+    testsupport::writeBytes(fx.project("Prog1##Pianoquotato.DXF"), "0\nEOF\n");
+    const char *killed = ".Prog1##Pianoquotato.DXF.tvx-h7Gk2Q";
+    const char *neighbours = ".Prog1.2024.ENQ.tvx-h7Gk2Q";
+    testsupport::writeBytes(fx.project(killed), QByteArray(2 << 20, '0'));
+    testsupport::writeBytes(fx.project(neighbours), "left");
+    dialogs.expectFile(Kind::OpenFile, fx.project("Prog1.TOP"));
+    expectPreferences(dialogs);
+    item(w, "Apri2")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    ASSERT_EQ(w.BaseName(), fx.project("Prog1"));
+    EXPECT_FALSE(QFile::exists(fx.project(killed)));
+    EXPECT_TRUE(QFile::exists(fx.project(neighbours)));
+    EXPECT_TRUE(QFile::exists(fx.project("Prog1##Pianoquotato.DXF")));
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
 TEST(TmainformCommands, ToolBarsKeepTheirLayoutUnderTheirOwnKeys)
 {
     TShellFixture fx;

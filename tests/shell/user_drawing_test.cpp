@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -297,6 +299,11 @@ TEST_F(UserDrawing, EveryPathThatReplacesTheDrawingAsksFirstAndCancelKeepsEveryt
     const QString dis = base + QStringLiteral(".DIS");
     const QString other = folders.work.filePath(QStringLiteral("altro.TOP"));
     testsupport::writeBytes(other, "[GENERALI]\r\n");
+    const QString newProject = folders.work.filePath(QStringLiteral("Prog2.TOP"));
+    // The files of a project besides its ".TOP": a cancelled opening leaves none it copied.
+    auto companions = [&](const QString &name) {
+        return QDir(folders.work.path()).entryList({name + QStringLiteral(".*")}, QDir::Files).filter(QRegularExpression(QStringLiteral("\\.(SIM|WCP|DIS)$")));
+    };
     const QString enq = base + QStringLiteral(".ENQ");
     testsupport::writeBytes(enq, "P1|100.000|200.000|10.000|\r\n");
     const QString palm = folders.work.filePath(QStringLiteral("palm.EWR"));
@@ -361,7 +368,14 @@ TEST_F(UserDrawing, EveryPathThatReplacesTheDrawingAsksFirstAndCancelKeepsEveryt
                      program.expectMessage(dialogs::Yes);
                      program.expectFile(dialogs::Kind::OpenFile, other);
                  }),
-         [&] { return w.ProjectOpen() && w.BaseName() == base; }},
+         [&] { return w.ProjectOpen() && w.BaseName() == base && companions(QStringLiteral("altro")).isEmpty(); }},
+        {"Nuovo Progetto", false,
+         command("Nuovo2",
+                 [&] {
+                     program.expectMessage(dialogs::Yes);
+                     program.expectFile(dialogs::Kind::SaveFile, newProject);
+                 }),
+         [&] { return w.ProjectOpen() && w.BaseName() == base && companions(QStringLiteral("Prog2")).isEmpty(); }},
         {"Nuovo Progetto over a project", false,
          command("Nuovo2",
                  [&] {

@@ -94,25 +94,28 @@ int32_t TComKelvast::call(TMemberBody body) noexcept
 {
     // Whatever the call changes in a drawing is the client's, not the user's.
     const TClientCallScope client;
+    platform::clearErrorInfo();
+    // The reason goes to the client's check as the thread's error information too, so the user
+    // reads it instead of a status code.
+    auto failWith = [this](int32_t status, const QString &text) {
+        m_lastError = text;
+        platform::setErrorInfo(status, text);
+        return status;
+    };
     try {
         body();
         m_lastError.clear();
         return S_OK;
     } catch (const EOleSysError &e) {
-        m_lastError = e.message();
-        return platform::failed(e.status()) ? e.status() : E_UNEXPECTED;
+        return failWith(platform::failed(e.status()) ? e.status() : E_UNEXPECTED, e.message());
     } catch (const drawing::EPlotraException &e) {
-        m_lastError = e.message();
-        return E_UNEXPECTED;
+        return failWith(E_UNEXPECTED, e.message());
     } catch (const std::bad_alloc &) {
-        m_lastError = QStringLiteral("Memoria insufficiente");
-        return platform::E_OUTOFMEMORY;
+        return failWith(platform::E_OUTOFMEMORY, QStringLiteral("Memoria insufficiente"));
     } catch (const std::exception &e) {
-        m_lastError = platform::userMessageOf(e);
-        return E_UNEXPECTED;
+        return failWith(E_UNEXPECTED, platform::userMessageOf(e));
     } catch (...) {
-        m_lastError = QStringLiteral("Errore imprevisto");
-        return E_UNEXPECTED;
+        return failWith(E_UNEXPECTED, QStringLiteral("Errore imprevisto"));
     }
 }
 

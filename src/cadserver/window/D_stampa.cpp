@@ -9,6 +9,7 @@
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/widgets/U_TRedit.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/printing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,10 +48,12 @@ struct TDetachOnExit {
     ~TDetachOnExit() { engine.AttachCanvas(nullptr, 1, 1, 1, 1); }
 };
 
+} // namespace
+
 // A print job is titled after its drawing, so that a queue writing each job to a file named
 // after it (a PDF queue) keeps every print; a drawing without a name is told apart by the time
 // of its print.
-QString printJobTitle(const QString &drawingName)
+QString CadPrintJobTitle(const QString &drawingName)
 {
     const QString name = drawingName.isEmpty()
                              ? TranslateText(QStringLiteral("Disegno senza nome")) + u' ' +
@@ -58,8 +61,6 @@ QString printJobTitle(const QString &drawingName)
                              : drawingName;
     return name + QStringLiteral(" - ") + TranslateText(QStringLiteral("Stampa di Plotra")) + QStringLiteral(" N.R.P. s.r.l.");
 }
-
-} // namespace
 
 // --- the printer -----------------------------------------------------------------------------------
 
@@ -69,17 +70,18 @@ QPrinter &CadPrinter()
     return printer;
 }
 
-bool CadPrinterReady(QString *failure)
+bool CadPrinterReady(const QString &title, const QString &folder, QString *failure)
 {
-    QPrinter &p = CadPrinter();
-    bool ready = false;
-    if (p.outputFormat() == QPrinter::PdfFormat)
-        ready = !p.outputFileName().isEmpty();
-    else
-        ready = !p.printerName().isEmpty() && !QPrinterInfo::printerInfo(p.printerName()).isNull();
-    if (!ready && failure)
-        *failure = TranslateText(QStringLiteral("Nessuna stampante installata"));
-    return ready;
+    const QString missing = platform::printing::prepareOutput(CadPrinter(), title, folder);
+    if (!missing.isEmpty() && failure)
+        *failure = missing;
+    return missing.isEmpty();
+}
+
+QString CadPrintedFile()
+{
+    const QPrinter &p = CadPrinter();
+    return p.outputFormat() == QPrinter::PdfFormat ? p.outputFileName() : QString();
 }
 
 TPaperMetrics CadPaperMetrics()
@@ -90,24 +92,25 @@ TPaperMetrics CadPaperMetrics()
     return {static_cast<int>(mm.width()), static_cast<int>(mm.height()), px.width(), px.height()};
 }
 
-bool PrintTestSheet(QString *failure)
+bool PrintTestSheet(QString *failure, const QString &folder)
 {
     QPrinter &printer = CadPrinter();
     if (printer.printerState() == QPrinter::Active)
         printer.abort();
+    const QString title = TranslateText(QStringLiteral("Pagina di prova di Plotra"));
     QString reason;
-    if (!CadPrinterReady(&reason)) {
+    if (!CadPrinterReady(title, folder, &reason)) {
         if (failure)
             *failure = reason;
         return false;
     }
-    printer.setDocName(TranslateText(QStringLiteral("Pagina di prova di Plotra")));
+    printer.setDocName(title);
     printer.setPageOrientation(QPageLayout::Portrait);
     const TPaperMetrics m = CadPaperMetrics();
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (failure)
-            *failure = TranslateText(QStringLiteral("Impossibile avviare la stampa"));
+            *failure = platform::printing::startFailure(printer);
         return false;
     }
     // Tenths of a millimetre, y downwards.
@@ -126,7 +129,7 @@ bool PrintTestSheet(QString *failure)
 }
 
 bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, double scale, bool printAtOnce, QString *failure,
-                        const QString &jobName)
+                        const QString &jobName, const QString &folder)
 {
     if (!engine || !engine->DrawingOpen || !engine->Entities)
         return false;
@@ -138,6 +141,7 @@ bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, doubl
     dialog->findChild<QCheckBox *>(QStringLiteral("CheckColore"))->setChecked(colour);
     dialog->findChild<QCheckBox *>(QStringLiteral("Checkpagine"))->setChecked(printAtOnce);
     dialog->JobName = jobName;
+    dialog->OutputFolder = folder;
     dialog->Init(*engine, true);
     dialog->findChild<QLineEdit *>(QStringLiteral("Edit_scala"))->setText(fixed(scale * 10, 5));
     dialog->SetTractorPaperLength();
@@ -229,7 +233,7 @@ void TDialogo_stampa::Init(Tcadeng &engine, bool modal)
     m_resumingFromCad = false;
     if (CadPrinter().printerState() == QPrinter::Active)
         CadPrinter().abort();
-    CadPrinter().setDocName(printJobTitle(JobName));
+    CadPrinter().setDocName(CadPrintJobTitle(JobName));
     m_printEngine = std::make_unique<Tcadeng>(nullptr, std::max(1, width()), std::max(1, height()), 0xFFFFFF, 0);
     m_source = &engine;
     m_pickDone = nullptr;
@@ -392,8 +396,9 @@ void TDialogo_stampa::fail(const QString &message)
 bool TDialogo_stampa::Print()
 {
     LastFailure.clear();
+    const QString title = CadPrintJobTitle(JobName);
     QString reason;
-    if (!CadPrinterReady(&reason)) {
+    if (!CadPrinterReady(title, OutputFolder, &reason)) {
         fail(reason);
         return false;
     }
@@ -412,10 +417,10 @@ bool TDialogo_stampa::Print()
         return false;
     }
     QPrinter &printer = CadPrinter();
-    printer.setDocName(printJobTitle(JobName));
+    printer.setDocName(title);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        fail(TranslateText(QStringLiteral("Impossibile avviare la stampa")));
+        fail(platform::printing::startFailure(printer));
         return false;
     }
     {
@@ -436,6 +441,8 @@ bool TDialogo_stampa::Print()
         e.SetWorldMinAndOrigin(o);
     }
     painter.end();
+    if (OnPrintedToFile && !CadPrintedFile().isEmpty())
+        OnPrintedToFile(CadPrintedFile());
     return true;
 }
 
@@ -761,8 +768,10 @@ void TDialogo_stampa::Butt_previewClick()
 void TDialogo_stampa::butt_stampa_provaClick()
 {
     QString failure;
-    if (!PrintTestSheet(&failure))
+    if (!PrintTestSheet(&failure, OutputFolder))
         fail(failure);
+    else if (OnPrintedToFile && !CadPrintedFile().isEmpty())
+        OnPrintedToFile(CadPrintedFile());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -785,6 +794,8 @@ void TDialogo_stampa::Butt_StampanteClick()
     const bool onTop = !m_modal;
     if (onTop)
         setWindowFlag(Qt::WindowStaysOnTopHint, false), show();
+    // The dialog proposes where the print would go: the queue, or the PDF beside the drawing.
+    platform::printing::prepareOutput(CadPrinter(), CadPrintJobTitle(JobName), OutputFolder);
     QPrintDialog dialog(&CadPrinter(), this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     platform::dialogs::execDialog(dialog);

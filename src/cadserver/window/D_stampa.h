@@ -22,9 +22,12 @@ namespace kelvast {
 
 // The printer every print of the CAD server goes to (chosen by the printer set-up).
 QPrinter &CadPrinter();
-// True when the printer is a queue that exists or a PDF file; otherwise `failure` gets the
-// message the user sees.
-bool CadPrinterReady(QString *failure = nullptr);
+// Readies the printer for a job titled `title`: a queue that exists, or a PDF file (one in
+// `folder`, the drawing's or the current one, when the user named none; see
+// platform::printing::prepareOutput). Otherwise false and `failure` gets the message the user sees.
+bool CadPrinterReady(const QString &title, const QString &folder, QString *failure = nullptr);
+// The title of a print job of the drawing named `drawingName` (empty for a drawing without a file).
+QString CadPrintJobTitle(const QString &drawingName);
 // The printable area of the printer: whole millimetres (HORZSIZE, VERTSIZE) and device pixels
 // (HORZRES, VERTRES).
 struct TPaperMetrics {
@@ -40,11 +43,14 @@ TPaperMetrics CadPaperMetrics();
 // printAtOnce the drawing is printed over as many pages as it needs without showing anything;
 // otherwise the dialog is shown modally. False, with the reason in `failure`, when nothing was
 // printed that was asked for.
-// The print job is titled after `jobName` (the drawing's name).
+// The print job is titled after `jobName` (the drawing's name); a PDF the user did not name goes
+// to `folder`.
 bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, double scale, bool printAtOnce,
-                        QString *failure = nullptr, const QString &jobName = QString());
+                        QString *failure = nullptr, const QString &jobName = QString(), const QString &folder = QString());
 // The calibration page: a 5 x 10 cm rectangle and its caption.
-bool PrintTestSheet(QString *failure = nullptr);
+bool PrintTestSheet(QString *failure = nullptr, const QString &folder = QString());
+// The PDF file the last print went to; empty when it went to a queue.
+QString CadPrintedFile();
 
 class TDialogo_stampa : public QDialog
 {
@@ -63,10 +69,14 @@ public:
     // Hooks of the CAD window for the non-modal dialog: closing, a centre and a window picked in
     // the CAD window (the points arrive in the source engine's input buffer).
     TAction OnExit;
+    // Told the PDF file a print or test page of the dialog went to (none for a queue).
+    std::function<void(const QString &file)> OnPrintedToFile;
     TPointRequest RequestCentre;
     TPointRequest RequestWindow;
     // The name the print jobs are titled after (the drawing's); empty for a drawing without one.
     QString JobName;
+    // Where a PDF the user did not name goes (the drawing's folder, else the current one).
+    QString OutputFolder;
 
     // Tractor paper as long as the drawing needs at the scale (tiled prints only).
     void SetTractorPaperLength();

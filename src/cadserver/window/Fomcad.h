@@ -412,6 +412,8 @@ public:
     bool PrintDrawing(bool colour, int32_t rotation, bool direct, double scale, QString *failure = nullptr);
     // The name of the drawing's file (without its folder); empty for a drawing never saved.
     QString DrawingName() const;
+    // The folder a print to a PDF the user did not name goes to.
+    QString PrintFolder() const;
     bool PrintTestPage(QString *failure = nullptr);
     // clipboard (FomcadClipboard.cpp): entities through the clipboard file, metafile copies of a
     // box or of the whole drawing (result 1 in every case), the surface as a picture (kind 1 JPEG,
@@ -680,6 +682,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // printing (FomcadPrint.cpp): where a print kept as a PDF went, on the command line.
+    void sayPrintedFile(const QString &file);
     TFormcad(QWidget *parent, Qt::WindowFlags flags, platform::winmsg::THandle parentHandle);
     void setupMenus();
     void bindHandlers();

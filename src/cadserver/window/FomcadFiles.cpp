@@ -9,6 +9,7 @@
 #include "drawing/core/cad_utility.h"
 #include "drawing/core/inizializzaCad.h"
 #include "platform/core/folders.h"
+#include "platform/core/safefile.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
@@ -204,6 +205,8 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
         missingFile();
         return false;
     }
+    // A save of this drawing's files killed half-way left its temporary files beside them.
+    platform::tidyAfterKilledSavesOfFamily(platform::changeFileExt(file, QString()));
     AbortCommand();
     planView();
     pending();

@@ -5,9 +5,11 @@
 #include "cadserver/window/D_stampa.h"
 #include "drawing/core/NRPTraduci.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/printing.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -22,7 +24,9 @@ QPrinter &TFormcad::Printer()
 void TFormcad::CommandPrinter()
 {
     PrintCommandLine(QStringLiteral("Command:PRINTER"));
-    // A queue of the print system or a PDF file, with its paper and orientation.
+    // A queue of the print system or a PDF file, with its paper and orientation; the dialog
+    // proposes where a print would go now (the queue, or a PDF beside the drawing).
+    platform::printing::prepareOutput(Printer(), CadPrintJobTitle(DrawingName()), PrintFolder());
     QPrintDialog dialog(&Printer(), this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     platform::dialogs::execDialog(dialog);
@@ -40,8 +44,10 @@ void TFormcad::CommandPrint()
     auto *dialog = new TDialogo_stampa(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->JobName = DrawingName();
+    dialog->OutputFolder = PrintFolder();
     dialog->Init(*m_engine, false);
     dialog->OnExit = [this] { AbortCommand(); };
+    dialog->OnPrintedToFile = [this](const QString &file) { sayPrintedFile(file); };
     dialog->RequestCentre = [this](const TDialogo_stampa::TAction &done) { CommandGetPoint(done); };
     dialog->RequestWindow = [this](const TDialogo_stampa::TAction &done) { CommandGetBox(done); };
     dialog->findChild<QCheckBox *>(QStringLiteral("CheckColore"))->setChecked(!m_printBlackWhite);
@@ -57,7 +63,19 @@ bool TFormcad::PrintDrawing(bool colour, int32_t rotation, bool direct, double s
             *failure = drawing::TranslateText(QStringLiteral("Nessun disegno aperto"));
         return false;
     }
-    return PrintEngineDrawing(m_engine.get(), colour, rotation, scale, direct, failure, DrawingName());
+    if (!PrintEngineDrawing(m_engine.get(), colour, rotation, scale, direct, failure, DrawingName(), PrintFolder()))
+        return false;
+    sayPrintedFile(CadPrintedFile());
+    return true;
+}
+
+// A print kept as a PDF file says where it is: the user did not necessarily name it.
+void TFormcad::sayPrintedFile(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    PrintCommandLine(drawing::TranslateText(QStringLiteral("Stampa salvata nel file")) + QStringLiteral(" : ") + file);
+    PrintCommandPrompt();
 }
 
 QString TFormcad::DrawingName() const
@@ -65,9 +83,19 @@ QString TFormcad::DrawingName() const
     return QFileInfo(m_drawingFile).fileName();
 }
 
+// A print to a PDF the user did not name goes beside the drawing's file; a drawing without one
+// (a client's, made from the prototype) is the open project's, whose folder is the current one.
+QString TFormcad::PrintFolder() const
+{
+    return m_drawingFile.isEmpty() ? QDir::currentPath() : QFileInfo(m_drawingFile).absolutePath();
+}
+
 bool TFormcad::PrintTestPage(QString *failure)
 {
-    return PrintTestSheet(failure);
+    if (!PrintTestSheet(failure, PrintFolder()))
+        return false;
+    sayPrintedFile(CadPrintedFile());
+    return true;
 }
 
 } // namespace kelvast

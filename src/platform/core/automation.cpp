@@ -2,6 +2,8 @@
 #include "platform/core/automation.h"
 
 #include <QFileInfo>
+#include <QThread>
+#include <QVariant>
 
 #include <dlfcn.h>
 
@@ -81,6 +83,47 @@ QString TGuid::toString() const
     for (int i = 2; i < 8; ++i)
         s += hex(data4[i], 2);
     return s + u'}';
+}
+
+namespace {
+
+// Dynamic properties of the thread's QThread object: one object per thread for the whole
+// process, whichever module asks.
+constexpr char kErrorInfoText[] = "tvxErrorInfoText";
+constexpr char kErrorInfoStatus[] = "tvxErrorInfoStatus";
+
+} // namespace
+
+void setErrorInfo(int32_t status, const QString &text) noexcept
+{
+    // Called from the guards of members that let nothing out, out of memory among others.
+    try {
+        QThread *thread = QThread::currentThread();
+        thread->setProperty(kErrorInfoStatus, status);
+        thread->setProperty(kErrorInfoText, text);
+    } catch (...) {
+    }
+}
+
+void clearErrorInfo() noexcept
+{
+    try {
+        QThread *thread = QThread::currentThread();
+        if (thread->property(kErrorInfoText).isValid()) {
+            thread->setProperty(kErrorInfoStatus, QVariant());
+            thread->setProperty(kErrorInfoText, QVariant());
+        }
+    } catch (...) {
+    }
+}
+
+QString takeErrorInfo(int32_t status)
+{
+    QThread *thread = QThread::currentThread();
+    const QVariant stored = thread->property(kErrorInfoStatus);
+    const QString text = thread->property(kErrorInfoText).toString();
+    clearErrorInfo();
+    return stored.isValid() && stored.toInt() == status ? text : QString();
 }
 
 QString statusText(int32_t status)

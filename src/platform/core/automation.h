@@ -121,11 +121,25 @@ private:
     int32_t m_status;
 };
 
-// Raises EOleSysError for a failed status; what names the call ("Translate") for the message.
+// The error information of the thread: what a module's object says about the failed status it
+// has just answered, in words for the user, as the system keeps it for every module of a
+// process on Windows. Objects set it when a member fails (and clear it when one starts); the
+// caller's check takes it. Shared by every module of the process whatever copy of this layer it
+// carries (it lives on the thread's QThread object, which all of them share through QtCore).
+void setErrorInfo(int32_t status, const QString &text) noexcept;
+void clearErrorInfo() noexcept;
+// The text set for `status` on this thread, and no more after; empty when the last failure set
+// was another status's or none was set.
+QString takeErrorInfo(int32_t status);
+
+// Raises EOleSysError for a failed status. The message is what the object said about it, where it
+// said something; otherwise `what` names the call ("Translate") and the status is described.
 inline void OleCheck(int32_t status, const QString &what = QString())
 {
     if (failed(status)) {
-        const QString text = what.isEmpty() ? statusText(status) : what + QStringLiteral(": ") + statusText(status);
+        QString text = takeErrorInfo(status);
+        if (text.isEmpty())
+            text = what.isEmpty() ? statusText(status) : what + QStringLiteral(": ") + statusText(status);
         throw EOleSysError(text, status);
     }
 }

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -75,6 +76,33 @@ FileFailure::Refuser folderOrDisk(int error)
 {
     return (error == ENOSPC || error == EDQUOT || error == EIO) ? FileFailure::Refuser::Disk
                                                                 : FileFailure::Refuser::Folder;
+}
+
+// The temporary files, old copies and markers of the saves running in this process, by their
+// encoded paths. A clean-up leaves them alone whatever their locks say: a temporary file lies
+// unlocked for a moment after it is made, and a replaced one after the swap that put it there.
+// The clean-up holds the mutex while it looks and removes, a save while it makes such a name.
+std::mutex g_liveMutex;
+std::vector<QByteArray> g_liveNames;
+
+void addLive(const QByteArray &name)
+{
+    g_liveNames.push_back(name);
+}
+
+void dropLive(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return;
+    const std::lock_guard lock(g_liveMutex);
+    const auto it = std::find(g_liveNames.begin(), g_liveNames.end(), name);
+    if (it != g_liveNames.end())
+        g_liveNames.erase(it);
+}
+
+bool isLive(const QByteArray &name)
+{
+    return std::find(g_liveNames.begin(), g_liveNames.end(), name) != g_liveNames.end();
 }
 
 // The name part that follows a file's name in the names of its temporary files.
@@ -436,40 +464,78 @@ QString familyMarkerPath(const QString &path)
     return QFile::decodeName(encodedTempPrefix(path) + kFamilyTag);
 }
 
-void tidyAfterKilledSaves(const QString &path)
+namespace {
+
+// The names in `folder` that may be leftovers of a save (hidden, with the infix).
+std::vector<QByteArray> tempNamesIn(const QByteArray &folder)
 {
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    std::vector<QByteArray> names;
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
-        return;
-    std::vector<QByteArray> names;
+        return names;
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
         if (name[0] == '.' && std::strstr(name, kTempInfix))
             names.emplace_back(name);
     }
     ::closedir(dir);
+    return names;
+}
+
+// What follows ".<target>.tvx-" in the name of a leftover of the program's own: a temporary file
+// ("XXXXXX"), a marker being written ("family-XXXXXX"), a family's old copy ("XXXXXX-old") or a
+// marker ("family").
+enum class TLeftover { None, Temporary, OldCopy, Marker };
+
+TLeftover leftoverKind(const QByteArray &rest)
+{
+    if (isRandomTail(rest) || (rest.startsWith(QByteArray(kFamilyTag) + '-') && isRandomTail(rest.mid(7))))
+        return TLeftover::Temporary;
+    if (rest.size() == 6 + 4 && rest.endsWith(kBackupTag) && isRandomTail(rest.left(6)))
+        return TLeftover::OldCopy;
+    if (rest == kFamilyTag)
+        return TLeftover::Marker;
+    return TLeftover::None;
+}
+
+// The target's name of a leftover's name (".<target>.tvx-<rest>"), empty for any other name. The
+// last infix counts: a target's own name may hold one.
+QByteArray leftoverTarget(const QByteArray &name)
+{
+    const qsizetype at = name.lastIndexOf(kTempInfix);
+    if (!name.startsWith('.') || at <= 1 || leftoverKind(name.mid(at + 5)) == TLeftover::None)
+        return QByteArray();
+    return name.mid(1, at - 1);
+}
+
+// Carries out the markers and removes the leftovers of the targets `wanted` names in one folder.
+// Names a save of this process holds are left alone.
+void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteArray &target)> &wanted)
+{
+    const std::vector<QByteArray> names = tempNamesIn(folder);
     if (names.empty())
         return;
+    const std::lock_guard lock(g_liveMutex);
     const QByteArray familySuffix = QByteArray(kTempInfix) + kFamilyTag;
     // Families first: their new files are not leftovers but the save's result.
     for (const QByteArray &name : names)
-        if (name.endsWith(familySuffix))
+        if (name.endsWith(familySuffix) && !isLive(folder + '/' + name))
             finishFamily(folder + '/' + name);
-    const QByteArray prefix = '.' + QFile::encodeName(info.fileName()) + kTempInfix;
     for (const QByteArray &name : names) {
-        if (!name.startsWith(prefix))
+        const QByteArray target = leftoverTarget(name);
+        if (target.isEmpty() || !wanted(target))
             continue;
-        const QByteArray rest = name.mid(prefix.size());
         const QByteArray full = folder + '/' + name;
-        if (isRandomTail(rest) || (rest.startsWith(QByteArray(kFamilyTag) + '-') && isRandomTail(rest.mid(7)))) {
+        if (isLive(full))
+            continue;
+        const TLeftover kind = leftoverKind(name.mid(1 + target.size() + 5));
+        if (kind == TLeftover::Temporary) {
             removeIfUnheld(full);
-        } else if (rest.endsWith(kBackupTag) && isRandomTail(rest.left(6)) && rest.size() == 6 + 4) {
+        } else if (kind == TLeftover::OldCopy) {
             // The old copy of a family's file: kept while the save that made it runs.
             const QByteArray temp = full.left(full.size() - 4);
+            if (isLive(temp))
+                continue;
             const int fd = existsNoFollow(temp) ? lockedDescriptor(temp) : -2;
             if (fd == -1)
                 continue;
@@ -478,6 +544,39 @@ void tidyAfterKilledSaves(const QString &path)
             ::unlink(full.constData());
         }
     }
+}
+
+// True when `name` is a file of the project or drawing `stem` (caseless, as the program looks its
+// files up): stem + "." + one extension, stem + ".^" + a kind's companion, or stem + "##" + anything.
+bool belongsTo(const QString &name, const QString &stem)
+{
+    if (stem.isEmpty() || !name.startsWith(stem, Qt::CaseInsensitive))
+        return false;
+    const QString part = name.mid(stem.size());
+    if (part.startsWith(QStringLiteral("##")) || part.startsWith(QStringLiteral(".^")))
+        return true;
+    return part.size() > 1 && part.startsWith(u'.') && part.indexOf(u'.', 1) < 0;
+}
+
+} // namespace
+
+void tidyAfterKilledSaves(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    const QByteArray own = QFile::encodeName(info.fileName());
+    tidyFolder(QFile::encodeName(info.absolutePath()), [&own](const QByteArray &target) { return target == own; });
+}
+
+void tidyAfterKilledSavesOfFamily(const QString &base)
+{
+    if (base.isEmpty())
+        return;
+    const QFileInfo info(base);
+    const QString stem = info.fileName();
+    tidyFolder(QFile::encodeName(info.absolutePath()),
+               [&stem](const QByteArray &target) { return belongsTo(QFile::decodeName(target), stem); });
 }
 
 void setTextTranslator(TextTranslator translator)
@@ -582,6 +681,7 @@ bool StagedFile::fail(FileFailure::Refuser refuser, int error)
     }
     if (!m_temp.isEmpty()) {
         ::unlink(m_temp.constData());
+        dropLive(m_temp);
         m_temp.clear();
     }
     if (m_lockFd >= 0) {
@@ -611,20 +711,27 @@ bool StagedFile::open()
             return fail(FileFailure::Refuser::File, e);
     }
     const QFileInfo info(m_path);
-    QByteArray temp = QFile::encodeName(info.absolutePath() + u'/' + u'.' + info.fileName()) + ".tvx-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0 && freedReplacedFiles(errno)) {
-        temp.chop(6);
-        temp += "XXXXXX";
+    const QByteArray pattern = QFile::encodeName(info.absolutePath() + u'/' + u'.' + info.fileName()) + ".tvx-XXXXXX";
+    QByteArray temp = pattern;
+    int fd = -1;
+    // The name is this process's own from the moment it is made until the lock holds it.
+    auto make = [&] {
+        const std::lock_guard lock(g_liveMutex);
+        temp = pattern;
         fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    }
-    if (fd < 0) {
-        const int e = errno;
+        if (fd >= 0)
+            addLive(temp);
+        return fd >= 0 ? 0 : errno;
+    };
+    int e = make();
+    if (fd < 0 && freedReplacedFiles(e))
+        e = make();
+    if (fd < 0)
         return fail(folderOrDisk(e), e);
-    }
     m_fd = fd;
     m_temp = temp;
-    // Held until the file is committed or dropped: the next open tells a running save by it.
+    // Held until the file is committed or dropped: the next open, here or in another program,
+    // tells a running save by it.
     m_lockFd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
     if (m_lockFd >= 0)
         ::flock(m_lockFd, LOCK_EX);
@@ -695,6 +802,7 @@ void StagedFile::cancel()
     }
     if (!m_temp.isEmpty()) {
         ::unlink(m_temp.constData());
+        dropLive(m_temp);
         m_temp.clear();
     }
     if (m_lockFd >= 0) {
@@ -708,6 +816,7 @@ namespace {
 
 void releaseCommitted(QByteArray &temp, int &lockFd, bool &finished)
 {
+    dropLive(temp);
     temp.clear();
     finished = false;
     if (lockFd >= 0) {
@@ -812,22 +921,45 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure)
         e.existed = ::access(e.target.constData(), F_OK) == 0;
         if (e.existed) {
             const QByteArray backup = f->m_temp + kBackupTag;
-            if (::link(e.target.constData(), backup.constData()) == 0)
+            const std::lock_guard lock(g_liveMutex);
+            if (::link(e.target.constData(), backup.constData()) == 0) {
                 e.backup = backup;
+                addLive(backup);
+            }
         }
         entries.push_back(std::move(e));
     }
     auto dropBackups = [&] {
         for (const TFamilyEntry &e : entries)
-            if (!e.backup.isEmpty())
+            if (!e.backup.isEmpty()) {
                 ::unlink(e.backup.constData());
+                dropLive(e.backup);
+            }
     };
 
     // The marker, whole and on the disk before any name changes.
     StagedFile *first = files.front();
     const QByteArray marker = QFile::encodeName(familyMarkerPath(first->m_path));
     QByteArray markerTemp = marker + "-XXXXXX";
-    const int markerFd = ::mkostemp(markerTemp.data(), O_CLOEXEC);
+    int markerFd = -1, markerError = 0;
+    {
+        const std::lock_guard lock(g_liveMutex);
+        markerFd = ::mkostemp(markerTemp.data(), O_CLOEXEC);
+        markerError = errno;
+        if (markerFd >= 0) {
+            addLive(markerTemp);
+            addLive(marker);
+        }
+    }
+    // Both names are this save's until it ends, whichever way.
+    struct TMarkerNames {
+        QByteArray temp, marker;
+        ~TMarkerNames()
+        {
+            dropLive(temp);
+            dropLive(marker);
+        }
+    } markerNames{markerFd >= 0 ? markerTemp : QByteArray(), markerFd >= 0 ? marker : QByteArray()};
     auto failWith = [&](StagedFile *f, int e) {
         dropBackups();
         f->fail(folderOrDisk(e), e);
@@ -836,7 +968,7 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure)
         return false;
     };
     if (markerFd < 0)
-        return failWith(first, errno);
+        return failWith(first, markerError);
     ::flock(markerFd, LOCK_EX);
     const QByteArray text = encodeMarker(entries);
     int e = 0;

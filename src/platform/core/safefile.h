@@ -110,6 +110,12 @@ bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure);
 // open and every save of a file calls it first; errors are ignored (a read-only folder keeps
 // its leftovers).
 void tidyAfterKilledSaves(const QString &path);
+// The same for every file of a project or drawing at its opening: `base` is its path without
+// extension, and the files are those named base + "." + an extension, base + ".^" + a kind's
+// companion or base + "##" + anything, in any case. A file not read at each opening (a companion
+// DXF) is cleared of a killed save's leftovers here. Names a save of this process or a running
+// program holds are left alone.
+void tidyAfterKilledSavesOfFamily(const QString &base);
 
 // Called at each step of a family switch: 0 once the marker is in place, then k after the k-th
 // new file took its place. Tests stop a save there as a kill would; nullptr (the default)

@@ -1899,12 +1899,64 @@ TEST_F(ComKelvastClient, PrintAndPictureMembersWorkOrFail)
     const int before = entityCount();
     EXPECT_TRUE(platform::failed(cad->Stampa_file(QString(), dir.filePath(QStringLiteral("manca.DIS")), 0.2, false, 1)));
     EXPECT_EQ(entityCount(), before);
-    // No print queue reachable and no PDF file: the member fails.
-    qputenv("CUPS_SERVER", QFile::encodeName(dir.filePath(QStringLiteral("nessun.sock"))));
-    EXPECT_TRUE(platform::failed(cad->Stampa_file(QString(), QStringLiteral("**self**"), 0.2, false, 1)));
-    EXPECT_TRUE(platform::failed(cad->Pagina_di_prova()));
-    qunsetenv("CUPS_SERVER");
     user.stop();
+}
+
+// Mended: in a new session without a print queue the section tools' print failed and the user
+// read "Stampa_file: Errore non specificato (0x80004005)". The print goes to a PDF in the current
+// folder (the project's) and the test page beside it; one that cannot go fails with the server's
+// own words, which reach the client's check (the thread's error information across the module).
+// Without a print system from the start (CUPS_SERVER at a dead socket), so in a process of its own.
+TEST_F(ComKelvastClient, WithoutAQueueTheClientsPrintIsAPdfInTheProjectsFolderOrSaysWhyNot)
+{
+    if (!qEnvironmentVariableIsSet("TVX_CLIENT_NO_PRINTER")) {
+        QTemporaryDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TVX_CLIENT_NO_PRINTER"), QStringLiteral("1"));
+        env.insert(QStringLiteral("CUPS_SERVER"), dir.filePath(QStringLiteral("nessun-cups.sock")));
+        env.remove(QStringLiteral("PRINTER"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ComKelvastClient.WithoutAQueueTheClientsPrintIsAPdfInTheProjectsFolderOrSaysWhyNot")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        return;
+    }
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("strada"));
+    ASSERT_TRUE(QDir().mkpath(project));
+    ASSERT_TRUE(QDir::setCurrent(project));
+    bind();
+    ASSERT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
+    ASSERT_EQ(cad->Esegui_Comandi(QStringLiteral("line;1;0;0;0;50;0;0\n"), 0, 0, 0, 1, 1, 1), platform::S_OK);
+    ASSERT_EQ(cad->Stampa_file(QStringLiteral("**SELF**"), QStringLiteral("**SELF**"), 1.0, false, 0), platform::S_OK);
+    ASSERT_EQ(cad->Pagina_di_prova(), platform::S_OK);
+    const QStringList pdfs = QDir(project).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pdfs.size(), 2) << pdfs.join(u'|').toStdString();
+    EXPECT_TRUE(pdfs[0].startsWith(QStringLiteral("Disegno senza nome "))) << pdfs[0].toStdString();
+    EXPECT_EQ(pdfs[1], QStringLiteral("Pagina di prova di Plotra.pdf"));
+    for (const QString &name : pdfs)
+        EXPECT_TRUE(testsupport::readBytes(QDir(project).filePath(name)).startsWith("%PDF")) << name.toStdString();
+
+    // A drawing whose folder is gone from under the program: the client's check raises the words.
+    const QString sheets = dir.filePath(QStringLiteral("tavole"));
+    ASSERT_TRUE(QDir().mkpath(sheets));
+    ASSERT_EQ(cad->Salva_disegno(sheets + QStringLiteral("/T1.DIS")), platform::S_OK);
+    ASSERT_EQ(cad->Apri_disegno(sheets + QStringLiteral("/T1.DIS"), QString()), platform::S_OK);
+    ASSERT_TRUE(QDir(sheets).removeRecursively());
+    const int32_t status = cad->Stampa_file(QStringLiteral("**SELF**"), QStringLiteral("**SELF**"), 1.0, false, 0);
+    ASSERT_TRUE(platform::failed(status));
+    QString message;
+    try {
+        platform::OleCheck(status, QStringLiteral("Stampa_file"));
+    } catch (const platform::EOleSysError &e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message, QStringLiteral("Impossibile scrivere il file %1/T1.DIS - Stampa di Plotra N.R.P. s.r.l.pdf: la cartella %1 non lo "
+                                      "permette (file o cartella inesistente)")
+                           .arg(sheets));
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
 }
 
 // The section tools' print: a client asks for "**SELF**" (the drawing it has open) and the page

@@ -296,21 +296,61 @@ TEST_F(Printing, TooManyPagesSendsNothing)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
-// Without a print system to ask (CUPS_SERVER at a dead socket, set before the printer is first
-// used, so in a process of its own) and without a PDF file nothing is printed.
-TEST(PrintNoPrinter, NothingPrintedWithoutQueueOrFile)
+// Mended: without a print system to ask and without a PDF file named (a new settings folder),
+// every print failed ("Nessuna stampante installata", which the client saw as a bare status
+// code). Each print now goes to a PDF beside the drawing (or in the current folder, the
+// project's), named after its job and never over an earlier one; a folder that cannot take it is
+// said in words. CUPS_SERVER at a dead socket is set before the printer is first used, so in a
+// process of its own.
+TEST(PrintNoPrinter, WithoutQueueOrFileEachPrintIsAPdfBesideTheWork)
 {
     if (qEnvironmentVariableIsSet("TVX_PRINT_NO_PRINTER")) {
+        QTemporaryDir dir;
+        const QString project = dir.filePath(QStringLiteral("strada"));
+        ASSERT_TRUE(QDir().mkpath(project));
+        ASSERT_TRUE(QDir::setCurrent(project));
         Tcadeng engine(nullptr, 400, 300, 0, 0xFFFFFF);
         engine.ResetToNewDrawing();
         drawing::TEntityRecord r;
         engine.AddLine({0, 0, 0}, {10, 0, 0}, 0, true, r);
+        auto pdfsIn = [](const QString &folder) {
+            return QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+        };
         QString failure;
-        EXPECT_FALSE(PrintEngineDrawing(&engine, false, 1, 1.0, true, &failure));
-        EXPECT_EQ(failure, QStringLiteral("Nessuna stampante installata"));
+        // A drawing without a file, as a client's sections are: into the current folder.
+        ASSERT_TRUE(PrintEngineDrawing(&engine, false, 1, 1.0, true, &failure)) << failure.toStdString();
+        ASSERT_TRUE(PrintEngineDrawing(&engine, false, 1, 1.0, true, &failure)) << failure.toStdString();
+        const QStringList unnamed = pdfsIn(project);
+        ASSERT_EQ(unnamed.size(), 2) << unnamed.join(u'|').toStdString();
+        for (const QString &name : unnamed) {
+            EXPECT_TRUE(name.startsWith(QStringLiteral("Disegno senza nome "))) << name.toStdString();
+            EXPECT_TRUE(testsupport::readBytes(QDir(project).filePath(name)).startsWith("%PDF"));
+        }
+        // A drawing's file names the job and the folder; the second print does not take the first's file.
+        const QString drawings = dir.filePath(QStringLiteral("tavole"));
+        ASSERT_TRUE(QDir().mkpath(drawings));
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(PrintEngineDrawing(&engine, false, 1, 1.0, true, &failure, QStringLiteral("TAV1.DIS"), drawings))
+                << failure.toStdString();
+        EXPECT_EQ(pdfsIn(drawings), QStringList({QStringLiteral("TAV1.DIS - Stampa di Plotra N.R.P. s.r.l (2).pdf"),
+                                                 QStringLiteral("TAV1.DIS - Stampa di Plotra N.R.P. s.r.l.pdf")}));
+        ASSERT_TRUE(PrintTestSheet(&failure, drawings)) << failure.toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(drawings).filePath(QStringLiteral("Pagina di prova di Plotra.pdf"))));
+        // A folder that is gone: said in words, nothing printed.
+        const QString gone = dir.filePath(QStringLiteral("rimossa"));
+        EXPECT_FALSE(PrintEngineDrawing(&engine, false, 1, 1.0, true, &failure, QStringLiteral("TAV1.DIS"), gone));
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("Impossibile scrivere il file ") + gone + u'/')) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("file o cartella inesistente"))) << failure.toStdString();
         failure.clear();
-        EXPECT_FALSE(PrintTestSheet(&failure));
-        EXPECT_EQ(failure, QStringLiteral("Nessuna stampante installata"));
+        EXPECT_FALSE(PrintTestSheet(&failure, gone));
+        EXPECT_TRUE(failure.contains(gone)) << failure.toStdString();
+        // A queue the user had chosen that is not there any more is named.
+        CadPrinter().setOutputFormat(QPrinter::NativeFormat);
+        CadPrinter().setPrinterName(QStringLiteral("Ufficio"));
+        if (CadPrinter().outputFormat() == QPrinter::NativeFormat) {
+            EXPECT_FALSE(PrintEngineDrawing(&engine, false, 1, 1.0, true, &failure));
+            EXPECT_TRUE(failure.contains(QStringLiteral("Ufficio"))) << failure.toStdString();
+        }
         return;
     }
     QTemporaryDir dir;

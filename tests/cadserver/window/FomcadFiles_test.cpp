@@ -203,6 +203,28 @@ TEST_F(CadFiles, OpenProposesTheFileSavedOrOpenedLastWithItsExtension)
     EXPECT_EQ(d.shown()[1].value, dir.path());
 }
 
+// Mended: a save of a drawing killed half-way left its hidden temporary file until that drawing
+// was written again. Opening the drawing clears it (and a leftover of its settings).
+TEST_F(CadFiles, OpeningADrawingClearsWhatAKilledSaveOfItLeft)
+{
+    const QString plan = dir.filePath(QStringLiteral("Prog1##Pianoquotato.DXF"));
+    {
+        QFile f(plan);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n");
+    }
+    const QStringList leftovers = {QStringLiteral(".Prog1##Pianoquotato.DXF.tvx-h7Gk2Q"), QStringLiteral(".Prog1##Pianoquotato.WCP.tvx-Ab3dE5")};
+    for (const QString &name : leftovers) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1 << 16, '0'));
+    }
+    openThroughTheDialog(plan);
+    EXPECT_EQ(lines(), 1);
+    for (const QString &name : leftovers)
+        EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
+}
+
 TEST_F(CadFiles, AMissingFileIsSaidWithOneAbortButton)
 {
     drawTwoLines();
@@ -539,6 +561,8 @@ TEST_F(CadFiles, APrintJobIsTitledAfterTheDrawingNotTheSettingsReadIntoIt)
     auto *print = form->findChild<TDialogo_stampa *>();
     ASSERT_NE(print, nullptr);
     QTest::mouseClick(print->findChild<QToolButton *>(QStringLiteral("Butt_Avvia")), Qt::LeftButton);
+    // A print kept as a file says where it went.
+    EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("Stampa salvata nel file : ") + pdf));
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
     QProcess info;

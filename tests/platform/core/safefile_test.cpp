@@ -248,6 +248,51 @@ TEST(SafeFile, LeftoversOfAKillBeforeTheMarkerGoAndTheOldFamilyStays)
     EXPECT_EQ(readBytes(dir.filePath("A.ENQ")), QByteArray("old"));
 }
 
+// Mended: a save killed half-way left its temporary file (a 2 MB companion drawing's) until that
+// very file was written again, through every restart. Opening the project (or the drawing) clears
+// the leftovers of all its files, in any case, and nothing else: not a neighbour project's, not
+// a name that only looks like one, not a save running now in this process.
+TEST(SafeFile, OpeningAFamilyClearsTheLeftoversOfItsKilledSavesOnly)
+{
+    QTemporaryDir dir;
+    const QString plan = dir.filePath("Prog1##Pianoquotato.DXF");
+    writeBytes(dir.filePath("Prog1.TOP"), "[GENERALE]\r\n");
+    writeBytes(plan, "old");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        StagedFile f(plan);
+        if (f.open() && f.write(QByteArray(2 << 20, 'x')))
+            ::raise(SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList killedOfTheProject = {".PROG1.ENQ.tvx-a1B2c3", ".Prog1.^STAZ##S1.tvx-Zz9yY8",
+                                            ".Prog1.DIS.tvx-q1W2e3-old", ".Prog1.ENQ.tvx-family-k3J4h5"};
+    const QStringList others = {".Prog1.2024.ENQ.tvx-a1B2c3", ".Altro.ENQ.tvx-a1B2c3", ".Prog1.ENQ.tvx-notes",
+                                ".Prog1.ENQ.tvx-a1B2c3.bak", "Prog1.ENQ.tvx-a1B2c3", ".Prog12.ENQ.tvx-a1B2c3"};
+    for (const QString &name : killedOfTheProject + others)
+        writeBytes(dir.filePath(name), "left");
+    StagedFile live(dir.filePath("Prog1.STM"));
+    ASSERT_TRUE(live.open() && live.write("live"));
+    const QStringList before = filesIn(dir.path());
+    ASSERT_EQ(before.size(), 2 + 1 + killedOfTheProject.size() + others.size() + 1);
+
+    tidyAfterKilledSavesOfFamily(dir.filePath("prog1"));
+
+    QStringList expected = {"Prog1##Pianoquotato.DXF", "Prog1.TOP"};
+    expected += others;
+    for (const QString &name : before)
+        if (name.startsWith(".Prog1.STM.tvx-"))
+            expected << name; // the running save's
+    expected.sort();
+    EXPECT_EQ(filesIn(dir.path()), expected);
+    EXPECT_EQ(readBytes(plan), QByteArray("old"));
+    ASSERT_TRUE(live.finish() && commitStagedFiles({&live}));
+    EXPECT_EQ(readBytes(dir.filePath("Prog1.STM")), QByteArray("live"));
+}
+
 namespace {
 
 // A save that asks for the file it replaces to be removed on the remover's thread.

@@ -116,6 +116,29 @@ TEST(TFormPg_sezSheets, PrintedOneByOneWithTheMarginsOfThePrintDialog)
     EXPECT_FALSE(print->isChecked());
 }
 
+// Mended: a print the server could not make read "Stampa_file: Errore non specificato
+// (0x80004005)". The user reads the server's own words for it, and no status code.
+TEST(TFormPg_sezSheets, APrintThatCannotGoSaysWhyInTheServersWords)
+{
+    TSheetAxisFixture f;
+    f.form.show();
+    FormDriver drive(&f.form);
+    f.dialogs.expectForm(QStringLiteral("DialogoStampaSezioni"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+    drive.click(QStringLiteral("butt_stampa_sezioni"));
+    ASSERT_TRUE(f.dialogs.allUsed());
+    const QString words = QStringLiteral("Impossibile scrivere il file /progetti/strada/S1.pdf: la cartella /progetti/strada non lo permette "
+                                         "(file o cartella inesistente)");
+    f.cad.Failing.insert(QStringLiteral("Stampa_file"), platform::E_FAIL);
+    f.cad.FailureTexts.insert(QStringLiteral("Stampa_file"), words);
+    drive.pickRow(QStringLiteral("gridpolsez"), 0);
+    f.dialogs.expectMessage();
+    drive.click(QStringLiteral("butt_disegnaSezioniTrasversali"));
+    ASSERT_TRUE(f.dialogs.allUsed());
+    EXPECT_EQ(f.dialogs.messages().last(), words);
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Stampa_file")), 1);
+    EXPECT_TRUE(f.form.isEnabled());
+}
+
 TEST(TFormPg_sezSheets, AFailedCallLeavesTheWindowTheEditorAndTheServerClean)
 {
     TSheetAxisFixture f;

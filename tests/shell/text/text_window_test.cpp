@@ -13,6 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -291,6 +294,54 @@ TEST(TRtfMainForm, PrintsThroughThePrintDialogToPdf)
     form.pressKey(Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(dialogs.allUsed());
     EXPECT_TRUE(testsupport::readBytes(pdf).startsWith("%PDF"));
+}
+
+// Mended: in a new session without a print queue the print dialog proposed a file of its own
+// making (in the home folder) and a print that could not be written went unsaid. The dialog now
+// proposes a PDF beside the project named after the listing, and each print keeps its own file.
+// Without a print system from the start (CUPS_SERVER at a dead socket), so in a process of its own.
+TEST(TRtfMainForm, WithoutAQueueAListingIsPrintedToAPdfBesideTheProject)
+{
+    if (!qEnvironmentVariableIsSet("TVX_TEXT_NO_PRINTER")) {
+        QTemporaryDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TVX_TEXT_NO_PRINTER"), QStringLiteral("1"));
+        env.insert(QStringLiteral("CUPS_SERVER"), dir.filePath(QStringLiteral("nessun-cups.sock")));
+        env.remove(QStringLiteral("PRINTER"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=TRtfMainForm.WithoutAQueueAListingIsPrintedToAPdfBesideTheProject")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        return;
+    }
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("strada"));
+    ASSERT_TRUE(QDir().mkpath(project));
+    ASSERT_TRUE(QDir::setCurrent(project));
+    TRtfMainForm window;
+    FormDriver form(&window);
+    window.Editor()->setPlainText(QStringLiteral("VOLUMI ASSE 1\nSezione 1  12.500\n"));
+    ScriptedDialogs dialogs;
+    // The dialog as the user finds it, confirmed with its own button.
+    QStringList proposed;
+    auto confirm = [&](QDialog &d) {
+        if (auto *name = d.findChild<QLineEdit *>(QStringLiteral("filename")))
+            proposed << name->text();
+        auto *buttons = d.findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    };
+    for (int i = 0; i < 2; ++i) {
+        dialogs.expectForm(QStringLiteral("PrintDialog"), confirm);
+        form.pressKey(Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(dialogs.allUsed());
+    }
+    EXPECT_EQ(proposed, QStringList({project + QStringLiteral("/VOLUMI ASSE 1.pdf"), project + QStringLiteral("/VOLUMI ASSE 1 (2).pdf")}));
+    for (const QString &pdf : {QStringLiteral("VOLUMI ASSE 1.pdf"), QStringLiteral("VOLUMI ASSE 1 (2).pdf")})
+        EXPECT_TRUE(testsupport::readBytes(QDir(project).filePath(pdf)).startsWith("%PDF")) << pdf.toStdString();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
 }
 
 // A listing put into the window is printed as a job titled after its heading (its first line),

@@ -97,9 +97,11 @@ int32_t TRecordingKelvast::record(const QString &name, const QString &args)
         OnCall(Calls.last());
     const int count = ++m_callCounts[name];
     const auto nth = m_failNth.constFind(name);
-    if (nth != m_failNth.constEnd() && nth->first == count)
-        return nth->second;
-    return Failing.value(name, S_OK);
+    const int32_t status = nth != m_failNth.constEnd() && nth->first == count ? nth->second : Failing.value(name, S_OK);
+    platform::clearErrorInfo();
+    if (platform::failed(status) && FailureTexts.contains(name))
+        platform::setErrorInfo(status, FailureTexts.value(name));
+    return status;
 }
 
 int32_t TRecordingKelvast::init_Cadform(THwnd parent, bool bordi, THwnd * Value)

@@ -31,6 +31,9 @@ public:
     QHash<QString, int32_t> Failing;
     // The n-th call (from 1) of that member answers the status; its other calls do not.
     void FailNthCall(const QString &member, int n, int32_t status = platform::E_FAIL);
+    // What a failing member says about its failure, as the server does (the thread's error
+    // information); members without an entry say nothing.
+    QHash<QString, QString> FailureTexts;
     // Decimals of the reals in the log; below 0, up to 10 significant digits (num).
     int RealDecimals = -1;
     // What seleziona_Gruppo_vicino answers: the head of the nearest group, -1 for none.
