@@ -199,8 +199,9 @@ void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
     setRows({});
     ui->new_butt->setChecked(false);
     if (axis.kind != 1) {
+        // Refused, and the editor stays bound to the project: a road axis chosen next keeps
+        // its nodes in the project's file (unbound, they went without a question).
         dialogs::showError(this, tx("Procedura attiva solo per assi di tipo stradali !"));
-        ResetForFile(QString(), nullptr);
         hide();
         return;
     }
