@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 namespace alignment {
@@ -493,6 +494,7 @@ void TFormMODCIGLI::del_buttClick()
                                      [this](int first, int last) {
                                          m_rows.RemoveRows(first, last);
                                          m_editor->ShowRows();
+                                         selectRow(std::min(first, NodeCount()));
                                      }))
         Redraw(false);
 }

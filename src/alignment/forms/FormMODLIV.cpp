@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 namespace alignment {
@@ -385,6 +386,8 @@ void TFormMODLIV::setRows(const QList<QStringList> &stored)
 {
     m_rows.SetRows(stored);
     m_editor->ShowRows();
+    if (VertexCount() == 0)
+        ui->edit_pend->Setvalore(0);
 }
 
 
@@ -564,6 +567,8 @@ void TFormMODLIV::del_buttClick()
     if (m_editor->DeleteSelectedRows(currentRow(), VertexCount(), tx("Saranno cancellate le righe n°"), [this](int first, int last) {
             m_rows.RemoveRows(first, last);
             m_editor->ShowRows();
+            // The row that took the first one's place (or the new last one) is shown.
+            selectRow(std::min(first, VertexCount()));
         }))
         Redraw(false);
 }

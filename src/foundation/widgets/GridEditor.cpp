@@ -396,6 +396,22 @@ void TGridEditor::ShowRow(int row, int count, const std::function<QString(int co
     ShowRowNumber(row, count);
 }
 
+void TGridEditor::ClearPanel() const
+{
+    for (const TPanelField &f : m_panel) {
+        if (auto *real = qobject_cast<TRedit *>(f.field))
+            real->Setvalore(0);
+        else if (auto *realButton = qobject_cast<TRBTNedit *>(f.field))
+            realButton->Setvalore(0);
+        else if (auto *edit = qobject_cast<QLineEdit *>(f.field))
+            edit->clear();
+        else if (auto *combo = qobject_cast<QComboBox *>(f.field))
+            combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    }
+    if (m_rowLabel)
+        m_rowLabel->clear();
+}
+
 QString TGridEditor::PanelText(int column) const
 {
     for (const TPanelField &f : m_panel) {
@@ -865,6 +881,8 @@ void TGridEditor::ShowRows()
         m_rowsChanged();
     ShowRows(*static_cast<TStringGrid *>(m_grid), *m_rows);
     FitColumns(m_minimumWidths);
+    if (m_rows->Count() == 0)
+        ClearPanel();
 }
 
 void TGridEditor::ShowRowCells(int row)

@@ -156,6 +156,9 @@ public:
     void ShowPoint(const TCadPoint &at, int columnX, int columnY, int columnZ) const;
     // The row label alone: "row/count".
     void ShowRowNumber(int row, int count) const;
+    // No row to show: the bound fields empty (a number field 0, a list its first item) and no
+    // row label, so nothing of a row gone (deleted, of another axis or project) stays under the grid.
+    void ClearPanel() const;
 
     // --- CAD link ----------------------------------------------------------------------------
     // receiver: the hidden field the CAD window sends its codes to as key presses; each code
