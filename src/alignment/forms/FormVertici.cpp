@@ -294,6 +294,29 @@ void TFormVertici::askRecompute()
     }
 }
 
+void TFormVertici::GiveUpChanges()
+{
+    const bool changed = m_mustAskSave || !m_table.SameVerticesAs(m_savedTable);
+    m_table = m_savedTable;
+    m_mustAskSave = false;
+    refreshGrid();
+    if (!changed)
+        return;
+    // The plan shows the axis as the file holds it, not the vertices given up.
+    if (m_table.VertexCount() >= 2) {
+        DrawAxis();
+    } else {
+        m_path->Clear();
+        if (m_cad && m_group > 0)
+            check(m_cad->Elimina_Gruppo_entita(m_group), "Elimina_Gruppo_entita");
+        m_group = 0;
+        if (m_axesList)
+            m_axesList->SetRowGroup(m_axis.number, 0);
+    }
+    if (m_cad)
+        check(m_cad->Ridisegna(), "Ridisegna");
+}
+
 bool TFormVertici::ChangedSinceSaved() const
 {
     return m_mustAskSave || !m_table.SameVerticesAs(m_savedTable) || (m_book && m_book->PointBookModified());
@@ -303,8 +326,10 @@ void TFormVertici::SaveVertices()
 {
     if (m_batch)
         return;
-    if (!m_editor->AskSaveChanges())
+    if (!m_editor->AskSaveChanges()) {
+        GiveUpChanges();
         return;
+    }
     if (m_book)
         m_book->SavePointBook();
     RemoveBlankRows();
@@ -573,6 +598,23 @@ void TFormVertici::refreshGrid()
     for (int c = 2; c < kVertexColumns; ++c)
         ui->gridVert->setColumnHidden(c, true);
     showRowCounter();
+    showCurrentName();
+}
+
+void TFormVertici::showCurrentName()
+{
+    // The name field shows the row the grid selects now: what "Conferma" writes into that row is
+    // what the user sees there. A blank row keeps what the field proposes for it; no row, no name.
+    const int row = currentRow();
+    if (!m_table.IsVertexRow(row)) {
+        ui->Edit_VERTICE->clear();
+        return;
+    }
+    if (m_table.Cell(vcVertice, row) == QStringLiteral(" "))
+        return;
+    ui->Edit_VERTICE->setText(m_table.Cell(vcVertice, row));
+    m_current = m_table.GetVertexRow(row);
+    ui->Lista_TipoVert->setCurrentIndex(m_current.flagTipoVertice == 1 ? 1 : 0);
 }
 
 void TFormVertici::showRowCounter()
