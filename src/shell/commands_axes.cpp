@@ -93,6 +93,10 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
             list->SetRowGroup(row, vertices->DrawnGroup());
             letMessagesThrough();
         }
+        // The plan keeps the project's points under the axes (the drawings list, run above,
+        // reads them without drawing them).
+        if (book)
+            book->DrawPoints(false);
         vertices->ResetForFile(pol, false, list, book);
         QPointer<alignment::TFormVertici> editor = vertices;
         list->SetOnAxisChosen([editor](const alignment::TAxisRecord &axis) {
