@@ -529,9 +529,7 @@ void TFormMODCIGLI::StartNodeInput()
     m_inputCode = cadPoint;
     m_received = 0;
     if (m_cad)
-        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, 1, cadPoint, tx("Cigli"),
-                                        tx("Modifica nodo")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 0, 1, cadPoint, tx("Cigli"), tx("Modifica nodo"));
 }
 
 void TFormMODCIGLI::StopPointInput()

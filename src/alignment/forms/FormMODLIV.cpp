@@ -660,13 +660,10 @@ void TFormMODLIV::StartVertexInput(bool isNew)
     m_received = 0;
     if (!m_cad)
         return;
-    const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
     if (isNew)
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, cadPoint, tx("Inserimento livelletta"), tx("Nuovo vertice")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 1, 1000000, cadPoint, tx("Inserimento livelletta"), tx("Nuovo vertice"));
     else
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, cadPoint, tx("Inserimento livelletta"), tx("Modifica vertice")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 0, 1, cadPoint, tx("Inserimento livelletta"), tx("Modifica vertice"));
 }
 
 void TFormMODLIV::StopPointInput()

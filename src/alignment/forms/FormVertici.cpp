@@ -997,14 +997,11 @@ void TFormVertici::StartVertexInput(bool newVertices)
     m_received = 0;
     if (!cadTakesInput())
         return;
-    const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
     if (newVertices)
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kConfirmCode, tx("ASSE"),
-                                        tx("Primo vertice") + QStringLiteral("|") + tx("Altro Vertice")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 1, 1000000, kConfirmCode, tx("ASSE"),
+                                  tx("Primo vertice") + QStringLiteral("|") + tx("Altro Vertice"));
     else
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kConfirmCode, tx("ASSE"), tx("Modifica Vertice")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 0, 1, kConfirmCode, tx("ASSE"), tx("Modifica Vertice"));
 }
 
 void TFormVertici::StopPointInput()
@@ -1023,13 +1020,11 @@ void TFormVertici::StopPointInput()
 bool TFormVertici::cadTakesInput() const
 {
     // With the CAD switch off the editor takes nothing from the CAD window.
-    return m_cad && ui->cad_butt->isChecked();
+    return m_cad && !m_editor->CadSwitchedOff();
 }
 
 void TFormVertici::Edit_ricevKeyPress(int code)
 {
-    if (!ui->cad_butt->isChecked())
-        return;
     const auto [x, y, z] = m_editor->ReadCursor();
     if (!m_book)
         return;
@@ -1205,9 +1200,8 @@ void TFormVertici::butt_traslaClick()
     if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 2, kPointCode, tx("TRASLA SELEZIONE"),
-                                    tx("Punto base") + QStringLiteral("|") + tx("Punto traslato")),
-          "Inizia_Input_Punti");
+    m_editor->StartPointInput(0, 1, 2, kPointCode, tx("TRASLA SELEZIONE"),
+                              tx("Punto base") + QStringLiteral("|") + tx("Punto traslato"));
 }
 
 void TFormVertici::butt_ruotaClick()
@@ -1225,10 +1219,9 @@ void TFormVertici::butt_ruotaClick()
     if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 3, kPointCode, tx("Ruota Asse"),
-                                    tx("Polo rotazione") + QStringLiteral("|") + tx("Estremo semiretta") + QStringLiteral("|") +
-                                        tx("Estremo semiretta ruotata")),
-          "Inizia_Input_Punti");
+    m_editor->StartPointInput(0, 1, 3, kPointCode, tx("Ruota Asse"),
+                              tx("Polo rotazione") + QStringLiteral("|") + tx("Estremo semiretta") + QStringLiteral("|") +
+                                  tx("Estremo semiretta ruotata"));
 }
 
 void TFormVertici::TranslateAxisByPoints()
@@ -1286,9 +1279,7 @@ void TFormVertici::butt_ListaInformazioniClick()
     if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(true), "set_mostra_nascondi_cursore_w");
-    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 0, 10000, kPointCode,
-                                    tx("LISTA INFORMAZIONI  ELEMENTO"), tx("Seleziona elemento")),
-          "Inizia_Input_Punti");
+    m_editor->StartPointInput(0, 0, 10000, kPointCode, tx("LISTA INFORMAZIONI  ELEMENTO"), tx("Seleziona elemento"));
 }
 
 const TElemStradale *TFormVertici::ShowElementAt(bool show, double x, double y)

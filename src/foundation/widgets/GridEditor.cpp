@@ -91,6 +91,17 @@ QString FileBesideProgram(const QString &extension)
 
 TGridEditor::TGridEditor(QWidget *form, QTableView *grid) : QObject(form), m_form(form), m_grid(grid)
 {
+    m_cadSwitch = form->findChild<QAbstractButton *>(QStringLiteral("cad_butt"));
+}
+
+void TGridEditor::SetCadSwitch(QAbstractButton *button)
+{
+    m_cadSwitch = button;
+}
+
+bool TGridEditor::CadSwitchedOff() const
+{
+    return m_cadSwitch && m_cadSwitch->isCheckable() && !m_cadSwitch->isChecked();
 }
 
 // --- keys ------------------------------------------------------------------------------------
@@ -154,6 +165,8 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (m_receiver && watched == m_receiver && type == QEvent::KeyPress) {
         const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        if (code != cadDrawingReplaced && CadSwitchedOff())
+            return true; // a switch that is off takes nothing from the CAD window
         if (code == cadDrawingReplaced && m_drawingFile && Cad()) {
             guarded(m_form, [this] {
                 ReadCursor();
@@ -529,12 +542,15 @@ void TGridEditor::ReleaseCad() const
         m_check(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
 }
 
-void TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code, const QString &command,
+bool TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code, const QString &command,
                                   const QString &prompts) const
 {
+    if (CadSwitchedOff())
+        return false;
     if (kelvast::IComKelvast *cad = Cad())
         m_check(cad->Inizia_Input_Punti(platform::winmsg::handleOf(m_receiver), snap, mouseShape, points, code, command, prompts),
                 "Inizia_Input_Punti");
+    return true;
 }
 
 void TGridEditor::EndPointInput() const
