@@ -54,7 +54,9 @@ TEST(CadSwitch, AnEditorSwitchedOffTakesNothingFromTheCadWindow)
     for (const char *name : {"alignment::TFormMODCIGLI", "alignment::TFormMODLIV", "alignment::TFormPolig", "alignment::TFormVertici",
                              "sections::TFormMODSEZ", "sections::TFormSEZ", "sections::TFormPg_sez", "survey::TFormAree",
                              "survey::TFormCoord", "survey::TFormPoligTopog", "survey::TFormBattute", "survey::TFormStazioni",
-                             "terrain::TFormLimitDTM", "terrain::TFormModelli3D", "terrain::TFormlinee_discont"})
+                             "survey::TFormSquadri", "survey::TFormVertici_aree", "survey::TFormVERTPOL", "shell::TFormStavix",
+                             "shell::TFormDatiStavix", "terrain::TFormLimitDTM", "terrain::TFormModelli3D",
+                             "terrain::TFormVertici_Modelli3D", "terrain::TFormlinee_discont"})
         EXPECT_TRUE(found.contains(QString::fromLatin1(name))) << name;
 
     for (QWidget *w : editors) {
