@@ -9,6 +9,7 @@
 #include "program_on_module.h"
 
 #include <QAction>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using testsupport::FormDriver;
@@ -16,11 +17,10 @@ namespace dialogs = platform::dialogs;
 
 namespace {
 
-const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
-                         "[Strada]\r\nNUM@=3\r\nVERTICE1=A\r\nVERTICE2=B\r\nVERTICE3=C\r\n"
-                         "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n";
-const QByteArray kPoints = "1\r\nA\r\n0.000\r\n0.000\r\n10.000\r\n\r\n\r\n2\r\nB\r\n300.000\r\n0.000\r\n11.000\r\n\r\n\r\n"
-                           "3\r\nC\r\n300.000\r\n300.000\r\n12.000\r\n\r\n\r\n";
+// A road axis without vertices yet, and points far from the prototype drawing's view.
+const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n";
+const QByteArray kPoints = "1\r\nA\r\n1000.000\r\n2000.000\r\n10.000\r\n\r\n\r\n2\r\nB\r\n1300.000\r\n2000.000\r\n11.000\r\n\r\n\r\n"
+                           "3\r\nC\r\n1300.000\r\n2300.000\r\n12.000\r\n\r\n\r\n";
 
 // The heads of the groups of that name in the drawing.
 int groupCount(kelvast::IComKelvast *cad, const QString &name)
@@ -58,7 +58,11 @@ TEST(RoadEditorsOnTheCadModule, TheVertexSequenceKeepsThePointsInThePlan)
     w.findChild<QAction *>(QStringLiteral("Vertici1"))->trigger();
     ASSERT_TRUE(list->isVisible());
     EXPECT_EQ(groupCount(cad, QStringLiteral("PUNTO_TOPOG")), 3);
-    EXPECT_EQ(groupCount(cad, QStringLiteral("POLIGONALE_TOPOG")), 1);
+    // The new drawing's view is moved onto them.
+    double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    ASSERT_EQ(cad->LeggiEstensioneMondo(&x1, &y1, &z1, &x2, &y2, &z2), platform::S_OK);
+    EXPECT_TRUE(std::min(x1, x2) <= 1000 && std::max(x1, x2) >= 1300 && std::min(y1, y2) <= 2000 && std::max(y1, y2) >= 2300)
+        << x1 << " " << y1 << " " << x2 << " " << y2;
     FormDriver(list).click(QStringLiteral("esci_butt"));
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(groupCount(cad, QStringLiteral("PUNTO_TOPOG")), 3);
