@@ -409,7 +409,9 @@ int TFormMODCIGLI::NearestNodeRow(double x) const
 
 void TFormMODCIGLI::RemoveBlankRows()
 {
-    m_editor->SweepBlankRows();
+    // A swept row's proposal does not stay under the grid: the panel shows the current row.
+    if (m_editor->SweepBlankRows() && currentRow() >= 1)
+        selectRow(currentRow());
 }
 
 void TFormMODCIGLI::InsertRowAfterCurrent()

@@ -480,7 +480,9 @@ void TFormMODLIV::InsertRowAfterCurrent()
 
 void TFormMODLIV::RemoveBlankRows()
 {
-    m_editor->SweepBlankRows();
+    // A swept row's proposal does not stay under the grid: the panel shows the current row.
+    if (m_editor->SweepBlankRows() && currentRow() >= 1)
+        selectRow(currentRow());
 }
 
 TRpoint TFormMODLIV::VertexDrawPoint(int r) const

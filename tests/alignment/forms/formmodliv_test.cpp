@@ -471,6 +471,18 @@ TEST(FormMODLIV, ThePanelShowsTheCurrentRowAfterADeleteAndNothingFromAnotherAxis
         EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_Prog")), c.prog);
         EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_N1")), c.level);
     }
+    // A new row given up (the button released) takes its proposal with it.
+    {
+        TGradeFixture fx(four);
+        fx.open(0);
+        fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, 4);
+        fx.drive->click(QStringLiteral("new_butt"));
+        ASSERT_EQ(fx.drive->text(QStringLiteral("Edit_Prog")), QStringLiteral("343.990"));
+        fx.drive->click(QStringLiteral("new_butt"));
+        ASSERT_EQ(fx.form.VertexCount(), 4);
+        EXPECT_EQ(fx.drive->text(QStringLiteral("label_riga")), QStringLiteral("4/4"));
+        EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_Prog")), QStringLiteral("333.99"));
+    }
     // Another project, an axis without a grade line: an empty panel and no slope.
     TGradeFixture fx(four);
     fx.open(0);

@@ -642,6 +642,18 @@ TEST(TFormVertici, TheNameFieldShowsTheSelectedRowAfterANewRowIsSweptAndARowDele
     EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")), QStringLiteral("2/2"));
     f.drive->click(QStringLiteral("RETURN_BUTT"));
     EXPECT_EQ(f.names(), (QStringList{QStringLiteral("P1"), QStringLiteral("=300.000,300.000,5.000")}));
+
+    // The new row deleted itself ("Elimina" while it is selected): the row above is shown, and
+    // "Conferma" keeps it as it is.
+    f.drive->click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.names().size(), 3);
+    ASSERT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QStringLiteral("P3"));
+    f.dialogs.expectMessage(dialogs::Yes);
+    f.drive->click(QStringLiteral("del_butt"));
+    ASSERT_EQ(f.names().size(), 2);
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QStringLiteral("=300.000,300.000,5.000"));
+    f.drive->click(QStringLiteral("RETURN_BUTT"));
+    EXPECT_EQ(f.names(), (QStringList{QStringLiteral("P1"), QStringLiteral("=300.000,300.000,5.000")}));
     EXPECT_TRUE(f.dialogs.allUsed());
 }
 
