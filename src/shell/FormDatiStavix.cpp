@@ -421,8 +421,7 @@ void TFormDatiStavix::startInput(int mode, int snap, int band, int points, int c
     m_modeCode = code;
     m_received = 0;
     if (m_cad)
-        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), snap, band, points, code, command, prompts),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(snap, band, points, code, command, prompts);
 }
 
 void TFormDatiStavix::EndInput()

@@ -10,12 +10,14 @@
 #include "shell/d_Sel_Tracciamenti.h"
 #include "survey/forms/formE_N_Q.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/widgets/CadView.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPointF>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -92,6 +94,16 @@ void RegisterAxisCommands(Tmainform &w, TCommandRegistry &r)
             vertices->LoadVertices(true);
             list->SetRowGroup(row, vertices->DrawnGroup());
             letMessagesThrough();
+        }
+        // The plan keeps the project's points under the axes (the drawings list, run above,
+        // reads them without drawing them), and shows them when the new drawing's view does not.
+        if (book) {
+            book->DrawPoints(false);
+            foundation::CadShowSomeOf(w.Cad().get(), book->PointCount(), [book](int i) {
+                double E = 0, N = 0, Q = 0;
+                book->GetPointENQ(i, E, N, Q);
+                return QPointF(E, N);
+            });
         }
         vertices->ResetForFile(pol, false, list, book);
         QPointer<alignment::TFormVertici> editor = vertices;

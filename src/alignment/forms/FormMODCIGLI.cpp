@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 namespace alignment {
@@ -199,8 +200,9 @@ void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
     setRows({});
     ui->new_butt->setChecked(false);
     if (axis.kind != 1) {
+        // Refused, and the editor stays bound to the project: a road axis chosen next keeps
+        // its nodes in the project's file (unbound, they went without a question).
         dialogs::showError(this, tx("Procedura attiva solo per assi di tipo stradali !"));
-        ResetForFile(QString(), nullptr);
         hide();
         return;
     }
@@ -407,7 +409,9 @@ int TFormMODCIGLI::NearestNodeRow(double x) const
 
 void TFormMODCIGLI::RemoveBlankRows()
 {
-    m_editor->SweepBlankRows();
+    // A swept row's proposal does not stay under the grid: the panel shows the current row.
+    if (m_editor->SweepBlankRows() && currentRow() >= 1)
+        selectRow(currentRow());
 }
 
 void TFormMODCIGLI::InsertRowAfterCurrent()
@@ -492,6 +496,7 @@ void TFormMODCIGLI::del_buttClick()
                                      [this](int first, int last) {
                                          m_rows.RemoveRows(first, last);
                                          m_editor->ShowRows();
+                                         selectRow(std::min(first, NodeCount()));
                                      }))
         Redraw(false);
 }
@@ -526,9 +531,7 @@ void TFormMODCIGLI::StartNodeInput()
     m_inputCode = cadPoint;
     m_received = 0;
     if (m_cad)
-        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, 1, cadPoint, tx("Cigli"),
-                                        tx("Modifica nodo")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 0, 1, cadPoint, tx("Cigli"), tx("Modifica nodo"));
 }
 
 void TFormMODCIGLI::StopPointInput()

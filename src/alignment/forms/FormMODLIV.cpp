@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 namespace alignment {
@@ -385,6 +386,8 @@ void TFormMODLIV::setRows(const QList<QStringList> &stored)
 {
     m_rows.SetRows(stored);
     m_editor->ShowRows();
+    if (VertexCount() == 0)
+        ui->edit_pend->Setvalore(0);
 }
 
 
@@ -477,7 +480,9 @@ void TFormMODLIV::InsertRowAfterCurrent()
 
 void TFormMODLIV::RemoveBlankRows()
 {
-    m_editor->SweepBlankRows();
+    // A swept row's proposal does not stay under the grid: the panel shows the current row.
+    if (m_editor->SweepBlankRows() && currentRow() >= 1)
+        selectRow(currentRow());
 }
 
 TRpoint TFormMODLIV::VertexDrawPoint(int r) const
@@ -564,6 +569,8 @@ void TFormMODLIV::del_buttClick()
     if (m_editor->DeleteSelectedRows(currentRow(), VertexCount(), tx("Saranno cancellate le righe n°"), [this](int first, int last) {
             m_rows.RemoveRows(first, last);
             m_editor->ShowRows();
+            // The row that took the first one's place (or the new last one) is shown.
+            selectRow(std::min(first, VertexCount()));
         }))
         Redraw(false);
 }
@@ -655,13 +662,10 @@ void TFormMODLIV::StartVertexInput(bool isNew)
     m_received = 0;
     if (!m_cad)
         return;
-    const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
     if (isNew)
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, cadPoint, tx("Inserimento livelletta"), tx("Nuovo vertice")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 1, 1000000, cadPoint, tx("Inserimento livelletta"), tx("Nuovo vertice"));
     else
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, cadPoint, tx("Inserimento livelletta"), tx("Modifica vertice")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 0, 1, cadPoint, tx("Inserimento livelletta"), tx("Modifica vertice"));
 }
 
 void TFormMODLIV::StopPointInput()

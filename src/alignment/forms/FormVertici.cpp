@@ -294,6 +294,29 @@ void TFormVertici::askRecompute()
     }
 }
 
+void TFormVertici::GiveUpChanges()
+{
+    const bool changed = m_mustAskSave || !m_table.SameVerticesAs(m_savedTable);
+    m_table = m_savedTable;
+    m_mustAskSave = false;
+    refreshGrid();
+    if (!changed)
+        return;
+    // The plan shows the axis as the file holds it, not the vertices given up.
+    if (m_table.VertexCount() >= 2) {
+        DrawAxis();
+    } else {
+        m_path->Clear();
+        if (m_cad && m_group > 0)
+            check(m_cad->Elimina_Gruppo_entita(m_group), "Elimina_Gruppo_entita");
+        m_group = 0;
+        if (m_axesList)
+            m_axesList->SetRowGroup(m_axis.number, 0);
+    }
+    if (m_cad)
+        check(m_cad->Ridisegna(), "Ridisegna");
+}
+
 bool TFormVertici::ChangedSinceSaved() const
 {
     return m_mustAskSave || !m_table.SameVerticesAs(m_savedTable) || (m_book && m_book->PointBookModified());
@@ -303,8 +326,10 @@ void TFormVertici::SaveVertices()
 {
     if (m_batch)
         return;
-    if (!m_editor->AskSaveChanges())
+    if (!m_editor->AskSaveChanges()) {
+        GiveUpChanges();
         return;
+    }
     if (m_book)
         m_book->SavePointBook();
     RemoveBlankRows();
@@ -573,6 +598,23 @@ void TFormVertici::refreshGrid()
     for (int c = 2; c < kVertexColumns; ++c)
         ui->gridVert->setColumnHidden(c, true);
     showRowCounter();
+    showCurrentName();
+}
+
+void TFormVertici::showCurrentName()
+{
+    // The name field shows the row the grid selects now: what "Conferma" writes into that row is
+    // what the user sees there. A blank row keeps what the field proposes for it; no row, no name.
+    const int row = currentRow();
+    if (!m_table.IsVertexRow(row)) {
+        ui->Edit_VERTICE->clear();
+        return;
+    }
+    if (m_table.Cell(vcVertice, row) == QStringLiteral(" "))
+        return;
+    ui->Edit_VERTICE->setText(m_table.Cell(vcVertice, row));
+    m_current = m_table.GetVertexRow(row);
+    ui->Lista_TipoVert->setCurrentIndex(m_current.flagTipoVertice == 1 ? 1 : 0);
 }
 
 void TFormVertici::showRowCounter()
@@ -955,14 +997,11 @@ void TFormVertici::StartVertexInput(bool newVertices)
     m_received = 0;
     if (!cadTakesInput())
         return;
-    const auto receiver = platform::winmsg::handleOf(ui->Edit_ricev);
     if (newVertices)
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 1, 1000000, kConfirmCode, tx("ASSE"),
-                                        tx("Primo vertice") + QStringLiteral("|") + tx("Altro Vertice")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 1, 1000000, kConfirmCode, tx("ASSE"),
+                                  tx("Primo vertice") + QStringLiteral("|") + tx("Altro Vertice"));
     else
-        check(m_cad->Inizia_Input_Punti(receiver, -1, 0, 1, kConfirmCode, tx("ASSE"), tx("Modifica Vertice")),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 0, 1, kConfirmCode, tx("ASSE"), tx("Modifica Vertice"));
 }
 
 void TFormVertici::StopPointInput()
@@ -981,13 +1020,11 @@ void TFormVertici::StopPointInput()
 bool TFormVertici::cadTakesInput() const
 {
     // With the CAD switch off the editor takes nothing from the CAD window.
-    return m_cad && ui->cad_butt->isChecked();
+    return m_cad && !m_editor->CadSwitchedOff();
 }
 
 void TFormVertici::Edit_ricevKeyPress(int code)
 {
-    if (!ui->cad_butt->isChecked())
-        return;
     const auto [x, y, z] = m_editor->ReadCursor();
     if (!m_book)
         return;
@@ -1163,9 +1200,8 @@ void TFormVertici::butt_traslaClick()
     if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 2, kPointCode, tx("TRASLA SELEZIONE"),
-                                    tx("Punto base") + QStringLiteral("|") + tx("Punto traslato")),
-          "Inizia_Input_Punti");
+    m_editor->StartPointInput(0, 1, 2, kPointCode, tx("TRASLA SELEZIONE"),
+                              tx("Punto base") + QStringLiteral("|") + tx("Punto traslato"));
 }
 
 void TFormVertici::butt_ruotaClick()
@@ -1183,10 +1219,9 @@ void TFormVertici::butt_ruotaClick()
     if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
-    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 1, 3, kPointCode, tx("Ruota Asse"),
-                                    tx("Polo rotazione") + QStringLiteral("|") + tx("Estremo semiretta") + QStringLiteral("|") +
-                                        tx("Estremo semiretta ruotata")),
-          "Inizia_Input_Punti");
+    m_editor->StartPointInput(0, 1, 3, kPointCode, tx("Ruota Asse"),
+                              tx("Polo rotazione") + QStringLiteral("|") + tx("Estremo semiretta") + QStringLiteral("|") +
+                                  tx("Estremo semiretta ruotata"));
 }
 
 void TFormVertici::TranslateAxisByPoints()
@@ -1244,9 +1279,7 @@ void TFormVertici::butt_ListaInformazioniClick()
     if (!cadTakesInput())
         return;
     check(m_cad->set_mostra_nascondi_cursore_w(true), "set_mostra_nascondi_cursore_w");
-    check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 0, 10000, kPointCode,
-                                    tx("LISTA INFORMAZIONI  ELEMENTO"), tx("Seleziona elemento")),
-          "Inizia_Input_Punti");
+    m_editor->StartPointInput(0, 0, 10000, kPointCode, tx("LISTA INFORMAZIONI  ELEMENTO"), tx("Seleziona elemento"));
 }
 
 const TElemStradale *TFormVertici::ShowElementAt(bool show, double x, double y)

@@ -184,6 +184,9 @@ private:
     void tellMended(const QStringList &mended);
     void refreshGrid();
     void showRowCounter();
+    void showCurrentName();
+    // The save answered No: the rows and the plan go back to the axis as stored.
+    void GiveUpChanges();
     void selectRow(int row);
     int currentRow() const;
     void registerReceiver(int code);

@@ -1,6 +1,7 @@
 // The grade lines editor and the sections of its axis: levels written into the sections, the
 // master levels of parent sections and new sections made from the profile.
 #include "alignment/forms/FormMODLIV.h"
+#include "foundation/widgets/GridEditor.h"
 
 #include "ui_FormMODLIV.h"
 
@@ -155,10 +156,7 @@ void TFormMODLIV::StartSectionPick()
     m_inputMode = 2;
     m_inputCode = kPointCode;
     if (m_cad)
-        foundation::CadCheck(m_cad,
-                             m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, 10000, kPointCode,
-                                                       tx("NUOVA SEZIONE"), tx("Progressiva nuova sezione")),
-                             QStringLiteral("Inizia_Input_Punti"));
+        m_editor->StartPointInput(-1, 0, 10000, kPointCode, tx("NUOVA SEZIONE"), tx("Progressiva nuova sezione"));
 }
 
 void TFormMODLIV::SectionAtPick(double x, double y)

@@ -45,6 +45,7 @@ void TCadReceiver::SwitchCad(bool on) const
 void TCadReceiver::BindSwitch(QAbstractButton *button)
 {
     m_switch = button;
+    m_editor.SetCadSwitch(button);
     platform::handlers::connectHandler(button, &QAbstractButton::clicked, m_editor.Form(), [this] { SyncSwitch(); });
 }
 
@@ -56,16 +57,16 @@ void TCadReceiver::SyncSwitch() const
 
 bool TCadReceiver::SwitchedOff() const
 {
-    return m_switch && !m_switch->isChecked();
+    // The grid editor decides for every editor.
+    return m_editor.CadSwitchedOff();
 }
 
 void TCadReceiver::StartInput(int mouseShape, int points, const QString &command, const QString &prompts)
 {
     // A switch that is off takes nothing from the CAD window: no input starts.
-    if (SwitchedOff())
+    if (!m_editor.StartPointInput(-1, mouseShape, points, m_pointCode, command, prompts))
         return;
     m_inputting = true;
-    m_editor.StartPointInput(-1, mouseShape, points, m_pointCode, command, prompts);
 }
 
 void TCadReceiver::StartOnce(int mouseShape, int points, const QString &command, const QString &prompts)
@@ -97,7 +98,7 @@ std::function<void(const TCadPoint &at)> TCadReceiver::SelectGroupRow(const QStr
 
 void TCadReceiver::Receive(int code) const
 {
-    if (SwitchedOff() || (m_rows.ready && !m_rows.ready()))
+    if (m_rows.ready && !m_rows.ready())
         return;
     const TCadPoint at = m_editor.ReadCursor();
     if (IPointsBook *book = m_rows.book ? m_rows.book() : nullptr)

@@ -91,6 +91,17 @@ QString FileBesideProgram(const QString &extension)
 
 TGridEditor::TGridEditor(QWidget *form, QTableView *grid) : QObject(form), m_form(form), m_grid(grid)
 {
+    m_cadSwitch = form->findChild<QAbstractButton *>(QStringLiteral("cad_butt"));
+}
+
+void TGridEditor::SetCadSwitch(QAbstractButton *button)
+{
+    m_cadSwitch = button;
+}
+
+bool TGridEditor::CadSwitchedOff() const
+{
+    return m_cadSwitch && m_cadSwitch->isCheckable() && !m_cadSwitch->isChecked();
 }
 
 // --- keys ------------------------------------------------------------------------------------
@@ -255,6 +266,8 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (m_receiver && watched == m_receiver && type == QEvent::KeyPress) {
         const int code = platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event));
+        if (code != cadDrawingReplaced && CadSwitchedOff())
+            return true; // a switch that is off takes nothing from the CAD window
         if (code == cadDrawingReplaced && m_drawingFile && Cad()) {
             guarded(m_form, [this] {
                 ReadCursor();
@@ -511,6 +524,22 @@ void TGridEditor::ShowRow(int row, int count, const std::function<QString(int co
     ShowRowNumber(row, count);
 }
 
+void TGridEditor::ClearPanel() const
+{
+    for (const TPanelField &f : m_panel) {
+        if (auto *real = qobject_cast<TRedit *>(f.field))
+            real->Setvalore(0);
+        else if (auto *realButton = qobject_cast<TRBTNedit *>(f.field))
+            realButton->Setvalore(0);
+        else if (auto *edit = qobject_cast<QLineEdit *>(f.field))
+            edit->clear();
+        else if (auto *combo = qobject_cast<QComboBox *>(f.field))
+            combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    }
+    if (m_rowLabel)
+        m_rowLabel->clear();
+}
+
 QString TGridEditor::PanelText(int column) const
 {
     for (const TPanelField &f : m_panel) {
@@ -628,12 +657,15 @@ void TGridEditor::ReleaseCad() const
         m_check(cad->set_mostra_nascondi_cursore_w(false), "set_mostra_nascondi_cursore_w");
 }
 
-void TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code, const QString &command,
+bool TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code, const QString &command,
                                   const QString &prompts) const
 {
+    if (CadSwitchedOff())
+        return false;
     if (kelvast::IComKelvast *cad = Cad())
         m_check(cad->Inizia_Input_Punti(platform::winmsg::handleOf(m_receiver), snap, mouseShape, points, code, command, prompts),
                 "Inizia_Input_Punti");
+    return true;
 }
 
 void TGridEditor::EndPointInput() const
@@ -980,6 +1012,8 @@ void TGridEditor::ShowRows()
         m_rowsChanged();
     ShowRows(*static_cast<TStringGrid *>(m_grid), *m_rows);
     FitColumns(m_minimumWidths);
+    if (m_rows->Count() == 0)
+        ClearPanel();
 }
 
 void TGridEditor::ShowRowCells(int row)

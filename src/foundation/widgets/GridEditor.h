@@ -160,6 +160,9 @@ public:
     void ShowPoint(const TCadPoint &at, int columnX, int columnY, int columnZ) const;
     // The row label alone: "row/count".
     void ShowRowNumber(int row, int count) const;
+    // No row to show: the bound fields empty (a number field 0, a list its first item) and no
+    // row label, so nothing of a row gone (deleted, of another axis or project) stays under the grid.
+    void ClearPanel() const;
 
     // --- CAD link ----------------------------------------------------------------------------
     // receiver: the hidden field the CAD window sends its codes to as key presses; each code
@@ -178,10 +181,17 @@ public:
     void SwitchCad(bool on, bool focusGrid, int code) const;
     // On closing: unregisters the receiver, disables it and hides the CAD cursor.
     void ReleaseCad() const;
+    // The editor's CAD switch ("cad_butt", a two-state button of the form, found on construction;
+    // SetCadSwitch names another). This is the one place that decides what a switch that is off
+    // means, in every editor: no point input starts (StartPointInput) and no code the CAD window
+    // sends reaches the editor, but the drawing the CAD window replaced is opened again.
+    void SetCadSwitch(QAbstractButton *button);
+    bool CadSwitchedOff() const;
     // Starts the CAD window's point input into the receiver (Inizia_Input_Punti): the snap, the
     // mouse shape, how many points, the code they come with, the command's name and its prompts
-    // ("first|next"). Nothing happens without a CAD window.
-    void StartPointInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts) const;
+    // ("first|next"). Nothing happens without a CAD window or with the CAD switch off; true when
+    // the input started (or would have, without a CAD window).
+    bool StartPointInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts) const;
     // Ends the CAD window's running point input (Enter_Sequenza_Input).
     void EndPointInput() const;
     // The CAD window shows the drawing again: zoomed to all (Zoom_ex) or redrawn (Ridisegna).
@@ -363,6 +373,7 @@ private:
     QLabel *m_rowLabel = nullptr;
     std::vector<TPanelField> m_panel;
     QLineEdit *m_receiver = nullptr;
+    QAbstractButton *m_cadSwitch = nullptr;
     TCadSource m_cad;
     TCheck m_check;
     std::function<void(int)> m_onCode;

@@ -792,11 +792,9 @@ void TFormMODSEZ::StartVertexInput(bool isNew)
     m_editor.PickCount = 0;
     if (!m_cad)
         return;
-    CadCheck(m_cad,
-             m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, isNew ? 1 : 0, isNew ? 1000000 : 1, kPointCode,
-                                       TranslateText(QStringLiteral("Inserimento strato")),
-                                       TranslateText(isNew ? QStringLiteral("Nuovo vertice") : QStringLiteral("Modifica vertice"))),
-             QStringLiteral("Inizia_Input_Punti"));
+    m_gridEditor->StartPointInput(-1, isNew ? 1 : 0, isNew ? 1000000 : 1, kPointCode,
+                                  TranslateText(QStringLiteral("Inserimento strato")),
+                                  TranslateText(isNew ? QStringLiteral("Nuovo vertice") : QStringLiteral("Modifica vertice")));
 }
 
 void TFormMODSEZ::EndCadInput()
@@ -891,11 +889,9 @@ void TFormMODSEZ::butt_selBoxClick()
     m_editor.InputCode = kCountedPointCode;
     m_editor.PickCount = 0;
     if (m_cad)
-        CadCheck(m_cad,
-                 m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), 0, 2, 2, kCountedPointCode,
-                                           TranslateText(QStringLiteral("Selezione Finestra  ")),
-                                           TranslateText(QStringLiteral("Primo spigolo")) + u'|' + TranslateText(QStringLiteral("Secondo Spigolo"))),
-                 QStringLiteral("Inizia_Input_Punti"));
+        m_gridEditor->StartPointInput(0, 2, 2, kCountedPointCode, TranslateText(QStringLiteral("Selezione Finestra  ")),
+                                      TranslateText(QStringLiteral("Primo spigolo")) + u'|' +
+                                          TranslateText(QStringLiteral("Secondo Spigolo")));
 }
 
 void TFormMODSEZ::startTranslation(int mode)
@@ -907,10 +903,9 @@ void TFormMODSEZ::startTranslation(int mode)
     m_editor.InputCode = kCountedPointCode;
     const QString command = mode == kVertexTranslation ? QStringLiteral("TRASLA SELEZIONE") : QStringLiteral("TRASLA QUOTA SELEZIONE");
     if (m_cad)
-        CadCheck(m_cad,
-                 m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 1, 2, kCountedPointCode, TranslateText(command),
-                                           TranslateText(QStringLiteral("Punto base")) + u'|' + TranslateText(QStringLiteral("Punto traslato"))),
-                 QStringLiteral("Inizia_Input_Punti"));
+        m_gridEditor->StartPointInput(-1, 1, 2, kCountedPointCode, TranslateText(command),
+                                      TranslateText(QStringLiteral("Punto base")) + u'|' +
+                                          TranslateText(QStringLiteral("Punto traslato")));
 }
 
 void TFormMODSEZ::selectRowsInBox()
@@ -1006,11 +1001,9 @@ void TFormMODSEZ::Butt_clippBoxClick()
     m_editor.InputCode = kCountedPointCode;
     m_editor.PickCount = 0;
     if (m_cad)
-        CadCheck(m_cad,
-                 m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 2, 2, kCountedPointCode,
-                                           TranslateText(QStringLiteral("Clipping sezione ")),
-                                           TranslateText(QStringLiteral("Primo spigolo")) + u'|' + TranslateText(QStringLiteral("Secondo Spigolo"))),
-                 QStringLiteral("Inizia_Input_Punti"));
+        m_gridEditor->StartPointInput(-1, 2, 2, kCountedPointCode, TranslateText(QStringLiteral("Clipping sezione ")),
+                                      TranslateText(QStringLiteral("Primo spigolo")) + u'|' +
+                                          TranslateText(QStringLiteral("Secondo Spigolo")));
 }
 
 void TFormMODSEZ::clipBoxFromInput()

@@ -503,8 +503,7 @@ void TFormSEZ::StartTraceInput(bool isNew)
         return;
     const QString command = TranslateText(isNew ? QStringLiteral("Nuova Sezione") : QStringLiteral("Modifica Sezione"));
     const QString prompts = TranslateText(QStringLiteral("Inizio traccia sezione")) + u'|' + TranslateText(QStringLiteral("Fine traccia sezione"));
-    CadCheck(m_cad, m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 1, 2, kFirstPointCode, command, prompts),
-             QStringLiteral("Inizia_Input_Punti"));
+    m_gridEditor->StartPointInput(-1, 1, 2, kFirstPointCode, command, prompts);
 }
 
 void TFormSEZ::EndCadInput()

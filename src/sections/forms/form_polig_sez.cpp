@@ -1050,10 +1050,7 @@ void TFormPg_sez::StartPointInput(int mode, int code, const QString &command, co
     m_inputCode = code;
     if (!m_cad)
         return;
-    CadCheck(m_cad,
-             m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 1, 1, code, TranslateText(command),
-                                       TranslateText(message)),
-             QStringLiteral("Inizia_Input_Punti"));
+    m_gridEditor->StartPointInput(-1, 1, 1, code, TranslateText(command), TranslateText(message));
 }
 
 void TFormPg_sez::StartSectionInput(bool isNew)

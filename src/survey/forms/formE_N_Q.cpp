@@ -757,10 +757,8 @@ void TFormCoord::StartPointInput(bool newPoints)
     m_mode = 1;
     m_code = cadKeyConfirm;
     if (kelvast::IComKelvast *cad = m_book.GetCad())
-        cadCheck(cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, newPoints ? 1000000 : 1,
-                                         cadKeyConfirm, tx("Inserimento Punto"),
-                                         tx(newPoints ? "Nuovo punto" : "Modifica punto")),
-                 "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 0, newPoints ? 1000000 : 1, cadKeyConfirm, tx("Inserimento Punto"),
+                                  tx(newPoints ? "Nuovo punto" : "Modifica punto"));
 }
 
 void TFormCoord::startTool(int mode, int snap, int points, const char *command, const QStringList &prompts)
@@ -771,9 +769,7 @@ void TFormCoord::startTool(int mode, int snap, int points, const char *command, 
     m_counter = 0;
     m_code = cadKeyToolPoint;
     if (kelvast::IComKelvast *cad = m_book.GetCad())
-        cadCheck(cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), snap, 1, points, cadKeyToolPoint,
-                                         tx(command), prompts.join(QLatin1Char('|'))),
-                 "Inizia_Input_Punti");
+        m_editor->StartPointInput(snap, 1, points, cadKeyToolPoint, tx(command), prompts.join(QLatin1Char('|')));
 }
 
 void TFormCoord::new_buttClick(bool fromButton)

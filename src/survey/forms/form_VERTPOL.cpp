@@ -554,9 +554,8 @@ void TFormVERTPOL::pickClick(int code)
         CheckOrBClick();
     }
     if (m_cad)
-        check(m_cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, 1, code,
-                                        TranslateText(QStringLiteral("VINCOLI POLIGONALE")), TranslateText(QStringLiteral("Punto"))),
-              "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 0, 1, code, TranslateText(QStringLiteral("VINCOLI POLIGONALE")),
+                                  TranslateText(QStringLiteral("Punto")));
 }
 
 void TFormVERTPOL::endPickInput()

@@ -758,10 +758,8 @@ void TFormBattute::startInput(bool newReadings)
         return;
     m_mode = 1;
     if (kelvast::IComKelvast *cad = m_book.Cad())
-        cadCheck(cad->Inizia_Input_Punti(platform::winmsg::handleOf(ui->Edit_ricev), -1, 0, newReadings ? 1000000 : 1,
-                                         cadKeyNew, tx("Inserimento Punto"),
-                                         tx(newReadings ? "Nuovo punto" : "Modifica punto")),
-                 "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 0, newReadings ? 1000000 : 1, cadKeyNew, tx("Inserimento Punto"),
+                                  tx(newReadings ? "Nuovo punto" : "Modifica punto"));
 }
 
 void TFormBattute::EndCadInput()

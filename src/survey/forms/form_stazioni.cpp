@@ -497,14 +497,11 @@ void TFormStazioni::startInput(int mode)
     m_code = mode == 1 ? cadKeyNew : cadKeyModify;
     if (!cad)
         return;
-    const auto handle = platform::winmsg::handleOf(ui->Edit_ricev);
     if (mode == 1)
-        cadCheck(cad->Inizia_Input_Punti(handle, -1, 0, 1000000, cadKeyNew, tx("Inserimento Stazione"), tx("Nuova Stazione")),
-                 "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 0, 1000000, cadKeyNew, tx("Inserimento Stazione"), tx("Nuova Stazione"));
     else
-        cadCheck(cad->Inizia_Input_Punti(handle, -1, 1, 2, cadKeyModify, tx("Modifica Stazione"),
-                                         tx("Coordinate stazione") + QLatin1Char('|') + tx("Punto Orientamento")),
-                 "Inizia_Input_Punti");
+        m_editor->StartPointInput(-1, 1, 2, cadKeyModify, tx("Modifica Stazione"),
+                                  tx("Coordinate stazione") + QLatin1Char('|') + tx("Punto Orientamento"));
 }
 
 void TFormStazioni::EndCadInput()

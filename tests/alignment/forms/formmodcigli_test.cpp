@@ -292,16 +292,16 @@ TEST(FormMODCIGLI, CrossfallAtReadsTheNodes)
     EXPECT_NEAR(fx.form.CrossfallAt(100.004).rightCrossfall, 0.025002, 1e-9);
     EXPECT_EQ(fx.form.CrossfallAt(100.006).rightCrossfall, 0);
     EXPECT_EQ(fx.form.CrossfallAt(-3).progressive, 0);
-    // Another kind of axis is ignored by SetAxis and refused by EditAxis, which unbinds.
+    // Another kind of axis is ignored by SetAxis and refused by EditAxis.
     fx.form.SetAxis({0, 2, QStringLiteral("Confine"), 0});
     EXPECT_EQ(fx.form.NodeCount(), 2);
     fx.dialogs.expectMessage();
     fx.form.EditAxis({0, 2, QStringLiteral("Confine"), 0});
     EXPECT_EQ(fx.dialogs.messages().value(fx.dialogs.messages().size() - 1), QStringLiteral("Procedura attiva solo per assi di tipo stradali !"));
     EXPECT_FALSE(fx.form.isVisible());
-    // Unbound, a road axis loads nothing and offers no recomputation.
+    // Still bound, the road axis loads its nodes again.
     fx.open();
-    EXPECT_EQ(fx.form.NodeCount(), 0);
+    EXPECT_EQ(fx.form.NodeCount(), 2);
     EXPECT_TRUE(fx.dialogs.allUsed());
 }
 
@@ -416,4 +416,32 @@ TEST(FormMODCIGLI, TheTextsOfANodeRunApart)
         const double upper = yl >= yr ? al : ar;
         EXPECT_EQ(upper, 90.0) << texts[2 * node].toStdString() << " / " << texts[2 * node + 1].toStdString();
     }
+}
+
+// An axis of another kind is refused with a word and leaves the editor bound to the project:
+// a road axis chosen next (one without vertices yet) keeps the node typed on it, and closing
+// asks to save it. (The refusal unbound the editor: the node went without a question or a file.)
+TEST(FormMODCIGLI, ARefusedAxisLeavesTheEditorBoundAndTheNextAxisKeepsItsNodes)
+{
+    TCrossfallFixture fx;
+    fx.dialogs.expectMessage();
+    fx.form.EditAxis({0, 2, QStringLiteral("Confine"), 2});
+    EXPECT_EQ(fx.dialogs.messages(), QStringList{QStringLiteral("Procedura attiva solo per assi di tipo stradali !")});
+    EXPECT_FALSE(fx.form.isVisible());
+    fx.dialogs.expectMessage(dialogs::No);
+    fx.form.EditAxis({0, 3, QStringLiteral("Nuova"), 1});
+    FormDriver drive(&fx.form);
+    ASSERT_EQ(fx.form.NodeCount(), 0);
+    drive.click(QStringLiteral("new_butt"));
+    drive.setText(QStringLiteral("Edit_Prog"), QStringLiteral("50"));
+    drive.click(QStringLiteral("RETURN_BUTT"));
+    ASSERT_EQ(fx.form.NodeCount(), 1);
+    fx.dialogs.expectMessage(dialogs::Yes);
+    drive.click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(fx.dialogs.messages().value(2), QStringLiteral("Vuoi salvare le modifiche ?"));
+    EXPECT_TRUE(testsupport::readBytes(fx.pol).contains("[NODICIGLI@Nuova]\r\nNUMERO=1\r\n"));
+    // Opened again, the node is there.
+    fx.form.EditAxis({0, 3, QStringLiteral("Nuova"), 1});
+    EXPECT_EQ(fx.form.NodeCount(), 1);
+    EXPECT_TRUE(fx.dialogs.allUsed());
 }

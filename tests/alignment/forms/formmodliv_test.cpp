@@ -4,6 +4,7 @@
 #include "alignment/forms/FormMODLIV.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/StringGrid.h"
+#include "foundation/widgets/U_TRedit.h"
 #include "sections_double.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
@@ -444,4 +445,58 @@ TEST(FormMODLIV, ProgressivesTypedAfterNewReplaceTheProposedOnes)
     EXPECT_EQ(fx.row(3), QStringLiteral("3||150.000|12.000|0.000"));
     EXPECT_EQ(fx.row(4), QStringLiteral("4||230.000|12.000|0.000"));
     EXPECT_TRUE(fx.dialogs.messages().isEmpty());
+}
+
+// The counter and the fields under the grid always show the current row: after a delete the row
+// that took its place (or the new last one), and nothing at all for an axis without a grade line,
+// also when the editor showed another project's axis before.
+TEST(FormMODLIV, ThePanelShowsTheCurrentRowAfterADeleteAndNothingFromAnotherAxis)
+{
+    const QByteArray four = "[A@PROGETTO]\r\nNUMERO=4\r\nNo@1=1\r\nPROG@1=0\r\nQUOTA@1=100\r\nNo@2=2\r\nPROG@2=100\r\nQUOTA@2=101\r\n"
+                            "No@3=3\r\nPROG@3=200\r\nQUOTA@3=103\r\nNo@4=4\r\nPROG@4=333.99\r\nQUOTA@4=105.5\r\n";
+    struct Case {
+        const char *name;
+        int picked;
+        QString counter, prog, level;
+    };
+    for (const Case &c : {Case{"a middle row", 2, "2/3", "200", "103"}, Case{"the last row", 4, "3/3", "200", "103"}}) {
+        SCOPED_TRACE(c.name);
+        TGradeFixture fx(four);
+        fx.open(0);
+        fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, c.picked);
+        fx.dialogs.expectMessage(dialogs::Yes);
+        fx.drive->click(QStringLiteral("del_butt"));
+        ASSERT_EQ(fx.form.VertexCount(), 3);
+        EXPECT_EQ(fx.drive->text(QStringLiteral("label_riga")), c.counter);
+        EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_Prog")), c.prog);
+        EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_N1")), c.level);
+    }
+    // A new row given up (the button released) takes its proposal with it.
+    {
+        TGradeFixture fx(four);
+        fx.open(0);
+        fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, 4);
+        fx.drive->click(QStringLiteral("new_butt"));
+        ASSERT_EQ(fx.drive->text(QStringLiteral("Edit_Prog")), QStringLiteral("343.990"));
+        fx.drive->click(QStringLiteral("new_butt"));
+        ASSERT_EQ(fx.form.VertexCount(), 4);
+        EXPECT_EQ(fx.drive->text(QStringLiteral("label_riga")), QStringLiteral("4/4"));
+        EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_Prog")), QStringLiteral("333.99"));
+    }
+    // Another project, an axis without a grade line: an empty panel and no slope.
+    TGradeFixture fx(four);
+    fx.open(0);
+    fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, 4);
+    ASSERT_EQ(fx.drive->text(QStringLiteral("Edit_Prog")), QStringLiteral("333.99"));
+    fx.closeAndSave(dialogs::No);
+    QTemporaryDir other;
+    testsupport::writeBytes(other.filePath(QStringLiteral("ALTRO.TOP")), kTop);
+    fx.form.ResetForFile(other.filePath(QStringLiteral("ALTRO.LIV")), &fx.sections);
+    fx.form.EditAxis({0, 1, QStringLiteral("B"), 0});
+    EXPECT_EQ(fx.form.VertexCount(), 0);
+    EXPECT_EQ(fx.drive->text(QStringLiteral("label_riga")), QString());
+    EXPECT_NE(fx.drive->text(QStringLiteral("Edit_Prog")), QStringLiteral("333.99"));
+    EXPECT_NE(fx.drive->text(QStringLiteral("Edit_N1")), QStringLiteral("105.5"));
+    EXPECT_EQ(fx.drive->find<foundation::TRedit>(QStringLiteral("edit_pend"))->Getvalore(), 0);
+    EXPECT_TRUE(fx.dialogs.allUsed());
 }

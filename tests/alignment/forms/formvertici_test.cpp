@@ -615,3 +615,81 @@ TEST(TFormVertici, WithTheCadSwitchOffNothingComesFromTheCadWindow)
     EXPECT_EQ(f.names().size(), 4);
     EXPECT_TRUE(f.dialogs.messages().isEmpty());
 }
+
+// The name field always shows the selected row: a blank row's proposal ends with the row (the
+// CAD window's input ended by Esc sweeps it), so a delete and "Conferma" after it never write
+// that proposal over the row shown then.
+TEST(TFormVertici, TheNameFieldShowsTheSelectedRowAfterANewRowIsSweptAndARowDeleted)
+{
+    TEditorFixture f;
+    f.edit(QStringLiteral("Strada"), 1);
+    f.book.grid->setCurrentCell(2, 1);
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 3);
+    f.drive->click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.names().size(), 4);
+    ASSERT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QStringLiteral("P3"));
+    // Esc on the CAD command line ends the input: the blank row goes.
+    f.cad.SendCode(platform::winmsg::handleOf(f.drive->find<QWidget>(QStringLiteral("Edit_ricev"))), 253);
+    ASSERT_EQ(f.names().size(), 3);
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), f.form.Table().Cell(vcVertice, 3));
+    f.drive->pickCell(QStringLiteral("gridVert"), 1, 2);
+    f.dialogs.expectMessage(dialogs::Yes);
+    f.drive->click(QStringLiteral("del_butt"));
+    ASSERT_EQ(f.names(), (QStringList{QStringLiteral("P1"), QStringLiteral("=300.000,300.000,5.000")}));
+    const int shown = f.drive->find<QTableWidget>(QStringLiteral("gridVert"))->currentRow() + 1;
+    ASSERT_EQ(shown, 2);
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QStringLiteral("=300.000,300.000,5.000"));
+    EXPECT_EQ(f.drive->text(QStringLiteral("label_riga")), QStringLiteral("2/2"));
+    f.drive->click(QStringLiteral("RETURN_BUTT"));
+    EXPECT_EQ(f.names(), (QStringList{QStringLiteral("P1"), QStringLiteral("=300.000,300.000,5.000")}));
+
+    // The new row deleted itself ("Elimina" while it is selected): the row above is shown, and
+    // "Conferma" keeps it as it is.
+    f.drive->click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.names().size(), 3);
+    ASSERT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QStringLiteral("P3"));
+    f.dialogs.expectMessage(dialogs::Yes);
+    f.drive->click(QStringLiteral("del_butt"));
+    ASSERT_EQ(f.names().size(), 2);
+    EXPECT_EQ(f.drive->text(QStringLiteral("Edit_VERTICE")), QStringLiteral("=300.000,300.000,5.000"));
+    f.drive->click(QStringLiteral("RETURN_BUTT"));
+    EXPECT_EQ(f.names(), (QStringList{QStringLiteral("P1"), QStringLiteral("=300.000,300.000,5.000")}));
+    EXPECT_TRUE(f.dialogs.allUsed());
+}
+
+// Changes given up at the save question ("No") leave the plan as the file holds the axis: the
+// changed drawing is erased and the stored axis drawn again, also when it had fewer than two
+// vertices stored (nothing is left of the drawing then).
+TEST(TFormVertici, ChangesGivenUpLeaveThePlanAsTheAxisIsStored)
+{
+    struct Case {
+        const char *name, *axis;
+        int kind;
+        bool redrawn;
+    };
+    for (const Case &c : {Case{"an axis with vertices", "Strada", 1, true}, Case{"a new axis", "Nuovo", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        TEditorFixture f;
+        f.edit(QString::fromLatin1(c.axis), c.kind);
+        const double stored = f.form.Percors()->TotalLength();
+        const int storedVertices = f.form.Table().VertexCount();
+        f.drive->pickCell(QStringLiteral("gridVert"), 1, storedVertices);
+        f.drive->click(QStringLiteral("new_butt"));
+        for (const char *typed : {"=500,300,0", "=500,600,0"}) {
+            f.drive->typeKeys(QString::fromLatin1(typed));
+            f.drive->pressKey(Qt::Key_Return);
+        }
+        f.drive->click(QStringLiteral("new_butt"));
+        const std::int32_t changed = f.form.DrawnGroup();
+        ASSERT_GT(changed, 0);
+        f.cad.Calls.clear();
+        f.dialogs.expectMessage(dialogs::No);
+        f.drive->click(QStringLiteral("esci_butt"));
+        EXPECT_EQ(f.cad.CallsOf(QStringLiteral("Elimina_Gruppo_entita")).value(0),
+                  QStringLiteral("Elimina_Gruppo_entita(%1)").arg(changed));
+        EXPECT_EQ(f.cad.CountOf(QStringLiteral("Nuovo_Blocco")), c.redrawn ? 1 : 0);
+        EXPECT_EQ(f.form.Table().VertexCount(), storedVertices);
+        EXPECT_DOUBLE_EQ(f.form.Percors()->TotalLength(), stored);
+        EXPECT_TRUE(f.dialogs.allUsed());
+    }
+}
