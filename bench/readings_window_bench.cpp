@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <cmath>
 #include <memory>
 
@@ -33,6 +34,13 @@ void sizes(benchmark::internal::Benchmark *b)
 {
     for (int n : {25'000, 50'000, 100'000, 200'000})
         b->Arg(n);
+}
+
+double peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 void writeFile(const QString &path, const QByteArray &data)
@@ -145,6 +153,7 @@ void BM_ReadingsOpenLoadDraw(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["readings"] = e.readings.Book().ReadingCount();
+    state.counters["peak_MB"] = peakMegabytes();
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_ReadingsOpenLoadDraw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
@@ -217,6 +226,7 @@ void BM_ComputeCoordinates(benchmark::State &state)
         QCoreApplication::processEvents();
         state.PauseTiming();
         state.counters["points"] = e.points.Book().PointCount();
+        state.counters["peak_MB"] = peakMegabytes();
         e.points.hide();
         state.ResumeTiming();
     }
