@@ -877,11 +877,14 @@ std::int32_t TReadingBook::DrawReading(const TSurveyReading &reading, std::int32
     if (!m_draw || !m_cad)
         return 0;
     kelvast::IComKelvast &cad = *m_cad;
-    if (!m_live)
+    // While the whole book is drawn the sheet's updates stay suspended for all of it.
+    const bool suspend = !m_live && !m_sheetSuspended;
+    if (suspend)
         cadCheck(cad.Non_aggiorna_foglio(), "Non_aggiorna_foglio");
     cadCheck(cad.Elimina_Gruppo_entita(previousHandle == 0 ? -1 : previousHandle), "Elimina_Gruppo_entita");
     if (eraseOnly) {
-        cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
+        if (!m_sheetSuspended)
+            cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
         return 0;
     }
     std::int32_t handle = -1;
@@ -900,7 +903,7 @@ std::int32_t TReadingBook::DrawReading(const TSurveyReading &reading, std::int32
                  "traccia_retta");
         cadCheck(cad.Fine_Blocco(0, &ignored), "Fine_Blocco");
     }
-    if (!m_live)
+    if (suspend)
         cadCheck(cad.Aggiorna_foglio(), "Aggiorna_foglio");
     return handle > 0 ? handle : 0;
 }
@@ -912,21 +915,40 @@ void TReadingBook::RedrawAllReadings(bool zoom, bool redraw)
     if (ReadingCount() > 0 && m_draw && m_cad) {
         struct TLive {
             bool &flag;
+            bool &suspended;
+            kelvast::IComKelvast &cad;
             const TReadingHost &host;
             ~TLive()
             {
                 flag = true;
+                // Reached early only when a call failed: the sheet must not stay frozen.
+                if (suspended)
+                    cad.Aggiorna_foglio();
+                suspended = false;
                 if (host.progress)
                     host.progress(0, 0);
             }
-        } guard{m_live, Host};
+        } guard{m_live, m_sheetSuspended, *m_cad, Host};
         m_live = false;
         m_current = 1;
-        for (int r = 1; r <= ReadingCount(); ++r) {
-            if (Host.progress)
-                Host.progress(r, ReadingCount());
+        // One suspension of the sheet's updates for the whole book, not one a reading: each
+        // resumption repaints the sheet.
+        cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+        m_sheetSuspended = true;
+        // The bar moves by whole thousandths: a book of 100,000 readings redraws its bar a
+        // thousand times, not once a reading.
+        const int n = ReadingCount();
+        std::int64_t shown = -1;
+        for (int r = 1; r <= n; ++r) {
+            const std::int64_t step = static_cast<std::int64_t>(r) * 1000 / n;
+            if (Host.progress && (step != shown || r == n)) {
+                shown = step;
+                Host.progress(r, n);
+            }
             row(r).handle = DrawReading(GetReadingRow(r), row(r).handle, false);
         }
+        m_sheetSuspended = false;
+        cadCheck(m_cad->Aggiorna_foglio(), "Aggiorna_foglio");
     }
     if (!m_cad || !m_draw)
         return;

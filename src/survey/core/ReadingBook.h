@@ -218,6 +218,7 @@ private:
     int m_current = -1;
     bool m_draw = true;
     bool m_live = true;
+    bool m_sheetSuspended = false; // the whole book's drawing holds the sheet's updates
     bool m_acceptRepeated = false;
     int m_zenithType = 0;
     TPointCodeTable m_codes;

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <charconv>
 #include <cmath>
 
 namespace terrain {
@@ -91,6 +92,37 @@ QString TLAndXML::triple(const TRpoint &p) const
     return Number(p.y) + u' ' + Number(p.x) + u' ' + Number(p.z);
 }
 
+namespace {
+
+// Number's text appended to a line in the making: the points and faces of a large model are
+// written without a string made for each number.
+void appendNumber(std::string &out, double v)
+{
+    if (std::isfinite(v) && std::fabs(v) < 1e8)
+        foundation::AppendFixedText(out, v, 4);
+    else
+        out += TLAndXML::Number(v).toStdString();
+}
+
+void appendInteger(std::string &out, int32_t v)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, end);
+}
+
+} // namespace
+
+void TLAndXML::rawLine(const std::string &text)
+{
+    if (!m_ok)
+        return;
+    m_pending.append(text.data(), static_cast<qsizetype>(text.size()));
+    m_pending += "\r\n";
+    if (m_pending.size() >= kBlock)
+        writeOut();
+}
+
 void TLAndXML::WriteHeader(const QString &project)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -133,7 +165,17 @@ void TLAndXML::BeginPoints()
 void TLAndXML::AddPoint(const TRpoint &p)
 {
     ++m_id;
-    line(QStringLiteral("<P id=\"") + QString::number(m_id) + QStringLiteral("\">") + triple(p) + QStringLiteral("</P>"));
+    std::string &l = m_line;
+    l.assign("<P id=\"");
+    appendInteger(l, m_id);
+    l += "\">";
+    appendNumber(l, p.y);
+    l += ' ';
+    appendNumber(l, p.x);
+    l += ' ';
+    appendNumber(l, p.z);
+    l += "</P>";
+    rawLine(l);
 }
 
 void TLAndXML::EndPoints()
@@ -149,7 +191,15 @@ void TLAndXML::BeginFaces()
 
 void TLAndXML::AddFace(int32_t a, int32_t b, int32_t c)
 {
-    line(QStringLiteral("<F>") + QString::number(a) + u' ' + QString::number(b) + u' ' + QString::number(c) + QStringLiteral("</F>"));
+    std::string &l = m_line;
+    l.assign("<F>");
+    appendInteger(l, a);
+    l += ' ';
+    appendInteger(l, b);
+    l += ' ';
+    appendInteger(l, c);
+    l += "</F>";
+    rawLine(l);
 }
 
 void TLAndXML::EndFaces()

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <string>
 
 namespace platform {
 class StagedFile;
@@ -48,6 +49,8 @@ public:
 
 private:
     void line(const QString &text);
+    // A line of ASCII text.
+    void rawLine(const std::string &text);
     void writeOut();
     QString triple(const TRpoint &p) const;
 
@@ -55,6 +58,7 @@ private:
     bool m_ok = false;
     QByteArray m_pending; // lines not yet handed to the file
     int32_t m_id = 0;
+    std::string m_line; // the point or face line in the making
 };
 
 } // namespace terrain

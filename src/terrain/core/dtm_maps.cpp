@@ -117,6 +117,8 @@ void TDtm_Eng::DrawColourMap(bool newDrawing, const std::vector<double> &values,
         int32_t h = 0;
         for (int32_t t = 1; t <= TriangleCount; ++t) {
             SetMemo(2, QString::number(t));
+            if (t % 1000 == 0)
+                ProcessMessages();
             if (!CornersValid(t))
                 continue;
             const TTinTriangle &tr = Triangles[t];

@@ -281,6 +281,9 @@ void TDtm_Eng::Draw3DTriangles(bool coloured, bool newDrawing, bool numbering)
             cadCheck(Cad->traccia_3D_TRIA(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, coloured, coloured ? 22 : 28, 0, &h),
                      "traccia_3D_TRIA");
             SetMemo(2, QString::number(t));
+            // The window stays alive through a drawing of hundreds of thousands of triangles.
+            if (t % 1000 == 0)
+                ProcessMessages();
             if (numbering) {
                 const double height = coloured ? 2 * ContourTextHeight * DrawingScale / 100 : 2.0;
                 cadCheck(Cad->traccia_Testo((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, std::max({a.z, b.z, c.z}),
@@ -289,8 +292,11 @@ void TDtm_Eng::Draw3DTriangles(bool coloured, bool newDrawing, bool numbering)
             }
         }
         if (!coloured) {
-            for (int32_t i = 1; i <= PointCount; ++i)
+            for (int32_t i = 1; i <= PointCount; ++i) {
                 cadCheck(Cad->traccia_Nodo(Points[i].x, Points[i].y, Points[i].z, i, 2.0, 1, 0, &h), "traccia_Nodo");
+                if (i % 1000 == 0)
+                    ProcessMessages();
+            }
         } else if (PointsEditor) {
             PointsEditor->SetTextHeight(ContourTextHeight * DrawingScale / 100);
             PointsEditor->DrawPointsAnew();

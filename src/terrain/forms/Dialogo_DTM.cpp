@@ -11,11 +11,11 @@
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/FormUtils.h"
-#include "foundation/widgets/StringGrid.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "terrain/core/ContourPorts.h"
+#include "terrain/forms/DtmTableView.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -53,18 +53,21 @@ struct TOverrideCursor {
 
 // Each column as wide as the widest of its heading and its sample text; the grid's least width
 // shows them all beside its frame and vertical scroll bar.
-void fitColumns(foundation::TStringGrid &grid, const QStringList &samples)
+void fitColumns(TDtmTableView &grid, const QStringList &samples)
 {
     const QFontMetrics cells(grid.font());
     const QFontMetrics headings(grid.horizontalHeader()->font());
     int total = 0;
-    for (int c = 0; c < grid.columnCount() && c < samples.size(); ++c) {
+    for (int c = 0; c < grid.ColCount() && c < samples.size(); ++c) {
         const int width = std::max(cells.horizontalAdvance(samples[c]), headings.horizontalAdvance(grid.Cells(c, 0))) + 16;
         grid.setColumnWidth(c, width);
         total += width;
     }
     grid.setMinimumWidth(total + 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
 }
+
+// The least time between two showings of the memo's counter line.
+constexpr qint64 kMemoPaceMs = 50;
 
 QString text3(double v)
 {
@@ -185,16 +188,16 @@ void TDialogo_DTM::FormCreate()
     };
     m_engine->PrototypeDrawing = foundation::ProgramDataFile(QStringLiteral(".DIS"));
     setWindowTitle(QStringLiteral("DTM 3.0 "));
-    ui->Griglia_punti->SetColCount(5);
-    ui->Griglia_punti->SetRowCount(5);
-    const QStringList pointHeads{QStringLiteral("Punti"), QStringLiteral("  X"), QStringLiteral("  Y"), QStringLiteral("  Zp"), QStringLiteral("  Zt")};
-    for (int c = 0; c < 5; ++c)
-        ui->Griglia_punti->SetCells(c, 0, txDtm(pointHeads[c].toUtf8().constData()));
-    ui->Griglia_triangoli->SetColCount(4);
-    ui->Griglia_triangoli->SetRowCount(5);
-    const QStringList triangleHeads{QStringLiteral("Triangolo n."), QStringLiteral(" nodo1"), QStringLiteral(" nodo2"), QStringLiteral(" nodo3")};
-    for (int c = 0; c < 4; ++c)
-        ui->Griglia_triangoli->SetCells(c, 0, txDtm(triangleHeads[c].toUtf8().constData()));
+    // Both grids show the engine's points and triangles, written out only as they come into
+    // sight: no text is held per cell.
+    QStringList pointHeads;
+    for (const char *h : {"Punti", "  X", "  Y", "  Zp", "  Zt"})
+        pointHeads << txDtm(h);
+    ui->Griglia_punti->Model().SetHeadings(pointHeads);
+    QStringList triangleHeads;
+    for (const char *h : {"Triangolo n.", " nodo1", " nodo2", " nodo3"})
+        triangleHeads << txDtm(h);
+    ui->Griglia_triangoli->Model().SetHeadings(triangleHeads);
     // Every column of both grids in sight at once: wide enough for its heading and for a
     // national-grid coordinate or a six-digit number, the grid as wide as its columns.
     fitColumns(*ui->Griglia_punti, {QStringLiteral("< 999999 >"), QStringLiteral("-9999999.999"), QStringLiteral("-9999999.999"),
@@ -299,16 +302,39 @@ void TDialogo_DTM::applyLabelStyle()
 
 void TDialogo_DTM::SetLine(int line, const QString &text)
 {
-    QStringList lines = ui->Messaggi->toPlainText().split(u'\n');
-    while (lines.size() <= line)
-        lines << QString();
-    lines[line] = text;
-    ui->Messaggi->setPlainText(lines.join(u'\n'));
+    if (line < 0)
+        return;
+    if (m_memo.isEmpty())
+        m_memo = ui->Messaggi->toPlainText().split(u'\n');
+    while (m_memo.size() <= line)
+        m_memo << QString();
+    m_memo[line] = text;
+    // Laying the memo out again for every triangle of a product took most of its time: the
+    // counter is shown at a pace a user can read, the other lines at once.
+    if (line != 2 || !m_memoShown.isValid() || m_memoShown.elapsed() >= kMemoPaceMs) {
+        showMemo();
+    } else if (!m_memoPending) {
+        m_memoPending = true;
+        QTimer::singleShot(kMemoPaceMs, this, [this] {
+            if (m_memoPending)
+                showMemo();
+        });
+    }
+}
+
+void TDialogo_DTM::showMemo()
+{
+    m_memoPending = false;
+    if (!m_memo.isEmpty())
+        ui->Messaggi->setPlainText(m_memo.join(u'\n'));
+    m_memoShown.start();
 }
 
 QString TDialogo_DTM::MemoLine(int line) const
 {
-    return ui->Messaggi->toPlainText().split(u'\n').value(line);
+    if (m_memo.isEmpty())
+        return ui->Messaggi->toPlainText().split(u'\n').value(line);
+    return m_memo.value(line);
 }
 
 // --- starts -----------------------------------------------------------------------------------
@@ -323,6 +349,10 @@ void TDialogo_DTM::setDrawingButtons(bool enabled)
 
 void TDialogo_DTM::StartDtm(const QString &pointsFile, kelvast::IComKelvast *cad, const TDtmWindows &windows)
 {
+    auto shown = qScopeGuard([this] {
+        if (m_memoPending)
+            showMemo();
+    });
     foundation::TProgressWindow progress(parentWidget());
     progress->Advance(10, 10, txDtm("AVVIAMENTO DTM IN CORSO"));
     letThrough();
@@ -381,17 +411,33 @@ void TDialogo_DTM::LoadConstraints()
 
 void TDialogo_DTM::ShowPoints()
 {
-    const int n = m_engine->PointCount;
-    ui->Griglia_punti->SetRowCount(n + 1);
-    for (int k = 1; k <= n; ++k) {
-        const TRpoint &p = m_engine->Points[static_cast<std::size_t>(k)];
-        ui->Griglia_punti->SetCells(0, k, QStringLiteral("< ") + QString::number(k) + QStringLiteral(" >"));
-        ui->Griglia_punti->SetCells(1, k, text3(p.x));
-        ui->Griglia_punti->SetCells(2, k, text3(p.y));
-        ui->Griglia_punti->SetCells(3, k, text3(p.z));
-        ui->Griglia_punti->SetCells(4, k, text3(p.z));
-    }
-    ui->Griglia_punti->SetCells(0, 0, QString::number(n) + QStringLiteral(" ") + txDtm("Punti"));
+    const int n = std::max(0, m_engine->PointCount);
+    // The elevations on another model start as the points' own (ComparePointLevels).
+    m_shownPoints.assign(static_cast<std::size_t>(n) + 1, TRpoint{});
+    for (int k = 1; k <= n; ++k)
+        m_shownPoints[static_cast<std::size_t>(k)] = m_engine->Points[static_cast<std::size_t>(k)];
+    m_otherLevels.assign(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int k = 1; k <= n; ++k)
+        m_otherLevels[static_cast<std::size_t>(k)] = m_shownPoints[static_cast<std::size_t>(k)].z;
+    ui->Griglia_punti->Model().SetRows(n, [this](int col, int row) {
+        const auto k = static_cast<std::size_t>(row);
+        if (k >= m_shownPoints.size())
+            return QString();
+        const TRpoint &p = m_shownPoints[k];
+        switch (col) {
+        case 0:
+            return QStringLiteral("< ") + QString::number(row) + QStringLiteral(" >");
+        case 1:
+            return text3(p.x);
+        case 2:
+            return text3(p.y);
+        case 3:
+            return text3(p.z);
+        default:
+            return text3(m_otherLevels[k]);
+        }
+    });
+    ui->Griglia_punti->Model().SetHeading(0, QString::number(n) + QStringLiteral(" ") + txDtm("Punti"));
 }
 
 void TDialogo_DTM::ShowTriangles()
@@ -403,19 +449,33 @@ void TDialogo_DTM::ShowTriangles()
             b->setEnabled(true);
     }
     const int n = std::max(0, m_engine->TriangleCount);
-    ui->Griglia_triangoli->SetRowCount(n + 1);
-    ui->Griglia_triangoli->SetCells(0, 0, QString::number(n) + QStringLiteral(" ") + txDtm("Triangoli"));
-    for (int k = 1; k <= n; ++k) {
-        const TTinTriangle &t = m_engine->Triangles[static_cast<std::size_t>(k)];
-        ui->Griglia_triangoli->SetCells(0, k, QStringLiteral("<") + QString::number(k) + QStringLiteral(">"));
-        ui->Griglia_triangoli->SetCells(1, k, QString::number(t.a));
-        ui->Griglia_triangoli->SetCells(2, k, QString::number(t.b));
-        ui->Griglia_triangoli->SetCells(3, k, QString::number(t.c));
-    }
+    // The corners as they stand now: a later load or triangulation shows its own.
+    m_shownTriangles.assign(m_engine->Triangles.begin(), m_engine->Triangles.begin() + std::min<std::size_t>(m_engine->Triangles.size(), static_cast<std::size_t>(n) + 1));
+    ui->Griglia_triangoli->Model().SetRows(n, [this](int col, int row) {
+        const auto k = static_cast<std::size_t>(row);
+        if (k >= m_shownTriangles.size())
+            return QString();
+        const TTinTriangle &t = m_shownTriangles[k];
+        switch (col) {
+        case 0:
+            return QStringLiteral("<") + QString::number(row) + QStringLiteral(">");
+        case 1:
+            return QString::number(t.a);
+        case 2:
+            return QString::number(t.b);
+        default:
+            return QString::number(t.c);
+        }
+    });
+    ui->Griglia_triangoli->Model().SetHeading(0, QString::number(n) + QStringLiteral(" ") + txDtm("Triangoli"));
 }
 
 void TDialogo_DTM::StartModel3D(const QString &modelBase, const QString &suffix, kelvast::IComKelvast *cad, const TDtmWindows &windows)
 {
+    auto shown = qScopeGuard([this] {
+        if (m_memoPending)
+            showMemo();
+    });
     foundation::TProgressWindow progress(parentWidget());
     progress->Advance(10, 10, txDtm("AVVIAMENTO MODELLO 3D IN CORSO"));
     letThrough();
@@ -443,6 +503,11 @@ void TDialogo_DTM::StartModel3D(const QString &modelBase, const QString &suffix,
 void TDialogo_DTM::product(const std::function<void()> &run)
 {
     letThrough();
+    // The memo's last lines are shown whatever way the product ends.
+    auto shown = qScopeGuard([this] {
+        if (m_memoPending)
+            showMemo();
+    });
     run();
     letThrough();
     raise();
@@ -450,12 +515,20 @@ void TDialogo_DTM::product(const std::function<void()> &run)
 
 void TDialogo_DTM::ComputeSections()
 {
+    auto shown = qScopeGuard([this] {
+        if (m_memoPending)
+            showMemo();
+    });
     m_engine->SectionTolerance = ui->EditSezTolleranza->Getvalore();
     m_engine->ComputeSections(Settings().sectionMethod);
 }
 
 void TDialogo_DTM::ComparePointLevels(TDtm_Eng &other, QStringList &listing)
 {
+    auto shown = qScopeGuard([this] {
+        if (m_memoPending)
+            showMemo();
+    });
     SetLine(1, txDtm("CALCOLO QUOTA DA DTM"));
     listing << QStringLiteral("\t\t\t") + txDtm("PUNTI DEL DTM") << QString()
             << txDtm("PUNTO") + QStringLiteral("\t\tE\tN\tQp\tQt\t") + txDtm("DESCRIZIONE");
@@ -468,7 +541,8 @@ void TDialogo_DTM::ComparePointLevels(TDtm_Eng &other, QStringList &listing)
         TRpoint at{p.x, p.y, 0};
         if (other.ElevationAt(at)) {
             level = at.z;
-            ui->Griglia_punti->SetCells(4, k, text3(at.z));
+            if (static_cast<std::size_t>(k) < m_otherLevels.size())
+                m_otherLevels[static_cast<std::size_t>(k)] = at.z;
         }
         if (m_windows.book) {
             const foundation::TSurveyPoint row = m_windows.book->GetPointRow(m_engine->SourceNumber[static_cast<std::size_t>(k)]);
@@ -476,12 +550,17 @@ void TDialogo_DTM::ComparePointLevels(TDtm_Eng &other, QStringList &listing)
                            + u'\t' + row.description;
         }
     }
+    ui->Griglia_punti->Model().RowsChanged(1, m_engine->PointCount);
     SetLine(1, txDtm("Attesa"));
     SetLine(2, QStringLiteral("Ok"));
 }
 
 TDtmVolumes TDialogo_DTM::ComputeVolumes(QStringList &listing, int drawMode, TDtm_Eng &other)
 {
+    auto shown = qScopeGuard([this] {
+        if (m_memoPending)
+            showMemo();
+    });
     TDtmVolumes v;
     v.computed = m_engine->ComputeVolumes(&other, drawMode, listing, v.area, v.cut, v.fill, v.meanDifference);
     return v;
@@ -489,6 +568,10 @@ TDtmVolumes TDialogo_DTM::ComputeVolumes(QStringList &listing, int drawMode, TDt
 
 void TDialogo_DTM::ComputeProfile(const QString &name, double step, double precision)
 {
+    auto shown = qScopeGuard([this] {
+        if (m_memoPending)
+            showMemo();
+    });
     if (!m_engine->VertexEditor)
         return;
     show();
@@ -498,6 +581,10 @@ void TDialogo_DTM::ComputeProfile(const QString &name, double step, double preci
 
 void TDialogo_DTM::ComputeAxisLevels(int layer)
 {
+    auto shown = qScopeGuard([this] {
+        if (m_memoPending)
+            showMemo();
+    });
     show();
     letThrough();
     m_engine->ComputeAxisLevels(layer);

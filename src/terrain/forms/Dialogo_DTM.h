@@ -6,8 +6,10 @@
 #include "terrain/core/dtm_eng.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class Dialogo_DTM;
@@ -90,6 +92,8 @@ private:
     void applyLabelStyle();
     void product(const std::function<void()> &run);
     void PageControl1Changing(int leaving);
+    // The memo as the engine last wrote it, put on screen now.
+    void showMemo();
 
     std::unique_ptr<Ui::Dialogo_DTM> ui;
     std::unique_ptr<TDtm_Eng> m_engine;
@@ -98,6 +102,16 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     int m_page = 0;
     bool m_loading = false;
+    // The memo's lines as written; the counter line (2) reaches the screen at most every
+    // kMemoPaceMs, the last one always (a product writes it for each of its triangles).
+    QStringList m_memo;
+    QElapsedTimer m_memoShown;
+    bool m_memoPending = false;
+    // What the grids show: the points and triangles as they were when shown, and the elevations
+    // on another model (ComparePointLevels).
+    std::vector<TRpoint> m_shownPoints;
+    std::vector<double> m_otherLevels;
+    std::vector<TTinTriangle> m_shownTriangles;
 };
 
 } // namespace terrain

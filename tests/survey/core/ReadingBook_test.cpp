@@ -400,3 +400,41 @@ TEST(TReadingBook, WildNumbersInTheReadingsFileAreNamed)
               QStringList({"Il file " + file + " è danneggiato: lette 2 battute", "riga 3 (" + ReadingColumnHeaders()[rcHz] + ") = nan",
                            "riga 13 (" + ReadingColumnHeaders()[rcDistance] + ") = 1e999"}));
 }
+
+// The whole book drawn anew: the sheet's updates suspended once for all of it (a resumption
+// repaints the sheet), each row keeping its group, the bar moved by thousandths at most; a call
+// that fails half-way still resumes the sheet.
+TEST(TReadingBook, TheWholeBookIsDrawnUnderOneSuspensionWithABoundedBar)
+{
+    TBookFixture f;
+    QList<TRd> readings;
+    for (int i = 1; i <= 2500; ++i)
+        readings.append(TRd{QStringLiteral("P%1").arg(i), std::fmod(i * 0.37, 400.0), 100, 10.0 + i * 0.01});
+    f.bind(readings);
+    ASSERT_EQ(f.book.ReadingCount(), 2500);
+    QList<std::pair<int, int>> bar;
+    f.book.Host.progress = [&bar](int position, int maximum) { bar.append({position, maximum}); };
+    f.cad.Calls.clear();
+    f.book.DrawAllReadingsAnew(false);
+    EXPECT_EQ(f.cad.Calls.filter(QStringLiteral("Non_aggiorna_foglio")).size(), 1);
+    EXPECT_EQ(f.cad.Calls.filter(QStringLiteral("Aggiorna_foglio")).size(), 1);
+    EXPECT_EQ(f.cad.Calls.first(), QStringLiteral("Non_aggiorna_foglio()"));
+    EXPECT_EQ(f.cad.Calls.filter(QStringLiteral("Fine_Blocco")).size(), 2500);
+    EXPECT_EQ(f.cad.Calls.mid(f.cad.Calls.size() - 2), (QStringList{"Aggiorna_foglio()", "Ridisegna()"}));
+    for (int r = 1; r <= 2500; ++r)
+        ASSERT_GT(f.book.Handle(r), 0) << r;
+    EXPECT_LE(bar.size(), 1002);
+    ASSERT_GE(bar.size(), 2);
+    EXPECT_EQ(bar[bar.size() - 2], std::make_pair(2500, 2500));
+    EXPECT_EQ(bar.last(), std::make_pair(0, 0));
+
+    f.cad.Calls.clear();
+    f.cad.Failing.insert(QStringLiteral("traccia_retta"), platform::E_FAIL);
+    EXPECT_ANY_THROW(f.book.RedrawAllReadings(false, true));
+    EXPECT_EQ(f.cad.Calls.last(), QStringLiteral("Aggiorna_foglio()"));
+    // The next reading drawn alone suspends nothing: the book is live again.
+    f.cad.Failing.clear();
+    f.cad.Calls.clear();
+    f.book.DrawReading(f.book.GetReadingRow(1), f.book.Handle(1), false);
+    EXPECT_TRUE(f.cad.Calls.filter(QStringLiteral("aggiorna_foglio"), Qt::CaseInsensitive).isEmpty());
+}

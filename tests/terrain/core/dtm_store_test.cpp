@@ -214,6 +214,42 @@ TEST(LandXml, NumbersAreFixedWithFourDecimalsAndTwelveDigits)
     EXPECT_EQ(terrain::TLAndXML::Escape(QStringLiteral("a<b & \"c\"")), "a&lt;b &amp; &quot;c&quot;");
 }
 
+// The point and face lines are written straight into the file's bytes: each number reads as
+// Number gives it (rounding half away from zero, no "-0.0000", twelve digits from 1e8 up, the
+// words of a value that is no number).
+TEST(LandXml, PointAndFaceLinesHoldTheNumbersAsNumberWritesThem)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("n.xml"));
+    const double values[] = {2000.25,       -0.00004,      -0.00005,          0.00005,      4012345.67891, -4012345.67895,
+                             99999999.99995, 100000000.0,   123456789.123456, -1e15,        0.0,           -0.0,
+                             1e-300,         12.34565,      std::nan(""),      INFINITY,     -INFINITY,     7.00004999};
+    QStringList expected;
+    {
+        terrain::TLAndXML x(file);
+        x.BeginPoints();
+        int id = 0;
+        for (double v : values) {
+            const terrain::TRpoint p{v, -v, v / 3};
+            x.AddPoint(p);
+            expected << QStringLiteral("<P id=\"%1\">").arg(++id) + terrain::TLAndXML::Number(p.y) + u' '
+                            + terrain::TLAndXML::Number(p.x) + u' ' + terrain::TLAndXML::Number(p.z) + QStringLiteral("</P>");
+        }
+        x.EndPoints();
+        x.BeginFaces();
+        x.AddFace(1, 262143, 2147483647);
+        x.AddFace(-1, 0, 10);
+        x.EndFaces();
+        expected << QStringLiteral("</Pnts>") << QStringLiteral("<Faces>") << QStringLiteral("<F>1 262143 2147483647</F>")
+                 << QStringLiteral("<F>-1 0 10</F>") << QStringLiteral("</Faces>");
+        ASSERT_TRUE(x.Finish());
+    }
+    QStringList lines = QString::fromUtf8(testsupport::readBytes(file)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), expected.size() + 1);
+    EXPECT_EQ(lines.first(), QStringLiteral("<Pnts>"));
+    EXPECT_EQ(lines.mid(1, expected.size()), expected);
+}
+
 // Every file the engine writes validates against the published schema, whatever the locale,
 // with an accented, escaped name intact.
 TEST(LandXml, WrittenFileValidatesAgainstTheSchema)

@@ -1,6 +1,6 @@
 #include "terrain_forms_fixture.h"
 
-#include "foundation/widgets/StringGrid.h"
+#include "terrain/forms/DtmTableView.h"
 #include "platform/widgets/dialogs.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -85,7 +86,7 @@ TEST(TerrainModelDialog, StartLoadsTheProjectThenTriangulatesAndWritesItsSetting
     EXPECT_EQ(engine.BoundaryCount, 4);
     // The edge A-C and the four sides of the boundary.
     EXPECT_EQ(engine.EdgeCount, 5);
-    auto *points = dialog.findChild<foundation::TStringGrid *>(QStringLiteral("Griglia_punti"));
+    auto *points = dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_punti"));
     EXPECT_EQ(points->Cells(0, 0), QStringLiteral("5 Punti"));
     EXPECT_EQ(points->Cells(0, 5), QStringLiteral("< 5 >"));
     EXPECT_EQ(points->Cells(3, 5), QStringLiteral("20.000"));
@@ -101,7 +102,7 @@ TEST(TerrainModelDialog, StartLoadsTheProjectThenTriangulatesAndWritesItsSetting
     });
     platform::dialogs::execDialog(dialog);
     EXPECT_EQ(engine.TriangleCount, 4);
-    auto *triangles = dialog.findChild<foundation::TStringGrid *>(QStringLiteral("Griglia_triangoli"));
+    auto *triangles = dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_triangoli"));
     EXPECT_EQ(triangles->Cells(0, 0), QStringLiteral("4 Triangoli"));
     EXPECT_TRUE(QFile::exists(p.dir.filePath(QStringLiteral("PRJ.OBJDTM3D"))));
     const QString top = QString::fromLatin1(testsupport::readBytes(p.dir.filePath(QStringLiteral("PRJ.TOP"))));
@@ -144,10 +145,10 @@ TEST(TerrainModelDialog, EveryPointAndTriangleColumnIsInSightWithItsNumbers)
     QCoreApplication::processEvents();
     QStringList hidden;
     for (const QString name : {QStringLiteral("Griglia_punti"), QStringLiteral("Griglia_triangoli")}) {
-        auto *grid = dialog.findChild<foundation::TStringGrid *>(name);
+        auto *grid = dialog.findChild<terrain::TDtmTableView *>(name);
         const bool coordinates = name == QLatin1String("Griglia_punti");
         const QFontMetrics fm(grid->font());
-        for (int c = 0; c < grid->columnCount(); ++c) {
+        for (int c = 0; c < grid->ColCount(); ++c) {
             const int right = grid->horizontalHeader()->sectionViewportPosition(c) + grid->columnWidth(c);
             if (right > grid->viewport()->width())
                 hidden << QStringLiteral("%1 column %2 ends at %3 of %4").arg(name).arg(c).arg(right).arg(grid->viewport()->width());
@@ -188,4 +189,42 @@ TEST(TerrainModelDialog, ACancelAtTheDrawingQuestionEndsAProductWithoutAnError)
     EXPECT_TRUE(p.dialogs.allUsed());
     ASSERT_EQ(p.dialogs.messages().size(), 1);
     EXPECT_TRUE(p.dialogs.messages()[0].startsWith(QStringLiteral("Nuovo_disegno"))) << p.dialogs.messages()[0].toStdString();
+}
+
+// The memo's counter is shown at a reading pace, but what a product wrote last is what the memo
+// shows once it ends; the points grid's Zt column takes the elevations on another model.
+TEST(TerrainModelDialog, TheMemoShowsAProductsLastLinesAndTheGridTheComparedElevations)
+{
+    TDtmProject p;
+    terrain::TDialogo_DTM dialog;
+    dialog.StartDtm(p.enq, &p.cad, p.windows());
+    dialog.show();
+    FormDriver drive(&dialog);
+    drive.click(QStringLiteral("Triangolaz_butt"));
+    auto *memo = dialog.findChild<QPlainTextEdit *>(QStringLiteral("Messaggi"));
+    for (const char *button : {"Creadisegno3D", "butt_tria_color", "butt_isocurve"}) {
+        drive.click(QString::fromLatin1(button));
+        const QStringList lines = memo->toPlainText().split(u'\n');
+        ASSERT_EQ(lines.size(), 3) << button;
+        EXPECT_EQ(lines[1], QStringLiteral("Attesa")) << button;
+        EXPECT_EQ(lines[2], QStringLiteral("Ok")) << button;
+        EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("Ok")) << button;
+    }
+
+    // Another model 5 m higher answers inside the square only: M (6, 4) at 25, A on its corner.
+    TDtmProject other;
+    terrain::TDialogo_DTM higher;
+    higher.StartDtm(other.enq, &other.cad, other.windows());
+    terrain::TDtm_Eng &o = higher.Engine();
+    for (int k = 1; k <= o.PointCount; ++k)
+        o.Points[static_cast<std::size_t>(k)].z += 5;
+    o.Triangulate();
+    o.TrianglesChanged();
+    QStringList listing;
+    dialog.ComparePointLevels(o, listing);
+    auto *points = dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_punti"));
+    EXPECT_EQ(points->Cells(3, 5), QStringLiteral("20.000"));
+    EXPECT_EQ(points->Cells(4, 5), QStringLiteral("25.000"));
+    EXPECT_EQ(points->Cells(4, 1), QStringLiteral("15.000"));
+    EXPECT_EQ(memo->toPlainText().split(u'\n').value(2), QStringLiteral("Ok"));
 }
