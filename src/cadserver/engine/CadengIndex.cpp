@@ -97,6 +97,7 @@ void TEntityIndex::entryOf(const TEntityRecord *r, Entry &e) const
 void TEntityIndex::rebuild(const Tcadeng &engine)
 {
     const TcadList &list = *engine.Entities;
+    list.Settle();
     m_entries.resize(static_cast<size_t>(list.Count()));
     for (int32_t i = 0; i < list.Count(); ++i)
         entryOf(list.RecordAt(i), m_entries[static_cast<size_t>(i)]);

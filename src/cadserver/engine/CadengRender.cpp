@@ -692,6 +692,7 @@ void Tcadeng::DrawAllRecords()
         ~TSettle() { canvas.settleBands(); }
     } settle{m_canvas};
     auto walk = [&](const TcadList &list) {
+        list.Settle();
         for (int32_t i = 0; i <= list.LastIndex(); ++i)
             if (const TEntityRecord *r = list.RecordAt(i))
                 DrawRecord(*r, false, false, false);
