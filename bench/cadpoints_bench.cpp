@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,32 @@ void BM_RedrawPointsReplacingGroups(benchmark::State &state)
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_RedrawPointsReplacingGroups)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+
+// A million points: drawn, zoomed to, drawn again over their earlier groups and repainted (the
+// goal is under a minute for the import and drawing as a whole); each part's seconds are counters.
+void BM_MillionPoints(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Server s;
+    if (!s.ok) {
+        state.SkipWithError("the CAD server could not be started");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); };
+    for (auto _ : state) {
+        s.cad->Nuovo_disegno(QString());
+        auto t0 = Clock::now();
+        const std::vector<int32_t> first = drawPoints(*s.cad.get(), n);
+        s.cad->Zoom_ex();
+        state.counters["draw_s"] = seconds(t0);
+        t0 = Clock::now();
+        drawPoints(*s.cad.get(), n, first);
+        s.cad->Ridisegna();
+        state.counters["draw_again_s"] = seconds(t0);
+    }
+}
+BENCHMARK(BM_MillionPoints)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The engine on its own, on a full-HD picture, holding n points drawn by the same members the
 // automation object calls.
