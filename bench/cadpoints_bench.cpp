@@ -200,13 +200,19 @@ void BM_ZoomExtentsAndRedraw(benchmark::State &state)
 }
 BENCHMARK(BM_ZoomExtentsAndRedraw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// A window and a crossing selection over the lower half of the drawing, right after a group was
-// deleted (so the search index has to follow the list).
+// A window and a crossing selection over the lower half of the drawing, each right after a group
+// was deleted (so the search index has to follow the list).
 void BM_SelectWindowAndCrossing(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     Scene s(n);
     int k = 0;
+    // The index is built once before: each search then follows a deletion.
+    {
+        drawing::TRpoint a{0, 0, 0}, b{1, 1, 0};
+        s.engine.SelectWindow(a, b, s.engine.Selection);
+        s.engine.EmptySelection();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         s.engine.DeleteGroup(s.engine.Entities->IndexOfHandle(s.heads[static_cast<size_t>(k++)]));

@@ -128,6 +128,7 @@ TEST(CadengModify, GroupsDeletedOneByOneLeaveTheDrawingAsIfItNeverHeldThem)
         const int32_t h = x.head(QStringLiteral("PUNTO_TOPOG"));
         x.node(p, i);
         x.line(p, {p.x + 0.3, p.y + 0.1, 0});
+        x.text(p, QStringLiteral("P%1").arg(i), 0.4);
         x.end();
         return h;
     };
@@ -159,6 +160,14 @@ TEST(CadengModify, GroupsDeletedOneByOneLeaveTheDrawingAsIfItNeverHeldThem)
         hidden.push_back(d.engine.Entities->HandleAt(i));
     for (const int32_t h : hidden)
         d.engine.ZClippedEntities.push_back(d.engine.Entities->IndexOfHandle(h));
+    // Searches before and between the deletions: the index follows the list each time.
+    TRpoint a{2, 2, 0}, b{12, 9, 0};
+    auto search = [&](Drawing &x, void (Tcadeng::*how)(TRpoint &, TRpoint &, TSelectionSet &)) {
+        TSelectionSet found = x.list();
+        (x.engine.*how)(a, b, found);
+        return Drawing::entries(found);
+    };
+    EXPECT_FALSE(search(d, &Tcadeng::SelectWindow).empty());
     std::vector<bool> gone(heads.size());
     const size_t longAt = kPoints / 2 + 1;
     for (size_t k = 0; k < replaced.size(); ++k) {
@@ -171,6 +180,7 @@ TEST(CadengModify, GroupsDeletedOneByOneLeaveTheDrawingAsIfItNeverHeldThem)
             d.engine.DeleteGroup(d.engine.Entities->IndexOfHandle(heads[longAt]));
             gone[longAt] = true;
             d.render();
+            EXPECT_FALSE(search(d, &Tcadeng::SelectCrossing).empty());
         }
     }
     // A group left open at the end runs to the last record.
@@ -201,7 +211,7 @@ TEST(CadengModify, GroupsDeletedOneByOneLeaveTheDrawingAsIfItNeverHeldThem)
         if (gone[k]) {
             EXPECT_EQ(at, -1) << k;
         } else {
-            EXPECT_EQ(at, 1 + 5 * kept++) << k; // after the header, five records each, in their first order
+            EXPECT_EQ(at, 1 + 6 * kept++) << k; // after the header, six records each, in their first order
         }
     }
     std::vector<int32_t> stillHidden;
@@ -210,13 +220,10 @@ TEST(CadengModify, GroupsDeletedOneByOneLeaveTheDrawingAsIfItNeverHeldThem)
             stillHidden.push_back(at);
     EXPECT_EQ(d.engine.ZClippedEntities, stillHidden);
 
-    TRpoint a{2, 2, 0}, b{12, 9, 0};
-    for (auto search : {&Tcadeng::SelectWindow, &Tcadeng::SelectCrossing}) {
-        TSelectionSet mine = d.list(), theirs = reference.list();
-        (d.engine.*search)(a, b, mine);
-        (reference.engine.*search)(a, b, theirs);
-        EXPECT_GT(mine[0], 10);
-        EXPECT_EQ(Drawing::entries(mine), Drawing::entries(theirs));
+    for (auto how : {&Tcadeng::SelectWindow, &Tcadeng::SelectCrossing}) {
+        const std::vector<int32_t> mine = search(d, how);
+        EXPECT_GT(mine.size(), 10u);
+        EXPECT_EQ(mine, search(reference, how));
     }
 
     QTemporaryDir dir;
