@@ -108,7 +108,8 @@ int32_t TComKelvast::Elimina_Gruppo_entita(int32_t loc_mem)
         eraseRecords(group, false);
         e.DeleteGroup(group.first);
         e.Modified = 1;
-        w.Surface()->update();
+        // A client replacing its points one by one holds the sheet: no repaint a point.
+        w.ShowSurfaceChanges();
     });
 }
 
@@ -143,7 +144,7 @@ int32_t TComKelvast::Cancella_Gruppo_entita(int32_t loc_mem)
         e.EmptySelection();
         eraseRecords(group, true);
         e.Modified = 1;
-        w.Surface()->update();
+        w.ShowSurfaceChanges();
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kelvast {
 
@@ -42,6 +43,7 @@ Qt::PenStyle qtPenStyle(int style)
 // per family at a large size so that it does not depend on hinting.
 struct TFaceMetrics {
     double emPerCell = 1;
+    double widest = 1000; // the widest advance of the reference face, at least its em
     QFont reference;
 };
 
@@ -62,6 +64,8 @@ const TFaceMetrics &faceMetrics(const QString &family)
     const QFontMetricsF fm(m.reference);
     const double cell = fm.ascent() + fm.descent();
     m.emPerCell = cell > 0 ? 1000.0 / cell : 1.0;
+    if (const double w = fm.maxWidth(); std::isfinite(w))
+        m.widest = std::max(m.widest, w);
     return *cache.insert(family, m);
 }
 
@@ -544,6 +548,15 @@ QSizeF TCadCanvas::textExtentOf(const QString &face, double cellHeight, const QS
     const double h = std::fabs(cellHeight);
     const double width = QFontMetricsF(m.reference).horizontalAdvance(text) * h * m.emPerCell / 1000.0;
     return {std::fabs(width), h};
+}
+
+double TCadCanvas::textWidthBoundOf(const QString &face, double cellHeight, const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return std::numeric_limits<double>::infinity();
+    const TFaceMetrics &m = faceMetrics(substituteFontFamily(face));
+    return 2.0 * text.size() * m.widest * std::fabs(cellHeight) * m.emPerCell / 1000.0;
 }
 
 void TCadCanvas::textOut(int x, int y, const QString &text)

@@ -99,6 +99,10 @@ public:
     QSizeF textExtent(const QString &text) const;
     // The same for any face and cell height, without a painter.
     static QSizeF textExtentOf(const QString &face, double cellHeight, const QString &text);
+    // A width the text certainly does not pass (twice its characters at the face's widest
+    // advance, at least its em), found without laying it out; infinity for a text with a
+    // character outside printable ASCII (one character may then make more than one glyph).
+    static double textWidthBoundOf(const QString &face, double cellHeight, const QString &text);
     void textOut(int x, int y, const QString &text);
 
     QPoint penPos() const { return m_pos; }

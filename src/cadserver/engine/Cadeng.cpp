@@ -331,6 +331,7 @@ bool Tcadeng::ComputeExtents()
     TRpoint min{1e300, 1e300, 0}, max{-1e300, -1e300, 0};
     bool counted = false;
     auto walk = [&](const TcadList &list) {
+        list.Settle();
         for (int32_t i = 0; i <= list.LastIndex(); ++i)
             if (const TEntityRecord *r = list.RecordAt(i))
                 counted = ExtendExtents(*r, min, max) || counted;
@@ -594,11 +595,14 @@ void Tcadeng::DeleteGroup(int32_t headIndex)
     if (UndoStack)
         UndoStack->ClearAll();
     EmptySelection();
-    std::vector<int32_t> newIndex(static_cast<size_t>(Entities->Count()));
-    for (int32_t i = 0; i < Entities->Count(); ++i)
-        newIndex[static_cast<size_t>(i)] = i < headIndex ? i : i <= last ? -1 : i - (last - headIndex + 1);
-    Entities->DeleteRange(headIndex, last - headIndex + 1);
-    renumberZClipped(newIndex);
+    const int32_t removed = last - headIndex + 1, count = Entities->Count();
+    Entities->DeleteRange(headIndex, removed);
+    // The records hidden by the Z band follow theirs; the group's own go with it (and so do
+    // indices that name no record).
+    std::erase_if(ZClippedEntities, [&](int32_t i) { return i < 0 || i >= count || (i >= headIndex && i <= last); });
+    for (int32_t &i : ZClippedEntities)
+        if (i > last)
+            i -= removed;
 }
 
 void Tcadeng::ApplyLayerVisibility()

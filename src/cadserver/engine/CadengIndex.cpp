@@ -21,6 +21,21 @@ TEntityIndex &Tcadeng::Index()
     return *m_index;
 }
 
+double TEntityIndex::textWidth(const QString &text) const
+{
+    if (const auto it = m_widths.constFind(text); it != m_widths.constEnd())
+        return *it;
+    double w;
+    if (const auto it = m_lastWidths.constFind(text); it != m_lastWidths.constEnd())
+        w = *it;
+    else
+        w = TCadCanvas::textExtentOf(m_face, 1000, text).width() / 1000.0;
+    // A drawing of very many texts keeps the widths of the first ones only (its memory).
+    if (m_widths.size() < kKeptWidths)
+        m_widths.insert(text, w);
+    return w;
+}
+
 void TEntityIndex::entryOf(const TEntityRecord *r, Entry &e) const
 {
     e.kind = kNone;
@@ -44,8 +59,7 @@ void TEntityIndex::entryOf(const TEntityRecord *r, Entry &e) const
     }
     case etText: {
         const TRpoint a = r->p1();
-        const QSizeF s = TCadCanvas::textExtentOf(m_face, 1000, r->text());
-        e = Entry{{a.x, a.y, s.width() / 1000.0, r->textHeight(), 0, 0}, kText};
+        e = Entry{{a.x, a.y, textWidth(r->text()), r->textHeight(), 0, 0}, kText};
         if (!std::isfinite(e.g[2]) || !std::isfinite(e.g[3]))
             e.kind = kOther; // never hit: its extent is no number
         break;
@@ -97,9 +111,18 @@ void TEntityIndex::entryOf(const TEntityRecord *r, Entry &e) const
 void TEntityIndex::rebuild(const Tcadeng &engine)
 {
     const TcadList &list = *engine.Entities;
+    list.Settle();
+    // The widths of the texts measured for the last build are taken again (a rebuild after a
+    // deletion lays out no text); those of texts no longer drawn go.
+    m_lastWidths.clear();
+    if (m_widthsFace == m_face)
+        m_lastWidths.swap(m_widths);
+    m_widths.clear();
+    m_widthsFace = m_face;
     m_entries.resize(static_cast<size_t>(list.Count()));
     for (int32_t i = 0; i < list.Count(); ++i)
         entryOf(list.RecordAt(i), m_entries[static_cast<size_t>(i)]);
+    m_lastWidths.clear();
     m_structureValid = false;
     m_gridValid = false;
     m_nodesValid = false;

@@ -6,6 +6,7 @@
 #include "cadserver/engine/Cadeng.h"
 #include "drawing/core/CurveObj.h"
 
+#include <QHash>
 #include <numbers>
 
 #include <cmath>
@@ -221,6 +222,12 @@ public:
 private:
     void rebuild(const Tcadeng &engine);
     void entryOf(const TEntityRecord *r, Entry &e) const;
+    // A text's width per unit of cell height on the face, measured once per build: the widths
+    // of the texts of the last build are kept for the next.
+    double textWidth(const QString &text) const;
+    static constexpr qsizetype kKeptWidths = 262144;
+    mutable QHash<QString, double> m_widths, m_lastWidths;
+    QString m_widthsFace;
 
     std::vector<Entry> m_entries;
     std::vector<int32_t> m_group, m_composite, m_fill, m_end;

@@ -515,8 +515,22 @@ void Tcadeng::ClipRecord(const TEntityRecord &record, TEntityRecord &clipped) co
     }
     case etText: {
         TRpoint a = record.p1();
-        const QPointF wh = TextExtentWorld(record.text(), record.textHeight());
-        const double t = record.textAngle() * kPi / 180.0, h = record.textHeight() / 2;
+        const QString text = record.text();
+        const double h = record.textHeight() / 2;
+        // A text far outside the box is told so without laying it out: the far corner lies
+        // within its width and half its height of the insertion point.
+        if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(h)) {
+            const int n = fontCellHeight(record.textHeight(), false);
+            const double reach = TCadCanvas::textWidthBoundOf(DefaultFont.faceName(), std::abs(n), text) *
+                                     std::fabs(UnitsPerPixel) + std::fabs(h);
+            if (std::isfinite(reach) && (a.x + reach < ClipBoxMin.x || a.x - reach > ClipBoxMax.x ||
+                                         a.y + reach < ClipBoxMin.y || a.y - reach > ClipBoxMax.y)) {
+                clipped.setType(etDeleted);
+                break;
+            }
+        }
+        const QPointF wh = TextExtentWorld(text, record.textHeight());
+        const double t = record.textAngle() * kPi / 180.0;
         TRpoint b{a.x + wh.x() * std::cos(t) - h * std::sin(t), a.y + wh.x() * std::sin(t) + h * std::cos(t), 0};
         if (!ClipSegmentToBox(a, b, false))
             clipped.setType(etDeleted);
@@ -692,6 +706,7 @@ void Tcadeng::DrawAllRecords()
         ~TSettle() { canvas.settleBands(); }
     } settle{m_canvas};
     auto walk = [&](const TcadList &list) {
+        list.Settle();
         for (int32_t i = 0; i <= list.LastIndex(); ++i)
             if (const TEntityRecord *r = list.RecordAt(i))
                 DrawRecord(*r, false, false, false);

@@ -16,6 +16,9 @@ namespace {
 
 const QString kProtected = QStringLiteral("Sono stati selezionati oggetti protetti");
 
+// Records looked at for a group's end before the search index is asked.
+constexpr int64_t kShortGroupScan = 64;
+
 constexpr uint32_t kHitKinds = TEntityIndex::bit(TEntityIndex::kLine) | TEntityIndex::bit(TEntityIndex::kText) |
                                TEntityIndex::bit(TEntityIndex::kPoint3) | TEntityIndex::bit(TEntityIndex::kCurve) |
                                TEntityIndex::bit(TEntityIndex::kFace) | TEntityIndex::bit(TEntityIndex::kNode) |
@@ -109,6 +112,23 @@ int32_t Tcadeng::GroupEndOf(int32_t headIndex) const
 {
     if (!Entities || headIndex < 0 || headIndex > Entities->LastIndex())
         return -1;
+    // Most groups are a few records: their end is found by looking, before the index (which a
+    // deletion just before would have it build afresh) is asked.
+    if (const TEntityRecord *head = Entities->RecordAt(headIndex); head && head->absType() == etGroupHead) {
+        int depth = 0;
+        const int32_t stop = static_cast<int32_t>(std::min<int64_t>(Entities->LastIndex(), int64_t(headIndex) + kShortGroupScan));
+        for (int32_t i = headIndex; i <= stop; ++i) {
+            const TEntityRecord *r = Entities->RecordAt(i);
+            if (!r)
+                continue;
+            if (r->absType() == etGroupHead)
+                ++depth;
+            else if (r->absType() == etGroupEnd && --depth <= 0)
+                return i;
+        }
+        if (stop == Entities->LastIndex())
+            return stop;
+    }
     if (UseSearchIndex && m_index) {
         auto &self = const_cast<Tcadeng &>(*this);
         TEntityIndex &ix = self.Index();

@@ -30,6 +30,7 @@
 #include <QPixmap>
 #include <QToolButton>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtDebug>
 #include <algorithm>
@@ -441,10 +442,41 @@ void TFormcad::SetSheetUpdates(bool on)
         // What was drawn meanwhile is on the surface but not yet on the screen: it shows now
         // (the drawing is not redrawn). An editor that draws one group between the two calls,
         // with no redraw after, would otherwise leave it unseen until something else repaints.
-        updateSurface(QRect());
+        // A client that resumes after every point of a long series (letting events through for
+        // its progress) would have the whole window painted once a point: from the eighth
+        // resume in a row that comes sooner than kSheetInterval after the sheet was last shown,
+        // it is shown at most every kSheetInterval, the last time when that has passed.
+        constexpr int kSheetInterval = 50; // ms
+        constexpr int kRapidResumes = 8;
+        const bool rapid = m_sheetShown.isValid() && m_sheetShown.elapsed() < kSheetInterval;
+        m_rapidResumes = rapid ? m_rapidResumes + 1 : 0;
+        if (m_rapidResumes >= kRapidResumes) {
+            if (!m_sheetTimer) {
+                m_sheetTimer = new QTimer(this);
+                m_sheetTimer->setSingleShot(true);
+                connect(m_sheetTimer, &QTimer::timeout, this, [this] { showSheet(); });
+            }
+            if (!m_sheetTimer->isActive())
+                m_sheetTimer->start(static_cast<int>(kSheetInterval - m_sheetShown.elapsed()));
+            return;
+        }
+        showSheet();
     } else {
         m_engine->SuspendCanvasNotify();
     }
+}
+
+void TFormcad::ShowSurfaceChanges()
+{
+    updateSurface(QRect());
+}
+
+void TFormcad::showSheet()
+{
+    if (!m_sheetUpdates)
+        return; // suspended again: the next resume shows it
+    m_sheetShown.start();
+    updateSurface(QRect());
 }
 
 void TFormcad::ClearSurface()
@@ -492,6 +524,8 @@ void TFormcad::AfterRedraw()
 {
     SetWorldCursor(m_worldCursor);
     m_snapGuideDrawn = false;
+    // A redraw ends a client's series: the sheet shows at once again when resumed.
+    m_rapidResumes = 0;
 }
 
 bool TFormcad::HasSelection() const

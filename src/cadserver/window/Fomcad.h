@@ -19,6 +19,7 @@
 #include "platform/widgets/winmsg.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
@@ -31,6 +32,7 @@
 #include <vector>
 
 class QDialog;
+class QTimer;
 class QMenu;
 class QAction;
 class QToolButton;
@@ -674,6 +676,9 @@ public:
     QPoint CursorPixel() const { return m_cursorPixel; }
     bool HasPointAction() const { return static_cast<bool>(m_pointAction); }
     TCadImage *Surface() const;
+    // The surface changed: it is shown now, or while the sheet's updates are suspended when they
+    // resume (Aggiorna_foglio shows it whole then).
+    void ShowSurfaceChanges();
     TAction RepeatAction;
 
 protected:
@@ -801,6 +806,12 @@ private:
     QMenu *m_coordMenu = nullptr;
     platform::winmsg::THandle m_parentHandle = 0;
     bool m_sheetUpdates = true;
+    // When the sheet was last shown on resuming its updates, and the timer that shows it once
+    // more when they were resumed again too soon after (see SetSheetUpdates).
+    QElapsedTimer m_sheetShown;
+    int m_rapidResumes = 0;
+    QTimer *m_sheetTimer = nullptr;
+    void showSheet();
     bool m_destroyed = false;
 
     QStringList m_prompts;

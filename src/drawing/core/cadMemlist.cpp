@@ -309,11 +309,136 @@ TcadList::Node *TcadList::newNode(const TEntityRecord &record)
     return new (allocNode()) Node{record, handle};
 }
 
+namespace {
+
+// Removed slots left in the table before a removal settles them by itself (besides more than
+// the slots left): a small drawing keeps a few until its next walk.
+constexpr int64_t kSettleFrom = 65536;
+
+int64_t lowBit(int64_t i)
+{
+    return i & -i;
+}
+
+} // namespace
+
+void TcadList::buildTree() const
+{
+    const int64_t n = static_cast<int64_t>(m_slots.size());
+    m_tree.assign(static_cast<size_t>(n + 1), 0);
+    for (int64_t p = 0; p < n; ++p)
+        if (m_slots[static_cast<size_t>(p)].removed)
+            m_tree[static_cast<size_t>(p + 1)] = 1;
+    for (int64_t i = 1; i <= n; ++i)
+        if (const int64_t j = i + lowBit(i); j <= n)
+            m_tree[static_cast<size_t>(j)] += m_tree[static_cast<size_t>(i)];
+}
+
+int64_t TcadList::removedBefore(int64_t slot) const
+{
+    int64_t sum = 0;
+    for (int64_t j = slot; j > 0; j -= lowBit(j))
+        sum += m_tree[static_cast<size_t>(j)];
+    return sum;
+}
+
+int64_t TcadList::slotOf(int32_t index) const
+{
+    const int64_t i = index;
+    if (m_removed == 0 || i < m_firstRemoved)
+        return i;
+    if (i + m_removed > m_lastRemoved)
+        return i + m_removed;
+    // Between the first and the last removed slot: a walk goes on from the index before.
+    if (m_cursorIndex >= 0 && (i == m_cursorIndex || i == m_cursorIndex + 1)) {
+        int64_t slot = m_cursorSlot;
+        if (i != m_cursorIndex)
+            for (++slot; m_slots[static_cast<size_t>(slot)].removed; ++slot) {
+            }
+        m_cursorIndex = i;
+        m_cursorSlot = slot;
+        return slot;
+    }
+    if (m_tree.empty())
+        buildTree();
+    // The largest slot count whose slots hold no more than i records is the slot of index i.
+    const int64_t n = static_cast<int64_t>(m_slots.size());
+    int64_t slot = 0, rest = i;
+    for (int64_t step = static_cast<int64_t>(std::bit_floor(static_cast<uint64_t>(n))); step > 0; step >>= 1) {
+        const int64_t next = slot + step;
+        if (next <= n) {
+            const int64_t kept = step - m_tree[static_cast<size_t>(next)];
+            if (kept <= rest) {
+                slot = next;
+                rest -= kept;
+            }
+        }
+    }
+    m_cursorIndex = i;
+    m_cursorSlot = slot;
+    return slot;
+}
+
+int64_t TcadList::indexOfSlot(int64_t slot) const
+{
+    if (m_removed == 0 || slot < m_firstRemoved)
+        return slot;
+    if (slot > m_lastRemoved)
+        return slot - m_removed;
+    if (m_cursorIndex >= 0 && slot == m_cursorSlot)
+        return m_cursorIndex;
+    if (m_tree.empty())
+        buildTree();
+    return slot - removedBefore(slot);
+}
+
+void TcadList::removeSlot(int64_t slot)
+{
+    Slot &s = m_slots[static_cast<size_t>(slot)];
+    releaseNode(s.node);
+    s.node = nullptr;
+    s.removed = 1;
+    if (m_removed == 0) {
+        m_firstRemoved = m_lastRemoved = slot;
+    } else {
+        m_firstRemoved = std::min(m_firstRemoved, slot);
+        m_lastRemoved = std::max(m_lastRemoved, slot);
+    }
+    ++m_removed;
+    if (!m_tree.empty())
+        for (int64_t j = slot + 1; j < static_cast<int64_t>(m_tree.size()); j += lowBit(j))
+            ++m_tree[static_cast<size_t>(j)];
+    m_cursorIndex = m_cursorSlot = -1;
+}
+
+void TcadList::pushSlot(Node *node)
+{
+    m_slots.push_back(Slot{node, node->handle, 0});
+    if (!m_tree.empty()) {
+        // The new entry counts the removed slots of its span before it (the new slot is not one).
+        const int64_t k = static_cast<int64_t>(m_slots.size());
+        m_tree.push_back(static_cast<int32_t>(removedBefore(k - 1) - removedBefore(k - lowBit(k))));
+    }
+}
+
+void TcadList::Settle() const
+{
+    if (m_removed == 0)
+        return;
+    std::erase_if(m_slots, [](const Slot &s) { return s.removed != 0; });
+    m_removed = 0;
+    m_firstRemoved = 0;
+    m_lastRemoved = -1;
+    std::vector<int32_t>().swap(m_tree);
+    m_cursorIndex = m_cursorSlot = -1;
+}
+
 TEntityRecord *TcadList::RecordAt(int32_t index)
 {
-    if (index < 0 || index > LastIndex() || !m_slots[index].node)
+    if (index < 0 || index > LastIndex())
         return nullptr;
-    return &m_slots[index].node->record;
+    Node *n = m_slots[static_cast<size_t>(slotOf(index))].node;
+    return n ? &n->record : nullptr;
 }
 
 const TEntityRecord *TcadList::RecordAt(int32_t index) const
@@ -327,7 +452,8 @@ int32_t TcadList::HandleAt(int32_t index) const
         return -1;
     if (index > LastIndex())
         throw EDrawingFile(TranslateText(QStringLiteral("Indice di entità fuori dai limiti (%1)")).arg(index));
-    return m_slots[index].node ? m_slots[index].handle : -1;
+    const Slot &s = m_slots[static_cast<size_t>(slotOf(index))];
+    return s.node ? s.handle : -1;
 }
 
 int32_t TcadList::HandleOrNone(const TEntityRecord *record)
@@ -341,15 +467,15 @@ int32_t TcadList::IndexOfHandle(int32_t handle) const
         return -1;
     auto it = std::lower_bound(m_slots.begin(), m_slots.end(), handle,
                                [](const Slot &s, int32_t h) { return s.handle < h; });
-    if (it == m_slots.end() || it->handle != handle || !it->node)
+    if (it == m_slots.end() || it->handle != handle || !it->node || it->removed)
         return -1;
-    return static_cast<int32_t>(it - m_slots.begin());
+    return static_cast<int32_t>(indexOfSlot(it - m_slots.begin()));
 }
 
 TEntityRecord *TcadList::AddRecord(const TEntityRecord &record)
 {
     Node *n = newNode(record);
-    m_slots.push_back(Slot{n, n->handle});
+    pushSlot(n);
     return &n->record;
 }
 
@@ -424,10 +550,13 @@ void TcadList::noteLayoutChange()
 
 void TcadList::FreeRecord(int32_t index)
 {
-    if (index < 0 || index > LastIndex() || !m_slots[index].node)
+    if (index < 0 || index > LastIndex())
         return;
-    releaseNode(m_slots[index].node);
-    m_slots[index].node = nullptr;
+    Slot &s = m_slots[static_cast<size_t>(slotOf(index))];
+    if (!s.node)
+        return;
+    releaseNode(s.node);
+    s.node = nullptr;
     NoteChanged(index);
 }
 
@@ -440,15 +569,24 @@ void TcadList::DeleteRange(int32_t first, int32_t count)
 {
     if (first < 0 || count <= 0 || first > LastIndex())
         return;
-    const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t(first) + count, m_slots.size()));
-    for (int32_t i = first; i < end; ++i)
-        releaseNode(m_slots[i].node);
-    m_slots.erase(m_slots.begin() + first, m_slots.begin() + end);
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t(first) + count, Count()));
+    // The slots are marked, not taken out of the table: a removal from the front of a large
+    // drawing does not move the rest.
+    int64_t slot = slotOf(first);
+    for (int32_t i = first; i < end; ++i, ++slot) {
+        while (m_slots[static_cast<size_t>(slot)].removed)
+            ++slot;
+        removeSlot(slot);
+    }
     noteLayoutChange();
+    // Once they outnumber the slots left, dropping them costs less than the removals did.
+    if (m_removed > std::max<int64_t>(kSettleFrom, Count()))
+        Settle();
 }
 
 void TcadList::Pack()
 {
+    Settle();
     std::erase_if(m_slots, [](const Slot &s) { return s.node == nullptr; });
     noteLayoutChange();
 }
@@ -457,6 +595,11 @@ void TcadList::FreeAll()
 {
     m_slots.clear();
     m_slots.shrink_to_fit();
+    m_removed = 0;
+    m_firstRemoved = 0;
+    m_lastRemoved = -1;
+    std::vector<int32_t>().swap(m_tree);
+    m_cursorIndex = m_cursorSlot = -1;
     releaseAllNodes();
     noteLayoutChange();
 }
@@ -468,7 +611,7 @@ void TcadList::appendLoaded(const uint8_t *data, int64_t count)
         Node *n = allocNode();
         std::memcpy(n->record.bytes.data(), data + i * TEntityRecord::kSize, TEntityRecord::kSize);
         n->handle = m_handles ? handle++ : -1;
-        m_slots.push_back(Slot{n, n->handle});
+        pushSlot(n);
     }
 }
 

@@ -176,6 +176,14 @@ static_assert(sizeof(TEntityRecord) == 132, "TEntityRecord must be the 132-byte 
 // process, kept for the record's whole life whatever happens to the other slots. Ids grow in
 // slot order (records are only ever appended, and removals keep the order), so a handle is
 // found by a binary search over the slots' ids.
+//
+// Removing slots (DeleteRecord, DeleteRange) takes them out of the indices at once, but the slot
+// table keeps them, marked, until they are many (more than the slots left) or a walk over the
+// whole list settles them (Settle): deleting records one by one from a large drawing then costs
+// no move of the whole table each. An index is turned into its place in the table directly before
+// the first removed slot and after the last one, through a tree of counts in between (and a
+// walk's next index from the one before); none of this shows through the list's members. The
+// list is read from one thread at a time.
 class TcadList
 {
 public:
@@ -188,8 +196,8 @@ public:
     TcadList(const TcadList &) = delete;
     TcadList &operator=(const TcadList &) = delete;
 
-    int32_t LastIndex() const { return static_cast<int32_t>(m_slots.size()) - 1; }
-    int32_t Count() const { return static_cast<int32_t>(m_slots.size()); }
+    int32_t LastIndex() const { return Count() - 1; }
+    int32_t Count() const { return static_cast<int32_t>(static_cast<int64_t>(m_slots.size()) - m_removed); }
 
     // nullptr below 0, above the last index or for an empty slot.
     TEntityRecord *RecordAt(int32_t index);
@@ -235,6 +243,9 @@ public:
     // Removes every empty slot, keeping the order of the rest.
     void Pack();
     void FreeAll();
+    // Drops the removed slots the table still keeps (nothing a member answers changes): a walk
+    // over the whole list afterwards finds every index at its place.
+    void Settle() const;
 
     // Change tracking for caches kept beside the list (the engine's search index). Appends are
     // seen from the count; slots that move (delete, pack, free all, load) from LayoutSerial;
@@ -267,7 +278,8 @@ private:
     struct Node;
     struct Slot {
         Node *node;
-        int32_t handle; // kept after the node is freed, so the ids stay in order
+        int32_t handle;   // kept after the node is freed, so the ids stay in order
+        uint32_t removed; // out of the indices, waiting for Settle
     };
     static Node *nodeOf(const TEntityRecord *record);
     Node *newNode(const TEntityRecord &record);
@@ -287,8 +299,24 @@ private:
     void releaseAllNodes();
 
     // The slot table of a large drawing runs to tens of megabytes: on large pages its first
-    // writing costs one fault per 2 MiB.
-    std::vector<Slot, platform::LargePageAllocator<Slot>> m_slots;
+    // writing costs one fault per 2 MiB. Removed slots stay in it until Settle (which changes
+    // nothing a member answers, hence callable on a const list).
+    mutable std::vector<Slot, platform::LargePageAllocator<Slot>> m_slots;
+    // Removed slots still in the table, and the first and last of them.
+    mutable int64_t m_removed = 0;
+    mutable int64_t m_firstRemoved = 0, m_lastRemoved = -1;
+    // Counts of removed slots (a Fenwick tree over the table, from 1; empty until an index
+    // between the first and last removed slot is asked for), and the last index turned into
+    // its slot, so that a walk goes on from there.
+    mutable std::vector<int32_t> m_tree;
+    mutable int64_t m_cursorIndex = -1, m_cursorSlot = -1;
+    // The slot of a valid index, and the index of a slot that is not removed.
+    int64_t slotOf(int32_t index) const;
+    int64_t indexOfSlot(int64_t slot) const;
+    void buildTree() const;
+    int64_t removedBefore(int64_t slot) const;
+    void removeSlot(int64_t slot);
+    void pushSlot(Node *node);
     std::vector<Block> m_blocks;
     std::size_t m_blockRoom = 0; // nodes the newest block holds
     std::size_t m_blockUsed = 0; // of which handed out

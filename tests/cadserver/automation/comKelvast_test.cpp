@@ -603,6 +603,45 @@ TEST_F(ComKelvastClient, GroupMembersNameAndDeleteTheGroupByItsHead)
     EXPECT_EQ(entityCount(), empty);
 }
 
+// A client replacing its points one by one holds the sheet around each: deleting the old group
+// paints nothing then, and resuming the sheet shows what changed.
+TEST_F(ComKelvastClient, DeletingAGroupWhileTheSheetIsHeldWaitsForItsResumeToShow)
+{
+    bind();
+    struct TPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    surface->installEventFilter(&paints);
+    int32_t head = -1, h = -1;
+    ASSERT_EQ(cad->Nuovo_Blocco(QStringLiteral("PUNTO_TOPOG"), 0, 1, 0, &head), platform::S_OK);
+    cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &h);
+    cad->Fine_Blocco(0, &h);
+    QTest::qWait(100);
+    paints.count = 0;
+    ASSERT_EQ(cad->Non_aggiorna_foglio(), platform::S_OK);
+    ASSERT_EQ(cad->Elimina_Gruppo_entita(head), platform::S_OK);
+    QTest::qWait(50);
+    EXPECT_EQ(paints.count, 0);
+    ASSERT_EQ(cad->Aggiorna_foglio(), platform::S_OK);
+    QTest::qWait(50);
+    EXPECT_GE(paints.count, 1);
+    // Not held, the deletion shows at once.
+    ASSERT_EQ(cad->Nuovo_Blocco(QStringLiteral("PUNTO_TOPOG"), 0, 1, 0, &head), platform::S_OK);
+    cad->traccia_retta(0, 0, 0, 10, 0, 0, 1, 0, &h);
+    cad->Fine_Blocco(0, &h);
+    QTest::qWait(100);
+    paints.count = 0;
+    ASSERT_EQ(cad->Elimina_Gruppo_entita(head), platform::S_OK);
+    QTest::qWait(50);
+    EXPECT_GE(paints.count, 1);
+    surface->removeEventFilter(&paints);
+}
+
 TEST_F(ComKelvastClient, RawDataIsStoredInChunksOnlyInModeZero)
 {
     bind();

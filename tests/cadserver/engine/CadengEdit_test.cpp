@@ -1,5 +1,8 @@
 #include "engine_fixture.h"
+#include "support/core/testsupport.h"
 
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -112,6 +115,133 @@ TEST(CadengTransform, RectanglesAndExtrusionFaces)
     expectPoint(corners[2], 4, 3);
     expectPoint(Tcadeng::UnitVector({1, 1, 1}, {1, 1, 1}), 0, 0, 0);
     expectPoint(Tcadeng::PointTowards({1, 1, 1}, {1, 1, 1}, 5), 1, 1, 1);
+}
+
+// A client redrawing its points: each old group deleted by its head, the new one drawn at the
+// end, a long group and one left open among them, a repaint half-way. Records, handles, group
+// ends, searches, the records hidden by the Z band and the saved file are those of a drawing
+// that only ever held what is left; an erase of a group in between is undone in place.
+TEST(CadengModify, GroupsDeletedOneByOneLeaveTheDrawingAsIfItNeverHeldThem)
+{
+    auto point = [](Drawing &x, int i) {
+        const TRpoint p{(i % 20) * 0.9 + 0.5, (i / 20 % 15) * 0.9 + 0.5, 0};
+        const int32_t h = x.head(QStringLiteral("PUNTO_TOPOG"));
+        x.node(p, i);
+        x.line(p, {p.x + 0.3, p.y + 0.1, 0});
+        x.text(p, QStringLiteral("P%1").arg(i), 0.4);
+        x.end();
+        return h;
+    };
+    auto longGroup = [](Drawing &x) {
+        const int32_t h = x.head(QStringLiteral("LUNGO"));
+        for (int k = 0; k < 100; ++k)
+            x.line({0.1 * k, 14, 0}, {0.1 * k + 0.05, 14.2, 0});
+        x.end();
+        return h;
+    };
+    constexpr int kPoints = 200;
+    // Points replaced in a scrambled order: every third one and the long group.
+    std::vector<int> replaced;
+    for (int i = 0; i < kPoints; i += 3)
+        replaced.push_back(i);
+    std::reverse(replaced.begin() + replaced.size() / 2, replaced.end());
+    std::rotate(replaced.begin(), replaced.begin() + 7, replaced.end());
+
+    Drawing d, reference;
+    std::vector<int32_t> heads;
+    for (int i = 0; i < kPoints; ++i) {
+        heads.push_back(d.engine.Entities->HandleAt(point(d, i)));
+        if (i == kPoints / 2)
+            heads.push_back(d.engine.Entities->HandleAt(longGroup(d)));
+    }
+    // Records hidden by the Z band: some in groups that go, some in groups that stay.
+    std::vector<int32_t> hidden;
+    for (int32_t i = 1; i < d.count(); i += 5)
+        hidden.push_back(d.engine.Entities->HandleAt(i));
+    for (const int32_t h : hidden)
+        d.engine.ZClippedEntities.push_back(d.engine.Entities->IndexOfHandle(h));
+    // Searches before and between the deletions: the index follows the list each time.
+    TRpoint a{2, 2, 0}, b{12, 9, 0};
+    auto search = [&](Drawing &x, void (Tcadeng::*how)(TRpoint &, TRpoint &, TSelectionSet &)) {
+        TSelectionSet found = x.list();
+        (x.engine.*how)(a, b, found);
+        return Drawing::entries(found);
+    };
+    EXPECT_FALSE(search(d, &Tcadeng::SelectWindow).empty());
+    std::vector<bool> gone(heads.size());
+    const size_t longAt = kPoints / 2 + 1;
+    for (size_t k = 0; k < replaced.size(); ++k) {
+        const int i = replaced[k];
+        const size_t slot = static_cast<size_t>(i) + (i > kPoints / 2 ? 1 : 0);
+        d.engine.DeleteGroup(d.engine.Entities->IndexOfHandle(heads[slot]));
+        gone[slot] = true;
+        point(d, 1000 + i);
+        if (k == replaced.size() / 2) {
+            d.engine.DeleteGroup(d.engine.Entities->IndexOfHandle(heads[longAt]));
+            gone[longAt] = true;
+            d.render();
+            EXPECT_FALSE(search(d, &Tcadeng::SelectCrossing).empty());
+        }
+    }
+    // A group left open at the end runs to the last record.
+    const int32_t open = d.head(QStringLiteral("APERTO"));
+    d.line({1, 1, 0}, {2, 2, 0});
+    EXPECT_EQ(d.engine.GroupEndOf(open), d.count() - 1);
+
+    for (int i = 0; i < kPoints; ++i) {
+        if (std::find(replaced.begin(), replaced.end(), i) == replaced.end())
+            point(reference, i);
+        if (i == kPoints / 2)
+            reference.engine.DeleteGroup(longGroup(reference)); // the same records, then none
+    }
+    for (const int i : replaced)
+        point(reference, 1000 + i);
+    reference.head(QStringLiteral("APERTO"));
+    reference.line({1, 1, 0}, {2, 2, 0});
+
+    ASSERT_EQ(d.count(), reference.count());
+    for (int32_t i = 0; i < d.count(); ++i) {
+        ASSERT_EQ(d.at(i), reference.at(i)) << i;
+        if (d.at(i).type() == etGroupHead)
+            ASSERT_EQ(d.engine.GroupEndOf(i), reference.engine.GroupEndOf(i)) << i;
+    }
+    int32_t kept = 0;
+    for (size_t k = 0; k < heads.size(); ++k) {
+        const int32_t at = d.engine.Entities->IndexOfHandle(heads[k]);
+        if (gone[k]) {
+            EXPECT_EQ(at, -1) << k;
+        } else {
+            EXPECT_EQ(at, 1 + 6 * kept++) << k; // after the header, six records each, in their first order
+        }
+    }
+    std::vector<int32_t> stillHidden;
+    for (const int32_t h : hidden)
+        if (const int32_t at = d.engine.Entities->IndexOfHandle(h); at >= 0)
+            stillHidden.push_back(at);
+    EXPECT_EQ(d.engine.ZClippedEntities, stillHidden);
+
+    for (auto how : {&Tcadeng::SelectWindow, &Tcadeng::SelectCrossing}) {
+        const std::vector<int32_t> mine = search(d, how);
+        EXPECT_GT(mine.size(), 10u);
+        EXPECT_EQ(mine, search(reference, how));
+    }
+
+    QTemporaryDir dir;
+    d.engine.SaveDrawing(dir.filePath(QStringLiteral("A.DIS")), 0);
+    reference.engine.SaveDrawing(dir.filePath(QStringLiteral("B.DIS")), 0);
+    const QByteArray saved = testsupport::readBytes(dir.filePath(QStringLiteral("A.DIS")));
+    EXPECT_EQ(saved.size(), 132 * d.count());
+    EXPECT_EQ(saved, testsupport::readBytes(dir.filePath(QStringLiteral("B.DIS"))));
+
+    // Erased and undone in place, between groups that went.
+    const int32_t middle = d.engine.Entities->IndexOfHandle(heads[kPoints / 2 + 5]);
+    const TEntityRecord before = d.at(middle + 1);
+    d.engine.BeginUndoStep();
+    d.engine.EraseGroup(middle);
+    EXPECT_EQ(d.at(middle + 1).type(), etDeleted);
+    d.engine.Undo();
+    EXPECT_EQ(d.at(middle + 1), before);
+    EXPECT_EQ(d.engine.Entities->IndexOfHandle(heads[kPoints / 2 + 5]), middle);
 }
 
 TEST(CadengModify, DeleteReplaceMirrorGroupAndSolids)

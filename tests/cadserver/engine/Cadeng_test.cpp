@@ -515,6 +515,41 @@ TEST(CadengDrawing, DrawsShownRecordsOnlyAndSurvivesBadRecords)
     EXPECT_GT(lit(), 0);
 }
 
+// A text is cut by the segment from its insertion point to its far corner, as laid out; one far
+// from the box is told without laying it out. Around the box, at every turn and height, in plain
+// and accented letters, the answer is the laid-out one.
+TEST(CadengDrawing, TextsAreCutByTheirLaidOutExtent)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.ClipBoxMin = {0, 0, 0};
+    s.engine.ClipBoxMax = {10, 10, 0};
+    int kept = 0, cut = 0, keptOutside = 0;
+    for (const QString &text : {QStringLiteral("P1"), QStringLiteral("WWWWWWWWWW"), QString::fromUtf8("àèìòù")})
+        for (const double height : {0.5, 2.0, -3.0})
+            for (const double angle : {0.0, 90.0, 180.0, 270.0, 37.0})
+                for (double x = -40; x <= 50; x += 2.5)
+                    for (double y = -40; y <= 50; y += 5) {
+                        TEntityRecord r;
+                        s.engine.AddText({x, y, 0}, -1, text, height, angle, false, false, r);
+                        const QPointF wh = s.engine.TextExtentWorld(text, height);
+                        const double t = angle * std::numbers::pi / 180.0, h = height / 2;
+                        TRpoint a{x, y, 0};
+                        TRpoint b{x + wh.x() * std::cos(t) - h * std::sin(t), y + wh.x() * std::sin(t) + h * std::cos(t), 0};
+                        const bool meets = s.engine.ClipSegmentToBox(a, b, false);
+                        TEntityRecord clipped;
+                        s.engine.ClipRecord(r, clipped);
+                        ASSERT_EQ(clipped.type(), meets ? drawing::etText : drawing::etDeleted) << text.toStdString() << " " << height << " "
+                                                                           << angle << " " << x << " " << y;
+                        (meets ? kept : cut)++;
+                        if (meets && (x < 0 || x > 10 || y < 0 || y > 10))
+                            ++keptOutside;
+                    }
+    EXPECT_GT(kept, 100);
+    EXPECT_GT(cut, 1000);
+    EXPECT_GT(keptOutside, 50); // texts that only reach into the box
+}
+
 TEST(CadengDrawing, RecordsAreCutToTheClippingBox)
 {
     Surface s;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -428,4 +429,37 @@ TEST_F(CadDraw, GetPointsFillsTheInputBufferUntilEnterAndStaysWithinIt)
     typeLine(QStringLiteral("7,7"));
     EXPECT_EQ(done, 2);
     EXPECT_EQ(e.InputPointCount, 2);
+}
+
+// A client that resumes the sheet after every point of a long series, letting events through for
+// its progress: the surface is painted every few hundredths of a second, not once a point, and
+// the last points are on the screen once the interval has passed.
+TEST_F(CadDraw, ResumingTheSheetAfterEveryPointPaintsTheSurfaceAtIntervals)
+{
+    struct TPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    QWidget *surface = form->findChild<TCadImage *>(QStringLiteral("image1"));
+    ASSERT_NE(surface, nullptr);
+    surface->installEventFilter(&paints);
+    QTest::qWait(100);
+    paints.count = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 300; ++i) {
+        form->SetSheetUpdates(false);
+        form->DrawLine({i * 0.1, 0, 0}, {i * 0.1, 10, 0}, 1, true);
+        form->SetSheetUpdates(true);
+        QApplication::processEvents();
+    }
+    EXPECT_LE(paints.count, clock.elapsed() / 50 + 10); // the first few at once, then at intervals
+    paints.count = 0;
+    QTest::qWait(150);
+    EXPECT_GE(paints.count, 1);
+    surface->removeEventFilter(&paints);
 }

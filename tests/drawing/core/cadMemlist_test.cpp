@@ -273,6 +273,121 @@ TEST(TcadList, LargeSlotTableGrowsShrinksAndEmpties)
     EXPECT_EQ(tagOf(*list.AddRecord(tagged(3))), 3);
 }
 
+// Removed slots wait in the table until they are settled; whatever the order of appends,
+// removals (single, ranges, across earlier removals), freed slots, packs and settles, every
+// member answers as a list that moved its slots at once would: the model below is that list.
+TEST(TcadList, RemovalsAnswerAsIfTheSlotsHadMovedAtOnce)
+{
+    struct TModel {
+        int32_t handle;
+        int tag; // -1: an empty slot
+    };
+    QTemporaryDir dir;
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (const int size : {40, 3000}) {
+        TcadList list;
+        std::vector<TModel> model;
+        int tag = 0;
+        auto check = [&](int step) {
+            ASSERT_EQ(list.Count(), static_cast<int32_t>(model.size())) << step;
+            // Every index forwards, then a few at random (through the tree of counts).
+            for (size_t i = 0; i < model.size(); ++i) {
+                const TEntityRecord *r = list.RecordAt(static_cast<int32_t>(i));
+                ASSERT_EQ(r != nullptr, model[i].tag >= 0) << step << " " << i;
+                if (r)
+                    ASSERT_EQ(tagOf(*r), model[i].tag) << step << " " << i;
+                ASSERT_EQ(list.HandleAt(static_cast<int32_t>(i)), model[i].tag >= 0 ? model[i].handle : -1);
+                if (model[i].tag >= 0)
+                    ASSERT_EQ(list.IndexOfHandle(model[i].handle), static_cast<int32_t>(i)) << step;
+            }
+            for (int k = 0; k < 20 && !model.empty(); ++k) {
+                const int32_t i = static_cast<int32_t>(next(static_cast<uint32_t>(model.size())));
+                const TEntityRecord *r = list.RecordAt(i);
+                ASSERT_EQ(r ? tagOf(*r) : -1, model[static_cast<size_t>(i)].tag) << step << " " << i;
+            }
+        };
+        std::vector<int32_t> gone;
+        for (int step = 0; step < 400; ++step) {
+            const uint32_t op = next(100);
+            if (op < 40 || model.size() < 4) {
+                for (uint32_t k = next(size / 10 + 2) + 1; k > 0; --k) {
+                    list.AddRecord(tagged(tag));
+                    model.push_back({list.HandleAt(list.LastIndex()), tag++});
+                }
+            } else if (op < 75) {
+                const int32_t first = static_cast<int32_t>(next(static_cast<uint32_t>(model.size())));
+                const int32_t count = static_cast<int32_t>(next(6)) + 1;
+                const auto end = model.begin() + std::min<int64_t>(int64_t(first) + count, int64_t(model.size()));
+                for (auto it = model.begin() + first; it != end; ++it)
+                    gone.push_back(it->handle);
+                model.erase(model.begin() + first, end);
+                if (count == 1)
+                    list.DeleteRecord(first);
+                else
+                    list.DeleteRange(first, count);
+            } else if (op < 85) {
+                const int32_t i = static_cast<int32_t>(next(static_cast<uint32_t>(model.size())));
+                list.FreeRecord(i);
+                model[static_cast<size_t>(i)].tag = -1;
+            } else if (op < 90) {
+                const int32_t i = static_cast<int32_t>(next(static_cast<uint32_t>(model.size())));
+                if (model[static_cast<size_t>(i)].tag >= 0) {
+                    list.PutRecord(tagged(tag), i);
+                    model[static_cast<size_t>(i)].tag = tag++;
+                }
+            } else if (op < 93) {
+                list.Pack();
+                std::erase_if(model, [](const TModel &m) { return m.tag < 0; });
+            } else if (op < 96) {
+                list.Settle();
+            } else {
+                // Saved as the slots stand: the live records in order.
+                const QString name = dir.filePath(QStringLiteral("M.DIS"));
+                int32_t err = 0;
+                list.SaveToFile(name, err);
+                QByteArray expected;
+                for (const TModel &m : model)
+                    if (m.tag >= 0)
+                        expected += QByteArray(reinterpret_cast<const char *>(tagged(m.tag).bytes.data()), 132);
+                ASSERT_EQ(testsupport::readBytes(name), expected) << step;
+            }
+            check(step);
+            if (HasFatalFailure())
+                return;
+        }
+        for (const int32_t h : gone)
+            ASSERT_EQ(list.IndexOfHandle(h), -1);
+    }
+}
+
+// Removing records one by one from the front of a large list (a group deleted by handle at a
+// time) leaves the later ones at their new indices all the way, the table settling itself.
+TEST(TcadList, ManyRemovalsFromTheFrontKeepEveryLaterIndexRight)
+{
+    constexpr int kCount = 300000;
+    TcadList list;
+    std::vector<int32_t> handle;
+    for (int i = 0; i < kCount; ++i) {
+        list.AddRecord(tagged(i));
+        handle.push_back(list.HandleAt(i));
+    }
+    for (int i = 0; i < kCount - 4; i += 2) {
+        const int32_t at = list.IndexOfHandle(handle[static_cast<size_t>(i)]);
+        ASSERT_EQ(at, i / 2) << i;
+        list.DeleteRecord(at);
+        list.AddRecord(tagged(kCount + i));
+        ASSERT_EQ(list.IndexOfHandle(handle[static_cast<size_t>(i) + 1]), at) << i;
+        ASSERT_EQ(tagOf(*list.RecordAt(list.LastIndex())), kCount + i);
+    }
+    EXPECT_EQ(list.Count(), kCount);
+    EXPECT_EQ(tagOf(*list.RecordAt(0)), 1);
+    EXPECT_EQ(tagOf(*list.RecordAt(kCount / 2 - 3)), kCount - 5);
+}
+
 TEST(TcadList, OutOfRangeIndicesDoNothingOrRefuse)
 {
     TcadList list;
