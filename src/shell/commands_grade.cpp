@@ -136,7 +136,6 @@ bool openAxesWithSections(Tmainform &w, const QString &pol, alignment::TFormPoli
         vertices->LoadVertices(true);
         letMessagesThrough();
     }
-    keepPointsInPlan(w, book);
     const QString sez = w.BaseName() + QStringLiteral(".SEZ");
     if (auto *sectionsList = editor<sections::TFormSEZ>(w, "TFormSEZ")) {
         sectionsList->ResetForFile(sez, false);
@@ -420,6 +419,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             axisSections->SetAxis(list->GetAxisRow(row));
             letMessagesThrough();
         }
+        keepPointsInPlan(w, book);
         vertices->ResetForFile(pol, false, list, book);
         if (auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
             crossfall->ResetForFile(pol, vertices);
