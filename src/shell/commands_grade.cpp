@@ -11,6 +11,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/TOPOGTYPES.h"
+#include "foundation/widgets/CadView.h"
 #include "foundation/widgets/StringGrid.h"
 #include "platform/core/folders.h"
 #include "platform/widgets/dialogs.h"
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointF>
 #include <QPointer>
 #include <QScopeGuard>
 #include <map>
@@ -49,6 +51,20 @@ template <class T>
 T *editor(Tmainform &w, const char *className)
 {
     return qobject_cast<T *>(w.Editors().Editor(QString::fromLatin1(className)));
+}
+
+// The plan keeps the project's points under the axes drawn in a new drawing, and shows them when
+// the new drawing's view does not.
+void keepPointsInPlan(Tmainform &w, foundation::IPointsBook *book)
+{
+    if (!book)
+        return;
+    book->DrawPoints(false);
+    foundation::CadShowSomeOf(w.Cad().get(), book->PointCount(), [book](int i) {
+        double E = 0, N = 0, Q = 0;
+        book->GetPointENQ(i, E, N, Q);
+        return QPointF(E, N);
+    });
 }
 
 // A new drawing, the drawings list run unattended, the axes list bound, loaded and shown, and
@@ -77,6 +93,8 @@ bool openAxes(Tmainform &w, const QString &pol, alignment::TFormPolig *list, ali
         vertices->LoadVertices(true);
         letMessagesThrough();
     }
+    // The drawings list, run above, reads the points without drawing them.
+    keepPointsInPlan(w, book);
     vertices->ResetForFile(pol, false, list, book);
     return true;
 }
@@ -401,6 +419,7 @@ void RegisterGradeCommands(Tmainform &w, TCommandRegistry &r)
             axisSections->SetAxis(list->GetAxisRow(row));
             letMessagesThrough();
         }
+        keepPointsInPlan(w, book);
         vertices->ResetForFile(pol, false, list, book);
         if (auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
             crossfall->ResetForFile(pol, vertices);

@@ -108,8 +108,10 @@ TEST(GradeEditorsOnTheCadModule, CrossfallAndGradeLinesFromTheMenu)
     EXPECT_EQ(grade->VertexCount(), 2);
     EXPECT_GT(grade->DrawnGroup(), 0);
     EXPECT_EQ(groupCount(cad, QStringLiteral("TERRENO_TOPOG")), 1);
-    dialogs.expectMessage(platform::dialogs::No);
+    // Nothing changed: closing asks nothing.
+    const qsizetype asked = dialogs.messages().size();
     FormDriver(grade).click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(dialogs.messages().size(), asked);
     EXPECT_TRUE(dialogs.allUsed());
 }
 

@@ -74,3 +74,30 @@ TEST(RoadEditorsOnTheCadModule, TheVertexSequenceKeepsThePointsInThePlan)
     FormDriver(vertices).click(QStringLiteral("esci_butt"));
     EXPECT_TRUE(dialogs.allUsed());
 }
+
+// Mended: "Profili dei cigli" and "Sezioni" started a new drawing without the project's points.
+// The plan keeps them under the axes, as "Sequenza vertici" does, and shows them.
+TEST(RoadEditorsOnTheCadModule, TheCrossfallAndSectionsCommandsKeepThePointsInThePlan)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), kAxes);
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".ENQ"), kPoints);
+    kelvast::IComKelvast *cad = w.Cad().get();
+    auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    ASSERT_TRUE(list);
+    for (const char *action : {"MenuCigli", "menuPoligSezioni"}) {
+        SCOPED_TRACE(action);
+        w.findChild<QAction *>(QString::fromLatin1(action))->trigger();
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_EQ(groupCount(cad, QStringLiteral("PUNTO_TOPOG")), 3);
+        double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+        ASSERT_EQ(cad->LeggiEstensioneMondo(&x1, &y1, &z1, &x2, &y2, &z2), platform::S_OK);
+        EXPECT_TRUE(std::min(x1, x2) <= 1000 && std::max(x1, x2) >= 1300 && std::min(y1, y2) <= 2000 && std::max(y1, y2) >= 2300)
+            << x1 << " " << y1 << " " << x2 << " " << y2;
+        FormDriver(list).click(QStringLiteral("esci_butt"));
+        EXPECT_EQ(groupCount(cad, QStringLiteral("PUNTO_TOPOG")), 3);
+    }
+    EXPECT_TRUE(dialogs.allUsed());
+}

@@ -1,8 +1,8 @@
 // The survey's editors on the CAD module, opened from the menus on a project that has their data:
 // closed again as they came they ask nothing and write nothing (a save question with no change
 // behind it teaches users to answer without reading, and a "Sì" to the stations list's rewrote
-// the project's ".STZ", ".ENQ", ".IDX" and ".STM"); a reading needs a station; a traverse opened
-// again shows its state at once.
+// the project's ".STZ", ".ENQ", ".IDX" and ".STM"); so do the road's grade lines, sections book and
+// section editor; a reading needs a station; a traverse opened again shows its state at once.
 #include "foundation/core/TOPOGTYPES.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTableView>
 #include <functional>
@@ -66,6 +67,30 @@ void layOutSurvey(const QString &base)
                                                  "[M]\r\nNUM@=3\r\nVERTICE1=P1\r\nTIPOLINEA1=ROSSA TRATTO\r\n"
                                                  "VERTICE2=P2\r\nTIPOLINEA2=ROSSA TRATTO\r\nVERTICE3=P3\r\nTIPOLINEA3=ROSSA TRATTO\r\n");
     testsupport::writeBytes(base + ".VIN", "[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=P1\r\nVERTICEf1=P2\r\n");
+    // A road axis with three sections whose project levels are those of its grade line.
+    testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                                           "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==400.000,0.000,0.000\r\n");
+    QByteArray sez = "[GENERALI]\r\nNUMERO=3\r\nUCODICE=3\r\n";
+    for (int i = 1; i <= 3; ++i) {
+        const double p = 200.0 * (i - 1);
+        sez += QStringLiteral("[SEZIONE%1]\r\nCODICE=%1\r\nSEZIONE=S%1\r\nE1=%2\r\nN1=10.000\r\nE2=%2\r\nN2=-10.000\r\n"
+                              "Asse=Strada\r\nProgr.=%2\r\nOrigine=10.000\r\nQUOTA_T=%3\r\nQUOTA_P=%4\r\nFLAG_QUOTE=3\r\n"
+                              "[TERRENO%1]\r\nNUM@=2\r\nNo@1=1\r\nPROG@1=-10.000\r\nQUOTA@1=%3\r\nNo@2=2\r\nPROG@2=10.000\r\nQUOTA@2=%3\r\n")
+                   .arg(i)
+                   .arg(p, 0, 'f', 3)
+                   .arg(99.0 + i, 0, 'f', 3)
+                   .arg(100.0 + p / 100.0, 0, 'f', 3)
+                   .toLatin1();
+    }
+    testsupport::writeBytes(base + ".SEZ", sez);
+}
+
+// The grade line of the road axis on layer 1, 100 at 0 rising to 104 at 400.
+void layOutGradeLine(shell::Tmainform &w)
+{
+    const QString layer = w.LayerMenu()->actions().value(1)->text();
+    testsupport::writeBytes(w.BaseName() + ".LIV", "[Strada@" + layer.toLatin1()
+                                                       + "]\r\nNUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=400\r\nQUOTA@2=104\r\n");
 }
 
 // Every file of the project's folder and what it holds, but the listings and drawings the
@@ -121,6 +146,15 @@ const TCloseCase kUnchanged[] = {
     {"constrained edges", "Vincolispigoli1", [](shell::Tmainform &w) { return shown(w, "TFormlinee_discont"); }},
     {"contour vertices", "Vertici2", throughList("TFormAree", "butt_FormVerticiArea", "TFormVertici_aree")},
     {"model vertices", "Modelli3DDTM", throughList("TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D")},
+    {"grade lines", nullptr,
+     [](shell::Tmainform &w) -> QWidget * {
+         w.SelectLayer(1);
+         layOutGradeLine(w);
+         w.findChild<QAction *>(QStringLiteral("Livellette1"))->trigger();
+         return throughList("TFormPolig", "butt_FormVerticiAssi", "TFormMODLIV")(w);
+     }},
+    {"sections book", "PicchettieQuote1", [](shell::Tmainform &w) { return shown(w, "TFormSEZ"); }},
+    {"section editor", "PicchettieQuote1", throughList("TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ")},
 };
 
 } // namespace
@@ -134,7 +168,8 @@ TEST(CloseQuestions, EditorsClosedWithoutAChangeAskNothingAndWriteNothing)
     layOutSurvey(base);
     for (const TCloseCase &c : kUnchanged) {
         SCOPED_TRACE(c.name);
-        w.findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
+        if (c.action)
+            w.findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
         QWidget *editor = c.open(w);
         ASSERT_NE(editor, nullptr);
         const std::map<QString, QByteArray> before = projectFiles(base);
@@ -143,7 +178,7 @@ TEST(CloseQuestions, EditorsClosedWithoutAChangeAskNothingAndWriteNothing)
         EXPECT_FALSE(editor->isVisible());
         EXPECT_TRUE(dialogs.messages().filter(QStringLiteral("salvare")).isEmpty()) << dialogs.messages().join(u'|').toStdString();
         EXPECT_TRUE(projectFiles(base) == before);
-        for (const char *list : {"TFormAree", "TFormModelli3D", "TFormPoligTopog"})
+        for (const char *list : {"TFormAree", "TFormModelli3D", "TFormPoligTopog", "TFormPolig", "TFormSEZ"})
             if (QWidget *l = shown(w, list))
                 FormDriver(l).click(QStringLiteral("esci_butt"));
     }
@@ -208,5 +243,46 @@ TEST(TraverseEditorOnTheCadModule, AReopenedTraverseShowsItsStateAndLengthAtOnce
     FormDriver drive(editor);
     EXPECT_EQ(drive.text(QStringLiteral("StatusPanel3")), QStringLiteral("Poligonale apertaSv. 200.000"));
     drive.click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+// Mended: a point added to the points book shown from the traverse editor was dropped on closing
+// the editor (the book was let go unsaved, without a question). Closing asks; a "No" drops it, a
+// "Sì" writes it with the traverse.
+TEST(TraverseEditorOnTheCadModule, APointAddedInTheBookShownFromTheEditorIsAskedForAndSaved)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    const QString base = w.BaseName();
+    layOutSurvey(base);
+    for (const auto answer : {platform::dialogs::No, platform::dialogs::Yes}) {
+        SCOPED_TRACE(answer == platform::dialogs::Yes ? "Yes" : "No");
+        w.findChild<QAction *>(QStringLiteral("TopPolVert"))->trigger();
+        QWidget *list = shown(w, "TFormPoligTopog");
+        ASSERT_NE(list, nullptr);
+        FormDriver(list).click(QStringLiteral("esci_butt"));
+        QWidget *editor = shown(w, "TFormVERTPOL");
+        ASSERT_NE(editor, nullptr);
+        FormDriver(editor).click(QStringLiteral("Butt_ENQ"));
+        auto *book = qobject_cast<survey::TFormCoord *>(shown(w, "TFormCoord"));
+        ASSERT_NE(book, nullptr);
+        {
+            FormDriver drive(book);
+            drive.click(QStringLiteral("gridENQ"));
+            drive.pressKey(Qt::Key_Insert);
+            drive.setText(QStringLiteral("Edit_punto"), QStringLiteral("NUOVO"));
+            drive.setText(QStringLiteral("Edit_E"), QStringLiteral("1050"));
+            drive.setText(QStringLiteral("Edit_N"), QStringLiteral("2050"));
+            drive.setText(QStringLiteral("Edit_Q"), QStringLiteral("103"));
+            drive.pressKey(Qt::Key_Return);
+        }
+        ASSERT_GE(book->PointCount(), 4);
+        dialogs.expectMessage(answer);
+        FormDriver(editor).click(QStringLiteral("esci_butt"));
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_FALSE(book->isVisible());
+        EXPECT_EQ(testsupport::readBytes(base + ".ENQ").contains("NUOVO"), answer == platform::dialogs::Yes);
+    }
     EXPECT_TRUE(dialogs.allUsed());
 }

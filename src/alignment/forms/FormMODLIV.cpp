@@ -194,6 +194,7 @@ void TFormMODLIV::ResetForFile(const QString &gradeLinesFile, IAxisSections *sec
     m_group = 0;
     ui->gridMODSEZ->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CreateLayerLists();
+    markLoaded();
 }
 
 void TFormMODLIV::CreateLayerLists()
@@ -335,13 +336,48 @@ void TFormMODLIV::LoadGradeLines(bool draw)
     if (VertexCount() > 0)
         selectRow(1);
     platform::winmsg::letMessagesThrough();
+    markLoaded();
     if (draw)
         ResetRowsAndRefresh(true);
+}
+
+void TFormMODLIV::markLoaded()
+{
+    m_loadedCells = m_rows.ContentCells();
+    m_loadedLayer = CurrentLayerName();
+    m_sectionsAdded = false;
+}
+
+bool TFormMODLIV::changedSinceLoad() const
+{
+    if (m_sectionsAdded || CurrentLayerName() != m_loadedLayer)
+        return true;
+    // Blank rows and the renumbered number column are not compared: the save sweeps them.
+    if (m_rows.ContentCells() != m_loadedCells)
+        return true;
+    // The levels a save writes into the sections (on the layer of the grade line; none on the
+    // ground, stored with 3 decimals): a section added or moved elsewhere since the last save
+    // takes its level then.
+    const int layer = CurrentLayerIndex();
+    if (!m_sections || layer == 0)
+        return false;
+    for (int n = 1; n < m_sections->GridRowCount(); ++n) {
+        double z = 0;
+        const bool set = GradeLevelAtSection(n, z);
+        foundation::TSectionPoint stored;
+        m_sections->SectionProfilePoint(layer, n, stored);
+        if (set != (stored.flag != 0) || (set && std::abs(z - stored.elevation) >= 0.001))
+            return true;
+    }
+    return false;
 }
 
 void TFormMODLIV::SaveGradeLine()
 {
     if (m_fileName.isEmpty() || m_axis.name.isEmpty())
+        return;
+    // Nothing a save would write differs from the file: nothing to ask, nothing written.
+    if (!changedSinceLoad())
         return;
     if (!m_editor->AskSaveChanges())
         return;
@@ -355,6 +391,7 @@ void TFormMODLIV::SaveGradeLine()
     foundation::TBigIniFile ini(m_fileName);
     WriteStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings(), rows());
     ini.UpdateFile();
+    markLoaded();
 }
 
 void TFormMODLIV::StoreGridInLayer()

@@ -145,6 +145,10 @@ private:
     void DrawCurvatureBand(const TProfileFrame &frame);
     bool refuseGroundLayer();
     bool needTwoSections();
+    // What a save would write differs from what was read: the rows, the layer they go to, a
+    // section made here, or the levels the grade line gives the sections.
+    bool changedSinceLoad() const;
+    void markLoaded();
 
     QList<QStringList> rows() const;
     void setRows(const QList<QStringList> &rows);
@@ -179,6 +183,11 @@ private:
     std::int32_t m_group = 0;
     bool m_redrawFlag = true;
     double m_textSize = 0.2;
+    // The rows and their layer as read from (or last written to) the file, and whether a section
+    // was made from the profile since: closing asks to save only after a change.
+    QStringList m_loadedCells;
+    QString m_loadedLayer;
+    bool m_sectionsAdded = false;
 };
 
 } // namespace alignment

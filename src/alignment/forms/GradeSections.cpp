@@ -169,6 +169,8 @@ bool TFormMODLIV::InsertSection(bool hasGroundLevel, const QString &name, const 
                                 double progressive)
 {
     if (m_sections && m_sections->InsertSectionAt(name, comment, groundLevel, hasGroundLevel, progressive)) {
+        // The new section reaches the sections file with the grade line's save.
+        m_sectionsAdded = true;
         rebuildGround();
         return true;
     }

@@ -207,6 +207,7 @@ void TSectionEditor::ResetForFile(const QString &path, bool unattended, bool red
     m_layerLists.clear();
     ReadProjectSettings();
     OpenStore();
+    m_saved = savedLayer(QString());
 }
 
 void TSectionEditor::ReadProjectSettings()
@@ -459,7 +460,34 @@ QString TSectionEditor::LoadLayers()
             if (j >= 2)
                 finite(section, j, r, cell);
         }
+    m_saved = savedLayer(commands);
     return commands;
+}
+
+TSectionEditor::TSavedLayer TSectionEditor::savedLayer(const QString &commandText) const
+{
+    TSavedLayer saved;
+    for (std::size_t r = 1; r < m_points.size(); ++r) {
+        if (m_points[r][1] == QStringLiteral(" "))
+            continue;
+        saved.points.push_back(m_points[r]);
+        saved.points.back()[0].clear();
+    }
+    saved.commands = StoredCommandText(commandText);
+    saved.clipping = m_clipping;
+    saved.relatedFramesSet = m_relatedFramesSet;
+    return saved;
+}
+
+bool TSectionEditor::ChangedSinceLoad(const QString &commandText) const
+{
+    if (!m_store || m_section.Code <= 0)
+        return false;
+    const TSavedLayer now = savedLayer(commandText);
+    const TClipping &a = now.clipping;
+    const TClipping &b = m_saved.clipping;
+    return now.points != m_saved.points || now.commands != m_saved.commands || a.Flag != b.Flag || a.Left != b.Left
+           || a.Right != b.Right || (now.relatedFramesSet && !m_saved.relatedFramesSet);
 }
 
 void TSectionEditor::SaveLayer(const QString &commandText)
@@ -489,6 +517,7 @@ void TSectionEditor::SaveLayer(const QString &commandText)
                 ini.WriteString(section, pointKey(j, r), m_points[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)]);
     }
     SaveRelatedClipping();
+    m_saved = savedLayer(commandText);
 }
 
 TlistSezione *TSectionEditor::StoredLayerList(int index)

@@ -178,6 +178,11 @@ public:
     // Writes the command text, the clipping, the current layer and the clipping handed on to
     // child sections into the store. Nothing without a store or a section code.
     void SaveLayer(const QString &commandText);
+    // A save with that command text would write something other than the last LoadLayers read
+    // or the last SaveLayer wrote: the points of the current layer (blank rows and row numbers
+    // left out), the clipping, the command text (as stored), or related clippings worked out
+    // since. False where a save writes nothing (no store, no section).
+    bool ChangedSinceLoad(const QString &commandText) const;
     // The command text as SaveLayer stores it and LoadLayers gives it back: empty lines left
     // out, a line starting with "[" led by one blank so that it opens no section of the file.
     static QString StoredCommandText(const QString &text);
@@ -305,6 +310,15 @@ private:
     bool m_layerLoaded = false;
     // Row 0 is the header.
     std::vector<std::array<QString, kPointColumnCount>> m_points;
+    // What the store holds for the current section after the last load or save.
+    struct TSavedLayer {
+        std::vector<std::array<QString, kPointColumnCount>> points;
+        QString commands;
+        TClipping clipping;
+        bool relatedFramesSet = false;
+    };
+    TSavedLayer savedLayer(const QString &commandText) const;
+    TSavedLayer m_saved;
 };
 
 } // namespace sections

@@ -148,6 +148,7 @@ void TSectionsList::ResetForFile(const QString &path, bool readOnly)
     m_store.reset();
     m_sectionsFile = path;
     clearRows();
+    markSaved();
     ReadProjectSettings();
 }
 
@@ -261,7 +262,27 @@ QString TSectionsList::LoadSections(const TProgress &progress)
         }
     }
     m_lastCode = highest;
+    markSaved();
     return warning;
+}
+
+std::vector<TSectionsList::TSavedRow> TSectionsList::savedContent() const
+{
+    std::vector<TSavedRow> out;
+    out.reserve(m_rows.size());
+    for (int r = 1; r <= SectionCount(); ++r) {
+        if (IsBlankRow(r))
+            continue;
+        TSavedRow row{m_objects[static_cast<std::size_t>(r)].code, m_rows[static_cast<std::size_t>(r)]};
+        row.second[kColNo].clear();
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+bool TSectionsList::Modified() const
+{
+    return !m_deletedCodes.empty() || savedContent() != m_savedContent;
 }
 
 void TSectionsList::SaveSections()
@@ -288,6 +309,7 @@ void TSectionsList::SaveSections()
     }
     // The editor may hold the same store for a long while: the list's save reaches the file now.
     m_store->Flush();
+    markSaved();
 }
 
 void TSectionsList::PurgeDeletedSections(TBigIniFile *store)
@@ -312,6 +334,7 @@ void TSectionsList::NewBook()
 {
     clearRows();
     m_deletedCodes.clear();
+    markSaved();
     if (m_sectionsFile.isEmpty())
         return;
     if (!m_store)

@@ -107,6 +107,10 @@ public:
     // without the user's yes.
     bool LoadedDamaged() const { return m_loadedDamaged; }
     void AcceptDamagedLoad();
+    // Something a save would write differs from what was read or last written: the rows (blank
+    // rows and the row numbers left out) with their codes, or deleted sections waiting for the
+    // purge. The code counter alone is no change.
+    bool Modified() const;
     // Erases every per-section part of the deleted codes from the store.
     void PurgeDeletedSections(foundation::TBigIniFile *store);
     // "Nuovo libretto": every row goes and the sections file (and its shared copy) is emptied.
@@ -193,6 +197,9 @@ private:
     };
 
     void clearRows();
+    using TSavedRow = std::pair<std::int32_t, std::array<QString, kSectionColumnCount>>;
+    std::vector<TSavedRow> savedContent() const;
+    void markSaved() { m_savedContent = savedContent(); }
     void markCodesMoved() { m_codeIndexValid = false; }
     void buildCodeIndex() const;
     TRelatedRows relatedRowsOf(const foundation::TSectionRecord &record) const;
@@ -206,6 +213,8 @@ private:
     bool m_orientSections = false;
     std::shared_ptr<TSectionsStore> m_store;
     bool m_loadedDamaged = false;
+    // The rows as the file holds them after the last load or save.
+    std::vector<TSavedRow> m_savedContent;
 
     // Row 0 is the header.
     std::vector<std::array<QString, kSectionColumnCount>> m_rows;

@@ -474,14 +474,18 @@ void TFormMODSEZ::LoadLayers(bool redraw)
 bool TFormMODSEZ::SaveLayer()
 {
     syncLayerMenu();
-    if (!m_editor.Unattended()
-        && !platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche alla sezione ? "))))
-        return false;
-    if (isVisible())
-        RemoveBlankRows();
     QString commands;
     if (m_cad)
         CadCheck(m_cad, m_cad->get_StringaComandi(&commands), QStringLiteral("get_StringaComandi"));
+    if (!m_editor.Unattended()) {
+        // Asked only when the save would write something other than what was read.
+        if (!m_editor.ChangedSinceLoad(commands))
+            return false;
+        if (!platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche alla sezione ? "))))
+            return false;
+    }
+    if (isVisible())
+        RemoveBlankRows();
     m_editor.SaveLayer(commands);
     return true;
 }

@@ -74,7 +74,8 @@ public:
     foundation::TSectionRecord GetSection() const { return m_editor.GetSection(); }
     void SetSectionAndRowCount(const foundation::TSectionRecord &record, int rows);
     void LoadLayers(bool redraw);
-    // Asks unless unattended; answers whether the layer was saved.
+    // Unless unattended, asks only after a change (and saves nothing without one); answers
+    // whether the layer was saved.
     bool SaveLayer();
     // The point grid shows the editor's rows again (after other windows wrote them).
     void RefreshPointGrid();

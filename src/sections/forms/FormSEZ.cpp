@@ -173,6 +173,9 @@ void TFormSEZ::AskSaveSections()
 {
     if (m_list.ReadOnly() || m_list.SectionsFile().isEmpty())
         return;
+    // Asked only when a save would write something new (a deletion waiting for its purge counts).
+    if (!m_list.Modified())
+        return;
     if (!platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ? "))))
         return;
     // What was read of a damaged file replaces it only on a second, informed yes.
@@ -497,6 +500,12 @@ std::int64_t TFormSEZ::DrawSectionGroup(const std::vector<int> &rows, std::int64
 
 void TFormSEZ::StartTraceInput(bool isNew)
 {
+    // A CAD switch that is off takes nothing: no trace is waited for, now or once the switch is
+    // on again; the ends are typed.
+    if (m_gridEditor->CadSwitchedOff()) {
+        ui->new_butt->setChecked(false);
+        return;
+    }
     m_inputActive = true;
     m_inputCode = kFirstPointCode;
     if (!m_cad)

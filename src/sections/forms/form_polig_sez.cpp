@@ -1046,6 +1046,12 @@ void TFormPg_sez::cad_buttClick()
 
 void TFormPg_sez::StartPointInput(int mode, int code, const QString &command, const QString &message)
 {
+    // A CAD switch that is off takes nothing: no pick is waited for, now or once the switch is
+    // on again, and "Nuova" goes on as without a CAD window (the progressive typed).
+    if (m_gridEditor->CadSwitchedOff()) {
+        ui->new_butt->setChecked(false);
+        return;
+    }
     m_inputMode = mode;
     m_inputCode = code;
     if (!m_cad)

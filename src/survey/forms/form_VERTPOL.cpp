@@ -674,9 +674,14 @@ void TFormVERTPOL::SaveTraverse()
 {
     if (m_fileName.isEmpty() || m_record.name.isEmpty())
         return;
-    // Asked only after a change: rows or fixed data that differ from those read, or a computation
-    // or a reading from the survey run here (a Yes then also updates the stations).
-    if (!m_nested && ((!m_recomputed && traverseState() == m_savedState) || !m_editor->AskSaveChanges()))
+    // Points added or changed in the points book shown from here are saved with the traverse:
+    // unbinding the book on closing dropped them without a word.
+    const bool bookChanged = !m_nested && m_points && !m_points->Book().FileName().isEmpty() && m_points->Book().Modified();
+    // Asked only after a change: rows or fixed data that differ from those read, a computation
+    // or a reading from the survey run here (a Yes then also updates the stations), or the points
+    // book's.
+    if (!m_nested
+        && ((!m_recomputed && !bookChanged && traverseState() == m_savedState) || !m_editor->AskSaveChanges()))
         return;
     constraintsToTraverse();
     foundation::TBigIniFile file(m_fileName);
@@ -685,6 +690,10 @@ void TFormVERTPOL::SaveTraverse()
         if (m_stations)
             m_stations->SaveStations();
     });
+    if (bookChanged)
+        m_points->SavePointBook();
+    m_savedState = traverseState();
+    m_recomputed = false;
 }
 
 void TFormVERTPOL::showEvent(QShowEvent *event)
@@ -773,11 +782,12 @@ void TFormVERTPOL::FormClose()
 {
     endPickInput();
     m_editor->ReleaseCad();
-    if (m_points) {
+    if (m_points)
         m_points->hide();
-        m_points->ResetForFile(QString(), false);
-    }
+    // Saved (on a Yes) before the points book lets go of its rows.
     SaveTraverse();
+    if (m_points)
+        m_points->ResetForFile(QString(), false);
     if (m_stations)
         m_stations->ResetForFile(QString(), nullptr, true);
     if (m_readings)

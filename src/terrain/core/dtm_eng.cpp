@@ -186,6 +186,13 @@ void TDtm_Eng::Triangulate()
         TriangulateOwn();
     else if (Engine == 1)
         TriangulateLibrary();
+    else
+        return;
+    // A failed run says so in the progress box, which read "in progress" on after the error.
+    if (Valid == 0) {
+        SetMemo(1, tr("Triangolazione non eseguita"));
+        SetMemo(2, QString());
+    }
 }
 
 void TDtm_Eng::SetMemo(int line, const QString &text)

@@ -488,7 +488,8 @@ TEST(FormMODLIV, ThePanelShowsTheCurrentRowAfterADeleteAndNothingFromAnotherAxis
     fx.open(0);
     fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, 4);
     ASSERT_EQ(fx.drive->text(QStringLiteral("Edit_Prog")), QStringLiteral("333.99"));
-    fx.closeAndSave(dialogs::No);
+    // Nothing changed: closed without a question.
+    fx.drive->click(QStringLiteral("esci_butt"));
     QTemporaryDir other;
     testsupport::writeBytes(other.filePath(QStringLiteral("ALTRO.TOP")), kTop);
     fx.form.ResetForFile(other.filePath(QStringLiteral("ALTRO.LIV")), &fx.sections);

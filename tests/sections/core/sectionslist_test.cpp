@@ -6,6 +6,7 @@
 #include "foundation/core/ETerravox.h"
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -424,5 +425,46 @@ TEST(SectionsFile, DamagedFilesSayWhatWasReadAndAreMarked)
             EXPECT_EQ(list.Cell(kColE1, 1), "nan");
         }
         list.ResetForFile(QString(), false);
+    }
+}
+
+// The close question's test: a save would write something other than the file holds. A new row
+// given up (swept blank) is none; an edited cell, a row made and a deletion waiting for the purge
+// are, and a save or a load makes the list as the file again.
+TEST(SectionsFile, ModifiedWhenASaveWouldWriteSomethingNew)
+{
+    TProject p;
+    TSectionsList saved;
+    fill(saved, p, 3);
+    saved.SaveSections();
+    EXPECT_FALSE(saved.Modified());
+    const struct {
+        const char *name;
+        std::function<void(TSectionsList &)> change;
+        bool modified;
+    } cases[] = {
+        {"nothing", [](TSectionsList &) {}, false},
+        {"blank row", [](TSectionsList &l) { l.InsertBlankRow(1); }, false},
+        {"blank row swept", [](TSectionsList &l) { l.InsertBlankRow(1); l.RemoveBlankRows(); }, false},
+        {"cell", [](TSectionsList &l) { l.SetCell(kColComment, 2, QStringLiteral("nota")); }, true},
+        {"level", [](TSectionsList &l) { l.SetSectionLevel(1, 3, true, 12.5); }, true},
+        {"new row", [](TSectionsList &l) { l.SetSectionRow(l.InsertBlankRow(3), trace(QStringLiteral("S9"), 0, 90, 20, 90)); }, true},
+        {"deleted row", [](TSectionsList &l) { l.DeleteRows(2, 2, true); }, true},
+        {"new row deleted", [](TSectionsList &l) { l.DeleteRows(l.InsertBlankRow(3), 4, true); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSectionsList list;
+        list.ResetForFile(p.sez, false);
+        list.LoadSections();
+        c.change(list);
+        EXPECT_EQ(list.Modified(), c.modified);
+        if (c.modified) {
+            list.SaveSections();
+            EXPECT_FALSE(list.Modified());
+            saved.ResetForFile(p.sez, false);
+            saved.LoadSections();
+            EXPECT_FALSE(saved.Modified());
+        }
     }
 }

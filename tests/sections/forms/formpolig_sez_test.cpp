@@ -12,6 +12,7 @@
 #include "support/gui/kelvastchannel.h"
 #include "support/gui/scripteddialogs.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -437,4 +438,34 @@ TEST(TFormPg_sez, AnOffsetTypedInTheCopyDialogReplacesTheProposedOne)
     ASSERT_EQ(f.names().size(), 2);
     EXPECT_EQ(f.cell(kAxColProgressive, 2), QStringLiteral("120.000"));
     EXPECT_TRUE(f.dialogs.allUsed());
+}
+
+// Mended: with the CAD switch off, "Nuova" stayed pressed waiting for a pick, and the switch
+// turned on again listened for that pick. It goes on as without a CAD window: the progressive is
+// typed, and the switch on again takes the clicks that select.
+TEST(TFormPg_sez, NewWithTheCadSwitchOffWaitsForNoPick)
+{
+    TAxisFixture f;
+    f.choose();
+    f.form.show();
+    FormDriver drive(&f.form);
+    drive.pickRow(QStringLiteral("gridpolsez"), 0);
+    drive.click(QStringLiteral("cad_butt"));
+    ASSERT_FALSE(drive.find<QAbstractButton>(QStringLiteral("cad_butt"))->isChecked());
+    f.cad.Calls.clear();
+    drive.click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Inizia_Input_Punti")), 0);
+    EXPECT_FALSE(drive.find<QAbstractButton>(QStringLiteral("new_butt"))->isChecked());
+    EXPECT_EQ(f.form.InputMode(), 0);
+    EXPECT_EQ(drive.focused()->objectName(), QStringLiteral("Edit_prog"));
+    drive.typeKeys(QStringLiteral("60"));
+    drive.pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.names().size(), 4);
+    EXPECT_EQ(f.cell(kAxColProgressive, 2), QStringLiteral("60.000"));
+    drive.click(QStringLiteral("cad_butt"));
+    EXPECT_EQ(f.cad.MouseCode, 41);
+    ASSERT_TRUE(f.cad.PressMouse(1195.0, 2030.0, 0));
+    EXPECT_EQ(f.form.CurrentRow(), 4);
+    EXPECT_EQ(f.names().size(), 4);
+    EXPECT_TRUE(f.dialogs.messages().isEmpty());
 }

@@ -105,14 +105,13 @@ TEST(TFormPg_sezViews, EditorOpensWithTheRelatedSectionsReferredToTheRow)
     EXPECT_FALSE(f.cad.Calls.mid(parent, child - parent).filter(QStringLiteral(", 7, 0)")).isEmpty());
     EXPECT_FALSE(f.clipBoxEnabled());
 
-    // Opened again while shown, the edited layer is offered for saving first; another layer
-    // chosen opens the editor again on it.
-    f.dialogs.expectMessage(platform::dialogs::No);
+    // Opened again while shown, the layer unchanged asks nothing (a changed one is offered for
+    // saving first); another layer chosen opens the editor again on it.
+    const qsizetype asked = f.dialogs.messages().size();
     drive.click(QStringLiteral("butt_mod_sezione"));
-    EXPECT_EQ(f.dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche alla sezione ? "));
-    f.dialogs.expectMessage(platform::dialogs::No);
     f.cad.Calls.clear();
     drive.chooseItem(QStringLiteral("Lista_strati"), QStringLiteral("PROGETTO"));
+    EXPECT_EQ(f.dialogs.messages().size(), asked);
     EXPECT_GE(f.titleAt(QStringLiteral("B/L / PROGETTO")), 0);
     EXPECT_TRUE(f.editor.isVisible());
     EXPECT_TRUE(f.dialogs.allUsed());

@@ -7,6 +7,7 @@
 #include "support/gui/kelvastchannel.h"
 #include "support/gui/scripteddialogs.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QTableWidget>
 #include <QSpinBox>
@@ -362,4 +363,27 @@ TEST(TFormSEZ, AFailedCallStopsTheTraceRedrawButResumesTheSheet)
         EXPECT_EQ(f.cad.CountOf(QStringLiteral("Non_aggiorna_foglio")), 0) << member;
         EXPECT_TRUE(dialogs.allUsed()) << member;
     }
+}
+
+// Mended: with the CAD switch off, "Nuova" stayed pressed with a trace input pending, which
+// closing then ended in the CAD window (whatever ran there). The ends are typed, as without a CAD
+// window, and nothing is pending.
+TEST(TFormSEZ, NewWithTheCadSwitchOffWaitsForNoTrace)
+{
+    TListFixture f(kTwoSections);
+    FormDriver drive(&f.form);
+    ScriptedDialogs dialogs;
+    drive.click(QStringLiteral("cad_butt"));
+    ASSERT_FALSE(drive.find<QAbstractButton>(QStringLiteral("cad_butt"))->isChecked());
+    f.cad.Calls.clear();
+    drive.click(QStringLiteral("new_butt"));
+    EXPECT_EQ(f.form.List().SectionCount(), 3);
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Inizia_Input_Punti")), 0);
+    EXPECT_FALSE(drive.find<QAbstractButton>(QStringLiteral("new_butt"))->isChecked());
+    drive.click(QStringLiteral("cad_butt"));
+    EXPECT_EQ(f.cad.MouseCode, 41);
+    dialogs.expectMessage(platform::dialogs::No);
+    drive.click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(f.cad.CountOf(QStringLiteral("Enter_Sequenza_Input")), 0);
+    EXPECT_TRUE(dialogs.allUsed());
 }

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <vector>
 
 using terrainforms::TBookDouble;
 using testsupport::FormDriver;
@@ -36,26 +37,30 @@ struct TDtmProject {
     terrain::TFormLimitDTM boundary;
     QString enq, vin;
 
-    TDtmProject()
+    // inLine: four points on one line instead, without edges or boundary.
+    explicit TDtmProject(bool inLine = false)
     {
         enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
         vin = dir.filePath(QStringLiteral("PRJ.VIN"));
-        const struct {
+        struct TPoint {
             const char *name;
             double e, n, q;
             const char *code;
-        } points[] = {{"A", 0, 0, 10, ""}, {"B", 10, 0, 11, ""}, {"C", 10, 10, 12, ""}, {"D", 0, 10, 13, ""},
-                      {"M", 6, 4, 20, ""}, {"F", 5, 6, 30, " 2d"}};
+        };
+        const std::vector<TPoint> square = {{"A", 0, 0, 10, ""}, {"B", 10, 0, 11, ""}, {"C", 10, 10, 12, ""}, {"D", 0, 10, 13, ""},
+                                            {"M", 6, 4, 20, ""}, {"F", 5, 6, 30, " 2d"}};
+        const std::vector<TPoint> line = {{"A", 0, 0, 10, ""}, {"B", 10, 0, 11, ""}, {"C", 20, 0, 12, ""}, {"D", 30, 0, 13, ""}};
         QByteArray bytes;
         int n = 0;
-        for (const auto &p : points) {
+        for (const auto &p : inLine ? line : square) {
             bytes += QByteArray::number(++n) + "\r\n" + p.name + "\r\n" + QByteArray::number(p.e, 'f', 3) + "\r\n"
                      + QByteArray::number(p.n, 'f', 3) + "\r\n" + QByteArray::number(p.q, 'f', 3) + "\r\n" + p.code + "\r\n\r\n";
             book.add(QString::fromLatin1(p.name), p.e, p.n, p.q);
         }
         testsupport::writeBytes(enq, bytes);
-        testsupport::writeBytes(vin, "[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=A\r\nVERTICEf1=C\r\n\r\n"
-                                     "[FRONTIERA_EXT_DTM]\r\nNUM@=4\r\nVERTICE1=A\r\nVERTICE2=B\r\nVERTICE3=C\r\nVERTICE4=D\r\n");
+        testsupport::writeBytes(vin, inLine ? QByteArray("[VINCOLI SPIGOLI]\r\nNUM@=0\r\n")
+                                            : QByteArray("[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=A\r\nVERTICEf1=C\r\n\r\n"
+                                                         "[FRONTIERA_EXT_DTM]\r\nNUM@=4\r\nVERTICE1=A\r\nVERTICE2=B\r\nVERTICE3=C\r\nVERTICE4=D\r\n"));
         cad.RealDecimals = 3;
         for (auto *f : {static_cast<QWidget *>(&edges), static_cast<QWidget *>(&boundary)})
             (void)f;
@@ -227,4 +232,26 @@ TEST(TerrainModelDialog, TheMemoShowsAProductsLastLinesAndTheGridTheComparedElev
     EXPECT_EQ(points->Cells(4, 5), QStringLiteral("25.000"));
     EXPECT_EQ(points->Cells(4, 1), QStringLiteral("15.000"));
     EXPECT_EQ(memo->toPlainText().split(u'\n').value(2), QStringLiteral("Ok"));
+}
+
+// Mended: after a triangulation that failed (points in one line), the progress box went on
+// reading "Triangolazione in progress". It says the triangulation was not made, with either
+// engine, and nothing is offered to draw.
+TEST(TerrainModelDialog, AFailedTriangulationSaysSoInTheProgressBox)
+{
+    for (const char *engine : {"STANDARD", "TRIANGLE"}) {
+        SCOPED_TRACE(engine);
+        TDtmProject p(true);
+        terrain::TDialogo_DTM dialog;
+        dialog.StartDtm(p.enq, &p.cad, p.windows());
+        dialog.show();
+        FormDriver drive(&dialog);
+        drive.chooseItem(QStringLiteral("Lista_MotoriDTM"), QString::fromLatin1(engine));
+        p.dialogs.expectMessage();
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Triangolazione non eseguita"));
+        EXPECT_EQ(dialog.Engine().TriangleCount, 0);
+        EXPECT_FALSE(drive.find<QToolButton>(QStringLiteral("Creadisegno3D"))->isEnabled());
+        EXPECT_TRUE(p.dialogs.allUsed()) << p.dialogs.messages().join(u'|').toStdString();
+    }
 }
