@@ -1051,7 +1051,7 @@ std::int32_t TPointBook::DrawPoint(const TSurveyPoint &p, std::int32_t previousH
     return handle > 0 ? handle : 0;
 }
 
-void TPointBook::DrawPoints(bool zoom)
+void TPointBook::DrawPoints(bool zoom, bool redraw)
 {
     if (PointCount() == 0 || !m_cad)
         return;
@@ -1116,15 +1116,15 @@ void TPointBook::DrawPoints(bool zoom)
     m_drawingAll = false;
     if (zoom)
         cadCheck(m_cad->Zoom_ex(), "Zoom_ex");
-    else
+    else if (redraw)
         cadCheck(m_cad->Ridisegna(), "Ridisegna");
 }
 
-void TPointBook::DrawPointsAnew(bool zoom)
+void TPointBook::DrawPointsAnew(bool zoom, bool redraw)
 {
     for (TRow &x : m_rows)
         x.handle = 0;
-    DrawPoints(zoom);
+    DrawPoints(zoom, redraw);
 }
 
 int TPointBook::NearestPointRow(double x, double y) const

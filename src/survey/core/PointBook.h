@@ -206,8 +206,11 @@ public:
     // The first and second label line of a point in the current style.
     void LabelLines(const TSurveyPoint &point, QString &first, QString &second) const;
     std::int32_t DrawPoint(const TSurveyPoint &point, std::int32_t previousHandle, bool eraseOnly);
-    void DrawPoints(bool zoom);
-    void DrawPointsAnew(bool zoom);
+    // Every point drawn anew under one suspension of the sheet's updates; the sheet is then
+    // zoomed to the drawing (zoom), redrawn (redraw) or left to the caller, who shows it at once
+    // (a product that zooms after the points: the redraw would be thrown away).
+    void DrawPoints(bool zoom, bool redraw = true);
+    void DrawPointsAnew(bool zoom, bool redraw = true);
     // Whole-book drawing in progress: each drawn point suspends and resumes the sheet updates
     // (unless the whole drawing is already bracketed).
     bool DrawingAll() const { return m_drawingAll; }

@@ -525,16 +525,20 @@ int TReadingBook::InsertRowAfterCurrent()
     return m_current;
 }
 
-void TReadingBook::DropUnnamedRows()
+std::vector<int> TReadingBook::DropUnnamedRows()
 {
-    const auto before = m_rows.size();
+    std::vector<int> dropped;
+    for (int r = 1; r <= ReadingCount(); ++r)
+        if (row(r).cells[rcName].isEmpty())
+            dropped.push_back(r);
+    if (dropped.empty())
+        return dropped;
     std::erase_if(m_rows, [](const TRow &r) { return r.cells[rcName].isEmpty(); });
-    if (before == m_rows.size())
-        return;
-    renumberFrom(1);
+    renumberFrom(dropped.front());
     m_indexDirty = true;
     if (!isRow(m_current))
         m_current = ReadingCount() > 0 ? ReadingCount() : -1;
+    return dropped;
 }
 
 void TReadingBook::DeleteRows(int first, int last)

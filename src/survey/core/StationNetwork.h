@@ -26,6 +26,9 @@ struct TNetworkHost {
 // points, drawn. An empty member does it on the book alone (no fit).
 struct TPointBookSteps {
     std::function<void()> clear;
+    // Every point is in the book (before the fit and the drawing, which show their own
+    // progress): the computation's progress ends.
+    std::function<void()> computed;
     std::function<void()> rotoTranslate;
     std::function<void()> draw;
 };

@@ -289,25 +289,14 @@ void TFormCoord::rowsRemoved(const std::vector<int> &rows)
 {
     if (rows.empty())
         return;
-    // A few rows go one by one (from the last, so the indexes hold); many at once read the
-    // grid anew.
-    if (rows.size() > 64) {
+    // The view moves its current row off a removed row and tells the book: the book's own
+    // current row (the row that took the place of the first removed one) is kept. Many rows at
+    // once read the grid anew.
+    const int current = m_book.CurrentRow();
+    if (!m_model->RowsListRemoved(rows)) {
         syncGrid();
         return;
     }
-    // The view moves its current row off a removed row and tells the book: the book's own
-    // current row (the row that took the place of the first removed one) is kept.
-    const int current = m_book.CurrentRow();
-    std::size_t i = rows.size();
-    while (i > 0) {
-        std::size_t j = i - 1;
-        while (j > 0 && rows[j - 1] == rows[j] - 1)
-            --j;
-        m_model->RowsRemoved(rows[j], static_cast<int>(i - j));
-        i = j;
-    }
-    // The rows below moved up renumbered.
-    m_model->RowsRenumbered(rows.front(), m_book.PointCount());
     m_book.SetCurrentRow(current);
     syncCurrent();
 }
@@ -621,11 +610,12 @@ void TFormCoord::DrawPoints(bool zoom)
     syncCurrent();
 }
 
-void TFormCoord::DrawPointsAnew(bool zoom)
+void TFormCoord::DrawPointsAnew(bool zoom, bool redraw)
 {
-    for (int r = 1; r <= m_book.PointCount(); ++r)
-        m_book.SetHandle(r, 0);
-    DrawPoints(zoom);
+    if (m_book.PointCount() == 0)
+        return;
+    m_book.DrawPointsAnew(zoom, redraw);
+    syncCurrent();
 }
 
 // --- CAD input --------------------------------------------------------------------------------

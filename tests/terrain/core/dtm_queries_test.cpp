@@ -133,7 +133,7 @@ TEST(Draw3DTriangles, GoldenCallLogOfTheUnitSquare)
         int draws = 0;
         QString PointName(int32_t) const override { return QString(); }
         void SetTextHeight(double h) override { height = h; }
-        void DrawPointsAnew() override { ++draws; }
+        void DrawPointsAnew(bool) override { ++draws; }
     } book;
     t->PointsEditor = &book;
     cad.Calls.clear();
