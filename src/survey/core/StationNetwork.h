@@ -26,11 +26,11 @@ struct TNetworkHost {
 // points, drawn. An empty member does it on the book alone (no fit).
 struct TPointBookSteps {
     std::function<void()> clear;
+    std::function<void()> rotoTranslate;
+    std::function<void()> draw;
     // Every point is in the book (before the fit and the drawing, which show their own
     // progress): the computation's progress ends.
     std::function<void()> computed;
-    std::function<void()> rotoTranslate;
-    std::function<void()> draw;
 };
 
 // Puts every station and the target of every reading (other than a station) into the points
