@@ -872,18 +872,132 @@ void TPointBook::DeleteRows(int first, int last)
     last = std::min(last, PointCount());
     if (PointCount() == 0 || first > last)
         return;
-    for (int r = first; r <= last; ++r) {
-        TRow &x = row(r);
-        if (m_cad && x.handle > 0)
-            cadCheck(m_cad->Elimina_Gruppo_entita(x.handle), "Elimina_Gruppo_entita");
-        x.handle = 0;
-        unindexRow(x);
-    }
-    m_rows.erase(m_rows.begin() + (first - 1), m_rows.begin() + last);
-    m_rowOfIdDirty = true;
-    renumberFrom(first);
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int r = first; r <= last; ++r)
+        rows.push_back(r);
+    DeleteRowList(rows);
     if (m_current > PointCount())
         m_current = PointCount();
+}
+
+namespace {
+
+// The progress of drawing or erasing a list of rows: the progress window of the book's long
+// operations ("TRACCIAMENTO RILIEVO", the bar in thousandths), shown only when the work lasts
+// past the first step at a bounded rate, and closed at the end, also when a call fails.
+class TListProgress
+{
+public:
+    TListProgress(const TPointBook &book, int count) : m_book(book), m_count(std::max(count, 1)) {}
+    ~TListProgress()
+    {
+        if (m_shown)
+            m_book.Host.working(QString(), -1, 0);
+    }
+    void step()
+    {
+        ++m_done;
+        if (!m_book.Host.working || !m_pace.due())
+            return;
+        m_shown = true;
+        m_book.Host.working(tr("TRACCIAMENTO RILIEVO"), m_done, m_count);
+    }
+
+private:
+    const TPointBook &m_book;
+    int m_count;
+    int m_done = 0;
+    bool m_shown = false;
+    TProgressPace m_pace;
+};
+
+} // namespace
+
+void TPointBook::eraseDrawings(const std::vector<int> &rows)
+{
+    if (!m_cad)
+        return;
+    int drawn = 0;
+    for (int r : rows)
+        if (row(r).handle > 0)
+            ++drawn;
+    if (drawn == 1) {
+        for (int r : rows)
+            if (row(r).handle > 0)
+                cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
+    } else if (drawn > 1) {
+        // A deletion by handle compacts the whole drawing: many are marked deleted and the
+        // drawing compacted once, the sheet held meanwhile.
+        cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+        struct TResume {
+            kelvast::IComKelvast *cad;
+            ~TResume() { cad->Aggiorna_foglio(); } // not raised from a destructor
+        } resume{m_cad};
+        TListProgress progress(*this, drawn);
+        for (int r : rows)
+            if (row(r).handle > 0) {
+                cadCheck(m_cad->Cancella_Gruppo_entita(row(r).handle), "Cancella_Gruppo_entita");
+                progress.step();
+            }
+        cadCheck(m_cad->Purge(), "Purge");
+    }
+    for (int r : rows)
+        row(r).handle = 0;
+}
+
+void TPointBook::DeleteRowList(const std::vector<int> &rows)
+{
+    if (rows.empty())
+        return;
+    eraseDrawings(rows);
+    for (int r : rows)
+        unindexRow(row(r));
+    // One pass: the rows after each deleted one move up.
+    std::size_t kept = static_cast<std::size_t>(rows.front() - 1);
+    std::size_t next = 0;
+    for (std::size_t i = kept; i < m_rows.size(); ++i) {
+        if (next < rows.size() && static_cast<int>(i) + 1 == rows[next]) {
+            ++next;
+            continue;
+        }
+        if (kept != i)
+            m_rows[kept] = std::move(m_rows[i]);
+        ++kept;
+    }
+    m_rows.resize(kept);
+    m_rowOfIdDirty = true;
+    renumberFrom(rows.front());
+}
+
+void TPointBook::RedrawRowList(const std::vector<int> &rows, bool hide)
+{
+    if (!m_cad || rows.empty())
+        return;
+    if (rows.size() == 1) {
+        TRow &x = row(rows.front());
+        if (hide) {
+            DrawPoint(GetPointRow(rows.front()), x.handle, true);
+            x.handle = 0;
+        } else {
+            x.handle = DrawPoint(GetPointRow(rows.front()), x.handle, false);
+        }
+        return;
+    }
+    eraseDrawings(rows);
+    if (hide)
+        return;
+    cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    struct TResume {
+        kelvast::IComKelvast *cad;
+        ~TResume() { cad->Aggiorna_foglio(); } // not raised from a destructor
+    } resume{m_cad};
+    TListProgress progress(*this, static_cast<int>(rows.size()));
+    for (int r : rows) {
+        if (!refusedCoordinates(row(r).cells))
+            row(r).handle = DrawPoint(GetPointRow(r), 0, false);
+        progress.step();
+    }
 }
 
 std::vector<int> TPointBook::PurgeEmptyRows()

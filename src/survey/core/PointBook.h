@@ -161,6 +161,13 @@ public:
     int CheckDuplicate(const TSurveyPoint &point, bool skipCurrent, QString *clashName = nullptr) const;
     // Deletes rows first..last (clamped to the points), erasing their drawings.
     void DeleteRows(int first, int last);
+    // Deletes the rows listed (ascending, each once, within the points) in one pass, erasing
+    // their drawings: more than one drawing is marked deleted under one suspension of the
+    // sheet and the drawing compacted once. The current row is the caller's.
+    void DeleteRowList(const std::vector<int> &rows);
+    // Draws the rows listed anew (or only erases their drawings: hide), as DeleteRowList
+    // erases them; a single row as DrawPoint does.
+    void RedrawRowList(const std::vector<int> &rows, bool hide);
     // Answers the rows removed (their indexes before the purge, ascending).
     std::vector<int> PurgeEmptyRows();
     // Inserts an empty row after the current one (the last when none) and makes it current;
@@ -247,6 +254,8 @@ private:
     void setCells(int r, const TPointCells &cells);
     void indexRow(const TRow &row);
     void unindexRow(const TRow &row);
+    // Erases the drawings of the rows listed (their handles become 0).
+    void eraseDrawings(const std::vector<int> &rows);
     int rowOfId(std::uint32_t id) const;
     // A row appended at the end: the id index stays valid without a rebuild.
     void noteAppended(int r);
