@@ -1115,7 +1115,9 @@ void TFormCoord::Butt_AssegnaQuotePianoClick()
         return;
     TWaitCursor wait;
     AssignPlaneHeights(m_book, ui->Griglia_selezione->SourceRows(), plane.A, plane.B, plane.D);
-    m_model->Sync();
+    // The edit bar shows the current row anew: it held the values from before, which a
+    // confirmation would have written back.
+    syncGrid();
 }
 
 void TFormCoord::Butt_modificaProprietaClick()
@@ -1131,7 +1133,7 @@ void TFormCoord::Butt_modificaProprietaClick()
         return;
     TWaitCursor wait;
     ApplyProperties(m_book, ui->Griglia_selezione->SourceRows(), properties);
-    m_model->Sync();
+    syncGrid();
 }
 
 void TFormCoord::eraseSelection()
