@@ -951,8 +951,12 @@ void TPointBook::DeleteRowList(const std::vector<int> &rows)
     if (rows.empty())
         return;
     eraseDrawings(rows);
-    for (int r : rows)
-        unindexRow(row(r));
+    // Most of the book going: the indexes are made anew from the rows left rather than
+    // emptied row by row (they answer by the lowest row, whatever the order of their lists).
+    const bool reindex = rows.size() * 2 > m_rows.size();
+    if (!reindex)
+        for (int r : rows)
+            unindexRow(row(r));
     // One pass: the rows after each deleted one move up.
     std::size_t kept = static_cast<std::size_t>(rows.front() - 1);
     std::size_t next = 0;
@@ -968,6 +972,12 @@ void TPointBook::DeleteRowList(const std::vector<int> &rows)
     m_rows.resize(kept);
     m_rowOfIdDirty = true;
     renumberFrom(rows.front());
+    if (reindex) {
+        m_names.clear();
+        m_grid.clear();
+        for (const TRow &x : m_rows)
+            indexRow(x);
+    }
 }
 
 void TPointBook::RedrawRowList(const std::vector<int> &rows, bool hide)

@@ -387,6 +387,39 @@ void DeleteRowsByName(TPointBook &book, const QStringList &names)
     // The rows the names stand for, as deleting them one after another finds them: the k-th
     // time a name comes, the k-th row holding it (names compared as the book does). They go
     // in one pass, and the current row is where the last one found was.
+    // Each name found once, the first row holding it (the selection's usual case): the book's
+    // name index answers.
+    {
+        std::vector<char> marked(static_cast<std::size_t>(book.PointCount()) + 1, 0);
+        int last = -1;
+        int found = 0;
+        bool repeated = false;
+        for (const QString &name : names) {
+            const int r = book.RowOfPointName(name);
+            if (r < 1)
+                continue;
+            if (marked[static_cast<std::size_t>(r)]) {
+                repeated = true;
+                break;
+            }
+            marked[static_cast<std::size_t>(r)] = 1;
+            last = r;
+            ++found;
+        }
+        if (!repeated) {
+            if (found == 0)
+                return;
+            std::vector<int> rows;
+            rows.reserve(static_cast<std::size_t>(found));
+            for (int r = 1; r <= book.PointCount(); ++r)
+                if (marked[static_cast<std::size_t>(r)])
+                    rows.push_back(r);
+            book.DeleteRowList(rows);
+            const int above = static_cast<int>(std::lower_bound(rows.begin(), rows.end(), last) - rows.begin());
+            book.SetCurrentRow(std::min(last - above, book.PointCount()));
+            return;
+        }
+    }
     QHash<QString, int> wanted;
     for (const QString &name : names)
         if (book.RowOfPointName(name) != 0) // the heading names no row

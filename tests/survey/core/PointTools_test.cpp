@@ -219,6 +219,15 @@ TEST(PointTools, PropertiesAndEraseByName)
     EXPECT_EQ(f.book.PointCount(), 1);
     EXPECT_EQ(f.book.Cell(1, colName), "B");
     EXPECT_EQ(f.book.Cell(1, colNumber), "1");
+    // Most of the book gone, its indexes are made anew: names and positions answer as before.
+    EXPECT_EQ(f.book.RowOfPointName("b"), 1);
+    EXPECT_EQ(f.book.RowOfPointName("A"), -1);
+    TSurveyPoint there;
+    there.name = "Z";
+    there.E = 5;
+    EXPECT_EQ(f.book.CheckDuplicate(there, false), 1);
+    there.E = 0;
+    EXPECT_EQ(f.book.CheckDuplicate(there, false), 0);
 }
 
 // A selection as big as the book: its drawings are marked deleted under one suspension of the
