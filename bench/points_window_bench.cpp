@@ -162,10 +162,19 @@ struct TSession {
     }
 };
 
+// The session lives until main ends it, before the application goes: its windows and the CAD
+// module cannot outlive the application object.
+std::unique_ptr<TSession> &sessionSlot()
+{
+    static std::unique_ptr<TSession> s;
+    return s;
+}
+
 TSession &session()
 {
-    static TSession s;
-    return s;
+    if (!sessionSlot())
+        sessionSlot() = std::make_unique<TSession>();
+    return *sessionSlot();
 }
 
 bool ready(benchmark::State &state)
@@ -383,6 +392,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sessionSlot().reset();
     std::printf("peak resident memory: %.0f MB\n", peakMegabytes());
     return 0;
 }
