@@ -881,15 +881,16 @@ void TPointBook::DeleteRows(int first, int last)
         m_current = PointCount();
 }
 
-namespace {
-
 // The progress of drawing or erasing a list of rows: the progress window of the book's long
-// operations ("TRACCIAMENTO RILIEVO", the bar in thousandths), shown only when the work lasts
-// past the first step at a bounded rate, and closed at the end, also when a call fails.
-class TListProgress
+// operations (its text, the bar in thousandths), shown only when the work lasts past 100 ms, at
+// a bounded rate, and closed at the end, also when a call fails.
+class TPointBook::TListProgress
 {
 public:
-    TListProgress(const TPointBook &book, int count) : m_book(book), m_count(std::max(count, 1)) {}
+    TListProgress(const TPointBook &book, QString text, std::size_t steps)
+        : m_book(book), m_text(std::move(text)), m_steps(std::max<std::size_t>(steps, 1))
+    {
+    }
     ~TListProgress()
     {
         if (m_shown)
@@ -901,20 +902,19 @@ public:
         if (!m_book.Host.working || !m_pace.due())
             return;
         m_shown = true;
-        m_book.Host.working(tr("TRACCIAMENTO RILIEVO"), m_done, m_count);
+        m_book.Host.working(m_text, static_cast<qint64>(m_done), static_cast<qint64>(m_steps));
     }
 
 private:
     const TPointBook &m_book;
-    int m_count;
-    int m_done = 0;
+    QString m_text;
+    std::size_t m_steps;
+    std::size_t m_done = 0;
     bool m_shown = false;
     TProgressPace m_pace;
 };
 
-} // namespace
-
-void TPointBook::eraseDrawings(const std::vector<int> &rows)
+void TPointBook::eraseDrawings(const std::vector<int> &rows, TListProgress &progress)
 {
     if (!m_cad)
         return;
@@ -934,12 +934,11 @@ void TPointBook::eraseDrawings(const std::vector<int> &rows)
             kelvast::IComKelvast *cad;
             ~TResume() { cad->Aggiorna_foglio(); } // not raised from a destructor
         } resume{m_cad};
-        TListProgress progress(*this, drawn);
-        for (int r : rows)
-            if (row(r).handle > 0) {
+        for (int r : rows) {
+            if (row(r).handle > 0)
                 cadCheck(m_cad->Cancella_Gruppo_entita(row(r).handle), "Cancella_Gruppo_entita");
-                progress.step();
-            }
+            progress.step();
+        }
         cadCheck(m_cad->Purge(), "Purge");
     }
     for (int r : rows)
@@ -950,7 +949,9 @@ void TPointBook::DeleteRowList(const std::vector<int> &rows)
 {
     if (rows.empty())
         return;
-    eraseDrawings(rows);
+    // The bar runs over the drawings erased, the rows moved up and the rows let go.
+    TListProgress progress(*this, tr("CANCELLAZIONE PUNTI"), 3 * rows.size());
+    eraseDrawings(rows, progress);
     // Most of the book going: the indexes are made anew from the rows left rather than
     // emptied row by row (they answer by the lowest row, whatever the order of their lists).
     const bool reindex = rows.size() * 2 > m_rows.size();
@@ -963,13 +964,21 @@ void TPointBook::DeleteRowList(const std::vector<int> &rows)
     for (std::size_t i = kept; i < m_rows.size(); ++i) {
         if (next < rows.size() && static_cast<int>(i) + 1 == rows[next]) {
             ++next;
+            progress.step();
             continue;
         }
         if (kept != i)
             m_rows[kept] = std::move(m_rows[i]);
         ++kept;
     }
-    m_rows.resize(kept);
+    // The rows go a block at a time, the bar moving with them.
+    constexpr std::size_t kBlock = 4096;
+    while (m_rows.size() > kept) {
+        const std::size_t n = std::min(kBlock, m_rows.size() - kept);
+        m_rows.erase(m_rows.end() - static_cast<std::ptrdiff_t>(n), m_rows.end());
+        for (std::size_t i = 0; i < n; ++i)
+            progress.step();
+    }
     m_rowOfIdDirty = true;
     renumberFrom(rows.front());
     if (reindex) {
@@ -994,7 +1003,8 @@ void TPointBook::RedrawRowList(const std::vector<int> &rows, bool hide)
         }
         return;
     }
-    eraseDrawings(rows);
+    TListProgress progress(*this, tr("TRACCIAMENTO RILIEVO"), (hide ? 1 : 2) * rows.size());
+    eraseDrawings(rows, progress);
     if (hide)
         return;
     cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
@@ -1002,7 +1012,6 @@ void TPointBook::RedrawRowList(const std::vector<int> &rows, bool hide)
         kelvast::IComKelvast *cad;
         ~TResume() { cad->Aggiorna_foglio(); } // not raised from a destructor
     } resume{m_cad};
-    TListProgress progress(*this, static_cast<int>(rows.size()));
     for (int r : rows) {
         if (!refusedCoordinates(row(r).cells))
             row(r).handle = DrawPoint(GetPointRow(r), 0, false);

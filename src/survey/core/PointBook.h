@@ -254,8 +254,9 @@ private:
     void setCells(int r, const TPointCells &cells);
     void indexRow(const TRow &row);
     void unindexRow(const TRow &row);
+    class TListProgress;
     // Erases the drawings of the rows listed (their handles become 0).
-    void eraseDrawings(const std::vector<int> &rows);
+    void eraseDrawings(const std::vector<int> &rows, TListProgress &progress);
     int rowOfId(std::uint32_t id) const;
     // A row appended at the end: the id index stays valid without a rebuild.
     void noteAppended(int r);
