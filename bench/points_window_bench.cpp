@@ -3,7 +3,7 @@
 // the program loads it, its CAD window shown offscreen. Each operation runs at 25,000, 50,000,
 // 100,000 and 200,000 points; the complexity fit ("_BigO", "_RMS") shows the growth: a linear fit
 // with a small RMS. The operations on one row (delete, insert, find) should cost far less than
-// the book at every size. "peak_MB" is the process's peak resident memory after the run.
+// the book at every size; a selection of the whole book erased costs about a redraw. "peak_MB" is the process's peak resident memory after the run.
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "platform/core/classregistry.h"
@@ -11,6 +11,7 @@
 #include "platform/widgets/winmsg.h"
 #include "survey/forms/PointGridView.h"
 #include "survey/forms/formE_N_Q.h"
+#include "survey/forms/frame_SelezioniRighe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -161,10 +162,19 @@ struct TSession {
     }
 };
 
+// The session lives until main ends it, before the application goes: its windows and the CAD
+// module cannot outlive the application object.
+std::unique_ptr<TSession> &sessionSlot()
+{
+    static std::unique_ptr<TSession> s;
+    return s;
+}
+
 TSession &session()
 {
-    static TSession s;
-    return s;
+    if (!sessionSlot())
+        sessionSlot() = std::make_unique<TSession>();
+    return *sessionSlot();
 }
 
 bool ready(benchmark::State &state)
@@ -303,6 +313,37 @@ void BM_SelectByPolygon(benchmark::State &state)
 }
 BENCHMARK(BM_SelectByPolygon)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
 
+// The whole survey selected by a polygon around it, then "Elimina" of the selection frame (Yes
+// to the question): every point and its drawing deleted by name.
+void BM_EraseSelection(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    TSession &s = session();
+    const int n = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(double(n))));
+    int left = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.bookOf(n);
+        const double e0 = 1500000.0 - 10, n0 = 5000000.0 - 10, e1 = 1500000.0 + side * 5.0 + 10, n1 = 5000000.0 + side * 5.0 + 10;
+        const double corners[5][2] = {{e0, n0}, {e1, n0}, {e1, n1}, {e0, n1}, {e0, n0}};
+        for (int k = 0; k < 5; ++k)
+            s.cad->set_punto(corners[k][0], corners[k][1], 0, k + 1);
+        s.form->SelectPointsInPolygon(5);
+        s.settle();
+        state.ResumeTiming();
+        s.form->findChild<survey::TFRAMESelezioniRighe *>(QStringLiteral("Griglia_selezione"))->EraseButt()->click();
+        s.settle();
+        left = s.form->Book().PointCount();
+    }
+    if (left != 0)
+        state.SkipWithError("the selection was not erased whole");
+    state.SetComplexityN(n);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_EraseSelection)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+
 // "Chiudi" with Yes to the save question (the drawing, the book with its exports and listing),
 // then the book opened again from the menu: loaded and drawn.
 void BM_SaveAndClose(benchmark::State &state)
@@ -351,6 +392,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sessionSlot().reset();
     std::printf("peak resident memory: %.0f MB\n", peakMegabytes());
     return 0;
 }

@@ -18,10 +18,10 @@ void TDtmPointsBookPort::SetTextHeight(double height)
         m_book->Book().SetTextHeight(height);
 }
 
-void TDtmPointsBookPort::DrawPointsAnew()
+void TDtmPointsBookPort::DrawPointsAnew(bool redraw)
 {
     if (m_book)
-        m_book->DrawPointsAnew(false);
+        m_book->DrawPointsAnew(false, redraw);
 }
 
 // --- sections ---------------------------------------------------------------------------------

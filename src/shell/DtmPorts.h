@@ -25,7 +25,7 @@ public:
     explicit TDtmPointsBookPort(survey::TFormCoord *book) : m_book(book) {}
     QString PointName(int32_t row) const override;
     void SetTextHeight(double height) override;
-    void DrawPointsAnew() override;
+    void DrawPointsAnew(bool redraw) override;
 
 private:
     survey::TFormCoord *m_book;

@@ -872,18 +872,151 @@ void TPointBook::DeleteRows(int first, int last)
     last = std::min(last, PointCount());
     if (PointCount() == 0 || first > last)
         return;
-    for (int r = first; r <= last; ++r) {
-        TRow &x = row(r);
-        if (m_cad && x.handle > 0)
-            cadCheck(m_cad->Elimina_Gruppo_entita(x.handle), "Elimina_Gruppo_entita");
-        x.handle = 0;
-        unindexRow(x);
-    }
-    m_rows.erase(m_rows.begin() + (first - 1), m_rows.begin() + last);
-    m_rowOfIdDirty = true;
-    renumberFrom(first);
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int r = first; r <= last; ++r)
+        rows.push_back(r);
+    DeleteRowList(rows);
     if (m_current > PointCount())
         m_current = PointCount();
+}
+
+// The progress of drawing or erasing a list of rows: the progress window of the book's long
+// operations (its text, the bar in thousandths), shown only when the work lasts past 100 ms, at
+// a bounded rate, and closed at the end, also when a call fails.
+class TPointBook::TListProgress
+{
+public:
+    TListProgress(const TPointBook &book, QString text, std::size_t steps)
+        : m_book(book), m_text(std::move(text)), m_steps(std::max<std::size_t>(steps, 1))
+    {
+    }
+    ~TListProgress()
+    {
+        if (m_shown)
+            m_book.Host.working(QString(), -1, 0);
+    }
+    void step()
+    {
+        ++m_done;
+        if (!m_book.Host.working || !m_pace.due())
+            return;
+        m_shown = true;
+        m_book.Host.working(m_text, static_cast<qint64>(m_done), static_cast<qint64>(m_steps));
+    }
+
+private:
+    const TPointBook &m_book;
+    QString m_text;
+    std::size_t m_steps;
+    std::size_t m_done = 0;
+    bool m_shown = false;
+    TProgressPace m_pace;
+};
+
+void TPointBook::eraseDrawings(const std::vector<int> &rows, TListProgress &progress)
+{
+    if (!m_cad)
+        return;
+    int drawn = 0;
+    for (int r : rows)
+        if (row(r).handle > 0)
+            ++drawn;
+    if (drawn == 1) {
+        for (int r : rows)
+            if (row(r).handle > 0)
+                cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
+    } else if (drawn > 1) {
+        // A deletion by handle compacts the whole drawing: many are marked deleted and the
+        // drawing compacted once, the sheet held meanwhile.
+        cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+        struct TResume {
+            kelvast::IComKelvast *cad;
+            ~TResume() { cad->Aggiorna_foglio(); } // not raised from a destructor
+        } resume{m_cad};
+        for (int r : rows) {
+            if (row(r).handle > 0)
+                cadCheck(m_cad->Cancella_Gruppo_entita(row(r).handle), "Cancella_Gruppo_entita");
+            progress.step();
+        }
+        cadCheck(m_cad->Purge(), "Purge");
+    }
+    for (int r : rows)
+        row(r).handle = 0;
+}
+
+void TPointBook::DeleteRowList(const std::vector<int> &rows)
+{
+    if (rows.empty())
+        return;
+    // The bar runs over the drawings erased, the rows moved up and the rows let go.
+    TListProgress progress(*this, tr("CANCELLAZIONE PUNTI"), 3 * rows.size());
+    eraseDrawings(rows, progress);
+    // Most of the book going: the indexes are made anew from the rows left rather than
+    // emptied row by row (they answer by the lowest row, whatever the order of their lists).
+    const bool reindex = rows.size() * 2 > m_rows.size();
+    if (!reindex)
+        for (int r : rows)
+            unindexRow(row(r));
+    // One pass: the rows after each deleted one move up.
+    std::size_t kept = static_cast<std::size_t>(rows.front() - 1);
+    std::size_t next = 0;
+    for (std::size_t i = kept; i < m_rows.size(); ++i) {
+        if (next < rows.size() && static_cast<int>(i) + 1 == rows[next]) {
+            ++next;
+            progress.step();
+            continue;
+        }
+        if (kept != i)
+            m_rows[kept] = std::move(m_rows[i]);
+        ++kept;
+    }
+    // The rows go a block at a time, the bar moving with them.
+    constexpr std::size_t kBlock = 4096;
+    while (m_rows.size() > kept) {
+        const std::size_t n = std::min(kBlock, m_rows.size() - kept);
+        m_rows.erase(m_rows.end() - static_cast<std::ptrdiff_t>(n), m_rows.end());
+        for (std::size_t i = 0; i < n; ++i)
+            progress.step();
+    }
+    m_rowOfIdDirty = true;
+    renumberFrom(rows.front());
+    if (reindex) {
+        m_names.clear();
+        m_grid.clear();
+        for (const TRow &x : m_rows)
+            indexRow(x);
+    }
+}
+
+void TPointBook::RedrawRowList(const std::vector<int> &rows, bool hide)
+{
+    if (!m_cad || rows.empty())
+        return;
+    if (rows.size() == 1) {
+        TRow &x = row(rows.front());
+        if (hide) {
+            DrawPoint(GetPointRow(rows.front()), x.handle, true);
+            x.handle = 0;
+        } else {
+            x.handle = DrawPoint(GetPointRow(rows.front()), x.handle, false);
+        }
+        return;
+    }
+    TListProgress progress(*this, tr("TRACCIAMENTO RILIEVO"), (hide ? 1 : 2) * rows.size());
+    eraseDrawings(rows, progress);
+    if (hide)
+        return;
+    cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+    struct TResume {
+        kelvast::IComKelvast *cad;
+        ~TResume() { cad->Aggiorna_foglio(); } // not raised from a destructor
+    } resume{m_cad};
+    for (int r : rows) {
+        if (!refusedCoordinates(row(r).cells))
+            row(r).handle = DrawPoint(GetPointRow(r), 0, false);
+        progress.step();
+    }
 }
 
 std::vector<int> TPointBook::PurgeEmptyRows()
@@ -1051,7 +1184,7 @@ std::int32_t TPointBook::DrawPoint(const TSurveyPoint &p, std::int32_t previousH
     return handle > 0 ? handle : 0;
 }
 
-void TPointBook::DrawPoints(bool zoom)
+void TPointBook::DrawPoints(bool zoom, bool redraw)
 {
     if (PointCount() == 0 || !m_cad)
         return;
@@ -1116,15 +1249,15 @@ void TPointBook::DrawPoints(bool zoom)
     m_drawingAll = false;
     if (zoom)
         cadCheck(m_cad->Zoom_ex(), "Zoom_ex");
-    else
+    else if (redraw)
         cadCheck(m_cad->Ridisegna(), "Ridisegna");
 }
 
-void TPointBook::DrawPointsAnew(bool zoom)
+void TPointBook::DrawPointsAnew(bool zoom, bool redraw)
 {
     for (TRow &x : m_rows)
         x.handle = 0;
-    DrawPoints(zoom);
+    DrawPoints(zoom, redraw);
 }
 
 int TPointBook::NearestPointRow(double x, double y) const

@@ -161,6 +161,13 @@ public:
     int CheckDuplicate(const TSurveyPoint &point, bool skipCurrent, QString *clashName = nullptr) const;
     // Deletes rows first..last (clamped to the points), erasing their drawings.
     void DeleteRows(int first, int last);
+    // Deletes the rows listed (ascending, each once, within the points) in one pass, erasing
+    // their drawings: more than one drawing is marked deleted under one suspension of the
+    // sheet and the drawing compacted once. The current row is the caller's.
+    void DeleteRowList(const std::vector<int> &rows);
+    // Draws the rows listed anew (or only erases their drawings: hide), as DeleteRowList
+    // erases them; a single row as DrawPoint does.
+    void RedrawRowList(const std::vector<int> &rows, bool hide);
     // Answers the rows removed (their indexes before the purge, ascending).
     std::vector<int> PurgeEmptyRows();
     // Inserts an empty row after the current one (the last when none) and makes it current;
@@ -206,8 +213,11 @@ public:
     // The first and second label line of a point in the current style.
     void LabelLines(const TSurveyPoint &point, QString &first, QString &second) const;
     std::int32_t DrawPoint(const TSurveyPoint &point, std::int32_t previousHandle, bool eraseOnly);
-    void DrawPoints(bool zoom);
-    void DrawPointsAnew(bool zoom);
+    // Every point drawn anew under one suspension of the sheet's updates; the sheet is then
+    // zoomed to the drawing (zoom), redrawn (redraw) or left to the caller, who shows it at once
+    // (a product that zooms after the points: the redraw would be thrown away).
+    void DrawPoints(bool zoom, bool redraw = true);
+    void DrawPointsAnew(bool zoom, bool redraw = true);
     // Whole-book drawing in progress: each drawn point suspends and resumes the sheet updates
     // (unless the whole drawing is already bracketed).
     bool DrawingAll() const { return m_drawingAll; }
@@ -244,6 +254,9 @@ private:
     void setCells(int r, const TPointCells &cells);
     void indexRow(const TRow &row);
     void unindexRow(const TRow &row);
+    class TListProgress;
+    // Erases the drawings of the rows listed (their handles become 0).
+    void eraseDrawings(const std::vector<int> &rows, TListProgress &progress);
     int rowOfId(std::uint32_t id) const;
     // A row appended at the end: the id index stays valid without a rebuild.
     void noteAppended(int r);

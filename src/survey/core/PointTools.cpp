@@ -6,6 +6,7 @@
 #include "platform/core/automation.h"
 #include "survey/core/PointBook.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -360,6 +361,8 @@ void AssignPlaneHeights(TPointBook &book, const std::vector<int> &rows, double A
 
 void ApplyProperties(TPointBook &book, const std::vector<int> &rows, const TPointProperties &properties)
 {
+    std::vector<int> changed;
+    changed.reserve(rows.size());
     for (int r : rows) {
         if (r < 1 || r > book.PointCount())
             continue;
@@ -369,27 +372,86 @@ void ApplyProperties(TPointBook &book, const std::vector<int> &rows, const TPoin
         if (properties.assignCode)
             p.code = properties.code;
         book.WriteRecord(r, p);
-        const TSurveyPoint again = book.GetPointRow(r);
-        if (properties.hide) {
-            book.DrawPoint(again, book.Handle(r), true);
-            book.SetHandle(r, 0);
-        } else {
-            book.SetHandle(r, book.DrawPoint(again, book.Handle(r), false));
-        }
+        changed.push_back(r);
     }
+    // Drawn together: a selection of the whole book replaces its drawings in one pass.
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    book.RedrawRowList(changed, properties.hide);
     if (book.Host.processMessages)
         book.Host.processMessages();
 }
 
 void DeleteRowsByName(TPointBook &book, const QStringList &names)
 {
-    for (const QString &name : names) {
-        const int r = book.RowOfPointName(name);
-        if (r >= 1) {
-            book.SetCurrentRow(r);
-            book.DeleteRows(r, r);
+    // The rows the names stand for, as deleting them one after another finds them: the k-th
+    // time a name comes, the k-th row holding it (names compared as the book does). They go
+    // in one pass, and the current row is where the last one found was.
+    // Each name found once, the first row holding it (the selection's usual case): the book's
+    // name index answers.
+    {
+        std::vector<char> marked(static_cast<std::size_t>(book.PointCount()) + 1, 0);
+        int last = -1;
+        int found = 0;
+        bool repeated = false;
+        for (const QString &name : names) {
+            const int r = book.RowOfPointName(name);
+            if (r < 1)
+                continue;
+            if (marked[static_cast<std::size_t>(r)]) {
+                repeated = true;
+                break;
+            }
+            marked[static_cast<std::size_t>(r)] = 1;
+            last = r;
+            ++found;
+        }
+        if (!repeated) {
+            if (found == 0)
+                return;
+            std::vector<int> rows;
+            rows.reserve(static_cast<std::size_t>(found));
+            for (int r = 1; r <= book.PointCount(); ++r)
+                if (marked[static_cast<std::size_t>(r)])
+                    rows.push_back(r);
+            book.DeleteRowList(rows);
+            const int above = static_cast<int>(std::lower_bound(rows.begin(), rows.end(), last) - rows.begin());
+            book.SetCurrentRow(std::min(last - above, book.PointCount()));
+            return;
         }
     }
+    QHash<QString, int> wanted;
+    for (const QString &name : names)
+        if (book.RowOfPointName(name) != 0) // the heading names no row
+            ++wanted[name.toUpper()];
+    QHash<QString, std::vector<int>> taken;
+    std::vector<int> rows;
+    for (int r = 1; r <= book.PointCount() && !wanted.isEmpty(); ++r) {
+        const QString key = book.Cell(r, colName).toUpper();
+        const auto it = wanted.find(key);
+        if (it == wanted.end())
+            continue;
+        taken[key].push_back(r);
+        rows.push_back(r);
+        if (--it.value() == 0)
+            wanted.erase(it);
+    }
+    if (rows.empty())
+        return;
+    int last = -1;
+    QHash<QString, std::size_t> used;
+    for (const QString &name : names) {
+        const QString key = name.toUpper();
+        const auto it = taken.constFind(key);
+        if (it == taken.constEnd())
+            continue;
+        const std::size_t k = used[key]++;
+        if (k < it.value().size())
+            last = it.value()[k];
+    }
+    book.DeleteRowList(rows);
+    const int above = static_cast<int>(std::lower_bound(rows.begin(), rows.end(), last) - rows.begin());
+    book.SetCurrentRow(std::min(last - above, book.PointCount()));
 }
 
 // --- measures -----------------------------------------------------------------------------

@@ -525,16 +525,20 @@ int TReadingBook::InsertRowAfterCurrent()
     return m_current;
 }
 
-void TReadingBook::DropUnnamedRows()
+std::vector<int> TReadingBook::DropUnnamedRows()
 {
-    const auto before = m_rows.size();
+    std::vector<int> dropped;
+    for (int r = 1; r <= ReadingCount(); ++r)
+        if (row(r).cells[rcName].isEmpty())
+            dropped.push_back(r);
+    if (dropped.empty())
+        return dropped;
     std::erase_if(m_rows, [](const TRow &r) { return r.cells[rcName].isEmpty(); });
-    if (before == m_rows.size())
-        return;
-    renumberFrom(1);
+    renumberFrom(dropped.front());
     m_indexDirty = true;
     if (!isRow(m_current))
         m_current = ReadingCount() > 0 ? ReadingCount() : -1;
+    return dropped;
 }
 
 void TReadingBook::DeleteRows(int first, int last)
@@ -543,9 +547,27 @@ void TReadingBook::DeleteRows(int first, int last)
     last = std::min(last, ReadingCount());
     if (first > last)
         return;
+    int drawn = 0;
     for (int r = first; r <= last; ++r)
         if (m_cad && m_draw && row(r).handle > 0)
-            cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
+            ++drawn;
+    if (drawn == 1) {
+        for (int r = first; r <= last; ++r)
+            if (row(r).handle > 0)
+                cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
+    } else if (drawn > 1) {
+        // A deletion by handle compacts the whole drawing: many are marked deleted and the
+        // drawing compacted once, the sheet held meanwhile.
+        cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
+        struct TResume {
+            kelvast::IComKelvast *cad;
+            ~TResume() { cad->Aggiorna_foglio(); } // not raised from a destructor
+        } resume{m_cad};
+        for (int r = first; r <= last; ++r)
+            if (row(r).handle > 0)
+                cadCheck(m_cad->Cancella_Gruppo_entita(row(r).handle), "Cancella_Gruppo_entita");
+        cadCheck(m_cad->Purge(), "Purge");
+    }
     m_rows.erase(m_rows.begin() + (first - 1), m_rows.begin() + last);
     renumberFrom(first);
     m_indexDirty = true;

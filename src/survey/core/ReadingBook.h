@@ -133,7 +133,8 @@ public:
     TSurveyReading ReadingToward(double E, double N, double Q, double prismHeight) const;
 
     int InsertRowAfterCurrent();
-    void DropUnnamedRows();
+    // Drops the rows without a name; answers their rows as they were numbered, ascending.
+    std::vector<int> DropUnnamedRows();
     void DeleteRows(int first, int last);
 
     // The checks of a new reading against the book (the current row left out when asked). On

@@ -77,7 +77,22 @@ void ComputePointBook(TStationList &stations, TReadingBook &readings, TPointBook
     // Stations and readings holding a value that is no number (read so from a damaged file)
     // give no point: they are named once at the end, never put at 0.
     QStringList refused;
-    for (int r = 1; r <= stations.StationCount(); ++r) {
+    // The bar runs in thousandths over the stations and, within each, over its readings, at a
+    // bounded rate: a station of a million readings moves it as a hundred small ones do.
+    const QString text = tr("CALCOLO COORDINATE");
+    const int stationCount = stations.StationCount();
+    TProgressPace pace;
+    const auto step = [&](int r, int k, int count) {
+        if (!pace.due())
+            return;
+        const double done = (r - 1 + (count > 0 ? static_cast<double>(k) / count : 0.0)) / std::max(stationCount, 1);
+        if (host.status)
+            host.status(text);
+        bar(host, static_cast<int>(std::clamp(done, 0.0, 1.0) * 1000), 1000);
+    };
+    say(host, text);
+    bar(host, 0, 1000);
+    for (int r = 1; r <= stationCount; ++r) {
         const TSurveyStation station = stations.GetStationRow(r);
         if (!StationIsUsable(station)) {
             refused << tr("stazione") + QStringLiteral(" ") + station.name;
@@ -86,6 +101,7 @@ void ComputePointBook(TStationList &stations, TReadingBook &readings, TPointBook
         loadStation(readings, station);
         book.SetOrAveragePoint(station.name, kCodeStation, station.comment, station.E, station.N, station.Q);
         for (int k = 1; k <= readings.ReadingCount(); ++k) {
+            step(r, k, readings.ReadingCount());
             const TSurveyReading reading = readings.GetReadingRow(k);
             // A reading of a station adds no point: the station keeps the list's coordinates.
             if (stations.RowOfStation(reading.pointName) >= 1)
@@ -99,6 +115,9 @@ void ComputePointBook(TStationList &stations, TReadingBook &readings, TPointBook
         }
     }
     readings.ClearReadings();
+    bar(host, 1000, 1000);
+    if (steps.computed)
+        steps.computed();
     if (!refused.isEmpty() && host.error) {
         QString message = tr("Valori non numerici: punti non calcolati") + QStringLiteral(" : ") + QString::number(refused.size());
         for (int i = 0; i < std::min<int>(12, refused.size()); ++i)

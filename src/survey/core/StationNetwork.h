@@ -28,6 +28,9 @@ struct TPointBookSteps {
     std::function<void()> clear;
     std::function<void()> rotoTranslate;
     std::function<void()> draw;
+    // Every point is in the book (before the fit and the drawing, which show their own
+    // progress): the computation's progress ends.
+    std::function<void()> computed;
 };
 
 // Puts every station and the target of every reading (other than a station) into the points

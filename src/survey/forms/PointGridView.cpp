@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
 
 namespace survey {
 
@@ -102,6 +103,24 @@ void TCellsModel::RowsRemoved(int first, int count)
     endRemoveRows();
 }
 
+bool TCellsModel::RowsListRemoved(const std::vector<int> &rows)
+{
+    if (rows.empty())
+        return true;
+    if (rows.size() > 64)
+        return false;
+    std::size_t i = rows.size();
+    while (i > 0) {
+        std::size_t j = i - 1;
+        while (j > 0 && rows[j - 1] == rows[j] - 1)
+            --j;
+        RowsRemoved(rows[j], static_cast<int>(i - j));
+        i = j;
+    }
+    RowsRenumbered(rows.front(), m_rows);
+    return true;
+}
+
 // --- column widths ----------------------------------------------------------------------------
 
 TColumnFitter::TColumnFitter(QTableView *grid, TCellsModel *model, std::vector<int> minimumWidths)
@@ -125,12 +144,19 @@ void TColumnFitter::later(int first, int last)
 {
     if (first < 1) {
         m_pendingAll = true;
-    } else if (!m_pending || m_pendingAll) {
-        m_pendingFirst = first;
-        m_pendingLast = last;
-    } else {
-        m_pendingFirst = std::min(m_pendingFirst, first);
-        m_pendingLast = std::max(m_pendingLast, last);
+        m_pendingRows.clear();
+    } else if (!m_pendingAll) {
+        // The ranges are kept apart (a row inserted and the last row renumbered are two rows,
+        // not the rows between them); many are measured as the one range that holds them.
+        m_pendingRows.emplace_back(first, last);
+        if (m_pendingRows.size() > 32) {
+            int low = first, high = last;
+            for (const auto &[a, b] : m_pendingRows) {
+                low = std::min(low, a);
+                high = std::max(high, b);
+            }
+            m_pendingRows.assign(1, {low, high});
+        }
     }
     if (m_pending)
         return;
@@ -139,11 +165,13 @@ void TColumnFitter::later(int first, int last)
         this,
         [this] {
             const bool all = m_pendingAll;
+            const auto ranges = std::exchange(m_pendingRows, {});
             m_pending = m_pendingAll = false;
-            if (all)
+            if (all) {
                 FitAll();
-            else {
-                fitRows(m_pendingFirst, m_pendingLast);
+            } else {
+                for (const auto &[a, b] : ranges)
+                    fitRows(a, b);
                 apply();
             }
         },

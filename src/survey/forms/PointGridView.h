@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -52,6 +53,10 @@ public:
     // rows, selection and current row along without a reset.
     void RowsInserted(int first, int count);
     void RowsRemoved(int first, int count);
+    // The rows listed (ascending, numbered as before they went) left the store and the rows
+    // below were renumbered: a few move out run by run, from the last. More than 64 are not
+    // followed (false): the caller reads the store anew.
+    bool RowsListRemoved(const std::vector<int> &rows);
     // The text of a cell of the store (row from 1), as the view shows it.
     QString Text(int row, int column) const { return m_cell(row, column); }
 
@@ -88,7 +93,7 @@ private:
     std::vector<TLongest> m_longest;
     bool m_pending = false;
     bool m_pendingAll = false;
-    int m_pendingFirst = 0, m_pendingLast = 0;
+    std::vector<std::pair<int, int>> m_pendingRows; // data rows from 1, first and last
 };
 
 class TPointGridView : public QTableView

@@ -289,25 +289,14 @@ void TFormCoord::rowsRemoved(const std::vector<int> &rows)
 {
     if (rows.empty())
         return;
-    // A few rows go one by one (from the last, so the indexes hold); many at once read the
-    // grid anew.
-    if (rows.size() > 64) {
+    // The view moves its current row off a removed row and tells the book: the book's own
+    // current row (the row that took the place of the first removed one) is kept. Many rows at
+    // once read the grid anew.
+    const int current = m_book.CurrentRow();
+    if (!m_model->RowsListRemoved(rows)) {
         syncGrid();
         return;
     }
-    // The view moves its current row off a removed row and tells the book: the book's own
-    // current row (the row that took the place of the first removed one) is kept.
-    const int current = m_book.CurrentRow();
-    std::size_t i = rows.size();
-    while (i > 0) {
-        std::size_t j = i - 1;
-        while (j > 0 && rows[j - 1] == rows[j] - 1)
-            --j;
-        m_model->RowsRemoved(rows[j], static_cast<int>(i - j));
-        i = j;
-    }
-    // The rows below moved up renumbered.
-    m_model->RowsRenumbered(rows.front(), m_book.PointCount());
     m_book.SetCurrentRow(current);
     syncCurrent();
 }
@@ -621,11 +610,12 @@ void TFormCoord::DrawPoints(bool zoom)
     syncCurrent();
 }
 
-void TFormCoord::DrawPointsAnew(bool zoom)
+void TFormCoord::DrawPointsAnew(bool zoom, bool redraw)
 {
-    for (int r = 1; r <= m_book.PointCount(); ++r)
-        m_book.SetHandle(r, 0);
-    DrawPoints(zoom);
+    if (m_book.PointCount() == 0)
+        return;
+    m_book.DrawPointsAnew(zoom, redraw);
+    syncCurrent();
 }
 
 // --- CAD input --------------------------------------------------------------------------------
@@ -1125,7 +1115,9 @@ void TFormCoord::Butt_AssegnaQuotePianoClick()
         return;
     TWaitCursor wait;
     AssignPlaneHeights(m_book, ui->Griglia_selezione->SourceRows(), plane.A, plane.B, plane.D);
-    m_model->Sync();
+    // The edit bar shows the current row anew: it held the values from before, which a
+    // confirmation would have written back.
+    syncGrid();
 }
 
 void TFormCoord::Butt_modificaProprietaClick()
@@ -1141,7 +1133,7 @@ void TFormCoord::Butt_modificaProprietaClick()
         return;
     TWaitCursor wait;
     ApplyProperties(m_book, ui->Griglia_selezione->SourceRows(), properties);
-    m_model->Sync();
+    syncGrid();
 }
 
 void TFormCoord::eraseSelection()

@@ -88,7 +88,8 @@ public:
     kelvast::IComKelvast *GetCad() const { return m_book.GetCad(); }
     void SetViewStyle(int style, bool draw3D) override;
     void DrawPoints(bool zoom) override;
-    void DrawPointsAnew(bool zoom);
+    // redraw false: the caller zooms or redraws the sheet right after (TPointBook::DrawPoints).
+    void DrawPointsAnew(bool zoom, bool redraw = true);
     int NearestPointRow(double x, double y) const { return m_book.NearestPointRow(x, y); }
     // The receiver: other editors pass it the codes they received.
     void Edit_ricevKeyPress(int key) override;

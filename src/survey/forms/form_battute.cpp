@@ -138,8 +138,10 @@ void TFormBattute::FormCreate()
         label->setFrameShape(QFrame::Panel);
         m_status << label;
     }
-    // After the status panels: fitting a column moves them with the edit bar.
-    m_editor->KeepColumnsFitted({ReadingColumnWidths().begin(), ReadingColumnWidths().end()});
+    // After the status panels: fitting a column moves them with the edit bar. The columns fit
+    // their texts measuring only the rows that change: a big book is measured when it is read
+    // anew, not at each row inserted or edited.
+    m_fitter = new TColumnFitter(ui->gridbattute, m_model.get(), {ReadingColumnWidths().begin(), ReadingColumnWidths().end()});
 
     m_popup = m_editor->SetPopupMenu(QStringLiteral("PopupMenu1"), {
         {"Inserisci", "Inserisci", [this] { foundation::TGridEditor::InsertOnce(ui->new_butt, [this] { new_buttClick(false); }); }},
@@ -173,7 +175,7 @@ void TFormBattute::ResetForFile(const QString &stzPath, TFormStazioni *stations,
     ui->cad_butt->setChecked(true);
     m_book.ResetForFile(stzPath, stations ? &stations->List() : nullptr, draw);
     m_model->Sync();
-    m_editor->FitColumns({ReadingColumnWidths().begin(), ReadingColumnWidths().end()});
+    m_fitter->FitAll();
     fillCodes();
     {
         const QSignalBlocker block(ui->ComboStazione);
@@ -264,12 +266,33 @@ void TFormBattute::applyZenithType()
 void TFormBattute::syncGrid()
 {
     m_model->Sync();
+    syncCurrent();
+}
+
+void TFormBattute::syncCurrent()
+{
     if (m_book.CurrentRow() >= 1)
         setCurrentRow(m_book.CurrentRow());
     else if (m_book.ReadingCount() == 0)
         showNoReading();
     else
         m_editor->ShowRowNumber(0, m_book.ReadingCount());
+}
+
+void TFormBattute::rowsRemoved(const std::vector<int> &rows)
+{
+    // The view moves its current row off a removed row and tells the book: the book's own
+    // current row is kept. Many rows at once, or a grid that did not follow the book, read the
+    // grid anew.
+    const int current = m_book.CurrentRow();
+    if (!m_model->RowsListRemoved(rows) || m_model->rowCount() != m_book.ReadingCount()) {
+        syncGrid();
+        return;
+    }
+    if (rows.empty())
+        return;
+    m_book.SetCurrentRow(current);
+    syncCurrent();
 }
 
 void TFormBattute::setCurrentRow(int row)
@@ -466,7 +489,9 @@ void TFormBattute::DrawAllReadingsAnew(bool zoom)
 void TFormBattute::InsertReadingRow()
 {
     const int r = m_book.InsertRowAfterCurrent();
-    m_model->Sync();
+    // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
+    m_model->RowsInserted(r, 1);
+    m_model->RowsRenumbered(r + 1, m_book.ReadingCount());
     setCurrentRow(r);
     ui->Edit_punto->setText(ui->edit_prefisso->text() + QString::number(ui->SPin_sezioni->value()));
     ui->Edit_az->setText(QStringLiteral("0.00000"));
@@ -539,8 +564,7 @@ void TFormBattute::ComboStazioneChange()
 
 void TFormBattute::new_buttClick(bool fromButton)
 {
-    m_book.DropUnnamedRows();
-    m_model->Sync();
+    rowsRemoved(m_book.DropUnnamedRows());
     if (isVisible() && fromButton && !ui->new_butt->isChecked()) {
         m_newPoint = false;
         EndCadInput();
@@ -574,9 +598,17 @@ void TFormBattute::RETURN_BUTTClick()
 void TFormBattute::del_buttClick()
 {
     EndCadInput();
+    std::vector<int> gone;
+    const auto remove = [this, &gone](int first, int last) {
+        first = std::max(first, 1);
+        last = std::min(last, m_book.ReadingCount());
+        m_book.DeleteRows(first, last);
+        for (int r = first; r <= last; ++r)
+            gone.push_back(r);
+    };
     if (m_editor->DeleteSelectedRows(m_book.CurrentRow(), m_book.ReadingCount(), tx("Sei sicuro di cancellare le righe n°"),
-                                     [this](int first, int last) { m_book.DeleteRows(first, last); }, true))
-        syncGrid();
+                                     remove, true))
+        rowsRemoved(gone);
 }
 
 void TFormBattute::Nuovo_buttClick()
@@ -709,7 +741,7 @@ void TFormBattute::butt_inportPuntiClick()
 {
     if (!m_book.HasActiveStation())
         return;
-    m_book.DropUnnamedRows();
+    rowsRemoved(m_book.DropUnnamedRows());
     EndCadInput();
     m_defaultDescription = QStringLiteral("PUNTO");
     m_defaultCode = 0;
@@ -793,8 +825,7 @@ void TFormBattute::Edit_ricevKeyPress(int key)
         break;
     case cadKeyInputDone:
         if (m_mode != 0) {
-            m_book.DropUnnamedRows();
-            syncGrid();
+            rowsRemoved(m_book.DropUnnamedRows());
         }
         EndCadInput();
         break;
@@ -835,8 +866,11 @@ void TFormBattute::ComputePointBook(TFormCoord *pointsBook)
 {
     if (!m_stations || !pointsBook)
         return;
+    // The computation shows its progress window; the fit and the drawing show their own.
+    auto progress = std::make_unique<foundation::TProgressWindow>(parentWidget() ? parentWidget() : this);
     TPointBookSteps steps;
     steps.clear = [pointsBook] { pointsBook->ClearPointBook(true); };
+    steps.computed = [&progress] { progress.reset(); };
     steps.rotoTranslate = [pointsBook] { pointsBook->RotoTranslateSurvey(true); };
     steps.draw = [pointsBook] {
         pointsBook->gridENQ()->setFocus();

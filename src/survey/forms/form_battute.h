@@ -24,6 +24,7 @@ class QMenu;
 namespace survey {
 
 class TCellsModel;
+class TColumnFitter;
 class TFormCoord;
 class TFormStazioni;
 class TPointGridView;
@@ -84,7 +85,11 @@ private:
     void FormCreate();
     void FormClose();
     void applyZenithType();
+    // The grid reads the book anew (syncGrid) or follows rows gone out of it (rowsRemoved, the
+    // rows as numbered before); syncCurrent shows the book's current row.
     void syncGrid();
+    void syncCurrent();
+    void rowsRemoved(const std::vector<int> &rows);
     void setCurrentRow(int row);
     void currentRowChanged(int row);
     void showReading(const TSurveyReading &reading);
@@ -125,6 +130,7 @@ private:
     std::unique_ptr<Ui::FormBattute> ui;
     TReadingBook m_book;
     std::unique_ptr<TCellsModel> m_model;
+    TColumnFitter *m_fitter = nullptr;
     foundation::TGridEditor *m_editor = nullptr;
     QMenu *m_popup = nullptr;
     QList<QLabel *> m_status;

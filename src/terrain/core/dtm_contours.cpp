@@ -223,7 +223,7 @@ bool TDtm_Eng::runContours(bool newDrawing, int kind, double minimumLevel, bool 
     if (newDrawing) {
         if (PointsEditor) {
             PointsEditor->SetTextHeight(ContourTextHeight * scale);
-            PointsEditor->DrawPointsAnew();
+            PointsEditor->DrawPointsAnew(false);
         }
         cadCheck(Cad->Zoom_ex(), "Zoom_ex");
         saveCompanionDrawing(*this, QStringLiteral("Curvelivello"));

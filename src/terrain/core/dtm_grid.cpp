@@ -374,7 +374,7 @@ bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel
         cadCheck(Cad->Aggiorna_foglio(), "Aggiorna_foglio");
         if (PointsEditor) {
             PointsEditor->SetTextHeight(ContourTextHeight * scale);
-            PointsEditor->DrawPointsAnew();
+            PointsEditor->DrawPointsAnew(true);
         }
         saveCompanionDrawing(*this, QStringLiteral("CurveSmussate"));
         MemoDone();

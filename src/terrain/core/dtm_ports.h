@@ -32,8 +32,10 @@ public:
     virtual QString PointName(int32_t row) const = 0;
     // The label height of the drawn points.
     virtual void SetTextHeight(double height) = 0;
-    // Draws the book's points again in the CAD drawing.
-    virtual void DrawPointsAnew() = 0;
+    // Draws the book's points again in the CAD drawing, the whole book under one suspension of
+    // the sheet's updates; the sheet is redrawn after them unless the caller zooms at once
+    // (redraw false).
+    virtual void DrawPointsAnew(bool redraw) = 0;
 };
 
 // One row of the sections list as the engine reads it.

@@ -299,7 +299,7 @@ void TDtm_Eng::Draw3DTriangles(bool coloured, bool newDrawing, bool numbering)
             }
         } else if (PointsEditor) {
             PointsEditor->SetTextHeight(ContourTextHeight * DrawingScale / 100);
-            PointsEditor->DrawPointsAnew();
+            PointsEditor->DrawPointsAnew(false);
         }
         cadCheck(Cad->Zoom_ex(), "Zoom_ex");
         cadCheck(Cad->Aggiorna_foglio(), "Aggiorna_foglio");

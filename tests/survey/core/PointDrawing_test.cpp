@@ -142,6 +142,11 @@ TEST(PointDrawing, WholeBookHoldsTheSheetOnceAndReplacesHandles)
     EXPECT_EQ(f.cad.CountOf("Elimina_Gruppo_entita") + f.cad.CountOf("Cancella_Gruppo_entita") + f.cad.CountOf("Purge"), 0);
     EXPECT_EQ(f.cad.CountOf("traccia_Nodo"), 2);
     EXPECT_EQ(f.cad.Calls.last(), "Zoom_ex()");
+    // A product that zooms right after the points has no redraw sent before its zoom.
+    f.cad.Calls.clear();
+    f.book.DrawPointsAnew(false, false);
+    EXPECT_EQ(f.cad.Calls, (QStringList{"Non_aggiorna_foglio()", "traccia_Nodo(1, 2, 3, -1, -19, 7, 0)",
+                                        "traccia_Nodo(4, 5, 6, -1, -19, 7, 0)", "Aggiorna_foglio()"}));
     // An empty book draws nothing at all.
     TDrawFixture empty;
     empty.book.DrawPoints(true);

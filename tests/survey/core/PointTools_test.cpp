@@ -219,4 +219,60 @@ TEST(PointTools, PropertiesAndEraseByName)
     EXPECT_EQ(f.book.PointCount(), 1);
     EXPECT_EQ(f.book.Cell(1, colName), "B");
     EXPECT_EQ(f.book.Cell(1, colNumber), "1");
+    // Most of the book gone, its indexes are made anew: names and positions answer as before.
+    EXPECT_EQ(f.book.RowOfPointName("b"), 1);
+    EXPECT_EQ(f.book.RowOfPointName("A"), -1);
+    TSurveyPoint there;
+    there.name = "Z";
+    there.E = 5;
+    EXPECT_EQ(f.book.CheckDuplicate(there, false), 1);
+    there.E = 0;
+    EXPECT_EQ(f.book.CheckDuplicate(there, false), 0);
+}
+
+// A selection as big as the book: its drawings are marked deleted under one suspension of the
+// sheet and the drawing compacted once (a deletion by handle compacts the whole drawing, so one
+// per row costs the square of the book); the rows go in one pass. Deleting by names takes, the
+// k-th time a name comes, the k-th row holding it, as one deletion after another did (a name
+// given twice for one row finds nothing the second time), and leaves the current row where the
+// last one found was.
+TEST(PointTools, WholeSelectionsAreRedrawnAndErasedInOnePass)
+{
+    TToolFixture f;
+    for (const char *name : {"A", "B", "C", "D", "E", "F"})
+        f.book.AddPoint(name, 0, true, "", f.book.PointCount() * 3.0, 0, 0);
+    const std::int32_t handleB = f.book.Handle(2);
+    f.cad.Calls.clear();
+    TPointProperties props;
+    props.assignCode = true;
+    props.code = 0;
+    ApplyProperties(f.book, {5, 1, 2, 3, 4, 6}, props);
+    EXPECT_EQ(f.cad.CountOf("Non_aggiorna_foglio"), 2);
+    EXPECT_EQ(f.cad.CountOf("Aggiorna_foglio"), 2);
+    EXPECT_EQ(f.cad.CountOf("Cancella_Gruppo_entita"), 6);
+    EXPECT_EQ(f.cad.CountOf("Purge"), 1);
+    EXPECT_EQ(f.cad.CountOf("Elimina_Gruppo_entita"), 0);
+    EXPECT_EQ(f.cad.CountOf("traccia_Nodo"), 6);
+    EXPECT_NE(f.book.Handle(2), handleB);
+    EXPECT_GT(f.book.Handle(6), 0);
+
+    const auto cancel = [&f](int r) { return "Cancella_Gruppo_entita(" + QString::number(f.book.Handle(r)) + ")"; };
+    const QStringList expected{"Non_aggiorna_foglio()", cancel(1), cancel(3), cancel(5), "Purge()", "Aggiorna_foglio()"};
+    f.cad.Calls.clear();
+    DeleteRowsByName(f.book, {"a", "E", "C", "X", "Punto", "a"});
+    EXPECT_EQ(f.cad.Calls, expected);
+    ASSERT_EQ(f.book.PointCount(), 3);
+    EXPECT_EQ(f.book.Cell(1, colName), "B");
+    EXPECT_EQ(f.book.Cell(2, colName), "D");
+    EXPECT_EQ(f.book.Cell(3, colName), "F");
+    EXPECT_EQ(f.book.Cell(3, colNumber), "3");
+    EXPECT_EQ(f.book.RowOfPointName("F"), 3);
+    EXPECT_EQ(f.book.RowOfPointName("A"), -1);
+    // The last found, "C", was row 2 once row 1 had gone before it.
+    EXPECT_EQ(f.book.CurrentRow(), 2);
+    // One row alone is deleted by its handle, as before.
+    f.cad.Calls.clear();
+    DeleteRowsByName(f.book, {"B"});
+    EXPECT_EQ(f.cad.CountOf("Elimina_Gruppo_entita"), 1);
+    EXPECT_EQ(f.cad.CountOf("Purge") + f.cad.CountOf("Non_aggiorna_foglio"), 0);
 }

@@ -438,3 +438,25 @@ TEST(TReadingBook, TheWholeBookIsDrawnUnderOneSuspensionWithABoundedBar)
     f.book.DrawReading(f.book.GetReadingRow(1), f.book.Handle(1), false);
     EXPECT_TRUE(f.cad.Calls.filter(QStringLiteral("aggiorna_foglio"), Qt::CaseInsensitive).isEmpty());
 }
+
+// Many readings deleted at once mark their drawings deleted under one suspension and compact
+// the drawing once (a deletion by handle compacts it each time); one reading alone goes by its
+// handle.
+TEST(TReadingBook, ManyRowsDeletedCompactTheDrawingOnce)
+{
+    TBookFixture f;
+    f.bind({{"A", 10, 100, 10}, {"B", 20, 100, 10}, {"C", 30, 100, 10}, {"D", 40, 100, 10}});
+    f.book.DrawAllReadingsAnew(false);
+    const QString b = QString::number(f.book.Handle(2)), c = QString::number(f.book.Handle(3));
+    f.cad.Calls.clear();
+    f.book.DeleteRows(2, 3);
+    EXPECT_EQ(f.cad.Calls, (QStringList{"Non_aggiorna_foglio()", "Cancella_Gruppo_entita(" + b + ")",
+                                        "Cancella_Gruppo_entita(" + c + ")", "Purge()", "Aggiorna_foglio()"}));
+    ASSERT_EQ(f.book.ReadingCount(), 2);
+    EXPECT_EQ(f.book.Cell(2, rcName), "D");
+    EXPECT_EQ(f.book.Cell(2, rcNumber), "2");
+    const QString d = QString::number(f.book.Handle(2));
+    f.cad.Calls.clear();
+    f.book.DeleteRows(2, 2);
+    EXPECT_EQ(f.cad.Calls, (QStringList{"Elimina_Gruppo_entita(" + d + ")"}));
+}

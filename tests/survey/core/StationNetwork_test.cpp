@@ -6,6 +6,7 @@
 #include "survey/core/PointBook.h"
 
 #include <QFileInfo>
+#include <cmath>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -143,6 +144,47 @@ TEST(ComputePointBook, RunningPairwiseMeanAndStationsKeepTheirCoordinates)
     EXPECT_EQ(f.points.Cell(p, colCode), "PF");
     EXPECT_EQ(f.points.Cell(f.points.RowOfPointName("S2"), colE), "0.000");
     EXPECT_EQ(f.points.Cell(f.points.RowOfPointName("S2"), colCode), "ST");
+}
+
+// The book computed from the readings is drawn once, the whole book under one suspension of the
+// sheet (as the points book's own redraw), after the computation's progress ended: its bar runs
+// in thousandths to the end, at a bounded rate.
+TEST(ComputePointBook, DrawsTheWholeBookOnceAfterTheProgressEnds)
+{
+    TNetworkFixture f;
+    f.bind({{"S1", 1.5, 0, 0, 0, 0}});
+    f.points.ResetForFile(f.path("RIL.ENQ"), false);
+    f.points.AttachCad(&f.cad);
+    f.points.SetLabelStyle(lsNode);
+    QList<TRd> sights;
+    for (int i = 1; i <= 300; ++i)
+        sights.append({QStringLiteral("P%1").arg(i), std::fmod(i * 1.3, 400.0), 100, 10.0 + i, 1.5});
+    f.writeReadings("S1", sights);
+    QList<int> bars;
+    QStringList order;
+    f.host.progress = [&](int position, int maximum) {
+        bars << position;
+        EXPECT_EQ(maximum, 1000);
+    };
+    TPointBookSteps steps;
+    steps.computed = [&] { order << "computed:" + QString::number(f.cad.CountOf("traccia_Nodo")); };
+    steps.draw = [&] {
+        order << "draw";
+        f.points.DrawPoints(true);
+    };
+    f.cad.Calls.clear();
+    ComputePointBook(f.stations, f.readings, f.points, steps, f.host);
+    EXPECT_EQ(order, (QStringList{"computed:0", "draw"}));
+    EXPECT_EQ(f.points.PointCount(), 301);
+    EXPECT_EQ(f.cad.CountOf("traccia_Nodo"), 301);
+    EXPECT_EQ(f.cad.CountOf("Non_aggiorna_foglio"), 1);
+    EXPECT_EQ(f.cad.CountOf("Aggiorna_foglio"), 1);
+    EXPECT_EQ(f.cad.CountOf("Ridisegna"), 0);
+    EXPECT_EQ(f.cad.Calls.last(), "Zoom_ex()");
+    ASSERT_GE(bars.size(), 2);
+    EXPECT_LE(bars.size(), 12);
+    EXPECT_EQ(bars.front(), 0);
+    EXPECT_EQ(bars.back(), 1000);
 }
 
 // Mended: a reading or station holding "nan", "inf" or "1e999" (read so from a damaged file,

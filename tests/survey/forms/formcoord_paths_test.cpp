@@ -232,6 +232,22 @@ TEST_F(Fx, PlaneHeightsAndPropertiesGoToTheGatheredRows)
     drive->click("Butt_modificaProprieta");
     for (int r = 1; r <= 3; ++r)
         EXPECT_EQ(book().Cell(r, survey::colCode), "PF") << r;
+
+    // Mended: the edit bar kept the current row's values from before the tool, and a
+    // confirmation wrote them back over the new ones.
+    form->gridENQ()->SetRow(2);
+    dialogs.expectForm("DialogoProprietaCoord", [](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        f.click("Check_quota");
+        f.find<QLineEdit>("Edit_Quota")->setText("42.5");
+        f.click("ToolButton1");
+    });
+    drive->click("Butt_modificaProprieta");
+    EXPECT_EQ(book().Cell(2, survey::colQ), "42.500");
+    EXPECT_EQ(book().CurrentRow(), 2);
+    EXPECT_EQ(drive->text("Edit_Q"), "42.500");
+    drive->click("RETURN_BUTT");
+    EXPECT_EQ(book().Cell(2, survey::colQ), "42.500");
 }
 
 TEST_F(Fx, ANewBookAsksThenEmptiesTheBook)

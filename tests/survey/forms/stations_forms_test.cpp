@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
+#include <QSignalSpy>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace survey;
@@ -687,4 +689,39 @@ TEST_F(TStationsForms, EveryZenithTypeShowsAndTakesBackTheStoredReading)
         readings.reset();
         stations.reset();
     }
+}
+
+// One reading deleted or inserted moves the grid's rows (renumbered below) rather than reading
+// the book anew: no reset of the grid, whose current row stays where the book has it.
+TEST_F(TStationsForms, OneRowInOrOutMovesTheGridRowsWithoutReadingTheBookAnew)
+{
+    writeStations({{"S1"}});
+    writeReadings("S1", {{"A", "10", "100", "10"}, {"B", "20", "100", "10"}, {"C", "30", "100", "10"}, {"D", "40", "100", "10"}});
+    openReadings(false);
+    drive->chooseItem("ComboStazione", "S1");
+    auto *grid = drive->find<QTableView>("gridbattute");
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    const auto column = [grid](int c) {
+        QStringList texts;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            texts << grid->model()->index(r, c).data().toString();
+        return texts;
+    };
+    drive->pickCell("gridbattute", 1, 2);
+    dialogs.expectMessage(Yes);
+    drive->click("del_butt");
+    EXPECT_EQ(column(1), (QStringList{"A", "C", "D"}));
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(drive->text("Edit_punto"), "C");
+    EXPECT_EQ(drive->text("label_riga"), "2/3");
+    // A new row after C, then given up: out again.
+    drive->click("new_butt");
+    EXPECT_EQ(column(1), (QStringList{"A", "C", "", "D"}));
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    drive->click("new_butt");
+    EXPECT_EQ(column(1), (QStringList{"A", "C", "D"}));
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(readings->Book().ReadingCount(), 3);
+    EXPECT_EQ(resets.count(), 0);
 }

@@ -131,9 +131,14 @@ TEST(Draw3DTriangles, GoldenCallLogOfTheUnitSquare)
     struct TBook : terrain::IDtmPointsBook {
         double height = 0;
         int draws = 0;
+        bool redraw = true;
         QString PointName(int32_t) const override { return QString(); }
         void SetTextHeight(double h) override { height = h; }
-        void DrawPointsAnew() override { ++draws; }
+        void DrawPointsAnew(bool r) override
+        {
+            ++draws;
+            redraw = r;
+        }
     } book;
     t->PointsEditor = &book;
     cad.Calls.clear();
@@ -142,6 +147,9 @@ TEST(Draw3DTriangles, GoldenCallLogOfTheUnitSquare)
     EXPECT_EQ(cad.CallsOf(QStringLiteral("traccia_3D_TRIA"))[1], QStringLiteral("traccia_3D_TRIA(1, 0, 0, 0, 1, 1, 1, 1, 1, true, 22, 0)"));
     EXPECT_EQ(cad.CountOf(QStringLiteral("traccia_Nodo")) + cad.CountOf(QStringLiteral("Salva_disegno")), 0);
     EXPECT_EQ(book.draws, 1);
+    // The zoom follows the points: they send no redraw of their own.
+    EXPECT_FALSE(book.redraw);
+    EXPECT_EQ(cad.CountOf(QStringLiteral("Zoom_ex")), 1);
     EXPECT_DOUBLE_EQ(book.height, 30);
     // A failed server status stops the drawing with its message.
     cad.Failing.insert(QStringLiteral("Nuovo_disegno"), platform::E_FAIL);

@@ -261,7 +261,7 @@ TEST(LandXml, WrittenFileValidatesAgainstTheSchema)
     struct TBook : terrain::IDtmPointsBook {
         QString PointName(int32_t row) const override { return QStringLiteral("Città <%1> & più").arg(row); }
         void SetTextHeight(double) override {}
-        void DrawPointsAnew() override {}
+        void DrawPointsAnew(bool) override {}
     } book;
     for (const bool withBook : {false, true}) {
         TTestEngine t;

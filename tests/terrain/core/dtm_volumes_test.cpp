@@ -35,7 +35,7 @@ TVolumes volumes(TTestEngine &design, TTestEngine &other, double step, int drawM
 struct TNamedBook : terrain::IDtmPointsBook {
     QString PointName(int32_t row) const override { return QStringLiteral("P") + QString::number(row); }
     void SetTextHeight(double) override {}
-    void DrawPointsAnew() override {}
+    void DrawPointsAnew(bool) override {}
 };
 
 } // namespace
