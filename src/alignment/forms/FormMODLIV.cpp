@@ -280,6 +280,10 @@ void TFormMODLIV::rebuildGround()
 
 void TFormMODLIV::EditAxis(const TAxisRecord &axis)
 {
+    // Another axis chosen (or the same one again) while a grade line is being edited: the rows
+    // shown are the user's until they are saved or given up.
+    if (isVisible())
+        SaveGradeLine();
     ClearAll();
     ui->new_butt->setChecked(false);
     {

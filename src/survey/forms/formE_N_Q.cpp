@@ -793,7 +793,7 @@ void TFormCoord::new_buttClick(bool fromButton)
     setCurrentRow(r);
     showRecord(defaults);
     syncNumber();
-    ui->Edit_punto->setFocus();
+    foundation::TGridEditor::FocusProposal(ui->Edit_punto);
     if (ui->ButtGeografiche->isChecked() && isVisible()) {
         if (!m_geographicLoop)
             geographicEntry();

@@ -488,3 +488,24 @@ TEST_F(Fx, TheSelectionFrameHoldsEachSourceRowOnce)
 }
 
 } // namespace
+
+// Insert proposes the next name selected in the name field: the keys typed replace it, for the
+// first new row and for the one the confirmation opens next.
+TEST_F(Fx, TypedNamesReplaceTheProposedOnes)
+{
+    open(false, enqOf({{"A", "1.000", "2.000", "3.000"}}));
+    drive->pickCell("gridENQ", 1, 1);
+    drive->pressKey(Qt::Key_Insert);
+    EXPECT_EQ(drive->focused()->objectName(), "Edit_punto");
+    EXPECT_EQ(drive->text("Edit_punto"), "P1");
+    drive->typeKeys("B");
+    EXPECT_EQ(drive->text("Edit_punto"), "B");
+    drive->setText("Edit_E", "5");
+    drive->pressKey(Qt::Key_Return);
+    ASSERT_EQ(name(2), "B");
+    // The next row, still in entry: its proposal is selected too.
+    EXPECT_EQ(drive->text("Edit_punto"), "P2");
+    EXPECT_EQ(drive->focused()->objectName(), "Edit_punto");
+    drive->typeKeys("C");
+    EXPECT_EQ(drive->text("Edit_punto"), "C");
+}
