@@ -498,6 +498,8 @@ bool TFormMODLIV::SetVertexRow(int r, const TGradeVertex &given, bool slopeMode)
 
 void TFormMODLIV::PrefillNewVertex(int r)
 {
+    // The status line spoke of the row before: the new row starts without it.
+    ui->label_stato->clear();
     ui->Edit_SEZIONE->clear();
     ui->edit_raggio->Setvalore(0);
     double p = 0, z = 0;

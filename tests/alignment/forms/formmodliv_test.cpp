@@ -406,6 +406,10 @@ TEST(FormMODLIV, RadiusFieldEnterRules)
         EXPECT_EQ(fx.grid()->Cells(4, row), QStringLiteral("0.000")) << row;
         EXPECT_EQ(fx.drive->text(QStringLiteral("label_stato")), why) << row;
     }
+    // A new row after the last takes the word away with the row it was about.
+    fx.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(fx.drive->text(QStringLiteral("label_stato")), QString());
+    fx.drive->click(QStringLiteral("new_butt"));
     // An inner crest vertex with radius 0: the report and the question; Yes takes the minimum.
     fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, 2);
     fx.dialogs.expectMessage(dialogs::Yes);
