@@ -1035,12 +1035,15 @@ void TFormCoord::import_buttClick()
     int kind = foundation::ImportFileKind(file);
     if (kind == 9 && dialogs::askYesNo(this, tx("Estensione sconosciuta vuoi provare a importare il file come ASCII ")))
         kind = 0;
+    // The readers of text files skip the lines they cannot read and the points the book already
+    // holds: a file that gave no point says so, rather than leaving the book as it was unseen.
+    int added = -1;
     switch (kind) {
     case 0: {
         QChar separator = u' ';
         int order = 0;
         if (AskTextFilter(file, separator, order, this))
-            ImportDelimitedText(m_book, file, separator, order);
+            added = ImportDelimitedText(m_book, file, separator, order);
         break;
     }
     case 1: importDxf(file); break;
@@ -1054,13 +1057,15 @@ void TFormCoord::import_buttClick()
         importDxf(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".DXF"));
         break;
     }
-    case 3: ImportDelimitedText(m_book, file, u';', 0); break;
+    case 3: added = ImportDelimitedText(m_book, file, u';', 0); break;
     case 4: ImportFixedWires(m_book, file); break;
-    case 5: ImportCoo(m_book, file); break;
-    case 6: ImportDelimitedText(m_book, file, u',', 0); break;
-    case 8: ImportGsi(m_book, file); break;
+    case 5: added = ImportCoo(m_book, file); break;
+    case 6: added = ImportDelimitedText(m_book, file, u',', 0); break;
+    case 8: added = ImportGsi(m_book, file); break;
     default: break;
     }
+    if (added == 0)
+        dialogs::showWarning(this, tx("Nessun punto importato: righe non leggibili o punti già presenti nel libretto") + QStringLiteral("\r\n") + file);
 }
 
 void TFormCoord::importDxf(const QString &file)
