@@ -241,7 +241,7 @@ void TFormCoord::FormCreate()
     foundation::KeepGridColumnsFitted(ui->Griglia_secondaria, {PointColumnWidths().begin(), PointColumnWidths().end()});
     // The columns fit their texts measuring only the rows that change: a big book is measured
     // when it is read anew, not at each row edited.
-    m_fitter = new TColumnFitter(ui->gridENQ, m_model.get(), {PointColumnWidths().begin(), PointColumnWidths().end()});
+    m_fitter = new TColumnFitter(ui->gridENQ, m_model.get(), {PointColumnWidths().begin(), PointColumnWidths().end()}, ui->label_riga);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // Rows are dropped on the book from the readings editor and from the secondary grid.
     ui->gridENQ->AcceptDrop = [this](const TDraggedRows &rows) {

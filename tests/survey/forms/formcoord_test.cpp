@@ -509,3 +509,20 @@ TEST_F(Fx, TypedNamesReplaceTheProposedOnes)
     drive->typeKeys("C");
     EXPECT_EQ(drive->text("Edit_punto"), "C");
 }
+
+// The row counter under the "No" column shows "1200/1200" whole: the column is kept as wide as
+// the counter's longest text (it was cut to "1200/12" under a column as wide as "1200").
+TEST_F(Fx, TheRowCounterShowsWholeUnderTheFirstColumn)
+{
+    QList<QStringList> points;
+    for (int i = 1; i <= 1200; ++i)
+        points << QStringList{"Q" + QString::number(i), QString::number(i) + ".000", "5.000", "1.000"};
+    open(false, enqOf(points));
+    QCoreApplication::processEvents();
+    form->gridENQ()->setFocus();
+    drive->pressKey(Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    auto *counter = form->findChild<QLabel *>("label_riga");
+    ASSERT_EQ(counter->text(), "1200/1200");
+    EXPECT_GE(counter->contentsRect().width(), QFontMetrics(counter->font()).horizontalAdvance(counter->text()));
+}
