@@ -196,7 +196,7 @@ void TFormStavix::new_buttClick()
     const QString folder = chooseProjectFolder();
     if (!folder.isEmpty())
         ui->Edit_Nome->setText(folder);
-    ui->Edit_Nome->setFocus();
+    foundation::TGridEditor::FocusProposal(ui->Edit_Nome);
 }
 
 void TFormStavix::RETURN_BUTTClick()

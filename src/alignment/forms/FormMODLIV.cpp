@@ -280,6 +280,10 @@ void TFormMODLIV::rebuildGround()
 
 void TFormMODLIV::EditAxis(const TAxisRecord &axis)
 {
+    // Another axis chosen (or the same one again) while a grade line is being edited: the rows
+    // shown are the user's until they are saved or given up.
+    if (isVisible())
+        SaveGradeLine();
     ClearAll();
     ui->new_butt->setChecked(false);
     {
@@ -494,6 +498,8 @@ bool TFormMODLIV::SetVertexRow(int r, const TGradeVertex &given, bool slopeMode)
 
 void TFormMODLIV::PrefillNewVertex(int r)
 {
+    // The status line spoke of the row before: the new row starts without it.
+    ui->label_stato->clear();
     ui->Edit_SEZIONE->clear();
     ui->edit_raggio->Setvalore(0);
     double p = 0, z = 0;

@@ -773,6 +773,11 @@ void TFormVertici::buttconfcerchiClick()
     m_current.semilarghezza = ui->edit_semi_carr->Getvalore();
     m_current.allargamento = ui->edit_allatg_curva->Getvalore();
     SetVertexRow(m_current.row, m_current);
+    // The page shows the radius the row now holds and the tangent length it gives.
+    const int r = m_current.row;
+    const double radius = m_table.GetVertexRow(r).raggio;
+    ui->edit_raggio->Setvalore(radius);
+    ui->edit_LungTang->Setvalore(radius * std::tan(std::fabs(DeflectionAngle(VertexPoint(r - 1), VertexPoint(r), VertexPoint(r + 1))) / 2));
     DrawAxis();
 }
 

@@ -866,6 +866,12 @@ void TGridEditor::InsertOnce(QAbstractButton *newButton, const std::function<voi
     insert();
 }
 
+void TGridEditor::FocusProposal(QLineEdit *field)
+{
+    field->setFocus();
+    field->selectAll();
+}
+
 void TGridEditor::GoToRow(int row, int gridRow, const std::function<void(int)> &setRow, const std::function<void(int)> &changed)
 {
     if (gridRow != row)

@@ -256,6 +256,9 @@ public:
     // The insert key of an editor whose new-row button stays down while rows are added: when
     // the button is up, it goes down and insert runs; when down, nothing happens.
     static void InsertOnce(QAbstractButton *newButton, const std::function<void()> &insert);
+    // The field holding a new row's proposed value takes the focus with its whole text
+    // selected, so what is typed replaces the proposal instead of being appended to it.
+    static void FocusProposal(QLineEdit *field);
     static void GoToRow(int row, int gridRow, const std::function<void(int)> &setRow, const std::function<void(int)> &changed);
 
     // --- a string grid over a list of the editor's own ----------------------------------------

@@ -744,7 +744,7 @@ void TFormMODSEZ::new_buttClick(bool fromButton)
         return;
     }
     InsertBlankRow();
-    ui->Edit_Prog->setFocus();
+    foundation::TGridEditor::FocusProposal(ui->Edit_Prog);
     if (visible && !m_editor.VertexInputStarted)
         StartVertexInput(true);
     m_editor.VertexInputStarted = true;

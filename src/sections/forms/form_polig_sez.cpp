@@ -583,11 +583,28 @@ void TFormPg_sez::AskSaveAll()
 {
     if (m_unattended)
         return;
-    if (!platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?"))))
+    if (!platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")))) {
+        GiveUpChanges();
         return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     SaveAll();
+}
+
+void TFormPg_sez::GiveUpChanges()
+{
+    if (!m_sectionsList || m_sectionsList->List().SectionsFile().isEmpty() || !m_sectionsList->List().Modified())
+        return;
+    // The plan loses the traces of the rows given up and shows those the file holds.
+    for (int n = 1; n <= m_rows.RowCount(); ++n)
+        m_rows.SetTraceHandle(n, RedrawTrace(n, m_rows.TraceHandle(n), true));
+    m_sectionsList->LoadSections(false);
+    m_rows.Fill();
+    refreshGrid();
+    DrawSectionTraces();
+    if (m_cad && CurrentView() == vPlan)
+        CadCheck(m_cad, m_cad->Ridisegna(), QStringLiteral("Ridisegna"));
 }
 
 bool TFormPg_sez::WriteSettingOut()

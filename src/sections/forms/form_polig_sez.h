@@ -82,6 +82,9 @@ public:
     bool StoreAxisRow(int n, const TAxisSectionRow &row);
     bool StoreRoadCrossfalls();
     void AskSaveAll();
+    // "No" to the save question: the sections list reads its file again, so the rows given up do
+    // not come back with the next axis chosen nor reach the file with the next save.
+    void GiveUpChanges();
     void ReadPlanSettings();
     void SelectFirstLayer();
     void SyncLayerMenu();

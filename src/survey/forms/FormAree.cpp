@@ -164,7 +164,7 @@ void TFormAree::new_buttClick()
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(csPolygon);
     m_editor->ShowRowNumber(r, ContourCount());
-    ui->Edit_Nome->setFocus();
+    foundation::TGridEditor::FocusProposal(ui->Edit_Nome);
 }
 
 void TFormAree::del_buttClick()

@@ -123,8 +123,8 @@ bool TCellsModel::RowsListRemoved(const std::vector<int> &rows)
 
 // --- column widths ----------------------------------------------------------------------------
 
-TColumnFitter::TColumnFitter(QTableView *grid, TCellsModel *model, std::vector<int> minimumWidths)
-    : QObject(grid), m_grid(grid), m_model(model), m_minimumWidths(std::move(minimumWidths))
+TColumnFitter::TColumnFitter(QTableView *grid, TCellsModel *model, std::vector<int> minimumWidths, QWidget *counter)
+    : QObject(grid), m_grid(grid), m_model(model), m_minimumWidths(std::move(minimumWidths)), m_counter(counter)
 {
     FitAll();
     connect(model, &QAbstractItemModel::modelReset, this, [this] { later(0, 0); });
@@ -223,6 +223,11 @@ void TColumnFitter::apply()
         width = std::max(width, headings.horizontalAdvance(heading) + margin);
         for (const QString &text : m_longest[static_cast<std::size_t>(c)].texts)
             width = std::max(width, cells.horizontalAdvance(text) + margin);
+        // The counter under the first column shows its longest text ("345/345") whole.
+        if (c == 0 && m_counter) {
+            const QString widest = QStringLiteral("%1/%1").arg(m_model->rowCount());
+            width = std::max(width, QFontMetrics(m_counter->font()).horizontalAdvance(widest) + margin);
+        }
         if (header->sectionSize(c) != width)
             header->resizeSection(c, width);
     }

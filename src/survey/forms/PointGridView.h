@@ -74,7 +74,9 @@ private:
 class TColumnFitter : public QObject
 {
 public:
-    TColumnFitter(QTableView *grid, TCellsModel *model, std::vector<int> minimumWidths);
+    // counter: the row counter ("12/345") standing under the first column, which the column is
+    // kept wide enough to show whole; none when nullptr.
+    TColumnFitter(QTableView *grid, TCellsModel *model, std::vector<int> minimumWidths, QWidget *counter = nullptr);
     // Measures every row now.
     void FitAll();
 
@@ -90,6 +92,7 @@ private:
     QTableView *m_grid;
     TCellsModel *m_model;
     std::vector<int> m_minimumWidths;
+    QWidget *m_counter = nullptr;
     std::vector<TLongest> m_longest;
     bool m_pending = false;
     bool m_pendingAll = false;

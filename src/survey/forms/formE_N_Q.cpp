@@ -241,7 +241,7 @@ void TFormCoord::FormCreate()
     foundation::KeepGridColumnsFitted(ui->Griglia_secondaria, {PointColumnWidths().begin(), PointColumnWidths().end()});
     // The columns fit their texts measuring only the rows that change: a big book is measured
     // when it is read anew, not at each row edited.
-    m_fitter = new TColumnFitter(ui->gridENQ, m_model.get(), {PointColumnWidths().begin(), PointColumnWidths().end()});
+    m_fitter = new TColumnFitter(ui->gridENQ, m_model.get(), {PointColumnWidths().begin(), PointColumnWidths().end()}, ui->label_riga);
     m_editor->OnCurrentRowChanged([this](int row) { currentRowChanged(row); });
     // Rows are dropped on the book from the readings editor and from the secondary grid.
     ui->gridENQ->AcceptDrop = [this](const TDraggedRows &rows) {
@@ -783,7 +783,7 @@ void TFormCoord::new_buttClick(bool fromButton)
     setCurrentRow(r);
     showRecord(defaults);
     syncNumber();
-    ui->Edit_punto->setFocus();
+    foundation::TGridEditor::FocusProposal(ui->Edit_punto);
     if (ui->ButtGeografiche->isChecked() && isVisible()) {
         if (!m_geographicLoop)
             geographicEntry();
@@ -1025,12 +1025,15 @@ void TFormCoord::import_buttClick()
     int kind = foundation::ImportFileKind(file);
     if (kind == 9 && dialogs::askYesNo(this, tx("Estensione sconosciuta vuoi provare a importare il file come ASCII ")))
         kind = 0;
+    // The readers of text files skip the lines they cannot read and the points the book already
+    // holds: a file that gave no point says so, rather than leaving the book as it was unseen.
+    int added = -1;
     switch (kind) {
     case 0: {
         QChar separator = u' ';
         int order = 0;
         if (AskTextFilter(file, separator, order, this))
-            ImportDelimitedText(m_book, file, separator, order);
+            added = ImportDelimitedText(m_book, file, separator, order);
         break;
     }
     case 1: importDxf(file); break;
@@ -1044,13 +1047,15 @@ void TFormCoord::import_buttClick()
         importDxf(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".DXF"));
         break;
     }
-    case 3: ImportDelimitedText(m_book, file, u';', 0); break;
+    case 3: added = ImportDelimitedText(m_book, file, u';', 0); break;
     case 4: ImportFixedWires(m_book, file); break;
-    case 5: ImportCoo(m_book, file); break;
-    case 6: ImportDelimitedText(m_book, file, u',', 0); break;
-    case 8: ImportGsi(m_book, file); break;
+    case 5: added = ImportCoo(m_book, file); break;
+    case 6: added = ImportDelimitedText(m_book, file, u',', 0); break;
+    case 8: added = ImportGsi(m_book, file); break;
     default: break;
     }
+    if (added == 0)
+        dialogs::showWarning(this, tx("Nessun punto importato: righe non leggibili o punti già presenti nel libretto") + QStringLiteral("\r\n") + file);
 }
 
 void TFormCoord::importDxf(const QString &file)

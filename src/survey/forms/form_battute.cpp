@@ -580,7 +580,7 @@ void TFormBattute::new_buttClick(bool fromButton)
     }
     InsertReadingRow();
     if (isVisible())
-        ui->Edit_punto->setFocus();
+        foundation::TGridEditor::FocusProposal(ui->Edit_punto);
     if (!m_newPoint)
         startInput(true);
     m_newPoint = true;

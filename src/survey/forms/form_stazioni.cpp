@@ -351,7 +351,7 @@ void TFormStazioni::new_buttClick(bool fromButton)
     ui->Edit_Pr->setText(QStringLiteral("760.0"));
     ui->Edit_T->setText(QStringLiteral("20.0"));
     if (isVisible())
-        ui->Edit_Nome->setFocus();
+        foundation::TGridEditor::FocusProposal(ui->Edit_Nome);
     if (!m_inserting)
         startInput(1);
     m_inserting = true;

@@ -263,6 +263,12 @@ TEST(CurvePages, TangentLengthAndRadiusRecomputeEachOther)
     e.enter(QStringLiteral("edit_LungTang"), QStringLiteral("150"));
     EXPECT_NEAR(e.value(QStringLiteral("edit_raggio")), 150, 1e-9);
     EXPECT_EQ(e.form.GetVertexRow(2).raggio, 150);
+    // "Conferma" with a radius typed shows the tangent length of that radius too.
+    e.drive->setText(QStringLiteral("edit_raggio"), QStringLiteral("100"));
+    e.drive->click(QStringLiteral("buttconfcerchi"));
+    EXPECT_EQ(e.form.GetVertexRow(2).raggio, 100);
+    EXPECT_NEAR(e.value(QStringLiteral("edit_LungTang")), 100, 1e-9);
+    EXPECT_EQ(e.drive->text(QStringLiteral("edit_raggio")), QStringLiteral("100.000"));
     EXPECT_TRUE(e.dialogs.messages().isEmpty());
 }
 

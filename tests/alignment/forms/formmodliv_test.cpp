@@ -406,6 +406,10 @@ TEST(FormMODLIV, RadiusFieldEnterRules)
         EXPECT_EQ(fx.grid()->Cells(4, row), QStringLiteral("0.000")) << row;
         EXPECT_EQ(fx.drive->text(QStringLiteral("label_stato")), why) << row;
     }
+    // A new row after the last takes the word away with the row it was about.
+    fx.drive->click(QStringLiteral("new_butt"));
+    EXPECT_EQ(fx.drive->text(QStringLiteral("label_stato")), QString());
+    fx.drive->click(QStringLiteral("new_butt"));
     // An inner crest vertex with radius 0: the report and the question; Yes takes the minimum.
     fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, 2);
     fx.dialogs.expectMessage(dialogs::Yes);
@@ -500,4 +504,38 @@ TEST(FormMODLIV, ThePanelShowsTheCurrentRowAfterADeleteAndNothingFromAnotherAxis
     EXPECT_NE(fx.drive->text(QStringLiteral("Edit_N1")), QStringLiteral("105.5"));
     EXPECT_EQ(fx.drive->find<foundation::TRedit>(QStringLiteral("edit_pend"))->Getvalore(), 0);
     EXPECT_TRUE(fx.dialogs.allUsed());
+}
+
+// Choosing an axis (the same again or another) while the grade line shown has changes asks
+// first: Yes writes them, No gives them up; without a change nothing is asked.
+TEST(FormMODLIV, ChoosingAnAxisAfterAChangeAsksBeforeTheRowsGo)
+{
+    const QString q = QStringLiteral("Vuoi salvare le modifiche ?");
+    const QByteArray line = "[A@PROGETTO]\r\nNUMERO=2\r\nNo@1=1\r\nCOMMENTO@1=inizio\r\nPROG@1=0.000\r\nQUOTA@1=10.000\r\n"
+                            "RAGGIO@1=0.000\r\nNo@2=2\r\nCOMMENTO@2=fine\r\nPROG@2=100.000\r\nQUOTA@2=11.000\r\nRAGGIO@2=0.000\r\n";
+    for (const int answer : {dialogs::Yes, dialogs::No}) {
+        SCOPED_TRACE(answer == dialogs::Yes ? "Yes" : "No");
+        TGradeFixture fx(line);
+        fx.open();
+        fx.open();
+        EXPECT_TRUE(fx.dialogs.messages().isEmpty());
+        fx.drive->pickCell(QStringLiteral("gridMODSEZ"), 0, 2);
+        fx.commit(QStringLiteral("100"), QStringLiteral("12"));
+        ASSERT_EQ(fx.row(2), QStringLiteral("2|fine|100.000|12.000|0.000"));
+        fx.dialogs.expectMessage(answer);
+        fx.form.EditAxis({0, 2, QStringLiteral("B"), 1});
+        EXPECT_EQ(fx.dialogs.messages(), QStringList{q});
+        EXPECT_TRUE(fx.dialogs.allUsed());
+        EXPECT_EQ(fx.form.windowTitle(), QStringLiteral("ASSE = B"));
+        EXPECT_EQ(fx.form.VertexCount(), 0);
+        const QByteArray file = testsupport::readBytes(fx.liv);
+        if (answer == dialogs::Yes)
+            EXPECT_TRUE(file.contains("PROG@2=100.000\r\nQUOTA@2=12.000\r\n")) << file.toStdString();
+        else
+            EXPECT_EQ(file, line);
+        // Back on A: what the file holds, and nothing to ask.
+        fx.form.EditAxis({0, 1, QStringLiteral("A"), 1});
+        EXPECT_EQ(fx.row(2).section(u'|', 3, 3), answer == dialogs::Yes ? QStringLiteral("12.000") : QStringLiteral("11.000"));
+        EXPECT_EQ(fx.dialogs.messages().size(), 1);
+    }
 }

@@ -469,3 +469,33 @@ TEST(TFormPg_sez, NewWithTheCadSwitchOffWaitsForNoPick)
     EXPECT_EQ(f.names().size(), 4);
     EXPECT_TRUE(f.dialogs.messages().isEmpty());
 }
+
+// "No" to the save question on closing gives the changes up: the sections list reads its file
+// again, the trace of the section given up leaves the plan, and the axis chosen again shows what
+// the file holds (the new section came back, and the next "Sì" wrote it).
+TEST(TFormPg_sez, ChangesGivenUpOnClosingDoNotComeBack)
+{
+    TAxisFixture f;
+    const QByteArray before = testsupport::readBytes(f.sez);
+    f.choose();
+    f.form.show();
+    FormDriver drive(&f.form);
+    drive.pickRow(QStringLiteral("gridpolsez"), 0);
+    drive.click(QStringLiteral("new_butt"));
+    drive.typeKeys(QStringLiteral("60"));
+    drive.pressKey(Qt::Key_Return);
+    f.cad.SendCode(f.cad.InputReceiver, 253);
+    ASSERT_EQ(f.names().size(), 4);
+    const std::int64_t trace = f.form.Rows().TraceHandle(2);
+    ASSERT_GT(trace, 0);
+    f.cad.Calls.clear();
+    f.dialogs.expectMessage(platform::dialogs::No);
+    drive.click(QStringLiteral("esci_butt"));
+    EXPECT_EQ(f.dialogs.messages(), QStringList{QStringLiteral("Vuoi salvare le modifiche ?")});
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_TRUE(f.cad.CallsOf(QStringLiteral("Elimina_Gruppo_entita")).contains(QStringLiteral("Elimina_Gruppo_entita(%1)").arg(trace)));
+    EXPECT_EQ(testsupport::readBytes(f.sez), before);
+    EXPECT_EQ(f.list.List().SectionCount(), 4);
+    f.choose();
+    EXPECT_EQ(f.names(), (QStringList{"S1", "S2", "S3"}));
+}

@@ -126,11 +126,27 @@ TEST_F(Fx, ATextImportChosenInTheFilterDialogIsDrawnUnderTheProgressWindow)
     EXPECT_EQ(foundation::Form_Messaggi(), nullptr);
     cad.OnCall = nullptr;
 
-    // The same file offered again is refused point by point: the book stays as it was.
+    // The same file offered again is refused point by point: the book stays as it was, and the
+    // import says that nothing came in.
+    const QString none = "Nessun punto importato: righe non leggibili o punti già presenti nel libretto\r\n";
     dialogs.expectFile(Kind::OpenFile, path("punti.txt"));
     dialogs.expectForm("d_filtroTXT", [](QDialog &d) { testsupport::FormDriver(&d).click("BitBtn1"); });
+    dialogs.expectMessage();
     drive->click("import_butt");
     EXPECT_EQ(book().PointCount(), 3);
+    EXPECT_EQ(dialogs.messages().value(dialogs.messages().size() - 1), none + path("punti.txt"));
+
+    // A ".CSV" is read with ';': one separated by commas gives no point, and says so.
+    QFile csv(path("virgole.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("C1,1.5,2.5,3\r\nC2,4,5,6\r\n");
+    csv.close();
+    dialogs.expectFile(Kind::OpenFile, path("virgole.csv"));
+    dialogs.expectMessage();
+    drive->click("import_butt");
+    EXPECT_EQ(book().PointCount(), 3);
+    EXPECT_EQ(dialogs.messages().value(dialogs.messages().size() - 1), none + path("virgole.csv"));
+    EXPECT_TRUE(dialogs.allUsed());
 }
 
 TEST_F(Fx, GeographicEntryAddsOnePointPerDialogUntilCancelled)

@@ -488,3 +488,41 @@ TEST_F(Fx, TheSelectionFrameHoldsEachSourceRowOnce)
 }
 
 } // namespace
+
+// Insert proposes the next name selected in the name field: the keys typed replace it, for the
+// first new row and for the one the confirmation opens next.
+TEST_F(Fx, TypedNamesReplaceTheProposedOnes)
+{
+    open(false, enqOf({{"A", "1.000", "2.000", "3.000"}}));
+    drive->pickCell("gridENQ", 1, 1);
+    drive->pressKey(Qt::Key_Insert);
+    EXPECT_EQ(drive->focused()->objectName(), "Edit_punto");
+    EXPECT_EQ(drive->text("Edit_punto"), "P1");
+    drive->typeKeys("B");
+    EXPECT_EQ(drive->text("Edit_punto"), "B");
+    drive->setText("Edit_E", "5");
+    drive->pressKey(Qt::Key_Return);
+    ASSERT_EQ(name(2), "B");
+    // The next row, still in entry: its proposal is selected too.
+    EXPECT_EQ(drive->text("Edit_punto"), "P2");
+    EXPECT_EQ(drive->focused()->objectName(), "Edit_punto");
+    drive->typeKeys("C");
+    EXPECT_EQ(drive->text("Edit_punto"), "C");
+}
+
+// The row counter under the "No" column shows "1200/1200" whole: the column is kept as wide as
+// the counter's longest text (it was cut to "1200/12" under a column as wide as "1200").
+TEST_F(Fx, TheRowCounterShowsWholeUnderTheFirstColumn)
+{
+    QList<QStringList> points;
+    for (int i = 1; i <= 1200; ++i)
+        points << QStringList{"Q" + QString::number(i), QString::number(i) + ".000", "5.000", "1.000"};
+    open(false, enqOf(points));
+    QCoreApplication::processEvents();
+    form->gridENQ()->setFocus();
+    drive->pressKey(Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    auto *counter = form->findChild<QLabel *>("label_riga");
+    ASSERT_EQ(counter->text(), "1200/1200");
+    EXPECT_GE(counter->contentsRect().width(), QFontMetrics(counter->font()).horizontalAdvance(counter->text()));
+}
