@@ -165,6 +165,7 @@ void TFormAree::new_buttClick()
     ui->Lista_stili->setCurrentIndex(csPolygon);
     m_editor->ShowRowNumber(r, ContourCount());
     ui->Edit_Nome->setFocus();
+    ui->Edit_Nome->selectAll();
 }
 
 void TFormAree::del_buttClick()

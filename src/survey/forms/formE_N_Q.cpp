@@ -793,7 +793,9 @@ void TFormCoord::new_buttClick(bool fromButton)
     setCurrentRow(r);
     showRecord(defaults);
     syncNumber();
+    // The proposed name is selected, so the name the user types replaces it.
     ui->Edit_punto->setFocus();
+    ui->Edit_punto->selectAll();
     if (ui->ButtGeografiche->isChecked() && isVisible()) {
         if (!m_geographicLoop)
             geographicEntry();

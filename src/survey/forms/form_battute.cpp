@@ -555,8 +555,10 @@ void TFormBattute::new_buttClick(bool fromButton)
         return;
     }
     InsertReadingRow();
-    if (isVisible())
+    if (isVisible()) {
         ui->Edit_punto->setFocus();
+        ui->Edit_punto->selectAll();
+    }
     if (!m_newPoint)
         startInput(true);
     m_newPoint = true;

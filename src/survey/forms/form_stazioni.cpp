@@ -350,8 +350,10 @@ void TFormStazioni::new_buttClick(bool fromButton)
     showStation(TStationList::NewStationDefaults(r));
     ui->Edit_Pr->setText(QStringLiteral("760.0"));
     ui->Edit_T->setText(QStringLiteral("20.0"));
-    if (isVisible())
+    if (isVisible()) {
         ui->Edit_Nome->setFocus();
+        ui->Edit_Nome->selectAll();
+    }
     if (!m_inserting)
         startInput(1);
     m_inserting = true;

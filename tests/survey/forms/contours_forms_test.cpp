@@ -70,17 +70,20 @@ TEST(FormAree, NewContourIsConfirmedFromThePanelAndSaved)
     fx.drive->pressKey(Qt::Key_Insert);
     EXPECT_EQ(fx.drive->focused()->objectName(), QStringLiteral("Edit_Nome"));
     EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_Nome")), QStringLiteral("Area2"));
+    // The proposed name is selected: a name typed replaces it.
+    fx.drive->typeKeys(QStringLiteral("Pozzo"));
+    EXPECT_EQ(fx.drive->text(QStringLiteral("Edit_Nome")), QStringLiteral("Pozzo"));
     fx.drive->chooseItem(QStringLiteral("Lista_stili"), QStringLiteral("DTM FORO"));
     fx.drive->setText(QStringLiteral("Edit_commento"), QStringLiteral("pozzo"));
     fx.drive->pressKey(Qt::Key_Return);
     ASSERT_EQ(fx.form.ContourCount(), 4);
-    EXPECT_EQ(fx.row(2), QStringLiteral("2|Area2|DTM FORO|pozzo"));
+    EXPECT_EQ(fx.row(2), QStringLiteral("2|Pozzo|DTM FORO|pozzo"));
     EXPECT_EQ(fx.row(3), QStringLiteral("3|Fosso|DTM- APERTO| "));
     EXPECT_TRUE(fx.form.IsDtmHole(2));
     EXPECT_TRUE(fx.form.IsDtmEdge(3));
     // Saved at once, with an empty group made for the row.
     EXPECT_EQ(fx.stored(QStringLiteral("AREE"), QStringLiteral("NUM@")), QStringLiteral("4"));
-    EXPECT_EQ(fx.stored(QStringLiteral("AREE"), QStringLiteral("NOME@2")), QStringLiteral("Area2"));
+    EXPECT_EQ(fx.stored(QStringLiteral("AREE"), QStringLiteral("NOME@2")), QStringLiteral("Pozzo"));
     EXPECT_EQ(fx.cad.CallsOf(QStringLiteral("Nuovo_Blocco")).value(0), QStringLiteral("Nuovo_Blocco(\"SEZIONE_TOPOG\", 0, 12, 0)"));
     EXPECT_GT(fx.form.GetContourRow(2).group, 0);
 }

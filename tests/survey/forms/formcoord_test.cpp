@@ -249,7 +249,10 @@ TEST_F(Fx, OneRowInsertedOrDeletedKeepsTheGridInStepWithTheBook)
     QTest::keyClick(form->gridENQ(), Qt::Key_Insert);
     EXPECT_EQ(book().CurrentRow(), 3);
     EXPECT_EQ(form->gridENQ()->Row(), 3);
-    drive->setText("Edit_punto", "N1");
+    // The proposed name is selected: the name typed replaces it.
+    EXPECT_EQ(drive->focused()->objectName(), "Edit_punto");
+    drive->typeKeys("N1");
+    EXPECT_EQ(drive->text("Edit_punto"), "N1");
     drive->setText("Edit_E", "9");
     drive->pressKey(Qt::Key_Return);
     drive->click("new_butt"); // released: the next new row is given up
