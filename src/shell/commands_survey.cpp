@@ -278,7 +278,9 @@ void RegisterSurveyCommands(Tmainform &w, TCommandRegistry &r)
         if (!haveStations(w, stz))
             return;
         const QString enq = w.BaseName() + QStringLiteral(".ENQ");
-        if (QFileInfo::exists(enq)
+        // An empty points file (the stations or readings saved beside a book without points)
+        // holds no book to replace: nothing to ask about.
+        if (QFileInfo(enq).size() > 0
             && !platform::dialogs::askYesNo(&w, tr("La procedura sostituisce il libretto ENQ esistente.")
                                                     + QStringLiteral("\r\n")
                                                     + tr("Sei sicuro di volere rigenerare il rilievo ? ")))

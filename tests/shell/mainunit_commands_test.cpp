@@ -744,7 +744,9 @@ TEST(TmainformCommands, SurveyCommandsRunTheStationsAndReadingsOfTheProject)
     EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".STZ")).contains("S2\r\n1.500\r\n760.000\r\n20.000\r\n100.000\r\n0.000\r\n100.000\r\n"));
     EXPECT_FALSE(w.AnyEditorVisible());
 
-    // The points book from the readings: no question while there is no points file.
+    // The points book from the readings: no question while there is no points file, nor while
+    // it is empty (the stations saved beside a book without points leave one).
+    testsupport::writeBytes(base + ".ENQ", "");
     fx.cad.Calls.clear();
     item(w, "Calcola_ENQ")->trigger();
     const QString enq = QString::fromLatin1(testsupport::readBytes(base + ".ENQ"));

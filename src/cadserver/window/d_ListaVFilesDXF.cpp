@@ -57,6 +57,9 @@ void TDialogo_ListaDXF::FillRows()
             }
         }
     }
+    // The names are read whole: a project's companions ("rilievo##Curve di livello") are long.
+    list->resizeColumnToContents(0);
+    list->resizeColumnToContents(1);
     m_attached = m_engine != nullptr;
 }
 

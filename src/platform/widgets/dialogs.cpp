@@ -77,7 +77,8 @@ Answer showModal(QWidget *parent, const Request &r)
     switch (r.kind) {
     case Kind::Message: {
         QMessageBox box(parent);
-        box.setWindowTitle(r.caption.isEmpty() ? QApplication::applicationName() : r.caption);
+        // Without a caption of its own a box bears the program's title, not its executable's name.
+        box.setWindowTitle(r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption);
         box.setText(r.text);
         switch (r.icon) {
         case Icon::Information: box.setIcon(QMessageBox::Information); break;

@@ -836,6 +836,9 @@ bool TRecorderConverter::Convert(int model)
         output.squeeze();
         return false;
     }
+    // The steps report every 256th line: a converted file shows its whole length read.
+    if (ok && progress)
+        progress(static_cast<int>(input.size()), static_cast<int>(input.size()));
     return ok;
 }
 

@@ -429,11 +429,14 @@ void TFormCoord::bind(const QString &path, bool locked, bool keepFileRows)
     m_book.SetFixedText(ui->butt_testo_fisso->isChecked());
     m_book.SetPrefix(ui->edit_prefisso->text());
     // The names count on within a project's book (closed and opened again, or bound by another
-    // editor), and from 1 in another project's.
+    // editor), and from 1 in another project's, whose book the names searched in the other one
+    // do not belong to.
     if (!path.isEmpty() && path != m_numberedFile) {
         m_numberedFile = path;
         const QSignalBlocker block(ui->SPin_sezioni);
         ui->SPin_sezioni->setValue(1);
+        ui->edit_cerca_punto->clear();
+        ui->edit_cerca_punto2->clear();
     }
     m_book.SetNextNumber(ui->SPin_sezioni->value());
 }

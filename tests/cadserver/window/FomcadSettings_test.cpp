@@ -424,7 +424,7 @@ TEST_F(CadSettings, TheAttachedDxfFilesAreShownOrHiddenByTheirTicks)
     ScriptedDialogs dialogs;
     Tcadeng &e = form->Engine();
     QTemporaryDir dir;
-    const QString shown = dir.filePath(QStringLiteral("mostrato.dxf")), hidden = dir.filePath(QStringLiteral("nascosto.DXF"));
+    const QString shown = dir.filePath(QStringLiteral("mostrato.dxf")), hidden = dir.filePath(QStringLiteral("rilievo##Curve di livello.DXF"));
     ASSERT_TRUE(QFile::copy(testsupport::dataPath(QStringLiteral("dxf/r12_entities.dxf")), shown));
     ASSERT_TRUE(QFile::copy(testsupport::dataPath(QStringLiteral("dxf/r12_entities.dxf")), hidden));
     e.InsertDxfFile(shown);
@@ -441,7 +441,9 @@ TEST_F(CadSettings, TheAttachedDxfFilesAreShownOrHiddenByTheirTicks)
         EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("DXF"));
         // The real names and folder, as they are on disk.
         EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("mostrato"));
-        EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("nascosto"));
+        EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("rilievo##Curve di livello"));
+        // The name column is as wide as its longest name.
+        EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(list->item(1, 1)->text()));
         EXPECT_EQ(list->item(1, 2)->text(), dir.path() + u'/');
         EXPECT_TRUE(QFileInfo(list->item(1, 2)->text()).isDir());
         EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Checked);

@@ -249,7 +249,10 @@ TEST_F(Fx, OneRowInsertedOrDeletedKeepsTheGridInStepWithTheBook)
     QTest::keyClick(form->gridENQ(), Qt::Key_Insert);
     EXPECT_EQ(book().CurrentRow(), 3);
     EXPECT_EQ(form->gridENQ()->Row(), 3);
-    drive->setText("Edit_punto", "N1");
+    // The proposed name is selected: the name typed replaces it.
+    EXPECT_EQ(drive->focused()->objectName(), "Edit_punto");
+    drive->typeKeys("N1");
+    EXPECT_EQ(drive->text("Edit_punto"), "N1");
     drive->setText("Edit_E", "9");
     drive->pressKey(Qt::Key_Return);
     drive->click("new_butt"); // released: the next new row is given up
@@ -414,6 +417,9 @@ TEST_F(Fx, AnotherProjectStartsWithEmptyFieldsAndNamesFromOne)
     EXPECT_EQ(number->value(), 4);
     drive->pickCell("gridENQ", 1, 1);
     EXPECT_EQ(drive->text("Edit_punto"), "A");
+    // A name searched for.
+    drive->setText("edit_cerca_punto", "A");
+    drive->pressKey(Qt::Key_Return);
     dialogs.expectMessage(Yes);
     form->close();
 
@@ -434,6 +440,7 @@ TEST_F(Fx, AnotherProjectStartsWithEmptyFieldsAndNamesFromOne)
     for (const char *field : {"Edit_E", "Edit_N", "Edit_Q"})
         EXPECT_EQ(drive->text(field), "0.000") << field;
     EXPECT_EQ(drive->text("label_riga"), "0/0");
+    EXPECT_EQ(drive->text("edit_cerca_punto"), "");
     EXPECT_EQ(number->value(), 1);
     drive->click("new_butt");
     ASSERT_TRUE(cad.PressMouse(5, 5, 0));

@@ -122,6 +122,7 @@ TEST(Tdialogo_tacheo, ColumnsWidenToWhatIsTyped)
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 
 using survey::ImportRecorderFile;
 using survey::RecorderFileFilter;
@@ -188,6 +189,10 @@ TEST(Tdialogo_rec, AFileIsConvertedByTheModelOfItsFilter)
         EXPECT_EQ(models->currentIndex(), 13);
         EXPECT_EQ(d.windowTitle(), "Lettura dati da registratore- " + file);
         EXPECT_EQ(f.text("StatusBar1"), "File convertito - Ok - Stazioni: 1, letture: 23, righe scartate: 0");
+        // The bar shows the whole file read.
+        auto *bar = f.find<QProgressBar>("livello");
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_TRUE(f.find<QPlainTextEdit>("memodati")->toPlainText().trimmed().startsWith("410001"));
         f.click("esci_butt");
     });

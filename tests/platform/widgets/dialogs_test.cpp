@@ -1,0 +1,36 @@
+// The program's own message boxes, shown for real (no scripted answers).
+#include "platform/widgets/dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Shows a box with the given caption, reads the title it was given and answers it.
+QString titleOfBox(const QString &caption)
+{
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    platform::dialogs::messageBox(nullptr, QStringLiteral("Testo"), caption, platform::dialogs::Icon::Information);
+    return title;
+}
+
+} // namespace
+
+// A box without a caption of its own bears the program's title, as every other window does, and
+// not the name of its executable file.
+TEST(MessageBoxes, WithoutACaptionTheyBearTheProgramsTitle)
+{
+    const QString display = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("Viatrix - N.R.P."));
+    EXPECT_EQ(titleOfBox(QString()), QStringLiteral("Viatrix - N.R.P."));
+    EXPECT_EQ(titleOfBox(QStringLiteral("Stazioni")), QStringLiteral("Stazioni"));
+    QApplication::setApplicationDisplayName(display);
+}
