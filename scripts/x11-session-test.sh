@@ -119,7 +119,7 @@ stavixmenu)
   # (closed with Escape).
   prefs=""
   for _ in $(seq 1 100); do
-    box=$(xdotool search --onlyvisible --name '^terravox' 2>/dev/null | head -n 1)
+    box=$(xdotool search --onlyvisible --name '^Viatrix - N.R.P.' 2>/dev/null | head -n 1)
     if [ -n "$box" ]; then
       xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key --clearmodifiers Return
     fi
