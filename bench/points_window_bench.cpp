@@ -161,10 +161,18 @@ struct TSession {
     }
 };
 
+// Made at the first benchmark, gone before the application (its windows need it).
+std::unique_ptr<TSession> &sessionHolder()
+{
+    static std::unique_ptr<TSession> s;
+    return s;
+}
+
 TSession &session()
 {
-    static TSession s;
-    return s;
+    if (!sessionHolder())
+        sessionHolder() = std::make_unique<TSession>();
+    return *sessionHolder();
 }
 
 bool ready(benchmark::State &state)
@@ -352,5 +360,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("peak resident memory: %.0f MB\n", peakMegabytes());
+    sessionHolder().reset();
     return 0;
 }

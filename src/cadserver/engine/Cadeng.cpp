@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -911,7 +912,10 @@ void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsNam
         UndoStack = std::make_unique<TcadUndo>();
         int32_t refused = 0;
         try {
-            Entities->LoadFromFile(drawingName, refused);
+            drawing::TFileProgress progress =
+                FileProgressOf(TranslateText(QStringLiteral("Apertura del  disegno")),
+                               QFileInfo(drawingName).size() / TEntityRecord::kSize, 1);
+            Entities->LoadFromFile(drawingName, refused, &progress);
         } catch (...) {
             Entities.reset();
             UndoStack.reset();
@@ -952,6 +956,13 @@ void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsNam
     }
 }
 
+drawing::TFileProgress Tcadeng::FileProgressOf(const QString &phase, int64_t total, int stride) const
+{
+    if (!FileProgress)
+        return drawing::TFileProgress();
+    return drawing::TFileProgress([this, phase](int64_t done, int64_t of) { FileProgress(phase, done, of); }, total, stride);
+}
+
 QStringList Tcadeng::SaveDrawingFiles(const QString &fileName)
 {
     const QString kind = platform::upperFileExt(fileName);
@@ -981,7 +992,8 @@ void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
         // The drawing and its settings are one: both new files are written whole before either
         // replaces the old one, so a failure leaves the old pair as it was.
         platform::StagedFile dis(files[0]);
-        Entities->StageToFile(dis);
+        drawing::TFileProgress progress = FileProgressOf(TranslateText(QStringLiteral("Salvataggio del disegno")), Entities->Count(), 1);
+        Entities->StageToFile(dis, &progress);
         TWcpSettings s = CurrentWcpSettings();
         const bool shown = files.size() > 2;
         s.showRaster = shown ? 1 : 0;

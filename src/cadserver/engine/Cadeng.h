@@ -6,6 +6,7 @@
 #include "drawing/core/cadWcp.h"
 #include "drawing/core/cad_librerie.h"
 #include "drawing/core/dxfdrvw.h"
+#include "drawing/core/FileProgress.h"
 #include "foundation/core/TOPOGTYPES.h"
 
 #include <QIODevice>
@@ -544,6 +545,12 @@ public:
     // and then raises EDrawingFile saying how much was read.
     void OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers);
     void SaveDrawing(const QString &fileName, uint8_t keepView);
+    // Where the drawing's files being read and written (.DIS, DXF) tell how far they are: the
+    // phase, what is done of the total (records or bytes), at most every 100 ms. Unset: nobody
+    // listens and the loops pay one test a record.
+    std::function<void(const QString &phase, int64_t done, int64_t total)> FileProgress;
+    // The progress of one reading or writing for FileProgress (an empty one when unset).
+    drawing::TFileProgress FileProgressOf(const QString &phase, int64_t total, int stride = 64) const;
     // The files SaveDrawing writes for that name, the drawing first and then its companions
     // (".DIS": its ".WCP", and its ".PNG" while a picture is shown), each under the name of the
     // file that exists whatever its case; empty for a kind it does not save.

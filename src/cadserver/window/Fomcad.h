@@ -51,6 +51,7 @@ class TFormPropierty;
 class TFramePropEntita;
 class TDialogoRiempVett;
 class TDialogoSerieR;
+class TDialogoMessaggi;
 class TDialogoSerieP;
 class TDialogo_simboli;
 class TDialogo_polilinea;
@@ -467,9 +468,14 @@ public:
     // files (FomcadFiles.cpp): NewDrawing and ClearEntitiesOnly, under set-up and the layer list
     // Each answers false, having said why, when the file is missing or cannot be converted; the
     // engine's own read and write failures are raised.
+    // A long one shows the progress window (FileProgressWindow) while the file is read or written.
     bool OpenDrawing(const QString &path, const QString &prototype);
     bool SaveDrawing(const QString &path, uint8_t keepView);
     bool AddEntitiesFromFile(const QString &path);
+    // The progress window of the drawing file being read or written, once the job has run for
+    // kFileProgressDelayMs; null before and between jobs.
+    TDialogoMessaggi *FileProgressWindow() const { return m_fileProgress.get(); }
+    static constexpr qint64 kFileProgressDelayMs = 700;
     // False when the user cancels; Yes saves through the save dialog first (a save dialog closed
     // without a name, or a save that fails, counts as cancel: nothing is thrown away unsaved).
     bool QuerySaveChanges();
@@ -733,8 +739,10 @@ private:
     void notAvailable(const QString &what);
     void commandNotAvailable(const QString &word, const QString &routine);
     int evaluateSnap(TRpoint &cursor);
-    // The plan view, as the plan-view button sets it.
-    void planView();
+    // The plan view, as the plan-view button sets it. With redrawnAfter (a redraw of the whole
+    // drawing follows anyway), a drawing already in the plan view is not drawn once more: only
+    // the client hears of the view, as the button tells it.
+    void planView(bool redrawnAfter = false);
     QString fileDialogStart() const;
     QString saveDialogStart() const;
     // The drawing's own file (empty: none), named in the window's title.
@@ -812,6 +820,16 @@ private:
     int m_rapidResumes = 0;
     QTimer *m_sheetTimer = nullptr;
     void showSheet();
+    // A drawing file being read or written (nested jobs count as one): its file, its start, its
+    // progress window once shown, and a resize of the surface waiting for its end (the drawing
+    // is not redrawn half-read).
+    class TFileJob;
+    int m_fileJobs = 0;
+    QString m_fileJobName;
+    QElapsedTimer m_fileJobClock;
+    std::unique_ptr<TDialogoMessaggi> m_fileProgress;
+    bool m_resizeWaiting = false;
+    void showFileProgress(const QString &phase, int64_t done, int64_t total);
     bool m_destroyed = false;
 
     QStringList m_prompts;

@@ -1,9 +1,11 @@
 // File commands of the window: new, open, save, close, insert and the DXF opened over the
 // prototype already loaded; clearing the entities and the DXF background.
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/d_form_messaggi.h"
 
 #include "ui_Fomcad.h"
 
+#include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_librerie.h"
 #include "drawing/core/cad_utility.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace kelvast {
 
@@ -157,9 +160,13 @@ bool TFormcad::mayWriteOver(const QString &path, const QString &asked)
            == dialogs::Yes;
 }
 
-void TFormcad::planView()
+void TFormcad::planView(bool redrawnAfter)
 {
-    m_engine->SetViewDirection(drawing::IdentityMatrix3(), false, 0, 0, 0, false);
+    // Turning the plan view into itself changes no record: what it would draw is drawn next.
+    if (redrawnAfter && m_engine->DrawingOpen && m_engine->ViewMatrix == drawing::IdentityMatrix3())
+        drawing::NotifyClientViewChanged(3);
+    else
+        m_engine->SetViewDirection(drawing::IdentityMatrix3(), false, 0, 0, 0, false);
     ui->VistaXYbut->setChecked(true);
 }
 
@@ -185,7 +192,8 @@ void TFormcad::NewDrawing(const QString &prototype)
     AbortCommand();
     // A DXF background belongs to the drawing it was loaded for.
     LoadDxfBackground(QString());
-    planView();
+    // The new drawing is drawn next (opened from the prototype, or reset).
+    planView(true);
     ResetSnapModes();
     const QString found = platform::findFileCaseless(prototype);
     if (!found.isEmpty())
@@ -198,6 +206,52 @@ void TFormcad::NewDrawing(const QString &prototype)
     updateSurface(QRect());
 }
 
+// One drawing file read or written by the window: the engine's progress shows in the progress
+// window once the job has run for kFileProgressDelayMs, so a short one shows nothing. The window
+// goes at the job's end, also when it fails; a resize that came meanwhile is followed then.
+class TFormcad::TFileJob
+{
+public:
+    TFileJob(TFormcad &window, const QString &file) : m_window(window)
+    {
+        if (m_window.m_fileJobs++ > 0)
+            return;
+        m_window.m_fileJobName = file;
+        m_window.m_fileJobClock.start();
+    }
+    ~TFileJob()
+    {
+        if (--m_window.m_fileJobs > 0)
+            return;
+        m_window.m_fileProgress.reset();
+        if (m_window.m_resizeWaiting) {
+            m_window.m_resizeWaiting = false;
+            platform::handlers::guarded(&m_window, [this] { m_window.RebuildSurface(); });
+        }
+    }
+    TFileJob(const TFileJob &) = delete;
+    TFileJob &operator=(const TFileJob &) = delete;
+
+private:
+    TFormcad &m_window;
+};
+
+void TFormcad::showFileProgress(const QString &phase, int64_t done, int64_t total)
+{
+    if (m_fileJobs == 0 || m_fileJobClock.elapsed() < kFileProgressDelayMs)
+        return;
+    if (!m_fileProgress) {
+        m_fileProgress = std::make_unique<TDialogoMessaggi>(this);
+        m_fileProgress->SetRange(0, 1000);
+        m_fileProgress->SetInformation(m_fileJobName);
+        m_fileProgress->show();
+    }
+    m_fileProgress->setWindowTitle(phase);
+    m_fileProgress->SetPhase(phase);
+    m_fileProgress->SetPosition(total > 0 ? static_cast<int32_t>(std::clamp<int64_t>(done * 1000 / total, 0, 1000)) : 0);
+    m_fileProgress->UpdateDisplay();
+}
+
 bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
 {
     QString file = platform::findFileCaseless(path);
@@ -205,10 +259,12 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
         missingFile();
         return false;
     }
+    const TFileJob job(*this, file);
     // A save of this drawing's files killed half-way left its temporary files beside them.
     platform::tidyAfterKilledSavesOfFamily(platform::changeFileExt(file, QString()));
     AbortCommand();
-    planView();
+    // The drawing read is zoomed to and drawn at the end.
+    planView(true);
     pending();
     QString proto = platform::resolveFileName(prototype);
     if (hasExtension(file, ".DWG")) {
@@ -250,10 +306,11 @@ bool TFormcad::AddEntitiesFromFile(const QString &path)
         return false;
     }
     AbortCommand();
-    planView();
+    planView(true);
     pending();
     if (hasExtension(file, ".DWG") && !dwgToDxf(file))
         return false;
+    const TFileJob job(*this, file);
     m_engine->OpenDrawing(file, QString(), 0);
     fillLayerList();
     pending();
@@ -273,6 +330,7 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
     const QString target = platform::resolveFileName(path);
     const QStringList files = filesSavedAs(target);
     const QString file = files.isEmpty() ? target : files.first();
+    const TFileJob job(*this, file);
     m_engine->SaveDrawing(file, keepView);
     if (dwg) {
         if (visible)
@@ -285,7 +343,9 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
             return false;
         }
     }
-    planView();
+    // With the keep-view flag 0 the engine has just turned the drawing to the plan view and
+    // zoomed to it: the same picture is not drawn twice.
+    planView(keepView == 0);
     // Saved under any format: the user's work is on file. Only the drawing's own format names
     // it: a DXF or DWG written is an export, and the next save goes into the drawing's file.
     m_engine->Modified.ClearUserWork();
