@@ -473,9 +473,14 @@ public:
     bool SaveDrawing(const QString &path, uint8_t keepView);
     bool AddEntitiesFromFile(const QString &path);
     // The progress window of the drawing file being read or written, once the job has run for
-    // kFileProgressDelayMs; null before and between jobs.
+    // FileProgressDelayMs(); null before and between jobs.
     TDialogoMessaggi *FileProgressWindow() const { return m_fileProgress.get(); }
-    static constexpr qint64 kFileProgressDelayMs = 700;
+    // 700 ms; tests set 0 to see the window at the first step.
+    static qint64 &FileProgressDelayMs()
+    {
+        static qint64 delay = 700;
+        return delay;
+    }
     // False when the user cancels; Yes saves through the save dialog first (a save dialog closed
     // without a name, or a save that fails, counts as cancel: nothing is thrown away unsaved).
     bool QuerySaveChanges();

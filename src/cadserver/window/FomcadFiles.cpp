@@ -207,7 +207,7 @@ void TFormcad::NewDrawing(const QString &prototype)
 }
 
 // One drawing file read or written by the window: the engine's progress shows in the progress
-// window once the job has run for kFileProgressDelayMs, so a short one shows nothing. The window
+// window once the job has run for FileProgressDelayMs(), so a short one shows nothing. The window
 // goes at the job's end, also when it fails; a resize that came meanwhile is followed then.
 class TFormcad::TFileJob
 {
@@ -238,7 +238,7 @@ private:
 
 void TFormcad::showFileProgress(const QString &phase, int64_t done, int64_t total)
 {
-    if (m_fileJobs == 0 || m_fileJobClock.elapsed() < kFileProgressDelayMs)
+    if (m_fileJobs == 0 || m_fileJobClock.elapsed() < FileProgressDelayMs())
         return;
     if (!m_fileProgress) {
         m_fileProgress = std::make_unique<TDialogoMessaggi>(this);

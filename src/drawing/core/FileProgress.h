@@ -29,14 +29,19 @@ public:
             return;
         m_countdown = m_stride;
         const qint64 now = m_clock.elapsed();
-        if (now - m_last < kIntervalMs)
+        if (now - m_last < IntervalMs())
             return;
         m_last = now;
         m_sink(std::clamp<int64_t>(done, 0, std::max<int64_t>(m_total, 0)), m_total);
     }
     int64_t Total() const { return m_total; }
 
-    static constexpr qint64 kIntervalMs = 100;
+    // 100 ms; tests set 0 to hear every stride's step.
+    static qint64 &IntervalMs()
+    {
+        static qint64 interval = 100;
+        return interval;
+    }
 
 private:
     TFileProgressSink m_sink;
