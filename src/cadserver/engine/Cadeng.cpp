@@ -323,6 +323,25 @@ bool Tcadeng::ExtendExtents(const TEntityRecord &r, TRpoint &min, TRpoint &max)
     return counted;
 }
 
+bool Tcadeng::textCornerWithin(const TEntityRecord &r, const TRpoint &min, const TRpoint &max) const
+{
+    // The corner ExtendExtents adds, p + (w cos a - h sin a, w sin a + h cos a) with the text's
+    // laid-out width w, lies between the corners of the widths 0 and the width's bound (each
+    // step of the sum rounds monotonically): both within the box, so is it.
+    const int n = fontCellHeight(r.textHeight(), false);
+    const QString text = r.text();
+    const double bound = TCadCanvas::textWidthBoundOf(DefaultFont.faceName(), std::abs(n), text);
+    // The height TextExtentWorld gives: the cell's, none for an empty text or cell.
+    const double h = n == 0 || text.isEmpty() ? 0.0 : std::fabs(double(std::abs(n))) * UnitsPerPixel;
+    const double a = r.textAngle() * kPi / 180.0;
+    const TRpoint p = r.p1();
+    auto within = [&](double w) {
+        const double x = p.x + w * std::cos(a) - h * std::sin(a), y = p.y + w * std::sin(a) + h * std::cos(a);
+        return x >= min.x && x <= max.x && y >= min.y && y <= max.y;
+    };
+    return std::isfinite(bound) && within(0) && within(bound * UnitsPerPixel);
+}
+
 bool Tcadeng::ComputeExtents()
 {
     if (!DrawingOpen || !Entities)
@@ -331,15 +350,39 @@ bool Tcadeng::ComputeExtents()
     PrevWorldMax = WorldMax;
     TRpoint min{1e300, 1e300, 0}, max{-1e300, -1e300, 0};
     bool counted = false;
+    // Every record but the texts, and the texts' insertion points; then the far corner of each
+    // text, laid out only when it may lie outside what was found. The same points count, in
+    // another order: the box is the same.
     auto walk = [&](const TcadList &list) {
         list.Settle();
-        for (int32_t i = 0; i <= list.LastIndex(); ++i)
-            if (const TEntityRecord *r = list.RecordAt(i))
+        for (int32_t i = 0; i <= list.LastIndex(); ++i) {
+            const TEntityRecord *r = list.RecordAt(i);
+            if (!r)
+                continue;
+            if (r->type() != etText) {
                 counted = ExtendExtents(*r, min, max) || counted;
+                continue;
+            }
+            if (const TRpoint p = r->p1(); std::isfinite(p.x) && std::isfinite(p.y)) {
+                min.x = std::min(min.x, p.x);
+                min.y = std::min(min.y, p.y);
+                max.x = std::max(max.x, p.x);
+                max.y = std::max(max.y, p.y);
+                counted = true;
+            }
+        }
+    };
+    auto corners = [&](const TcadList &list) {
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etText && !textCornerWithin(*r, min, max))
+                ExtendExtents(*r, min, max);
     };
     walk(*Entities);
     if (DxfBackground)
         walk(*DxfBackground);
+    corners(*Entities);
+    if (DxfBackground)
+        corners(*DxfBackground);
     if (RasterShown()) {
         min.x = std::min(min.x, RasterOrigin.x);
         min.y = std::min(min.y, RasterOrigin.y);

@@ -316,6 +316,9 @@ public:
     void SetClipBox(const TRpoint &p1, const TRpoint &p2, int32_t n);
     bool ComputeExtents();
     bool ExtendExtents(const TEntityRecord &record, TRpoint &min, TRpoint &max);
+    // Whether the far corner ExtendExtents would add for a text lies within min..max, told
+    // without laying the text out; false when that cannot be told.
+    bool textCornerWithin(const TEntityRecord &record, const TRpoint &min, const TRpoint &max) const;
     void ZoomExtents();
 
     // Pixels are logical units; points are view coordinates.
