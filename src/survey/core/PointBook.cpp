@@ -12,9 +12,11 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace survey {
 
@@ -110,10 +112,16 @@ TProgressPace::TProgressPace()
     m_clock.start();
 }
 
+qint64 &TProgressPace::IntervalMs()
+{
+    static qint64 interval = 100;
+    return interval;
+}
+
 bool TProgressPace::due()
 {
     const qint64 now = m_clock.elapsed();
-    if (now - m_last < 100)
+    if (now - m_last < IntervalMs())
         return false;
     m_last = now;
     return true;
@@ -268,6 +276,18 @@ void TPointBook::setCell(int r, int column, const QString &text)
 
 void TPointBook::clearRows()
 {
+    // A big book's rows, names and cells are freed on a pool thread: a million rows of texts
+    // take half a second to free, and nothing reads them once they are out of the book (a text
+    // the window still holds keeps its own share of it).
+    if (m_rows.size() >= kFreeAsideFrom) {
+        struct THeld {
+            std::vector<TRow> rows;
+            QHash<QString, std::vector<std::uint32_t>> names;
+            std::unordered_map<TGridKey, std::vector<std::uint32_t>> grid;
+        };
+        auto held = std::make_shared<THeld>(THeld{std::move(m_rows), std::move(m_names), std::move(m_grid)});
+        QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+    }
     m_rows.clear();
     m_names.clear();
     m_grid.clear();
@@ -413,8 +433,12 @@ void TPointBook::LoadPointBook(bool draw)
     // A killed save is finished (or its leftovers removed) for every file of the family.
     for (const QString &path : familyPaths())
         platform::tidyAfterKilledSaves(path);
+    // The file's reading is the first quarter of the bar, the rows the rest.
+    const QString reading = tr("CARICAMENTO PUNTI");
+    const auto done = qScopeGuard([&] { Working(reading, -1, 0); });
     QString error;
-    const auto lines = platform::readTextLines(m_path, &error);
+    const auto lines =
+        platform::readTextLines(m_path, &error, [&](qint64 at, qint64 of) { Working(reading, at, 4 * of); });
     if (!lines)
         throw EInOutError(error);
     clearRows();
@@ -427,10 +451,8 @@ void TPointBook::LoadPointBook(bool draw)
     m_loadDamage.clear();
     int cut = 0;
     m_rows.reserve(static_cast<std::size_t>((total + 6) / 7));
-    const QString reading = tr("CARICAMENTO PUNTI");
-    const auto done = qScopeGuard([&] { Working(reading, -1, 0); });
     for (qsizetype at = 0; at < total; at += 7) {
-        Working(reading, at, total);
+        Working(reading, total / 3 + at, total + total / 3);
         TPointCells cells;
         for (int c = 0; c < kPointColumns; ++c) {
             QString &cell = cells[static_cast<std::size_t>(c)];

@@ -91,6 +91,8 @@ class TProgressPace
 public:
     TProgressPace();
     bool due();
+    // 100 ms; tests set 0 to see every step.
+    static qint64 &IntervalMs();
 
 private:
     QElapsedTimer m_clock;
@@ -262,6 +264,8 @@ private:
     // The fingerprint of the rows a save writes (numbers left out: a save renumbers them).
     std::size_t stamp() const;
 
+    // Books of this many rows and more are freed on a pool thread (clearRows).
+    static constexpr std::size_t kFreeAsideFrom = 50'000;
     std::vector<TRow> m_rows;
     std::uint32_t m_nextId = 0;
     // upper-cased name -> rows bearing it; plan cell -> rows lying in it
