@@ -246,7 +246,7 @@ int TPointBook::rowOfId(std::uint32_t id) const
     if (m_rowOfIdDirty) {
         m_rowOfId.assign(m_nextId, -1);
         for (std::size_t i = 0; i < m_rows.size(); ++i)
-            m_rowOfId[m_rows[i].id] = static_cast<int>(i) + 1;
+            m_rowOfId[m_rows[i]->id] = static_cast<int>(i) + 1;
         m_rowOfIdDirty = false;
     }
     return id < m_rowOfId.size() ? m_rowOfId[id] : -1;
@@ -281,7 +281,7 @@ void TPointBook::clearRows()
     // the window still holds keeps its own share of it).
     if (m_rows.size() >= kFreeAsideFrom) {
         struct THeld {
-            std::vector<TRow> rows;
+            std::vector<std::unique_ptr<TRow>> rows;
             QHash<QString, std::vector<std::uint32_t>> names;
             std::unordered_map<TGridKey, std::vector<std::uint32_t>> grid;
         };
@@ -347,11 +347,11 @@ void TPointBook::SetCurrentCode(std::int32_t code, const QString &description)
 std::size_t TPointBook::stamp() const
 {
     TContentStamp stamp;
-    for (const TRow &r : m_rows) {
-        if (r.cells[colName].isEmpty())
+    for (const auto &r : m_rows) {
+        if (r->cells[colName].isEmpty())
             continue;
         for (int c = colName; c < kPointColumns; ++c)
-            stamp.add(r.cells[static_cast<std::size_t>(c)]);
+            stamp.add(r->cells[static_cast<std::size_t>(c)]);
         stamp.endRow();
     }
     return stamp.value();
@@ -482,8 +482,8 @@ void TPointBook::LoadPointBook(bool draw)
                             + QStringLiteral("\" (") + tr("riga") + QStringLiteral(" ") + QString::number(at + 1)
                             + QStringLiteral(") ") + m_path);
         }
-        TRow r;
-        r.id = newId();
+        auto r = std::make_unique<TRow>();
+        r->id = newId();
         m_rows.push_back(std::move(r));
         noteAppended(PointCount());
         WriteRecord(PointCount(), p);
@@ -539,10 +539,10 @@ QStringList TPointBook::ListingLines() const
     for (int c = colName; c < kPointColumns; ++c)
         header << PointColumnHeaders()[static_cast<std::size_t>(c)];
     lines << header.join(tab);
-    for (const TRow &r : m_rows) {
-        QString line = r.cells[colName];
+    for (const auto &r : m_rows) {
+        QString line = r->cells[colName];
         for (int c = colE; c < kPointColumns; ++c)
-            line += tab + r.cells[static_cast<std::size_t>(c)];
+            line += tab + r->cells[static_cast<std::size_t>(c)];
         lines << line;
     }
     if (m_extraListing.size() > 1)
@@ -757,11 +757,11 @@ int TPointBook::InsertRowAfterCurrent()
     if (m_current < 0)
         m_current = PointCount();
     const int at = m_current + 1; // the new row's index
-    TRow fresh;
-    fresh.id = newId();
+    auto fresh = std::make_unique<TRow>();
+    fresh->id = newId();
     if (at <= PointCount()) {
         // The row that moves away leaves its number text behind, as the grid's row move does.
-        fresh.cells[colNumber] = numberText(at);
+        fresh->cells[colNumber] = numberText(at);
         m_rows.insert(m_rows.begin() + (at - 1), std::move(fresh));
         renumberFrom(at + 1);
         m_rowOfIdDirty = true;
@@ -918,11 +918,11 @@ std::vector<int> TPointBook::PurgeEmptyRows()
     int firstGone = 0;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].cells[colName].isEmpty()) {
+        if (m_rows[i]->cells[colName].isEmpty()) {
             if (firstGone == 0)
                 firstGone = static_cast<int>(i) + 1;
             gone.push_back(static_cast<int>(i) + 1);
-            unindexRow(m_rows[i]);
+            unindexRow(*m_rows[i]);
             continue;
         }
         if (kept != i)
@@ -1144,8 +1144,8 @@ void TPointBook::DrawPoints(bool zoom)
 
 void TPointBook::DrawPointsAnew(bool zoom)
 {
-    for (TRow &x : m_rows)
-        x.handle = 0;
+    for (const auto &x : m_rows)
+        x->handle = 0;
     DrawPoints(zoom);
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace survey {
@@ -237,10 +238,10 @@ private:
     };
     using TGridKey = std::int64_t;
 
-    TRow &row(int r) { return m_rows[static_cast<std::size_t>(r - 1)]; }
+    TRow &row(int r) { return *m_rows[static_cast<std::size_t>(r - 1)]; }
     // The number cell's text of a row as the grid and the file show it.
     QString numberText(int r) const;
-    const TRow &row(int r) const { return m_rows[static_cast<std::size_t>(r - 1)]; }
+    const TRow &row(int r) const { return *m_rows[static_cast<std::size_t>(r - 1)]; }
     bool isPointRow(int r) const { return r >= 1 && r <= PointCount(); }
     void setCell(int r, int column, const QString &text);
     void setCells(int r, const TPointCells &cells);
@@ -266,7 +267,8 @@ private:
 
     // Books of this many rows and more are freed on a pool thread (clearRows).
     static constexpr std::size_t kFreeAsideFrom = 50'000;
-    std::vector<TRow> m_rows;
+    // Each row on its own: a row in or out of a big book moves pointers, not the rows' texts.
+    std::vector<std::unique_ptr<TRow>> m_rows;
     std::uint32_t m_nextId = 0;
     // upper-cased name -> rows bearing it; plan cell -> rows lying in it
     QHash<QString, std::vector<std::uint32_t>> m_names;
