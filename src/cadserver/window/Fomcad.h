@@ -481,6 +481,13 @@ public:
         static qint64 delay = 700;
         return delay;
     }
+    // Drawings of this many records (500,000: about half a second to draw) have the progress
+    // window up before they are drawn whole within a job, whose drawing tells no progress.
+    static int64_t &FileRedrawShownFrom()
+    {
+        static int64_t records = 500'000;
+        return records;
+    }
     // False when the user cancels; Yes saves through the save dialog first (a save dialog closed
     // without a name, or a save that fails, counts as cancel: nothing is thrown away unsaved).
     bool QuerySaveChanges();
@@ -835,6 +842,8 @@ private:
     std::unique_ptr<TDialogoMessaggi> m_fileProgress;
     bool m_resizeWaiting = false;
     void showFileProgress(const QString &phase, int64_t done, int64_t total);
+    void presentFileProgress(const QString &phase, int32_t permille);
+    void showFileProgressBeforeRedraw(const QString &phase, int32_t permille);
     bool m_destroyed = false;
 
     QStringList m_prompts;

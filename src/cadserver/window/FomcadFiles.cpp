@@ -238,8 +238,13 @@ private:
 
 void TFormcad::showFileProgress(const QString &phase, int64_t done, int64_t total)
 {
-    if (m_fileJobs == 0 || m_fileJobClock.elapsed() < FileProgressDelayMs())
+    if (m_fileJobs == 0 || (!m_fileProgress && m_fileJobClock.elapsed() < FileProgressDelayMs()))
         return;
+    presentFileProgress(phase, total > 0 ? static_cast<int32_t>(std::clamp<int64_t>(done * 1000 / total, 0, 1000)) : 0);
+}
+
+void TFormcad::presentFileProgress(const QString &phase, int32_t permille)
+{
     if (!m_fileProgress) {
         m_fileProgress = std::make_unique<TDialogoMessaggi>(this);
         m_fileProgress->SetRange(0, 1000);
@@ -248,8 +253,21 @@ void TFormcad::showFileProgress(const QString &phase, int64_t done, int64_t tota
     }
     m_fileProgress->setWindowTitle(phase);
     m_fileProgress->SetPhase(phase);
-    m_fileProgress->SetPosition(total > 0 ? static_cast<int32_t>(std::clamp<int64_t>(done * 1000 / total, 0, 1000)) : 0);
+    m_fileProgress->SetPosition(permille);
     m_fileProgress->UpdateDisplay();
+}
+
+void TFormcad::showFileProgressBeforeRedraw(const QString &phase, int32_t permille)
+{
+    // The whole drawing drawn within a job (the zoom that ends an open, the plan view a save
+    // turns to first) tells no progress: its strokes are painted on other threads meanwhile, so
+    // nothing may repaint the surface. A big drawing, or a job already shown, has the window up
+    // before it, its bar where the job stands.
+    if (m_fileJobs == 0)
+        return;
+    const bool big = m_engine->Entities && m_engine->Entities->Count() >= FileRedrawShownFrom();
+    if (m_fileProgress || big || m_fileJobClock.elapsed() >= FileProgressDelayMs())
+        presentFileProgress(phase, permille);
 }
 
 bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
@@ -294,6 +312,7 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
     ui->HintCoordinate->setStyleSheet(drawing::CadDisplaySettings().cfg_ColoreSfondo <= 10
                                           ? QStringLiteral("color: #FFFFFF;")
                                           : QStringLiteral("color: #000000;"));
+    showFileProgressBeforeRedraw(TranslateText(QStringLiteral("Apertura del  disegno")), 1000);
     ZoomExtentsCommand();
     return true;
 }
@@ -315,6 +334,7 @@ bool TFormcad::AddEntitiesFromFile(const QString &path)
     fillLayerList();
     pending();
     ResetSnapModes();
+    showFileProgressBeforeRedraw(TranslateText(QStringLiteral("Apertura del  disegno")), 1000);
     ZoomExtentsCommand();
     return true;
 }
@@ -331,6 +351,8 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
     const QStringList files = filesSavedAs(target);
     const QString file = files.isEmpty() ? target : files.first();
     const TFileJob job(*this, file);
+    if (keepView == 0)
+        showFileProgressBeforeRedraw(TranslateText(QStringLiteral("Salvataggio del disegno")), 0);
     m_engine->SaveDrawing(file, keepView);
     if (dwg) {
         if (visible)

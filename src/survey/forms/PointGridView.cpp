@@ -123,14 +123,25 @@ TColumnFitter::TColumnFitter(QTableView *grid, TCellsModel *model, std::vector<i
 
 void TColumnFitter::later(int first, int last)
 {
+    if (!m_pending)
+        m_pendingRows.clear();
     if (first < 1) {
         m_pendingAll = true;
-    } else if (!m_pending || m_pendingAll) {
-        m_pendingFirst = first;
-        m_pendingLast = last;
-    } else {
-        m_pendingFirst = std::min(m_pendingFirst, first);
-        m_pendingLast = std::max(m_pendingLast, last);
+    } else if (!m_pendingAll) {
+        // Merged with the ranges it meets or touches, kept in order.
+        auto at = std::lower_bound(m_pendingRows.begin(), m_pendingRows.end(), std::make_pair(first, last));
+        if (at != m_pendingRows.begin() && std::prev(at)->second >= first - 1)
+            --at;
+        auto end = at;
+        while (end != m_pendingRows.end() && end->first <= last + 1) {
+            first = std::min(first, end->first);
+            last = std::max(last, end->second);
+            ++end;
+        }
+        at = m_pendingRows.erase(at, end);
+        m_pendingRows.insert(at, {first, last});
+        if (m_pendingRows.size() > 32)
+            m_pendingRows = {{m_pendingRows.front().first, m_pendingRows.back().second}};
     }
     if (m_pending)
         return;
@@ -143,9 +154,11 @@ void TColumnFitter::later(int first, int last)
             if (all)
                 FitAll();
             else {
-                fitRows(m_pendingFirst, m_pendingLast);
+                for (const auto &[first, last] : m_pendingRows)
+                    fitRows(first, last);
                 apply();
             }
+            m_pendingRows.clear();
         },
         Qt::QueuedConnection);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -88,7 +89,10 @@ private:
     std::vector<TLongest> m_longest;
     bool m_pending = false;
     bool m_pendingAll = false;
-    int m_pendingFirst = 0, m_pendingLast = 0;
+    // The rows to measure at the next fit, as disjoint ranges in order: a row put in near the top
+    // and the last row renumbered are two rows, not the book between them. Past 32 ranges they
+    // become the one range that holds them.
+    std::vector<std::pair<int, int>> m_pendingRows;
 };
 
 class TPointGridView : public QTableView

@@ -655,6 +655,73 @@ TEST_F(CadFiles, ALongSaveOrOpenShowsTheProgressWindowUntilItEnds)
     }
 }
 
+// The whole drawing drawn within a save or an open (the plan view a save turns to first, the
+// zoom that ends an open) tells no progress: a big drawing has the progress window up before it,
+// with the job's phase and its bar where the job stands; a small one has none.
+TEST_F(CadFiles, ABigDrawingDrawnWithinASaveOrAnOpenHasTheProgressWindowUp)
+{
+    const int64_t from = TFormcad::FileRedrawShownFrom();
+    const auto restore = qScopeGuard([&] { TFormcad::FileRedrawShownFrom() = from; });
+    drawTwoLines();
+    struct TSeen {
+        QString phase;
+        int32_t position;
+        bool visible;
+    };
+    std::vector<TSeen> seen;
+    int redraws = 0;
+    const auto drawn = form->Engine().OnAfterRedraw;
+    form->Engine().OnAfterRedraw = [&] {
+        if (drawn)
+            drawn();
+        ++redraws;
+        if (const TDialogoMessaggi *w = form->FileProgressWindow())
+            seen.push_back({w->Phase(), w->Position(), w->isVisible()});
+    };
+    const struct {
+        int64_t from; // records from which a drawing counts as big
+        const char *file;
+    } cases[] = {{1'000'000'000, "piccolo"}, {1, "grande"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        TFormcad::FileRedrawShownFrom() = c.from;
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        seen.clear();
+        redraws = 0;
+        {
+            testsupport::ScriptedDialogs d;
+            d.expect(dialogs::Kind::SaveFile, chosen(path));
+            pressFileButton("Salvabutt");
+            EXPECT_TRUE(d.allUsed());
+        }
+        EXPECT_GT(redraws, 0);
+        const std::vector<TSeen> saving = seen;
+        seen.clear();
+        {
+            testsupport::ScriptedDialogs d;
+            d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+            d.expect(dialogs::Kind::OpenFile, chosen(path + QStringLiteral(".dis")));
+            pressFileButton("Apributt");
+            EXPECT_TRUE(d.allUsed());
+        }
+        EXPECT_EQ(lines(), 2);
+        EXPECT_EQ(form->FileProgressWindow(), nullptr);
+        if (c.from > 1) {
+            EXPECT_TRUE(saving.empty());
+            EXPECT_TRUE(seen.empty());
+            continue;
+        }
+        ASSERT_FALSE(saving.empty());
+        EXPECT_TRUE(saving.front().visible);
+        EXPECT_EQ(saving.front().phase, QStringLiteral("Salvataggio del disegno"));
+        EXPECT_EQ(saving.front().position, 0);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(seen.back().visible);
+        EXPECT_EQ(seen.back().phase, QStringLiteral("Apertura del  disegno"));
+        EXPECT_EQ(seen.back().position, 1000);
+    }
+}
+
 // A save turns the drawing back to the plan view and zooms to it, from the plan view itself as
 // from an elevation: the picture left is the one a zoom to the drawing draws, the plan view's
 // button pressed.
