@@ -323,20 +323,40 @@ bool Tcadeng::ExtendExtents(const TEntityRecord &r, TRpoint &min, TRpoint &max)
     return counted;
 }
 
-bool Tcadeng::textCornerWithin(const TEntityRecord &r, const TRpoint &min, const TRpoint &max) const
+namespace {
+
+// The characters of a record's text when every one is printable ASCII, read from its bytes (the
+// texts whose width TCadCanvas bounds without laying them out); -1 otherwise.
+int printableTextLength(const TEntityRecord &r)
+{
+    constexpr int offset = TEntityRecord::kOffText;
+    constexpr int room = std::min<int>(TEntityRecord::kTextRoom, TEntityRecord::kSize - offset - 1);
+    const int length = std::min<int>(r.bytes[offset], room);
+    for (int i = 0; i < length; ++i)
+        if (const uint8_t b = r.bytes[static_cast<std::size_t>(offset + 1 + i)]; b < 0x20 || b > 0x7E)
+            return -1;
+    return length;
+}
+
+} // namespace
+
+bool Tcadeng::textCornerWithin(const TEntityRecord &r, const TRpoint &min, const TRpoint &max, double perChar) const
 {
     // The corner ExtendExtents adds, p + (w cos a - h sin a, w sin a + h cos a) with the text's
     // laid-out width w, lies between the corners of the widths 0 and the width's bound (each
     // step of the sum rounds monotonically): both within the box, so is it.
+    const int length = printableTextLength(r);
+    if (length < 0)
+        return false;
     const int n = fontCellHeight(r.textHeight(), false);
-    const QString text = r.text();
-    const double bound = TCadCanvas::textWidthBoundOf(DefaultFont.faceName(), std::abs(n), text);
+    const double bound = length * perChar * std::fabs(double(std::abs(n)));
     // The height TextExtentWorld gives: the cell's, none for an empty text or cell.
-    const double h = n == 0 || text.isEmpty() ? 0.0 : std::fabs(double(std::abs(n))) * UnitsPerPixel;
+    const double h = n == 0 || length == 0 ? 0.0 : std::fabs(double(std::abs(n))) * UnitsPerPixel;
     const double a = r.textAngle() * kPi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
     const TRpoint p = r.p1();
     auto within = [&](double w) {
-        const double x = p.x + w * std::cos(a) - h * std::sin(a), y = p.y + w * std::sin(a) + h * std::cos(a);
+        const double x = p.x + w * c - h * s, y = p.y + w * s + h * c;
         return x >= min.x && x <= max.x && y >= min.y && y <= max.y;
     };
     return std::isfinite(bound) && within(0) && within(bound * UnitsPerPixel);
@@ -372,9 +392,10 @@ bool Tcadeng::ComputeExtents()
             }
         }
     };
+    const double perChar = TCadCanvas::textWidthBoundPerCharOf(DefaultFont.faceName());
     auto corners = [&](const TcadList &list) {
         for (int32_t i = 0; i <= list.LastIndex(); ++i)
-            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etText && !textCornerWithin(*r, min, max))
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etText && !textCornerWithin(*r, min, max, perChar))
                 ExtendExtents(*r, min, max);
     };
     walk(*Entities);

@@ -318,7 +318,8 @@ public:
     bool ExtendExtents(const TEntityRecord &record, TRpoint &min, TRpoint &max);
     // Whether the far corner ExtendExtents would add for a text lies within min..max, told
     // without laying the text out; false when that cannot be told.
-    bool textCornerWithin(const TEntityRecord &record, const TRpoint &min, const TRpoint &max) const;
+    // perChar: TCadCanvas::textWidthBoundPerCharOf the drawing's face.
+    bool textCornerWithin(const TEntityRecord &record, const TRpoint &min, const TRpoint &max, double perChar) const;
     void ZoomExtents();
 
     // Pixels are logical units; points are view coordinates.
