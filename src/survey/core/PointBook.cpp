@@ -118,7 +118,7 @@ qint64 &TProgressPace::IntervalMs()
     return interval;
 }
 
-bool TProgressPace::due()
+bool TProgressPace::clockDue()
 {
     const qint64 now = m_clock.elapsed();
     if (now - m_last < IntervalMs())

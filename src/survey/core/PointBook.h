@@ -91,13 +91,23 @@ class TProgressPace
 {
 public:
     TProgressPace();
-    bool due();
-    // 100 ms; tests set 0 to see every step.
+    // The clock is read once every 32 calls: on some machines a reading costs a system call.
+    bool due()
+    {
+        if (++m_calls < kStride)
+            return false;
+        m_calls = 0;
+        return clockDue();
+    }
+    // 100 ms; tests set 0 to see every 32nd step.
     static qint64 &IntervalMs();
 
 private:
+    static constexpr int kStride = 32;
+    bool clockDue();
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    int m_calls = kStride - 1; // the first call reads the clock
 };
 
 class TPointBook
