@@ -15,7 +15,10 @@
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QWindow>
 #include <algorithm>
 
 namespace kelvast {
@@ -245,15 +248,25 @@ void TFormcad::showFileProgress(const QString &phase, int64_t done, int64_t tota
 
 void TFormcad::presentFileProgress(const QString &phase, int32_t permille)
 {
-    if (!m_fileProgress) {
+    const bool first = !m_fileProgress;
+    if (first) {
         m_fileProgress = std::make_unique<TDialogoMessaggi>(this);
         m_fileProgress->SetRange(0, 1000);
         m_fileProgress->SetInformation(m_fileJobName);
-        m_fileProgress->show();
     }
     m_fileProgress->setWindowTitle(phase);
     m_fileProgress->SetPhase(phase);
     m_fileProgress->SetPosition(permille);
+    if (first) {
+        // The window's first picture waits for the screen to map it (at most 300 ms): a drawing
+        // drawn next lets no event through, and the window would stay empty meanwhile.
+        m_fileProgress->show();
+        QElapsedTimer mapping;
+        mapping.start();
+        while (mapping.elapsed() < 300 && !(m_fileProgress->windowHandle() && m_fileProgress->windowHandle()->isExposed()))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        m_fileProgress->repaint();
+    }
     m_fileProgress->UpdateDisplay();
 }
 
