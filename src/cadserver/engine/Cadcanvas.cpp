@@ -559,6 +559,12 @@ double TCadCanvas::textWidthBoundOf(const QString &face, double cellHeight, cons
     return 2.0 * text.size() * m.widest * std::fabs(cellHeight) * m.emPerCell / 1000.0;
 }
 
+double TCadCanvas::textWidthBoundPerCharOf(const QString &face)
+{
+    const TFaceMetrics &m = faceMetrics(substituteFontFamily(face));
+    return 2.0 * m.widest * m.emPerCell / 1000.0;
+}
+
 void TCadCanvas::textOut(int x, int y, const QString &text)
 {
     if (text.isEmpty())

@@ -103,6 +103,9 @@ public:
     // advance, at least its em), found without laying it out; infinity for a text with a
     // character outside printable ASCII (one character may then make more than one glyph).
     static double textWidthBoundOf(const QString &face, double cellHeight, const QString &text);
+    // The same bound for one character of a cell height of 1: a printable ASCII text's bound is
+    // its characters times this times its cell height (one face looked up for many texts).
+    static double textWidthBoundPerCharOf(const QString &face);
     void textOut(int x, int y, const QString &text);
 
     QPoint penPos() const { return m_pos; }

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -322,6 +323,45 @@ bool Tcadeng::ExtendExtents(const TEntityRecord &r, TRpoint &min, TRpoint &max)
     return counted;
 }
 
+namespace {
+
+// The characters of a record's text when every one is printable ASCII, read from its bytes (the
+// texts whose width TCadCanvas bounds without laying them out); -1 otherwise.
+int printableTextLength(const TEntityRecord &r)
+{
+    constexpr int offset = TEntityRecord::kOffText;
+    constexpr int room = std::min<int>(TEntityRecord::kTextRoom, TEntityRecord::kSize - offset - 1);
+    const int length = std::min<int>(r.bytes[offset], room);
+    for (int i = 0; i < length; ++i)
+        if (const uint8_t b = r.bytes[static_cast<std::size_t>(offset + 1 + i)]; b < 0x20 || b > 0x7E)
+            return -1;
+    return length;
+}
+
+} // namespace
+
+bool Tcadeng::textCornerWithin(const TEntityRecord &r, const TRpoint &min, const TRpoint &max, double perChar) const
+{
+    // The corner ExtendExtents adds, p + (w cos a - h sin a, w sin a + h cos a) with the text's
+    // laid-out width w, lies between the corners of the widths 0 and the width's bound (each
+    // step of the sum rounds monotonically): both within the box, so is it.
+    const int length = printableTextLength(r);
+    if (length < 0)
+        return false;
+    const int n = fontCellHeight(r.textHeight(), false);
+    const double bound = length * perChar * std::fabs(double(std::abs(n)));
+    // The height TextExtentWorld gives: the cell's, none for an empty text or cell.
+    const double h = n == 0 || length == 0 ? 0.0 : std::fabs(double(std::abs(n))) * UnitsPerPixel;
+    const double a = r.textAngle() * kPi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    const TRpoint p = r.p1();
+    auto within = [&](double w) {
+        const double x = p.x + w * c - h * s, y = p.y + w * s + h * c;
+        return x >= min.x && x <= max.x && y >= min.y && y <= max.y;
+    };
+    return std::isfinite(bound) && within(0) && within(bound * UnitsPerPixel);
+}
+
 bool Tcadeng::ComputeExtents()
 {
     if (!DrawingOpen || !Entities)
@@ -330,15 +370,40 @@ bool Tcadeng::ComputeExtents()
     PrevWorldMax = WorldMax;
     TRpoint min{1e300, 1e300, 0}, max{-1e300, -1e300, 0};
     bool counted = false;
+    // Every record but the texts, and the texts' insertion points; then the far corner of each
+    // text, laid out only when it may lie outside what was found. The same points count, in
+    // another order: the box is the same.
     auto walk = [&](const TcadList &list) {
         list.Settle();
-        for (int32_t i = 0; i <= list.LastIndex(); ++i)
-            if (const TEntityRecord *r = list.RecordAt(i))
+        for (int32_t i = 0; i <= list.LastIndex(); ++i) {
+            const TEntityRecord *r = list.RecordAt(i);
+            if (!r)
+                continue;
+            if (r->type() != etText) {
                 counted = ExtendExtents(*r, min, max) || counted;
+                continue;
+            }
+            if (const TRpoint p = r->p1(); std::isfinite(p.x) && std::isfinite(p.y)) {
+                min.x = std::min(min.x, p.x);
+                min.y = std::min(min.y, p.y);
+                max.x = std::max(max.x, p.x);
+                max.y = std::max(max.y, p.y);
+                counted = true;
+            }
+        }
+    };
+    const double perChar = TCadCanvas::textWidthBoundPerCharOf(DefaultFont.faceName());
+    auto corners = [&](const TcadList &list) {
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etText && !textCornerWithin(*r, min, max, perChar))
+                ExtendExtents(*r, min, max);
     };
     walk(*Entities);
     if (DxfBackground)
         walk(*DxfBackground);
+    corners(*Entities);
+    if (DxfBackground)
+        corners(*DxfBackground);
     if (RasterShown()) {
         min.x = std::min(min.x, RasterOrigin.x);
         min.y = std::min(min.y, RasterOrigin.y);
@@ -911,7 +976,10 @@ void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsNam
         UndoStack = std::make_unique<TcadUndo>();
         int32_t refused = 0;
         try {
-            Entities->LoadFromFile(drawingName, refused);
+            drawing::TFileProgress progress =
+                FileProgressOf(TranslateText(QStringLiteral("Apertura del  disegno")),
+                               QFileInfo(drawingName).size() / TEntityRecord::kSize, 1);
+            Entities->LoadFromFile(drawingName, refused, &progress);
         } catch (...) {
             Entities.reset();
             UndoStack.reset();
@@ -952,6 +1020,13 @@ void Tcadeng::OpenDrawing(const QString &drawingName, const QString &settingsNam
     }
 }
 
+drawing::TFileProgress Tcadeng::FileProgressOf(const QString &phase, int64_t total, int stride) const
+{
+    if (!FileProgress)
+        return drawing::TFileProgress();
+    return drawing::TFileProgress([this, phase](int64_t done, int64_t of) { FileProgress(phase, done, of); }, total, stride);
+}
+
 QStringList Tcadeng::SaveDrawingFiles(const QString &fileName)
 {
     const QString kind = platform::upperFileExt(fileName);
@@ -981,7 +1056,8 @@ void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
         // The drawing and its settings are one: both new files are written whole before either
         // replaces the old one, so a failure leaves the old pair as it was.
         platform::StagedFile dis(files[0]);
-        Entities->StageToFile(dis);
+        drawing::TFileProgress progress = FileProgressOf(TranslateText(QStringLiteral("Salvataggio del disegno")), Entities->Count(), 1);
+        Entities->StageToFile(dis, &progress);
         TWcpSettings s = CurrentWcpSettings();
         const bool shown = files.size() > 2;
         s.showRaster = shown ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "drawing/core/cadWcp.h"
 #include "drawing/core/cad_librerie.h"
 #include "drawing/core/dxfdrvw.h"
+#include "drawing/core/FileProgress.h"
 #include "foundation/core/TOPOGTYPES.h"
 
 #include <QIODevice>
@@ -315,6 +316,10 @@ public:
     void SetClipBox(const TRpoint &p1, const TRpoint &p2, int32_t n);
     bool ComputeExtents();
     bool ExtendExtents(const TEntityRecord &record, TRpoint &min, TRpoint &max);
+    // Whether the far corner ExtendExtents would add for a text lies within min..max, told
+    // without laying the text out; false when that cannot be told.
+    // perChar: TCadCanvas::textWidthBoundPerCharOf the drawing's face.
+    bool textCornerWithin(const TEntityRecord &record, const TRpoint &min, const TRpoint &max, double perChar) const;
     void ZoomExtents();
 
     // Pixels are logical units; points are view coordinates.
@@ -544,6 +549,12 @@ public:
     // and then raises EDrawingFile saying how much was read.
     void OpenDrawing(const QString &drawingName, const QString &settingsName, uint8_t readLayers);
     void SaveDrawing(const QString &fileName, uint8_t keepView);
+    // Where the drawing's files being read and written (.DIS, DXF) tell how far they are: the
+    // phase, what is done of the total (records or bytes), at most every 100 ms. Unset: nobody
+    // listens and the loops pay one test a record.
+    std::function<void(const QString &phase, int64_t done, int64_t total)> FileProgress;
+    // The progress of one reading or writing for FileProgress (an empty one when unset).
+    drawing::TFileProgress FileProgressOf(const QString &phase, int64_t total, int stride = 64) const;
     // The files SaveDrawing writes for that name, the drawing first and then its companions
     // (".DIS": its ".WCP", and its ".PNG" while a picture is shown), each under the name of the
     // file that exists whatever its case; empty for a kind it does not save.

@@ -220,7 +220,10 @@ void Tcadeng::ExportDxf(const QString &fileName)
     bool inPolyline = false;
     int32_t flag3D = 0;
     TEntityRecord previous;
+    drawing::TFileProgress progress =
+        FileProgressOf(TranslateText(QStringLiteral("Salvataggio del disegno")), int64_t(Entities->LastIndex()) + 1);
     for (int32_t i = 0; i <= Entities->LastIndex(); ++i) {
+        progress.Step(i);
         const TEntityRecord *r = Entities->RecordAt(i);
         if (!r)
             continue;
@@ -331,6 +334,10 @@ void Tcadeng::ReadDxfIntoDrawing(const QString &fileName, uint8_t readLayers)
     int64_t movedToZero = 0;
     args.newLayers = true;
     args.movedToLayerZero = &movedToZero;
+    const QString existing = platform::findFileCaseless(fileName);
+    drawing::TFileProgress progress = FileProgressOf(TranslateText(QStringLiteral("Apertura del  disegno")),
+                                                     QFileInfo(existing.isEmpty() ? fileName : existing).size());
+    args.progress = &progress;
     try {
         ReadDxf(fileName, args);
     } catch (...) {

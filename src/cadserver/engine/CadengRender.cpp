@@ -521,12 +521,25 @@ void Tcadeng::ClipRecord(const TEntityRecord &record, TEntityRecord &clipped) co
         // within its width and half its height of the insertion point.
         if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(h)) {
             const int n = fontCellHeight(record.textHeight(), false);
-            const double reach = TCadCanvas::textWidthBoundOf(DefaultFont.faceName(), std::abs(n), text) *
-                                     std::fabs(UnitsPerPixel) + std::fabs(h);
+            const double bound = TCadCanvas::textWidthBoundOf(DefaultFont.faceName(), std::abs(n), text);
+            const double reach = bound * std::fabs(UnitsPerPixel) + std::fabs(h);
             if (std::isfinite(reach) && (a.x + reach < ClipBoxMin.x || a.x - reach > ClipBoxMax.x ||
                                          a.y + reach < ClipBoxMin.y || a.y - reach > ClipBoxMax.y)) {
                 clipped.setType(etDeleted);
                 break;
+            }
+            // A text inside the box is kept without laying it out when its far corner stays inside
+            // whatever its width up to the bound: that corner lies between the corners of the
+            // widths 0 and the bound (each step of its sum rounds monotonically), and a segment
+            // from a point inside to one inside is kept.
+            if (std::isfinite(reach) && ClipOutcode(a) == 0) {
+                const double t = record.textAngle() * kPi / 180.0;
+                auto inside = [&](double w) {
+                    const TRpoint c{a.x + w * std::cos(t) - h * std::sin(t), a.y + w * std::sin(t) + h * std::cos(t), 0};
+                    return std::isfinite(c.x) && std::isfinite(c.y) && ClipOutcode(c) == 0;
+                };
+                if (inside(0) && inside(bound * UnitsPerPixel))
+                    break;
             }
         }
         const QPointF wh = TextExtentWorld(text, record.textHeight());

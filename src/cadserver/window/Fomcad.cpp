@@ -2,6 +2,7 @@
 // engine draws on, closing and destruction, and the bottom bar's layer list. The window's other
 // concerns live beside it in Fomcad<Concern>.cpp; the command families in Fomcad<Family>.cpp.
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/d_form_messaggi.h"
 #include "cadserver/window/d_Raster.h"
 #include "cadserver/window/d_vxk.h"
 #include "cadserver/window/d_vxk_param.h"
@@ -233,7 +234,14 @@ void TFormcad::bindHandlers()
     };
     image->OnMouseEnter = [this] { guarded(this, [this] { image1MouseEnter(); }); };
     image->OnMouseLeave = [this] { guarded(this, [this] { image1MouseLeave(); }); };
-    image->OnResized = [this] { guarded(this, [this] { RebuildSurface(); }); };
+    image->OnResized = [this] {
+        // A drawing half read or written is not redrawn: the surface follows at the job's end.
+        if (m_fileJobs > 0) {
+            m_resizeWaiting = true;
+            return;
+        }
+        guarded(this, [this] { RebuildSurface(); });
+    };
     image->OnWheel = [this](QWheelEvent *e) {
         bool taken = false;
         guarded(this, [&] { taken = FormMouseWheel(e->angleDelta().y()); });
@@ -379,6 +387,7 @@ void TFormcad::Setup()
     m_engine->SavedCanvasOnChange = m_engine->CanvasOnChange;
     m_engine->RestoreCanvasNotify();
     m_engine->OnMessage = [this](const QString &text) { ShowEngineMessage(text); };
+    m_engine->FileProgress = [this](const QString &phase, int64_t done, int64_t total) { showFileProgress(phase, done, total); };
     // Georeferencing asks the real coordinates of the picked points in the raster dialog.
     m_engine->OnGeoreferenceRaster = [this](TRasterFit &fit) {
         TDialogo_Raster dialog(this);

@@ -51,6 +51,7 @@ class TFormPropierty;
 class TFramePropEntita;
 class TDialogoRiempVett;
 class TDialogoSerieR;
+class TDialogoMessaggi;
 class TDialogoSerieP;
 class TDialogo_simboli;
 class TDialogo_polilinea;
@@ -467,9 +468,26 @@ public:
     // files (FomcadFiles.cpp): NewDrawing and ClearEntitiesOnly, under set-up and the layer list
     // Each answers false, having said why, when the file is missing or cannot be converted; the
     // engine's own read and write failures are raised.
+    // A long one shows the progress window (FileProgressWindow) while the file is read or written.
     bool OpenDrawing(const QString &path, const QString &prototype);
     bool SaveDrawing(const QString &path, uint8_t keepView);
     bool AddEntitiesFromFile(const QString &path);
+    // The progress window of the drawing file being read or written, once the job has run for
+    // FileProgressDelayMs(); null before and between jobs.
+    TDialogoMessaggi *FileProgressWindow() const { return m_fileProgress.get(); }
+    // 700 ms; tests set 0 to see the window at the first step.
+    static qint64 &FileProgressDelayMs()
+    {
+        static qint64 delay = 700;
+        return delay;
+    }
+    // Drawings of this many records (500,000: about half a second to draw) have the progress
+    // window up before they are drawn whole within a job, whose drawing tells no progress.
+    static int64_t &FileRedrawShownFrom()
+    {
+        static int64_t records = 500'000;
+        return records;
+    }
     // False when the user cancels; Yes saves through the save dialog first (a save dialog closed
     // without a name, or a save that fails, counts as cancel: nothing is thrown away unsaved).
     bool QuerySaveChanges();
@@ -733,8 +751,10 @@ private:
     void notAvailable(const QString &what);
     void commandNotAvailable(const QString &word, const QString &routine);
     int evaluateSnap(TRpoint &cursor);
-    // The plan view, as the plan-view button sets it.
-    void planView();
+    // The plan view, as the plan-view button sets it. With redrawnAfter (a redraw of the whole
+    // drawing follows anyway), a drawing already in the plan view is not drawn once more: only
+    // the client hears of the view, as the button tells it.
+    void planView(bool redrawnAfter = false);
     QString fileDialogStart() const;
     QString saveDialogStart() const;
     // The drawing's own file (empty: none), named in the window's title.
@@ -812,6 +832,18 @@ private:
     int m_rapidResumes = 0;
     QTimer *m_sheetTimer = nullptr;
     void showSheet();
+    // A drawing file being read or written (nested jobs count as one): its file, its start, its
+    // progress window once shown, and a resize of the surface waiting for its end (the drawing
+    // is not redrawn half-read).
+    class TFileJob;
+    int m_fileJobs = 0;
+    QString m_fileJobName;
+    QElapsedTimer m_fileJobClock;
+    std::unique_ptr<TDialogoMessaggi> m_fileProgress;
+    bool m_resizeWaiting = false;
+    void showFileProgress(const QString &phase, int64_t done, int64_t total);
+    void presentFileProgress(const QString &phase, int32_t permille);
+    void showFileProgressBeforeRedraw(const QString &phase, int32_t permille);
     bool m_destroyed = false;
 
     QStringList m_prompts;

@@ -1,9 +1,11 @@
 // File commands of the window: new, open, save, close, insert and the DXF opened over the
 // prototype already loaded; clearing the entities and the DXF background.
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/d_form_messaggi.h"
 
 #include "ui_Fomcad.h"
 
+#include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/cad_librerie.h"
 #include "drawing/core/cad_utility.h"
@@ -13,7 +15,11 @@
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QWindow>
+#include <algorithm>
 
 namespace kelvast {
 
@@ -157,9 +163,13 @@ bool TFormcad::mayWriteOver(const QString &path, const QString &asked)
            == dialogs::Yes;
 }
 
-void TFormcad::planView()
+void TFormcad::planView(bool redrawnAfter)
 {
-    m_engine->SetViewDirection(drawing::IdentityMatrix3(), false, 0, 0, 0, false);
+    // Turning the plan view into itself changes no record: what it would draw is drawn next.
+    if (redrawnAfter && m_engine->DrawingOpen && m_engine->ViewMatrix == drawing::IdentityMatrix3())
+        drawing::NotifyClientViewChanged(3);
+    else
+        m_engine->SetViewDirection(drawing::IdentityMatrix3(), false, 0, 0, 0, false);
     ui->VistaXYbut->setChecked(true);
 }
 
@@ -185,7 +195,8 @@ void TFormcad::NewDrawing(const QString &prototype)
     AbortCommand();
     // A DXF background belongs to the drawing it was loaded for.
     LoadDxfBackground(QString());
-    planView();
+    // The new drawing is drawn next (opened from the prototype, or reset).
+    planView(true);
     ResetSnapModes();
     const QString found = platform::findFileCaseless(prototype);
     if (!found.isEmpty())
@@ -198,6 +209,80 @@ void TFormcad::NewDrawing(const QString &prototype)
     updateSurface(QRect());
 }
 
+// One drawing file read or written by the window: the engine's progress shows in the progress
+// window once the job has run for FileProgressDelayMs(), so a short one shows nothing. The window
+// goes at the job's end, also when it fails; a resize that came meanwhile is followed then.
+class TFormcad::TFileJob
+{
+public:
+    TFileJob(TFormcad &window, const QString &file) : m_window(window)
+    {
+        if (m_window.m_fileJobs++ > 0)
+            return;
+        m_window.m_fileJobName = file;
+        m_window.m_fileJobClock.start();
+    }
+    ~TFileJob()
+    {
+        if (--m_window.m_fileJobs > 0)
+            return;
+        m_window.m_fileProgress.reset();
+        if (m_window.m_resizeWaiting) {
+            m_window.m_resizeWaiting = false;
+            platform::handlers::guarded(&m_window, [this] { m_window.RebuildSurface(); });
+        }
+    }
+    TFileJob(const TFileJob &) = delete;
+    TFileJob &operator=(const TFileJob &) = delete;
+
+private:
+    TFormcad &m_window;
+};
+
+void TFormcad::showFileProgress(const QString &phase, int64_t done, int64_t total)
+{
+    if (m_fileJobs == 0 || (!m_fileProgress && m_fileJobClock.elapsed() < FileProgressDelayMs()))
+        return;
+    presentFileProgress(phase, total > 0 ? static_cast<int32_t>(std::clamp<int64_t>(done * 1000 / total, 0, 1000)) : 0);
+}
+
+void TFormcad::presentFileProgress(const QString &phase, int32_t permille)
+{
+    const bool first = !m_fileProgress;
+    if (first) {
+        m_fileProgress = std::make_unique<TDialogoMessaggi>(this);
+        m_fileProgress->SetRange(0, 1000);
+        m_fileProgress->SetInformation(m_fileJobName);
+    }
+    m_fileProgress->setWindowTitle(phase);
+    m_fileProgress->SetPhase(phase);
+    m_fileProgress->SetPosition(permille);
+    if (first) {
+        // The window's first picture waits for the screen to map it (at most 300 ms): a drawing
+        // drawn next lets no event through, and the window would stay empty meanwhile.
+        m_fileProgress->show();
+        QElapsedTimer mapping;
+        mapping.start();
+        while (mapping.elapsed() < 300 && !(m_fileProgress->windowHandle() && m_fileProgress->windowHandle()->isExposed()))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        m_fileProgress->repaint();
+    }
+    m_fileProgress->UpdateDisplay();
+}
+
+void TFormcad::showFileProgressBeforeRedraw(const QString &phase, int32_t permille)
+{
+    // The whole drawing drawn within a job (the zoom that ends an open, the plan view a save
+    // turns to first) tells no progress: its strokes are painted on other threads meanwhile, so
+    // nothing may repaint the surface. A big drawing, or a job already shown, has the window up
+    // before it, its bar where the job stands.
+    if (m_fileJobs == 0)
+        return;
+    const bool big = m_engine->Entities && m_engine->Entities->Count() >= FileRedrawShownFrom();
+    if (m_fileProgress || big || m_fileJobClock.elapsed() >= FileProgressDelayMs())
+        presentFileProgress(phase, permille);
+}
+
 bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
 {
     QString file = platform::findFileCaseless(path);
@@ -205,10 +290,12 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
         missingFile();
         return false;
     }
+    const TFileJob job(*this, file);
     // A save of this drawing's files killed half-way left its temporary files beside them.
     platform::tidyAfterKilledSavesOfFamily(platform::changeFileExt(file, QString()));
     AbortCommand();
-    planView();
+    // The drawing read is zoomed to and drawn at the end.
+    planView(true);
     pending();
     QString proto = platform::resolveFileName(prototype);
     if (hasExtension(file, ".DWG")) {
@@ -238,6 +325,7 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
     ui->HintCoordinate->setStyleSheet(drawing::CadDisplaySettings().cfg_ColoreSfondo <= 10
                                           ? QStringLiteral("color: #FFFFFF;")
                                           : QStringLiteral("color: #000000;"));
+    showFileProgressBeforeRedraw(TranslateText(QStringLiteral("Apertura del  disegno")), 1000);
     ZoomExtentsCommand();
     return true;
 }
@@ -250,14 +338,16 @@ bool TFormcad::AddEntitiesFromFile(const QString &path)
         return false;
     }
     AbortCommand();
-    planView();
+    planView(true);
     pending();
     if (hasExtension(file, ".DWG") && !dwgToDxf(file))
         return false;
+    const TFileJob job(*this, file);
     m_engine->OpenDrawing(file, QString(), 0);
     fillLayerList();
     pending();
     ResetSnapModes();
+    showFileProgressBeforeRedraw(TranslateText(QStringLiteral("Apertura del  disegno")), 1000);
     ZoomExtentsCommand();
     return true;
 }
@@ -273,6 +363,9 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
     const QString target = platform::resolveFileName(path);
     const QStringList files = filesSavedAs(target);
     const QString file = files.isEmpty() ? target : files.first();
+    const TFileJob job(*this, file);
+    if (keepView == 0)
+        showFileProgressBeforeRedraw(TranslateText(QStringLiteral("Salvataggio del disegno")), 0);
     m_engine->SaveDrawing(file, keepView);
     if (dwg) {
         if (visible)
@@ -285,7 +378,9 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
             return false;
         }
     }
-    planView();
+    // With the keep-view flag 0 the engine has just turned the drawing to the plan view and
+    // zoomed to it: the same picture is not drawn twice.
+    planView(keepView == 0);
     // Saved under any format: the user's work is on file. Only the drawing's own format names
     // it: a DXF or DWG written is an export, and the next save goes into the drawing's file.
     m_engine->Modified.ClearUserWork();

@@ -1,6 +1,7 @@
 // The drawing's entity records, the list that owns them and hands out handles, and the undo levels.
 #include "drawing/core/cadMemlist.h"
 
+#include "drawing/core/FileProgress.h"
 #include "drawing/core/adeguamenti.h"
 #include "drawing/core/NRPTraduci.h"
 #include "platform/core/textfile.h"
@@ -615,7 +616,7 @@ void TcadList::appendLoaded(const uint8_t *data, int64_t count)
     }
 }
 
-void TcadList::LoadFromFile(const QString &fileName, int32_t &errorFlag)
+void TcadList::LoadFromFile(const QString &fileName, int32_t &errorFlag, TFileProgress *progress)
 {
     // A save of this drawing killed half-way: its family switch is finished (so the drawing and
     // its settings read next are of one save) and its hidden copies go before anything is read.
@@ -670,12 +671,14 @@ void TcadList::LoadFromFile(const QString &fileName, int32_t &errorFlag)
         }
         appendLoaded(buffer.get(), want);
         done += want;
+        if (progress)
+            progress->Step(done);
     }
     ::close(fd);
     m_loadedBytes = n * TEntityRecord::kSize;
 }
 
-void TcadList::StageToFile(platform::StagedFile &file) const
+void TcadList::StageToFile(platform::StagedFile &file, TFileProgress *progress) const
 {
     if (!file.open())
         throw EDrawingFile(platform::describeFileFailure(file.failure()));
@@ -686,10 +689,14 @@ void TcadList::StageToFile(platform::StagedFile &file) const
     std::unique_ptr<char[]> buffer(new char[records * TEntityRecord::kSize]);
     const size_t room = records * TEntityRecord::kSize;
     size_t used = 0;
+    int64_t written = 0;
     auto flush = [&] {
         if (used > 0 && !file.write(buffer.get(), qint64(used)))
             throw EDrawingFile(platform::describeFileFailure(file.failure()));
+        written += int64_t(used / TEntityRecord::kSize);
         used = 0;
+        if (progress)
+            progress->Step(written);
     };
     for (const Slot &s : m_slots) {
         if (!s.node)

@@ -19,6 +19,8 @@ class LargeBlockSupply;
 
 namespace drawing {
 
+class TFileProgress;
+
 using foundation::TRpoint;
 
 // Raised when a record file cannot be read or written, or a list is asked for a slot it does
@@ -264,7 +266,8 @@ public:
     // EDrawingFile. Trailing bytes of an incomplete last record are not read: LoadedBytes() is
     // then less than FileBytes(), and the caller tells the user the file was cut short
     // (CutShortMessage).
-    void LoadFromFile(const QString &fileName, int32_t &errorFlag);
+    // `progress` (may be null) hears the records read of the file's records.
+    void LoadFromFile(const QString &fileName, int32_t &errorFlag, TFileProgress *progress = nullptr);
     int64_t LoadedBytes() const { return m_loadedBytes; }
     int64_t FileBytes() const { return m_fileBytes; }
     // Writes every live slot's record in slot order (through a temporary file, so a failed
@@ -272,7 +275,8 @@ public:
     void SaveToFile(const QString &fileName, int32_t &errorFlag) const;
     // Writes every live slot's record into a staged file and finishes it, without putting it in
     // place (a drawing and its settings are put in place together). Raises EDrawingFile.
-    void StageToFile(platform::StagedFile &file) const;
+    // `progress` (may be null) hears the records written of the live records.
+    void StageToFile(platform::StagedFile &file, TFileProgress *progress = nullptr) const;
 
 private:
     struct Node;

@@ -7,6 +7,7 @@
 // that happens to read LINE never starts an entity.
 #include "drawing/core/dxfdis.h"
 #include "drawing/core/dxfdis_p.h"
+#include "drawing/core/FileProgress.h"
 
 #include "platform/core/folders.h"
 
@@ -248,8 +249,11 @@ void TDxfReader::loop()
             break;
         }
         // An entity the end of the file cut off is not whole, and so not counted.
-        if (counts && end != TFieldsEnd::EndOfData)
+        if (counts && end != TFieldsEnd::EndOfData) {
             ++m_count;
+            if (m_args.progress)
+                m_args.progress->Step(static_cast<int64_t>(position()));
+        }
         if (end == TFieldsEnd::BadCode) {
             m_badCodeLine = m_codeLine;
             break;

@@ -104,6 +104,8 @@ struct TDxfReadArgs {
     // off such names give layer 0.
     bool newLayers = false;
     int64_t *movedToLayerZero = nullptr;
+    // Hears the bytes read of the file's bytes (may be null).
+    TFileProgress *progress = nullptr;
 };
 
 // Appends the file's entities to args.target and returns the number of entities read. A file

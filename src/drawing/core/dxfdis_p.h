@@ -271,6 +271,8 @@ public:
     const TFedStretch &next();
     // Known once the first stretch is handed over.
     bool crOnly() const { return m_crOnly; }
+    // Bytes of the file a stretch starts from (about: a stretch carries the cut line on).
+    std::size_t stretchBytes() const { return m_stretchBytes; }
 
 private:
     TPairFeed(int fd, std::size_t size, std::size_t threads);
@@ -364,7 +366,7 @@ class TDxfReader
 {
 public:
     TDxfReader(const char *data, std::size_t size, const TDxfReadArgs &args, const QString &fileName)
-        : m_cur(data), m_end(data + size), m_size(size), m_args(args), m_fileName(fileName)
+        : m_cur(data), m_end(data + size), m_begin(data), m_size(size), m_args(args), m_fileName(fileName)
     {
         probeLineEnds();
     }
@@ -390,6 +392,16 @@ public:
 
 private:
     void loop();
+    // About how far into the file the reading is, in bytes (for the progress).
+    std::size_t position() const
+    {
+        if (m_feed)
+            return m_stretch ? std::min<std::size_t>(m_size, static_cast<std::size_t>(m_stretch->seq) * m_feed->stretchBytes()) : 0;
+        if (m_source)
+            return static_cast<std::size_t>(m_source->offset) - std::min<std::size_t>(static_cast<std::size_t>(m_source->offset),
+                                                                                     static_cast<std::size_t>(m_end - m_cur));
+        return m_begin ? static_cast<std::size_t>(m_cur - m_begin) : 0;
+    }
     void probeLineEnds() { m_crOnly = crOnlyText(m_cur, static_cast<std::size_t>(m_end - m_cur)); }
     // --- lines and pairs ---------------------------------------------------------------------
     // More of a file read in pieces after m_end, the bytes from m_cur kept (views before m_cur
@@ -606,6 +618,7 @@ private:
 
     const char *m_cur;
     const char *m_end;
+    const char *m_begin = nullptr;       // of a text in memory
     std::size_t m_size;                  // of the whole text
     TPieceSource *m_source = nullptr;     // a file read in pieces
     TPairFeed *m_feed = nullptr;          // a file whose pairs are made ahead

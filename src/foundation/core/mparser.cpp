@@ -27,8 +27,13 @@ QString TmParser::Text() const
 
 bool TmParser::LoadFromFile(const QString &path, QString *error)
 {
+    return LoadFromFile(path, error, platform::TTextProgress());
+}
+
+bool TmParser::LoadFromFile(const QString &path, QString *error, const std::function<void(qint64 done, qint64 total)> &progress)
+{
     clear();
-    auto lines = platform::readTextLines(path, error);
+    auto lines = platform::readTextLines(path, error, progress);
     if (!lines)
         return false;
     QStringList::operator=(std::move(*lines));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace foundation {
 
@@ -25,6 +26,8 @@ public:
     // Windows-1252 text. False (and the reason in *error) when the file cannot be read; the
     // lines are then left empty.
     bool LoadFromFile(const QString &path, QString *error = nullptr);
+    // The same, telling `progress` how far the reading is (platform::readTextLines).
+    bool LoadFromFile(const QString &path, QString *error, const std::function<void(qint64 done, qint64 total)> &progress);
     // Written through a temporary file renamed over the target.
     bool SaveToFile(const QString &path, QString *error = nullptr) const;
 

@@ -131,7 +131,10 @@ QByteArray encode1252(const QString &text)
     return out;
 }
 
-QStringList splitLines(const QString &text)
+namespace {
+
+// Each line made is told to `line` (nullptr: none) with the characters passed.
+QStringList splitLinesTelling(const QString &text, const std::function<void(qsizetype)> *line)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -143,6 +146,8 @@ QStringList splitLines(const QString &text)
             if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                 ++i;
             start = i + 1;
+            if (line)
+                (*line)(start);
         }
     }
     if (start < n)
@@ -150,19 +155,53 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+bool readFileBytesTelling(const QString &path, QByteArray &bytes, FileFailure *failure, qint64 limit,
+                          const std::function<void(qint64 done, qint64 total)> *piece);
+
+} // namespace
+
+QStringList splitLines(const QString &text)
+{
+    return splitLinesTelling(text, nullptr);
+}
+
 std::optional<QStringList> readTextLines(const QString &path, QString *error)
+{
+    return readTextLines(path, error, TTextProgress());
+}
+
+std::optional<QStringList> readTextLines(const QString &path, QString *error, const TTextProgress &progress)
 {
     QByteArray bytes;
     FileFailure failure;
-    if (!readFileBytes(path, bytes, &failure)) {
+    qint64 size = 0;
+    const std::function<void(qint64, qint64)> piece = [&](qint64 done, qint64 total) {
+        size = total;
+        progress(done, 2 * total);
+    };
+    if (!readFileBytesTelling(path, bytes, &failure, -1, progress ? &piece : nullptr)) {
         if (error)
             *error = describeFileFailure(failure);
         return std::nullopt;
     }
-    return splitLines(decode1252(bytes));
+    if (!progress)
+        return splitLines(decode1252(bytes));
+    size = std::max<qint64>(size, bytes.size());
+    const std::function<void(qsizetype)> line = [&](qsizetype at) { progress(std::min<qint64>(size + at, 2 * size), 2 * size); };
+    QStringList lines = splitLinesTelling(decode1252(bytes), &line);
+    progress(2 * size, 2 * size);
+    return lines;
 }
 
 bool readFileBytes(const QString &path, QByteArray &bytes, FileFailure *failure, qint64 limit)
+{
+    return readFileBytesTelling(path, bytes, failure, limit, nullptr);
+}
+
+namespace {
+
+bool readFileBytesTelling(const QString &path, QByteArray &bytes, FileFailure *failure, qint64 limit,
+                          const std::function<void(qint64 done, qint64 total)> *piece)
 {
     bytes.clear();
     tidyAfterKilledSaves(path);
@@ -202,10 +241,15 @@ bool readFileBytes(const QString &path, QByteArray &bytes, FileFailure *failure,
         if (n == 0)
             break;
         bytes.append(chunk, n);
+        if (piece)
+            (*piece)(std::min<qint64>(bytes.size(), std::max<qint64>(st.st_size, bytes.size())),
+                     std::max<qint64>(st.st_size, bytes.size()));
     }
     ::close(fd);
     return true;
 }
+
+} // namespace
 
 bool writeFileAtomic(const QString &path, const QByteArray &bytes, QString *error)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,11 @@ QStringList splitLines(const QString &text);
 // Reads a whole text file as lines. std::nullopt when the file cannot be read; *error then holds
 // the user's message (describeFileFailure).
 std::optional<QStringList> readTextLines(const QString &path, QString *error = nullptr);
+// The same, telling how far it is: `progress` hears (done, total) at every piece read and every
+// line made, done running from 0 to total (twice the file's bytes: reading, then splitting).
+// The caller paces what it shows.
+using TTextProgress = std::function<void(qint64 done, qint64 total)>;
+std::optional<QStringList> readTextLines(const QString &path, QString *error, const TTextProgress &progress);
 
 // Reads a file's bytes (at most `limit` when limit >= 0). False, with *failure, when it cannot.
 bool readFileBytes(const QString &path, QByteArray &bytes, FileFailure *failure = nullptr, qint64 limit = -1);

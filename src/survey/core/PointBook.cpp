@@ -12,9 +12,11 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace survey {
 
@@ -110,10 +112,16 @@ TProgressPace::TProgressPace()
     m_clock.start();
 }
 
-bool TProgressPace::due()
+qint64 &TProgressPace::IntervalMs()
+{
+    static qint64 interval = 100;
+    return interval;
+}
+
+bool TProgressPace::clockDue()
 {
     const qint64 now = m_clock.elapsed();
-    if (now - m_last < 100)
+    if (now - m_last < IntervalMs())
         return false;
     m_last = now;
     return true;
@@ -238,7 +246,7 @@ int TPointBook::rowOfId(std::uint32_t id) const
     if (m_rowOfIdDirty) {
         m_rowOfId.assign(m_nextId, -1);
         for (std::size_t i = 0; i < m_rows.size(); ++i)
-            m_rowOfId[m_rows[i].id] = static_cast<int>(i) + 1;
+            m_rowOfId[m_rows[i]->id] = static_cast<int>(i) + 1;
         m_rowOfIdDirty = false;
     }
     return id < m_rowOfId.size() ? m_rowOfId[id] : -1;
@@ -268,6 +276,18 @@ void TPointBook::setCell(int r, int column, const QString &text)
 
 void TPointBook::clearRows()
 {
+    // A big book's rows, names and cells are freed on a pool thread: a million rows of texts
+    // take half a second to free, and nothing reads them once they are out of the book (a text
+    // the window still holds keeps its own share of it).
+    if (m_rows.size() >= kFreeAsideFrom) {
+        struct THeld {
+            std::vector<std::unique_ptr<TRow>> rows;
+            QHash<QString, std::vector<std::uint32_t>> names;
+            std::unordered_map<TGridKey, std::vector<std::uint32_t>> grid;
+        };
+        auto held = std::make_shared<THeld>(THeld{std::move(m_rows), std::move(m_names), std::move(m_grid)});
+        QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+    }
     m_rows.clear();
     m_names.clear();
     m_grid.clear();
@@ -327,11 +347,11 @@ void TPointBook::SetCurrentCode(std::int32_t code, const QString &description)
 std::size_t TPointBook::stamp() const
 {
     TContentStamp stamp;
-    for (const TRow &r : m_rows) {
-        if (r.cells[colName].isEmpty())
+    for (const auto &r : m_rows) {
+        if (r->cells[colName].isEmpty())
             continue;
         for (int c = colName; c < kPointColumns; ++c)
-            stamp.add(r.cells[static_cast<std::size_t>(c)]);
+            stamp.add(r->cells[static_cast<std::size_t>(c)]);
         stamp.endRow();
     }
     return stamp.value();
@@ -413,8 +433,12 @@ void TPointBook::LoadPointBook(bool draw)
     // A killed save is finished (or its leftovers removed) for every file of the family.
     for (const QString &path : familyPaths())
         platform::tidyAfterKilledSaves(path);
+    // The file's reading is the first quarter of the bar, the rows the rest.
+    const QString reading = tr("CARICAMENTO PUNTI");
+    const auto done = qScopeGuard([&] { Working(reading, -1, 0); });
     QString error;
-    const auto lines = platform::readTextLines(m_path, &error);
+    const auto lines =
+        platform::readTextLines(m_path, &error, [&](qint64 at, qint64 of) { Working(reading, at, 4 * of); });
     if (!lines)
         throw EInOutError(error);
     clearRows();
@@ -427,10 +451,8 @@ void TPointBook::LoadPointBook(bool draw)
     m_loadDamage.clear();
     int cut = 0;
     m_rows.reserve(static_cast<std::size_t>((total + 6) / 7));
-    const QString reading = tr("CARICAMENTO PUNTI");
-    const auto done = qScopeGuard([&] { Working(reading, -1, 0); });
     for (qsizetype at = 0; at < total; at += 7) {
-        Working(reading, at, total);
+        Working(reading, total / 3 + at, total + total / 3);
         TPointCells cells;
         for (int c = 0; c < kPointColumns; ++c) {
             QString &cell = cells[static_cast<std::size_t>(c)];
@@ -460,8 +482,8 @@ void TPointBook::LoadPointBook(bool draw)
                             + QStringLiteral("\" (") + tr("riga") + QStringLiteral(" ") + QString::number(at + 1)
                             + QStringLiteral(") ") + m_path);
         }
-        TRow r;
-        r.id = newId();
+        auto r = std::make_unique<TRow>();
+        r->id = newId();
         m_rows.push_back(std::move(r));
         noteAppended(PointCount());
         WriteRecord(PointCount(), p);
@@ -517,10 +539,10 @@ QStringList TPointBook::ListingLines() const
     for (int c = colName; c < kPointColumns; ++c)
         header << PointColumnHeaders()[static_cast<std::size_t>(c)];
     lines << header.join(tab);
-    for (const TRow &r : m_rows) {
-        QString line = r.cells[colName];
+    for (const auto &r : m_rows) {
+        QString line = r->cells[colName];
         for (int c = colE; c < kPointColumns; ++c)
-            line += tab + r.cells[static_cast<std::size_t>(c)];
+            line += tab + r->cells[static_cast<std::size_t>(c)];
         lines << line;
     }
     if (m_extraListing.size() > 1)
@@ -735,11 +757,11 @@ int TPointBook::InsertRowAfterCurrent()
     if (m_current < 0)
         m_current = PointCount();
     const int at = m_current + 1; // the new row's index
-    TRow fresh;
-    fresh.id = newId();
+    auto fresh = std::make_unique<TRow>();
+    fresh->id = newId();
     if (at <= PointCount()) {
         // The row that moves away leaves its number text behind, as the grid's row move does.
-        fresh.cells[colNumber] = numberText(at);
+        fresh->cells[colNumber] = numberText(at);
         m_rows.insert(m_rows.begin() + (at - 1), std::move(fresh));
         renumberFrom(at + 1);
         m_rowOfIdDirty = true;
@@ -984,8 +1006,8 @@ void TPointBook::DeleteRowList(const std::vector<int> &rows)
     if (reindex) {
         m_names.clear();
         m_grid.clear();
-        for (const TRow &x : m_rows)
-            indexRow(x);
+        for (const auto &x : m_rows)
+            indexRow(*x);
     }
 }
 
@@ -1029,11 +1051,11 @@ std::vector<int> TPointBook::PurgeEmptyRows()
     int firstGone = 0;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].cells[colName].isEmpty()) {
+        if (m_rows[i]->cells[colName].isEmpty()) {
             if (firstGone == 0)
                 firstGone = static_cast<int>(i) + 1;
             gone.push_back(static_cast<int>(i) + 1);
-            unindexRow(m_rows[i]);
+            unindexRow(*m_rows[i]);
             continue;
         }
         if (kept != i)
@@ -1255,8 +1277,8 @@ void TPointBook::DrawPoints(bool zoom, bool redraw)
 
 void TPointBook::DrawPointsAnew(bool zoom, bool redraw)
 {
-    for (TRow &x : m_rows)
-        x.handle = 0;
+    for (const auto &x : m_rows)
+        x->handle = 0;
     DrawPoints(zoom, redraw);
 }
 

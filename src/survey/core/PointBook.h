@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace survey {
@@ -90,11 +91,23 @@ class TProgressPace
 {
 public:
     TProgressPace();
-    bool due();
+    // The clock is read once every 32 calls: on some machines a reading costs a system call.
+    bool due()
+    {
+        if (++m_calls < kStride)
+            return false;
+        m_calls = 0;
+        return clockDue();
+    }
+    // 100 ms; tests set 0 to see every 32nd step.
+    static qint64 &IntervalMs();
 
 private:
+    static constexpr int kStride = 32;
+    bool clockDue();
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    int m_calls = kStride - 1; // the first call reads the clock
 };
 
 class TPointBook
@@ -245,10 +258,10 @@ private:
     };
     using TGridKey = std::int64_t;
 
-    TRow &row(int r) { return m_rows[static_cast<std::size_t>(r - 1)]; }
+    TRow &row(int r) { return *m_rows[static_cast<std::size_t>(r - 1)]; }
     // The number cell's text of a row as the grid and the file show it.
     QString numberText(int r) const;
-    const TRow &row(int r) const { return m_rows[static_cast<std::size_t>(r - 1)]; }
+    const TRow &row(int r) const { return *m_rows[static_cast<std::size_t>(r - 1)]; }
     bool isPointRow(int r) const { return r >= 1 && r <= PointCount(); }
     void setCell(int r, int column, const QString &text);
     void setCells(int r, const TPointCells &cells);
@@ -275,7 +288,10 @@ private:
     // The fingerprint of the rows a save writes (numbers left out: a save renumbers them).
     std::size_t stamp() const;
 
-    std::vector<TRow> m_rows;
+    // Books of this many rows and more are freed on a pool thread (clearRows).
+    static constexpr std::size_t kFreeAsideFrom = 50'000;
+    // Each row on its own: a row in or out of a big book moves pointers, not the rows' texts.
+    std::vector<std::unique_ptr<TRow>> m_rows;
     std::uint32_t m_nextId = 0;
     // upper-cased name -> rows bearing it; plan cell -> rows lying in it
     QHash<QString, std::vector<std::uint32_t>> m_names;

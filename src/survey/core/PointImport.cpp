@@ -11,6 +11,7 @@
 #include "terrain/core/ConstraintsFile.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -90,12 +91,17 @@ void prepareImport(TPointBook &book)
         book.SetCurrentRow(book.PointCount());
 }
 
-TmParser loadLines(const QString &file, QChar separator)
+// The file's lines, its reading shown as the first quarter of the import's bar (the rows take
+// the rest, TImportRun); the progress window goes when the file cannot be read.
+TmParser loadLines(TPointBook &book, const QString &file, QChar separator)
 {
     TmParser parser;
     QString error;
-    if (!parser.LoadFromFile(file, &error))
+    const QString text = tr("CARICAMENTO PUNTI");
+    auto failed = qScopeGuard([&] { book.Working(text, -1, 0); });
+    if (!parser.LoadFromFile(file, &error, [&](qint64 done, qint64 total) { book.Working(text, done, 4 * total); }))
         throw EInOutError(error);
+    failed.dismiss();
     parser.SetSeparator(separator);
     return parser;
 }
@@ -112,7 +118,9 @@ QString cleanText(QString text)
 class TImportRun
 {
 public:
-    explicit TImportRun(TPointBook &book) : m_book(book), m_text(tr("CARICAMENTO PUNTI")), m_unwinding(std::uncaught_exceptions())
+    // After a file read by loadLines the rows take the last three quarters of the bar.
+    explicit TImportRun(TPointBook &book, bool afterRead = false)
+        : m_book(book), m_text(tr("CARICAMENTO PUNTI")), m_unwinding(std::uncaught_exceptions()), m_afterRead(afterRead)
     {
         m_book.SetDrawingAll(true);
         m_book.SetDeferredDrawing(true);
@@ -129,7 +137,13 @@ public:
     }
     TImportRun(const TImportRun &) = delete;
     TImportRun &operator=(const TImportRun &) = delete;
-    void step(qint64 position, qint64 maximum) { m_book.Working(m_text, position, maximum); }
+    void step(qint64 position, qint64 maximum)
+    {
+        if (m_afterRead)
+            m_book.Working(m_text, maximum / 3 + position, maximum + maximum / 3);
+        else
+            m_book.Working(m_text, position, maximum);
+    }
     // The reading is over: every point drawn, with zoom to extents.
     void drawAll()
     {
@@ -147,6 +161,7 @@ private:
     TPointBook &m_book;
     QString m_text;
     int m_unwinding;
+    bool m_afterRead;
 };
 
 } // namespace
@@ -165,7 +180,7 @@ QChar GuessSeparator(const QStringList &lines, const QString &fileName)
 int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, int order)
 {
     prepareImport(book);
-    TmParser parser = loadLines(file, separator);
+    TmParser parser = loadLines(book, file, separator);
     static const int columns[kTextOrders][6] = {
         // name, E, N, Q, code, description
         {0, 1, 2, 3, -1, 4},
@@ -175,7 +190,7 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
     };
     const int *c = columns[std::clamp(order, 0, kTextOrders - 1)];
     int added = 0;
-    TImportRun run(book);
+    TImportRun run(book, true);
     {
         for (qsizetype i = 0; i < parser.size(); ++i) {
             run.step(i, parser.size());
@@ -205,9 +220,9 @@ int ImportDelimitedText(TPointBook &book, const QString &file, QChar separator, 
 int ImportCoo(TPointBook &book, const QString &file)
 {
     prepareImport(book);
-    TmParser parser = loadLines(file, u' ');
+    TmParser parser = loadLines(book, file, u' ');
     int added = 0;
-    TImportRun run(book);
+    TImportRun run(book, true);
     {
         for (qsizetype i = 0; i < parser.size(); ++i) {
             run.step(i, parser.size());
@@ -258,10 +273,10 @@ double GsiLength(const QString &word)
 int ImportGsi(TPointBook &book, const QString &file)
 {
     prepareImport(book);
-    TmParser parser = loadLines(file, u' ');
+    TmParser parser = loadLines(book, file, u' ');
     QString name;
     int added = 0;
-    TImportRun run(book);
+    TImportRun run(book, true);
     for (qsizetype i = 0; i < parser.size(); ++i) {
         run.step(i, parser.size());
         parser.SplitLine(i);

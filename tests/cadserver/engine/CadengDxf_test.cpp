@@ -1,5 +1,6 @@
 #include "cadserver/engine/Cadeng.h"
 #include "drawing/core/Cadtypes.h"
+#include "drawing/core/FileProgress.h"
 #include "drawing/core/dxfdis.h"
 #include "drawing/core/dxfdrvw.h"
 #include "support/core/testsupport.h"
@@ -7,6 +8,8 @@
 #include "support/engine/engineonimage.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
@@ -885,4 +888,72 @@ TEST(CadengDxfImport, WithNoFreeLayerTheEntitiesGoToLayerZeroAndTheUserIsTold)
     EXPECT_EQ(perLayer[996], 2);
     EXPECT_EQ(s.messages,
               QStringList{QStringLiteral("Nessun layer libero per alcuni layer del file DXF: 2 entità sono state poste sul layer 0")});
+}
+
+// The drawing's files, saved and opened as .DIS and DXF (the DXF read from memory, in pieces and
+// with its pairs made ahead), tell their phase and how far they are: from 0 to their total,
+// never back and never past it, and on to near the end.
+TEST(CadengFileProgress, SavesAndOpensOfDisAndDxfTellHowFarTheyAre)
+{
+    struct THeard {
+        QString phase;
+        int64_t done, total;
+    };
+    const qint64 interval = TFileProgress::IntervalMs();
+    TFileProgress::IntervalMs() = 0;
+    const auto restore = qScopeGuard([&] {
+        TFileProgress::IntervalMs() = interval;
+        DxfSetReadPiecesForTests(0, 0);
+        DxfSetReadThreadsForTests(0);
+    });
+    QTemporaryDir dir;
+    const QString dis = dir.filePath(QStringLiteral("PUNTI.DIS")), dxf = dir.filePath(QStringLiteral("PUNTI.DXF"));
+    Surface s;
+    for (int i = 0; i < 12000; ++i)
+        s.add(lineRecord({double(i), 0, 0}, {double(i), 1, 0}));
+    std::vector<THeard> heard;
+    auto listen = [&](Tcadeng &engine) {
+        heard.clear();
+        engine.FileProgress = [&](const QString &phase, int64_t done, int64_t total) { heard.push_back({phase, done, total}); };
+    };
+    auto check = [&](const QString &phase, int64_t total) {
+        ASSERT_FALSE(heard.empty());
+        int64_t last = 0;
+        for (const THeard &h : heard) {
+            EXPECT_EQ(h.phase, phase);
+            EXPECT_EQ(h.total, total);
+            EXPECT_GE(h.done, last);
+            EXPECT_LE(h.done, total);
+            last = h.done;
+        }
+        EXPECT_GE(last, total / 2);
+    };
+    const QString saving = QStringLiteral("Salvataggio del disegno"), opening = QStringLiteral("Apertura del  disegno");
+
+    listen(s.engine);
+    s.engine.SaveDrawing(dis, 0);
+    check(saving, s.engine.Entities->Count());
+    listen(s.engine);
+    s.engine.SaveDrawing(dxf, 0);
+    check(saving, s.engine.Entities->LastIndex() + 1);
+
+    Surface back;
+    listen(back.engine);
+    back.engine.OpenDrawing(dis, QString(), 1);
+    check(opening, s.engine.Entities->Count());
+    const struct {
+        const char *name;
+        std::size_t pieces; // 0: the file read as it is mapped
+        int threads;
+    } reads[] = {{"in memory", 0, 0}, {"in pieces", 4099, -1}, {"pairs made ahead", 4099, 2}};
+    for (const auto &r : reads) {
+        SCOPED_TRACE(r.name);
+        DxfSetReadPiecesForTests(r.pieces == 0 ? 0 : 1, r.pieces);
+        DxfSetReadThreadsForTests(r.threads);
+        Surface other;
+        listen(other.engine);
+        other.engine.OpenDrawing(dxf, QString(), 1);
+        check(opening, QFileInfo(dxf).size());
+        EXPECT_GT(other.count(), 12000);
+    }
 }

@@ -550,6 +550,39 @@ TEST(CadengDrawing, TextsAreCutByTheirLaidOutExtent)
     EXPECT_GT(keptOutside, 50); // texts that only reach into the box
 }
 
+// The drawing's extents count every text's far corner as laid out: one text beside a line of a
+// few lengths, at every turn, height and place around it, in plain and accented letters and empty, gives the box
+// that adding every record's points gives (texts whose corner cannot pass the others are not
+// laid out).
+TEST(CadengDrawing, ExtentsCountTheTextsLaidOutCorners)
+{
+    Surface s;
+    int widened = 0;
+    for (const double end : {10.0, 20.0, 30.0})
+    for (const QString &text : {QStringLiteral("P1"), QStringLiteral("WWWWWWWWWW"), QString::fromUtf8("àèìòù"), QString()})
+        for (const double height : {0.5, 2.0, -3.0})
+            for (const double angle : {0.0, 90.0, 180.0, 270.0, 37.0})
+                for (const double x : {-2.0, 5.0, 9.5, 12.0})
+                    for (const double y : {-2.0, 5.0, 9.5, 12.0}) {
+                        s.engine.NewDrawing();
+                        TEntityRecord r;
+                        s.engine.AddLine({0, 0, 0}, {end, end, 0}, 0, true, r);
+                        s.engine.AddText({x, y, 0}, 0, text, height, angle, false, true, r);
+                        TRpoint min{1e300, 1e300, 0}, max{-1e300, -1e300, 0};
+                        for (int32_t i = 0; i <= s.engine.Entities->LastIndex(); ++i)
+                            if (const TEntityRecord *e = s.engine.Entities->RecordAt(i))
+                                s.engine.ExtendExtents(*e, min, max);
+                        ASSERT_TRUE(s.engine.ComputeExtents());
+                        ASSERT_EQ(s.engine.DrawingOrigin.x, min.x) << text.toStdString() << " " << height << " " << angle << " " << x << " " << y;
+                        ASSERT_EQ(s.engine.DrawingOrigin.y, min.y) << text.toStdString() << " " << height << " " << angle << " " << x << " " << y;
+                        ASSERT_EQ(s.engine.DrawingSize.x, max.x - min.x) << text.toStdString() << " " << height << " " << angle;
+                        ASSERT_EQ(s.engine.DrawingSize.y, max.y - min.y) << text.toStdString() << " " << height << " " << angle;
+                        if (max.x > std::max(end, x) || max.y > std::max(end, y) || min.x < std::min(0.0, x) || min.y < std::min(0.0, y))
+                            ++widened;
+                    }
+    EXPECT_GT(widened, 100); // texts whose laid-out corner made the box larger
+}
+
 TEST(CadengDrawing, RecordsAreCutToTheClippingBox)
 {
     Surface s;

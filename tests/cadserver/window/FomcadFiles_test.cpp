@@ -3,6 +3,8 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/D_stampa.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/d_form_messaggi.h"
+#include "drawing/core/FileProgress.h"
 #include "support/core/qtprinters.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -10,6 +12,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -573,4 +577,172 @@ TEST_F(CadFiles, APrintJobIsTitledAfterTheDrawingNotTheSettingsReadIntoIt)
         if (row.startsWith(QStringLiteral("Title:")))
             title = row.mid(6).trimmed();
     EXPECT_EQ(title, QStringLiteral("pianta.DIS - Stampa di Plotra N.R.P. s.r.l."));
+}
+
+// A save or an open that runs long shows the progress window with the phase, the file and the
+// bar (a job shorter than the delay shows none); it goes when the job ends. Here the delay and
+// the rate are 0, so the first step of the file shows it.
+TEST_F(CadFiles, ALongSaveOrOpenShowsTheProgressWindowUntilItEnds)
+{
+    const qint64 delay = TFormcad::FileProgressDelayMs(), interval = TFileProgress::IntervalMs();
+    const auto restore = qScopeGuard([&] {
+        TFormcad::FileProgressDelayMs() = delay;
+        TFileProgress::IntervalMs() = interval;
+    });
+    for (int i = 0; i < 20000; ++i) {
+        TEntityRecord r;
+        r.setType(etLine);
+        r.setP1({double(i), 0, 0});
+        r.setP2({double(i), 1, 0});
+        form->Engine().Entities->AddRecord(r);
+    }
+    struct TSeen {
+        QString title, phase, information;
+        int32_t position;
+        bool visible;
+    };
+    std::vector<TSeen> seen;
+    const auto shown = form->Engine().FileProgress;
+    form->Engine().FileProgress = [&](const QString &phase, int64_t done, int64_t total) {
+        shown(phase, done, total);
+        if (const TDialogoMessaggi *w = form->FileProgressWindow())
+            seen.push_back({w->windowTitle(), w->Phase(), w->Information(), w->Position(), w->isVisible()});
+    };
+    const QString base = dir.filePath(QStringLiteral("rilievo"));
+
+    // The usual delay: a save of this size is over before it.
+    {
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::SaveFile, chosen(dir.filePath(QStringLiteral("breve"))));
+        pressFileButton("Salvabutt");
+        EXPECT_TRUE(d.allUsed());
+    }
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(form->FileProgressWindow(), nullptr);
+
+    TFormcad::FileProgressDelayMs() = 0;
+    TFileProgress::IntervalMs() = 0;
+    const struct {
+        const char *button;
+        QString phase;
+    } jobs[] = {{"Salvabutt", QStringLiteral("Salvataggio del disegno")}, {"Apributt", QStringLiteral("Apertura del  disegno")}};
+    for (const auto &job : jobs) {
+        SCOPED_TRACE(job.button);
+        seen.clear();
+        testsupport::ScriptedDialogs d;
+        if (QString::fromLatin1(job.button) == QStringLiteral("Apributt")) {
+            d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+            d.expect(dialogs::Kind::OpenFile, chosen(base + QStringLiteral(".dis")));
+        } else {
+            d.expect(dialogs::Kind::SaveFile, chosen(base));
+        }
+        pressFileButton(job.button);
+        EXPECT_TRUE(d.allUsed());
+        ASSERT_FALSE(seen.empty());
+        int32_t last = 0;
+        for (const TSeen &s : seen) {
+            EXPECT_TRUE(s.visible);
+            EXPECT_EQ(s.title, job.phase);
+            EXPECT_EQ(s.phase, job.phase);
+            EXPECT_EQ(QFileInfo(s.information).fileName().toUpper(), QStringLiteral("RILIEVO.DIS"));
+            EXPECT_GE(s.position, last);
+            EXPECT_LE(s.position, 1000);
+            last = s.position;
+        }
+        EXPECT_GT(last, 0);
+        EXPECT_EQ(form->FileProgressWindow(), nullptr);
+        EXPECT_EQ(lines(), 20000);
+    }
+}
+
+// The whole drawing drawn within a save or an open (the plan view a save turns to first, the
+// zoom that ends an open) tells no progress: a big drawing has the progress window up before it,
+// with the job's phase and its bar where the job stands; a small one has none.
+TEST_F(CadFiles, ABigDrawingDrawnWithinASaveOrAnOpenHasTheProgressWindowUp)
+{
+    const int64_t from = TFormcad::FileRedrawShownFrom();
+    const auto restore = qScopeGuard([&] { TFormcad::FileRedrawShownFrom() = from; });
+    drawTwoLines();
+    struct TSeen {
+        QString phase;
+        int32_t position;
+        bool visible;
+    };
+    std::vector<TSeen> seen;
+    int redraws = 0;
+    const auto drawn = form->Engine().OnAfterRedraw;
+    form->Engine().OnAfterRedraw = [&] {
+        if (drawn)
+            drawn();
+        ++redraws;
+        if (const TDialogoMessaggi *w = form->FileProgressWindow())
+            seen.push_back({w->Phase(), w->Position(), w->isVisible()});
+    };
+    const struct {
+        int64_t from; // records from which a drawing counts as big
+        const char *file;
+    } cases[] = {{1'000'000'000, "piccolo"}, {1, "grande"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        TFormcad::FileRedrawShownFrom() = c.from;
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        seen.clear();
+        redraws = 0;
+        {
+            testsupport::ScriptedDialogs d;
+            d.expect(dialogs::Kind::SaveFile, chosen(path));
+            pressFileButton("Salvabutt");
+            EXPECT_TRUE(d.allUsed());
+        }
+        EXPECT_GT(redraws, 0);
+        const std::vector<TSeen> saving = seen;
+        seen.clear();
+        {
+            testsupport::ScriptedDialogs d;
+            d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+            d.expect(dialogs::Kind::OpenFile, chosen(path + QStringLiteral(".dis")));
+            pressFileButton("Apributt");
+            EXPECT_TRUE(d.allUsed());
+        }
+        EXPECT_EQ(lines(), 2);
+        EXPECT_EQ(form->FileProgressWindow(), nullptr);
+        if (c.from > 1) {
+            EXPECT_TRUE(saving.empty());
+            EXPECT_TRUE(seen.empty());
+            continue;
+        }
+        ASSERT_FALSE(saving.empty());
+        EXPECT_TRUE(saving.front().visible);
+        EXPECT_EQ(saving.front().phase, QStringLiteral("Salvataggio del disegno"));
+        EXPECT_EQ(saving.front().position, 0);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(seen.back().visible);
+        EXPECT_EQ(seen.back().phase, QStringLiteral("Apertura del  disegno"));
+        EXPECT_EQ(seen.back().position, 1000);
+    }
+}
+
+// A save turns the drawing back to the plan view and zooms to it, from the plan view itself as
+// from an elevation: the picture left is the one a zoom to the drawing draws, the plan view's
+// button pressed.
+TEST_F(CadFiles, ASaveLeavesThePlanViewZoomedToTheDrawingFromAnyView)
+{
+    drawTwoLines();
+    for (const char *view : {"VistaXYbut", "VistaXZbut"}) {
+        SCOPED_TRACE(view);
+        auto *b = form->findChild<QToolButton *>(QString::fromLatin1(view));
+        ASSERT_NE(b, nullptr);
+        b->click();
+        const QString base = dir.filePath(QString::fromLatin1(view));
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::SaveFile, chosen(base));
+        pressFileButton("Salvabutt");
+        EXPECT_TRUE(d.allUsed());
+        EXPECT_TRUE(form->findChild<QToolButton *>(QStringLiteral("VistaXYbut"))->isChecked());
+        EXPECT_TRUE(form->Engine().ViewMatrix == IdentityMatrix3());
+        const QImage saved = form->Surface()->Surface().copy();
+        form->Engine().ZoomExtents();
+        EXPECT_TRUE(saved == form->Surface()->Surface());
+        EXPECT_EQ(lines(), 2);
+    }
 }

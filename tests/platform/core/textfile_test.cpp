@@ -60,6 +60,37 @@ TEST(TextFile, ReadsCrLfAndLfAndWritesCrLf)
     EXPECT_EQ(testsupport::readBytes(path), QByteArray("citt\xE0\r\n\r\n"));
 }
 
+// A reading that tells its progress gives the same lines, with its steps from the first piece
+// to the end: never back, never past the total, the last one at the total. A file of several
+// pieces (64 KiB each) and one with a lone CR, an empty line and no final line end.
+TEST(TextFile, ReadingWithProgressGivesTheSameLinesAndRunsToTheEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("punti.txt");
+    QByteArray big;
+    for (int i = 0; i < 20000; ++i)
+        big += "P" + QByteArray::number(i) + ";1500000.000;5000000.000;100.0\r\n";
+    for (const QByteArray &text : {big, QByteArray("one\rtwo\n\nthree\r\nlast"), QByteArray()}) {
+        testsupport::writeBytes(path, text);
+        std::vector<std::pair<qint64, qint64>> steps;
+        const auto told = readTextLines(path, nullptr, [&](qint64 done, qint64 total) { steps.emplace_back(done, total); });
+        ASSERT_TRUE(told);
+        EXPECT_EQ(*told, *readTextLines(path));
+        if (text.isEmpty())
+            continue;
+        ASSERT_FALSE(steps.empty());
+        qint64 last = 0;
+        for (const auto &[done, total] : steps) {
+            EXPECT_EQ(total, 2 * text.size());
+            EXPECT_GE(done, last);
+            EXPECT_LE(done, total);
+            last = done;
+        }
+        EXPECT_EQ(last, 2 * text.size());
+        EXPECT_GT(steps.size(), text.size() > 65536 ? std::size_t(20000) : std::size_t(3));
+    }
+}
+
 TEST(TextFile, FailedWriteLeavesTheOldFile)
 {
     QTemporaryDir dir;

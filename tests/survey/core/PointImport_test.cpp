@@ -8,6 +8,7 @@
 #include "support/core/testsupport.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -132,6 +133,58 @@ TEST(PointImport, DuplicatesWithinTheFileAndOneDrawingPerPoint)
     EXPECT_FALSE(handles.contains(0));
     EXPECT_FALSE(f.book.DrawingAll());
     EXPECT_FALSE(f.book.DeferredDrawing());
+}
+
+// A big file's import shows one bar under "CARICAMENTO PUNTI": the file's reading fills its
+// first quarter, the rows the rest, never going back; the bar ends with the import. A file that
+// cannot be read ends it too.
+TEST(PointImport, TheFilesReadingAndItsRowsRunOnOneBarThatEnds)
+{
+    TImportFixture f;
+    const qint64 interval = TProgressPace::IntervalMs();
+    TProgressPace::IntervalMs() = 0;
+    const auto restore = qScopeGuard([&] { TProgressPace::IntervalMs() = interval; });
+    struct TStep {
+        QString text;
+        qint64 position, maximum;
+    };
+    std::vector<TStep> steps;
+    f.book.Host.working = [&](const QString &text, qint64 position, qint64 maximum) { steps.push_back({text, position, maximum}); };
+    QByteArray csv;
+    for (int i = 0; i < 3000; ++i)
+        csv += "P" + QByteArray::number(i + 1) + ";" + QByteArray::number(1000 + (i % 60) * 5) + ".000;"
+               + QByteArray::number(2000 + (i / 60) * 5) + ".000;100.000\r\n";
+    ASSERT_EQ(ImportDelimitedText(f.book, f.file("G.CSV", csv), u';', 0), 3000);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back().position, -1);
+    qint64 last = 0;
+    bool reading = false, rows = false, ended = false;
+    for (const TStep &s : steps) {
+        EXPECT_EQ(s.text, QStringLiteral("CARICAMENTO PUNTI"));
+        if (s.position < 0) {
+            ended = true;
+            continue;
+        }
+        EXPECT_FALSE(ended) << "a step after the end";
+        const qint64 permille = s.position * 1000 / s.maximum;
+        EXPECT_GE(permille, last);
+        EXPECT_LE(permille, 1000);
+        last = permille;
+        // The reading runs over the file's bytes (read, then split into lines) in the first
+        // quarter; the rows over the rest.
+        if (s.maximum == 8 * csv.size())
+            reading = permille <= 250;
+        else
+            rows = rows || permille > 250;
+    }
+    EXPECT_TRUE(reading);
+    EXPECT_TRUE(rows);
+    EXPECT_GT(last, 990);
+
+    steps.clear();
+    EXPECT_THROW(ImportDelimitedText(f.book, f.dir.path(), u';', 0), std::exception);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back().position, -1);
 }
 
 TEST(PointImport, CsvReadsTheLocaleDecimalComma)

@@ -125,6 +125,35 @@ TEST_F(Fx, ColumnsShowNationalGridCoordinatesWhole)
     EXPECT_EQ(cut(), "");
 }
 
+// A row put in near the top of a big grid and the last row renumbered are measured alone, not
+// the rows between them, and each widens its column.
+TEST(PointGridColumns, ARowPutInAndTheLastOneRenumberedAreMeasuredAlone)
+{
+    std::vector<QStringList> rows;
+    for (int r = 1; r <= 1000; ++r)
+        rows.push_back({QString::number(r), QStringLiteral("P"), QStringLiteral("1.000")});
+    int reads = 0;
+    survey::TCellsModel model({QStringLiteral("No"), QStringLiteral("Punto"), QStringLiteral("E")},
+                              [&] { return static_cast<int>(rows.size()); },
+                              [&](int r, int c) {
+                                  ++reads;
+                                  return rows[static_cast<std::size_t>(r - 1)][c];
+                              });
+    QTableView grid;
+    grid.setModel(&model);
+    new survey::TColumnFitter(&grid, &model, {10, 10, 10}); // the grid owns it
+    const int number = grid.columnWidth(0), name = grid.columnWidth(1);
+    reads = 0;
+    rows.insert(rows.begin() + 2, {QStringLiteral("3"), QStringLiteral("PUNTO CON UN NOME LUNGO"), QStringLiteral("1.000")});
+    model.RowsInserted(3, 1);
+    rows.back()[0] = QStringLiteral("1000001");
+    model.RowsRenumbered(4, static_cast<int>(rows.size()));
+    QCoreApplication::processEvents();
+    EXPECT_LE(reads, 2 * 3);
+    EXPECT_GT(grid.columnWidth(1), name);
+    EXPECT_GT(grid.columnWidth(0), number);
+}
+
 TEST_F(Fx, ExtractedPointsRunOnFromTheNumberField)
 {
     open();
