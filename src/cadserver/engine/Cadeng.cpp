@@ -330,11 +330,28 @@ bool Tcadeng::ComputeExtents()
     PrevWorldMax = WorldMax;
     TRpoint min{1e300, 1e300, 0}, max{-1e300, -1e300, 0};
     bool counted = false;
+    // Texts give their insertion point at once and their far corner after the rest: most lie
+    // well inside the box by then and are not laid out (the extents are the same, minimum and
+    // maximum not minding the order). A text at a point that is no number adds nothing.
+    std::vector<const TEntityRecord *> texts;
     auto walk = [&](const TcadList &list) {
         list.Settle();
         for (int32_t i = 0; i <= list.LastIndex(); ++i)
-            if (const TEntityRecord *r = list.RecordAt(i))
-                counted = ExtendExtents(*r, min, max) || counted;
+            if (const TEntityRecord *r = list.RecordAt(i)) {
+                if (r->type() != etText) {
+                    counted = ExtendExtents(*r, min, max) || counted;
+                    continue;
+                }
+                const TRpoint p = r->p1();
+                if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                    continue;
+                min.x = std::min(min.x, p.x);
+                min.y = std::min(min.y, p.y);
+                max.x = std::max(max.x, p.x);
+                max.y = std::max(max.y, p.y);
+                counted = true;
+                texts.push_back(r);
+            }
     };
     walk(*Entities);
     if (DxfBackground)
@@ -345,6 +362,16 @@ bool Tcadeng::ComputeExtents()
         max.x = std::max(max.x, RasterOrigin.x + Raster.width() * RasterScale);
         max.y = std::max(max.y, RasterOrigin.y + Raster.height() * RasterScale);
         counted = true;
+    }
+    const QString face = DefaultFont.faceName();
+    for (const TEntityRecord *r : texts) {
+        // The far corner lies within the text's width and height of its insertion point.
+        const int n = std::abs(fontCellHeight(r->textHeight(), false));
+        const TRpoint p = r->p1();
+        const double reach = (TCadCanvas::textWidthBoundOf(face, n, r->text()) + n) * std::fabs(UnitsPerPixel);
+        if (std::isfinite(reach) && p.x - reach > min.x && p.x + reach < max.x && p.y - reach > min.y && p.y + reach < max.y)
+            continue;
+        ExtendExtents(*r, min, max);
     }
     // Finite points of a few damaged records may still lie so far apart that the window's size
     // is no number: such a window shows nothing, so the one on screen stays.
@@ -455,23 +482,30 @@ void Tcadeng::LoadPngRaster(const QString &fileName)
 void Tcadeng::SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double angleX, double angleY,
                                double angleZ, bool zoomAfter)
 {
-    if (!DrawingOpen)
+    if (!TurnView(matrix, useMatrix, angleX, angleY, angleZ))
         return;
+    if (zoomAfter)
+        ZoomExtents();
+    else
+        Redraw(true);
+}
+
+bool Tcadeng::TurnView(const TMatrix3 &matrix, bool useMatrix, double angleX, double angleY, double angleZ)
+{
+    if (!DrawingOpen)
+        return false;
     const TMatrix3 old = ViewMatrix;
     const TMatrix3 t = useMatrix ? matrix
                                  : MultiplyMatrix3(MultiplyMatrix3(rotationY(angleY), rotationX(angleX)), rotationZ(angleZ));
     // Every stored record is rewritten with the new view: angles that are not numbers, or a
     // matrix that is no rotation, would spoil the drawing for good.
     if (!isRotation(t))
-        return;
+        return false;
     rotateStoredRecords(MultiplyMatrix3(t, TransposeMatrix3(old)));
     ViewMatrix = t;
     // The client hears of the new direction before the refit that a zoom reports in turn.
     drawing::NotifyClientViewChanged(3);
-    if (zoomAfter)
-        ZoomExtents();
-    else
-        Redraw(true);
+    return true;
 }
 
 // --- Records ----------------------------------------------------------------------------------

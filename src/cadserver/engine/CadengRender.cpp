@@ -528,6 +528,11 @@ void Tcadeng::ClipRecord(const TEntityRecord &record, TEntityRecord &clipped) co
                 clipped.setType(etDeleted);
                 break;
             }
+            // One well inside has its far corner inside too: it is kept without laying it out
+            // (most texts of a drawing seen whole).
+            if (std::isfinite(reach) && std::isfinite(record.textAngle()) && a.x - reach > ClipBoxMin.x &&
+                a.x + reach < ClipBoxMax.x && a.y - reach > ClipBoxMin.y && a.y + reach < ClipBoxMax.y)
+                break;
         }
         const QPointF wh = TextExtentWorld(text, record.textHeight());
         const double t = record.textAngle() * kPi / 180.0;
@@ -701,15 +706,37 @@ void Tcadeng::DrawAllRecords()
     m_batching = true;
     // Strokes kept in the walk are painted on other threads while it goes on: none of them is
     // still painting when this returns, by an exception too.
+    const int64_t total = int64_t{Entities->Count()} + (DxfBackground ? DxfBackground->Count() : 0);
+    // The progress hears of the end once the strokes are painted (declared first, ended last).
+    struct TEnd {
+        const std::function<void(int64_t, int64_t)> *progress;
+        int64_t total;
+        ~TEnd()
+        {
+            if (progress && *progress)
+                (*progress)(total, total);
+        }
+    } end{OnRedrawProgress ? &OnRedrawProgress : nullptr, total};
     struct TSettle {
         TCadCanvas &canvas;
         ~TSettle() { canvas.settleBands(); }
     } settle{m_canvas};
+    if (end.progress)
+        OnRedrawProgress(0, total);
+    int64_t done = 0;
+    constexpr int32_t kProgressStep = 16384;
     auto walk = [&](const TcadList &list) {
         list.Settle();
-        for (int32_t i = 0; i <= list.LastIndex(); ++i)
-            if (const TEntityRecord *r = list.RecordAt(i))
-                DrawRecord(*r, false, false, false);
+        const int32_t last = list.LastIndex();
+        for (int32_t from = 0; from <= last; from += kProgressStep) {
+            const int32_t to = std::min(last, from + (kProgressStep - 1));
+            for (int32_t i = from; i <= to; ++i)
+                if (const TEntityRecord *r = list.RecordAt(i))
+                    DrawRecord(*r, false, false, false);
+            done += to - from + 1;
+            if (end.progress && to < last)
+                OnRedrawProgress(done, total);
+        }
         // A fill begin without its end must not swallow what follows.
         if (m_canvas.inPath())
             m_canvas.takePath();

@@ -57,6 +57,7 @@ class TDialogo_polilinea;
 class THint_messaggio;
 class TDialogo_misura;
 class TDialogo_VXK;
+class TRedrawProgress;
 struct TPlaneProperties;
 struct TSectionResult;
 
@@ -109,6 +110,8 @@ public:
     ~TFormcad() override;
 
     Tcadeng &Engine() { return *m_engine; }
+    // The bar a long redraw shows.
+    TRedrawProgress &RedrawProgress() { return *m_redrawProgress; }
     Tform_nrpCadInterprete &ScriptWindow() { return *m_scriptWindow; }
     TDialogo_simboli &SymbolWindow();
     platform::winmsg::THandle ParentHandle() const { return m_parentHandle; }
@@ -733,8 +736,9 @@ private:
     void notAvailable(const QString &what);
     void commandNotAvailable(const QString &word, const QString &routine);
     int evaluateSnap(TRpoint &cursor);
-    // The plan view, as the plan-view button sets it.
-    void planView();
+    // The plan view, as the plan-view button sets it; without the redraw when the caller
+    // replaces the drawing or draws it afresh right after (a whole redraw thrown away).
+    void planView(bool redraw = true);
     QString fileDialogStart() const;
     QString saveDialogStart() const;
     // The drawing's own file (empty: none), named in the window's title.
@@ -799,6 +803,7 @@ private:
 
     std::unique_ptr<Ui::Formcad> ui;
     std::unique_ptr<Tcadeng> m_engine;
+    std::unique_ptr<TRedrawProgress> m_redrawProgress;
     std::unique_ptr<QPainter> m_canvas;
     std::unique_ptr<Tform_nrpCadInterprete> m_scriptWindow;
     std::unique_ptr<TDialogo_simboli> m_symbolWindow;

@@ -157,9 +157,12 @@ bool TFormcad::mayWriteOver(const QString &path, const QString &asked)
            == dialogs::Yes;
 }
 
-void TFormcad::planView()
+void TFormcad::planView(bool redraw)
 {
-    m_engine->SetViewDirection(drawing::IdentityMatrix3(), false, 0, 0, 0, false);
+    if (redraw)
+        m_engine->SetViewDirection(drawing::IdentityMatrix3(), false, 0, 0, 0, false);
+    else
+        m_engine->TurnView(drawing::IdentityMatrix3(), false, 0, 0, 0);
     ui->VistaXYbut->setChecked(true);
 }
 
@@ -185,7 +188,7 @@ void TFormcad::NewDrawing(const QString &prototype)
     AbortCommand();
     // A DXF background belongs to the drawing it was loaded for.
     LoadDxfBackground(QString());
-    planView();
+    planView(false);
     ResetSnapModes();
     const QString found = platform::findFileCaseless(prototype);
     if (!found.isEmpty())
@@ -208,22 +211,31 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
     // A save of this drawing's files killed half-way left its temporary files beside them.
     platform::tidyAfterKilledSavesOfFamily(platform::changeFileExt(file, QString()));
     AbortCommand();
-    planView();
+    // The drawing opened is drawn at its extents: the one it replaces is turned, not redrawn,
+    // unless it stays.
+    planView(false);
     pending();
     QString proto = platform::resolveFileName(prototype);
     if (hasExtension(file, ".DWG")) {
-        if (!dwgToDxf(file))
+        if (!dwgToDxf(file)) {
+            m_engine->Redraw(true);
             return false;
+        }
         proto.clear();
     }
     if (hasExtension(proto, ".DXF"))
         proto.clear();
-    if (!hasExtension(file, ".DXF") || !QFileInfo::exists(proto)) {
-        m_engine->OpenDrawing(file, proto, 1);
-    } else {
-        // The DXF goes into the prototype's drawing and takes its layers and settings.
-        m_engine->OpenDrawing(proto, proto, 1);
-        m_engine->OpenDrawing(file, QString(), 0);
+    try {
+        if (!hasExtension(file, ".DXF") || !QFileInfo::exists(proto)) {
+            m_engine->OpenDrawing(file, proto, 1);
+        } else {
+            // The DXF goes into the prototype's drawing and takes its layers and settings.
+            m_engine->OpenDrawing(proto, proto, 1);
+            m_engine->OpenDrawing(file, QString(), 0);
+        }
+    } catch (...) {
+        m_engine->Redraw(true);
+        throw;
     }
     fillLayerList();
     pending();
@@ -285,7 +297,8 @@ bool TFormcad::SaveDrawing(const QString &path, uint8_t keepView)
             return false;
         }
     }
-    planView();
+    // A save that did not keep the view has just drawn the drawing whole in plan.
+    planView(keepView != 0);
     // Saved under any format: the user's work is on file. Only the drawing's own format names
     // it: a DXF or DWG written is an export, and the next save goes into the drawing's file.
     m_engine->Modified.ClearUserWork();
