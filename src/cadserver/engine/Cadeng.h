@@ -916,6 +916,9 @@ private:
     bool m_borrowed = false;
     // While a full redraw runs, strokes are batched across records.
     bool m_batching = false;
+    // A walk of every record is under way: what the progress lets through meanwhile (a client's
+    // call) does not start another redraw over the picture being drawn.
+    bool m_drawingAll = false;
     std::vector<QPoint> m_vertices; // work buffer of circles and arcs
     std::unique_ptr<TEntityIndex, TEntityIndexDeleter> m_index;
     // Set when an append found a list full during the running operation (told once).

@@ -73,7 +73,8 @@ void TRedrawProgress::show(int64_t done, int64_t total)
         m_window->show();
         m_window->raise();
     }
-    m_window->UpdateDisplay();
+    // The user's input and the timers wait: a redraw started by either would go over this one.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
 }
 
 void TRedrawProgress::close()

@@ -5,7 +5,7 @@
 #include "cadserver/window/d_form_messaggi.h"
 #include "cadwindow_fixture.h"
 
-#include <QTimer>
+#include <functional>
 
 using namespace kelvast;
 
@@ -27,7 +27,7 @@ protected:
         e.ZoomExtents();
     }
     // What the progress showed the first time events went through with its window up, during
-    // the command (a timer looks each time events go through).
+    // the command (a posted call looks each time events go through, and posts itself again).
     struct Seen {
         bool window = false, visible = false, frozen = false;
         QString phase, info;
@@ -36,22 +36,28 @@ protected:
     Seen regenWatching()
     {
         Seen seen;
-        QTimer watch;
-        watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            TRedrawProgress &p = form->RedrawProgress();
-            if (seen.window || !p.Window())
+        bool watching = true;
+        std::function<void()> look = [&] {
+            if (!watching)
                 return;
+            TRedrawProgress &p = form->RedrawProgress();
+            if (!p.Window()) {
+                QMetaObject::invokeMethod(form.get(), look, Qt::QueuedConnection);
+                return;
+            }
             seen.window = true;
             seen.visible = p.Window()->isVisible();
             seen.phase = p.Window()->Phase();
             seen.info = p.Window()->Information();
             seen.position = p.Window()->Position();
             seen.frozen = form->Surface()->Frozen();
-        });
-        watch.start();
+            // A client's redraw meanwhile does not start over the picture being drawn.
+            form->Engine().Redraw(true);
+        };
+        QMetaObject::invokeMethod(form.get(), look, Qt::QueuedConnection);
         typeLine(QStringLiteral("regen"));
-        watch.stop();
+        watching = false;
+        QCoreApplication::processEvents();
         return seen;
     }
 };
