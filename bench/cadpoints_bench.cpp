@@ -200,6 +200,38 @@ void BM_ZoomExtentsAndRedraw(benchmark::State &state)
 }
 BENCHMARK(BM_ZoomExtentsAndRedraw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// Through the module, on the points drawn: the zoom to the extents, a redraw ("Ridisegna") and
+// the new drawing that clears them ("Nuovo_disegno"), each part's seconds a counter; the time is
+// the three together.
+void BM_ZoomRedrawAndNewDrawing(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Server s;
+    if (!s.ok) {
+        state.SkipWithError("the CAD server could not be started");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); };
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.cad->Nuovo_disegno(QString());
+        drawPoints(*s.cad.get(), n);
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        s.cad->Zoom_ex();
+        state.counters["zoom_s"] = seconds(t0);
+        t0 = Clock::now();
+        s.cad->Ridisegna();
+        state.counters["redraw_s"] = seconds(t0);
+        t0 = Clock::now();
+        s.cad->Nuovo_disegno(QString());
+        state.counters["new_s"] = seconds(t0);
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_ZoomRedrawAndNewDrawing)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+
 // A window and a crossing selection over the lower half of the drawing, each right after a group
 // was deleted (so the search index has to follow the list).
 void BM_SelectWindowAndCrossing(benchmark::State &state)

@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -45,7 +47,42 @@ struct TFaceMetrics {
     double emPerCell = 1;
     double widest = 1000; // the widest advance of the reference face, at least its em
     QFont reference;
+    // A face that neither substitutes nor positions glyphs (no GSUB, GPOS or kern table) and
+    // holds every printable ASCII character lays out such a text glyph by glyph: its width is
+    // the sum of its characters' advances, kept here (each a multiple of 1/64 pixel, so that
+    // the sum is exactly the laid-out width).
+    bool asciiBySum = false;
+    std::array<double, 95> asciiAdvance{};
 };
+
+// Whether the face lays out printable ASCII glyph by glyph, and the advances if so; checked
+// against whole texts laid out as well.
+void measureAsciiAdvances(TFaceMetrics &m, const QFontMetricsF &fm)
+{
+    const QRawFont raw = QRawFont::fromFont(m.reference);
+    if (!raw.isValid())
+        return;
+    for (const char *table : {"GSUB", "GPOS", "kern", "morx", "mort", "kerx"})
+        if (!raw.fontTable(table).isEmpty())
+            return;
+    QString all;
+    for (int c = 0x20; c <= 0x7E; ++c) {
+        if (!raw.supportsCharacter(QChar(c)))
+            return;
+        m.asciiAdvance[static_cast<std::size_t>(c - 0x20)] = fm.horizontalAdvance(QString(QChar(c)));
+        all += QChar(c);
+    }
+    QString reversed = all;
+    std::reverse(reversed.begin(), reversed.end());
+    for (const QString &text : {all, reversed, QStringLiteral("P1 ffi fl  Wi 1.234,5 -- \"AV\" Ty")}) {
+        double sum = 0;
+        for (const QChar c : text)
+            sum += m.asciiAdvance[static_cast<std::size_t>(c.unicode() - 0x20)];
+        if (sum != fm.horizontalAdvance(text))
+            return;
+    }
+    m.asciiBySum = true;
+}
 
 const TFaceMetrics &faceMetrics(const QString &family)
 {
@@ -66,6 +103,7 @@ const TFaceMetrics &faceMetrics(const QString &family)
     m.emPerCell = cell > 0 ? 1000.0 / cell : 1.0;
     if (const double w = fm.maxWidth(); std::isfinite(w))
         m.widest = std::max(m.widest, w);
+    measureAsciiAdvances(m, fm);
     return *cache.insert(family, m);
 }
 
@@ -527,11 +565,20 @@ void TCadCanvas::setFont(const QString &face, int cellHeight, int escapementTent
 
 QFont TCadCanvas::deviceFont() const
 {
-    const TFaceMetrics &m = faceMetrics(substituteFontFamily(m_fontFace));
-    QFont f = m.reference;
-    const double em = std::fabs(m_fontHeight * m_sy) * m.emPerCell;
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(em, 1e5)))));
-    return f;
+    if (m_deviceFontPixels == 0 || m_fontFace != m_deviceFontFace) {
+        const TFaceMetrics &m = faceMetrics(substituteFontFamily(m_fontFace));
+        m_deviceFont = m.reference;
+        m_deviceFontFace = m_fontFace;
+        m_deviceFontEmPerCell = m.emPerCell;
+        m_deviceFontPixels = 0;
+    }
+    const double em = std::fabs(m_fontHeight * m_sy) * m_deviceFontEmPerCell;
+    const int pixels = std::max(1, static_cast<int>(std::lround(std::min(em, 1e5))));
+    if (pixels != m_deviceFontPixels) {
+        m_deviceFont.setPixelSize(pixels);
+        m_deviceFontPixels = pixels;
+    }
+    return m_deviceFont;
 }
 
 QSizeF TCadCanvas::textExtent(const QString &text) const
@@ -546,7 +593,19 @@ QSizeF TCadCanvas::textExtentOf(const QString &face, double cellHeight, const QS
     // Measured on the 1000-pixel reference face and scaled: the same width on every device.
     const TFaceMetrics &m = faceMetrics(substituteFontFamily(face));
     const double h = std::fabs(cellHeight);
-    const double width = QFontMetricsF(m.reference).horizontalAdvance(text) * h * m.emPerCell / 1000.0;
+    double advance = 0;
+    bool summed = m.asciiBySum;
+    if (summed)
+        for (const QChar c : text) {
+            if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
+                summed = false;
+                break;
+            }
+            advance += m.asciiAdvance[static_cast<std::size_t>(c.unicode() - 0x20)];
+        }
+    if (!summed)
+        advance = QFontMetricsF(m.reference).horizontalAdvance(text);
+    const double width = advance * h * m.emPerCell / 1000.0;
     return {std::fabs(width), h};
 }
 
@@ -585,14 +644,14 @@ void TCadCanvas::textOut(int x, int y, const QString &text)
         return;
     flush();
     beforeDirectPaint();
-    QFont font = deviceFont();
+    const QFont font = deviceFont();
     const bool invert = m_penMode == pmXor || m_penMode == pmNotXor;
-    const QFontMetricsF fm(font);
     m_painter->save();
     m_painter->translate(toDevice(x, y));
     m_painter->rotate(-m_escapement / 10.0);
     m_painter->setFont(font);
     if (m_opaqueText && !invert) {
+        const QFontMetricsF fm(font);
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         m_painter->fillRect(QRectF(0, -fm.ascent(), fm.horizontalAdvance(text), fm.ascent() + fm.descent()),
                             colourFromRgb(m_textBackground));

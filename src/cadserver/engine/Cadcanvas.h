@@ -257,6 +257,12 @@ private:
     QString m_fontFace = QStringLiteral("Courier New");
     int m_fontHeight = 16;
     int m_escapement = 0;
+    // The last device font made and what it was made of: texts one after another in one face
+    // and size share it, and with it the font engine Qt found for it.
+    mutable QFont m_deviceFont;
+    mutable QString m_deviceFontFace;
+    mutable int m_deviceFontPixels = 0;
+    mutable double m_deviceFontEmPerCell = 0;
     QPoint m_pos;
     // Strokes waiting to be painted: separate segments for solid pens, one continuous run for
     // patterned ones (so that a dash pattern goes on along a polyline).

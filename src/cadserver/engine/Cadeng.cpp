@@ -520,23 +520,30 @@ void Tcadeng::LoadPngRaster(const QString &fileName)
 void Tcadeng::SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double angleX, double angleY,
                                double angleZ, bool zoomAfter)
 {
-    if (!DrawingOpen)
+    if (!TurnView(matrix, useMatrix, angleX, angleY, angleZ))
         return;
+    if (zoomAfter)
+        ZoomExtents();
+    else
+        Redraw(true);
+}
+
+bool Tcadeng::TurnView(const TMatrix3 &matrix, bool useMatrix, double angleX, double angleY, double angleZ)
+{
+    if (!DrawingOpen)
+        return false;
     const TMatrix3 old = ViewMatrix;
     const TMatrix3 t = useMatrix ? matrix
                                  : MultiplyMatrix3(MultiplyMatrix3(rotationY(angleY), rotationX(angleX)), rotationZ(angleZ));
     // Every stored record is rewritten with the new view: angles that are not numbers, or a
     // matrix that is no rotation, would spoil the drawing for good.
     if (!isRotation(t))
-        return;
+        return false;
     rotateStoredRecords(MultiplyMatrix3(t, TransposeMatrix3(old)));
     ViewMatrix = t;
     // The client hears of the new direction before the refit that a zoom reports in turn.
     drawing::NotifyClientViewChanged(3);
-    if (zoomAfter)
-        ZoomExtents();
-    else
-        Redraw(true);
+    return true;
 }
 
 // --- Records ----------------------------------------------------------------------------------

@@ -254,6 +254,10 @@ public:
     std::vector<TRpoint> InputPoints = std::vector<TRpoint>(kInputPointCount); // used from index 1
     std::function<void(const QString &)> OnMessage;
     std::function<void()> OnAfterRedraw;
+    // How far a redraw's walk of the records has gone: (0, total) as it starts, (done, total)
+    // every few thousand records, and (total, total) once everything is painted, also when the
+    // walk stops on an exception. The window shows a progress bar from it when a redraw lasts.
+    std::function<void(int64_t done, int64_t total)> OnRedrawProgress;
     // The canvas's change handler (the image control repaints): the window sets it; it is
     // detached while the engine redraws and kept meanwhile in SavedCanvasOnChange.
     std::function<void()> CanvasOnChange;
@@ -420,6 +424,9 @@ public:
     // 0, ...) is the plan view. Every stored record is turned into the new view.
     void SetViewDirection(const TMatrix3 &matrix, bool useMatrix, double angleX, double angleY,
                           double angleZ, bool zoomAfter);
+    // SetViewDirection's turn without the redraw (the drawing is about to be replaced, or is
+    // drawn afresh by the caller); false when nothing was turned.
+    bool TurnView(const TMatrix3 &matrix, bool useMatrix, double angleX, double angleY, double angleZ);
     void SetViewMatrix(const TMatrix3 &matrix, bool zoomAfter);
     bool ViewFromDirection(const TRpoint &eye, const TRpoint &target, TMatrix3 &matrix) const;
     void SetViewFromDirection(const TRpoint &eye, const TRpoint &target, bool zoomAfter);
@@ -920,6 +927,9 @@ private:
     bool m_borrowed = false;
     // While a full redraw runs, strokes are batched across records.
     bool m_batching = false;
+    // A walk of every record is under way: what the progress lets through meanwhile (a client's
+    // call) does not start another redraw over the picture being drawn.
+    bool m_drawingAll = false;
     std::vector<QPoint> m_vertices; // work buffer of circles and arcs
     std::unique_ptr<TEntityIndex, TEntityIndexDeleter> m_index;
     // Set when an append found a list full during the running operation (told once).

@@ -707,22 +707,50 @@ QPainterPath Tcadeng::RegionFromRecords(int32_t first, int32_t last)
 
 void Tcadeng::DrawAllRecords()
 {
-    if (!DrawingOpen || !Entities)
+    if (!DrawingOpen || !Entities || m_drawingAll)
         return;
     const bool batching = m_batching;
     SetMapping();
     m_batching = true;
+    m_drawingAll = true;
     // Strokes kept in the walk are painted on other threads while it goes on: none of them is
     // still painting when this returns, by an exception too.
+    const int64_t total = int64_t{Entities->Count()} + (DxfBackground ? DxfBackground->Count() : 0);
+    // The progress hears of the end once the strokes are painted (declared first, ended last).
+    struct TEnd {
+        const std::function<void(int64_t, int64_t)> *progress;
+        int64_t total;
+        ~TEnd()
+        {
+            if (progress && *progress)
+                (*progress)(total, total);
+        }
+    } end{OnRedrawProgress ? &OnRedrawProgress : nullptr, total};
     struct TSettle {
         TCadCanvas &canvas;
-        ~TSettle() { canvas.settleBands(); }
-    } settle{m_canvas};
+        bool &drawingAll;
+        ~TSettle()
+        {
+            canvas.settleBands();
+            drawingAll = false;
+        }
+    } settle{m_canvas, m_drawingAll};
+    if (end.progress)
+        OnRedrawProgress(0, total);
+    int64_t done = 0;
+    constexpr int32_t kProgressStep = 16384;
     auto walk = [&](const TcadList &list) {
         list.Settle();
-        for (int32_t i = 0; i <= list.LastIndex(); ++i)
-            if (const TEntityRecord *r = list.RecordAt(i))
-                DrawRecord(*r, false, false, false);
+        // The end is asked again after each report: a client may have drawn meanwhile.
+        for (int32_t from = 0; from <= list.LastIndex(); from += kProgressStep) {
+            const int32_t last = list.LastIndex(), to = std::min(last, from + (kProgressStep - 1));
+            for (int32_t i = from; i <= to; ++i)
+                if (const TEntityRecord *r = list.RecordAt(i))
+                    DrawRecord(*r, false, false, false);
+            done += to - from + 1;
+            if (end.progress && to < last && done < total)
+                OnRedrawProgress(done, total);
+        }
         // A fill begin without its end must not swallow what follows.
         if (m_canvas.inPath())
             m_canvas.takePath();
@@ -787,7 +815,7 @@ void Tcadeng::PaintBackground()
 
 void Tcadeng::Redraw(bool recomputeClip)
 {
-    if (!DrawingOpen)
+    if (!DrawingOpen || m_drawingAll)
         return;
     SetMapping();
     // The image control repaints once, at the end; a caller that stopped the updates itself

@@ -13,8 +13,22 @@ TCadImage::TCadImage(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+void TCadImage::SetFrozen(bool frozen)
+{
+    m_frozen = frozen;
+    if (!frozen && m_missedPaint) {
+        m_missedPaint = false;
+        update();
+    }
+}
+
 void TCadImage::paintEvent(QPaintEvent *event)
 {
+    // Opaque painting: what is not painted now stays as it was on the screen.
+    if (m_frozen) {
+        m_missedPaint = true;
+        return;
+    }
     QPainter p(this);
     if (!m_surface.isNull())
         p.drawImage(event->rect(), m_surface, event->rect());

@@ -16,6 +16,10 @@ public:
     // The picture the engine and the rubber band draw on; shown as it is.
     QImage &Surface() { return m_surface; }
     void SetSurface(QImage image) { m_surface = std::move(image); }
+    // While frozen the widget keeps what it last showed: the picture is being drawn (partly on
+    // other threads) and a repaint asked for meanwhile waits for the thaw.
+    void SetFrozen(bool frozen);
+    bool Frozen() const { return m_frozen; }
 
     std::function<void(QMouseEvent *)> OnMouseDown;
     std::function<void(QMouseEvent *)> OnMouseMove;
@@ -38,6 +42,8 @@ protected:
 
 private:
     QImage m_surface;
+    bool m_frozen = false;
+    bool m_missedPaint = false;
 };
 
 } // namespace kelvast

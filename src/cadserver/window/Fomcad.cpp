@@ -13,6 +13,7 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/Fomcad_p.h"
 #include "cadserver/window/Hint_MESSaggi.h"
+#include "cadserver/window/RedrawProgress.h"
 #include "cadserver/window/d_simboli.h"
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
@@ -186,6 +187,7 @@ TFormcad::~TFormcad()
     endSurfacePainter();
     if (m_engine) {
         m_engine->OnAfterRedraw = nullptr;
+        m_engine->OnRedrawProgress = nullptr;
         m_engine->OnMessage = nullptr;
         m_engine->OnGeoreferenceRaster = nullptr;
     }
@@ -381,6 +383,8 @@ void TFormcad::Setup()
     m_engine = std::make_unique<Tcadeng>(m_canvas.get(), size.width(), size.height(), m_backgroundColour, m_xorColour);
     m_engine->SnapFlags = static_cast<int32_t>(m_initialSnapFlags);
     m_engine->OnAfterRedraw = [this] { AfterRedraw(); };
+    m_redrawProgress = std::make_unique<TRedrawProgress>(this, ui->image1);
+    m_engine->OnRedrawProgress = [this](int64_t done, int64_t total) { m_redrawProgress->Step(done, total); };
     // The hook is kept aside too, so that restoring the notifications after a redraw brings it
     // back instead of the empty one the engine started with.
     m_engine->CanvasOnChange = [this] { updateSurface(QRect()); };

@@ -58,6 +58,7 @@ class TDialogo_polilinea;
 class THint_messaggio;
 class TDialogo_misura;
 class TDialogo_VXK;
+class TRedrawProgress;
 struct TPlaneProperties;
 struct TSectionResult;
 
@@ -110,6 +111,8 @@ public:
     ~TFormcad() override;
 
     Tcadeng &Engine() { return *m_engine; }
+    // The bar a long redraw shows.
+    TRedrawProgress &RedrawProgress() { return *m_redrawProgress; }
     Tform_nrpCadInterprete &ScriptWindow() { return *m_scriptWindow; }
     TDialogo_simboli &SymbolWindow();
     platform::winmsg::THandle ParentHandle() const { return m_parentHandle; }
@@ -819,6 +822,7 @@ private:
 
     std::unique_ptr<Ui::Formcad> ui;
     std::unique_ptr<Tcadeng> m_engine;
+    std::unique_ptr<TRedrawProgress> m_redrawProgress;
     std::unique_ptr<QPainter> m_canvas;
     std::unique_ptr<Tform_nrpCadInterprete> m_scriptWindow;
     std::unique_ptr<TDialogo_simboli> m_symbolWindow;

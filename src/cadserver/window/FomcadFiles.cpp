@@ -299,18 +299,25 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
     pending();
     QString proto = platform::resolveFileName(prototype);
     if (hasExtension(file, ".DWG")) {
-        if (!dwgToDxf(file))
+        if (!dwgToDxf(file)) {
+            m_engine->Redraw(true);
             return false;
+        }
         proto.clear();
     }
     if (hasExtension(proto, ".DXF"))
         proto.clear();
-    if (!hasExtension(file, ".DXF") || !QFileInfo::exists(proto)) {
-        m_engine->OpenDrawing(file, proto, 1);
-    } else {
-        // The DXF goes into the prototype's drawing and takes its layers and settings.
-        m_engine->OpenDrawing(proto, proto, 1);
-        m_engine->OpenDrawing(file, QString(), 0);
+    try {
+        if (!hasExtension(file, ".DXF") || !QFileInfo::exists(proto)) {
+            m_engine->OpenDrawing(file, proto, 1);
+        } else {
+            // The DXF goes into the prototype's drawing and takes its layers and settings.
+            m_engine->OpenDrawing(proto, proto, 1);
+            m_engine->OpenDrawing(file, QString(), 0);
+        }
+    } catch (...) {
+        m_engine->Redraw(true);
+        throw;
     }
     fillLayerList();
     pending();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
@@ -527,7 +528,7 @@ TEST(CadengDrawing, TextsAreCutByTheirLaidOutExtent)
     int kept = 0, cut = 0, keptOutside = 0;
     for (const QString &text : {QStringLiteral("P1"), QStringLiteral("WWWWWWWWWW"), QString::fromUtf8("àèìòù")})
         for (const double height : {0.5, 2.0, -3.0})
-            for (const double angle : {0.0, 90.0, 180.0, 270.0, 37.0})
+            for (const double angle : {0.0, 90.0, 180.0, 270.0, 37.0, std::nan("")})
                 for (double x = -40; x <= 50; x += 2.5)
                     for (double y = -40; y <= 50; y += 5) {
                         TEntityRecord r;
@@ -581,6 +582,71 @@ TEST(CadengDrawing, ExtentsCountTheTextsLaidOutCorners)
                             ++widened;
                     }
     EXPECT_GT(widened, 100); // texts whose laid-out corner made the box larger
+}
+
+// The extents reach every text's laid-out far corner, also where most texts are not laid out
+// (those well inside the box): the same extents as each record's corners taken one by one.
+TEST(CadengDrawing, ExtentsReachTheTextsLaidOutCorners)
+{
+    for (const QString face : {QStringLiteral("Courier New"), QStringLiteral("Arial")}) {
+        Surface s;
+        s.engine.NewDrawing();
+        s.engine.DefaultFont.setFaceName(face);
+        const double angles[] = {0, 90, 180, 270, 37, -120, std::nan("")};
+        const double heights[] = {0.5, 2, -3, 0, 40};
+        const QString texts[] = {QStringLiteral("P1"), QStringLiteral("WWWWWWWWWW"), QString::fromUtf8("àèìòù"), QString(),
+                                 QStringLiteral("1.234 ffi")};
+        int i = 0;
+        for (double x = -60; x <= 60; x += 7.5)
+            for (double y = -45; y <= 45; y += 9, ++i) {
+                TEntityRecord r;
+                s.engine.AddText({x, y, 0}, 0, texts[i % 5], heights[i % 5 == 4 ? 4 : i % 4], angles[i % 7], false, true, r);
+            }
+        TEntityRecord nowhere;
+        s.engine.AddText({1e308, std::nan(""), 0}, 0, QStringLiteral("nan"), 1, 0, false, true, nowhere);
+        TRpoint min{1e300, 1e300, 0}, max{-1e300, -1e300, 0};
+        for (int32_t k = 0; k < s.engine.Entities->Count(); ++k)
+            s.engine.ExtendExtents(*s.engine.Entities->RecordAt(k), min, max);
+        ASSERT_TRUE(s.engine.ComputeExtents());
+        EXPECT_EQ(s.engine.DrawingOrigin.x, min.x) << face.toStdString();
+        EXPECT_EQ(s.engine.DrawingOrigin.y, min.y);
+        EXPECT_EQ(s.engine.DrawingSize.x, max.x - min.x);
+        EXPECT_EQ(s.engine.DrawingSize.y, max.y - min.y);
+        // The big texts reach beyond their insertion points: the extents are theirs.
+        EXPECT_GT(max.x, 60);
+    }
+}
+
+// A text's width is its width laid out on the face's reference font, for the faces measured by
+// their characters' advances as for the others.
+TEST(CadengDrawing, TextWidthsAreTheLaidOutOnes)
+{
+    for (const QString face : {QStringLiteral("Courier New"), QStringLiteral("Arial"), QStringLiteral("Times New Roman")}) {
+        QFont reference(substituteFontFamily(face));
+        reference.setPixelSize(1000);
+        reference.setKerning(false);
+        reference.setHintingPreference(QFont::PreferNoHinting);
+        reference.setStyleStrategy(QFont::NoAntialias);
+        const QFontMetricsF fm(reference);
+        const double emPerCell = 1000.0 / (fm.ascent() + fm.descent());
+        uint32_t seed = 12345;
+        for (int n = 0; n < 300; ++n) {
+            QString text;
+            const int length = n % 13;
+            for (int c = 0; c < length; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                text += QChar(static_cast<char16_t>(0x20 + (seed >> 16) % 95));
+            }
+            if (n % 17 == 0)
+                text += QChar(0x00E8);
+            if (n % 23 == 0)
+                text.insert(0, QLatin1Char('\t'));
+            const double height = 1 + n % 40;
+            const double expected = text.isEmpty() ? 0 : fm.horizontalAdvance(text) * height * emPerCell / 1000.0;
+            EXPECT_EQ(TCadCanvas::textExtentOf(face, height, text).width(), expected) << face.toStdString() << " '"
+                                                                                       << text.toStdString() << "'";
+        }
+    }
 }
 
 TEST(CadengDrawing, RecordsAreCutToTheClippingBox)
