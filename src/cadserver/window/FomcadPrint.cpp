@@ -74,8 +74,12 @@ void TFormcad::sayPrintedFile(const QString &file)
 {
     if (file.isEmpty())
         return;
-    PrintCommandLine(drawing::TranslateText(QStringLiteral("Stampa salvata nel file")) + QStringLiteral(" : ") + file);
+    const QString message = drawing::TranslateText(QStringLiteral("Stampa salvata nel file")) + QStringLiteral(" : ") + file;
+    PrintCommandLine(message);
     PrintCommandPrompt();
+    // The prompt takes the line back at once: the message shows over the drawing too, as the
+    // engine's messages do, where the user sees it.
+    ShowEngineMessage(message);
 }
 
 QString TFormcad::DrawingName() const

@@ -3,6 +3,7 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/D_stampa.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/Hint_MESSaggi.h"
 #include "support/core/qtprinters.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -563,6 +564,12 @@ TEST_F(CadFiles, APrintJobIsTitledAfterTheDrawingNotTheSettingsReadIntoIt)
     QTest::mouseClick(print->findChild<QToolButton *>(QStringLiteral("Butt_Avvia")), Qt::LeftButton);
     // A print kept as a file says where it went.
     EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("Stampa salvata nel file : ") + pdf));
+    // The prompt takes the command line back at once: the message stays shown over the drawing.
+    EXPECT_EQ(form->CommandLineText(), QStringLiteral("Command :"));
+    auto *hint = form->findChild<THint_messaggio *>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_EQ(hint->Text(), QStringLiteral("Stampa salvata nel file : ") + pdf);
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
     QProcess info;
