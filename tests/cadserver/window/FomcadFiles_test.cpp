@@ -3,7 +3,6 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/D_stampa.h"
 #include "cadserver/window/Fomcad.h"
-#include "cadserver/window/Hint_MESSaggi.h"
 #include "support/core/qtprinters.h"
 #include "support/gui/scripteddialogs.h"
 
@@ -11,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -563,13 +563,14 @@ TEST_F(CadFiles, APrintJobIsTitledAfterTheDrawingNotTheSettingsReadIntoIt)
     ASSERT_NE(print, nullptr);
     QTest::mouseClick(print->findChild<QToolButton *>(QStringLiteral("Butt_Avvia")), Qt::LeftButton);
     // A print kept as a file says where it went.
-    EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("Stampa salvata nel file : ") + pdf));
-    // The prompt takes the command line back at once: the message stays shown over the drawing.
-    EXPECT_EQ(form->CommandLineText(), QStringLiteral("Command :"));
-    auto *hint = form->findChild<THint_messaggio *>();
-    ASSERT_NE(hint, nullptr);
-    EXPECT_FALSE(hint->isHidden());
-    EXPECT_EQ(hint->Text(), QStringLiteral("Stampa salvata nel file : ") + pdf);
+    // A print kept as a file says where it went, on the line the user sees, the prompt after it.
+    EXPECT_EQ(form->CommandLineText(), QStringLiteral("Stampa salvata nel file ") + pdf + QStringLiteral("   Command:"));
+    // The prompt works as ever: a command word typed after it runs.
+    QLineEdit *line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
+    QTest::keyClicks(line, QStringLiteral("LINE"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(form->CommandLineText(), QStringLiteral("Da punto :")) << form->CommandHistory().join(u'|').toStdString();
+    QTest::keyClick(line, Qt::Key_Escape);
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
     QProcess info;
