@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QTimer>
 #include <QLineEdit>
@@ -438,4 +439,60 @@ TEST_F(UserDrawing, CloseProjectAsksAboutTheDrawingOnceBeforeClosing)
     EXPECT_EQ(user.texts, QStringList{kQuestion});
     EXPECT_FALSE(w.ProjectOpen());
     EXPECT_FALSE(userWorkShown());
+}
+
+// A DXF the user inserts with "File > Inserisci DXF" and a raster picture they load are their
+// work as much as a drawn line: "Chiudi progetto" asks about them first, Cancel keeps them.
+TEST_F(UserDrawing, WhatTheUserInsertsIsAskedAboutBeforeTheProjectCloses)
+{
+    ScriptedDialogs program;
+    const QString dxf = folders.work.filePath(QStringLiteral("rilievo_esterno.dxf"));
+    testsupport::writeBytes(dxf, "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\n"
+                                 "CIRCLE\n8\n0\n10\n5\n20\n5\n40\n2\n0\nENDSEC\n0\nEOF\n");
+    const QString png = folders.work.filePath(QStringLiteral("ortofoto.png"));
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        ASSERT_TRUE(picture.save(png));
+    }
+    QAction *closeProject = w.findChild<QAction *>(QStringLiteral("chiudi"));
+    ASSERT_NE(closeProject, nullptr);
+    struct TCase {
+        const char *item; // the CAD window's menu item
+        QString file;     // picked in its open dialog
+    };
+    for (const TCase &c : {TCase{"AggiungiDXF1", dxf}, TCase{"LeggiBMPdaFile", png}}) {
+        SCOPED_TRACE(c.item);
+        QAction *item = cadWindow->findChild<QAction *>(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        const int before = records();
+        TModalUser user;
+        user.save(c.file); // the open dialog: the name typed and confirmed
+        item->trigger();
+        ASSERT_TRUE(user.allUsed());
+        const int after = records();
+        if (QString::fromLatin1(c.item) == QLatin1String("AggiungiDXF1"))
+            ASSERT_GT(after, before) << "the DXF was not inserted";
+
+        // Yes to the project's question, Cancel at the drawing's: the project and what was
+        // inserted stay.
+        program.expectMessage(dialogs::Yes);
+        user.answer(QMessageBox::Cancel);
+        closeProject->trigger();
+        EXPECT_TRUE(program.allUsed());
+        EXPECT_TRUE(user.allUsed());
+        EXPECT_EQ(user.texts, QStringList{kQuestion});
+        EXPECT_TRUE(w.ProjectOpen());
+        EXPECT_EQ(records(), after);
+        // Saved, the drawing asks nothing more.
+        const QString saved = folders.work.filePath(QString::fromLatin1(c.item) + QStringLiteral(".dis"));
+        ASSERT_EQ(cad->Salva_disegno(saved), platform::S_OK);
+    }
+    // All on file: the project closes on its own question alone.
+    TModalUser user;
+    program.expectMessage(dialogs::Yes);
+    closeProject->trigger();
+    EXPECT_TRUE(program.allUsed());
+    EXPECT_TRUE(user.texts.isEmpty());
+    EXPECT_FALSE(w.ProjectOpen());
 }

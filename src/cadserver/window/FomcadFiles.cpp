@@ -534,7 +534,20 @@ void TFormcad::InsertFilebuttClick(bool fromControl)
         THourglass hourglass;
         PrintCommandLine(TranslateText(QStringLiteral("Inserimento del  disegno")) + QStringLiteral(" : ") + name);
         pending();
-        m_engine->InsertDxfFile(name);
+        // What the user inserts is the user's work, as what they draw: it is not thrown away
+        // without the save question. Records read before a failure count too.
+        const int32_t before = m_engine->Entities ? m_engine->Entities->LastIndex() : -1;
+        const auto markInserted = [&] {
+            if (m_engine->Entities && m_engine->Entities->LastIndex() != before)
+                m_engine->Modified = 1;
+        };
+        try {
+            m_engine->InsertDxfFile(name);
+        } catch (...) {
+            markInserted();
+            throw;
+        }
+        markInserted();
         pending();
         ZoomExtentsCommand();
     }

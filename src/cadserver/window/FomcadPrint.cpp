@@ -74,7 +74,15 @@ void TFormcad::sayPrintedFile(const QString &file)
 {
     if (file.isEmpty())
         return;
-    PrintCommandLine(drawing::TranslateText(QStringLiteral("Stampa salvata nel file")) + QStringLiteral(" : ") + file);
+    const QString message = drawing::TranslateText(QStringLiteral("Stampa salvata nel file"));
+    // Shown as the window shows a result, on the line with the prompt after it, so that it stays
+    // in sight until the next command. The line is read after its first ':': a name holding one
+    // would be taken for the command, so it goes to the history with the prompt after it.
+    if (!file.contains(u':')) {
+        ShowResultLine(message + u' ' + file + QStringLiteral("   Command:"));
+        return;
+    }
+    PrintCommandLine(message + QStringLiteral(" : ") + file);
     PrintCommandPrompt();
 }
 

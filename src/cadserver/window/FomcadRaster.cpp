@@ -99,6 +99,8 @@ void TFormcad::LeggiBMPbuttClick()
     m_engine->ShowGrid = 0;
     m_engine->ShowRaster = 1;
     m_engine->FitRasterToWorld();
+    // The picture is saved with the drawing: loaded by the user, it is the user's work.
+    m_engine->Modified = 1;
     m_engine->Redraw(true);
     updateSurface(QRect());
 }

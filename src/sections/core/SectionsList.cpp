@@ -475,6 +475,25 @@ int TSectionsList::RowOfCode(std::int32_t code) const
     return it == m_codeIndex.end() ? -1 : it->second;
 }
 
+int TSectionsList::RowOfName(const QString &name, int exceptRow) const
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return 0;
+    for (int row = 1; row <= SectionCount(); ++row)
+        if (row != exceptRow && Cell(kColName, row).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return row;
+    return 0;
+}
+
+int TSectionsList::FreeNameCounter(const QString &prefix, int counter) const
+{
+    // At most one step for each section: some name past them is free.
+    for (int tries = 0; tries <= SectionCount() && RowOfName(prefix + QString::number(counter)) != 0; ++tries)
+        ++counter;
+    return counter;
+}
+
 double TSectionsList::TraceLength(const TSectionRecord &r)
 {
     return std::hypot(r.E2 - r.E1, r.N2 - r.N1);
@@ -806,6 +825,7 @@ bool TSectionsList::CopySection(int row, double offset, int count, const QString
         const double dy = ux * k * offset;
         current = InsertBlankRow(current);
         TSectionRecord copy = GetSectionRow(current);
+        counter = FreeNameCounter(prefix, counter);
         copy.Name = prefix + QString::number(counter);
         ++counter;
         copy.E1 = source.E1 + dx;

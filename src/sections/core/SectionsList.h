@@ -147,6 +147,12 @@ public:
     static TRowCells CellsFromRecord(const foundation::TSectionRecord &record, int row);
     void SetSectionRow(int row, const foundation::TSectionRecord &record);
     int RowOfCode(std::int32_t code) const;
+    // The row, other than `exceptRow`, whose section bears `name` (blanks around it and case
+    // aside), 0 when none or when the name is blank. Names pick sections out: two alike would
+    // make every later lookup by name ambiguous.
+    int RowOfName(const QString &name, int exceptRow = 0) const;
+    // The first counter from `counter` on whose name prefix + counter no section bears.
+    int FreeNameCounter(const QString &prefix, int counter) const;
 
     static double TraceLength(const foundation::TSectionRecord &record);
     foundation::TRpoint SectionOrigin(int row) const;
@@ -186,7 +192,7 @@ public:
     static void DetachFromAxis(foundation::TSectionRecord &record);
     // Copies of the section of `row`, k = 1..count displaced k x offset to the left of its
     // trace, each in a new row after the previous one, named prefix + counter (the counter
-    // advancing once per copy). False, nothing done, for a trace shorter than 1e-10 or a row
+    // advancing once per copy and past names in use). False, nothing done, for a trace shorter than 1e-10 or a row
     // that holds no section. `lastRow` receives the row of the last copy.
     bool CopySection(int row, double offset, int count, const QString &prefix, int &counter, int *lastRow = nullptr);
 

@@ -270,6 +270,8 @@ void TFormSEZ::new_buttClick()
         const QSignalBlocker block(ui->gridSEZ);
         ui->gridSEZ->SetRow(row);
     }
+    // The counter goes past the names already in use (it starts at 1 in every session).
+    ui->SPin_sezioni->setValue(m_list.FreeNameCounter(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));
     ClearEditFields(TSectionsList::DefaultNewRecord(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));
     ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
     RETURN_BUTTClick();
@@ -300,6 +302,8 @@ void TFormSEZ::RETURN_BUTTClick()
     if (!ConfirmDetachFromAxis())
         return;
     const TSectionRecord record = ReadEditFields();
+    if (RefuseTakenName(this, m_list, record.Name, row))
+        return;
     m_list.SetSectionRow(row, record);
     refreshRow(row);
     m_gridEditor->FitColumns(columnWidths());
@@ -602,6 +606,17 @@ void TFormSEZ::FormClose()
     m_gridEditor->ReleaseCad();
     AskSaveSections();
     ResetForFile(QString(), false);
+}
+
+bool RefuseTakenName(QWidget *parent, const TSectionsList &list, const QString &name, int row)
+{
+    if (list.RowOfName(name, row) == 0)
+        return false;
+    if (list.IsSectionRow(row) && list.Cell(kColName, row).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+        return false;
+    platform::dialogs::showError(parent, TranslateText(QStringLiteral("Esiste già una sezione con questo nome")) +
+                                             QStringLiteral(" : ") + name.trimmed());
+    return true;
 }
 
 } // namespace sections

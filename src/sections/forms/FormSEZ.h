@@ -23,6 +23,12 @@ class IComKelvast;
 
 namespace sections {
 
+class TSectionsList;
+
+// A name typed for the section of `row` that another section of the list already bears is
+// refused with a message (true); the row's own stored name stays accepted as it is.
+bool RefuseTakenName(QWidget *parent, const TSectionsList &list, const QString &name, int row);
+
 class TFormSEZ : public QWidget
 {
     Q_OBJECT

@@ -24,6 +24,7 @@
 #include "sections/forms/SectionsCad.h"
 #include "sections/forms/d_sel_sez_volumi.h"
 
+#include <QScopedValueRollback>
 #include <QAction>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -738,6 +739,9 @@ void TFormPg_sez::RETURN_BUTTClick()
         platform::dialogs::showError(this, TranslateText(QStringLiteral("Progressiva fuori sequenza")));
         return;
     }
+    // Renumbering names every row in turn: a name is free again once its row is renamed.
+    if (!m_renumbering && m_rows.List() && RefuseTakenName(this, *m_rows.List(), row.name, m_rows.ListRow(n)))
+        return;
     if (sectionEditorVisible()) {
         TSectionRecord current = m_sectionEditor->GetSection();
         current.TemplateNumber = row.templateNumber;
@@ -756,6 +760,9 @@ int TFormPg_sez::InsertBlankRow()
     const int row = m_rows.InsertBlankRow(CurrentRow());
     refreshGrid();
     SelectRow(row);
+    // The counter goes past the names already in use (it starts at 1 in every session).
+    if (const TSectionsList *list = m_rows.List())
+        ui->SPin_sezioni->setValue(list->FreeNameCounter(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));
     DefaultNewRow(row);
     ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
     return row;
@@ -870,6 +877,7 @@ void TFormPg_sez::Ordina_buttClick(bool fromUser)
         m_rows.SetTraceHandle(n, RedrawTrace(n, m_rows.TraceHandle(n), true));
     FillAxisSections(true);
     ui->ProgressBar1->setMaximum(m_rows.RowCount());
+    const QScopedValueRollback<bool> renumbering(m_renumbering, renumber);
     for (int v = 1; v <= m_rows.RowCount(); ++v) {
         SelectRow(v);
         ui->ProgressBar1->setValue(v);

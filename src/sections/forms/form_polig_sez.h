@@ -261,6 +261,7 @@ private:
     bool m_unattended = false;
     alignment::IAxisVertices *m_vertices = nullptr;
     QPointer<TFormSEZ> m_sectionsList;
+    bool m_renumbering = false; // the rows are being renamed in turn
     QPointer<TFormMODSEZ> m_sectionEditor;
     alignment::ICrossfallEditor *m_crossfall = nullptr;
     QString m_sectionsFile;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -566,7 +567,14 @@ TEST_F(CadFiles, APrintJobIsTitledAfterTheDrawingNotTheSettingsReadIntoIt)
     ASSERT_NE(print, nullptr);
     QTest::mouseClick(print->findChild<QToolButton *>(QStringLiteral("Butt_Avvia")), Qt::LeftButton);
     // A print kept as a file says where it went.
-    EXPECT_TRUE(form->CommandHistory().contains(QStringLiteral("Stampa salvata nel file : ") + pdf));
+    // A print kept as a file says where it went, on the line the user sees, the prompt after it.
+    EXPECT_EQ(form->CommandLineText(), QStringLiteral("Stampa salvata nel file ") + pdf + QStringLiteral("   Command:"));
+    // The prompt works as ever: a command word typed after it runs.
+    QLineEdit *line = form->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
+    QTest::keyClicks(line, QStringLiteral("LINE"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(form->CommandLineText(), QStringLiteral("Da punto :")) << form->CommandHistory().join(u'|').toStdString();
+    QTest::keyClick(line, Qt::Key_Escape);
     printer.setOutputFileName(QString());
     printer.setOutputFormat(QPrinter::NativeFormat);
     QProcess info;

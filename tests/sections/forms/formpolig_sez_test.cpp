@@ -188,6 +188,38 @@ TEST(TFormPg_sez, TypedProgressivesAreCheckedAndStored)
     EXPECT_TRUE(f.dialogs.allUsed());
 }
 
+// The counter starts at 1 in every session: "Nuova" proposes the first name no section of the
+// file bears, and a name another section bears is refused; the renumbering still renames all.
+TEST(TFormPg_sez, ANewSectionNeverTakesANameInUse)
+{
+    TAxisFixture f;
+    f.choose();
+    FormDriver drive(&f.form);
+    drive.click(QStringLiteral("new_butt"));
+    EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), QStringLiteral("S4"));
+    drive.setText(QStringLiteral("Edit_prog"), QStringLiteral("50"));
+    drive.pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.names(), (QStringList{"S1", "S4", "S2", "S3"}));
+
+    // S3 typed for S2, T1 (the other axis's, in the same file): refused, nothing stored.
+    drive.pickRow(QStringLiteral("gridpolsez"), 2);
+    for (const char *taken : {"S3", "t1"}) {
+        f.dialogs.expectMessage();
+        drive.setText(QStringLiteral("Edit_SEZIONE"), QString::fromLatin1(taken));
+        drive.setText(QStringLiteral("Edit_prog"), QStringLiteral("90"));
+        drive.pressKey(Qt::Key_Return);
+        EXPECT_EQ(f.dialogs.messages().last(), QStringLiteral("Esiste già una sezione con questo nome : ") + QString::fromLatin1(taken));
+        EXPECT_EQ(f.names(), (QStringList{"S1", "S4", "S2", "S3"}));
+        EXPECT_EQ(f.cell(kAxColProgressive, 3), QStringLiteral("100.000"));
+    }
+    // Renumbered from 1: every row takes the name of its place.
+    f.form.findChild<QSpinBox *>("SPin_sezioni")->setValue(1);
+    f.dialogs.expectMessage(platform::dialogs::Yes);
+    drive.click(QStringLiteral("Ordina_butt"));
+    EXPECT_EQ(f.names(), (QStringList{"S1", "S2", "S3", "S4"}));
+    EXPECT_TRUE(f.dialogs.allUsed());
+}
+
 TEST(TFormPg_sez, ClicksPlaceSelectAndWidenSections)
 {
     TAxisFixture f;
@@ -203,7 +235,8 @@ TEST(TFormPg_sez, ClicksPlaceSelectAndWidenSections)
     ASSERT_TRUE(f.cad.PressMouse(1040.0, 2007.0, 0));
     EXPECT_EQ(f.names().size(), 4);
     EXPECT_EQ(f.cell(kAxColProgressive, 2), QStringLiteral("40.000"));
-    EXPECT_EQ(f.cell(kAxColName, 2), QStringLiteral("S1"));
+    // S1 to S3 are in use: the first free name.
+    EXPECT_EQ(f.cell(kAxColName, 2), QStringLiteral("S4"));
     // The input ends: nothing blank is left.
     f.cad.SendCode(f.cad.InputReceiver, 253);
     EXPECT_EQ(f.form.InputMode(), 0);

@@ -108,6 +108,36 @@ TEST(TFormSEZ, NewSectionTakesItsTraceFromTwoPicksAndEndsTheInput)
     EXPECT_NE(erased[1], QStringLiteral("Elimina_Gruppo_entita(-1)"));
 }
 
+// The counter starts at 1 in every session: a new section takes the first name not in use, and
+// a name another section bears is refused (its case and blanks aside).
+TEST(TFormSEZ, ANewSectionNeverTakesANameInUse)
+{
+    TListFixture f(kTwoSections);
+    FormDriver drive(&f.form);
+    ScriptedDialogs dialogs;
+    drive.click(QStringLiteral("new_butt"));
+    ASSERT_EQ(f.form.List().SectionCount(), 3);
+    const int row = f.form.CurrentRow();
+    EXPECT_EQ(f.form.List().Cell(kColName, row), QStringLiteral("S3"));
+    EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), QStringLiteral("S3"));
+    EXPECT_EQ(drive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 4);
+
+    dialogs.expectMessage();
+    drive.setText(QStringLiteral("Edit_SEZIONE"), QStringLiteral(" s1 "));
+    drive.pressKey(Qt::Key_Return);
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().value(0), QStringLiteral("Esiste già una sezione con questo nome : s1"));
+    EXPECT_EQ(f.form.List().Cell(kColName, row), QStringLiteral("S3"));
+
+    // The row's own name and a free one are taken.
+    drive.setText(QStringLiteral("Edit_SEZIONE"), QStringLiteral("S3"));
+    drive.pressKey(Qt::Key_Return);
+    drive.setText(QStringLiteral("Edit_SEZIONE"), QStringLiteral("S9"));
+    drive.pressKey(Qt::Key_Return);
+    EXPECT_EQ(f.form.List().Cell(kColName, row), QStringLiteral("S9"));
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
 TEST(TFormSEZ, AClickInTheDrawingSelectsTheSectionWhoseOriginIsNearest)
 {
     TListFixture f(kTwoSections);
@@ -143,8 +173,10 @@ TEST(TFormSEZ, CopiesAreMadeOnlyWhenTheDialogIsConfirmed)
         if (c.ok) {
             EXPECT_EQ(f.form.List().Cell(kColN1, 2), QStringLiteral("5.000"));
             EXPECT_EQ(f.form.List().Cell(kColN2, 3), QStringLiteral("10.000"));
-            EXPECT_EQ(f.form.List().Cell(kColName, 3), QStringLiteral("S2"));
-            EXPECT_EQ(drive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 3);
+            // Named past the names in use: S1 and S2 stay the only ones of their names.
+            EXPECT_EQ(f.form.List().Cell(kColName, 2), QStringLiteral("S3"));
+            EXPECT_EQ(f.form.List().Cell(kColName, 3), QStringLiteral("S4"));
+            EXPECT_EQ(drive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 5);
         }
     }
 }
