@@ -300,7 +300,11 @@ void BM_EraseSelection(benchmark::State &state)
     int left = -1;
     for (auto _ : state) {
         state.PauseTiming();
-        s.bookOf(n);
+        // A book of the survey's points only: the row benchmarks before leave rows of their own
+        // outside the polygon when they ran at the same size.
+        s.writeCsv(n);
+        s.newProject();
+        s.click("import_butt");
         const double e0 = 1500000.0 - 10, n0 = 5000000.0 - 10, e1 = 1500000.0 + side * 5.0 + 10, n1 = 5000000.0 + side * 5.0 + 10;
         const double corners[5][2] = {{e0, n0}, {e1, n0}, {e1, n1}, {e0, n1}, {e0, n0}};
         for (int k = 0; k < 5; ++k)
