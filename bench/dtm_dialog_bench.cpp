@@ -14,12 +14,12 @@
 
 #include <QComboBox>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <cmath>
 #include <random>
 
 namespace {
 
+using benchsupport::Click;
 using benchsupport::PeakMegabytes;
 using benchsupport::SurveySizes;
 using benchsupport::TCadModule;
@@ -64,12 +64,6 @@ struct TModelWindows {
     }
 };
 
-void click(terrain::TDialogo_DTM &dialog, const char *button)
-{
-    dialog.findChild<QToolButton *>(QString::fromLatin1(button))->click();
-    QCoreApplication::processEvents();
-}
-
 // What the command does up to the dialog shown: the book read and the dialog started on it.
 void BM_DtmStart(benchmark::State &state)
 {
@@ -108,7 +102,7 @@ void triangulate(benchmark::State &state, int engine)
     dialog.findChild<QComboBox *>(QStringLiteral("Lista_MotoriDTM"))->setCurrentIndex(engine);
     QCoreApplication::processEvents();
     for (auto _ : state)
-        click(dialog, "Triangolaz_butt");
+        Click(dialog, "Triangolaz_butt");
     state.counters["triangles"] = dialog.Engine().TriangleCount;
     state.counters["peak_MB"] = PeakMegabytes();
     state.SetComplexityN(n);
@@ -136,7 +130,7 @@ struct TModel {
         dialog.StartDtm(project.enq, cad, windows.windows);
         dialog.show();
         QCoreApplication::processEvents();
-        click(dialog, "Triangolaz_butt");
+        Click(dialog, "Triangolaz_butt");
     }
 };
 
@@ -169,7 +163,7 @@ void drawFromModel(benchmark::State &state, const char *button)
     TYesToAll yes;
     TModel model(n, module.cad.get());
     for (auto _ : state)
-        click(model.dialog, button);
+        Click(model.dialog, button);
     state.counters["peak_MB"] = PeakMegabytes();
     state.SetComplexityN(n);
 }

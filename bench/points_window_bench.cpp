@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -122,11 +121,7 @@ struct TSession {
         newProject();
         click("import_butt");
     }
-    void click(const char *name)
-    {
-        form->findChild<QToolButton *>(QString::fromLatin1(name))->click();
-        settle();
-    }
+    void click(const char *name) { benchsupport::Click(*form, name); }
     static void settle() { QCoreApplication::processEvents(); }
     // The grid with the focus on row r, as a click on it leaves it.
     void goToRow(int r)

@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <cmath>
 
 namespace {
@@ -72,11 +71,7 @@ struct TEditors {
         emit combo->activated(0);
         QCoreApplication::processEvents();
     }
-    void click(const char *button)
-    {
-        readings.findChild<QToolButton *>(QString::fromLatin1(button))->click();
-        QCoreApplication::processEvents();
-    }
+    void click(const char *button) { benchsupport::Click(readings, button); }
 };
 
 void BM_ReadingsOpenLoadDraw(benchmark::State &state)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <optional>
 #include <sys/resource.h>
 
@@ -26,6 +27,12 @@ void WriteFile(const QString &path, const QByteArray &data)
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(data);
+}
+
+void Click(QWidget &window, const char *button)
+{
+    window.findChild<QToolButton *>(QString::fromLatin1(button))->click();
+    QCoreApplication::processEvents();
 }
 
 int RunOffscreen(int argc, char **argv, const TRun &run)

@@ -24,6 +24,9 @@ double PeakMegabytes();
 
 void WriteFile(const QString &path, const QByteArray &data);
 
+// A click on the window's tool button of that name, and the events it posts handled.
+void Click(QWidget &window, const char *button);
+
 struct TRun {
     // The module's class registry and settings in a folder of the run's own.
     bool ownSettings = false;
