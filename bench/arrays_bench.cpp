@@ -4,8 +4,8 @@
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/d_SERIE_R.h"
 #include "foundation/widgets/U_TRedit.h"
+#include "support/benchsupport.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -81,10 +81,5 @@ BENCHMARK(BM_UndoArray)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv);
 }

@@ -7,33 +7,18 @@
 // 50,000, 100,000 and 200,000 points (a point is four records) and the complexity fit (the "_BigO"
 // and "_RMS" lines) shows the growth: a linear fit with a small RMS; a quadratic part would leave
 // the RMS large.
-#include "cadserver/api/IComKelvast.h"
 #include "cadserver/engine/Cadeng.h"
-#include "platform/core/automation.h"
-#include "platform/core/classregistry.h"
-#include "platform/widgets/winmsg.h"
+#include "support/benchsupport.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QWidget>
-#include <benchmark/benchmark.h>
 #include <chrono>
-#include <memory>
 #include <vector>
-
-using platform::TComPtr;
 
 namespace {
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    for (int n : {25000, 50000, 100000, 200000})
-        b->Arg(n);
-}
+using benchsupport::SurveySizes;
 
 double eastOf(int i)
 {
@@ -46,33 +31,7 @@ double northOf(int i)
 }
 
 // The CAD server module with its window in a host, as the program opens it.
-struct Server {
-    TComPtr<kelvast::IComKelvast> cad;
-    std::unique_ptr<QWidget> host;
-    bool ok = false;
-    Server()
-    {
-        QFile::remove(platform::classRegistryPath());
-        const QString module =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
-        QString error;
-        if (platform::registerServer(module, &error) != platform::S_OK
-            || platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error) != platform::S_OK)
-            return;
-        host = std::make_unique<QWidget>();
-        host->resize(1000, 760);
-        host->show();
-        kelvast::THwnd window = 0;
-        ok = cad->init_Cadform(platform::winmsg::handleOf(host.get()), false, &window) == platform::S_OK && window > 0
-             && cad->mostra() == platform::S_OK && cad->ModificaDimFormCad(0, 0, 1000, 760) == platform::S_OK;
-    }
-    ~Server()
-    {
-        cad.reset();
-        host.reset();
-        QFile::remove(platform::classRegistryPath());
-    }
-};
+using Server = benchsupport::TCadModule;
 
 // One point as the points book draws it while drawing them all: the sheet held, the earlier
 // group deleted by its handle (-1 for none), the new group made; its head's handle.
@@ -102,10 +61,8 @@ void BM_DrawPoints(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     Server s;
-    if (!s.ok) {
-        state.SkipWithError("the CAD server could not be started");
+    if (!s.Started(state))
         return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         s.cad->Nuovo_disegno(QString());
@@ -115,17 +72,15 @@ void BM_DrawPoints(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_DrawPoints)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+BENCHMARK(BM_DrawPoints)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
 
 // Every point drawn again over its earlier group (deleted by handle) and the drawing repainted.
 void BM_RedrawPointsReplacingGroups(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     Server s;
-    if (!s.ok) {
-        state.SkipWithError("the CAD server could not be started");
+    if (!s.Started(state))
         return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         s.cad->Nuovo_disegno(QString());
@@ -137,7 +92,7 @@ void BM_RedrawPointsReplacingGroups(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_RedrawPointsReplacingGroups)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+BENCHMARK(BM_RedrawPointsReplacingGroups)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
 
 // A million points: drawn, zoomed to, drawn again over their earlier groups and repainted (the
 // goal is under a minute for the import and drawing as a whole); each part's seconds are counters.
@@ -145,10 +100,8 @@ void BM_MillionPoints(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     Server s;
-    if (!s.ok) {
-        state.SkipWithError("the CAD server could not be started");
+    if (!s.Started(state))
         return;
-    }
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); };
     for (auto _ : state) {
@@ -198,7 +151,7 @@ void BM_ZoomExtentsAndRedraw(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ZoomExtentsAndRedraw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ZoomExtentsAndRedraw)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // Through the module, on the points drawn: the zoom to the extents, a redraw ("Ridisegna") and
 // the new drawing that clears them ("Nuovo_disegno"), each part's seconds a counter; the time is
@@ -207,10 +160,8 @@ void BM_ZoomRedrawAndNewDrawing(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     Server s;
-    if (!s.ok) {
-        state.SkipWithError("the CAD server could not be started");
+    if (!s.Started(state))
         return;
-    }
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); };
     for (auto _ : state) {
@@ -230,7 +181,7 @@ void BM_ZoomRedrawAndNewDrawing(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ZoomRedrawAndNewDrawing)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+BENCHMARK(BM_ZoomRedrawAndNewDrawing)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
 
 // A window and a crossing selection over the lower half of the drawing, each right after a group
 // was deleted (so the search index has to follow the list).
@@ -260,7 +211,7 @@ void BM_SelectWindowAndCrossing(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_SelectWindowAndCrossing)->Apply(sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_SelectWindowAndCrossing)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // Every point's group deleted by its handle, one after another from the first.
 void BM_DeleteEveryGroupByHandle(benchmark::State &state)
@@ -279,7 +230,7 @@ void BM_DeleteEveryGroupByHandle(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_DeleteEveryGroupByHandle)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+BENCHMARK(BM_DeleteEveryGroupByHandle)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
 
 // The drawing saved and opened again, as .DIS and as DXF.
 void BM_SaveAndOpen(benchmark::State &state)
@@ -300,16 +251,11 @@ void BM_SaveAndOpen(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_SaveAndOpen)->Apply(sizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_SaveAndOpen)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv);
 }

@@ -7,79 +7,24 @@
 // Each runs at 25,000, 50,000, 100,000 and 200,000 points, and the complexity fit (the "_BigO"
 // and "_RMS" lines) shows the growth: a fit with a small RMS; a quadratic part would leave the
 // RMS large.
-#include "cadserver/api/IComKelvast.h"
-#include "platform/core/automation.h"
-#include "platform/core/classregistry.h"
-#include "platform/widgets/dialogs.h"
-#include "platform/widgets/winmsg.h"
 #include "shell/DtmPorts.h"
+#include "support/benchsupport.h"
 #include "survey/forms/formE_N_Q.h"
 #include "terrain/forms/Dialogo_DTM.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QToolButton>
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <cmath>
-#include <memory>
 #include <random>
 
 namespace {
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    for (int n : {25'000, 50'000, 100'000, 200'000})
-        b->Arg(n);
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
-}
-
-double peakMegabytes()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
-
-// The CAD server module as the program reaches it, its window shown in a host.
-struct TCadModule {
-    platform::TComPtr<kelvast::IComKelvast> cad;
-    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-    bool ok = false;
-    TCadModule()
-    {
-        const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
-        QString error;
-        if (platform::registerServer(module, &error) != platform::S_OK
-            || platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error) != platform::S_OK)
-            return;
-        host->resize(1000, 760);
-        host->show();
-        kelvast::THwnd window = 0;
-        ok = cad->init_Cadform(platform::winmsg::handleOf(host.get()), false, &window) == platform::S_OK
-             && cad->mostra() == platform::S_OK && cad->ModificaDimFormCad(0, 0, 1000, 760) == platform::S_OK;
-    }
-};
-
-// Every question answered Yes, every message taken.
-struct TYesToAll {
-    platform::dialogs::Provider previous = platform::dialogs::setProvider([](const platform::dialogs::Request &) {
-        platform::dialogs::Answer a;
-        a.accepted = true;
-        a.button = platform::dialogs::Yes;
-        return a;
-    });
-    ~TYesToAll() { platform::dialogs::setProvider(previous); }
-};
+using benchsupport::Click;
+using benchsupport::PeakMegabytes;
+using benchsupport::SurveySizes;
+using benchsupport::TCadModule;
+using benchsupport::TYesToAll;
+using benchsupport::WriteFile;
 
 // A project whose points book holds n points of a drone survey: a jittered 2 m grid over a
 // rolling relief (about 100 contour levels at the interval 0.4).
@@ -88,7 +33,7 @@ struct TProject {
     QString enq = dir.filePath(QStringLiteral("T.ENQ"));
     explicit TProject(int n)
     {
-        writeFile(dir.filePath(QStringLiteral("T.TOP")), "[CURVE]\r\nISOCURVE@=0.4\r\n[DTM]\r\nTIPOMOTOREDTM@=1\r\n");
+        WriteFile(dir.filePath(QStringLiteral("T.TOP")), "[CURVE]\r\nISOCURVE@=0.4\r\n[DTM]\r\nTIPOMOTOREDTM@=1\r\n");
         QByteArray data;
         data.reserve(static_cast<qsizetype>(n) * 60);
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
@@ -100,7 +45,7 @@ struct TProject {
             data += QByteArray::number(i + 1) + "\r\nP" + QByteArray::number(i + 1) + "\r\n" + QByteArray::number(x, 'f', 3) + "\r\n"
                     + QByteArray::number(y, 'f', 3) + "\r\n" + QByteArray::number(z, 'f', 3) + "\r\nNN\r\n\r\n";
         }
-        writeFile(enq, data);
+        WriteFile(enq, data);
     }
 };
 
@@ -119,21 +64,13 @@ struct TModelWindows {
     }
 };
 
-void click(terrain::TDialogo_DTM &dialog, const char *button)
-{
-    dialog.findChild<QToolButton *>(QString::fromLatin1(button))->click();
-    QCoreApplication::processEvents();
-}
-
 // What the command does up to the dialog shown: the book read and the dialog started on it.
 void BM_DtmStart(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     TCadModule module;
-    if (!module.ok) {
-        state.SkipWithError("CAD module not created");
+    if (!module.Started(state))
         return;
-    }
     TYesToAll yes;
     TProject project(n);
     for (auto _ : state) {
@@ -144,20 +81,18 @@ void BM_DtmStart(benchmark::State &state)
         QCoreApplication::processEvents();
         state.counters["points"] = dialog.Engine().PointCount;
     }
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_DtmStart)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+BENCHMARK(BM_DtmStart)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
 
 // "Genera il DTM a triangoli" with the engine chosen in the settings page.
 void triangulate(benchmark::State &state, int engine)
 {
     const int n = static_cast<int>(state.range(0));
     TCadModule module;
-    if (!module.ok) {
-        state.SkipWithError("CAD module not created");
+    if (!module.Started(state))
         return;
-    }
     TYesToAll yes;
     TProject project(n);
     TModelWindows w(module.cad.get(), project);
@@ -167,9 +102,9 @@ void triangulate(benchmark::State &state, int engine)
     dialog.findChild<QComboBox *>(QStringLiteral("Lista_MotoriDTM"))->setCurrentIndex(engine);
     QCoreApplication::processEvents();
     for (auto _ : state)
-        click(dialog, "Triangolaz_butt");
+        Click(dialog, "Triangolaz_butt");
     state.counters["triangles"] = dialog.Engine().TriangleCount;
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
     state.SetComplexityN(n);
 }
 
@@ -177,13 +112,13 @@ void BM_DtmTriangulateOwn(benchmark::State &state)
 {
     triangulate(state, 0);
 }
-BENCHMARK(BM_DtmTriangulateOwn)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_DtmTriangulateOwn)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oNLogN);
 
 void BM_DtmTriangulateLibrary(benchmark::State &state)
 {
     triangulate(state, 1);
 }
-BENCHMARK(BM_DtmTriangulateLibrary)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_DtmTriangulateLibrary)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oNLogN);
 
 // A triangulated model: the dialog started and its model built and stored.
 struct TModel {
@@ -195,7 +130,7 @@ struct TModel {
         dialog.StartDtm(project.enq, cad, windows.windows);
         dialog.show();
         QCoreApplication::processEvents();
-        click(dialog, "Triangolaz_butt");
+        Click(dialog, "Triangolaz_butt");
     }
 };
 
@@ -204,10 +139,8 @@ void BM_DtmStartStoredModel(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     TCadModule module;
-    if (!module.ok) {
-        state.SkipWithError("CAD module not created");
+    if (!module.Started(state))
         return;
-    }
     TYesToAll yes;
     TModel model(n, module.cad.get());
     for (auto _ : state) {
@@ -218,57 +151,42 @@ void BM_DtmStartStoredModel(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_DtmStartStoredModel)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+BENCHMARK(BM_DtmStartStoredModel)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+
+// A drawing made from the triangulated model by the dialog's button, each run into a new drawing.
+void drawFromModel(benchmark::State &state, const char *button)
+{
+    const int n = static_cast<int>(state.range(0));
+    TCadModule module;
+    if (!module.Started(state))
+        return;
+    TYesToAll yes;
+    TModel model(n, module.cad.get());
+    for (auto _ : state)
+        Click(model.dialog, button);
+    state.counters["peak_MB"] = PeakMegabytes();
+    state.SetComplexityN(n);
+}
 
 // "Crea Curve di livello": polylines at 0.4 m into a new drawing, the points redrawn, the
 // drawing saved as DXF.
 void BM_DtmContours(benchmark::State &state)
 {
-    const int n = static_cast<int>(state.range(0));
-    TCadModule module;
-    if (!module.ok) {
-        state.SkipWithError("CAD module not created");
-        return;
-    }
-    TYesToAll yes;
-    TModel model(n, module.cad.get());
-    for (auto _ : state)
-        click(model.dialog, "butt_isocurve");
-    state.counters["peak_MB"] = peakMegabytes();
-    state.SetComplexityN(n);
+    drawFromModel(state, "butt_isocurve");
 }
-BENCHMARK(BM_DtmContours)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+BENCHMARK(BM_DtmContours)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
 
 // "Crea disegno 3D a triangoli": every triangle, the skirt and the points into a new drawing,
 // saved as DXF.
 void BM_Dtm3DTriangles(benchmark::State &state)
 {
-    const int n = static_cast<int>(state.range(0));
-    TCadModule module;
-    if (!module.ok) {
-        state.SkipWithError("CAD module not created");
-        return;
-    }
-    TYesToAll yes;
-    TModel model(n, module.cad.get());
-    for (auto _ : state)
-        click(model.dialog, "Creadisegno3D");
-    state.counters["peak_MB"] = peakMegabytes();
-    state.SetComplexityN(n);
+    drawFromModel(state, "Creadisegno3D");
 }
-BENCHMARK(BM_Dtm3DTriangles)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+BENCHMARK(BM_Dtm3DTriangles)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The module's class registry and settings in a folder of the run's own.
-    QTemporaryDir config;
-    qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv, {.ownSettings = true});
 }

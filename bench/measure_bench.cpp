@@ -6,8 +6,8 @@
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/prExpr.h"
 #include "drawing/core/Cadtypes.h"
+#include "support/benchsupport.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -119,10 +119,5 @@ BENCHMARK(BM_FlatSumOf100000Terms)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv);
 }

@@ -1,4 +1,4 @@
-tvx_add_bench(bench_points_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/points_window_bench.cpp LINK tvx_survey_forms Qt6::Widgets Qt6::Test)
+tvx_add_bench(bench_points_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/points_window_bench.cpp LINK tvx_bench_support tvx_survey_forms Qt6::Widgets Qt6::Test)
 target_compile_definitions(bench_points_window PRIVATE TVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 if(TARGET kelvast)
   add_dependencies(bench_points_window kelvast)

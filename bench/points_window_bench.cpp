@@ -4,23 +4,17 @@
 // 100,000 and 200,000 points; the complexity fit ("_BigO", "_RMS") shows the growth: a linear fit
 // with a small RMS. The operations on one row (delete, insert, find) should cost far less than
 // the book at every size; a selection of the whole book erased costs about a redraw. "peak_MB" is the process's peak resident memory after the run.
-#include "cadserver/api/IComKelvast.h"
 #include "foundation/core/TOPOGTYPES.h"
-#include "platform/core/classregistry.h"
 #include "platform/widgets/dialogs.h"
-#include "platform/widgets/winmsg.h"
+#include "support/benchsupport.h"
 #include "survey/forms/PointGridView.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/frame_SelezioniRighe.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
-#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -39,20 +33,10 @@ void sizes(benchmark::internal::Benchmark *b)
             b->Arg(n.toInt());
         return;
     }
-    for (int n : {25'000, 50'000, 100'000, 200'000})
-        b->Arg(n);
+    benchsupport::SurveySizes(b);
 }
 
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+using benchsupport::PeakMegabytes;
 
 // A ';' file of n points name;E;N;Q on a 5 m grid.
 QByteArray csvFile(int n)
@@ -71,37 +55,27 @@ QByteArray csvFile(int n)
 // in a host of 1000 x 760, the shipped symbols, and the book's window; a project in a folder of
 // its own, with the code table a new project gets.
 struct TSession {
-    QTemporaryDir config, project;
-    std::unique_ptr<QWidget> host;
-    platform::TComPtr<IComKelvast> cad;
+    QTemporaryDir project;
+    benchsupport::TCadModule module;
+    IComKelvast *cad = module.cad.get();
     std::unique_ptr<survey::TFormCoord> form;
     QString enq, csv;
     int csvPoints = 0;
-    QString error;
+    QString error = module.error;
 
     TSession()
     {
-        qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
-        QFile::remove(platform::classRegistryPath());
-        const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
-        if (platform::registerServer(module, &error) != platform::S_OK
-            || platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error) != platform::S_OK)
+        if (!module.ok())
             return;
-        host = std::make_unique<QWidget>();
-        host->resize(1000, 760);
-        host->show();
-        kelvast::THwnd window = 0;
-        if (cad->init_Cadform(platform::winmsg::handleOf(host.get()), false, &window) != platform::S_OK || cad->mostra() != platform::S_OK
-            || cad->ModificaDimFormCad(0, 0, 1000, 760) != platform::S_OK
-            || cad->apri_file_simboli(QStringLiteral(TVX_SOURCE_DIR "/data/terravox.SIM")) != platform::S_OK) {
+        if (cad->apri_file_simboli(QStringLiteral(TVX_SOURCE_DIR "/data/terravox.SIM")) != platform::S_OK) {
             error = QStringLiteral("the CAD window did not open");
             return;
         }
         enq = project.filePath(QStringLiteral("Rilievo.ENQ"));
         csv = project.filePath(QStringLiteral("punti.csv"));
         QFile::copy(QStringLiteral(TVX_SOURCE_DIR "/tests/data/shell/new_project.TOP"), project.filePath(QStringLiteral("Rilievo.TOP")));
-        form = std::make_unique<survey::TFormCoord>(host.get());
-        form->AttachCad(cad.get());
+        form = std::make_unique<survey::TFormCoord>(module.host.get());
+        form->AttachCad(cad);
         // Every question is answered Yes, every open dialog with the points file.
         dialogs::setProvider([this](const dialogs::Request &r) {
             dialogs::Answer a;
@@ -147,11 +121,7 @@ struct TSession {
         newProject();
         click("import_butt");
     }
-    void click(const char *name)
-    {
-        form->findChild<QToolButton *>(QString::fromLatin1(name))->click();
-        settle();
-    }
+    void click(const char *name) { benchsupport::Click(*form, name); }
     static void settle() { QCoreApplication::processEvents(); }
     // The grid with the focus on row r, as a click on it leaves it.
     void goToRow(int r)
@@ -190,7 +160,7 @@ void finish(benchmark::State &state, int n)
 {
     state.SetComplexityN(n);
     state.counters["points"] = session().form->Book().PointCount();
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 
 // Libretti > Coordinate E,N,Q > Input/modifica on a new project, then "Importa" of the file:
@@ -325,7 +295,11 @@ void BM_EraseSelection(benchmark::State &state)
     int left = -1;
     for (auto _ : state) {
         state.PauseTiming();
-        s.bookOf(n);
+        // A book of the survey's points only: the row benchmarks before leave rows of their own
+        // outside the polygon when they ran at the same size.
+        s.writeCsv(n);
+        s.newProject();
+        s.click("import_butt");
         const double e0 = 1500000.0 - 10, n0 = 5000000.0 - 10, e1 = 1500000.0 + side * 5.0 + 10, n1 = 5000000.0 + side * 5.0 + 10;
         const double corners[5][2] = {{e0, n0}, {e1, n0}, {e1, n1}, {e0, n1}, {e0, n0}};
         for (int k = 0; k < 5; ++k)
@@ -340,7 +314,7 @@ void BM_EraseSelection(benchmark::State &state)
     if (left != 0)
         state.SkipWithError("the selection was not erased whole");
     state.SetComplexityN(n);
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_EraseSelection)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
 
@@ -387,12 +361,8 @@ BENCHMARK(BM_Reopen)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sessionSlot().reset();
-    std::printf("peak resident memory: %.0f MB\n", peakMegabytes());
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv, {.ownSettings = true, .beforeExit = [] {
+                                                       sessionSlot().reset();
+                                                       std::printf("peak resident memory: %.0f MB\n", PeakMegabytes());
+                                                   }});
 }

@@ -1,8 +1,8 @@
 // The serial terminal receiving 10 MB from an instrument: recorder lines written into a
 // pseudo-terminal as fast as it takes them, until the whole text shows in the received text.
+#include "support/benchsupport.h"
 #include "survey/forms/d_porte.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -12,7 +12,6 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <fstream>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <thread>
@@ -54,16 +53,6 @@ QByteArray recorderText(qsizetype size)
                    .toLatin1();
     out.truncate(size);
     return out;
-}
-
-double peakKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6));
-    return 0.0;
 }
 
 void BM_ReceiveThroughPty(benchmark::State &state)
@@ -113,7 +102,7 @@ void BM_ReceiveThroughPty(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * text.size());
-    state.counters["peakMB"] = peakKb() / 1024.0;
+    state.counters["peakMB"] = benchsupport::PeakMegabytes();
 }
 
 } // namespace
@@ -122,10 +111,5 @@ BENCHMARK(BM_ReceiveThroughPty)->Arg(10000000)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv);
 }

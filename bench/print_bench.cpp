@@ -4,8 +4,8 @@
 #include "cadserver/window/D_stampa.h"
 #include "cadserver/window/ImageWriters.h"
 #include "cadserver/window/cad_metafile.h"
+#include "support/benchsupport.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -93,10 +93,5 @@ BENCHMARK(BM_SurfaceAsPng)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv);
 }

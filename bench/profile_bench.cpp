@@ -4,8 +4,8 @@
 #include "foundation/core/TOPOGTYPES.h"
 
 #include "../tests/support/core/RecordingKelvast.h"
+#include "support/benchsupport.h"
 
-#include <QApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,10 +86,5 @@ BENCHMARK(BM_RoadSheet)->Args({2000, 10000})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv);
 }

@@ -3,6 +3,7 @@
 // grid (the polyline rebuilt). Goal: each under 200 ms.
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/Frame_propieta_Entita.h"
+#include "support/benchsupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -84,10 +85,5 @@ BENCHMARK(BM_MoveVertexOfPolyline)->Arg(10000)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv);
 }

@@ -6,80 +6,24 @@
 // Each runs at 25,000, 50,000, 100,000 and 200,000 readings, and the complexity fit (the "_BigO"
 // and "_RMS" lines) shows the growth: a linear fit with a small RMS; a quadratic part would
 // leave the RMS large.
-#include "cadserver/api/IComKelvast.h"
 #include "foundation/core/TOPOGTYPES.h"
-#include "platform/core/automation.h"
-#include "platform/core/classregistry.h"
-#include "platform/widgets/dialogs.h"
-#include "platform/widgets/winmsg.h"
+#include "support/benchsupport.h"
 #include "survey/forms/PointGridView.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QToolButton>
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <cmath>
-#include <memory>
 
 namespace {
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    for (int n : {25'000, 50'000, 100'000, 200'000})
-        b->Arg(n);
-}
-
-double peakMegabytes()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
-}
-
-// The CAD server module as the program reaches it, its window shown in a host.
-struct TCadModule {
-    platform::TComPtr<kelvast::IComKelvast> cad;
-    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-    bool ok = false;
-    TCadModule()
-    {
-        const QString module = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kelvast::kKelvastModuleName));
-        QString error;
-        if (platform::registerServer(module, &error) != platform::S_OK
-            || platform::createInstance(kelvast::CLSID_ComKelvast, cad, &error) != platform::S_OK)
-            return;
-        host->resize(1000, 760);
-        host->show();
-        kelvast::THwnd window = 0;
-        ok = cad->init_Cadform(platform::winmsg::handleOf(host.get()), false, &window) == platform::S_OK
-             && cad->mostra() == platform::S_OK && cad->ModificaDimFormCad(0, 0, 1000, 760) == platform::S_OK;
-    }
-};
-
-// Every question answered Yes, every message taken.
-struct TYesToAll {
-    platform::dialogs::Provider previous = platform::dialogs::setProvider([](const platform::dialogs::Request &) {
-        platform::dialogs::Answer a;
-        a.accepted = true;
-        a.button = platform::dialogs::Yes;
-        return a;
-    });
-    ~TYesToAll() { platform::dialogs::setProvider(previous); }
-};
+using benchsupport::PeakMegabytes;
+using benchsupport::SurveySizes;
+using benchsupport::TCadModule;
+using benchsupport::TYesToAll;
+using benchsupport::WriteFile;
 
 // A project with one station of n readings spread around it, as a scanner delivers them.
 struct TSurvey {
@@ -89,9 +33,9 @@ struct TSurvey {
     QByteArray readings;
     explicit TSurvey(int n)
     {
-        writeFile(dir.filePath(QStringLiteral("R.TOP")),
+        WriteFile(dir.filePath(QStringLiteral("R.TOP")),
                   "[CODICI]\r\nNUM@=3\r\nCOD@0=NN\r\nCOD@1=ST\r\nCOD@2=PF\r\n[VARIE]\r\nACCETTAPUNTIRIPETUTI@=1\r\n");
-        writeFile(stz, "1\r\nS1\r\n1.500\r\n760.000\r\n20.000\r\n1000.000\r\n2000.000\r\n100.000\r\n0.00000\r\n\r\n");
+        WriteFile(stz, "1\r\nS1\r\n1.500\r\n760.000\r\n20.000\r\n1000.000\r\n2000.000\r\n100.000\r\n0.00000\r\n\r\n");
         readings.reserve(static_cast<qsizetype>(n) * 64);
         for (int i = 1; i <= n; ++i) {
             const double hz = std::fmod(i * 0.7318, 400.0), zenith = 95 + (i % 100) * 0.1, distance = 5 + (i % 997) * 0.25;
@@ -100,7 +44,7 @@ struct TSurvey {
         }
         writeBook();
     }
-    void writeBook() const { writeFile(foundation::StationFileName(stz, QStringLiteral("S1")), readings); }
+    void writeBook() const { WriteFile(foundation::StationFileName(stz, QStringLiteral("S1")), readings); }
 };
 
 // The editors as the main window holds them, bound as "Input/Modifica Punti battuti" binds them.
@@ -127,21 +71,15 @@ struct TEditors {
         emit combo->activated(0);
         QCoreApplication::processEvents();
     }
-    void click(const char *button)
-    {
-        readings.findChild<QToolButton *>(QString::fromLatin1(button))->click();
-        QCoreApplication::processEvents();
-    }
+    void click(const char *button) { benchsupport::Click(readings, button); }
 };
 
 void BM_ReadingsOpenLoadDraw(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     TCadModule module;
-    if (!module.ok) {
-        state.SkipWithError("CAD module not created");
+    if (!module.Started(state))
         return;
-    }
     TYesToAll yes;
     TSurvey survey(n);
     TEditors e(module.cad.get(), survey);
@@ -153,19 +91,17 @@ void BM_ReadingsOpenLoadDraw(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["readings"] = e.readings.Book().ReadingCount();
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ReadingsOpenLoadDraw)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadingsOpenLoadDraw)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
 
 void BM_ReadingsSave(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     TCadModule module;
-    if (!module.ok) {
-        state.SkipWithError("CAD module not created");
+    if (!module.Started(state))
         return;
-    }
     TYesToAll yes;
     TSurvey survey(n);
     TEditors e(module.cad.get(), survey);
@@ -174,7 +110,7 @@ void BM_ReadingsSave(benchmark::State &state)
         e.readings.SaveReadings();
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ReadingsSave)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadingsSave)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
 
 // A row in the middle deleted ("Elimina punti selezionati", answered Yes), then a new row
 // inserted and given up ("Nuovo punto" down, then up).
@@ -182,10 +118,8 @@ void BM_ReadingsDeleteInsertRow(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     TCadModule module;
-    if (!module.ok) {
-        state.SkipWithError("CAD module not created");
+    if (!module.Started(state))
         return;
-    }
     TYesToAll yes;
     TSurvey survey(n);
     TEditors e(module.cad.get(), survey);
@@ -200,7 +134,7 @@ void BM_ReadingsDeleteInsertRow(benchmark::State &state)
     state.counters["readings"] = e.readings.Book().ReadingCount();
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ReadingsDeleteInsertRow)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadingsDeleteInsertRow)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 
 // "Calcola le coordinate E,N,Q": the points book rebuilt from the station's readings, drawn
 // and saved.
@@ -208,10 +142,8 @@ void BM_ComputeCoordinates(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     TCadModule module;
-    if (!module.ok) {
-        state.SkipWithError("CAD module not created");
+    if (!module.Started(state))
         return;
-    }
     TYesToAll yes;
     TSurvey survey(n);
     TEditors e(module.cad.get(), survey);
@@ -226,25 +158,17 @@ void BM_ComputeCoordinates(benchmark::State &state)
         QCoreApplication::processEvents();
         state.PauseTiming();
         state.counters["points"] = e.points.Book().PointCount();
-        state.counters["peak_MB"] = peakMegabytes();
+        state.counters["peak_MB"] = PeakMegabytes();
         e.points.hide();
         state.ResumeTiming();
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ComputeCoordinates)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
+BENCHMARK(BM_ComputeCoordinates)->Apply(SurveySizes)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity(benchmark::oN);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The module's class registry and settings in a folder of the run's own.
-    QTemporaryDir config;
-    qputenv("TERRAVOX_CONFIG_DIR", config.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv, {.ownSettings = true});
 }

@@ -3,8 +3,8 @@
 // window's drawing under 10 ms).
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/d_simboli.h"
+#include "support/benchsupport.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -104,10 +104,5 @@ BENCHMARK(BM_InsertSymbolByName)->Unit(benchmark::kMillisecond)->Iterations(1000
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv);
 }

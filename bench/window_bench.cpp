@@ -1,8 +1,8 @@
 // The CAD window's MOVE on a large selection and its undo, through the command line and two
 // typed points, as a user runs them (goal: each under 1 s for 100,000 entities).
 #include "cadserver/window/Fomcad.h"
+#include "support/benchsupport.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -78,10 +78,5 @@ BENCHMARK(BM_UndoMove)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreen(argc, argv);
 }

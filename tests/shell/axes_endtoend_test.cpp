@@ -32,19 +32,8 @@ namespace {
 // The heads of the groups of that name in the drawing.
 QSet<int32_t> groupsNamed(kelvast::IComKelvast *cad, const QString &name)
 {
-    QSet<int32_t> heads;
-    EXPECT_EQ(cad->SelezionaBlocchiDaNome(name), platform::S_OK);
-    int32_t count = 0;
-    EXPECT_EQ(cad->ListaEntitaSelezionate(0, &count), platform::S_OK);
-    for (int32_t i = 1; i <= count; ++i) {
-        int32_t handle = -1;
-        QString group;
-        cad->ListaEntitaSelezionateAddr(i, &handle);
-        if (cad->estrai_nome_gruppo_da_testa(handle, &group) == platform::S_OK && group == name)
-            heads.insert(handle);
-    }
-    cad->SvuotaSelezioneCorrente();
-    return heads;
+    const QList<int32_t> heads = shelltest::GroupHeads(cad, name);
+    return QSet<int32_t>(heads.begin(), heads.end());
 }
 
 } // namespace

@@ -37,22 +37,10 @@ const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracci
                          "[NODICIGLI@Strada]\r\nNUMERO=2\r\nNo@1=1\r\nTIPO NODO@1=Nodo\r\nPROG@1=0\r\nPend. sx@1=-0.025\r\n"
                          "Pend. dx@1=-0.025\r\nNo@2=2\r\nTIPO NODO@2=Nodo\r\nPROG@2=400\r\nPend. sx@2=0.025\r\nPend. dx@2=0.025\r\n";
 
-// The heads of the groups of that name in the drawing.
+// The number of heads of the groups of that name in the drawing.
 int groupCount(kelvast::IComKelvast *cad, const QString &name)
 {
-    EXPECT_EQ(cad->SelezionaBlocchiDaNome(name), platform::S_OK);
-    int32_t count = 0;
-    EXPECT_EQ(cad->ListaEntitaSelezionate(0, &count), platform::S_OK);
-    int heads = 0;
-    for (int32_t i = 1; i <= count; ++i) {
-        int32_t handle = -1;
-        QString group;
-        cad->ListaEntitaSelezionateAddr(i, &handle);
-        if (cad->estrai_nome_gruppo_da_testa(handle, &group) == platform::S_OK && group == name)
-            ++heads;
-    }
-    cad->SvuotaSelezioneCorrente();
-    return heads;
+    return static_cast<int>(shelltest::GroupHeads(cad, name).size());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "alignment/forms/FormPolig.h"
+#include "cadserver/api/IComKelvast.h"
 #include "platform/core/classregistry.h"
 #include "sections/forms/form_polig_sez.h"
 #include "shell/mainunit.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 namespace shelltest {
@@ -53,6 +55,24 @@ inline sections::TFormPg_sez *OpenAxisSections(shell::Tmainform &w)
         return nullptr;
     testsupport::FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
     return form->isVisible() ? form : nullptr;
+}
+
+// The heads of the groups of that name in the drawing.
+inline QList<int32_t> GroupHeads(kelvast::IComKelvast *cad, const QString &name)
+{
+    QList<int32_t> heads;
+    EXPECT_EQ(cad->SelezionaBlocchiDaNome(name), platform::S_OK);
+    int32_t count = 0;
+    EXPECT_EQ(cad->ListaEntitaSelezionate(0, &count), platform::S_OK);
+    for (int32_t i = 1; i <= count; ++i) {
+        int32_t handle = -1;
+        QString group;
+        cad->ListaEntitaSelezionateAddr(i, &handle);
+        if (cad->estrai_nome_gruppo_da_testa(handle, &group) == platform::S_OK && group == name)
+            heads.append(handle);
+    }
+    cad->SvuotaSelezioneCorrente();
+    return heads;
 }
 
 // Folders of the program's own, with no class registry left from an earlier run.

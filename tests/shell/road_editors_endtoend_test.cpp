@@ -22,22 +22,10 @@ const QByteArray kAxes = "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracci
 const QByteArray kPoints = "1\r\nA\r\n1000.000\r\n2000.000\r\n10.000\r\n\r\n\r\n2\r\nB\r\n1300.000\r\n2000.000\r\n11.000\r\n\r\n\r\n"
                            "3\r\nC\r\n1300.000\r\n2300.000\r\n12.000\r\n\r\n\r\n";
 
-// The heads of the groups of that name in the drawing.
+// The number of heads of the groups of that name in the drawing.
 int groupCount(kelvast::IComKelvast *cad, const QString &name)
 {
-    EXPECT_EQ(cad->SelezionaBlocchiDaNome(name), platform::S_OK);
-    int32_t count = 0;
-    EXPECT_EQ(cad->ListaEntitaSelezionate(0, &count), platform::S_OK);
-    int heads = 0;
-    for (int32_t i = 1; i <= count; ++i) {
-        int32_t handle = -1;
-        QString group;
-        cad->ListaEntitaSelezionateAddr(i, &handle);
-        if (cad->estrai_nome_gruppo_da_testa(handle, &group) == platform::S_OK && group == name)
-            ++heads;
-    }
-    cad->SvuotaSelezioneCorrente();
-    return heads;
+    return static_cast<int>(shelltest::GroupHeads(cad, name).size());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/core/automation.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
+#include "survey/core/CadGroups.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -940,29 +941,11 @@ void TPointBook::eraseDrawings(const std::vector<int> &rows, TListProgress &prog
 {
     if (!m_cad)
         return;
-    int drawn = 0;
+    std::vector<std::int32_t> heads;
+    heads.reserve(rows.size());
     for (int r : rows)
-        if (row(r).handle > 0)
-            ++drawn;
-    if (drawn == 1) {
-        for (int r : rows)
-            if (row(r).handle > 0)
-                cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
-    } else if (drawn > 1) {
-        // A deletion by handle compacts the whole drawing: many are marked deleted and the
-        // drawing compacted once, the sheet held meanwhile.
-        cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-        struct TResume {
-            kelvast::IComKelvast *cad;
-            ~TResume() { cad->Aggiorna_foglio(); } // not raised from a destructor
-        } resume{m_cad};
-        for (int r : rows) {
-            if (row(r).handle > 0)
-                cadCheck(m_cad->Cancella_Gruppo_entita(row(r).handle), "Cancella_Gruppo_entita");
-            progress.step();
-        }
-        cadCheck(m_cad->Purge(), "Purge");
-    }
+        heads.push_back(row(r).handle);
+    EraseGroups(*m_cad, heads, [&progress] { progress.step(); });
     for (int r : rows)
         row(r).handle = 0;
 }
@@ -1029,11 +1012,7 @@ void TPointBook::RedrawRowList(const std::vector<int> &rows, bool hide)
     eraseDrawings(rows, progress);
     if (hide)
         return;
-    cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-    struct TResume {
-        kelvast::IComKelvast *cad;
-        ~TResume() { cad->Aggiorna_foglio(); } // not raised from a destructor
-    } resume{m_cad};
+    const TSheetHold hold(*m_cad);
     for (int r : rows) {
         if (!refusedCoordinates(row(r).cells))
             row(r).handle = DrawPoint(GetPointRow(r), 0, false);

@@ -9,6 +9,7 @@
 #include "platform/core/automation.h"
 #include "platform/core/folders.h"
 #include "platform/core/textfile.h"
+#include "survey/core/CadGroups.h"
 #include "survey/core/StationList.h"
 
 #include <QFileInfo>
@@ -547,26 +548,12 @@ void TReadingBook::DeleteRows(int first, int last)
     last = std::min(last, ReadingCount());
     if (first > last)
         return;
-    int drawn = 0;
-    for (int r = first; r <= last; ++r)
-        if (m_cad && m_draw && row(r).handle > 0)
-            ++drawn;
-    if (drawn == 1) {
+    if (m_cad && m_draw) {
+        std::vector<std::int32_t> heads;
+        heads.reserve(static_cast<std::size_t>(last - first + 1));
         for (int r = first; r <= last; ++r)
-            if (row(r).handle > 0)
-                cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
-    } else if (drawn > 1) {
-        // A deletion by handle compacts the whole drawing: many are marked deleted and the
-        // drawing compacted once, the sheet held meanwhile.
-        cadCheck(m_cad->Non_aggiorna_foglio(), "Non_aggiorna_foglio");
-        struct TResume {
-            kelvast::IComKelvast *cad;
-            ~TResume() { cad->Aggiorna_foglio(); } // not raised from a destructor
-        } resume{m_cad};
-        for (int r = first; r <= last; ++r)
-            if (row(r).handle > 0)
-                cadCheck(m_cad->Cancella_Gruppo_entita(row(r).handle), "Cancella_Gruppo_entita");
-        cadCheck(m_cad->Purge(), "Purge");
+            heads.push_back(row(r).handle);
+        EraseGroups(*m_cad, heads);
     }
     m_rows.erase(m_rows.begin() + (first - 1), m_rows.begin() + last);
     renumberFrom(first);

@@ -5,6 +5,7 @@
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/core/noprinter.h"
 #include "support/core/testsupport.h"
 
 #include <QAbstractButton>
@@ -1948,20 +1949,8 @@ TEST_F(ComKelvastClient, PrintAndPictureMembersWorkOrFail)
 // Without a print system from the start (CUPS_SERVER at a dead socket), so in a process of its own.
 TEST_F(ComKelvastClient, WithoutAQueueTheClientsPrintIsAPdfInTheProjectsFolderOrSaysWhyNot)
 {
-    if (!qEnvironmentVariableIsSet("TVX_CLIENT_NO_PRINTER")) {
-        QTemporaryDir dir;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TVX_CLIENT_NO_PRINTER"), QStringLiteral("1"));
-        env.insert(QStringLiteral("CUPS_SERVER"), dir.filePath(QStringLiteral("nessun-cups.sock")));
-        env.remove(QStringLiteral("PRINTER"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ComKelvastClient.WithoutAQueueTheClientsPrintIsAPdfInTheProjectsFolderOrSaysWhyNot")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    if (!testsupport::InProcessWithoutPrinter("TVX_CLIENT_NO_PRINTER"))
         return;
-    }
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("strada"));
     ASSERT_TRUE(QDir().mkpath(project));

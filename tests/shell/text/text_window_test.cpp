@@ -6,6 +6,7 @@
 #include "platform/widgets/handlers.h"
 #include "shell/Parser10.h"
 #include "shell/RtfFormat.h"
+#include "support/core/noprinter.h"
 #include "support/core/qtprinters.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -302,20 +303,8 @@ TEST(TRtfMainForm, PrintsThroughThePrintDialogToPdf)
 // Without a print system from the start (CUPS_SERVER at a dead socket), so in a process of its own.
 TEST(TRtfMainForm, WithoutAQueueAListingIsPrintedToAPdfBesideTheProject)
 {
-    if (!qEnvironmentVariableIsSet("TVX_TEXT_NO_PRINTER")) {
-        QTemporaryDir dir;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TVX_TEXT_NO_PRINTER"), QStringLiteral("1"));
-        env.insert(QStringLiteral("CUPS_SERVER"), dir.filePath(QStringLiteral("nessun-cups.sock")));
-        env.remove(QStringLiteral("PRINTER"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=TRtfMainForm.WithoutAQueueAListingIsPrintedToAPdfBesideTheProject")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    if (!testsupport::InProcessWithoutPrinter("TVX_TEXT_NO_PRINTER"))
         return;
-    }
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("strada"));
     ASSERT_TRUE(QDir().mkpath(project));
