@@ -270,6 +270,7 @@ void TFormSEZ::new_buttClick()
         const QSignalBlocker block(ui->gridSEZ);
         ui->gridSEZ->SetRow(row);
     }
+    m_gridEditor->ShowRowNumber(row, m_list.SectionCount());
     // The counter goes past the names already in use (it starts at 1 in every session).
     ui->SPin_sezioni->setValue(m_list.FreeNameCounter(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));
     ClearEditFields(TSectionsList::DefaultNewRecord(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));

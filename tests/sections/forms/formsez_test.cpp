@@ -121,6 +121,8 @@ TEST(TFormSEZ, ANewSectionNeverTakesANameInUse)
     EXPECT_EQ(f.form.List().Cell(kColName, row), QStringLiteral("S3"));
     EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), QStringLiteral("S3"));
     EXPECT_EQ(drive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), 4);
+    // The counter under the grid names the new row.
+    EXPECT_EQ(drive.text(QStringLiteral("label_riga")), QString::number(row) + QStringLiteral("/3"));
 
     dialogs.expectMessage();
     drive.setText(QStringLiteral("Edit_SEZIONE"), QStringLiteral(" s1 "));
