@@ -388,11 +388,25 @@ void TDialogo_DTM::LoadPointsFile(const QString &file)
     filter.lowest = ui->Edit_quotamin->Getvalore();
     filter.highest = ui->Edit_quotamax->Getvalore();
     filter.polygon = DtmFilterPolygon(*m_engine, m_windows.boundary);
-    QString message;
-    if (!LoadDtmPoints(*m_engine, file, filter, &message)) {
+    m_refusal.clear();
+    const TDtmPointsRead read = LoadDtmPoints(*m_engine, file, filter);
+    if (read.tooMany) {
+        // No model of part of the points: the stored triangles and the constraints go with the
+        // points, the stored files stay as they are, and every product says why it is refused.
+        m_refusal = read.message;
+        m_engine->ConfirmStoredTriangles();
+        m_engine->TriangleCount = 0;
+        m_engine->Valid = 0;
+        m_engine->TrianglesChanged();
+        m_engine->ClearConstraints();
         ShowPoints();
-        if (!message.isEmpty())
-            throw foundation::EInOutError(message);
+        dialogs::showError(this, m_refusal);
+        return;
+    }
+    if (!read) {
+        ShowPoints();
+        if (!read.message.isEmpty())
+            throw foundation::EInOutError(read.message);
         return;
     }
     // The stored triangles stay only while they name the same points.
@@ -502,6 +516,10 @@ void TDialogo_DTM::StartModel3D(const QString &modelBase, const QString &suffix,
 
 void TDialogo_DTM::product(const std::function<void()> &run)
 {
+    if (!m_refusal.isEmpty()) {
+        dialogs::showError(this, m_refusal);
+        return;
+    }
     letThrough();
     // The memo's last lines are shown whatever way the product ends.
     auto shown = qScopeGuard([this] {
@@ -599,7 +617,10 @@ void TDialogo_DTM::PageControl1Changing(int leaving)
     TOverrideCursor wait;
     m_loading = true;
     auto done = qScopeGuard([this] { m_loading = false; });
+    // The drawing buttons follow the model as read again (a refused one has none).
+    setDrawingButtons(false);
     LoadInput();
+    ShowTriangles();
 }
 
 } // namespace terrain
