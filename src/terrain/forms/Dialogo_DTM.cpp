@@ -51,15 +51,23 @@ struct TOverrideCursor {
     ~TOverrideCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// Each column as wide as the widest of its heading and its sample text; the grid's least width
-// shows them all beside its frame and vertical scroll bar.
-void fitColumns(TDtmTableView &grid, const QStringList &samples)
+// Each column as wide as the widest of its heading and its sample text; the first column's
+// heading, which counts the rows, as wide as the count at the engine's capacity (the header's
+// own measure, margins included). The grid's least width shows them all beside its frame and
+// vertical scroll bar.
+void fitColumns(TDtmTableView &grid, const QStringList &samples, const QString &widestCount)
 {
     const QFontMetrics cells(grid.font());
     const QFontMetrics headings(grid.horizontalHeader()->font());
+    const QString first = grid.Cells(0, 0);
+    grid.Model().SetHeading(0, widestCount);
+    const int countWidth = grid.horizontalHeader()->sectionSizeHint(0);
+    grid.Model().SetHeading(0, first);
     int total = 0;
     for (int c = 0; c < grid.ColCount() && c < samples.size(); ++c) {
-        const int width = std::max(cells.horizontalAdvance(samples[c]), headings.horizontalAdvance(grid.Cells(c, 0))) + 16;
+        int width = std::max(cells.horizontalAdvance(samples[c]), headings.horizontalAdvance(grid.Cells(c, 0))) + 16;
+        if (c == 0)
+            width = std::max(width, countWidth + 8);
         grid.setColumnWidth(c, width);
         total += width;
     }
@@ -200,10 +208,13 @@ void TDialogo_DTM::FormCreate()
     ui->Griglia_triangoli->Model().SetHeadings(triangleHeads);
     // Every column of both grids in sight at once: wide enough for its heading and for a
     // national-grid coordinate or a six-digit number, the grid as wide as its columns.
-    fitColumns(*ui->Griglia_punti, {QStringLiteral("< 999999 >"), QStringLiteral("-9999999.999"), QStringLiteral("-9999999.999"),
-                                    QStringLiteral("-99999.999"), QStringLiteral("-99999.999")});
+    fitColumns(*ui->Griglia_punti,
+               {QStringLiteral("< 999999 >"), QStringLiteral("-9999999.999"), QStringLiteral("-9999999.999"), QStringLiteral("-99999.999"),
+                QStringLiteral("-99999.999")},
+               QString::number(m_engine->Capacity().points) + QStringLiteral(" ") + txDtm("Punti"));
     fitColumns(*ui->Griglia_triangoli,
-               {QStringLiteral("999999"), QStringLiteral("999999"), QStringLiteral("999999"), QStringLiteral("999999")});
+               {QStringLiteral("999999"), QStringLiteral("999999"), QStringLiteral("999999"), QStringLiteral("999999")},
+               QString::number(m_engine->Capacity().triangles) + QStringLiteral(" ") + txDtm("Triangoli"));
     ui->Lista_viste->setCurrentIndex(0);
     ui->Lista_MotoriDTM->setCurrentIndex(1);
     ui->CheckDisegno3D->setChecked(true);
