@@ -399,6 +399,7 @@ void TDialogo_DTM::LoadPointsFile(const QString &file)
     filter.lowest = ui->Edit_quotamin->Getvalore();
     filter.highest = ui->Edit_quotamax->Getvalore();
     filter.polygon = DtmFilterPolygon(*m_engine, m_windows.boundary);
+    const bool wasRefused = !m_refusal.isEmpty();
     m_refusal.clear();
     const TDtmPointsRead read = LoadDtmPoints(*m_engine, file, filter);
     if (read.tooMany) {
@@ -411,8 +412,14 @@ void TDialogo_DTM::LoadPointsFile(const QString &file)
         m_engine->TrianglesChanged();
         m_engine->ClearConstraints();
         ShowPoints();
+        SetLine(1, txDtm("Modello non generato"));
+        SetLine(2, QString());
         dialogs::showError(this, m_refusal);
         return;
+    }
+    if (wasRefused) {
+        SetLine(1, txDtm("Attesa"));
+        SetLine(2, QStringLiteral("Ok"));
     }
     if (!read) {
         ShowPoints();

@@ -309,6 +309,7 @@ TEST(TerrainModelDialog, ABookPastTheModelsCapacityIsRefusedWholeUntilAFilterBri
     EXPECT_EQ(engine.PointCount, 0);
     EXPECT_EQ(engine.TriangleCount, 0);
     EXPECT_EQ(engine.EdgeCount, 0);
+    EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Modello non generato"));
     EXPECT_EQ(dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_punti"))->Cells(0, 0), QStringLiteral("0 Punti"));
     EXPECT_EQ(dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_triangoli"))->Cells(0, 0), QStringLiteral("0 Triangoli"));
     FormDriver drive(&dialog);
@@ -332,6 +333,7 @@ TEST(TerrainModelDialog, ABookPastTheModelsCapacityIsRefusedWholeUntilAFilterBri
     drive.setText(QStringLiteral("Edit_quotamax"), QStringLiteral("100"));
     drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
     EXPECT_EQ(engine.PointCount, 5);
+    EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Attesa"));
     drive.click(QStringLiteral("Triangolaz_butt"));
     EXPECT_EQ(engine.TriangleCount, 4);
     EXPECT_TRUE(drive.find<QToolButton>(QStringLiteral("Creadisegno3D"))->isEnabled());
