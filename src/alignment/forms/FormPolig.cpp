@@ -1,11 +1,11 @@
 #include "alignment/forms/FormPolig.h"
-#include "foundation/core/FreeNames.h"
 
 #include "ui_FormPolig.h"
 
 #include "alignment/core/curve_stradali.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"

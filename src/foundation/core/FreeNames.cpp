@@ -1,5 +1,6 @@
 #include "foundation/core/FreeNames.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace foundation {

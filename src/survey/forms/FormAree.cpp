@@ -1,10 +1,10 @@
 #include "survey/forms/FormAree.h"
-#include "foundation/core/FreeNames.h"
 
 #include "ui_FormAree.h"
 
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mparser.h"
 #include "foundation/widgets/CadReceiver.h"

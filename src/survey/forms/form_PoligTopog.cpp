@@ -1,10 +1,10 @@
 #include "survey/forms/form_PoligTopog.h"
-#include "foundation/core/FreeNames.h"
 
 #include "ui_form_PoligTopog.h"
 
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"

@@ -1,12 +1,12 @@
 // The 3D models list: grid, panel, CAD picks of the drawn models.
 #include "terrain/forms/FormModelli3D.h"
-#include "foundation/core/FreeNames.h"
 
 #include "ui_FormModelli3D.h"
 
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
