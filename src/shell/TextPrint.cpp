@@ -94,7 +94,9 @@ void PrintTextDocument(const QTextDocument &text, QPrinter &printer)
     const QFontMetricsF numbers(numberFont, painter.device());
     const QPointF numberAt(page.width() - marginX, page.height() - marginY + numbers.ascent() + 5 * printer.logicalDpiY() / 72.0);
     while (true) {
-        const QRectF shown(0, (index - 1) * view.height(), view.width(), view.height());
+        // A line the layout put at the top of the next page starts on this page's bottom edge:
+        // the page stops a device pixel short of it.
+        const QRectF shown(0, (index - 1) * view.height(), view.width(), view.height() - 1);
         painter.save();
         painter.translate(marginX, marginY);
         painter.scale(scale, scale);

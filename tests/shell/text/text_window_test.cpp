@@ -473,6 +473,29 @@ TEST(TRtfMainForm, EveryColumnOfAWideListingReachesThePaper)
             fullHeight = height;
         EXPECT_EQ(height < 0.9 * fullHeight, c.smaller);
     }
+
+    // A listing of many pages, made smaller: every row on paper once, none cut between pages.
+    QStringList rows{QStringLiteral("DIVIDENDI E SUB AREE")};
+    for (int r = 1; r <= 250; ++r)
+        rows << QStringList{QString::number(r), "1512345.12345", "5034567.12345", "1512398.54321", "5034612.54321", QStringLiteral("%1.167").arg(r)}.join(tab2);
+    window.Editor()->setPlainText(rows.join(u'\n') + u'\n');
+    foundation::ApplyListingFormat(*window.Editor());
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("PrintDialog"), [&](QDialog &d) {
+        QPrinter &printer = *dynamic_cast<QPrintDialog &>(d).printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        d.done(QDialog::Accepted);
+    });
+    form.pressKey(Qt::Key_P, Qt::ControlModifier);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QStringList printed = QString::fromUtf8(text.readAllStandardOutput()).split(u'\n');
+    EXPECT_GT(printed.filter(QStringLiteral("\f")).size(), 1);
+    for (int r = 1; r <= 250; ++r)
+        EXPECT_EQ(printed.filter(QRegularExpression(QStringLiteral("(^|\\s)%1\\.167\\s*$").arg(r))).size(), 1) << r;
 }
 
 TEST(TRtfMainForm, StatusShowsTheCaretAndTheModifiedState)
