@@ -1,6 +1,6 @@
 // Every editor with an edit bar, a row being entered whose confirmation it refuses with a box:
-// at Return, at "Conferma" and at each "Chiudi" the box comes again, the window stays open, the
-// rows stay as they were and the fields keep what was typed.
+// at Return, at the confirm button and at each "Chiudi" the box comes again, the window stays
+// open, the rows stay as they were and the fields keep what was typed.
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/GridEditor.h"
@@ -15,7 +15,6 @@
 #include "survey/forms/form_battute.h"
 #include "survey/forms/form_stazioni.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -158,8 +157,9 @@ const TRefusal kRefusals[] = {
     {"sections::TFormMODSEZ", "RETURN_BUTT", "Valore errato della progressiva",
      [](FormDriver &drive, QWidget *w, TEditors &e) {
          testsupport::writeBytes(e.file("PRJ.TOP"), "[STRATI]\r\nNUM@=1\r\nSTRATO@1=TERRENO\r\n");
-         testsupport::writeBytes(e.file("PRJ.SEZ"), "[GENERALI]\r\nNUMERO=1\r\nUCODICE=7\r\n[SEZIONE1]\r\nCODICE=7\r\nSEZIONE=S7\r\n"
-                                                    "E1=0.000\r\nN1=0.000\r\nE2=20.000\r\nN2=0.000\r\nOrigine=10.000\r\n");
+         testsupport::writeBytes(e.file("PRJ.SEZ"), "[GENERALI]\r\nNUMERO=1\r\nUCODICE=7\r\n"
+                                                    "[SEZIONE1]\r\nCODICE=7\r\nSEZIONE=S7\r\nE1=0.000\r\nN1=0.000\r\n"
+                                                    "E2=20.000\r\nN2=0.000\r\nOrigine=10.000\r\n");
          foundation::TSectionRecord r;
          r.Number = 1;
          r.Code = 7;
@@ -171,18 +171,24 @@ const TRefusal kRefusals[] = {
          return typeInto(drive, {{q("Edit_N1"), q("99.5")}, {q("Edit_Prog"), q("-8")}});
      }},
     {"sections::TFormSEZ", "RETURN_BUTT", "Esiste già una sezione con questo nome : SZ1", takenName("Edit_SEZIONE", "SZ1")},
-    {"sections::TFormPg_sez", "RETURN_BUTT", "Progressiva fuori range", unknown({{q("Edit_SEZIONE"), q("SZ9")}, {q("Edit_prog"), q("50")}})},
+    {"sections::TFormPg_sez", "RETURN_BUTT", "Progressiva fuori range",
+     unknown({{q("Edit_SEZIONE"), q("SZ9")}, {q("Edit_prog"), q("50")}})},
     {"shell::TFormDatiStavix", "RETURN_BUTT", "Vertice inesistente", unknown({{q("Edit_VERTICE"), q("99")}})},
-    {"shell::TFormStavix", "RETURN_BUTT", "Progetto non esistente", unknown({{q("Edit_commento"), q("tetto")}, {q("Edit_Nome"), q("NESSUNA_CARTELLA")}})},
-    {"survey::TFormCoord", "RETURN_BUTT", "Esiste gia un punto con lo stesso codice", takenName("Edit_punto", "A1", {{q("Edit_E"), q("1200")}})},
-    {"survey::TFormAree", "RETURN_BUTT", "Esiste gia una AREA con lo stesso nome", takenName("Edit_Nome", "AREA1", {{q("Edit_commento"), q("recinto")}})},
-    {"survey::TFormStazioni", "RETURN_BUTT", "Esiste gia una Stazione con lo stesso nome", takenName("Edit_Nome", "S100", {{q("Edit_E"), q("1200")}})},
+    {"shell::TFormStavix", "RETURN_BUTT", "Progetto non esistente",
+     unknown({{q("Edit_commento"), q("tetto")}, {q("Edit_Nome"), q("NESSUNA_CARTELLA")}})},
+    {"survey::TFormCoord", "RETURN_BUTT", "Esiste gia un punto con lo stesso codice",
+     takenName("Edit_punto", "A1", {{q("Edit_E"), q("1200")}})},
+    {"survey::TFormAree", "RETURN_BUTT", "Esiste gia una AREA con lo stesso nome",
+     takenName("Edit_Nome", "AREA1", {{q("Edit_commento"), q("recinto")}})},
+    {"survey::TFormStazioni", "RETURN_BUTT", "Esiste gia una Stazione con lo stesso nome",
+     takenName("Edit_Nome", "S100", {{q("Edit_E"), q("1200")}})},
     {"survey::TFormVertici_aree", "RETURN_BUTT", "Vertice inesistente", unknown({{q("Edit_VERTICE"), q("P99")}})},
     {"survey::TFormPoligTopog", "RETURN_BUTT", "Esiste gia una poligonale con lo stesso nome", takenName("Edit_Nome", "T1")},
     {"survey::TFormBattute", "RETURN_BUTT", "Punto con lo stesso codice della stazione attiva",
      [](FormDriver &drive, QWidget *w, TEditors &e) {
          const QString stz = e.file("RIL.STZ");
-         testsupport::writeBytes(stz, "1\r\nS1\r\n1.500\r\n760.000\r\n20.000\r\n1000.000\r\n2000.000\r\n100.000\r\n0.00000\r\n\r\n");
+         testsupport::writeBytes(stz, "1\r\nS1\r\n1.500\r\n760.000\r\n20.000\r\n"
+                                      "1000.000\r\n2000.000\r\n100.000\r\n0.00000\r\n\r\n");
          auto *stations = qobject_cast<survey::TFormStazioni *>(e.holder.Editor(q("TFormStazioni")));
          stations->ResetForFile(stz, nullptr, true);
          stations->LoadStations(false);
@@ -200,11 +206,14 @@ const TRefusal kRefusals[] = {
          drive.chooseTab(q("PageControl1"), q("Calcolo"));
          return typeInto(drive, {{q("edit_Ea"), q("1200")}});
      }},
-    {"survey::TFormSquadri", "RETURN_BUTT", "Esiste gia un punto con lo stesso codice", takenName("Edit_punto", "Q1", {{q("Edit_D"), q("12.5")}})},
+    {"survey::TFormSquadri", "RETURN_BUTT", "Esiste gia un punto con lo stesso codice",
+     takenName("Edit_punto", "Q1", {{q("Edit_D"), q("12.5")}})},
     {"terrain::TFormVertici_Modelli3D", "RETURN_BUTT", "Vertice inesistente", unknown({{q("Edit_VERTICE"), q("P99")}})},
     {"terrain::TFormLimitDTM", "RETURN_BUTT", "Vertice inesistente", unknown({{q("Edit_VERTICE1"), q("P99")}})},
-    {"terrain::TFormModelli3D", "RETURN_BUTT", "Esiste gia una MODELLO con lo stesso nome", takenName("Edit_Nome", "M1", {{q("Edit_commento"), q("scavo")}})},
-    {"terrain::TFormlinee_discont", "RETURN_BUTT", "Vertice inesistente", unknown({{q("Edit_VERTICE1"), q("P98")}, {q("Edit_VERTICE2"), q("P99")}})},
+    {"terrain::TFormModelli3D", "RETURN_BUTT", "Esiste gia una MODELLO con lo stesso nome",
+     takenName("Edit_Nome", "M1", {{q("Edit_commento"), q("scavo")}})},
+    {"terrain::TFormlinee_discont", "RETURN_BUTT", "Vertice inesistente",
+     unknown({{q("Edit_VERTICE1"), q("P98")}, {q("Edit_VERTICE2"), q("P99")}})},
 };
 
 QStringList gridCells(const QTableView *grid)
