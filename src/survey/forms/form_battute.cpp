@@ -610,7 +610,9 @@ void TFormBattute::new_buttClick(bool fromButton)
 
 void TFormBattute::RETURN_BUTTClick()
 {
-    ConfirmReading();
+    // A refused reading keeps its row and what was typed: no next row is opened over it.
+    if (!ConfirmReading() && m_book.CurrentRow() >= 1)
+        return;
     if (ui->new_butt->isChecked())
         new_buttClick(false);
     else

@@ -361,7 +361,9 @@ void TFormStazioni::new_buttClick(bool fromButton)
 
 void TFormStazioni::RETURN_BUTTClick()
 {
-    ConfirmStation();
+    // A refused station keeps its row and what was typed: no next row is opened over it.
+    if (!ConfirmStation() && m_list.CurrentRow() >= 1)
+        return;
     if (ui->new_butt->isChecked())
         new_buttClick(false);
     else
