@@ -261,6 +261,7 @@ TEST(ProposedNames, ASectionsBookWithItsNumbersUsedUpAddsNoSectionAndSaysSo)
     EXPECT_EQ(dialogs.messages().last(), exhausted);
     EXPECT_EQ(grid()->model()->rowCount(), rows);
     EXPECT_EQ(cellsReading(grid(), QStringLiteral("S1000000")), 1);
+    EXPECT_FALSE(drive.find<QAbstractButton>(QStringLiteral("new_butt"))->isChecked());
 
     // Two copies of S1: no name for either.
     dialogs.expectForm(QStringLiteral("Dialogo_copia_sez"), [](QDialog &d) {

@@ -269,6 +269,7 @@ void TFormSEZ::new_buttClick()
     // name left up to its top no row is added.
     const QString name = TakeFreeSectionName(this, &m_list, ui->edit_prefisso->text(), ui->SPin_sezioni);
     if (name.isEmpty()) {
+        ui->new_butt->setChecked(false);
         RefreshGrid();
         return;
     }

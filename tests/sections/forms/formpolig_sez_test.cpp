@@ -245,7 +245,7 @@ TEST(TFormPg_sez, WithItsNumbersUsedUpNoSectionIsAddedAndTheRangeIsSaid)
     EXPECT_EQ(f.list.List().SectionCount(), 5);
 
     // A copy of S2, 10 m on: no name for it.
-    drive.pickRow(QStringLiteral("gridpolsez"), 2);
+    drive.pickRow(QStringLiteral("gridpolsez"), 1);
     f.dialogs.expectForm(QStringLiteral("Dialogo_copia_sez"), [](QDialog &d) {
         d.findChild<QLineEdit *>("Offset")->setText(QStringLiteral("10"));
         d.findChild<QSpinBox *>("Ncopie")->setValue(1);
@@ -254,7 +254,7 @@ TEST(TFormPg_sez, WithItsNumbersUsedUpNoSectionIsAddedAndTheRangeIsSaid)
     f.dialogs.expectMessage();
     f.dialogs.expectMessage(platform::dialogs::No); // no renumbering
     drive.click(QStringLiteral("Copia_butt"));
-    ASSERT_TRUE(f.dialogs.allUsed());
+    ASSERT_TRUE(f.dialogs.allUsed()) << f.dialogs.messages().join(u'|').toStdString();
     EXPECT_TRUE(f.dialogs.messages().contains(exhausted));
     EXPECT_EQ(f.names(), names);
     EXPECT_EQ(f.list.List().SectionCount(), 5);
