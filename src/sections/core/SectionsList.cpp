@@ -136,6 +136,7 @@ void TSectionsList::clearRows()
     m_rows[0] = SectionHeaderTexts();
     m_objects.assign(1, {});
     markCodesMoved();
+    m_nameIndexValid = false;
 }
 
 // --- binding and persistence -------------------------------------------------------------
@@ -229,6 +230,7 @@ QString TSectionsList::LoadSections(const TProgress &progress)
         m_objects[static_cast<std::size_t>(i)] = TRowObjects{0, ini.ReadInteger(section, kCodeKey, 0)};
     }
     markCodesMoved();
+    m_nameIndexValid = false;
     m_loadedDamaged = ini.DamagedText() || !refused.isEmpty() || cut > 0 || !warning.isEmpty();
     if (ini.DamagedText() || !refused.isEmpty() || cut > 0) {
         QString damage = drawing::TranslateText(QStringLiteral("Il file %1 è danneggiato: lette %2 sezioni"))
@@ -795,8 +797,10 @@ void TSectionsList::RemoveBlankRows()
 {
     std::size_t kept = 1;
     for (std::size_t r = 1; r < m_rows.size(); ++r) {
-        if (m_rows[r][kColE1] == QStringLiteral(" "))
+        if (m_rows[r][kColE1] == QStringLiteral(" ")) {
+            nameChanged(m_rows[r][kColName], QString());
             continue;
+        }
         if (kept != r) {
             m_rows[kept] = std::move(m_rows[r]);
             m_objects[kept] = m_objects[r];
@@ -826,6 +830,7 @@ std::vector<std::int64_t> TSectionsList::DeleteRows(int first, int last, bool un
         for (int row = first; row <= last; ++row)
             UnlinkSection(row);
     for (int row = first; row <= last; ++row) {
+        nameChanged(m_rows[static_cast<std::size_t>(row)][kColName], QString());
         handles.push_back(m_objects[static_cast<std::size_t>(row)].traceHandle);
         m_deletedCodes.push_back(m_objects[static_cast<std::size_t>(row)].code);
     }

@@ -213,11 +213,7 @@ private:
     using TSavedRow = std::pair<std::int32_t, std::array<QString, kSectionColumnCount>>;
     std::vector<TSavedRow> savedContent() const;
     void markSaved() { m_savedContent = savedContent(); }
-    void markCodesMoved()
-    {
-        m_codeIndexValid = false;
-        m_nameIndexValid = false;
-    }
+    void markCodesMoved() { m_codeIndexValid = false; }
     void buildNameIndex() const;
     // A row's name changed from `before` to `after`: the name index follows when it is built.
     void nameChanged(const QString &before, const QString &after);
