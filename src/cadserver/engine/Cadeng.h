@@ -847,7 +847,9 @@ public:
                            double step, double symbolSize, double textSize, double scaleDenominator, bool store,
                            bool asGroup, int32_t digits);
     void ViewGridStep(const TRpoint &first, const TRpoint &second, int32_t n);
-    void AddStepGrid(double xStep, double yStep);
+    // Lines every xStep and yStep across the box of input points 1 and 2; false (nothing
+    // drawn) for a step that is not positive or that would give more than a million lines.
+    bool AddStepGrid(double xStep, double yStep);
 
     // --- Plane section properties (CadengSection.cpp) -------------------------------------------
     struct TSectionProperties {
