@@ -553,8 +553,7 @@ void TFormcad::InsertFilebuttClick(bool fromControl)
         ZoomExtentsCommand();
     }
     PrintCommandPrompt();
-    // A cancelled dialog inserted nothing: the client hears nothing, as after "Apri".
-    if (fromControl && !name.isEmpty())
+    if (fromControl)
         SendEventCode(m_inputReceiver, 255);
 }
 
@@ -581,7 +580,7 @@ void TFormcad::ApributtDXF_OLD_ProtoClick(bool fromControl)
         ZoomExtentsCommand();
     }
     PrintCommandPrompt();
-    if (fromControl && !name.isEmpty())
+    if (fromControl)
         SendEventCode(m_inputReceiver, 255);
 }
 
