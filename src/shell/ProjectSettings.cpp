@@ -397,7 +397,7 @@ void TProjectSettingsFile::SaveGenerale(const TProjectSettings &s)
     ini.EraseSection(kGenerale);
     ini.WriteString(kGenerale, QStringLiteral("PROG@"), QStringLiteral("VIATRIX  2026"));
     // A project whose readings files still wait for their upgrade keeps its old version.
-    ini.WriteInteger(kGenerale, QStringLiteral("VER@"), s.readingsUpgradePending ? s.version : TProjectSettings::kFormatVersion);
+    ini.WriteInteger(kGenerale, QStringLiteral("VER@"), s.VersionToWrite());
     for (int i = 0; i < 5; ++i)
         ini.WriteString(kGenerale, QStringLiteral("RIGA%1@").arg(i + 1), s.lines[i]);
     ini.UpdateFile();

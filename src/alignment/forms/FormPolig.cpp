@@ -137,6 +137,7 @@ void TFormPolig::ResetForFile(const QString &fileName)
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
     m_list.Clear();
+    m_savedRows = m_list.Content();
     m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
@@ -152,6 +153,7 @@ void TFormPolig::SetOnAxisChosen(TAxisChosen handler)
 void TFormPolig::LoadAxes(bool draw)
 {
     const QString damage = m_list.Load(m_fileName);
+    m_savedRows = m_list.Content();
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
     platform::winmsg::letMessagesThrough();
@@ -169,6 +171,7 @@ void TFormPolig::LoadAxes(bool draw)
 void TFormPolig::SaveAxes()
 {
     m_list.Save(m_fileName);
+    m_savedRows = m_list.Content();
 }
 
 void TFormPolig::SetAxisRow(int row, const TAxisRecord &record)
@@ -320,7 +323,9 @@ void TFormPolig::closeEvent(QCloseEvent *event)
 
 void TFormPolig::FormClose()
 {
-    SaveAxes();
+    // Written only after a change: an unchanged list leaves its file as it was.
+    if (m_list.Content() != m_savedRows)
+        SaveAxes();
     ResetForFile(QString());
     hide();
     if (m_cad)
