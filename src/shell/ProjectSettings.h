@@ -24,7 +24,6 @@ struct TRealField {
     int cifre;
 
     bool Set(double x);
-    bool operator==(const TRealField &) const = default;
 };
 
 struct TPointCode {
@@ -114,12 +113,6 @@ struct TProjectSettings {
     // VARIE
     int zenithMode = -1; // 0..5; -1 when no mode is selected (the key is then not written)
     bool acceptRepeatedPoints = false;
-
-    // Two settings the dialog holds alike write the same sections.
-    bool operator==(const TProjectSettings &) const = default;
-    // The version SaveGenerale writes: the program's, unless the readings still wait for their
-    // upgrade (then the one read).
-    int VersionToWrite() const { return readingsUpgradePending ? version : kFormatVersion; }
 
     // The 46 point codes of a new project.
     static QList<TPointCode> DefaultCodeTable();

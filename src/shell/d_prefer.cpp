@@ -195,8 +195,6 @@ void TDialogo_prefer::SetProject(const QString &base, kelvast::IComKelvast *cadS
         file.LoadAll(m_settings, e);
     }
     putControls();
-    // What closing compares with: the values as the controls show them.
-    m_shown = Settings();
 }
 
 void TDialogo_prefer::putControls()
@@ -360,10 +358,7 @@ void TDialogo_prefer::BitBtn1Click()
     if (m_cad)
         cad(m_cad->Nascondi_dialogo_simb(), "Nascondi_dialogo_simb");
     takeControls();
-    // Written only after a change (or for an old project's new version, or a new project's
-    // first listings): an unchanged project keeps its settings file and listings archive.
-    if (m_newProject || !(m_settings == m_shown) || m_settings.version != m_settings.VersionToWrite())
-        TProjectSettingsFile(m_base).SaveAll(m_settings);
+    TProjectSettingsFile(m_base).SaveAll(m_settings);
     QStringList names;
     for (const TLayerEntry &l : std::as_const(m_settings.layers))
         names << l.name;

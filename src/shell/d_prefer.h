@@ -81,7 +81,6 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     TCadCheck m_check;
     TProjectSettings m_settings;
-    TProjectSettings m_shown; // as the controls showed the settings read
     // Per layer: drawn in cross sections, drawn in profiles.
     std::vector<std::pair<bool, bool>> m_layerFlags;
     int m_lastPage = 0;
