@@ -4,6 +4,8 @@
 // the project's ".STZ", ".ENQ", ".IDX" and ".STM"); so do the road's grade lines, sections book and
 // section editor; a reading needs a station; a traverse opened again shows its state at once.
 #include "foundation/core/TOPOGTYPES.h"
+#include "platform/widgets/winmsg.h"
+#include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -14,7 +16,9 @@
 #include "survey/forms/form_battute.h"
 #include "program_on_module.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -277,6 +281,53 @@ TEST(CloseQuestions, ListsAndPreferencesClosedWithoutAChangeWriteNothing)
     });
     w.findChild<QAction *>(QStringLiteral("preferenze"))->trigger();
     EXPECT_TRUE(testsupport::readBytes(base + ".TOP").contains("RIGA1@=Variante SP12\r\n"));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+// Mended: the points book shown with the stations list's "ENQ" and closed with the close box of
+// its title bar while its "Nuovo Punto" waited for a pick left the CAD window at "Nuovo punto:"
+// and "ENQ" pressed (two clicks to show the book again); "Chiudi" of the points book after
+// "Estrai" left "Seleziona entita :".
+TEST(ClosingInputOnTheCadModule, NoPromptOfAClosedPointsBookWaitsInTheCadWindow)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    layOutSurvey(w.BaseName());
+    QWidget *cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
+    ASSERT_NE(cadWindow, nullptr);
+    auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(commandLine, nullptr);
+    auto prompt = [commandLine] { return commandLine->currentText().toStdString(); };
+
+    w.findChild<QAction *>(QStringLiteral("InputModificasezioni1"))->trigger();
+    QWidget *stations = shown(w, "TFormStazioni");
+    ASSERT_NE(stations, nullptr);
+    FormDriver list(stations);
+    list.click(QStringLiteral("Butt_ENQ"));
+    auto *book = qobject_cast<survey::TFormCoord *>(shown(w, "TFormCoord"));
+    ASSERT_NE(book, nullptr);
+    FormDriver(book).click(QStringLiteral("new_butt"));
+    ASSERT_NE(prompt().find("Nuovo punto"), std::string::npos) << prompt();
+    book->close(); // the title bar's close box
+    EXPECT_FALSE(book->isVisible());
+    EXPECT_EQ(prompt().find("Nuovo punto"), std::string::npos) << prompt();
+    EXPECT_FALSE(list.find<QAbstractButton>(QStringLiteral("Butt_ENQ"))->isChecked());
+    list.click(QStringLiteral("Butt_ENQ"));
+    EXPECT_TRUE(book->isVisible());
+    list.click(QStringLiteral("Butt_ENQ"));
+    list.click(QStringLiteral("esci_butt"));
+
+    // The points book of the project, "Estrai" with its number box closed by Esc, then "Chiudi".
+    w.findChild<QAction *>(QStringLiteral("InputmodificaCoordinateENQ1"))->trigger();
+    book = qobject_cast<survey::TFormCoord *>(shown(w, "TFormCoord"));
+    ASSERT_NE(book, nullptr);
+    dialogs.expectForm(QStringLiteral("dlg_input_reale"), [](QDialog &d) { FormDriver(&d).pressKey(Qt::Key_Escape); });
+    FormDriver(book).click(QStringLiteral("Butt_Estrai_Punti_Da_CAD"));
+    ASSERT_NE(prompt().find("Seleziona entita"), std::string::npos) << prompt();
+    FormDriver(book).click(QStringLiteral("esci_butt"));
+    EXPECT_FALSE(book->isVisible());
+    EXPECT_EQ(prompt().find("Seleziona entita"), std::string::npos) << prompt();
     EXPECT_TRUE(dialogs.allUsed());
 }
 
