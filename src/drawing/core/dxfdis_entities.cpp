@@ -368,6 +368,11 @@ TFieldsEnd TDxfReader::readMText()
     // A long text comes in pieces of group 3 before its last piece in group 1.
     QString text, pieces;
     bool haveText = false;
+    // The direction of the text's x axis (11/21), which later writers give in place of the
+    // rotation, turns it when given; the 50s that follow a column type (75) are the columns'
+    // heights.
+    double dx = 0, dy = 0;
+    bool direction = false, columns = false;
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 1:
@@ -381,12 +386,26 @@ TFieldsEnd TDxfReader::readMText()
         case 30:
         case 38: p.z = length(v); break;
         case 40: height = length(v); break;
-        case 50: angle = real(v); break;
+        case 11:
+            dx = real(v);
+            direction = true;
+            break;
+        case 21:
+            dy = real(v);
+            direction = true;
+            break;
+        case 50:
+            if (!columns)
+                angle = real(v);
+            break;
+        case 75: columns = true; break;
         default: break;
         }
     });
     if (end != TFieldsEnd::Keyword)
         return end;
+    if (direction && std::isfinite(dx) && std::isfinite(dy) && (dx != 0 || dy != 0))
+        angle = std::atan2(dy, dx) * 180 / kPi;
     if (m_args.textHeight && *m_args.textHeight > 0)
         *m_args.textHeight = height;
     if (!haveText)

@@ -504,11 +504,17 @@ private:
     }
     // An entity's pairs up to the next group 0, each handed to `use`. A code that is no number
     // ends them, unless the entity skips such codes like unused ones.
+    //
+    // Pairs that belong to something else are not the entity's, though their codes are its
+    // own (10, 40, ...): an application's group (102 "{NAME" up to 102 "}"), and, up to the
+    // entity's end, an embedded object (101, the columns of a multi-line text) and the
+    // extended data (from 1001).
     template <class F>
     TFieldsEnd readFields(F &&use, bool skipBadCodes = false)
     {
         int32_t code;
         std::string_view v;
+        enum class Others { None, AppGroup, ToTheEnd } others = Others::None;
         while (readPair(code, v)) {
             if (code == 0) {
                 pushBack(v);
@@ -518,6 +524,21 @@ private:
                 if (skipBadCodes)
                     continue;
                 return TFieldsEnd::BadCode;
+            }
+            if (code > 100 || others != Others::None) [[unlikely]] {
+                if (others == Others::ToTheEnd)
+                    continue;
+                if (code == 102) {
+                    const std::size_t at = v.find_first_not_of(" \t");
+                    others = at != std::string_view::npos && v[at] == '{' ? Others::AppGroup : Others::None;
+                    continue;
+                }
+                if (others == Others::AppGroup)
+                    continue;
+                if (code == 101 || code == 1001) {
+                    others = Others::ToTheEnd;
+                    continue;
+                }
             }
             use(code, v);
         }

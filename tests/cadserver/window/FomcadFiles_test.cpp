@@ -6,8 +6,10 @@
 #include "cadserver/window/d_form_messaggi.h"
 #include "drawing/core/FileProgress.h"
 #include "support/core/qtprinters.h"
+#include "support/core/testsupport.h"
 #include "support/gui/scripteddialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace kelvast;
 using namespace drawing;
@@ -752,5 +755,33 @@ TEST_F(CadFiles, ASaveLeavesThePlanViewZoomedToTheDrawingFromAnyView)
         form->Engine().ZoomExtents();
         EXPECT_TRUE(saved == form->Surface()->Surface());
         EXPECT_EQ(lines(), 2);
+    }
+}
+
+// A DXF of today whose multi-line texts carry their columns as embedded objects (the ezdxf
+// project's file): "Apri" and "Importa DXF" put each text where the file has it, at its own
+// height.
+TEST_F(CadFiles, DxfTextsWithColumnsOpenAndImportWhereTheFileHasThem)
+{
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    const QString file = testsupport::sharedDataPath(QStringLiteral("dxf/mtext_columns_R2018.dxf"));
+    const std::vector<std::pair<const char *, std::function<void()>>> ways = {
+        {"Apri", [&] { pressFileButton("Apributt"); }},
+        {"Importa DXF", [&] { form->findChild<QAction *>(QStringLiteral("ImportaDXF1"))->trigger(); }},
+    };
+    for (const auto &[what, choose] : ways) {
+        SCOPED_TRACE(what);
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+        d.expect(dialogs::Kind::OpenFile, chosen(file));
+        choose();
+        EXPECT_TRUE(d.allUsed());
+        QStringList texts;
+        const TcadList &list = *form->Engine().Entities;
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etText)
+                texts << QStringLiteral("%1 %2 h %3").arg(r->p1().x).arg(r->p1().y).arg(r->textHeight());
+        EXPECT_EQ(texts, (QStringList{"0 0 h 1", "67 0 h 1", "134 0 h 1"}));
     }
 }

@@ -1117,6 +1117,100 @@ TEST(DxfReader, MultiLineTextsReadAsEzdxfShowsThem)
     EXPECT_NEAR(list.RecordAt(5)->p1().x, 5 + 1.3, 1e-12);
 }
 
+// Pairs that belong to something else carry the entity's own codes with other meanings: the
+// columns of a multi-line text (embedded object 101, or 75 and the heights in 50), an
+// application's group (102 "{NAME" .. "}"), extended data (1001 on). The entity keeps its own.
+TEST(DxfReader, GroupsOfOtherMeaningsLeaveTheEntityItsOwnValues)
+{
+    struct Case {
+        const char *what;
+        std::vector<const char *> entity;
+        double x, y, size, angle;
+    };
+    const Case cases[] = {
+        {"columns as an embedded object",
+         {"0", "MTEXT", "100", "AcDbMText", "10", "5", "20", "6", "30", "0", "40", "2.5", "41", "20", "46", "30", "71",
+          "1", "1", "testo", "101", "Embedded Object", "70", "1", "10", "1.0", "20", "0.0", "30", "0.0", "11",
+          "5", "21", "6", "31", "0", "40", "20.0", "41", "30", "42", "62", "43", "30", "71", "2", "72", "3", "44",
+          "20", "45", "1", "73", "0", "74", "0", "46", "20", "46", "30", "46", "0", "50", "77"},
+         5, 6, 2.5, 0},
+        {"columns in groups of the text",
+         {"0", "MTEXT", "10", "5", "20", "6", "40", "2.5", "50", "30", "1", "testo", "75", "2", "76", "2", "78", "0",
+          "79", "0", "48", "20", "49", "1", "50", "2", "50", "12", "50", "8"},
+         5, 6, 2.5, 30},
+        {"direction of the x axis in place of the rotation",
+         {"0", "MTEXT", "10", "5", "20", "6", "40", "2.5", "1", "testo", "11", "0", "21", "1", "31", "0"}, 5, 6, 2.5, 90},
+        {"direction of the x axis beside a rotation",
+         {"0", "MTEXT", "10", "5", "20", "6", "40", "2.5", "50", "10", "1", "testo", "11", "-1", "21", "0"}, 5, 6, 2.5,
+         180},
+        {"reactors, an application's group and extended data",
+         {"0", "TEXT", "5", "2A", "102", "{ACAD_REACTORS", "330", "1F", "102", "}", "102", "{ACAD_XDICTIONARY", "360",
+          "2B", "102", "}", "100", "AcDbText", "10", "5", "20", "6", "40", "2.5", "1", "testo", "50", "30", "102",
+          "{MIAAPP", "10", "99", "20", "99", "40", "99", "50", "99", "1", "altro", "102", "}", "1001", "MIAAPP", "1000",
+          "x", "1010", "99", "1020", "99", "1040", "99"},
+         5, 6, 2.5, 30},
+        {"a circle's application group",
+         {"0", "CIRCLE", "8", "0", "10", "5", "20", "6", "40", "2.5", "102", "{MIAAPP", "10", "99", "40", "99", "102",
+          "}", "62", "1"},
+         5, 6, 2.5, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = dxf({"0", "SECTION", "2", "ENTITIES"});
+        for (const char *l : c.entity)
+            text += std::string(l) + '\n';
+        text += dxf({"0", "ENDSEC", "0", "EOF"});
+        const auto r = readText(text);
+        ASSERT_EQ(r->count, 1);
+        ASSERT_GE(r->list.Count(), 1);
+        const TEntityRecord *e = r->list.RecordAt(0);
+        if (e->type() == etText) {
+            EXPECT_EQ(e->text(), QStringLiteral("testo"));
+            EXPECT_DOUBLE_EQ(e->p1().x, c.x);
+            EXPECT_DOUBLE_EQ(e->p1().y, c.y);
+            EXPECT_DOUBLE_EQ(e->textHeight(), c.size);
+            EXPECT_NEAR(e->textAngle(), c.angle, 1e-12);
+        } else {
+            ASSERT_EQ(e->type(), etShape);
+            EXPECT_DOUBLE_EQ(e->p4().x, c.x);
+            EXPECT_DOUBLE_EQ(e->p4().y, c.y);
+            EXPECT_DOUBLE_EQ(e->radius(), c.size);
+        }
+    }
+}
+
+// The three texts of a file with columns (from the ezdxf project) stand where ezdxf puts
+// them, at their own height, read from memory and from the file.
+TEST(DxfReader, TextsWithColumnsStandWhereTheFileHasThem)
+{
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    const QString file = testsupport::sharedDataPath(QStringLiteral("dxf/mtext_columns_R2018.dxf"));
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/texts.py")) +
+                                          u' ' + file,
+                                      &out),
+              0);
+    QStringList where;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
+        where << line.section(u' ', 0, 1);
+    ASSERT_EQ(where, (QStringList{"0.0000 0.0000", "67.0000 0.0000", "134.0000 0.0000"}));
+    const auto check = [&](const TcadList &list) {
+        QStringList have;
+        for (const TEntityRecord &r : recordsOf(list)) {
+            ASSERT_EQ(r.type(), etText);
+            EXPECT_DOUBLE_EQ(r.textHeight(), 1);
+            EXPECT_DOUBLE_EQ(r.textAngle(), 0);
+            have << QStringLiteral("%1 %2").arg(r.p1().x, 0, 'f', 4).arg(r.p1().y, 0, 'f', 4);
+        }
+        EXPECT_EQ(have, where);
+    };
+    check(readText(testsupport::readBytes(file).toStdString())->list);
+    QString font;
+    TDXFList list(file, 1, nullptr, font);
+    check(list);
+}
+
 // The writer's numbers are the exact values rounded with ties away from zero, right-aligned
 // in 12 characters: the same text the general formatting makes, over every magnitude, exact
 // ties, negative zero and the limits of the short way.
