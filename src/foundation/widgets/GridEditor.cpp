@@ -661,6 +661,7 @@ void TGridEditor::BindCad(QLineEdit *receiver, TCadSource cad, TCheck check, std
     m_onCode = std::move(onCode);
     m_receiver->installEventFilter(this);
     // The window going away ends the CAD input it started (see endCadInputOnClosing).
+    m_cadFormType = m_form->metaObject();
     m_form->installEventFilter(this);
 }
 
@@ -753,7 +754,9 @@ bool TGridEditor::OwnsCadInput() const
 
 void TGridEditor::endCadInputOnClosing() const
 {
-    if (!ownsCadInput(this))
+    // A form being destroyed (the program ending) is no longer of its own type: its CAD link
+    // may be gone with its members, and the CAD window goes with the program.
+    if (!ownsCadInput(this) || m_form->metaObject() != m_cadFormType)
         return;
     cadInputOwner() = nullptr;
     // Given up rather than entered: the points of a window that went away are nobody's, and

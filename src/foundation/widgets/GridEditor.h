@@ -374,6 +374,8 @@ private:
     QPointer<QObject> m_dropViewport;
     // The form's own type when the focus-loss step was given.
     const QMetaObject *m_leftFormType = nullptr;
+    // The form's own type when the CAD link was bound.
+    const QMetaObject *m_cadFormType = nullptr;
     QWidget *m_returnField = nullptr;
     std::function<void()> m_insert, m_remove, m_enter, m_left;
     QString m_insertText, m_removeText;
