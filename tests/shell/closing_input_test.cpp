@@ -145,8 +145,10 @@ TEST(ClosingInput, ThePointsBookClosedMidInputEndsItAndRaisesTheButtonThatShowed
     e.cad.Calls.clear();
     points.click(QStringLiteral("new_butt"));
     ASSERT_TRUE(e.inputLeftRunning());
+    ASSERT_EQ(book->PointCount(), 1); // the new row waiting for its point
     book->close(); // the title bar's close box
     EXPECT_FALSE(book->isVisible());
+    EXPECT_EQ(book->PointCount(), 0);
     EXPECT_FALSE(e.inputLeftRunning()) << e.cad.Calls.join(u'\n').toStdString();
     EXPECT_FALSE(enq->isChecked());
     // One click shows the book again, with no input running and "Nuovo Punto" raised.

@@ -322,7 +322,11 @@ TEST(ClosingInputOnTheCadModule, NoPromptOfAClosedPointsBookWaitsInTheCadWindow)
     w.findChild<QAction *>(QStringLiteral("InputmodificaCoordinateENQ1"))->trigger();
     book = qobject_cast<survey::TFormCoord *>(shown(w, "TFormCoord"));
     ASSERT_NE(book, nullptr);
-    dialogs.expectForm(QStringLiteral("dlg_input_reale"), [](QDialog &d) { FormDriver(&d).pressKey(Qt::Key_Escape); });
+    dialogs.expectForm(QStringLiteral("dlg_input_reale"), [](QDialog &d) {
+        FormDriver box(&d);
+        box.setText(QStringLiteral("Input_numero"), QStringLiteral("5"));
+        box.pressKey(Qt::Key_Escape);
+    });
     FormDriver(book).click(QStringLiteral("Butt_Estrai_Punti_Da_CAD"));
     ASSERT_NE(prompt().find("Seleziona entita"), std::string::npos) << prompt();
     FormDriver(book).click(QStringLiteral("esci_butt"));

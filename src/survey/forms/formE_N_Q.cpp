@@ -1201,6 +1201,9 @@ void TFormCoord::hideEvent(QHideEvent *event)
     // piece has given its CAD input up, and nothing of it is left running here either.
     if (!event->spontaneous() && m_mode != 0)
         guarded(this, [this] {
+            // The new row the input was waiting to fill goes with it, as when the input ends.
+            if (m_mode == 1)
+                PurgeEmptyRows();
             forgetCadInput();
             ui->ButtGeografiche->setChecked(false);
             m_pending.clear();
