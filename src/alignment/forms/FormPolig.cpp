@@ -5,6 +5,7 @@
 #include "alignment/core/curve_stradali.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -212,7 +213,12 @@ void TFormPolig::selectPickedAxis(const foundation::TCadPoint &at)
 void TFormPolig::new_buttClick()
 {
     const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
-    ui->Edit_Nome->setText(QStringLiteral("Asse") + QString::number(row));
+    // "Asse" and the row's number, or the next number whose name no axis bears.
+    QStringList names;
+    for (int r = 1; r <= m_list.Count(); ++r)
+        if (r != row)
+            names << m_list.GetAxisRow(r).name;
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Asse"), row, names));
     // The kind the user chose last: axes of one project are mostly of one kind.
     ui->lista_tipo_poligonali->setCurrentIndex(m_lastKind);
     // The proposed name is selected, so a name typed replaces it.

@@ -183,9 +183,11 @@ void TGridEditor::SetGridKeys(QWidget *returnField, std::function<void()> insert
 
 void TGridEditor::SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm)
 {
+    // The fields of one call share their confirmation: closing runs it once for them all.
+    const std::size_t first = m_returnKeys.size();
     for (QWidget *f : fields) {
         SetReturnKey(f, confirm);
-        watchEditBar(f, m_returnKeys.size() - 1);
+        watchEditBar(f, first);
     }
     m_form->installEventFilter(this);
     QAbstractItemModel *model = m_grid->model();
@@ -282,9 +284,10 @@ bool TGridEditor::confirmEditBarOnClose()
     for (std::size_t c : confirms)
         guarded(m_form, [&] { m_returnKeys[c].second(); });
     // Stored, or given up without a word: the close goes on. Refused with a word (a box said
-    // why): the window stays with what was typed, and a second close no longer confirms it.
+    // why): the window stays with what was typed, still unconfirmed, so the next close asks again.
     const bool refused = typed && m_gridChanges == changes && dialogs::requestCount() != asked;
-    forgetEditBar();
+    if (!refused)
+        forgetEditBar();
     return !refused;
 }
 
@@ -426,12 +429,8 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
                 // nothing confirmed.
                 if (!CheckRealEntry(key.first))
                     return true;
-                const unsigned long changes = m_gridChanges;
-                const unsigned long asked = dialogs::requestCount();
+                // Refused with a word, what was typed stays unconfirmed: closing asks again.
                 guarded(m_form, [&key] { key.second(); });
-                // Refused with a word: the user was told, closing does not confirm it again.
-                if (m_gridChanges == changes && dialogs::requestCount() != asked)
-                    forgetEditBar();
                 return true;
             }
     return QObject::eventFilter(watched, event);

@@ -123,8 +123,11 @@ public:
     // These fields are the editor's edit bar: what the user typed or chose in one of them and
     // has not confirmed yet is confirmed when the window is closed, before its close handling
     // (so the editor's own save question sees it). A number it refuses keeps the window open;
-    // so does a confirmation that stored nothing and said why (its box), once.
+    // so does a confirmation that stored nothing and said why (its box), at every close while
+    // what was typed stands (at Return or on closing: it stays unconfirmed).
     void SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm);
+    // True once fields were given to SetConfirmKeys.
+    bool HasEditBar() const { return !m_editBar.empty(); }
     // Return in that field runs the action (a field beside the panel: a scale, a search).
     void SetReturnKey(QWidget *field, std::function<void()> action);
     // The editor's confirm button: a click on it first checks the number field of the form that

@@ -757,8 +757,9 @@ void TFormMODSEZ::RETURN_BUTTClick()
         return;
     const TWriteResult result = m_editor.WritePointRow(row, row, ui->Edit_SEZIONE->text(), ui->Edit_Prog->Getvalore(), ui->Edit_N1->Getvalore());
     if (result == TWriteResult::OutOfOrder && isVisible()) {
-        RemoveBlankRows();
+        // The row, new or not, stays as it was, and the panel with what was typed.
         platform::dialogs::showError(this, WrongOffsetMessage());
+        return;
     }
     RefreshPointGrid();
     ui->gridMODSEZ->setFocus();

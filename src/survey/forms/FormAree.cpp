@@ -4,6 +4,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mparser.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -163,7 +164,12 @@ void TFormAree::new_buttClick()
     const int r = m_list.InsertBlank(CurrentRow() > 0 ? CurrentRow() : ContourCount());
     m_editor->ShowRows();
     m_editor->SelectRow(r, [](int) {});
-    ui->Edit_Nome->setText(QStringLiteral("Area") + QString::number(r));
+    // "Area" and the row's number, or the next number whose name no contour bears.
+    QStringList names;
+    for (int i = 1; i <= ContourCount(); ++i)
+        if (i != r)
+            names << GetContourRow(i).name;
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Area"), r, names));
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(csPolygon);
     m_editor->ShowRowNumber(r, ContourCount());

@@ -6,6 +6,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -183,8 +184,13 @@ void TFormModelli3D::new_buttClick()
     const int r = m_list.InsertBlank(after);
     m_editor->ShowRows();
     m_editor->SelectRow(r, [](int) {});
-    // A new model is proposed as "Area" and its row number, with no outline of its own.
-    ui->Edit_Nome->setText(QStringLiteral("Area") + QString::number(r));
+    // A new model is proposed as "Area" and its row number (or the next number whose name no
+    // model bears), with no outline of its own.
+    QStringList names;
+    for (int i = 1; i <= ModelCount(); ++i)
+        if (i != r)
+            names << m_list.GetModelRow(i).name;
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Area"), r, names));
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(0);
     m_editor->ShowRowNumber(r, ModelCount());
