@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -726,15 +727,20 @@ void TFormCoord::toolPoint()
     }
 }
 
-void TFormCoord::EndCadInput()
+void TFormCoord::forgetCadInput()
 {
-    if (m_mode == 0)
-        return;
     ui->new_butt->setChecked(false);
     m_counter = 0;
     m_pointEntry = false;
     m_mode = 0;
     m_code = 0;
+}
+
+void TFormCoord::EndCadInput()
+{
+    if (m_mode == 0)
+        return;
+    forgetCadInput();
     QCoreApplication::processEvents();
     m_editor->EndPointInput();
     registerReceiver();
@@ -892,9 +898,11 @@ void TFormCoord::Butt_Estrai_Punti_Da_CADClick()
     PurgeEmptyRows();
     EndCadInput();
     const double n = foundation::AskReal(tx("Numero suddivisioni") + QStringLiteral(" 1..10000 :"), 0, 10000, 1, 1, this);
-    if (kelvast::IComKelvast *cad = m_book.GetCad())
+    if (kelvast::IComKelvast *cad = m_book.GetCad()) {
         cadCheck(cad->Comando_Seleziona_ed_EstraiPuntiEx(static_cast<std::int32_t>(std::lround(n))),
                  "Comando_Seleziona_ed_EstraiPuntiEx");
+        m_editor->OwnCadInput();
+    }
 }
 
 void TFormCoord::addExtractedPoints()
@@ -1205,6 +1213,22 @@ void TFormCoord::showEvent(QShowEvent *event)
         cad_buttClick();
         alignEditBar();
     });
+}
+
+void TFormCoord::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The window went away (closed, or hidden by the editor that showed it): the grid-editor
+    // piece has given its CAD input up, and nothing of it is left running here either.
+    if (!event->spontaneous() && m_mode != 0)
+        guarded(this, [this] {
+            // The new row the input was waiting to fill goes with it, as when the input ends.
+            if (m_mode == 1)
+                PurgeEmptyRows();
+            forgetCadInput();
+            ui->ButtGeografiche->setChecked(false);
+            m_pending.clear();
+        });
 }
 
 void TFormCoord::closeEvent(QCloseEvent *event)
