@@ -1302,14 +1302,17 @@ TEST(DxfReader, EntitiesInTheirOwnPlanesStandWhereEzdxfPutsThem)
         const char *what;
         std::vector<const char *> entity;
         const char *const *plane;
-        std::function<void(const TcadList &)> check;
+        std::function<void(const TcadList &, const std::vector<TWorldPoint> &)> check;
+        // A tilted arc keeps its radius in plan, so its ends are not ezdxf's: `check` says
+        // where they are.
+        bool centreOnly = false;
     };
     const auto shape = [](const TcadList &l, int32_t i) { return *l.RecordAt(i); };
     const Case cases[] = {
         {"mirrored arc",
          {"0", "ARC", "8", "0", "10", "5", "20", "2", "30", "1", "40", "3", "50", "30", "51", "100"},
          down,
-         [&](const TcadList &l) {
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
              const TEntityRecord r = shape(l, 0);
              EXPECT_EQ(r.p4().x, -5);
              EXPECT_EQ(r.p4().y, 2);
@@ -1320,7 +1323,7 @@ TEST(DxfReader, EntitiesInTheirOwnPlanesStandWhereEzdxfPutsThem)
         {"mirrored arc across east",
          {"0", "ARC", "8", "0", "10", "5", "20", "2", "40", "3", "50", "350", "51", "10"},
          down,
-         [&](const TcadList &l) {
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
              EXPECT_DOUBLE_EQ(shape(l, 0).startAngle(), 170 * kPi / 180);
              EXPECT_NEAR(shape(l, 0).sweep(), 20 * kPi / 180, 1e-14);
          }},
@@ -1328,12 +1331,32 @@ TEST(DxfReader, EntitiesInTheirOwnPlanesStandWhereEzdxfPutsThem)
         {"tilted circle (its plan shape stays a circle)",
          {"0", "CIRCLE", "8", "0", "10", "5", "20", "2", "30", "1", "40", "3"},
          tilted,
-         [&](const TcadList &l) { EXPECT_EQ(shape(l, 0).radius(), 3); }},
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) { EXPECT_EQ(shape(l, 0).radius(), 3); }},
+        {"tilted arc (its ends in their plan directions)",
+         {"0", "ARC", "8", "0", "10", "5", "20", "2", "30", "1", "40", "3", "50", "30", "51", "300"},
+         tilted,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &w) {
+             // ezdxf's centre, start and end.
+             ASSERT_EQ(w.size(), 3u);
+             const TEntityRecord r = shape(l, 0);
+             const TRpoint c = r.p4();
+             EXPECT_NEAR(c.x, w[0].p.x, 1e-6);
+             EXPECT_NEAR(c.y, w[0].p.y, 1e-6);
+             EXPECT_NEAR(c.z, w[0].p.z, 1e-6);
+             const auto direction = [&](const TRpoint &p) {
+                 const double a = std::atan2(p.y - c.y, p.x - c.x);
+                 return a < 0 ? a + 2 * kPi : a;
+             };
+             EXPECT_NEAR(r.startAngle(), direction(w[1].p), 1e-6);
+             EXPECT_NEAR(std::fmod(r.startAngle() + r.sweep(), 2 * kPi), direction(w[2].p), 1e-6);
+             EXPECT_EQ(r.radius(), 3);
+         },
+         true},
         {"mirrored light polyline with a bulge",
          {"0", "LWPOLYLINE", "100", "AcDbEntity", "8", "0", "100", "AcDbPolyline", "90", "3", "70", "1", "38", "2", "10", "0", "20", "0", "42", "1", "10", "4",
           "20", "0", "10", "4", "20", "3"},
          down,
-         [&](const TcadList &l) {
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
              // The half circle below its chord in its plane stays below it, mirrored.
              const TEntityRecord r = shape(l, 1);
              ASSERT_EQ(r.type(), etShape);
@@ -1346,7 +1369,7 @@ TEST(DxfReader, EntitiesInTheirOwnPlanesStandWhereEzdxfPutsThem)
           "230", "-1", "0", "VERTEX", "8", "0", "10", "0", "20", "0", "42", "1", "0", "VERTEX", "8", "0", "10", "4",
           "20", "0", "0", "SEQEND", "8", "0"},
          nullptr,
-         [&](const TcadList &l) {
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
              const TEntityRecord r = shape(l, 1);
              ASSERT_EQ(r.type(), etShape);
              EXPECT_NEAR(r.p2().x, -2, 1e-12);
@@ -1356,7 +1379,7 @@ TEST(DxfReader, EntitiesInTheirOwnPlanesStandWhereEzdxfPutsThem)
         {"mirrored text",
          {"0", "TEXT", "8", "0", "10", "5", "20", "6", "30", "0", "40", "2.5", "1", "testo", "50", "30"},
          down,
-         [&](const TcadList &l) {
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
              EXPECT_EQ(shape(l, 0).p1().x, -5);
              EXPECT_EQ(shape(l, 0).textAngle(), 150);
          }},
@@ -1369,7 +1392,7 @@ TEST(DxfReader, EntitiesInTheirOwnPlanesStandWhereEzdxfPutsThem)
         {"mirrored insert, turned",
          {"0", "INSERT", "8", "0", "2", "B", "10", "100", "20", "0", "30", "0", "50", "90"},
          down,
-         [&](const TcadList &l) {
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
              EXPECT_EQ(l.RecordAt(0)->type(), etGroupHead);
              const TEntityRecord r = shape(l, 2);
              ASSERT_EQ(r.type(), etLine);
@@ -1381,7 +1404,7 @@ TEST(DxfReader, EntitiesInTheirOwnPlanesStandWhereEzdxfPutsThem)
           "230", "-1", "0", "3DFACE", "8", "0", "10", "0", "20", "0", "30", "0", "11", "1", "21", "0", "31", "0", "12",
           "1", "22", "1", "32", "0", "13", "0", "23", "1", "33", "0", "210", "0", "220", "0", "230", "-1"},
          nullptr,
-         [&](const TcadList &l) { EXPECT_EQ(shape(l, 0).p2().x, 4); }},
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) { EXPECT_EQ(shape(l, 0).p2().x, 4); }},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
@@ -1402,9 +1425,11 @@ TEST(DxfReader, EntitiesInTheirOwnPlanesStandWhereEzdxfPutsThem)
         const QString file = dir.filePath(QStringLiteral("caso.dxf"));
         testsupport::writeBytes(file, QByteArray::fromStdString(text));
         const auto r = readText(text);
-        EXPECT_EQ(worldMismatch(r->list, ezdxfWorldPoints(file)).toStdString(), "");
+        const std::vector<TWorldPoint> world = ezdxfWorldPoints(file);
+        if (!c.centreOnly)
+            EXPECT_EQ(worldMismatch(r->list, world).toStdString(), "");
         if (c.check)
-            c.check(r->list);
+            c.check(r->list, world);
     }
 }
 
