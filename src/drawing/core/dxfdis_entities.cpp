@@ -46,17 +46,20 @@ int32_t flagsWord(double v)
 // plane gives the plan directions of the arc's ends.
 void planArc(const TOcs &ocs, double a1, double a2, double &start, double &sweep)
 {
-    if (ocs.mirrorOnly()) {
-        const double b1 = 180 - a2, b2 = 180 - a1;
-        a1 = b1 < 0 ? b1 + 360 : b1;
-        a2 = b2;
-    }
     start = a1 * kPi / 180;
     sweep = (a2 - a1) * kPi / 180;
     if (sweep < 0)
         sweep += 2 * kPi;
-    if (ocs.world || ocs.mirrorOnly())
+    if (ocs.world)
         return;
+    if (ocs.mirrorOnly()) {
+        // From 180 - a2 with the same sweep.
+        double b = std::fmod(180 - a2, 360.0);
+        if (b < 0)
+            b += 360;
+        start = b * kPi / 180;
+        return;
+    }
     const double own = sweep;
     double s0 = ocs.planAngle(start), s1 = ocs.planAngle(start + own);
     if (ocs.mirrors())

@@ -1327,6 +1327,13 @@ TEST(DxfReader, EntitiesInTheirOwnPlanesStandWhereEzdxfPutsThem)
              EXPECT_DOUBLE_EQ(shape(l, 0).startAngle(), 170 * kPi / 180);
              EXPECT_NEAR(shape(l, 0).sweep(), 20 * kPi / 180, 1e-14);
          }},
+        {"mirrored whole arc",
+         {"0", "ARC", "8", "0", "10", "5", "20", "2", "40", "3", "50", "0", "51", "360"},
+         down,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
+             EXPECT_DOUBLE_EQ(shape(l, 0).startAngle(), kPi);
+             EXPECT_DOUBLE_EQ(shape(l, 0).sweep(), 2 * kPi);
+         }},
         {"mirrored circle", {"0", "CIRCLE", "8", "0", "10", "5", "20", "2", "40", "3"}, down, nullptr},
         {"tilted circle (its plan shape stays a circle)",
          {"0", "CIRCLE", "8", "0", "10", "5", "20", "2", "30", "1", "40", "3"},
