@@ -12,6 +12,7 @@
 #include "platform/widgets/handlers.h"
 #include "shell/Parser10.h"
 #include "shell/RtfFormat.h"
+#include "shell/TextPrint.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -305,7 +306,7 @@ void TRtfMainForm::FilePrint()
         platform::dialogs::showError(this, missing);
         return;
     }
-    ui->Editor->document()->print(&printer);
+    PrintTextDocument(*ui->Editor->document(), printer);
     if (printer.printerState() == QPrinter::Error)
         platform::dialogs::showError(this, platform::printing::startFailure(printer));
 }
