@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -874,5 +875,68 @@ TEST_F(CadFiles, DxfTextsWithColumnsOpenAndImportWhereTheFileHasThem)
             if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etText)
                 texts << QStringLiteral("%1 %2 h %3").arg(r->p1().x).arg(r->p1().y).arg(r->textHeight());
         EXPECT_EQ(texts, (QStringList{"0 0 h 1", "67 0 h 1", "134 0 h 1"}));
+    }
+}
+
+// A DXF whose polylines lie in a tilted plane (their points given in it): "Apri" and
+// "Importa DXF" (which may flatten the heights) put every vertex in plan where ezdxf puts it.
+TEST_F(CadFiles, DxfPolylinesOfATiltedPlaneOpenAndImportWhereEzdxfPutsThem)
+{
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    const QString file = testsupport::sharedDataPath(QStringLiteral("dxf/POLI-ALL210_12.DXF"));
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") +
+                                          testsupport::dataPath(QStringLiteral("dxf/world_points.py")) + u' ' + file,
+                                      &out),
+              0)
+        << out.toStdString();
+    std::vector<TRpoint> vertices, all;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u' ');
+        const TRpoint p{f[1].toDouble(), f[2].toDouble(), f[3].toDouble()};
+        all.push_back(p);
+        if (f[0] == QLatin1String("POLYLINE"))
+            vertices.push_back(p);
+    }
+    ASSERT_EQ(vertices.size(), 101u);
+    const auto among = [](const TRpoint &p, const std::vector<TRpoint> &points) {
+        return std::any_of(points.begin(), points.end(), [&](const TRpoint &q) {
+            return std::fabs(p.x - q.x) < 1e-5 && std::fabs(p.y - q.y) < 1e-5;
+        });
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> ways = {
+        {"Apri", [&] { pressFileButton("Apributt"); }},
+        {"Importa DXF", [&] { form->findChild<QAction *>(QStringLiteral("ImportaDXF1"))->trigger(); }},
+    };
+    for (const auto &[what, choose] : ways) {
+        SCOPED_TRACE(what);
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+        d.expect(dialogs::Kind::OpenFile, chosen(file));
+        choose();
+        EXPECT_TRUE(d.allUsed());
+        // The ends of the segments and arcs, and the face's corners.
+        std::vector<TRpoint> ends;
+        const TcadList &list = *form->Engine().Entities;
+        for (int32_t i = 0; i <= list.LastIndex(); ++i) {
+            const TEntityRecord *r = list.RecordAt(i);
+            if (!r || (r->type() != etLine && r->type() != etShape))
+                continue;
+            if (r->type() == etLine)
+                ends.insert(ends.end(), {r->p1(), r->p2()});
+            else if (r->flags() & kShapeArc)
+                ends.insert(ends.end(), {r->p1(), r->p3()});
+            else
+                ends.insert(ends.end(), {r->p1(), r->p2(), r->p3(), r->p4()});
+        }
+        int missing = 0, stray = 0;
+        for (const TRpoint &v : vertices)
+            missing += !among(v, ends);
+        for (const TRpoint &e : ends)
+            stray += !among(e, all);
+        EXPECT_EQ(missing, 0) << "vertices of ezdxf not drawn";
+        EXPECT_EQ(stray, 0) << "points drawn where ezdxf has none";
+        EXPECT_GE(ends.size(), vertices.size());
     }
 }
