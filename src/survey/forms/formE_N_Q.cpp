@@ -5,12 +5,12 @@
 #include "foundation/widgets/GridEditor.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
-#include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/d_input_reale.h"
+#include "platform/core/automation.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
@@ -51,10 +51,11 @@ QString tx(const char *text)
     return drawing::TranslateText(QString::fromUtf8(text));
 }
 
+// A failed call raises with the server's reason, as every editor's check does; a call the user
+// cancelled at the CAD window's question (E_ABORT) ends the command without a message.
 void cadCheck(std::int32_t status, const char *what)
 {
-    if (status < 0)
-        throw foundation::ETerravox(QStringLiteral("%1: 0x%2").arg(QString::fromLatin1(what)).arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0')));
+    platform::OleCheck(status, QString::fromLatin1(what));
 }
 
 struct TWaitCursor {

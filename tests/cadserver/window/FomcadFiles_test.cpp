@@ -309,6 +309,97 @@ TEST_F(CadFiles, ADwgWithNoConverterIsSaidAndTheDrawingStaysToBeSaved)
     EXPECT_EQ(form->Engine().Modified, 1);
 }
 
+// A command given up changes nothing. Each command below, started and then aborted (Esc, or
+// the abort button for "Edita Testo" from the menu), leaves a drawing just saved unmodified:
+// "Chiudi disegno corrente" then asks nothing. One that drew before it was aborted still asks.
+TEST_F(CadFiles, ACommandGivenUpLeavesTheDrawingUnmodified)
+{
+    const QString saved = dir.filePath(QStringLiteral("plan.DIS"));
+    const struct {
+        const char *name;
+        // "#item" a menu item chosen, "@button" a button clicked, "!x,y" a click on the drawing,
+        // "~k" a key alone, "^" Esc, anything else a line typed.
+        std::vector<const char *> steps;
+        bool changes = false;
+    } cases[] = {
+        {"Edita Testo", {"#ModificaTesto1", "@Defaultbutt"}},
+        {"Taglia", {"#Taglia1", "^"}},
+        {"Estendi", {"#Estendi1", "^"}},
+        {"Taglia after its mask", {"#Taglia1", "!5,0", "^"}},
+        {"ddedit", {"ddedit", "^"}},
+        {"line", {"line", "^"}},
+        {"line after its first point", {"line", "0,20", "^"}},
+        {"pline", {"pline", "^"}},
+        {"spline", {"spline", "^"}},
+        {"rettangolo", {"rettangolo", "^"}},
+        {"polygon", {"polygon", "^"}},
+        {"arc", {"arc", "", "^"}},
+        {"circle", {"circle", "", "3,3", "^"}},
+        {"ellipse", {"ellipse", "2", "1", "^"}},
+        {"dim", {"dim", "0,0", "^"}},
+        {"dimangle", {"dimangle", "^"}},
+        {"point", {"point", "^"}},
+        {"solid", {"solid", "^"}},
+        {"square", {"square", "^"}},
+        {"3dface", {"3dface", "^"}},
+        {"rettangolobxh", {"rettangolobxh", "20,20", "^"}},
+        {"grigliaxy", {"grigliaxy", "20,20", "^"}},
+        {"fillet", {"fillet", "2", "^"}},
+        {"chamfer", {"chamfer", "~p", "^"}},
+        {"offset", {"offset", "2", "^"}},
+        {"dividi", {"dividi", "3", "^"}},
+        {"move", {"!5,0", "move", "^"}},
+        {"copy", {"!5,0", "copy", "^"}},
+        {"mirror", {"!5,0", "mirror", "^"}},
+        {"rotate", {"!5,0", "rotate", "90", "^"}},
+        {"scale", {"!5,0", "scale", "2", "^"}},
+        {"scale by a measure", {"!5,0", "scale", "~b", "^"}},
+        {"stretch", {"!5,0", "stretch", "^"}},
+        {"inerzie", {"inerzie", "~v", "^"}},
+        {"line drawn, then aborted", {"line", "0,20", "10,20", "^"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        drawTwoLines();
+        ASSERT_TRUE(form->SaveDrawing(saved, 0));
+        for (const char *step : c.steps) {
+            const QString s = QString::fromLatin1(step);
+            if (s.startsWith(u'#')) {
+                auto *item = form->findChild<QAction *>(s.mid(1));
+                ASSERT_NE(item, nullptr);
+                item->trigger();
+            } else if (s.startsWith(u'@')) {
+                auto *b = form->findChild<QToolButton *>(s.mid(1));
+                ASSERT_NE(b, nullptr);
+                QTest::mouseClick(b, Qt::LeftButton);
+            } else if (s.startsWith(u'!')) {
+                const QPoint p = form->ViewToPixel(TRpoint{s.mid(1).section(u',', 0, 0).toDouble(), s.mid(1).section(u',', 1, 1).toDouble(), 0});
+                QTest::mouseMove(form->Surface(), p);
+                QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
+            } else if (s.startsWith(u'~')) {
+                QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(s.at(1).toUpper().unicode()), s.mid(1), Qt::NoModifier);
+            } else if (s == QLatin1String("^")) {
+                QTest::keyClick(focused(), Qt::Key_Escape);
+            } else {
+                typeLine(s);
+            }
+        }
+        EXPECT_EQ(form->InputActive(), 0);
+        testsupport::ScriptedDialogs d;
+        if (c.changes)
+            d.expect(dialogs::Kind::Message, button(dialogs::No));
+        pressFileButton("Chiudibutt");
+        EXPECT_TRUE(d.allUsed());
+        EXPECT_TRUE(d.shown().size() == (c.changes ? 1 : 0));
+        // A question nobody expected was cancelled: the drawing goes before the next case.
+        if (lines() != 0) {
+            testsupport::ScriptedDialogs discard;
+            discard.expect(dialogs::Kind::Message, button(dialogs::No));
+            pressFileButton("Chiudibutt");
+        }
+    }
+}
+
 TEST_F(CadFiles, CloseOnAModifiedDrawingCancelKeepsNoDiscardsYesSavesFirst)
 {
     drawTwoLines();
