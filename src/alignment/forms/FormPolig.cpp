@@ -138,6 +138,7 @@ void TFormPolig::ResetForFile(const QString &fileName)
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
     m_list.Clear();
+    m_savedRows = m_list.Content();
     m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
@@ -153,6 +154,7 @@ void TFormPolig::SetOnAxisChosen(TAxisChosen handler)
 void TFormPolig::LoadAxes(bool draw)
 {
     const QString damage = m_list.Load(m_fileName);
+    m_savedRows = m_list.Content();
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
     platform::winmsg::letMessagesThrough();
@@ -170,6 +172,7 @@ void TFormPolig::LoadAxes(bool draw)
 void TFormPolig::SaveAxes()
 {
     m_list.Save(m_fileName);
+    m_savedRows = m_list.Content();
 }
 
 void TFormPolig::SetAxisRow(int row, const TAxisRecord &record)
@@ -326,7 +329,9 @@ void TFormPolig::closeEvent(QCloseEvent *event)
 
 void TFormPolig::FormClose()
 {
-    SaveAxes();
+    // Written only after a change: an unchanged list leaves its file as it was.
+    if (m_list.Content() != m_savedRows)
+        SaveAxes();
     ResetForFile(QString());
     hide();
     if (m_cad)

@@ -186,6 +186,7 @@ void TFormVertici::ResetForFile(const QString &axesFile, bool batch, TFormPolig 
     m_book = pointsBook;
     ui->cad_butt->setChecked(true);
     ui->Butt_ENQ->setChecked(false);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, pointsBook);
     m_table.Clear();
     m_savedTable.Clear();
     m_mustAskSave = false;

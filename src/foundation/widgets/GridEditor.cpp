@@ -44,6 +44,49 @@ namespace dialogs = platform::dialogs;
 using platform::handlers::guarded;
 
 namespace {
+// The editor whose CAD input (a point input or a command it started) the CAD window runs now:
+// one at a time, as the CAD window runs one input at a time.
+QPointer<QObject> &cadInputOwner()
+{
+    static QPointer<QObject> owner;
+    return owner;
+}
+
+bool ownsCadInput(const QObject *editor)
+{
+    return cadInputOwner().data() == editor;
+}
+
+// Keeps a points-book button pressed exactly while the book's window is shown, however the
+// window was shown or closed (its own button, Esc, the title bar's close box).
+class TBookButtonFollower : public QObject
+{
+public:
+    TBookButtonFollower(QAbstractButton *button, QWidget *book) : QObject(button), m_button(button), m_book(book)
+    {
+        book->installEventFilter(this);
+    }
+    ~TBookButtonFollower() override
+    {
+        if (m_book)
+            m_book->removeEventFilter(this);
+    }
+    QWidget *Book() const { return m_book; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A minimised window comes back by itself: only the program's own shows and hides count.
+        if (watched == m_book && !event->spontaneous() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            m_button->setChecked(event->type() == QEvent::Show);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton *m_button;
+    QPointer<QWidget> m_book;
+};
+
 bool isReturn(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -81,6 +124,19 @@ void TogglePointsBook(IPointsBook &book, QAbstractButton *button, const std::fun
         book.ShowPointBook(true);
         button->setChecked(true);
     }
+}
+
+void KeepButtonWithPointsBook(QAbstractButton *button, IPointsBook *book)
+{
+    if (!button)
+        return;
+    auto *window = dynamic_cast<QWidget *>(book);
+    auto *follower = button->findChild<TBookButtonFollower *>(QString(), Qt::FindDirectChildrenOnly);
+    if (follower && follower->Book() == window)
+        return;
+    delete follower;
+    if (window)
+        new TBookButtonFollower(button, window);
 }
 
 QString FileBesideProgram(const QString &extension)
@@ -280,6 +336,9 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
                 ReopenDrawing(m_drawingFile());
             });
         } else if (m_onCode) {
+            // The CAD window tells that the input ended: it is nobody's any more.
+            if ((code == cadInputDone || code == cadPointsExtracted) && ownsCadInput(this))
+                cadInputOwner() = nullptr;
             guarded(m_form, [&] { m_onCode(code); });
         }
         return true;
@@ -344,6 +403,8 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
         }
         return QObject::eventFilter(watched, event);
     }
+    if (watched == m_form && type == QEvent::Hide && !event->spontaneous())
+        guarded(m_form, [this] { endCadInputOnClosing(); });
     if (watched == m_form) {
         if (type == QEvent::Close && !m_editBar.empty() && m_form->isVisible()) {
             if (!confirmEditBarOnClose()) {
@@ -608,6 +669,9 @@ void TGridEditor::BindCad(QLineEdit *receiver, TCadSource cad, TCheck check, std
     m_check = std::move(check);
     m_onCode = std::move(onCode);
     m_receiver->installEventFilter(this);
+    // The window going away ends the CAD input it started (see endCadInputOnClosing).
+    m_cadFormType = m_form->metaObject();
+    m_form->installEventFilter(this);
 }
 
 kelvast::IComKelvast *TGridEditor::Cad() const
@@ -671,16 +735,43 @@ bool TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code
 {
     if (CadSwitchedOff())
         return false;
-    if (kelvast::IComKelvast *cad = Cad())
+    if (kelvast::IComKelvast *cad = Cad()) {
         m_check(cad->Inizia_Input_Punti(platform::winmsg::handleOf(m_receiver), snap, mouseShape, points, code, command, prompts),
                 "Inizia_Input_Punti");
+        OwnCadInput();
+    }
     return true;
 }
 
 void TGridEditor::EndPointInput() const
 {
+    if (ownsCadInput(this))
+        cadInputOwner() = nullptr;
     if (kelvast::IComKelvast *cad = Cad())
         m_check(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+}
+
+void TGridEditor::OwnCadInput() const
+{
+    cadInputOwner() = const_cast<TGridEditor *>(this);
+}
+
+bool TGridEditor::OwnsCadInput() const
+{
+    return ownsCadInput(this);
+}
+
+void TGridEditor::endCadInputOnClosing() const
+{
+    // A form being destroyed (the program ending) is no longer of its own type: its CAD link
+    // may be gone with its members, and the CAD window goes with the program.
+    if (!ownsCadInput(this) || m_form->metaObject() != m_cadFormType)
+        return;
+    cadInputOwner() = nullptr;
+    // Given up rather than entered: the points of a window that went away are nobody's, and
+    // nothing more is sent to it. The CAD window's command line shows its prompt again.
+    if (kelvast::IComKelvast *cad = Cad())
+        m_check(cad->Esci_Sequenza_input(), "Esci_Sequenza_input");
 }
 
 void TGridEditor::RedrawCad(bool zoom) const

@@ -93,6 +93,7 @@ void TFormAree::ResetForFile(const QString &path)
     m_fileName = path;
     ui->cad_butt->setChecked(true);
     m_list.Clear();
+    m_savedCells.clear();
     m_editor->ShowRows();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
@@ -115,6 +116,7 @@ void TFormAree::LoadContours(bool draw)
     {
         foundation::TBigIniFile ini(m_fileName);
         m_list.Load(ini);
+        m_savedCells = m_list.Rows().ContentCells();
         const QString damage = ini.DamageMessage();
         if (!damage.isEmpty())
             dialogs::showError(this, damage);
@@ -134,6 +136,7 @@ void TFormAree::SaveContours()
     foundation::TBigIniFile ini(m_fileName);
     m_list.Save(ini);
     ini.UpdateFile();
+    m_savedCells = m_list.Rows().ContentCells();
 }
 
 void TFormAree::SetRowStyleClosed(int r)
@@ -284,7 +287,9 @@ void TFormAree::showEvent(QShowEvent *event)
 
 void TFormAree::FormClose()
 {
-    SaveContours();
+    // Written only after a change: an unchanged list leaves its file as it was.
+    if (m_list.Rows().ContentCells() != m_savedCells)
+        SaveContours();
     ResetForFile(QString());
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");

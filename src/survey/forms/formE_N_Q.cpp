@@ -5,12 +5,12 @@
 #include "foundation/widgets/GridEditor.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
-#include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/d_input_reale.h"
+#include "platform/core/automation.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -50,10 +51,11 @@ QString tx(const char *text)
     return drawing::TranslateText(QString::fromUtf8(text));
 }
 
+// A failed call raises with the server's reason, as every editor's check does; a call the user
+// cancelled at the CAD window's question (E_ABORT) ends the command without a message.
 void cadCheck(std::int32_t status, const char *what)
 {
-    if (status < 0)
-        throw foundation::ETerravox(QStringLiteral("%1: 0x%2").arg(QString::fromLatin1(what)).arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0')));
+    platform::OleCheck(status, QString::fromLatin1(what));
 }
 
 struct TWaitCursor {
@@ -725,15 +727,20 @@ void TFormCoord::toolPoint()
     }
 }
 
-void TFormCoord::EndCadInput()
+void TFormCoord::forgetCadInput()
 {
-    if (m_mode == 0)
-        return;
     ui->new_butt->setChecked(false);
     m_counter = 0;
     m_pointEntry = false;
     m_mode = 0;
     m_code = 0;
+}
+
+void TFormCoord::EndCadInput()
+{
+    if (m_mode == 0)
+        return;
+    forgetCadInput();
     QCoreApplication::processEvents();
     m_editor->EndPointInput();
     registerReceiver();
@@ -891,9 +898,11 @@ void TFormCoord::Butt_Estrai_Punti_Da_CADClick()
     PurgeEmptyRows();
     EndCadInput();
     const double n = foundation::AskReal(tx("Numero suddivisioni") + QStringLiteral(" 1..10000 :"), 0, 10000, 1, 1, this);
-    if (kelvast::IComKelvast *cad = m_book.GetCad())
+    if (kelvast::IComKelvast *cad = m_book.GetCad()) {
         cadCheck(cad->Comando_Seleziona_ed_EstraiPuntiEx(static_cast<std::int32_t>(std::lround(n))),
                  "Comando_Seleziona_ed_EstraiPuntiEx");
+        m_editor->OwnCadInput();
+    }
 }
 
 void TFormCoord::addExtractedPoints()
@@ -1204,6 +1213,22 @@ void TFormCoord::showEvent(QShowEvent *event)
         cad_buttClick();
         alignEditBar();
     });
+}
+
+void TFormCoord::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The window went away (closed, or hidden by the editor that showed it): the grid-editor
+    // piece has given its CAD input up, and nothing of it is left running here either.
+    if (!event->spontaneous() && m_mode != 0)
+        guarded(this, [this] {
+            // The new row the input was waiting to fill goes with it, as when the input ends.
+            if (m_mode == 1)
+                PurgeEmptyRows();
+            forgetCadInput();
+            ui->ButtGeografiche->setChecked(false);
+            m_pending.clear();
+        });
 }
 
 void TFormCoord::closeEvent(QCloseEvent *event)

@@ -173,6 +173,7 @@ void TFormBattute::ResetForFile(const QString &stzPath, TFormStazioni *stations,
     ui->new_butt->setChecked(false);
     ui->Butt_ENQ->setEnabled(pointsBook != nullptr);
     ui->Butt_ENQ->setChecked(false);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, pointsBook);
     ui->cad_butt->setChecked(true);
     m_book.ResetForFile(stzPath, stations ? &stations->List() : nullptr, draw);
     m_model->Sync();

@@ -207,6 +207,7 @@ void TFormStazioni::ResetForFile(const QString &stzPath, TFormCoord *pointsBook,
     ui->new_butt->setChecked(false);
     ui->Butt_ENQ->setEnabled(pointsBook != nullptr);
     ui->Butt_ENQ->setChecked(false);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, pointsBook);
     ui->cad_butt->setChecked(false);
     m_model->Sync();
     for (QLineEdit *e : {ui->Edit_Nome, static_cast<QLineEdit *>(ui->Edit_H), static_cast<QLineEdit *>(ui->Edit_Pr),

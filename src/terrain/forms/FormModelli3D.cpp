@@ -116,6 +116,7 @@ void TFormModelli3D::ResetForFile(const QString &fileName)
     ui->cad_butt->setChecked(true);
     m_batch = false;
     m_list.Clear();
+    m_savedCells.clear();
     m_editor->ShowRows();
     ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->Edit_Nome->clear();
@@ -138,6 +139,7 @@ void TFormModelli3D::LoadModels(bool draw)
     if (!m_fileName.isEmpty()) {
         foundation::TBigIniFile ini(m_fileName);
         m_list.Load(ini);
+        m_savedCells = m_list.Rows().ContentCells();
         const QString damage = ini.DamageMessage();
         if (!damage.isEmpty())
             dialogs::showError(this, damage);
@@ -158,6 +160,7 @@ void TFormModelli3D::SaveModels()
     foundation::TBigIniFile ini(m_fileName);
     m_list.Save(ini);
     ini.UpdateFile();
+    m_savedCells = m_list.Rows().ContentCells();
 }
 
 // --- rows ------------------------------------------------------------------------------------
@@ -260,6 +263,7 @@ void TFormModelli3D::del_buttClick()
             ini.EraseSection(name);
     m_list.Save(ini);
     ini.UpdateFile();
+    m_savedCells = m_list.Rows().ContentCells();
 }
 
 void TFormModelli3D::butt_FormVerticiAreaClick()
@@ -308,7 +312,9 @@ void TFormModelli3D::resizeEvent(QResizeEvent *event)
 
 void TFormModelli3D::FormClose()
 {
-    SaveModels();
+    // Written only after a change: an unchanged list leaves its file as it was.
+    if (m_list.Rows().ContentCells() != m_savedCells)
+        SaveModels();
     ResetForFile(QString());
     hide();
     if (m_cad)
