@@ -1,5 +1,6 @@
 // Names proposed for new rows, on the CAD module from the menus: every editor that proposes a
-// name for a new row (stations, readings, points book, axes, traverses, contours, 3D models)
+// name for a new row (stations, readings, points book, axes, traverses, contours, 3D models,
+// sections)
 // proposes one that no row of it bears, so the proposal confirmed as it stands is taken. A
 // number field whose range is used up says so and proposes nothing.
 #include "foundation/core/TOPOGTYPES.h"
@@ -12,7 +13,9 @@
 #include <QAbstractItemModel>
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using testsupport::FormDriver;
@@ -30,7 +33,8 @@ QByteArray lines(const QStringList &cells)
 // Each editor's data holds the name its count would propose first: stations S100 and S200 (a
 // row inserted after the first is the second, "S200"; the stations grid shows no heading row), S100's reading P1, points P1..P3, an
 // axis "Asse2", a traverse "Poligonale2", a contour "Area2" and a 3D model "Area2" (a row
-// inserted after the only one is the second).
+// inserted after the only one is the second), sections S1, S2 and S1000000 (the counter starts
+// at 1; the last at the top of its field).
 void layOutTakenNames(const QString &base)
 {
     QStringList stations;
@@ -52,6 +56,13 @@ void layOutTakenNames(const QString &base)
     testsupport::writeBytes(base + ".MODELLI3D", "[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=Area2\r\nCAMPITO@1=Modello3D\r\nDESCRIZIONE@1=Piazzale\r\n"
                                                  "[Area2]\r\nNUM@=3\r\nVERTICE1=P1\r\nTIPOLINEA1=ROSSA TRATTO\r\n"
                                                  "VERTICE2=P2\r\nTIPOLINEA2=ROSSA TRATTO\r\nVERTICE3=P3\r\nTIPOLINEA3=ROSSA TRATTO\r\n");
+    QByteArray sections = "[GENERALI]\r\nNUMERO=3\r\nUCODICE=3\r\n";
+    const char *sectionNames[] = {"S1", "S2", "S1000000"};
+    for (int i = 1; i <= 3; ++i)
+        sections += "[SEZIONE" + QByteArray::number(i) + "]\r\nCODICE=" + QByteArray::number(i) + "\r\nSEZIONE="
+                    + sectionNames[i - 1] + "\r\nE1=" + QByteArray::number(1000 + 10 * i) + ".000\r\nN1=1990.000\r\nE2="
+                    + QByteArray::number(1000 + 10 * i) + ".000\r\nN2=2010.000\r\nOrigine=10.000\r\n";
+    testsupport::writeBytes(base + ".SEZ", sections);
 }
 
 QWidget *shown(shell::Tmainform &w, const char *editor)
@@ -92,6 +103,7 @@ const TProposalCase kProposals[] = {
     {"traverses list", "DefTopPol", "TFormPoligTopog", "gridPolig", "Edit_Nome", nullptr, 1, "new_butt", "Poligonale3"},
     {"contours list", "Vertici2", "TFormAree", "gridPolig", "Edit_Nome", nullptr, 1, nullptr, "Area3"},
     {"3D models list", "Modelli3DDTM", "TFormModelli3D", "gridPolig", "Edit_Nome", nullptr, 1, nullptr, "Area3"},
+    {"sections book", "PicchettieQuote1", "TFormSEZ", "gridSEZ", "Edit_SEZIONE", nullptr, 1, "new_butt", "S3"},
 };
 
 // Opens the editor from its menu item, gives Insert to its grid and answers the proposal shown;
@@ -210,4 +222,67 @@ TEST(ProposedNames, APointsBookOpenedAgainOrWithItsNumbersUsedUpProposesNothingT
     drive.pressKey(Qt::Key_Insert);
     EXPECT_EQ(drive.text(QStringLiteral("Edit_punto")), QStringLiteral("P999999"));
     EXPECT_TRUE(dialogs.allUsed());
+}
+
+// Mended: the sections book with its counter at the top of its field (1,000,000) and S1000000
+// in the file proposed S1000000 again, for "Nuova" and for copies, and confirming it was refused
+// ("Esiste già una sezione con questo nome"). The range used up is said, as the points book says
+// it, and no row is added.
+TEST(ProposedNames, ASectionsBookWithItsNumbersUsedUpAddsNoSectionAndSaysSo)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("nomi"));
+    layOutTakenNames(w.BaseName());
+    const TProposalCase book = kProposals[7];
+    ASSERT_STREQ(book.editor, "TFormSEZ");
+    w.findChild<QAction *>(QString::fromLatin1(book.action))->trigger();
+    QWidget *editor = shown(w, book.editor);
+    ASSERT_NE(editor, nullptr);
+    FormDriver drive(editor);
+    auto grid = [&drive] { return drive.find<QTableView>(QStringLiteral("gridSEZ")); };
+    const int rows = grid()->model()->rowCount();
+    // A pick in the grid shows the section in the CAD window, which takes the activation: the
+    // user comes back to the window to type the number.
+    auto typeNumber = [&](const QString &number) {
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+        drive.setText(QStringLiteral("SPin_sezioni"), number);
+    };
+    drive.pickCell(QStringLiteral("gridSEZ"), 0, 1);
+    typeNumber(QStringLiteral("1000000"));
+    const QString exhausted =
+        QStringLiteral("Nomi esauriti: nessun nome libero da S1000000 a S1000000; cambiare il prefisso o il numero");
+
+    // "Nuova".
+    dialogs.expectMessage();
+    drive.click(QStringLiteral("new_butt"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), exhausted);
+    EXPECT_EQ(grid()->model()->rowCount(), rows);
+    EXPECT_EQ(cellsReading(grid(), QStringLiteral("S1000000")), 1);
+    EXPECT_FALSE(drive.find<QAbstractButton>(QStringLiteral("new_butt"))->isChecked());
+
+    // Two copies of S1: no name for either.
+    dialogs.expectForm(QStringLiteral("Dialogo_copia_sez"), [](QDialog &d) {
+        FormDriver copy(&d);
+        copy.setText(QStringLiteral("Offset"), QStringLiteral("5"));
+        copy.setText(QStringLiteral("Ncopie"), QStringLiteral("2"));
+        copy.click(QStringLiteral("OKBtn"));
+    });
+    dialogs.expectMessage();
+    drive.pickCell(QStringLiteral("gridSEZ"), 0, 1);
+    drive.click(QStringLiteral("Copia_butt"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(), exhausted);
+    EXPECT_EQ(grid()->model()->rowCount(), rows);
+    EXPECT_EQ(cellsReading(grid(), QStringLiteral("S1000000")), 1);
+
+    // A lower number finds the names still free.
+    typeNumber(QStringLiteral("999999"));
+    drive.click(QStringLiteral("new_butt"));
+    EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), QStringLiteral("S999999"));
+    EXPECT_EQ(grid()->model()->rowCount(), rows + 1);
+    EXPECT_TRUE(dialogs.allUsed());
+    editor->hide();
 }

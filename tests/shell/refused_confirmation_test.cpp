@@ -1,6 +1,7 @@
 // Every editor with an edit bar, a row being entered whose confirmation it refuses with a box:
 // at Return, at the confirm button and at each "Chiudi" the box comes again, the window stays
-// open, the rows stay as they were and the fields keep what was typed.
+// open, the rows stay as they were and the fields keep what was typed (or the list what was
+// chosen in it).
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/GridEditor.h"
@@ -16,6 +17,7 @@
 #include "survey/forms/form_stazioni.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -299,6 +301,61 @@ TEST(RefusedConfirmation, TheWindowStaysWithTheRowAndWhatWasTypedAndEveryCloseAs
         QString which;
         EXPECT_TRUE(stillTyped(drive, typed, which)) << which.toStdString();
         EXPECT_EQ(gridCells(grid).join(u'|').toStdString(), rows.toStdString());
+        w->hide();
+    }
+}
+
+// Mended: a new row whose only change was an item chosen in a list of the edit bar (no text
+// typed) was refused on "Chiudi" with its box, and the window closed all the same: the choice
+// was lost. It stays, unconfirmed, as typed text does, and every close asks again; the list
+// chosen back to the item it showed lets the window close.
+TEST(RefusedConfirmation, AListChoiceRefusedKeepsTheWindowAsTypedTextDoes)
+{
+    struct TChoice {
+        const char *editor;
+        const char *list;
+    };
+    const TChoice kChoices[] = {
+        {"alignment::TFormVertici", "Lista_TipoVert"},
+        {"survey::TFormVertici_aree", "Lista_penne"},
+        {"terrain::TFormVertici_Modelli3D", "Lista_penne"},
+    };
+    testsupport::TProgramFolders folders;
+    for (const TChoice &t : kChoices) {
+        SCOPED_TRACE(t.editor);
+        TEditors e;
+        QWidget *w = nullptr;
+        for (QWidget *c : QApplication::topLevelWidgets())
+            if (QString::fromLatin1(c->metaObject()->className()) == QString::fromLatin1(t.editor))
+                w = c;
+        ASSERT_NE(w, nullptr);
+        FormDriver drive(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        TActivatingBoxes boxes;
+        // "Nuovo": a row with no vertex yet; only another item of the list is chosen.
+        drive.click(QStringLiteral("new_butt"));
+        auto *list = drive.find<QComboBox>(QString::fromLatin1(t.list));
+        ASSERT_GE(list->count(), 2);
+        const QString shown = list->currentText();
+        const QString chosen = list->itemText(list->currentIndex() == 0 ? 1 : 0);
+        drive.chooseItem(QString::fromLatin1(t.list), chosen);
+        const QTableView *grid = editBarOf(w)->Grid();
+        const QString rows = gridCells(grid).join(u'|');
+        for (int close = 1; close <= 2; ++close) {
+            SCOPED_TRACE(close);
+            boxes.texts.clear();
+            drive.click(QStringLiteral("esci_butt"));
+            EXPECT_EQ(boxes.texts.join(u'|').toStdString(), "Vertice inesistente");
+            ASSERT_TRUE(w->isVisible());
+            EXPECT_EQ(list->currentText(), chosen);
+            EXPECT_EQ(gridCells(grid).join(u'|').toStdString(), rows.toStdString());
+        }
+        // Chosen back: nothing is left unconfirmed, and the window closes.
+        drive.chooseItem(QString::fromLatin1(t.list), shown);
+        boxes.texts.clear();
+        drive.click(QStringLiteral("esci_butt"));
+        EXPECT_FALSE(boxes.texts.contains(QStringLiteral("Vertice inesistente")));
+        EXPECT_FALSE(w->isVisible());
         w->hide();
     }
 }

@@ -235,6 +235,7 @@ void TGridEditor::watchEditBar(QWidget *field, std::size_t confirm)
             f.edited = false;
         });
     } else if (auto *combo = qobject_cast<QComboBox *>(field)) {
+        m_editBar.back().shown = combo->currentText();
         // A choice changes the current item first, then says it was the user's.
         connect(combo, &QComboBox::currentTextChanged, this, [this, at](const QString &text) {
             TEditBarField &f = m_editBar[at];
@@ -254,6 +255,9 @@ bool TGridEditor::fieldPending(const TEditBarField &f) const
         return false;
     if (auto *edit = qobject_cast<QLineEdit *>(f.field))
         return !edit->isReadOnly() && edit->text() != f.shown && !sameNumber(edit->text(), f.shown);
+    // A list chosen back to the item the program showed holds nothing unconfirmed.
+    if (auto *combo = qobject_cast<QComboBox *>(f.field))
+        return combo->currentText() != f.shown;
     return true;
 }
 
@@ -266,14 +270,12 @@ void TGridEditor::forgetEditBar() const
 bool TGridEditor::confirmEditBarOnClose()
 {
     std::vector<std::size_t> confirms;
-    bool typed = false;
     for (const TEditBarField &f : m_editBar) {
         if (!fieldPending(f))
             continue;
         // A number the field refuses: its box, its old value back, and the window stays.
         if (!CheckRealEntry(f.field))
             return false;
-        typed = typed || qobject_cast<QLineEdit *>(f.field);
         if (std::find(confirms.begin(), confirms.end(), f.confirm) == confirms.end())
             confirms.push_back(f.confirm);
     }
@@ -284,8 +286,9 @@ bool TGridEditor::confirmEditBarOnClose()
     for (std::size_t c : confirms)
         guarded(m_form, [&] { m_returnKeys[c].second(); });
     // Stored, or given up without a word: the close goes on. Refused with a word (a box said
-    // why): the window stays with what was typed, still unconfirmed, so the next close asks again.
-    const bool refused = typed && m_gridChanges == changes && dialogs::requestCount() != asked;
+    // why): the window stays with what was typed or chosen, still unconfirmed, so the next close
+    // asks again.
+    const bool refused = m_gridChanges == changes && dialogs::requestCount() != asked;
     if (!refused)
         forgetEditBar();
     return !refused;
@@ -419,6 +422,13 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
         }
         return QObject::eventFilter(watched, event);
     }
+    // A list of the edit bar about to be chosen in (a key, a click, the wheel): until the user's
+    // first choice, the item it shows is the program's.
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Wheel)
+        for (TEditBarField &f : m_editBar)
+            if (f.field == watched && !f.edited)
+                if (auto *combo = qobject_cast<QComboBox *>(watched))
+                    f.shown = combo->currentText();
     if (type == QEvent::FocusIn && m_enter &&
         std::find(m_focusFields.begin(), m_focusFields.end(), watched) != m_focusFields.end())
         guarded(m_form, [this] { m_enter(); });
