@@ -300,6 +300,8 @@ void TFormSEZ::dropGivenUpNewSection()
     if (counter > 1 && m_list.FreeNameCounter(ui->edit_prefisso->text(), counter - 1) == counter - 1)
         ui->SPin_sezioni->setValue(counter - 1);
     RefreshGrid();
+    // The panel shows the row now current, not the one gone.
+    gridSEZSelectCell(CurrentRow());
 }
 
 bool TFormSEZ::ConfirmDetachFromAxis()

@@ -454,6 +454,7 @@ TEST(TFormSEZ, ANewSectionGivenUpBeforeItsTraceGoes)
             EXPECT_EQ(f.form.List().SectionCount(), kept ? 3 : 2);
             EXPECT_EQ(f.form.List().RowOfName(QStringLiteral("S3")) != 0, kept);
             EXPECT_EQ(drive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), kept ? 4 : 3);
+            EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), f.form.List().Cell(kColName, f.form.CurrentRow()));
             if (!kept) {
                 EXPECT_TRUE(f.cad.Calls.contains(QStringLiteral("Elimina_Gruppo_entita(%1)").arg(drawn)));
                 // The next "Nuova" proposes the name again.
