@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -265,6 +266,14 @@ void TFormSEZ::gridSEZSelectCell(int row)
 void TFormSEZ::new_buttClick()
 {
     m_list.RemoveBlankRows();
+    // The counter goes past the names already in use (it starts at 1 in every session); with no
+    // name left up to its top no row is added.
+    const QString name = TakeFreeSectionName(this, &m_list, ui->edit_prefisso->text(), ui->SPin_sezioni);
+    if (name.isEmpty()) {
+        ui->new_butt->setChecked(false);
+        RefreshGrid();
+        return;
+    }
     const int row = m_list.InsertBlankRow(CurrentRow());
     RefreshGrid();
     {
@@ -272,10 +281,9 @@ void TFormSEZ::new_buttClick()
         ui->gridSEZ->SetRow(row);
     }
     m_gridEditor->ShowRowNumber(row, m_list.SectionCount());
-    // The counter goes past the names already in use (it starts at 1 in every session).
-    ui->SPin_sezioni->setValue(m_list.FreeNameCounter(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));
-    ClearEditFields(TSectionsList::DefaultNewRecord(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));
-    ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
+    TSectionRecord defaults = TSectionsList::DefaultNewRecord(QString(), 0);
+    defaults.Name = name;
+    ClearEditFields(defaults);
     RETURN_BUTTClick();
     ui->Edit_E1->setFocus();
     StartTraceInput(true);
@@ -367,13 +375,17 @@ void TFormSEZ::Copia_buttClick()
     // The values count only when the user confirms them.
     if (platform::dialogs::execDialog(dialog) != QDialog::Accepted)
         return;
-    int counter = ui->SPin_sezioni->value();
+    const int from = ui->SPin_sezioni->value(), top = ui->SPin_sezioni->maximum();
+    int counter = from;
     int lastRow = row;
-    if (m_list.CopySection(row, dialog.OffsetValue(), dialog.CopyCount(), ui->edit_prefisso->text(), counter, &lastRow))
+    bool exhausted = false;
+    if (m_list.CopySection(row, dialog.OffsetValue(), dialog.CopyCount(), ui->edit_prefisso->text(), counter, &lastRow, top, &exhausted))
         ui->SPin_sezioni->setValue(counter);
     RefreshGrid();
     RedrawTraces(false);
     ui->gridSEZ->setFocus();
+    if (exhausted)
+        platform::dialogs::showError(this, NamesExhaustedText(ui->edit_prefisso->text(), std::min(counter, top), top));
 }
 
 void TFormSEZ::Nuovo_buttClick(bool fromUser)
@@ -635,6 +647,25 @@ void TFormSEZ::FormClose()
     m_gridEditor->ReleaseCad();
     AskSaveSections();
     ResetForFile(QString(), false);
+}
+
+QString NamesExhaustedText(const QString &prefix, int from, int last)
+{
+    return TranslateText(QStringLiteral("Nomi esauriti: nessun nome libero da %1 a %2; cambiare il prefisso o il numero"))
+        .arg(prefix + QString::number(from), prefix + QString::number(last));
+}
+
+QString TakeFreeSectionName(QWidget *parent, const TSectionsList *list, const QString &prefix, QSpinBox *counter)
+{
+    const int from = counter->value(), top = counter->maximum();
+    const int number = list ? list->FreeNameCounter(prefix, from, top) : from;
+    if (number < 0) {
+        counter->setValue(top);
+        platform::dialogs::showError(parent, NamesExhaustedText(prefix, from, top));
+        return {};
+    }
+    counter->setValue(number + 1);
+    return prefix + QString::number(number);
 }
 
 bool RefuseTakenName(QWidget *parent, const TSectionsList &list, const QString &name, int row)

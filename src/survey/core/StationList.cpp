@@ -450,6 +450,17 @@ TSurveyStation TStationList::NewStationDefaults(int r)
     return s;
 }
 
+QString TStationList::FreeStationName(int r) const
+{
+    // Hundreds from the row's on: one look-up in the name index each, and the list's n names
+    // leave one of n + 1 hundreds free.
+    for (qint64 k = std::max(r, 1);; ++k) {
+        const QString name = QStringLiteral("S") + QString::number(k * 100);
+        if (RowOfStation(name) < 1)
+            return name;
+    }
+}
+
 void TStationList::DropUnconfirmedRows()
 {
     const auto before = m_rows.size();
