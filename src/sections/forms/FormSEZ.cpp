@@ -305,7 +305,7 @@ void TFormSEZ::dropGivenUpNewSection()
             EraseGroup(m_cad, h);
     // The counter gives back the name it proposed.
     const int counter = ui->SPin_sezioni->value();
-    if (counter > 1 && m_list.FreeNameCounter(ui->edit_prefisso->text(), counter - 1) == counter - 1)
+    if (counter > 1 && m_list.FreeNameCounter(ui->edit_prefisso->text(), counter - 1, counter - 1) == counter - 1)
         ui->SPin_sezioni->setValue(counter - 1);
     RefreshGrid();
     // The panel shows the row now current, not the one gone.
