@@ -634,11 +634,25 @@ void TStationList::DeleteAllStations()
     if (!QFileInfo::exists(m_path))
         return;
     LoadStations();
+    // Each station goes with its readings' listing, as a deleted row does: the print list would
+    // otherwise still offer the readings of a survey that is gone.
+    TListingArchive archive;
+    bool archiveOpen = false;
     for (int r = 1; r <= StationCount(); ++r) {
-        const QString file = platform::findFileCaseless(StationFileName(m_path, row(r).cells[scName]));
-        if (!file.isEmpty())
+        const QString name = row(r).cells[scName];
+        const QString file = platform::findFileCaseless(StationFileName(m_path, name));
+        if (!file.isEmpty()) {
             QFile::remove(file);
+            if (!archiveOpen) {
+                archive.SetProject(m_path);
+                archive.OpenArchive();
+                archiveOpen = true;
+            }
+            archive.DeleteDocument(readingsListingTitle(name));
+        }
     }
+    if (archiveOpen)
+        archive.CloseArchive();
     QFile::remove(m_path);
     ResetForFile(QString());
 }
