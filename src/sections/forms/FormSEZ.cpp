@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace sections {
 
@@ -286,6 +287,29 @@ void TFormSEZ::new_buttClick()
     RETURN_BUTTClick();
     ui->Edit_E1->setFocus();
     StartTraceInput(true);
+    m_newSectionCode = m_inputActive ? m_list.CodeOfRow(row) : 0;
+}
+
+// A new section whose trace input was given up (or whose window closed) before it got a trace
+// is no section: its row goes with the drawing of it, as if "Nuova" had not been pressed. A
+// row with a trace, picked or typed, stays.
+void TFormSEZ::dropGivenUpNewSection()
+{
+    const std::int32_t code = std::exchange(m_newSectionCode, 0);
+    const int row = code > 0 ? m_list.RowOfCode(code) : 0;
+    if (!m_list.IsSectionRow(row) || TSectionsList::TraceLength(m_list.GetSectionRow(row)) >= 1e-10)
+        return;
+    const std::vector<std::int64_t> handles = m_list.DeleteRows(row, row, false);
+    if (m_cad)
+        for (std::int64_t h : handles)
+            EraseGroup(m_cad, h);
+    // The counter gives back the name it proposed.
+    const int counter = ui->SPin_sezioni->value();
+    if (counter > 1 && m_list.FreeNameCounter(ui->edit_prefisso->text(), counter - 1, counter - 1) == counter - 1)
+        ui->SPin_sezioni->setValue(counter - 1);
+    RefreshGrid();
+    // The panel shows the row now current, not the one gone.
+    gridSEZSelectCell(CurrentRow());
 }
 
 bool TFormSEZ::ConfirmDetachFromAxis()
@@ -564,10 +588,12 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
     case kSecondPointCode:
         m_gridEditor->ShowPoint({x, y, z}, kColE2, kColN2, -1);
         RETURN_BUTTClick();
+        m_newSectionCode = 0;
         break;
     case kInputEndedCode:
         if (m_inputActive) {
             m_list.RemoveBlankRows();
+            dropGivenUpNewSection();
             RefreshGrid();
         }
         EndCadInput();
@@ -615,6 +641,8 @@ void TFormSEZ::closeEvent(QCloseEvent *event)
 
 void TFormSEZ::FormClose()
 {
+    if (m_inputActive)
+        dropGivenUpNewSection();
     EndCadInput();
     m_gridEditor->ReleaseCad();
     AskSaveSections();

@@ -103,6 +103,7 @@ private:
     void gridSEZDblClick();
     void gridSEZEnter();
     void Edit_ricevKeyPress(int code);
+    void dropGivenUpNewSection();
     void registerReceiver(int code);
     void alignPanel();
     kelvast::IComKelvast *cad() const { return m_cad; }
@@ -115,6 +116,9 @@ private:
     TOpenSection m_openSection;
     bool m_inputActive = false;
     int m_inputCode = 0;
+    // The row "Nuova Sezione" made while its trace input runs (its code, 0 none): given up
+    // before it has a trace, it goes.
+    std::int32_t m_newSectionCode = 0;
     bool m_singleDraw = true;
 };
 
