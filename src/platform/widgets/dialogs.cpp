@@ -102,8 +102,19 @@ Provider setProvider(Provider provider)
     return old;
 }
 
-Answer showModal(QWidget *parent, const Request &r)
+// A window not shown yet (a form that reports while it starts) would leave its box at the
+// screen's corner: the box goes over the nearest shown window instead.
+static QWidget *shownOwner(QWidget *parent)
 {
+    for (QWidget *w = parent; w; w = w->parentWidget())
+        if (w->isVisible())
+            return w;
+    return parent ? QApplication::activeWindow() : parent;
+}
+
+Answer showModal(QWidget *requested, const Request &r)
+{
+    QWidget *const parent = shownOwner(requested);
     Answer a;
     switch (r.kind) {
     case Kind::Message: {
