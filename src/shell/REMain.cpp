@@ -297,6 +297,7 @@ void TRtfMainForm::FilePrint()
     const QString folder = m_fileName != kUntitled && !m_fileName.isEmpty() ? QFileInfo(m_fileName).absolutePath() : QDir::currentPath();
     printer.setDocName(title);
     platform::printing::prepareOutput(printer, title, folder);
+    ProposePrintOrientation(*ui->Editor->document(), printer);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (platform::dialogs::execDialog(dialog) != QDialog::Accepted)

@@ -1,6 +1,7 @@
 #include "shell/TextPrint.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
@@ -31,7 +32,60 @@ qreal widestLine(const QTextDocument &doc)
     return right;
 }
 
+// A copy of `text` laid out on `device` as the window shows it, without margins of its own.
+std::unique_ptr<QTextDocument> paperCopy(const QTextDocument &text, QPaintDevice *device)
+{
+    std::unique_ptr<QTextDocument> doc(text.clone());
+    for (QTextBlock from = text.begin(), to = doc->begin(); from.isValid() && to.isValid(); from = from.next(), to = to.next())
+        to.layout()->setFormats(from.layout()->formats());
+    doc->documentLayout()->setPaintDevice(device);
+    QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+    frame.setMargin(0);
+    doc->rootFrame()->setFrameFormat(frame);
+    return doc;
+}
+
+// The page's 2 cm margins, put within the printer's own ones (in device units).
+qreal pageMarginX(const QPrinter &printer)
+{
+    return 2 / 2.54 * printer.logicalDpiX();
+}
+
+// The width the text has on the page `layout` (the printer's own margins, or the small ones Qt
+// gives a text when the printer has none, and the page's 2 cm margins taken off).
+qreal bodyWidth(QPageLayout layout, const QPrinter &printer)
+{
+    if (layout.margins(QPageLayout::Millimeter).isNull()) {
+        layout.setUnits(QPageLayout::Millimeter);
+        layout.setMargins(QMarginsF(2, 2, 2, 2));
+    }
+    return layout.paintRectPixels(printer.resolution()).width() - 2 * pageMarginX(printer);
+}
+
+// The scale that brings the widest line of `doc` within `width` (1 when it fits as it is).
+double fitScale(QTextDocument &doc, qreal width)
+{
+    if (width <= 0)
+        return 0;
+    doc.setPageSize(QSizeF(width, -1));
+    const qreal widest = widestLine(doc);
+    return widest > width ? width / widest : 1.0;
+}
+
 } // namespace
+
+void ProposePrintOrientation(const QTextDocument &text, QPrinter &printer)
+{
+    const QPageLayout stands = printer.pageLayout();
+    QPageLayout turned = stands;
+    turned.setOrientation(stands.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
+    std::unique_ptr<QTextDocument> doc = paperCopy(text, &printer);
+    const double asItStands = fitScale(*doc, bodyWidth(stands, printer));
+    if (asItStands >= 1.0)
+        return;
+    if (fitScale(*doc, bodyWidth(turned, printer)) > asItStands)
+        printer.setPageOrientation(turned.orientation());
+}
 
 void PrintTextDocument(const QTextDocument &text, QPrinter &printer)
 {
@@ -44,16 +98,10 @@ void PrintTextDocument(const QTextDocument &text, QPrinter &printer)
 
     // The text is laid out on the printer itself, without margins of its own: the page's 2 cm
     // margins are put around it here, so that they keep their size however the text is scaled.
-    std::unique_ptr<QTextDocument> doc(text.clone());
-    for (QTextBlock from = text.begin(), to = doc->begin(); from.isValid() && to.isValid(); from = from.next(), to = to.next())
-        to.layout()->setFormats(from.layout()->formats());
+    std::unique_ptr<QTextDocument> doc = paperCopy(text, painter.device());
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    layout->setPaintDevice(painter.device());
-    QTextFrameFormat frame = doc->rootFrame()->frameFormat();
-    frame.setMargin(0);
-    doc->rootFrame()->setFrameFormat(frame);
 
-    const qreal marginX = 2 / 2.54 * printer.logicalDpiX();
+    const qreal marginX = pageMarginX(printer);
     const qreal marginY = 2 / 2.54 * printer.logicalDpiY();
     const QSizeF page(printer.width(), printer.height());
     const QSizeF body(page.width() - 2 * marginX, page.height() - 2 * marginY);

@@ -17,6 +17,12 @@ inline constexpr double kSmallestPrintScale = 0.6;
 // column reaches the paper (never below kSmallestPrintScale; beyond it lines wrap). The margins
 // and the page numbers keep their size. Nothing is printed when the printer cannot start (its
 // state says why).
+// Turns `printer`'s page for `text` before the user sees the print dialog, as a word processor
+// proposes the page a document fits: when the widest line does not fit the page as it stands at
+// full size and the turned page prints it larger (a wide listing on the landscape page). What
+// the user then picks in the dialog holds.
+void ProposePrintOrientation(const QTextDocument &text, QPrinter &printer);
+
 void PrintTextDocument(const QTextDocument &text, QPrinter &printer);
 
 } // namespace shell

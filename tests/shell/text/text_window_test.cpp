@@ -391,49 +391,59 @@ TEST(TRtfMainForm, EveryColumnOfAWideListingReachesThePaper)
     for (int c = 1; c <= 24; ++c)
         wideValues << QStringLiteral("%1.%2").arg(1000 + c).arg(100 + c);
     wide << QStringLiteral("1") + tab2 + wideValues.join(tab2);
+    const QStringList dividers{QStringLiteral("DIVIDENDI E SUB AREE"), QStringList{"No", "E1", "N1", "E2", "N2", "Sup.(mq)"}.join(tab2),
+                               QStringList{"1", "1512345.12345", "5034567.12345", "1512398.54321", "5034612.54321", "1554.167"}.join(tab2)};
+    const QStringList dividerValues{QStringLiteral("1"),           QStringLiteral("1512345.12345"), QStringLiteral("5034567.12345"),
+                                    QStringLiteral("1512398.54321"), QStringLiteral("5034612.54321"), QStringLiteral("1554.167")};
+    // The dialog shows the page the print proposes; the user may turn it back to portrait.
     struct TCase {
         const char *name;
         QStringList lines;
-        QStringList values; // on the row's line, in this order
-        bool smaller;       // printed smaller than the window's 7 points
-        bool wrapped;       // the row goes on over more than one line
+        QStringList values;  // on the row's line, in this order
+        bool userPortrait;   // the user picks portrait in the dialog
+        bool proposedTurned; // the dialog shows the landscape page
+        bool smaller;        // printed smaller than the window's 7 points
+        bool wrapped;        // the row goes on over more than one line
     } cases[] = {
         {"narrow", {QStringLiteral("VERTICE") + tab2 + QStringLiteral("TIPOLINEA"), QStringLiteral("V1") + tab2 + QStringLiteral("RETTA")},
-         {QStringLiteral("V1"), QStringLiteral("RETTA")}, false, false},
-        {"dividers",
-         {QStringLiteral("DIVIDENDI E SUB AREE"), QStringList{"No", "E1", "N1", "E2", "N2", "Sup.(mq)"}.join(tab2),
-          QStringList{"1", "1512345.12345", "5034567.12345", "1512398.54321", "5034612.54321", "1554.167"}.join(tab2)},
-         {QStringLiteral("1"), QStringLiteral("1512345.12345"), QStringLiteral("5034567.12345"), QStringLiteral("1512398.54321"),
-          QStringLiteral("5034612.54321"), QStringLiteral("1554.167")},
-         true, false},
-        {"wider than the smallest scale", wide, QStringList{QStringLiteral("1")} + wideValues, true, true},
+         {QStringLiteral("V1"), QStringLiteral("RETTA")}, false, false, false, false},
+        {"dividers", dividers, dividerValues, false, true, false, false},
+        {"dividers on the portrait page", dividers, dividerValues, true, true, true, false},
+        {"wider than the smallest scale", wide, QStringList{QStringLiteral("1")} + wideValues, true, true, true, true},
     };
     double fullHeight = 0;
+    QMap<QString, double> heights;
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
         window.Editor()->setPlainText(c.lines.join(u'\n') + u'\n');
         foundation::ApplyListingFormat(*window.Editor());
         const QString pdf = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
         ScriptedDialogs dialogs;
+        std::optional<QPageLayout::Orientation> proposed;
         dialogs.expectForm(QStringLiteral("PrintDialog"), [&](QDialog &d) {
             QPrinter &printer = *dynamic_cast<QPrintDialog &>(d).printer();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             printer.setPageSize(QPageSize(QPageSize::A4));
-            printer.setPageOrientation(QPageLayout::Portrait);
+            proposed = printer.pageLayout().orientation();
+            if (c.userPortrait)
+                printer.setPageOrientation(QPageLayout::Portrait);
             d.done(QDialog::Accepted);
         });
         form.pressKey(Qt::Key_P, Qt::ControlModifier);
         ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(proposed, c.proposedTurned ? QPageLayout::Landscape : QPageLayout::Portrait);
         // Every word where poppler finds it on the page (points, y downwards).
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
         ASSERT_TRUE(text.waitForFinished(20000));
         const QString html = QString::fromUtf8(text.readAllStandardOutput());
-        const QRegularExpression pageSize(QStringLiteral("<page width=\"([0-9.]+)\""));
+        const QRegularExpression pageSize(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
         const QRegularExpressionMatch page = pageSize.match(html);
         ASSERT_TRUE(page.hasMatch());
         const double paperWidth = page.captured(1).toDouble();
+        // The page printed is the one the dialog was left with.
+        EXPECT_EQ(paperWidth > page.captured(2).toDouble(), c.proposedTurned && !c.userPortrait) << paperWidth;
         struct TWord {
             double left, top, right, bottom;
         };
@@ -472,7 +482,10 @@ TEST(TRtfMainForm, EveryColumnOfAWideListingReachesThePaper)
         if (!c.smaller && fullHeight == 0)
             fullHeight = height;
         EXPECT_EQ(height < 0.9 * fullHeight, c.smaller);
+        heights.insert(QString::fromLatin1(c.name), height);
     }
+    // The dividers table on the turned page is printed larger than on the portrait one.
+    EXPECT_GT(heights.value(QStringLiteral("dividers")), 1.1 * heights.value(QStringLiteral("dividers on the portrait page")));
 
     // A listing of many pages, made smaller: every row on paper once, none cut between pages.
     QStringList rows{QStringLiteral("DIVIDENDI E SUB AREE")};
