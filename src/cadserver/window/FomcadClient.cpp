@@ -52,7 +52,8 @@ void TFormcad::StartClientPointInput(int snapKind, int rubberChoice, int maxPoin
     m_inputCode = static_cast<uint16_t>(code);
     m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) { ClientPointStep(a, b, n); };
     m_endAction = [this] { ClientPointDone(); };
-    m_clientPointInput = 1;
+    // A rubber-band choice that is not offered starts no input: nothing to tell at an abort.
+    m_clientPointInput = m_inputActive ? 1 : 0;
     ui->DrawCursore->setVisible(cursorVisible);
 }
 
