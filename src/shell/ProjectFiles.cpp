@@ -6,12 +6,15 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/folders.h"
+#include "platform/core/safefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <memory>
+#include <vector>
 
 namespace shell {
 
@@ -142,21 +145,60 @@ void RemoveCopiedPrototypes(const QStringList &copied)
         QFile::remove(file);
 }
 
+namespace {
+
+struct TPrototypeCopy {
+    QString target;
+    QByteArray bytes;
+};
+
+// The drawing's prototypes read whole before anything of the project is touched.
+std::vector<TPrototypeCopy> ReadDrawingPrototypes(const QString &base)
+{
+    std::vector<TPrototypeCopy> copies;
+    for (const QString &ext : {QStringLiteral(".WCP"), QStringLiteral(".DIS")}) {
+        const QString prototype = ProgramFile(ext);
+        QFile in(prototype);
+        if (!QFileInfo(prototype).isFile() || !in.open(QIODevice::ReadOnly))
+            throw foundation::EFOpenError(drawing::TranslateText(QStringLiteral("ERRORE APERTURA FILE")) + u' ' + prototype);
+        copies.push_back({base + ext, in.readAll()});
+    }
+    return copies;
+}
+
+void WritePrototypeCopies(const std::vector<TPrototypeCopy> &copies)
+{
+    std::vector<std::unique_ptr<platform::StagedFile>> staged;
+    std::vector<platform::StagedFile *> family;
+    platform::FileFailure failure;
+    for (const TPrototypeCopy &c : copies) {
+        staged.push_back(std::make_unique<platform::StagedFile>(c.target));
+        platform::StagedFile &f = *staged.back();
+        if (!(f.open() && f.write(c.bytes) && f.finish()))
+            throw foundation::EFCreateError(platform::describeFileFailure(f.failure()));
+        family.push_back(&f);
+    }
+    if (!platform::commitStagedFileList(family, &failure))
+        throw foundation::EFCreateError(platform::describeFileFailure(failure));
+}
+
+} // namespace
+
+void ResetDrawingToPrototypes(const QString &base)
+{
+    WritePrototypeCopies(ReadDrawingPrototypes(base));
+}
+
 void ClearSurveyFiles(const QString &base, const std::function<void(const QString &stzFile)> &deleteStations)
 {
-    const QString wcpPrototype = ProgramFile(QStringLiteral(".WCP"));
-    const QString disPrototype = ProgramFile(QStringLiteral(".DIS"));
-    for (const QString &prototype : {wcpPrototype, disPrototype})
-        if (!QFileInfo(prototype).isFile())
-            throw foundation::EFOpenError(drawing::TranslateText(QStringLiteral("ERRORE APERTURA FILE")) + u' ' + prototype);
+    // The drawing is not removed before its new files are written: they replace it in one step.
+    const std::vector<TPrototypeCopy> prototypes = ReadDrawingPrototypes(base);
     QFile::remove(base + QStringLiteral(".TOPOGRAFIA"));
     QFile::remove(base + QStringLiteral(".ENQ"));
     if (deleteStations)
         deleteStations(base + QStringLiteral(".STZ"));
-    for (const char *ext : {".ARE", ".WCP", ".DIS"})
-        QFile::remove(base + QString::fromLatin1(ext));
-    foundation::CopyFileContents(wcpPrototype, base + QStringLiteral(".WCP"));
-    foundation::CopyFileContents(disPrototype, base + QStringLiteral(".DIS"));
+    QFile::remove(base + QStringLiteral(".ARE"));
+    WritePrototypeCopies(prototypes);
 }
 
 void DuplicateProject(const QString &sourceBase, const QString &targetTopFile)

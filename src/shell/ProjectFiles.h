@@ -50,9 +50,16 @@ void RemoveCopiedPrototypes(const QStringList &copied);
 // Before a survey is replaced by an import: deletes the offsets and fiducial file and the points
 // file, lets deleteStations remove the stations list with every readings file (it receives the
 // ".STZ" path), deletes the contours, then puts the program's ".WCP" and ".DIS" in place of the
-// project's. The prototypes are checked first: a missing one raises EFOpenError and nothing is
-// deleted.
+// project's (ResetDrawingToPrototypes). The prototypes are read first: a missing one raises
+// EFOpenError and nothing is deleted.
 void ClearSurveyFiles(const QString &base, const std::function<void(const QString &stzFile)> &deleteStations);
+
+// Puts copies of the program's ".WCP" and ".DIS" in place of the project's, both written as one
+// family beside their targets and renamed over them: a failure or a kill leaves both old files
+// or both new ones, never a project without them. A prototype that cannot be read raises
+// EFOpenError naming it, a copy that cannot be written EFCreateError with the reason; either
+// way the project's files are as they were.
+void ResetDrawingToPrototypes(const QString &base);
 
 // Copies every file of the source project's family beside the target ".TOP", each renamed to
 // the target's base with its own part kept (RebaseCompanionName). The target family is emptied

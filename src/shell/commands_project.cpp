@@ -225,15 +225,13 @@ void Tmainform::LoadBackground(const QString &nameIn)
     const QString dis = m_baseName + QStringLiteral(".DIS");
     const QString wcp = m_baseName + QStringLiteral(".WCP");
     if (name == QStringLiteral("*")) {
-        // Both defaults are checked before the project's files go.
+        // Both defaults are checked before the project's files are touched; the copies then
+        // replace them in one step.
         for (const QString &ext : {QStringLiteral(".WCP"), QStringLiteral(".DIS")})
             if (!QFileInfo::exists(ProgramFile(ext)))
                 throw foundation::EFOpenError(TranslateText(QStringLiteral("Nome File non corretto o inesistente")) + QStringLiteral(" : ")
                                               + ProgramFile(ext));
-        QFile::remove(wcp);
-        QFile::remove(dis);
-        QFile::copy(ProgramFile(QStringLiteral(".WCP")), wcp);
-        QFile::copy(ProgramFile(QStringLiteral(".DIS")), dis);
+        ResetDrawingToPrototypes(m_baseName);
         return;
     }
     if (!replacesDrawing)

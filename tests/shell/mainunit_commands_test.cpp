@@ -4,6 +4,8 @@
 #include "foundation/widgets/StringGrid.h"
 #include "sections/forms/FormSEZ.h"
 #include "platform/core/folders.h"
+#include "platform/core/safefile.h"
+#include "shell/ProjectFiles.h"
 #include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "shell_fixture.h"
@@ -32,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -607,6 +610,68 @@ TEST(TmainformCommands, TheProjectManagersPlanReplacesTheDrawingOnlyOnceTheServe
     EXPECT_FALSE(QFile::exists(base + ".WCP"));
     EXPECT_EQ(fx.cad.CallsOf("Salva_disegno").last(), "Salva_disegno(\"" + base + ".DIS\")");
     EXPECT_EQ(fx.cad.Calls.last(), "SvuotaListaFilesDXF()"); // the DXF list is refilled last (it holds no drawing here)
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+namespace {
+
+// What the project's drawing held when its new files were about to take their place.
+QString g_resetBase;
+QByteArray g_wcpAtSwitch, g_disAtSwitch;
+int g_switches = 0;
+
+void recordDrawingAtSwitch(int step)
+{
+    if (step != 0)
+        return;
+    ++g_switches;
+    g_wcpAtSwitch = testsupport::readBytes(g_resetBase + ".WCP");
+    g_disAtSwitch = testsupport::readBytes(g_resetBase + ".DIS");
+}
+
+} // namespace
+
+// Mended: the project manager's deleted plan removed the project's ".WCP" and ".DIS" before it
+// copied the program's in their place, so a kill in between left the project without a drawing.
+// The copies are written beside them and take their place in one step, byte for byte the
+// prototypes; a file of the user's with a temporary-looking name stays as it was.
+TEST(TmainformCommands, TheProjectManagersDeletedPlanPutsThePrototypeDrawingBackInOneStep)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("p"));
+    const QString base = fx.project("p");
+    testsupport::writeBytes(base + ".DIS", "the user's drawing");
+    testsupport::writeBytes(base + ".WCP", "the user's settings");
+    testsupport::writeBytes(base + ".~DIS", "mine");
+    testsupport::writeBytes(base + ".DIS.tmp", "mine too");
+    testsupport::writeBytes(fx.project("plan.dxf"), "");
+    testsupport::writeBytes(base + ".#LINKEXT", ("[LINKPLANIMETRIA]\r\nLINK9=" + fx.project("plan.dxf") + "\r\n").toUtf8());
+    dialogs.expectForm("DialogoCollegamentiExt", [&](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        auto *tree = f.find<QTreeWidget>("listaRisorse");
+        const QList<QTreeWidgetItem *> plan = tree->findItems(fx.project("plan.dxf"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(plan.size(), 1);
+        tree->scrollToItem(plan[0]);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(plan[0]).center());
+        f.click("del_butt");
+        f.click("BitBtn4");
+    });
+    g_resetBase = base;
+    g_switches = 0;
+    platform::setFamilyStepHook(&recordDrawingAtSwitch);
+    const auto unhook = qScopeGuard([] { platform::setFamilyStepHook(nullptr); });
+    item(w, "Collegamenti1")->trigger();
+    EXPECT_EQ(g_switches, 1);
+    EXPECT_EQ(g_wcpAtSwitch, "the user's settings");
+    EXPECT_EQ(g_disAtSwitch, "the user's drawing");
+    EXPECT_EQ(testsupport::readBytes(base + ".WCP"), testsupport::readBytes(ProgramFile(".WCP")));
+    EXPECT_EQ(testsupport::readBytes(base + ".DIS"), testsupport::readBytes(ProgramFile(".DIS")));
+    EXPECT_EQ(testsupport::readBytes(base + ".~DIS"), "mine");
+    EXPECT_EQ(testsupport::readBytes(base + ".DIS.tmp"), "mine too");
+    EXPECT_FALSE(BackgroundPlanOn);
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 

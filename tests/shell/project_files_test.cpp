@@ -1,4 +1,5 @@
 #include "foundation/core/ETerravox.h"
+#include "platform/core/safefile.h"
 #include "shell/ProjectFiles.h"
 
 #include <QCoreApplication>
@@ -229,4 +230,50 @@ TEST(ProjectFamily, ClearingTheSurveyDeletesItsFilesAndPutsThePrototypeDrawingBa
     EXPECT_EQ(readAll(base + ".WCP"), "wcp");
     EXPECT_EQ(readAll(base + ".DIS"), "dis");
     EXPECT_EQ(readAll(base + ".POL"), "own");
+}
+
+namespace {
+
+QString g_clearedBase;
+QByteArray g_drawingAtSwitch;
+int g_switches = 0;
+
+void recordDrawingAtSwitch(int step)
+{
+    if (step != 0)
+        return;
+    ++g_switches;
+    g_drawingAtSwitch = readAll(g_clearedBase + ".WCP") + '|' + readAll(g_clearedBase + ".DIS");
+}
+
+} // namespace
+
+// Mended: clearing the survey removed the project's ".WCP" and ".DIS" and then wrote the
+// prototypes over them in place: a kill in between left the project without its drawing. The
+// copies are written beside them and take their place together; the other files go as before
+// and a file of the user's with a temporary-looking name is left alone.
+TEST(ProjectFamily, ClearingTheSurveyReplacesTheDrawingInOneStep)
+{
+    QTemporaryDir data, dir;
+    TDataFolderGuard guard(data.path());
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString base = dir.filePath("prog");
+    const QByteArray dis("dis\r\n\0\xff end", 13);
+    writeText(data.filePath(exe + ".WCP"), "wcp\r\n");
+    writeText(data.filePath(exe + ".DIS"), dis);
+    for (const char *ext : {".ENQ", ".WCP", ".DIS", ".~WCP", ".DIS.tmp"})
+        writeText(base + ext, "own");
+    g_clearedBase = base;
+    g_switches = 0;
+    platform::setFamilyStepHook(&recordDrawingAtSwitch);
+    ClearSurveyFiles(base, nullptr);
+    platform::setFamilyStepHook(nullptr);
+    EXPECT_EQ(g_switches, 1);
+    EXPECT_EQ(g_drawingAtSwitch, "own|own");
+    EXPECT_FALSE(QFile::exists(base + ".ENQ"));
+    EXPECT_EQ(readAll(base + ".WCP"), "wcp\r\n");
+    EXPECT_EQ(readAll(base + ".DIS"), dis);
+    EXPECT_EQ(readAll(base + ".~WCP"), "own");
+    EXPECT_EQ(readAll(base + ".DIS.tmp"), "own");
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".tvx").isEmpty());
 }

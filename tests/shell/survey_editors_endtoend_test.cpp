@@ -358,7 +358,8 @@ struct TEndCounter : QObject {
 // waited for points showed "Abort - Command :", but the editor was never told: its button stayed
 // pressed and its blank row stayed. The abort tells the editor once that its input ended; an
 // abort with no input of the editor's running tells nothing, and an input the editor ends itself
-// is told no second time.
+// is told no second time. The same for a command the user starts there instead (typed on the
+// command line or from a drawing tool's button): it ends the editor's input, and says so once.
 TEST(ClosingInputOnTheCadModule, AnAbortInTheCadWindowEndsTheEditorsInput)
 {
     shelltest::TProgramOnModule program;
@@ -369,7 +370,8 @@ TEST(ClosingInputOnTheCadModule, AnAbortInTheCadWindowEndsTheEditorsInput)
     ASSERT_NE(cadWindow, nullptr);
     auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
     auto *abort = cadWindow->findChild<QAbstractButton *>(QStringLiteral("Defaultbutt"));
-    ASSERT_TRUE(commandLine && abort);
+    auto *rectangleTool = cadWindow->findChild<QAbstractButton *>(QStringLiteral("quadbutt"));
+    ASSERT_TRUE(commandLine && abort && rectangleTool);
     const struct {
         const char *name, *action, *grid;
         std::function<QWidget *(shell::Tmainform &)> open;
@@ -378,10 +380,11 @@ TEST(ClosingInputOnTheCadModule, AnAbortInTheCadWindowEndsTheEditorsInput)
         {"sections book", "PicchettieQuote1", "gridSEZ", [](shell::Tmainform &w) { return shown(w, "TFormSEZ"); }},
         {"contour vertices", "Vertici2", "gridVert", throughList("TFormAree", "butt_FormVerticiArea", "TFormVertici_aree")},
     };
-    enum class Abort { Button, EscOnCommandLine };
+    enum class Abort { Button, EscOnCommandLine, TypedCommand, ToolButton };
+    const char *wayName[] = {" abort button", " Esc", " typed command", " tool button"};
     for (const auto &c : cases)
-        for (const Abort way : {Abort::Button, Abort::EscOnCommandLine}) {
-            SCOPED_TRACE(std::string(c.name) + (way == Abort::Button ? " abort button" : " Esc"));
+        for (const Abort way : {Abort::Button, Abort::TypedCommand, Abort::ToolButton, Abort::EscOnCommandLine}) {
+            SCOPED_TRACE(std::string(c.name) + wayName[static_cast<int>(way)]);
             w.findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
             QWidget *editor = c.open(w);
             ASSERT_NE(editor, nullptr);
@@ -396,11 +399,19 @@ TEST(ClosingInputOnTheCadModule, AnAbortInTheCadWindowEndsTheEditorsInput)
             ASSERT_TRUE(newButton->isChecked());
             if (way == Abort::Button) {
                 QTest::mouseClick(abort, Qt::LeftButton);
+            } else if (way == Abort::ToolButton) {
+                QTest::mouseClick(rectangleTool, Qt::LeftButton);
             } else {
                 FormDriver(&w).click(QStringLiteral("Edit_INPUT"));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                if (way == Abort::TypedCommand)
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("linea"));
+                QTest::keyClick(QApplication::focusWidget(), way == Abort::TypedCommand ? Qt::Key_Return : Qt::Key_Escape);
             }
-            EXPECT_NE(commandLine->currentText().indexOf(QStringLiteral("Abort")), -1) << commandLine->currentText().toStdString();
+            // An abort says so; a command started waits for its first point.
+            const QString said = way == Abort::TypedCommand ? QStringLiteral("Da punto")
+                                  : way == Abort::ToolButton ? QStringLiteral("Primo angolo")
+                                                             : QStringLiteral("Abort");
+            EXPECT_NE(commandLine->currentText().indexOf(said), -1) << commandLine->currentText().toStdString();
             EXPECT_EQ(counter.ends, 1);
             EXPECT_FALSE(newButton->isChecked());
             EXPECT_EQ(grid->model()->rowCount(), rows);
@@ -409,11 +420,12 @@ TEST(ClosingInputOnTheCadModule, AnAbortInTheCadWindowEndsTheEditorsInput)
             EXPECT_EQ(counter.ends, 1);
 
             // The editor ends its input itself: with its own button (told at most once, as the
-            // module tells an input entered), or hidden by the program (given up: not told).
+            // module tells an input entered), or hidden by the program (given up: not told; the
+            // last way, as the book hidden so is not used again here).
             counter.ends = 0;
             drive.click(QStringLiteral("new_butt"));
             ASSERT_TRUE(newButton->isChecked());
-            if (way == Abort::Button) {
+            if (way != Abort::EscOnCommandLine) {
                 drive.click(QStringLiteral("new_butt"));
                 EXPECT_FALSE(newButton->isChecked());
                 EXPECT_LE(counter.ends, 1);

@@ -535,6 +535,9 @@ public:
     // The client gives its point input up itself: the step ends as an abort does, and the
     // client, which knows, is not told that it ended.
     void GiveUpClientInput();
+    // Sends the client the end of its point input when one was running (clientInput): the
+    // word for an input ended by something else the window did.
+    void TellClientInputEnded(bool clientInput);
     void ShowNextPrompt();
     void RefreshInputDisplay();
     void ToggleRubberBand();

@@ -141,6 +141,9 @@ void TFormcad::EndInputStep()
 
 void TFormcad::ResetInput()
 {
+    // Whatever starts here (a command typed or chosen, a tool button) ends a client's point input
+    // that was running: the client is told, as at an abort.
+    const bool clientInput = m_clientPointInput;
     m_clientPointInput = 0;
     // The guide goes with the step it belonged to, as at the end of a step.
     if (m_snapGuideDrawn)
@@ -167,13 +170,22 @@ void TFormcad::ResetInput()
     m_optionsAction = nullptr;
     m_afterSelectionAction = nullptr;
     m_snapActive = 1;
+    TellClientInputEnded(clientInput);
+}
+
+void TFormcad::TellClientInputEnded(bool clientInput)
+{
+    if (clientInput)
+        SendEventCode(m_inputReceiver, CadEventChannel::kInputDone);
 }
 
 void TFormcad::AbortCommand()
 {
     // A client's point input given up here (the abort button, Esc, a command of the window's
-    // own) is told to the client as its end, so that it leaves its input state.
+    // own) is told to the client as its end, so that it leaves its input state; it is told once
+    // the abort is over.
     const bool clientInput = m_clientPointInput;
+    m_clientPointInput = 0;
     m_selectionStep = 0;
     ReleaseNonModalDialogs();
     ResetInput();
@@ -189,8 +201,7 @@ void TFormcad::AbortCommand()
     m_engine->EmptySelection();
     if (ClientCallbacks().OnClientNotify)
         ClientCallbacks().OnClientNotify(0);
-    if (clientInput)
-        SendEventCode(m_inputReceiver, CadEventChannel::kInputDone);
+    TellClientInputEnded(clientInput);
 }
 
 void TFormcad::GiveUpClientInput()
