@@ -365,7 +365,8 @@ QByteArray TextLineWriter::text() const
     return QByteArray(m_text.data(), static_cast<qsizetype>(m_text.size()));
 }
 
-bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error)
+bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error,
+                     const std::vector<StagedFile *> &joined)
 {
     std::vector<std::unique_ptr<StagedFile>> staged;
     FileFailure failure;
@@ -385,6 +386,7 @@ bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, 
         std::vector<StagedFile *> list;
         for (auto &f : staged)
             list.push_back(f.get());
+        list.insert(list.end(), joined.begin(), joined.end());
         ok = commitStagedFileList(list, &failure);
     }
     if (!ok && error)

@@ -82,8 +82,10 @@ private:
 };
 
 // Writes files that belong together as one family (commitStagedFiles): after a failure or a
-// kill every one of them is old, or every one new.
-bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error = nullptr);
+// kill every one of them is old, or every one new. `joined` are files staged and finished
+// elsewhere that belong to the same family (committed after the texts).
+bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error = nullptr,
+                     const std::vector<StagedFile *> &joined = {});
 
 // The same for raw bytes.
 bool writeFileAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);

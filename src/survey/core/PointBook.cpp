@@ -551,7 +551,7 @@ QStringList TPointBook::ListingLines() const
     return lines;
 }
 
-bool TPointBook::SavePointBook()
+bool TPointBook::SavePointBook(platform::StagedFile *drawing)
 {
     // What was read of a damaged file does not replace it unless the user says so.
     if (!m_loadDamage.isEmpty()) {
@@ -608,7 +608,10 @@ bool TPointBook::SavePointBook()
     // of them old or all of them new.
     QString error;
     const QStringList paths = familyPaths();
-    if (!platform::writeTextFamily({{paths[0], enq}, {paths[1], idx}, {paths[2], gsi}, {paths[3], stm}}, &error))
+    std::vector<platform::StagedFile *> joined;
+    if (drawing)
+        joined.push_back(drawing);
+    if (!platform::writeTextFamily({{paths[0], enq}, {paths[1], idx}, {paths[2], gsi}, {paths[3], stm}}, &error, joined))
         throw EInOutError(error);
     m_savedStamp = stamp();
     if (left > 0) {

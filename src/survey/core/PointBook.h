@@ -19,6 +19,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class StagedFile;
+}
+
 namespace survey {
 
 using foundation::TSurveyPoint;
@@ -129,7 +133,9 @@ public:
     // Writes the points file, the IDX and GSI exports and the listing "Libretto ENQ" as one
     // family: when one cannot be written EInOutError is raised and all of them stay as they were.
     // A book read from a damaged file is written only after the user's yes; false when not.
-    bool SavePointBook();
+    // `drawing` (finished elsewhere, the book's drawing) joins the family: it takes its place
+    // with the book or not at all.
+    bool SavePointBook(platform::StagedFile *drawing = nullptr);
     // What the last load found damaged (truncated file, refused coordinates, cut texts) in the
     // user's words; empty when the file was whole.
     QString LoadDamageMessage() const;
