@@ -539,7 +539,10 @@ bool Tcadeng::TurnView(const TMatrix3 &matrix, bool useMatrix, double angleX, do
     // matrix that is no rotation, would spoil the drawing for good.
     if (!isRotation(t))
         return false;
-    rotateStoredRecords(MultiplyMatrix3(t, TransposeMatrix3(old)));
+    // Turning into the direction the drawing has changes no record (a save turns a drawing in
+    // plan into the plan view).
+    if (!(t == old))
+        rotateStoredRecords(MultiplyMatrix3(t, TransposeMatrix3(old)));
     ViewMatrix = t;
     // The client hears of the new direction before the refit that a zoom reports in turn.
     drawing::NotifyClientViewChanged(3);
@@ -1054,6 +1057,10 @@ void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
         return;
     EmptySelection();
     Purge();
+    // The save's window (when shown) is brought up to date before the turn to the plan view and
+    // its zoom, which tell no progress of their own until the redraw.
+    if (FileProgress)
+        FileProgress(TranslateText(QStringLiteral("Salvataggio del disegno")), 0, Entities->Count());
     if (keepView == 0)
         SetViewDirection(IdentityMatrix3(), false, 0, 0, 0, true);
     const QString kind = platform::upperFileExt(fileName);

@@ -297,11 +297,19 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
 namespace {
 
 // Writes the lines as encodeTextLines gives them, a megabyte at a time, and finishes the file.
-bool writeEncodedLines(StagedFile &f, const QStringList &lines)
+bool writeEncodedLines(StagedFile &f, const QStringList &lines, std::atomic<qint64> *linesWritten = nullptr)
 {
     TextLineWriter out(&f);
-    for (const QString &l : lines)
+    qint64 told = 0;
+    for (const QString &l : lines) {
         out.line(l);
+        if (linesWritten && ++told == 4096) {
+            *linesWritten += told;
+            told = 0;
+        }
+    }
+    if (linesWritten)
+        *linesWritten += told;
     return out.finish();
 }
 
@@ -366,7 +374,7 @@ QByteArray TextLineWriter::text() const
 }
 
 bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error,
-                     const std::vector<StagedFile *> &joined)
+                     const std::vector<StagedFile *> &joined, std::atomic<qint64> *linesWritten)
 {
     std::vector<std::unique_ptr<StagedFile>> staged;
     FileFailure failure;
@@ -374,7 +382,7 @@ bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, 
     for (const auto &[path, lines] : files) {
         staged.push_back(std::make_unique<StagedFile>(path));
         StagedFile &f = *staged.back();
-        if (!(f.open() && writeEncodedLines(f, lines))) {
+        if (!(f.open() && writeEncodedLines(f, lines, linesWritten))) {
             failure = f.failure();
             ok = false;
             break;

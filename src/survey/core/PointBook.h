@@ -293,6 +293,8 @@ private:
     static bool refusedCoordinates(const TPointCells &cells);
     // The fingerprint of the rows a save writes (numbers left out: a save renumbers them).
     std::size_t stamp() const;
+    // The listing's lines, `row` told of each row's (from 1) as it goes.
+    QStringList listingLines(const std::function<void(int)> &row) const;
 
     // Books of this many rows and more are freed on a pool thread (clearRows).
     static constexpr std::size_t kFreeAsideFrom = 50'000;
