@@ -6,6 +6,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/folders.h"
+#include "platform/core/memory.h"
 #include "platform/core/textfile.h"
 
 #include <QBuffer>
@@ -1112,6 +1113,9 @@ void Tcadeng::ResetToNewDrawing()
     Redraw(true);
 }
 
+// A drawing closed with this many records or more has its freed memory given back to the system.
+constexpr int32_t kGiveBackFrom = 100000;
+
 void Tcadeng::CloseDrawing()
 {
     ZClippedEntities.clear();
@@ -1119,12 +1123,18 @@ void Tcadeng::CloseDrawing()
     EmptySelection();
     InputPointCount = 0;
     if (DrawingOpen || Entities) {
+        const bool big = Entities && Entities->Count() >= kGiveBackFrom;
         Entities.reset();
         UndoStack.reset();
         CloseRaster();
         PaintBackground();
         DrawingOpen = 0;
         Modified = 0;
+        // The room the repaints of the closed drawing took (for a million points some tens of
+        // megabytes on every painting thread) goes with it.
+        m_canvas.releaseRoom();
+        if (big)
+            platform::GiveBackFreedMemory();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/core/mie_routine.h"
 #include "platform/core/automation.h"
 #include "platform/core/folders.h"
+#include "platform/core/memory.h"
 #include "platform/core/textfile.h"
 #include "survey/core/CadGroups.h"
 
@@ -291,13 +292,17 @@ void TPointBook::clearRows()
             std::unordered_map<TGridKey, std::vector<std::uint32_t>> grid;
         };
         auto held = std::make_shared<THeld>(THeld{std::move(m_rows), std::move(m_names), std::move(m_grid)});
-        QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+        QThreadPool::globalInstance()->start([held]() mutable {
+            held.reset();
+            platform::GiveBackFreedMemory();
+        });
     }
     m_rows.clear();
     m_names.clear();
     m_grid.clear();
     m_nextId = 0;
-    m_rowOfId.clear();
+    // Its room too (a million rows' index is 4 MB): clear() keeps it.
+    std::vector<int>().swap(m_rowOfId);
     m_rowOfIdDirty = true;
     m_current = -1;
 }
