@@ -1,7 +1,8 @@
 // Points book at survey size: a book of 100,000 points loaded, drawn and saved, a 100,000-line
-// text import, and 100,000 points selected by a polygon of 10,000 vertices. Each runs at a
-// quarter, a half and the whole size, and the complexity fit (the "_BigO" and "_RMS" lines) shows
-// the growth: a linear fit with a small RMS; a quadratic part would leave the RMS large.
+// text import, 100,000 points selected by a polygon of 10,000 vertices, and new points named past
+// a book read anew. Each runs at a quarter, a half and the whole size, and the complexity fit (the
+// "_BigO" and "_RMS" lines) shows the growth: a linear fit with a small RMS; a quadratic part would
+// leave the RMS large.
 #include "survey/core/PointBook.h"
 #include "survey/core/PointImport.h"
 #include "survey/core/PointTools.h"
@@ -199,6 +200,40 @@ void BM_JoinPlusPoints(benchmark::State &state)
     }
 }
 BENCHMARK(BM_JoinPlusPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A book of n points named P1..Pn read anew, its number field at 1: the first new point's
+// name passes over the n names in use (one look-up each), and 1,000 more points entered one after
+// another each take the next name. Linear in the book; a scan of the book per name tried would be
+// quadratic.
+void BM_ProposeNamesPastBook(benchmark::State &state)
+{
+    constexpr int kEntered = 1000;
+    const int n = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        survey::TPointBook book;
+        loadBook(book, dir.filePath("B.ENQ"), n, [](int) { return QByteArray("d"); });
+        book.SetNextNumber(1);
+        book.SetCurrentRow(book.PointCount()); // the points go in at the end
+        state.ResumeTiming();
+        QString last;
+        for (int k = 0; k < kEntered; ++k) {
+            foundation::TSurveyPoint p = book.NewPointDefaults();
+            book.InsertRowAfterCurrent();
+            p.E = 5000.0 + k;
+            p.N = 7000.0;
+            book.ConfirmRecord(p);
+            last = p.name;
+        }
+        state.PauseTiming();
+        if (last != QStringLiteral("P") + QString::number(n + kEntered))
+            state.SkipWithError("a name in use was proposed");
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_ProposeNamesPastBook)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -153,11 +153,44 @@ void BM_EditCycleOverStore(benchmark::State &state)
         state.SkipWithError("the edit cycle takes more than three loads and write-backs of the file");
 }
 
+// A list of n sections named S1..Sn, the counter at 1: 1,000 copies of the last section, each
+// named past the names in use. The first copy's name passes over the n names (one look-up each
+// in the list's name index), the others take the next number: linear in the list, where a scan
+// of the list for each number tried is quadratic.
+void BM_CopiesNamedPastList(benchmark::State &state)
+{
+    constexpr int kCopies = 1000;
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        sections::TSectionsList list;
+        list.ResetForFile(QString(), false);
+        for (int i = 1; i <= n; ++i) {
+            list.AppendSection();
+            foundation::TSectionRecord r;
+            r.Name = QStringLiteral("S") + QString::number(i);
+            r.E2 = 20.0;
+            r.N1 = r.N2 = 10.0 * i;
+            list.SetSectionRow(i, r);
+        }
+        int counter = 1, last = 0;
+        state.ResumeTiming();
+        list.CopySection(n, 1.0, kCopies, QStringLiteral("S"), counter, &last, 1000000);
+        state.PauseTiming();
+        if (list.Cell(sections::kColName, last) != QStringLiteral("S") + QString::number(n + kCopies))
+            state.SkipWithError("a name in use was given");
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+
 } // namespace
 
 // The complexity fits ("_BigO", "_RMS") show the growth over 1,250, 2,500 and 5,000 sections.
 BENCHMARK(BM_SectionsEditCycle)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 BENCHMARK(BM_StoreLoadAndWriteBack)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 BENCHMARK(BM_EditCycleOverStore)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+BENCHMARK(BM_CopiesNamedPastList)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -403,8 +403,7 @@ void BM_StartDtmInput(benchmark::State &state)
         filter.lowest = -1e9;
         filter.highest = 1e9;
         filter.polygon = terrain::DtmFilterPolygon(engine, &boundary);
-        QString message;
-        if (!terrain::LoadDtmPoints(engine, file, filter, &message)) {
+        if (!terrain::LoadDtmPoints(engine, file, filter)) {
             state.SkipWithError("points not read");
             break;
         }

@@ -147,6 +147,7 @@ void TFormDatiStavix::ResetForFile(const QString &fileName, bool batch, TFormSta
     m_group = -1;
     ui->cad_butt->setChecked(true);
     ui->Butt_ENQ->setChecked(false);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, m_book);
     m_vertices.clear();
     refreshGrid();
     m_scale = ReadStavixDrawingScale(platform::changeFileExt(fileName, QStringLiteral(".TOP")));

@@ -27,6 +27,37 @@ const QString kProfili = QStringLiteral("PROFILI");
 const QString kPlan = QStringLiteral("PLANIMETRIE");
 const QString kVarie = QStringLiteral("VARIE");
 
+// A rewrite of some sections of the settings file that writes the file only when their lines
+// come out other than they were: settings saved as they stand leave the file as it is (its
+// time too), while a key missing or spelled otherwise is written as the rest.
+class TSectionRewrite
+{
+public:
+    TSectionRewrite(TBigIniFile &ini, QStringList sections) : m_ini(ini), m_sections(std::move(sections)), m_before(lines()) {}
+    void Update()
+    {
+        if (lines() == m_before)
+            m_ini.DiscardChanges();
+        else
+            m_ini.UpdateFile();
+    }
+
+private:
+    QList<QStringList> lines() const
+    {
+        QList<QStringList> out;
+        for (const QString &section : m_sections) {
+            const QStringList *held = m_ini.SectionLines(section);
+            out << (held ? *held : QStringList());
+        }
+        return out;
+    }
+
+    TBigIniFile &m_ini;
+    QStringList m_sections;
+    QList<QStringList> m_before;
+};
+
 QString real3(double x)
 {
     return foundation::FloatToText3(x);
@@ -394,18 +425,20 @@ void TProjectSettingsFile::SaveAll(TProjectSettings &s)
 void TProjectSettingsFile::SaveGenerale(const TProjectSettings &s)
 {
     TBigIniFile ini(FileName());
+    TSectionRewrite rewrite(ini, {kGenerale});
     ini.EraseSection(kGenerale);
     ini.WriteString(kGenerale, QStringLiteral("PROG@"), QStringLiteral("VIATRIX  2026"));
     // A project whose readings files still wait for their upgrade keeps its old version.
     ini.WriteInteger(kGenerale, QStringLiteral("VER@"), s.readingsUpgradePending ? s.version : TProjectSettings::kFormatVersion);
     for (int i = 0; i < 5; ++i)
         ini.WriteString(kGenerale, QStringLiteral("RIGA%1@").arg(i + 1), s.lines[i]);
-    ini.UpdateFile();
+    rewrite.Update();
 }
 
 void TProjectSettingsFile::SaveCodes(const TProjectSettings &s)
 {
     TBigIniFile ini(FileName());
+    TSectionRewrite rewrite(ini, {kCodici});
     ini.EraseSection(kCodici);
     ini.WriteInteger(kCodici, QStringLiteral("NUM@"), static_cast<int>(s.codes.size()));
     ini.WriteString(kCodici, QStringLiteral("DIMSIM@"), s.symbolScaleText);
@@ -416,12 +449,13 @@ void TProjectSettingsFile::SaveCodes(const TProjectSettings &s)
         ini.WriteString(kCodici, QStringLiteral("LAY@") + k, s.codes[i].layer);
         ini.WriteString(kCodici, QStringLiteral("DESCRIZIONE@") + k, s.codes[i].description);
     }
-    ini.UpdateFile();
+    rewrite.Update();
 }
 
 void TProjectSettingsFile::SaveContours(const TProjectSettings &s)
 {
     TBigIniFile ini(FileName());
+    TSectionRewrite rewrite(ini, {kCurve});
     ini.EraseSection(kCurve);
     ini.WriteString(kCurve, QStringLiteral("DIMTESTO@"), real3(s.curveText.value));
     ini.WriteString(kCurve, QStringLiteral("ISOCURVE@"), real3(s.isoCurve.value));
@@ -429,12 +463,13 @@ void TProjectSettingsFile::SaveContours(const TProjectSettings &s)
     ini.WriteInteger(kCurve, QStringLiteral("DENSITAQUOTA@"), s.labelDensity);
     ini.WriteString(kCurve, QStringLiteral("SCALA@"), real3(s.curveScale.value));
     ini.WriteString(kCurve, QStringLiteral("PASSOVOLUME@"), real3(s.volumeStep.value));
-    ini.UpdateFile();
+    rewrite.Update();
 }
 
 void TProjectSettingsFile::SaveSections(const TProjectSettings &s)
 {
     TBigIniFile ini(FileName());
+    TSectionRewrite rewrite(ini, {kSezione, kStrati, kAree});
     ini.EraseSection(kSezione);
     ini.WriteString(kSezione, QStringLiteral("DIMTESTO@"), real3(s.secText.value));
     ini.WriteString(kSezione, QStringLiteral("SCALAX@"), real3(s.secScaleX.value));
@@ -470,12 +505,13 @@ void TProjectSettingsFile::SaveSections(const TProjectSettings &s)
         ini.WriteInteger(kAree, QStringLiteral("RAFF_CAMPO3") + key, second);
     }
     ini.WriteInteger(kAree, QStringLiteral("NUM@"), k);
-    ini.UpdateFile();
+    rewrite.Update();
 }
 
 void TProjectSettingsFile::SaveProfiles(const TProjectSettings &s)
 {
     TBigIniFile ini(FileName());
+    TSectionRewrite rewrite(ini, {kProfili});
     ini.EraseSection(kProfili);
     ini.WriteString(kProfili, QStringLiteral("DIMTESTO@"), real3(s.profText.value));
     ini.WriteString(kProfili, QStringLiteral("SCALAX@"), real3(s.profScaleX.value));
@@ -487,12 +523,13 @@ void TProjectSettingsFile::SaveProfiles(const TProjectSettings &s)
     ini.WriteString(kProfili, QStringLiteral("FLAGDISLIVELLI@"), boolText(s.profDifferencesRow));
     ini.WriteString(kProfili, QStringLiteral("FLAGTRACCIADISLIVELLI@"), boolText(s.profDrawDifferences));
     ini.WriteString(kProfili, QStringLiteral("FLAGPICCHETTIVERT@"), boolText(s.profStakesVertical));
-    ini.UpdateFile();
+    rewrite.Update();
 }
 
 void TProjectSettingsFile::SavePlan(const TProjectSettings &s)
 {
     TBigIniFile ini(FileName());
+    TSectionRewrite rewrite(ini, {kPlan});
     ini.EraseSection(kPlan);
     ini.WriteString(kPlan, QStringLiteral("DIMTESTO@"), real3(s.planText.value));
     ini.WriteString(kPlan, QStringLiteral("SCALA@"), real3(s.planScale.value));
@@ -500,17 +537,18 @@ void TProjectSettingsFile::SavePlan(const TProjectSettings &s)
     ini.WriteString(kPlan, QStringLiteral("NCIFREQUOTE@"), rounded(s.planDigits));
     ini.WriteString(kPlan, QStringLiteral("FLAGTRACCIAMURI@"), boolText(s.planWalls));
     ini.WriteString(kPlan, QStringLiteral("PASSOPLANTRACCIA@"), real3(s.planAxisStep.value));
-    ini.UpdateFile();
+    rewrite.Update();
 }
 
 void TProjectSettingsFile::SaveVarie(const TProjectSettings &s)
 {
     TBigIniFile ini(FileName());
+    TSectionRewrite rewrite(ini, {kVarie});
     ini.EraseSection(kVarie);
     if (s.zenithMode >= 0)
         ini.WriteInteger(kVarie, QStringLiteral("TIPOZENIT@"), s.zenithMode);
     ini.WriteString(kVarie, QStringLiteral("ACCETTAPUNTIRIPETUTI@"), boolText(s.acceptRepeatedPoints));
-    ini.UpdateFile();
+    rewrite.Update();
 }
 
 QStringList TProjectSettingsFile::GeneralListing(const QString &base, const TProjectSettings &s)

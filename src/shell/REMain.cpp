@@ -12,6 +12,7 @@
 #include "platform/widgets/handlers.h"
 #include "shell/Parser10.h"
 #include "shell/RtfFormat.h"
+#include "shell/TextPrint.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -296,6 +297,7 @@ void TRtfMainForm::FilePrint()
     const QString folder = m_fileName != kUntitled && !m_fileName.isEmpty() ? QFileInfo(m_fileName).absolutePath() : QDir::currentPath();
     printer.setDocName(title);
     platform::printing::prepareOutput(printer, title, folder);
+    ProposePrintOrientation(*ui->Editor->document(), printer);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (platform::dialogs::execDialog(dialog) != QDialog::Accepted)
@@ -305,7 +307,7 @@ void TRtfMainForm::FilePrint()
         platform::dialogs::showError(this, missing);
         return;
     }
-    ui->Editor->document()->print(&printer);
+    PrintTextDocument(*ui->Editor->document(), printer);
     if (printer.printerState() == QPrinter::Error)
         platform::dialogs::showError(this, platform::printing::startFailure(printer));
 }

@@ -213,6 +213,9 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
             passTerrainMessages();
             terrain::TDialogo_DTM compared;
             compared.StartDtm(other + QStringLiteral(".ENQ"), w.Cad().get(), terrain::TDtmWindows());
+            // A model refused at its start (it said why) is no model to compare with.
+            if (!project.Refusal().isEmpty() || !compared.Refusal().isEmpty())
+                return;
             project.ComparePointLevels(compared.Engine(), pointsListing);
             foundation::TDialogoTabulati archive(&w);
             archive.SetProject(w.BaseName() + QStringLiteral(".TOP"));

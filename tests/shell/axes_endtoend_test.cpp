@@ -84,8 +84,9 @@ TEST(AxesOnTheCadModule, ARenamedAxisHasExactlyItsNewGroupInTheDrawing)
 }
 
 // Mended: an axes file in UTF-16 (or garbage) opened as an empty list with no word, and closing
-// the list wrote the empty list over it. The list says the file is damaged; closing asks before
-// writing over it: a no keeps the file as it was, a yes writes the list.
+// the list wrote the empty list over it. The list says the file is damaged; closing it unchanged
+// writes nothing; closing it with an axis added asks before writing over the file: a no keeps the
+// file as it was, a yes writes the list.
 TEST(AxesOnTheCadModule, AnAxesFileOfGarbageIsWrittenOverOnlyOnTheUsersYes)
 {
     shelltest::TProgramOnModule program;
@@ -98,6 +99,14 @@ TEST(AxesOnTheCadModule, AnAxesFileOfGarbageIsWrittenOverOnlyOnTheUsersYes)
         utf16 += '\0';
     }
     testsupport::writeBytes(pol, utf16);
+    dialogs.expectMessage(); // the file is damaged
+    w.findChild<QAction *>(QStringLiteral("ElencoAssi"))->trigger();
+    auto *unchanged = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
+    ASSERT_TRUE(unchanged && unchanged->isVisible());
+    FormDriver(unchanged).click(QStringLiteral("esci_butt"));
+    EXPECT_FALSE(unchanged->isVisible());
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(testsupport::readBytes(pol), utf16);
     for (const int answer : {platform::dialogs::No, platform::dialogs::Yes}) {
         dialogs.expectMessage();       // the file is damaged
         dialogs.expectMessage(answer); // write over it ?
@@ -105,7 +114,11 @@ TEST(AxesOnTheCadModule, AnAxesFileOfGarbageIsWrittenOverOnlyOnTheUsersYes)
         auto *list = qobject_cast<alignment::TFormPolig *>(w.Editors().Editor(QStringLiteral("TFormPolig")));
         ASSERT_TRUE(list && list->isVisible());
         EXPECT_EQ(list->List().Count(), 0);
-        FormDriver(list).click(QStringLiteral("esci_butt"));
+        FormDriver drive(list);
+        drive.click(QStringLiteral("new_butt"));
+        drive.setText(QStringLiteral("Edit_Nome"), QStringLiteral("Asse1"));
+        drive.pressKey(Qt::Key_Return);
+        drive.click(QStringLiteral("esci_butt"));
         EXPECT_FALSE(list->isVisible());
         EXPECT_TRUE(dialogs.allUsed()) << answer;
         const QStringList texts = dialogs.messages();
@@ -115,7 +128,7 @@ TEST(AxesOnTheCadModule, AnAxesFileOfGarbageIsWrittenOverOnlyOnTheUsersYes)
         if (answer == platform::dialogs::No)
             EXPECT_EQ(testsupport::readBytes(pol), utf16);
         else
-            EXPECT_TRUE(testsupport::readBytes(pol).startsWith("[POLIGONALI]\r\nNUM@=0\r\n")) << testsupport::readBytes(pol).toStdString();
+            EXPECT_TRUE(testsupport::readBytes(pol).startsWith("[POLIGONALI]\r\nNUM@=1\r\nNOME1=Asse1\r\n")) << testsupport::readBytes(pol).toStdString();
     }
 }
 

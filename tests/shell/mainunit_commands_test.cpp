@@ -740,7 +740,7 @@ TEST(TmainformCommands, SurveyCommandsRunTheStationsAndReadingsOfTheProject)
     dialogs.expectMessage();
     item(w, "Menu_colleg_celer")->trigger();
     ASSERT_TRUE(dialogs.allUsed());
-    EXPECT_EQ(dialogs.messages().last(), "Calcolo eseguitoTutte le stazioni sono collegate");
+    EXPECT_EQ(dialogs.messages().last(), "Calcolo eseguito Tutte le stazioni sono collegate");
     EXPECT_TRUE(QString::fromLatin1(testsupport::readBytes(base + ".STZ")).contains("S2\r\n1.500\r\n760.000\r\n20.000\r\n100.000\r\n0.000\r\n100.000\r\n"));
     EXPECT_FALSE(w.AnyEditorVisible());
 

@@ -233,7 +233,7 @@ TEST(PregeoOnTheCadModule, TheSurveyorsJobFromBookToBook)
     dialogs.expectMessage();
     w.findChild<QAction *>(QStringLiteral("Menu_colleg_celer"))->trigger();
     ASSERT_TRUE(dialogs.allUsed());
-    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Calcolo eseguitoTutte le stazioni sono collegate"));
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Calcolo eseguito Tutte le stazioni sono collegate"));
 
     // The fit on the book's fiducial points moves the survey onto the national grid.
     dialogs.expectForm(QStringLiteral("DialogoRotoTrasla"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("Butt_RotoTrasla")); });

@@ -4,6 +4,8 @@
 // the project's ".STZ", ".ENQ", ".IDX" and ".STM"); so do the road's grade lines, sections book and
 // section editor; a reading needs a station; a traverse opened again shows its state at once.
 #include "foundation/core/TOPOGTYPES.h"
+#include "platform/widgets/winmsg.h"
+#include "shell/form_plotra.h"
 #include "shell/mainunit.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
@@ -14,8 +16,12 @@
 #include "survey/forms/form_battute.h"
 #include "program_on_module.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStatusBar>
@@ -185,6 +191,150 @@ TEST(CloseQuestions, EditorsClosedWithoutAChangeAskNothingAndWriteNothing)
     EXPECT_TRUE(dialogs.allUsed());
 }
 
+namespace {
+
+// Every file of the project's folder: what it holds and when it was last written.
+std::map<QString, std::pair<QByteArray, QDateTime>> filesAndTimes(const QString &base)
+{
+    std::map<QString, std::pair<QByteArray, QDateTime>> out;
+    for (const QFileInfo &f : QDir(QFileInfo(base).absolutePath()).entryInfoList(QDir::Files))
+        out[f.fileName()] = {testsupport::readBytes(f.absoluteFilePath()), f.lastModified()};
+    return out;
+}
+
+// Every file of the project's folder dated back a day, so that a file written again shows it.
+void ageProjectFiles(const QString &base)
+{
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    for (const QFileInfo &f : QDir(QFileInfo(base).absolutePath()).entryInfoList(QDir::Files)) {
+        QFile file(f.absoluteFilePath());
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(yesterday, QFileDevice::FileModificationTime);
+    }
+}
+
+} // namespace
+
+// Mended: the axes list ("Esci"), the contours list, the 3D models list and the preferences
+// ("Chiudi") wrote their files again on every closing with nothing changed, the same contents
+// under a new time (and the listings archive two bytes longer). Closed as they came, they leave
+// every file of the project as it was, times included; a change is still written.
+TEST(CloseQuestions, ListsAndPreferencesClosedWithoutAChangeWriteNothing)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    const QString base = w.BaseName();
+    layOutSurvey(base);
+    const struct {
+        const char *name;
+        const char *action;
+        const char *editor; // none: the preferences, a dialog
+    } cases[] = {
+        {"axes list", "ElencoAssi", "TFormPolig"},
+        {"contours list", "Vertici2", "TFormAree"},
+        {"3D models list", "Modelli3DDTM", "TFormModelli3D"},
+        {"preferences", "preferenze", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ageProjectFiles(base);
+        const auto before = filesAndTimes(base);
+        if (c.editor) {
+            w.findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
+            QWidget *editor = shown(w, c.editor);
+            ASSERT_NE(editor, nullptr);
+            FormDriver(editor).click(QStringLiteral("esci_butt"));
+            EXPECT_FALSE(editor->isVisible());
+        } else {
+            dialogs.expectForm(QStringLiteral("Dialogo_prefer"),
+                               [](QDialog &d) { FormDriver(&d).click(QStringLiteral("BitBtn1")); });
+            w.findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
+        }
+        const auto after = filesAndTimes(base);
+        for (const auto &[name, held] : after) {
+            // The drawings the commands open anew are the CAD window's, not the list's.
+            if (name.endsWith(QStringLiteral(".DIS"), Qt::CaseInsensitive) || name.endsWith(QStringLiteral(".WCP"), Qt::CaseInsensitive))
+                continue;
+            ASSERT_TRUE(before.count(name)) << name.toStdString();
+            EXPECT_TRUE(held.first == before.at(name).first) << name.toStdString();
+            EXPECT_EQ(held.second.toString(Qt::ISODateWithMs).toStdString(), before.at(name).second.toString(Qt::ISODateWithMs).toStdString())
+                << name.toStdString();
+        }
+        EXPECT_TRUE(dialogs.allUsed());
+    }
+
+    // A change is still written: an axis added to the list, a project line in the preferences.
+    w.findChild<QAction *>(QStringLiteral("ElencoAssi"))->trigger();
+    QWidget *axes = shown(w, "TFormPolig");
+    ASSERT_NE(axes, nullptr);
+    FormDriver drive(axes);
+    drive.click(QStringLiteral("new_butt"));
+    drive.setText(QStringLiteral("Edit_Nome"), QStringLiteral("Variante"));
+    drive.pressKey(Qt::Key_Return);
+    drive.click(QStringLiteral("esci_butt"));
+    EXPECT_TRUE(testsupport::readBytes(base + ".POL").contains("NOME2=Variante\r\n"));
+    dialogs.expectForm(QStringLiteral("Dialogo_prefer"), [](QDialog &d) {
+        FormDriver prefs(&d);
+        prefs.setText(QStringLiteral("Edit_Progetto1"), QStringLiteral("Variante SP12"));
+        prefs.click(QStringLiteral("BitBtn1"));
+    });
+    w.findChild<QAction *>(QStringLiteral("preferenze"))->trigger();
+    EXPECT_TRUE(testsupport::readBytes(base + ".TOP").contains("RIGA1@=Variante SP12\r\n"));
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+// Mended: the points book shown with the stations list's "ENQ" and closed with the close box of
+// its title bar while its "Nuovo Punto" waited for a pick left the CAD window at "Nuovo punto:"
+// and "ENQ" pressed (two clicks to show the book again); "Chiudi" of the points book after
+// "Estrai" left "Seleziona entita :".
+TEST(ClosingInputOnTheCadModule, NoPromptOfAClosedPointsBookWaitsInTheCadWindow)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    layOutSurvey(w.BaseName());
+    QWidget *cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
+    ASSERT_NE(cadWindow, nullptr);
+    auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    ASSERT_NE(commandLine, nullptr);
+    auto prompt = [commandLine] { return commandLine->currentText().toStdString(); };
+
+    w.findChild<QAction *>(QStringLiteral("InputModificasezioni1"))->trigger();
+    QWidget *stations = shown(w, "TFormStazioni");
+    ASSERT_NE(stations, nullptr);
+    FormDriver list(stations);
+    list.click(QStringLiteral("Butt_ENQ"));
+    auto *book = qobject_cast<survey::TFormCoord *>(shown(w, "TFormCoord"));
+    ASSERT_NE(book, nullptr);
+    FormDriver(book).click(QStringLiteral("new_butt"));
+    ASSERT_NE(prompt().find("Nuovo punto"), std::string::npos) << prompt();
+    book->close(); // the title bar's close box
+    EXPECT_FALSE(book->isVisible());
+    EXPECT_EQ(prompt().find("Nuovo punto"), std::string::npos) << prompt();
+    EXPECT_FALSE(list.find<QAbstractButton>(QStringLiteral("Butt_ENQ"))->isChecked());
+    list.click(QStringLiteral("Butt_ENQ"));
+    EXPECT_TRUE(book->isVisible());
+    list.click(QStringLiteral("Butt_ENQ"));
+    list.click(QStringLiteral("esci_butt"));
+
+    // The points book of the project, "Estrai" with its number box closed by Esc, then "Chiudi".
+    w.findChild<QAction *>(QStringLiteral("InputmodificaCoordinateENQ1"))->trigger();
+    book = qobject_cast<survey::TFormCoord *>(shown(w, "TFormCoord"));
+    ASSERT_NE(book, nullptr);
+    dialogs.expectForm(QStringLiteral("dlg_input_reale"), [](QDialog &d) {
+        FormDriver box(&d);
+        box.setText(QStringLiteral("Input_numero"), QStringLiteral("5"));
+        box.pressKey(Qt::Key_Escape);
+    });
+    FormDriver(book).click(QStringLiteral("Butt_Estrai_Punti_Da_CAD"));
+    ASSERT_NE(prompt().find("Seleziona entita"), std::string::npos) << prompt();
+    FormDriver(book).click(QStringLiteral("esci_butt"));
+    EXPECT_FALSE(book->isVisible());
+    EXPECT_EQ(prompt().find("Seleziona entita"), std::string::npos) << prompt();
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
 // Mended: with no station chosen, "Nuovo punto" made a row, Return stored a reading that was
 // drawn, and "Chiudi" closed without a question, the reading lost. It is refused at once.
 TEST(ReadingsBookOnTheCadModule, AReadingWithoutAStationIsRefusedAtOnce)
@@ -241,7 +391,8 @@ TEST(TraverseEditorOnTheCadModule, AReopenedTraverseShowsItsStateAndLengthAtOnce
     QWidget *editor = shown(w, "TFormVERTPOL");
     ASSERT_NE(editor, nullptr);
     FormDriver drive(editor);
-    EXPECT_EQ(drive.text(QStringLiteral("StatusPanel3")), QStringLiteral("Poligonale apertaSv. 200.000"));
+    EXPECT_EQ(drive.text(QStringLiteral("StatusPanel3")), QStringLiteral("Poligonale aperta"));
+    EXPECT_EQ(drive.text(QStringLiteral("StatusPanel4")), QStringLiteral("Sv. 200.000"));
     drive.click(QStringLiteral("esci_butt"));
     EXPECT_TRUE(dialogs.allUsed());
 }

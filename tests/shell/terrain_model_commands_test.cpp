@@ -119,6 +119,47 @@ TEST(TerrainModelCommands, VolumesAgainstAnotherProjectsModelAreShownAndListed)
     dialogs.expectMessage(platform::dialogs::Yes);
 }
 
+// The other project's points book holds more points than a model takes: its refusal is the
+// last word, and no volumes are shown or listed.
+TEST(TerrainModelCommands, VolumesAgainstABookPastTheModelsCapacityAreRefused)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("v"));
+    storeSquareModel(w.BaseName(), 10);
+    QDir(fx.project("")).mkpath(QStringLiteral("altri"));
+    const QString big = fx.project("altri/grande");
+    storeSquareModel(big, 11);
+    testsupport::writeBytes(big + ".TOP", "[GENERALE]\r\nVER@=26\r\nRIGA1@=Grande\r\n");
+    const int records = terrain::TDtmCapacity().points + 1;
+    QByteArray enq = testsupport::readBytes(big + ".ENQ");
+    enq.reserve(static_cast<qsizetype>(records) * 48);
+    for (int r = 26; r <= records; ++r)
+        enq += QByteArray::number(r) + "\r\nP" + QByteArray::number(r) + "\r\n" + QByteArray::number(1000 + 2 * (r % 1000)) + ".000\r\n"
+               + QByteArray::number(1000 + 2 * (r / 1000)) + ".000\r\n11.000\r\n\r\n\r\n";
+    testsupport::writeBytes(big + ".ENQ", enq);
+
+    dialogs.expectMessage();
+    dialogs.expectFile(big + ".TOP", 1);
+    dialogs.expectForm(QStringLiteral("DialogoconfermaDTM"),
+                       [](QDialog &d) { testsupport::FormDriver(&d).click(QStringLiteral("Butt_applica")); });
+    dialogs.expectMessage();
+    const auto before = dialogs.shown().size();
+    item(w, "Volumi_da_DTM")->trigger();
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.shown().size(), before + 4);
+    EXPECT_EQ(dialogs.messages().last(),
+              QStringLiteral("Capacità del modello superata: il modello prende al massimo %1 punti, il libretto dei punti ne contiene "
+                             "%2.\nIl modello non è stato generato: restringere i limiti di quota o la frontiera.")
+                  .arg(records - 1)
+                  .arg(records));
+    const QString archive = archiveText(fx.project(""));
+    EXPECT_FALSE(archive.contains(QStringLiteral("PUNTI DTM")));
+    EXPECT_FALSE(archive.contains(QStringLiteral("VOLUME DTM")));
+}
+
 TEST(TerrainModelCommands, TheModelsListDrawsEveryModelAndOpensTheChosenOne)
 {
     TShellFixture fx;

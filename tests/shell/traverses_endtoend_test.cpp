@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <memory>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -189,6 +190,46 @@ TEST(TraversesOnTheCadModule, WindowsAfterTheHandheldImportTakeTheKeyboard)
     points->close();
     EXPECT_TRUE(becomesActive(&w));
     dialogs.expectMessage(platform::dialogs::Yes);
+}
+
+// Mended: a survey replaced by an import kept its stations' readings listings in the print list
+// ("Libretto Misure STAZ = S9" of a station no longer in the project, printing its deleted
+// readings). The import deletes each station with its listing, as deleting its row does.
+TEST(TraversesOnTheCadModule, AnImportTakesTheReplacedStationsListingsAway)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    const QString base = w.BaseName();
+    testsupport::writeBytes(base + ".STZ", stationsFile({{"S9", "500.000", "500.000", "10.000"}}));
+    testsupport::writeBytes(foundation::StationFileName(base + ".STZ", "S9"), readingsFile({{"P9", "0.00000", "10.000"}}));
+    const QString listing = QStringLiteral("Libretto Misure STAZ = S9");
+    {
+        foundation::TListingArchive archive;
+        archive.SetProject(base + ".STZ");
+        archive.StoreDocument(listing, {QStringLiteral("\t\tLIBRETTO DELLE MISURE STAZIONE : S9")});
+        archive.StoreDocument(QStringLiteral("Stazioni"), {QStringLiteral("\t\tSTAZIONI TOPOGRAFICHE")});
+    }
+    const QString book = folders.work.filePath(QStringLiteral("palm.EWR"));
+    testsupport::writeBytes(book, "1|A|1.550|20.000|760.000|1000.000|2000.000|50.000|0.00000|\r\n"
+                                  "2|B|0.00000|100.00000|100.000|1.550|0||\r\n"
+                                  "1|B|1.500|20.000|760.000|0.000|0.000|0.000|0.00000|\r\n"
+                                  "2|A|200.00000|100.00000|100.000|1.500|0||\r\n");
+    dialogs.expectMessage(platform::dialogs::Yes); // "VERRA CANCELLATO IL RILIEVO ESISTENTE continuare ?"
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, book);
+    dialogs.expectMessage(); // the station count
+    w.findChild<QAction *>(QStringLiteral("ImportazionedaPalmareNRP1"))->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_FALSE(QFileInfo::exists(foundation::StationFileName(base + ".STZ", "S9")));
+    QStringList titles;
+    foundation::TListingArchive archive;
+    archive.SetProject(base + ".STZ");
+    archive.GetTitles(titles);
+    EXPECT_FALSE(titles.contains(listing)) << titles.join(u'|').toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Stazioni"))); // the new survey's list, saved by the import
+    QWidget *readings = w.Editors().Editor(QStringLiteral("TFormBattute"));
+    ASSERT_TRUE(readings);
+    readings->close();
 }
 
 namespace {

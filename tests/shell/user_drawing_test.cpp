@@ -496,3 +496,82 @@ TEST_F(UserDrawing, WhatTheUserInsertsIsAskedAboutBeforeTheProjectCloses)
     EXPECT_TRUE(user.texts.isEmpty());
     EXPECT_FALSE(w.ProjectOpen());
 }
+
+// A command given up in the CAD window changes nothing: after "Edita Testo", "Taglia" or
+// "Estendi" aborted with the window's abort button, the editors that take the window over and
+// "Sequenza vertici" start without the save question.
+TEST_F(UserDrawing, CadCommandsGivenUpLeaveNothingToAskAbout)
+{
+    ScriptedDialogs program;
+    TModalUser user; // no dialog of the module is expected
+    auto *abort = cadWindow->findChild<QToolButton *>(QStringLiteral("Defaultbutt"));
+    ASSERT_NE(abort, nullptr);
+    for (const char *item : {"ModificaTesto1", "Taglia1", "Estendi1"}) {
+        SCOPED_TRACE(item);
+        cadWindow->findChild<QAction *>(QString::fromLatin1(item))->trigger();
+        QTest::mouseClick(abort, Qt::LeftButton);
+    }
+    // A new project has no axes: the editor says so, after no question about the drawing.
+    program.expectMessage();
+    w.findChild<QAction *>(QStringLiteral("Vertici1"))->trigger();
+    EXPECT_EQ(program.messages(), QStringList{QStringLiteral("Definisci prima gli Assi !")});
+    openPointsBook();
+    EXPECT_TRUE(book->isVisible());
+    book->close();
+    EXPECT_TRUE(user.texts.isEmpty());
+    EXPECT_TRUE(program.allUsed());
+}
+
+// The points book listens to the CAD window ("Input da Cad"). "Inserisci DXF" cancelled in its
+// file dialog inserted nothing: no question, no message. A DXF inserted over the user's own
+// drawing makes the book read the program's settings again, which replaces nothing: no question
+// either, and both the drawing and the insertion stay. The book's "Nuovo" over the user's work
+// asks the window's question; "Annulla" there ends the command without a message and keeps the
+// drawing.
+TEST_F(UserDrawing, ACancelledInsertOrAnAnsweredQuestionEndsWithoutAMessage)
+{
+    ScriptedDialogs program;
+    openPointsBook();
+    ASSERT_TRUE(book->isVisible());
+    testsupport::FormDriver(book).click(QStringLiteral("cad_butt"));
+    QAction *insert = cadWindow->findChild<QAction *>(QStringLiteral("AggiungiDXF1"));
+    ASSERT_NE(insert, nullptr);
+    {
+        cadWindow->findChild<QAction *>(QStringLiteral("ModificaTesto1"))->trigger();
+        QTest::mouseClick(cadWindow->findChild<QToolButton *>(QStringLiteral("Defaultbutt")), Qt::LeftButton);
+        TModalUser user;
+        user.save(QString()); // Esc in the file dialog
+        insert->trigger();
+        EXPECT_TRUE(user.allUsed());
+        EXPECT_TRUE(user.texts.isEmpty());
+        EXPECT_TRUE(program.shown().isEmpty());
+    }
+    drawLineAndCircle();
+    ASSERT_TRUE(userWorkShown());
+    const QString dxf = folders.work.filePath(QStringLiteral("esterno.dxf"));
+    testsupport::writeBytes(dxf, "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n");
+    {
+        const int before = records();
+        TModalUser user;
+        user.save(dxf);
+        insert->trigger();
+        EXPECT_TRUE(user.allUsed());
+        EXPECT_TRUE(user.texts.isEmpty());
+        EXPECT_TRUE(program.shown().isEmpty());
+        EXPECT_GT(records(), before);
+    }
+    const QList<int32_t> drawn = kinds();
+    {
+        TModalUser user;
+        user.answer(QMessageBox::Cancel);
+        program.expectMessage(dialogs::Yes); // "le righe preesistenti verranno eliminate"
+        testsupport::FormDriver(book).click(QStringLiteral("NuovoLib_butt"));
+        EXPECT_TRUE(user.allUsed());
+        EXPECT_EQ(user.texts, QStringList{kQuestion});
+        EXPECT_TRUE(program.allUsed());
+        EXPECT_EQ(program.shown().size(), 1) << "a message after Annulla";
+        EXPECT_EQ(kinds(), drawn);
+    }
+    book->close();
+}
+

@@ -121,6 +121,15 @@ void TAxesList::Save(const QString &fileName) const
     ini.UpdateFile();
 }
 
+QStringList TAxesList::Content() const
+{
+    QStringList cells;
+    cells.reserve(2 * Count());
+    for (const TRow &row : m_rows)
+        cells << row.name << row.kind;
+    return cells;
+}
+
 void TAxesList::renumber()
 {
     for (int r = 1; r <= Count(); ++r)

@@ -50,6 +50,9 @@ public:
     QString Load(const QString &fileName);
     // Rewrites section "POLIGONALI" of the axes file with the rows. Nothing without a file name.
     void Save(const QString &fileName) const;
+    // What Save writes of the rows (names and kinds, in order): two lists of equal content
+    // write the same section.
+    QStringList Content() const;
 
     // A new row right after row `selected` (after the last row when none is selected): its name
     // and kind are a single blank until confirmed; the rows below move down. Answers its row.

@@ -468,7 +468,7 @@ void TFormMODCIGLI::RETURN_BUTTClick()
         return;
     const TCiglioGrid node = GetPanelNode();
     if (!NodeInSequence(node, r)) {
-        RemoveBlankRows();
+        // The row, new or not, stays as it was, and the panel with what was typed.
         dialogs::showError(this, tx("Progressiva fuori sequenza"));
         return;
     }
@@ -487,6 +487,8 @@ void TFormMODCIGLI::new_buttClick()
     RemoveBlankRows();
     InsertRowAfterCurrent();
     RETURN_BUTTClick();
+    // A proposal refused (no room between the nodes) leaves no row: nothing was typed into it.
+    RemoveBlankRows();
 }
 
 void TFormMODCIGLI::del_buttClick()

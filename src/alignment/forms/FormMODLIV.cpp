@@ -487,7 +487,7 @@ bool TFormMODLIV::SetVertexRow(int r, const TGradeVertex &given, bool slopeMode)
     if (r < VertexCount())
         next = cellValue(cProg, r + 1);
     if (!ProgressiveInSequence(v.progressive, previous, next)) {
-        RemoveBlankRows();
+        // The row, new or not, stays as it was, and the panel with what was typed.
         dialogs::showError(this, tx("Valore errato della progressiva"));
         return false;
     }
@@ -596,7 +596,8 @@ void TFormMODLIV::RETURN_BUTTClick()
     const int r = currentRow();
     if (r < 1)
         return;
-    SetVertexRow(r, GetPanelVertex(), ui->Checkpend->isChecked());
+    if (!SetVertexRow(r, GetPanelVertex(), ui->Checkpend->isChecked()))
+        return;
     ui->gridMODSEZ->setFocus();
     Redraw(false);
     if (isVisible() && ui->new_butt->isChecked())

@@ -5,6 +5,7 @@
 #include "alignment/core/curve_stradali.h"
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -137,6 +138,7 @@ void TFormPolig::ResetForFile(const QString &fileName)
     m_fileName = fileName;
     ui->cad_butt->setChecked(true);
     m_list.Clear();
+    m_savedRows = m_list.Content();
     m_editor->ShowList();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
@@ -152,6 +154,7 @@ void TFormPolig::SetOnAxisChosen(TAxisChosen handler)
 void TFormPolig::LoadAxes(bool draw)
 {
     const QString damage = m_list.Load(m_fileName);
+    m_savedRows = m_list.Content();
     if (!damage.isEmpty())
         dialogs::showError(this, damage);
     platform::winmsg::letMessagesThrough();
@@ -169,6 +172,7 @@ void TFormPolig::LoadAxes(bool draw)
 void TFormPolig::SaveAxes()
 {
     m_list.Save(m_fileName);
+    m_savedRows = m_list.Content();
 }
 
 void TFormPolig::SetAxisRow(int row, const TAxisRecord &record)
@@ -209,7 +213,12 @@ void TFormPolig::selectPickedAxis(const foundation::TCadPoint &at)
 void TFormPolig::new_buttClick()
 {
     const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
-    ui->Edit_Nome->setText(QStringLiteral("Asse") + QString::number(row));
+    // "Asse" and the row's number, or the next number whose name no axis bears.
+    QStringList names;
+    for (int r = 1; r <= m_list.Count(); ++r)
+        if (r != row)
+            names << m_list.GetAxisRow(r).name;
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Asse"), row, names));
     // The kind the user chose last: axes of one project are mostly of one kind.
     ui->lista_tipo_poligonali->setCurrentIndex(m_lastKind);
     // The proposed name is selected, so a name typed replaces it.
@@ -320,7 +329,9 @@ void TFormPolig::closeEvent(QCloseEvent *event)
 
 void TFormPolig::FormClose()
 {
-    SaveAxes();
+    // Written only after a change: an unchanged list leaves its file as it was.
+    if (m_list.Content() != m_savedRows)
+        SaveAxes();
     ResetForFile(QString());
     hide();
     if (m_cad)

@@ -6,6 +6,7 @@
 #include "alignment/core/AxesList.h"
 #include "foundation/widgets/GridEditor.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -91,6 +92,7 @@ private:
     QString m_fileName;
     TAxisChosen m_onAxisChosen;
     int m_lastKind = 0; // the kind a new axis starts with
+    QStringList m_savedRows; // the rows as read or last written (TAxesList::Content)
 };
 
 } // namespace alignment

@@ -186,6 +186,7 @@ void TFormVertici::ResetForFile(const QString &axesFile, bool batch, TFormPolig 
     m_book = pointsBook;
     ui->cad_butt->setChecked(true);
     ui->Butt_ENQ->setChecked(false);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, pointsBook);
     m_table.Clear();
     m_savedTable.Clear();
     m_mustAskSave = false;
@@ -899,21 +900,21 @@ void TFormVertici::SetVertexName(int row, const QString &text)
     m_table.SetVertexRow(row, r);
 }
 
-void TFormVertici::ConfirmVertex()
+bool TFormVertici::ConfirmVertex()
 {
     const TVertexRecord r = GetEditVertex();
     const int res = CheckVertexName(r, true);
     if (res == 2) {
         dialogs::showError(this, tx("Vertice inesistente"));
-        return;
+        return false;
     }
     if (res == 1) {
         dialogs::showError(this, tx("Esiste gia un Vertice con lo stesso nome"));
-        return;
+        return false;
     }
     const int row = currentRow();
     if (!m_table.IsVertexRow(row))
-        return;
+        return true;
     m_table.SetCell(vcVertice, row, r.name);
     m_table.SetCell(vcFlagTipoVertice, row, QString::number(r.flagTipoVertice));
     // A new row's other fields are still blank: they start from the defaults.
@@ -928,6 +929,7 @@ void TFormVertici::ConfirmVertex()
         });
         ui->gridVert->setFocus();
     }
+    return true;
 }
 
 void TFormVertici::new_buttClick()
@@ -954,7 +956,9 @@ void TFormVertici::InserisciClick()
 
 void TFormVertici::RETURN_BUTTClick()
 {
-    ConfirmVertex();
+    // A refused vertex keeps its row and what was typed: no fit and no next row over it.
+    if (!ConfirmVertex())
+        return;
     const bool curve = ui->Butt_generaCurvaCircolare->isChecked(), chord = ui->butt_ArcoDaCorda->isChecked();
     if (curve || chord) {
         // The pressed fit button is consumed by this confirmation.

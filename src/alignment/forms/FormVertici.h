@@ -90,7 +90,8 @@ public:
     void RemoveBlankRows();
     void StartVertexInput(bool newVertices);
     void StopPointInput();
-    void ConfirmVertex();
+    // False when the name is refused (its box said why): nothing stored.
+    bool ConfirmVertex();
     const TElemStradale *ShowElementAt(bool show, double x, double y);
     void TranslateAxisByPoints();
     void RotateAxisByPoints();

@@ -51,7 +51,10 @@ int32_t TComKelvast::Salva_disegno(const QString &nomef)
 int32_t TComKelvast::Apri_disegno(const QString &nomef, const QString &proto)
 {
     return call([&] {
-        if (!windowToReplace().OpenDrawing(nomef, proto))
+        // Settings alone (the editors read the program's ".WCP" again after the window replaced
+        // its drawing) leave the drawing as it is: nothing of the user's to ask about.
+        TFormcad &w = platform::upperFileExt(nomef) == QStringLiteral(".WCP") ? window() : windowToReplace();
+        if (!w.OpenDrawing(nomef, proto))
             refused(nomef);
     });
 }

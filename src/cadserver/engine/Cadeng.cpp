@@ -558,8 +558,10 @@ void Tcadeng::AddRecord(const TEntityRecord &record, bool store)
         return;
     SetMapping();
     DrawRecord(record, false, false, false);
-    if (store)
+    if (store) {
         Entities->AddRecord(record);
+        NoteRecordChange();
+    }
 }
 
 void Tcadeng::AddDrawingHeader(bool store, TEntityRecord &out)
@@ -673,6 +675,7 @@ void Tcadeng::DeleteGroup(int32_t headIndex)
     EmptySelection();
     const int32_t removed = last - headIndex + 1, count = Entities->Count();
     Entities->DeleteRange(headIndex, removed);
+    NoteRecordChange();
     // The records hidden by the Z band follow theirs; the group's own go with it (and so do
     // indices that name no record).
     std::erase_if(ZClippedEntities, [&](int32_t i) { return i < 0 || i >= count || (i >= headIndex && i <= last); });
@@ -764,7 +767,13 @@ void Tcadeng::BeginUndoStep()
         open->EndIndex = Entities->LastIndex();
     UndoStack->Push();
     UndoStack->Current()->FirstNewIndex = Entities->LastIndex();
-    Modified = 1;
+    OpenLevelList = Entities->InstanceId();
+}
+
+void Tcadeng::NoteRecordChange()
+{
+    if (OpenLevelList != 0 && Entities && Entities->InstanceId() == OpenLevelList)
+        Modified = 1;
 }
 
 void Tcadeng::SaveForUndo(int32_t index)
@@ -797,8 +806,10 @@ void Tcadeng::Undo()
         return;
     }
     SetMapping();
+    bool changed = false;
     for (int32_t i = std::max(0, level->FirstNewIndex + 1); i <= Entities->LastIndex(); ++i)
         if (TEntityRecord *r = Entities->RecordAt(i)) {
+            changed = changed || r->type() != etDeleted;
             DrawRecord(*r, true, false, false);
             r->setType(etDeleted);
             Entities->NoteChanged(i);
@@ -812,9 +823,14 @@ void Tcadeng::Undo()
         TEntityRecord saved;
         level->GetRecord(j, saved);
         RotateEntityRecord(saved, ViewMatrix);
+        changed = changed || !(*current == saved);
         *current = saved;
         Entities->NoteChanged(k);
     }
+    // The drawing differs from what it was before the undo (and from its file, if it was
+    // saved in between).
+    if (changed)
+        Modified = 1;
     for (int32_t j = 0; j < level->Count(); ++j)
         if (const TEntityRecord *r = Entities->RecordAt(level->KeyAt(j)))
             AddRecord(*r, false);
@@ -1086,9 +1102,11 @@ void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
             commitOrRaise({&dis, &wcp});
         }
         Modified = 0;
+        OpenLevelList = 0;
     } else if (kind == QStringLiteral(".SIM")) {
         Entities->SaveToFile(files[0], err);
         Modified = 0;
+        OpenLevelList = 0;
     } else if (kind == QStringLiteral(".DXF")) {
         ExportDxf(files[0]);
     }

@@ -204,6 +204,9 @@ public:
     int32_t CurrentLayer = 0;
     uint8_t DrawingOpen = 0;
     TModifiedFlag Modified;
+    // The list (its instance id) the undo level opened last works on; 0 when none is open or
+    // the drawing was saved since.
+    uint64_t OpenLevelList = 0;
     TMatrix3 ViewMatrix = drawing::IdentityMatrix3(); // world to view
     TSelectionSet Selection;
     // The record the last pick hit itself (a member of the group it selected), -1 when it hit none.
@@ -538,10 +541,18 @@ public:
     int32_t ReadRawData(const TSelectionSet &list, QIODevice *stream) const;
 
     // --- Undo ------------------------------------------------------------------------------
+    // Opens an undo level. Opening one changes nothing and marks nothing: the records the level
+    // then sees added, rewritten or removed mark the drawing modified (the user's work when no
+    // client's call runs), so a command given up before it changed anything leaves the drawing
+    // unmodified.
     void BeginUndoStep();
     void SaveForUndo(int32_t index);
+    // Takes the newest level back; the drawing is modified when that changed any record.
     void Undo();
     void Purge();
+    // A record of the drawing was added, rewritten or removed: marks the drawing modified while
+    // an undo level is open on it (not after a save, nor on a drawing read or started since).
+    void NoteRecordChange();
 
     // --- Drawing files ---------------------------------------------------------------------
     // mode kWcpRead or kWcpWrite; any other mode does nothing. False when reading found a file
@@ -847,7 +858,9 @@ public:
                            double step, double symbolSize, double textSize, double scaleDenominator, bool store,
                            bool asGroup, int32_t digits);
     void ViewGridStep(const TRpoint &first, const TRpoint &second, int32_t n);
-    void AddStepGrid(double xStep, double yStep);
+    // Lines every xStep and yStep across the box of input points 1 and 2; false (nothing
+    // drawn) for a step that is not positive or that would give more than a million lines.
+    bool AddStepGrid(double xStep, double yStep);
 
     // --- Plane section properties (CadengSection.cpp) -------------------------------------------
     struct TSectionProperties {

@@ -112,24 +112,25 @@ void Tcadeng::ViewGridStep(const TRpoint &first, const TRpoint &second, int32_t 
                    g.scaleDenominator, true, true, g.digits);
 }
 
-void Tcadeng::AddStepGrid(double xStep, double yStep)
+bool Tcadeng::AddStepGrid(double xStep, double yStep)
 {
     if (!DrawingOpen || !Entities)
-        return;
+        return false;
     const TRpoint a = InputPoints[1], b = InputPoints[2];
     const double xmin = std::min(a.x, b.x), xmax = std::max(a.x, b.x), ymin = std::min(a.y, b.y),
                  ymax = std::max(a.y, b.y), z = (a.z + b.z) / 2;
     if (!(xStep > 0) || !(yStep > 0))
-        return;
+        return false;
     const double m = roundEven((xmax - xmin) / xStep), k = roundEven((ymax - ymin) / yStep);
     if (!(m <= kMaxStepGridLines) || !(k <= kMaxStepGridLines))
-        return;
+        return false;
     const double right = xmin + m * xStep, top = ymin + k * yStep;
     TEntityRecord r;
     for (int32_t j = 0; j <= static_cast<int32_t>(k); ++j)
         AddLine({xmin, ymin + j * yStep, z}, {right, ymin + j * yStep, z}, CurrentLayer, true, r);
     for (int32_t i = 0; i <= static_cast<int32_t>(m); ++i)
         AddLine({xmin + i * xStep, ymin, z}, {xmin + i * xStep, top, z}, CurrentLayer, true, r);
+    return true;
 }
 
 } // namespace kelvast

@@ -36,6 +36,7 @@ void Tcadeng::PutRecord(const TEntityRecord &record, int32_t index)
     if (index < 0 || !DrawingOpen || !Entities)
         return;
     Entities->PutRecord(record, index);
+    NoteRecordChange();
 }
 
 void Tcadeng::UpdateRecord(const TEntityRecord &record, int32_t index)

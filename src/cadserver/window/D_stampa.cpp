@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
+#include <optional>
 
 namespace kelvast {
 
@@ -76,6 +77,26 @@ bool CadPrinterReady(const QString &title, const QString &folder, QString *failu
     if (!missing.isEmpty() && failure)
         *failure = missing;
     return missing.isEmpty();
+}
+
+namespace {
+
+// The orientation the user turned the page to in a printer dialog of this process.
+std::optional<QPageLayout::Orientation> &chosenOrientation()
+{
+    static std::optional<QPageLayout::Orientation> chosen;
+    return chosen;
+}
+
+} // namespace
+
+int ExecCadPrinterDialog(QPrintDialog &dialog)
+{
+    const QPageLayout::Orientation before = CadPrinter().pageLayout().orientation();
+    const int result = platform::dialogs::execDialog(dialog);
+    if (result == QDialog::Accepted && CadPrinter().pageLayout().orientation() != before)
+        chosenOrientation() = CadPrinter().pageLayout().orientation();
+    return result;
 }
 
 QString CadPrintedFile()
@@ -144,6 +165,8 @@ bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, doubl
     dialog->OutputFolder = folder;
     dialog->Init(*engine, true);
     dialog->findChild<QLineEdit *>(QStringLiteral("Edit_scala"))->setText(fixed(scale * 10, 5));
+    if (orientation != 1 && orientation != 2)
+        dialog->ProposeOrientation();
     dialog->SetTractorPaperLength();
     bool done = true;
     if (printAtOnce) {
@@ -695,6 +718,25 @@ void TDialogo_stampa::SetTractorPaperLength()
     SetUserPaperSize(0, TractorPaperLength(s, m_printEngine->DrawingSize.x, m_printEngine->DrawingSize.y, portrait));
 }
 
+void TDialogo_stampa::ProposeOrientation()
+{
+    const double s = m_printEngine ? m_printEngine->PlotScale : 0;
+    if (chosenOrientation() || !(s > kNoPlotScale) || IsTractorFeed())
+        return;
+    const auto onOnePage = [&] {
+        const TPaperMetrics m = CadPaperMetrics();
+        return PageGrid(s, m.horzSizeMm, m.vertSizeMm, m_printEngine->DrawingSize.x, m_printEngine->DrawingSize.y, true).count() == 1;
+    };
+    if (onOnePage())
+        return;
+    QPrinter &printer = CadPrinter();
+    const QPageLayout::Orientation stands = printer.pageLayout().orientation();
+    printer.setPageOrientation(stands == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (!onOnePage())
+        printer.setPageOrientation(stands);
+    Edit_scalaChange();
+}
+
 void TDialogo_stampa::SetUserPaperSize(int32_t width, int32_t length)
 {
     QPrinter &printer = CadPrinter();
@@ -798,7 +840,7 @@ void TDialogo_stampa::Butt_StampanteClick()
     platform::printing::prepareOutput(CadPrinter(), CadPrintJobTitle(JobName), OutputFolder);
     QPrintDialog dialog(&CadPrinter(), this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    platform::dialogs::execDialog(dialog);
+    ExecCadPrinterDialog(dialog);
     if (onTop)
         setWindowFlag(Qt::WindowStaysOnTopHint, true), show();
     Edit_scalaChange();

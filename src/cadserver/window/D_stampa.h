@@ -13,6 +13,7 @@
 #include <memory>
 
 class QPrinter;
+class QPrintDialog;
 
 namespace Ui {
 class TDialogo_stampa;
@@ -51,6 +52,10 @@ bool PrintEngineDrawing(Tcadeng *engine, bool colour, int32_t orientation, doubl
 bool PrintTestSheet(QString *failure = nullptr, const QString &folder = QString());
 // The PDF file the last print went to; empty when it went to a queue.
 QString CadPrintedFile();
+// Qt's printer dialog over the printer, shown through the dialog seam. An orientation the user
+// turns the page to there is their choice: every later print keeps it, where a print would
+// otherwise turn the page to fit the drawing.
+int ExecCadPrinterDialog(QPrintDialog &dialog);
 
 class TDialogo_stampa : public QDialog
 {
@@ -80,6 +85,10 @@ public:
 
     // Tractor paper as long as the drawing needs at the scale (tiled prints only).
     void SetTractorPaperLength();
+    // A drawing at scale that does not fit one page as the paper stands but fits it turned turns
+    // the page (the printer dialog then shows it so), unless the user chose the orientation in a
+    // printer dialog or the paper is tractor paper.
+    void ProposeOrientation();
     // The print of the current settings; false (and the message shown, kept in LastFailure) when
     // nothing went to the printer.
     bool Print();

@@ -218,7 +218,7 @@ public:
     void CommandCircleCentre();
     void CircleRadiusKey(int &key, int shift);
     void CommandEllipse();
-    void EllipseAxisKey(int &key, int shift);
+    void askEllipseSemiAxisY();
     void CommandEllipseCentre();
     void CommandEllipse5P();
     void CommandDim();
@@ -266,7 +266,6 @@ public:
     void askRotationAxisAngle();
     void RotateByDirections();
     void CommandOffset();
-    void OffsetDistanceKey(int &key, int shift);
     void CommandCopyToSide();
     void CommandOrthoAxis();
     void CommandScale();
@@ -276,10 +275,9 @@ public:
     void CommandTrim();
     void CommandExtend();
     void CommandFillet();
-    void FilletRadiusKey(int &key, int shift);
     void FilletSegments();
     void CommandChamfer();
-    void ChamferDistanceKey(int &key, int shift);
+    void askChamferDistances();
     void ChamferSegments();
     void CommandStretch();
     void CommandProperties();
@@ -299,7 +297,6 @@ public:
     void CommandEditPolyline();
     void EditPolylinePick(const TRpoint &previous, const TRpoint &point, int n);
     void CommandDivide();
-    void DivideCountKey(int &key, int shift);
     void DividePick();
     void CommandArray();
     void OpenRectangularArray();
@@ -545,8 +542,14 @@ public:
     // A refusal on the line the user types on next, as a result is shown: the reason, " - " and
     // the prompt that waits (the running step's, or "Command :", or the one given).
     void printRefusal(const QString &reason, const QString &waiting = QString());
+    // "Valore non valido (typed)" before the prompt that waits, with the beep.
+    void refuseValue(const QString &waiting = QString());
     // Prints the option line and makes the command line's keys answer it.
     void askOption(const TOptionLine &line);
+    // Prints a question for one number (the prompt with the value proposed after its ':') and
+    // hands the number typed to `take`, which answers false for a value it refuses: that is
+    // said on the line, which waits again, as for a text that is no number.
+    void askValue(const QString &text, const std::function<bool(double)> &take);
     void OptionLineKey(const TOptionLine &line, int &key, int shift);
     // True while nothing is typed after the prompt (a proposed value still wholly selected).
     bool nothingTyped() const;
@@ -790,12 +793,11 @@ private:
                        const TAction &repeat);
     // Work on the selection with no points: title, selection, undo level, the work, idle prompt.
     void runOnSelection(const QString &title, const TAction &self, const TAction &work);
-    // Shows an option line: the next keys go to `key`, Enter on an empty line runs `repeat`.
-    void showOptionLine(const QString &title, const QString &options, const TKeyAction &key, const TAction &repeat);
-    // The same for a line of options, answered by `OptionLineKey`.
+    // Shows a line of options, answered by `OptionLineKey`.
     void showOptionLine(const QString &title, const TOptionLine &line, const TAction &repeat);
     // The end of the two-number steps after a box (base-times-height rectangle, step grid).
-    void askTwoNumbers(const QString &prompt, const std::function<void(double, double)> &build);
+    // `build` answers false for numbers it refuses (nothing built): they are asked again.
+    void askTwoNumbers(const QString &prompt, const std::function<bool(double, double)> &build);
     // A distance asked in the number dialog; false when the user cancelled.
     void setCoordinatePanel(const TRpoint &reference, const TRpoint &cursor);
     void runCallbackMouseDown(Qt::MouseButton button, uint8_t shift);

@@ -23,12 +23,8 @@ QString prompt(const char *word, const char *separator = " :")
     return TranslateText(QString::fromUtf8(word)) + QString::fromLatin1(separator);
 }
 
-// The text of a command line before its first ':', upper-cased.
-QString labelOf(const QString &line)
-{
-    const qsizetype colon = line.indexOf(u':');
-    return (colon >= 0 ? line.left(colon) : line).trimmed().toUpper();
-}
+// The shortest length the engine builds a curve with (a radius, a semi-axis).
+constexpr double kSmallestLength = 1e-10;
 
 } // namespace
 
@@ -43,16 +39,6 @@ void TFormcad::startDrawStep(const QString &title, const QStringList &prompts, u
     m_engine->InputPointCount = 0;
     StartInput(kind, maxPoints);
     m_pointAction = [this, step](const TRpoint &a, const TRpoint &b, int n) { (m_engine.get()->*step)(a, b, n); };
-    RepeatAction = repeat;
-}
-
-void TFormcad::showOptionLine(const QString &title, const QString &options, const TKeyAction &key, const TAction &repeat)
-{
-    ResetInput();
-    PrintCommandLine(title);
-    PrintCommandLine(options);
-    m_inputActive = 1;
-    m_keyAction = key;
     RepeatAction = repeat;
 }
 
@@ -146,9 +132,14 @@ void TFormcad::CircleRadiusKey(int &key, int shift)
     // A number alone is the radius: it becomes the point at that distance along x.
     double r = 0;
     if (key == 13 && m_pointCount == 1 && ReadCommandNumber(CommandLineText(), r)) {
+        key = 0;
+        // No circle has radius 0: said, and the radius is asked again.
+        if (!(std::fabs(r) >= kSmallestLength)) {
+            refuseValue();
+            return;
+        }
         ui->Edit_INPUT->setEditText(TranslateText(QStringLiteral("Raggio")) + QStringLiteral(":@") +
                                     foundation::FloatToTextN(15, std::fabs(r)) + QStringLiteral(",0"));
-        key = 0;
         AcceptTypedPoint();
         return;
     }
@@ -159,35 +150,35 @@ void TFormcad::CircleRadiusKey(int &key, int shift)
 
 void TFormcad::CommandEllipse()
 {
-    showOptionLine(QStringLiteral("Command :ELLIPSE"),
-                   TranslateText(QStringLiteral("Semiasse X")) + QStringLiteral(":") +
-                       foundation::FloatToTextN(6, m_engine->OffsetDistance),
-                   [this](int &key, int shift) { EllipseAxisKey(key, shift); }, [this] { CommandEllipse(); });
+    ResetInput();
+    PrintCommandLine(QStringLiteral("Command :ELLIPSE"));
+    // A semi-axis of 0 or less makes no ellipse: it is refused where it is typed.
+    askValue(TranslateText(QStringLiteral("Semiasse X")) + QStringLiteral(":") + foundation::FloatToTextN(6, m_engine->OffsetDistance),
+             [this](double v) {
+                 if (!(v >= kSmallestLength))
+                     return false;
+                 Tcadeng &e = *m_engine;
+                 e.OffsetDistance = v;
+                 // Y never set takes X.
+                 if (e.OffsetDistance2 < kSmallestLength)
+                     e.OffsetDistance2 = v;
+                 askEllipseSemiAxisY();
+                 return true;
+             });
+    m_inputActive = 1;
+    RepeatAction = [this] { CommandEllipse(); };
 }
 
-void TFormcad::EllipseAxisKey(int &key, int)
+void TFormcad::askEllipseSemiAxisY()
 {
-    if (key != 13)
-        return;
-    key = 0;
-    const QString line = CommandLineText();
-    const QString label = labelOf(line);
-    double v = 0;
-    // A value that is not a number leaves the semi-axis as it was.
-    const bool read = ReadCommandNumber(line, v);
-    Tcadeng &e = *m_engine;
-    if (label == TranslateText(QStringLiteral("Semiasse X")).toUpper()) {
-        if (read)
-            e.OffsetDistance = std::max(v, 0.0);
-        if (e.OffsetDistance2 < 1e-10)
-            e.OffsetDistance2 = e.OffsetDistance;
-        PrintCommandLine(TranslateText(QStringLiteral("Semiasse Y")) + QStringLiteral(" :") +
-                         foundation::FloatToTextN(6, e.OffsetDistance2));
-    } else if (label == TranslateText(QStringLiteral("Semiasse Y")).toUpper()) {
-        if (read)
-            e.OffsetDistance2 = std::max(v, 0.0);
-        CommandEllipseCentre();
-    }
+    askValue(TranslateText(QStringLiteral("Semiasse Y")) + QStringLiteral(" :") + foundation::FloatToTextN(6, m_engine->OffsetDistance2),
+             [this](double v) {
+                 if (!(v >= kSmallestLength))
+                     return false;
+                 m_engine->OffsetDistance2 = v;
+                 CommandEllipseCentre();
+                 return true;
+             });
 }
 
 void TFormcad::CommandEllipseCentre()
@@ -280,26 +271,34 @@ void TFormcad::CommandExtrude()
 
 // --- two points, then two numbers --------------------------------------------------------------------
 
-void TFormcad::askTwoNumbers(const QString &text, const std::function<void(double, double)> &build)
+void TFormcad::askTwoNumbers(const QString &text, const std::function<bool(double, double)> &build)
 {
     // Enter before the second point: nothing to build on.
     if (m_engine->InputPointCount < 2)
         return;
     m_inputActive = 1;
     PrintCommandLine(text);
-    m_keyAction = [this, build](int &key, int) {
+    m_keyAction = [this, text, build](int &key, int) {
         if (key != 13)
             return;
         key = 0;
+        const QString line = CommandLineText();
+        const qsizetype colon = line.indexOf(u':');
+        const bool nothing = (colon >= 0 ? line.mid(colon + 1) : line).trimmed().isEmpty();
         QString first, second, z;
-        ParseTypedCoordinates(CommandLineText(), m_engine->DefaultZ, first, second, z);
-        PrintCommandLine(first + QStringLiteral(":") + second);
+        ParseTypedCoordinates(line, m_engine->DefaultZ, first, second, z);
+        double a = 0, b = 0;
+        const bool read = foundation::TryTextToFloat(first, a) && foundation::TryTextToFloat(second, b);
+        // Enter alone ends the step, building nothing; two numbers the build refuses, or a text
+        // that is not two numbers, are said and asked again.
+        if (!nothing && !(read && build(a, b))) {
+            refuseValue(text);
+            return;
+        }
+        if (read)
+            PrintCommandLine(first + QStringLiteral(":") + second);
         m_keyAction = [this](int &k, int s) { DefaultKeyAction(k, s); };
         m_inputActive = 0;
-        double a = 0, b = 0;
-        // A missing number ends the step as well, building nothing.
-        if (foundation::TryTextToFloat(first, a) && foundation::TryTextToFloat(second, b))
-            build(a, b);
         PrintCommandPrompt();
     };
 }
@@ -321,7 +320,13 @@ void TFormcad::CommandRectangleBxH()
 void TFormcad::RectangleBxHEnd()
 {
     askTwoNumbers(TranslateText(QStringLiteral("Base,Altezza")) + QStringLiteral(":"),
-                  [this](double base, double height) { m_engine->AddRectangleBxH(BxHMode, base, height); });
+                  [this](double base, double height) {
+                      // A side of length 0 makes no rectangle (a negative one lies on the other side).
+                      if (!(std::fabs(base) >= kSmallestLength) || !(std::fabs(height) >= kSmallestLength))
+                          return false;
+                      m_engine->AddRectangleBxH(BxHMode, base, height);
+                      return true;
+                  });
 }
 
 void TFormcad::CommandGridXY()
@@ -341,7 +346,7 @@ void TFormcad::CommandGridXY()
 void TFormcad::GridXYEnd()
 {
     askTwoNumbers(TranslateText(QStringLiteral("StepX,StepY")) + QStringLiteral(":"),
-                  [this](double x, double y) { m_engine->AddStepGrid(x, y); });
+                  [this](double x, double y) { return m_engine->AddStepGrid(x, y); });
 }
 
 } // namespace kelvast

@@ -16,16 +16,12 @@ using drawing::TranslateText;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The smallest scale factor taken: below it the selection collapses onto its base point.
+constexpr double kSmallestFactor = 1e-10;
 
 QString prompt(const char *word, const char *separator)
 {
     return TranslateText(QString::fromUtf8(word)) + QString::fromLatin1(separator);
-}
-
-QString labelOf(const QString &line)
-{
-    const qsizetype colon = line.indexOf(u':');
-    return (colon >= 0 ? line.left(colon) : line).trimmed().toUpper();
 }
 
 } // namespace
@@ -179,23 +175,17 @@ void TFormcad::CommandOffset()
 {
     AbortCommand();
     PrintCommandLine(QStringLiteral("Command :OFFSET"));
-    PrintCommandLine(prompt("Sfalsamento", " :"));
+    // A copy at no distance, or at a negative one (on the side away from the pick), is refused.
+    askValue(prompt("Sfalsamento", " :"), [this](double v) {
+        if (!(v > 0))
+            return false;
+        m_engine->CommandOffset = v;
+        m_engine->OffsetDistance = v;
+        CommandCopyToSide();
+        return true;
+    });
     m_inputActive = 1;
-    m_keyAction = [this](int &key, int shift) { OffsetDistanceKey(key, shift); };
     RepeatAction = [this] { CommandOffset(); };
-}
-
-void TFormcad::OffsetDistanceKey(int &key, int)
-{
-    if (key != 13)
-        return;
-    key = 0;
-    double v = 0;
-    if (!ReadCommandNumber(CommandLineText(), v))
-        return;
-    m_engine->CommandOffset = v;
-    m_engine->OffsetDistance = v;
-    CommandCopyToSide();
 }
 
 void TFormcad::CommandCopyToSide()
@@ -241,7 +231,8 @@ void TFormcad::CommandScale()
     line.options = {{QStringLiteral("B"), [this] { ScaleByMeasure(); }}};
     line.value = [this](const QString &text) {
         double v = 0;
-        if (!ReadCommandNumber(text, v))
+        // A factor of 0 would shrink the selection to its base point: no scaling.
+        if (!ReadCommandNumber(text, v) || !(std::fabs(v) >= kSmallestFactor))
             return false;
         m_engine->CommandOffset = v;
         m_engine->OffsetDistance = v;
@@ -308,22 +299,16 @@ void TFormcad::CommandFillet()
 {
     ResetInput();
     PrintCommandLine(QStringLiteral("Comando :FILLET"));
-    PrintCommandLine(prompt("Raggio", " :") + foundation::FloatToTextN(3, m_engine->OffsetDistance));
+    // Radius 0 joins the two lines at their corner; a negative radius is none.
+    askValue(prompt("Raggio", " :") + foundation::FloatToTextN(3, m_engine->OffsetDistance), [this](double v) {
+        if (!(v >= 0))
+            return false;
+        m_engine->OffsetDistance = v;
+        FilletSegments();
+        return true;
+    });
     m_inputActive = 1;
-    m_keyAction = [this](int &key, int shift) { FilletRadiusKey(key, shift); };
     RepeatAction = [this] { CommandFillet(); };
-}
-
-void TFormcad::FilletRadiusKey(int &key, int)
-{
-    if (key != 13)
-        return;
-    key = 0;
-    double v = 0;
-    if (!ReadCommandNumber(CommandLineText(), v))
-        return;
-    m_engine->OffsetDistance = std::max(v, 0.0);
-    FilletSegments();
 }
 
 void TFormcad::FilletSegments()
@@ -341,11 +326,7 @@ void TFormcad::CommandChamfer()
     TOptionLine line;
     line.text = QStringLiteral("D- ") + TranslateText(QStringLiteral("distanza")) + QStringLiteral(" / P- ") +
                 TranslateText(QStringLiteral("prima linea")) + QStringLiteral(" :");
-    line.options = {{QStringLiteral("P"), [this] { ChamferSegments(); }},
-                    {QStringLiteral("D"), [this] {
-                         PrintCommandLine(QStringLiteral("Dist1 :") + foundation::FloatToTextN(6, m_engine->OffsetDistance));
-                         m_keyAction = [this](int &k, int s) { ChamferDistanceKey(k, s); };
-                     }}};
+    line.options = {{QStringLiteral("P"), [this] { ChamferSegments(); }}, {QStringLiteral("D"), [this] { askChamferDistances(); }}};
     // A point typed picks the first line.
     line.byDefault = [this] { ChamferSegments(); };
     line.defaultTakesPoint = true;
@@ -354,26 +335,22 @@ void TFormcad::CommandChamfer()
     RepeatAction = [this] { CommandChamfer(); };
 }
 
-void TFormcad::ChamferDistanceKey(int &key, int)
+// The two distances of the chamfer from the corner, each 0 or more.
+void TFormcad::askChamferDistances()
 {
-    if (key != 13)
-        return;
-    key = 0;
-    const QString line = CommandLineText();
-    const QString label = labelOf(line);
-    double v = 0;
-    const bool read = ReadCommandNumber(line, v);
-    if (label == QLatin1String("DIST1")) {
-        if (!read)
-            return;
-        m_engine->OffsetDistance = std::max(v, 0.0);
-        PrintCommandLine(QStringLiteral("Dist2 :") + foundation::FloatToTextN(6, m_engine->OffsetDistance2));
-    } else if (label == QLatin1String("DIST2")) {
-        if (!read)
-            return;
-        m_engine->OffsetDistance2 = v;
-        ChamferSegments();
-    }
+    askValue(QStringLiteral("Dist1 :") + foundation::FloatToTextN(6, m_engine->OffsetDistance), [this](double v) {
+        if (!(v >= 0))
+            return false;
+        m_engine->OffsetDistance = v;
+        askValue(QStringLiteral("Dist2 :") + foundation::FloatToTextN(6, m_engine->OffsetDistance2), [this](double w) {
+            if (!(w >= 0))
+                return false;
+            m_engine->OffsetDistance2 = w;
+            ChamferSegments();
+            return true;
+        });
+        return true;
+    });
 }
 
 void TFormcad::ChamferSegments()

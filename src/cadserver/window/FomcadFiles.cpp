@@ -334,11 +334,12 @@ bool TFormcad::OpenDrawing(const QString &path, const QString &prototype)
     fillLayerList();
     pending();
     ResetSnapModes();
-    // What was just read is on file: nothing of the user's is in the drawing yet.
-    m_engine->Modified.ClearUserWork();
-    // Settings alone leave the drawing, and its file, as they were.
-    if (!hasExtension(file, ".WCP"))
+    // What was just read is on file: nothing of the user's is in the drawing yet. Settings
+    // alone leave the drawing, the user's work in it and its file as they were.
+    if (!hasExtension(file, ".WCP")) {
+        m_engine->Modified.ClearUserWork();
         setDrawingFile(file);
+    }
     m_backgroundColour = m_engine->BackgroundColour;
     m_xorColour = ~m_backgroundColour;
     ui->HintCoordinate->setStyleSheet(drawing::CadDisplaySettings().cfg_ColoreSfondo <= 10

@@ -423,6 +423,15 @@ void TFormcad::printRefusal(const QString &reason, const QString &waiting)
     PrintCommandLine(shown + QStringLiteral(" - ") + prompt);
 }
 
+void TFormcad::refuseValue(const QString &waiting)
+{
+    const QString line = CommandLineText();
+    const qsizetype colon = line.indexOf(u':');
+    const QString typed = (colon >= 0 ? line.mid(colon + 1) : line).trimmed().left(80);
+    QApplication::beep();
+    printRefusal(drawing::TranslateText(QStringLiteral("Valore non valido")) + QStringLiteral(" (") + typed + u')', waiting);
+}
+
 bool TFormcad::readsAsPoint(const QString &line) const
 {
     QString xt, yt, zt;
@@ -448,6 +457,20 @@ void TFormcad::askOption(const TOptionLine &line)
 {
     PrintCommandLine(line.text);
     m_keyAction = [this, line](int &key, int shift) { OptionLineKey(line, key, shift); };
+}
+
+// A question for one number is an option line with no options: the number typed (or the value
+// proposed) goes to `take`, which refuses a value out of its range by answering false; text that
+// reads as no number is refused too, and the line waits again. A command word still runs.
+void TFormcad::askValue(const QString &text, const std::function<bool(double)> &take)
+{
+    TOptionLine line;
+    line.text = text;
+    line.value = [this, take](const QString &typed) {
+        double v = 0;
+        return ReadCommandNumber(typed, v) && take(v);
+    };
+    askOption(line);
 }
 
 // Every option line answers here. Letters act at their key, as they always did, but only while

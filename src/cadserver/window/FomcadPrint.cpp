@@ -29,7 +29,7 @@ void TFormcad::CommandPrinter()
     platform::printing::prepareOutput(Printer(), CadPrintJobTitle(DrawingName()), PrintFolder());
     QPrintDialog dialog(&Printer(), this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    platform::dialogs::execDialog(dialog);
+    ExecCadPrinterDialog(dialog);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     PrintCommandPrompt();
 }

@@ -9,6 +9,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/core/inizializzaCad.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QToolButton>
 
@@ -65,8 +66,22 @@ void TFormcad::SelectionKeyAction(int &key, int shift)
 {
     switch (key) {
     case 13:
-        if (m_pointAction)
-            EndInputStep();
+        if (!m_pointAction)
+            break;
+        // Enter ends the selection. Typed text is no pick: a command word runs (a nested zoom
+        // or pan), anything else is said and the selection goes on.
+        if (!nothingTyped()) {
+            key = 0;
+            const QString line = CommandLineText();
+            const qsizetype colon = line.indexOf(u':');
+            const QString typed = (colon >= 0 ? line.mid(colon + 1) : line).trimmed().left(80);
+            if (DispatchCommand() != TDispatchResult::NoCommand)
+                break;
+            QApplication::beep();
+            printRefusal(TranslateText(QStringLiteral("Opzione non valida")) + QStringLiteral(" (") + typed + u')');
+            break;
+        }
+        EndInputStep();
         break;
     case 87:
     case 70:

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <cmath>
 
 namespace kelvast {
 
@@ -71,26 +72,20 @@ void TFormcad::CommandDivide()
 {
     AbortCommand();
     PrintCommandLine(QStringLiteral("Command :DIVIDE"));
-    PrintCommandLine(prompt("Suddivisioni", " :") + QString::number(m_engine->DivideCount));
+    // A count that does not read, or that is not at least 1 once rounded, is asked again.
+    askValue(prompt("Suddivisioni", " :") + QString::number(m_engine->DivideCount), [this](double v) {
+        if (!(std::fabs(v) < 2147483647.0))
+            return false;
+        const auto count = static_cast<int32_t>(std::nearbyint(v));
+        if (count < 1)
+            return false;
+        m_engine->DivideCount = count;
+        m_engine->DivideSteps = count;
+        DividePick();
+        return true;
+    });
     m_inputActive = 1;
-    m_keyAction = [this](int &key, int shift) { DivideCountKey(key, shift); };
     RepeatAction = [this] { CommandDivide(); };
-}
-
-void TFormcad::DivideCountKey(int &key, int)
-{
-    if (key != 13)
-        return;
-    key = 0;
-    int32_t count = 0;
-    // A count that does not read, or is not at least 1, leaves the question waiting.
-    if (!ReadCommandInteger(CommandLineText(), count) || count < 1) {
-        QApplication::beep();
-        return;
-    }
-    m_engine->DivideCount = count;
-    m_engine->DivideSteps = count;
-    DividePick();
 }
 
 void TFormcad::DividePick()

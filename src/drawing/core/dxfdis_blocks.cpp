@@ -91,7 +91,7 @@ TFieldsEnd TDxfReader::readInsert()
 {
     int32_t layer = 0;
     QString name;
-    TRpoint ins{};
+    TRpoint ins{}, n{0, 0, 1};
     double sx = 1, sy = 1, sz = 1, rotation = 0;
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
@@ -106,11 +106,24 @@ TFieldsEnd TDxfReader::readInsert()
         case 42: sy = real(v); break;
         case 43: sz = real(v); break;
         case 50: rotation = real(v); break;
+        case 210: n.x = real(v); break;
+        case 220: n.y = real(v); break;
+        case 230: n.z = real(v); break;
         default: break;
         }
     });
     if (end != TFieldsEnd::Keyword)
         return end;
+    // The insertion point and rotation are the insert's own plane's; seen from below, the
+    // block is mirrored.
+    if (const TOcs ocs = TOcs::of(n); !ocs.world) {
+        ins = ocs.toWorld(ins);
+        rotation = ocs.planDegrees(rotation);
+        if (ocs.mirrors()) {
+            sy = -sy;
+            sz = -sz;
+        }
+    }
     if (name.isEmpty() || name.startsWith(u'*'))
         return end;
     TcadList *block = m_blocks.FindBlock(name);

@@ -41,6 +41,43 @@ int32_t flagsWord(double v)
     return (n >= 0 && n <= 32000) ? static_cast<int32_t>(n) : 0;
 }
 
+// An arc's start and end (degrees, counter-clockwise in its plane) as the start and sweep
+// (radians) of the arc seen in plan. The plan seen from below mirrors them exactly; a tilted
+// plane gives the plan directions of the arc's ends.
+void planArc(const TOcs &ocs, double a1, double a2, double &start, double &sweep)
+{
+    start = a1 * kPi / 180;
+    sweep = (a2 - a1) * kPi / 180;
+    if (sweep < 0)
+        sweep += 2 * kPi;
+    if (ocs.world)
+        return;
+    if (ocs.mirrorOnly()) {
+        // From 180 - a2 with the same sweep.
+        double b = std::fmod(180 - a2, 360.0);
+        if (b < 0)
+            b += 360;
+        start = b * kPi / 180;
+        return;
+    }
+    const double own = sweep;
+    double s0 = ocs.planAngle(start), s1 = ocs.planAngle(start + own);
+    if (ocs.mirrors())
+        std::swap(s0, s1);
+    if (s0 < 0)
+        s0 += 2 * kPi;
+    start = s0;
+    // A plane standing upright shows no turn in plan: the arc keeps its own.
+    if (std::fabs(ocs.az.z) < 1e-9)
+        return;
+    sweep = s1 - s0;
+    while (sweep < 0)
+        sweep += 2 * kPi;
+    // The turn seen in plan grows with the arc's own: a whole one stays whole.
+    if (sweep < 1e-9 && own > kPi)
+        sweep = 2 * kPi;
+}
+
 QString withDiameterSign(QString text)
 {
     text.replace(QLatin1String("%%c"), QString(QChar(0x00D8)));
@@ -251,7 +288,7 @@ TFieldsEnd TDxfReader::readPoint()
 TFieldsEnd TDxfReader::readCircle(bool arc)
 {
     TEntityRecord r;
-    TRpoint c{};
+    TRpoint c{}, n{0, 0, 1};
     double radius = 0, a1 = 0, a2 = 0;
     const TFieldsEnd end = readFields(
         [&](int32_t code, std::string_view v) {
@@ -263,17 +300,21 @@ TFieldsEnd TDxfReader::readCircle(bool arc)
             case 40: radius = length(v); break;
             case 50: a1 = real(v); break;
             case 51: a2 = real(v); break;
+            case 210: n.x = real(v); break;
+            case 220: n.y = real(v); break;
+            case 230: n.z = real(v); break;
             default: break;
             }
         },
         true);
     if (end != TFieldsEnd::Keyword)
         return end;
-    double start = a1 * kPi / 180;
-    double sweep = (a2 - a1) * kPi / 180;
-    if (sweep < 0)
-        sweep += 2 * kPi;
-    setCircleRecord(r, c, radius, start, sweep, arc);
+    // The centre and angles are the circle's own plane's: a tilted one keeps its radius
+    // in plan.
+    const TOcs ocs = TOcs::of(n);
+    double start = 0, sweep = 0;
+    planArc(ocs, a1, a2, start, sweep);
+    setCircleRecord(r, ocs.toWorld(c), radius, start, sweep, arc);
     append(r);
     return end;
 }
@@ -283,6 +324,7 @@ TFieldsEnd TDxfReader::readFace(bool solid)
     TEntityRecord r;
     r.setType(etShape);
     std::array<TRpoint, 4> c{};
+    TRpoint n{0, 0, 1};
     bool second = false;
     int32_t invisible = 0;
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
@@ -298,6 +340,8 @@ TFieldsEnd TDxfReader::readFace(bool solid)
             c[code - 30].z = length(v);
         } else if (code == 70 && !solid) {
             invisible = static_cast<int32_t>(std::nearbyint(std::clamp(real(v), -1e9, 1e9)));
+        } else if (solid && code >= 210 && code <= 230 && code % 10 == 0) {
+            (code == 210 ? n.x : code == 220 ? n.y : n.z) = real(v);
         }
     });
     if (end != TFieldsEnd::Keyword)
@@ -305,6 +349,10 @@ TFieldsEnd TDxfReader::readFace(bool solid)
     if (solid) {
         if (!second)
             return end;
+        // A solid's corners are its plane's; a 3D face's are the world's.
+        if (const TOcs ocs = TOcs::of(n); !ocs.world)
+            for (TRpoint &p : c)
+                p = ocs.toWorld(p);
         r.setFill(2);
         r.setFlags(0x1F);
         r.setP1(c[0]);
@@ -331,7 +379,7 @@ TFieldsEnd TDxfReader::readText()
 {
     TEntityRecord r;
     r.setType(etText);
-    TRpoint p{};
+    TRpoint p{}, n{0, 0, 1};
     double height = 0, angle = 0;
     QString text;
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
@@ -344,11 +392,18 @@ TFieldsEnd TDxfReader::readText()
         case 38: p.z = length(v); break;
         case 40: height = length(v); break;
         case 50: angle = real(v); break;
+        case 210: n.x = real(v); break;
+        case 220: n.y = real(v); break;
+        case 230: n.z = real(v); break;
         default: break;
         }
     });
     if (end != TFieldsEnd::Keyword || text.trimmed().isEmpty())
         return end;
+    // The insertion point and the rotation are the text's own plane's.
+    const TOcs ocs = TOcs::of(n);
+    p = ocs.toWorld(p);
+    angle = ocs.planDegrees(angle);
     r.setP1(p);
     r.setText(text);
     r.setTextHeight(height);
@@ -368,6 +423,11 @@ TFieldsEnd TDxfReader::readMText()
     // A long text comes in pieces of group 3 before its last piece in group 1.
     QString text, pieces;
     bool haveText = false;
+    // The direction of the text's x axis (11/21), which later writers give in place of the
+    // rotation, turns it when given; the 50s that follow a column type (75) are the columns'
+    // heights.
+    double dx = 0, dy = 0;
+    bool direction = false, columns = false;
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         switch (code) {
         case 1:
@@ -381,12 +441,26 @@ TFieldsEnd TDxfReader::readMText()
         case 30:
         case 38: p.z = length(v); break;
         case 40: height = length(v); break;
-        case 50: angle = real(v); break;
+        case 11:
+            dx = real(v);
+            direction = true;
+            break;
+        case 21:
+            dy = real(v);
+            direction = true;
+            break;
+        case 50:
+            if (!columns)
+                angle = real(v);
+            break;
+        case 75: columns = true; break;
         default: break;
         }
     });
     if (end != TFieldsEnd::Keyword)
         return end;
+    if (direction && std::isfinite(dx) && std::isfinite(dy) && (dx != 0 || dy != 0))
+        angle = std::atan2(dy, dx) * 180 / kPi;
     if (m_args.textHeight && *m_args.textHeight > 0)
         *m_args.textHeight = height;
     if (!haveText)
@@ -412,18 +486,28 @@ TFieldsEnd TDxfReader::readMText()
 TFieldsEnd TDxfReader::readPolyline()
 {
     int32_t layer = 0;
-    double flags = 0;
+    double flags = 0, elevation = 0;
+    TRpoint n{0, 0, 1};
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
-        if (code == 8)
-            layer = layerOf(v);
-        else if (code == 70)
-            flags = real(v);
+        switch (code) {
+        case 8: layer = layerOf(v); break;
+        case 70: flags = real(v); break;
+        case 30: elevation = length(v); break;
+        case 210: n.x = real(v); break;
+        case 220: n.y = real(v); break;
+        case 230: n.z = real(v); break;
+        default: break;
+        }
     });
     if (end != TFieldsEnd::Keyword) {
         m_polylineFlags = -1;
         return end;
     }
     const int32_t word = flagsWord(flags);
+    // A 2D polyline's vertices lie in its plane at its elevation; 3D polylines and meshes
+    // (flags 8, 16, 64) are in the world's.
+    m_polylineOcs = (word & (8 | 16 | 64)) ? TOcs{} : TOcs::of(n);
+    m_polylineElevation = elevation;
     appendGroupHead(QStringLiteral("POLILINEA"), layer, word);
     m_polylineFlags = word;
     m_polylineLayer = layer;
@@ -448,6 +532,11 @@ TFieldsEnd TDxfReader::readVertex()
     });
     if (end != TFieldsEnd::Keyword)
         return end;
+    if (!m_polylineOcs.world) {
+        p = m_polylineOcs.toWorld({p.x, p.y, m_polylineElevation});
+        if (m_polylineOcs.mirrors())
+            bulge = -bulge;
+    }
     if (m_firstVertex) {
         m_firstVertex = false;
         m_firstVertexPoint = p;
@@ -502,6 +591,7 @@ TFieldsEnd TDxfReader::readLwPolyline(bool spline)
     int32_t headFlags = 0;
     std::vector<TVertex> vertices;
     double elevation = 0;
+    TRpoint n{0, 0, 1};
     const int32_t xCode = spline ? 11 : 10, yCode = spline ? 21 : 20, zCode = spline ? 31 : 30;
     const TFieldsEnd end = readFields([&](int32_t code, std::string_view v) {
         if (code == 8) {
@@ -526,11 +616,20 @@ TFieldsEnd TDxfReader::readLwPolyline(bool spline)
         } else if (code == 42 && !spline) {
             if (!vertices.empty())
                 vertices.back().bulge = real(v);
+        } else if (!spline && code >= 210 && code <= 230 && code % 10 == 0) {
+            (code == 210 ? n.x : code == 220 ? n.y : n.z) = real(v);
         }
     });
     // A polyline the file cut off may miss vertices and its closing: none of it is kept.
     if (end == TFieldsEnd::EndOfData)
         return end;
+    // A light polyline's vertices are its plane's (a spline's fit points the world's).
+    if (const TOcs ocs = TOcs::of(n); !ocs.world)
+        for (TVertex &vx : vertices) {
+            vx.p = ocs.toWorld(vx.p);
+            if (ocs.mirrors())
+                vx.bulge = -vx.bulge;
+        }
     emitPolyline(headLayer, headFlags, layer, flagsWord(flags), vertices, !spline);
     return end;
 }

@@ -303,6 +303,70 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// An entity's own coordinate system, from its extrusion direction (210/220/230), by the
+// arbitrary axis rule: x lies along Wy x N when N is within 1/64 of the world's z axis, else
+// along Wz x N; y completes the right-handed frame. Circles, arcs, texts, inserts, solids and
+// 2D polylines give their points in it; lines, points, faces and 3D polylines in the world's.
+struct TOcs {
+    TRpoint ax{1, 0, 0}, ay{0, 1, 0}, az{0, 0, 1};
+    bool world = true;
+
+    // The frame of the direction (x, y, z); a direction of no length or not finite, or the
+    // world's z axis itself, leaves the world's.
+    static TOcs of(const TRpoint &n)
+    {
+        TOcs o;
+        const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (!std::isfinite(len) || len == 0 || (n.x == 0 && n.y == 0 && n.z > 0))
+            return o;
+        const TRpoint z{n.x / len, n.y / len, n.z / len};
+        const auto cross = [](const TRpoint &a, const TRpoint &b) {
+            return TRpoint{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        };
+        const auto unit = [](TRpoint v) {
+            const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+            return TRpoint{v.x / l, v.y / l, v.z / l};
+        };
+        constexpr double kNear = 1.0 / 64;
+        const TRpoint x = unit(std::fabs(z.x) < kNear && std::fabs(z.y) < kNear ? cross({0, 1, 0}, z) : cross({0, 0, 1}, z));
+        o.ax = x;
+        o.ay = unit(cross(z, x));
+        o.az = z;
+        o.world = false;
+        return o;
+    }
+    TRpoint toWorld(const TRpoint &p) const
+    {
+        if (world)
+            return p;
+        return {p.x * ax.x + p.y * ay.x + p.z * az.x, p.x * ax.y + p.y * ay.y + p.z * az.y,
+                p.x * ax.z + p.y * ay.z + p.z * az.z};
+    }
+    // Seen from above, the plane turns its arcs the other way.
+    bool mirrors() const { return az.z < 0; }
+    // The plane is the plan itself seen from below: x mirrored, exactly.
+    bool mirrorOnly() const { return !world && az.x == 0 && az.y == 0 && az.z == -1; }
+    // The plan direction (radians) of the plane's direction a (radians).
+    double planAngle(double a) const
+    {
+        if (world)
+            return a;
+        if (mirrorOnly())
+            return kPi - a;
+        const double c = std::cos(a), s = std::sin(a);
+        return std::atan2(c * ax.y + s * ay.y, c * ax.x + s * ay.x);
+    }
+    // The same in degrees.
+    double planDegrees(double a) const
+    {
+        if (world)
+            return a;
+        if (mirrorOnly())
+            return 180 - a;
+        return planAngle(a * kPi / 180) * 180 / kPi;
+    }
+};
+
 struct TVertex {
     TRpoint p;
     double bulge = 0;
@@ -504,11 +568,17 @@ private:
     }
     // An entity's pairs up to the next group 0, each handed to `use`. A code that is no number
     // ends them, unless the entity skips such codes like unused ones.
+    //
+    // Pairs that belong to something else are not the entity's, though their codes are its
+    // own (10, 40, ...): an application's group (102 "{NAME" up to 102 "}"), and, up to the
+    // entity's end, an embedded object (101, the columns of a multi-line text) and the
+    // extended data (from 1001).
     template <class F>
     TFieldsEnd readFields(F &&use, bool skipBadCodes = false)
     {
         int32_t code;
         std::string_view v;
+        enum class Others { None, AppGroup, ToTheEnd } others = Others::None;
         while (readPair(code, v)) {
             if (code == 0) {
                 pushBack(v);
@@ -518,6 +588,21 @@ private:
                 if (skipBadCodes)
                     continue;
                 return TFieldsEnd::BadCode;
+            }
+            if (code > 100 || others != Others::None) [[unlikely]] {
+                if (others == Others::ToTheEnd)
+                    continue;
+                if (code == 102) {
+                    const std::size_t at = v.find_first_not_of(" \t");
+                    others = at != std::string_view::npos && v[at] == '{' ? Others::AppGroup : Others::None;
+                    continue;
+                }
+                if (others == Others::AppGroup)
+                    continue;
+                if (code == 101 || code == 1001) {
+                    others = Others::ToTheEnd;
+                    continue;
+                }
             }
             use(code, v);
         }
@@ -682,6 +767,9 @@ private:
 
     int32_t m_polylineFlags = -1;
     int32_t m_polylineLayer = 0;
+    // A 2D polyline's plane and elevation, in which its vertices lie.
+    TOcs m_polylineOcs{};
+    double m_polylineElevation = 0;
     bool m_firstVertex = false;
     TRpoint m_firstVertexPoint{};
     TRpoint m_prevVertex{};

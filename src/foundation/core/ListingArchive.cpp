@@ -105,6 +105,13 @@ void TListingArchive::StoreDocument(const QString &title, const QStringList &lin
 {
     const QString section = sectionTitle(title);
     TOpenArchive open(*this);
+    // The same listing again leaves the archive as it is (its time too).
+    QStringList held;
+    m_store->ReadSectionValues(section, held);
+    if (!held.isEmpty() && held.constFirst() == kDocKey + u'=' + section && held.mid(1) == ArchiveLines(lines)) {
+        open.close();
+        return;
+    }
     m_store->EraseSection(section);
     QString text = section + kCrLf;
     for (const QString &line : ArchiveLines(lines))

@@ -37,7 +37,8 @@ public:
     void CloseArchive();
     TBigIniFile *Store() const { return m_store.get(); }
 
-    // Replaces the listing of that title (a new title goes at the end).
+    // Replaces the listing of that title (a new title goes at the end); the same listing again
+    // writes nothing.
     void StoreDocument(const QString &title, const QStringList &lines);
     // The archive file's lines as StoreDocument would leave them, the file left as it is: for a
     // caller that writes the archive together with other files.

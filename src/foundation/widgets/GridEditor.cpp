@@ -44,6 +44,49 @@ namespace dialogs = platform::dialogs;
 using platform::handlers::guarded;
 
 namespace {
+// The editor whose CAD input (a point input or a command it started) the CAD window runs now:
+// one at a time, as the CAD window runs one input at a time.
+QPointer<QObject> &cadInputOwner()
+{
+    static QPointer<QObject> owner;
+    return owner;
+}
+
+bool ownsCadInput(const QObject *editor)
+{
+    return cadInputOwner().data() == editor;
+}
+
+// Keeps a points-book button pressed exactly while the book's window is shown, however the
+// window was shown or closed (its own button, Esc, the title bar's close box).
+class TBookButtonFollower : public QObject
+{
+public:
+    TBookButtonFollower(QAbstractButton *button, QWidget *book) : QObject(button), m_button(button), m_book(book)
+    {
+        book->installEventFilter(this);
+    }
+    ~TBookButtonFollower() override
+    {
+        if (m_book)
+            m_book->removeEventFilter(this);
+    }
+    QWidget *Book() const { return m_book; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A minimised window comes back by itself: only the program's own shows and hides count.
+        if (watched == m_book && !event->spontaneous() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            m_button->setChecked(event->type() == QEvent::Show);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton *m_button;
+    QPointer<QWidget> m_book;
+};
+
 bool isReturn(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -81,6 +124,19 @@ void TogglePointsBook(IPointsBook &book, QAbstractButton *button, const std::fun
         book.ShowPointBook(true);
         button->setChecked(true);
     }
+}
+
+void KeepButtonWithPointsBook(QAbstractButton *button, IPointsBook *book)
+{
+    if (!button)
+        return;
+    auto *window = dynamic_cast<QWidget *>(book);
+    auto *follower = button->findChild<TBookButtonFollower *>(QString(), Qt::FindDirectChildrenOnly);
+    if (follower && follower->Book() == window)
+        return;
+    delete follower;
+    if (window)
+        new TBookButtonFollower(button, window);
 }
 
 QString FileBesideProgram(const QString &extension)
@@ -127,9 +183,11 @@ void TGridEditor::SetGridKeys(QWidget *returnField, std::function<void()> insert
 
 void TGridEditor::SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm)
 {
+    // The fields of one call share their confirmation: closing runs it once for them all.
+    const std::size_t first = m_returnKeys.size();
     for (QWidget *f : fields) {
         SetReturnKey(f, confirm);
-        watchEditBar(f, m_returnKeys.size() - 1);
+        watchEditBar(f, first);
     }
     m_form->installEventFilter(this);
     QAbstractItemModel *model = m_grid->model();
@@ -177,6 +235,7 @@ void TGridEditor::watchEditBar(QWidget *field, std::size_t confirm)
             f.edited = false;
         });
     } else if (auto *combo = qobject_cast<QComboBox *>(field)) {
+        m_editBar.back().shown = combo->currentText();
         // A choice changes the current item first, then says it was the user's.
         connect(combo, &QComboBox::currentTextChanged, this, [this, at](const QString &text) {
             TEditBarField &f = m_editBar[at];
@@ -196,6 +255,9 @@ bool TGridEditor::fieldPending(const TEditBarField &f) const
         return false;
     if (auto *edit = qobject_cast<QLineEdit *>(f.field))
         return !edit->isReadOnly() && edit->text() != f.shown && !sameNumber(edit->text(), f.shown);
+    // A list chosen back to the item the program showed holds nothing unconfirmed.
+    if (auto *combo = qobject_cast<QComboBox *>(f.field))
+        return combo->currentText() != f.shown;
     return true;
 }
 
@@ -208,14 +270,12 @@ void TGridEditor::forgetEditBar() const
 bool TGridEditor::confirmEditBarOnClose()
 {
     std::vector<std::size_t> confirms;
-    bool typed = false;
     for (const TEditBarField &f : m_editBar) {
         if (!fieldPending(f))
             continue;
         // A number the field refuses: its box, its old value back, and the window stays.
         if (!CheckRealEntry(f.field))
             return false;
-        typed = typed || qobject_cast<QLineEdit *>(f.field);
         if (std::find(confirms.begin(), confirms.end(), f.confirm) == confirms.end())
             confirms.push_back(f.confirm);
     }
@@ -226,9 +286,11 @@ bool TGridEditor::confirmEditBarOnClose()
     for (std::size_t c : confirms)
         guarded(m_form, [&] { m_returnKeys[c].second(); });
     // Stored, or given up without a word: the close goes on. Refused with a word (a box said
-    // why): the window stays with what was typed, and a second close no longer confirms it.
-    const bool refused = typed && m_gridChanges == changes && dialogs::requestCount() != asked;
-    forgetEditBar();
+    // why): the window stays with what was typed or chosen, still unconfirmed, so the next close
+    // asks again.
+    const bool refused = m_gridChanges == changes && dialogs::requestCount() != asked;
+    if (!refused)
+        forgetEditBar();
     return !refused;
 }
 
@@ -274,6 +336,9 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
                 ReopenDrawing(m_drawingFile());
             });
         } else if (m_onCode) {
+            // The CAD window tells that the input ended: it is nobody's any more.
+            if ((code == cadInputDone || code == cadPointsExtracted) && ownsCadInput(this))
+                cadInputOwner() = nullptr;
             guarded(m_form, [&] { m_onCode(code); });
         }
         return true;
@@ -338,6 +403,8 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
         }
         return QObject::eventFilter(watched, event);
     }
+    if (watched == m_form && type == QEvent::Hide && !event->spontaneous())
+        guarded(m_form, [this] { endCadInputOnClosing(); });
     if (watched == m_form) {
         if (type == QEvent::Close && !m_editBar.empty() && m_form->isVisible()) {
             if (!confirmEditBarOnClose()) {
@@ -355,6 +422,13 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
         }
         return QObject::eventFilter(watched, event);
     }
+    // A list of the edit bar about to be chosen in (a key, a click, the wheel): until the user's
+    // first choice, the item it shows is the program's.
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Wheel)
+        for (TEditBarField &f : m_editBar)
+            if (f.field == watched && !f.edited)
+                if (auto *combo = qobject_cast<QComboBox *>(watched))
+                    f.shown = combo->currentText();
     if (type == QEvent::FocusIn && m_enter &&
         std::find(m_focusFields.begin(), m_focusFields.end(), watched) != m_focusFields.end())
         guarded(m_form, [this] { m_enter(); });
@@ -365,12 +439,8 @@ bool TGridEditor::eventFilter(QObject *watched, QEvent *event)
                 // nothing confirmed.
                 if (!CheckRealEntry(key.first))
                     return true;
-                const unsigned long changes = m_gridChanges;
-                const unsigned long asked = dialogs::requestCount();
+                // Refused with a word, what was typed stays unconfirmed: closing asks again.
                 guarded(m_form, [&key] { key.second(); });
-                // Refused with a word: the user was told, closing does not confirm it again.
-                if (m_gridChanges == changes && dialogs::requestCount() != asked)
-                    forgetEditBar();
                 return true;
             }
     return QObject::eventFilter(watched, event);
@@ -599,6 +669,9 @@ void TGridEditor::BindCad(QLineEdit *receiver, TCadSource cad, TCheck check, std
     m_check = std::move(check);
     m_onCode = std::move(onCode);
     m_receiver->installEventFilter(this);
+    // The window going away ends the CAD input it started (see endCadInputOnClosing).
+    m_cadFormType = m_form->metaObject();
+    m_form->installEventFilter(this);
 }
 
 kelvast::IComKelvast *TGridEditor::Cad() const
@@ -662,16 +735,43 @@ bool TGridEditor::StartPointInput(int snap, int mouseShape, int points, int code
 {
     if (CadSwitchedOff())
         return false;
-    if (kelvast::IComKelvast *cad = Cad())
+    if (kelvast::IComKelvast *cad = Cad()) {
         m_check(cad->Inizia_Input_Punti(platform::winmsg::handleOf(m_receiver), snap, mouseShape, points, code, command, prompts),
                 "Inizia_Input_Punti");
+        OwnCadInput();
+    }
     return true;
 }
 
 void TGridEditor::EndPointInput() const
 {
+    if (ownsCadInput(this))
+        cadInputOwner() = nullptr;
     if (kelvast::IComKelvast *cad = Cad())
         m_check(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
+}
+
+void TGridEditor::OwnCadInput() const
+{
+    cadInputOwner() = const_cast<TGridEditor *>(this);
+}
+
+bool TGridEditor::OwnsCadInput() const
+{
+    return ownsCadInput(this);
+}
+
+void TGridEditor::endCadInputOnClosing() const
+{
+    // A form being destroyed (the program ending) is no longer of its own type: its CAD link
+    // may be gone with its members, and the CAD window goes with the program.
+    if (!ownsCadInput(this) || m_form->metaObject() != m_cadFormType)
+        return;
+    cadInputOwner() = nullptr;
+    // Given up rather than entered: the points of a window that went away are nobody's, and
+    // nothing more is sent to it. The CAD window's command line shows its prompt again.
+    if (kelvast::IComKelvast *cad = Cad())
+        m_check(cad->Esci_Sequenza_input(), "Esci_Sequenza_input");
 }
 
 void TGridEditor::RedrawCad(bool zoom) const

@@ -80,6 +80,11 @@ struct TPanelField {
     QWidget *field = nullptr; // a QLineEdit (its text) or a QComboBox (the item of that text)
 };
 
+// The editor's points-book button follows the book's window from now on: pressed while it is
+// shown, raised when it is closed in any way (a button left pressed over a closed book took
+// two clicks to show it again). Binding another book (or none) replaces the earlier binding.
+void KeepButtonWithPointsBook(QAbstractButton *button, IPointsBook *book);
+
 // The file next to the program, named after it with that extension (the drawing some
 // editors open again when the CAD window replaced its own).
 QString FileBesideProgram(const QString &extension);
@@ -118,8 +123,11 @@ public:
     // These fields are the editor's edit bar: what the user typed or chose in one of them and
     // has not confirmed yet is confirmed when the window is closed, before its close handling
     // (so the editor's own save question sees it). A number it refuses keeps the window open;
-    // so does a confirmation that stored nothing and said why (its box), once.
+    // so does a confirmation that stored nothing and said why (its box), at every close while
+    // what was typed stands (at Return or on closing: it stays unconfirmed).
     void SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm);
+    // True once fields were given to SetConfirmKeys.
+    bool HasEditBar() const { return !m_editBar.empty(); }
     // Return in that field runs the action (a field beside the panel: a scale, a search).
     void SetReturnKey(QWidget *field, std::function<void()> action);
     // The editor's confirm button: a click on it first checks the number field of the form that
@@ -194,6 +202,13 @@ public:
     bool StartPointInput(int snap, int mouseShape, int points, int code, const QString &command, const QString &prompts) const;
     // Ends the CAD window's running point input (Enter_Sequenza_Input).
     void EndPointInput() const;
+    // The CAD input the CAD window runs now is this editor's: a command the editor started
+    // itself (StartPointInput notes its own). It stays the editor's until EndPointInput, the CAD
+    // window's end of the input (cadInputDone, cadPointsExtracted) or another editor's input.
+    // The editor's window going away (closed however, or hidden by the program) gives it up
+    // (Esci_Sequenza_input), so no prompt of a closed window waits in the CAD window.
+    void OwnCadInput() const;
+    bool OwnsCadInput() const;
     // The CAD window shows the drawing again: zoomed to all (Zoom_ex) or redrawn (Ridisegna).
     void RedrawCad(bool zoom) const;
     // The CAD window replaced its drawing: the editor's drawing file is opened again.
@@ -350,6 +365,7 @@ private:
     void forgetEditBar() const;
     // Confirms what the edit bar holds unconfirmed (see SetConfirmKeys); false keeps the window open.
     bool confirmEditBarOnClose();
+    void endCadInputOnClosing() const;
 
     QWidget *m_form;
     QTableView *m_grid;
@@ -361,6 +377,8 @@ private:
     QPointer<QObject> m_dropViewport;
     // The form's own type when the focus-loss step was given.
     const QMetaObject *m_leftFormType = nullptr;
+    // The form's own type when the CAD link was bound.
+    const QMetaObject *m_cadFormType = nullptr;
     QWidget *m_returnField = nullptr;
     std::function<void()> m_insert, m_remove, m_enter, m_left;
     QString m_insertText, m_removeText;

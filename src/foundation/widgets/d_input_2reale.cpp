@@ -53,7 +53,8 @@ void Tdlg_input_2reale::OKBtnClick()
 
 void Tdlg_input_2reale::done(int result)
 {
-    if (ui->Input_numero1->hasFocus() || ui->Input_numero2->hasFocus())
+    // Only numbers taken wait for the fields' checks; Esc and the close box give the defaults.
+    if (result == QDialog::Accepted && (ui->Input_numero1->hasFocus() || ui->Input_numero2->hasFocus()))
         return;
     QDialog::done(result);
 }

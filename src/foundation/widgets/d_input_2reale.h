@@ -24,8 +24,8 @@ public:
     TRedit *Input_numero2() const;
     void SetComments(const QString &first, const QString &second);
 
-    // Refused while either number field has the keyboard focus, so that the field's range check
-    // has run before the dialog can close.
+    // OK is refused while either number field has the keyboard focus, so that the field's range
+    // check has run before the numbers are taken; Esc and the close box close it at once.
     void done(int result) override;
 
 private:

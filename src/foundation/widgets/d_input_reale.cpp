@@ -47,7 +47,8 @@ void Tdlg_input_reale::OKBtnClick()
 
 void Tdlg_input_reale::done(int result)
 {
-    if (ui->Input_numero->hasFocus())
+    // Only a number taken waits for the field's check; Esc and the close box give the default.
+    if (result == QDialog::Accepted && ui->Input_numero->hasFocus())
         return;
     QDialog::done(result);
 }

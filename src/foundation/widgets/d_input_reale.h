@@ -23,8 +23,8 @@ public:
     TRedit *Input_numero() const;
     void SetComment(const QString &comment);
 
-    // Refused while the number field has the keyboard focus, so that the field's range check
-    // has run before the dialog can close.
+    // OK is refused while the number field has the keyboard focus, so that the field's range
+    // check has run before the number is taken; Esc and the close box close it at once.
     void done(int result) override;
 
 private:

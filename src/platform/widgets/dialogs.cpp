@@ -1,10 +1,14 @@
 // Message boxes and common dialogs behind a replaceable provider.
 #include "platform/widgets/dialogs.h"
 
+#include "platform/core/folders.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -27,10 +31,37 @@ unsigned long &requests()
 Answer ask(QWidget *parent, const Request &r)
 {
     ++requests();
-    if (currentProvider())
-        return currentProvider()(r);
-    return showModal(parent, r);
+    Answer a = currentProvider() ? currentProvider()(r) : showModal(parent, r);
+    // A file chosen to be opened is the one that exists under that name whatever its letter
+    // case, as saves write into it: "CERCHI.DIS" typed for "Cerchi.dis" opens it.
+    if (r.kind == Kind::OpenFile && a.accepted && !a.text.isEmpty())
+        a.text = platform::resolveFileName(a.text);
+    return a;
 }
+
+// The open dialog of the program: a name typed in another letter case than the file's is taken
+// for that file, where the dialog's own check would answer that the file is not there.
+class TOpenFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !QFileInfo::exists(files.constFirst())) {
+            const QFileInfo found(platform::findFileCaseless(files.constFirst()));
+            auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (name && found.isFile()) {
+                // The typed text itself: the dialog leaves the field alone while it has the focus.
+                if (QFileInfo(directory().absolutePath()) != QFileInfo(found.absolutePath()))
+                    setDirectory(found.absolutePath());
+                name->setText(found.fileName());
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 QMessageBox::StandardButtons toQt(int buttons)
 {
@@ -115,7 +146,7 @@ Answer showModal(QWidget *parent, const Request &r)
                 const QString suffix = mask.startsWith(QStringLiteral("*.")) ? mask.mid(2) : QString();
                 return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
             };
-            QFileDialog dialog(parent, r.caption, r.value);
+            TOpenFileDialog dialog(parent, r.caption, r.value);
             dialog.setFileMode(QFileDialog::ExistingFile);
             dialog.setOption(QFileDialog::HideNameFilterDetails);
             dialog.setNameFilters(entries);
@@ -134,13 +165,17 @@ Answer showModal(QWidget *parent, const Request &r)
                         a.filterIndex = static_cast<int>(i) + 1;
             }
         } else if (r.allowNew) {
-            QFileDialog d(parent, r.caption, r.value, r.filter);
+            TOpenFileDialog d(parent, r.caption, r.value, r.filter);
             d.setAcceptMode(QFileDialog::AcceptOpen);
             d.setFileMode(QFileDialog::AnyFile);
             if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
                 a.text = d.selectedFiles().constFirst();
         } else {
-            a.text = QFileDialog::getOpenFileName(parent, r.caption, r.value, r.filter);
+            TOpenFileDialog d(parent, r.caption, r.value, r.filter);
+            d.setAcceptMode(QFileDialog::AcceptOpen);
+            d.setFileMode(QFileDialog::ExistingFile);
+            if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
+                a.text = d.selectedFiles().constFirst();
         }
         a.accepted = !a.text.isEmpty();
         break;

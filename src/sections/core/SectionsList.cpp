@@ -2,6 +2,7 @@
 #include "sections/core/SectionsList.h"
 
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/math_topo.h"
 #include "foundation/core/mie_routine.h"
 
@@ -135,6 +136,7 @@ void TSectionsList::clearRows()
     m_rows[0] = SectionHeaderTexts();
     m_objects.assign(1, {});
     markCodesMoved();
+    m_nameIndexValid = false;
 }
 
 // --- binding and persistence -------------------------------------------------------------
@@ -228,6 +230,7 @@ QString TSectionsList::LoadSections(const TProgress &progress)
         m_objects[static_cast<std::size_t>(i)] = TRowObjects{0, ini.ReadInteger(section, kCodeKey, 0)};
     }
     markCodesMoved();
+    m_nameIndexValid = false;
     m_loadedDamaged = ini.DamagedText() || !refused.isEmpty() || cut > 0 || !warning.isEmpty();
     if (ini.DamagedText() || !refused.isEmpty() || cut > 0) {
         QString damage = drawing::TranslateText(QStringLiteral("Il file %1 è danneggiato: lette %2 sezioni"))
@@ -355,7 +358,10 @@ void TSectionsList::SetCell(int column, int row, const QString &text)
 {
     if (column < 0 || column >= kSectionColumnCount || !IsSectionRow(row))
         return;
-    m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+    QString &cell = m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    if (column == kColName)
+        nameChanged(cell, text);
+    cell = text;
 }
 
 std::int32_t TSectionsList::CodeOfRow(int row) const
@@ -425,6 +431,7 @@ void TSectionsList::SetSectionRow(int row, const TSectionRecord &r)
     // texts it holds, and the held ones stay where they are.
     TRowCells cells = CellsFromRecord(r, row);
     TRowCells &held = m_rows[static_cast<std::size_t>(row)];
+    nameChanged(held[kColName], cells[kColName]);
     for (std::size_t c = 0; c < cells.size(); ++c)
         if (held[c] != cells[c])
             held[c] = std::move(cells[c]);
@@ -478,7 +485,7 @@ int TSectionsList::RowOfCode(std::int32_t code) const
 int TSectionsList::RowOfName(const QString &name, int exceptRow) const
 {
     const QString wanted = name.trimmed();
-    if (wanted.isEmpty())
+    if (wanted.isEmpty() || !NameTaken(wanted.toUpper()))
         return 0;
     for (int row = 1; row <= SectionCount(); ++row)
         if (row != exceptRow && Cell(kColName, row).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
@@ -486,12 +493,45 @@ int TSectionsList::RowOfName(const QString &name, int exceptRow) const
     return 0;
 }
 
-int TSectionsList::FreeNameCounter(const QString &prefix, int counter) const
+void TSectionsList::buildNameIndex() const
 {
-    // At most one step for each section: some name past them is free.
-    for (int tries = 0; tries <= SectionCount() && RowOfName(prefix + QString::number(counter)) != 0; ++tries)
-        ++counter;
-    return counter;
+    m_nameCounts.clear();
+    m_nameCounts.reserve(SectionCount());
+    for (int row = 1; row <= SectionCount(); ++row) {
+        const QString key = m_rows[static_cast<std::size_t>(row)][kColName].trimmed().toUpper();
+        if (!key.isEmpty())
+            ++m_nameCounts[key];
+    }
+    m_nameIndexValid = true;
+}
+
+void TSectionsList::nameChanged(const QString &before, const QString &after)
+{
+    if (!m_nameIndexValid)
+        return;
+    const QString was = before.trimmed().toUpper(), now = after.trimmed().toUpper();
+    if (was == now)
+        return;
+    if (!was.isEmpty()) {
+        const auto it = m_nameCounts.find(was);
+        if (it != m_nameCounts.end() && --it.value() <= 0)
+            m_nameCounts.erase(it);
+    }
+    if (!now.isEmpty())
+        ++m_nameCounts[now];
+}
+
+bool TSectionsList::NameTaken(const QString &upperName) const
+{
+    if (!m_nameIndexValid)
+        buildNameIndex();
+    return m_nameCounts.contains(upperName);
+}
+
+int TSectionsList::FreeNameCounter(const QString &prefix, int counter, int last) const
+{
+    // Names compare with the blanks around them aside: those before the prefix count for nothing.
+    return foundation::FreeNameNumber(prefix, counter, last, [this](const QString &upper) { return NameTaken(upper.trimmed()); });
 }
 
 double TSectionsList::TraceLength(const TSectionRecord &r)
@@ -757,8 +797,10 @@ void TSectionsList::RemoveBlankRows()
 {
     std::size_t kept = 1;
     for (std::size_t r = 1; r < m_rows.size(); ++r) {
-        if (m_rows[r][kColE1] == QStringLiteral(" "))
+        if (m_rows[r][kColE1] == QStringLiteral(" ")) {
+            nameChanged(m_rows[r][kColName], QString());
             continue;
+        }
         if (kept != r) {
             m_rows[kept] = std::move(m_rows[r]);
             m_objects[kept] = m_objects[r];
@@ -788,6 +830,7 @@ std::vector<std::int64_t> TSectionsList::DeleteRows(int first, int last, bool un
         for (int row = first; row <= last; ++row)
             UnlinkSection(row);
     for (int row = first; row <= last; ++row) {
+        nameChanged(m_rows[static_cast<std::size_t>(row)][kColName], QString());
         handles.push_back(m_objects[static_cast<std::size_t>(row)].traceHandle);
         m_deletedCodes.push_back(m_objects[static_cast<std::size_t>(row)].code);
     }
@@ -809,8 +852,11 @@ void TSectionsList::DetachFromAxis(TSectionRecord &r)
     r.ParentCode = 0;
 }
 
-bool TSectionsList::CopySection(int row, double offset, int count, const QString &prefix, int &counter, int *lastRow)
+bool TSectionsList::CopySection(int row, double offset, int count, const QString &prefix, int &counter, int *lastRow,
+                                int lastCounter, bool *namesExhausted)
 {
+    if (namesExhausted)
+        *namesExhausted = false;
     if (!IsSectionRow(row))
         return false;
     const TSectionRecord source = GetSectionRow(row);
@@ -823,11 +869,18 @@ bool TSectionsList::CopySection(int row, double offset, int count, const QString
     for (int k = 1; k <= count; ++k) {
         const double dx = -uy * k * offset;
         const double dy = ux * k * offset;
+        const int free = FreeNameCounter(prefix, counter, lastCounter);
+        if (free < 0) {
+            if (namesExhausted)
+                *namesExhausted = true;
+            break;
+        }
+        counter = free;
         current = InsertBlankRow(current);
         TSectionRecord copy = GetSectionRow(current);
-        counter = FreeNameCounter(prefix, counter);
         copy.Name = prefix + QString::number(counter);
-        ++counter;
+        if (counter < std::numeric_limits<int>::max())
+            ++counter;
         copy.E1 = source.E1 + dx;
         copy.N1 = source.N1 + dy;
         copy.E2 = source.E2 + dx;

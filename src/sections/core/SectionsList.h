@@ -6,11 +6,13 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "sections/core/SectionsStore.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -151,8 +153,11 @@ public:
     // aside), 0 when none or when the name is blank. Names pick sections out: two alike would
     // make every later lookup by name ambiguous.
     int RowOfName(const QString &name, int exceptRow = 0) const;
-    // The first counter from `counter` on whose name prefix + counter no section bears.
-    int FreeNameCounter(const QString &prefix, int counter) const;
+    // The first counter from `counter` up to `last` whose name prefix + counter no section bears
+    // (blanks around it and case aside), -1 when every one is borne. One hash look-up a counter.
+    int FreeNameCounter(const QString &prefix, int counter, int last) const;
+    // Whether a section bears `upperName` (trimmed, upper-cased): one hash look-up.
+    bool NameTaken(const QString &upperName) const;
 
     static double TraceLength(const foundation::TSectionRecord &record);
     foundation::TRpoint SectionOrigin(int row) const;
@@ -193,8 +198,10 @@ public:
     // Copies of the section of `row`, k = 1..count displaced k x offset to the left of its
     // trace, each in a new row after the previous one, named prefix + counter (the counter
     // advancing once per copy and past names in use). False, nothing done, for a trace shorter than 1e-10 or a row
-    // that holds no section. `lastRow` receives the row of the last copy.
-    bool CopySection(int row, double offset, int count, const QString &prefix, int &counter, int *lastRow = nullptr);
+    // that holds no section. `lastRow` receives the row of the last copy. The copies stop at the
+    // first one left without a free name up to `lastCounter`; `namesExhausted` then says so.
+    bool CopySection(int row, double offset, int count, const QString &prefix, int &counter, int *lastRow = nullptr,
+                     int lastCounter = std::numeric_limits<int>::max(), bool *namesExhausted = nullptr);
 
 private:
     struct TRowObjects {
@@ -207,6 +214,9 @@ private:
     std::vector<TSavedRow> savedContent() const;
     void markSaved() { m_savedContent = savedContent(); }
     void markCodesMoved() { m_codeIndexValid = false; }
+    void buildNameIndex() const;
+    // A row's name changed from `before` to `after`: the name index follows when it is built.
+    void nameChanged(const QString &before, const QString &after);
     void buildCodeIndex() const;
     TRelatedRows relatedRowsOf(const foundation::TSectionRecord &record) const;
 
@@ -229,6 +239,10 @@ private:
     // loops cost nothing per row.
     mutable std::unordered_map<std::int32_t, int> m_codeIndex;
     mutable bool m_codeIndexValid = false;
+    // Trimmed upper-cased name -> how many rows bear it, rebuilt like the code index and kept up
+    // as names are written, so that proposing a free name costs one look-up a candidate.
+    mutable QHash<QString, int> m_nameCounts;
+    mutable bool m_nameIndexValid = false;
 };
 
 } // namespace sections

@@ -757,8 +757,9 @@ void TFormMODSEZ::RETURN_BUTTClick()
         return;
     const TWriteResult result = m_editor.WritePointRow(row, row, ui->Edit_SEZIONE->text(), ui->Edit_Prog->Getvalore(), ui->Edit_N1->Getvalore());
     if (result == TWriteResult::OutOfOrder && isVisible()) {
-        RemoveBlankRows();
+        // The row, new or not, stays as it was, and the panel with what was typed.
         platform::dialogs::showError(this, WrongOffsetMessage());
+        return;
     }
     RefreshPointGrid();
     ui->gridMODSEZ->setFocus();
@@ -942,9 +943,11 @@ void TFormMODSEZ::Butt_Estrai_Punti_Da_CADClick()
         return;
     EndCadInput();
     const double n = foundation::AskReal(TranslateText(QStringLiteral("Numero suddivisioni")) + QStringLiteral(" 1..10000 :"), 0, 10000, 1, 1);
-    if (m_cad)
+    if (m_cad) {
         CadCheck(m_cad, m_cad->Comando_Seleziona_ed_EstraiPuntiEx(static_cast<int32_t>(std::lround(n))),
                  QStringLiteral("Comando_Seleziona_ed_EstraiPuntiEx"));
+        m_gridEditor->OwnCadInput();
+    }
 }
 
 void TFormMODSEZ::loadExtractedPoints()

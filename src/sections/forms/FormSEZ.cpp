@@ -23,8 +23,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace sections {
 
@@ -264,6 +266,14 @@ void TFormSEZ::gridSEZSelectCell(int row)
 void TFormSEZ::new_buttClick()
 {
     m_list.RemoveBlankRows();
+    // The counter goes past the names already in use (it starts at 1 in every session); with no
+    // name left up to its top no row is added.
+    const QString name = TakeFreeSectionName(this, &m_list, ui->edit_prefisso->text(), ui->SPin_sezioni);
+    if (name.isEmpty()) {
+        ui->new_butt->setChecked(false);
+        RefreshGrid();
+        return;
+    }
     const int row = m_list.InsertBlankRow(CurrentRow());
     RefreshGrid();
     {
@@ -271,13 +281,35 @@ void TFormSEZ::new_buttClick()
         ui->gridSEZ->SetRow(row);
     }
     m_gridEditor->ShowRowNumber(row, m_list.SectionCount());
-    // The counter goes past the names already in use (it starts at 1 in every session).
-    ui->SPin_sezioni->setValue(m_list.FreeNameCounter(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));
-    ClearEditFields(TSectionsList::DefaultNewRecord(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));
-    ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
+    TSectionRecord defaults = TSectionsList::DefaultNewRecord(QString(), 0);
+    defaults.Name = name;
+    ClearEditFields(defaults);
     RETURN_BUTTClick();
     ui->Edit_E1->setFocus();
     StartTraceInput(true);
+    m_newSectionCode = m_inputActive ? m_list.CodeOfRow(row) : 0;
+}
+
+// A new section whose trace input was given up (or whose window closed) before it got a trace
+// is no section: its row goes with the drawing of it, as if "Nuova" had not been pressed. A
+// row with a trace, picked or typed, stays.
+void TFormSEZ::dropGivenUpNewSection()
+{
+    const std::int32_t code = std::exchange(m_newSectionCode, 0);
+    const int row = code > 0 ? m_list.RowOfCode(code) : 0;
+    if (!m_list.IsSectionRow(row) || TSectionsList::TraceLength(m_list.GetSectionRow(row)) >= 1e-10)
+        return;
+    const std::vector<std::int64_t> handles = m_list.DeleteRows(row, row, false);
+    if (m_cad)
+        for (std::int64_t h : handles)
+            EraseGroup(m_cad, h);
+    // The counter gives back the name it proposed.
+    const int counter = ui->SPin_sezioni->value();
+    if (counter > 1 && m_list.FreeNameCounter(ui->edit_prefisso->text(), counter - 1, counter - 1) == counter - 1)
+        ui->SPin_sezioni->setValue(counter - 1);
+    RefreshGrid();
+    // The panel shows the row now current, not the one gone.
+    gridSEZSelectCell(CurrentRow());
 }
 
 bool TFormSEZ::ConfirmDetachFromAxis()
@@ -343,13 +375,17 @@ void TFormSEZ::Copia_buttClick()
     // The values count only when the user confirms them.
     if (platform::dialogs::execDialog(dialog) != QDialog::Accepted)
         return;
-    int counter = ui->SPin_sezioni->value();
+    const int from = ui->SPin_sezioni->value(), top = ui->SPin_sezioni->maximum();
+    int counter = from;
     int lastRow = row;
-    if (m_list.CopySection(row, dialog.OffsetValue(), dialog.CopyCount(), ui->edit_prefisso->text(), counter, &lastRow))
+    bool exhausted = false;
+    if (m_list.CopySection(row, dialog.OffsetValue(), dialog.CopyCount(), ui->edit_prefisso->text(), counter, &lastRow, top, &exhausted))
         ui->SPin_sezioni->setValue(counter);
     RefreshGrid();
     RedrawTraces(false);
     ui->gridSEZ->setFocus();
+    if (exhausted)
+        platform::dialogs::showError(this, NamesExhaustedText(ui->edit_prefisso->text(), std::min(counter, top), top));
 }
 
 void TFormSEZ::Nuovo_buttClick(bool fromUser)
@@ -552,10 +588,12 @@ void TFormSEZ::Edit_ricevKeyPress(int code)
     case kSecondPointCode:
         m_gridEditor->ShowPoint({x, y, z}, kColE2, kColN2, -1);
         RETURN_BUTTClick();
+        m_newSectionCode = 0;
         break;
     case kInputEndedCode:
         if (m_inputActive) {
             m_list.RemoveBlankRows();
+            dropGivenUpNewSection();
             RefreshGrid();
         }
         EndCadInput();
@@ -603,10 +641,31 @@ void TFormSEZ::closeEvent(QCloseEvent *event)
 
 void TFormSEZ::FormClose()
 {
+    if (m_inputActive)
+        dropGivenUpNewSection();
     EndCadInput();
     m_gridEditor->ReleaseCad();
     AskSaveSections();
     ResetForFile(QString(), false);
+}
+
+QString NamesExhaustedText(const QString &prefix, int from, int last)
+{
+    return TranslateText(QStringLiteral("Nomi esauriti: nessun nome libero da %1 a %2; cambiare il prefisso o il numero"))
+        .arg(prefix + QString::number(from), prefix + QString::number(last));
+}
+
+QString TakeFreeSectionName(QWidget *parent, const TSectionsList *list, const QString &prefix, QSpinBox *counter)
+{
+    const int from = counter->value(), top = counter->maximum();
+    const int number = list ? list->FreeNameCounter(prefix, from, top) : from;
+    if (number < 0) {
+        counter->setValue(top);
+        platform::dialogs::showError(parent, NamesExhaustedText(prefix, from, top));
+        return {};
+    }
+    counter->setValue(number + 1);
+    return prefix + QString::number(number);
 }
 
 bool RefuseTakenName(QWidget *parent, const TSectionsList &list, const QString &name, int row)

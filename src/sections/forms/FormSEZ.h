@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class QSpinBox;
+
 namespace Ui {
 class FormSEZ;
 }
@@ -28,6 +30,14 @@ class TSectionsList;
 // A name typed for the section of `row` that another section of the list already bears is
 // refused with a message (true); the row's own stored name stays accepted as it is.
 bool RefuseTakenName(QWidget *parent, const TSectionsList &list, const QString &name, int row);
+
+// The name proposed for a new section: the prefix field's text and the first number from the
+// counter field's up to its top that no section of `list` (none: no list) bears; the counter
+// moves on past it. Empty, with the range used up said to the user, when no name is left.
+QString TakeFreeSectionName(QWidget *parent, const TSectionsList *list, const QString &prefix, QSpinBox *counter);
+
+// What a used-up name range says: the same words as every editor that proposes names.
+QString NamesExhaustedText(const QString &prefix, int from, int last);
 
 class TFormSEZ : public QWidget
 {
@@ -93,6 +103,7 @@ private:
     void gridSEZDblClick();
     void gridSEZEnter();
     void Edit_ricevKeyPress(int code);
+    void dropGivenUpNewSection();
     void registerReceiver(int code);
     void alignPanel();
     kelvast::IComKelvast *cad() const { return m_cad; }
@@ -105,6 +116,9 @@ private:
     TOpenSection m_openSection;
     bool m_inputActive = false;
     int m_inputCode = 0;
+    // The row "Nuova Sezione" made while its trace input runs (its code, 0 none): given up
+    // before it has a trace, it goes.
+    std::int32_t m_newSectionCode = 0;
     bool m_singleDraw = true;
 };
 

@@ -755,22 +755,27 @@ void TFormPg_sez::RETURN_BUTTClick()
         SelectRow(n);
 }
 
-int TFormPg_sez::InsertBlankRow()
+int TFormPg_sez::InsertBlankRow(bool proposeName)
 {
+    // The counter goes past the names already in use (it starts at 1 in every session); with no
+    // name left up to its top no row is added.
+    QString name;
+    if (proposeName) {
+        name = TakeFreeSectionName(this, m_rows.List(), ui->edit_prefisso->text(), ui->SPin_sezioni);
+        if (name.isEmpty())
+            return 0;
+    }
     const int row = m_rows.InsertBlankRow(CurrentRow());
     refreshGrid();
     SelectRow(row);
-    // The counter goes past the names already in use (it starts at 1 in every session).
-    if (const TSectionsList *list = m_rows.List())
-        ui->SPin_sezioni->setValue(list->FreeNameCounter(ui->edit_prefisso->text(), ui->SPin_sezioni->value()));
-    DefaultNewRow(row);
-    ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
+    DefaultNewRow(name);
     return row;
 }
 
-void TFormPg_sez::DefaultNewRow(int)
+void TFormPg_sez::DefaultNewRow(const QString &name)
 {
-    TSectionRecord defaults = TSectionsList::DefaultNewRecord(ui->edit_prefisso->text(), ui->SPin_sezioni->value());
+    TSectionRecord defaults = TSectionsList::DefaultNewRecord(QString(), 0);
+    defaults.Name = name;
     if (Axis().kind == 1) {
         defaults.TemplateNumber = 1;
         defaults.TemplateFamily = QStringLiteral("STANDARD");
@@ -800,7 +805,10 @@ void TFormPg_sez::RemoveBlankRows()
 void TFormPg_sez::new_buttClick()
 {
     RemoveBlankRows();
-    InsertBlankRow();
+    if (InsertBlankRow() == 0) {
+        ui->new_butt->setChecked(false);
+        return;
+    }
     // The proposed progressive is selected: a typed one replaces it.
     ui->Edit_prog->setFocus();
     ui->Edit_prog->selectAll();
@@ -909,8 +917,10 @@ void TFormPg_sez::Copia_buttClick()
         if (!ProgressiveOnAxis(copy.progressive) || m_rows.ProgressiveTaken(copy.progressive))
             continue;
         const int row = InsertBlankRow();
+        if (row == 0)
+            break;
         copy.number = row;
-        copy.name = ui->edit_prefisso->text() + QString::number(ui->SPin_sezioni->value() - 1);
+        copy.name = ui->Edit_SEZIONE->text();
         StoreAxisRow(row, copy);
     }
     letMessagesThrough();
@@ -962,7 +972,7 @@ bool TFormPg_sez::InsertSectionAt(const QString &name, const QString &comment, d
     const TSectionRecord right = m_rows.SectionOfRow(k + 1);
 
     SelectRow(k);
-    const int n = InsertBlankRow();
+    const int n = InsertBlankRow(false);
     ui->Edit_prog->Setvalore(progressive);
     if (!ProgressiveInSequence(n, progressive)) {
         platform::dialogs::showError(this, TranslateText(QStringLiteral("Progressiva fuori sequenza")));

@@ -214,8 +214,10 @@ private:
     void StartSectionEndInput();
     void StartPointInput(int mode, int code, const QString &command, const QString &message);
     void RemoveBlankRows();
-    int InsertBlankRow();
-    void DefaultNewRow(int row);
+    // A blank row after the current one, named with the free name proposed (0, no row, when no
+    // name is left) or, for a row whose caller names it, left unnamed.
+    int InsertBlankRow(bool proposeName = true);
+    void DefaultNewRow(const QString &name);
     bool ProgressiveOnAxis(double progressive) const;
     bool ProgressiveInSequence(int n, double progressive) const { return m_rows.ProgressiveInSequence(n, progressive); }
     void LinkPickedSection(int pickedListRow);

@@ -86,7 +86,8 @@ void TFormPg_sez::butt_sezioni_notevoliClick()
     const auto tidy = qScopeGuard([this] { RemoveBlankRows(); });
     SelectRow(m_rows.RowCount());
     for (const double q : progressives) {
-        InsertBlankRow();
+        if (InsertBlankRow() == 0)
+            break;
         ui->Edit_prog->Setvalore(q);
         ui->Edit_Sx->Setvalore(leftWidth);
         ui->Edit_Dx->Setvalore(rightWidth);

@@ -3,6 +3,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
 #include "foundation/core/ETerravox.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/ListingArchive.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
@@ -775,11 +776,32 @@ int TPointBook::RowOfPointName(const QString &name) const
 
 TSurveyPoint TPointBook::NewPointDefaults() const
 {
+    // The counter moves on to the first free name: a name in use (read from the file, typed,
+    // imported) is never proposed. Each number tried is one look-up in the name index, and the
+    // counter stays past the names tried, so proposing names along a whole book is linear.
+    const int free = FreeNameNumber(m_prefix, m_number, kMaxNumber, [this](const QString &upper) {
+        const auto it = m_names.constFind(upper);
+        return it != m_names.constEnd() && !it.value().empty();
+    });
+    if (free < 0)
+        m_exhaustedFrom = m_number;
+    m_number = free < 0 ? kMaxNumber : free;
     TSurveyPoint p;
-    p.name = m_prefix + QString::number(m_number);
+    p.name = free < 0 ? QString() : m_prefix + QString::number(m_number);
     p.code = m_currentCode;
     p.description = m_currentDescription;
     return p;
+}
+
+bool TPointBook::NamesExhausted() const
+{
+    return NewPointDefaults().name.isEmpty();
+}
+
+QString TPointBook::NamesExhaustedMessage() const
+{
+    return tr("Nomi esauriti: nessun nome libero da %1 a %2; cambiare il prefisso o il numero")
+        .arg(m_prefix + QString::number(std::min(m_exhaustedFrom, m_number)), m_prefix + QString::number(kMaxNumber));
 }
 
 int TPointBook::CheckDuplicate(const TSurveyPoint &point, bool skipCurrent, QString *clashName) const
@@ -856,7 +878,7 @@ int TPointBook::InsertRowAfterCurrent()
     indexRow(row(at));
     row(PointCount()).indexNumber = true;
     m_current = at;
-    m_number = std::min<std::int32_t>(m_number + 1, 1000000);
+    m_number = std::min<std::int32_t>(m_number + 1, kMaxNumber);
     return at;
 }
 

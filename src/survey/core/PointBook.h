@@ -166,7 +166,14 @@ public:
     void GetPointENQ(int row, double &E, double &N, double &Q) const;
     void SetPointENQ(int row, const TSurveyPoint &point);
     int RowOfPointName(const QString &name) const;
+    // The new point's defaults; its name is the prefix and the first number from the number
+    // field's whose name the book does not hold (the field moves on to it), or empty when every
+    // number up to the field's top is taken (NamesExhausted).
     TSurveyPoint NewPointDefaults() const;
+    // No name of the prefix is free from the number field's value up to its top.
+    bool NamesExhausted() const;
+    // What NamesExhausted means, in words, with the range looked at.
+    QString NamesExhaustedMessage() const;
     int AddPoint(const QString &name, std::int32_t code, bool draw, const QString &description, double E, double N,
                  double Q);
     int SetOrAveragePoint(const QString &name, std::int32_t code, const QString &description, double E, double N,
@@ -212,8 +219,13 @@ public:
     QString Prefix() const { return m_prefix; }
     void SetPrefix(const QString &prefix) { m_prefix = prefix; }
     std::int32_t NextNumber() const { return m_number; }
-    void SetNextNumber(std::int32_t number) { m_number = std::clamp<std::int32_t>(number, 0, 1000000); }
+    void SetNextNumber(std::int32_t number) { m_number = std::clamp<std::int32_t>(number, 0, kMaxNumber); }
+    // The top of the number field.
+    static constexpr std::int32_t kMaxNumber = 1000000;
     QStringList &ExtraListingLines() { return m_extraListing; }
+    // Points an import left out because no name of the prefix was free for them (the window
+    // says so once at the import's end and sets it back to 0).
+    int UnnamedLeftOut = 0;
     // The readings editor's drag point provider (row of its grid -> point).
     std::function<TSurveyPoint(int row)> DragPointProvider;
     TPointBookHost Host;
@@ -314,7 +326,9 @@ private:
     std::int32_t m_currentCode = 0;
     QString m_currentDescription;
     QString m_prefix = QStringLiteral("P");
-    std::int32_t m_number = 1;
+    // Moves on past the names in use whenever a new point's name is proposed (NewPointDefaults).
+    mutable std::int32_t m_number = 1;
+    mutable std::int32_t m_exhaustedFrom = kMaxNumber; // where the last search that found no name began
     QStringList m_extraListing;
     QStringList m_loadDamage;
     std::size_t m_savedStamp = TContentStamp().value(); // what the bound file holds

@@ -50,6 +50,11 @@ double threeDecimals(double v)
 // was refused; clashName receives the name of the row a position clash found.
 QString offerPoint(TPointBook &book, const TOffered &o, TAcceptance acceptance, QString *clashName = nullptr)
 {
+    if (!o.giveName && o.checkName.isEmpty() && book.NamesExhausted()) {
+        // No name left to give: the point is left out without a box each, and counted.
+        ++book.UnnamedLeftOut;
+        return QString();
+    }
     TSurveyPoint check;
     // A reader without names leaves the name field as the new row would fill it, so the test
     // still looks at the position (an empty name would end it as "no valid name").

@@ -450,6 +450,17 @@ TSurveyStation TStationList::NewStationDefaults(int r)
     return s;
 }
 
+QString TStationList::FreeStationName(int r) const
+{
+    // Hundreds from the row's on: one look-up in the name index each, and the list's n names
+    // leave one of n + 1 hundreds free.
+    for (qint64 k = std::max(r, 1);; ++k) {
+        const QString name = QStringLiteral("S") + QString::number(k * 100);
+        if (RowOfStation(name) < 1)
+            return name;
+    }
+}
+
 void TStationList::DropUnconfirmedRows()
 {
     const auto before = m_rows.size();
@@ -623,11 +634,25 @@ void TStationList::DeleteAllStations()
     if (!QFileInfo::exists(m_path))
         return;
     LoadStations();
+    // Each station goes with its readings' listing, as a deleted row does: the print list would
+    // otherwise still offer the readings of a survey that is gone.
+    TListingArchive archive;
+    bool archiveOpen = false;
     for (int r = 1; r <= StationCount(); ++r) {
-        const QString file = platform::findFileCaseless(StationFileName(m_path, row(r).cells[scName]));
-        if (!file.isEmpty())
+        const QString name = row(r).cells[scName];
+        const QString file = platform::findFileCaseless(StationFileName(m_path, name));
+        if (!file.isEmpty()) {
             QFile::remove(file);
+            if (!archiveOpen) {
+                archive.SetProject(m_path);
+                archive.OpenArchive();
+                archiveOpen = true;
+            }
+            archive.DeleteDocument(readingsListingTitle(name));
+        }
     }
+    if (archiveOpen)
+        archive.CloseArchive();
     QFile::remove(m_path);
     ResetForFile(QString());
 }

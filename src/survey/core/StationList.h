@@ -115,6 +115,9 @@ public:
     int InsertRowAfterCurrent();
     // The edit bar's values for a new station at that row (name "S" + row x 100).
     static TSurveyStation NewStationDefaults(int row);
+    // The name proposed for a new station at that row: "S" + row x 100, or the next hundred
+    // whose name no station bears (case ignored).
+    QString FreeStationName(int row) const;
     // Removes every row whose name cell is the single blank of an inserted row.
     void DropUnconfirmedRows();
     // 0 valid, 1 no name, 2 the name of another row (case ignored); skipRow is left out.

@@ -237,7 +237,7 @@ TNetworkResult SolveStationNetwork(TStationList &stations, TReadingBook &reading
             result.unlinked << stations.Cell(r, scName);
     result.message = tr("Calcolo eseguito");
     if (result.unlinked.isEmpty()) {
-        result.message += tr("Tutte le stazioni sono collegate");
+        result.message += QStringLiteral(" ") + tr("Tutte le stazioni sono collegate");
     } else {
         result.message += QStringLiteral(" ") + tr("Stazioni non collegate") + QStringLiteral(" = ");
         for (const QString &name : result.unlinked)

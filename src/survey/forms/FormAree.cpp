@@ -4,6 +4,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mparser.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -92,6 +93,7 @@ void TFormAree::ResetForFile(const QString &path)
     m_fileName = path;
     ui->cad_butt->setChecked(true);
     m_list.Clear();
+    m_savedCells.clear();
     m_editor->ShowRows();
     ui->Edit_Nome->clear();
     ui->label_riga->clear();
@@ -114,6 +116,7 @@ void TFormAree::LoadContours(bool draw)
     {
         foundation::TBigIniFile ini(m_fileName);
         m_list.Load(ini);
+        m_savedCells = m_list.Rows().ContentCells();
         const QString damage = ini.DamageMessage();
         if (!damage.isEmpty())
             dialogs::showError(this, damage);
@@ -133,6 +136,7 @@ void TFormAree::SaveContours()
     foundation::TBigIniFile ini(m_fileName);
     m_list.Save(ini);
     ini.UpdateFile();
+    m_savedCells = m_list.Rows().ContentCells();
 }
 
 void TFormAree::SetRowStyleClosed(int r)
@@ -160,7 +164,12 @@ void TFormAree::new_buttClick()
     const int r = m_list.InsertBlank(CurrentRow() > 0 ? CurrentRow() : ContourCount());
     m_editor->ShowRows();
     m_editor->SelectRow(r, [](int) {});
-    ui->Edit_Nome->setText(QStringLiteral("Area") + QString::number(r));
+    // "Area" and the row's number, or the next number whose name no contour bears.
+    QStringList names;
+    for (int i = 1; i <= ContourCount(); ++i)
+        if (i != r)
+            names << GetContourRow(i).name;
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Area"), r, names));
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(csPolygon);
     m_editor->ShowRowNumber(r, ContourCount());
@@ -278,7 +287,9 @@ void TFormAree::showEvent(QShowEvent *event)
 
 void TFormAree::FormClose()
 {
-    SaveContours();
+    // Written only after a change: an unchanged list leaves its file as it was.
+    if (m_list.Rows().ContentCells() != m_savedCells)
+        SaveContours();
     ResetForFile(QString());
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");

@@ -6,6 +6,7 @@
 #include "survey/core/Contours.h"
 #include "terrain/core/ContourPorts.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,7 @@ private:
 
     std::unique_ptr<Ui::FormAree> ui;
     TContourList m_list;
+    QStringList m_savedCells; // the rows as read or last written (TGridRows::ContentCells)
     foundation::TGridEditor *m_editor = nullptr;
     std::unique_ptr<foundation::TCadReceiver> m_receiver;
     kelvast::IComKelvast *m_cad = nullptr;

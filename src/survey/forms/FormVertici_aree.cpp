@@ -128,6 +128,7 @@ void TFormVertici_aree::ResetForFile(const QString &path, bool readOnly, terrain
     m_fileName = path;
     ui->cad_butt->setChecked(true);
     ui->Butt_ENQ->setChecked(false);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, m_book);
     ui->new_butt->setChecked(false);
     m_rows.Vertices().Clear();
     m_editor->ShowRows();

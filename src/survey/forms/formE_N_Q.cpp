@@ -5,12 +5,12 @@
 #include "foundation/widgets/GridEditor.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
-#include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/d_input_reale.h"
+#include "platform/core/automation.h"
 #include "platform/core/safefile.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace survey {
 
@@ -50,10 +52,11 @@ QString tx(const char *text)
     return drawing::TranslateText(QString::fromUtf8(text));
 }
 
+// A failed call raises with the server's reason, as every editor's check does; a call the user
+// cancelled at the CAD window's question (E_ABORT) ends the command without a message.
 void cadCheck(std::int32_t status, const char *what)
 {
-    if (status < 0)
-        throw foundation::ETerravox(QStringLiteral("%1: 0x%2").arg(QString::fromLatin1(what)).arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0')));
+    platform::OleCheck(status, QString::fromLatin1(what));
 }
 
 struct TWaitCursor {
@@ -725,15 +728,20 @@ void TFormCoord::toolPoint()
     }
 }
 
-void TFormCoord::EndCadInput()
+void TFormCoord::forgetCadInput()
 {
-    if (m_mode == 0)
-        return;
     ui->new_butt->setChecked(false);
     m_counter = 0;
     m_pointEntry = false;
     m_mode = 0;
     m_code = 0;
+}
+
+void TFormCoord::EndCadInput()
+{
+    if (m_mode == 0)
+        return;
+    forgetCadInput();
     QCoreApplication::processEvents();
     m_editor->EndPointInput();
     registerReceiver();
@@ -780,6 +788,15 @@ void TFormCoord::new_buttClick(bool fromButton)
         ui->new_butt->setChecked(true);
     }
     const TSurveyPoint defaults = m_book.NewPointDefaults();
+    if (defaults.name.isEmpty()) {
+        // Every name of the prefix up to the number field's top is in use: no row is proposed.
+        ui->new_butt->setChecked(false);
+        m_pointEntry = false;
+        EndCadInput();
+        dialogs::showError(this, m_book.NamesExhaustedMessage());
+        syncNumber();
+        return;
+    }
     const int r = m_book.InsertRowAfterCurrent();
     // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
     m_model->RowsInserted(r, 1);
@@ -882,9 +899,11 @@ void TFormCoord::Butt_Estrai_Punti_Da_CADClick()
     PurgeEmptyRows();
     EndCadInput();
     const double n = foundation::AskReal(tx("Numero suddivisioni") + QStringLiteral(" 1..10000 :"), 0, 10000, 1, 1, this);
-    if (kelvast::IComKelvast *cad = m_book.GetCad())
+    if (kelvast::IComKelvast *cad = m_book.GetCad()) {
         cadCheck(cad->Comando_Seleziona_ed_EstraiPuntiEx(static_cast<std::int32_t>(std::lround(n))),
                  "Comando_Seleziona_ed_EstraiPuntiEx");
+        m_editor->OwnCadInput();
+    }
 }
 
 void TFormCoord::addExtractedPoints()
@@ -892,8 +911,13 @@ void TFormCoord::addExtractedPoints()
     const int count = static_cast<int>(std::lround(bufferPoint(0).x));
     for (int i = 1; i <= count; ++i) {
         const foundation::TRpoint p = bufferPoint(i);
-        m_book.AddPoint(m_book.Prefix() + QString::number(m_book.NextNumber()), 0, true, QString(), p.x, p.y, p.z);
-        m_book.SetNextNumber(m_book.NextNumber() + (m_book.PointCount() > 0 ? 0 : 0));
+        // Each point takes the next free name (the counter moves on past it as the row goes in).
+        const QString name = m_book.NewPointDefaults().name;
+        if (name.isEmpty()) {
+            dialogs::showError(this, m_book.NamesExhaustedMessage());
+            break;
+        }
+        m_book.AddPoint(name, 0, true, QString(), p.x, p.y, p.z);
     }
     m_model->Sync();
     syncNumber();
@@ -1058,8 +1082,13 @@ void TFormCoord::import_buttClick()
     case 8: added = ImportGsi(m_book, file); break;
     default: break;
     }
-    if (added == 0)
+    if (m_book.UnnamedLeftOut > 0) {
+        const int left = std::exchange(m_book.UnnamedLeftOut, 0);
+        dialogs::showWarning(this, m_book.NamesExhaustedMessage() + QStringLiteral("\r\n") + tx("Punti non importati")
+                                       + QStringLiteral(": ") + QString::number(left));
+    } else if (added == 0) {
         dialogs::showWarning(this, tx("Nessun punto importato: righe non leggibili o punti già presenti nel libretto") + QStringLiteral("\r\n") + file);
+    }
 }
 
 void TFormCoord::importDxf(const QString &file)
@@ -1185,6 +1214,22 @@ void TFormCoord::showEvent(QShowEvent *event)
         cad_buttClick();
         alignEditBar();
     });
+}
+
+void TFormCoord::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The window went away (closed, or hidden by the editor that showed it): the grid-editor
+    // piece has given its CAD input up, and nothing of it is left running here either.
+    if (!event->spontaneous() && m_mode != 0)
+        guarded(this, [this] {
+            // The new row the input was waiting to fill goes with it, as when the input ends.
+            if (m_mode == 1)
+                PurgeEmptyRows();
+            forgetCadInput();
+            ui->ButtGeografiche->setChecked(false);
+            m_pending.clear();
+        });
 }
 
 void TFormCoord::closeEvent(QCloseEvent *event)

@@ -102,6 +102,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void bindHandlers();
@@ -135,6 +136,8 @@ private:
     void NuovoLib_buttClick();
     void cad_buttClick();
     void registerReceiver();
+    // The running input's own state dropped: no mode, "Nuovo Punto" raised, nothing counted.
+    void forgetCadInput();
     void StartPointInput(bool newPoints);
     void startTool(int mode, int snap, int points, const char *command, const QStringList &prompts);
     void modifyByPick();

@@ -4,6 +4,7 @@
 
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -211,7 +212,12 @@ void TFormPoligTopog::selectPickedTraverse(const foundation::TCadPoint &at)
 void TFormPoligTopog::new_buttClick()
 {
     const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
-    ui->Edit_Nome->setText(QStringLiteral("Poligonale") + QString::number(row));
+    // "Poligonale" and the row's number, or the next number whose name no traverse bears.
+    QStringList names;
+    for (int r = 1; r <= m_list.Count(); ++r)
+        if (r != row)
+            names << m_list.GetAxisRow(r).name;
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Poligonale"), row, names));
     ui->lista_tipo_poligonali->setCurrentIndex(0);
     // The proposed name is selected, so a name typed replaces it.
     ui->Edit_Nome->setFocus();

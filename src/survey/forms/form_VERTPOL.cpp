@@ -178,6 +178,7 @@ void TFormVERTPOL::ResetForFile(const QString &fileName, bool nested, TFormCoord
     if (m_stations && m_stations->List().StationCount() > 0)
         ui->lista_stazioni->addItems(m_stations->List().Names());
     ui->Butt_ENQ->setEnabled(m_points != nullptr);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, m_points);
     ui->cad_butt->setChecked(true);
     m_live = true;
     refreshGrid();
@@ -358,7 +359,9 @@ void TFormVERTPOL::updateStatusBar()
     ui->StatusPanel2->setText(row >= 1 && row <= n
                                   ? TranslateText(QStringLiteral("Vert.")) + QStringLiteral(" : ") + m_traverse.Cell(row, tvcVertex)
                                   : QString());
-    ui->StatusPanel3->setText(m_traverse.StateText() + QStringLiteral("Sv. ") + FloatToText3(m_traverse.CumulativeLength(n)));
+    // The state and the total length each in a panel of its own, not run together.
+    ui->StatusPanel3->setText(m_traverse.StateText());
+    ui->StatusPanel4->setText(QStringLiteral("Sv. ") + FloatToText3(m_traverse.CumulativeLength(n)));
 }
 
 // --- commands --------------------------------------------------------------------------------

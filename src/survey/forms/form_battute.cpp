@@ -7,6 +7,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
 #include "foundation/core/ETerravox.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/widgets/U_Messaggi.h"
@@ -172,6 +173,7 @@ void TFormBattute::ResetForFile(const QString &stzPath, TFormStazioni *stations,
     ui->new_butt->setChecked(false);
     ui->Butt_ENQ->setEnabled(pointsBook != nullptr);
     ui->Butt_ENQ->setChecked(false);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, pointsBook);
     ui->cad_butt->setChecked(true);
     m_book.ResetForFile(stzPath, stations ? &stations->List() : nullptr, draw);
     m_model->Sync();
@@ -486,21 +488,37 @@ void TFormBattute::DrawAllReadingsAnew(bool zoom)
     RedrawAllReadings(zoom, true);
 }
 
-void TFormBattute::InsertReadingRow()
+bool TFormBattute::InsertReadingRow()
 {
+    // A name the station's readings or the station itself bear would be refused on confirming:
+    // the number moves on past them (one look-up in the book's name index each).
+    const QString prefix = ui->edit_prefisso->text();
+    const QString station = m_book.ActiveStation().name.toUpper();
+    const int from = ui->SPin_sezioni->value();
+    const int top = ui->SPin_sezioni->maximum();
+    const int number = foundation::FreeNameNumber(prefix, from, top, [&](const QString &upper) {
+        return (!station.isEmpty() && upper == station) || m_book.RowOfPoint(upper) >= 1;
+    });
+    if (number < 0) {
+        ui->SPin_sezioni->setValue(top);
+        dialogs::showError(this, tx("Nomi esauriti: nessun nome libero da %1 a %2; cambiare il prefisso o il numero")
+                                     .arg(prefix + QString::number(from), prefix + QString::number(top)));
+        return false;
+    }
     const int r = m_book.InsertRowAfterCurrent();
     // One row in: the grid moves the rows below, renumbered, rather than reading the book anew.
     m_model->RowsInserted(r, 1);
     m_model->RowsRenumbered(r + 1, m_book.ReadingCount());
     setCurrentRow(r);
-    ui->Edit_punto->setText(ui->edit_prefisso->text() + QString::number(ui->SPin_sezioni->value()));
+    ui->Edit_punto->setText(prefix + QString::number(number));
     ui->Edit_az->setText(QStringLiteral("0.00000"));
     ui->Edit_Zen->Setvalore(m_book.DefaultZenith());
     ui->Edit_Dist->setText(QStringLiteral("0.000"));
     ui->edit_Hpr->setText(ui->edit_Hpr_default->text());
     ui->Combo_codice->setCurrentIndex(m_book.Codes().Has(m_defaultCode) ? m_defaultCode : -1);
     ui->Edit_Tx->setText(m_defaultDescription);
-    ui->SPin_sezioni->setValue(ui->SPin_sezioni->value() + 1);
+    ui->SPin_sezioni->setValue(std::min(number + 1, top));
+    return true;
 }
 
 void TFormBattute::refuseWithoutStation()
@@ -578,7 +596,12 @@ void TFormBattute::new_buttClick(bool fromButton)
         refuseWithoutStation();
         return;
     }
-    InsertReadingRow();
+    if (!InsertReadingRow()) {
+        ui->new_butt->setChecked(false);
+        m_newPoint = false;
+        EndCadInput();
+        return;
+    }
     if (isVisible())
         foundation::TGridEditor::FocusProposal(ui->Edit_punto);
     if (!m_newPoint)
@@ -588,7 +611,9 @@ void TFormBattute::new_buttClick(bool fromButton)
 
 void TFormBattute::RETURN_BUTTClick()
 {
-    ConfirmReading();
+    // A refused reading keeps its row and what was typed: no next row is opened over it.
+    if (!ConfirmReading() && m_book.CurrentRow() >= 1)
+        return;
     if (ui->new_butt->isChecked())
         new_buttClick(false);
     else

@@ -52,7 +52,10 @@ public:
     // The readings (type 2) of a cadastral field book, and the survey's rows for one.
     bool ReadPregeoReadings(const QString &file, int version);
     bool WritePregeoRows(int version, QStringList &rows);
-    void InsertReadingRow();
+    // A new row after the current one, named with the prefix and the first free number from
+    // the number field's; false (an error box, no row) when every number up to the field's top
+    // is taken.
+    bool InsertReadingRow();
     void LoadReadings(bool draw);
     void SaveReadings();
     TSurveyReading GetReadingRow(int row) const { return m_book.GetReadingRow(row); }

@@ -207,6 +207,7 @@ void TFormStazioni::ResetForFile(const QString &stzPath, TFormCoord *pointsBook,
     ui->new_butt->setChecked(false);
     ui->Butt_ENQ->setEnabled(pointsBook != nullptr);
     ui->Butt_ENQ->setChecked(false);
+    foundation::KeepButtonWithPointsBook(ui->Butt_ENQ, pointsBook);
     ui->cad_butt->setChecked(false);
     m_model->Sync();
     for (QLineEdit *e : {ui->Edit_Nome, static_cast<QLineEdit *>(ui->Edit_H), static_cast<QLineEdit *>(ui->Edit_Pr),
@@ -347,7 +348,9 @@ void TFormStazioni::new_buttClick(bool fromButton)
     const int r = m_list.InsertRowAfterCurrent();
     m_model->Sync();
     setCurrentRow(r);
-    showStation(TStationList::NewStationDefaults(r));
+    TSurveyStation proposal = TStationList::NewStationDefaults(r);
+    proposal.name = m_list.FreeStationName(r);
+    showStation(proposal);
     ui->Edit_Pr->setText(QStringLiteral("760.0"));
     ui->Edit_T->setText(QStringLiteral("20.0"));
     if (isVisible())
@@ -359,7 +362,9 @@ void TFormStazioni::new_buttClick(bool fromButton)
 
 void TFormStazioni::RETURN_BUTTClick()
 {
-    ConfirmStation();
+    // A refused station keeps its row and what was typed: no next row is opened over it.
+    if (!ConfirmStation() && m_list.CurrentRow() >= 1)
+        return;
     if (ui->new_butt->isChecked())
         new_buttClick(false);
     else

@@ -8,6 +8,8 @@
 #include "terrain/core/ContourPorts.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -143,17 +145,17 @@ std::vector<TRpoint> DtmFilterPolygon(const TDtm_Eng &engine, const IDtmBoundary
     return polygon;
 }
 
-bool LoadDtmPoints(TDtm_Eng &engine, const QString &pointsFile, const TDtmPointsFilter &filter, QString *message)
+TDtmPointsRead LoadDtmPoints(TDtm_Eng &engine, const QString &pointsFile, const TDtmPointsFilter &filter)
 {
+    TDtmPointsRead read;
     engine.PointCount = 0;
     // The file's lines as views into one decoded text: a large points file is read without a
     // string per line. Lines end at CR LF, CR or LF, as the text reader splits them.
     QByteArray bytes;
     platform::FileFailure failure;
     if (!platform::readFileBytes(pointsFile, bytes, &failure)) {
-        if (message)
-            *message = platform::describeFileFailure(failure);
-        return false;
+        read.message = platform::describeFileFailure(failure);
+        return read;
     }
     const QString text = platform::decode1252(bytes);
     bytes.clear();
@@ -189,11 +191,14 @@ bool LoadDtmPoints(TDtm_Eng &engine, const QString &pointsFile, const TDtmPoints
     if (n >= 3)
         inside.emplace(ring, n);
     // Only whole records: one cut off by the end of the file is no point at 0,0,0.
-    const int records = static_cast<int>(lines->size() / 7);
+    const int records = static_cast<int>(std::min<std::size_t>(lines->size() / 7, INT32_MAX - 1));
+    read.records = records;
+    engine.PrepareSourceRows(records);
+    const int32_t room = engine.Capacity().points;
     for (int s = 1; s <= records; ++s) {
         const int at = (s - 1) * 7;
         if (!engine.SkipSourceRow(s))
-            return false;
+            return read;
         const bool flat = (*lines)[static_cast<std::size_t>(at + 5)].trimmed().compare(u"2D", Qt::CaseInsensitive) == 0;
         const TRpoint p{number((*lines)[static_cast<std::size_t>(at + 2)]), number((*lines)[static_cast<std::size_t>(at + 3)]),
                         number((*lines)[static_cast<std::size_t>(at + 4)])};
@@ -201,10 +206,27 @@ bool LoadDtmPoints(TDtm_Eng &engine, const QString &pointsFile, const TDtmPoints
             continue;
         if (inside && !inside->InsideOrOn(p))
             continue;
+        // Past the capacity the rest is only counted, for the message.
+        if (++read.admitted > room)
+            continue;
         if (!engine.AddSourcePoint(s, p))
-            return false;
+            return read;
     }
-    return true;
+    if (read.admitted > room) {
+        // A model of the first points would be a model of part of the survey: there is none.
+        engine.PointCount = 0;
+        std::fill(engine.EngineIndex.begin(), engine.EngineIndex.end(), 0);
+        read.tooMany = true;
+        read.message = trInput("Capacità del modello superata: ") + trInput("il modello prende al massimo") + u' '
+                       + QString::number(room) + u' ' + trInput("punti, il libretto dei punti ne contiene") + u' '
+                       + QString::number(read.records);
+        if (read.admitted < read.records)
+            read.message += QStringLiteral(", ") + trInput("di cui") + u' ' + QString::number(read.admitted) + u' ' + trInput("ammessi al modello");
+        read.message += QStringLiteral(".\n") + trInput("Il modello non è stato generato: restringere i limiti di quota o la frontiera.");
+        return read;
+    }
+    read.loaded = true;
+    return read;
 }
 
 void LoadDtmConstraints(TDtm_Eng &engine, const IDtmEdgeRows *edges, const IDtmBoundaryRows *boundary, IContoursList *contours,

@@ -89,11 +89,22 @@ struct TDtmPointsFilter {
 // missing from it is left out), or, without the editor, the engine's stored boundary.
 std::vector<TRpoint> DtmFilterPolygon(const TDtm_Eng &engine, const IDtmBoundaryRows *boundary);
 
+// What a reading of the points file came to.
+struct TDtmPointsRead {
+    bool loaded = false;   // the admitted points are the engine's points
+    bool tooMany = false;  // more points passed the filters than the model takes: none was kept
+    int32_t records = 0;   // points in the file
+    int32_t admitted = 0;  // of them, those that passed the filters
+    QString message;       // why not loaded (translated)
+    explicit operator bool() const { return loaded; }
+};
+
 // Reads the points file (records of 7 lines: number, name, E, N, elevation, code, description)
 // into the engine: code "2D" (trimmed, any case), elevations outside the filter and points outside
-// the polygon are left out; a record cut off by the end of the file is no point. Answers the
-// points taken; false when the file cannot be read (message set) or the engine is full.
-bool LoadDtmPoints(TDtm_Eng &engine, const QString &pointsFile, const TDtmPointsFilter &filter, QString *message = nullptr);
+// the polygon are left out; a record cut off by the end of the file is no point. A file that
+// cannot be read, or more admitted points than the model's capacity, leaves the engine without
+// points, the message saying why: a model is made of all the points the filters admit or of none.
+TDtmPointsRead LoadDtmPoints(TDtm_Eng &engine, const QString &pointsFile, const TDtmPointsFilter &filter);
 
 // Where the constraint messages go (modal error boxes in the dialog); the load goes on after each.
 using TDtmErrorSink = std::function<void(const QString &message)>;

@@ -159,9 +159,15 @@ void TDtm_Eng::CloseBoundary()
         Boundary[BoundaryCount] = Boundary[0];
 }
 
+void TDtm_Eng::PrepareSourceRows(int32_t rows)
+{
+    if (rows >= 0 && static_cast<size_t>(rows) + 1 > EngineIndex.size())
+        EngineIndex.resize(static_cast<size_t>(rows) + 1, 0);
+}
+
 bool TDtm_Eng::SkipSourceRow(int32_t row)
 {
-    if (row < 1 || row > m_capacity.rows)
+    if (row < 1 || static_cast<size_t>(row) >= EngineIndex.size())
         return capacityRefused(tr("righe del file dei punti"));
     EngineIndex[row] = 0;
     return true;
@@ -169,7 +175,7 @@ bool TDtm_Eng::SkipSourceRow(int32_t row)
 
 bool TDtm_Eng::AddSourcePoint(int32_t row, const TRpoint &p)
 {
-    if (row < 1 || row > m_capacity.rows)
+    if (row < 1 || static_cast<size_t>(row) >= EngineIndex.size())
         return capacityRefused(tr("righe del file dei punti"));
     if (PointCount >= m_capacity.points)
         return capacityRefused(tr("punti"));

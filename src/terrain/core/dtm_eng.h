@@ -38,7 +38,7 @@ struct TDtmCapacity {
     int32_t triangles = 524286;
     int32_t edges = 524286;
     int32_t boundary = 262144;   // boundary and hole slots
-    int32_t rows = 262143;       // points-file rows that EngineIndex maps
+    int32_t rows = 262143;       // points-file rows that EngineIndex maps at first (it grows)
 };
 
 class TDtmSpatialIndex;
@@ -121,6 +121,9 @@ public:
     void CloseBoundary();
     // The dialog's reading of the points file: row s admitted as the next model point, or
     // left out (its EngineIndex 0). False, with a message, past the capacities.
+    // PrepareSourceRows first makes room for the file's rows: a book may hold more rows than
+    // the model takes points, as long as its filters leave few enough.
+    void PrepareSourceRows(int32_t rows);
     bool AddSourcePoint(int32_t row, const TRpoint &p);
     bool SkipSourceRow(int32_t row);
     void Triangulate();

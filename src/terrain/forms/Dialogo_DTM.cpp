@@ -51,15 +51,23 @@ struct TOverrideCursor {
     ~TOverrideCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// Each column as wide as the widest of its heading and its sample text; the grid's least width
-// shows them all beside its frame and vertical scroll bar.
-void fitColumns(TDtmTableView &grid, const QStringList &samples)
+// Each column as wide as the widest of its heading and its sample text; the first column's
+// heading, which counts the rows, as wide as the count at the engine's capacity (the header's
+// own measure, margins included). The grid's least width shows them all beside its frame and
+// vertical scroll bar.
+void fitColumns(TDtmTableView &grid, const QStringList &samples, const QString &widestCount)
 {
     const QFontMetrics cells(grid.font());
     const QFontMetrics headings(grid.horizontalHeader()->font());
+    const QString first = grid.Cells(0, 0);
+    grid.Model().SetHeading(0, widestCount);
+    const int countWidth = grid.horizontalHeader()->sectionSizeHint(0);
+    grid.Model().SetHeading(0, first);
     int total = 0;
     for (int c = 0; c < grid.ColCount() && c < samples.size(); ++c) {
-        const int width = std::max(cells.horizontalAdvance(samples[c]), headings.horizontalAdvance(grid.Cells(c, 0))) + 16;
+        int width = std::max(cells.horizontalAdvance(samples[c]), headings.horizontalAdvance(grid.Cells(c, 0))) + 16;
+        if (c == 0)
+            width = std::max(width, countWidth + 8);
         grid.setColumnWidth(c, width);
         total += width;
     }
@@ -200,10 +208,13 @@ void TDialogo_DTM::FormCreate()
     ui->Griglia_triangoli->Model().SetHeadings(triangleHeads);
     // Every column of both grids in sight at once: wide enough for its heading and for a
     // national-grid coordinate or a six-digit number, the grid as wide as its columns.
-    fitColumns(*ui->Griglia_punti, {QStringLiteral("< 999999 >"), QStringLiteral("-9999999.999"), QStringLiteral("-9999999.999"),
-                                    QStringLiteral("-99999.999"), QStringLiteral("-99999.999")});
+    fitColumns(*ui->Griglia_punti,
+               {QStringLiteral("< 999999 >"), QStringLiteral("-9999999.999"), QStringLiteral("-9999999.999"), QStringLiteral("-99999.999"),
+                QStringLiteral("-99999.999")},
+               QString::number(m_engine->Capacity().points) + QStringLiteral(" ") + txDtm("Punti"));
     fitColumns(*ui->Griglia_triangoli,
-               {QStringLiteral("999999"), QStringLiteral("999999"), QStringLiteral("999999"), QStringLiteral("999999")});
+               {QStringLiteral("999999"), QStringLiteral("999999"), QStringLiteral("999999"), QStringLiteral("999999")},
+               QString::number(m_engine->Capacity().triangles) + QStringLiteral(" ") + txDtm("Triangoli"));
     ui->Lista_viste->setCurrentIndex(0);
     ui->Lista_MotoriDTM->setCurrentIndex(1);
     ui->CheckDisegno3D->setChecked(true);
@@ -388,11 +399,32 @@ void TDialogo_DTM::LoadPointsFile(const QString &file)
     filter.lowest = ui->Edit_quotamin->Getvalore();
     filter.highest = ui->Edit_quotamax->Getvalore();
     filter.polygon = DtmFilterPolygon(*m_engine, m_windows.boundary);
-    QString message;
-    if (!LoadDtmPoints(*m_engine, file, filter, &message)) {
+    const bool wasRefused = !m_refusal.isEmpty();
+    m_refusal.clear();
+    const TDtmPointsRead read = LoadDtmPoints(*m_engine, file, filter);
+    if (read.tooMany) {
+        // No model of part of the points: the stored triangles and the constraints go with the
+        // points, the stored files stay as they are, and every product says why it is refused.
+        m_refusal = read.message;
+        m_engine->ConfirmStoredTriangles();
+        m_engine->TriangleCount = 0;
+        m_engine->Valid = 0;
+        m_engine->TrianglesChanged();
+        m_engine->ClearConstraints();
         ShowPoints();
-        if (!message.isEmpty())
-            throw foundation::EInOutError(message);
+        SetLine(1, txDtm("Modello non generato"));
+        SetLine(2, QString());
+        dialogs::showError(this, m_refusal);
+        return;
+    }
+    if (wasRefused) {
+        SetLine(1, txDtm("Attesa"));
+        SetLine(2, QStringLiteral("Ok"));
+    }
+    if (!read) {
+        ShowPoints();
+        if (!read.message.isEmpty())
+            throw foundation::EInOutError(read.message);
         return;
     }
     // The stored triangles stay only while they name the same points.
@@ -502,6 +534,10 @@ void TDialogo_DTM::StartModel3D(const QString &modelBase, const QString &suffix,
 
 void TDialogo_DTM::product(const std::function<void()> &run)
 {
+    if (!m_refusal.isEmpty()) {
+        dialogs::showError(this, m_refusal);
+        return;
+    }
     letThrough();
     // The memo's last lines are shown whatever way the product ends.
     auto shown = qScopeGuard([this] {
@@ -599,7 +635,10 @@ void TDialogo_DTM::PageControl1Changing(int leaving)
     TOverrideCursor wait;
     m_loading = true;
     auto done = qScopeGuard([this] { m_loading = false; });
+    // The drawing buttons follow the model as read again (a refused one has none).
+    setDrawingButtons(false);
     LoadInput();
+    ShowTriangles();
 }
 
 } // namespace terrain

@@ -59,6 +59,8 @@ public:
     ~TDialogo_DTM() override;
 
     TDtm_Eng &Engine() { return *m_engine; }
+    // Empty unless the start refused the points (more than the model takes): then the reason.
+    const QString &Refusal() const { return m_refusal; }
 
     void StartDtm(const QString &pointsFile, kelvast::IComKelvast *cad, const TDtmWindows &windows);
     void StartModel3D(const QString &modelBase, const QString &suffix, kelvast::IComKelvast *cad, const TDtmWindows &windows);
@@ -102,6 +104,8 @@ private:
     kelvast::IComKelvast *m_cad = nullptr;
     int m_page = 0;
     bool m_loading = false;
+    // Why the points were refused (more than the model takes): every product says it instead.
+    QString m_refusal;
     // The memo's lines as written; the counter line (2) reaches the screen at most every
     // kMemoPaceMs, the last one always (a product writes it for each of its triangles).
     QStringList m_memo;

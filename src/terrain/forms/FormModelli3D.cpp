@@ -6,6 +6,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
+#include "foundation/core/FreeNames.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/widgets/CadCheck.h"
 #include "foundation/widgets/CadReceiver.h"
@@ -115,6 +116,7 @@ void TFormModelli3D::ResetForFile(const QString &fileName)
     ui->cad_butt->setChecked(true);
     m_batch = false;
     m_list.Clear();
+    m_savedCells.clear();
     m_editor->ShowRows();
     ui->gridPolig->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->Edit_Nome->clear();
@@ -137,6 +139,7 @@ void TFormModelli3D::LoadModels(bool draw)
     if (!m_fileName.isEmpty()) {
         foundation::TBigIniFile ini(m_fileName);
         m_list.Load(ini);
+        m_savedCells = m_list.Rows().ContentCells();
         const QString damage = ini.DamageMessage();
         if (!damage.isEmpty())
             dialogs::showError(this, damage);
@@ -157,6 +160,7 @@ void TFormModelli3D::SaveModels()
     foundation::TBigIniFile ini(m_fileName);
     m_list.Save(ini);
     ini.UpdateFile();
+    m_savedCells = m_list.Rows().ContentCells();
 }
 
 // --- rows ------------------------------------------------------------------------------------
@@ -180,8 +184,13 @@ void TFormModelli3D::new_buttClick()
     const int r = m_list.InsertBlank(after);
     m_editor->ShowRows();
     m_editor->SelectRow(r, [](int) {});
-    // A new model is proposed as "Area" and its row number, with no outline of its own.
-    ui->Edit_Nome->setText(QStringLiteral("Area") + QString::number(r));
+    // A new model is proposed as "Area" and its row number (or the next number whose name no
+    // model bears), with no outline of its own.
+    QStringList names;
+    for (int i = 1; i <= ModelCount(); ++i)
+        if (i != r)
+            names << m_list.GetModelRow(i).name;
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Area"), r, names));
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(0);
     m_editor->ShowRowNumber(r, ModelCount());
@@ -254,6 +263,7 @@ void TFormModelli3D::del_buttClick()
             ini.EraseSection(name);
     m_list.Save(ini);
     ini.UpdateFile();
+    m_savedCells = m_list.Rows().ContentCells();
 }
 
 void TFormModelli3D::butt_FormVerticiAreaClick()
@@ -302,7 +312,9 @@ void TFormModelli3D::resizeEvent(QResizeEvent *event)
 
 void TFormModelli3D::FormClose()
 {
-    SaveModels();
+    // Written only after a change: an unchanged list leaves its file as it was.
+    if (m_list.Rows().ContentCells() != m_savedCells)
+        SaveModels();
     ResetForFile(QString());
     hide();
     if (m_cad)

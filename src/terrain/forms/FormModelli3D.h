@@ -5,6 +5,7 @@
 
 #include "terrain/core/Models3D.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,7 @@ private:
 
     std::unique_ptr<Ui::FormModelli3D> ui;
     TModelList m_list;
+    QStringList m_savedCells; // the rows as read or last written (TGridRows::ContentCells)
     foundation::TGridEditor *m_editor = nullptr;
     std::unique_ptr<foundation::TCadReceiver> m_receiver;
     kelvast::IComKelvast *m_cad = nullptr;

@@ -1987,6 +1987,38 @@ TEST_F(ComKelvastClient, WithoutAQueueTheClientsPrintIsAPdfInTheProjectsFolderOr
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
 }
 
+// Mended: the section tools' print of a sheet 26.4 x 20 cm at its scale, on the A4 page as it
+// stood (portrait), came out on two pages, its right quarter on the second and 9 cm blank above.
+// The sheet fits the page turned: one landscape page holds it whole. Without a print system
+// (the PDF in the current folder), so in a process of its own.
+TEST_F(ComKelvastClient, TheSectionToolsSheetComesOutWholeOnTheTurnedPage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    if (!testsupport::InProcessWithoutPrinter("TVX_CLIENT_SHEET_NO_PRINTER"))
+        return;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    bind();
+    ASSERT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
+    ASSERT_EQ(cad->Esegui_Comandi(QStringLiteral("line;1;0;0;0;26.4;0;0\nline;1;26.4;0;0;26.4;20;0\n"
+                                                 "line;1;26.4;20;0;0;20;0\nline;1;0;20;0;0;0;0\n"),
+                                  0, 0, 0, 1, 1, 1),
+              platform::S_OK);
+    ASSERT_EQ(cad->Stampa_file(QStringLiteral("**SELF**"), QStringLiteral("**SELF**"), 1.0, false, 0), platform::S_OK);
+    const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QDir(dir.path()).filePath(pdfs[0])});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    const QString text = QString::fromLatin1(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(text);
+    ASSERT_TRUE(size.hasMatch()) << text.toStdString();
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << text.toStdString();
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+}
+
 // The section tools' print: a client asks for "**SELF**" (the drawing it has open) and the page
 // comes out of the print system's queue, a PDF of one A4 page. Run by ctest with the cups-pdf
 // queue set up and made the default destination (PRINTER).

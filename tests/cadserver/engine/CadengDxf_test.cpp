@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -574,6 +575,38 @@ TEST(CadengDxfImport, ADxfCutShortIsInsertedInPartAndThenReported)
     EXPECT_EQ(s.list().RecordAt(before + 7)->type(), etGroupEnd);
     ASSERT_EQ(s.engine.DxfFileList.size(), 1);
     EXPECT_EQ(s.list().IndexOfHandle(s.engine.DxfFileList[0].handle), before);
+}
+
+// A file whose multi-line texts carry their columns as embedded objects (from the ezdxf
+// project): opened, imported or appended, each text stands where the file puts it, at its own
+// height, not at the columns' values.
+TEST(CadengDxfImport, TextsWithColumnsStandWhereTheFileHasThem)
+{
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    const QString file = testsupport::sharedDataPath(QStringLiteral("dxf/mtext_columns_R2018.dxf"));
+    const std::vector<std::pair<const char *, std::function<void(Tcadeng &)>>> ways = {
+        {"open", [&](Tcadeng &e) { e.OpenDrawing(file, QString(), 1); }},
+        {"import", [&](Tcadeng &e) { e.InsertDxfFile(file); }},
+        {"append", [&](Tcadeng &e) { e.AppendDxfEntities(file, true, 0); }},
+        {"background", [&](Tcadeng &e) { ASSERT_TRUE(e.LoadDxfBackground(file)); }},
+    };
+    for (const auto &[what, read] : ways) {
+        SCOPED_TRACE(what);
+        Surface s;
+        const int32_t before = s.list().Count();
+        read(s.engine);
+        const TcadList &list = s.engine.DxfBackground ? *s.engine.DxfBackground : s.list();
+        QStringList where;
+        for (int32_t i = s.engine.DxfBackground ? 0 : before; i <= list.LastIndex(); ++i) {
+            const TEntityRecord *r = list.RecordAt(i);
+            if (!r || r->type() != etText)
+                continue;
+            EXPECT_DOUBLE_EQ(r->textHeight(), 1);
+            where << QStringLiteral("%1 %2").arg(r->p1().x).arg(r->p1().y);
+        }
+        EXPECT_EQ(where, (QStringList{"0 0", "67 0", "134 0"}));
+    }
 }
 
 TEST(CadengDxfImport, BinaryStlBecomesAGroupOfFaces)

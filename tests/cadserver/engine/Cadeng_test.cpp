@@ -291,8 +291,10 @@ TEST(CadengUndo, FirstStateWinsAndAddedRecordsGo)
         s.engine.AddRecord(tagged(i), true);
     const int32_t handle8 = s.engine.Entities->HandleAt(8);
     s.engine.BeginUndoStep();
-    EXPECT_EQ(s.engine.Modified, 1);
+    // Opening the level changes nothing; the first change made in it marks the drawing.
+    EXPECT_EQ(s.engine.Modified, 0);
     s.engine.UpdateRecord(tagged(70), 7);
+    EXPECT_EQ(s.engine.Modified, 1);
     s.engine.UpdateRecord(tagged(71), 7);
     s.engine.AddRecord(tagged(100), true);
     // Mended: a record added and then changed in the same step came back at its undo.

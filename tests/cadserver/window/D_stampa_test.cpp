@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QPrintDialog>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace kelvast;
@@ -499,6 +501,77 @@ TEST_F(Printing, DialogShowsTheFitKeepsItsPreviewOnAnotherPrinterAndTitlesTheJob
     EXPECT_EQ(pdfTitle(pdf), QStringLiteral("TAV1.DIS - Stampa di Plotra N.R.P. s.r.l."));
     // The line is as long on paper as the scale shown says (tenths of a millimetre).
     EXPECT_NEAR(inkOf(pdfPage(pdf, 1, dir.path())).box.width(), fitted * 500, 10);
+}
+
+// Mended: a section sheet of 26.4 x 20 cm at its scale, printed by the section tools (no
+// orientation asked for) on the A4 portrait page, was split over two pages and stood on the bottom
+// edge with 9 cm blank above. A drawing that fits one page turned is printed on the turned page,
+// which the printer dialog then shows; an orientation the user turns to there holds.
+TEST_F(Printing, ASheetThatFitsThePageTurnedIsPrintedOnItUnlessTheUserChoseOtherwise)
+{
+    // Printable A4: 202 x 289 mm standing, 289 x 202 mm turned.
+    CadPrinter().setPageMargins(QMarginsF(4, 4, 4, 4), QPageLayout::Millimeter);
+    const auto frame = [&](double w, double h) {
+        engine.ResetToNewDrawing();
+        line({0, 0, 0}, {w, 0, 0});
+        line({w, 0, 0}, {w, h, 0});
+        line({w, h, 0}, {0, h, 0});
+        line({0, h, 0}, {0, 0, 0});
+    };
+    struct TCase {
+        double width, height; // units, at 1 cm per unit
+        bool turned;
+        int pages;
+    } cases[] = {{26.4, 20, true, 1}, {40, 30, false, 4}, {18, 25, false, 1}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.width);
+        CadPrinter().setPageOrientation(QPageLayout::Portrait);
+        QFile::remove(pdf);
+        frame(c.width, c.height);
+        ASSERT_TRUE(PrintEngineDrawing(&engine, false, 0, 1.0, true));
+        ASSERT_EQ(pdfPages(pdf), c.pages);
+        const QImage page = pdfPage(pdf, 1, dir.path());
+        EXPECT_EQ(page.width() > page.height(), c.turned);
+        if (c.pages == 1) {
+            // The whole sheet, from the lower-left corner of the printable area.
+            const TInk ink = inkOf(page);
+            EXPECT_NEAR(ink.box.width(), c.width * 100, 8);
+            EXPECT_NEAR(ink.box.height(), c.height * 100, 8);
+            EXPECT_NEAR(ink.box.left(), 40, 4);
+            EXPECT_NEAR(ink.box.bottom(), page.height() - 40, 4);
+        }
+    }
+    // A client asking for portrait gets it.
+    frame(26.4, 20);
+    QFile::remove(pdf);
+    ASSERT_TRUE(PrintEngineDrawing(&engine, false, 1, 1.0, true));
+    EXPECT_EQ(pdfPages(pdf), 2);
+
+    // The client's page print shows the print dialog: the sheet is proposed on the turned page,
+    // and the printer dialog shows it so; the user turns the page back there.
+    CadPrinter().setPageOrientation(QPageLayout::Portrait);
+    QString width;
+    std::optional<QPageLayout::Orientation> proposed;
+    scripted.expectForm(QStringLiteral("TDialogo_stampa"), [&](QDialog &d) {
+        width = d.findChild<QLabel *>(QStringLiteral("Label1"))->text();
+        scripted.expectForm([&](QDialog &printerDialog) {
+            QPrinter *printer = dynamic_cast<QPrintDialog &>(printerDialog).printer();
+            proposed = printer->pageLayout().orientation();
+            printer->setPageOrientation(QPageLayout::Portrait);
+            printerDialog.done(QDialog::Accepted);
+        });
+        d.findChild<QToolButton *>(QStringLiteral("Butt_Stampante"))->click();
+        d.findChild<QToolButton *>(QStringLiteral("Esci"))->click();
+    });
+    ASSERT_TRUE(PrintEngineDrawing(&engine, false, 0, 1.0, false));
+    EXPECT_TRUE(scripted.allUsed());
+    EXPECT_EQ(width, QStringLiteral("Larghezza foglio : cm. 28.9"));
+    EXPECT_EQ(proposed, QPageLayout::Landscape);
+    // The user's portrait holds for the prints that follow.
+    QFile::remove(pdf);
+    ASSERT_TRUE(PrintEngineDrawing(&engine, false, 0, 1.0, true));
+    EXPECT_EQ(pdfPages(pdf), 2);
+    EXPECT_EQ(CadPrinter().pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 // A drawing exactly two pages wide prints on two pages, not on a third blank one; a drawing

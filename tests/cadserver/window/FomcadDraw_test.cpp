@@ -175,7 +175,7 @@ TEST_F(CadDraw, OptionLinesTakeAPointForTheDefaultAndSayWhyOtherTextIsNotTaken)
     EXPECT_EQ(form->InputActive(), 0);
 }
 
-TEST_F(CadDraw, EllipseSemiAxesAreRememberedAndAnUnreadableValueChangesNothing)
+TEST_F(CadDraw, EllipseSemiAxesAreRememberedAndAnUnreadableValueIsAskedAgain)
 {
     Tcadeng &e = form->Engine();
     typeLine(QStringLiteral("ellipse"));
@@ -186,18 +186,22 @@ TEST_F(CadDraw, EllipseSemiAxesAreRememberedAndAnUnreadableValueChangesNothing)
     replaceValue(QStringLiteral("zz"));
     EXPECT_DOUBLE_EQ(e.OffsetDistance, 4);
     EXPECT_DOUBLE_EQ(e.OffsetDistance2, 4);
+    EXPECT_EQ(shown(), QStringLiteral("Valore non valido (zz) - Semiasse Y :4.000000"));
+    press(Qt::Key_Return);
     EXPECT_EQ(shown(), QStringLiteral("Centro :"));
     typeLine(QStringLiteral("0,0"));
     EXPECT_EQ(added(etLine).size(), 400u);
-    // Next time: the values are proposed, a negative one becomes 0 and builds nothing.
+    // Next time: the values are proposed; a negative one is refused and changes nothing.
     press(Qt::Key_Return);
     EXPECT_EQ(shown(), QStringLiteral("Semiasse X:4.000000"));
     replaceValue(QStringLiteral("3"));
     replaceValue(QStringLiteral("-2"));
     EXPECT_DOUBLE_EQ(e.OffsetDistance, 3);
-    EXPECT_DOUBLE_EQ(e.OffsetDistance2, 0);
+    EXPECT_DOUBLE_EQ(e.OffsetDistance2, 4);
+    EXPECT_EQ(shown(), QStringLiteral("Valore non valido (-2) - Semiasse Y :4.000000"));
+    replaceValue(QStringLiteral("2"));
     typeLine(QStringLiteral("0,0"));
-    EXPECT_EQ(added(etLine).size(), 400u);
+    EXPECT_EQ(added(etLine).size(), 800u);
 }
 
 // Commands whose points alone make their entities.
@@ -293,14 +297,18 @@ TEST_F(CadDraw, BaseTimesHeightRectangleAndStepGridAskTheirTwoNumbersAfterTheBox
         corner = corner || std::hypot(r.p1().x, r.p1().y) < 1e-9 || std::hypot(r.p2().x, r.p2().y) < 1e-9;
     EXPECT_TRUE(corner);
     EXPECT_EQ(form->InputActive(), 0);
-    // A missing number ends the step and builds nothing; Enter then repeats the command.
+    // A missing number is asked again; Enter alone ends the step and builds nothing.
     press(Qt::Key_Return);
     EXPECT_TRUE(printed(QStringLiteral("Command :RETTANGOLOBxH")));
     typeLine(QStringLiteral("0,0"));
     click(10, 0);
     typeLine(QStringLiteral("3"));
+    EXPECT_EQ(shown(), QStringLiteral("Valore non valido (3) - Base,Altezza:"));
+    EXPECT_EQ(form->InputActive(), 1);
+    press(Qt::Key_Return);
     EXPECT_EQ(added(etLine).size(), 4u);
     EXPECT_EQ(form->InputActive(), 0);
+    EXPECT_EQ(shown(), QStringLiteral("Command :"));
     // The step grid: lines every 5 by 10 across the box.
     typeLine(QStringLiteral("grigliaxy"));
     EXPECT_EQ(form->RubberKind(), 66);

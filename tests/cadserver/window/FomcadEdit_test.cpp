@@ -192,17 +192,77 @@ TEST_F(CadEdit, FilletJoinsTwoLinesAndChamferKeepsItsDistances)
     expectPoint(at(h).p2(), 0, 0, 1e-9);
     typeLine(QStringLiteral("u"));
     expectPoint(at(h).p2(), -5, 0);
-    // CHAMFER D: the distances, a negative one becoming 0.
+    // CHAMFER D: the distances, a negative one refused.
     typeLine(QStringLiteral("chamfer"));
     EXPECT_EQ(shown(), QStringLiteral("D- distanza / P- prima linea :"));
     type(QStringLiteral("d"));
     EXPECT_EQ(shown(), QStringLiteral("Dist1 :0.000000"));
     replaceValue(QStringLiteral("-3"));
     EXPECT_DOUBLE_EQ(e.OffsetDistance, 0);
+    EXPECT_EQ(shown(), QStringLiteral("Valore non valido (-3) - Dist1 :0.000000"));
+    press(Qt::Key_Return);
     EXPECT_EQ(shown(), QStringLiteral("Dist2 :0.000000"));
     replaceValue(QStringLiteral("4"));
     EXPECT_DOUBLE_EQ(e.OffsetDistance2, 4);
     EXPECT_EQ(shown(), QStringLiteral("Primo segmento da smussare :"));
+}
+
+// Every question of the command line answers what it cannot take: a word where a number is
+// asked, a number out of the question's range, a text at the selection prompt. The reason
+// stands before the question, which keeps waiting and takes a good answer next.
+TEST_F(CadEdit, EveryPromptSaysWhyItRefusesWhatWasTypedAndKeepsWaiting)
+{
+    Tcadeng &e = form->Engine();
+    const struct {
+        std::vector<const char *> steps; // a line typed; "~k" the key alone; "=v" the value replaced; "!x,y" a click
+        const char *typed, *shown;
+        const char *good, *next; // what is then taken, and the prompt after it
+    } cases[] = {
+        {{"chamfer", "~d"}, "abc", "Valore non valido (abc) - Dist1 :0.000000", "1", "Dist2 :0.000000"},
+        {{"chamfer", "~d", "=1"}, "xyz", "Valore non valido (xyz) - Dist2 :0.000000", "2", "Primo segmento da smussare :"},
+        {{"chamfer", "~d"}, "-3", "Valore non valido (-3) - Dist1 :0.000000", "0", "Dist2 :0.000000"},
+        {{"!30,-30", "scale"}, "0", "Valore non valido (0) - < F-fattore> / B- base misura / :0.000", "2", "Punto base :"},
+        {{"fillet"}, "abc", "Valore non valido (abc) - Raggio :0.000", "0", "Primo segmento da raccordare :"},
+        {{"fillet"}, "-1", "Valore non valido (-1) - Raggio :0.000", "2", "Primo segmento da raccordare :"},
+        {{"offset"}, "abc", "Valore non valido (abc) - Sfalsamento :", "2", "Oggetto da copiare :"},
+        {{"offset"}, "0", "Valore non valido (0) - Sfalsamento :", "2", "Oggetto da copiare :"},
+        {{"ellipse"}, "zz", "Valore non valido (zz) - Semiasse X:0.000000", "4", "Semiasse Y :4.000000"},
+        {{"ellipse", "=4"}, "-2", "Valore non valido (-2) - Semiasse Y :4.000000", "3", "Centro :"},
+        {{"dividi"}, "x", "Valore non valido (x) - Suddivisioni :2", "4", "Oggetto da dividere  :"},
+        {{"dividi"}, "0", "Valore non valido (0) - Suddivisioni :2", "3", "Oggetto da dividere  :"},
+        {{"circle", "", "60,60"}, "0", "Valore non valido (0) - <Raggio > / Un punto del cerchio:", "5", "Command :"},
+        {{"rettangolobxh", "60,0", "!70,0"}, "3", "Valore non valido (3) - Base,Altezza:", "3,2", "Command :"},
+        {{"rettangolobxh", "60,0", "!70,0"}, "0,2", "Valore non valido (0,2) - Base,Altezza:", "3,2", "Command :"},
+        {{"grigliaxy", "60,0", "!80,20"}, "0,5", "Valore non valido (0,5) - StepX,StepY:", "5,10", "Command :"},
+        {{"grigliaxy", "60,0", "!80,20"}, "passo", "Valore non valido (passo) - StepX,StepY:", "5,10", "Command :"},
+        {{"erase"}, "xyz", "Opzione non valida (xyz) - Seleziona oggetti :", nullptr, "Seleziona oggetti :"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.steps.front()) + " " + c.typed);
+        e.OffsetDistance = e.OffsetDistance2 = e.CommandOffset = 0;
+        e.DivideCount = 2;
+        for (const char *step : c.steps) {
+            const QString s = QString::fromLatin1(step);
+            if (s.startsWith(u'~'))
+                type(s.mid(1));
+            else if (s.startsWith(u'='))
+                replaceValue(s.mid(1));
+            else if (s.startsWith(u'!'))
+                click(s.mid(1).section(u',', 0, 0).toDouble(), s.mid(1).section(u',', 1, 1).toDouble());
+            else
+                typeLine(s);
+        }
+        replaceValue(QString::fromLatin1(c.typed));
+        EXPECT_EQ(shown(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(form->InputActive(), 1);
+        // The question still waits: a good answer is taken.
+        if (c.good)
+            replaceValue(QString::fromLatin1(c.good));
+        else
+            click(30, -30);
+        EXPECT_EQ(shown(), QString::fromUtf8(c.next));
+        press(Qt::Key_Escape);
+    }
 }
 
 TEST_F(CadEdit, TrimMasksThenCutsAndMirrorAndCopyAddCopies)

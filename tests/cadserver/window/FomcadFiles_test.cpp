@@ -7,8 +7,10 @@
 #include "cadserver/window/d_form_messaggi.h"
 #include "drawing/core/FileProgress.h"
 #include "support/core/qtprinters.h"
+#include "support/core/testsupport.h"
 #include "support/gui/scripteddialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -25,7 +27,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace kelvast;
 using namespace drawing;
@@ -304,6 +308,97 @@ TEST_F(CadFiles, ADwgWithNoConverterIsSaidAndTheDrawingStaysToBeSaved)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("plan.DXF"))) || QFile::exists(dir.filePath(QStringLiteral("plan.dxf"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("plan.dwg"))));
     EXPECT_EQ(form->Engine().Modified, 1);
+}
+
+// A command given up changes nothing. Each command below, started and then aborted (Esc, or
+// the abort button for "Edita Testo" from the menu), leaves a drawing just saved unmodified:
+// "Chiudi disegno corrente" then asks nothing. One that drew before it was aborted still asks.
+TEST_F(CadFiles, ACommandGivenUpLeavesTheDrawingUnmodified)
+{
+    const QString saved = dir.filePath(QStringLiteral("plan.DIS"));
+    const struct {
+        const char *name;
+        // "#item" a menu item chosen, "@button" a button clicked, "!x,y" a click on the drawing,
+        // "~k" a key alone, "^" Esc, anything else a line typed.
+        std::vector<const char *> steps;
+        bool changes = false;
+    } cases[] = {
+        {"Edita Testo", {"#ModificaTesto1", "@Defaultbutt"}},
+        {"Taglia", {"#Taglia1", "^"}},
+        {"Estendi", {"#Estendi1", "^"}},
+        {"Taglia after its mask", {"#Taglia1", "!5,0", "^"}},
+        {"ddedit", {"ddedit", "^"}},
+        {"line", {"line", "^"}},
+        {"line after its first point", {"line", "0,20", "^"}},
+        {"pline", {"pline", "^"}},
+        {"spline", {"spline", "^"}},
+        {"rettangolo", {"rettangolo", "^"}},
+        {"polygon", {"polygon", "^"}},
+        {"arc", {"arc", "", "^"}},
+        {"circle", {"circle", "", "3,3", "^"}},
+        {"ellipse", {"ellipse", "2", "1", "^"}},
+        {"dim", {"dim", "0,0", "^"}},
+        {"dimangle", {"dimangle", "^"}},
+        {"point", {"point", "^"}},
+        {"solid", {"solid", "^"}},
+        {"square", {"square", "^"}},
+        {"3dface", {"3dface", "^"}},
+        {"rettangolobxh", {"rettangolobxh", "20,20", "^"}},
+        {"grigliaxy", {"grigliaxy", "20,20", "^"}},
+        {"fillet", {"fillet", "2", "^"}},
+        {"chamfer", {"chamfer", "~p", "^"}},
+        {"offset", {"offset", "2", "^"}},
+        {"dividi", {"dividi", "3", "^"}},
+        {"move", {"!5,0", "move", "^"}},
+        {"copy", {"!5,0", "copy", "^"}},
+        {"mirror", {"!5,0", "mirror", "^"}},
+        {"rotate", {"!5,0", "rotate", "90", "^"}},
+        {"scale", {"!5,0", "scale", "2", "^"}},
+        {"scale by a measure", {"!5,0", "scale", "~b", "^"}},
+        {"stretch", {"!5,0", "stretch", "^"}},
+        {"inerzie", {"inerzie", "~v", "^"}},
+        {"line drawn, then aborted", {"line", "0,20", "10,20", "^"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        drawTwoLines();
+        ASSERT_TRUE(form->SaveDrawing(saved, 0));
+        for (const char *step : c.steps) {
+            const QString s = QString::fromLatin1(step);
+            if (s.startsWith(u'#')) {
+                auto *item = form->findChild<QAction *>(s.mid(1));
+                ASSERT_NE(item, nullptr);
+                item->trigger();
+            } else if (s.startsWith(u'@')) {
+                auto *b = form->findChild<QToolButton *>(s.mid(1));
+                ASSERT_NE(b, nullptr);
+                QTest::mouseClick(b, Qt::LeftButton);
+            } else if (s.startsWith(u'!')) {
+                const QPoint p = form->ViewToPixel(TRpoint{s.mid(1).section(u',', 0, 0).toDouble(), s.mid(1).section(u',', 1, 1).toDouble(), 0});
+                QTest::mouseMove(form->Surface(), p);
+                QTest::mouseClick(form->Surface(), Qt::LeftButton, Qt::NoModifier, p);
+            } else if (s.startsWith(u'~')) {
+                QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(s.at(1).toUpper().unicode()), s.mid(1), Qt::NoModifier);
+            } else if (s == QLatin1String("^")) {
+                QTest::keyClick(focused(), Qt::Key_Escape);
+            } else {
+                typeLine(s);
+            }
+        }
+        EXPECT_EQ(form->InputActive(), 0);
+        testsupport::ScriptedDialogs d;
+        if (c.changes)
+            d.expect(dialogs::Kind::Message, button(dialogs::No));
+        pressFileButton("Chiudibutt");
+        EXPECT_TRUE(d.allUsed());
+        EXPECT_TRUE(d.shown().size() == (c.changes ? 1 : 0));
+        // A question nobody expected was cancelled: the drawing goes before the next case.
+        if (lines() != 0) {
+            testsupport::ScriptedDialogs discard;
+            discard.expect(dialogs::Kind::Message, button(dialogs::No));
+            pressFileButton("Chiudibutt");
+        }
+    }
 }
 
 TEST_F(CadFiles, CloseOnAModifiedDrawingCancelKeepsNoDiscardsYesSavesFirst)
@@ -783,5 +878,96 @@ TEST_F(CadFiles, ASaveLeavesThePlanViewZoomedToTheDrawingFromAnyView)
         form->Engine().ZoomExtents();
         EXPECT_TRUE(saved == form->Surface()->Surface());
         EXPECT_EQ(lines(), 2);
+    }
+}
+
+// A DXF of today whose multi-line texts carry their columns as embedded objects (the ezdxf
+// project's file): "Apri" and "Importa DXF" put each text where the file has it, at its own
+// height.
+TEST_F(CadFiles, DxfTextsWithColumnsOpenAndImportWhereTheFileHasThem)
+{
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    const QString file = testsupport::sharedDataPath(QStringLiteral("dxf/mtext_columns_R2018.dxf"));
+    const std::vector<std::pair<const char *, std::function<void()>>> ways = {
+        {"Apri", [&] { pressFileButton("Apributt"); }},
+        {"Importa DXF", [&] { form->findChild<QAction *>(QStringLiteral("ImportaDXF1"))->trigger(); }},
+    };
+    for (const auto &[what, choose] : ways) {
+        SCOPED_TRACE(what);
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+        d.expect(dialogs::Kind::OpenFile, chosen(file));
+        choose();
+        EXPECT_TRUE(d.allUsed());
+        QStringList texts;
+        const TcadList &list = *form->Engine().Entities;
+        for (int32_t i = 0; i <= list.LastIndex(); ++i)
+            if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etText)
+                texts << QStringLiteral("%1 %2 h %3").arg(r->p1().x).arg(r->p1().y).arg(r->textHeight());
+        EXPECT_EQ(texts, (QStringList{"0 0 h 1", "67 0 h 1", "134 0 h 1"}));
+    }
+}
+
+// A DXF whose polylines lie in a tilted plane (their points given in it): "Apri" and
+// "Importa DXF" (which may flatten the heights) put every vertex in plan where ezdxf puts it.
+TEST_F(CadFiles, DxfPolylinesOfATiltedPlaneOpenAndImportWhereEzdxfPutsThem)
+{
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    const QString file = testsupport::sharedDataPath(QStringLiteral("dxf/POLI-ALL210_12.DXF"));
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") +
+                                          testsupport::dataPath(QStringLiteral("dxf/world_points.py")) + u' ' + file,
+                                      &out),
+              0)
+        << out.toStdString();
+    std::vector<TRpoint> vertices, all;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u' ');
+        const TRpoint p{f[1].toDouble(), f[2].toDouble(), f[3].toDouble()};
+        all.push_back(p);
+        if (f[0] == QLatin1String("POLYLINE"))
+            vertices.push_back(p);
+    }
+    ASSERT_EQ(vertices.size(), 101u);
+    const auto among = [](const TRpoint &p, const std::vector<TRpoint> &points) {
+        return std::any_of(points.begin(), points.end(), [&](const TRpoint &q) {
+            return std::fabs(p.x - q.x) < 1e-5 && std::fabs(p.y - q.y) < 1e-5;
+        });
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> ways = {
+        {"Apri", [&] { pressFileButton("Apributt"); }},
+        {"Importa DXF", [&] { form->findChild<QAction *>(QStringLiteral("ImportaDXF1"))->trigger(); }},
+    };
+    for (const auto &[what, choose] : ways) {
+        SCOPED_TRACE(what);
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+        d.expect(dialogs::Kind::OpenFile, chosen(file));
+        choose();
+        EXPECT_TRUE(d.allUsed());
+        // The ends of the segments and arcs, and the face's corners.
+        std::vector<TRpoint> ends;
+        const TcadList &list = *form->Engine().Entities;
+        for (int32_t i = 0; i <= list.LastIndex(); ++i) {
+            const TEntityRecord *r = list.RecordAt(i);
+            if (!r || (r->type() != etLine && r->type() != etShape))
+                continue;
+            if (r->type() == etLine)
+                ends.insert(ends.end(), {r->p1(), r->p2()});
+            else if (r->flags() & kShapeArc)
+                ends.insert(ends.end(), {r->p1(), r->p3()});
+            else
+                ends.insert(ends.end(), {r->p1(), r->p2(), r->p3(), r->p4()});
+        }
+        int missing = 0, stray = 0;
+        for (const TRpoint &v : vertices)
+            missing += !among(v, ends);
+        for (const TRpoint &e : ends)
+            stray += !among(e, all);
+        EXPECT_EQ(missing, 0) << "vertices of ezdxf not drawn";
+        EXPECT_EQ(stray, 0) << "points drawn where ezdxf has none";
+        EXPECT_GE(ends.size(), vertices.size());
     }
 }

@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
@@ -1115,6 +1116,345 @@ TEST(DxfReader, MultiLineTextsReadAsEzdxfShowsThem)
     ASSERT_EQ(list.Count(), 6);
     EXPECT_EQ(list.RecordAt(1)->p1().y, 2 - 1.3 * 2.5);
     EXPECT_NEAR(list.RecordAt(5)->p1().x, 5 + 1.3, 1e-12);
+}
+
+// Pairs that belong to something else carry the entity's own codes with other meanings: the
+// columns of a multi-line text (embedded object 101, or 75 and the heights in 50), an
+// application's group (102 "{NAME" .. "}"), extended data (1001 on). The entity keeps its own.
+TEST(DxfReader, GroupsOfOtherMeaningsLeaveTheEntityItsOwnValues)
+{
+    struct Case {
+        const char *what;
+        std::vector<const char *> entity;
+        double x, y, size, angle;
+    };
+    const Case cases[] = {
+        {"columns as an embedded object",
+         {"0", "MTEXT", "100", "AcDbMText", "10", "5", "20", "6", "30", "0", "40", "2.5", "41", "20", "46", "30", "71",
+          "1", "1", "testo", "101", "Embedded Object", "70", "1", "10", "1.0", "20", "0.0", "30", "0.0", "11",
+          "5", "21", "6", "31", "0", "40", "20.0", "41", "30", "42", "62", "43", "30", "71", "2", "72", "3", "44",
+          "20", "45", "1", "73", "0", "74", "0", "46", "20", "46", "30", "46", "0", "50", "77"},
+         5, 6, 2.5, 0},
+        {"columns in groups of the text",
+         {"0", "MTEXT", "10", "5", "20", "6", "40", "2.5", "50", "30", "1", "testo", "75", "2", "76", "2", "78", "0",
+          "79", "0", "48", "20", "49", "1", "50", "2", "50", "12", "50", "8"},
+         5, 6, 2.5, 30},
+        {"direction of the x axis in place of the rotation",
+         {"0", "MTEXT", "10", "5", "20", "6", "40", "2.5", "1", "testo", "11", "0", "21", "1", "31", "0"}, 5, 6, 2.5, 90},
+        {"direction of the x axis beside a rotation",
+         {"0", "MTEXT", "10", "5", "20", "6", "40", "2.5", "50", "10", "1", "testo", "11", "-1", "21", "0"}, 5, 6, 2.5,
+         180},
+        {"reactors, an application's group and extended data",
+         {"0", "TEXT", "5", "2A", "102", "{ACAD_REACTORS", "330", "1F", "102", "}", "102", "{ACAD_XDICTIONARY", "360",
+          "2B", "102", "}", "100", "AcDbText", "10", "5", "20", "6", "40", "2.5", "1", "testo", "50", "30", "102",
+          "{MIAAPP", "10", "99", "20", "99", "40", "99", "50", "99", "1", "altro", "102", "}", "1001", "MIAAPP", "1000",
+          "x", "1010", "99", "1020", "99", "1040", "99"},
+         5, 6, 2.5, 30},
+        {"a circle's application group",
+         {"0", "CIRCLE", "8", "0", "10", "5", "20", "6", "40", "2.5", "102", "{MIAAPP", "10", "99", "40", "99", "102",
+          "}", "62", "1"},
+         5, 6, 2.5, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = dxf({"0", "SECTION", "2", "ENTITIES"});
+        for (const char *l : c.entity)
+            text += std::string(l) + '\n';
+        text += dxf({"0", "ENDSEC", "0", "EOF"});
+        const auto r = readText(text);
+        ASSERT_EQ(r->count, 1);
+        ASSERT_GE(r->list.Count(), 1);
+        const TEntityRecord *e = r->list.RecordAt(0);
+        if (e->type() == etText) {
+            EXPECT_EQ(e->text(), QStringLiteral("testo"));
+            EXPECT_DOUBLE_EQ(e->p1().x, c.x);
+            EXPECT_DOUBLE_EQ(e->p1().y, c.y);
+            EXPECT_DOUBLE_EQ(e->textHeight(), c.size);
+            EXPECT_NEAR(e->textAngle(), c.angle, 1e-12);
+        } else {
+            ASSERT_EQ(e->type(), etShape);
+            EXPECT_DOUBLE_EQ(e->p4().x, c.x);
+            EXPECT_DOUBLE_EQ(e->p4().y, c.y);
+            EXPECT_DOUBLE_EQ(e->radius(), c.size);
+        }
+    }
+}
+
+// The three texts of a file with columns (from the ezdxf project) stand where ezdxf puts
+// them, at their own height, read from memory and from the file.
+TEST(DxfReader, TextsWithColumnsStandWhereTheFileHasThem)
+{
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    const QString file = testsupport::sharedDataPath(QStringLiteral("dxf/mtext_columns_R2018.dxf"));
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/texts.py")) +
+                                          u' ' + file,
+                                      &out),
+              0);
+    QStringList where;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
+        where << line.section(u' ', 0, 1);
+    ASSERT_EQ(where, (QStringList{"0.0000 0.0000", "67.0000 0.0000", "134.0000 0.0000"}));
+    const auto check = [&](const TcadList &list) {
+        QStringList have;
+        for (const TEntityRecord &r : recordsOf(list)) {
+            ASSERT_EQ(r.type(), etText);
+            EXPECT_DOUBLE_EQ(r.textHeight(), 1);
+            EXPECT_DOUBLE_EQ(r.textAngle(), 0);
+            have << QStringLiteral("%1 %2").arg(r.p1().x, 0, 'f', 4).arg(r.p1().y, 0, 'f', 4);
+        }
+        EXPECT_EQ(have, where);
+    };
+    check(readText(testsupport::readBytes(file).toStdString())->list);
+    QString font;
+    TDXFList list(file, 1, nullptr, font);
+    check(list);
+}
+
+namespace {
+
+// ezdxf's world positions of a file's entities (tests/data/dxf/world_points.py): kind, point
+// and, for texts and inserts, the plan direction of the rotation.
+struct TWorldPoint {
+    QString kind;
+    TRpoint p;
+    double angle = -1;
+};
+
+std::vector<TWorldPoint> ezdxfWorldPoints(const QString &file)
+{
+    QString out;
+    EXPECT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") +
+                                          testsupport::dataPath(QStringLiteral("dxf/world_points.py")) + u' ' + file,
+                                      &out),
+              0)
+        << out.toStdString();
+    std::vector<TWorldPoint> points;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u' ');
+        TWorldPoint w{f[0], {f[1].toDouble(), f[2].toDouble(), f[3].toDouble()}};
+        if (f.size() > 4)
+            w.angle = f[4].toDouble();
+        points.push_back(w);
+    }
+    return points;
+}
+
+// What is wrong with the records beside ezdxf's positions, empty when nothing: every point of
+// ezdxf is a point of a record (an end, a centre, a corner, an insertion point), every end of a
+// line or arc, corner and insertion point is one of ezdxf's, and the texts turn as ezdxf's.
+QString worldMismatch(const TcadList &list, const std::vector<TWorldPoint> &expected)
+{
+    std::vector<TRpoint> all, ends;
+    std::vector<double> angles;
+    for (const TEntityRecord &r : recordsOf(list)) {
+        if (r.type() == etLine) {
+            ends.insert(ends.end(), {r.p1(), r.p2()});
+        } else if (r.type() == etText) {
+            ends.push_back(r.p1());
+            angles.push_back(std::fmod(std::fmod(r.textAngle(), 360) + 360, 360));
+        } else if (r.type() == etShape && (r.flags() & kShapeArc)) {
+            ends.insert(ends.end(), {r.p1(), r.p3()});
+            all.push_back(r.p4());
+        } else if (r.type() == etShape && (r.flags() & kShapeCircle)) {
+            all.push_back(r.p4());
+        } else if (r.type() == etShape) {
+            ends.insert(ends.end(), {r.p1(), r.p2(), r.p3(), r.p4()});
+        }
+    }
+    all.insert(all.end(), ends.begin(), ends.end());
+    const auto near = [](const TRpoint &a, const TRpoint &b) {
+        return std::fabs(a.x - b.x) < 1e-5 && std::fabs(a.y - b.y) < 1e-5 && std::fabs(a.z - b.z) < 1e-5;
+    };
+    const auto text = [](const TRpoint &p) { return QStringLiteral("(%1, %2, %3)").arg(p.x).arg(p.y).arg(p.z); };
+    QString wrong;
+    std::vector<double> expectedAngles;
+    for (const TWorldPoint &w : expected) {
+        if (w.kind == QLatin1String("TEXT"))
+            expectedAngles.push_back(w.angle);
+        if (w.kind == QLatin1String("INSERT"))
+            continue;
+        if (std::none_of(all.begin(), all.end(), [&](const TRpoint &p) { return near(p, w.p); }))
+            wrong += QStringLiteral("ezdxf's %1 %2 is no point of the records; ").arg(w.kind, text(w.p));
+    }
+    for (const TRpoint &p : ends)
+        if (std::none_of(expected.begin(), expected.end(), [&](const TWorldPoint &w) { return near(p, w.p); }))
+            wrong += QStringLiteral("the records' %1 is none of ezdxf's; ").arg(text(p));
+    if (angles.size() != expectedAngles.size())
+        wrong += QStringLiteral("%1 texts, ezdxf %2; ").arg(angles.size()).arg(expectedAngles.size());
+    for (std::size_t i = 0; i < std::min(angles.size(), expectedAngles.size()); ++i)
+        if (std::fabs(std::remainder(angles[i] - expectedAngles[i], 360)) > 1e-6)
+            wrong += QStringLiteral("text turned %1, ezdxf %2; ").arg(angles[i]).arg(expectedAngles[i]);
+    return wrong;
+}
+
+} // namespace
+
+// Circles, arcs, texts, inserts, solids and 2D polylines give their points in their own plane
+// (210/220/230): the records stand where ezdxf puts them in the world. A plane seen from below
+// (0, 0, -1), as CAD programs write mirrored entities, mirrors them exactly.
+TEST(DxfReader, EntitiesInTheirOwnPlanesStandWhereEzdxfPutsThem)
+{
+    const char *down[] = {"210", "0", "220", "0", "230", "-1"};
+    const char *tilted[] = {"210", "0.0207461631753607", "220", "0.3239633267477399", "230", "0.9458421430852181"};
+    struct Case {
+        const char *what;
+        std::vector<const char *> entity;
+        const char *const *plane;
+        std::function<void(const TcadList &, const std::vector<TWorldPoint> &)> check;
+        // A tilted arc keeps its radius in plan, so its ends are not ezdxf's: `check` says
+        // where they are.
+        bool centreOnly = false;
+    };
+    const auto shape = [](const TcadList &l, int32_t i) { return *l.RecordAt(i); };
+    const Case cases[] = {
+        {"mirrored arc",
+         {"0", "ARC", "8", "0", "10", "5", "20", "2", "30", "1", "40", "3", "50", "30", "51", "100"},
+         down,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
+             const TEntityRecord r = shape(l, 0);
+             EXPECT_EQ(r.p4().x, -5);
+             EXPECT_EQ(r.p4().y, 2);
+             EXPECT_EQ(r.p4().z, -1);
+             EXPECT_DOUBLE_EQ(r.startAngle(), 80 * kPi / 180);
+             EXPECT_DOUBLE_EQ(r.sweep(), 70 * kPi / 180);
+         }},
+        {"mirrored arc across east",
+         {"0", "ARC", "8", "0", "10", "5", "20", "2", "40", "3", "50", "350", "51", "10"},
+         down,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
+             EXPECT_DOUBLE_EQ(shape(l, 0).startAngle(), 170 * kPi / 180);
+             EXPECT_NEAR(shape(l, 0).sweep(), 20 * kPi / 180, 1e-14);
+         }},
+        {"mirrored whole arc",
+         {"0", "ARC", "8", "0", "10", "5", "20", "2", "40", "3", "50", "0", "51", "360"},
+         down,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
+             EXPECT_DOUBLE_EQ(shape(l, 0).startAngle(), kPi);
+             EXPECT_DOUBLE_EQ(shape(l, 0).sweep(), 2 * kPi);
+         }},
+        {"mirrored circle", {"0", "CIRCLE", "8", "0", "10", "5", "20", "2", "40", "3"}, down, nullptr},
+        {"tilted circle (its plan shape stays a circle)",
+         {"0", "CIRCLE", "8", "0", "10", "5", "20", "2", "30", "1", "40", "3"},
+         tilted,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) { EXPECT_EQ(shape(l, 0).radius(), 3); }},
+        {"tilted arc (its ends in their plan directions)",
+         {"0", "ARC", "8", "0", "10", "5", "20", "2", "30", "1", "40", "3", "50", "30", "51", "300"},
+         tilted,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &w) {
+             // ezdxf's centre, start and end.
+             ASSERT_EQ(w.size(), 3u);
+             const TEntityRecord r = shape(l, 0);
+             const TRpoint c = r.p4();
+             EXPECT_NEAR(c.x, w[0].p.x, 1e-6);
+             EXPECT_NEAR(c.y, w[0].p.y, 1e-6);
+             EXPECT_NEAR(c.z, w[0].p.z, 1e-6);
+             const auto direction = [&](const TRpoint &p) {
+                 const double a = std::atan2(p.y - c.y, p.x - c.x);
+                 return a < 0 ? a + 2 * kPi : a;
+             };
+             EXPECT_NEAR(r.startAngle(), direction(w[1].p), 1e-6);
+             EXPECT_NEAR(std::fmod(r.startAngle() + r.sweep(), 2 * kPi), direction(w[2].p), 1e-6);
+             EXPECT_EQ(r.radius(), 3);
+         },
+         true},
+        {"mirrored light polyline with a bulge",
+         {"0", "LWPOLYLINE", "100", "AcDbEntity", "8", "0", "100", "AcDbPolyline", "90", "3", "70", "1", "38", "2", "10", "0", "20", "0", "42", "1", "10", "4",
+          "20", "0", "10", "4", "20", "3"},
+         down,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
+             // The half circle below its chord in its plane stays below it, mirrored.
+             const TEntityRecord r = shape(l, 1);
+             ASSERT_EQ(r.type(), etShape);
+             EXPECT_NEAR(r.p2().x, -2, 1e-12);
+             EXPECT_NEAR(r.p2().y, -2, 1e-12);
+             EXPECT_DOUBLE_EQ(r.sweep(), kPi);
+         }},
+        {"mirrored 2D polyline with a bulge",
+         {"0", "POLYLINE", "8", "0", "66", "1", "10", "0", "20", "0", "30", "2", "70", "0", "210", "0", "220", "0",
+          "230", "-1", "0", "VERTEX", "8", "0", "10", "0", "20", "0", "42", "1", "0", "VERTEX", "8", "0", "10", "4",
+          "20", "0", "0", "SEQEND", "8", "0"},
+         nullptr,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
+             const TEntityRecord r = shape(l, 1);
+             ASSERT_EQ(r.type(), etShape);
+             EXPECT_NEAR(r.p2().x, -2, 1e-12);
+             EXPECT_NEAR(r.p2().y, -2, 1e-12);
+             EXPECT_NEAR(r.p2().z, -2, 1e-12);
+         }},
+        {"mirrored text",
+         {"0", "TEXT", "8", "0", "10", "5", "20", "6", "30", "0", "40", "2.5", "1", "testo", "50", "30"},
+         down,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
+             EXPECT_EQ(shape(l, 0).p1().x, -5);
+             EXPECT_EQ(shape(l, 0).textAngle(), 150);
+         }},
+        {"tilted text", {"0", "TEXT", "8", "0", "10", "5", "20", "6", "30", "1", "40", "2.5", "1", "testo", "50", "30"}, tilted, nullptr},
+        {"mirrored solid",
+         {"0", "SOLID", "8", "0", "10", "1", "20", "1", "30", "0", "11", "3", "21", "1", "31", "0", "12", "1", "22", "2",
+          "32", "0", "13", "3", "23", "2", "33", "0"},
+         down,
+         nullptr},
+        {"mirrored insert, turned",
+         {"0", "INSERT", "8", "0", "2", "B", "10", "100", "20", "0", "30", "0", "50", "90"},
+         down,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) {
+             EXPECT_EQ(l.RecordAt(0)->type(), etGroupHead);
+             const TEntityRecord r = shape(l, 2);
+             ASSERT_EQ(r.type(), etLine);
+             EXPECT_NEAR(r.p2().x, -95, 1e-9);
+             EXPECT_NEAR(r.p2().y, 20, 1e-9);
+         }},
+        {"line and 3D face stay in the world",
+         {"0", "LINE", "8", "0", "10", "1", "20", "2", "30", "3", "11", "4", "21", "5", "31", "6", "210", "0", "220", "0",
+          "230", "-1", "0", "3DFACE", "8", "0", "10", "0", "20", "0", "30", "0", "11", "1", "21", "0", "31", "0", "12",
+          "1", "22", "1", "32", "0", "13", "0", "23", "1", "33", "0", "210", "0", "220", "0", "230", "-1"},
+         nullptr,
+         [&](const TcadList &l, const std::vector<TWorldPoint> &) { EXPECT_EQ(shape(l, 0).p2().x, 4); }},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // A header of a version that has light polylines, for ezdxf.
+        std::string text = dxf({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "0", "ENDSEC",
+                                "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "B", "70", "0", "10", "0",
+                                "20", "0", "30", "0", "0", "LINE", "8", "0", "10", "10", "20", "0", "30", "0", "11",
+                                "20", "21", "5", "31", "0", "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2",
+                                "ENTITIES"});
+        // The plane's groups close the entity.
+        std::vector<const char *> lines = c.entity;
+        if (c.plane)
+            lines.insert(lines.end(), c.plane, c.plane + 6);
+        for (const char *l : lines)
+            text += std::string(l) + '\n';
+        text += dxf({"0", "ENDSEC", "0", "EOF"});
+        const QString file = dir.filePath(QStringLiteral("caso.dxf"));
+        testsupport::writeBytes(file, QByteArray::fromStdString(text));
+        const auto r = readText(text);
+        const std::vector<TWorldPoint> world = ezdxfWorldPoints(file);
+        if (!c.centreOnly)
+            EXPECT_EQ(worldMismatch(r->list, world).toStdString(), "");
+        if (c.check)
+            c.check(r->list, world);
+    }
+}
+
+// A file of 30 polylines in a tilted plane: their vertices stand where ezdxf puts them, read
+// from memory and through TDXFList.
+TEST(DxfReader, PolylinesOfATiltedPlaneStandWhereEzdxfPutsThem)
+{
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    const QString file = testsupport::sharedDataPath(QStringLiteral("dxf/POLI-ALL210_12.DXF"));
+    const std::vector<TWorldPoint> expected = ezdxfWorldPoints(file);
+    ASSERT_EQ(std::count_if(expected.begin(), expected.end(), [](const TWorldPoint &w) { return w.kind == "POLYLINE"; }), 101);
+    EXPECT_NEAR(expected[0].p.x, 6.652632, 1e-6);
+    EXPECT_NEAR(expected[0].p.y, 5.999684, 1e-6);
+    EXPECT_EQ(worldMismatch(readText(testsupport::readBytes(file).toStdString())->list, expected).toStdString(), "");
+    QString font;
+    TDXFList list(file, 1, nullptr, font);
+    EXPECT_EQ(worldMismatch(list, expected).toStdString(), "");
 }
 
 // The writer's numbers are the exact values rounded with ties away from zero, right-aligned

@@ -506,28 +506,38 @@ TEST(TGridEditor, WhatTheEditBarHoldsUnconfirmedIsConfirmedOnClosing)
         EXPECT_TRUE(w.close());
         EXPECT_EQ(w.log.filter(QStringLiteral("confirm")), QStringList{QStringLiteral("confirm 12")});
     }
-    {   // Refused with a word on closing: the window stays with what was typed, once.
+    {   // Refused with a word on closing: the window stays with what was typed, and every close
+        // asks again (two fields typed, one confirmation, one box) until the row is left.
         StoringEditor w;
         FormDriver driver(&w);
         w.showRow(1);
+        driver.setText(QStringLiteral("Edit_R"), QStringLiteral("12.5"));
         driver.setText(QStringLiteral("Edit_E"), QStringLiteral("no"));
-        dialogs.expectMessage();
-        EXPECT_FALSE(w.close());
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(w.east->text(), QStringLiteral("no"));
+        for (int close = 1; close <= 2; ++close) {
+            dialogs.expectMessage();
+            EXPECT_FALSE(w.close());
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.east->text(), QStringLiteral("no"));
+            EXPECT_EQ(w.radius->text(), QStringLiteral("12.5"));
+            EXPECT_EQ(dialogs.messages().size(), close);
+            EXPECT_EQ(w.log.filter(QStringLiteral("confirm")).size(), close);
+        }
         EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Valore non accettato"));
+        w.showRow(2);
         EXPECT_TRUE(w.close());
-        EXPECT_EQ(w.log.filter(QStringLiteral("confirm")).size(), 1);
+        EXPECT_EQ(w.log.filter(QStringLiteral("confirm")).size(), 2);
     }
-    {   // Refused at Return already: the user was told, closing does not ask it again.
+    {   // Refused at Return: closing asks again.
         StoringEditor w;
         FormDriver driver(&w);
         w.showRow(1);
         driver.setText(QStringLiteral("Edit_E"), QStringLiteral("no"));
         dialogs.expectMessage();
         driver.pressKey(Qt::Key_Return);
-        EXPECT_TRUE(w.close());
-        EXPECT_EQ(w.log.filter(QStringLiteral("confirm")).size(), 1);
+        dialogs.expectMessage();
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(w.east->text(), QStringLiteral("no"));
+        EXPECT_EQ(w.log.filter(QStringLiteral("confirm")).size(), 2);
     }
     {   // A number its field refuses: the range box, the old value back, and the window stays.
         StoringEditor w;

@@ -2,6 +2,7 @@
 #include "foundation/widgets/StringGrid.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/U_TRedit.h"
+#include "foundation/widgets/d_input_2reale.h"
 #include "foundation/widgets/d_input_reale.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
@@ -73,6 +74,47 @@ TEST(AskReal, TheRangeCheckRunsBeforeOkIsAccepted)
     });
     EXPECT_DOUBLE_EQ(AskReal(QStringLiteral("Quota"), 1, 10, 1, 3), 3.0);
     EXPECT_EQ(dialogs.messages(), QStringList{kRangeError});
+}
+
+// Esc and the close box of the title bar close the number boxes at once with their defaults,
+// whatever the field that has the focus holds ("Numero suddivisioni" closed only with OK).
+TEST(AskReal, EscAndTheCloseBoxGiveTheDefaultWhileTheFieldHasTheFocus)
+{
+    enum class Way { Escape, CloseBox };
+    const struct {
+        bool two;
+        Way way;
+        const char *typed;
+    } cases[] = {
+        {false, Way::Escape, "7"},   {false, Way::CloseBox, "7"}, {false, Way::Escape, "25"},
+        {true, Way::Escape, "9"},    {true, Way::CloseBox, "9"},  {true, Way::CloseBox, "abc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.two ? "two " : "one ") + (c.way == Way::Escape ? "Esc " : "close box ") + c.typed);
+        ScriptedDialogs dialogs;
+        bool stillOpen = true;
+        dialogs.expectForm([&](QDialog &d) {
+            FormDriver driver(&d);
+            driver.setText(c.two ? QStringLiteral("Input_numero1") : QStringLiteral("Input_numero"), QString::fromLatin1(c.typed));
+            ASSERT_TRUE(driver.focused()->objectName().startsWith(QStringLiteral("Input_numero")));
+            if (c.way == Way::Escape)
+                driver.pressKey(Qt::Key_Escape);
+            else
+                d.close(); // what the window manager's close box sends
+            stillOpen = d.isVisible();
+        });
+        double first = 3, second = 4;
+        if (c.two) {
+            EXPECT_FALSE(AskTwoReals(QStringLiteral("Passo"), QStringLiteral("X"), QStringLiteral("Y"), 2, 10, 1, first, second));
+            EXPECT_DOUBLE_EQ(second, 4);
+        } else {
+            first = AskReal(QStringLiteral("Numero suddivisioni 1..10000 :"), 0, 10, 1, 3);
+        }
+        EXPECT_FALSE(stillOpen);
+        EXPECT_DOUBLE_EQ(first, 3);
+        EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'|').toStdString();
+        EXPECT_TRUE(dialogs.allUsed());
+    }
 }
 
 namespace {

@@ -300,6 +300,87 @@ TEST(DialogSeam, ANameWithoutExtensionTakesTheExtensionOfTheEntryInForce)
     }
 }
 
+// A name typed in another letter case than the file's opens that file, as a save writes into it:
+// in the program's open dialogs (plain, indexed filter, open-or-new) and for any answer that
+// comes through the seam. A name that names no file in any case stays as it was typed.
+TEST(DialogSeam, OpenDialogsTakeATypedNameWhateverItsLetterCase)
+{
+    QTemporaryDir dir;
+    testsupport::writeBytes(dir.filePath(QStringLiteral("Cerchi.dis")), "x");
+    testsupport::writeBytes(dir.filePath(QStringLiteral("strada1.TOP")), "x");
+    enum class Open { Plain, Indexed, OrNew };
+    const struct {
+        Open open;
+        const char *typed;
+        const char *opened;
+    } cases[] = {
+        {Open::Plain, "CERCHI.DIS", "Cerchi.dis"},
+        {Open::Indexed, "STRADA1.TOP", "strada1.TOP"},
+        {Open::Indexed, "cerchi", "Cerchi.dis"}, // the entry's extension, then the case
+        {Open::OrNew, "cerchi.DIS", "Cerchi.dis"},
+        {Open::OrNew, "Nuovo.dis", "Nuovo.dis"},
+    };
+    for (const auto &c : cases) {
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no file dialog";
+                return;
+            }
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            name->selectAll();
+            // Typed into the field that has the dialog's focus, as a keyboard does.
+            ASSERT_EQ(dialog->focusWidget(), name);
+            QTest::keyClicks(dialog->focusWidget(), QString::fromLatin1(c.typed));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        // A "file not found" box, or the dialog left open, is closed here and counts as a fault.
+        bool leftOpen = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            while (QWidget *modal = QApplication::activeModalWidget()) {
+                leftOpen = true;
+                if (auto *d = qobject_cast<QDialog *>(modal))
+                    d->reject();
+                else
+                    modal->close();
+                QCoreApplication::processEvents();
+            }
+        });
+        guard.start(1500);
+        QString chosen;
+        int index = 1;
+        switch (c.open) {
+        case Open::Plain:
+            chosen = platform::dialogs::openFileName(nullptr, QString(), dir.path(), QStringLiteral("Disegni (*.DIS *.dis)"));
+            break;
+        case Open::Indexed:
+            chosen = platform::dialogs::openFileName(nullptr, QString(), dir.path(),
+                                                     QStringLiteral("Disegni|*.DIS|Progetti|*.TOP|Tutti|*.*"), index);
+            break;
+        case Open::OrNew:
+            chosen = platform::dialogs::openOrNewFileName(nullptr, QString(), dir.path(), QStringLiteral("Disegni (*.DIS *.dis)"));
+            break;
+        }
+        guard.stop();
+        EXPECT_FALSE(leftOpen) << c.typed;
+        EXPECT_EQ(QFileInfo(chosen).fileName().toStdString(), c.opened) << c.typed;
+        EXPECT_EQ(QFileInfo(chosen).absolutePath().toStdString(), QFileInfo(dir.path()).absoluteFilePath().toStdString()) << c.typed;
+    }
+
+    // Through the seam: whatever answers the open dialog, the file that is there comes back.
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(platform::dialogs::Kind::OpenFile, dir.filePath(QStringLiteral("CERCHI.DIS")));
+    dialogs.expectFile(dir.filePath(QStringLiteral("STRADA1.top")), 2);
+    EXPECT_EQ(platform::dialogs::openFileName(nullptr, QString(), dir.path(), QString()), dir.filePath(QStringLiteral("Cerchi.dis")));
+    int index = 1;
+    EXPECT_EQ(platform::dialogs::openFileName(nullptr, QString(), dir.path(), QStringLiteral("A|*.DIS|B|*.TOP"), index),
+              dir.filePath(QStringLiteral("strada1.TOP")));
+}
+
 TEST(Handlers, TheLibrarysExceptionTextsNeverReachTheUser)
 {
     // What a count read from a damaged file once showed: the library's own words.

@@ -353,6 +353,38 @@ TEST(SectionsEditing, CopiesGoLeftOfTheTraceWithNewCodesAndNames)
     EXPECT_EQ(list.SectionCount(), 3);
 }
 
+// The free name follows the names as rows are written, renamed, deleted and swept (the look-up
+// is an index kept beside the rows), blanks and case aside, up to the last number allowed.
+TEST(SectionsEditing, TheFreeNameFollowsTheNamesAsTheRowsChange)
+{
+    TProject p;
+    TSectionsList list;
+    fill(list, p, 3); // S1 S2 S3
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 1, 1000000), 4);
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral(" s"), 2, 1000000), 4);
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 2, 3), -1);
+    list.SetCell(kColName, 2, QStringLiteral(" s4 ")); // S1 s4 S3
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 1, 1000000), 2);
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 3, 1000000), 5);
+    list.SetSectionRow(1, trace(QStringLiteral("S2"), 0, 10, 20, 10)); // S2 s4 S3
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 1, 1000000), 1);
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 2, 1000000), 5);
+    list.DeleteRows(2, 2, false); // S2 S3
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 2, 1000000), 4);
+    // A row without its trace, named, goes with the blank rows.
+    const int blank = list.InsertBlankRow(2);
+    list.SetCell(kColName, blank, QStringLiteral("S4"));
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 4, 1000000), 5);
+    list.RemoveBlankRows();
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 4, 1000000), 4);
+    // Two rows of one name (an old file): the name is free only once both are gone.
+    list.SetCell(kColName, 2, QStringLiteral("S2"));
+    list.SetCell(kColName, 1, QStringLiteral("S9"));
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 2, 1000000), 3);
+    list.SetCell(kColName, 2, QStringLiteral("S8"));
+    EXPECT_EQ(list.FreeNameCounter(QStringLiteral("S"), 2, 1000000), 2);
+}
+
 TEST(SectionsEditing, BlankRowsAreDroppedBeforeSaving)
 {
     TProject p;

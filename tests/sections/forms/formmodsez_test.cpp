@@ -106,7 +106,8 @@ TEST(TFormMODSEZ, PickedVerticesFillTheGridAndTheClosedSectionIsWrittenToTheFile
               QStringLiteral("Inizia_Input_Punti(%1, -1, 1, 1000000, 40, \"Inserimento strato\", \"Nuovo vertice\")").arg(f.cad.InputReceiver));
     f.cad.PressMouse(-5, 101, 0);
     f.cad.PressMouse(0, 100, 0);
-    // Out of order: refused with the message, the input goes on.
+    // Out of order: refused with the message, the input goes on in the same row, which keeps its
+    // name.
     dialogs.expectMessage();
     f.cad.PressMouse(-1, 90, 0);
     EXPECT_EQ(dialogs.messages(), QStringList({QStringLiteral("Valore errato della progressiva")}));
@@ -132,7 +133,7 @@ TEST(TFormMODSEZ, PickedVerticesFillTheGridAndTheClosedSectionIsWrittenToTheFile
     const QByteArray bytes = testsupport::readBytes(f.sez);
     EXPECT_TRUE(bytes.contains("[TERRENO7]\r\nNUMERO=3\r\nNo@1=1\r\nPICCHETTO@1=P1\r\nPROG@1=-5.000\r\nQUOTA@1=101.000\r\n"
                                "No@2=2\r\nPICCHETTO@2=P2\r\nPROG@2=0.000\r\nQUOTA@2=100.000\r\n"
-                               "No@3=3\r\nPICCHETTO@3=P4\r\nPROG@3=4.500\r\nQUOTA@3=99.250\r\n"))
+                               "No@3=3\r\nPICCHETTO@3=P3\r\nPROG@3=4.500\r\nQUOTA@3=99.250\r\n"))
         << bytes.constData();
 }
 

@@ -220,6 +220,50 @@ TEST(TFormPg_sez, ANewSectionNeverTakesANameInUse)
     EXPECT_TRUE(f.dialogs.allUsed());
 }
 
+// Mended: with the counter at the top of its field (1,000,000) and S1000000 in the file, "Nuova"
+// and the copies proposed S1000000 again, and confirming it was refused. The range used up is
+// said and no row is added; a lower number finds the names still free.
+TEST(TFormPg_sez, WithItsNumbersUsedUpNoSectionIsAddedAndTheRangeIsSaid)
+{
+    TAxisFixture f(threeSections().replace("NUMERO=4\r\nUCODICE=4", "NUMERO=5\r\nUCODICE=5")
+                   + section(5, 5, "S1000000", "A.2", 80, 1, 90, 0));
+    f.choose();
+    FormDriver drive(&f.form);
+    auto *counter = f.form.findChild<QSpinBox *>("SPin_sezioni");
+    const QString exhausted =
+        QStringLiteral("Nomi esauriti: nessun nome libero da S1000000 a S1000000; cambiare il prefisso o il numero");
+    const QStringList names{"S1", "S2", "S3"};
+    ASSERT_EQ(f.names(), names);
+
+    counter->setValue(1000000);
+    f.dialogs.expectMessage();
+    drive.click(QStringLiteral("new_butt"));
+    ASSERT_TRUE(f.dialogs.allUsed());
+    EXPECT_EQ(f.dialogs.messages().last(), exhausted);
+    EXPECT_EQ(f.names(), names);
+    EXPECT_FALSE(f.form.findChild<QAbstractButton *>("new_butt")->isChecked());
+    EXPECT_EQ(f.list.List().SectionCount(), 5);
+
+    // A copy of S2, 10 m on: no name for it.
+    drive.pickRow(QStringLiteral("gridpolsez"), 1);
+    f.dialogs.expectForm(QStringLiteral("Dialogo_copia_sez"), [](QDialog &d) {
+        d.findChild<QLineEdit *>("Offset")->setText(QStringLiteral("10"));
+        d.findChild<QSpinBox *>("Ncopie")->setValue(1);
+        d.accept();
+    });
+    f.dialogs.expectMessage();
+    f.dialogs.expectMessage(platform::dialogs::No); // no renumbering
+    drive.click(QStringLiteral("Copia_butt"));
+    ASSERT_TRUE(f.dialogs.allUsed()) << f.dialogs.messages().join(u'|').toStdString();
+    EXPECT_TRUE(f.dialogs.messages().contains(exhausted));
+    EXPECT_EQ(f.names(), names);
+    EXPECT_EQ(f.list.List().SectionCount(), 5);
+
+    counter->setValue(999999);
+    drive.click(QStringLiteral("new_butt"));
+    EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), QStringLiteral("S999999"));
+}
+
 TEST(TFormPg_sez, ClicksPlaceSelectAndWidenSections)
 {
     TAxisFixture f;

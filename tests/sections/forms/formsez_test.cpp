@@ -421,3 +421,46 @@ TEST(TFormSEZ, NewWithTheCadSwitchOffWaitsForNoTrace)
     EXPECT_EQ(f.cad.CountOf(QStringLiteral("Enter_Sequenza_Input")), 0);
     EXPECT_TRUE(dialogs.allUsed());
 }
+
+// Mended: "Nuova" given up before the trace was picked (Esc in the drawing, or the window
+// closed) left a section with no trace, saved at the origin of the drawing under the proposed
+// name. It goes, with its drawing and its name; one picked whole stays.
+TEST(TFormSEZ, ANewSectionGivenUpBeforeItsTraceGoes)
+{
+    enum class Way { EscInTheDrawing, WindowClosed, TracePickedThenEsc };
+    for (Way way : {Way::EscInTheDrawing, Way::WindowClosed, Way::TracePickedThenEsc}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        TListFixture f(kTwoSections);
+        FormDriver drive(&f.form);
+        ScriptedDialogs dialogs;
+        drive.click(QStringLiteral("new_butt"));
+        ASSERT_EQ(f.form.List().SectionCount(), 3);
+        const std::int64_t drawn = f.form.List().TraceHandle(f.form.CurrentRow());
+        if (way == Way::TracePickedThenEsc) {
+            ASSERT_TRUE(f.cad.PressMouse(100, 200, 0));
+            ASSERT_TRUE(f.cad.PressMouse(110, 200, 0));
+        }
+        f.cad.Calls.clear();
+        if (way == Way::WindowClosed) {
+            dialogs.expectMessage(platform::dialogs::Yes);
+            drive.click(QStringLiteral("esci_butt"));
+            EXPECT_TRUE(dialogs.allUsed());
+            const QByteArray bytes = testsupport::readBytes(f.sez);
+            EXPECT_FALSE(bytes.contains("SEZIONE=S3")) << bytes.constData();
+            EXPECT_TRUE(bytes.contains("NUMERO=2")) << bytes.constData();
+        } else {
+            f.cad.SendCode(f.cad.InputReceiver, 253);
+            const bool kept = way == Way::TracePickedThenEsc;
+            EXPECT_EQ(f.form.List().SectionCount(), kept ? 3 : 2);
+            EXPECT_EQ(f.form.List().RowOfName(QStringLiteral("S3")) != 0, kept);
+            EXPECT_EQ(drive.find<QSpinBox>(QStringLiteral("SPin_sezioni"))->value(), kept ? 4 : 3);
+            EXPECT_EQ(drive.text(QStringLiteral("Edit_SEZIONE")), f.form.List().Cell(kColName, f.form.CurrentRow()));
+            if (!kept) {
+                EXPECT_TRUE(f.cad.Calls.contains(QStringLiteral("Elimina_Gruppo_entita(%1)").arg(drawn)));
+                // The next "Nuova" proposes the name again.
+                drive.click(QStringLiteral("new_butt"));
+                EXPECT_EQ(f.form.List().Cell(kColName, f.form.CurrentRow()), QStringLiteral("S3"));
+            }
+        }
+    }
+}

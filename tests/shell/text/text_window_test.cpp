@@ -6,6 +6,7 @@
 #include "platform/widgets/handlers.h"
 #include "shell/Parser10.h"
 #include "shell/RtfFormat.h"
+#include "foundation/widgets/DialogoTabulati.h"
 #include "support/core/noprinter.h"
 #include "support/core/qtprinters.h"
 #include "support/core/testsupport.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +39,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace shell;
 using platform::dialogs::Kind;
@@ -370,6 +373,142 @@ TEST(TRtfMainForm, TitlesEachPrintAfterTheListingOrTheFile)
     form.pressKey(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(printedTitle(QStringLiteral("c.pdf")), QStringLiteral("relazione.rtf"));
+}
+
+// Mended: a listing wider than the page lost its last columns beyond the paper's right edge (the
+// contour's dividers and sub-areas: "Sup.(mq)" and its 1554.167 were not on the A4 page). The
+// text is made smaller until its widest line reaches the right margin; one wider still is printed
+// at the smallest scale with its lines wrapped. A listing that fits prints as it did.
+TEST(TRtfMainForm, EveryColumnOfAWideListingReachesThePaper)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    QTemporaryDir dir;
+    TRtfMainForm window;
+    FormDriver form(&window);
+    const QString tab2 = QStringLiteral("\t\t");
+    QStringList wide{QStringLiteral("C1")}, wideValues;
+    for (int c = 1; c <= 24; ++c)
+        wideValues << QStringLiteral("%1.%2").arg(1000 + c).arg(100 + c);
+    wide << QStringLiteral("1") + tab2 + wideValues.join(tab2);
+    const QStringList dividers{QStringLiteral("DIVIDENDI E SUB AREE"), QStringList{"No", "E1", "N1", "E2", "N2", "Sup.(mq)"}.join(tab2),
+                               QStringList{"1", "1512345.12345", "5034567.12345", "1512398.54321", "5034612.54321", "1554.167"}.join(tab2)};
+    const QStringList dividerValues{QStringLiteral("1"),           QStringLiteral("1512345.12345"), QStringLiteral("5034567.12345"),
+                                    QStringLiteral("1512398.54321"), QStringLiteral("5034612.54321"), QStringLiteral("1554.167")};
+    // The dialog shows the page the print proposes; the user may turn it back to portrait.
+    struct TCase {
+        const char *name;
+        QStringList lines;
+        QStringList values;  // on the row's line, in this order
+        bool userPortrait;   // the user picks portrait in the dialog
+        bool proposedTurned; // the dialog shows the landscape page
+        bool smaller;        // printed smaller than the window's 7 points
+        bool wrapped;        // the row goes on over more than one line
+    } cases[] = {
+        {"narrow", {QStringLiteral("VERTICE") + tab2 + QStringLiteral("TIPOLINEA"), QStringLiteral("V1") + tab2 + QStringLiteral("RETTA")},
+         {QStringLiteral("V1"), QStringLiteral("RETTA")}, false, false, false, false},
+        {"dividers", dividers, dividerValues, false, true, false, false},
+        {"dividers on the portrait page", dividers, dividerValues, true, true, true, false},
+        {"wider than the smallest scale", wide, QStringList{QStringLiteral("1")} + wideValues, true, true, true, true},
+    };
+    double fullHeight = 0;
+    QMap<QString, double> heights;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.Editor()->setPlainText(c.lines.join(u'\n') + u'\n');
+        foundation::ApplyListingFormat(*window.Editor());
+        const QString pdf = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        ScriptedDialogs dialogs;
+        std::optional<QPageLayout::Orientation> proposed;
+        dialogs.expectForm(QStringLiteral("PrintDialog"), [&](QDialog &d) {
+            QPrinter &printer = *dynamic_cast<QPrintDialog &>(d).printer();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            proposed = printer.pageLayout().orientation();
+            if (c.userPortrait)
+                printer.setPageOrientation(QPageLayout::Portrait);
+            d.done(QDialog::Accepted);
+        });
+        form.pressKey(Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(proposed, c.proposedTurned ? QPageLayout::Landscape : QPageLayout::Portrait);
+        // Every word where poppler finds it on the page (points, y downwards).
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(20000));
+        const QString html = QString::fromUtf8(text.readAllStandardOutput());
+        const QRegularExpression pageSize(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+        const QRegularExpressionMatch page = pageSize.match(html);
+        ASSERT_TRUE(page.hasMatch());
+        const double paperWidth = page.captured(1).toDouble();
+        // The page printed is the one the dialog was left with.
+        EXPECT_EQ(paperWidth > page.captured(2).toDouble(), c.proposedTurned && !c.userPortrait) << paperWidth;
+        struct TWord {
+            double left, top, right, bottom;
+        };
+        QMap<QString, TWord> words; // the first of each (the page number comes last)
+        const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (!words.contains(m.captured(5)))
+                words.insert(m.captured(5), {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
+        }
+        // Within the page's 2 cm margins (56.7 points), every value whole, in the row's order.
+        double top = 0, height = 0;
+        int lines = 0;
+        std::optional<TWord> previous;
+        for (const QString &value : c.values) {
+            ASSERT_TRUE(words.contains(value)) << value.toStdString();
+            const TWord w = words.value(value);
+            EXPECT_GE(w.left, 56.0) << value.toStdString();
+            EXPECT_LE(w.right, paperWidth - 56.0) << value.toStdString();
+            if (!previous) {
+                top = w.top;
+                height = w.bottom - w.top;
+            }
+            if (previous && std::abs(w.top - previous->top) > 0.5) {
+                EXPECT_GT(w.top, previous->top) << value.toStdString();
+                ++lines;
+            } else if (previous) {
+                EXPECT_GT(w.left, previous->right) << value.toStdString();
+            }
+            previous = w;
+        }
+        EXPECT_GT(top, 56.0);
+        EXPECT_EQ(lines > 0, c.wrapped);
+        // The first case is printed at the window's size.
+        if (!c.smaller && fullHeight == 0)
+            fullHeight = height;
+        EXPECT_EQ(height < 0.9 * fullHeight, c.smaller);
+        heights.insert(QString::fromLatin1(c.name), height);
+    }
+    // The dividers table on the turned page is printed larger than on the portrait one.
+    EXPECT_GT(heights.value(QStringLiteral("dividers")), 1.1 * heights.value(QStringLiteral("dividers on the portrait page")));
+
+    // A listing of many pages, made smaller: every row on paper once, none cut between pages.
+    QStringList rows{QStringLiteral("DIVIDENDI E SUB AREE")};
+    for (int r = 1; r <= 250; ++r)
+        rows << QStringList{QString::number(r), "1512345.12345", "5034567.12345", "1512398.54321", "5034612.54321", QStringLiteral("%1.167").arg(r)}.join(tab2);
+    window.Editor()->setPlainText(rows.join(u'\n') + u'\n');
+    foundation::ApplyListingFormat(*window.Editor());
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    ScriptedDialogs dialogs;
+    dialogs.expectForm(QStringLiteral("PrintDialog"), [&](QDialog &d) {
+        QPrinter &printer = *dynamic_cast<QPrintDialog &>(d).printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        d.done(QDialog::Accepted);
+    });
+    form.pressKey(Qt::Key_P, Qt::ControlModifier);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QStringList printed = QString::fromUtf8(text.readAllStandardOutput()).split(u'\n');
+    EXPECT_GT(printed.filter(QStringLiteral("\f")).size(), 1);
+    for (int r = 1; r <= 250; ++r)
+        EXPECT_EQ(printed.filter(QRegularExpression(QStringLiteral("(^|\\s)%1\\.167\\s*$").arg(r))).size(), 1) << r;
 }
 
 TEST(TRtfMainForm, StatusShowsTheCaretAndTheModifiedState)

@@ -996,6 +996,8 @@ int32_t TRecordingKelvast::Esci_Sequenza_input()
     const int32_t st = record(QStringLiteral("Esci_Sequenza_input"), QString());
     if (st < 0)
         return st;
+    // Given up: the running input ends and nothing is sent.
+    PointCode = 0;
     return st;
 }
 

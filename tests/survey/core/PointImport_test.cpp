@@ -434,11 +434,14 @@ TEST(PointImport, DxfSamplesWithPolylinesFaceAndAnonymousInsert)
         GTEST_SKIP() << "outside test material missing";
     TImportFixture f;
     QStringList expected;
-    // The step rule walked over the straight segments (arcs are not lines) of each polyline.
+    // The step rule walks over the straight segments (arcs are not lines) of each polyline, in
+    // plan: the vertices of these polylines lie in a tilted plane and are placed in the world.
     if (!runEzdxf(f.dir.path(),
-                  "import ezdxf, math\nd = ezdxf.readfile('" + poly.toUtf8() + "')\n"
+                  "import ezdxf, math\nfrom ezdxf.math import Vec3\nd = ezdxf.readfile('" + poly.toUtf8() + "')\n"
                   "for p in d.modelspace().query('POLYLINE'):\n"
-                  "  v = [x.dxf.location for x in p.vertices]; bl = [x.dxf.bulge for x in p.vertices]\n"
+                  "  o = p.ocs(); z = p.dxf.elevation.z\n"
+                  "  v = [o.to_wcs(Vec3(x.dxf.location.x, x.dxf.location.y, z)) for x in p.vertices]\n"
+                  "  bl = [x.dxf.bulge for x in p.vertices]\n"
                   "  pairs = [(i, i+1) for i in range(len(v)-1)] + ([(len(v)-1, 0)] if p.is_closed else [])\n"
                   "  segs = [(v[i], v[j]) for i, j in pairs if bl[i] == 0]\n"
                   "  out = []; run = 0; at = 0\n"

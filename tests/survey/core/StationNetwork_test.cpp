@@ -60,7 +60,7 @@ TEST(SolveStationNetwork, TwoStationsFromReciprocalReadings)
     ASSERT_EQ(l.size(), 20);
     EXPECT_EQ(l.mid(15, 4), (QStringList{"100.010", "0.000", "100.200", "50.00000"}));
     EXPECT_EQ(l.mid(5, 4), (QStringList{"0.000", "0.000", "100.000", "0.00000"}));
-    EXPECT_EQ(f.boxes, QStringList{"Calcolo eseguitoTutte le stazioni sono collegate"});
+    EXPECT_EQ(f.boxes, QStringList{"Calcolo eseguito Tutte le stazioni sono collegate"});
 }
 
 TEST(SolveStationNetwork, OneWayReadingLeavesTheStationUnlinked)

@@ -473,3 +473,37 @@ TEST_F(Fx, TheCadastralCalculatorTheCodeListAndTheErasingOfGatheredRows)
 }
 
 } // namespace
+
+// Mended: an import whose points come without names gave each the number field's name even when
+// the book held it, and each such point brought its own box ("Esiste gia un punto con lo stesso
+// codice"); a field at its top (after an import of 1,000,000 points) refused every further point
+// so. The names go on past those in use, and the points no name is left for are left out and
+// counted in one message at the import's end.
+TEST_F(Fx, AnImportOfPointsWithoutNamesSkipsNamesInUseAndSaysOnceWhenNoneIsLeft)
+{
+    open(false, enqOf({{"P1000000", "500.000", "500.000", "1.000"}, {"P999998", "600.000", "500.000", "1.000"}}));
+    QByteArray dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n"
+                     "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 1; i <= 4; ++i)
+        dxf += "0\nPOINT\n8\n0\n10\n" + QByteArray::number(i * 10) + ".0\n20\n20.0\n30\n1.0\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    testsupport::writeBytes(path("punti.DXF"), dxf);
+    drive->setText("SPin_sezioni", "999997");
+    dialogs.expectFile(Kind::OpenFile, path("punti.DXF"));
+    dialogs.expectForm("DialogoFiltroDXF", [](QDialog &d) {
+        testsupport::FormDriver f(&d);
+        f.click("Radio_entita_1"); // the points
+        f.click("Radio_linee_0");  // no lines
+        f.click("BitBtn1");
+    });
+    dialogs.expectMessage();
+    drive->click("import_butt");
+    QStringList names;
+    for (int r = 1; r <= book().PointCount(); ++r)
+        names << name(r);
+    EXPECT_EQ(names, (QStringList{"P1000000", "P999998", "P999997", "P999999"}));
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Nomi esauriti: nessun nome libero da P1000000 a P1000000; cambiare il prefisso o il numero\r\n"
+                          "Punti non importati: 2"});
+    EXPECT_TRUE(dialogs.allUsed());
+}

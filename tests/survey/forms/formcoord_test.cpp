@@ -154,9 +154,11 @@ TEST(PointGridColumns, ARowPutInAndTheLastOneRenumberedAreMeasuredAlone)
     EXPECT_GT(grid.columnWidth(0), number);
 }
 
+// The names run on from the number field past those in use (the book's P11 was given to the
+// second point, which was refused: "Codice esistente ").
 TEST_F(Fx, ExtractedPointsRunOnFromTheNumberField)
 {
-    open();
+    open(false, enqOf({{"P11", "50.000", "50.000", "0.000"}}));
     form->findChild<QSpinBox *>("SPin_sezioni")->setValue(10);
     dialogs.expectForm("dlg_input_reale", [](QDialog &d) {
         testsupport::FormDriver dd(&d);
@@ -167,10 +169,11 @@ TEST_F(Fx, ExtractedPointsRunOnFromTheNumberField)
     EXPECT_EQ(cad.CallsOf("Comando_Seleziona_ed_EstraiPuntiEx"), QStringList{"Comando_Seleziona_ed_EstraiPuntiEx(1)"});
     cad.PointBuffer = {{3, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 1}};
     ASSERT_TRUE(cad.SendCode(cad.InputReceiver, 254));
-    ASSERT_EQ(book().PointCount(), 3);
-    EXPECT_EQ(name(1), "P10");
+    ASSERT_EQ(book().PointCount(), 4);
+    EXPECT_EQ(name(2), "P10");
     EXPECT_EQ(name(3), "P12");
-    EXPECT_EQ(form->findChild<QSpinBox *>("SPin_sezioni")->value(), 13);
+    EXPECT_EQ(name(4), "P13");
+    EXPECT_EQ(form->findChild<QSpinBox *>("SPin_sezioni")->value(), 14);
 }
 
 TEST_F(Fx, SearchFindsByNameOrSaysTheNameIsMissing)

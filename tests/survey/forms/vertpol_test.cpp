@@ -157,7 +157,8 @@ TEST_F(TTraverseEditor, ReadComputeAndSaveUpdatesTheStationsAndTheListing)
     drive->click("butt_esegui_calcoli");
     EXPECT_EQ(drive->text("edit_ErrorLinear"), QStringLiteral("0.020"));
     EXPECT_NEAR(editor->Traverse().Point(2).N, 100.010, 1e-9);
-    EXPECT_TRUE(panel(3).startsWith(QStringLiteral("Poligonale apertaSv. ")));
+    EXPECT_EQ(panel(3), QStringLiteral("Poligonale aperta"));
+    EXPECT_TRUE(panel(4).startsWith(QStringLiteral("Sv. ")));
     EXPECT_GE(cad.CountOf("Nuovo_Blocco"), 1);
     EXPECT_TRUE(cad.CallsOf("Nuovo_Blocco").last().startsWith(QStringLiteral("Nuovo_Blocco(\"POLIGONALE_TOPOGRAFICA\"")));
 
@@ -198,7 +199,8 @@ TEST_F(TTraverseEditor, NewVertexTakesTheFirstStationAndDeletingAsksForTheRows)
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Sei sicuro di cancellare le righe n° 2 ; 3?  "));
     ASSERT_EQ(editor->Traverse().VertexCount(), 2);
     EXPECT_EQ(editor->Traverse().Cell(2, tvcNumber), QStringLiteral("2"));
-    EXPECT_TRUE(panel(3).startsWith(QStringLiteral("Numero Vertici inferiori a treSv. ")));
+    EXPECT_EQ(panel(3), QStringLiteral("Numero Vertici inferiori a tre"));
+    EXPECT_TRUE(panel(4).startsWith(QStringLiteral("Sv. ")));
     dialogs.expectMessage();
     drive->click("butt_esegui_calcoli");
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Numero vertici inferiore a tre"));

@@ -4,6 +4,8 @@
 #include "terrain/core/DtmInput.h"
 
 #include <QMap>
+#include <QStringList>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -152,9 +154,70 @@ TEST(DtmPoints, CodeElevationAndPolygonFilterTheRecordsAndTheRowsMap)
               (std::vector<int32_t>{0, 0, 1, 0, 2}));
     EXPECT_EQ(engine.SourceNumber[2], 5);
 
-    QString message;
-    EXPECT_FALSE(LoadDtmPoints(engine, dir.filePath(QStringLiteral("missing.ENQ")), filter, &message));
-    EXPECT_FALSE(message.isEmpty());
+    const TDtmPointsRead missing = LoadDtmPoints(engine, dir.filePath(QStringLiteral("missing.ENQ")), filter);
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(missing.tooMany);
+    EXPECT_FALSE(missing.message.isEmpty());
+}
+
+// A book with more points than the model takes is refused whole, saying both counts; the
+// filters decide what counts, and rows past the first capacity of the rows map still map.
+TEST(DtmPoints, MorePointsThanTheModelTakesRefuseTheWholeModel)
+{
+    QTemporaryDir dir;
+    const QString enq = dir.filePath(QStringLiteral("P.ENQ"));
+    testsupport::writeBytes(enq, pointsFile({{"A", 0, 0, 10, ""},
+                                             {"B", 10, 0, 10, ""},
+                                             {"F1", 50, 50, 500, ""},
+                                             {"F2", 60, 60, 500, ""},
+                                             {"C", 10, 10, 10, ""},
+                                             {"D", 0, 10, 10, "2D"},
+                                             {"M", 5, 5, 10, ""},
+                                             {"N", 3, 7, 10, ""}}));
+    const QString tail = QStringLiteral(".\nIl modello non è stato generato: restringere i limiti di quota o la frontiera.");
+    const QString head = QStringLiteral("Capacità del modello superata: il modello prende al massimo 5 punti, il libretto dei punti ne contiene 8");
+    struct TCase {
+        const char *what;
+        double highest;
+        std::vector<TRpoint> polygon;
+        QString refusal;              // empty: loaded
+        std::vector<int32_t> rowsMap; // rows 1..8 when loaded
+    };
+    const std::vector<TCase> cases = {
+        {"seven admitted (one is 2D)", 10000, {}, head + QStringLiteral(", di cui 7 ammessi al modello") + tail, {}},
+        {"six inside the polygon", 10000, {{-1, -1, 0}, {55, -1, 0}, {55, 55, 0}, {-1, 55, 0}},
+         head + QStringLiteral(", di cui 6 ammessi al modello") + tail, {}},
+        {"five under the elevation limit, as many as the model takes", 100, {}, QString(), {1, 2, 0, 0, 3, 0, 4, 5}},
+        {"four under the limit and inside the polygon", 100, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, QString(), {1, 2, 0, 0, 3, 0, 4, 0}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TDtm_Eng engine(nullptr, TDtmCapacity{5, 20, 20, 20, 5});
+        QStringList errors;
+        engine.OnError = [&errors](const QString &text) { errors << text; };
+        loadPoints(engine, 3); // what an earlier load left
+        TDtmPointsFilter filter;
+        filter.highest = c.highest;
+        filter.polygon = c.polygon;
+        const TDtmPointsRead read = LoadDtmPoints(engine, enq, filter);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        EXPECT_EQ(read.records, 8);
+        EXPECT_EQ(read.message, c.refusal);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(read.tooMany);
+            EXPECT_EQ(engine.PointCount, 0);
+            EXPECT_EQ(std::count(engine.EngineIndex.begin(), engine.EngineIndex.end(), 0), std::ssize(engine.EngineIndex));
+            continue;
+        }
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read.tooMany);
+        EXPECT_EQ(engine.PointCount, std::ranges::max(c.rowsMap));
+        EXPECT_EQ(std::vector<int32_t>(engine.EngineIndex.begin() + 1, engine.EngineIndex.begin() + 9), c.rowsMap);
+        for (int32_t row = 1; row <= 8; ++row)
+            if (const int32_t k = c.rowsMap[static_cast<std::size_t>(row) - 1])
+                EXPECT_EQ(engine.SourceNumber[static_cast<std::size_t>(k)], row);
+    }
 }
 
 TEST(DtmPoints, TheFilterPolygonLeavesOutBoundaryVerticesMissingFromTheBook)

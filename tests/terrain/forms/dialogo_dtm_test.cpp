@@ -255,3 +255,107 @@ TEST(TerrainModelDialog, AFailedTriangulationSaysSoInTheProgressBox)
         EXPECT_TRUE(p.dialogs.allUsed()) << p.dialogs.messages().join(u'|').toStdString();
     }
 }
+
+// A points book past the model's capacity makes no model of its first points: the start says
+// how many the model takes and how many the book holds, every product says it again, and the
+// model stored before stays as it was. A filter that brings the book under the capacity (the
+// elevation limits, the boundary) lets the model be built.
+TEST(TerrainModelDialog, ABookPastTheModelsCapacityIsRefusedWholeUntilAFilterBringsItUnder)
+{
+    TDtmProject p;
+    {
+        // The project's earlier model, of its six points.
+        terrain::TDialogo_DTM dialog;
+        dialog.StartDtm(p.enq, &p.cad, p.windows());
+        FormDriver(&dialog).click(QStringLiteral("Triangolaz_butt"));
+        ASSERT_EQ(dialog.Engine().TriangleCount, 4);
+    }
+    const QString model = p.dir.filePath(QStringLiteral("PRJ.OBJDTM3D")), landXml = p.dir.filePath(QStringLiteral("PRJ.xml"));
+    const QByteArray storedModel = testsupport::readBytes(model), storedXml = testsupport::readBytes(landXml);
+    ASSERT_FALSE(storedModel.isEmpty());
+    ASSERT_FALSE(storedXml.isEmpty());
+
+    // The same six points first (F a 2D point), then far away and high up as many more as make
+    // one admitted point past the capacity.
+    const int capacity = terrain::TDtmCapacity().points;
+    const int records = capacity + 2;
+    QByteArray bytes = testsupport::readBytes(p.enq);
+    bytes.reserve(static_cast<qsizetype>(records) * 48);
+    for (int r = 7; r <= records; ++r)
+        bytes += QByteArray::number(r) + "\r\nP" + QByteArray::number(r) + "\r\n" + QByteArray::number(1000 + 2 * (r % 1000)) + ".000\r\n"
+                 + QByteArray::number(1000 + 2 * (r / 1000)) + ".000\r\n500.000\r\n\r\n\r\n";
+    testsupport::writeBytes(p.enq, bytes);
+    // No boundary: nothing leaves those points out.
+    auto constraints = [&p](const QByteArray &boundary) {
+        testsupport::writeBytes(p.vin, "[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=A\r\nVERTICEf1=C\r\n\r\n[FRONTIERA_EXT_DTM]\r\n" + boundary);
+        p.edges.ResetForFile(p.vin, false, &p.book);
+        p.edges.LoadEdges(false);
+        p.boundary.ResetForFile(p.vin, false, &p.book);
+        p.boundary.LoadBoundary(false);
+    };
+    constraints("NUM@=0\r\n");
+
+    const QString refusal = QStringLiteral("Capacità del modello superata: il modello prende al massimo %1 punti, il libretto dei punti ne "
+                                           "contiene %2, di cui %3 ammessi al modello.\nIl modello non è stato generato: restringere i "
+                                           "limiti di quota o la frontiera.")
+                                .arg(capacity)
+                                .arg(records)
+                                .arg(capacity + 1);
+    terrain::TDialogo_DTM dialog;
+    p.dialogs.expectMessage();
+    dialog.StartDtm(p.enq, &p.cad, p.windows());
+    EXPECT_EQ(p.dialogs.messages(), QStringList{refusal});
+    terrain::TDtm_Eng &engine = dialog.Engine();
+    EXPECT_EQ(engine.PointCount, 0);
+    EXPECT_EQ(engine.TriangleCount, 0);
+    EXPECT_EQ(engine.EdgeCount, 0);
+    EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Modello non generato"));
+    EXPECT_EQ(dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_punti"))->Cells(0, 0), QStringLiteral("0 Punti"));
+    EXPECT_EQ(dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_triangoli"))->Cells(0, 0), QStringLiteral("0 Triangoli"));
+    FormDriver drive(&dialog);
+    for (const char *button : {"Creadisegno3D", "butt_isocurve", "butt_tria_color", "butt_isocurve_trian", "Butt_colorMap"})
+        EXPECT_FALSE(drive.find<QToolButton>(QString::fromLatin1(button))->isEnabled()) << button;
+    // The buttons that stay active refuse with the same words and write nothing.
+    for (const char *button : {"Triangolaz_butt", "griglia_butt", "butt_dis3d", "butt_curve"}) {
+        p.dialogs.expectMessage();
+        drive.click(QString::fromLatin1(button));
+        EXPECT_EQ(p.dialogs.messages().last(), refusal) << button;
+    }
+    EXPECT_TRUE(p.dialogs.allUsed());
+    EXPECT_EQ(p.dialogs.messages().size(), 5);
+    EXPECT_EQ(engine.TriangleCount, 0);
+    EXPECT_EQ(testsupport::readBytes(model), storedModel);
+    EXPECT_EQ(testsupport::readBytes(landXml), storedXml);
+    EXPECT_FALSE(QFile::exists(p.dir.filePath(QStringLiteral("PRJ.grd"))));
+
+    // The elevation limit leaves the five near points: the model is built on them.
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+    drive.setText(QStringLiteral("Edit_quotamax"), QStringLiteral("100"));
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
+    EXPECT_EQ(engine.PointCount, 5);
+    EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Attesa"));
+    drive.click(QStringLiteral("Triangolaz_butt"));
+    EXPECT_EQ(engine.TriangleCount, 4);
+    EXPECT_TRUE(drive.find<QToolButton>(QStringLiteral("Creadisegno3D"))->isEnabled());
+    EXPECT_EQ(p.dialogs.messages().size(), 5) << p.dialogs.messages().join(u'|').toStdString();
+
+    // Raised again past the capacity: refused again, the drawing buttons with it.
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+    drive.setText(QStringLiteral("Edit_quotamax"), QStringLiteral("1000"));
+    p.dialogs.expectMessage();
+    drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
+    EXPECT_EQ(p.dialogs.messages().last(), refusal);
+    EXPECT_EQ(engine.PointCount, 0);
+    EXPECT_FALSE(drive.find<QToolButton>(QStringLiteral("Creadisegno3D"))->isEnabled());
+
+    // The boundary A, B, C, D does the same from the start.
+    constraints("NUM@=4\r\nVERTICE1=A\r\nVERTICE2=B\r\nVERTICE3=C\r\nVERTICE4=D\r\n");
+    terrain::TDialogo_DTM bounded;
+    bounded.StartDtm(p.enq, &p.cad, p.windows());
+    EXPECT_EQ(bounded.Engine().PointCount, 5);
+    EXPECT_EQ(bounded.Engine().BoundaryCount, 4);
+    FormDriver(&bounded).click(QStringLiteral("Triangolaz_butt"));
+    EXPECT_EQ(bounded.Engine().TriangleCount, 4);
+    EXPECT_TRUE(p.dialogs.allUsed());
+    EXPECT_EQ(p.dialogs.messages().size(), 6) << p.dialogs.messages().join(u'|').toStdString();
+}

@@ -231,7 +231,9 @@ TEST(ModelVertices, PicksAddCoordinateVerticesAndTheModelIsDrawnAsOneBlock)
     }
     EXPECT_EQ(f.vertices.Vertices().Vertex(1), QStringLiteral("=0.000,0.000,10.000"));
 
-    // Closing saves the outline when asked to.
+    // The refused text stands until another row is shown; then closing saves the outline when
+    // asked to.
+    f.V().pickCell(QStringLiteral("gridVert"), 1, 2);
     f.dialogs.expectMessage(platform::dialogs::Yes);
     f.V().click(QStringLiteral("esci_butt"));
     EXPECT_EQ(f.dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche ?"));
