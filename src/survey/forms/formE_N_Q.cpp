@@ -5,6 +5,7 @@
 #include "foundation/widgets/GridEditor.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
