@@ -605,6 +605,10 @@ QStringList TPointBook::listingLines(const std::function<void(int)> &row) const
 
 bool TPointBook::SavePointBook(platform::StagedFile *drawing)
 {
+    if (m_saving)
+        return false;
+    m_saving = true;
+    const auto saveEnds = qScopeGuard([this] { m_saving = false; });
     // What was read of a damaged file does not replace it unless the user says so.
     if (!m_loadDamage.isEmpty()) {
         if (!Host.askYesNo

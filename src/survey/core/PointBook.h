@@ -337,6 +337,9 @@ private:
     int m_style = 0;
     bool m_fixedText = false;
     bool m_drawingAll = false;
+    // A save is under way: the window lets events through while its files are written, and a
+    // second save of the same files then (a second "Chiudi") would write them beside the first.
+    bool m_saving = false;
     bool m_deferDrawing = false;
     bool m_sheetSuspended = false; // a whole-book drawing holds the sheet updates
     TProgressPace m_workPace;
