@@ -17,6 +17,10 @@
 #include "program_on_module.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
@@ -332,6 +336,97 @@ TEST(ClosingInputOnTheCadModule, NoPromptOfAClosedPointsBookWaitsInTheCadWindow)
     FormDriver(book).click(QStringLiteral("esci_butt"));
     EXPECT_FALSE(book->isVisible());
     EXPECT_EQ(prompt().find("Seleziona entita"), std::string::npos) << prompt();
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+namespace {
+
+// Counts the input-ended codes (253) the CAD window sends to an editor's receiver.
+struct TEndCounter : QObject {
+    int ends = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && platform::winmsg::charCodeOf(static_cast<QKeyEvent *>(event)) == 253)
+            ++ends;
+        return false;
+    }
+};
+
+} // namespace
+
+// Mended: the abort button of the CAD window (or Esc on its command line) while an editor's "Nuovo"
+// waited for points showed "Abort - Command :", but the editor was never told: its button stayed
+// pressed and its blank row stayed. The abort tells the editor once that its input ended; an
+// abort with no input of the editor's running tells nothing, and an input the editor ends itself
+// is told no second time.
+TEST(ClosingInputOnTheCadModule, AnAbortInTheCadWindowEndsTheEditorsInput)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("rilievo"));
+    layOutSurvey(w.BaseName());
+    QWidget *cadWindow = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
+    ASSERT_NE(cadWindow, nullptr);
+    auto *commandLine = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"));
+    auto *abort = cadWindow->findChild<QAbstractButton *>(QStringLiteral("Defaultbutt"));
+    ASSERT_TRUE(commandLine && abort);
+    const struct {
+        const char *name, *action, *grid;
+        std::function<QWidget *(shell::Tmainform &)> open;
+    } cases[] = {
+        {"points book", "InputmodificaCoordinateENQ1", "gridENQ", [](shell::Tmainform &w) { return shown(w, "TFormCoord"); }},
+        {"sections book", "PicchettieQuote1", "gridSEZ", [](shell::Tmainform &w) { return shown(w, "TFormSEZ"); }},
+        {"contour vertices", "Vertici2", "gridVert", throughList("TFormAree", "butt_FormVerticiArea", "TFormVertici_aree")},
+    };
+    enum class Abort { Button, EscOnCommandLine };
+    for (const auto &c : cases)
+        for (const Abort way : {Abort::Button, Abort::EscOnCommandLine}) {
+            SCOPED_TRACE(std::string(c.name) + (way == Abort::Button ? " abort button" : " Esc"));
+            w.findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
+            QWidget *editor = c.open(w);
+            ASSERT_NE(editor, nullptr);
+            FormDriver drive(editor);
+            auto *newButton = drive.find<QAbstractButton>(QStringLiteral("new_butt"));
+            auto *grid = drive.find<QAbstractItemView>(QString::fromLatin1(c.grid));
+            TEndCounter counter;
+            drive.find<QWidget>(QStringLiteral("Edit_ricev"))->installEventFilter(&counter);
+            const int rows = grid->model()->rowCount();
+
+            drive.click(QStringLiteral("new_butt"));
+            ASSERT_TRUE(newButton->isChecked());
+            if (way == Abort::Button) {
+                QTest::mouseClick(abort, Qt::LeftButton);
+            } else {
+                FormDriver(&w).click(QStringLiteral("Edit_INPUT"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }
+            EXPECT_NE(commandLine->currentText().indexOf(QStringLiteral("Abort")), -1) << commandLine->currentText().toStdString();
+            EXPECT_EQ(counter.ends, 1);
+            EXPECT_FALSE(newButton->isChecked());
+            EXPECT_EQ(grid->model()->rowCount(), rows);
+            // Nothing of the editor's runs: another abort tells it nothing.
+            QTest::mouseClick(abort, Qt::LeftButton);
+            EXPECT_EQ(counter.ends, 1);
+
+            // The editor ends its input itself: with its own button (told at most once, as the
+            // module tells an input entered), or hidden by the program (given up: not told).
+            counter.ends = 0;
+            drive.click(QStringLiteral("new_butt"));
+            ASSERT_TRUE(newButton->isChecked());
+            if (way == Abort::Button) {
+                drive.click(QStringLiteral("new_butt"));
+                EXPECT_FALSE(newButton->isChecked());
+                EXPECT_LE(counter.ends, 1);
+            } else {
+                editor->hide();
+                EXPECT_EQ(counter.ends, 0);
+            }
+            drive.find<QWidget>(QStringLiteral("Edit_ricev"))->removeEventFilter(&counter);
+            editor->hide();
+            for (const char *list : {"TFormAree", "TFormSEZ"})
+                if (QWidget *l = shown(w, list))
+                    FormDriver(l).click(QStringLiteral("esci_butt"));
+        }
     EXPECT_TRUE(dialogs.allUsed());
 }
 

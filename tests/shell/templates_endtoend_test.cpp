@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -85,6 +87,53 @@ TEST(TemplatesOnTheCadModule, StandardOpensTheArchiveOnTheProjectsAxes)
     EXPECT_EQ(d.text(QStringLiteral("edit_scarpaRilSx")), QStringLiteral("0.500"));
     archive->close();
     EXPECT_EQ(testsupport::readBytes(w.BaseName() + QStringLiteral(".SXP")), saved);
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+// Mended: the archive closed with its title bar's close box after only "Applica" wrote the
+// project's ".SXP" again, the same lines under a new time. A template stored as the archive holds
+// it leaves the file alone; a change is still written.
+TEST(TemplatesOnTheCadModule, ClosingAfterOnlyApplyWritesNothing)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+    ASSERT_TRUE(archive);
+    QAction *standard = w.findChild<QAction *>(QStringLiteral("STANDARD1"));
+    testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Nord\r\nTIPO1=Tracciato stradale\r\n");
+    dialogs.expectMessage(); // a new template
+    standard->trigger();
+    ASSERT_TRUE(archive->isVisible());
+    archive->close();
+    const QString sxp = w.BaseName() + QStringLiteral(".SXP");
+    const QByteArray stored = testsupport::readBytes(sxp);
+    ASSERT_TRUE(stored.contains("[STANDARD@1]"));
+    // Dated back a day, so that a file written again shows it.
+    auto ageFile = [&] {
+        QFile f(sxp);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    };
+    ageFile();
+    const QDateTime aged = QFileInfo(sxp).lastModified();
+
+    standard->trigger();
+    ASSERT_TRUE(archive->isVisible());
+    FormDriver d(archive);
+    d.click(QStringLiteral("butt_modifica"));
+    archive->close(); // the title bar's close box
+    EXPECT_FALSE(archive->isVisible());
+    EXPECT_EQ(testsupport::readBytes(sxp), stored);
+    EXPECT_EQ(QFileInfo(sxp).lastModified(), aged);
+
+    // A change, applied, is written on closing.
+    standard->trigger();
+    d.setText(QStringLiteral("edit_carrsx"), QStringLiteral("3.25"));
+    d.click(QStringLiteral("butt_modifica"));
+    archive->close();
+    EXPECT_TRUE(testsupport::readBytes(sxp).contains("CARREGGIATASX=3.250\r\n"));
+    EXPECT_NE(QFileInfo(sxp).lastModified(), aged);
     EXPECT_TRUE(dialogs.allUsed());
 }
 

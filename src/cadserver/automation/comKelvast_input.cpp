@@ -27,7 +27,7 @@ int32_t TComKelvast::Enter_Sequenza_Input()
 
 int32_t TComKelvast::Esci_Sequenza_input()
 {
-    return call([&] { window().AbortCommand(); });
+    return call([&] { window().GiveUpClientInput(); });
 }
 
 int32_t TComKelvast::InputRigaComando(const QString &InputStr)

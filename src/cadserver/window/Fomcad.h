@@ -532,6 +532,9 @@ public:
     void EndInputStep();
     void ResetInput();
     void AbortCommand();
+    // The client gives its point input up itself: the step ends as an abort does, and the
+    // client, which knows, is not told that it ended.
+    void GiveUpClientInput();
     void ShowNextPrompt();
     void RefreshInputDisplay();
     void ToggleRubberBand();
@@ -879,6 +882,8 @@ private:
     uint8_t m_printBlackWhite = 1;
     platform::winmsg::THandle m_mainReceiver = 0, m_inputReceiver = 0;
     uint16_t m_inputCode = 0;
+    // A client's point input runs: an abort ends it and tells the client (code 253).
+    uint8_t m_clientPointInput = 0;
     int32_t m_backgroundColour = 0, m_rubberColour = 0, m_xorColour = ~0;
     uint8_t m_popupEnabled = 0;
     int32_t m_hiddenLineEngine = 0;

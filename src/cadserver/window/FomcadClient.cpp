@@ -30,6 +30,9 @@ void TFormcad::StartClientPointInput(int snapKind, int rubberChoice, int maxPoin
                                      const QString &prompts)
 {
     const bool cursorVisible = ui->DrawCursore->isVisible();
+    // A client's input replaced by a client's new one ends without a word: the receiver named
+    // for the new one is already in force.
+    m_clientPointInput = 0;
     DefaultbuttClick();
     AnnullaSelbutClick();
     QToolButton *snap = snapKind == 0 ? ui->SnapLibbutt : snapKind == 1 ? ui->SnapNodobutt : snapKind == 2 ? ui->Snap_dinamico : nullptr;
@@ -49,6 +52,8 @@ void TFormcad::StartClientPointInput(int snapKind, int rubberChoice, int maxPoin
     m_inputCode = static_cast<uint16_t>(code);
     m_pointAction = [this](const TRpoint &a, const TRpoint &b, int n) { ClientPointStep(a, b, n); };
     m_endAction = [this] { ClientPointDone(); };
+    // A rubber-band choice that is not offered starts no input: nothing to tell at an abort.
+    m_clientPointInput = m_inputActive ? 1 : 0;
     ui->DrawCursore->setVisible(cursorVisible);
 }
 
@@ -64,6 +69,7 @@ void TFormcad::ClientPointStep(const TRpoint &, const TRpoint &point, int n)
 
 void TFormcad::ClientPointDone()
 {
+    m_clientPointInput = 0;
     SendEventCode(m_inputReceiver, CadEventChannel::kInputDone);
 }
 

@@ -6,6 +6,7 @@
 
 #include "ui_Fomcad.h"
 
+#include "cadserver/api/CadEventChannel.h"
 #include "cadserver/window/Fomcad_p.h"
 #include "drawing/core/Cadtypes.h"
 #include "drawing/core/NRPTraduci.h"
@@ -140,6 +141,7 @@ void TFormcad::EndInputStep()
 
 void TFormcad::ResetInput()
 {
+    m_clientPointInput = 0;
     // The guide goes with the step it belonged to, as at the end of a step.
     if (m_snapGuideDrawn)
         drawSnapGuide();
@@ -169,6 +171,9 @@ void TFormcad::ResetInput()
 
 void TFormcad::AbortCommand()
 {
+    // A client's point input given up here (the abort button, Esc, a command of the window's
+    // own) is told to the client as its end, so that it leaves its input state.
+    const bool clientInput = m_clientPointInput;
     m_selectionStep = 0;
     ReleaseNonModalDialogs();
     ResetInput();
@@ -184,6 +189,14 @@ void TFormcad::AbortCommand()
     m_engine->EmptySelection();
     if (ClientCallbacks().OnClientNotify)
         ClientCallbacks().OnClientNotify(0);
+    if (clientInput)
+        SendEventCode(m_inputReceiver, CadEventChannel::kInputDone);
+}
+
+void TFormcad::GiveUpClientInput()
+{
+    m_clientPointInput = 0;
+    AbortCommand();
 }
 
 void TFormcad::DefaultbuttClick()

@@ -63,6 +63,35 @@ public:
     }
 };
 
+// The file an open dialog proposes: a name the program proposes without its extension (the
+// project's name for its model) or in another letter case is shown as the file that exists
+// under it with the extension of the entry in force, so the open button takes it at once.
+// A folder, a name of a file that exists, or one whose file is not there stays as it was given.
+void proposeExistingFile(QFileDialog &dialog, const QString &proposed, const QString &suffix)
+{
+    if (proposed.isEmpty() || QFileInfo(proposed).isDir() || QFileInfo(proposed).isFile())
+        return;
+    QString found = platform::findFileCaseless(proposed);
+    if (found.isEmpty() && !suffix.isEmpty())
+        found = platform::findFileCaseless(proposed + QLatin1Char('.') + suffix);
+    if (!found.isEmpty() && QFileInfo(found).isFile()) {
+        dialog.setDirectory(QFileInfo(found).absolutePath());
+        dialog.selectFile(QFileInfo(found).fileName());
+    }
+}
+
+// The extension of a Qt filter's first entry ("Disegni (*.DIS *.dis)" gives "DIS"), "" when its
+// first mask names no one extension.
+QString firstEntrySuffix(const QString &filter)
+{
+    const QString entry = filter.section(QStringLiteral(";;"), 0, 0);
+    const qsizetype open = entry.lastIndexOf(QLatin1Char('('));
+    const QString masks = open >= 0 ? entry.mid(open + 1).section(QLatin1Char(')'), 0, 0) : entry;
+    const QString mask = masks.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0).trimmed();
+    const QString suffix = mask.startsWith(QStringLiteral("*.")) ? mask.mid(2) : QString();
+    return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
+}
+
 QMessageBox::StandardButtons toQt(int buttons)
 {
     QMessageBox::StandardButtons b;
@@ -102,8 +131,19 @@ Provider setProvider(Provider provider)
     return old;
 }
 
-Answer showModal(QWidget *parent, const Request &r)
+// A window not shown yet (a form that reports while it starts) would leave its box at the
+// screen's corner: the box goes over the nearest shown window instead.
+static QWidget *shownOwner(QWidget *parent)
 {
+    for (QWidget *w = parent; w; w = w->parentWidget())
+        if (w->isVisible())
+            return w;
+    return parent ? QApplication::activeWindow() : parent;
+}
+
+Answer showModal(QWidget *requested, const Request &r)
+{
+    QWidget *const parent = shownOwner(requested);
     Answer a;
     switch (r.kind) {
     case Kind::Message: {
@@ -155,6 +195,7 @@ Answer showModal(QWidget *parent, const Request &r)
             dialog.setDefaultSuffix(entrySuffix(dialog.selectedNameFilter()));
             QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                              [&dialog, &entrySuffix](const QString &entry) { dialog.setDefaultSuffix(entrySuffix(entry)); });
+            proposeExistingFile(dialog, r.value, dialog.defaultSuffix());
             if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
                 a.text = dialog.selectedFiles().first();
                 // With the masks hidden the dialog names the entry by its text alone.
@@ -168,12 +209,14 @@ Answer showModal(QWidget *parent, const Request &r)
             TOpenFileDialog d(parent, r.caption, r.value, r.filter);
             d.setAcceptMode(QFileDialog::AcceptOpen);
             d.setFileMode(QFileDialog::AnyFile);
+            proposeExistingFile(d, r.value, firstEntrySuffix(r.filter));
             if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
                 a.text = d.selectedFiles().constFirst();
         } else {
             TOpenFileDialog d(parent, r.caption, r.value, r.filter);
             d.setAcceptMode(QFileDialog::AcceptOpen);
             d.setFileMode(QFileDialog::ExistingFile);
+            proposeExistingFile(d, r.value, firstEntrySuffix(r.filter));
             if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
                 a.text = d.selectedFiles().constFirst();
         }

@@ -266,6 +266,17 @@ int TemplateKeyIndex(const QString &key)
     return index.value(key, -1);
 }
 
+void RewriteSection(foundation::TBigIniFile &ini, const QString &section, const QStringList &lines)
+{
+    if (const QStringList *held = ini.SectionLines(section); held && *held == lines)
+        return;
+    ini.EraseSection(section);
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        ini.WriteString(section, line.left(eq), line.mid(eq + 1));
+    }
+}
+
 QString TemplateSection(int number)
 {
     return QStringLiteral("STANDARD@") + QString::number(number);
@@ -429,12 +440,10 @@ QString TRoadTemplate::StoredText(int index) const
 void TRoadTemplate::Write(foundation::TBigIniFile &ini, int number) const
 {
     const QString section = TemplateSection(number);
-    ini.EraseSection(section);
-    for (int i = 0; i < kTemplateKeyCount; ++i) {
-        const TTemplateKey &k = kKeys[static_cast<std::size_t>(i)];
-        const QString text = i == 0 ? QStringLiteral("1") : StoredText(i);
-        ini.WriteString(section, QString::fromLatin1(k.key), text);
-    }
+    QStringList lines;
+    for (int i = 0; i < kTemplateKeyCount; ++i)
+        lines << QString::fromLatin1(kKeys[static_cast<std::size_t>(i)].key) + u'=' + (i == 0 ? QStringLiteral("1") : StoredText(i));
+    RewriteSection(ini, section, lines);
 }
 
 TQuantityItems TRoadTemplate::PriceItems() const

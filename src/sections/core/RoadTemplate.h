@@ -6,6 +6,7 @@
 #include "sections/core/QuantityItem.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -71,6 +72,9 @@ const std::array<TTemplateKey, kTemplateKeyCount> &TemplateKeys();
 int TemplateKeyIndex(const QString &key);
 
 QString TemplateSection(int number);
+// A template's section of its archive written as these lines; a section that already holds
+// them is left alone, so a template stored unchanged leaves its archive file as it was.
+void RewriteSection(foundation::TBigIniFile &ini, const QString &section, const QStringList &lines);
 
 class TRoadTemplate
 {

@@ -1,5 +1,6 @@
 // The trench template record, its geometry, quantities and drawing.
 #include "sections/core/TrenchTemplate.h"
+#include "sections/core/RoadTemplate.h"
 
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/BigIni.h"
@@ -229,10 +230,10 @@ QString TTrenchTemplate::StoredText(int index) const
 void TTrenchTemplate::Write(foundation::TBigIniFile &ini, int number) const
 {
     const QString section = TrenchTemplateSection(number);
-    ini.EraseSection(section);
+    QStringList lines;
     for (int i = 0; i < kTrenchKeyCount; ++i)
-        ini.WriteString(section, QString::fromLatin1(kTrenchKeys[static_cast<std::size_t>(i)].key),
-                        i == 0 ? QStringLiteral("1") : StoredText(i));
+        lines << QString::fromLatin1(kTrenchKeys[static_cast<std::size_t>(i)].key) + u'=' + (i == 0 ? QStringLiteral("1") : StoredText(i));
+    RewriteSection(ini, section, lines);
 }
 
 TQuantityItems TTrenchTemplate::ItemCodes(int pairCount, const QStringList &pairNames) const

@@ -516,17 +516,13 @@ void TStationList::RenameReadingTarget(const QString &stationName, const QString
     // A book that does not read the renamed station is left as it is.
     if (!touched)
         return;
-    const QString temporary = platform::changeFileExt(m_path, QStringLiteral(".~TMP"));
+    // Written in place of the old book in one step (a temporary file swapped in): never
+    // removed first, so a program stopped halfway keeps the old book whole.
     TTextFile out;
-    out.openWrite(temporary);
+    out.openWrite(file);
     for (const auto &t : records)
         WriteEightLineRecord(out, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
     out.close();
-    if (QFileInfo::exists(temporary)) {
-        QFile::remove(file);
-        if (!QFile::rename(temporary, file))
-            throw EInOutError(tr("ERRORE CREAZIONE FILE") + QStringLiteral(" ") + file);
-    }
 }
 
 QString TStationList::RenameStation(const QString &oldName, const QString &newName)

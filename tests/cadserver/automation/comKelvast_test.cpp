@@ -355,7 +355,7 @@ TEST_F(ComKelvastClient, ClientPointInputSendsEveryPointThenTheEndCode)
     EXPECT_EQ(receiver->received.size(), 5);
 }
 
-TEST_F(ComKelvastClient, EnterEndsAnInputEarlyAndEscAbortsSilently)
+TEST_F(ComKelvastClient, EnterEndsAnInputEarlyAndEscAbortsItTellingTheClientOnce)
 {
     bind();
     ASSERT_EQ(cad->SetOleOnMouseEvent(CadEventChannel::OnClientNotify, reinterpret_cast<intptr_t>(&onNotify)), platform::S_OK);
@@ -379,14 +379,23 @@ TEST_F(ComKelvastClient, EnterEndsAnInputEarlyAndEscAbortsSilently)
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_EQ(receiver->received.size(), 1);
+    // The client hears that its input ended, as at its end; a second Esc tells nothing more.
+    ASSERT_EQ(receiver->received.size(), 2);
+    EXPECT_EQ(receiver->received[1].code, CadEventChannel::kInputDone);
     EXPECT_EQ(notifications, QList<int>({0}));
     EXPECT_EQ(line->text(), QStringLiteral("Abort - Command :"));
-    // A rubber-band choice that is not offered takes no points.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(receiver->received.size(), 2);
+    // An input the client gives up itself is not told back to it.
     receiver->received.clear();
+    cad->Inizia_Input_Punti(h, 0, 1, 5, 41, QStringLiteral("P"), QStringLiteral("Punto"));
+    ASSERT_EQ(cad->Esci_Sequenza_input(), platform::S_OK);
+    EXPECT_TRUE(receiver->received.isEmpty());
+    // A rubber-band choice that is not offered takes no points, and an abort then tells nothing.
     cad->Inizia_Input_Punti(h, 0, 3, 5, 41, QStringLiteral("P"), QStringLiteral("Punto"));
     cad->set_handle_Mouse(0, 0);
     click(pixelOf(1, 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(receiver->received.isEmpty());
 }
 

@@ -34,3 +34,29 @@ TEST(MessageBoxes, WithoutACaptionTheyBearTheProgramsTitle)
     EXPECT_EQ(titleOfBox(QStringLiteral("Stazioni")), QStringLiteral("Stazioni"));
     QApplication::setApplicationDisplayName(display);
 }
+
+// A form that reports while it starts, before it is shown, has its box over the window that opened
+// it: a box owned by a hidden window would stand at the screen's corner.
+TEST(MessageBoxes, AHiddenOwnerLendsItsBoxToTheNearestShownWindow)
+{
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    auto *form = new QWidget(&main, Qt::Window);
+    struct Case { QWidget *owner; QWidget *expected; } cases[] = {
+        {form, &main},     // hidden form of a shown window
+        {&main, &main},    // shown owner stays
+        {nullptr, nullptr} // no owner stays without one
+    };
+    for (const Case &c : cases) {
+        QWidget *parent = reinterpret_cast<QWidget *>(1);
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                parent = box->parentWidget();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        platform::dialogs::showError(c.owner, QStringLiteral("Errore"));
+        EXPECT_EQ(parent, c.expected);
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -248,22 +249,29 @@ TEST(DialogSeam, AnIndexedFilterPreselectsItsEntryAndAnswersTheOneChosen)
 }
 
 // The program proposes a project's file by the project's name alone ("Strada" for the model
-// "Strada.OBJDTM3D"): Return in the dialog opens that file instead of answering that "Strada"
-// is not there; an entry whose masks name no one extension adds none.
-TEST(DialogSeam, ANameWithoutExtensionTakesTheExtensionOfTheEntryInForce)
+// "Strada.OBJDTM3D"): the dialog shows it as that file, its open button takes it (it was greyed
+// out over "Strada", only Return opened it), and a click opens it. An entry whose masks name no
+// one extension adds none; a proposal of no file stays as it came, the button greyed.
+TEST(DialogSeam, AProposedNameWithoutExtensionIsShownAsItsFileAndTheOpenButtonTakesIt)
 {
     QTemporaryDir dir;
     testsupport::writeBytes(dir.filePath(QStringLiteral("Strada.OBJDTM3D")), "x");
+    enum class Open { Indexed, Plain };
     const struct {
+        Open open;
         const char *filter;
-        const char *opened;
+        const char *proposed;
+        const char *shown; // "" when the button stays greyed and nothing is opened
     } cases[] = {
-        {"Modelli 3D (*.OBJDTM3D)|*.OBJDTM3D", "Strada.OBJDTM3D"},
-        {"Modelli 3D (*.OBJDTM3D)|*.OBJDTM3D;*.OBJ|Tutti|*.*", "Strada.OBJDTM3D"},
-        {"Tutti|*.*", "Strada"}, // the file of that very name, written below
+        {Open::Indexed, "Modelli 3D (*.OBJDTM3D)|*.OBJDTM3D", "Strada", "Strada.OBJDTM3D"},
+        {Open::Indexed, "Modelli 3D (*.OBJDTM3D)|*.OBJDTM3D;*.OBJ|Tutti|*.*", "strada", "Strada.OBJDTM3D"},
+        {Open::Plain, "Modelli 3D (*.OBJDTM3D *.objdtm3d)", "Strada", "Strada.OBJDTM3D"},
+        {Open::Indexed, "Curve (*.ARE)|*.ARE", "Strada", ""},
+        {Open::Indexed, "Tutti|*.*", "Strada", "Strada"}, // the file of that very name, written below
     };
     for (const auto &c : cases) {
-        if (QString::fromLatin1(c.opened) == QStringLiteral("Strada"))
+        SCOPED_TRACE(c.filter);
+        if (QString::fromLatin1(c.shown) == QStringLiteral("Strada"))
             testsupport::writeBytes(dir.filePath(QStringLiteral("Strada")), "x");
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -271,10 +279,21 @@ TEST(DialogSeam, ANameWithoutExtensionTakesTheExtensionOfTheEntryInForce)
                 ADD_FAILURE() << "no file dialog";
                 return;
             }
+            QCoreApplication::processEvents();
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            EXPECT_EQ(name->text(), QStringLiteral("Strada"));
-            QTest::keyClick(name, Qt::Key_Return);
+            auto *box = dialog->findChild<QDialogButtonBox *>();
+            ASSERT_TRUE(name && box);
+            QPushButton *open = box->button(QDialogButtonBox::Open);
+            ASSERT_NE(open, nullptr);
+            if (*c.shown) {
+                EXPECT_EQ(name->text().toStdString(), c.shown);
+                EXPECT_TRUE(open->isEnabled());
+                QTest::mouseClick(open, Qt::LeftButton);
+            } else {
+                EXPECT_EQ(name->text().toStdString(), c.proposed);
+                EXPECT_FALSE(open->isEnabled());
+                dialog->reject();
+            }
         });
         // Whatever the dialog answered (a "file not found" box), nothing stays open.
         bool leftOpen = false;
@@ -292,11 +311,13 @@ TEST(DialogSeam, ANameWithoutExtensionTakesTheExtensionOfTheEntryInForce)
         });
         guard.start(1500);
         int index = 1;
-        const QString chosen = platform::dialogs::openFileName(nullptr, QString(), dir.filePath(QStringLiteral("Strada")),
-                                                               QString::fromLatin1(c.filter), index);
+        const QString proposal = dir.filePath(QString::fromLatin1(c.proposed));
+        const QString chosen = c.open == Open::Indexed
+                                   ? platform::dialogs::openFileName(nullptr, QString(), proposal, QString::fromLatin1(c.filter), index)
+                                   : platform::dialogs::openFileName(nullptr, QString(), proposal, QString::fromLatin1(c.filter));
         guard.stop();
-        EXPECT_FALSE(leftOpen) << c.filter;
-        EXPECT_EQ(QFileInfo(chosen).fileName().toStdString(), c.opened) << c.filter;
+        EXPECT_FALSE(leftOpen);
+        EXPECT_EQ(QFileInfo(chosen).fileName().toStdString(), c.shown);
     }
 }
 

@@ -139,12 +139,15 @@ TEST(TStationList, RenameCarriesTheReadingsOfEveryStationAndMovesTheFile)
     f.writeReadings("S1", {{"S2", 10, 100, 50}, {"P7", 20, 100, 30}});
     f.writeReadings("S2", {{"s1", 10, 100, 50}, {"P8", 20, 100, 30}});
     f.writeReadings("S3", {{"S1", 10, 100, 50}, {"S2", 20, 100, 30}});
+    // A file of the project's name the program does not own: the books are rewritten each in
+    // one step, never through a file of a name of their own after the old book was removed.
+    testsupport::writeBytes(f.path("RIL.~TMP"), "mio");
     EXPECT_EQ(f.list.RenameStation("S1", "p1"), "P1");
     EXPECT_EQ(f.readingNames("S2"), (QStringList{"P1", "P8"}));
     EXPECT_EQ(f.readingNames("S3"), (QStringList{"P1", "S2"}));
     EXPECT_FALSE(QFileInfo::exists(StationFileName(f.stz, "S1")));
     EXPECT_EQ(f.readingNames("P1"), (QStringList{"S2", "P7"}));
-    EXPECT_FALSE(QFileInfo::exists(f.path("RIL.~TMP")));
+    EXPECT_EQ(testsupport::readBytes(f.path("RIL.~TMP")), QByteArray("mio"));
 }
 
 TEST(TStationList, ChangeOfCaseAloneGivesTheFileTheStoredName)
