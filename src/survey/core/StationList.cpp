@@ -41,6 +41,40 @@ QString readingsListingTitle(const QString &name)
     return tr("Libretto Misure STAZ") + QStringLiteral(" = ") + name;
 }
 
+// Removes stations' readings files, each with its readings' listing; the listings archive is
+// opened on the first station that has readings and closed once at the end.
+class TReadingsRemover
+{
+public:
+    explicit TReadingsRemover(const QString &project) : m_project(project) {}
+
+    void Remove(const QString &name)
+    {
+        const QString file = platform::findFileCaseless(StationFileName(m_project, name));
+        if (file.isEmpty())
+            return;
+        QFile::remove(file);
+        if (!m_open) {
+            m_archive.SetProject(m_project);
+            m_archive.OpenArchive();
+            m_open = true;
+        }
+        m_archive.DeleteDocument(readingsListingTitle(name));
+    }
+
+    void Close()
+    {
+        if (m_open)
+            m_archive.CloseArchive();
+        m_open = false;
+    }
+
+private:
+    QString m_project;
+    TListingArchive m_archive;
+    bool m_open = false;
+};
+
 
 // Fixed-point text of a cell.
 QString cellText(int decimals, double value)
@@ -560,25 +594,13 @@ void TStationList::DeleteRows(int first, int last)
     last = std::min(last, StationCount());
     if (first > last)
         return;
-    TListingArchive archive;
-    bool archiveOpen = false;
+    TReadingsRemover readings(m_path);
     for (int r = first; r <= last; ++r) {
         if (m_cad && row(r).handle > 0)
             cadCheck(m_cad->Elimina_Gruppo_entita(row(r).handle), "Elimina_Gruppo_entita");
-        const QString name = row(r).cells[scName];
-        const QString file = platform::findFileCaseless(StationFileName(m_path, name));
-        if (!file.isEmpty()) {
-            QFile::remove(file);
-            if (!archiveOpen) {
-                archive.SetProject(m_path);
-                archive.OpenArchive();
-                archiveOpen = true;
-            }
-            archive.DeleteDocument(readingsListingTitle(name));
-        }
+        readings.Remove(row(r).cells[scName]);
     }
-    if (archiveOpen)
-        archive.CloseArchive();
+    readings.Close();
     m_rows.erase(m_rows.begin() + (first - 1), m_rows.begin() + last);
     renumberFrom(first);
     namesChanged();
@@ -632,23 +654,10 @@ void TStationList::DeleteAllStations()
     LoadStations();
     // Each station goes with its readings' listing, as a deleted row does: the print list would
     // otherwise still offer the readings of a survey that is gone.
-    TListingArchive archive;
-    bool archiveOpen = false;
-    for (int r = 1; r <= StationCount(); ++r) {
-        const QString name = row(r).cells[scName];
-        const QString file = platform::findFileCaseless(StationFileName(m_path, name));
-        if (!file.isEmpty()) {
-            QFile::remove(file);
-            if (!archiveOpen) {
-                archive.SetProject(m_path);
-                archive.OpenArchive();
-                archiveOpen = true;
-            }
-            archive.DeleteDocument(readingsListingTitle(name));
-        }
-    }
-    if (archiveOpen)
-        archive.CloseArchive();
+    TReadingsRemover readings(m_path);
+    for (int r = 1; r <= StationCount(); ++r)
+        readings.Remove(row(r).cells[scName]);
+    readings.Close();
     QFile::remove(m_path);
     ResetForFile(QString());
 }
