@@ -3,7 +3,7 @@
 // the program loads it, its CAD window shown offscreen. Each operation runs at 25,000, 50,000,
 // 100,000 and 200,000 points; the complexity fit ("_BigO", "_RMS") shows the growth: a linear fit
 // with a small RMS. The operations on one row (delete, insert, find) should cost far less than
-// the book at every size; a selection of the whole book erased costs about a redraw. "peak_MB" is the process's peak resident memory after the run.
+// the book at every size; a selection of the whole book erased costs about a redraw. "peak_MB" is the process's peak resident memory after the run; the project's close shows the memory left after it beside an empty project's.
 #include "foundation/core/TOPOGTYPES.h"
 #include "platform/widgets/dialogs.h"
 #include "support/benchsupport.h"
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <cmath>
 #include <cstdio>
@@ -356,6 +357,56 @@ void BM_Reopen(benchmark::State &state)
     finish(state, n);
 }
 BENCHMARK(BM_Reopen)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity(benchmark::oN);
+
+// "Chiudi progetto" after the book of n points was saved and closed ("Chiudi", Yes): the drawing
+// replaced by the program's prototype. Memory after the close, resident ("rss_") and held by the
+// heap ("heap_", what was allocated and not freed), beside the same of an empty project closed
+// the same way first ("empty_"); three open-close cycles, the first and the last reported.
+void BM_CloseProject(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    TSession &s = session();
+    const int n = static_cast<int>(state.range(0));
+    auto closeProject = [&] {
+        s.cad->Nuovo_disegno(foundation::ProgramDataFile(QStringLiteral(".DIS")));
+        s.cad->SvuotaListaFilesDXF();
+        s.settle();
+    };
+    // What the program frees on other threads is freed before memory is read.
+    auto settled = [&] {
+        QThreadPool::globalInstance()->waitForDone();
+        s.settle();
+    };
+    s.newProject();
+    s.click("esci_butt");
+    closeProject();
+    settled();
+    const double emptyResident = benchsupport::ResidentMegabytes(), emptyHeap = benchsupport::HeapInUseMegabytes();
+    double firstResident = 0, resident = 0, heap = 0;
+    int cycle = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.bookOf(n);
+        s.click("esci_butt");
+        state.ResumeTiming();
+        closeProject();
+        state.PauseTiming();
+        settled();
+        resident = benchsupport::ResidentMegabytes();
+        heap = benchsupport::HeapInUseMegabytes();
+        if (++cycle == 1)
+            firstResident = resident;
+        state.ResumeTiming();
+    }
+    finish(state, n);
+    state.counters["rss_empty_MB"] = emptyResident;
+    state.counters["heap_empty_MB"] = emptyHeap;
+    state.counters["rss_after_close_first_MB"] = firstResident;
+    state.counters["rss_after_close_MB"] = resident;
+    state.counters["heap_after_close_MB"] = heap;
+}
+BENCHMARK(BM_CloseProject)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 
 } // namespace
 

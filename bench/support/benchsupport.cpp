@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <optional>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace benchsupport {
 
@@ -20,6 +22,21 @@ double PeakMegabytes()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+double ResidentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+double HeapInUseMegabytes()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 void WriteFile(const QString &path, const QByteArray &data)

@@ -21,6 +21,10 @@ void SurveySizes(benchmark::internal::Benchmark *b);
 
 // The process's peak resident memory, in MB.
 double PeakMegabytes();
+// The process's resident memory now, and the bytes its heap holds in use (malloc's count: what
+// was allocated and not freed, whatever the system still lends the process).
+double ResidentMegabytes();
+double HeapInUseMegabytes();
 
 void WriteFile(const QString &path, const QByteArray &data);
 

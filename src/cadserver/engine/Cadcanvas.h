@@ -171,6 +171,10 @@ public:
     // Waits for kept strokes still being painted in bands, whatever became of them: nothing is
     // left painting when an engine call returns, however it ends (endDeferred waits as well).
     void settleBands() noexcept;
+    // Gives back the room kept between repaints for the strokes (here and on every painting
+    // thread): a drawing closed or replaced leaves none of its size behind. No repaint may be
+    // under way.
+    void releaseRoom();
 
     // How many horizontal bands the kept strokes are painted in, each on a thread of its own:
     // 0 (the default) chooses by the processors and the work, 1 paints on the calling thread
@@ -231,6 +235,8 @@ private:
     // are painted), and forgets them.
     void waitForBands();
     void paintLevelled(const TBand &band, const TKeptPaint &kept) const;
+    struct TPaintRoom;
+    static TPaintRoom &threadRoom();
     // `overlap`: the walk may go on while the bands paint (nothing else paints meanwhile).
     void paintDeferred(bool overlap = false);
     // Before anything is painted directly: the kept strokes it may cover go first.

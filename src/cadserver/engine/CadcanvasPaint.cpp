@@ -27,6 +27,7 @@ using namespace canvasdetail;
 
 namespace {
 
+
 // The first pixel the stroker paints of a line that stays within the device (it always paints
 // one): where a one-pixel stroke can set the stroker's direction without painting anything
 // the line does not paint itself.
@@ -276,6 +277,66 @@ void TCadCanvas::waitForBands()
         std::rethrow_exception(error);
 }
 
+// The work buffers of paintLevelled, one set per painting thread, kept between calls (a drawing
+// with many texts paints the kept strokes often, a few at a time) until releaseRoom.
+struct TCadCanvas::TPaintRoom {
+    std::vector<uint32_t> start, at;
+    QVector<QLineF> calls;
+    std::vector<int> cuts;
+    // The followed strokes (their places in the kept strokes), in the order they came.
+    std::vector<uint32_t> followed;
+    // The kept shapes by bucket, each bucket's in the order they came (copies: read in the
+    // order they are painted, their points are the only memory a shape's paint reaches into).
+    std::vector<TKeptShape> shapes;
+    std::vector<uint32_t> shapeStart;
+    // The kept strokes that need no following, in the order of their levels and each level's by
+    // pen: each pen of a level is painted from one stretch of memory (the room only grows).
+    std::vector<QLineF> sortedRoom;
+    QPolygonF poly;
+    // The entries a culling band paints.
+    std::vector<uint32_t> mine;
+};
+
+// Every thread's room (a TCadCanvas::TPaintRoom), known from its first use until the thread ends.
+namespace {
+std::mutex g_roomsMutex;
+std::vector<void *> g_rooms;
+} // namespace
+
+TCadCanvas::TPaintRoom &TCadCanvas::threadRoom()
+{
+    struct THolder {
+        TPaintRoom room;
+        THolder()
+        {
+            const std::lock_guard lock(g_roomsMutex);
+            g_rooms.push_back(&room);
+        }
+        ~THolder()
+        {
+            const std::lock_guard lock(g_roomsMutex);
+            g_rooms.erase(std::remove(g_rooms.begin(), g_rooms.end(), static_cast<void *>(&room)), g_rooms.end());
+        }
+    };
+    static thread_local THolder holder;
+    return holder.room;
+}
+
+void TCadCanvas::releaseRoom()
+{
+    waitForBands();
+    // Swapped with empty ones: clear(), and an assignment of {}, keep the room.
+    std::vector<TDeferredLine>().swap(m_deferred);
+    std::vector<TKeptShape>().swap(m_shapes);
+    std::vector<QPoint>().swap(m_shapePoints);
+    std::vector<TDeferredLine>().swap(m_painting.deferred);
+    std::vector<TKeptShape>().swap(m_painting.shapes);
+    std::vector<QPoint>().swap(m_painting.shapePoints);
+    const std::lock_guard lock(g_roomsMutex);
+    for (void *room : g_rooms)
+        *static_cast<TPaintRoom *>(room) = TPaintRoom();
+}
+
 void TCadCanvas::settleBands() noexcept
 {
     try {
@@ -344,21 +405,17 @@ void TCadCanvas::paintLevelled(const TBand &band, const TKeptPaint &keptPaint) c
     const uint32_t base = keptPaint.baseLevel, levels = keptPaint.topLevel - base + 1;
     const uint32_t pens = static_cast<uint32_t>(std::max<std::size_t>(keptPaint.pens.size(), 1));
     const std::size_t buckets = std::size_t(levels) * pens;
-    // Work buffers kept between calls: a drawing with many texts paints the kept strokes
-    // often, a few at a time.
-    static thread_local std::vector<uint32_t> start, at;
-    static thread_local QVector<QLineF> calls;
-    static thread_local std::vector<int> cuts;
-    // The followed strokes (their places in keptPaint.deferred), in the order they came.
-    static thread_local std::vector<uint32_t> followed;
-    // The kept shapes by bucket, each bucket's in the order they came (copies: read in the
-    // order they are painted, their points are the only memory a shape's paint reaches into).
-    static thread_local std::vector<TKeptShape> shapes;
-    static thread_local std::vector<uint32_t> shapeStart;
-    // The kept strokes that need no following, in the order of their levels and each level's by
-    // pen: each pen of a level is painted from one stretch of memory (the room only grows).
-    static thread_local std::vector<QLineF> sortedRoom;
-    static thread_local QPolygonF poly;
+    // Work buffers kept between calls (TPaintRoom).
+    TPaintRoom &room = threadRoom();
+    auto &start = room.start;
+    auto &at = room.at;
+    auto &calls = room.calls;
+    auto &cuts = room.cuts;
+    auto &followed = room.followed;
+    auto &shapes = room.shapes;
+    auto &shapeStart = room.shapeStart;
+    auto &sortedRoom = room.sortedRoom;
+    auto &poly = room.poly;
     // Whether an entry may paint in the band's rows: a stroke paints within a pixel of its ends'
     // rows (half a pixel more when lengthened), a shape within the rows it keeps.
     const bool cull = band.cull;
@@ -382,7 +439,7 @@ void TCadCanvas::paintLevelled(const TBand &band, const TKeptPaint &keptPaint) c
     const TDeferredLine *kept = keptPaint.deferred.data();
     const std::size_t n = keptPaint.deferred.size();
     // The entries a culling band paints, found once; the passes below go through them alone.
-    static thread_local std::vector<uint32_t> mine;
+    auto &mine = room.mine;
     if (cull) {
         mine.clear();
         for (std::size_t i = 0; i < n; ++i)

@@ -6,6 +6,7 @@
 #include "drawing/core/NRPTraduci.h"
 #include "foundation/core/mie_routine.h"
 #include "platform/core/folders.h"
+#include "platform/core/memory.h"
 #include "platform/core/textfile.h"
 
 #include <QBuffer>
@@ -539,7 +540,10 @@ bool Tcadeng::TurnView(const TMatrix3 &matrix, bool useMatrix, double angleX, do
     // matrix that is no rotation, would spoil the drawing for good.
     if (!isRotation(t))
         return false;
-    rotateStoredRecords(MultiplyMatrix3(t, TransposeMatrix3(old)));
+    // Turning into the direction the drawing has changes no record (a save turns a drawing in
+    // plan into the plan view).
+    if (!(t == old))
+        rotateStoredRecords(MultiplyMatrix3(t, TransposeMatrix3(old)));
     ViewMatrix = t;
     // The client hears of the new direction before the refit that a zoom reports in turn.
     drawing::NotifyClientViewChanged(3);
@@ -1070,6 +1074,10 @@ void Tcadeng::SaveDrawing(const QString &fileName, uint8_t keepView)
         return;
     EmptySelection();
     Purge();
+    // The save's window (when shown) is brought up to date before the turn to the plan view and
+    // its zoom, which tell no progress of their own until the redraw.
+    if (FileProgress)
+        FileProgress(TranslateText(QStringLiteral("Salvataggio del disegno")), 0, Entities->Count());
     if (keepView == 0)
         SetViewDirection(IdentityMatrix3(), false, 0, 0, 0, true);
     const QString kind = platform::upperFileExt(fileName);
@@ -1123,6 +1131,9 @@ void Tcadeng::ResetToNewDrawing()
     Redraw(true);
 }
 
+// A drawing closed with this many records or more has its freed memory given back to the system.
+constexpr int32_t kGiveBackFrom = 100000;
+
 void Tcadeng::CloseDrawing()
 {
     ZClippedEntities.clear();
@@ -1130,12 +1141,18 @@ void Tcadeng::CloseDrawing()
     EmptySelection();
     InputPointCount = 0;
     if (DrawingOpen || Entities) {
+        const bool big = Entities && Entities->Count() >= kGiveBackFrom;
         Entities.reset();
         UndoStack.reset();
         CloseRaster();
         PaintBackground();
         DrawingOpen = 0;
         Modified = 0;
+        // The room the repaints of the closed drawing took (for a million points some tens of
+        // megabytes on every painting thread) goes with it.
+        m_canvas.releaseRoom();
+        if (big)
+            platform::GiveBackFreedMemory();
     }
 }
 

@@ -849,6 +849,8 @@ private:
     // is not redrawn half-read).
     class TFileJob;
     int m_fileJobs = 0;
+    // The redraw progress's wait before a file job's window took it to 0 (-1: not taken).
+    int m_redrawDelayBeforeJob = -1;
     QString m_fileJobName;
     QElapsedTimer m_fileJobClock;
     std::unique_ptr<TDialogoMessaggi> m_fileProgress;

@@ -2,6 +2,7 @@
 // prototype already loaded; clearing the entities and the DXF background.
 #include "cadserver/window/Fomcad.h"
 #include "cadserver/window/d_form_messaggi.h"
+#include "cadserver/window/RedrawProgress.h"
 
 #include "ui_Fomcad.h"
 
@@ -227,6 +228,10 @@ public:
         if (--m_window.m_fileJobs > 0)
             return;
         m_window.m_fileProgress.reset();
+        if (m_window.m_redrawDelayBeforeJob >= 0) {
+            m_window.m_redrawProgress->SetDelay(m_window.m_redrawDelayBeforeJob);
+            m_window.m_redrawDelayBeforeJob = -1;
+        }
         if (m_window.m_resizeWaiting) {
             m_window.m_resizeWaiting = false;
             platform::handlers::guarded(&m_window, [this] { m_window.RebuildSurface(); });
@@ -250,6 +255,13 @@ void TFormcad::presentFileProgress(const QString &phase, int32_t permille)
 {
     const bool first = !m_fileProgress;
     if (first) {
+        // A job that shows its window shows the progress of a redraw within it (the zoom that
+        // ends an open, the plan view a save turns to) from the redraw's start: the job has been
+        // long already, and the redraw's own wait would add its 0.7 s without a sign of life.
+        if (m_redrawDelayBeforeJob < 0) {
+            m_redrawDelayBeforeJob = m_redrawProgress->Delay();
+            m_redrawProgress->SetDelay(0);
+        }
         m_fileProgress = std::make_unique<TDialogoMessaggi>(this);
         m_fileProgress->SetRange(0, 1000);
         m_fileProgress->SetInformation(m_fileJobName);

@@ -487,11 +487,21 @@ std::vector<QByteArray> tempNamesIn(const QByteArray &folder)
 // marker ("family").
 enum class TLeftover { None, Temporary, OldCopy, Marker };
 
-TLeftover leftoverKind(const QByteArray &rest)
+// A temporary file made for another writer keeps its target's extension after the random part
+// ("XXXXXX.DXF" for "A.DXF"), so that the writer, which tells the kind of a file by it, writes
+// that kind.
+bool isWriterTail(const QByteArray &tail, const QByteArray &target)
 {
-    if (isRandomTail(rest) || (rest.startsWith(QByteArray(kFamilyTag) + '-') && isRandomTail(rest.mid(7))))
+    const qsizetype dot = target.lastIndexOf('.');
+    return dot >= 0 && dot + 1 < target.size() && tail.size() > 7 && tail[6] == '.' && isRandomTail(tail.left(6))
+           && tail.mid(7) == target.mid(dot + 1);
+}
+
+TLeftover leftoverKind(const QByteArray &rest, const QByteArray &target)
+{
+    if (isRandomTail(rest) || isWriterTail(rest, target) || (rest.startsWith(QByteArray(kFamilyTag) + '-') && isRandomTail(rest.mid(7))))
         return TLeftover::Temporary;
-    if (rest.size() == 6 + 4 && rest.endsWith(kBackupTag) && isRandomTail(rest.left(6)))
+    if (rest.endsWith(kBackupTag) && (isRandomTail(rest.chopped(4)) || isWriterTail(rest.chopped(4), target)))
         return TLeftover::OldCopy;
     if (rest == kFamilyTag)
         return TLeftover::Marker;
@@ -503,7 +513,7 @@ TLeftover leftoverKind(const QByteArray &rest)
 QByteArray leftoverTarget(const QByteArray &name)
 {
     const qsizetype at = name.lastIndexOf(kTempInfix);
-    if (!name.startsWith('.') || at <= 1 || leftoverKind(name.mid(at + 5)) == TLeftover::None)
+    if (!name.startsWith('.') || at <= 1 || leftoverKind(name.mid(at + 5), name.mid(1, at - 1)) == TLeftover::None)
         return QByteArray();
     return name.mid(1, at - 1);
 }
@@ -528,7 +538,7 @@ void tidyFolder(const QByteArray &folder, const std::function<bool(const QByteAr
         const QByteArray full = folder + '/' + name;
         if (isLive(full))
             continue;
-        const TLeftover kind = leftoverKind(name.mid(1 + target.size() + 5));
+        const TLeftover kind = leftoverKind(name.mid(1 + target.size() + 5), target);
         if (kind == TLeftover::Temporary) {
             removeIfUnheld(full);
         } else if (kind == TLeftover::OldCopy) {
@@ -566,7 +576,9 @@ void tidyAfterKilledSaves(const QString &path)
         return;
     const QFileInfo info(path);
     const QByteArray own = QFile::encodeName(info.fileName());
-    tidyFolder(QFile::encodeName(info.absolutePath()), [&own](const QByteArray &target) { return target == own; });
+    // The temporary files of a writer that wrote into one of this file's temporary files go too.
+    tidyFolder(QFile::encodeName(info.absolutePath()),
+               [&own](const QByteArray &target) { return target == own || leftoverTarget(target) == own; });
 }
 
 void tidyAfterKilledSavesOfFamily(const QString &base)
@@ -575,8 +587,10 @@ void tidyAfterKilledSavesOfFamily(const QString &base)
         return;
     const QFileInfo info(base);
     const QString stem = info.fileName();
-    tidyFolder(QFile::encodeName(info.absolutePath()),
-               [&stem](const QByteArray &target) { return belongsTo(QFile::decodeName(target), stem); });
+    tidyFolder(QFile::encodeName(info.absolutePath()), [&stem](const QByteArray &target) {
+        const QByteArray outer = leftoverTarget(target);
+        return belongsTo(QFile::decodeName(outer.isEmpty() ? target : outer), stem);
+    });
 }
 
 void setTextTranslator(TextTranslator translator)
@@ -693,6 +707,17 @@ bool StagedFile::fail(FileFailure::Refuser refuser, int error)
 
 bool StagedFile::open()
 {
+    return openWith(QByteArray());
+}
+
+bool StagedFile::openForWriter()
+{
+    const QString ext = QFileInfo(m_path).suffix();
+    return openWith(ext.isEmpty() ? QByteArray() : '.' + QFile::encodeName(ext));
+}
+
+bool StagedFile::openWith(const QByteArray &suffix)
+{
     cancel();
     m_failed = false;
     m_finished = false;
@@ -711,14 +736,14 @@ bool StagedFile::open()
             return fail(FileFailure::Refuser::File, e);
     }
     const QFileInfo info(m_path);
-    const QByteArray pattern = QFile::encodeName(info.absolutePath() + u'/' + u'.' + info.fileName()) + ".tvx-XXXXXX";
+    const QByteArray pattern = QFile::encodeName(info.absolutePath() + u'/' + u'.' + info.fileName()) + ".tvx-XXXXXX" + suffix;
     QByteArray temp = pattern;
     int fd = -1;
     // The name is this process's own from the moment it is made until the lock holds it.
     auto make = [&] {
         const std::lock_guard lock(g_liveMutex);
         temp = pattern;
-        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        fd = ::mkostemps(temp.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
         if (fd >= 0)
             addLive(temp);
         return fd >= 0 ? 0 : errno;
@@ -792,6 +817,35 @@ bool StagedFile::finish()
     m_fd = -1;
     m_finished = true;
     return true;
+}
+
+QString StagedFile::temporaryPath() const
+{
+    return QFile::decodeName(m_temp);
+}
+
+bool StagedFile::holdWrittenFile()
+{
+    if (m_failed || m_fd < 0 || m_temp.isEmpty())
+        return false;
+    // The writer renamed its file over the empty one this staged file made: the descriptors
+    // still name the empty one, which is gone.
+    struct stat held{}, there{};
+    if (::fstat(m_fd, &held) != 0 || ::stat(m_temp.constData(), &there) != 0)
+        return fail(FileFailure::Refuser::File, errno);
+    if (held.st_ino == there.st_ino && held.st_dev == there.st_dev)
+        return fail(FileFailure::Refuser::File, ENOENT);
+    ::close(m_fd);
+    m_fd = ::open(m_temp.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        return fail(FileFailure::Refuser::File, errno);
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = ::open(m_temp.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_lockFd >= 0)
+        ::flock(m_lockFd, LOCK_EX);
+    m_written = m_writebackFrom = there.st_size;
+    return finish();
 }
 
 void StagedFile::cancel()

@@ -52,6 +52,9 @@ public:
     // Creates the temporary file. False when the target may not be replaced (a read-only file)
     // or the folder refuses a new file.
     bool open();
+    // The same for a file another writer puts in place (holdWrittenFile): the temporary name
+    // ends with the target's extension, by which such a writer tells what to write.
+    bool openForWriter();
     // Appends bytes; false (and nothing more is written) on failure.
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
@@ -70,10 +73,19 @@ public:
     const QString &path() const { return m_path; }
     const FileFailure &failure() const { return m_failure; }
 
+    // The temporary file's name once open: another writer with a safe save of its own (a
+    // program module) may put a whole file there (openForWriter), which holdWrittenFile then
+    // takes as this file's new bytes, so that it joins this file's family.
+    QString temporaryPath() const;
+    // Holds the file another writer put under the temporary name (flushed, locked) and
+    // finishes this one; false when there is none (the writer failed).
+    bool holdWrittenFile();
+
 private:
     friend bool commitStagedFileList(const std::vector<StagedFile *> &files, FileFailure *failure);
     friend bool commitFamily(const std::vector<StagedFile *> &files, FileFailure *failure);
     bool fail(FileFailure::Refuser refuser, int error);
+    bool openWith(const QByteArray &suffix);
 
     QString m_path;
     QByteArray m_temp; // encoded temporary path

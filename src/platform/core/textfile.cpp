@@ -297,11 +297,19 @@ bool writeTextLines(const QString &path, const QStringList &lines, QString *erro
 namespace {
 
 // Writes the lines as encodeTextLines gives them, a megabyte at a time, and finishes the file.
-bool writeEncodedLines(StagedFile &f, const QStringList &lines)
+bool writeEncodedLines(StagedFile &f, const QStringList &lines, std::atomic<qint64> *linesWritten = nullptr)
 {
     TextLineWriter out(&f);
-    for (const QString &l : lines)
+    qint64 told = 0;
+    for (const QString &l : lines) {
         out.line(l);
+        if (linesWritten && ++told == 4096) {
+            *linesWritten += told;
+            told = 0;
+        }
+    }
+    if (linesWritten)
+        *linesWritten += told;
     return out.finish();
 }
 
@@ -365,7 +373,8 @@ QByteArray TextLineWriter::text() const
     return QByteArray(m_text.data(), static_cast<qsizetype>(m_text.size()));
 }
 
-bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error)
+bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error,
+                     const std::vector<StagedFile *> &joined, std::atomic<qint64> *linesWritten)
 {
     std::vector<std::unique_ptr<StagedFile>> staged;
     FileFailure failure;
@@ -373,7 +382,7 @@ bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, 
     for (const auto &[path, lines] : files) {
         staged.push_back(std::make_unique<StagedFile>(path));
         StagedFile &f = *staged.back();
-        if (!(f.open() && writeEncodedLines(f, lines))) {
+        if (!(f.open() && writeEncodedLines(f, lines, linesWritten))) {
             failure = f.failure();
             ok = false;
             break;
@@ -385,6 +394,7 @@ bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, 
         std::vector<StagedFile *> list;
         for (auto &f : staged)
             list.push_back(f.get());
+        list.insert(list.end(), joined.begin(), joined.end());
         ok = commitStagedFileList(list, &failure);
     }
     if (!ok && error)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -82,8 +83,11 @@ private:
 };
 
 // Writes files that belong together as one family (commitStagedFiles): after a failure or a
-// kill every one of them is old, or every one new.
-bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error = nullptr);
+// kill every one of them is old, or every one new. `joined` are files staged and finished
+// elsewhere that belong to the same family (committed after the texts); `linesWritten`, when
+// given, counts the lines written so far (another thread may read it meanwhile).
+bool writeTextFamily(const std::vector<std::pair<QString, QStringList>> &files, QString *error = nullptr,
+                     const std::vector<StagedFile *> &joined = {}, std::atomic<qint64> *linesWritten = nullptr);
 
 // The same for raw bytes.
 bool writeFileAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -45,6 +48,44 @@ class TOpenFileDialog : public QFileDialog
 {
 public:
     using QFileDialog::QFileDialog;
+
+protected:
+    // The open button follows the typed name as accept() reads it: a file that exists in another
+    // letter case, or with the default extension, lets the button be clicked, not only Return.
+    void showEvent(QShowEvent *event) override
+    {
+        QFileDialog::showEvent(event);
+        if (m_followsTypedName)
+            return;
+        auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        if (!name || !buttons)
+            return;
+        m_followsTypedName = true;
+        // Queued: the dialog sets the button from the text first, on the same signal.
+        connect(name, &QLineEdit::textChanged, this, [this, name, buttons] { enableForTypedFile(name, buttons); },
+                Qt::QueuedConnection);
+        enableForTypedFile(name, buttons);
+    }
+
+private:
+    void enableForTypedFile(QLineEdit *name, QDialogButtonBox *buttons)
+    {
+        QPushButton *open = buttons->button(QDialogButtonBox::Open);
+        const QString typed = name->text().trimmed();
+        if (!open || open->isEnabled() || fileMode() != ExistingFile || typed.isEmpty() || typed.contains(QLatin1Char('"')))
+            return;
+        const QString path = QDir(directory()).absoluteFilePath(typed);
+        QString found = platform::findFileCaseless(path);
+        if (found.isEmpty() && !defaultSuffix().isEmpty())
+            found = platform::findFileCaseless(path + QLatin1Char('.') + defaultSuffix());
+        if (!found.isEmpty() && QFileInfo(found).isFile())
+            open->setEnabled(true);
+    }
+
+    bool m_followsTypedName = false;
+
+public:
 
     void accept() override
     {

@@ -15,6 +15,8 @@ public:
     void add(const QString &cell) { m_value = qHash(cell, m_value); }
     // Ends a row, so that rows of different lengths cannot read as one another.
     void endRow() { m_value = qHash(++m_rows, m_value); }
+    // Chains the value of another stamp (a part of the rows stamped on its own).
+    void addStamp(std::size_t value) { m_value = qHash(value, m_value); }
     std::size_t value() const { return m_value; }
 
 private:

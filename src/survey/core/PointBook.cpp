@@ -9,6 +9,7 @@
 #include "foundation/core/mie_routine.h"
 #include "platform/core/automation.h"
 #include "platform/core/folders.h"
+#include "platform/core/memory.h"
 #include "platform/core/textfile.h"
 #include "survey/core/CadGroups.h"
 
@@ -16,6 +17,10 @@
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -288,13 +293,17 @@ void TPointBook::clearRows()
             std::unordered_map<TGridKey, std::vector<std::uint32_t>> grid;
         };
         auto held = std::make_shared<THeld>(THeld{std::move(m_rows), std::move(m_names), std::move(m_grid)});
-        QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+        QThreadPool::globalInstance()->start([held]() mutable {
+            held.reset();
+            platform::GiveBackFreedMemory();
+        });
     }
     m_rows.clear();
     m_names.clear();
     m_grid.clear();
     m_nextId = 0;
-    m_rowOfId.clear();
+    // Its room too (a million rows' index is 4 MB): clear() keeps it.
+    std::vector<int>().swap(m_rowOfId);
     m_rowOfIdDirty = true;
     m_current = -1;
 }
@@ -348,14 +357,47 @@ void TPointBook::SetCurrentCode(std::int32_t code, const QString &description)
 
 std::size_t TPointBook::stamp() const
 {
-    TContentStamp stamp;
-    for (const auto &r : m_rows) {
-        if (r->cells[colName].isEmpty())
-            continue;
-        for (int c = colName; c < kPointColumns; ++c)
-            stamp.add(r->cells[static_cast<std::size_t>(c)]);
-        stamp.endRow();
+    // The named rows in parts of a fixed size, each part stamped on its own (on other threads
+    // for a big book: a million rows took half a second on one) and the parts chained in order.
+    // The parts follow the named rows, so rows without a name change nothing.
+    std::vector<const TRow *> named;
+    named.reserve(m_rows.size());
+    for (const auto &r : m_rows)
+        if (!r->cells[colName].isEmpty())
+            named.push_back(r.get());
+    constexpr std::size_t kPart = 65536;
+    const std::size_t parts = (named.size() + kPart - 1) / kPart;
+    std::vector<std::size_t> values(parts);
+    auto stampPart = [&](std::size_t k) {
+        TContentStamp part;
+        const std::size_t end = std::min(named.size(), (k + 1) * kPart);
+        for (std::size_t i = k * kPart; i < end; ++i) {
+            for (int c = colName; c < kPointColumns; ++c)
+                part.add(named[i]->cells[static_cast<std::size_t>(c)]);
+            part.endRow();
+        }
+        values[k] = part.value();
+    };
+    const std::size_t threads = std::min<std::size_t>(parts, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 1) {
+        for (std::size_t k = 0; k < parts; ++k)
+            stampPart(k);
+    } else {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t k = next++; k < parts; k = next++)
+                stampPart(k);
+        };
+        std::vector<std::thread> pool;
+        for (std::size_t t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread &t : pool)
+            t.join();
     }
+    TContentStamp stamp;
+    for (std::size_t v : values)
+        stamp.addStamp(v);
     return stamp.value();
 }
 
@@ -534,17 +576,26 @@ bool TPointBook::ReadCells(const QString &path, std::vector<TPointCells> &rows)
 
 QStringList TPointBook::ListingLines() const
 {
+    return listingLines(nullptr);
+}
+
+QStringList TPointBook::listingLines(const std::function<void(int)> &row) const
+{
     const QChar tab = u'\t';
     QStringList lines;
+    lines.reserve(static_cast<qsizetype>(m_rows.size()) + 4 + m_extraListing.size());
     lines << QString(tab) + tab + tr("LIBRETTO DELLE MISURE IN COORDINATE E,N,Q") << QString();
     QStringList header;
     for (int c = colName; c < kPointColumns; ++c)
         header << PointColumnHeaders()[static_cast<std::size_t>(c)];
     lines << header.join(tab);
-    for (const auto &r : m_rows) {
-        QString line = r->cells[colName];
+    int r = 0;
+    for (const auto &x : m_rows) {
+        if (row)
+            row(++r);
+        QString line = x->cells[colName];
         for (int c = colE; c < kPointColumns; ++c)
-            line += tab + r->cells[static_cast<std::size_t>(c)];
+            line += tab + x->cells[static_cast<std::size_t>(c)];
         lines << line;
     }
     if (m_extraListing.size() > 1)
@@ -552,8 +603,12 @@ QStringList TPointBook::ListingLines() const
     return lines;
 }
 
-bool TPointBook::SavePointBook()
+bool TPointBook::SavePointBook(platform::StagedFile *drawing)
 {
+    if (m_saving)
+        return false;
+    m_saving = true;
+    const auto saveEnds = qScopeGuard([this] { m_saving = false; });
     // What was read of a damaged file does not replace it unless the user says so.
     if (!m_loadDamage.isEmpty()) {
         if (!Host.askYesNo
@@ -563,10 +618,11 @@ bool TPointBook::SavePointBook()
         m_loadDamage.clear();
     }
     PurgeEmptyRows();
-    // Progress in four steps of the book's size: the file, the IDX, the GSI, then the listing
-    // and the writing.
+    // Progress in five steps of the book's size: the file, the IDX, the GSI, the listing, then
+    // the writing.
     const QString saving = tr("SALVATAGGIO PUNTI");
-    const qint64 steps = 4 * static_cast<qint64>(PointCount());
+    const qint64 n = PointCount();
+    const qint64 steps = 5 * n;
     const auto saved = qScopeGuard([&] { Working(saving, -1, 0); });
     QStringList enq;
     enq.reserve(PointCount() * kPointColumns);
@@ -600,18 +656,49 @@ bool TPointBook::SavePointBook()
     }
     WriteGsiFooter();
 
-    Working(saving, 3 * static_cast<qint64>(PointCount()), steps);
-    TListingArchive archive;
-    archive.SetProject(m_path);
-    const QStringList stm = archive.LinesWithDocument(tr("Libretto ENQ"), ListingLines());
+    const QStringList listing = listingLines([&](int r) { Working(saving, 3 * n + r, steps); });
+    // What the save writes is what the book holds now: the window lets the user's input through
+    // while the files are written.
+    const std::size_t writtenStamp = stamp();
 
     // The book, its exports and its listing are one family: a failed or killed save leaves all
-    // of them old or all of them new.
-    QString error;
+    // of them old or all of them new. The listing's archive is made and the files are encoded
+    // and written on a thread of their own from these lines, while the window keeps answering
+    // and the bar follows the lines written (a million points took two seconds without either).
     const QStringList paths = familyPaths();
-    if (!platform::writeTextFamily({{paths[0], enq}, {paths[1], idx}, {paths[2], gsi}, {paths[3], stm}}, &error))
+    std::vector<platform::StagedFile *> joined;
+    if (drawing)
+        joined.push_back(drawing);
+    const QString title = tr("Libretto ENQ");
+    const QString archivePath = m_path;
+    std::atomic<qint64> linesWritten{0};
+    std::packaged_task<QString()> writing([&] {
+        TListingArchive archive;
+        archive.SetProject(archivePath);
+        const QStringList stm = archive.LinesWithDocument(title, listing);
+        QString error;
+        if (!platform::writeTextFamily({{paths[0], enq}, {paths[1], idx}, {paths[2], gsi}, {paths[3], stm}}, &error, joined,
+                                       &linesWritten))
+            return error.isEmpty() ? QStringLiteral("?") : error;
+        return QString();
+    });
+    std::future<QString> written = writing.get_future();
+    std::thread writer(std::move(writing));
+    const auto joinWriter = qScopeGuard([&] { writer.join(); });
+    const qint64 allLines = enq.size() + idx.size() + gsi.size() + listing.size();
+    QElapsedTimer shown;
+    shown.start();
+    while (written.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        if (shown.elapsed() < TProgressPace::IntervalMs())
+            continue;
+        shown.restart();
+        if (Host.working)
+            Host.working(saving, 4 * n + (allLines > 0 ? linesWritten.load() * n / allLines : 0), steps);
+    }
+    const QString error = written.get();
+    if (!error.isEmpty())
         throw EInOutError(error);
-    m_savedStamp = stamp();
+    m_savedStamp = writtenStamp;
     if (left > 0) {
         const QString note = tr("Punti non esportati nel file GSI (nome o coordinate non rappresentabili)")
                              + QStringLiteral(" : ") + QString::number(left);

@@ -19,6 +19,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class StagedFile;
+}
+
 namespace survey {
 
 using foundation::TSurveyPoint;
@@ -129,7 +133,9 @@ public:
     // Writes the points file, the IDX and GSI exports and the listing "Libretto ENQ" as one
     // family: when one cannot be written EInOutError is raised and all of them stay as they were.
     // A book read from a damaged file is written only after the user's yes; false when not.
-    bool SavePointBook();
+    // `drawing` (finished elsewhere, the book's drawing) joins the family: it takes its place
+    // with the book or not at all.
+    bool SavePointBook(platform::StagedFile *drawing = nullptr);
     // What the last load found damaged (truncated file, refused coordinates, cut texts) in the
     // user's words; empty when the file was whole.
     QString LoadDamageMessage() const;
@@ -299,6 +305,8 @@ private:
     static bool refusedCoordinates(const TPointCells &cells);
     // The fingerprint of the rows a save writes (numbers left out: a save renumbers them).
     std::size_t stamp() const;
+    // The listing's lines, `row` told of each row's (from 1) as it goes.
+    QStringList listingLines(const std::function<void(int)> &row) const;
 
     // Books of this many rows and more are freed on a pool thread (clearRows).
     static constexpr std::size_t kFreeAsideFrom = 50'000;
@@ -329,6 +337,9 @@ private:
     int m_style = 0;
     bool m_fixedText = false;
     bool m_drawingAll = false;
+    // A save is under way: the window lets events through while its files are written, and a
+    // second save of the same files then (a second "Chiudi") would write them beside the first.
+    bool m_saving = false;
     bool m_deferDrawing = false;
     bool m_sheetSuspended = false; // a whole-book drawing holds the sheet updates
     TProgressPace m_workPace;

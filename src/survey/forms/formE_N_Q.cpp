@@ -5,12 +5,14 @@
 #include "foundation/widgets/GridEditor.h"
 #include "drawing/core/NRPTraduci.h"
 #include "drawing/widgets/NRPTraduciForm.h"
+#include "foundation/core/ETerravox.h"
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
 #include "foundation/widgets/U_Messaggi.h"
 #include "foundation/widgets/d_input_reale.h"
 #include "platform/core/automation.h"
+#include "platform/core/safefile.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/handlers.h"
 #include "platform/widgets/winmsg.h"
@@ -1260,12 +1262,22 @@ void TFormCoord::FormClose()
     // Nothing to save, nothing to ask: a question with no change behind it would be answered
     // without reading.
     if (m_book.Modified() && m_editor->AskSaveChanges(true)) {
+        // The drawing and the book are one family: the drawing is written under a temporary
+        // name of its own and takes its place with the book's files, so that a save stopped
+        // anywhere leaves both old or both new, never a drawing of other points than the book's.
         const QString dxf = foundation::CompanionDxfName(m_book.FileName(), QStringLiteral("Pianoquotato"));
+        platform::StagedFile drawing(dxf);
+        bool drawn = false;
         if (cad) {
-            cadCheck(cad->Salva_disegno(dxf), "Salva_disegno");
-            cadCheck(cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
+            if (!drawing.openForWriter())
+                throw foundation::EInOutError(platform::describeFileFailure(drawing.failure()));
+            cadCheck(cad->Salva_disegno(drawing.temporaryPath()), "Salva_disegno");
+            // A server without an open drawing writes nothing: the book is saved alone.
+            drawn = drawing.holdWrittenFile();
         }
-        SavePointBook();
+        PurgeEmptyRows();
+        if (m_book.SavePointBook(drawn ? &drawing : nullptr) && cad)
+            cadCheck(cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
     }
     ResetForFile(QString(), m_book.Locked());
     // Binding to no file pressed the CAD button again: the closed book neither listens to the

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
+#include <malloc.h>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -930,4 +931,36 @@ TEST(CadengFiles, TheShippedSettingsAreTheEngineDefaultsOnTheDefaultBackground)
     EXPECT_EQ(shipped.gridStep, engine.gridStep);
     EXPECT_EQ(shipped.halfTurn, engine.halfTurn);
     EXPECT_EQ(shipped.defaultTextHeight, engine.defaultTextHeight);
+}
+
+namespace {
+
+double heapInUseMegabytes()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+// Mended: the room a repaint keeps for its strokes (here and on every painting thread) stayed the
+// size of the biggest drawing ever drawn: closing a project of a million points left some 150 MB
+// of it behind. A drawing closed or replaced gives it back.
+TEST(CadengMemory, AClosedDrawingLeavesNoRoomOfItsRepaintsBehind)
+{
+    Surface s;
+    s.engine.NewDrawing();
+    s.engine.Redraw(true);
+    const double before = heapInUseMegabytes();
+    for (int i = 0; i < 400000; ++i) {
+        const double x = (i % 1000) * 0.2, y = (i / 1000) * 0.35;
+        s.engine.Entities->AddRecord(lineRecord({x, y, 0}, {x + 0.1, y + 0.1, 0}));
+    }
+    s.engine.ZoomExtents();
+    s.engine.Redraw(true);
+    const double drawn = heapInUseMegabytes();
+    ASSERT_GT(drawn - before, 40.0); // the records and the room the repaints took
+    s.engine.NewDrawing();
+    s.engine.Redraw(true);
+    EXPECT_LT(heapInUseMegabytes() - before, 4.0);
 }

@@ -3,6 +3,7 @@
 #include "cadserver/window/CadImage.h"
 #include "cadserver/window/D_stampa.h"
 #include "cadserver/window/Fomcad.h"
+#include "cadserver/window/RedrawProgress.h"
 #include "cadserver/window/d_form_messaggi.h"
 #include "drawing/core/FileProgress.h"
 #include "support/core/qtprinters.h"
@@ -755,6 +756,36 @@ TEST_F(CadFiles, ALongSaveOrOpenShowsTheProgressWindowUntilItEnds)
         EXPECT_GT(last, 0);
         EXPECT_EQ(form->FileProgressWindow(), nullptr);
         EXPECT_EQ(lines(), 20000);
+    }
+}
+
+// Mended: a save whose window was up drew the whole drawing (the plan view it turns to) with no
+// sign of life for the redraw's own 0.7 s (1.6 s with the purge and the extents at a million
+// points). Within a job whose window is shown the redraw shows its progress from its start; the
+// redraw's wait is the usual one again after the job.
+TEST_F(CadFiles, TheRedrawWithinAShownSaveShowsItsProgressFromItsStart)
+{
+    const int64_t from = TFormcad::FileRedrawShownFrom();
+    const auto restore = qScopeGuard([&] { TFormcad::FileRedrawShownFrom() = from; });
+    for (int i = 0; i < 40000; ++i) {
+        TEntityRecord r;
+        r.setType(etLine);
+        r.setP1({double(i), 0, 0});
+        r.setP2({double(i), 1, 0});
+        form->Engine().Entities->AddRecord(r);
+    }
+    const int wait = form->RedrawProgress().Delay();
+    for (const int64_t big : {int64_t{1'000'000'000}, int64_t{1}}) {
+        SCOPED_TRACE(big);
+        TFormcad::FileRedrawShownFrom() = big;
+        const int before = form->RedrawProgress().TimesShown();
+        testsupport::ScriptedDialogs d;
+        d.expect(dialogs::Kind::SaveFile, chosen(dir.filePath(big > 1 ? QStringLiteral("breve") : QStringLiteral("grande"))));
+        pressFileButton("Salvabutt");
+        EXPECT_TRUE(d.allUsed());
+        // A job without its window up keeps the redraw's wait (this redraw is shorter).
+        EXPECT_EQ(form->RedrawProgress().TimesShown() - before, big > 1 ? 0 : 1);
+        EXPECT_EQ(form->RedrawProgress().Delay(), wait);
     }
 }
 

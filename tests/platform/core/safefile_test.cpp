@@ -215,6 +215,48 @@ TEST(SafeFile, AFamilyKilledAtAnyStepIsFoundWholeByTheNextOpen)
     }
 }
 
+// A file another writer saves safely on its own (the CAD module's drawing) into the temporary
+// name of a family's member takes its place with the family: killed before the writer ended
+// (step -2), after it (-3) or in the switch (0..2), or not at all (-1), the next open finds all
+// old or all new.
+TEST(SafeFile, AFileWrittenByAnotherWriterTakesItsPlaceWithTheFamily)
+{
+    for (int step = -3; step <= 2; ++step) {
+        QTemporaryDir dir;
+        for (const char *name : {"A.ENQ", "A.DXF"})
+            writeBytes(dir.filePath(name), "old");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            g_stopAt = step;
+            setFamilyStepHook(&stopHere);
+            StagedFile book(dir.filePath("A.ENQ")), drawing(dir.filePath("A.DXF"));
+            if (!drawing.openForWriter() || !drawing.temporaryPath().endsWith(".DXF"))
+                ::_exit(2);
+            if (step == -2) {
+                StagedFile writer(drawing.temporaryPath());
+                if (writer.open() && writer.write("half"))
+                    ::raise(SIGKILL);
+                ::_exit(2);
+            }
+            if (!writeFileAtomic(drawing.temporaryPath(), QByteArray("new")))
+                ::_exit(2);
+            if (step == -3)
+                ::raise(SIGKILL);
+            if (!(drawing.holdWrittenFile() && book.open() && book.write("new") && book.finish()))
+                ::_exit(2);
+            ::_exit(commitStagedFiles({&book, &drawing}) ? 0 : 3);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0) << step;
+        tidyAfterKilledSavesOfFamily(dir.filePath("A"));
+        const QByteArray expected = step >= -1 ? "new" : "old";
+        EXPECT_EQ(readBytes(dir.filePath("A.ENQ")), expected) << step;
+        EXPECT_EQ(readBytes(dir.filePath("A.DXF")), expected) << step;
+        EXPECT_EQ(filesIn(dir.path()), QStringList({"A.DXF", "A.ENQ"})) << step;
+    }
+}
+
 TEST(SafeFile, LeftoversOfAKillBeforeTheMarkerGoAndTheOldFamilyStays)
 {
     QTemporaryDir dir;
@@ -269,9 +311,12 @@ TEST(SafeFile, OpeningAFamilyClearsTheLeftoversOfItsKilledSavesOnly)
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     const QStringList killedOfTheProject = {".PROG1.ENQ.tvx-a1B2c3", ".Prog1.^STAZ##S1.tvx-Zz9yY8",
-                                            ".Prog1.DIS.tvx-q1W2e3-old", ".Prog1.ENQ.tvx-family-k3J4h5"};
+                                            ".Prog1.DIS.tvx-q1W2e3-old", ".Prog1.ENQ.tvx-family-k3J4h5",
+                                            ".Prog1##Pianoquotato.DXF.tvx-m4N5b6.DXF",
+                                            "..Prog1##Pianoquotato.DXF.tvx-m4N5b6.DXF.tvx-Qq1Ww2"};
     const QStringList others = {".Prog1.2024.ENQ.tvx-a1B2c3", ".Altro.ENQ.tvx-a1B2c3", ".Prog1.ENQ.tvx-notes",
-                                ".Prog1.ENQ.tvx-a1B2c3.bak", "Prog1.ENQ.tvx-a1B2c3", ".Prog12.ENQ.tvx-a1B2c3"};
+                                ".Prog1.ENQ.tvx-a1B2c3.bak", "Prog1.ENQ.tvx-a1B2c3", ".Prog12.ENQ.tvx-a1B2c3",
+                                ".Prog1##Pianoquotato.DXF.tvx-m4N5b6.WCP"};
     for (const QString &name : killedOfTheProject + others)
         writeBytes(dir.filePath(name), "left");
     StagedFile live(dir.filePath("Prog1.STM"));

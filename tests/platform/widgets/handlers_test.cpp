@@ -334,12 +334,16 @@ TEST(DialogSeam, OpenDialogsTakeATypedNameWhateverItsLetterCase)
         Open open;
         const char *typed;
         const char *opened;
+        bool clicked; // the open button clicked rather than Return: it must be active
     } cases[] = {
-        {Open::Plain, "CERCHI.DIS", "Cerchi.dis"},
-        {Open::Indexed, "STRADA1.TOP", "strada1.TOP"},
-        {Open::Indexed, "cerchi", "Cerchi.dis"}, // the entry's extension, then the case
-        {Open::OrNew, "cerchi.DIS", "Cerchi.dis"},
-        {Open::OrNew, "Nuovo.dis", "Nuovo.dis"},
+        {Open::Plain, "CERCHI.DIS", "Cerchi.dis", false},
+        {Open::Plain, "CERCHI.DIS", "Cerchi.dis", true},
+        {Open::Indexed, "STRADA1.TOP", "strada1.TOP", false},
+        {Open::Indexed, "STRADA1.TOP", "strada1.TOP", true},
+        {Open::Indexed, "cerchi", "Cerchi.dis", false}, // the entry's extension, then the case
+        {Open::Indexed, "cerchi", "Cerchi.dis", true},
+        {Open::OrNew, "cerchi.DIS", "Cerchi.dis", false},
+        {Open::OrNew, "Nuovo.dis", "Nuovo.dis", false},
     };
     for (const auto &c : cases) {
         QTimer::singleShot(0, [&] {
@@ -355,7 +359,17 @@ TEST(DialogSeam, OpenDialogsTakeATypedNameWhateverItsLetterCase)
             // Typed into the field that has the dialog's focus, as a keyboard does.
             ASSERT_EQ(dialog->focusWidget(), name);
             QTest::keyClicks(dialog->focusWidget(), QString::fromLatin1(c.typed));
-            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            if (!c.clicked) {
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+                return;
+            }
+            QCoreApplication::processEvents();
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            ASSERT_NE(buttons, nullptr);
+            QPushButton *open = buttons->button(QDialogButtonBox::Open);
+            ASSERT_NE(open, nullptr);
+            EXPECT_TRUE(open->isEnabled()) << c.typed;
+            QTest::mouseClick(open, Qt::LeftButton);
         });
         // A "file not found" box, or the dialog left open, is closed here and counts as a fault.
         bool leftOpen = false;

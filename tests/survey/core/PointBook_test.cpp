@@ -479,3 +479,47 @@ TEST(TPointBook, ASaveKilledAtRandomLeavesOneWholeFamily)
             saveGeneration(round);
     }
 }
+
+namespace {
+
+// Mended: a big book's save wrote its four files (and made its listing) for a second or two with
+// no word from the progress window, which let no event through meanwhile. The files are written
+// on a thread of their own while the window is brought up to date, its bar running on to the end.
+TEST(PointBookSave, TheWindowIsBroughtUpToDateWhileTheFilesAreWritten)
+{
+    TBookFixture f;
+    const qint64 interval = TProgressPace::IntervalMs();
+    TProgressPace::IntervalMs() = 0;
+    const auto restore = qScopeGuard([&] { TProgressPace::IntervalMs() = interval; });
+    constexpr int n = 100000;
+    QByteArray text;
+    text.reserve(n * 48);
+    for (int i = 1; i <= n; ++i)
+        text += QByteArray::number(i) + "\r\nP" + QByteArray::number(i) + "\r\n" + QByteArray::number(1000 + i % 500) + ".000\r\n"
+                + QByteArray::number(2000 + i / 500) + ".000\r\n100.000\r\nNN\r\n\r\n";
+    testsupport::writeBytes(f.enq, text);
+    f.book.LoadPointBook(false);
+    ASSERT_EQ(f.book.PointCount(), n);
+    qint64 last = 0, maximum = 0;
+    int whileWriting = 0;
+    bool ended = false;
+    f.book.Host.working = [&](const QString &, qint64 position, qint64 of) {
+        if (position < 0) {
+            ended = true;
+            return;
+        }
+        EXPECT_GE(position, last);
+        last = position;
+        maximum = of;
+        if (!QDir(f.dir.path()).entryList({QStringLiteral(".RILIEVO.*.tvx-*")}, QDir::Files | QDir::Hidden).isEmpty())
+            ++whileWriting;
+    };
+    ASSERT_TRUE(f.book.SavePointBook());
+    EXPECT_TRUE(ended);
+    EXPECT_GT(whileWriting, 0) << "of " << last;
+    EXPECT_GT(last * 10, maximum * 8); // the bar went on over the writing
+    EXPECT_EQ(testsupport::readBytes(f.enq).count('\n'), 7 * n);
+    EXPECT_FALSE(f.book.Modified());
+}
+
+} // namespace

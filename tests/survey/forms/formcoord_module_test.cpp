@@ -2,6 +2,7 @@
 #include "cadserver/api/IComKelvast.h"
 #include "platform/core/classregistry.h"
 #include "platform/widgets/winmsg.h"
+#include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastmodule.h"
 #include "support/gui/scripteddialogs.h"
@@ -213,6 +214,92 @@ TEST_F(FormCoordWithModule, TheSelectionCrossFollowsTheCadButtonAndGoesWithTheBo
     drive.click("esci_butt");
     ASSERT_FALSE(form->isVisible());
     EXPECT_FALSE(cross->isVisible());
+    EXPECT_TRUE(dialogs.allUsed());
+}
+
+// Mended: a save of the book that stopped after the drawing was written (killed, or a file of the
+// book refused) left the drawing of the new points beside the old book, and the project showed
+// points its book did not hold. The drawing now takes its place with the book's files, or not at
+// all: stopped between the two, both stay as they were, and the next save writes both.
+TEST_F(FormCoordWithModule, ABookSaveStoppedAfterTheDrawingLeavesTheDrawingOfTheBooksPoints)
+{
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::FormDriver drive(form.get());
+    const QString enq = dir.filePath(QStringLiteral("p.ENQ"));
+    const QString dxf = dir.filePath(QStringLiteral("p##Pianoquotato.DXF"));
+    const QString idx = dir.filePath(QStringLiteral("p.IDX"));
+    auto enterPoint = [&](double x, double y) {
+        drive.click("new_butt");
+        clickAt(x, y);
+        ASSERT_EQ(cad->Enter_Sequenza_Input(), platform::S_OK);
+        QCoreApplication::processEvents();
+    };
+    auto closeSaving = [&] {
+        dialogs.expectMessage(platform::dialogs::Yes);
+        drive.click("esci_butt");
+        ASSERT_FALSE(form->isVisible());
+    };
+    // As "Input/modifica" opens it: a new drawing, the book loaded and drawn.
+    auto reopen = [&] {
+        ASSERT_EQ(cad->Nuovo_disegno(QString()), platform::S_OK);
+        form->ResetForFile(enq, false);
+        form->LoadPointBook(true);
+        form->show();
+        QCoreApplication::processEvents();
+    };
+    // The names of the points the drawing holds (its label texts) and those of the book.
+    auto pointsInDrawing = [&] {
+        const QByteArray text = testsupport::readBytes(dxf);
+        QStringList names;
+        for (int i = 1; i <= 9; ++i) {
+            const QByteArray name = "P" + QByteArray::number(i);
+            if (text.contains("\n" + name + "\r") || text.contains("\n" + name + "\n"))
+                names << QString::fromLatin1(name);
+        }
+        return names;
+    };
+    auto pointsInBook = [&] {
+        QStringList names;
+        for (int r = 1; r <= form->Book().PointCount(); ++r)
+            names << form->Book().GetPointRow(r).name;
+        names.sort();
+        return names;
+    };
+
+    enterPoint(10, 20);
+    enterPoint(-15, 5);
+    closeSaving();
+    reopen();
+    const QStringList two = pointsInBook();
+    ASSERT_EQ(two.size(), 2);
+    ASSERT_EQ(pointsInDrawing(), two);
+    form->close();
+    const QByteArray drawingOfTwo = testsupport::readBytes(dxf);
+
+    // The third point, and a book whose index file cannot be written (a folder has its name):
+    // the save stops after the drawing was made.
+    reopen();
+    enterPoint(30, -10);
+    ASSERT_EQ(form->Book().PointCount(), 3);
+    ASSERT_TRUE(QFile::remove(idx) && QDir().mkdir(idx));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectMessage(); // the error that names the file
+    drive.click("esci_butt");
+    EXPECT_TRUE(dialogs.messages().last().contains(QStringLiteral("p.IDX"))) << dialogs.messages().last().toStdString();
+    EXPECT_EQ(testsupport::readBytes(dxf), drawingOfTwo);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*tvx*")}, QDir::Files | QDir::Hidden), QStringList());
+    form->ResetForFile(QString(), false);
+    reopen();
+    EXPECT_EQ(pointsInBook(), two);
+    EXPECT_EQ(pointsInDrawing(), two);
+
+    // Once the book can be written, both are the new ones.
+    ASSERT_TRUE(QDir().rmdir(idx));
+    enterPoint(30, -10);
+    closeSaving();
+    reopen();
+    EXPECT_EQ(pointsInBook().size(), 3);
+    EXPECT_EQ(pointsInDrawing(), pointsInBook());
     EXPECT_TRUE(dialogs.allUsed());
 }
 
