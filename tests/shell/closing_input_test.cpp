@@ -1,16 +1,25 @@
 // A window that closes ends the CAD input it started, however it is closed: its own button or
 // the title bar's close box (a close event), or hidden by the editor that showed it. No prompt of
 // a window that is gone waits in the CAD window, and a points-book button follows the book.
+#include "alignment/forms/FormPolig.h"
+#include "alignment/forms/FormVertici.h"
 #include "platform/widgets/dialogs.h"
 #include "shell/EditorTable.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
 #include "support/gui/programfolders.h"
+#include "survey/forms/FormSquadri.h"
+#include "survey/forms/FormVertici_aree.h"
 #include "survey/forms/formE_N_Q.h"
 #include "survey/forms/form_stazioni.h"
+#include "terrain/forms/FormLimitDTM.h"
+#include "terrain/forms/FormModelli3D.h"
+#include "terrain/forms/FormVertici_Modelli3D.h"
+#include "terrain/forms/Formlinee_discont.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -46,6 +55,28 @@ struct TEditorsOnRecorder {
     }
     ~TEditorsOnRecorder() { holder.ReleaseAll(); }
 
+    // Every editor that takes its points from the book is given it, as a project does.
+    void giveEveryEditorTheBook()
+    {
+        auto *book = qobject_cast<survey::TFormCoord *>(holder.Editor(QStringLiteral("TFormCoord")));
+        book->ResetForFile(QString(), false);
+        if (auto *f = qobject_cast<survey::TFormStazioni *>(holder.Editor(QStringLiteral("TFormStazioni"))))
+            f->ResetForFile(QString(), book, true);
+        if (auto *f = qobject_cast<survey::TFormSquadri *>(holder.Editor(QStringLiteral("TFormSquadri"))))
+            f->ResetForFile(QString(), false, book);
+        if (auto *f = qobject_cast<survey::TFormVertici_aree *>(holder.Editor(QStringLiteral("TFormVertici_aree"))))
+            f->ResetForFile(QString(), false, nullptr, book);
+        if (auto *f = qobject_cast<terrain::TFormLimitDTM *>(holder.Editor(QStringLiteral("TFormLimitDTM"))))
+            f->ResetForFile(QString(), false, book);
+        if (auto *f = qobject_cast<terrain::TFormlinee_discont *>(holder.Editor(QStringLiteral("TFormlinee_discont"))))
+            f->ResetForFile(QString(), false, book);
+        if (auto *f = qobject_cast<terrain::TFormVertici_Modelli3D *>(holder.Editor(QStringLiteral("TFormVertici_Modelli3D"))))
+            f->ResetForFile(QString(), false, qobject_cast<terrain::TFormModelli3D *>(holder.Editor(QStringLiteral("TFormModelli3D"))),
+                            book);
+        if (auto *f = qobject_cast<alignment::TFormVertici *>(holder.Editor(QStringLiteral("TFormVertici"))))
+            f->ResetForFile(QString(), false, qobject_cast<alignment::TFormPolig *>(holder.Editor(QStringLiteral("TFormPolig"))), book);
+    }
+
     // The last index of any of the members in the call log, -1 when none was called.
     int lastCall(const QStringList &members) const
     {
@@ -67,7 +98,9 @@ struct TEditorsOnRecorder {
 
 // Every editor whose "Nuovo" starts a point input, closed with its button, with the close box of
 // its title bar, or hidden by the program (the editor that showed it closing it): the input ends
-// with it.
+// with it. Opened again after it was hidden mid-input, the editor starts clean: "Nuovo" is up,
+// and a click on it does what it did on the first opening (the button stays down, the input
+// runs, a pick fills the new row).
 TEST(ClosingInput, AWindowClosedInAnyWayEndsTheInputItStarted)
 {
     TEditorsOnRecorder e;
@@ -78,12 +111,38 @@ TEST(ClosingInput, AWindowClosedInAnyWayEndsTheInputItStarted)
             && w->findChild<QAbstractButton *>(QStringLiteral("new_butt")))
             editors << w;
     }
-    enum class Way { Button, CloseBox, Hidden };
-    QSet<QString> started;
-    for (QWidget *w : editors)
-        for (const Way way : {Way::Button, Way::CloseBox, Way::Hidden}) {
-            SCOPED_TRACE(std::string(w->metaObject()->className())
-                         + (way == Way::Button ? " button" : way == Way::CloseBox ? " close box" : " hidden"));
+    // The pick's easting shows in the editor's grid or panel.
+    const QString picked = QStringLiteral("4321.5");
+    const auto shows = [&picked](const QWidget *w) {
+        for (const QLineEdit *field : w->findChildren<QLineEdit *>())
+            if (field->objectName() != QStringLiteral("Edit_ricev") && field->text().contains(picked))
+                return true;
+        for (const QAbstractItemView *view : w->findChildren<QAbstractItemView *>())
+            if (const QAbstractItemModel *m = view->model())
+                for (int r = 0; r < m->rowCount(); ++r)
+                    for (int c = 0; c < m->columnCount(); ++c)
+                        if (m->index(r, c).data().toString().contains(picked))
+                            return true;
+        return false;
+    };
+    enum class Way { First, Button, CloseBox, Hidden, Again };
+    QSet<QString> started, again, filledAgain;
+    for (QWidget *w : editors) {
+        const QString name = QString::fromLatin1(w->metaObject()->className());
+        bool firstDown = false, firstFilled = false; // on the first opening
+        for (const Way way : {Way::First, Way::Button, Way::CloseBox, Way::Hidden, Way::Again}) {
+            SCOPED_TRACE(name.toStdString()
+                         + (way == Way::First      ? " first opening"
+                            : way == Way::Button   ? " button"
+                            : way == Way::CloseBox ? " close box"
+                            : way == Way::Hidden   ? " hidden"
+                                                   : " hidden mid-input, opened again"));
+            if (way == Way::Again && !started.contains(name))
+                break;
+            // Opened from its menu with the project's book (a closing let it go); opened again
+            // after being hidden, it is only shown.
+            if (way != Way::Again)
+                e.giveEveryEditorTheBook();
             w->show();
             testsupport::FormDriver drive(w);
             auto *sw = drive.find<QAbstractButton>(QStringLiteral("cad_butt"));
@@ -91,13 +150,37 @@ TEST(ClosingInput, AWindowClosedInAnyWayEndsTheInputItStarted)
                 drive.click(QStringLiteral("cad_butt"));
             e.cad.Calls.clear();
             auto *newButton = drive.find<QAbstractButton>(QStringLiteral("new_butt"));
+            if (way == Way::Again) {
+                // Hidden mid-input by the last way: nothing of that input is left pressed, and
+                // "Nuovo" works as it did the first time.
+                EXPECT_FALSE(newButton->isChecked());
+                drive.click(QStringLiteral("new_butt"));
+                EXPECT_TRUE(e.inputLeftRunning()) << e.cad.Calls.join(u'\n').toStdString();
+                EXPECT_EQ(newButton->isChecked(), firstDown);
+                e.cad.PressMouse(4321.5, 8765.5, 0);
+                EXPECT_EQ(shows(w), firstFilled);
+                again << name;
+                if (shows(w))
+                    filledAgain << name;
+                w->hide();
+                EXPECT_FALSE(e.inputLeftRunning()) << e.cad.Calls.join(u'\n').toStdString();
+                continue;
+            }
             if (newButton->isVisible() && newButton->isEnabled() && !newButton->isChecked())
                 drive.click(QStringLiteral("new_butt"));
             if (!e.inputLeftRunning()) {
                 w->hide();
                 continue;
             }
-            started << QString::fromLatin1(w->metaObject()->className());
+            if (way == Way::First) {
+                started << name;
+                firstDown = newButton->isChecked();
+                firstFilled = !shows(w);
+                e.cad.PressMouse(4321.5, 8765.5, 0);
+                firstFilled = firstFilled && shows(w);
+                w->hide();
+                continue;
+            }
             auto *exit = w->findChild<QAbstractButton *>(QStringLiteral("esci_butt"));
             if (way == Way::Button && exit && exit->isVisible() && exit->isEnabled())
                 drive.click(QStringLiteral("esci_butt"));
@@ -113,12 +196,18 @@ TEST(ClosingInput, AWindowClosedInAnyWayEndsTheInputItStarted)
             EXPECT_FALSE(e.inputLeftRunning()) << e.cad.Calls.join(u'\n').toStdString();
             EXPECT_EQ(e.cad.PointCode, 0);
         }
+    }
     // The point editors of the survey, the terrain, the road and the sections are among them.
     for (const char *name : {"survey::TFormCoord", "survey::TFormStazioni", "survey::TFormSquadri", "survey::TFormVertici_aree",
                              "terrain::TFormLimitDTM", "terrain::TFormVertici_Modelli3D", "terrain::TFormlinee_discont",
                              "alignment::TFormVertici", "alignment::TFormMODLIV", "sections::TFormSEZ", "sections::TFormMODSEZ",
-                             "sections::TFormPg_sez", "shell::TFormDatiStavix"})
+                             "sections::TFormPg_sez", "shell::TFormDatiStavix"}) {
         EXPECT_TRUE(started.contains(QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(again.contains(QString::fromLatin1(name))) << name;
+    }
+    // Mended: the sections book hidden while its "Nuova" waited for a trace, opened again:
+    // "Nuova" added a row but did not stay down. It stays down and the trace is picked again.
+    EXPECT_TRUE(filledAgain.contains(QStringLiteral("sections::TFormSEZ")));
 }
 
 // Mended: the points book shown with the stations list's "ENQ" and closed with its close box

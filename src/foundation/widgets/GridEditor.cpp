@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -55,6 +56,14 @@ QPointer<QObject> &cadInputOwner()
 bool ownsCadInput(const QObject *editor)
 {
     return cadInputOwner().data() == editor;
+}
+
+// The editor being told that the input it gave up on closing ended: its EndPointInput then
+// enters nothing (the CAD window runs no input of it any more, and maybe the user's own).
+const QObject *&givingUpInputOf()
+{
+    static const QObject *editor = nullptr;
+    return editor;
 }
 
 // Keeps a points-book button pressed exactly while the book's window is shown, however the
@@ -747,6 +756,8 @@ void TGridEditor::EndPointInput() const
 {
     if (ownsCadInput(this))
         cadInputOwner() = nullptr;
+    if (givingUpInputOf() == this)
+        return; // given up already: nothing is entered for a window that went away
     if (kelvast::IComKelvast *cad = Cad())
         m_check(cad->Enter_Sequenza_Input(), "Enter_Sequenza_Input");
 }
@@ -772,6 +783,13 @@ void TGridEditor::endCadInputOnClosing() const
     // nothing more is sent to it. The CAD window's command line shows its prompt again.
     if (kelvast::IComKelvast *cad = Cad())
         m_check(cad->Esci_Sequenza_input(), "Esci_Sequenza_input");
+    // The CAD window says nothing of an input given up: the editor is told here, as when the
+    // CAD window ends it, so nothing of it (a "Nuovo" left down, a blank row, a pending flag)
+    // waits for the window to be opened again.
+    if (m_onCode) {
+        const QScopedValueRollback<const QObject *> givingUp(givingUpInputOf(), this);
+        m_onCode(cadInputDone);
+    }
 }
 
 void TGridEditor::RedrawCad(bool zoom) const
