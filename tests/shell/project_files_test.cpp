@@ -258,7 +258,7 @@ TEST(ProjectFamily, ClearingTheSurveyReplacesTheDrawingInOneStep)
     TDataFolderGuard guard(data.path());
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     const QString base = dir.filePath("prog");
-    const QByteArray dis("dis\r\n\0\xff end", 13);
+    const QByteArray dis("dis\r\n\0\xff end", 11);
     writeText(data.filePath(exe + ".WCP"), "wcp\r\n");
     writeText(data.filePath(exe + ".DIS"), dis);
     for (const char *ext : {".ENQ", ".WCP", ".DIS", ".~WCP", ".DIS.tmp"})

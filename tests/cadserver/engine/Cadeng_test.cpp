@@ -948,6 +948,14 @@ double heapInUseMegabytes()
 // of it behind. A drawing closed or replaced gives it back.
 TEST(CadengMemory, AClosedDrawingLeavesNoRoomOfItsRepaintsBehind)
 {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TVX_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TVX_TEST_ASAN)
+    GTEST_SKIP() << "the address sanitizer's allocator reports no heap statistics";
+#endif
     Surface s;
     s.engine.NewDrawing();
     s.engine.Redraw(true);
