@@ -1457,6 +1457,105 @@ TEST(DxfReader, PolylinesOfATiltedPlaneStandWhereEzdxfPutsThem)
     EXPECT_EQ(worldMismatch(list, expected).toStdString(), "");
 }
 
+// Every outside sample file beside ezdxf (its recovering reader for the files it refuses as
+// they stand): each line, circle, arc, text, point and 3D face of model space outside
+// polylines and inserts is a record of the same kind, place, size and layer. Layer names that
+// differ are the table's: a name missing from the file's LAYER table gives layer 0, and the
+// reader leaves the \U+ escapes of a name as written.
+TEST(DxfReader, OutsideSampleFilesAgreeWithEzdxfEntityByEntity)
+{
+    struct Case {
+        const char *file;
+        std::vector<std::pair<const char *, const char *>> layers; // ezdxf's name, the reader's
+    };
+    const Case cases[] = {
+        {"AC1003_LINE_Example.dxf", {}},
+        {"ASCII_R12.dxf", {{"ΛΑΓΕΡÄÜÖ", "\\U+039B\\U+0391\\U+0393\\U+0395\\U+03A1ÄÜÖ"}}},
+        {"Leica_Disto_S910.dxf", {}},
+        {"POLI-ALL210_12.DXF", {}},
+        {"R12_with_trash_beyond_EOF.dxf", {{"Layer_is_a_required_tag", ""}}},
+        {"cc_dxflib.dxf", {}},
+        {"mtext_columns_R2018.dxf", {}},
+        {"small_r14.dxf", {}},
+    };
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    if (testsupport::runCommand(QStringLiteral("/usr/bin/python3 -c \"import ezdxf\"")) != 0)
+        GTEST_SKIP() << "ezdxf not installed";
+    QTemporaryDir dir;
+    const QString judge = dir.filePath(QStringLiteral("judge.py"));
+    // "== file", then per entity: kind, layer name as UTF-8 hex, points, sizes (4 decimals).
+    testsupport::writeBytes(judge, QByteArrayLiteral(
+        "import sys, math\nimport ezdxf\nfrom ezdxf import recover\nfrom ezdxf.math import Vec3\n"
+        "def f(v): return '%.4f' % (round(v, 4) + 0.0)\n"
+        "def p(v): return ' '.join(f(c) for c in (v.x, v.y, v.z))\n"
+        "for name in sys.argv[1:]:\n"
+        "    print('==', name.split('/')[-1])\n"
+        "    try:\n"
+        "        doc = ezdxf.readfile(name)\n"
+        "    except Exception:\n"
+        "        doc = recover.readfile(name)[0]\n"
+        "    for e in doc.modelspace():\n"
+        "        k, L = e.dxftype(), e.dxf.layer.encode().hex()\n"
+        "        if k == 'LINE': print(k, L, p(e.dxf.start), p(e.dxf.end))\n"
+        "        elif k in ('CIRCLE', 'ARC'): print(k, L, p(e.ocs().to_wcs(e.dxf.center)), f(e.dxf.radius))\n"
+        "        elif k == 'TEXT':\n"
+        "            o = e.ocs(); d = o.to_wcs(Vec3.from_deg_angle(e.dxf.rotation))\n"
+        "            print(k, L, p(o.to_wcs(e.dxf.insert)), f(e.dxf.height), f(math.degrees(math.atan2(d.y, d.x)) % 360))\n"
+        "        elif k == 'POINT': print(k, L, p(e.dxf.location))\n"
+        "        elif k == '3DFACE': print(k, L, ' '.join(p(Vec3(e.dxf.get('vtx%d' % i))) for i in range(4)))\n"));
+    QString command = QStringLiteral("/usr/bin/python3 ") + judge;
+    for (const Case &c : cases)
+        command += u' ' + testsupport::sharedDataPath(QStringLiteral("dxf/") + QLatin1String(c.file));
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(command, &out), 0) << out.toStdString();
+    QHash<QString, QStringList> expected;
+    QString current;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("== "))) {
+            current = line.mid(3);
+            continue;
+        }
+        QStringList f = line.split(u' ');
+        f[1] = QString::fromUtf8(QByteArray::fromHex(f[1].toLatin1()));
+        expected[current] << f.join(u' ');
+    }
+    const auto n = [](double v) { return QString::number(std::fabs(v) < 5e-5 ? 0.0 : v, 'f', 4); };
+    const auto p = [&](const TRpoint &q) { return n(q.x) + u' ' + n(q.y) + u' ' + n(q.z); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        QStringList want = expected.value(QLatin1String(c.file));
+        for (QString &w : want)
+            for (const auto &[ez, ours] : c.layers)
+                w.replace(u' ' + QString::fromUtf8(ez) + u' ', u' ' + QString::fromUtf8(ours) + u' ');
+        const auto r = readText(testsupport::readBytes(testsupport::sharedDataPath(QStringLiteral("dxf/") + QLatin1String(c.file))).toStdString());
+        QStringList got;
+        int depth = 0;
+        for (const TEntityRecord &e : recordsOf(r->list)) {
+            depth += e.absType() == etGroupHead ? 1 : e.absType() == etGroupEnd ? -1 : 0;
+            if (depth > 0 || e.absType() == etGroupEnd)
+                continue;
+            const QString layer = r->layers[e.usedLayer()].name();
+            if (e.type() == etLine)
+                got << QStringLiteral("LINE %1 %2 %3").arg(layer, p(e.p1()), p(e.p2()));
+            else if (e.type() == etShape && (e.flags() & (kShapeCircle | kShapeArc)))
+                got << QStringLiteral("%1 %2 %3 %4").arg(QLatin1String((e.flags() & kShapeArc) ? "ARC" : "CIRCLE"), layer, p(e.p4()), n(e.radius()));
+            else if (e.type() == etText)
+                got << QStringLiteral("TEXT %1 %2 %3 %4").arg(layer, p(e.p1()), n(e.textHeight()), n(std::fmod(std::fmod(e.textAngle(), 360) + 360, 360)));
+            else if (e.type() == etNode)
+                got << QStringLiteral("POINT %1 %2").arg(layer, p(e.p1()));
+            else if (e.type() == etShape && e.fill() == 0)
+                got << QStringLiteral("3DFACE %1 %2 %3 %4 %5").arg(layer, p(e.p1()), p(e.p2()), p(e.p3()), p(e.p4()));
+            else
+                got << QStringLiteral("other %1").arg(e.type());
+        }
+        // Multi-line texts are the lines they show (their own test); ezdxf lists none of them here.
+        if (QLatin1String(c.file) == QLatin1String("mtext_columns_R2018.dxf"))
+            got.removeIf([](const QString &g) { return g.startsWith(QLatin1String("TEXT")); });
+        EXPECT_EQ(got.join(u'\n').toStdString(), want.join(u'\n').toStdString());
+    }
+}
+
 // The writer's numbers are the exact values rounded with ties away from zero, right-aligned
 // in 12 characters: the same text the general formatting makes, over every magnitude, exact
 // ties, negative zero and the limits of the short way.
@@ -1717,3 +1816,4 @@ TEST(DxfWriter, LargeFileStoppedHalfWayLeavesTheOldFile)
         leftAsItWas();
     }
 }
+
