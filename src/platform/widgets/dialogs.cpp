@@ -59,6 +59,22 @@ class TOpenFileDialog : public QFileDialog
 public:
     using QFileDialog::QFileDialog;
 
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !QFileInfo::exists(files.constFirst())) {
+            const QFileInfo found(platform::findFileCaseless(files.constFirst()));
+            auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (name && found.isFile()) {
+                // The typed text itself: the dialog leaves the field alone while it has the focus.
+                if (QFileInfo(directory().absolutePath()) != QFileInfo(found.absolutePath()))
+                    setDirectory(found.absolutePath());
+                name->setText(found.fileName());
+            }
+        }
+        QFileDialog::accept();
+    }
+
 protected:
     // The open button follows the typed name as accept() reads it: a file that exists in another
     // letter case, or with the default extension, lets the button be clicked, not only Return.
@@ -90,24 +106,6 @@ private:
     }
 
     bool m_followsTypedName = false;
-
-public:
-
-    void accept() override
-    {
-        const QStringList files = selectedFiles();
-        if (files.size() == 1 && !QFileInfo::exists(files.constFirst())) {
-            const QFileInfo found(platform::findFileCaseless(files.constFirst()));
-            auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (name && found.isFile()) {
-                // The typed text itself: the dialog leaves the field alone while it has the focus.
-                if (QFileInfo(directory().absolutePath()) != QFileInfo(found.absolutePath()))
-                    setDirectory(found.absolutePath());
-                name->setText(found.fileName());
-            }
-        }
-        QFileDialog::accept();
-    }
 };
 
 // The file an open dialog proposes: a name the program proposes without its extension (the
