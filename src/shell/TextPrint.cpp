@@ -110,17 +110,12 @@ void PrintTextDocument(const QTextDocument &text, QPrinter &printer)
 
     // The widest line as the window shows it decides the scale; below the smallest one the lines
     // wrap at the page's width at that scale.
-    doc->setPageSize(QSizeF(body.width(), -1));
-    const qreal widest = widestLine(*doc);
-    double scale = 1.0;
-    if (widest > body.width()) {
-        scale = body.width() / widest;
-        if (scale < kSmallestPrintScale) {
-            scale = kSmallestPrintScale;
-            QTextOption option = doc->defaultTextOption();
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            doc->setDefaultTextOption(option);
-        }
+    double scale = fitScale(*doc, body.width());
+    if (scale < kSmallestPrintScale) {
+        scale = kSmallestPrintScale;
+        QTextOption option = doc->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc->setDefaultTextOption(option);
     }
     const QSizeF view(body.width() / scale, body.height() / scale);
     doc->setPageSize(view);

@@ -27,7 +27,6 @@ using namespace canvasdetail;
 
 namespace {
 
-
 // The first pixel the stroker paints of a line that stays within the device (it always paints
 // one): where a one-pixel stroke can set the stroker's direction without painting anything
 // the line does not paint itself.

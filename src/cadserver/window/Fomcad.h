@@ -148,6 +148,9 @@ public:
     // The command line takes the keyboard focus; its text and history stay as they are.
     void FocusCommandLine();
     QString CommandLineText() const;
+    // What is typed after the prompt: the command line's text after its first ':' (the whole
+    // line without one), trimmed.
+    QString TypedText() const;
     int PromptLength() const { return m_promptLength; }
     QStringList CommandHistory() const;
     TDispatchResult DispatchCommand();

@@ -77,6 +77,13 @@ QString TFormcad::CommandLineText() const
     return ui->Edit_INPUT->currentText();
 }
 
+QString TFormcad::TypedText() const
+{
+    const QString line = CommandLineText();
+    const qsizetype colon = line.indexOf(u':');
+    return (colon >= 0 ? line.mid(colon + 1) : line).trimmed();
+}
+
 QStringList TFormcad::CommandHistory() const
 {
     QStringList items;

@@ -282,11 +282,9 @@ void TFormcad::askTwoNumbers(const QString &text, const std::function<bool(doubl
         if (key != 13)
             return;
         key = 0;
-        const QString line = CommandLineText();
-        const qsizetype colon = line.indexOf(u':');
-        const bool nothing = (colon >= 0 ? line.mid(colon + 1) : line).trimmed().isEmpty();
+        const bool nothing = TypedText().isEmpty();
         QString first, second, z;
-        ParseTypedCoordinates(line, m_engine->DefaultZ, first, second, z);
+        ParseTypedCoordinates(CommandLineText(), m_engine->DefaultZ, first, second, z);
         double a = 0, b = 0;
         const bool read = foundation::TryTextToFloat(first, a) && foundation::TryTextToFloat(second, b);
         // Enter alone ends the step, building nothing; two numbers the build refuses, or a text

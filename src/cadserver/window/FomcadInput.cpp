@@ -417,9 +417,7 @@ void TFormcad::AcceptTypedPoint()
 // nothing typed) only beeps.
 void TFormcad::refuseTypedText(const QString &reason, const QString &hint)
 {
-    const QString line = CommandLineText();
-    const qsizetype colon = line.indexOf(u':');
-    const QString typed = (colon >= 0 ? line.mid(colon + 1) : line).trimmed().left(80);
+    const QString typed = TypedText().left(80);
     if (typed.isEmpty())
         return;
     const bool idle = m_maxPoints <= 0;
@@ -449,9 +447,7 @@ void TFormcad::printRefusal(const QString &reason, const QString &waiting)
 
 void TFormcad::refuseValue(const QString &waiting)
 {
-    const QString line = CommandLineText();
-    const qsizetype colon = line.indexOf(u':');
-    const QString typed = (colon >= 0 ? line.mid(colon + 1) : line).trimmed().left(80);
+    const QString typed = TypedText().left(80);
     QApplication::beep();
     printRefusal(drawing::TranslateText(QStringLiteral("Valore non valido")) + QStringLiteral(" (") + typed + u')', waiting);
 }
@@ -524,8 +520,7 @@ void TFormcad::OptionLineKey(const TOptionLine &line, int &key, int)
     }
     key = 0;
     const QString text = CommandLineText();
-    const qsizetype colon = text.indexOf(u':');
-    const QString typed = (colon >= 0 ? text.mid(colon + 1) : text).trimmed();
+    const QString typed = TypedText();
     if (typed.isEmpty() && !line.value) {
         carry(line.byDefault);
         return;

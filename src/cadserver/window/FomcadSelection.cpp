@@ -72,9 +72,7 @@ void TFormcad::SelectionKeyAction(int &key, int shift)
         // or pan), anything else is said and the selection goes on.
         if (!nothingTyped()) {
             key = 0;
-            const QString line = CommandLineText();
-            const qsizetype colon = line.indexOf(u':');
-            const QString typed = (colon >= 0 ? line.mid(colon + 1) : line).trimmed().left(80);
+            const QString typed = TypedText().left(80);
             if (DispatchCommand() != TDispatchResult::NoCommand)
                 break;
             QApplication::beep();

@@ -106,10 +106,7 @@ TFieldsEnd TDxfReader::readInsert()
         case 42: sy = real(v); break;
         case 43: sz = real(v); break;
         case 50: rotation = real(v); break;
-        case 210: n.x = real(v); break;
-        case 220: n.y = real(v); break;
-        case 230: n.z = real(v); break;
-        default: break;
+        default: readExtrusion(code, v, n); break;
         }
     });
     if (end != TFieldsEnd::Keyword)

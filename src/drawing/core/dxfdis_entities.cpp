@@ -300,10 +300,7 @@ TFieldsEnd TDxfReader::readCircle(bool arc)
             case 40: radius = length(v); break;
             case 50: a1 = real(v); break;
             case 51: a2 = real(v); break;
-            case 210: n.x = real(v); break;
-            case 220: n.y = real(v); break;
-            case 230: n.z = real(v); break;
-            default: break;
+            default: readExtrusion(code, v, n); break;
             }
         },
         true);
@@ -340,8 +337,8 @@ TFieldsEnd TDxfReader::readFace(bool solid)
             c[code - 30].z = length(v);
         } else if (code == 70 && !solid) {
             invisible = static_cast<int32_t>(std::nearbyint(std::clamp(real(v), -1e9, 1e9)));
-        } else if (solid && code >= 210 && code <= 230 && code % 10 == 0) {
-            (code == 210 ? n.x : code == 220 ? n.y : n.z) = real(v);
+        } else if (solid) {
+            readExtrusion(code, v, n);
         }
     });
     if (end != TFieldsEnd::Keyword)
@@ -392,10 +389,7 @@ TFieldsEnd TDxfReader::readText()
         case 38: p.z = length(v); break;
         case 40: height = length(v); break;
         case 50: angle = real(v); break;
-        case 210: n.x = real(v); break;
-        case 220: n.y = real(v); break;
-        case 230: n.z = real(v); break;
-        default: break;
+        default: readExtrusion(code, v, n); break;
         }
     });
     if (end != TFieldsEnd::Keyword || text.trimmed().isEmpty())
@@ -493,10 +487,7 @@ TFieldsEnd TDxfReader::readPolyline()
         case 8: layer = layerOf(v); break;
         case 70: flags = real(v); break;
         case 30: elevation = length(v); break;
-        case 210: n.x = real(v); break;
-        case 220: n.y = real(v); break;
-        case 230: n.z = real(v); break;
-        default: break;
+        default: readExtrusion(code, v, n); break;
         }
     });
     if (end != TFieldsEnd::Keyword) {
@@ -616,8 +607,8 @@ TFieldsEnd TDxfReader::readLwPolyline(bool spline)
         } else if (code == 42 && !spline) {
             if (!vertices.empty())
                 vertices.back().bulge = real(v);
-        } else if (!spline && code >= 210 && code <= 230 && code % 10 == 0) {
-            (code == 210 ? n.x : code == 220 ? n.y : n.z) = real(v);
+        } else if (!spline) {
+            readExtrusion(code, v, n);
         }
     });
     // A polyline the file cut off may miss vertices and its closing: none of it is kept.

@@ -566,6 +566,17 @@ private:
             return m_number;
         return readReal(v);
     }
+    // A part of an entity's extrusion direction (210, 220, 230) put in `n`; false for any other
+    // code.
+    bool readExtrusion(int32_t code, std::string_view v, TRpoint &n) const
+    {
+        switch (code) {
+        case 210: n.x = real(v); return true;
+        case 220: n.y = real(v); return true;
+        case 230: n.z = real(v); return true;
+        default: return false;
+        }
+    }
     // An entity's pairs up to the next group 0, each handed to `use`. A code that is no number
     // ends them, unless the entity skips such codes like unused ones.
     //

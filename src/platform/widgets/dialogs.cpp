@@ -42,12 +42,38 @@ Answer ask(QWidget *parent, const Request &r)
     return a;
 }
 
+// The file that exists under `path` whatever its letter case, or else under `path` with the
+// extension `suffix` added (when given); "" when neither is a file.
+QString existingFileCaseless(const QString &path, const QString &suffix)
+{
+    QString found = platform::findFileCaseless(path);
+    if (found.isEmpty() && !suffix.isEmpty())
+        found = platform::findFileCaseless(path + QLatin1Char('.') + suffix);
+    return !found.isEmpty() && QFileInfo(found).isFile() ? found : QString();
+}
+
 // The open dialog of the program: a name typed in another letter case than the file's is taken
 // for that file, where the dialog's own check would answer that the file is not there.
 class TOpenFileDialog : public QFileDialog
 {
 public:
     using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !QFileInfo::exists(files.constFirst())) {
+            const QFileInfo found(platform::findFileCaseless(files.constFirst()));
+            auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (name && found.isFile()) {
+                // The typed text itself: the dialog leaves the field alone while it has the focus.
+                if (QFileInfo(directory().absolutePath()) != QFileInfo(found.absolutePath()))
+                    setDirectory(found.absolutePath());
+                name->setText(found.fileName());
+            }
+        }
+        QFileDialog::accept();
+    }
 
 protected:
     // The open button follows the typed name as accept() reads it: a file that exists in another
@@ -75,33 +101,11 @@ private:
         const QString typed = name->text().trimmed();
         if (!open || open->isEnabled() || fileMode() != ExistingFile || typed.isEmpty() || typed.contains(QLatin1Char('"')))
             return;
-        const QString path = QDir(directory()).absoluteFilePath(typed);
-        QString found = platform::findFileCaseless(path);
-        if (found.isEmpty() && !defaultSuffix().isEmpty())
-            found = platform::findFileCaseless(path + QLatin1Char('.') + defaultSuffix());
-        if (!found.isEmpty() && QFileInfo(found).isFile())
+        if (!existingFileCaseless(QDir(directory()).absoluteFilePath(typed), defaultSuffix()).isEmpty())
             open->setEnabled(true);
     }
 
     bool m_followsTypedName = false;
-
-public:
-
-    void accept() override
-    {
-        const QStringList files = selectedFiles();
-        if (files.size() == 1 && !QFileInfo::exists(files.constFirst())) {
-            const QFileInfo found(platform::findFileCaseless(files.constFirst()));
-            auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (name && found.isFile()) {
-                // The typed text itself: the dialog leaves the field alone while it has the focus.
-                if (QFileInfo(directory().absolutePath()) != QFileInfo(found.absolutePath()))
-                    setDirectory(found.absolutePath());
-                name->setText(found.fileName());
-            }
-        }
-        QFileDialog::accept();
-    }
 };
 
 // The file an open dialog proposes: a name the program proposes without its extension (the
@@ -112,13 +116,18 @@ void proposeExistingFile(QFileDialog &dialog, const QString &proposed, const QSt
 {
     if (proposed.isEmpty() || QFileInfo(proposed).isDir() || QFileInfo(proposed).isFile())
         return;
-    QString found = platform::findFileCaseless(proposed);
-    if (found.isEmpty() && !suffix.isEmpty())
-        found = platform::findFileCaseless(proposed + QLatin1Char('.') + suffix);
-    if (!found.isEmpty() && QFileInfo(found).isFile()) {
+    const QString found = existingFileCaseless(proposed, suffix);
+    if (!found.isEmpty()) {
         dialog.setDirectory(QFileInfo(found).absolutePath());
         dialog.selectFile(QFileInfo(found).fileName());
     }
+}
+
+// The extension a mask names ("*.DIS" gives "DIS"), "" when it names no one extension.
+QString maskSuffix(const QString &mask)
+{
+    const QString suffix = mask.startsWith(QStringLiteral("*.")) ? mask.mid(2) : QString();
+    return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
 }
 
 // The extension of a Qt filter's first entry ("Disegni (*.DIS *.dis)" gives "DIS"), "" when its
@@ -128,9 +137,7 @@ QString firstEntrySuffix(const QString &filter)
     const QString entry = filter.section(QStringLiteral(";;"), 0, 0);
     const qsizetype open = entry.lastIndexOf(QLatin1Char('('));
     const QString masks = open >= 0 ? entry.mid(open + 1).section(QLatin1Char(')'), 0, 0) : entry;
-    const QString mask = masks.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0).trimmed();
-    const QString suffix = mask.startsWith(QStringLiteral("*.")) ? mask.mid(2) : QString();
-    return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
+    return maskSuffix(masks.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0).trimmed());
 }
 
 QMessageBox::StandardButtons toQt(int buttons)
@@ -223,9 +230,7 @@ Answer showModal(QWidget *requested, const Request &r)
                     ++i;
                 if (i >= entries.size() || 2 * i + 1 >= pairs.size())
                     return QString();
-                const QString mask = pairs.at(2 * i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0).trimmed();
-                const QString suffix = mask.startsWith(QStringLiteral("*.")) ? mask.mid(2) : QString();
-                return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
+                return maskSuffix(pairs.at(2 * i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0).trimmed());
             };
             TOpenFileDialog dialog(parent, r.caption, r.value);
             dialog.setFileMode(QFileDialog::ExistingFile);
