@@ -10,6 +10,7 @@
 #include "shell/EditorTable.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
+#include "support/gui/activatingboxes.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
 #include "support/gui/programfolders.h"
@@ -32,35 +33,20 @@ namespace {
 namespace dialogs = platform::dialogs;
 using testsupport::FormDriver;
 
-// Boxes that behave as real ones: each becomes the active window and gives the activation back
-// when it closes. Messages are answered OK, questions No.
-struct TActivatingBoxes {
-    QWidget box;
-    QStringList texts;
-    dialogs::Provider previous;
-
-    TActivatingBoxes()
-    {
-        box.resize(120, 40);
-        previous = dialogs::setProvider([this](const dialogs::Request &r) {
-            texts << r.text;
-            QWidget *was = QApplication::activeWindow();
-            box.show();
-            box.activateWindow();
-            (void)QTest::qWaitForWindowActive(&box);
-            box.hide();
-            if (was) {
-                was->activateWindow();
-                (void)QTest::qWaitForWindowActive(was);
-            }
-            dialogs::Answer a;
-            a.accepted = true;
-            a.button = (r.buttons & dialogs::No) ? dialogs::No : dialogs::Ok;
-            return a;
-        });
-    }
-    ~TActivatingBoxes() { dialogs::setProvider(previous); }
+// Questions are answered No.
+struct TActivatingBoxes : testsupport::ActivatingBoxes {
+    TActivatingBoxes() : ActivatingBoxes(dialogs::No) {}
 };
+
+// The last top-level window of that class (an editor the program made), or none.
+QWidget *topLevelOfClass(const char *className)
+{
+    QWidget *w = nullptr;
+    for (QWidget *c : QApplication::topLevelWidgets())
+        if (QString::fromLatin1(c->metaObject()->className()) == QString::fromLatin1(className))
+            w = c;
+    return w;
+}
 
 // The program's editors, made as the main window makes them, over a work folder.
 struct TEditors {
@@ -263,10 +249,7 @@ TEST(RefusedConfirmation, TheWindowStaysWithTheRowAndWhatWasTypedAndEveryCloseAs
     for (const TRefusal &t : kRefusals) {
         SCOPED_TRACE(t.editor);
         TEditors e;
-        QWidget *w = nullptr;
-        for (QWidget *c : QApplication::topLevelWidgets())
-            if (QString::fromLatin1(c->metaObject()->className()) == QString::fromLatin1(t.editor))
-                w = c;
+        QWidget *w = topLevelOfClass(t.editor);
         ASSERT_NE(w, nullptr);
         FormDriver drive(w);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
@@ -324,10 +307,7 @@ TEST(RefusedConfirmation, AListChoiceRefusedKeepsTheWindowAsTypedTextDoes)
     for (const TChoice &t : kChoices) {
         SCOPED_TRACE(t.editor);
         TEditors e;
-        QWidget *w = nullptr;
-        for (QWidget *c : QApplication::topLevelWidgets())
-            if (QString::fromLatin1(c->metaObject()->className()) == QString::fromLatin1(t.editor))
-                w = c;
+        QWidget *w = topLevelOfClass(t.editor);
         ASSERT_NE(w, nullptr);
         FormDriver drive(w);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));

@@ -22,12 +22,22 @@ using namespace shell;
 using testsupport::FormDriver;
 using testsupport::ScriptedDialogs;
 
+namespace {
+
+// The program's template archive, as the main window made it.
+sections::TFormArchivioSezioniTipo *templateArchive(Tmainform &w)
+{
+    return qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+}
+
+} // namespace
+
 TEST(TemplatesOnTheCadModule, StandardOpensTheArchiveOnTheProjectsAxes)
 {
     shelltest::TProgramOnModule program;
     auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(program.Start("strada"));
-    auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+    auto *archive = templateArchive(w);
     ASSERT_TRUE(archive);
     QAction *standard = w.findChild<QAction *>(QStringLiteral("STANDARD1"));
 
@@ -98,7 +108,7 @@ TEST(TemplatesOnTheCadModule, ClosingAfterOnlyApplyWritesNothing)
     shelltest::TProgramOnModule program;
     auto &[folders, w, dialogs] = program;
     ASSERT_TRUE(program.Start("strada"));
-    auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w.Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+    auto *archive = templateArchive(w);
     ASSERT_TRUE(archive);
     QAction *standard = w.findChild<QAction *>(QStringLiteral("STANDARD1"));
     testsupport::writeBytes(w.BaseName() + QStringLiteral(".POL"), "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Nord\r\nTIPO1=Tracciato stradale\r\n");
@@ -150,7 +160,7 @@ TEST(TemplatesOnTheCadModule, QuittingWithTheArchiveOpenLosesNoEdits)
     const QString sxp = w->BaseName() + QStringLiteral(".SXP");
     testsupport::writeBytes(w->BaseName() + QStringLiteral(".POL"),
                             "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Nord\r\nTIPO1=Tracciato stradale\r\n");
-    auto *archive = qobject_cast<sections::TFormArchivioSezioniTipo *>(w->Editors().Editor(QStringLiteral("TFormArchivioSezioniTipo")));
+    auto *archive = templateArchive(*w);
     ASSERT_TRUE(archive);
     dialogs.expectMessage();
     w->findChild<QAction *>(QStringLiteral("STANDARD1"))->trigger();

@@ -214,11 +214,8 @@ void TFormPolig::new_buttClick()
 {
     const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
     // "Asse" and the row's number, or the next number whose name no axis bears.
-    QStringList names;
-    for (int r = 1; r <= m_list.Count(); ++r)
-        if (r != row)
-            names << m_list.GetAxisRow(r).name;
-    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Asse"), row, names));
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Asse"), row, m_list.Count(),
+                                                    [this](int r) { return m_list.GetAxisRow(r).name; }));
     // The kind the user chose last: axes of one project are mostly of one kind.
     ui->lista_tipo_poligonali->setCurrentIndex(m_lastKind);
     // The proposed name is selected, so a name typed replaces it.

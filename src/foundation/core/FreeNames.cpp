@@ -1,5 +1,6 @@
 #include "foundation/core/FreeNames.h"
 
+#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -17,20 +18,15 @@ int FreeNameNumber(const QString &prefix, int from, int last, const TNameTaken &
     return -1;
 }
 
-QSet<QString> UpperNames(const QStringList &names)
+QString FreeListName(const QString &prefix, int row, int count, const std::function<QString(int)> &nameOf)
 {
-    QSet<QString> out;
-    out.reserve(names.size());
-    for (const QString &n : names)
-        out.insert(n.trimmed().toUpper());
-    return out;
-}
-
-QString FreeListName(const QString &prefix, int from, const QStringList &names)
-{
-    const QSet<QString> held = UpperNames(names);
+    QSet<QString> held;
+    held.reserve(count);
+    for (int r = 1; r <= count; ++r)
+        if (r != row)
+            held.insert(nameOf(r).trimmed().toUpper());
     // A list of n names leaves one of n + 1 numbers free: the search ends.
-    const int n = FreeNameNumber(prefix, from, std::numeric_limits<int>::max(),
+    const int n = FreeNameNumber(prefix, row, std::numeric_limits<int>::max(),
                                  [&held](const QString &name) { return held.contains(name); });
     return prefix + QString::number(n);
 }

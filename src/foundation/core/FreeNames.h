@@ -2,9 +2,7 @@
 // editor already holds, so a proposal confirmed as it stands is never refused as a duplicate.
 #pragma once
 
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 namespace foundation {
@@ -17,11 +15,8 @@ using TNameTaken = std::function<bool(const QString &upperName)>;
 // an index, never a scan.
 int FreeNameNumber(const QString &prefix, int from, int last, const TNameTaken &taken);
 
-// A list's names trimmed and upper-cased, as FreeNameNumber's look-up for editors that hold no index.
-QSet<QString> UpperNames(const QStringList &names);
-
-// The proposal of a list editor: prefix + the first number from `from` whose name the list does
-// not hold.
-QString FreeListName(const QString &prefix, int from, const QStringList &names);
+// The proposal for the new row `row` of a list editor of `count` rows: prefix + the first
+// number from `row` whose name no other row (nameOf(1..count)) bears.
+QString FreeListName(const QString &prefix, int row, int count, const std::function<QString(int)> &nameOf);
 
 } // namespace foundation

@@ -6,6 +6,7 @@
 #include "platform/core/textfile.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace foundation {
 
@@ -106,15 +107,17 @@ void TListingArchive::StoreDocument(const QString &title, const QStringList &lin
     const QString section = sectionTitle(title);
     TOpenArchive open(*this);
     // The same listing again leaves the archive as it is (its time too).
+    const QStringList archived = ArchiveLines(lines);
     QStringList held;
     m_store->ReadSectionValues(section, held);
-    if (!held.isEmpty() && held.constFirst() == kDocKey + u'=' + section && held.mid(1) == ArchiveLines(lines)) {
+    if (!held.isEmpty() && held.constFirst() == kDocKey + u'=' + section
+        && std::equal(held.cbegin() + 1, held.cend(), archived.cbegin(), archived.cend())) {
         open.close();
         return;
     }
     m_store->EraseSection(section);
     QString text = section + kCrLf;
-    for (const QString &line : ArchiveLines(lines))
+    for (const QString &line : archived)
         text += line + kCrLf;
     m_store->WriteString(section, kDocKey, text);
     open.close();

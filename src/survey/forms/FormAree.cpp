@@ -165,11 +165,8 @@ void TFormAree::new_buttClick()
     m_editor->ShowRows();
     m_editor->SelectRow(r, [](int) {});
     // "Area" and the row's number, or the next number whose name no contour bears.
-    QStringList names;
-    for (int i = 1; i <= ContourCount(); ++i)
-        if (i != r)
-            names << GetContourRow(i).name;
-    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Area"), r, names));
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Area"), r, ContourCount(),
+                                                    [this](int i) { return GetContourRow(i).name; }));
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(csPolygon);
     m_editor->ShowRowNumber(r, ContourCount());

@@ -213,11 +213,8 @@ void TFormPoligTopog::new_buttClick()
 {
     const int row = m_editor->InsertListRow([this](int after) { return m_list.InsertAfter(after); });
     // "Poligonale" and the row's number, or the next number whose name no traverse bears.
-    QStringList names;
-    for (int r = 1; r <= m_list.Count(); ++r)
-        if (r != row)
-            names << m_list.GetAxisRow(r).name;
-    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Poligonale"), row, names));
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Poligonale"), row, m_list.Count(),
+                                                    [this](int r) { return m_list.GetAxisRow(r).name; }));
     ui->lista_tipo_poligonali->setCurrentIndex(0);
     // The proposed name is selected, so a name typed replaces it.
     ui->Edit_Nome->setFocus();

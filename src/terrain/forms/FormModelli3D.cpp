@@ -186,11 +186,8 @@ void TFormModelli3D::new_buttClick()
     m_editor->SelectRow(r, [](int) {});
     // A new model is proposed as "Area" and its row number (or the next number whose name no
     // model bears), with no outline of its own.
-    QStringList names;
-    for (int i = 1; i <= ModelCount(); ++i)
-        if (i != r)
-            names << m_list.GetModelRow(i).name;
-    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Area"), r, names));
+    ui->Edit_Nome->setText(foundation::FreeListName(QStringLiteral("Area"), r, ModelCount(),
+                                                    [this](int i) { return m_list.GetModelRow(i).name; }));
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(0);
     m_editor->ShowRowNumber(r, ModelCount());

@@ -8,6 +8,7 @@
 #include "platform/widgets/dialogs.h"
 #include "support/core/RecordingKelvast.h"
 #include "support/core/testsupport.h"
+#include "support/gui/activatingboxes.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/kelvastchannel.h"
 #include "survey/forms/FormSquadri.h"
@@ -42,34 +43,9 @@ QByteArray surveyLines(const QStringList &cells)
     return out;
 }
 
-// Boxes that behave as real ones: each becomes the active window (the field loses the focus to
-// it) and gives the activation back when it closes. Questions are answered Yes.
-struct TActivatingBoxes {
-    QWidget box;
-    QStringList texts;
-    dialogs::Provider previous;
-
-    TActivatingBoxes()
-    {
-        box.resize(120, 40);
-        previous = dialogs::setProvider([this](const dialogs::Request &r) {
-            texts << r.text;
-            QWidget *was = QApplication::activeWindow();
-            box.show();
-            box.activateWindow();
-            (void)QTest::qWaitForWindowActive(&box);
-            box.hide();
-            if (was) {
-                was->activateWindow();
-                (void)QTest::qWaitForWindowActive(was);
-            }
-            dialogs::Answer a;
-            a.accepted = true;
-            a.button = (r.buttons & dialogs::Yes) ? dialogs::Yes : dialogs::Ok;
-            return a;
-        });
-    }
-    ~TActivatingBoxes() { dialogs::setProvider(previous); }
+// Questions are answered Yes.
+struct TActivatingBoxes : testsupport::ActivatingBoxes {
+    TActivatingBoxes() : ActivatingBoxes(dialogs::Yes) {}
 };
 
 // A survey of three stations, S1 with two readings, a traverse T1 over them with its measures,
