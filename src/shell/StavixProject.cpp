@@ -51,7 +51,7 @@ float f32At(const QByteArray &bytes, int offset)
     return v;
 }
 
-void cadCheck(kelvast::IComKelvast &cad, std::int32_t status, const char *member)
+void cadCheck(std::int32_t status, const char *member)
 {
     if (status < 0)
         throw foundation::ETerravox(QStringLiteral("CAD: %1 (%2)").arg(QString::fromLatin1(member)).arg(status));
@@ -225,7 +225,7 @@ std::int32_t DrawStavixProject(kelvast::IComKelvast &cad, const TStavixJoints &j
                                std::int32_t type, const QString &description, const TStavixDrawingScale &scale,
                                std::int32_t previous, bool eraseOnly)
 {
-    cadCheck(cad, cad.Elimina_Gruppo_entita(previous > 0 ? previous : -1), "Elimina_Gruppo_entita");
+    cadCheck(cad.Elimina_Gruppo_entita(previous > 0 ? previous : -1), "Elimina_Gruppo_entita");
     if (eraseOnly)
         return -1;
     const foundation::TMatriceRotoTrasla m = data.frame.Matrix();
@@ -236,12 +236,12 @@ std::int32_t DrawStavixProject(kelvast::IComKelvast &cad, const TStavixJoints &j
         return p;
     };
     std::int32_t head = 0, v = 0;
-    cadCheck(cad, cad.Nuovo_Blocco(QStringLiteral("DATISTAVIX_TOPOG"), 0, 0, 0, &head), "Nuovo_Blocco");
+    cadCheck(cad.Nuovo_Blocco(QStringLiteral("DATISTAVIX_TOPOG"), 0, 0, 0, &head), "Nuovo_Blocco");
     auto line = [&](const TRpoint &a, const TRpoint &b, int layer) {
-        cadCheck(cad, cad.traccia_retta(a.x, a.y, 0, b.x, b.y, 0, layer, 0, &v), "traccia_retta");
+        cadCheck(cad.traccia_retta(a.x, a.y, 0, b.x, b.y, 0, layer, 0, &v), "traccia_retta");
     };
     const TRpoint o = world(0, 0), x = world(5 * u, 0), y = world(0, 5 * u);
-    cadCheck(cad, cad.Traccia_simbolo_danome(QStringLiteral("PICCHETTO"), kOriginLayer, QString(), QStringLiteral("nome"), QStringLiteral("Or"),
+    cadCheck(cad.Traccia_simbolo_danome(QStringLiteral("PICCHETTO"), kOriginLayer, QString(), QStringLiteral("nome"), QStringLiteral("Or"),
                                              o.x, o.y, 0, h, h, 1, 0, 0, &v),
              "Traccia_simbolo_danome");
     line(o, x, kAxesLayer);
@@ -255,7 +255,7 @@ std::int32_t DrawStavixProject(kelvast::IComKelvast &cad, const TStavixJoints &j
         for (const TStavixJoint &j : joints.at) {
             // A number no joint bears sits at the origin, numbered 0 (not shown).
             const TRpoint p = j.number > 0 ? TRpoint{j.world.x, j.world.y, 0} : world(0, 0);
-            cadCheck(cad, cad.traccia_Nodo(p.x, p.y, 0, j.number, kJointSize, kJointLayer, 0, &v), "traccia_Nodo");
+            cadCheck(cad.traccia_Nodo(p.x, p.y, 0, j.number, kJointSize, kJointLayer, 0, &v), "traccia_Nodo");
             sx += p.x;
             sy += p.y;
         }
@@ -266,11 +266,11 @@ std::int32_t DrawStavixProject(kelvast::IComKelvast &cad, const TStavixJoints &j
             line(a ? TRpoint{a->world.x, a->world.y, 0} : TRpoint{}, b ? TRpoint{b->world.x, b->world.y, 0} : TRpoint{}, kOutlineLayer);
         }
         if (joints.highest() > 0)
-            cadCheck(cad, cad.traccia_Testo(sx / joints.highest(), sy / joints.highest(), 0, description, h, 0, true, kTextLayer, 0, &v),
+            cadCheck(cad.traccia_Testo(sx / joints.highest(), sy / joints.highest(), 0, description, h, 0, true, kTextLayer, 0, &v),
                      "traccia_Testo");
     }
     std::int32_t closed = 0;
-    cadCheck(cad, cad.Fine_Blocco(0, &closed), "Fine_Blocco");
+    cadCheck(cad.Fine_Blocco(0, &closed), "Fine_Blocco");
     return head;
 }
 

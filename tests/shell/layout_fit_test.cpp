@@ -479,7 +479,7 @@ TEST(EditorPlacement, EveryEditorOpensBelowTheMenuAndToolBars)
                 continue;
             ++opened;
             // Mapped, framed and placed by the manager: the frame stops moving.
-            QTest::qWaitForWindowExposed(top, 1000);
+            (void)QTest::qWaitForWindowExposed(top, 1000);
             QRect frame;
             for (int i = 0; i < 25 && frame != top->frameGeometry(); ++i) {
                 frame = top->frameGeometry();

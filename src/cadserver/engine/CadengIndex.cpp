@@ -54,19 +54,19 @@ void TEntityIndex::entryOf(const TEntityRecord *r, Entry &e) const
     switch (r->absType()) {
     case etLine: {
         const TRpoint a = r->p1(), b = r->p2();
-        e = Entry{{a.x, a.y, a.z, b.x, b.y, b.z}, kLine};
+        e = Entry{{a.x, a.y, a.z, b.x, b.y, b.z}, kLine, 0};
         break;
     }
     case etText: {
         const TRpoint a = r->p1();
-        e = Entry{{a.x, a.y, textWidth(r->text()), r->textHeight(), 0, 0}, kText};
+        e = Entry{{a.x, a.y, textWidth(r->text()), r->textHeight(), 0, 0}, kText, 0};
         if (!std::isfinite(e.g[2]) || !std::isfinite(e.g[3]))
             e.kind = kOther; // never hit: its extent is no number
         break;
     }
     case etLegacyCircle: {
         const TRpoint a = r->p1();
-        e = Entry{{a.x, a.y, a.z, 0, 0, 0}, kPoint3};
+        e = Entry{{a.x, a.y, a.z, 0, 0, 0}, kPoint3, 0};
         break;
     }
     case etShape: {
@@ -83,7 +83,7 @@ void TEntityIndex::entryOf(const TEntityRecord *r, Entry &e) const
     }
     case etNode: {
         const TRpoint a = r->p1();
-        e = Entry{{a.x, a.y, a.z, 0, 0, 0}, kNode};
+        e = Entry{{a.x, a.y, a.z, 0, 0, 0}, kNode, 0};
         break;
     }
     case etFillBegin:

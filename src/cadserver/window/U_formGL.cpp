@@ -277,7 +277,7 @@ void Tformgl::bindHandlers()
             b->setChecked(true);
             b->click();
         });
-    connect(m_popup, &QMenu::aboutToShow, this, [this, stepItems] {
+    connect(m_popup, &QMenu::aboutToShow, this, [stepItems] {
         for (const auto &[item, button] : stepItems)
             item->setChecked(button->isChecked());
     });

@@ -92,7 +92,9 @@ TEST(AxisThroughTheModule, TheModulesFilletsGiveTheDoublesPathAndTheAxisIsDrawn)
         ASSERT_EQ(real.path.Count(), expected.path.Count());
         EXPECT_GE(real.path.Count(), 9);
         for (int i = 0; i < real.path.Count(); ++i) {
-            EXPECT_EQ(typeid(*real.path.Element(i)), typeid(*expected.path.Element(i))) << i;
+            const auto &realElement = *real.path.Element(i);
+            const auto &expectedElement = *expected.path.Element(i);
+            EXPECT_EQ(typeid(realElement), typeid(expectedElement)) << i;
             EXPECT_NEAR(real.path.Element(i)->Length(), expected.path.Element(i)->Length(), 1e-6) << i;
         }
         for (int r = 1; r <= 5; ++r)

@@ -403,7 +403,6 @@ TEST_F(ComKelvastClient, BadInputIsRefusedWithoutHarm)
 {
     bind();
     cad->set_handle_Mouse(platform::winmsg::handleOf(receiver), 40);
-    QLineEdit *line = cadWindow->findChild<QComboBox *>(QStringLiteral("Edit_INPUT"))->lineEdit();
     // Unknown words and malformed coordinates only beep.
     EXPECT_EQ(cad->InputRigaComando(QStringLiteral("FOO")), platform::S_OK);
     EXPECT_EQ(cad->InputRigaComando(QStringLiteral("1,abc")), platform::S_OK);

@@ -100,7 +100,6 @@ TEST(CadengHidden, FlatResultOrThreeDimensionalAndTheGridSize)
         EXPECT_EQ(d.engine.ViewMatrix == view, threeD);
     }
     Drawing g;
-    TEntityRecord r;
     for (int i = 0; i < 248; ++i)
         g.line({double(i), 0, 0}, {double(i), 1, 0});
     EXPECT_EQ(g.engine.Entities->LastIndex(), 248);

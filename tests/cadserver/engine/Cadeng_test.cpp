@@ -30,7 +30,6 @@ using testsupport::lineRecord;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 TEntityRecord tagged(double tag)
 {
@@ -591,7 +590,7 @@ TEST(CadengDrawing, ExtentsCountTheTextsLaidOutCorners)
 // (those well inside the box): the same extents as each record's corners taken one by one.
 TEST(CadengDrawing, ExtentsReachTheTextsLaidOutCorners)
 {
-    for (const QString face : {QStringLiteral("Courier New"), QStringLiteral("Arial")}) {
+    for (const QString &face : {QStringLiteral("Courier New"), QStringLiteral("Arial")}) {
         Surface s;
         s.engine.NewDrawing();
         s.engine.DefaultFont.setFaceName(face);
@@ -624,7 +623,7 @@ TEST(CadengDrawing, ExtentsReachTheTextsLaidOutCorners)
 // their characters' advances as for the others.
 TEST(CadengDrawing, TextWidthsAreTheLaidOutOnes)
 {
-    for (const QString face : {QStringLiteral("Courier New"), QStringLiteral("Arial"), QStringLiteral("Times New Roman")}) {
+    for (const QString &face : {QStringLiteral("Courier New"), QStringLiteral("Arial"), QStringLiteral("Times New Roman")}) {
         QFont reference(substituteFontFamily(face));
         reference.setPixelSize(1000);
         reference.setKerning(false);

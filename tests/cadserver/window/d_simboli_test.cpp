@@ -368,7 +368,7 @@ TEST_F(SymbolWindow, TheDxfBlockIsChosenFromTheListShownAsItsOutlineAndInsertedA
     testsupport::ScopeGuard restore([] { ClientCallbacks().OnClientNotify = nullptr; });
 
     // Cancelled, or applied with no block picked: the command is aborted.
-    for (const QString button : {QStringLiteral("butt_Annulla"), QStringLiteral("butt_Applica")}) {
+    for (const QString &button : {QStringLiteral("butt_Annulla"), QStringLiteral("butt_Applica")}) {
         dialogs.expectForm(QStringLiteral("Dialogo_BLOCCHIDXF"), [button](QDialog &d) { testsupport::FormDriver(&d).click(button); });
         clickButton(QStringLiteral("Butt_Inser_BloccoDXF"));
         EXPECT_FALSE(form->InputActive()) << button.toStdString();

@@ -35,6 +35,9 @@ QStringList printed(const TGroupDrawing &g)
         case TDrawKind::Circle:
             out << QStringLiteral("circle %1 %2 r%3 L%4").arg(n(d.x1), n(d.y1), n(d.size)).arg(d.layer);
             break;
+        default: // a kind these sheets never draw: shown, so that a comparison fails on it
+            out << QStringLiteral("kind %1 L%2").arg(int(d.kind)).arg(d.layer);
+            break;
         }
     }
     return out;

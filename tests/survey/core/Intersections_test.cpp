@@ -104,7 +104,7 @@ TEST(ResectStationFromSights, RefusedSequencesAndAMissingDistance)
 TEST(ResectStationFromSights, SyntheticStationComesBackWithinAMillimetre)
 {
     QString python;
-    for (const QString candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")})
+    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")})
         if (python.isEmpty() && testsupport::runCommand(candidate + QStringLiteral(" -c 'import numpy' 2>/dev/null")) == 0)
             python = candidate;
     if (python.isEmpty())

@@ -135,7 +135,7 @@ TEST(ComputePointBook, RunningPairwiseMeanAndStationsKeepTheirCoordinates)
     f.writeReadings("S2", {{"P", 100, 100, 10.02, 1.5}});
     f.writeReadings("S3", {{"P", 100, 100, 10.09, 1.5, "PF", "chiodo"}});
     int fits = 0;
-    ComputePointBook(f.stations, f.readings, f.points, {{}, [&fits] { ++fits; }, {}}, f.host);
+    ComputePointBook(f.stations, f.readings, f.points, {{}, [&fits] { ++fits; }, {}, {}}, f.host);
     EXPECT_EQ(fits, 1);
     ASSERT_EQ(f.points.PointCount(), 4);
     const int p = f.points.RowOfPointName("P");
@@ -250,7 +250,7 @@ TEST(SolveStationNetwork, SyntheticSurveyComesBackWithinAMillimetre)
 {
     // The system's python carries Debian's numpy; another python3 first on the path may not.
     QString python;
-    for (const QString candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")})
+    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")})
         if (python.isEmpty() && testsupport::runCommand(candidate + QStringLiteral(" -c 'import numpy' 2>/dev/null")) == 0)
             python = candidate;
     if (python.isEmpty())

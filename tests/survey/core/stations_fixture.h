@@ -11,6 +11,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <utility>
 
 struct TStationsProject {
     QTemporaryDir dir;
@@ -45,6 +46,11 @@ struct TStationsProject {
         double hi = 1.5;
         double E = 0, N = 0, Q = 0, az = 0;
         QString comment;
+        TSt(QString name = {}, double hi = 1.5, double E = 0, double N = 0, double Q = 0, double az = 0,
+            QString comment = {})
+            : name(std::move(name)), hi(hi), E(E), N(N), Q(Q), az(az), comment(std::move(comment))
+        {
+        }
     };
     static QByteArray stzOf(const QList<TSt> &stations)
     {
@@ -67,6 +73,12 @@ struct TStationsProject {
         double Hz = 0, z = 100, s = 0, hp = 0;
         QString code = QStringLiteral("NN");
         QString description;
+        TRd(QString name = {}, double Hz = 0, double z = 100, double s = 0, double hp = 0,
+            QString code = QStringLiteral("NN"), QString description = {})
+            : name(std::move(name)), Hz(Hz), z(z), s(s), hp(hp), code(std::move(code)),
+              description(std::move(description))
+        {
+        }
     };
     void writeReadings(const QString &station, const QList<TRd> &readings) const
     {

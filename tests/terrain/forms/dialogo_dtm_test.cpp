@@ -149,7 +149,7 @@ TEST(TerrainModelDialog, EveryPointAndTriangleColumnIsInSightWithItsNumbers)
     dialog.show();
     QCoreApplication::processEvents();
     QStringList hidden;
-    for (const QString name : {QStringLiteral("Griglia_punti"), QStringLiteral("Griglia_triangoli")}) {
+    for (const QString &name : {QStringLiteral("Griglia_punti"), QStringLiteral("Griglia_triangoli")}) {
         auto *grid = dialog.findChild<terrain::TDtmTableView *>(name);
         const bool coordinates = name == QLatin1String("Griglia_punti");
         const QFontMetrics fm(grid->font());
