@@ -6,6 +6,8 @@
 #include "platform/core/textfile.h"
 #include "survey/core/SurveyFieldBook.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -49,22 +51,6 @@ constexpr TRecorderModel models[RecorderModelCount] = {
 };
 
 constexpr double kPi = 3.14159265358979323846;
-
-QString stripLeading(const QString &text, const QString &chars)
-{
-    qsizetype i = 0;
-    while (i < text.size() && chars.contains(text.at(i)))
-        ++i;
-    return text.mid(i);
-}
-
-// The value with its first character (the sign position) replaced by '0'.
-QString unsigned0(const QString &value)
-{
-    if (value.isEmpty())
-        return value;
-    return QStringLiteral("0") + value.mid(1);
-}
 
 } // namespace
 
@@ -964,6 +950,9 @@ bool TRecorderConverter::parseGsi()
     }
 
     TSurveyStation origin = FieldBookStationDefaults();
+    // The project keeps the first station line of a name (the stations list takes a name once):
+    // a set-up written again under that name goes on from the position that is kept.
+    QHash<QString, TSurveyStation> kept;
     double targetHeight = 0.0;
     bool firstLine = true;
     TRecorderLines::Reader lines(input);
@@ -1027,7 +1016,10 @@ bool TRecorderConverter::parseGsi()
                             station.Q = t.station.Q;
                             break;
                         }
-                origin = station;
+                const QString key = FieldBookText(station.name).trimmed().toUpper();
+                if (!key.isEmpty() && !kept.contains(key))
+                    kept.insert(key, station);
+                origin = key.isEmpty() ? station : kept.value(key);
                 origin.azimuth = 0.0;
             }
             WriteStationLine();
@@ -1044,6 +1036,19 @@ bool TRecorderConverter::parseGsi()
             foundation::TRpoint target;
             bool haveTarget = false;
             bool vertical = false, slope = false;
+            const auto fromTarget = [&] {
+                foundation::TStationReading r;
+                r.stationE = origin.E;
+                r.stationN = origin.N;
+                r.stationElevation = origin.Q;
+                r.instrumentHeight = origin.instrumentHeight;
+                r.targetHeight = reading.prismHeight;
+                foundation::TStationReading out;
+                foundation::PointToReading(target, r, out);
+                reading.horizontalReading = out.Hz;
+                reading.zenith = out.zenith;
+                reading.slopeDistance = out.slopeDistance;
+            };
             for (const GsiWordView &w : g.words) {
                 const QStringView i = w.index;
                 // Degrees, minutes and seconds (unit 4) whose minutes or seconds reach 60.
@@ -1083,19 +1088,15 @@ bool TRecorderConverter::parseGsi()
                 else if (kind != 0 && i == QLatin1String("83")) {
                     target.z = gsiLengthV(w);
                     haveTarget = true;
-                    foundation::TStationReading r;
-                    r.stationE = origin.E;
-                    r.stationN = origin.N;
-                    r.stationElevation = origin.Q;
-                    r.instrumentHeight = origin.instrumentHeight;
-                    r.targetHeight = reading.prismHeight;
-                    foundation::TStationReading out;
-                    foundation::PointToReading(target, r, out);
-                    reading.horizontalReading = out.Hz;
-                    reading.zenith = out.zenith;
-                    reading.slopeDistance = out.slopeDistance;
+                    if (kind == 2)
+                        fromTarget();
                 }
             }
+            // With coordinates read, the reading is the one to the target's 81, 82, 83 whatever
+            // else the line carries and in whatever order: a distance or an angle word after
+            // them would otherwise move the point off its own coordinates.
+            if (kind == 1 && haveTarget)
+                fromTarget();
             // A horizontal distance without a zenith nor a height difference.
             readingHorizontalOnly = hd > 0.0 && !vertical && !slope && !haveTarget;
             bool ok = false;

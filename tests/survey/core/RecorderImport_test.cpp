@@ -1,10 +1,13 @@
 #include "survey/core/RecorderImport.h"
 
 #include "foundation/core/mparser.h"
+#include "stations_fixture.h"
+#include "survey/core/FieldBookImport.h"
 #include "survey/core/SurveyFieldBook.h"
 #include "support/core/testsupport.h"
 
 #include <QFile>
+#include <QHash>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -38,6 +41,32 @@ struct Fields {
 double gonOfDms(int d, int m, double s)
 {
     return (d + m / 60.0 + s / 3600.0) * 400.0 / 360.0;
+}
+
+// Where the project puts the points of a converted field book: the book read into an empty
+// project's stations and readings as the import reads it, each reading taken to its point.
+QHash<QString, foundation::TRpoint> landedPoints(const QStringList &book)
+{
+    TStationsProject p;
+    p.writeStations({});
+    TStationList stations;
+    stations.ResetForFile(p.stz);
+    stations.LoadStations();
+    AddFieldBookStations(stations, book, nullptr);
+    stations.SaveStations();
+    TReadingBook readings;
+    readings.ResetForFile(p.stz, &stations, false);
+    readings.Host.error = [](const QString &) {};
+    readings.Host.askYesNo = [](const QString &) { return true; };
+    ReadFieldBookReadings(readings, stations, book, nullptr);
+    QHash<QString, foundation::TRpoint> points;
+    for (int s = 1; s <= stations.StationCount(); ++s) {
+        readings.SetActiveStation(stations.GetStationRow(s));
+        readings.LoadReadings();
+        for (int r = 1; r <= readings.ReadingCount(); ++r)
+            points.insert(readings.GetReadingRow(r).pointName, readings.ReadingTarget(r));
+    }
+    return points;
 }
 
 } // namespace
@@ -157,6 +186,79 @@ TEST(RecorderGsi, CoordinateKindTakesStationsFromTheirReadings)
     // The station placed by its reading is the origin of the next reading: 10 m east, level
     // with the instrument.
     EXPECT_EQ(out.last(), QStringLiteral("2|P03|100.00000|100.00000|10.000|0.000|0||"));
+}
+
+// A real GSI-8 job read as coordinates: every point measured once lands on its own 81, 82, 83,
+// although each line carries its horizontal distance (32) after them, and the points taken
+// after the second set-up line of STAZLIB4 (a slightly different position) land there too.
+TEST(RecorderGsi, CoordinateKindPutsEveryPointOnItsOwnCoordinates)
+{
+    const QStringList in = fileLines(QStringLiteral("leica_gsi/leica_gsi8_ertola.gsi"));
+    // The file read here on its own: point name and 81, 82, 83 of each line (all in mm).
+    QHash<QString, int> measured;
+    QHash<QString, foundation::TRpoint> own;
+    for (const QString &line : in) {
+        QHash<QString, QString> words;
+        for (const QString &w : line.split(u' ', Qt::SkipEmptyParts))
+            words.insert(w.left(2), w.mid(6));
+        if (!words.contains(QStringLiteral("11")) || words.contains(QStringLiteral("84")))
+            continue;
+        QString name = words.value(QStringLiteral("11")).mid(1);
+        while (name.startsWith(u'0'))
+            name.remove(0, 1);
+        ++measured[name];
+        if (words.contains(QStringLiteral("83")))
+            own.insert(name, {words.value(QStringLiteral("81")).toDouble() / 1000.0,
+                              words.value(QStringLiteral("82")).toDouble() / 1000.0,
+                              words.value(QStringLiteral("83")).toDouble() / 1000.0});
+    }
+    bool ok = false;
+    const QStringList book = convert(in, 14, 1, &ok);
+    ASSERT_TRUE(ok);
+    const QHash<QString, foundation::TRpoint> landed = landedPoints(book);
+    int compared = 0;
+    for (auto it = landed.cbegin(); it != landed.cend(); ++it) {
+        if (measured.value(it.key()) != 1 || !own.contains(it.key()))
+            continue;
+        ++compared;
+        const foundation::TRpoint &o = own[it.key()];
+        EXPECT_NEAR(it->x, o.x, 0.001) << it.key().toStdString();
+        EXPECT_NEAR(it->y, o.y, 0.001) << it.key().toStdString();
+        EXPECT_NEAR(it->z, o.z, 0.001) << it.key().toStdString();
+    }
+    EXPECT_EQ(compared, 193);
+    const foundation::TRpoint p1100 = landed.value(QStringLiteral("1100"));
+    EXPECT_NEAR(p1100.x, 517.387, 0.001);
+    EXPECT_NEAR(p1100.y, 457.379, 0.001);
+}
+
+// A set-up written again under its name (here with another position and instrument height): the
+// project keeps the first, so the readings after the second are taken from the first.
+TEST(RecorderGsi, CoordinateKindRepeatedSetUpGoesOnFromTheKeptStation)
+{
+    const QStringList in = {
+        QStringLiteral("110001+000000S1 25.342+00000000 84..40+00100000 85..40+00200000 86..40+00010000 88..10+00001500"),
+        QStringLiteral("110002+000000P1 81..00+00090000 82..00+00200000 83..00+00010000"),
+        QStringLiteral("110003+000000s1 25.342+00000000 84..40+00100500 85..40+00200300 86..40+00010200 88..10+00001600"),
+        QStringLiteral("110004+000000P2 81..00+00110000 82..00+00205000 83..00+00011000"),
+        QStringLiteral("110005+000000P3 21.322+10000000 22.322+10000000 31..00+00005000 81..00+00100000 82..00+00190000 83..00+00009000 32..10+00004000"),
+    };
+    bool ok = false;
+    const QStringList book = convert(in, 14, 1, &ok);
+    ASSERT_TRUE(ok);
+    const QHash<QString, foundation::TRpoint> landed = landedPoints(book);
+    const struct {
+        const char *name;
+        double x, y, z;
+    } cases[] = {{"P1", 90, 200, 10}, {"P2", 110, 205, 11}, {"P3", 100, 190, 9}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(landed.contains(QString::fromLatin1(c.name)));
+        const foundation::TRpoint p = landed.value(QString::fromLatin1(c.name));
+        EXPECT_NEAR(p.x, c.x, 0.001);
+        EXPECT_NEAR(p.y, c.y, 0.001);
+        EXPECT_NEAR(p.z, c.z, 0.001);
+    }
 }
 
 TEST(RecorderGsi, GpsKindTakesTheOriginFromTheFirstLineStarOrNot)
