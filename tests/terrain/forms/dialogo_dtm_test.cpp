@@ -95,6 +95,20 @@ QMap<QString, QByteArray> folderFiles(const QTemporaryDir &dir)
     return files;
 }
 
+// The names of the files that were added, removed or changed since `before`.
+QStringList changedFiles(const QTemporaryDir &dir, const QMap<QString, QByteArray> &before)
+{
+    const QMap<QString, QByteArray> now = folderFiles(dir);
+    QStringList changed;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (now.value(it.key()) != it.value() || !now.contains(it.key()))
+            changed << it.key();
+    for (const QString &name : now.keys())
+        if (!before.contains(name))
+            changed << name;
+    return changed;
+}
+
 const char *const kProducts[] = {"Creadisegno3D", "butt_tria_color", "butt_isocurve", "butt_isocurve_trian",
                                  "griglia_butt",  "butt_dis3d",      "butt_curve",    "Butt_colorMap"};
 
@@ -438,7 +452,7 @@ TEST(TerrainModelDialog, AFailedTriangulationKeepsTheEarlierModelAndOffersNoProd
         EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Triangolazione non eseguita"));
         EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("Il modello salvato resta com'era"));
         EXPECT_EQ(dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_triangoli"))->Cells(0, 0), QStringLiteral("0 Triangoli"));
-        EXPECT_EQ(folderFiles(p.dir), kept);
+        EXPECT_EQ(changedFiles(p.dir, kept), QStringList());
         expectNoProduct(drive);
 
         // Opened again, the project still has its model, and its products.
@@ -447,7 +461,7 @@ TEST(TerrainModelDialog, AFailedTriangulationKeepsTheEarlierModelAndOffersNoProd
         EXPECT_EQ(again.Engine().TriangleCount, good);
         for (const char *button : kProducts)
             EXPECT_TRUE(again.findChild<QToolButton *>(QString::fromLatin1(button))->isEnabled()) << button;
-        EXPECT_EQ(folderFiles(p.dir), kept);
+        EXPECT_EQ(changedFiles(p.dir, kept), QStringList());
     }
 }
 
