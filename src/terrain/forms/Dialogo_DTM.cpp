@@ -105,7 +105,8 @@ void TDialogo_DTM::bindHandlers()
                 if (m_engine->HasTriangles())
                     m_engine->SaveModel();
                 else
-                    SetLine(2, txDtm("Il modello salvato resta com'era"));
+                    SetLine(2, ModelFileHasTriangles(m_engine->Name) ? txDtm("Il modello salvato resta com'era")
+                                                                      : txDtm("Nessun modello salvato"));
                 ShowTriangles();
             },
             false);

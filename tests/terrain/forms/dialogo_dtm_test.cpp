@@ -289,6 +289,7 @@ TEST(TerrainModelDialog, AFailedTriangulationSaysSoInTheProgressBox)
         p.dialogs.expectMessage();
         drive.click(QStringLiteral("Triangolaz_butt"));
         EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Triangolazione non eseguita"));
+        EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("Nessun modello salvato"));
         EXPECT_EQ(dialog.Engine().TriangleCount, 0);
         EXPECT_FALSE(drive.find<QToolButton>(QStringLiteral("Creadisegno3D"))->isEnabled());
         EXPECT_TRUE(p.dialogs.allUsed()) << p.dialogs.messages().join(u'|').toStdString();
