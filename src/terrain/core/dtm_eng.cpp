@@ -194,6 +194,11 @@ void TDtm_Eng::Triangulate()
         TriangulateLibrary();
     else
         return;
+    // A run that ends with no triangle (holes covering the whole network) made no model.
+    if (Valid != 0 && TriangleCount <= 0) {
+        Valid = 0;
+        ShowError(tr("Triangolazione non eseguita: il modello non ha alcun triangolo."));
+    }
     // A failed run says so in the progress box, which read "in progress" on after the error.
     if (Valid == 0) {
         SetMemo(1, tr("Triangolazione non eseguita"));

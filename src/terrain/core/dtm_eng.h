@@ -140,6 +140,9 @@ public:
     bool ConfirmStoredTriangles();
     bool WriteLandXml();
     QString ModelFileName() const;
+    // A model stands in the engine: the last triangulation or load made one with at least one
+    // triangle. Its save and every product need one.
+    bool HasTriangles() const { return Valid != 0 && TriangleCount > 0; }
 
     // --- queries ----------------------------------------------------------------------------
     int32_t FindTriangle(double x, double y);
@@ -213,6 +216,11 @@ private:
     std::vector<TRpoint> m_storedPoints;
     bool m_storedPending = false;
 };
+
+// Whether the stored model beside `name` (its extension replaced by ".OBJDTM3D") holds at least
+// one triangle: the file can be read and its triangle count is positive. A quick look that
+// reads four bytes; LoadModel still judges the whole file.
+bool ModelFileHasTriangles(const QString &name);
 
 // Start and end slot (inclusive) of hole k (1-based) in Boundary.
 void HoleSlots(const TDtm_Eng &e, int k, int32_t &first, int32_t &last);

@@ -132,14 +132,16 @@ private:
 
 void TDtm_Eng::BuildGrid()
 {
-    if (Valid == 0)
-        return;
-    Name = replaceExtension(Name, QStringLiteral(".grd"));
     const auto refuse = [&](const QString &reason) {
         SetMemo(1, tr("Errore"));
         SetMemo(2, reason);
         ShowError(reason);
     };
+    if (!HasTriangles()) {
+        refuse(tr("DTM non generato: il modello non ha triangoli."));
+        return;
+    }
+    Name = replaceExtension(Name, QStringLiteral(".grd"));
     const double dx = GridStepX, dy = GridStepY;
     if (!(dx > 0 && dy > 0 && std::isfinite(dx) && std::isfinite(dy))) {
         refuse(tr("Passo della griglia non valido"));
@@ -277,8 +279,9 @@ bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel
     // The drawing is always a new one made of segments.
     (void)newDrawing;
     (void)kind;
+    // The drawing reads the grid alone, but only after a model: without one it says so.
     if (Valid == 0)
-        return false;
+        return gridFailure(*this, tr("DTM non generato: il modello non ha triangoli."));
     if (!Cad) {
         ShowError(tr("Server CAD non collegato"));
         return false;
@@ -383,8 +386,9 @@ bool TDtm_Eng::DrawSmoothContours(bool newDrawing, int kind, double minimumLevel
 
 bool TDtm_Eng::DrawGridMesh()
 {
+    // The drawing reads the grid alone, but only after a model: without one it says so.
     if (Valid == 0)
-        return false;
+        return gridFailure(*this, tr("DTM non generato: il modello non ha triangoli."));
     if (!Cad) {
         ShowError(tr("Server CAD non collegato"));
         return false;

@@ -85,8 +85,23 @@ QString TDtm_Eng::ModelFileName() const
     return replaceExtension(Name, QStringLiteral(".OBJDTM3D"));
 }
 
+bool ModelFileHasTriangles(const QString &name)
+{
+    QFile f(replaceExtension(name, QStringLiteral(".OBJDTM3D")));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(4);
+    return head.size() == 4 && qFromLittleEndian<int32_t>(head.constData()) > 0;
+}
+
 bool TDtm_Eng::SaveModel()
 {
+    // Only a model that was made is stored: a failed or empty one would replace the last good
+    // model and its LandXML with files that hold nothing.
+    if (!HasTriangles()) {
+        ShowError(tr("Modello non salvato: il modello non ha triangoli. I file del modello restano com'erano."));
+        return false;
+    }
     TWriter w;
     w.i32(TriangleCount);
     for (int32_t t = 1; t <= TriangleCount; ++t) {

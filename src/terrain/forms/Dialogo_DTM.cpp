@@ -97,11 +97,19 @@ void TDialogo_DTM::bindHandlers()
 {
     connectHandler(ui->Butt_esci, &QToolButton::clicked, this, [this] { accept(); });
     connectHandler(ui->Triangolaz_butt, &QToolButton::clicked, this, [this] {
-        product([this] {
-            m_engine->Triangulate();
-            m_engine->SaveModel();
-            ShowTriangles();
-        });
+        product(
+            [this] {
+                m_engine->Triangulate();
+                // Only a model that was made is stored; a failed run (its reason already shown)
+                // leaves the model files, and what was made from them, as they were.
+                if (m_engine->HasTriangles())
+                    m_engine->SaveModel();
+                else
+                    SetLine(2, ModelFileHasTriangles(m_engine->Name) ? txDtm("Il modello salvato resta com'era")
+                                                                      : txDtm("Nessun modello salvato"));
+                ShowTriangles();
+            },
+            false);
     });
     auto numbering = [this] { return ui->CheckNumTria->isChecked(); };
     connectHandler(ui->Creadisegno3D, &QToolButton::clicked, this,
@@ -354,7 +362,8 @@ void TDialogo_DTM::setDrawingButtons(bool enabled)
 {
     for (QWidget *b : {static_cast<QWidget *>(ui->butt_isocurve), static_cast<QWidget *>(ui->butt_tria_color),
                        static_cast<QWidget *>(ui->butt_isocurve_trian), static_cast<QWidget *>(ui->Creadisegno3D),
-                       static_cast<QWidget *>(ui->Butt_colorMap)})
+                       static_cast<QWidget *>(ui->Butt_colorMap), static_cast<QWidget *>(ui->griglia_butt),
+                       static_cast<QWidget *>(ui->butt_dis3d), static_cast<QWidget *>(ui->butt_curve)})
         b->setEnabled(enabled);
 }
 
@@ -474,12 +483,9 @@ void TDialogo_DTM::ShowPoints()
 
 void TDialogo_DTM::ShowTriangles()
 {
-    if (m_engine->Valid) {
-        setDrawingButtons(true);
-        for (QWidget *b : {static_cast<QWidget *>(ui->griglia_butt), static_cast<QWidget *>(ui->butt_dis3d),
-                           static_cast<QWidget *>(ui->butt_curve)})
-            b->setEnabled(true);
-    }
+    // Every product, the grid ones included, needs triangles: without them (a failed run, no
+    // stored model, an empty one) none is offered.
+    setDrawingButtons(m_engine->HasTriangles());
     const int n = std::max(0, m_engine->TriangleCount);
     // The corners as they stand now: a later load or triangulation shows its own.
     m_shownTriangles.assign(m_engine->Triangles.begin(), m_engine->Triangles.begin() + std::min<std::size_t>(m_engine->Triangles.size(), static_cast<std::size_t>(n) + 1));
@@ -532,10 +538,14 @@ void TDialogo_DTM::StartModel3D(const QString &modelBase, const QString &suffix,
 
 // --- products ---------------------------------------------------------------------------------
 
-void TDialogo_DTM::product(const std::function<void()> &run)
+void TDialogo_DTM::product(const std::function<void()> &run, bool needsModel)
 {
     if (!m_refusal.isEmpty()) {
         dialogs::showError(this, m_refusal);
+        return;
+    }
+    if (needsModel && !m_engine->HasTriangles()) {
+        dialogs::showError(this, txDtm("DTM non generato: il modello non ha triangoli. Generarlo con il pulsante \"DTM\"."));
         return;
     }
     letThrough();

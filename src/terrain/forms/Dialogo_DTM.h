@@ -92,7 +92,9 @@ private:
     void ShowTriangles();
     void ShowPoints();
     void applyLabelStyle();
-    void product(const std::function<void()> &run);
+    // Runs a toolbar command; one that needs the model (every one but the triangulation) is
+    // refused in words while the engine has no triangles.
+    void product(const std::function<void()> &run, bool needsModel = true);
     void PageControl1Changing(int leaving);
     // The memo as the engine last wrote it, put on screen now.
     void showMemo();

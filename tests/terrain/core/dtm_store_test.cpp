@@ -205,6 +205,45 @@ TEST(TerrainModelStore, AFailedSaveKeepsTheFileOfTheLastSave)
     EXPECT_NE(testsupport::readBytes(t->ModelFileName()), model);
 }
 
+// A run that made no model stores nothing: the last good model and its LandXML stay byte for
+// byte, for either engine, and the quick look at the file still finds its triangles.
+TEST(TerrainModelStore, AFailedTriangulationIsNeverSaved)
+{
+    for (const int engine : {0, 1}) {
+        QTemporaryDir dir;
+        TTestEngine t;
+        t->Name = dir.filePath(QStringLiteral("m.ENQ"));
+        t.grid(5, 5, 1, [](double x, double y) { return x + y; });
+        t->SetEngine(engine);
+        t->Triangulate();
+        ASSERT_TRUE(t->SaveModel()) << engine;
+        const QString xmlName = dir.filePath(QStringLiteral("m.xml"));
+        const QByteArray model = testsupport::readBytes(t->ModelFileName()), xml = testsupport::readBytes(xmlName);
+        EXPECT_TRUE(terrain::ModelFileHasTriangles(t->Name));
+        // Two points left: no triangulation.
+        t->PointCount = 2;
+        t->Triangulate();
+        ASSERT_FALSE(t->HasTriangles()) << engine;
+        t.errors.clear();
+        EXPECT_FALSE(t->SaveModel()) << engine;
+        EXPECT_EQ(t.errors, QStringList{QStringLiteral("Modello non salvato: il modello non ha triangoli. I file del modello restano com'erano.")});
+        EXPECT_EQ(testsupport::readBytes(t->ModelFileName()), model) << engine;
+        EXPECT_EQ(testsupport::readBytes(xmlName), xml) << engine;
+        EXPECT_TRUE(terrain::ModelFileHasTriangles(t->Name));
+    }
+    // A missing file, a short one and one of no triangles hold no model.
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("e.ENQ")), file = dir.filePath(QStringLiteral("e.OBJDTM3D"));
+    EXPECT_FALSE(terrain::ModelFileHasTriangles(name));
+    for (const QByteArray &bytes : {i32(1).left(3), i32(0) + i32(0), i32(-5)}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        EXPECT_FALSE(terrain::ModelFileHasTriangles(name)) << bytes.toHex().toStdString();
+    }
+}
+
 TEST(LandXml, NumbersAreFixedWithFourDecimalsAndTwelveDigits)
 {
     EXPECT_EQ(terrain::TLAndXML::Number(2000.25), "2000.2500");

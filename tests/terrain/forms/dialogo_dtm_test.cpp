@@ -10,7 +10,10 @@
 #include "terrain/forms/FormLimitDTM.h"
 #include "terrain/forms/Formlinee_discont.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -37,8 +40,9 @@ struct TDtmProject {
     terrain::TFormLimitDTM boundary;
     QString enq, vin;
 
-    // inLine: four points on one line instead, without edges or boundary.
-    explicit TDtmProject(bool inLine = false)
+    // inLine: four points on one line instead, without edges or boundary. pointOnFirstSide: a
+    // seventh point G on the boundary's first side A-B, and no edge.
+    explicit TDtmProject(bool inLine = false, bool pointOnFirstSide = false)
     {
         enq = dir.filePath(QStringLiteral("PRJ.ENQ"));
         vin = dir.filePath(QStringLiteral("PRJ.VIN"));
@@ -47,8 +51,10 @@ struct TDtmProject {
             double e, n, q;
             const char *code;
         };
-        const std::vector<TPoint> square = {{"A", 0, 0, 10, ""}, {"B", 10, 0, 11, ""}, {"C", 10, 10, 12, ""}, {"D", 0, 10, 13, ""},
-                                            {"M", 6, 4, 20, ""}, {"F", 5, 6, 30, " 2d"}};
+        std::vector<TPoint> square = {{"A", 0, 0, 10, ""}, {"B", 10, 0, 11, ""}, {"C", 10, 10, 12, ""}, {"D", 0, 10, 13, ""},
+                                      {"M", 6, 4, 20, ""}, {"F", 5, 6, 30, " 2d"}};
+        if (pointOnFirstSide)
+            square.push_back({"G", 5, 0, 10.5, ""});
         const std::vector<TPoint> line = {{"A", 0, 0, 10, ""}, {"B", 10, 0, 11, ""}, {"C", 20, 0, 12, ""}, {"D", 30, 0, 13, ""}};
         QByteArray bytes;
         int n = 0;
@@ -58,9 +64,10 @@ struct TDtmProject {
             book.add(QString::fromLatin1(p.name), p.e, p.n, p.q);
         }
         testsupport::writeBytes(enq, bytes);
-        testsupport::writeBytes(vin, inLine ? QByteArray("[VINCOLI SPIGOLI]\r\nNUM@=0\r\n")
-                                            : QByteArray("[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=A\r\nVERTICEf1=C\r\n\r\n"
-                                                         "[FRONTIERA_EXT_DTM]\r\nNUM@=4\r\nVERTICE1=A\r\nVERTICE2=B\r\nVERTICE3=C\r\nVERTICE4=D\r\n"));
+        const QByteArray boundaryBlock("[FRONTIERA_EXT_DTM]\r\nNUM@=4\r\nVERTICE1=A\r\nVERTICE2=B\r\nVERTICE3=C\r\nVERTICE4=D\r\n");
+        testsupport::writeBytes(vin, inLine             ? QByteArray("[VINCOLI SPIGOLI]\r\nNUM@=0\r\n")
+                                     : pointOnFirstSide ? "[VINCOLI SPIGOLI]\r\nNUM@=0\r\n\r\n" + boundaryBlock
+                                                        : "[VINCOLI SPIGOLI]\r\nNUM@=1\r\nVERTICEi1=A\r\nVERTICEf1=C\r\n\r\n" + boundaryBlock);
         cad.RealDecimals = 3;
         for (auto *f : {static_cast<QWidget *>(&edges), static_cast<QWidget *>(&boundary)})
             (void)f;
@@ -78,6 +85,38 @@ struct TDtmProject {
         return w;
     }
 };
+
+// Every file of the project folder, by name.
+QMap<QString, QByteArray> folderFiles(const QTemporaryDir &dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo &f : QDir(dir.path()).entryInfoList(QDir::Files))
+        files.insert(f.fileName(), testsupport::readBytes(f.filePath()));
+    return files;
+}
+
+// The names of the files that were added, removed or changed since `before`.
+QStringList changedFiles(const QTemporaryDir &dir, const QMap<QString, QByteArray> &before)
+{
+    const QMap<QString, QByteArray> now = folderFiles(dir);
+    QStringList changed;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (now.value(it.key()) != it.value() || !now.contains(it.key()))
+            changed << it.key();
+    for (const QString &name : now.keys())
+        if (!before.contains(name))
+            changed << name;
+    return changed;
+}
+
+const char *const kProducts[] = {"Creadisegno3D", "butt_tria_color", "butt_isocurve", "butt_isocurve_trian",
+                                 "griglia_butt",  "butt_dis3d",      "butt_curve",    "Butt_colorMap"};
+
+void expectNoProduct(FormDriver &drive)
+{
+    for (const char *button : kProducts)
+        EXPECT_FALSE(drive.find<QToolButton>(QString::fromLatin1(button))->isEnabled()) << button;
+}
 
 } // namespace
 
@@ -250,6 +289,7 @@ TEST(TerrainModelDialog, AFailedTriangulationSaysSoInTheProgressBox)
         p.dialogs.expectMessage();
         drive.click(QStringLiteral("Triangolaz_butt"));
         EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Triangolazione non eseguita"));
+        EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("Nessun modello salvato"));
         EXPECT_EQ(dialog.Engine().TriangleCount, 0);
         EXPECT_FALSE(drive.find<QToolButton>(QStringLiteral("Creadisegno3D"))->isEnabled());
         EXPECT_TRUE(p.dialogs.allUsed()) << p.dialogs.messages().join(u'|').toStdString();
@@ -313,16 +353,15 @@ TEST(TerrainModelDialog, ABookPastTheModelsCapacityIsRefusedWholeUntilAFilterBri
     EXPECT_EQ(dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_punti"))->Cells(0, 0), QStringLiteral("0 Punti"));
     EXPECT_EQ(dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_triangoli"))->Cells(0, 0), QStringLiteral("0 Triangoli"));
     FormDriver drive(&dialog);
-    for (const char *button : {"Creadisegno3D", "butt_isocurve", "butt_tria_color", "butt_isocurve_trian", "Butt_colorMap"})
+    for (const char *button : {"Creadisegno3D", "butt_isocurve", "butt_tria_color", "butt_isocurve_trian", "Butt_colorMap", "griglia_butt",
+                               "butt_dis3d", "butt_curve"})
         EXPECT_FALSE(drive.find<QToolButton>(QString::fromLatin1(button))->isEnabled()) << button;
-    // The buttons that stay active refuse with the same words and write nothing.
-    for (const char *button : {"Triangolaz_butt", "griglia_butt", "butt_dis3d", "butt_curve"}) {
-        p.dialogs.expectMessage();
-        drive.click(QString::fromLatin1(button));
-        EXPECT_EQ(p.dialogs.messages().last(), refusal) << button;
-    }
+    // The triangulation, still offered, refuses with the same words and writes nothing.
+    p.dialogs.expectMessage();
+    drive.click(QStringLiteral("Triangolaz_butt"));
+    EXPECT_EQ(p.dialogs.messages().last(), refusal);
     EXPECT_TRUE(p.dialogs.allUsed());
-    EXPECT_EQ(p.dialogs.messages().size(), 5);
+    EXPECT_EQ(p.dialogs.messages().size(), 2);
     EXPECT_EQ(engine.TriangleCount, 0);
     EXPECT_EQ(testsupport::readBytes(model), storedModel);
     EXPECT_EQ(testsupport::readBytes(landXml), storedXml);
@@ -337,7 +376,7 @@ TEST(TerrainModelDialog, ABookPastTheModelsCapacityIsRefusedWholeUntilAFilterBri
     drive.click(QStringLiteral("Triangolaz_butt"));
     EXPECT_EQ(engine.TriangleCount, 4);
     EXPECT_TRUE(drive.find<QToolButton>(QStringLiteral("Creadisegno3D"))->isEnabled());
-    EXPECT_EQ(p.dialogs.messages().size(), 5) << p.dialogs.messages().join(u'|').toStdString();
+    EXPECT_EQ(p.dialogs.messages().size(), 2) << p.dialogs.messages().join(u'|').toStdString();
 
     // Raised again past the capacity: refused again, the drawing buttons with it.
     drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
@@ -357,5 +396,98 @@ TEST(TerrainModelDialog, ABookPastTheModelsCapacityIsRefusedWholeUntilAFilterBri
     FormDriver(&bounded).click(QStringLiteral("Triangolaz_butt"));
     EXPECT_EQ(bounded.Engine().TriangleCount, 4);
     EXPECT_TRUE(p.dialogs.allUsed());
-    EXPECT_EQ(p.dialogs.messages().size(), 6) << p.dialogs.messages().join(u'|').toStdString();
+    EXPECT_EQ(p.dialogs.messages().size(), 3) << p.dialogs.messages().join(u'|').toStdString();
+}
+
+// Mended: the model was saved after every triangulation, so a failed one replaced the project's
+// model, its LandXML and (through the products still offered) its drawings and grid with empty
+// ones. A failed run, with either engine, says why, keeps every file byte for byte and offers
+// no product; the project opened again still has its model.
+TEST(TerrainModelDialog, AFailedTriangulationKeepsTheEarlierModelAndOffersNoProduct)
+{
+    struct TCase {
+        const char *name;
+        bool pointOnFirstSide;
+        const char *engine;
+        const char *lowest; // the elevation filter set before the run, if any
+        QString reason;
+    };
+    const TCase cases[] = {
+        {"TRIANGLE, two points left by the elevation filter", false, "TRIANGLE", "12",
+         QStringLiteral("Triangolazione non eseguita: servono almeno tre punti non allineati, il modello ne ha 2. Controllare il file dei "
+                        "punti, i limiti di quota e la frontiera.")},
+        {"STANDARD, a point on the boundary's first side", true, "STANDARD", nullptr,
+         QStringLiteral("Non e possibile generare un triangolo dal primo spigolo vincolato,ovvero dal primo lato della frotiera definita!!")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDtmProject p(false, c.pointOnFirstSide);
+        terrain::TDialogo_DTM dialog;
+        dialog.StartDtm(p.enq, &p.cad, p.windows());
+        dialog.show();
+        FormDriver drive(&dialog);
+        // The good model, its grid and its contours.
+        drive.chooseItem(QStringLiteral("Lista_MotoriDTM"), QStringLiteral("TRIANGLE"));
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        const int32_t good = dialog.Engine().TriangleCount;
+        ASSERT_GT(good, 0);
+        drive.click(QStringLiteral("griglia_butt"));
+        drive.click(QStringLiteral("butt_isocurve"));
+        ASSERT_TRUE(p.dialogs.messages().isEmpty()) << p.dialogs.messages().join(u'|').toStdString();
+        const QMap<QString, QByteArray> kept = folderFiles(p.dir);
+        ASSERT_TRUE(kept.contains(QStringLiteral("PRJ.OBJDTM3D")) && kept.contains(QStringLiteral("PRJ.xml"))
+                    && kept.contains(QStringLiteral("PRJ.grd")))
+            << QStringList(kept.keys()).join(u' ').toStdString();
+
+        if (c.lowest) {
+            drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+            drive.setText(QStringLiteral("Edit_quotamin"), QString::fromLatin1(c.lowest));
+            p.dialogs.expectMessage(); // the boundary loses its corner A
+            drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
+        }
+        drive.chooseItem(QStringLiteral("Lista_MotoriDTM"), QString::fromLatin1(c.engine));
+        p.dialogs.expectMessage();
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        EXPECT_TRUE(p.dialogs.allUsed());
+        EXPECT_EQ(p.dialogs.messages().value(p.dialogs.messages().size() - 1), c.reason);
+        EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Triangolazione non eseguita"));
+        EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("Il modello salvato resta com'era"));
+        EXPECT_EQ(dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_triangoli"))->Cells(0, 0), QStringLiteral("0 Triangoli"));
+        EXPECT_EQ(changedFiles(p.dir, kept), QStringList());
+        expectNoProduct(drive);
+
+        // Opened again, the project still has its model, and its products.
+        terrain::TDialogo_DTM again;
+        again.StartDtm(p.enq, &p.cad, p.windows());
+        EXPECT_EQ(again.Engine().TriangleCount, good);
+        for (const char *button : kProducts)
+            EXPECT_TRUE(again.findChild<QToolButton *>(QString::fromLatin1(button))->isEnabled()) << button;
+        EXPECT_EQ(changedFiles(p.dir, kept), QStringList());
+    }
+}
+
+// A model with no triangles, missing or stored empty (as a failed run used to leave it), offers
+// no product, whether the dialog starts on the project or on the stored model.
+TEST(TerrainModelDialog, AModelWithoutTrianglesOffersNoProduct)
+{
+    // The model file of no triangles: counts of triangles, boundary (its one slot), points,
+    // holes and edges.
+    QByteArray empty(44, '\0');
+    for (const bool stored : {false, true})
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(stored ? "empty model file" : "no model file") + (whole ? ", stored model" : ", project"));
+            TDtmProject p;
+            if (stored)
+                testsupport::writeBytes(p.dir.filePath(QStringLiteral("PRJ.OBJDTM3D")), empty);
+            terrain::TDialogo_DTM dialog;
+            if (whole)
+                dialog.StartModel3D(p.dir.filePath(QStringLiteral("PRJ")), QString(), &p.cad, terrain::TDtmWindows());
+            else
+                dialog.StartDtm(p.enq, &p.cad, p.windows());
+            dialog.show();
+            EXPECT_EQ(dialog.findChild<terrain::TDtmTableView *>(QStringLiteral("Griglia_triangoli"))->Cells(0, 0), QStringLiteral("0 Triangoli"));
+            FormDriver drive(&dialog);
+            expectNoProduct(drive);
+            EXPECT_TRUE(p.dialogs.messages().isEmpty()) << p.dialogs.messages().join(u'|').toStdString();
+        }
 }
