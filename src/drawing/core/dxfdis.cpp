@@ -47,8 +47,13 @@ void TDxfReader::finish()
 {
     closeOpenPolyline();
     if (m_args.layers) {
-        for (int32_t i = 0; i < m_layerCount && i < 1000; ++i)
+        for (int32_t i = 0; i < m_layerCount && i < 1000; ++i) {
             (*m_args.layers)[i].setName(m_names[i].left(40));
+            // The file's own layers take its colours too: a layer without one keeps the colour
+            // its slot had.
+            if (m_args.ownLayers)
+                DxfTakeLayerColour((*m_args.layers)[i], m_colours[static_cast<std::size_t>(i)]);
+        }
     }
     if (m_args.names)
         *m_args.names = m_names;

@@ -144,6 +144,8 @@ public:
              const TWarning &warn = {});
     ~TDXFList() override;
 
+    // The colour of a DXF colour number: the standard table's (the writer's), 7 black; black for
+    // 0 (by block), 256 (by layer) and every number outside 1..255, a negative one included.
     static int32_t AciToColor(int32_t colour);
 
     std::unique_ptr<TLayerTable> LayerTable;
@@ -151,5 +153,11 @@ public:
     std::vector<int32_t> LayerColours;
     TDxfExtents Extents{};
 };
+
+// Gives a layer the colour its DXF LAYER entry carries (group 62), pen and fill: a layer turned
+// off carries its number negated. 0 (by block), 256 (by layer) and numbers beyond the table
+// carry no colour and leave the layer's own, as does a number the layer's own colour is written
+// as (so a round trip keeps the exact colour). True when the colour changed.
+bool DxfTakeLayerColour(TLayerRecord &layer, int32_t number);
 
 } // namespace drawing

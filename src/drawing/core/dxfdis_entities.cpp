@@ -166,6 +166,14 @@ QStringList splitMText(const QString &text)
     return parts;
 }
 
+// A layer's colour number (group 62); 0, no colour, when the value is no number, where the
+// group-code reading's -1 would be red turned off.
+int32_t layerColourOf(std::string_view v)
+{
+    double x = 0;
+    return DxfCleanNumber(v, x) ? DxfGroupCodeOf(v) : 0;
+}
+
 } // namespace
 
 int32_t TDxfReader::layerOf(std::string_view v)
@@ -225,11 +233,8 @@ int32_t TDxfReader::freeLayerFor(const QString &name)
         m_names[i] = name;
         m_nameIndex.insert(key, i);
         table[i].setName(name.left(40));
-        if (const auto colour = m_fileColours.constFind(key); colour != m_fileColours.constEnd()) {
-            const int32_t rgb = TDXFList::AciToColor(std::abs(colour.value()));
-            table[i].setPenColour(rgb);
-            table[i].setBrushColour(rgb);
-        }
+        if (const auto colour = m_fileColours.constFind(key); colour != m_fileColours.constEnd())
+            DxfTakeLayerColour(table[i], colour.value());
         return i;
     }
     return kNoFreeLayer;
@@ -642,7 +647,7 @@ TFieldsEnd TDxfReader::readLayer()
             m_recentLayers.fill(TRecentLayer{});
         } else if (code == 62) {
             if (!m_colours.empty())
-                m_colours.back() = DxfGroupCodeOf(v);
+                m_colours.back() = layerColourOf(v);
         }
     });
 }
@@ -654,7 +659,7 @@ TFieldsEnd TDxfReader::readLayerColours()
         if (code == 2)
             key = decode(v.substr(0, 80)).toUpper();
         else if (code == 62 && !key.isEmpty())
-            m_fileColours.insert(key, DxfGroupCodeOf(v));
+            m_fileColours.insert(key, layerColourOf(v));
     });
 }
 

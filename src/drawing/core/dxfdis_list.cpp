@@ -1,8 +1,10 @@
 // A record list read from one DXF file, with its own layer table.
 #include "drawing/core/dxfdis.h"
+#include "drawing/core/dxfdrvw.h"
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdlib>
 
 namespace drawing {
 
@@ -53,32 +55,31 @@ TDXFList::TDXFList(const QString &fileName, double scale, const TLayerTable *tab
         else
             qWarning("%s", qPrintable(message + fileName));
     }
-    if (!table) {
-        const int n = std::min<int>(1000, static_cast<int>(std::min<qsizetype>(LayerNames.size(), LayerColours.size())));
-        for (int i = 0; i < n; ++i) {
-            const int32_t rgb = AciToColor(LayerColours[static_cast<std::size_t>(i)]);
-            (*LayerTable)[i].setPenColour(rgb);
-            (*LayerTable)[i].setBrushColour(rgb);
-        }
-    }
+    // A fresh table has taken the file's colours with its names as the read ended.
 }
 
 TDXFList::~TDXFList() = default;
 
 int32_t TDXFList::AciToColor(int32_t colour)
 {
-    auto rgb = [](int r, int g, int b) { return static_cast<int32_t>(r | (g << 8) | (b << 16)); };
-    switch (colour) {
-    case 1: return rgb(255, 0, 0);
-    case 2: return rgb(255, 255, 0);
-    case 3: return rgb(0, 255, 0);
-    case 4: return rgb(0, 255, 255);
-    case 5: return rgb(0, 0, 255);
-    case 6: return rgb(255, 0, 255);
-    case 8: return rgb(128, 128, 128);
-    case 9: return rgb(192, 192, 192);
-    default: return 0;
-    }
+    // The writer's table: what it writes a colour as reads back as that table's colour. 7 is
+    // black on the drawing's white, as the writer writes black.
+    if (colour < 1 || colour > 255 || colour == 7)
+        return 0;
+    return DxfStandardColour(colour);
+}
+
+bool DxfTakeLayerColour(TLayerRecord &layer, int32_t number)
+{
+    const int32_t n = std::abs(number);
+    if (n < 1 || n > 255)
+        return false;
+    if (DxfColourNumber(layer.penColour()) == n)
+        return false;
+    const int32_t rgb = TDXFList::AciToColor(n);
+    layer.setPenColour(rgb);
+    layer.setBrushColour(rgb);
+    return true;
 }
 
 } // namespace drawing

@@ -830,6 +830,15 @@ std::array<TRgb, 256> colourTable()
 
 } // namespace
 
+int32_t DxfStandardColour(int32_t number)
+{
+    if (number < 0 || number > 255)
+        return 0;
+    static const std::array<TRgb, 256> table = colourTable();
+    const TRgb &c = table[static_cast<std::size_t>(number)];
+    return static_cast<int32_t>(c.r | (c.g << 8) | (c.b << 16));
+}
+
 int32_t DxfColourNumber(int32_t rgb)
 {
     const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;

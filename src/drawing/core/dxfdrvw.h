@@ -46,6 +46,10 @@ QByteArray DxfFormatReal(double value, int decimals = 6);
 // into colours (1-6, 8, 9) for their own colours, 7 (black on white, white on black) for black
 // and white, else the nearest colour of the standard 255-colour table.
 int32_t DxfColourNumber(int32_t rgb);
+// The RGB colour (red in the low byte) of a number of the standard colour table the writer
+// matches colours in: 1-9 the named colours (7 white), 10-249 the hues, 250-255 the greys;
+// black for any other number.
+int32_t DxfStandardColour(int32_t number);
 
 void DxfOpenWrite(TDxfFile &f, const QString &fileName);
 void DxfWriteHeader(TDxfFile &f);

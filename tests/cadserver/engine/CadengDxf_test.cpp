@@ -902,6 +902,62 @@ TEST(CadengDxfImport, TheFilesLayersTakeFreeLayersWithTheirNamesAndColours)
               (QStringList{"0 1 1", "998 1 1", "ARCHI 5 1", "MURI 1 2", "TESTI 3 1"}));
 }
 
+// Both reads into the drawing's table: "Apri" (the file's own layers in the slots, in order) and
+// an insert (the file's new names on free layers). Each layer the file colours takes the
+// writer's colour of that number, a layer turned off too; 0 (by block) and 256 (by layer) leave
+// the slot's colour, and so does a number the slot's own colour is written as.
+TEST(CadengDxfImport, TheFilesLayerColoursReachTheDrawingsLayers)
+{
+    QTemporaryDir dir;
+    const QString plan = dir.filePath(QStringLiteral("Colori.dxf"));
+    const char *const names[] = {"0", "ARANCIO", "VERDE", "BLOCCO", "DALAYER", "ROSSO", "NERO"};
+    const char *const colours[] = {"7", "30", "-94", "0", "256", "1", "7"};
+    QStringList text{"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "70", "7"};
+    for (int i = 0; i < 7; ++i)
+        text << "0" << "LAYER" << "2" << names[i] << "70" << "0" << "62" << colours[i] << "6" << "CONTINUOUS";
+    text << "0" << "ENDTAB" << "0" << "ENDSEC" << "0" << "SECTION" << "2" << "ENTITIES";
+    for (int i = 1; i < 7; ++i)
+        text << "0" << "LINE" << "8" << names[i] << "10" << "0" << "20" << QString::number(i) << "11" << "10" << "21"
+             << QString::number(i);
+    text << "0" << "ENDSEC" << "0" << "EOF";
+    writeText(plan, text);
+
+    constexpr int32_t kCyan = 0xFFFF00, kNearRed = 0x0000F0;
+    const struct {
+        const char *way;
+        uint8_t ownLayers;
+        int32_t expected[7];
+    } ways[] = {
+        {"Apri", 1, {0, 0x007FFF, 0x007F00, kCyan, kCyan, kNearRed, 0}},
+        {"insert", 0, {kCyan, 0x007FFF, 0x007F00, kCyan, kCyan, kNearRed, 0}},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        Surface s;
+        TLayerTable &t = *s.engine.Layers;
+        for (int i = 0; i < 1000; ++i) {
+            t[i].setPenColour(kCyan);
+            t[i].setBrushColour(kCyan);
+        }
+        // The slots ROSSO lands on: its own colour near red, written as red.
+        for (int i : {5, 994})
+            t[i].setPenColour(kNearRed);
+        s.engine.OpenDrawing(plan, QString(), w.ownLayers);
+        for (int k = 0; k < 7; ++k) {
+            int at = -1;
+            for (int i = 0; i < 1000 && at < 0; ++i)
+                if (t[i].name() == QLatin1String(names[k]))
+                    at = i;
+            ASSERT_GE(at, 0) << names[k];
+            if (w.ownLayers)
+                EXPECT_EQ(at, k) << names[k];
+            EXPECT_EQ(t[at].penColour(), w.expected[k]) << names[k];
+            if (w.expected[k] != kCyan && w.expected[k] != kNearRed)
+                EXPECT_EQ(t[at].brushColour(), w.expected[k]) << names[k];
+        }
+    }
+}
+
 TEST(CadengDxfImport, WithNoFreeLayerTheEntitiesGoToLayerZeroAndTheUserIsTold)
 {
     QTemporaryDir dir;

@@ -971,3 +971,110 @@ TEST_F(CadFiles, DxfPolylinesOfATiltedPlaneOpenAndImportWhereEzdxfPutsThem)
         EXPECT_GE(ends.size(), vertices.size());
     }
 }
+
+// Layer colours through every way a DXF comes in ("Apri", "Importa DXF", "Inserisci DXF", each in
+// a window of its own): a drawing's layers written by the program come back in the colours it
+// wrote them as (orange #ff8000 as the table's orange #ff7f00, the rest as they were), and
+// another program's layers (ezdxf's, a Leica Disto's) in the colours ezdxf gives them.
+TEST_F(CadFiles, DxfLayerColoursComeInThroughEveryWayAsWritten)
+{
+    struct TLayerColour {
+        QString name;
+        int32_t rgb;
+    };
+    // The program's own file: one line on each coloured layer.
+    const QString own = dir.filePath(QStringLiteral("Colori.dxf"));
+    const std::vector<std::pair<TLayerColour, int32_t>> written = {
+        {{QStringLiteral("ARANCIO"), 0x0080FF}, 0x007FFF}, {{QStringLiteral("VERDE"), 0x007F00}, 0x007F00},
+        {{QStringLiteral("AZZURRO"), 0xFFBF00}, 0xFFBF00}, {{QStringLiteral("BLU"), 0x7F0000}, 0x7F0000},
+        {{QStringLiteral("GRIGIO"), 0x333333}, 0x333333}};
+    {
+        TLayerTable &t = *form->Engine().Layers;
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            const int layer = static_cast<int>(k) + 1;
+            t[layer].setName(written[k].first.name);
+            t[layer].setPenColour(written[k].first.rgb);
+            form->Engine().CurrentLayer = layer;
+            typeLine(QStringLiteral("line"));
+            typeLine(QStringLiteral("0,%1").arg(layer));
+            typeLine(QStringLiteral("10,%1").arg(layer));
+            QTest::keyClick(focused(), Qt::Key_Return);
+        }
+        ASSERT_EQ(lines(), 5);
+        form->Engine().SaveDrawing(own, 0);
+    }
+    std::vector<std::pair<QString, std::vector<TLayerColour>>> files;
+    std::vector<TLayerColour> ownColours;
+    for (const auto &[layer, rgb] : written)
+        ownColours.push_back({layer.name, rgb});
+    files.emplace_back(own, ownColours);
+    // Other programs' files, with the colours ezdxf reads in them.
+    const QString script = QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/coloured_layers.py"));
+    const QString ezdxfFile = dir.filePath(QStringLiteral("ezdxf.dxf"));
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(script + QStringLiteral(" write ") + ezdxfFile, &out), 0) << out.toStdString();
+    QStringList others{ezdxfFile};
+    if (!testsupport::sharedDataPath(QString()).isEmpty())
+        others << testsupport::sharedDataPath(QStringLiteral("dxf/Leica_Disto_S910.dxf"));
+    for (const QString &file : others) {
+        ASSERT_EQ(testsupport::runCommand(script + QStringLiteral(" read ") + file, &out), 0) << out.toStdString();
+        std::vector<TLayerColour> colours;
+        for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(u' ');
+            colours.push_back({f[0], f[2].toInt() | (f[3].toInt() << 8) | (f[4].toInt() << 16)});
+        }
+        ASSERT_FALSE(colours.empty()) << file.toStdString();
+        files.emplace_back(file, colours);
+    }
+
+    const std::vector<std::pair<const char *, std::function<void(const QString &)>>> ways = {
+        {"Apri",
+         [&](const QString &file) {
+             testsupport::ScriptedDialogs d;
+             d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+             d.expect(dialogs::Kind::OpenFile, chosen(file));
+             pressFileButton("Apributt");
+             EXPECT_TRUE(d.allUsed());
+         }},
+        {"Importa DXF",
+         [&](const QString &file) {
+             testsupport::ScriptedDialogs d;
+             d.expect(dialogs::Kind::Message, button(dialogs::Yes));
+             d.expect(dialogs::Kind::OpenFile, chosen(file));
+             form->findChild<QAction *>(QStringLiteral("ImportaDXF1"))->trigger();
+             EXPECT_TRUE(d.allUsed());
+         }},
+        {"Inserisci DXF",
+         [&](const QString &file) {
+             testsupport::ScriptedDialogs d;
+             d.expect(dialogs::Kind::OpenFile, chosen(file));
+             form->findChild<QAction *>(QStringLiteral("AggiungiDXF1"))->trigger();
+             EXPECT_TRUE(d.allUsed());
+         }},
+    };
+    for (const auto &[file, colours] : files) {
+        for (const auto &[what, choose] : ways) {
+            SCOPED_TRACE(std::string(what) + " " + QFileInfo(file).fileName().toStdString());
+            TearDown();
+            SetUp();
+            choose(file);
+            const TLayerTable &t = *form->Engine().Layers;
+            for (const TLayerColour &c : colours) {
+                int at = -1;
+                for (int i = 0; i < 1000 && at < 0; ++i)
+                    if (t[i].name() == c.name)
+                        at = i;
+                ASSERT_GE(at, 0) << c.name.toStdString();
+                EXPECT_EQ(t[at].penColour(), c.rgb) << c.name.toStdString();
+                if (file == own) {
+                    int on = 0;
+                    const TcadList &list = *form->Engine().Entities;
+                    for (int32_t i = 0; i <= list.LastIndex(); ++i)
+                        if (const TEntityRecord *r = list.RecordAt(i); r && r->type() == etLine && r->layer() == at)
+                            ++on;
+                    EXPECT_EQ(on, 1) << c.name.toStdString();
+                }
+            }
+        }
+    }
+}

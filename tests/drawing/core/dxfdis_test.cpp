@@ -1076,6 +1076,72 @@ TEST(DxfWriter, ColourNumbersOfLayerColours)
         EXPECT_EQ(DxfColourNumber(TDXFList::AciToColor(n)), n);
 }
 
+// Every colour number reads as the writer's table has it, so what the writer writes a colour as
+// comes back as that colour; 7 is black, numbers outside the table (0 by block, 256 by layer, a
+// layer turned off) are black here.
+TEST(DxfReader, ColourNumbersReadAsTheWritersTable)
+{
+    const struct {
+        int32_t number;
+        int32_t rgb;
+    } cases[] = {
+        {30, 0x007FFF},  // orange
+        {94, 0x007F00},  // dark green
+        {140, 0xFFBF00}, // sky blue
+        {174, 0x7F0000}, // navy
+        {11, 0x7F7FFF},  // pale red
+        {250, 0x333333}, // dark grey
+        {255, 0xFFFFFF},
+        {7, 0},          {0, 0}, {256, 0}, {-30, 0}, {1000, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TDXFList::AciToColor(c.number), c.rgb) << c.number;
+    for (int32_t n = 1; n < 255; ++n) {
+        if (n == 7)
+            continue;
+        const int32_t rgb = TDXFList::AciToColor(n);
+        EXPECT_NE(rgb, 0) << n;
+        EXPECT_EQ(TDXFList::AciToColor(DxfColourNumber(rgb)), rgb) << n;
+    }
+}
+
+// A file's own layers, read into a table of their own, take its colours: another program's
+// (ezdxf's, tests/data/dxf/coloured_layers.py) as ezdxf shows them, a layer turned off
+// included; 0 (by block), 256 (by layer) and a colour that is no number leave the layer black.
+TEST(DxfReader, TheFilesLayersTakeTheirColoursAsAnotherProgramShowsThem)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("colori.dxf"));
+    const QString script = QStringLiteral("/usr/bin/python3 ") + testsupport::dataPath(QStringLiteral("dxf/coloured_layers.py"));
+    QString out;
+    ASSERT_EQ(testsupport::runCommand(script + QStringLiteral(" write ") + file, &out), 0) << out.toStdString();
+    ASSERT_EQ(testsupport::runCommand(script + QStringLiteral(" read ") + file, &out), 0) << out.toStdString();
+    QString font;
+    TDXFList list(file, 1, nullptr, font);
+    int seen = 0;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u' ');
+        const qsizetype at = list.LayerNames.indexOf(f[0]);
+        ASSERT_GE(at, 0) << line.toStdString();
+        const int32_t rgb = f[2].toInt() | (f[3].toInt() << 8) | (f[4].toInt() << 16);
+        EXPECT_EQ((*list.LayerTable)[static_cast<int>(at)].penColour(), rgb) << line.toStdString();
+        EXPECT_EQ((*list.LayerTable)[static_cast<int>(at)].brushColour(), rgb) << line.toStdString();
+        ++seen;
+    }
+    EXPECT_EQ(seen, 5);
+
+    const QString odd = dir.filePath(QStringLiteral("strani.dxf"));
+    testsupport::writeBytes(odd, "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+                                 "0\nLAYER\n2\nBLOCCO\n62\n0\n0\nLAYER\n2\nDALAYER\n62\n256\n"
+                                 "0\nLAYER\n2\nSTRANO\n62\nrosso\n0\nLAYER\n2\nSPENTO\n62\n-140\n"
+                                 "0\nENDTAB\n0\nENDSEC\n0\nEOF\n");
+    TDXFList other(odd, 1, nullptr, font);
+    ASSERT_EQ(other.LayerNames, (QStringList{"BLOCCO", "DALAYER", "STRANO", "SPENTO"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ((*other.LayerTable)[i].penColour(), 0) << i;
+    EXPECT_EQ((*other.LayerTable)[3].penColour(), 0xFFBF00);
+}
+
 // The texts a multi-line text makes are the lines ezdxf's plain_text() shows: line breaks
 // break, format codes go (tests/data/dxf/mtext_plain.py).
 TEST(DxfReader, MultiLineTextsReadAsEzdxfShowsThem)
