@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAction;
+class QWidget;
 
 namespace shell {
 
@@ -67,8 +68,9 @@ void RegisterGradeCommands(Tmainform &window, TCommandRegistry &registry);
 // Before sections of the sections file are mounted: when any of them, mounted with a road
 // template on a road axis, holds a crossfall other than its axis's crossfall nodes give, the user
 // is told and, on "Sì", the crossfall and widening of those axes are written into their sections
-// as saving them does. The section editor is left as it is.
-void OfferCrossfallUpdate(Tmainform &window, const QString &sectionsFile, const std::vector<foundation::TSectionRecord> &sections);
+// as saving them does, asked over `asker`. The section editor is left as it is.
+void OfferCrossfallUpdate(Tmainform &window, QWidget *asker, const QString &sectionsFile,
+                          const std::vector<foundation::TSectionRecord> &sections);
 // The section editor's own mounting ("Monta tipo") makes the same offer for its section.
 void InstallMountingCrossfallCheck(Tmainform &window);
 

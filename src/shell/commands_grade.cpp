@@ -281,7 +281,7 @@ QStringList axesWithOtherCrossfall(const std::vector<foundation::TSectionRecord>
 
 } // namespace
 
-void OfferCrossfallUpdate(Tmainform &w, const QString &sez, const std::vector<foundation::TSectionRecord> &records)
+void OfferCrossfallUpdate(Tmainform &w, QWidget *asker, const QString &sez, const std::vector<foundation::TSectionRecord> &records)
 {
     auto *sectionsList = editor<sections::TFormSEZ>(w, "TFormSEZ");
     const QString pol = platform::findFileCaseless(w.BaseName() + QStringLiteral(".POL"));
@@ -317,7 +317,7 @@ void OfferCrossfallUpdate(Tmainform &w, const QString &sez, const std::vector<fo
     const QString question = drawing::TranslateText(QStringLiteral("Le pendenze trasversali delle sezioni non sono quelle dei profili dei cigli dell' asse"))
                              + QStringLiteral(" : ") + names.join(QStringLiteral(", ")) + QStringLiteral("\r\n")
                              + drawing::TranslateText(QStringLiteral("Vuoi aggiornare le sezioni prima del montaggio ?"));
-    if (platform::dialogs::messageBox(&w, question, QString(), platform::dialogs::Icon::Warning,
+    if (platform::dialogs::messageBox(asker, question, QString(), platform::dialogs::Icon::Warning,
                                       platform::dialogs::Yes | platform::dialogs::No)
         != platform::dialogs::Yes)
         return;
@@ -348,7 +348,7 @@ void InstallMountingCrossfallCheck(Tmainform &w)
     QPointer<sections::TFormMODSEZ> target = sectionEditor;
     sectionEditor->SetBeforeMounting([&w, target](const foundation::TSectionRecord &record) {
         if (target)
-            OfferCrossfallUpdate(w, target->Editor().SectionsFile(), {record});
+            OfferCrossfallUpdate(w, target, target->Editor().SectionsFile(), {record});
     });
 }
 

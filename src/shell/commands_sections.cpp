@@ -197,7 +197,7 @@ void mountSections(Tmainform &w)
     for (int row = 1; row <= rows.SectionCount(); ++row)
         if (const foundation::TSectionRecord record = rows.GetSectionRow(row); record.Number > 0)
             chosen.push_back(record);
-    OfferCrossfallUpdate(w, sez, chosen);
+    OfferCrossfallUpdate(w, &w, sez, chosen);
     showCadCursor(w, false);
     report->clear();
     report->append(drawing::TranslateText(QStringLiteral("REPORT MONTAGGIO SEZIONI")));
