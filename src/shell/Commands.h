@@ -4,12 +4,15 @@
 // questa versione : " + its caption and changes nothing.
 #pragma once
 
+#include "foundation/core/TOPOGTYPES.h"
+
 #include <QHash>
 #include <QString>
 #include <functional>
 #include <vector>
 
 class QAction;
+class QWidget;
 
 namespace shell {
 
@@ -62,11 +65,14 @@ void RegisterSectionCommands(Tmainform &window, TCommandRegistry &registry);
 void RegisterAxisCommands(Tmainform &window, TCommandRegistry &registry);
 // The crossfall nodes ("Profili dei cigli") and the grade lines ("Livellette").
 void RegisterGradeCommands(Tmainform &window, TCommandRegistry &registry);
-// Before the chosen sections of the sections list are mounted: when sections of a road axis
-// hold a crossfall other than the axis's crossfall nodes give, the user is told and, on "Sì",
-// the crossfall and widening of the axis are written into its sections as saving them does.
-// The section editor is bound to the sections file before and after.
-void OfferCrossfallUpdate(Tmainform &window, const QString &sectionsFile);
+// Before sections of the sections file are mounted: when any of them, mounted with a road
+// template on a road axis, holds a crossfall other than its axis's crossfall nodes give, the user
+// is told and, on "Sì", the crossfall and widening of those axes are written into their sections
+// as saving them does, asked over `asker`. The section editor is left as it is.
+void OfferCrossfallUpdate(Tmainform &window, QWidget *asker, const QString &sectionsFile,
+                          const std::vector<foundation::TSectionRecord> &sections);
+// The section editor's own mounting ("Monta tipo") makes the same offer for its section.
+void InstallMountingCrossfallCheck(Tmainform &window);
 
 // The "Stavix" menu: boreholes and the structural exchange.
 void RegisterStructuralCommands(Tmainform &window, TCommandRegistry &registry);

@@ -20,6 +20,8 @@
 #include "sections/forms/FormMODSEZ.h"
 #include "sections/forms/FormSEZ.h"
 #include "sections/forms/d_Computi.h"
+#include "alignment/core/AxesList.h"
+#include "sections/core/AxisSectionRows.h"
 #include "sections/core/AxisSettingOut.h"
 #include "sections/core/SectionEditor.h"
 #include "sections/forms/form_polig_sez.h"
@@ -181,56 +183,132 @@ sections::TFormPg_sez *bindAxisSections(Tmainform &w, bool unattended, alignment
     return axisSections;
 }
 
-// The road axes (by upper-cased name) of the chosen sections that hold a crossfall other than
-// their axis's nodes give, in the order the sections list names them; the section editor is
-// bound to the sections file.
-QStringList axesWithOtherCrossfall(const QString &pol, sections::TSectionsList &rows, sections::TSectionEditor &sectionEditor,
-                                   alignment::TFormMODCIGLI &crossfall, std::map<QString, alignment::TAxisRecord> &roadAxes)
+// The crossfall nodes editor on the project's axes for a while. While the axis sections window
+// shows, the editors are its own (bound with the vertex editor, on its axis): they are used as
+// they stand and put back on the window's axis afterwards. Otherwise they are bound for the
+// while, the vertex editor (and the path it computes) only when the widening is wanted.
+class TCrossfallOnAxes
 {
-    alignment::TAxesList axes;
-    axes.Load(pol);
-    for (int row = 1; row <= axes.Count(); ++row) {
-        const alignment::TAxisRecord axis = axes.GetAxisRow(row);
-        if (axis.kind == 1)
-            roadAxes.emplace(axis.name.toUpper(), axis);
+public:
+    TCrossfallOnAxes(Tmainform &w, const QString &pol, bool withPath)
+        : m_crossfall(editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI"))
+        , m_vertices(editor<alignment::TFormVertici>(w, "TFormVertici"))
+        , m_axisSections(editor<sections::TFormPg_sez>(w, "TFormPg_sez"))
+    {
+        if (!m_crossfall || !m_vertices || !m_axisSections)
+            return;
+        m_held = m_axisSections->isVisible();
+        if (m_held) {
+            m_current = m_axisSections->Axis().name.toUpper();
+            return;
+        }
+        if (withPath) {
+            m_book = bindProjectPointBook(w);
+            m_vertices->ResetForFile(pol, false, nullptr, m_book);
+            m_crossfall->ResetForFile(pol, m_vertices);
+            m_bound = true;
+        } else {
+            m_crossfall->ResetForFile(pol, nullptr);
+        }
     }
+    ~TCrossfallOnAxes()
+    {
+        if (!m_crossfall || !m_vertices || !m_axisSections)
+            return;
+        if (m_held) {
+            const alignment::TAxisRecord &own = m_axisSections->Axis();
+            if (m_current != own.name.toUpper())
+                m_crossfall->SetAxis(own);
+            return;
+        }
+        m_crossfall->ResetForFile(QString(), nullptr);
+        if (m_bound) {
+            m_vertices->ResetForFile(QString(), false, nullptr, m_book);
+            if (m_book)
+                m_book->ResetForFile(QString(), false);
+        }
+    }
+    TCrossfallOnAxes(const TCrossfallOnAxes &) = delete;
+    TCrossfallOnAxes &operator=(const TCrossfallOnAxes &) = delete;
+
+    bool Ready() const { return m_crossfall && m_vertices && m_axisSections; }
+    void SetAxis(const alignment::TAxisRecord &axis)
+    {
+        if (axis.name.toUpper() == m_current)
+            return;
+        m_crossfall->SetAxis(axis);
+        m_current = axis.name.toUpper();
+    }
+    const alignment::TFormMODCIGLI &Crossfall() const { return *m_crossfall; }
+    alignment::TFormVertici &Vertices() const { return *m_vertices; }
+
+private:
+    alignment::TFormMODCIGLI *m_crossfall;
+    alignment::TFormVertici *m_vertices;
+    sections::TFormPg_sez *m_axisSections;
+    survey::TFormCoord *m_book = nullptr;
+    QString m_current;
+    bool m_held = false;
+    bool m_bound = false;
+};
+
+bool mountedWithRoadTemplate(const foundation::TSectionRecord &record)
+{
+    return record.TemplateFamily == QStringLiteral("STANDARD") && record.TemplateNumber > 0;
+}
+
+// The road axes (by upper-cased name) of the sections given that hold a crossfall other than
+// their axis's nodes give, in the order the sections name them; `reader` is bound to the
+// sections file.
+QStringList axesWithOtherCrossfall(const std::vector<foundation::TSectionRecord> &records, sections::TSectionEditor &reader,
+                                   TCrossfallOnAxes &nodes, const std::map<QString, alignment::TAxisRecord> &roadAxes)
+{
     QStringList stale;
-    QString current;
-    crossfall.ResetForFile(pol, nullptr);
-    for (int row = 1; row <= rows.SectionCount(); ++row) {
-        const foundation::TSectionRecord record = rows.GetSectionRow(row);
+    for (const foundation::TSectionRecord &record : records) {
         const QString key = record.Axis.toUpper();
         // Only a section mounted with a road template takes the crossfall of its road data.
-        if (record.Number <= 0 || record.TemplateFamily != QStringLiteral("STANDARD") || record.TemplateNumber <= 0
-            || !roadAxes.contains(key) || stale.contains(key))
+        const auto axis = roadAxes.find(key);
+        if (!mountedWithRoadTemplate(record) || axis == roadAxes.end() || stale.contains(key))
             continue;
-        if (key != current) {
-            crossfall.SetAxis(roadAxes[key]);
-            current = key;
-        }
-        sectionEditor.SetSection(record);
-        const alignment::TCrossfallEntry c = crossfall.CrossfallAt(record.Progressive);
-        if (!sections::RoadDataHoldCrossfall(sectionEditor.ReadRoadData(), c.leftCrossfall, c.rightCrossfall))
+        nodes.SetAxis(axis->second);
+        reader.SetSection(record);
+        const alignment::TCrossfallEntry c = nodes.Crossfall().CrossfallAt(record.Progressive);
+        if (!sections::RoadDataHoldCrossfall(reader.ReadRoadData(), c.leftCrossfall, c.rightCrossfall))
             stale << key;
     }
-    crossfall.ResetForFile(QString(), nullptr);
     return stale;
 }
 
 } // namespace
 
-void OfferCrossfallUpdate(Tmainform &w, const QString &sez)
+void OfferCrossfallUpdate(Tmainform &w, QWidget *asker, const QString &sez, const std::vector<foundation::TSectionRecord> &records)
 {
     auto *sectionsList = editor<sections::TFormSEZ>(w, "TFormSEZ");
-    auto *sectionEditor = editor<sections::TFormMODSEZ>(w, "TFormMODSEZ");
-    auto *crossfall = editor<alignment::TFormMODCIGLI>(w, "TFormMODCIGLI");
-    auto *vertices = editor<alignment::TFormVertici>(w, "TFormVertici");
-    auto *axisSections = editor<sections::TFormPg_sez>(w, "TFormPg_sez");
     const QString pol = platform::findFileCaseless(w.BaseName() + QStringLiteral(".POL"));
-    if (!sectionsList || !sectionEditor || !crossfall || !vertices || !axisSections || pol.isEmpty())
+    if (!sectionsList || pol.isEmpty() || sez.isEmpty())
         return;
     std::map<QString, alignment::TAxisRecord> roadAxes;
-    const QStringList stale = axesWithOtherCrossfall(pol, sectionsList->List(), sectionEditor->Editor(), *crossfall, roadAxes);
+    {
+        alignment::TAxesList axes;
+        axes.Load(pol);
+        for (int row = 1; row <= axes.Count(); ++row) {
+            const alignment::TAxisRecord axis = axes.GetAxisRow(row);
+            if (axis.kind == 1)
+                roadAxes.emplace(axis.name.toUpper(), axis);
+        }
+    }
+    // The road data are read and written through an editor of its own on the sections file's
+    // shared store: the section editor, which may be showing the section, is left as it is.
+    sections::TSectionEditor sectionsData;
+    sectionsData.ResetForFile(sez, true, false);
+    const auto release = qScopeGuard([&] { sectionsData.ResetForFile(QString(), true, false); });
+    QStringList stale;
+    {
+        TCrossfallOnAxes nodes(w, pol, false);
+        if (!nodes.Ready())
+            return;
+        stale = axesWithOtherCrossfall(records, sectionsData, nodes, roadAxes);
+    }
     if (stale.isEmpty())
         return;
     QStringList names;
@@ -239,32 +317,39 @@ void OfferCrossfallUpdate(Tmainform &w, const QString &sez)
     const QString question = drawing::TranslateText(QStringLiteral("Le pendenze trasversali delle sezioni non sono quelle dei profili dei cigli dell' asse"))
                              + QStringLiteral(" : ") + names.join(QStringLiteral(", ")) + QStringLiteral("\r\n")
                              + drawing::TranslateText(QStringLiteral("Vuoi aggiornare le sezioni prima del montaggio ?"));
-    if (platform::dialogs::messageBox(&w, question, QString(), platform::dialogs::Icon::Warning,
+    if (platform::dialogs::messageBox(asker, question, QString(), platform::dialogs::Icon::Warning,
                                       platform::dialogs::Yes | platform::dialogs::No)
         != platform::dialogs::Yes)
         return;
-    // As saving the sections of each axis does: its path, its crossfall nodes and its sections
-    // bound, the crossfall and curve widening written into the road data of every section.
-    auto *book = bindProjectPointBook(w);
-    const auto unbind = qScopeGuard([&] {
-        axisSections->ResetForFile(QString(), false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        crossfall->ResetForFile(QString(), nullptr);
-        vertices->ResetForFile(QString(), false, nullptr, book);
-        if (book)
-            book->ResetForFile(QString(), false);
-        // The mounting reads the sections through the editor, bound again to the file.
-        sectionEditor->ResetForFile(sez, true, false);
-    });
+    // As saving the sections of each axis does: the crossfall of its nodes and the curve
+    // widening of its path written into the road data of every section of the axis.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    vertices->ResetForFile(pol, false, nullptr, book);
-    crossfall->ResetForFile(pol, vertices);
-    axisSections->ResetForFile(pol, true, nullptr, nullptr, crossfall, sectionEditor, sectionsList, vertices);
+    TCrossfallOnAxes nodes(w, pol, true);
     for (const QString &key : stale) {
-        axisSections->SetAxis(roadAxes[key]);
-        axisSections->StoreRoadCrossfalls();
+        const alignment::TAxisRecord &axis = roadAxes[key];
+        nodes.SetAxis(axis);
+        const alignment::TPercors *path = nodes.Vertices().Percors();
+        if (!path)
+            continue;
+        sections::TAxisSections rows(&sectionsList->List());
+        rows.SetAxis(axis);
+        rows.Fill();
+        sections::StoreRoadCrossfallsInto(rows, sectionsData, nodes.Crossfall(), *path, nodes.Vertices().OrientSections());
         letMessagesThrough();
     }
+}
+
+void InstallMountingCrossfallCheck(Tmainform &w)
+{
+    auto *sectionEditor = editor<sections::TFormMODSEZ>(w, "TFormMODSEZ");
+    if (!sectionEditor)
+        return;
+    QPointer<sections::TFormMODSEZ> target = sectionEditor;
+    sectionEditor->SetBeforeMounting([&w, target](const foundation::TSectionRecord &record) {
+        if (target)
+            OfferCrossfallUpdate(w, target, target->Editor().SectionsFile(), {record});
+    });
 }
 
 namespace {

@@ -191,12 +191,16 @@ void mountSections(Tmainform &w)
     letSectionMessagesThrough();
     archive->OpenArchive(w.BaseName() + QStringLiteral(".SXP"), false);
     editor->ResetForFile(sez, true, false);
+    sections::TSectionsList &rows = list->List();
     // A crossfall entered or changed after the sections were saved is offered to them first.
-    OfferCrossfallUpdate(w, sez);
+    std::vector<foundation::TSectionRecord> chosen;
+    for (int row = 1; row <= rows.SectionCount(); ++row)
+        if (const foundation::TSectionRecord record = rows.GetSectionRow(row); record.Number > 0)
+            chosen.push_back(record);
+    OfferCrossfallUpdate(w, &w, sez, chosen);
     showCadCursor(w, false);
     report->clear();
     report->append(drawing::TranslateText(QStringLiteral("REPORT MONTAGGIO SEZIONI")));
-    sections::TSectionsList &rows = list->List();
     for (int row = 1; row <= rows.SectionCount(); ++row) {
         const foundation::TSectionRecord record = rows.GetSectionRow(row);
         if (record.Number <= 0)

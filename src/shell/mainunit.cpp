@@ -264,6 +264,7 @@ bool Tmainform::CreateChildForms()
     });
     if (!created)
         return false;
+    InstallMountingCrossfallCheck(*this);
     m_drawingsList = new TDialogoTraccDisegni(this);
     m_drawingsList->SetCallback([this](QListWidget *choices) { DrawPlanLayers(choices); });
     m_projectOpen = false;

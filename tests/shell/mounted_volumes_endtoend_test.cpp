@@ -8,6 +8,10 @@
 #include "sections/forms/form_polig_sez.h"
 #include "alignment/forms/FormMODCIGLI.h"
 #include "alignment/forms/FormPolig.h"
+#include "alignment/core/GradeLines.h"
+#include "sections/forms/FormMODSEZ.h"
+#include "sections/forms/FormSEZ.h"
+#include "sections/core/SectionsStore.h"
 #include "foundation/core/mie_routine.h"
 #include "shell/mainunit.h"
 #include "shell_fixture.h"
@@ -298,6 +302,186 @@ TEST(MountedTemplatesVolumes, CrossfallEnteredAfterTheSectionsIsOfferedToTheMoun
     mountEverySection(w, dialogs, std::nullopt);
     ASSERT_TRUE(dialogs.allUsed());
     EXPECT_EQ(dialogs.messages().size(), shown);
+}
+
+// A road whose crossfall nodes changed after its sections were saved: the sections hold -2.5 %
+// on both lanes, the nodes (0: -2.5 %, -2.5 %; 60: +0.4 %, +2.0 %) give S2 at 20 -1.53 % and
+// -1.0 %. Answers the program's path and sections file.
+QString writeRoadWithChangedCrossfall(shell::Tmainform &w)
+{
+    const QString pol = w.BaseName() + QStringLiteral(".POL");
+    testsupport::writeBytes(pol, "[POLIGONALI]\r\nNUM@=1\r\nNOME1=Strada\r\nTIPO1=Tracciato stradale\r\n"
+                                 "[Strada]\r\nNUM@=2\r\nVERTICE1==0.000,0.000,0.000\r\nVERTICE2==300.000,0.000,0.000\r\n"
+                                 "[Strada@STRADE]\r\nSEMICARREG@=3.5\r\nVMAX@=80\r\n");
+    {
+        foundation::TBigIniFile ini(pol);
+        alignment::WriteStoredRows(ini, alignment::CrossfallSection(QStringLiteral("Strada")), alignment::CrossfallHeadings(),
+                                   {{"1", "Nodo", "0.000", "-0.025", "-0.025"}, {"2", "Nodo", "60.000", "0.004", "0.020"}});
+        ini.UpdateFile();
+    }
+    const QString sez = w.BaseName() + QStringLiteral(".SEZ");
+    writeRoadSections(sez, w.LayerMenu()->actions().value(0)->text());
+    {
+        foundation::TBigIniFile ini(sez);
+        for (int code = 1; code <= 3; ++code) {
+            const QString section = QStringLiteral("EX_STRADALE_@%1").arg(code);
+            ini.WriteString(section, QStringLiteral("ESISTE"), QStringLiteral("1"));
+            ini.WriteString(section, QStringLiteral("PENDSX"), QStringLiteral("-0.025"));
+            ini.WriteString(section, QStringLiteral("PENDDX"), QStringLiteral("-0.025"));
+        }
+        ini.UpdateFile();
+    }
+    writePlainTemplate(w.BaseName() + QStringLiteral(".SXP"));
+    return sez;
+}
+
+// What a mounting left in S2: its crossfall and its lanes' fall from the axis.
+struct TMountedS2 {
+    QString left, right;
+    double leftFall = 0.0, rightFall = 0.0;
+    bool operator==(const TMountedS2 &) const = default;
+};
+
+// Read through the sections file's shared store: the section editor and the book may hold it
+// unwritten.
+TMountedS2 mountedS2(shell::Tmainform &w, const QString &sez)
+{
+    const std::shared_ptr<sections::TSectionsStore> store = sections::TSectionsStore::Acquire(sez);
+    foundation::TBigIniFile &file = store->Ini();
+    const QString road = QStringLiteral("EX_STRADALE_@2");
+    const QString project = w.LayerMenu()->actions().value(1)->text() + QStringLiteral("2");
+    auto levelAt = [&](double offset) {
+        const int n = file.ReadInteger(project, QStringLiteral("NUMERO"), 0);
+        for (int i = 1; i <= n; ++i)
+            if (std::abs(file.ReadString(project, QStringLiteral("PROG@%1").arg(i), QString()).toDouble() - offset) < 1e-6)
+                return file.ReadString(project, QStringLiteral("QUOTA@%1").arg(i), QString()).toDouble();
+        ADD_FAILURE() << "no point at " << offset << " in " << project.toStdString();
+        return 0.0;
+    };
+    TMountedS2 m;
+    m.left = file.ReadString(road, QStringLiteral("PENDSX"), QString());
+    m.right = file.ReadString(road, QStringLiteral("PENDDX"), QString());
+    m.leftFall = levelAt(-3.5) - levelAt(0.0);
+    m.rightFall = levelAt(3.5) - levelAt(0.0);
+    return m;
+}
+
+// "Monta tipo" in the section editor of the sections book asks the question "Montaggio sezioni"
+// asks and, on "Sì", mounts the crossfall "Montaggio sezioni" mounts: the nodes' crossfall as the
+// sections hold it (to the file's 3 decimals, -1.53 % held as -1.5 %). On "No" the section is
+// mounted with the crossfall it holds.
+TEST(MountedTemplatesVolumes, EveryMountingOffersTheNodesCrossfallAndMountsTheSame)
+{
+    const QString question = QStringLiteral("Le pendenze trasversali delle sezioni non sono quelle dei profili dei cigli dell' asse : Strada\r\n"
+                                            "Vuoi aggiornare le sezioni prima del montaggio ?");
+    TMountedS2 byMounting;
+    {
+        shelltest::TProgramOnModule program;
+        auto &[folders, w, dialogs] = program;
+        ASSERT_TRUE(program.Start("strada"));
+        const QString sez = writeRoadWithChangedCrossfall(w);
+        mountEverySection(w, dialogs, platform::dialogs::Yes);
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(dialogs.messages().last(), question);
+        byMounting = mountedS2(w, sez);
+        EXPECT_EQ(byMounting.left, QStringLiteral("-0.015"));
+        EXPECT_EQ(byMounting.right, QStringLiteral("-0.010"));
+        EXPECT_NEAR(byMounting.leftFall, -3.5 * 0.015, 0.0011);
+        EXPECT_NEAR(byMounting.rightFall, -3.5 * 0.010, 0.0011);
+    }
+
+    shelltest::TProgramOnModule program;
+    shell::Tmainform &w = program.w;
+    ScriptedDialogs &dialogs = program.dialogs;
+    ASSERT_TRUE(program.Start("strada"));
+    const QString sez = writeRoadWithChangedCrossfall(w);
+    FormDriver(&w).chooseItem(QStringLiteral("lista_strato"), w.LayerMenu()->actions().value(1)->text());
+    // "Tracce  Picchetti  Quote", row S2, "Picchetti": the section editor.
+    w.findChild<QAction *>(QStringLiteral("PicchettieQuote1"))->trigger();
+    auto *list = qobject_cast<sections::TFormSEZ *>(w.Editors().Editor(QStringLiteral("TFormSEZ")));
+    ASSERT_TRUE(list && list->isVisible());
+    FormDriver(list).pickCell(QStringLiteral("gridSEZ"), 1, 2);
+    FormDriver(list).click(QStringLiteral("butt_modSezioneSel"));
+    auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+    ASSERT_TRUE(editor && editor->isVisible());
+    ASSERT_EQ(editor->GetSection().Name, QStringLiteral("S2"));
+    auto mountTemplate = [&](int answer) {
+        dialogs.expectMessage(answer);
+        dialogs.expectForm(QStringLiteral("FormArchivioSezioniTipo"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("butt_modifica")); });
+        FormDriver(editor).click(QStringLiteral("Butt_monta_tipo"));
+    };
+    auto saveAndRead = [&] {
+        // The editor saves the layer on closing; the book lets go of the file.
+        dialogs.expectMessage(platform::dialogs::Yes);
+        FormDriver(editor).click(QStringLiteral("esci_butt"));
+        const TMountedS2 m = mountedS2(w, sez);
+        FormDriver(list).click(QStringLiteral("butt_modSezioneSel"));
+        return m;
+    };
+
+    // "No": mounted with the crossfall the section holds.
+    mountTemplate(platform::dialogs::No);
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().value(dialogs.messages().size() - 1), question);
+    const TMountedS2 held = saveAndRead();
+    EXPECT_EQ(held.left, QStringLiteral("-0.025"));
+    EXPECT_NEAR(held.leftFall, -3.5 * 0.025, 0.0011);
+    ASSERT_TRUE(editor->isVisible());
+
+    // "Sì": the sections take the nodes' crossfall, the section is mounted on it.
+    mountTemplate(platform::dialogs::Yes);
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().value(dialogs.messages().size() - 1), question);
+    EXPECT_EQ(saveAndRead(), byMounting);
+    {
+        // Every section of the axis takes the nodes' crossfall: S3 at 50, -0.08 %.
+        const std::shared_ptr<sections::TSectionsStore> store = sections::TSectionsStore::Acquire(sez);
+        EXPECT_EQ(store->Ini().ReadString(QStringLiteral("EX_STRADALE_@3"), QStringLiteral("PENDSX"), QString()), QStringLiteral("-0.001"));
+    }
+
+
+    // Now the section holds the nodes' crossfall: mounting asks nothing.
+    const qsizetype shown = dialogs.messages().size();
+    dialogs.expectForm(QStringLiteral("FormArchivioSezioniTipo"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("butt_modifica")); });
+    FormDriver(editor).click(QStringLiteral("Butt_monta_tipo"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().size(), shown);
+}
+
+// The same from the section editor of the sections of the axis ("Sezioni "), whose crossfall and
+// vertex editors are in use: the question, the same crossfall, and the window stays on its axis.
+TEST(MountedTemplatesVolumes, MountingFromTheSectionsOfTheAxisOffersTheNodesCrossfall)
+{
+    shelltest::TProgramOnModule program;
+    auto &[folders, w, dialogs] = program;
+    ASSERT_TRUE(program.Start("strada"));
+    const QString sez = writeRoadWithChangedCrossfall(w);
+    auto *form = shelltest::OpenAxisSections(w);
+    ASSERT_NE(form, nullptr);
+    FormDriver drive(form);
+    drive.chooseItem(QStringLiteral("Lista_strati"), w.LayerMenu()->actions().value(1)->text().remove(u'&'));
+    drive.pickCell(QStringLiteral("gridpolsez"), 1, 2);
+    drive.click(QStringLiteral("butt_mod_sezione"));
+    auto *editor = qobject_cast<sections::TFormMODSEZ *>(w.Editors().Editor(QStringLiteral("TFormMODSEZ")));
+    ASSERT_TRUE(editor && editor->isVisible());
+    ASSERT_EQ(editor->GetSection().Name, QStringLiteral("S2"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectForm(QStringLiteral("FormArchivioSezioniTipo"), [](QDialog &d) { FormDriver(&d).click(QStringLiteral("butt_modifica")); });
+    FormDriver(editor).click(QStringLiteral("Butt_monta_tipo"));
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().value(dialogs.messages().size() - 1),
+              QStringLiteral("Le pendenze trasversali delle sezioni non sono quelle dei profili dei cigli dell' asse : Strada\r\n"
+                             "Vuoi aggiornare le sezioni prima del montaggio ?"));
+    dialogs.expectMessage(platform::dialogs::Yes);
+    FormDriver(editor).click(QStringLiteral("esci_butt"));
+    ASSERT_TRUE(dialogs.allUsed());
+    const TMountedS2 m = mountedS2(w, sez);
+    EXPECT_EQ(m.left, QStringLiteral("-0.015"));
+    EXPECT_EQ(m.right, QStringLiteral("-0.010"));
+    EXPECT_NEAR(m.leftFall, -3.5 * 0.015, 0.0011);
+    EXPECT_NEAR(m.rightFall, -3.5 * 0.010, 0.0011);
+    EXPECT_EQ(form->Axis().name, QStringLiteral("Strada"));
+    ASSERT_NE(form->AxisPath(), nullptr);
 }
 
 // On the recording double: the cross section of a mounted section takes its datum under the

@@ -321,6 +321,13 @@ void TFormMODSEZ::Butt_monta_tipoClick()
         platform::dialogs::showError(this, TranslateText(QStringLiteral("Selezionare uno strato diverso da - TERRENO - !")));
         return;
     }
+    // The crossfall the section holds may be older than its axis's nodes: offered for update
+    // before the road data are read, as for every mounting.
+    if (m_beforeMounting) {
+        m_beforeMounting(record);
+        if (!m_templatesAlive)
+            return;
+    }
     prepareMount();
     m_templates->SelectAxisByName(record.Axis);
     m_templates->SelectTemplate(record.TemplateNumber);

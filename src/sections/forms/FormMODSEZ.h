@@ -55,6 +55,9 @@ public:
     // Told the template number chosen in an interactive mounting (section code, number): the
     // owner of the section rows keeps it.
     void SetOnTemplateChosen(std::function<void(std::int32_t, std::int32_t)> handler) { m_onTemplateChosen = std::move(handler); }
+    // Run by the interactive mounting with the section about to be mounted, before its road
+    // data are read: the owner may bring the section's crossfall up to date first.
+    void SetBeforeMounting(std::function<void(const foundation::TSectionRecord &)> handler) { m_beforeMounting = std::move(handler); }
 
     // --- template mounting -----------------------------------------------------------------
     // Unattended: fits the section's template on its stored ground into the current layer and
@@ -188,6 +191,7 @@ private:
     TFormArchivioSezioniTipo *m_templates = nullptr;
     QPointer<QObject> m_templatesAlive;
     std::function<void(std::int32_t, std::int32_t)> m_onTemplateChosen;
+    std::function<void(const foundation::TSectionRecord &)> m_beforeMounting;
     int m_page = 0;
     bool m_closing = false;
 };
