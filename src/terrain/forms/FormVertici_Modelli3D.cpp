@@ -655,9 +655,15 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
     other.OnError = [this](const QString &text) { dialogs::showError(this, text); };
     other.OnProcessMessages = platform::winmsg::letMessagesThrough;
     TDtmVolumes volumes;
-    if (other.LoadModel(0))
+    if (other.LoadModel(0) && other.TriangleCount > 0 && dialog.Engine().TriangleCount > 0)
         volumes = dialog.ComputeVolumes(listing, ui->Lista_viste->currentIndex() - 1, other);
-    ui->TraslaDz->setText(foundation::FloatToText3(volumes.computed ? volumes.meanDifference : 0.0));
+    // A model without triangles measures nothing: the stored listing and the shift stay.
+    if (!volumes.computed) {
+        dialog.hide();
+        dialogs::showError(this, txVertices("Calcolo dei volumi non eseguito") + QStringLiteral(" : ") + txVertices("DTM non generato !"));
+        return;
+    }
+    ui->TraslaDz->setText(foundation::FloatToText3(volumes.meanDifference));
     archive.StoreDocument(txVertices("VOLUME") + QStringLiteral(" : ") + m_model.name, listing);
     dialog.hide();
     setMemoLine(1, txVertices("Area") + QStringLiteral("=") + foundation::FloatToText3(volumes.area));

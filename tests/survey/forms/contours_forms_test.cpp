@@ -403,6 +403,41 @@ TEST(FormVertici_aree, SubdivisionRefusalsSayWhy)
                                           "(Est1,Nord1) della dividente di partenza sia esterno o sul perimetro del poligono")}));
 }
 
+// Ten parts from the pole A with a radius of 60: the first part (500 m2, a divider from A to
+// (20, 50)) is within reach, the second is not. The subdivision fails and adds none of the
+// dividers it placed: the earlier ones stay as they were.
+TEST(FormVertici_aree, ASubdivisionThatFailsPartWayKeepsTheEarlierDividers)
+{
+    TVerticesFixture fx;
+    fx.drive->setText(QStringLiteral("edit_E1"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("Edit_N1"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("edit_e2"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("Edit_n2"), QStringLiteral("50"));
+    fx.drive->setText(QStringLiteral("e_area_sudd"), QStringLiteral("1000"));
+    fx.drive->click(QStringLiteral("Butt_dividi"));
+    const QStringList earlier{fx.dividers(1), fx.dividers(2)};
+    ASSERT_EQ(earlier.value(0), QStringLiteral("a|80.00000|0.00000|80.00000|50.00000|1000.000"));
+
+    fx.drive->setText(QStringLiteral("edit_E1"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("Edit_N1"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("edit_e2"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("Edit_n2"), QStringLiteral("60"));
+    fx.drive->setText(QStringLiteral("e_area_sudd"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("e_nsudd"), QStringLiteral("10"));
+    fx.dialogs.expectMessage();
+    fx.drive->click(QStringLiteral("Butt_dividiDaPolo"));
+    ASSERT_TRUE(fx.dialogs.allUsed());
+    EXPECT_TRUE(fx.dialogs.messages().last().startsWith(QStringLiteral("Suddivisone delle aree non possibile con questo polo!")));
+    EXPECT_EQ((QStringList{fx.dividers(1), fx.dividers(2)}), earlier);
+    EXPECT_EQ(fx.drive->find<foundation::TStringGrid>(QStringLiteral("grid_dividenti"))->rowCount(), 3);
+    // Kept with the vertices: the two earlier dividers and nothing after them.
+    fx.dialogs.expectMessage(dialogs::Yes);
+    fx.form.close();
+    foundation::TBigIniFile ini(fx.are);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DIVIDENTI_DI_@Lotto"), QStringLiteral("No@2"), QString()), QStringLiteral("b"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DIVIDENTI_DI_@Lotto"), QStringLiteral("No@3"), QStringLiteral("none")), QStringLiteral("none"));
+}
+
 TEST(FormVertici_aree, CadastralVerticesFillTheContoursTheListFound)
 {
     TVerticesFixture fx;
