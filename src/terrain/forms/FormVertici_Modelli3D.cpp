@@ -654,10 +654,17 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
     TmodelloPoligonoDTM other(m_memo.get(), m_cad, chosen);
     other.OnError = [this](const QString &text) { dialogs::showError(this, text); };
     other.OnProcessMessages = platform::winmsg::letMessagesThrough;
+    // A model that cannot be read or has no triangles measures nothing: the stored listing, the
+    // shift and the totals shown stay. A damaged store has said so already.
+    if (!other.LoadModel(0)) {
+        dialog.hide();
+        if (!QFileInfo::exists(other.ModelFileName()))
+            dialogs::showError(this, txVertices("File inesistente") + QStringLiteral(" : ") + other.ModelFileName());
+        return;
+    }
     TDtmVolumes volumes;
-    if (other.LoadModel(0) && other.TriangleCount > 0 && dialog.Engine().TriangleCount > 0)
+    if (other.TriangleCount > 0 && dialog.Engine().TriangleCount > 0)
         volumes = dialog.ComputeVolumes(listing, ui->Lista_viste->currentIndex() - 1, other);
-    // A model without triangles measures nothing: the stored listing and the shift stay.
     if (!volumes.computed) {
         dialog.hide();
         dialogs::showError(this, txVertices("Calcolo dei volumi non eseguito") + QStringLiteral(" : ") + txVertices("DTM non generato !"));

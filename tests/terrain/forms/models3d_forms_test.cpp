@@ -425,12 +425,14 @@ TEST(ModelsList, DamagedOrUnwritableFilesAreToldAndNothingIsHalfWritten)
         ASSERT_TRUE(f.dialogs.allUsed());
         EXPECT_TRUE(f.dialogs.messages().last().startsWith(QStringLiteral("File del modello danneggiato"))) << f.dialogs.messages().last().toStdString();
         EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"))));
-        // The volume against it computes nothing and leaves the editor on screen.
+        // The volume against it computes nothing, shows no totals and leaves the editor on screen.
+        const QString fill = f.vertices.MemoLine(3);
         f.dialogs.expectFile(support, 1);
         f.dialogs.expectMessage();
         f.V().click(QStringLiteral("ButtCalcoloVolume"));
         EXPECT_TRUE(f.dialogs.allUsed());
-        EXPECT_EQ(f.vertices.MemoLine(3), QStringLiteral("Riporto=0.000"));
+        EXPECT_TRUE(f.dialogs.messages().last().startsWith(QStringLiteral("File del modello danneggiato")));
+        EXPECT_EQ(f.vertices.MemoLine(3), fill);
         EXPECT_TRUE(f.vertices.isVisible());
     }
 }
