@@ -111,8 +111,9 @@ bool modelHasTriangles(QWidget *parent, terrain::TDtm_Eng &engine)
     if (engine.Valid == 1 && engine.TriangleCount > 0)
         return true;
     const QString file = engine.ModelFileName();
-    platform::dialogs::showError(parent, QFileInfo::exists(file) ? trTerrain("DTM non generato !") + QStringLiteral(" : ") + file
-                                                                 : trTerrain("File inesistente") + QStringLiteral(" : ") + file);
+    platform::dialogs::showError(parent, QFileInfo::exists(file)
+                                             ? trTerrain("DTM non generato: il modello non ha triangoli.") + QStringLiteral("\n") + file
+                                             : trTerrain("File inesistente") + QStringLiteral(" : ") + file);
     return false;
 }
 

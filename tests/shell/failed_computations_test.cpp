@@ -192,7 +192,7 @@ TEST(FailedComputations, KeepTheProjectsFilesAndSayWhy)
     const QString layer0 = w.LayerMenu()->actions().value(0)->text();
     const QString layer1 = w.LayerMenu()->actions().value(1)->text();
     const QString missing = base + "_vecchio.OBJDTM3D";
-    const QString emptied = QStringLiteral("DTM non generato ! : ") + model;
+    const QString emptied = QStringLiteral("DTM non generato: il modello non ha triangoli.\n") + model;
     const QString gone = QStringLiteral("File inesistente : ") + missing;
     const auto emptyTheModel = [&] { testsupport::writeBytes(model, emptyModel()); };
     const Case cases[] = {

@@ -667,7 +667,8 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
         volumes = dialog.ComputeVolumes(listing, ui->Lista_viste->currentIndex() - 1, other);
     if (!volumes.computed) {
         dialog.hide();
-        dialogs::showError(this, txVertices("Calcolo dei volumi non eseguito") + QStringLiteral(" : ") + txVertices("DTM non generato !"));
+        dialogs::showError(this, txVertices("Calcolo dei volumi non eseguito") + QStringLiteral("\n")
+                                     + txVertices("DTM non generato: il modello non ha triangoli."));
         return;
     }
     ui->TraslaDz->setText(foundation::FloatToText3(volumes.meanDifference));

@@ -12,6 +12,7 @@
 #include "terrain/forms/FormModelli3D.h"
 #include "terrain/forms/FormVertici_Modelli3D.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -434,5 +435,16 @@ TEST(ModelsList, DamagedOrUnwritableFilesAreToldAndNothingIsHalfWritten)
         EXPECT_TRUE(f.dialogs.messages().last().startsWith(QStringLiteral("File del modello danneggiato")));
         EXPECT_EQ(f.vertices.MemoLine(3), fill);
         EXPECT_TRUE(f.vertices.isVisible());
+        // Nor against one stored empty by a triangulation that failed: no listing, no totals.
+        testsupport::writeBytes(support, QByteArray(44, '\0'));
+        const QStringList before = QDir(f.dir.path()).entryList(QDir::Files);
+        f.dialogs.expectFile(support, 1);
+        f.dialogs.expectMessage();
+        f.V().click(QStringLiteral("ButtCalcoloVolume"));
+        EXPECT_TRUE(f.dialogs.allUsed());
+        EXPECT_EQ(f.dialogs.messages().last(),
+                  QStringLiteral("Calcolo dei volumi non eseguito\nDTM non generato: il modello non ha triangoli."));
+        EXPECT_EQ(f.vertices.MemoLine(3), fill);
+        EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files), before);
     }
 }
