@@ -108,7 +108,7 @@ QString chooseStoredModel(Tmainform &w)
 // told why.
 bool modelHasTriangles(QWidget *parent, terrain::TDtm_Eng &engine)
 {
-    if (engine.Valid == 1 && engine.TriangleCount > 0)
+    if (engine.HasTriangles())
         return true;
     const QString file = engine.ModelFileName();
     platform::dialogs::showError(parent, QFileInfo::exists(file)

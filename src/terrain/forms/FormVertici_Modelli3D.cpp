@@ -663,7 +663,7 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
         return;
     }
     TDtmVolumes volumes;
-    if (other.TriangleCount > 0 && dialog.Engine().TriangleCount > 0)
+    if (other.HasTriangles() && dialog.Engine().HasTriangles())
         volumes = dialog.ComputeVolumes(listing, ui->Lista_viste->currentIndex() - 1, other);
     if (!volumes.computed) {
         dialog.hide();
