@@ -103,6 +103,20 @@ QString chooseStoredModel(Tmainform &w)
     return chosen.isEmpty() ? QString() : chosenBase(chosen);
 }
 
+// A model with no triangles (none stored, or stored empty by a run that failed) computes nothing:
+// the sections, levels, profiles and listings it would replace stay as they are, and the user is
+// told why.
+bool modelHasTriangles(QWidget *parent, terrain::TDtm_Eng &engine)
+{
+    if (engine.HasTriangles())
+        return true;
+    const QString file = engine.ModelFileName();
+    platform::dialogs::showError(parent, QFileInfo::exists(file)
+                                             ? trTerrain("DTM non generato: il modello non ha triangoli.") + QStringLiteral("\n") + file
+                                             : trTerrain("File inesistente") + QStringLiteral(" : ") + file);
+    return false;
+}
+
 } // namespace
 
 void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
@@ -216,11 +230,19 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
             // A model refused at its start (it said why) is no model to compare with.
             if (!project.Refusal().isEmpty() || !compared.Refusal().isEmpty())
                 return;
+            // Nor is a model without triangles: the stored listings stay.
+            if (!modelHasTriangles(&project, project.Engine()) || !modelHasTriangles(&project, compared.Engine()))
+                return;
             project.ComparePointLevels(compared.Engine(), pointsListing);
+            volumes = project.ComputeVolumes(volumesListing, drawMode, compared.Engine());
+            // Both listings are stored only after a computation that worked.
+            if (!volumes.computed) {
+                platform::dialogs::showError(&project, trTerrain("Calcolo dei volumi non eseguito"));
+                return;
+            }
             foundation::TDialogoTabulati archive(&w);
             archive.SetProject(w.BaseName() + QStringLiteral(".TOP"));
             archive.StoreDocument(pointsTitle, pointsListing);
-            volumes = project.ComputeVolumes(volumesListing, drawMode, compared.Engine());
         }
         unbind.dismiss();
         book->ResetForFile(QString(), false);
@@ -299,6 +321,8 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         windows.sectionEditor = &port;
         terrain::TDialogo_DTM dialog(&w);
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
+        if (!modelHasTriangles(&w, dialog.Engine()))
+            return;
         passTerrainMessages();
         dialog.show();
         passTerrainMessages();
@@ -328,6 +352,8 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         windows.sections = &port;
         terrain::TDialogo_DTM dialog(&w);
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
+        if (!modelHasTriangles(&w, dialog.Engine()))
+            return;
         dialog.ComputeAxisLevels(w.CurrentLayerIndex());
     });
 
@@ -377,6 +403,8 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         windows.axis = &axis;
         terrain::TDialogo_DTM dialog(&w);
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
+        if (!modelHasTriangles(&w, dialog.Engine()))
+            return;
         dialog.ComputeProfile(w.CurrentLayerName(), step, precision);
     });
 }

@@ -179,6 +179,7 @@ void TFormArchivioSezioniTipo::SetMountContext(const foundation::TlistSezione *g
             m_ground.Assign(ground);
     }
     m_hasGround = ground != nullptr;
+    m_generatedOk = false;
     m_road = road;
     m_record = record;
     m_projectAxisLevel = projectAxisLevel;
@@ -526,6 +527,7 @@ void TFormArchivioSezioniTipo::GenerateSection()
     g.hatchStep = m_hatchStep;
     g.SetMountContext(m_hasGround ? &m_ground : nullptr, m_road, m_projectAxisLevel);
     const bool ok = g.GenerateSection();
+    m_generatedOk = ok;
     m_report = g.GenerationReport();
     m_generated.Assign(&g.GeneratedLayer());
     m_road = g.road;

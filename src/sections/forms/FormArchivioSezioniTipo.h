@@ -68,6 +68,8 @@ public:
     // and draws it when every side succeeded; the report waits for TakeMessages.
     void GenerateSection();
     const QString &GenerationReport() const { return m_report; }
+    // Whether the last generation since the mount context was set fitted every side.
+    bool Generated() const { return m_generatedOk; }
     // Preview mode only: the flat preview ground with the preview road data (crossfalls 2.5 %
     // outwards, both -2.5 % on a crowned template, margins on, nothing else) as mount context.
     void SetPreviewContext();
@@ -148,6 +150,7 @@ private:
     TQuantityItems m_priceItems;
     foundation::TlistSezione m_ground;
     bool m_hasGround = false;
+    bool m_generatedOk = false;
     std::unique_ptr<TSectionGenerator> m_generator;
     std::array<std::vector<foundation::TRpoint2D>, 2> m_backfill;
     foundation::TlistSezione m_preview;

@@ -297,11 +297,18 @@ QString TFormMODSEZ::MountTemplate()
     result = record.Name + QStringLiteral("\r\n");
     if (!mountedWithTemplate(record)) {
         result += TranslateText(QStringLiteral("ERRORE SEZIONE TIPO NON DEFINITA"));
-    } else {
-        m_templates->SelectTemplate(record.TemplateNumber);
-        result += m_templates->TakeMessages();
-        takeMountResult();
+        SaveLayer();
+        return result;
     }
+    m_templates->SelectTemplate(record.TemplateNumber);
+    result += m_templates->TakeMessages();
+    // A template that did not fit leaves the section's layer as it was; the report says why.
+    if (!m_templates->Generated()) {
+        if (!result.endsWith(QStringLiteral("\r\n")))
+            result += QStringLiteral("\r\n");
+        return result + TranslateText(QStringLiteral("SEZIONE NON MONTATA"));
+    }
+    takeMountResult();
     SaveLayer();
     return result;
 }
@@ -338,6 +345,12 @@ void TFormMODSEZ::Butt_monta_tipoClick()
         return;
     }
     const QString report = m_templates->TakeMessages();
+    // A template that did not fit leaves the section as it was: the report says why.
+    if (!m_templates->Generated()) {
+        cad_buttClick();
+        platform::dialogs::showWarning(this, report + TranslateText(QStringLiteral("SEZIONE NON MONTATA")));
+        return;
+    }
     const bool failed = m_templates->RoadData().SectionKind == 0;
     takeMountResult();
     record.TemplateNumber = m_templates->CurrentTemplate();

@@ -676,14 +676,17 @@ void TFormVertici_aree::Divide(bool pole)
         dialogs::showError(this, pole ? tx("Area parziale maggiore della complessiva") : tx("Area parziale maggiore della complessiva "));
         return;
     }
-    for (const TDividerRow &r : rows)
-        m_rows.AddDivider(r.from.x, r.from.y, r.to.x, r.to.y, r.area);
-    showDividers();
-    if (outcome == TDivideOutcome::Failed)
+    // A subdivision that fails part-way adds none of its dividers: the earlier ones stay as they were.
+    if (outcome == TDivideOutcome::Failed) {
         dialogs::showError(this, pole ? tx("Suddivisone delle aree non possibile con questo polo!") + kCrLf
                                             + tx("Controllare che il polo (Est1,Nord1) della dividente di partenza sia esterno o sul perimetro del poligono")
                                       : tx("Suddivisone delle aree non possibile con questa dividente!") + kCrLf
                                             + tx("Controllare che la lunghezza della dividente di partenza sia sufficiente ad intersecare il poligono"));
+        return;
+    }
+    for (const TDividerRow &r : rows)
+        m_rows.AddDivider(r.from.x, r.from.y, r.to.x, r.to.y, r.area);
+    showDividers();
     Redraw(false);
 }
 

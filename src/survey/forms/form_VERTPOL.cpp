@@ -498,12 +498,15 @@ void TFormVERTPOL::butt_esegui_calcoliClick()
     }
     traverseToConstraints();
     showErrors();
-    m_recomputed = true;
+    // A computation that failed changes nothing to be saved: closing asks only after a change.
     if (!computed) {
         updateStatusBar();
-        dialogs::showError(this, TranslateText(QStringLiteral("Numero vertici inferiore a tre")));
+        dialogs::showError(this, m_traverse.VertexCount() < 3
+                                     ? TranslateText(QStringLiteral("Numero vertici inferiore a tre"))
+                                     : TranslateText(QStringLiteral("Poligonale non calcolabile: lati di lunghezza nulla")));
         return;
     }
+    m_recomputed = true;
     // The panel shows the recomputed values of the rows.
     const int row = currentRow();
     for (int r = 1; r <= m_traverse.VertexCount(); ++r)

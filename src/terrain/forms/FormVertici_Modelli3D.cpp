@@ -654,10 +654,24 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
     TmodelloPoligonoDTM other(m_memo.get(), m_cad, chosen);
     other.OnError = [this](const QString &text) { dialogs::showError(this, text); };
     other.OnProcessMessages = platform::winmsg::letMessagesThrough;
+    // A model that cannot be read or has no triangles measures nothing: the stored listing, the
+    // shift and the totals shown stay. A damaged store has said so already.
+    if (!other.LoadModel(0)) {
+        dialog.hide();
+        if (!QFileInfo::exists(other.ModelFileName()))
+            dialogs::showError(this, txVertices("File inesistente") + QStringLiteral(" : ") + other.ModelFileName());
+        return;
+    }
     TDtmVolumes volumes;
-    if (other.LoadModel(0))
+    if (other.HasTriangles() && dialog.Engine().HasTriangles())
         volumes = dialog.ComputeVolumes(listing, ui->Lista_viste->currentIndex() - 1, other);
-    ui->TraslaDz->setText(foundation::FloatToText3(volumes.computed ? volumes.meanDifference : 0.0));
+    if (!volumes.computed) {
+        dialog.hide();
+        dialogs::showError(this, txVertices("Calcolo dei volumi non eseguito") + QStringLiteral("\n")
+                                     + txVertices("DTM non generato: il modello non ha triangoli."));
+        return;
+    }
+    ui->TraslaDz->setText(foundation::FloatToText3(volumes.meanDifference));
     archive.StoreDocument(txVertices("VOLUME") + QStringLiteral(" : ") + m_model.name, listing);
     dialog.hide();
     setMemoLine(1, txVertices("Area") + QStringLiteral("=") + foundation::FloatToText3(volumes.area));

@@ -403,6 +403,55 @@ TEST(FormVertici_aree, SubdivisionRefusalsSayWhy)
                                           "(Est1,Nord1) della dividente di partenza sia esterno o sul perimetro del poligono")}));
 }
 
+// A courtyard open to the north (a U of 100 x 50 m less a notch of 40 x 30 m): four parts from
+// the pole at its corner A reach the first part, not the second, where the rays from A jump from
+// the notch to the far prong. The subdivision fails and adds none of the dividers it placed: the
+// earlier ones stay as they were.
+TEST(FormVertici_aree, ASubdivisionThatFailsPartWayKeepsTheEarlierDividers)
+{
+    TVerticesFixture fx;
+    fx.book.points.push_back({"F", 70, 50, 0});
+    fx.book.points.push_back({"G", 70, 20, 0});
+    fx.book.points.push_back({"H", 30, 20, 0});
+    fx.book.points.push_back({"I", 30, 50, 0});
+    QByteArray are = "[AREE]\r\nNUM@=1\r\nNo@1=1\r\nNOME@1=Cortile\r\nCAMPITO@1=POLIGONO\r\nDESCRIZIONE@1=\r\n[Cortile]\r\nNUM@=8\r\n";
+    int n = 0;
+    for (const char *v : {"A", "B", "C", "F", "G", "H", "I", "D"}) {
+        ++n;
+        are += "VERTICE" + QByteArray::number(n) + "=" + v + "\r\nTIPOLINEA" + QByteArray::number(n) + "=NERA CONTINUA\r\n";
+    }
+    testsupport::writeBytes(fx.are, are);
+    fx.list.ResetForFile(fx.are);
+    fx.list.LoadContours(false);
+    fx.form.ResetForFile(fx.are, false, &fx.list, &fx.book);
+    fx.form.EditContour(fx.list.GetContourRow(1));
+    ASSERT_EQ(fx.drive->text(QStringLiteral("lab_super")), QStringLiteral("3800.000"));
+    fx.drive->setText(QStringLiteral("edit_E1"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("Edit_N1"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("edit_e2"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("Edit_n2"), QStringLiteral("50"));
+    fx.drive->setText(QStringLiteral("e_area_sudd"), QStringLiteral("500"));
+    fx.drive->click(QStringLiteral("Butt_dividi"));
+    const QStringList earlier{fx.dividers(1), fx.dividers(2)};
+    ASSERT_EQ(earlier.value(0), QStringLiteral("a|90.00000|0.00000|90.00000|50.00000|500.000"));
+
+    fx.drive->setText(QStringLiteral("Edit_n2"), QStringLiteral("10"));
+    fx.drive->setText(QStringLiteral("e_area_sudd"), QStringLiteral("0"));
+    fx.drive->setText(QStringLiteral("e_nsudd"), QStringLiteral("4"));
+    fx.dialogs.expectMessage();
+    fx.drive->click(QStringLiteral("Butt_dividiDaPolo"));
+    ASSERT_TRUE(fx.dialogs.allUsed());
+    EXPECT_TRUE(fx.dialogs.messages().last().startsWith(QStringLiteral("Suddivisone delle aree non possibile con questo polo!")));
+    EXPECT_EQ((QStringList{fx.dividers(1), fx.dividers(2)}), earlier);
+    EXPECT_EQ(fx.drive->find<foundation::TStringGrid>(QStringLiteral("grid_dividenti"))->rowCount(), 2);
+    // Kept with the vertices: the two earlier dividers and nothing after them.
+    fx.dialogs.expectMessage(dialogs::Yes);
+    fx.form.close();
+    foundation::TBigIniFile ini(fx.are);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DIVIDENTI_DI_@Cortile"), QStringLiteral("No@2"), QString()), QStringLiteral("b"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DIVIDENTI_DI_@Cortile"), QStringLiteral("No@3"), QStringLiteral("none")), QStringLiteral("none"));
+}
+
 TEST(FormVertici_aree, CadastralVerticesFillTheContoursTheListFound)
 {
     TVerticesFixture fx;

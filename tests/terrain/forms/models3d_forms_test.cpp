@@ -12,6 +12,7 @@
 #include "terrain/forms/FormModelli3D.h"
 #include "terrain/forms/FormVertici_Modelli3D.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -425,12 +426,25 @@ TEST(ModelsList, DamagedOrUnwritableFilesAreToldAndNothingIsHalfWritten)
         ASSERT_TRUE(f.dialogs.allUsed());
         EXPECT_TRUE(f.dialogs.messages().last().startsWith(QStringLiteral("File del modello danneggiato"))) << f.dialogs.messages().last().toStdString();
         EXPECT_FALSE(QFileInfo::exists(f.dir.filePath(QStringLiteral("PRJ##Piazzale.OBJDTM3D"))));
-        // The volume against it computes nothing and leaves the editor on screen.
+        // The volume against it computes nothing, shows no totals and leaves the editor on screen.
+        const QString fill = f.vertices.MemoLine(3);
         f.dialogs.expectFile(support, 1);
         f.dialogs.expectMessage();
         f.V().click(QStringLiteral("ButtCalcoloVolume"));
         EXPECT_TRUE(f.dialogs.allUsed());
-        EXPECT_EQ(f.vertices.MemoLine(3), QStringLiteral("Riporto=0.000"));
+        EXPECT_TRUE(f.dialogs.messages().last().startsWith(QStringLiteral("File del modello danneggiato")));
+        EXPECT_EQ(f.vertices.MemoLine(3), fill);
         EXPECT_TRUE(f.vertices.isVisible());
+        // Nor against one stored empty by a triangulation that failed: no listing, no totals.
+        testsupport::writeBytes(support, QByteArray(44, '\0'));
+        const QStringList before = QDir(f.dir.path()).entryList(QDir::Files);
+        f.dialogs.expectFile(support, 1);
+        f.dialogs.expectMessage();
+        f.V().click(QStringLiteral("ButtCalcoloVolume"));
+        EXPECT_TRUE(f.dialogs.allUsed());
+        EXPECT_EQ(f.dialogs.messages().last(),
+                  QStringLiteral("Calcolo dei volumi non eseguito\nDTM non generato: il modello non ha triangoli."));
+        EXPECT_EQ(f.vertices.MemoLine(3), fill);
+        EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files), before);
     }
 }
