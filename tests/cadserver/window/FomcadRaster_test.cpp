@@ -34,6 +34,15 @@ namespace dialogs = platform::dialogs;
 
 namespace {
 
+// A message box answered with that button.
+dialogs::Answer pressed(int button)
+{
+    dialogs::Answer a;
+    a.accepted = true;
+    a.button = button;
+    return a;
+}
+
 class CadRaster : public cadwindowtest::CadWindowTest
 {
 protected:
@@ -219,7 +228,7 @@ TEST_F(CadRaster, GeoreferencingOnKnownPointsThroughTheRasterDialog)
                 return;
             }
             if (c.confirm)
-                dialogs.expect(dialogs::Kind::Message, {true, c.confirm});
+                dialogs.expect(dialogs::Kind::Message, pressed(c.confirm));
             if (!c.apply)
                 dialogs.expectMessage(dialogs::Abort);
             dd.click(QStringLiteral("ButtApplica"));
@@ -287,7 +296,7 @@ TEST_F(CadRaster, FourthKnownPointCorrectsTheBilinearDistortion)
         for (int k = 0; k < 8; ++k)
             dd.setText(QString::fromLatin1(names[k]), QString::fromLatin1(values[k]));
         dd.tick(QStringLiteral("Checkdeforma"));
-        dialogs.expect(dialogs::Kind::Message, {true, dialogs::Yes});
+        dialogs.expect(dialogs::Kind::Message, pressed(dialogs::Yes));
         dd.click(QStringLiteral("ButtApplica"));
     });
     clickButton("AdattaBMPbutt");
