@@ -52,7 +52,7 @@ void layOutProject(const QString &base, const QString &ground)
     QStringList points;
     for (int i = 1; i <= 9; ++i)
         points << QString::number(i) << QStringLiteral("P%1").arg(i) << QString::number(1000 + 10 * i) + ".000"
-               << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << "" << "PUNTO";
+               << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << "PG" << "PUNTO";
     testsupport::writeBytes(base + ".ENQ", lines(points));
     testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
                                               "NOME2=T2\r\nTIPO2=Plano altimetrica\r\n");
