@@ -777,15 +777,10 @@ void TFormCoord::startTool(int mode, int snap, int points, const char *command, 
 
 void TFormCoord::new_buttClick(bool fromButton)
 {
-    const int current = m_book.CurrentRow(), count = m_book.PointCount();
     PurgeEmptyRows();
     if (isVisible() && fromButton && !ui->new_butt->isChecked()) {
         m_pointEntry = false;
         EndCadInput();
-        // The new row given up: the row it was opened after is current again and shown, so that
-        // "Conferma" writes no proposal over another row.
-        if (m_book.PointCount() < count && m_book.PointCount() > 0)
-            setCurrentRow(std::clamp(current - 1, 1, m_book.PointCount()));
         return;
     }
     if (m_mode > 1) {
