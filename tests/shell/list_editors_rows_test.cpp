@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTableView>
 #include <functional>
@@ -160,6 +161,15 @@ const TListEditor kEditors[] = {
      {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, kAfterBoth, ".POL"},
     {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, {{q("Edit_Nome"), q("T5")}}, {{q("Edit_Nome"), q("T6")}}, kNone,
      ".POLTPG"},
+    // Last: the grade line of the road axis lies on the layer after the ground.
+    {"grade line",
+     [](shell::Tmainform &w) -> QWidget * {
+         w.SelectLayer(1);
+         testsupport::writeBytes(w.BaseName() + q(".LIV"), "[Strada@" + QString(w.LayerMenu()->actions()[1]->text()).toLatin1() +
+                                                               "]\r\nNUMERO=2\r\nPROG@1=0\r\nQUOTA@1=100\r\nPROG@2=400\r\nQUOTA@2=104\r\n");
+         return throughList("Livellette1", "TFormPolig", "butt_FormVerticiAssi", "TFormMODLIV")(w);
+     },
+     2, {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("200")}}, kAfterBoth, ".LIV"},
 };
 
 // The grid editor of a window that has an edit bar; null when it has none.
@@ -193,13 +203,16 @@ struct TGrid {
                 return false;
         return rows() > 0;
     }
-    // A row as its cells, but its number.
+    // A row as its cells (numbers with 3 decimals, as shown once confirmed), but its number.
     QString row(int r) const
     {
         QStringList cells;
         for (int c = numbered() ? 1 : 0; c < columns(); ++c)
-            if (!view->isColumnHidden(c))
-                cells << cell(r, c).trimmed();
+            if (!view->isColumnHidden(c)) {
+                double number = 0;
+                const QString text = cell(r, c).trimmed();
+                cells << (foundation::TryTextToFloat(text, number) ? foundation::FloatToText3(number) : text);
+            }
         return cells.join(u'|');
     }
     QStringList allRows() const
@@ -277,7 +290,7 @@ void confirm(FormDriver &drive, bool byReturn)
 void closeEditors(shell::Tmainform &w)
 {
     for (const char *e : {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormAree", "TFormModelli3D", "TFormSquadri",
-                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormPolig"})
+                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormPolig"})
         if (QWidget *editor = shown(w, e)) {
             FormDriver(editor).click(QStringLiteral("esci_butt"));
             editor->hide();
@@ -310,6 +323,7 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
         TOnProject on;
         ASSERT_TRUE(on.started);
         shell::Tmainform &w = on.program.w;
+        std::size_t worked = 0;
         for (const TListEditor &t : kEditors) {
             SCOPED_TRACE(t.name);
             QWidget *editor = t.open(w);
@@ -369,13 +383,18 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
             for (const QString &k : keys) {
                 double number = 0;
                 const QString text = foundation::TryTextToFloat(k, number) ? foundation::FloatToText3(number) : k;
-                const QRegularExpression entry(QStringLiteral("[=\\n]") + QRegularExpression::escape(text) + QStringLiteral("\r\n"));
+                QString pattern = QRegularExpression::escape(text);
+                if (text != k) // a number: "100.000" or "100"
+                    pattern = QRegularExpression::escape(QString::number(number)) + QStringLiteral("(\\.0*)?");
+                const QRegularExpression entry(QStringLiteral("[=\\n]") + pattern + QStringLiteral("\r\n"));
                 const qsizetype at = saved.indexOf(entry, from);
                 EXPECT_GE(at, 0) << text.toStdString() << " not saved in order";
                 if (at >= 0)
                     from = at + 1;
             }
+            ++worked;
         }
+        EXPECT_EQ(worked, std::size(kEditors));
     }
 }
 
@@ -386,6 +405,7 @@ TEST(ListEditorRows, ANewRowGivenUpLeavesNoProposalForConferma)
     TOnProject on;
     ASSERT_TRUE(on.started);
     shell::Tmainform &w = on.program.w;
+    std::size_t worked = 0;
     for (const TListEditor &t : kEditors) {
         SCOPED_TRACE(t.name);
         QWidget *editor = t.open(w);
@@ -409,5 +429,7 @@ TEST(ListEditorRows, ANewRowGivenUpLeavesNoProposalForConferma)
         EXPECT_TRUE(keptInOrder(before, grid.allRows()));
         EXPECT_TRUE(on.boxes->texts.isEmpty()) << on.boxes->texts.join(u'|').toStdString();
         closeEditors(w);
+        ++worked;
     }
+    EXPECT_EQ(worked, std::size(kEditors));
 }
