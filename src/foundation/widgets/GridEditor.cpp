@@ -565,6 +565,7 @@ QMenu *TGridEditor::SetPopupMenu(const QString &menuName, const std::vector<TMen
 
 void TGridEditor::OnCurrentRowChanged(std::function<void(int row)> changed)
 {
+    m_rowMirror = changed;
     // Bound to the selection model in force, once: a model reset binds again in place of the
     // old binding. The grid's own destruction resets its model too, and then there is no view.
     auto binding = std::make_shared<QMetaObject::Connection>();
@@ -1176,11 +1177,32 @@ int TGridEditor::InsertBlankRow()
 
 bool TGridEditor::SweepBlankRows()
 {
+    // The current row keeps its place among the rows that stay. A blank current row is a new
+    // row given up: the row it was opened after becomes current (the first when it led), and
+    // the panel shows that row in place of the proposal, so that no confirmation writes the
+    // proposal over a row the user did not choose.
+    const int current = CurrentRow();
+    const bool givenUp = m_rows->IsBlank(current);
+    int before = 0;
+    for (int r = 1; r < current && r <= m_rows->Count(); ++r)
+        if (!m_rows->IsBlank(r))
+            ++before;
     if (!m_rows->SweepBlank())
         return false;
-    const int current = CurrentRow();
     ShowRows();
-    SelectRow(std::min(current, m_rows->Count()), [](int) {});
+    const int row = givenUp ? std::max(before, std::min(1, m_rows->Count())) : std::min(before + 1, m_rows->Count());
+    if (!givenUp) {
+        SelectRow(current < 1 ? current : row, [](int) {});
+        return true;
+    }
+    SelectRow(row, [this](int r) {
+        if (m_rowMirror)
+            m_rowMirror(r);
+        else
+            ShowRow(r, m_rows->Count(), [this, r](int c) { return m_rows->Text(r, c); });
+    });
+    if (row < 1)
+        ClearPanel();
     return true;
 }
 

@@ -340,7 +340,9 @@ public:
     // A blank row after the current one (at the end when none is current), made current and
     // counted in the row label. Returns it.
     int InsertBlankRow();
-    // Sweeps the blank rows; the current row stays, or becomes the last. False when none went.
+    // Sweeps the blank rows; the current row stays (where it went). A blank current row (a new
+    // row given up) gives way to the row before it, which the panel then shows (through the
+    // current-row handler, else from the store). False when none went.
     bool SweepBlankRows();
     // The grid shows the store: the keys as headings, every row's cells; the current row is
     // kept where it can be. No signal of the grid fires.
@@ -390,6 +392,7 @@ private:
     QWidget *m_alignedPanel = nullptr;
     TGridRows *m_rows = nullptr;
     std::function<void()> m_rowsChanged;
+    std::function<void(int row)> m_rowMirror; // the editor's current-row handler, when given
     QAbstractButton *m_newButton = nullptr;
     QLabel *m_rowLabel = nullptr;
     std::vector<TPanelField> m_panel;

@@ -737,8 +737,18 @@ void TFormMODSEZ::AbandonSectionGroup()
 
 void TFormMODSEZ::RemoveBlankRows()
 {
+    // A current new row that goes was given up: the row it was opened after is current again
+    // and the panel shows it, so that "Conferma" does not write the proposal over another row.
+    const int current = currentPointRow();
+    const bool givenUp = m_editor.IsBlankRow(current);
+    int before = 0;
+    for (int r = 1; r < current; ++r)
+        if (!m_editor.IsBlankRow(r))
+            ++before;
     m_editor.RemoveBlankRows();
     RefreshPointGrid();
+    if (givenUp && m_editor.PointCount() > 0)
+        selectPointRow(std::max(before, 1));
 }
 
 void TFormMODSEZ::InsertBlankRow()

@@ -508,10 +508,11 @@ void TFormVertici_aree::ConfirmByKey()
     const int before = VertexCount();
     RETURN_BUTTClick();
     ui->new_butt->setChecked(false);
-    // The row opened to go on with is not wanted once the key ends the input; a refused row
-    // stays for the user to mend.
-    if (VertexCount() > before)
-        m_editor->SweepBlankRows();
+    // The row opened to go on with is not wanted once the key ends the input: the row just
+    // confirmed is current again, the panel shows it and the grid has the focus, so that
+    // nothing typed next lands on the row that followed. A refused row stays for the user to mend.
+    if (VertexCount() > before && m_editor->SweepBlankRows())
+        ui->gridVert->setFocus();
     StopPointInput();
     if (last - first >= 1) {
         const int type = std::max(0, ui->Lista_penne->currentIndex());

@@ -23,6 +23,7 @@
 #include "platform/core/textfile.h"
 #include "survey/core/FieldBookImport.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -338,11 +339,16 @@ bool TFormStazioni::FindPregeoStations(const QString &file, int version)
 
 void TFormStazioni::new_buttClick(bool fromButton)
 {
+    const int current = m_list.CurrentRow(), count = m_list.StationCount();
     m_list.DropUnconfirmedRows();
     if (isVisible() && fromButton && !ui->new_butt->isChecked()) {
         m_model->Sync();
         m_inserting = false;
         EndCadInput();
+        // The new row given up: the row it was opened after is current again and shown, so that
+        // "Conferma" writes no proposal over another row.
+        if (m_list.StationCount() < count && m_list.StationCount() > 0)
+            setCurrentRow(std::clamp(current - 1, 1, m_list.StationCount()));
         return;
     }
     const int r = m_list.InsertRowAfterCurrent();

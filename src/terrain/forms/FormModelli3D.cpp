@@ -191,8 +191,9 @@ void TFormModelli3D::new_buttClick()
     ui->Edit_commento->clear();
     ui->Lista_stili->setCurrentIndex(0);
     m_editor->ShowRowNumber(r, ModelCount());
+    // The proposed name is selected: a name typed replaces it.
     if (isVisible())
-        ui->Edit_Nome->setFocus();
+        foundation::TGridEditor::FocusProposal(ui->Edit_Nome);
 }
 
 bool TFormModelli3D::CheckModelName(const QString &name, int row)

@@ -71,7 +71,11 @@ void TFormlinee_discont::bindHandlers()
     connectHandler(ui->esci_butt, &QToolButton::clicked, this, [this] { close(); });
     connectHandler(ui->new_butt, &QToolButton::clicked, this, [this] { new_buttClick(true); });
     connectHandler(ui->del_butt, &QToolButton::clicked, this, [this] { del_buttClick(); });
-    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] { RETURN_BUTTClick(); });
+    // "Conferma" gives the first vertex as Return does: with "Nuovo" down the next edge opens.
+    connectHandler(ui->RETURN_BUTT, &QToolButton::clicked, this, [this] {
+        m_firstGiven = true;
+        RETURN_BUTTClick();
+    });
     connectHandler(ui->Butt_ENQ, &QToolButton::clicked, this, [this] { Butt_ENQClick(); });
     connectHandler(ui->Butt_unisciPunti, &QToolButton::clicked, this, [this] { Butt_unisciPuntiClick(); });
     connectHandler(ui->ridis_butt, &QToolButton::clicked, this, [this] { DrawEdges(false); });

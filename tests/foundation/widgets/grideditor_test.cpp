@@ -257,13 +257,15 @@ TEST(TGridEditor, ABoundStoreGetsBlankRowsAfterTheCurrentOneAndSweepsThem)
     EXPECT_EQ(w.grid->Cells(cType, 2), kBlankCell);
     EXPECT_EQ(w.grid->Cells(cNo, 3), QStringLiteral("3")) << "rows below renumbered";
     EXPECT_EQ(w.label->text(), QStringLiteral("2/3"));
-    // Confirmed rows stay; the blank one goes and the current row stays where it can.
+    // Confirmed rows stay; the blank one goes (a new row given up) and the row it was opened
+    // after is current again, counted in the row label.
     w.rows.SetText(2, cType, QStringLiteral("Nodo"));
     w.editor.ShowRowCells(2);
     EXPECT_EQ(w.editor.InsertBlankRow(), 3);
     EXPECT_TRUE(w.editor.SweepBlankRows());
     EXPECT_EQ(w.grid->RowCount(), 4);
-    EXPECT_EQ(w.grid->Row(), 3);
+    EXPECT_EQ(w.grid->Row(), 2);
+    EXPECT_EQ(w.label->text(), QStringLiteral("2/3"));
     EXPECT_FALSE(w.editor.SweepBlankRows());
     // Deleting the selected rows asks first and removes them on Yes.
     ScriptedDialogs dialogs;
