@@ -5,6 +5,7 @@
 #include "shell/REMain.h"
 #include "shell/mainunit.h"
 #include "shell_fixture.h"
+#include "terrain_project.h"
 #include "support/core/testsupport.h"
 #include "support/gui/formdriver.h"
 #include "support/gui/scripteddialogs.h"
@@ -32,48 +33,11 @@ using testsupport::FormDriver;
 
 namespace {
 
-// A square of 10 m cells, 40 x 40 m, of points on the plane z = level + 0.1 E, triangulated and
-// stored beside the points file as that project's model.
-void storeModel(const QString &base, double level)
-{
-    QByteArray enq;
-    int n = 0;
-    for (int i = 0; i <= 4; ++i)
-        for (int j = 0; j <= 4; ++j)
-            enq += QStringLiteral("%1\r\nP%1\r\n%2.000\r\n%3.000\r\n%4\r\n\r\n\r\n")
-                       .arg(++n)
-                       .arg(10 * i)
-                       .arg(10 * j)
-                       .arg(level + i, 0, 'f', 3)
-                       .toLatin1();
-    testsupport::writeBytes(base + ".ENQ", enq);
-    terrain::TDialogo_DTM dtm;
-    dtm.StartDtm(base + ".ENQ", nullptr, terrain::TDtmWindows());
-    dtm.Engine().Triangulate();
-    ASSERT_TRUE(dtm.Engine().Valid);
-    ASSERT_TRUE(dtm.Engine().SaveModel());
-}
-
 // The model file as a triangulation that failed leaves it: no triangles, no boundary, no points,
 // no holes, no edges.
 QByteArray emptyModel()
 {
     return QByteArray(44, '\0');
-}
-
-// Two sections across the model at N 20 and N 30, from E 5 to E 35, their origins at E 20.
-QByteArray twoSections()
-{
-    QStringList sez{"[GENERALI]", "NUMERO=2", "UCODICE=2", ""};
-    for (int s = 1; s <= 2; ++s) {
-        sez << QString("[SEZIONE%1]").arg(s) << QString("CODICE=%1").arg(s) << QString("SEZIONE=S%1").arg(s) << "E1=5.000"
-            << QString("N1=%1.000").arg(10 + 10 * s) << "E2=35.000" << QString("N2=%1.000").arg(10 + 10 * s) << "Asse="
-            << "Progr.=0.000" << "Origine=15.000" << "TIPO=0" << "NOMETIPO=0" << "QUOTA_T=0.000" << "QUOTA_P=0.000";
-        for (int q = 1; q <= 8; ++q)
-            sez << QString("QUOTA_%1=0.000").arg(q);
-        sez << "FLAG_QUOTE=0" << "COMMENTO=" << "CODICEFIGLIASX=0" << "CODICEFIGLIADX=0" << "CODICEGENITORE=0" << "";
-    }
-    return sez.join("\r\n").toLatin1();
 }
 
 // One section mounted with template 1 before: its project layer holds the road, its ground is
@@ -124,10 +88,10 @@ TEST(FailedComputations, KeepTheProjectsFilesAndSayWhy)
     createProject(w, dialogs, fx.project("strada"));
     const QString base = w.BaseName();
     const QString model = base + ".OBJDTM3D";
-    storeModel(base, 10);
+    storeSquareModel(base, 10, 0.1);
     QDir(fx.project("")).mkpath(QStringLiteral("altri"));
     const QString other = fx.project("altri/alto");
-    storeModel(other, 11);
+    storeSquareModel(other, 11, 0.1);
     testsupport::writeBytes(other + ".TOP", "[GENERALE]\r\nVER@=26\r\nRIGA1@=Altro\r\n");
     testsupport::writeBytes(base + ".SEZ", twoSections());
     testsupport::writeBytes(base + ".POL", "[POLIGONALI]\r\nNUM@=1\r\nNOME1=A1\r\nTIPO1=Tracciato stradale\r\n"
@@ -258,8 +222,8 @@ TEST(FailedComputations, KeepTheProjectsFilesAndSayWhy)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        storeModel(base, 10);
-        storeModel(other, 11);
+        storeSquareModel(base, 10, 0.1);
+        storeSquareModel(other, 11, 0.1);
         c.prepare();
         ASSERT_TRUE(dialogs.allUsed());
         const TFiles before = filesUnder(fx.work.path());

@@ -1,0 +1,53 @@
+// Terrain models and sections laid out on disk for the tests of the commands that read a model.
+#pragma once
+
+#include "support/core/testsupport.h"
+#include "terrain/forms/Dialogo_DTM.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace shelltest {
+
+// A square of 10 m cells (40 x 40 m unless told) of points on the plane z = level + slope x,
+// triangulated and stored beside the points file as the project's model.
+inline void storeSquareModel(const QString &base, double level, double slope = 0, int cells = 4)
+{
+    QByteArray enq;
+    int n = 0;
+    for (int i = 0; i <= cells; ++i)
+        for (int j = 0; j <= cells; ++j) {
+            const double x = 10.0 * i, y = 10.0 * j;
+            enq += QStringLiteral("%1\r\nP%1\r\n%2\r\n%3\r\n%4\r\n\r\n\r\n")
+                       .arg(++n)
+                       .arg(x, 0, 'f', 3)
+                       .arg(y, 0, 'f', 3)
+                       .arg(level + slope * x, 0, 'f', 7)
+                       .toLatin1();
+        }
+    testsupport::writeBytes(base + ".ENQ", enq);
+    terrain::TDialogo_DTM dtm;
+    dtm.StartDtm(base + ".ENQ", nullptr, terrain::TDtmWindows());
+    dtm.Engine().Triangulate();
+    ASSERT_TRUE(dtm.Engine().Valid);
+    ASSERT_TRUE(dtm.Engine().SaveModel());
+}
+
+// Two free sections across the model at N 20 and N 30, from E 5 to E 35, their origins at E 20.
+inline QByteArray twoSections()
+{
+    QStringList sez{"[GENERALI]", "NUMERO=2", "UCODICE=2", ""};
+    for (int s = 1; s <= 2; ++s) {
+        sez << QString("[SEZIONE%1]").arg(s) << QString("CODICE=%1").arg(s) << QString("SEZIONE=S%1").arg(s) << "E1=5.000"
+            << QString("N1=%1.000").arg(10 + 10 * s) << "E2=35.000" << QString("N2=%1.000").arg(10 + 10 * s) << "Asse="
+            << "Progr.=0.000" << "Origine=15.000" << "TIPO=0" << "NOMETIPO=0" << "QUOTA_T=0.000" << "QUOTA_P=0.000";
+        for (int q = 1; q <= 8; ++q)
+            sez << QString("QUOTA_%1=0.000").arg(q);
+        sez << "FLAG_QUOTE=0" << "COMMENTO=" << "CODICEFIGLIASX=0" << "CODICEFIGLIADX=0" << "CODICEGENITORE=0" << "";
+    }
+    return sez.join("\r\n").toLatin1();
+}
+
+} // namespace shelltest
