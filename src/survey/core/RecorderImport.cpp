@@ -1088,14 +1088,12 @@ bool TRecorderConverter::parseGsi()
                 else if (kind != 0 && i == QLatin1String("83")) {
                     target.z = gsiLengthV(w);
                     haveTarget = true;
-                    if (kind == 2)
-                        fromTarget();
                 }
             }
             // With coordinates read, the reading is the one to the target's 81, 82, 83 whatever
             // else the line carries and in whatever order: a distance or an angle word after
             // them would otherwise move the point off its own coordinates.
-            if (kind == 1 && haveTarget)
+            if (kind != 0 && haveTarget)
                 fromTarget();
             // A horizontal distance without a zenith nor a height difference.
             readingHorizontalOnly = hd > 0.0 && !vertical && !slope && !haveTarget;

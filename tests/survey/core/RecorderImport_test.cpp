@@ -277,6 +277,23 @@ TEST(RecorderGsi, GpsKindTakesTheOriginFromTheFirstLineStarOrNot)
     }
 }
 
+// GPS coordinates govern as the coordinates kind's do: angle and distance words after the 83 of
+// a line leave the reading on its own 81, 82, 83.
+TEST(RecorderGsi, GpsKindReadingsStayOnTheirCoordinates)
+{
+    const QStringList in = {
+        QStringLiteral("110001+000000B1 81..00+00100000 82..00+00200000 83..00+00010000"),
+        QStringLiteral("110002+000000P1 81..00+00100000 82..00+00190000 83..00+00010000 32..10+00004000"),
+        QStringLiteral("110003+000000P2 81..00+00110000 82..00+00200000 83..00+00010000 21.322+30000000 31..00+00020000"),
+    };
+    bool ok = false;
+    const QStringList out = convert(in, 14, 2, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[1], QStringLiteral("2|P1|200.00000|100.00000|10.000|0.000|0||"));
+    EXPECT_EQ(out[2], QStringLiteral("2|P2|100.00000|100.00000|10.000|0.000|0||"));
+}
+
 TEST(RecorderGsi, NoOutputMeansNoConversion)
 {
     bool ok = true;
