@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,7 +40,7 @@ QByteArray lines(const QStringList &cells)
     return out;
 }
 
-// Two rows (at least) in every list: points P1..P9, stations, traverses, an offset set, two
+// Two rows (at least) in every list: points P1..P9 (the even ones without a code), stations, traverses, an offset set, two
 // contours and two 3D models of two vertices, two constrained edges, a boundary and a road axis
 // whose first section has two ground points.
 void layOutProject(const QString &base, const QString &ground)
@@ -53,7 +54,7 @@ void layOutProject(const QString &base, const QString &ground)
     QStringList points;
     for (int i = 1; i <= 9; ++i)
         points << QString::number(i) << QStringLiteral("P%1").arg(i) << QString::number(1000 + 10 * i) + ".000"
-               << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << "PG" << "PUNTO";
+               << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << (i % 2 ? "PG" : "") << "PUNTO";
     testsupport::writeBytes(base + ".ENQ", lines(points));
     testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
                                               "NOME2=T2\r\nTIPO2=Plano altimetrica\r\n");
@@ -129,6 +130,8 @@ struct TListEditor {
     TTyped second;  // the next row, typed the same way (into no row when "Nuovo" is up)
     int goesOn;     // the confirmations after which "Nuovo" stays down with the next row open
     const char *file; // the project's file the editor saves
+    const char *list = nullptr; // a list of the edit bar that no panel binding shows, and its column
+    int listColumn = 0;
 };
 
 enum : int { kNone = 0, kAfterReturn = 1, kAfterConferma = 2, kAfterBoth = 3 };
@@ -154,7 +157,7 @@ const TListEditor kEditors[] = {
     {"stations", byMenu("InputModificasezioni1", "TFormStazioni"), 1, {{q("Edit_Nome"), q("D")}}, {{q("Edit_Nome"), q("E")}},
      kAfterBoth, ".STZ"},
     {"points book", byMenu("InputmodificaCoordinateENQ1", "TFormCoord"), 1, {{q("Edit_punto"), q("N7")}, {q("Edit_E"), q("1500")}},
-     {{q("Edit_punto"), q("N8")}, {q("Edit_E"), q("1600")}}, kAfterBoth, ".ENQ"},
+     {{q("Edit_punto"), q("N8")}, {q("Edit_E"), q("1600")}}, kAfterBoth, ".ENQ", "Combo_codice", 5},
     {"axes", byMenu("ElencoAssi", "TFormPolig"), 1, {{q("Edit_Nome"), q("Fosso")}}, {{q("Edit_Nome"), q("Argine")}}, kNone,
      ".POL"},
     {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1,
@@ -247,9 +250,10 @@ struct TGrid {
 
 // The edit bar shows the row that "Conferma" writes: the row label names the current row, the
 // fields hold that row's cells (a new row: its proposal, selected where the focus is).
-void expectBarShowsCurrentRow(QWidget *editor, const foundation::TGridEditor &bar, const TGrid &grid, int keyColumn,
+void expectBarShowsCurrentRow(QWidget *editor, const foundation::TGridEditor &bar, const TGrid &grid, const TListEditor &t,
                               const char *step)
 {
+    const int keyColumn = t.keyColumn;
     SCOPED_TRACE(step);
     const int r = grid.current();
     ASSERT_GE(r, 1) << "no current row";
@@ -263,6 +267,10 @@ void expectBarShowsCurrentRow(QWidget *editor, const foundation::TGridEditor &ba
                 EXPECT_TRUE(sameCell(shown, grid.cell(r, c)))
                     << "column " << c << " shows \"" << shown.toStdString() << "\" for \"" << grid.cell(r, c).toStdString() << '"';
         }
+        // A list shows the row's item, or none when the row has none.
+        if (t.list)
+            EXPECT_EQ(editor->findChild<QComboBox *>(q(t.list))->currentText().toStdString(),
+                      grid.cell(r, t.listColumn).trimmed().toStdString());
         return;
     }
     auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -339,10 +347,10 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
             try {
                 drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
                 drive.click(QStringLiteral("new_butt"));
-                expectBarShowsCurrentRow(editor, *bar, grid, t.keyColumn, "Nuovo");
+                expectBarShowsCurrentRow(editor, *bar, grid, t, "Nuovo");
                 typeRow(drive, t.first);
                 confirm(drive, byReturn);
-                expectBarShowsCurrentRow(editor, *bar, grid, t.keyColumn, "first row confirmed");
+                expectBarShowsCurrentRow(editor, *bar, grid, t, "first row confirmed");
                 // "Nuovo" left down means the next row is open, and that is where typing goes.
                 auto *newButton = drive.find<QAbstractButton>(QStringLiteral("new_butt"));
                 goesOn = newButton->isCheckable() && newButton->isChecked();
@@ -351,7 +359,7 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
                     EXPECT_TRUE(grid.cell(grid.current(), t.keyColumn).trimmed().isEmpty()) << "no next row open";
                 typeRow(drive, t.second);
                 confirm(drive, byReturn);
-                expectBarShowsCurrentRow(editor, *bar, grid, t.keyColumn, "second row confirmed");
+                expectBarShowsCurrentRow(editor, *bar, grid, t, "second row confirmed");
             } catch (const testsupport::ELookupFailed &) { // failed already, with the control's name
                 closeEditors(w);
                 continue;
@@ -420,7 +428,7 @@ TEST(ListEditorRows, ANewRowGivenUpLeavesNoProposalForConferma)
             drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
             drive.click(QStringLiteral("new_butt"));
             drive.click(QStringLiteral("new_butt"));
-            expectBarShowsCurrentRow(editor, *bar, grid, t.keyColumn, "Nuovo given up");
+            expectBarShowsCurrentRow(editor, *bar, grid, t, "Nuovo given up");
             drive.click(QStringLiteral("RETURN_BUTT"));
         } catch (const testsupport::ELookupFailed &) {
             closeEditors(w);
