@@ -128,13 +128,14 @@ struct TListEditor {
     int keyColumn;  // the grid's column that names a row
     TTyped first;   // the row inserted in the middle: its first text typed where the focus is
     TTyped second;  // the next row, typed the same way (into no row when "Nuovo" is up)
-    int goesOn;     // the confirmations after which "Nuovo" stays down with the next row open
+    int goesOn;     // the confirmations after which "Nuovo" stays down with the next row open, and
+                    // kProposalWritten for an editor whose "Nuovo" writes its proposal at once
     const char *file; // the project's file the editor saves
     const char *list = nullptr; // a list of the edit bar that no panel binding shows, and its column
     int listColumn = 0;
 };
 
-enum : int { kNone = 0, kAfterReturn = 1, kAfterConferma = 2, kAfterBoth = 3 };
+enum : int { kNone = 0, kAfterReturn = 1, kAfterConferma = 2, kAfterBoth = 3, kProposalWritten = 4 };
 
 const TListEditor kEditors[] = {
     {"contour vertices", throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree"), 1,
@@ -162,6 +163,8 @@ const TListEditor kEditors[] = {
      ".POL"},
     {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1,
      {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, kAfterBoth, ".POL"},
+    {"crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI"), 2,
+     {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("200")}}, kProposalWritten, ".POL"},
     {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, {{q("Edit_Nome"), q("T5")}}, {{q("Edit_Nome"), q("T6")}}, kNone,
      ".POLTPG"},
     // Last: the grade line of the road axis lies on the layer after the ground.
@@ -298,7 +301,7 @@ void confirm(FormDriver &drive, bool byReturn)
 void closeEditors(shell::Tmainform &w)
 {
     for (const char *e : {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormAree", "TFormModelli3D", "TFormSquadri",
-                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormPolig"})
+                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormMODCIGLI", "TFormPolig"})
         if (QWidget *editor = shown(w, e)) {
             FormDriver(editor).click(QStringLiteral("esci_butt"));
             editor->hide();
@@ -344,10 +347,12 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
             ASSERT_GE(before.size(), 2);
             on.boxes->texts.clear();
             bool goesOn = false;
+            QString proposal;
             try {
                 drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
                 drive.click(QStringLiteral("new_butt"));
                 expectBarShowsCurrentRow(editor, *bar, grid, t, "Nuovo");
+                proposal = grid.cell(grid.current(), t.keyColumn).trimmed();
                 typeRow(drive, t.first);
                 confirm(drive, byReturn);
                 expectBarShowsCurrentRow(editor, *bar, grid, t, "first row confirmed");
@@ -372,9 +377,12 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
             for (qsizetype i = all.size() - 1; i >= 0; --i)
                 if (all[i].isEmpty())
                     after.removeAt(i);
-            // The rows typed follow row 1; the second is in no row when no next row was open.
+            // The rows typed follow row 1; the second is in no row when no next row was open. An
+            // editor whose "Nuovo" writes its proposal (the crossfall nodes: the focus stays in the
+            // grid, and Return there takes it to the fields of the row written) has that row.
             QStringList keys = grid.column(t.keyColumn);
-            const QString first = t.first.first().second, second = t.second.first().second;
+            const QString first = t.goesOn & kProposalWritten ? proposal : t.first.first().second;
+            const QString second = t.second.first().second;
             auto keyAt = [&](int r) { return r <= keys.size() ? keys[r - 1] : QString(); };
             EXPECT_TRUE(sameCell(keyAt(2), first)) << keys.join(u" / ").toStdString();
             const bool secondStored = goesOn;
@@ -393,7 +401,7 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
                 const QString text = foundation::TryTextToFloat(k, number) ? foundation::FloatToText3(number) : k;
                 QString pattern = QRegularExpression::escape(text);
                 if (text != k) // a number: "100.000" or "100"
-                    pattern = QRegularExpression::escape(QString::number(number)) + QStringLiteral("(\\.0*)?");
+                    pattern = QRegularExpression::escape(QString::number(number, 'g', 15)) + QStringLiteral("(\\.0*)?");
                 const QRegularExpression entry(QStringLiteral("[=\\n]") + pattern + QStringLiteral("\r\n"));
                 const qsizetype at = saved.indexOf(entry, from);
                 EXPECT_GE(at, 0) << text.toStdString() << " not saved in order";
