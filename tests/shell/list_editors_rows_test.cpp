@@ -129,13 +129,18 @@ struct TListEditor {
     TTyped first;   // the row inserted in the middle: its first text typed where the focus is
     TTyped second;  // the next row, typed the same way (into no row when "Nuovo" is up)
     int goesOn;     // the confirmations after which "Nuovo" stays down with the next row open, and
-                    // kProposalWritten for an editor whose "Nuovo" writes its proposal at once
+                    // kProposalWritten for an editor whose "Nuovo" writes its proposal at once,
+                    // kDownForPicks when "Nuovo" stays down for the next row picked in the drawing
+                    // (none open until then), kAgainOpensRow when "Nuovo" pressed again opens
+                    // another new row in place of the blank one (given up with Esc in the drawing),
+                    // kFiledByCode when the file keeps the rows by their code
     const char *file; // the project's file the editor saves
     const char *list = nullptr; // a list of the edit bar that no panel binding shows, and its column
     int listColumn = 0;
 };
 
-enum : int { kNone = 0, kAfterReturn = 1, kAfterConferma = 2, kAfterBoth = 3, kProposalWritten = 4 };
+enum : int { kNone = 0, kAfterReturn = 1, kAfterConferma = 2, kAfterBoth = 3, kProposalWritten = 4, kDownForPicks = 8, kAgainOpensRow = 16,
+             kFiledByCode = 32 };
 
 const TListEditor kEditors[] = {
     {"contour vertices", throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree"), 1,
@@ -163,6 +168,8 @@ const TListEditor kEditors[] = {
      ".POL"},
     {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1,
      {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, kAfterBoth, ".POL"},
+    {"sections of an axis", throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez"), 2,
+     {{q("Edit_prog"), q("50")}}, {{q("Edit_prog"), q("100")}}, kAfterBoth | kDownForPicks | kAgainOpensRow | kFiledByCode, ".SEZ"},
     {"crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI"), 2,
      {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("200")}}, kProposalWritten, ".POL"},
     {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, {{q("Edit_Nome"), q("T5")}}, {{q("Edit_Nome"), q("T6")}}, kNone,
@@ -301,7 +308,7 @@ void confirm(FormDriver &drive, bool byReturn)
 void closeEditors(shell::Tmainform &w)
 {
     for (const char *e : {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormAree", "TFormModelli3D", "TFormSquadri",
-                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormMODCIGLI", "TFormPolig"})
+                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormMODCIGLI", "TFormPg_sez", "TFormPolig"})
         if (QWidget *editor = shown(w, e)) {
             FormDriver(editor).click(QStringLiteral("esci_butt"));
             editor->hide();
@@ -360,6 +367,8 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
                 auto *newButton = drive.find<QAbstractButton>(QStringLiteral("new_butt"));
                 goesOn = newButton->isCheckable() && newButton->isChecked();
                 EXPECT_EQ(goesOn, (t.goesOn & (byReturn ? kAfterReturn : kAfterConferma)) != 0);
+                if (t.goesOn & kDownForPicks)
+                    goesOn = false;
                 if (goesOn)
                     EXPECT_TRUE(grid.cell(grid.current(), t.keyColumn).trimmed().isEmpty()) << "no next row open";
                 typeRow(drive, t.second);
@@ -391,7 +400,7 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
             if (secondStored)
                 EXPECT_TRUE(sameCell(keyAt(3), second)) << keys.join(u" / ").toStdString();
             EXPECT_EQ(after.size(), before.size() + (secondStored ? 2 : 1)) << after.join(u" / ").toStdString();
-            // Closed with "Sì": the file keeps every row, in order.
+            // Closed with "Sì": the file keeps every row, in order (a file of sections, by code).
             keys.removeIf([](const QString &k) { return k.isEmpty(); });
             closeEditors(w);
             const QString saved = QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(t.file)));
@@ -405,7 +414,7 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
                 const QRegularExpression entry(QStringLiteral("[=\\n]") + pattern + QStringLiteral("\r\n"));
                 const qsizetype at = saved.indexOf(entry, from);
                 EXPECT_GE(at, 0) << text.toStdString() << " not saved in order";
-                if (at >= 0)
+                if (at >= 0 && !(t.goesOn & kFiledByCode))
                     from = at + 1;
             }
             ++worked;
@@ -437,7 +446,15 @@ TEST(ListEditorRows, ANewRowGivenUpLeavesNoProposalForConferma)
             drive.click(QStringLiteral("new_butt"));
             drive.click(QStringLiteral("new_butt"));
             expectBarShowsCurrentRow(editor, *bar, grid, t, "Nuovo given up");
+            if (t.goesOn & kAgainOpensRow) {
+                // The row opened again follows the row chosen, and takes what is typed.
+                EXPECT_EQ(grid.current(), 2);
+                EXPECT_TRUE(grid.cell(2, t.keyColumn).trimmed().isEmpty()) << "no new row open";
+                typeRow(drive, t.first);
+            }
             drive.click(QStringLiteral("RETURN_BUTT"));
+            if (t.goesOn & kAgainOpensRow)
+                EXPECT_TRUE(sameCell(grid.cell(2, t.keyColumn), t.first.first().second)) << grid.column(t.keyColumn).join(u" / ").toStdString();
         } catch (const testsupport::ELookupFailed &) {
             closeEditors(w);
             continue;
