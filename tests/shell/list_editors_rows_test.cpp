@@ -168,6 +168,8 @@ const TListEditor kEditors[] = {
      ".POL"},
     {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1,
      {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, kAfterBoth, ".POL"},
+    {"sections book", byMenu("PicchettieQuote1", "TFormSEZ"), 2, {{q("Edit_E1"), q("50")}}, {{q("Edit_E1"), q("60")}},
+     kAfterBoth | kDownForPicks | kFiledByCode, ".SEZ"},
     {"sections of an axis", throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez"), 2,
      {{q("Edit_prog"), q("50")}}, {{q("Edit_prog"), q("100")}}, kAfterBoth | kDownForPicks | kAgainOpensRow | kFiledByCode, ".SEZ"},
     {"crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI"), 2,
