@@ -40,7 +40,8 @@ QByteArray lines(const QStringList &cells)
     return out;
 }
 
-// Two rows (at least) in every list: points P1..P9 (the even ones without a code), stations, traverses, an offset set, two
+// Two rows (at least) in every list: points P1..P9 (the even ones without a code), stations (A
+// with two readings), traverses, an offset set, two
 // contours and two 3D models of two vertices, two constrained edges, a boundary and a road axis
 // whose first section has two ground points.
 void layOutProject(const QString &base, const QString &ground)
@@ -56,6 +57,8 @@ void layOutProject(const QString &base, const QString &ground)
         points << QString::number(i) << QStringLiteral("P%1").arg(i) << QString::number(1000 + 10 * i) + ".000"
                << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << (i % 2 ? "PG" : "") << "PUNTO";
     testsupport::writeBytes(base + ".ENQ", lines(points));
+    testsupport::writeBytes(base + ".^STAZ##A", lines({"1", "R1", "10.00000", "100.00000", "10.000", "1.500", "PG", "spigolo",
+                                                       "2", "R2", "20.00000", "100.00000", "20.000", "1.500", "PG", "palo"}));
     testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
                                               "NOME2=T2\r\nTIPO2=Plano altimetrica\r\n");
     testsupport::writeBytes(base + ".TOPOGRAFIA", "[LISTASQUADRI]\r\nSQUADRO@0=P1 , P2\r\n"
@@ -164,6 +167,15 @@ const TListEditor kEditors[] = {
      kAfterBoth, ".STZ"},
     {"points book", byMenu("InputmodificaCoordinateENQ1", "TFormCoord"), 1, {{q("Edit_punto"), q("N7")}, {q("Edit_E"), q("1500")}},
      {{q("Edit_punto"), q("N8")}, {q("Edit_E"), q("1600")}}, kAfterBoth, ".ENQ", "Combo_codice", 5},
+    {"readings book",
+     [](shell::Tmainform &w) -> QWidget * {
+         QWidget *book = byMenu("menuPuntiBattuti", "TFormBattute")(w);
+         if (book)
+             FormDriver(book).chooseItem(q("ComboStazione"), q("A"));
+         return book;
+     },
+     1, {{q("Edit_punto"), q("R5")}, {q("Edit_Dist"), q("12")}},
+     {{q("Edit_punto"), q("R6")}, {q("Edit_Dist"), q("14")}}, kAfterBoth, ".^STAZ##A"},
     {"axes", byMenu("ElencoAssi", "TFormPolig"), 1, {{q("Edit_Nome"), q("Fosso")}}, {{q("Edit_Nome"), q("Argine")}}, kNone,
      ".POL"},
     {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1,
@@ -310,7 +322,7 @@ void confirm(FormDriver &drive, bool byReturn)
 void closeEditors(shell::Tmainform &w)
 {
     for (const char *e : {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormAree", "TFormModelli3D", "TFormSquadri",
-                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormMODCIGLI", "TFormPg_sez", "TFormPolig"})
+                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormBattute", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormMODCIGLI", "TFormPg_sez", "TFormPolig"})
         if (QWidget *editor = shown(w, e)) {
             FormDriver(editor).click(QStringLiteral("esci_butt"));
             editor->hide();
