@@ -60,7 +60,8 @@ void layOutProject(const QString &base, const QString &ground)
     testsupport::writeBytes(base + ".^STAZ##A", lines({"1", "R1", "10.00000", "100.00000", "10.000", "1.500", "PG", "spigolo",
                                                        "2", "R2", "20.00000", "100.00000", "20.000", "1.500", "PG", "palo"}));
     testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
-                                              "NOME2=T2\r\nTIPO2=Plano altimetrica\r\n");
+                                              "NOME2=T2\r\nTIPO2=Plano altimetrica\r\n"
+                                              "[VERTICI@T1]\r\nNUMERO=3\r\nVertice@1=A\r\nVertice@2=B\r\nVertice@3=C\r\n");
     testsupport::writeBytes(base + ".TOPOGRAFIA", "[LISTASQUADRI]\r\nSQUADRO@0=P1 , P2\r\n"
                                                   "[SQUADRO@P1 , P2]\r\nNUM@=2\r\nV1@=P1\r\nV2@=P2\r\nAngoloCorr@=0.00000\r\n"
                                                   "No1=1\r\nPunto1=L1\r\nDistanza1=10.000\r\nSquadro1=5.000\r\nDescrizione1=spigolo\r\n"
@@ -186,6 +187,16 @@ const TListEditor kEditors[] = {
      {{q("Edit_prog"), q("50")}}, {{q("Edit_prog"), q("100")}}, kAfterBoth | kDownForPicks | kAgainOpensRow | kFiledByCode, ".SEZ"},
     {"crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI"), 2,
      {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("200")}}, kProposalWritten, ".POL"},
+    {"traverse vertices",
+     [](shell::Tmainform &w) -> QWidget * {
+         QWidget *list = byMenu("TopPolVert", "TFormPoligTopog")(w);
+         if (!list)
+             return nullptr;
+         FormDriver(list).pickRow(q("gridPolig"), 0); // T1, the list closed on it
+         FormDriver(list).click(q("esci_butt"));
+         return shown(w, "TFormVERTPOL");
+     },
+     1, {{q("Edit_Dist_I"), q("12")}}, {{q("Edit_Dist_I"), q("14")}}, kProposalWritten, ".POLTPG"},
     {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, {{q("Edit_Nome"), q("T5")}}, {{q("Edit_Nome"), q("T6")}}, kNone,
      ".POLTPG"},
     // Last: the grade line of the road axis lies on the layer after the ground.
@@ -322,7 +333,7 @@ void confirm(FormDriver &drive, bool byReturn)
 void closeEditors(shell::Tmainform &w)
 {
     for (const char *e : {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormAree", "TFormModelli3D", "TFormSquadri",
-                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormBattute", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormMODCIGLI", "TFormPg_sez", "TFormPolig"})
+                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormBattute", "TFormVERTPOL", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormMODCIGLI", "TFormPg_sez", "TFormPolig"})
         if (QWidget *editor = shown(w, e)) {
             FormDriver(editor).click(QStringLiteral("esci_butt"));
             editor->hide();
