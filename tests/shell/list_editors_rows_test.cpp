@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,7 +40,8 @@ QByteArray lines(const QStringList &cells)
     return out;
 }
 
-// Two rows (at least) in every list: points P1..P9, stations, traverses, an offset set, two
+// Two rows (at least) in every list: points P1..P9 (the even ones without a code), stations (A
+// with two readings), traverses, an offset set, two
 // contours and two 3D models of two vertices, two constrained edges, a boundary and a road axis
 // whose first section has two ground points.
 void layOutProject(const QString &base, const QString &ground)
@@ -53,10 +55,13 @@ void layOutProject(const QString &base, const QString &ground)
     QStringList points;
     for (int i = 1; i <= 9; ++i)
         points << QString::number(i) << QStringLiteral("P%1").arg(i) << QString::number(1000 + 10 * i) + ".000"
-               << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << "PG" << "PUNTO";
+               << QString::number(2000 + 7 * (i % 4)) + ".000" << "100.000" << (i % 2 ? "PG" : "") << "PUNTO";
     testsupport::writeBytes(base + ".ENQ", lines(points));
+    testsupport::writeBytes(base + ".^STAZ##A", lines({"1", "R1", "10.00000", "100.00000", "10.000", "1.500", "PG", "spigolo",
+                                                       "2", "R2", "20.00000", "100.00000", "20.000", "1.500", "PG", "palo"}));
     testsupport::writeBytes(base + ".POLTPG", "[POLIGONALI]\r\nNUM@=2\r\nNOME1=T1\r\nTIPO1=Plano altimetrica\r\n"
-                                              "NOME2=T2\r\nTIPO2=Plano altimetrica\r\n");
+                                              "NOME2=T2\r\nTIPO2=Plano altimetrica\r\n"
+                                              "[VERTICI@T1]\r\nNUMERO=3\r\nVertice@1=A\r\nVertice@2=B\r\nVertice@3=C\r\n");
     testsupport::writeBytes(base + ".TOPOGRAFIA", "[LISTASQUADRI]\r\nSQUADRO@0=P1 , P2\r\n"
                                                   "[SQUADRO@P1 , P2]\r\nNUM@=2\r\nV1@=P1\r\nV2@=P2\r\nAngoloCorr@=0.00000\r\n"
                                                   "No1=1\r\nPunto1=L1\r\nDistanza1=10.000\r\nSquadro1=5.000\r\nDescrizione1=spigolo\r\n"
@@ -127,11 +132,19 @@ struct TListEditor {
     int keyColumn;  // the grid's column that names a row
     TTyped first;   // the row inserted in the middle: its first text typed where the focus is
     TTyped second;  // the next row, typed the same way (into no row when "Nuovo" is up)
-    int goesOn;     // the confirmations after which "Nuovo" stays down with the next row open
+    int goesOn;     // the confirmations after which "Nuovo" stays down with the next row open, and
+                    // kProposalWritten for an editor whose "Nuovo" writes its proposal at once,
+                    // kDownForPicks when "Nuovo" stays down for the next row picked in the drawing
+                    // (none open until then), kAgainOpensRow when "Nuovo" pressed again opens
+                    // another new row in place of the blank one (given up with Esc in the drawing),
+                    // kFiledByCode when the file keeps the rows by their code
     const char *file; // the project's file the editor saves
+    const char *list = nullptr; // a list of the edit bar that no panel binding shows, and its column
+    int listColumn = 0;
 };
 
-enum : int { kNone = 0, kAfterReturn = 1, kAfterConferma = 2, kAfterBoth = 3 };
+enum : int { kNone = 0, kAfterReturn = 1, kAfterConferma = 2, kAfterBoth = 3, kProposalWritten = 4, kDownForPicks = 8, kAgainOpensRow = 16,
+             kFiledByCode = 32 };
 
 const TListEditor kEditors[] = {
     {"contour vertices", throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree"), 1,
@@ -154,11 +167,36 @@ const TListEditor kEditors[] = {
     {"stations", byMenu("InputModificasezioni1", "TFormStazioni"), 1, {{q("Edit_Nome"), q("D")}}, {{q("Edit_Nome"), q("E")}},
      kAfterBoth, ".STZ"},
     {"points book", byMenu("InputmodificaCoordinateENQ1", "TFormCoord"), 1, {{q("Edit_punto"), q("N7")}, {q("Edit_E"), q("1500")}},
-     {{q("Edit_punto"), q("N8")}, {q("Edit_E"), q("1600")}}, kAfterBoth, ".ENQ"},
+     {{q("Edit_punto"), q("N8")}, {q("Edit_E"), q("1600")}}, kAfterBoth, ".ENQ", "Combo_codice", 5},
+    {"readings book",
+     [](shell::Tmainform &w) -> QWidget * {
+         QWidget *book = byMenu("menuPuntiBattuti", "TFormBattute")(w);
+         if (book)
+             FormDriver(book).chooseItem(q("ComboStazione"), q("A"));
+         return book;
+     },
+     1, {{q("Edit_punto"), q("R5")}, {q("Edit_Dist"), q("12")}},
+     {{q("Edit_punto"), q("R6")}, {q("Edit_Dist"), q("14")}}, kAfterBoth, ".^STAZ##A"},
     {"axes", byMenu("ElencoAssi", "TFormPolig"), 1, {{q("Edit_Nome"), q("Fosso")}}, {{q("Edit_Nome"), q("Argine")}}, kNone,
      ".POL"},
     {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1,
      {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, kAfterBoth, ".POL"},
+    {"sections book", byMenu("PicchettieQuote1", "TFormSEZ"), 2, {{q("Edit_E1"), q("50")}}, {{q("Edit_E1"), q("60")}},
+     kAfterBoth | kDownForPicks | kFiledByCode, ".SEZ"},
+    {"sections of an axis", throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez"), 2,
+     {{q("Edit_prog"), q("50")}}, {{q("Edit_prog"), q("100")}}, kAfterBoth | kDownForPicks | kAgainOpensRow | kFiledByCode, ".SEZ"},
+    {"crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI"), 2,
+     {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("200")}}, kProposalWritten, ".POL"},
+    {"traverse vertices",
+     [](shell::Tmainform &w) -> QWidget * {
+         QWidget *list = byMenu("TopPolVert", "TFormPoligTopog")(w);
+         if (!list)
+             return nullptr;
+         FormDriver(list).pickRow(q("gridPolig"), 0); // T1, the list closed on it
+         FormDriver(list).click(q("esci_butt"));
+         return shown(w, "TFormVERTPOL");
+     },
+     1, {{q("Edit_Dist_I"), q("12")}}, {{q("Edit_Dist_I"), q("14")}}, kProposalWritten, ".POLTPG"},
     {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, {{q("Edit_Nome"), q("T5")}}, {{q("Edit_Nome"), q("T6")}}, kNone,
      ".POLTPG"},
     // Last: the grade line of the road axis lies on the layer after the ground.
@@ -247,9 +285,10 @@ struct TGrid {
 
 // The edit bar shows the row that "Conferma" writes: the row label names the current row, the
 // fields hold that row's cells (a new row: its proposal, selected where the focus is).
-void expectBarShowsCurrentRow(QWidget *editor, const foundation::TGridEditor &bar, const TGrid &grid, int keyColumn,
+void expectBarShowsCurrentRow(QWidget *editor, const foundation::TGridEditor &bar, const TGrid &grid, const TListEditor &t,
                               const char *step)
 {
+    const int keyColumn = t.keyColumn;
     SCOPED_TRACE(step);
     const int r = grid.current();
     ASSERT_GE(r, 1) << "no current row";
@@ -263,6 +302,10 @@ void expectBarShowsCurrentRow(QWidget *editor, const foundation::TGridEditor &ba
                 EXPECT_TRUE(sameCell(shown, grid.cell(r, c)))
                     << "column " << c << " shows \"" << shown.toStdString() << "\" for \"" << grid.cell(r, c).toStdString() << '"';
         }
+        // A list shows the row's item, or none when the row has none.
+        if (t.list)
+            EXPECT_EQ(editor->findChild<QComboBox *>(q(t.list))->currentText().toStdString(),
+                      grid.cell(r, t.listColumn).trimmed().toStdString());
         return;
     }
     auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -290,7 +333,7 @@ void confirm(FormDriver &drive, bool byReturn)
 void closeEditors(shell::Tmainform &w)
 {
     for (const char *e : {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormAree", "TFormModelli3D", "TFormSquadri",
-                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormPolig"})
+                          "TFormlinee_discont", "TFormLimitDTM", "TFormSEZ", "TFormStazioni", "TFormBattute", "TFormVERTPOL", "TFormPoligTopog", "TFormCoord", "TFormVertici", "TFormMODLIV", "TFormMODCIGLI", "TFormPg_sez", "TFormPolig"})
         if (QWidget *editor = shown(w, e)) {
             FormDriver(editor).click(QStringLiteral("esci_butt"));
             editor->hide();
@@ -336,22 +379,26 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
             ASSERT_GE(before.size(), 2);
             on.boxes->texts.clear();
             bool goesOn = false;
+            QString proposal;
             try {
                 drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
                 drive.click(QStringLiteral("new_butt"));
-                expectBarShowsCurrentRow(editor, *bar, grid, t.keyColumn, "Nuovo");
+                expectBarShowsCurrentRow(editor, *bar, grid, t, "Nuovo");
+                proposal = grid.cell(grid.current(), t.keyColumn).trimmed();
                 typeRow(drive, t.first);
                 confirm(drive, byReturn);
-                expectBarShowsCurrentRow(editor, *bar, grid, t.keyColumn, "first row confirmed");
+                expectBarShowsCurrentRow(editor, *bar, grid, t, "first row confirmed");
                 // "Nuovo" left down means the next row is open, and that is where typing goes.
                 auto *newButton = drive.find<QAbstractButton>(QStringLiteral("new_butt"));
                 goesOn = newButton->isCheckable() && newButton->isChecked();
                 EXPECT_EQ(goesOn, (t.goesOn & (byReturn ? kAfterReturn : kAfterConferma)) != 0);
+                if (t.goesOn & kDownForPicks)
+                    goesOn = false;
                 if (goesOn)
                     EXPECT_TRUE(grid.cell(grid.current(), t.keyColumn).trimmed().isEmpty()) << "no next row open";
                 typeRow(drive, t.second);
                 confirm(drive, byReturn);
-                expectBarShowsCurrentRow(editor, *bar, grid, t.keyColumn, "second row confirmed");
+                expectBarShowsCurrentRow(editor, *bar, grid, t, "second row confirmed");
             } catch (const testsupport::ELookupFailed &) { // failed already, with the control's name
                 closeEditors(w);
                 continue;
@@ -364,9 +411,12 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
             for (qsizetype i = all.size() - 1; i >= 0; --i)
                 if (all[i].isEmpty())
                     after.removeAt(i);
-            // The rows typed follow row 1; the second is in no row when no next row was open.
+            // The rows typed follow row 1; the second is in no row when no next row was open. An
+            // editor whose "Nuovo" writes its proposal (the crossfall nodes: the focus stays in the
+            // grid, and Return there takes it to the fields of the row written) has that row.
             QStringList keys = grid.column(t.keyColumn);
-            const QString first = t.first.first().second, second = t.second.first().second;
+            const QString first = t.goesOn & kProposalWritten ? proposal : t.first.first().second;
+            const QString second = t.second.first().second;
             auto keyAt = [&](int r) { return r <= keys.size() ? keys[r - 1] : QString(); };
             EXPECT_TRUE(sameCell(keyAt(2), first)) << keys.join(u" / ").toStdString();
             const bool secondStored = goesOn;
@@ -375,7 +425,7 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
             if (secondStored)
                 EXPECT_TRUE(sameCell(keyAt(3), second)) << keys.join(u" / ").toStdString();
             EXPECT_EQ(after.size(), before.size() + (secondStored ? 2 : 1)) << after.join(u" / ").toStdString();
-            // Closed with "Sì": the file keeps every row, in order.
+            // Closed with "Sì": the file keeps every row, in order (a file of sections, by code).
             keys.removeIf([](const QString &k) { return k.isEmpty(); });
             closeEditors(w);
             const QString saved = QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(t.file)));
@@ -385,11 +435,11 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
                 const QString text = foundation::TryTextToFloat(k, number) ? foundation::FloatToText3(number) : k;
                 QString pattern = QRegularExpression::escape(text);
                 if (text != k) // a number: "100.000" or "100"
-                    pattern = QRegularExpression::escape(QString::number(number)) + QStringLiteral("(\\.0*)?");
+                    pattern = QRegularExpression::escape(QString::number(number, 'g', 15)) + QStringLiteral("(\\.0*)?");
                 const QRegularExpression entry(QStringLiteral("[=\\n]") + pattern + QStringLiteral("\r\n"));
                 const qsizetype at = saved.indexOf(entry, from);
                 EXPECT_GE(at, 0) << text.toStdString() << " not saved in order";
-                if (at >= 0)
+                if (at >= 0 && !(t.goesOn & kFiledByCode))
                     from = at + 1;
             }
             ++worked;
@@ -420,8 +470,16 @@ TEST(ListEditorRows, ANewRowGivenUpLeavesNoProposalForConferma)
             drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
             drive.click(QStringLiteral("new_butt"));
             drive.click(QStringLiteral("new_butt"));
-            expectBarShowsCurrentRow(editor, *bar, grid, t.keyColumn, "Nuovo given up");
+            expectBarShowsCurrentRow(editor, *bar, grid, t, "Nuovo given up");
+            if (t.goesOn & kAgainOpensRow) {
+                // The row opened again follows the row chosen, and takes what is typed.
+                EXPECT_EQ(grid.current(), 2);
+                EXPECT_TRUE(grid.cell(2, t.keyColumn).trimmed().isEmpty()) << "no new row open";
+                typeRow(drive, t.first);
+            }
             drive.click(QStringLiteral("RETURN_BUTT"));
+            if (t.goesOn & kAgainOpensRow)
+                EXPECT_TRUE(sameCell(grid.cell(2, t.keyColumn), t.first.first().second)) << grid.column(t.keyColumn).join(u" / ").toStdString();
         } catch (const testsupport::ELookupFailed &) {
             closeEditors(w);
             continue;

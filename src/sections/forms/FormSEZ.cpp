@@ -285,7 +285,8 @@ void TFormSEZ::new_buttClick()
     defaults.Name = name;
     ClearEditFields(defaults);
     RETURN_BUTTClick();
-    ui->Edit_E1->setFocus();
+    // The trace's first easting is selected: a typed one replaces it.
+    foundation::TGridEditor::FocusProposal(ui->Edit_E1);
     StartTraceInput(true);
     m_newSectionCode = m_inputActive ? m_list.CodeOfRow(row) : 0;
 }

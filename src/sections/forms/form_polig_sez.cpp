@@ -804,7 +804,13 @@ void TFormPg_sez::RemoveBlankRows()
 
 void TFormPg_sez::new_buttClick()
 {
+    // "Nuova" pressed again while its row is still blank: that row goes, and the next one opens
+    // after the row the user chose, not after the row that took the blank one's place.
+    const int current = CurrentRow();
+    const bool currentBlank = current > 1 && m_rows.Cell(kAxColProgressive, current) == QStringLiteral(" ");
     RemoveBlankRows();
+    if (currentBlank)
+        SelectRow(current - 1);
     if (InsertBlankRow() == 0) {
         ui->new_butt->setChecked(false);
         return;

@@ -338,9 +338,9 @@ void TFormCoord::currentRowChanged(int row)
     m_book.SetCurrentRow(row);
     m_editor->MoveCursor(pointAt(row));
     m_editor->ShowRow(row, m_book.PointCount(), [&](int c) { return m_book.Cell(row, c); });
-    const int code = ui->Combo_codice->findText(m_book.Cell(row, colCode), Qt::MatchFixedString);
-    if (code >= 0)
-        ui->Combo_codice->setCurrentIndex(code);
+    // A row without a code (or with one the list does not hold) shows none: "Conferma" then
+    // keeps the row's own code rather than writing the one the list showed before.
+    ui->Combo_codice->setCurrentIndex(ui->Combo_codice->findText(m_book.Cell(row, colCode), Qt::MatchFixedString));
 }
 
 void TFormCoord::showRecord(const TSurveyPoint &p)
