@@ -1,5 +1,6 @@
 // Any bytes as a terrain model file: read whole and triangles only, never past the engine's
-// arrays; what loads, saved and read again, loads the same.
+// arrays; what loads with triangles, saved and read again, loads the same; what loads without
+// any is refused by the store and writes nothing.
 #include "terrain/core/dtm_eng.h"
 
 #include <QFile>
@@ -32,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const int32_t triangles = engine.TriangleCount, points = engine.PointCount;
     engine.Name = dir.filePath(QStringLiteral("again.ENQ"));
+    QFile::remove(engine.ModelFileName());
+    // A model without triangles is never stored: refused, and nothing is written.
+    if (!engine.HasTriangles()) {
+        if (engine.SaveModel() || QFile::exists(engine.ModelFileName()))
+            std::abort();
+        return 0;
+    }
     if (!engine.SaveModel())
         std::abort();
     if (!engine.LoadModel(0) || engine.TriangleCount != triangles || engine.PointCount != points)
