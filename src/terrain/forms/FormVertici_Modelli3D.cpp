@@ -662,13 +662,16 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
             dialogs::showError(this, txVertices("File inesistente") + QStringLiteral(" : ") + other.ModelFileName());
         return;
     }
+    const bool models = other.HasTriangles() && dialog.Engine().HasTriangles();
     TDtmVolumes volumes;
-    if (other.HasTriangles() && dialog.Engine().HasTriangles())
+    if (models)
         volumes = dialog.ComputeVolumes(listing, ui->Lista_viste->currentIndex() - 1, other);
     if (!volumes.computed) {
         dialog.hide();
-        dialogs::showError(this, txVertices("Calcolo dei volumi non eseguito") + QStringLiteral("\n")
-                                     + txVertices("DTM non generato: il modello non ha triangoli."));
+        QString why = txVertices("Calcolo dei volumi non eseguito");
+        if (!models)
+            why += QStringLiteral("\n") + txVertices("DTM non generato: il modello non ha triangoli.");
+        dialogs::showError(this, why);
         return;
     }
     ui->TraslaDz->setText(foundation::FloatToText3(volumes.meanDifference));
