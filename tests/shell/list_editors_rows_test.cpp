@@ -355,6 +355,39 @@ struct TOnProject {
     }
 };
 
+// Works a list editor opened: given the editor, its edit bar and grid, a driver on it and its rows
+// as opened.
+using TWork = std::function<void(const TListEditor &, QWidget *, foundation::TGridEditor &, const TGrid &, FormDriver &,
+                                 const QStringList &)>;
+
+// Opens every list editor in turn on the project and works it with `work`. A control that
+// `work` does not find has failed the test already: that editor is closed and the next one
+// worked. Every editor must be worked to the end.
+void workEveryEditor(TOnProject &on, const TWork &work)
+{
+    shell::Tmainform &w = on.program.w;
+    std::size_t worked = 0;
+    for (const TListEditor &t : kEditors) {
+        SCOPED_TRACE(t.name);
+        QWidget *editor = t.open(w);
+        ASSERT_NE(editor, nullptr);
+        foundation::TGridEditor *bar = editBarOf(editor);
+        ASSERT_NE(bar, nullptr);
+        const TGrid grid{bar->Grid()};
+        FormDriver drive(editor);
+        const QStringList before = grid.allRows();
+        on.boxes->texts.clear();
+        try {
+            work(t, editor, *bar, grid, drive, before);
+        } catch (const testsupport::ELookupFailed &) { // failed already, with the control's name
+            closeEditors(w);
+            continue;
+        }
+        ++worked;
+    }
+    EXPECT_EQ(worked, std::size(kEditors));
+}
+
 } // namespace
 
 // Row 1 clicked, "Nuovo", a name typed and confirmed, the next typed and confirmed: by Return,
@@ -366,43 +399,27 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
         TOnProject on;
         ASSERT_TRUE(on.started);
         shell::Tmainform &w = on.program.w;
-        std::size_t worked = 0;
-        for (const TListEditor &t : kEditors) {
-            SCOPED_TRACE(t.name);
-            QWidget *editor = t.open(w);
-            ASSERT_NE(editor, nullptr);
-            foundation::TGridEditor *bar = editBarOf(editor);
-            ASSERT_NE(bar, nullptr);
-            const TGrid grid{bar->Grid()};
-            FormDriver drive(editor);
-            const QStringList before = grid.allRows();
+        workEveryEditor(on, [&](const TListEditor &t, QWidget *editor, foundation::TGridEditor &bar, const TGrid &grid,
+                                FormDriver &drive, const QStringList &before) {
             ASSERT_GE(before.size(), 2);
-            on.boxes->texts.clear();
-            bool goesOn = false;
-            QString proposal;
-            try {
-                drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
-                drive.click(QStringLiteral("new_butt"));
-                expectBarShowsCurrentRow(editor, *bar, grid, t, "Nuovo");
-                proposal = grid.cell(grid.current(), t.keyColumn).trimmed();
-                typeRow(drive, t.first);
-                confirm(drive, byReturn);
-                expectBarShowsCurrentRow(editor, *bar, grid, t, "first row confirmed");
-                // "Nuovo" left down means the next row is open, and that is where typing goes.
-                auto *newButton = drive.find<QAbstractButton>(QStringLiteral("new_butt"));
-                goesOn = newButton->isCheckable() && newButton->isChecked();
-                EXPECT_EQ(goesOn, (t.goesOn & (byReturn ? kAfterReturn : kAfterConferma)) != 0);
-                if (t.goesOn & kDownForPicks)
-                    goesOn = false;
-                if (goesOn)
-                    EXPECT_TRUE(grid.cell(grid.current(), t.keyColumn).trimmed().isEmpty()) << "no next row open";
-                typeRow(drive, t.second);
-                confirm(drive, byReturn);
-                expectBarShowsCurrentRow(editor, *bar, grid, t, "second row confirmed");
-            } catch (const testsupport::ELookupFailed &) { // failed already, with the control's name
-                closeEditors(w);
-                continue;
-            }
+            drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
+            drive.click(QStringLiteral("new_butt"));
+            expectBarShowsCurrentRow(editor, bar, grid, t, "Nuovo");
+            const QString proposal = grid.cell(grid.current(), t.keyColumn).trimmed();
+            typeRow(drive, t.first);
+            confirm(drive, byReturn);
+            expectBarShowsCurrentRow(editor, bar, grid, t, "first row confirmed");
+            // "Nuovo" left down means the next row is open, and that is where typing goes.
+            auto *newButton = drive.find<QAbstractButton>(QStringLiteral("new_butt"));
+            bool goesOn = newButton->isCheckable() && newButton->isChecked();
+            EXPECT_EQ(goesOn, (t.goesOn & (byReturn ? kAfterReturn : kAfterConferma)) != 0);
+            if (t.goesOn & kDownForPicks)
+                goesOn = false;
+            if (goesOn)
+                EXPECT_TRUE(grid.cell(grid.current(), t.keyColumn).trimmed().isEmpty()) << "no next row open";
+            typeRow(drive, t.second);
+            confirm(drive, byReturn);
+            expectBarShowsCurrentRow(editor, bar, grid, t, "second row confirmed");
             EXPECT_TRUE(on.boxes->texts.isEmpty()) << on.boxes->texts.join(u'|').toStdString();
             QStringList after = grid.allRows();
             EXPECT_TRUE(keptInOrder(before, after));
@@ -442,9 +459,7 @@ TEST(ListEditorRows, ARowInsertedInTheMiddleAndTheNextOneTypedWriteOverNoRow)
                 if (at >= 0 && !(t.goesOn & kFiledByCode))
                     from = at + 1;
             }
-            ++worked;
-        }
-        EXPECT_EQ(worked, std::size(kEditors));
+        });
     }
 }
 
@@ -455,39 +470,23 @@ TEST(ListEditorRows, ANewRowGivenUpLeavesNoProposalForConferma)
     TOnProject on;
     ASSERT_TRUE(on.started);
     shell::Tmainform &w = on.program.w;
-    std::size_t worked = 0;
-    for (const TListEditor &t : kEditors) {
-        SCOPED_TRACE(t.name);
-        QWidget *editor = t.open(w);
-        ASSERT_NE(editor, nullptr);
-        foundation::TGridEditor *bar = editBarOf(editor);
-        ASSERT_NE(bar, nullptr);
-        const TGrid grid{bar->Grid()};
-        FormDriver drive(editor);
-        const QStringList before = grid.allRows();
-        on.boxes->texts.clear();
-        try {
-            drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
-            drive.click(QStringLiteral("new_butt"));
-            drive.click(QStringLiteral("new_butt"));
-            expectBarShowsCurrentRow(editor, *bar, grid, t, "Nuovo given up");
-            if (t.goesOn & kAgainOpensRow) {
-                // The row opened again follows the row chosen, and takes what is typed.
-                EXPECT_EQ(grid.current(), 2);
-                EXPECT_TRUE(grid.cell(2, t.keyColumn).trimmed().isEmpty()) << "no new row open";
-                typeRow(drive, t.first);
-            }
-            drive.click(QStringLiteral("RETURN_BUTT"));
-            if (t.goesOn & kAgainOpensRow)
-                EXPECT_TRUE(sameCell(grid.cell(2, t.keyColumn), t.first.first().second)) << grid.column(t.keyColumn).join(u" / ").toStdString();
-        } catch (const testsupport::ELookupFailed &) {
-            closeEditors(w);
-            continue;
+    workEveryEditor(on, [&](const TListEditor &t, QWidget *editor, foundation::TGridEditor &bar, const TGrid &grid,
+                            FormDriver &drive, const QStringList &before) {
+        drive.pickCell(grid.view->objectName(), t.keyColumn, 1);
+        drive.click(QStringLiteral("new_butt"));
+        drive.click(QStringLiteral("new_butt"));
+        expectBarShowsCurrentRow(editor, bar, grid, t, "Nuovo given up");
+        if (t.goesOn & kAgainOpensRow) {
+            // The row opened again follows the row chosen, and takes what is typed.
+            EXPECT_EQ(grid.current(), 2);
+            EXPECT_TRUE(grid.cell(2, t.keyColumn).trimmed().isEmpty()) << "no new row open";
+            typeRow(drive, t.first);
         }
+        drive.click(QStringLiteral("RETURN_BUTT"));
+        if (t.goesOn & kAgainOpensRow)
+            EXPECT_TRUE(sameCell(grid.cell(2, t.keyColumn), t.first.first().second)) << grid.column(t.keyColumn).join(u" / ").toStdString();
         EXPECT_TRUE(keptInOrder(before, grid.allRows()));
         EXPECT_TRUE(on.boxes->texts.isEmpty()) << on.boxes->texts.join(u'|').toStdString();
         closeEditors(w);
-        ++worked;
-    }
-    EXPECT_EQ(worked, std::size(kEditors));
+    });
 }
