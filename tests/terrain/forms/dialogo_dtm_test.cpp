@@ -416,6 +416,9 @@ TEST(TerrainModelDialog, AFailedTriangulationKeepsTheEarlierModelAndOffersNoProd
         {"TRIANGLE, two points left by the elevation filter", false, "TRIANGLE", "12",
          QStringLiteral("Triangolazione non eseguita: servono almeno tre punti non allineati, il modello ne ha 2. Controllare il file dei "
                         "punti, i limiti di quota e la frontiera.")},
+        {"STANDARD, two points left by the elevation filter", false, "STANDARD", "12",
+         QStringLiteral("Triangolazione non eseguita: servono almeno tre punti non allineati, il modello ne ha 2. Controllare il file dei "
+                        "punti, i limiti di quota e la frontiera.")},
         {"STANDARD, a point on the boundary's first side", true, "STANDARD", nullptr,
          QStringLiteral("Non e possibile generare un triangolo dal primo spigolo vincolato,ovvero dal primo lato della frotiera definita!!")},
     };
