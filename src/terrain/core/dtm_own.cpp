@@ -631,6 +631,15 @@ void TDtm_Eng::TriangulateOwn()
     Valid = 0;
     SetMemo(1, tr("Triangolazione in progress"));
     TriangleCount = 0;
+    // Fewer than three points (the elevation limits or the boundary may leave them) make no
+    // triangle: said as such, rather than as a failure on the first constrained edge.
+    if (PointCount < 3) {
+        ShowError(tr("Triangolazione non eseguita: servono almeno tre punti non allineati, il modello ne ha ") +
+                  QString::number(std::max(PointCount, 0)) +
+                  tr(". Controllare il file dei punti, i limiti di quota e la frontiera."));
+        TrianglesChanged();
+        return;
+    }
     bool ok = false;
     {
         TOwnTriangulation run(*this);

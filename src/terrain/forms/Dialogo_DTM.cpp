@@ -97,6 +97,10 @@ void TDialogo_DTM::bindHandlers()
 {
     connectHandler(ui->Butt_esci, &QToolButton::clicked, this, [this] { accept(); });
     connectHandler(ui->Triangolaz_butt, &QToolButton::clicked, this, [this] {
+        // The settings page still showing: the elevation limits typed there count for this run,
+        // as they would once the page is left (the points are read again with them).
+        if (m_page == 1)
+            PageControl1Changing(1);
         product(
             [this] {
                 m_engine->Triangulate();

@@ -139,8 +139,9 @@ TEST(TriangulateOwn, FailuresLeaveNoTrianglesAndAMessage)
         std::vector<TRpoint> pts;
         const char *message;
     } cases[] = {
-        {"no point", {}, "Non e possibile generare"},
-        {"one point", {{0, 0, 0}}, "Non e possibile generare"},
+        {"no point", {}, "servono almeno tre punti non allineati, il modello ne ha 0"},
+        {"one point", {{0, 0, 0}}, "servono almeno tre punti non allineati, il modello ne ha 1"},
+        {"two points", {{0, 0, 0}, {1, 0, 0}}, "servono almeno tre punti non allineati, il modello ne ha 2"},
         {"coincident seed", {{0, 0, 0}, {0, 0, 1}, {5, 5, 0}}, "punti sovrapposti"},
         {"collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, "Non e possibile generare"},
     };

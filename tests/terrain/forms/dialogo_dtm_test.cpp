@@ -411,11 +411,19 @@ TEST(TerrainModelDialog, AFailedTriangulationKeepsTheEarlierModelAndOffersNoProd
         const char *engine;
         const char *lowest; // the elevation filter set before the run, if any
         QString reason;
+        bool onSettings = false; // "DTM" clicked with the settings page still showing
     };
     const TCase cases[] = {
         {"TRIANGLE, two points left by the elevation filter", false, "TRIANGLE", "12",
          QStringLiteral("Triangolazione non eseguita: servono almeno tre punti non allineati, il modello ne ha 2. Controllare il file dei "
                         "punti, i limiti di quota e la frontiera.")},
+        {"STANDARD, two points left by the elevation filter", false, "STANDARD", "12",
+         QStringLiteral("Triangolazione non eseguita: servono almeno tre punti non allineati, il modello ne ha 2. Controllare il file dei "
+                        "punti, i limiti di quota e la frontiera.")},
+        {"TRIANGLE, the elevation filter typed and DTM clicked on the settings page", false, "TRIANGLE", "12",
+         QStringLiteral("Triangolazione non eseguita: servono almeno tre punti non allineati, il modello ne ha 2. Controllare il file dei "
+                        "punti, i limiti di quota e la frontiera."),
+         true},
         {"STANDARD, a point on the boundary's first side", true, "STANDARD", nullptr,
          QStringLiteral("Non e possibile generare un triangolo dal primo spigolo vincolato,ovvero dal primo lato della frotiera definita!!")},
     };
@@ -443,7 +451,8 @@ TEST(TerrainModelDialog, AFailedTriangulationKeepsTheEarlierModelAndOffersNoProd
             drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
             drive.setText(QStringLiteral("Edit_quotamin"), QString::fromLatin1(c.lowest));
             p.dialogs.expectMessage(); // the boundary loses its corner A
-            drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
+            if (!c.onSettings)
+                drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("CAlcolo"));
         }
         drive.chooseItem(QStringLiteral("Lista_MotoriDTM"), QString::fromLatin1(c.engine));
         p.dialogs.expectMessage();
