@@ -1,6 +1,8 @@
 #include "survey/core/FieldBookImport.h"
 
+#include "drawing/core/NRPTraduci.h"
 #include "foundation/core/ListingArchive.h"
+#include "foundation/core/mie_routine.h"
 #include "foundation/core/mparser.h"
 #include "survey/core/ReadingBook.h"
 #include "survey/core/StationList.h"
@@ -8,6 +10,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace survey {
@@ -27,7 +30,97 @@ TmParser parserOf(const QStringList &lines)
     return p;
 }
 
+// Two values equal as the book writes them (to the given number of decimals).
+bool sameAsWritten(double a, double b, double scale)
+{
+    return std::llround(a * scale) == std::llround(b * scale);
+}
+
+bool samePlace(const TSurveyStation &a, const TSurveyStation &b)
+{
+    return sameAsWritten(a.E, b.E, 1e3) && sameAsWritten(a.N, b.N, 1e3) && sameAsWritten(a.Q, b.Q, 1e3);
+}
+
 } // namespace
+
+QString TFieldBookSetUps::StationOf(const TSurveyStation &setUp)
+{
+    const QString key = setUp.name.toUpper();
+    std::vector<TKnown> &known = m_known[key];
+    for (const TKnown &k : known)
+        if (samePlace(k.setUp, setUp) && sameAsWritten(k.setUp.instrumentHeight, setUp.instrumentHeight, 1e3)
+            && sameAsWritten(k.setUp.azimuth, setUp.azimuth, 1e5))
+            return k.station;
+    if (known.empty()) {
+        m_taken.insert(key);
+        known.push_back({setUp, setUp.name});
+        return setUp.name;
+    }
+    // A station of its own, under a name no station line of the book bears.
+    if (!m_scanned) {
+        m_scanned = true;
+        TmParser p = parserOf(m_lines);
+        for (qsizetype i = 0; i < p.size(); ++i) {
+            const QStringView line = QStringView(p.at(i)).trimmed();
+            // Reading lines (kind 2) are by far the most: only a line that may read as kind 1
+            // is split.
+            if (line.isEmpty() || line.front() == u'2')
+                continue;
+            p.SplitLine(i);
+            if (FieldBookLineKind(p) == 1)
+                m_taken.insert(p.FieldText(1).left(255).toUpper());
+        }
+    }
+    QString station;
+    for (std::size_t n = known.size() + 1;; ++n) {
+        const QString suffix = u'_' + QString::number(n);
+        station = setUp.name.left(255 - suffix.size()) + suffix;
+        if (!m_taken.contains(station.toUpper()))
+            break;
+    }
+    m_taken.insert(station.toUpper());
+    const TSurveyStation &first = known.front().setUp;
+    TSetUpAgain again;
+    again.name = setUp.name;
+    again.station = station;
+    again.moved = !samePlace(first, setUp);
+    again.distance = std::sqrt((setUp.E - first.E) * (setUp.E - first.E) + (setUp.N - first.N) * (setUp.N - first.N)
+                               + (setUp.Q - first.Q) * (setUp.Q - first.Q));
+    again.height = !sameAsWritten(first.instrumentHeight, setUp.instrumentHeight, 1e3);
+    again.firstHeight = first.instrumentHeight;
+    again.newHeight = setUp.instrumentHeight;
+    again.oriented = !sameAsWritten(first.azimuth, setUp.azimuth, 1e5);
+    m_again.push_back(again);
+    known.push_back({setUp, station});
+    return station;
+}
+
+QString SetUpsAgainMessage(const std::vector<TSetUpAgain> &again)
+{
+    if (again.empty())
+        return QString();
+    constexpr std::size_t kShown = 50;
+    const auto tr = [](const char *italian) { return drawing::TranslateText(QString::fromUtf8(italian)); };
+    QString text = tr("Stazioni messe di nuovo in stazione con lo stesso nome altrove, con un'altra altezza strumentale o un "
+                      "altro orientamento; le letture che seguono sono calcolate dalla nuova stazione")
+                   + u':';
+    for (std::size_t i = 0; i < again.size() && i < kShown; ++i) {
+        const TSetUpAgain &a = again[i];
+        QStringList what;
+        if (a.moved)
+            what << tr("altra posizione") + QStringLiteral(" (") + foundation::FloatToText3(a.distance) + QStringLiteral(" m)");
+        if (a.height)
+            what << tr("altra altezza strumentale") + QStringLiteral(" (") + foundation::FloatToText3(a.newHeight) + u' '
+                        + tr("invece di") + u' ' + foundation::FloatToText3(a.firstHeight) + u')';
+        if (a.oriented)
+            what << tr("altro orientamento");
+        text += QStringLiteral("\n  ") + a.name + QStringLiteral(" -> ") + a.station + QStringLiteral(": ")
+                + what.join(QStringLiteral(", "));
+    }
+    if (again.size() > kShown)
+        text += u'\n' + tr("e altre") + u' ' + QString::number(again.size() - kShown);
+    return text;
+}
 
 void TellBookLine(const TBookLineProgress &advanced, qsizetype line, qsizetype lines)
 {
@@ -57,16 +150,20 @@ TFieldBookStations CountFieldBookStations(const QStringList &lines)
 }
 
 int AddFieldBookStations(TStationList &stations, const QStringList &lines, const std::function<void(const QString &)> &shown,
-                         const TBookLineProgress &advanced)
+                         const TBookLineProgress &advanced, std::vector<TSetUpAgain> *again)
 {
     TmParser p = parserOf(lines);
+    TFieldBookSetUps setUps(lines);
     for (qsizetype i = 0; i < p.size(); ++i) {
         TellBookLine(advanced, i, p.size());
         p.SplitLine(i);
         if (FieldBookLineKind(p) != 1)
             continue;
         TSurveyStation s;
-        if (!ReadFieldBookStation(p, s) || s.name.isEmpty() || stations.RowOfStation(s.name) >= 1)
+        if (!ReadFieldBookStation(p, s) || s.name.isEmpty())
+            continue;
+        s.name = setUps.StationOf(s);
+        if (stations.RowOfStation(s.name) >= 1)
             continue;
         stations.SetCurrentRow(stations.StationCount());
         const int at = stations.InsertRowAfterCurrent();
@@ -75,6 +172,8 @@ int AddFieldBookStations(TStationList &stations, const QStringList &lines, const
         if (shown)
             shown(s.name);
     }
+    if (again)
+        *again = setUps.Again();
     return stations.StationCount();
 }
 
@@ -88,13 +187,18 @@ TReadingImport ReadFieldBookReadings(TReadingBook &book, const TStationList &sta
     std::vector<std::vector<TSurveyReading>> readings(static_cast<std::size_t>(stationCount) + 1);
     const int lastCode = static_cast<int>(book.Codes().names.size()) - 1;
     TmParser p = parserOf(lines);
+    TFieldBookSetUps setUps(lines);
     int current = -1;
     for (qsizetype i = 0; i < p.size(); ++i) {
         TellBookLine(advanced, i, p.size());
         p.SplitLine(i);
         const int kind = FieldBookLineKind(p);
         if (kind == 1) {
-            current = stations.RowOfStation(p.FieldText(1));
+            // The station the stations' reader filed this set-up under; a line whose numbers do
+            // not read goes on with the station of its name.
+            TSurveyStation s;
+            const bool setUp = ReadFieldBookStation(p, s) && !s.name.isEmpty();
+            current = stations.RowOfStation(setUp ? setUps.StationOf(s) : p.FieldText(1));
             if (current >= 1 && shown)
                 shown(stations.GetStationRow(current).name);
         } else if (kind == 2 && current >= 1) {

@@ -2,6 +2,8 @@
 // reading files.
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,13 +30,59 @@ struct TFieldBookStations {
 };
 TFieldBookStations CountFieldBookStations(const QStringList &lines);
 
-// Adds every readable station line whose name is not listed yet; `shown` receives each added
-// name. Returns the number of stations in the list afterwards.
+// A station set up again under its name somewhere else, with another instrument height or
+// another orientation: the station its readings are filed under, and what changed from the
+// name's first set-up.
+struct TSetUpAgain {
+    QString name;    // as the book writes it
+    QString station; // the station the readings after it go to
+    bool moved = false;
+    double distance = 0.0; // from the first set-up, in space
+    bool height = false;
+    double firstHeight = 0.0, newHeight = 0.0;
+    bool oriented = false;
+};
+
+// The stations a book's set-up lines are filed under, told line by line in book order (every
+// reader of one book meets the same names). The first set-up of a name keeps the name; a later
+// one at the place, instrument height and orientation of an earlier set-up of that name (as the
+// book writes them: millimetres, hundred-thousandths of a gon) goes on with that set-up's
+// station; any other is a station of its own, named after the book's name, "_" and the set-up's
+// number (the first that no station line of the book bears), so the readings taken from it are
+// computed from where they were measured.
+class TFieldBookSetUps
+{
+public:
+    explicit TFieldBookSetUps(const QStringList &lines) : m_lines(lines) {}
+    // The station name of a readable set-up line with a name.
+    QString StationOf(const foundation::TSurveyStation &setUp);
+    // The set-ups that became stations of their own, in book order.
+    const std::vector<TSetUpAgain> &Again() const { return m_again; }
+
+private:
+    struct TKnown {
+        foundation::TSurveyStation setUp;
+        QString station;
+    };
+    QStringList m_lines;
+    QHash<QString, std::vector<TKnown>> m_known; // by upper-cased name, in book order
+    QSet<QString> m_taken;                       // upper-cased names given or borne in the book
+    bool m_scanned = false;
+    std::vector<TSetUpAgain> m_again;
+};
+
+// The lines that tell the user which stations were set up again and where their readings go;
+// empty when none was.
+QString SetUpsAgainMessage(const std::vector<TSetUpAgain> &again);
+
+// Adds every readable station line whose station (TFieldBookSetUps) is not listed yet; `shown`
+// receives each added name, `again` the set-ups that became stations of their own. Returns the
+// number of stations in the list afterwards.
 int AddFieldBookStations(TStationList &stations, const QStringList &lines, const std::function<void(const QString &)> &shown,
-                         const TBookLineProgress &advanced = {});
+                         const TBookLineProgress &advanced = {}, std::vector<TSetUpAgain> *again = nullptr);
 
 // Empties the readings of every listed station, then adds each reading line to the station of
-// the station line above it (when that station is listed): the code beyond the project's list
+// the station line above it (as TFieldBookSetUps files it, when that station is listed): the code beyond the project's list
 // is 0, the code's description stands when the line has none, and the reading passes the book's
 // checks (as ConfirmGatheredReadings). Every station's readings are saved.
 TReadingImport ReadFieldBookReadings(TReadingBook &book, const TStationList &stations, const QStringList &lines,

@@ -6,8 +6,6 @@
 #include "platform/core/textfile.h"
 #include "survey/core/SurveyFieldBook.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -949,10 +947,10 @@ bool TRecorderConverter::parseGsi()
         }
     }
 
+    // The set-up the following readings were measured from. Each set-up line, in every kind, is
+    // the origin of the readings after it, as the project files them under it (a set-up written
+    // again under its name elsewhere or with another height is a station of its own there).
     TSurveyStation origin = FieldBookStationDefaults();
-    // The project keeps the first station line of a name (the stations list takes a name once):
-    // a set-up written again under that name goes on from the position that is kept.
-    QHash<QString, TSurveyStation> kept;
     double targetHeight = 0.0;
     bool firstLine = true;
     TRecorderLines::Reader lines(input);
@@ -962,8 +960,9 @@ bool TRecorderConverter::parseGsi()
         if (QStringView(line).trimmed().isEmpty())
             continue;
         if (kind == 2 && firstLine) {
-            // The first line places the origin of every following reading. Its words lose a
-            // leading '*' like every other line's, so GSI-16 files are read too.
+            // The first line places the origin of the readings up to the next set-up line, and
+            // its 87 is their target height. Its words lose a leading '*' like every other
+            // line's, so GSI-16 files are read too.
             firstLine = false;
             const GsiWords g = splitGsiLine(line, true);
             StartStation();
@@ -976,6 +975,8 @@ bool TRecorderConverter::parseGsi()
                     station.N = gsiLengthV(w);
                 else if (w.index == QLatin1String("83"))
                     station.Q = gsiLengthV(w);
+                else if (w.index == QLatin1String("87"))
+                    targetHeight = gsiLengthV(w);
             }
             WriteStationLine();
             origin = station;
@@ -1004,22 +1005,19 @@ bool TRecorderConverter::parseGsi()
                     station.Q = gsiLengthV(w);
                 else if (i == QLatin1String("71"))
                     station.comment = gsiTextV(w.value, true);
-                else if (i == QLatin1String("87") && kind == 0)
+                else if (i == QLatin1String("87"))
                     targetHeight = gsiLengthV(w);
             }
-            if (kind == 1) {
-                if (!hasE)
-                    for (const TableStation &t : table)
-                        if (t.station.name.compare(station.name, Qt::CaseInsensitive) == 0) {
-                            station.E = t.station.E;
-                            station.N = t.station.N;
-                            station.Q = t.station.Q;
-                            break;
-                        }
-                const QString key = FieldBookText(station.name).trimmed().toUpper();
-                if (!key.isEmpty() && !kept.contains(key))
-                    kept.insert(key, station);
-                origin = key.isEmpty() ? station : kept.value(key);
+            if (kind == 1 && !hasE)
+                for (const TableStation &t : table)
+                    if (t.station.name.compare(station.name, Qt::CaseInsensitive) == 0) {
+                        station.E = t.station.E;
+                        station.N = t.station.N;
+                        station.Q = t.station.Q;
+                        break;
+                    }
+            if (kind != 0) {
+                origin = station;
                 origin.azimuth = 0.0;
             }
             WriteStationLine();
@@ -1078,7 +1076,7 @@ bool TRecorderConverter::parseGsi()
                     }
                 } else if (i == QLatin1String("71"))
                     reading.description = gsiTextV(w.value, true);
-                else if (i == QLatin1String("87") && kind == 0) {
+                else if (i == QLatin1String("87")) {
                     reading.prismHeight = gsiLengthV(w);
                     targetHeight = reading.prismHeight;
                 } else if (kind != 0 && i == QLatin1String("81"))

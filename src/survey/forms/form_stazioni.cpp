@@ -299,14 +299,20 @@ bool TFormStazioni::FindFieldBookStations(const QString &file)
     if (!lines)
         return false;
     int count = 0;
+    std::vector<survey::TSetUpAgain> again;
     {
         TBookProgress progress(this, tx("IDENTIFICAZIONE STAZIONI"));
-        count = survey::AddFieldBookStations(m_list, *lines, progress.station(), progress.lines());
+        count = survey::AddFieldBookStations(m_list, *lines, progress.station(), progress.lines(), &again);
     }
     m_model->Sync();
     RedrawAllStations(true);
-    dialogs::showMessage(this, QStringLiteral(" ") + tx("Trovate n.") + QStringLiteral(" ") + QString::number(count)
-                                   + QStringLiteral(" ") + tx("Stazioni - Continuo la decodifica delle battute"));
+    // A station set up again elsewhere (or with another height) is a station of its own: said
+    // with the count, so the user knows where its readings went.
+    QString text = QStringLiteral(" ") + tx("Trovate n.") + QStringLiteral(" ") + QString::number(count) + QStringLiteral(" ")
+                   + tx("Stazioni - Continuo la decodifica delle battute");
+    if (!again.empty())
+        text += u'\n' + survey::SetUpsAgainMessage(again);
+    dialogs::showMessage(this, text);
     return true;
 }
 

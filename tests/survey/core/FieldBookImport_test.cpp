@@ -26,15 +26,15 @@ TEST(FieldBookImport, StationsThenReadingsReplaceWhatTheStationsHeld)
         QStringLiteral("2|102|10.00000|100.00000|5.000|0.000|17|wall|"),                  // code beyond the list: 0
         QStringLiteral("1|BAD|x|20|760|0|0|0|0|"),                                        // unreadable: no station
         QStringLiteral("2|103|1|100|1|0|0||"),                                            // no current station
-        QStringLiteral("1|S1|1.550|20.000|760.000|0|0|0|0|"),                             // S1 again: readings added
+        QStringLiteral("1|S1|1.550|20.000|760.000|0|0|0|0|"),                             // S1 again elsewhere: its own
         QStringLiteral("2|104|20.00000|100.00000|6.000|0.000|2||"),
         QStringLiteral("2|105|x|100|6|0|2||"), // unreadable: skipped
         QStringLiteral("9|ignored"),
         QString(),
     };
     QStringList shown;
-    EXPECT_EQ(AddFieldBookStations(stations, book, [&](const QString &n) { shown << n; }), 2);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("S1")});
+    EXPECT_EQ(AddFieldBookStations(stations, book, [&](const QString &n) { shown << n; }), 3);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("S1"), QStringLiteral("S1_2")}));
     TSurveyStation s1;
     ASSERT_TRUE(stations.GetStationByName(QStringLiteral("S1"), s1));
     EXPECT_DOUBLE_EQ(s1.instrumentHeight, 1.55);
@@ -48,7 +48,8 @@ TEST(FieldBookImport, StationsThenReadingsReplaceWhatTheStationsHeld)
     TReadingBook readings;
     readings.ResetForFile(p.stz, &stations, false);
     ReadFieldBookReadings(readings, stations, book, nullptr);
-    EXPECT_EQ(p.readingNames(QStringLiteral("S1")), (QStringList{QStringLiteral("101"), QStringLiteral("104")}));
+    EXPECT_EQ(p.readingNames(QStringLiteral("S1")), QStringList{QStringLiteral("101")});
+    EXPECT_EQ(p.readingNames(QStringLiteral("S1_2")), QStringList{QStringLiteral("104")});
     EXPECT_EQ(p.readingNames(QStringLiteral("OLD")), QStringList{QStringLiteral("102")});
 
     readings.SetActiveStation(old);
@@ -75,6 +76,66 @@ TEST(FieldBookImport, ReadingLinesAloneCreateNothing)
     ReadFieldBookReadings(readings, stations, book, nullptr);
     // The stations' old readings are replaced by the book's, here none.
     EXPECT_TRUE(p.readingNames(QStringLiteral("S1")).isEmpty());
+}
+
+// A station set up again under its name: at the place, height and orientation of one of its
+// earlier set-ups (as the book writes them) it goes on with that set-up's station, anywhere else
+// it is a station of its own under the first name no station line of the book bears; the
+// readings go to the station of the set-up above them, and the user is told which and why.
+TEST(FieldBookImport, AStationSetUpAgainElsewhereIsAStationOfItsOwn)
+{
+    TStationsProject p;
+    p.writeStations({});
+    TStationList stations;
+    stations.ResetForFile(p.stz);
+    stations.LoadStations();
+    const auto setUp = [](const char *name, const char *hi, const char *E, const char *az) {
+        return QStringLiteral("1|%1|%2|20.000|760.000|%3|200.000|10.000|%4|").arg(QLatin1String(name), QLatin1String(hi),
+                                                                                 QLatin1String(E), QLatin1String(az));
+    };
+    // Each point in its own direction.
+    const auto read = [](const char *name) {
+        return QStringLiteral("2|%1|%2.00000|100.00000|5.000|0.000|0||").arg(QLatin1String(name)).arg(10 * (name[0] - 'A'));
+    };
+    const QStringList book = {
+        setUp("S1", "1.500", "100.000", "0.00000"),    read("A"),
+        setUp("s1", "1.500", "100.0001", "0.00000"),   read("B"), // the same as written: S1
+        setUp("S1", "1.500", "110.000", "0.00000"),    read("C"), // 10 m east: S1_3, S1_2 is the book's
+        setUp("S1", "1.650", "100.000", "0.00000"),    read("D"), // another height: S1_4
+        setUp("S1", "1.500", "110.000", "0.00000"),    read("E"), // back on the second place: S1_3
+        setUp("S1", "1.500", "100.000", "50.00000"),   read("F"), // another orientation: S1_5
+        setUp("S1", "1.500", "100.000", "0.00000"),    read("G"), // back on the first: S1
+        setUp("S1_2", "1.400", "0.000", "0.00000"),    read("H"),
+    };
+    std::vector<TSetUpAgain> again;
+    EXPECT_EQ(AddFieldBookStations(stations, book, nullptr, {}, &again), 5);
+    const struct {
+        const char *station;
+        double E, hi, az;
+        QStringList readings;
+    } expected[] = {{"S1", 100, 1.5, 0, {"A", "B", "G"}}, {"S1_3", 110, 1.5, 0, {"C", "E"}}, {"S1_4", 100, 1.65, 0, {"D"}},
+                    {"S1_5", 100, 1.5, 50, {"F"}},         {"S1_2", 0, 1.4, 0, {"H"}}};
+    stations.SaveStations();
+    TReadingBook readings;
+    readings.ResetForFile(p.stz, &stations, false);
+    ReadFieldBookReadings(readings, stations, book, nullptr);
+    for (int row = 1; row <= 5; ++row) {
+        const auto &e = expected[row - 1];
+        const TSurveyStation s = stations.GetStationRow(row);
+        EXPECT_EQ(s.name, QString::fromLatin1(e.station));
+        EXPECT_DOUBLE_EQ(s.E, e.E) << e.station;
+        EXPECT_DOUBLE_EQ(s.instrumentHeight, e.hi) << e.station;
+        EXPECT_DOUBLE_EQ(s.azimuth, e.az) << e.station;
+        EXPECT_EQ(p.readingNames(s.name), e.readings) << e.station;
+    }
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(SetUpsAgainMessage(again),
+              QStringLiteral("Stazioni messe di nuovo in stazione con lo stesso nome altrove, con un'altra altezza strumentale o un "
+                             "altro orientamento; le letture che seguono sono calcolate dalla nuova stazione:\n"
+                             "  S1 -> S1_3: altra posizione (10.000 m)\n"
+                             "  S1 -> S1_4: altra altezza strumentale (1.650 invece di 1.500)\n"
+                             "  S1 -> S1_5: altro orientamento"));
+    EXPECT_TRUE(SetUpsAgainMessage({}).isEmpty());
 }
 
 // A station met again further down the book goes on with its readings in book order; a

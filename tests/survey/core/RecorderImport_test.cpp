@@ -233,8 +233,8 @@ TEST(RecorderGsi, CoordinateKindPutsEveryPointOnItsOwnCoordinates)
 }
 
 // A set-up written again under its name (here with another position and instrument height): the
-// project keeps the first, so the readings after the second are taken from the first.
-TEST(RecorderGsi, CoordinateKindRepeatedSetUpGoesOnFromTheKeptStation)
+// readings after it are taken from it, and the project files them under a station of its own.
+TEST(RecorderGsi, CoordinateKindReadingsAfterASetUpAgainAreTakenFromIt)
 {
     const QStringList in = {
         QStringLiteral("110001+000000S1 25.342+00000000 84..40+00100000 85..40+00200000 86..40+00010000 88..10+00001500"),
