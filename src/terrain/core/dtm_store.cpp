@@ -148,6 +148,7 @@ bool TDtm_Eng::LoadModel(uint8_t trianglesOnly)
     TriangleCount = 0;
     BoundaryCount = 0;
     m_storedPending = false;
+    m_storedOfOtherPoints = false;
     TrianglesChanged();
     const QString fileName = ModelFileName();
     QFile f(fileName);
@@ -292,6 +293,7 @@ bool TDtm_Eng::ConfirmStoredTriangles()
     if (!same) {
         TriangleCount = 0;
         Valid = 0;
+        m_storedOfOtherPoints = true;
     }
     TrianglesChanged();
     return same;
