@@ -138,8 +138,8 @@ public:
     // After a triangles-only load and the points read again: the stored triangles stay only
     // when they still name the same points; otherwise they are dropped and Valid becomes 0.
     bool ConfirmStoredTriangles();
-    // The last triangles-only load found a stored model whose points are not those read again
-    // (the elevation limits or the boundary now set leave others): its triangles were dropped.
+    // The last triangles-only load found a stored model with triangles whose points are not those
+    // read again (the elevation limits or the boundary now set leave others): they were dropped.
     bool StoredModelOfOtherPoints() const { return m_storedOfOtherPoints; }
     bool WriteLandXml();
     QString ModelFileName() const;

@@ -291,9 +291,10 @@ bool TDtm_Eng::ConfirmStoredTriangles()
         same = CornersValid(t);
     m_storedPoints.clear();
     if (!same) {
+        // Only a stored model that had triangles is one of other points; an empty one has none.
+        m_storedOfOtherPoints = TriangleCount > 0;
         TriangleCount = 0;
         Valid = 0;
-        m_storedOfOtherPoints = true;
     }
     TrianglesChanged();
     return same;
