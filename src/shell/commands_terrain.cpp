@@ -111,6 +111,16 @@ bool modelHasTriangles(QWidget *parent, terrain::TDtm_Eng &engine)
     if (engine.HasTriangles())
         return true;
     const QString file = engine.ModelFileName();
+    // A stored model of other points (made before the limits now set) still has its triangles:
+    // what has none is the model of the points those limits leave.
+    if (engine.StoredModelOfOtherPoints()) {
+        platform::dialogs::showError(parent, trTerrain("DTM non generato: i punti lasciati dai limiti di quota e dalla frontiera ora impostati (")
+                                                 + QString::number(qMax(engine.PointCount, 0))
+                                                 + trTerrain(") non hanno triangoli.") + QStringLiteral("\n")
+                                                 + trTerrain("Il modello salvato") + QStringLiteral(" (") + file + QStringLiteral(") ")
+                                                 + trTerrain("è di altri punti: generare il DTM con questi limiti o cambiarli."));
+        return false;
+    }
     platform::dialogs::showError(parent, QFileInfo::exists(file)
                                              ? trTerrain("DTM non generato: il modello non ha triangoli.") + QStringLiteral("\n") + file
                                              : trTerrain("File inesistente") + QStringLiteral(" : ") + file);

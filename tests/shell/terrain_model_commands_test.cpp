@@ -137,6 +137,54 @@ TEST(TerrainModelCommands, VolumesAgainstABookPastTheModelsCapacityAreRefused)
     EXPECT_FALSE(archive.contains(QStringLiteral("VOLUME DTM")));
 }
 
+// Mended: elevation limits set in the model's dialog after its model was stored leave points of
+// which no model was made; the volumes named the stored model file (32 triangles) as the model
+// without triangles. The message now names what has none: the points those limits leave.
+TEST(TerrainModelCommands, VolumesFromPointsTheLimitsLeaveWithoutAModelSaySo)
+{
+    TShellFixture fx;
+    Tmainform w;
+    w.FirstIdle();
+    testsupport::ScriptedDialogs dialogs;
+    createProject(w, dialogs, fx.project("v"));
+    const QString base = w.BaseName();
+    storeSquareModel(base, 10, 0.1); // levels 10 (E 0) to 14 (E 40)
+    const QByteArray stored = testsupport::readBytes(base + ".OBJDTM3D");
+    QDir(fx.project("")).mkpath(QStringLiteral("altri"));
+    const QString other = fx.project("altri/alto");
+    storeSquareModel(other, 11);
+    testsupport::writeBytes(other + ".TOP", "[GENERALE]\r\nVER@=26\r\nRIGA1@=Altro\r\n");
+
+    // "Gestione Modello numerico": from 13.5 m up only the five points at E 40 are left, in line.
+    dialogs.expectForm(QStringLiteral("Dialogo_DTM"), [&](QDialog &d) {
+        testsupport::FormDriver drive(&d);
+        drive.chooseTab(QStringLiteral("PageControl1"), QStringLiteral("Impostazioni"));
+        drive.setText(QStringLiteral("Edit_quotamin"), QStringLiteral("13.5"));
+        dialogs.expectMessage();
+        drive.click(QStringLiteral("Triangolaz_butt"));
+        drive.click(QStringLiteral("Butt_esci"));
+    });
+    item(w, "GenerailModello1")->trigger();
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(dialogs.messages().last().contains(QStringLiteral("i punti del modello sono tutti allineati")))
+        << dialogs.messages().last().toStdString();
+    ASSERT_EQ(testsupport::readBytes(base + ".OBJDTM3D"), stored); // the stored model stays
+
+    dialogs.expectMessage();
+    dialogs.expectFile(other + ".TOP", 1);
+    dialogs.expectForm(QStringLiteral("DialogoconfermaDTM"),
+                       [](QDialog &d) { testsupport::FormDriver(&d).click(QStringLiteral("Butt_applica")); });
+    dialogs.expectMessage();
+    item(w, "Volumi_da_DTM")->trigger();
+    EXPECT_TRUE(dialogs.allUsed());
+    EXPECT_EQ(dialogs.messages().last(),
+              QStringLiteral("DTM non generato: i punti lasciati dai limiti di quota e dalla frontiera ora impostati (5) non hanno "
+                             "triangoli.\nIl modello salvato (%1) è di altri punti: generare il DTM con questi limiti o cambiarli.")
+                  .arg(base + ".OBJDTM3D"));
+    EXPECT_FALSE(archiveText(fx.project("")).contains(QStringLiteral("VOLUME DTM")));
+    dialogs.expectMessage(platform::dialogs::Yes);
+}
+
 TEST(TerrainModelCommands, TheModelsListDrawsEveryModelAndOpensTheChosenOne)
 {
     TShellFixture fx;

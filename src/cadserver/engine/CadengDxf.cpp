@@ -58,6 +58,33 @@ bool chainPoints(TRpoint &s, TRpoint &e, const TEntityRecord *neighbour, int pos
     return false;
 }
 
+// The polyline state's bit for a chain whose vertices do not all stand at one level: it is
+// written as a 3D polyline (flag 8, every vertex flag 32) whatever its head says, so that other
+// programs read each vertex's own level, and one that ends where it starts is written closed
+// (flag 1) without the repeated vertex. Never written itself.
+constexpr int32_t kDxfPolylineLifted = 0x10000;
+
+// Kinds that stand between a POLYLINE and its SEQEND as vertices.
+bool isDxfVertexKind(const TEntityRecord &r)
+{
+    const int type = r.absType();
+    const uint8_t f = r.flags();
+    return type == etLine || (type == etShape && (f & kShapeArc) && !(f & (kShapeSolid | kShapeFace | kShapeCircle)));
+}
+
+// Records that end an open polyline in the file: a group end, a new polyline, or an entity of
+// another kind.
+bool endsDxfPolyline(const TEntityRecord &r)
+{
+    const int type = r.absType();
+    if (type == etGroupEnd)
+        return true;
+    if (type == etGroupHead)
+        return r.groupName().trimmed().toUpper() == QStringLiteral("POLILINEA");
+    const bool writesEntity = type == etText || type == etNode || type == etShape;
+    return writesEntity && !isDxfVertexKind(r);
+}
+
 } // namespace
 
 // --- Export ------------------------------------------------------------------------------------
@@ -83,36 +110,91 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
         const bool have = fetch(index, n);
         return chainPoints(s, e, have ? &n : nullptr, position);
     };
-    // The last vertex (the end of the previous segment) and the end of the sequence.
+    const bool lifted = inPolyline && (flag3D & kDxfPolylineLifted);
+    // A flat polyline keeps the flags it always had: 32 on the lines' vertices of a 3D one.
+    auto vertexFlags = [&](bool arc) { return lifted ? 32 : (!arc && flag3D == 8 ? 32 : 0); };
+    // The last vertex (the end of the previous segment) and the end of the sequence; a closed
+    // chain has it already as its first vertex.
     auto endPolyline = [&](const QString &seqEndLayer) {
+        const bool implied = lifted && (flag3D & 1);
         if (isArc(previous)) {
             TRpoint s = previous.p1(), e = previous.p3();
             orient(s, e, r - 2, 2);
-            DxfWriteVertex(file, layerName(previous), 0, 0, e.x, e.y, e.z);
+            if (!implied)
+                DxfWriteVertex(file, layerName(previous), vertexFlags(true), 0, e.x, e.y, e.z);
         } else if (previous.absType() == etLine) {
             const TRpoint b = previous.p2();
-            DxfWriteVertex(file, layerName(previous), flag3D == 8 ? 32 : 0, 0, b.x, b.y, b.z);
+            if (!implied)
+                DxfWriteVertex(file, layerName(previous), vertexFlags(false), 0, b.x, b.y, b.z);
         }
         inPolyline = false;
         DxfWriteSeqEnd(file, seqEndLayer);
+    };
+    // The chain that a polyline head opens, walked before its first vertex is written as the
+    // writer will walk it: the levels of its vertices and where its first and last vertex are.
+    auto liftedFlags = [&]() -> int32_t {
+        const int32_t last = Entities ? Entities->LastIndex() : -1;
+        TEntityRecord member, before = record;
+        bool haveZ = false, flat = true;
+        double z0 = 0;
+        TRpoint first{}, end{};
+        int vertices = 0;
+        bool haveEnd = false;
+        auto level = [&](const TRpoint &p) {
+            if (!haveZ) {
+                z0 = p.z;
+                haveZ = true;
+            } else if (!(std::fabs(p.z - z0) <= 1e-9)) {
+                flat = false;
+            }
+        };
+        int32_t i = r + 1;
+        for (; i <= last; ++i) {
+            if (!fetch(i, member))
+                continue;
+            if (endsDxfPolyline(member))
+                break;
+            if (isDxfVertexKind(member)) {
+                TRpoint s = member.p1(), e = member.absType() == etLine ? member.p2() : member.p3();
+                level(s);
+                level(e);
+                if (vertices++ == 0) {
+                    if (isArc(member)) {
+                        const int pt = before.absType();
+                        const bool head = pt == etGroupHead || pt == etPlacement;
+                        head ? orient(s, e, i + 1, 1) : orient(s, e, i - 1, 2);
+                    }
+                    first = s;
+                }
+            }
+            before = member;
+        }
+        // The last vertex comes from the record just before the end, when it is a segment.
+        if (before.absType() == etLine) {
+            end = before.p2();
+            haveEnd = true;
+        } else if (isArc(before)) {
+            TRpoint s = before.p1(), e = before.p3();
+            orient(s, e, i - 2, 2);
+            end = e;
+            haveEnd = true;
+        }
+        if (flat)
+            return flag3D;
+        const bool closed = vertices >= 2 && haveEnd && foundation::Distance3D(first, end) <= 1e-6;
+        return kDxfPolylineLifted | 8 | (closed ? 1 : 0);
     };
     const QString layer = layerName(record);
     const int type = record.absType();
     // Only vertices may stand between a POLYLINE and its SEQEND: a member of another kind, or a
     // new polyline, ends the open one there, so every program can read the file.
-    if (inPolyline) {
-        const uint8_t f = record.flags();
-        const bool vertex = type == etLine || (type == etShape && (f & kShapeArc) && !(f & (kShapeSolid | kShapeFace | kShapeCircle)));
-        const bool newPolyline = type == etGroupHead && record.groupName().trimmed().toUpper() == QStringLiteral("POLILINEA");
-        const bool writesEntity = type == etText || type == etNode || type == etShape;
-        if ((writesEntity && !vertex) || newPolyline)
-            endPolyline(layerName(previous));
-    }
+    if (inPolyline && type != etGroupEnd && endsDxfPolyline(record))
+        endPolyline(layerName(previous));
     switch (type) {
     case etLine: {
         const TRpoint a = record.p1(), b = record.p2();
         if (inPolyline)
-            DxfWriteVertex(file, layer, flag3D == 8 ? 32 : 0, 0, a.x, a.y, a.z);
+            DxfWriteVertex(file, layer, vertexFlags(false), 0, a.x, a.y, a.z);
         else
             DxfWriteLine(file, layer, a.x, a.y, a.z, b.x, b.y, b.z);
         break;
@@ -152,7 +234,7 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
             double bulge = std::tan(sweep / 4);
             if (!kept)
                 bulge = -bulge;
-            DxfWriteVertex(file, layer, 0, bulge, s.x, s.y, s.z);
+            DxfWriteVertex(file, layer, vertexFlags(true), bulge, s.x, s.y, s.z);
         }
         break;
     }
@@ -163,9 +245,10 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
     }
     case etGroupHead:
         if (record.groupName().trimmed().toUpper() == QStringLiteral("POLILINEA")) {
-            inPolyline = true;
             flag3D = record.int16At(TEntityRecord::kOffGroupAttributes) & 8;
-            DxfWritePolylineHead(file, flag3D, layer);
+            flag3D = liftedFlags();
+            inPolyline = true;
+            DxfWritePolylineHead(file, flag3D & 9, layer);
         }
         break;
     case etGroupEnd:

@@ -489,6 +489,8 @@ void TFormMODSEZ::LoadLayers(bool redraw)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (redraw)
         RedrawAll(true);
+    else if (isVisible())
+        showAreaReport();
 }
 
 bool TFormMODSEZ::SaveLayer()
@@ -622,12 +624,8 @@ void TFormMODSEZ::RedrawAll(bool zoom)
 void TFormMODSEZ::DrawLayers(bool eraseOnly)
 {
     syncLayerMenu();
-    if (isVisible()) {
-        QStringList lines;
-        m_editor.AreaReport(lines);
-        ui->Memo1->setPlainText(lines.join(u'\n'));
-        ui->Memo1->verticalScrollBar()->setValue(0);
-    }
+    if (isVisible())
+        showAreaReport();
     if (!m_cad)
         return;
     EraseGroup(m_cad, m_editor.DrawnGroup);
@@ -635,6 +633,16 @@ void TFormMODSEZ::DrawLayers(bool eraseOnly)
     if (eraseOnly)
         return;
     m_editor.DrawnGroup = ReplayGroup(m_cad, LayersDrawing(m_editor));
+}
+
+// The report is made while the window shows (batch runs on a hidden editor skip it), and made
+// again whenever the window is shown: the memo never keeps the areas of the section before.
+void TFormMODSEZ::showAreaReport()
+{
+    QStringList lines;
+    m_editor.AreaReport(lines);
+    ui->Memo1->setPlainText(lines.join(u'\n'));
+    ui->Memo1->verticalScrollBar()->setValue(0);
 }
 
 void TFormMODSEZ::DrawLevelSymbol(double x, double y, double level, double scale)
@@ -1218,6 +1226,7 @@ void TFormMODSEZ::showEvent(QShowEvent *event)
 void TFormMODSEZ::FormShow()
 {
     foundation::AlignPanelToGridColumns(*ui->gridMODSEZ, *ui->pannellobasso);
+    showAreaReport();
     cad_buttClick();
 }
 

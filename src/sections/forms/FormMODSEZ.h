@@ -137,6 +137,7 @@ private:
     void FormActivate();
 
     void syncLayerMenu();
+    void showAreaReport();
     QStringList layerCaptions() const;
     int currentPointRow() const;
     void selectPointRow(int row);

@@ -138,6 +138,9 @@ public:
     // After a triangles-only load and the points read again: the stored triangles stay only
     // when they still name the same points; otherwise they are dropped and Valid becomes 0.
     bool ConfirmStoredTriangles();
+    // The last triangles-only load found a stored model with triangles whose points are not those
+    // read again (the elevation limits or the boundary now set leave others): they were dropped.
+    bool StoredModelOfOtherPoints() const { return m_storedOfOtherPoints; }
     bool WriteLandXml();
     QString ModelFileName() const;
     // A model stands in the engine: the last triangulation or load made one with at least one
@@ -215,6 +218,7 @@ private:
     // Points of a triangles-only load, kept to check the points read again.
     std::vector<TRpoint> m_storedPoints;
     bool m_storedPending = false;
+    bool m_storedOfOtherPoints = false;
 };
 
 // Whether the stored model beside `name` (its extension replaced by ".OBJDTM3D") holds at least

@@ -10,6 +10,7 @@
 #include "terrain/core/dtm_internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <queue>
@@ -86,6 +87,32 @@ bool CentroidInBoundary(const TDtm_Eng &e, int32_t P, int32_t Q, int32_t C)
 } // namespace own
 
 namespace {
+
+// True when every point of the model stands on one straight line in plan, within a millionth of
+// the points' spread: no seed triangle can be made of them, whatever the edges and boundary.
+bool pointsInLine(const TDtm_Eng &e)
+{
+    if (e.PointCount < 2)
+        return false;
+    const TRpoint &a = e.Points[1];
+    int32_t far = 1;
+    double length = 0;
+    for (int32_t i = 2; i <= e.PointCount; ++i)
+        if (const double d = own::planDistance(a.x, a.y, e.Points[i]); d > length) {
+            length = d;
+            far = i;
+        }
+    if (!(length > 0))
+        return false;
+    const TRpoint &b = e.Points[far];
+    const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+    for (int32_t i = 2; i <= e.PointCount; ++i) {
+        const TRpoint &p = e.Points[i];
+        if (!(std::fabs(ux * (p.y - a.y) - uy * (p.x - a.x)) <= 1e-6 * length))
+            return false;
+    }
+    return true;
+}
 
 struct TBox {
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -585,7 +612,11 @@ void TOwnTriangulation::run()
             ok = own::AnglesAboveMinimum(e, P, Q, C);
     } while (!ok && C != 0);
     if (!ok) {
-        e.ShowError(seedMessage);
+        // Points all in line are told as such (as the library's binding tells them), not as a
+        // failure on a constrained edge or a boundary side the project may not have.
+        e.ShowError(pointsInLine(e) ? tr("Triangolazione non eseguita: i punti del modello sono tutti allineati e non "
+                                         "formano alcun triangolo. Aggiungere punti fuori dall'allineamento.")
+                                    : seedMessage);
         return;
     }
     if (!addTriangle(P, Q, C))

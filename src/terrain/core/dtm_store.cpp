@@ -148,6 +148,7 @@ bool TDtm_Eng::LoadModel(uint8_t trianglesOnly)
     TriangleCount = 0;
     BoundaryCount = 0;
     m_storedPending = false;
+    m_storedOfOtherPoints = false;
     TrianglesChanged();
     const QString fileName = ModelFileName();
     QFile f(fileName);
@@ -290,6 +291,8 @@ bool TDtm_Eng::ConfirmStoredTriangles()
         same = CornersValid(t);
     m_storedPoints.clear();
     if (!same) {
+        // Only a stored model that had triangles is one of other points; an empty one has none.
+        m_storedOfOtherPoints = TriangleCount > 0;
         TriangleCount = 0;
         Valid = 0;
     }

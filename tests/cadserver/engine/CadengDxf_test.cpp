@@ -292,6 +292,126 @@ TEST(CadengDxfWriter, FirstArcOfThePolylineFollowsTheChainPastThePlacement)
     expectEzdxfAccepts(path);
 }
 
+// What ezdxf reads from each POLYLINE of a file (tests/data/dxf/polyline_levels.py): "3D" or
+// "2D", "closed" or "open", the vertex count and each vertex's level.
+QStringList ezdxfPolylineLevels(const QString &path)
+{
+    QString out;
+    EXPECT_EQ(testsupport::runCommand(QStringLiteral("/usr/bin/python3 ") +
+                                          testsupport::dataPath(QStringLiteral("dxf/polyline_levels.py")) + u' ' + path,
+                                      &out),
+              0)
+        << out.toStdString();
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Mended: a polyline whose head says 2D (as the reader keeps a 2D or light polyline of a file)
+// but whose vertices stand at several levels (a tilted plane) was written as a 2D POLYLINE with
+// a level on each VERTEX and without the closed flag, which other programs read flat and open.
+// Such a chain is now a 3D polyline (70 = 8 on the head, 32 on every vertex), closed (70 = 9,
+// the repeated vertex left out) when it ends where it starts; polylines at one level are written
+// as they were.
+TEST(CadengDxfWriter, APolylineOffOneLevelIsWrittenIn3DWithItsClosure)
+{
+    const TRpoint a{0, 0, 0.506}, b{10, 0, 2}, c{10, 10, 5.001}, d{0, 10, 3.5};
+    auto flatSquare = [](double z) {
+        return std::vector<TEntityRecord>{lineRecord({0, 0, z}, {10, 0, z}), lineRecord({10, 0, z}, {10, 10, z}),
+                                          lineRecord({10, 10, z}, {0, 10, z}), lineRecord({0, 10, z}, {0, 0, z})};
+    };
+    struct TCase {
+        const char *name;
+        int16_t head;                        // the head's flags, as read or made
+        std::vector<TEntityRecord> members;  // in chain order
+        const char *headFlags;               // "70" of the POLYLINE, "" for none
+        QStringList vertexFlags;             // "70" of each VERTEX
+        QString ezdxf;                       // what ezdxf reads
+    };
+    const TCase cases[] = {
+        {"tilted square, closed 2D polyline of a file", 1,
+         {lineRecord(a, b), lineRecord(b, c), lineRecord(c, d), lineRecord(d, a)}, "9", {"32", "32", "32", "32"},
+         "3D closed 4 0.506 2.000 5.001 3.500"},
+        {"tilted chain, open", 0,
+         {lineRecord({0, 0, 1}, {10, 0, 2}), lineRecord({10, 0, 2}, {10, 10, 3}), lineRecord({10, 10, 3}, {0, 10, 4})}, "8",
+         {"32", "32", "32", "32"}, "3D open 4 1.000 2.000 3.000 4.000"},
+        {"3D head, an arc, rising at the end", 8,
+         {lineRecord({0, 0, 0}, {10, 0, 0}), arcRecord({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2), lineRecord({15, 5, 0}, {15, 10, 2})},
+         "8", {"32", "32", "32", "32"}, "3D open 4 0.000 0.000 0.000 2.000"},
+        {"flat closed 2D square, as before", 1, flatSquare(2.5), "", {"0", "0", "0", "0", "0"}, QString()},
+        {"flat closed 3D square, as before", 8, flatSquare(2.5), "8", {"32", "32", "32", "32", "32"},
+         "3D open 5 2.500 2.500 2.500 2.500 2.500"},
+    };
+    for (const TCase &t : cases) {
+        SCOPED_TRACE(t.name);
+        QTemporaryDir dir;
+        Surface s;
+        s.polyline(t.members, t.head);
+        const QString path = dir.filePath(QStringLiteral("T.DXF"));
+        s.engine.SaveDrawing(path, 0);
+        const QStringList lines = fileLines(path);
+        EXPECT_EQ(groupValues(lines, QStringLiteral("POLYLINE"), QStringLiteral("70")),
+                  *t.headFlags ? QStringList{QString::fromLatin1(t.headFlags)} : QStringList());
+        ASSERT_EQ(lines.count(QStringLiteral("VERTEX")), t.vertexFlags.size());
+        for (qsizetype v = 0; v < t.vertexFlags.size(); ++v) {
+            EXPECT_EQ(groupValues(lines, QStringLiteral("VERTEX"), QStringLiteral("70"), static_cast<int>(v)), QStringList{t.vertexFlags[v]}) << v;
+            // Every vertex carries its own level.
+            const TRpoint p = v < static_cast<qsizetype>(t.members.size()) ? t.members[static_cast<size_t>(v)].p1() : t.members.back().p2();
+            EXPECT_NEAR(groupValues(lines, QStringLiteral("VERTEX"), QStringLiteral("30"), static_cast<int>(v)).value(0).toDouble(), p.z, 1e-9) << v;
+        }
+        expectEzdxfAccepts(path);
+        if (!t.ezdxf.isEmpty())
+            EXPECT_EQ(ezdxfPolylineLevels(path), QStringList{t.ezdxf});
+
+        // Read back, the program has the same segments at the same levels, the closing one too.
+        Surface back;
+        back.engine.OpenDrawing(path, QString(), 0);
+        std::vector<TEntityRecord> segments;
+        for (int32_t i = 0; i <= back.list().LastIndex(); ++i) {
+            const TEntityRecord *r = back.list().RecordAt(i);
+            if (r && (r->type() == etLine || r->type() == etShape))
+                segments.push_back(*r);
+        }
+        ASSERT_EQ(segments.size(), t.members.size());
+        for (size_t k = 0; k < segments.size(); ++k) {
+            const TEntityRecord &want = t.members[k], &got = segments[k];
+            ASSERT_EQ(got.type(), want.type()) << k;
+            const bool arc = want.type() == etShape;
+            testsupport::expectPoint(got.p1(), want.p1().x, want.p1().y, want.p1().z, 1e-6);
+            const TRpoint end = arc ? want.p3() : want.p2();
+            testsupport::expectPoint(arc ? got.p3() : got.p2(), end.x, end.y, end.z, 1e-6);
+        }
+    }
+}
+
+// The polylines of a tilted plane (a 2D polyline file, closed ones and arcs among them) opened
+// and saved again: another program reads every vertex at the level and every polyline with the
+// closure it had in the file opened.
+TEST(CadengDxfWriter, TiltedPolylinesOfAFileKeepTheirLevelsAndClosureWhenSavedAgain)
+{
+    if (testsupport::sharedDataPath(QString()).isEmpty())
+        GTEST_SKIP() << "outside test material not present";
+    const QString source = testsupport::sharedDataPath(QStringLiteral("dxf/POLI-ALL210_12.DXF"));
+    QTemporaryDir dir;
+    Surface s;
+    s.engine.OpenDrawing(source, QString(), 0);
+    const QString saved = dir.filePath(QStringLiteral("SALVATO.DXF"));
+    s.engine.SaveDrawing(saved, 0);
+    const QStringList before = ezdxfPolylineLevels(source), after = ezdxfPolylineLevels(saved);
+    ASSERT_EQ(before.size(), 30);
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype k = 0; k < before.size(); ++k) {
+        SCOPED_TRACE((before[k] + QStringLiteral(" | ") + after[k]).toStdString());
+        const QStringList was = before[k].split(u' '), is = after[k].split(u' ');
+        EXPECT_EQ(is[0], QStringLiteral("3D"));
+        ASSERT_EQ(is.size(), was.size());
+        for (qsizetype f = 1; f < was.size(); ++f) {
+            if (f < 3)
+                EXPECT_EQ(is[f], was[f]); // closure and vertex count
+            else
+                EXPECT_NEAR(is[f].toDouble(), was[f].toDouble(), 0.0011);
+        }
+    }
+}
+
 namespace {
 
 // A text with a line break on layer 2, which is given a name DXF does not allow.

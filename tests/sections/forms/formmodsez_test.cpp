@@ -496,3 +496,49 @@ TEST(TFormMODSEZ, RowsAreDeletedAfterTheQuestionAVertexIsMovedByPickingAndPartia
     pages->setCurrentIndex(0);
     EXPECT_EQ(f.offsets(), QStringList({QStringLiteral("-7.000"), QStringLiteral("3.000")}));
 }
+
+// Mended: the area report was filled only while the editor showed, so an editor opened (hidden)
+// on a second section kept the report of the section edited before. Opened from the sections
+// book, the report names the section in the editor and gives its own areas.
+TEST(TFormMODSEZ, TheAreaReportIsThatOfTheSectionOpened)
+{
+    // S7 as in the fixture, and S8 whose ground lies 2 m above its project across 10 m.
+    const QByteArray list = "[GENERALI]\r\nNUMERO=2\r\nUCODICE=8\r\n"
+                            "[SEZIONE1]\r\nCODICE=7\r\nSEZIONE=S7\r\nE1=0.000\r\nN1=0.000\r\nE2=20.000\r\nN2=0.000\r\nOrigine=10.000\r\n"
+                            "[SEZIONE2]\r\nCODICE=8\r\nSEZIONE=S8\r\nE1=0.000\r\nN1=30.000\r\nE2=20.000\r\nN2=30.000\r\nOrigine=10.000\r\n";
+    const QByteArray layers = "[TERRENO7]\r\nNUMERO=2\r\nNo@1=1\r\nPICCHETTO@1=A\r\nPROG@1=-5.000\r\nQUOTA@1=101.000\r\n"
+                              "No@2=2\r\nPICCHETTO@2=B\r\nPROG@2=5.000\r\nQUOTA@2=101.000\r\n"
+                              "[PROGETTO7]\r\nNUMERO=2\r\nNo@1=1\r\nPICCHETTO@1=A\r\nPROG@1=-5.000\r\nQUOTA@1=100.000\r\n"
+                              "No@2=2\r\nPICCHETTO@2=B\r\nPROG@2=5.000\r\nQUOTA@2=100.000\r\n"
+                              "[TERRENO8]\r\nNUMERO=2\r\nNo@1=1\r\nPICCHETTO@1=A\r\nPROG@1=-5.000\r\nQUOTA@1=52.000\r\n"
+                              "No@2=2\r\nPICCHETTO@2=B\r\nPROG@2=5.000\r\nQUOTA@2=52.000\r\n"
+                              "[PROGETTO8]\r\nNUMERO=2\r\nNo@1=1\r\nPICCHETTO@1=A\r\nPROG@1=-5.000\r\nQUOTA@1=50.000\r\n"
+                              "No@2=2\r\nPICCHETTO@2=B\r\nPROG@2=5.000\r\nQUOTA@2=50.000\r\n";
+    TEditorFixture f;
+    testsupport::writeBytes(f.sez, list + layers);
+    TFormSEZ sections;
+    sections.AttachCad(&f.cad);
+    sections.ResetForFile(f.sez, false);
+    sections.LoadSections(false);
+    sections.SetSectionEditor(&f.form, [&](const QString &path, const TSectionRecord &r) { f.form.OpenSection(path, r); });
+    FormDriver book(&sections);
+    auto *memo = FormDriver(&f.form).find<QPlainTextEdit>(QStringLiteral("Memo1"));
+    const struct {
+        int row;
+        const char *name, *cut, *other;
+    } opened[] = {{1, "S7", "TOTALE\t10.00 mq.", "S8"}, {2, "S8", "TOTALE\t20.00 mq.", "S7"}, {1, "S7", "TOTALE\t10.00 mq.", "S8"}};
+    for (const auto &o : opened) {
+        SCOPED_TRACE(o.name);
+        book.pickCell(QStringLiteral("gridSEZ"), 1, o.row);
+        book.click(QStringLiteral("butt_modSezioneSel"));
+        ASSERT_TRUE(f.form.isVisible());
+        const QString report = memo->toPlainText();
+        EXPECT_TRUE(report.contains(QStringLiteral("SEZIONE : ") + QString::fromLatin1(o.name) + u'\n')) << report.toStdString();
+        EXPECT_FALSE(report.contains(QStringLiteral("SEZIONE : ") + QString::fromLatin1(o.other))) << report.toStdString();
+        EXPECT_TRUE(report.contains(QString::fromLatin1(o.cut))) << report.toStdString();
+        // Redrawn (the report made again while shown), then closed: nothing changed, nothing asked.
+        FormDriver(&f.form).click(QStringLiteral("ridis_butt"));
+        FormDriver(&f.form).click(QStringLiteral("esci_butt"));
+        ASSERT_FALSE(f.form.isVisible());
+    }
+}

@@ -134,6 +134,7 @@ TEST(TriangulateOwn, UnitSquareGivesTwoTrianglesWithTheDiagonalShared)
 
 TEST(TriangulateOwn, FailuresLeaveNoTrianglesAndAMessage)
 {
+    constexpr double kOneDegree = std::numbers::pi / 180;
     struct Case {
         const char *name;
         std::vector<TRpoint> pts;
@@ -143,7 +144,11 @@ TEST(TriangulateOwn, FailuresLeaveNoTrianglesAndAMessage)
         {"one point", {{0, 0, 0}}, "servono almeno tre punti non allineati, il modello ne ha 1"},
         {"two points", {{0, 0, 0}, {1, 0, 0}}, "servono almeno tre punti non allineati, il modello ne ha 2"},
         {"coincident seed", {{0, 0, 0}, {0, 0, 1}, {5, 5, 0}}, "punti sovrapposti"},
-        {"collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, "Non e possibile generare"},
+        // Points in line are told as such, wherever point 1 stands among them.
+        {"collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, "i punti del modello sono tutti allineati"},
+        {"collinear, point 1 between", {{1, 2, 0}, {0, 0, 0}, {3, 6, 0}, {2, 4, 1}}, "i punti del modello sono tutti allineati"},
+        // Not in line: the seed's own failure (a one-degree sliver under the two-degree minimum).
+        {"sliver", {{0, 0, 0}, {10, 0, 0}, {10 * std::cos(kOneDegree), 10 * std::sin(kOneDegree), 0}}, "Non e possibile generare"},
     };
     for (const Case &c : cases) {
         TTestEngine t;

@@ -276,6 +276,8 @@ TEST(TerrainModelDialog, TheMemoShowsAProductsLastLinesAndTheGridTheComparedElev
 // Mended: after a triangulation that failed (points in one line), the progress box went on
 // reading "Triangolazione in progress". It says the triangulation was not made, with either
 // engine, and nothing is offered to draw.
+// Points all in line, in a project with no edge and no boundary: both engines say that the
+// points are in line (the STANDARD engine blamed the first constrained edge or boundary side).
 TEST(TerrainModelDialog, AFailedTriangulationSaysSoInTheProgressBox)
 {
     for (const char *engine : {"STANDARD", "TRIANGLE"}) {
@@ -288,6 +290,9 @@ TEST(TerrainModelDialog, AFailedTriangulationSaysSoInTheProgressBox)
         drive.chooseItem(QStringLiteral("Lista_MotoriDTM"), QString::fromLatin1(engine));
         p.dialogs.expectMessage();
         drive.click(QStringLiteral("Triangolaz_butt"));
+        EXPECT_EQ(p.dialogs.messages().value(p.dialogs.messages().size() - 1),
+                  QStringLiteral("Triangolazione non eseguita: i punti del modello sono tutti allineati e non formano alcun triangolo. "
+                                 "Aggiungere punti fuori dall'allineamento."));
         EXPECT_EQ(dialog.MemoLine(1), QStringLiteral("Triangolazione non eseguita"));
         EXPECT_EQ(dialog.MemoLine(2), QStringLiteral("Nessun modello salvato"));
         EXPECT_EQ(dialog.Engine().TriangleCount, 0);
