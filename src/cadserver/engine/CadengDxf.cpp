@@ -132,6 +132,8 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
     };
     // The chain that a polyline head opens, walked before its first vertex is written as the
     // writer will walk it: the levels of its vertices and where its first and last vertex are.
+    // A flat chain's level is left in flatLevel, for its head.
+    double flatLevel = 0;
     auto liftedFlags = [&]() -> int32_t {
         const int32_t last = Entities ? Entities->LastIndex() : -1;
         TEntityRecord member, before = record;
@@ -179,8 +181,10 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
             end = e;
             haveEnd = true;
         }
-        if (flat)
+        if (flat) {
+            flatLevel = haveZ ? z0 : 0;
             return flag3D;
+        }
         const bool closed = vertices >= 2 && haveEnd && foundation::Distance3D(first, end) <= 1e-6;
         return kDxfPolylineLifted | 8 | (closed ? 1 : 0);
     };
@@ -248,7 +252,7 @@ void Tcadeng::WriteDxfEntity(TDxfFile &file, int32_t r, bool &inPolyline, int32_
             flag3D = record.int16At(TEntityRecord::kOffGroupAttributes) & 8;
             flag3D = liftedFlags();
             inPolyline = true;
-            DxfWritePolylineHead(file, flag3D & 9, layer);
+            DxfWritePolylineHead(file, flag3D & 9, layer, flag3D & 8 ? 0 : flatLevel);
         }
         break;
     case etGroupEnd:

@@ -354,13 +354,17 @@ void makeText(std::string &out, TBytes layer, TBytes text, const double *v)
     t.done();
 }
 
-void makePolylineHead(std::string &out, TBytes layer, int32_t flags)
+// A 2D polyline's level is its head's elevation (30): other programs take its vertices there.
+void makePolylineHead(std::string &out, TBytes layer, int32_t flags, double elevation)
 {
     TPiece t(out);
     t.lit("POLYLINE\r\n8\r\n");
     t.line(layer);
     t.lit("66\r\n1\r\n");
-    if (flags & 8) {
+    if (!(flags & 8) && elevation != 0) {
+        t.point(10, 0, 0, elevation);
+        t.lit("70\r\n0\r\n");
+    } else if (flags & 8) {
         t.lit("10\r\n0.0\r\n20\r\n0.0\r\n30\r\n0.0\r\n70\r\n");
         t.integer(flags);
     }
@@ -487,7 +491,7 @@ const char *runCommand(std::string &out, const char *p)
     case TOp::Solid: makeFace(out, layer, v, flags, true); break;
     case TOp::Point: makePoint(out, layer, v); break;
     case TOp::Text: makeText(out, layer, text, v); break;
-    case TOp::PolylineHead: makePolylineHead(out, layer, flags); break;
+    case TOp::PolylineHead: makePolylineHead(out, layer, flags, v[0]); break;
     case TOp::Vertex: makeVertex(out, layer, flags, v); break;
     case TOp::SeqEnd: makeSeqEnd(out, layer); break;
     }
@@ -1028,12 +1032,12 @@ void DxfWriteText(TDxfFile &f, const QString &layer, const QString &text, double
     spill(f);
 }
 
-void DxfWritePolylineHead(TDxfFile &f, int32_t flags, const QString &layer)
+void DxfWritePolylineHead(TDxfFile &f, int32_t flags, const QString &layer, double elevation)
 {
     const QByteArray &l = layerBytesOf(f, layer);
     if (f.pipeline)
-        return command(f, TOp::PolylineHead, l, flags, nullptr, 0);
-    makePolylineHead(f.text, bytesOf(l), flags);
+        return command(f, TOp::PolylineHead, l, flags, &elevation, 1);
+    makePolylineHead(f.text, bytesOf(l), flags, elevation);
     spill(f);
 }
 

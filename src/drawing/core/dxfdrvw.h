@@ -73,7 +73,8 @@ void DxfWriteFace(TDxfFile &f, const QString &layer, const std::array<std::array
 void DxfWritePoint(TDxfFile &f, const QString &layer, double x, double y, double z);
 void DxfWriteText(TDxfFile &f, const QString &layer, const QString &text, double x, double y, double z,
                   double height, double angle);
-void DxfWritePolylineHead(TDxfFile &f, int32_t flags, const QString &layer);
+// elevation: the level of a flat (2D) polyline's vertices, written on its head when not 0.
+void DxfWritePolylineHead(TDxfFile &f, int32_t flags, const QString &layer, double elevation = 0);
 void DxfWriteVertex(TDxfFile &f, const QString &layer, int32_t flags, double bulge, double x, double y, double z);
 void DxfWriteSeqEnd(TDxfFile &f, const QString &layer);
 void DxfEndEntities(TDxfFile &f);

@@ -336,7 +336,10 @@ TEST(CadengDxfWriter, APolylineOffOneLevelIsWrittenIn3DWithItsClosure)
         {"3D head, an arc, rising at the end", 8,
          {lineRecord({0, 0, 0}, {10, 0, 0}), arcRecord({10, 5, 0}, 5, 3 * kPi / 2, kPi / 2), lineRecord({15, 5, 0}, {15, 10, 2})},
          "8", {"32", "32", "32", "32"}, "3D open 4 0.000 0.000 0.000 2.000"},
-        {"flat closed 2D square, as before", 1, flatSquare(2.5), "", {"0", "0", "0", "0", "0"}, QString()},
+        {"flat closed 2D square, its level on the head", 1, flatSquare(2.5), "0", {"0", "0", "0", "0", "0"},
+         "2D open 5 2.500 2.500 2.500 2.500 2.500"},
+        {"flat 2D square at level 0, as before", 1, flatSquare(0), "", {"0", "0", "0", "0", "0"},
+         "2D open 5 0.000 0.000 0.000 0.000 0.000"},
         {"flat closed 3D square, as before", 8, flatSquare(2.5), "8", {"32", "32", "32", "32", "32"},
          "3D open 5 2.500 2.500 2.500 2.500 2.500"},
     };
