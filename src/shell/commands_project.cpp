@@ -101,7 +101,7 @@ std::shared_ptr<platform::TFileLock> Tmainform::ClaimProject(const QString &base
                              + u'\n'
                              + TranslateText(QStringLiteral("Finché quel programma non lo chiude, qui non può essere aperto né scritto."));
         if (holder.thisHost) {
-            // A holder of this machine that were gone would have been taken over already.
+            // A lock whose program on this machine is gone has been taken over already.
             ShowError(text);
             return nullptr;
         }
