@@ -104,6 +104,13 @@ void DeleteProjectFamily(const QString &base)
         QFile::remove(f);
 }
 
+QString ProjectLockFile(const QString &base)
+{
+    const QFileInfo info(base);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+}
+
 QString ProgramFile(const QString &extension)
 {
     return foundation::ProgramDataFile(extension);

@@ -35,6 +35,11 @@ void ProjectFileList(const QString &base, QStringList &list, std::initializer_li
 // Deletes every file of the project's own family; a file that cannot be deleted is left.
 void DeleteProjectFamily(const QString &base);
 
+// The lock file that says which program has the project open: hidden beside the project's
+// files (".Rilievo.lock"), so that no listing of its family counts, copies or deletes it, and
+// named from the folder's real path, so that a project reached through a link has one lock.
+QString ProjectLockFile(const QString &base);
+
 // A program file shipped in the data folder, named after the executable with the extension.
 QString ProgramFile(const QString &extension);
 

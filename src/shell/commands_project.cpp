@@ -9,6 +9,7 @@
 #include "foundation/core/TOPOGTYPES.h"
 #include "foundation/core/U_Stato_form.h"
 #include "foundation/widgets/U_Messaggi.h"
+#include "platform/core/filelock.h"
 #include "platform/core/folders.h"
 #include "platform/core/safefile.h"
 #include "platform/widgets/dialogs.h"
@@ -80,9 +81,54 @@ void Tmainform::setProjectMenusEnabled(bool on)
     ui->preferenze->setEnabled(on);
 }
 
+std::shared_ptr<platform::TFileLock> Tmainform::ClaimProject(const QString &base)
+{
+    const QString file = ProjectLockFile(base);
+    if (const std::shared_ptr<platform::TFileLock> live = m_claims.value(file).lock())
+        return live;
+    auto lock = std::make_shared<platform::TFileLock>(file);
+    const platform::TFileLock::Result result = lock->take();
+    if (result == platform::TFileLock::Result::NotLockable) {
+        // A folder where no lock file can be made is one where no program can save either
+        // (every save writes a new file beside its target): the project opens unguarded.
+        qWarning().noquote() << "project lock not taken:" << file;
+    } else if (result == platform::TFileLock::Result::Held) {
+        const platform::TLockHolder holder = lock->holder();
+        const QString text = TranslateText(QStringLiteral("Il progetto %1 è già aperto in un altro programma (utente %2, computer %3, programma %4, processo %5)."))
+                                 .arg(QDir::toNativeSeparators(base), holder.user.isEmpty() ? QStringLiteral("?") : holder.user,
+                                      holder.host.isEmpty() ? QStringLiteral("?") : holder.host,
+                                      holder.program.isEmpty() ? QStringLiteral("?") : holder.program, QString::number(holder.pid))
+                             + u'\n'
+                             + TranslateText(QStringLiteral("Finché quel programma non lo chiude, qui non può essere aperto né scritto."));
+        if (holder.thisHost) {
+            // A lock whose program on this machine is gone has been taken over already.
+            ShowError(text);
+            return nullptr;
+        }
+        // Another machine's processes cannot be seen from here: the user may know that the
+        // program there is gone (that machine stopped) and take the project over.
+        const QString question = text + u'\n'
+                                 + TranslateText(QStringLiteral("Se su quel computer il programma non è più in esecuzione, il blocco può essere tolto. Togliere il blocco e aprire il progetto ?"));
+        if (dialogs::messageBox(this, question, QString(), dialogs::Icon::Warning, dialogs::Yes | dialogs::No) != dialogs::Yes)
+            return nullptr;
+        if (lock->takeOver() == platform::TFileLock::Result::Held) {
+            ShowError(text);
+            return nullptr;
+        }
+    }
+    for (auto it = m_claims.begin(); it != m_claims.end();)
+        it = it.value().expired() ? m_claims.erase(it) : std::next(it);
+    m_claims.insert(file, lock);
+    return lock;
+}
+
 bool Tmainform::OpenProject(const QString &path)
 {
     const QString base = baseOf(path);
+    // Nothing of a project another program has open is touched, not even its leftovers.
+    const std::shared_ptr<platform::TFileLock> claim = ClaimProject(base);
+    if (!claim)
+        return false;
     // What saves killed half-way left beside the project's files goes first (a companion DXF is
     // not read at the opening, and its temporary file would stay until it was written again).
     platform::tidyAfterKilledSavesOfFamily(base);
@@ -113,6 +159,8 @@ bool Tmainform::OpenProject(const QString &path)
     setProjectMenusEnabled(true);
     EnableToolButtons(true);
     m_baseName = base;
+    // The project open until now is let go once its last line is written.
+    m_projectLock = claim;
     setWindowTitle(QStringLiteral("VIATRIX  2026 - ") + QDir::toNativeSeparators(m_baseName));
     WriteLog(QStringLiteral("INIZIO SESSIONE"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -134,6 +182,7 @@ void Tmainform::CloseProject()
     EnableToolButtons(false);
     WriteLog(QStringLiteral("FINE SESSIONE"));
     m_baseName.clear();
+    m_projectLock.reset();
     setWindowTitle(QStringLiteral("VIATRIX  2026"));
 }
 
@@ -361,6 +410,10 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
         const QString top = askTopName(&w, QStringLiteral("Nuovo"), dialogAsked);
         if (top.isEmpty() || !mayReplace(&w, top, dialogAsked))
             return;
+        // A project another program has open is never replaced under it.
+        const auto claim = w.ClaimProject(baseOf(top));
+        if (!claim)
+            return;
         // Only a project that exists is replaced; with no ".TOP" nothing is deleted. The project
         // open until now is closed first, its drawing's question before anything: a user who
         // keeps the drawing keeps both projects as they were.
@@ -429,6 +482,9 @@ void RegisterProjectCommands(Tmainform &w, TCommandRegistry &r)
             return;
         }
         if (!mayReplace(&w, top, dialogAsked))
+            return;
+        const auto claim = w.ClaimProject(baseOf(top));
+        if (!claim)
             return;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         DuplicateProject(w.BaseName(), top);

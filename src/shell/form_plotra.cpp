@@ -105,7 +105,19 @@ void TFormPlotra::paintEvent(QPaintEvent *event)
 void TFormPlotra::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    FormResize();
+    // The server lets the pending layout requests of every window through when it is sized. Run
+    // inside this resize, which the document frame makes in the middle of maximising or
+    // restoring itself, that let the frame lay itself out as a restored window: it kept room for
+    // a caption and border (24 and 4 pixels) under the menu bar until its next layout, which the
+    // pointer's first pass over the drawing brought, and the whole window jumped. The server's
+    // window is sized once the frame is done, the resizes of one pass as one.
+    if (m_resizePending)
+        return;
+    m_resizePending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_resizePending = false;
+        FormResize();
+    }, Qt::QueuedConnection);
 }
 
 void TFormPlotra::FormResize()

@@ -43,6 +43,7 @@ private:
     std::unique_ptr<Ui::FormPlotra> ui;
     platform::TComPtr<kelvast::IComKelvast> m_cad;
     kelvast::THwnd m_cadWindow = -1;
+    bool m_resizePending = false; // the server's window is sized once the frame's resize is over
 };
 
 } // namespace shell

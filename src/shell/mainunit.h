@@ -10,6 +10,7 @@
 #include "shell/d_about.h"
 #include "shell/form_plotra.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -26,6 +27,9 @@ class QListWidget;
 class QMenu;
 class QToolBar;
 class QTranslator;
+namespace platform {
+class TFileLock;
+}
 
 namespace shell {
 
@@ -88,7 +92,14 @@ public:
     void ToolbarLayout(bool save);
 
     // --- project (open, close, recent list, log)
+    // False when the project stays closed: the user kept the drawing, or another program has
+    // the project open (the user has been told who).
     bool OpenProject(const QString &path);
+    // The lock of the project of that base name, held for as long as the answer is kept: the
+    // open project's own, else a new one. Null, after telling the user who holds it, when
+    // another program has that project open; every command that writes into a project's files
+    // (opening, replacing, duplicating onto it) holds one first.
+    std::shared_ptr<platform::TFileLock> ClaimProject(const QString &base);
     void CloseProject();
     bool ConfirmCloseProject();
     // Each CAD window holding work of the user's own commands not on file asks to save it
@@ -167,6 +178,9 @@ private:
     void keepEditorsAbove();
 
     std::unique_ptr<Ui::mainform> ui;
+    // Released last, once every editor has saved what it keeps.
+    std::shared_ptr<platform::TFileLock> m_projectLock;
+    QHash<QString, std::weak_ptr<platform::TFileLock>> m_claims; // by lock file
     std::unique_ptr<QTranslator> m_qtTranslator;
     QPointer<TFormPlotra> m_cadHost;
     QPointer<TAboutBox> m_splash;

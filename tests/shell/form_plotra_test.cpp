@@ -3,10 +3,12 @@
 #include "shell/form_plotra.h"
 #include "shell/REMain.h"
 #include "shell/mainunit.h"
+#include "program_on_module.h"
 #include "support/core/testsupport.h"
 #include "support/gui/scripteddialogs.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -155,6 +157,8 @@ TEST(TFormPlotra, TheHostIsNeverLostAndRepaintsCleanly)
 
     // "Disponi orizzontali" shows it again over the whole area, painted whole.
     menuItem(w, "Disponiorizzontali1")->trigger();
+    // The server's window takes the frame's size once the frame is laid out.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(frame->isMinimized());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->geometry(), area->viewport()->rect());
@@ -195,4 +199,34 @@ TEST(Tmainform, FinestraTestoShowsTheTextWindowRestored)
     EXPECT_FALSE(text->isMinimized());
     // It has no owner: it never counts as an open editor.
     EXPECT_FALSE(w.AnyEditorVisible());
+}
+
+// Mended: the first time the pointer passed over the drawing, the whole CAD window jumped 24
+// pixels up and 4 left, so a click aimed just before landed off target: the document frame, laid
+// out as a restored window while it was maximised at the start, kept room for a caption and
+// border until that first pass laid it out again.
+TEST(TFormPlotra, TheDrawingStaysPutWhenThePointerFirstPassesOverIt)
+{
+    shelltest::TProgramStartFolders folders;
+    Tmainform w;
+    // As the program starts: maximised, the CAD window made at the first idle moment.
+    w.showMaximized();
+    QTRY_VERIFY(w.Cad());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(50);
+    QWidget *cad = platform::winmsg::widgetOf(w.CadHost()->CadWindow());
+    ASSERT_NE(cad, nullptr);
+    QWidget *surface = cad->findChild<QWidget *>(QStringLiteral("image1"));
+    ASSERT_NE(surface, nullptr);
+    const QRect before(surface->mapToGlobal(QPoint(0, 0)), surface->size());
+    // The pointer comes in from outside and moves over the drawing.
+    QCursor::setPos(w.mapToGlobal(QPoint(2, 2)));
+    QTest::qWait(50);
+    for (const QPoint p : {QPoint(200, 200), QPoint(205, 203), QPoint(260, 240)}) {
+        QCursor::setPos(surface->mapToGlobal(p));
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(QRect(surface->mapToGlobal(QPoint(0, 0)), surface->size()), before);
+    // The frame shows no caption of its own: its window fills it.
+    EXPECT_EQ(w.CadHost()->geometry(), w.CadHost()->parentWidget()->rect());
 }

@@ -134,11 +134,29 @@ void TFormcad::SetSnapFilter(uint32_t kind)
 
 // --- layers ------------------------------------------------------------------------------------
 
+namespace {
+
+// Two tables that draw and name every layer alike (the bytes past a name's length and a state
+// stored as another non-zero value than 1 are no change of the user's).
+bool sameLayers(const drawing::TLayerTable &a, const drawing::TLayerTable &b)
+{
+    for (size_t i = 0; i < a.size(); ++i) {
+        const drawing::TLayerRecord &x = a[i], &y = b[i];
+        if (x.name() != y.name() || x.penColour() != y.penColour() || x.penStyle() != y.penStyle() || x.penWidth() != y.penWidth()
+            || x.brushColour() != y.brushColour() || x.brushStyle() != y.brushStyle() || (x.visible() != 0) != (y.visible() != 0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TFormcad::CommandLayer()
 {
     AbortCommand();
     PrintCommandLine(QStringLiteral("Command:LAYER"));
     {
+        const drawing::TLayerTable before = *m_engine->Layers;
         TDialogoLayer dialog(this, m_engine->Layers.get());
         m_engine->GetUsedLayers(dialog.UsedLayers());
         dialog.FillGrid();
@@ -146,6 +164,10 @@ void TFormcad::CommandLayer()
         platform::dialogs::execDialog(dialog);
         // However the dialog was closed.
         dialog.ReadBack();
+        // The layer table is saved with the drawing: a change made here is the user's work on
+        // it, to be asked about before the drawing goes.
+        if (!sameLayers(before, *m_engine->Layers))
+            m_engine->Modified = 1;
     }
     {
         TBusy busy;

@@ -7,10 +7,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QStyle>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kelvast;
@@ -165,4 +169,94 @@ TEST_F(LayerDialog, EveryHeadingIsShownWhole)
     form->SubmitCommandLine(QStringLiteral("LAYER"));
     EXPECT_TRUE(dialogs.allUsed());
     EXPECT_TRUE(cut.isEmpty()) << cut.join(u", ").toStdString();
+}
+
+// Mended: a change made in the layer window did not mark the drawing, whose file keeps the layer
+// table: a renamed layer was lost without a word when the drawing went ("Chiudi progetto",
+// "Esci", another drawing). Every kind of change the window offers now asks to save; a window
+// left with nothing changed (a state selected twice) asks as before.
+TEST_F(LayerDialog, EveryChangeInTheWindowAsksToSaveBeforeTheDrawingGoes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.DIS"));
+    const QString saveQuestion = QStringLiteral("Stai abbandonando un disegno; Vuoi salvare le modifiche  ?");
+    const QString plainQuestion = QStringLiteral("Stai abbandonando un disegno; vuoi continuare");
+    auto clickButton = [this](const char *name) {
+        auto *b = form->findChild<QToolButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        // The tool bar page that holds it is brought forward first, as the user does.
+        auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("Pag_Toolbar"));
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(b))
+                tabs->setCurrentIndex(i);
+        ASSERT_TRUE(b->isVisible()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    // A colour no layer has.
+    dialogs::Answer odd;
+    odd.accepted = true;
+    odd.colour = QColor(0x12, 0x34, 0x56);
+    dialogs::Answer cancel;
+    cancel.accepted = true;
+    cancel.button = dialogs::Cancel;
+    dialogs::Answer no = cancel;
+    no.button = dialogs::No;
+
+    using Step = std::function<void(FormDriver &)>;
+    const struct {
+        const char *name;
+        Step step;
+        bool changes;
+        bool colourDialog = false;
+    } cases[] = {
+        {"nothing", [](FormDriver &) {}, false},
+        {"a state selected twice", [](FormDriver &g) { g.pickCell(QStringLiteral("LayerGrid"), 4, 3); g.pickCell(QStringLiteral("LayerGrid"), 4, 3); }, false},
+        {"a name typed", [](FormDriver &g) {
+             g.pickCell(QStringLiteral("LayerGrid"), 3, 6);
+             // The first key opens the cell's editor, which takes the rest.
+             g.typeKeys(QStringLiteral("M"));
+             g.typeKeys(QStringLiteral("URI"));
+             g.pressKey(Qt::Key_Return);
+         }, true},
+        {"a layer off", [](FormDriver &g) { g.pickCell(QStringLiteral("LayerGrid"), 4, 3); }, true},
+        {"a pen width", [](FormDriver &g) { g.pickCell(QStringLiteral("LayerGrid"), 3, 2); g.click(QStringLiteral("solida4")); }, true},
+        {"a pen style", [](FormDriver &g) { g.pickCell(QStringLiteral("LayerGrid"), 1, 7); g.click(QStringLiteral("dash")); }, true},
+        {"a fill style", [](FormDriver &g) { g.pickCell(QStringLiteral("LayerGrid"), 3, 8); g.click(QStringLiteral("Croce")); }, true},
+        {"a pen colour", [](FormDriver &g) { g.pickCell(QStringLiteral("LayerGrid"), 1, 9); g.click(QStringLiteral("Miocolore")); }, true, true},
+        {"a fill colour", [](FormDriver &g) { g.pickCell(QStringLiteral("LayerGrid"), 2, 10); g.click(QStringLiteral("Miocolore")); }, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Saved: nothing of the user's is left to lose.
+        ASSERT_TRUE(form->SaveDrawing(path, 0));
+        dialogs.expectForm(QStringLiteral("DialogoLayer"), [&c](QDialog &d) {
+            makeActive(d);
+            FormDriver driver(&d);
+            c.step(driver);
+            driver.click(QStringLiteral("OKBtn"));
+        });
+        if (c.colourDialog)
+            dialogs.expect(dialogs::Kind::Colour, odd);
+        clickButton("Layersbutt");
+        ASSERT_TRUE(dialogs.allUsed());
+        // "Nuovo disegno", and the drawing kept at its question.
+        dialogs.expect(dialogs::Kind::Message, c.changes ? cancel : no);
+        clickButton("NuovoButt");
+        ASSERT_TRUE(dialogs.allUsed());
+        EXPECT_EQ(dialogs.shown().last().text, c.changes ? saveQuestion : plainQuestion);
+    }
+
+    // "Sì" keeps the new name in the drawing's files: it comes back with the drawing.
+    dialogs::Answer yes = cancel;
+    yes.button = dialogs::Yes;
+    dialogs.expect(dialogs::Kind::Message, yes);
+    dialogs.expectFile(dialogs::Kind::SaveFile, path);
+    dialogs.expect(dialogs::Kind::Message, yes); // the drawing's files are replaced
+    clickButton("NuovoButt");
+    ASSERT_TRUE(dialogs.allUsed());
+    EXPECT_TRUE(dialogs.messages().contains(saveQuestion));
+    layer(5).setName(QStringLiteral("ALTRO"));
+    ASSERT_TRUE(form->OpenDrawing(path, path));
+    EXPECT_EQ(layer(5).name().toStdString(), "MURI");
+    EXPECT_EQ(layer(9).brushColour(), 0x563412);
 }
