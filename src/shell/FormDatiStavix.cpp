@@ -619,18 +619,29 @@ bool TFormDatiStavix::FormCloseQuery()
 
 void TFormDatiStavix::closeEvent(QCloseEvent *event)
 {
-    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    auto answer = foundation::TSaveAnswer::Discard;
+    m_editor->GuardClose(
+        event,
+        [&] {
+            if (!FormCloseQuery())
+                return false;
+            // Asked only after a change: the frame, the elevation or the vertices differ from
+            // those read or last saved, or the points book changed (a Yes saves it too).
+            const bool changed = savedState() != m_savedState || (m_book && m_book->PointBookModified());
+            if (!m_batch && changed)
+                answer = m_editor->AskSaveChanges();
+            return answer != foundation::TSaveAnswer::Keep;
+        },
+        [&] { FormClose(answer); });
 }
 
-void TFormDatiStavix::FormClose()
+void TFormDatiStavix::FormClose(foundation::TSaveAnswer answer)
 {
     ui->Pagine->setCurrentIndex(0);
     EndInput();
     m_editor->ReleaseCad();
-    // Asked only after a change: the frame, the elevation or the vertices differ from those read
-    // or last saved, or the points book changed (a Yes saves it too).
-    const bool changed = savedState() != m_savedState || (m_book && m_book->PointBookModified());
-    if (!m_batch && changed && m_editor->AskSaveChanges())
+    if (answer == foundation::TSaveAnswer::Save)
         SaveProjectData();
     if (m_book)
         m_book->ShowPointBook(false);

@@ -149,9 +149,16 @@ TEST(TFormDatiStavix, TheReferenceSystemIsPickedAndSavedOnClosing)
     f.drive->chooseTab(QStringLiteral("Pagine"), QStringLiteral("Contorno edificio"));
     f.drive->click(QStringLiteral("ridis_butt"));
     EXPECT_TRUE(f.cad.Calls.contains(QStringLiteral("traccia_Nodo(500.250, 610.500, 0.000, 2, -19.000, 3, 0)"))) << f.cad.Calls.join(u'\n').toStdString();
+    // The question pushed away (Esc, the box's close) keeps the window with what was picked.
+    dialogs.expectDismissed();
+    f.form.close();
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche ?"));
+    EXPECT_TRUE(f.form.isVisible());
+    EXPECT_EQ(f.drive->text(QStringLiteral("EO")), QStringLiteral("500.250"));
     dialogs.expectMessage(platform::dialogs::Yes);
     f.form.close();
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Vuoi salvare le modifiche ?"));
+    EXPECT_FALSE(f.form.isVisible());
     foundation::TBigIniFile ini(f.vxk);
     EXPECT_EQ(ini.ReadString(QStringLiteral("DATIVXK_NRP@@@3"), QStringLiteral("Eo@"), QString()), QStringLiteral("500.2500"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("DATIVXK_NRP@@@3"), QStringLiteral("Nx@"), QString()), QStringLiteral("700.5000"));

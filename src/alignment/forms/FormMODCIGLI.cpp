@@ -195,8 +195,12 @@ void TFormMODCIGLI::EditAxis(const TAxisRecord &axis)
 {
     // Another axis chosen (or the same one again) while nodes are being edited: the nodes shown
     // are the user's until they are saved or given up.
-    if (isVisible())
-        SaveNodes();
+    if (isVisible() && !SaveNodes()) {
+        // Annulla: the nodes in hand stay.
+        raise();
+        activateWindow();
+        return;
+    }
     setRows({});
     ui->new_butt->setChecked(false);
     if (axis.kind != 1) {
@@ -289,17 +293,27 @@ void TFormMODCIGLI::DefaultNodes()
     Refresh(true);
 }
 
-void TFormMODCIGLI::SaveNodes()
+bool TFormMODCIGLI::changesToSave()
 {
     if (m_fileName.isEmpty() || m_axis.name.isEmpty())
-        return;
+        return false;
     // A new row whose commit was refused is still blank: it is no node.
     RemoveBlankRows();
     // Nothing changed, nothing to ask: the file and the consistency flag stay as they are.
-    if (!m_recomputed && rows() == m_loadedRows)
-        return;
-    if (!m_editor->AskSaveChanges())
-        return;
+    return m_recomputed || rows() != m_loadedRows;
+}
+
+bool TFormMODCIGLI::SaveNodes()
+{
+    return !changesToSave() || SaveNodes(m_editor->AskSaveChanges());
+}
+
+bool TFormMODCIGLI::SaveNodes(foundation::TSaveAnswer answer)
+{
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
+    if (answer != foundation::TSaveAnswer::Save || !changesToSave())
+        return true;
     {
         foundation::TstatoForm state(m_fileName);
         state.SetConsistent(stateKey(m_axis.name), true);
@@ -310,6 +324,7 @@ void TFormMODCIGLI::SaveNodes()
     ini.UpdateFile();
     m_loadedRows = rows();
     m_recomputed = false;
+    return true;
 }
 
 int TFormMODCIGLI::NodeCount() const
@@ -688,17 +703,27 @@ void TFormMODCIGLI::FormShow()
     cad_buttClick();
 }
 
-void TFormMODCIGLI::FormClose()
+void TFormMODCIGLI::FormClose(foundation::TSaveAnswer answer)
 {
     StopPointInput();
     m_editor->ReleaseCad();
-    SaveNodes();
+    SaveNodes(answer);
 }
 
 void TFormMODCIGLI::closeEvent(QCloseEvent *event)
 {
     ui->gridMODCigli->setFocus();
-    platform::handlers::guarded(this, [this] { FormClose(); });
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    auto answer = foundation::TSaveAnswer::Discard;
+    platform::handlers::guarded(this, [&] {
+        if (changesToSave())
+            answer = m_editor->AskSaveChanges();
+    });
+    if (answer == foundation::TSaveAnswer::Keep) {
+        event->ignore();
+        return;
+    }
+    platform::handlers::guarded(this, [&] { FormClose(answer); });
     event->accept();
 }
 

@@ -26,6 +26,7 @@ class IComKelvast;
 
 namespace foundation {
 class TGridEditor;
+enum class TSaveAnswer;
 }
 
 namespace alignment {
@@ -57,7 +58,11 @@ public:
     int NodeCount() const override;
     TCrossfallEntry NodeEntry(int i) const override;
     void LoadNodes(bool askAndDraw);
-    void SaveNodes();
+    // "Vuoi salvare le modifiche ?" when a save would write anything: false for Annulla.
+    bool SaveNodes();
+    bool SaveNodes(foundation::TSaveAnswer answer);
+    // Blank rows swept, the nodes differ from the file or were recomputed.
+    bool changesToSave();
     void DefaultNodes();
     void CheckTransitions();
 
@@ -83,7 +88,7 @@ private:
     void bindHandlers();
     void FormCreate();
     void FormShow();
-    void FormClose();
+    void FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

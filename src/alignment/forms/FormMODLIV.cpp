@@ -282,8 +282,12 @@ void TFormMODLIV::EditAxis(const TAxisRecord &axis)
 {
     // Another axis chosen (or the same one again) while a grade line is being edited: the rows
     // shown are the user's until they are saved or given up.
-    if (isVisible())
-        SaveGradeLine();
+    if (isVisible() && !SaveGradeLine()) {
+        // Annulla: the grade line in hand stays.
+        raise();
+        activateWindow();
+        return;
+    }
     ClearAll();
     ui->new_butt->setChecked(false);
     {
@@ -376,18 +380,26 @@ bool TFormMODLIV::changedSinceLoad() const
     return false;
 }
 
-void TFormMODLIV::SaveGradeLine()
+bool TFormMODLIV::changesToSave() const
 {
-    if (m_fileName.isEmpty() || m_axis.name.isEmpty())
-        return;
     // Nothing a save would write differs from the file: nothing to ask, nothing written.
-    if (!changedSinceLoad())
-        return;
-    if (!m_editor->AskSaveChanges())
-        return;
+    return !m_fileName.isEmpty() && !m_axis.name.isEmpty() && changedSinceLoad();
+}
+
+bool TFormMODLIV::SaveGradeLine()
+{
+    return !changesToSave() || SaveGradeLine(m_editor->AskSaveChanges());
+}
+
+bool TFormMODLIV::SaveGradeLine(foundation::TSaveAnswer answer)
+{
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
+    if (answer != foundation::TSaveAnswer::Save || !changesToSave())
+        return true;
     // Saving on the ground layer would write the grade line over the surveyed ground levels.
     if (refuseGroundLayer())
-        return;
+        return true;
     if (isVisible())
         RemoveBlankRows();
     StoreGridInLayer();
@@ -396,6 +408,7 @@ void TFormMODLIV::SaveGradeLine()
     WriteStoredRows(ini, GradeLineSection(m_axis.name, CurrentLayerName()), GradeLineHeadings(), rows());
     ini.UpdateFile();
     markLoaded();
+    return true;
 }
 
 void TFormMODLIV::StoreGridInLayer()
@@ -885,7 +898,7 @@ bool TFormMODLIV::FormCloseQuery()
     return true;
 }
 
-void TFormMODLIV::FormClose()
+void TFormMODLIV::FormClose(foundation::TSaveAnswer answer)
 {
     StopPointInput();
     m_editor->ReleaseCad();
@@ -895,15 +908,25 @@ void TFormMODLIV::FormClose()
         QApplication::restoreOverrideCursor();
         setEnabled(true);
     });
-    SaveGradeLine();
+    SaveGradeLine(answer);
 }
 
 void TFormMODLIV::closeEvent(QCloseEvent *event)
 {
     bool allowed = false;
     platform::handlers::guarded(this, [&] { allowed = FormCloseQuery(); });
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    auto answer = foundation::TSaveAnswer::Discard;
+    platform::handlers::guarded(this, [&] {
+        if (changesToSave())
+            answer = m_editor->AskSaveChanges();
+    });
+    if (answer == foundation::TSaveAnswer::Keep) {
+        event->ignore();
+        return;
+    }
     // The form is hidden whatever the save did.
-    platform::handlers::guarded(this, [this] { FormClose(); });
+    platform::handlers::guarded(this, [&] { FormClose(answer); });
     if (allowed)
         event->accept();
     else

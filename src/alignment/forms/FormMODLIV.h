@@ -31,6 +31,7 @@ class IComKelvast;
 
 namespace foundation {
 class TGridEditor;
+enum class TSaveAnswer;
 }
 
 namespace alignment {
@@ -74,7 +75,10 @@ public:
 
     // --- the grade line ------------------------------------------------------------------------
     void LoadGradeLines(bool draw);
-    void SaveGradeLine();
+    // "Vuoi salvare le modifiche ?" when a save would write anything: false for Annulla.
+    bool SaveGradeLine();
+    bool SaveGradeLine(foundation::TSaveAnswer answer);
+    bool changesToSave() const;
     TGradeVertex GetVertexRow(int r) const;
     TGradeVertex GetPanelVertex() const;
     // The commit of a row; false (after the message) when its progressive leaves its neighbours.
@@ -114,7 +118,7 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    void FormClose();
+    void FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

@@ -323,13 +323,20 @@ bool TFormVertici::ChangedSinceSaved() const
     return m_mustAskSave || !m_table.SameVerticesAs(m_savedTable) || (m_book && m_book->PointBookModified());
 }
 
-void TFormVertici::SaveVertices()
+bool TFormVertici::SaveVertices()
 {
     if (m_batch)
-        return;
-    if (!m_editor->AskSaveChanges()) {
+        return true;
+    return SaveVertices(m_editor->AskSaveChanges());
+}
+
+bool TFormVertici::SaveVertices(foundation::TSaveAnswer answer)
+{
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
+    if (answer == foundation::TSaveAnswer::Discard) {
         GiveUpChanges();
-        return;
+        return true;
     }
     if (m_book)
         m_book->SavePointBook();
@@ -353,6 +360,7 @@ void TFormVertici::SaveVertices()
         check(m_cad->Salva_disegno(dxf), "Salva_disegno");
         check(m_cad->AggiungiInListaFilesDXF(dxf), "AggiungiInListaFilesDXF");
     }
+    return true;
 }
 
 void TFormVertici::SetAxis(const TAxisRecord &axis)
@@ -371,9 +379,12 @@ void TFormVertici::EditAxis(const TAxisRecord &axis)
 {
     m_pageRefresh = {};
     // Another axis chosen while vertices are being edited: they are the user's until saved or
-    // given up.
-    if (isVisible() && !m_batch && ChangedSinceSaved())
-        SaveVertices();
+    // given up. Annulla keeps the axis in hand.
+    if (isVisible() && !m_batch && ChangedSinceSaved() && !SaveVertices()) {
+        raise();
+        activateWindow();
+        return;
+    }
     m_table.Clear();
     refreshGrid();
     // Nothing of the axis shown before stays in the panel.
@@ -1331,20 +1342,31 @@ bool TFormVertici::FormCloseQuery()
     return true;
 }
 
-void TFormVertici::FormClose()
+void TFormVertici::FormClose(foundation::TSaveAnswer answer)
 {
     m_pageRefresh = {};
     StopPointInput();
     m_editor->ReleaseCad();
     if (ChangedSinceSaved())
-        SaveVertices();
+        SaveVertices(answer);
     if (m_book)
         m_book->ShowPointBook(false);
 }
 
 void TFormVertici::closeEvent(QCloseEvent *event)
 {
-    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    auto answer = foundation::TSaveAnswer::Discard;
+    m_editor->GuardClose(
+        event,
+        [&] {
+            if (!FormCloseQuery())
+                return false;
+            if (!m_batch && ChangedSinceSaved())
+                answer = m_editor->AskSaveChanges();
+            return answer != foundation::TSaveAnswer::Keep;
+        },
+        [&] { FormClose(answer); });
 }
 
 } // namespace alignment

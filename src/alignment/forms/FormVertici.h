@@ -53,7 +53,9 @@ public:
     // True when closing has something to save: vertices that differ from the file, values
     // mended on reading, an accepted recomputation or a changed points book.
     bool ChangedSinceSaved() const;
-    void SaveVertices();
+    // "Vuoi salvare le modifiche ?": Sì saves, No gives the changes up; false for Annulla.
+    bool SaveVertices();
+    bool SaveVertices(foundation::TSaveAnswer answer);
     void SetAxis(const TAxisRecord &axis) override;
     void EditAxis(const TAxisRecord &axis);
     void RedrawAxis(bool zoom) override;
@@ -137,7 +139,7 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    void FormClose();
+    void FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

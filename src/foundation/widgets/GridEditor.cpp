@@ -860,11 +860,18 @@ bool TGridEditor::DeleteSelectedRows(int current, int count, const QString &ques
     return true;
 }
 
-bool TGridEditor::AskSaveChanges(bool asQuestion) const
+TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion)
 {
-    return dialogs::messageBox(m_form, drawing::TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")), QString(),
-                               asQuestion ? dialogs::Icon::Question : dialogs::Icon::Warning,
-                               dialogs::Yes | dialogs::No) == dialogs::Yes;
+    switch (dialogs::askYesNoCancel(form, question, QString(), asQuestion ? dialogs::Icon::Question : dialogs::Icon::Warning)) {
+    case dialogs::Yes: return TSaveAnswer::Save;
+    case dialogs::No: return TSaveAnswer::Discard;
+    default: return TSaveAnswer::Keep;
+    }
+}
+
+TSaveAnswer TGridEditor::AskSaveChanges(bool asQuestion) const
+{
+    return AskToSave(m_form, drawing::TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")), asQuestion);
 }
 
 // --- columns ---------------------------------------------------------------------------------

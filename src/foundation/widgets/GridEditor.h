@@ -80,6 +80,13 @@ struct TPanelField {
     QWidget *field = nullptr; // a QLineEdit (its text) or a QComboBox (the item of that text)
 };
 
+// The answer to "Vuoi salvare le modifiche ?": Sì saves, No gives the changes up, Annulla (and
+// Esc, and the box's own close button) keeps the window open with everything as it was.
+enum class TSaveAnswer { Save, Discard, Keep };
+
+// A save question of the editor's own text, with Sì / No / Annulla (see TSaveAnswer).
+TSaveAnswer AskToSave(QWidget *form, const QString &question, bool asQuestion = false);
+
 // The editor's points-book button follows the book's window from now on: pressed while it is
 // shown, raised when it is closed in any way (a button left pressed over a closed book took
 // two clicks to show it again). Binding another book (or none) replaces the earlier binding.
@@ -128,6 +135,10 @@ public:
     void SetConfirmKeys(const std::vector<QWidget *> &fields, const std::function<void()> &confirm);
     // True once fields were given to SetConfirmKeys.
     bool HasEditBar() const { return !m_editBar.empty(); }
+    // What the edit bar holds typed or chosen and not confirmed is confirmed now, as on closing:
+    // false when a number was refused or the confirmation was refused with a box (what was typed
+    // stays, unconfirmed).
+    bool ConfirmEditBar() { return confirmEditBarOnClose(); }
     // Return in that field runs the action (a field beside the panel: a scale, a search).
     void SetReturnKey(QWidget *field, std::function<void()> action);
     // The editor's confirm button: a click on it first checks the number field of the form that
@@ -249,8 +260,9 @@ public:
     // The window's close: query decides, then close runs, each guarded; the window closes only
     // when query said yes and close returned.
     void GuardClose(QCloseEvent *event, const std::function<bool()> &query, const std::function<void()> &close) const;
-    // "Vuoi salvare le modifiche ?" (translated, Yes/No); true for Yes.
-    bool AskSaveChanges(bool asQuestion = false) const;
+    // "Vuoi salvare le modifiche ?" (translated, Sì / No / Annulla). An editor asks it before it
+    // lets anything of its window go, so that Annulla keeps the window as it was.
+    TSaveAnswer AskSaveChanges(bool asQuestion = false) const;
 
     // --- columns -----------------------------------------------------------------------------
     // Every column as wide as its widest text (heading translated, cells as shown) with room

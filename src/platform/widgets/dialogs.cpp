@@ -153,6 +153,11 @@ QMessageBox::StandardButtons toQt(int buttons)
     return b;
 }
 
+QMessageBox::StandardButton oneToQt(int button)
+{
+    return static_cast<QMessageBox::StandardButton>(static_cast<int>(toQt(button)));
+}
+
 int fromQt(int b)
 {
     switch (b) {
@@ -166,6 +171,26 @@ int fromQt(int b)
     }
 }
 } // namespace
+
+int escapeButton(int buttons)
+{
+    if (buttons & Cancel)
+        return Cancel;
+    const int all[] = {Ok, Yes, No, Abort, Retry, Ignore};
+    int count = 0, only = 0;
+    for (int b : all)
+        if (buttons & b) {
+            ++count;
+            only = b;
+        }
+    if (count == 1)
+        return only;
+    if (buttons & Abort) // the one button that rejects
+        return Abort;
+    if (buttons & No)
+        return No;
+    return 0;
+}
 
 unsigned long requestCount()
 {
@@ -207,6 +232,9 @@ Answer showModal(QWidget *requested, const Request &r)
         case Icon::None: break;
         }
         box.setStandardButtons(toQt(r.buttons));
+        // Esc and the title bar's close give the answer the seam says they give.
+        if (const int escape = escapeButton(r.buttons))
+            box.setEscapeButton(oneToQt(escape));
         a.button = fromQt(box.exec());
         a.accepted = a.button != Cancel;
         break;
@@ -327,6 +355,11 @@ void showError(QWidget *parent, const QString &text)
 bool askYesNo(QWidget *parent, const QString &text, const QString &caption)
 {
     return messageBox(parent, text, caption, Icon::Question, Yes | No) == Yes;
+}
+
+int askYesNoCancel(QWidget *parent, const QString &text, const QString &caption, Icon icon)
+{
+    return messageBox(parent, text, caption, icon, Yes | No | Cancel);
 }
 
 bool inputBox(QWidget *parent, const QString &caption, const QString &prompt, QString &value)

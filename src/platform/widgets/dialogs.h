@@ -67,12 +67,19 @@ unsigned long requestCount();
 // The real, modal dialogs.
 Answer showModal(QWidget *parent, const Request &request);
 
+// The answer a message box with these buttons gives to Esc and to its own close button: Cancel
+// when it has one, else its only button, else its one Abort, else its one No; 0 when none of
+// these (the box then neither takes Esc nor closes but by a button).
+int escapeButton(int buttons);
+
 // Entry points used by the program.
 int messageBox(QWidget *parent, const QString &text, const QString &caption, Icon icon, int buttons = Ok);
 void showMessage(QWidget *parent, const QString &text);          // information, one OK button
 void showWarning(QWidget *parent, const QString &text);          // warning, one OK button
 void showError(QWidget *parent, const QString &text);            // critical, one OK button
 bool askYesNo(QWidget *parent, const QString &text, const QString &caption = QString());
+// A question with Yes, No and Cancel; Esc and the box's close answer Cancel. Returns the button.
+int askYesNoCancel(QWidget *parent, const QString &text, const QString &caption = QString(), Icon icon = Icon::Question);
 bool inputBox(QWidget *parent, const QString &caption, const QString &prompt, QString &value);
 QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 // A file to open through a filter of "text|masks" pairs: `filterIndex` (from 1) is preselected

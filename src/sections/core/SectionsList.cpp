@@ -310,9 +310,29 @@ void TSectionsList::SaveSections()
             ini.WriteString(section, headers[static_cast<std::size_t>(c)], row[static_cast<std::size_t>(c)]);
         }
     }
+    // No section's group stays beyond the count: after a shorter save the old ones would stand
+    // there with codes that rows still bear.
+    eraseGroupsBeyond(ini, n);
     // The editor may hold the same store for a long while: the list's save reaches the file now.
     m_store->Flush();
     markSaved();
+}
+
+void TSectionsList::eraseGroupsBeyond(TBigIniFile &ini, int count)
+{
+    QStringList beyond;
+    for (int i = 0; i < ini.SectionCount(); ++i) {
+        const QString &name = ini.SectionName(i);
+        if (!name.startsWith(kSectionPrefix))
+            continue;
+        bool number = false;
+        const int n = name.mid(kSectionPrefix.size()).toInt(&number);
+        // Only the names a save writes ("SEZIONE" and the row's number as written).
+        if (number && n > count && kSectionPrefix + QString::number(n) == name)
+            beyond << name;
+    }
+    for (const QString &name : beyond)
+        ini.EraseSection(name);
 }
 
 void TSectionsList::PurgeDeletedSections(TBigIniFile *store)

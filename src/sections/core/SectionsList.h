@@ -210,6 +210,8 @@ private:
     };
 
     void clearRows();
+    // Erases the groups "SEZIONE<k>" of the store for every k beyond count.
+    static void eraseGroupsBeyond(foundation::TBigIniFile &ini, int count);
     using TSavedRow = std::pair<std::int32_t, std::array<QString, kSectionColumnCount>>;
     std::vector<TSavedRow> savedContent() const;
     void markSaved() { m_savedContent = savedContent(); }

@@ -493,23 +493,40 @@ void TFormMODSEZ::LoadLayers(bool redraw)
         showAreaReport();
 }
 
-bool TFormMODSEZ::SaveLayer()
+QString TFormMODSEZ::drawingCommands()
 {
     syncLayerMenu();
     QString commands;
     if (m_cad)
         CadCheck(m_cad, m_cad->get_StringaComandi(&commands), QStringLiteral("get_StringaComandi"));
-    if (!m_editor.Unattended()) {
-        // Asked only when the save would write something other than what was read.
-        if (!m_editor.ChangedSinceLoad(commands))
-            return false;
-        if (!platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche alla sezione ? "))))
-            return false;
-    }
+    return commands;
+}
+
+foundation::TSaveAnswer TFormMODSEZ::AskSaveLayer(const QString &commands)
+{
+    if (m_editor.Unattended())
+        return foundation::TSaveAnswer::Save;
+    // Asked only when the save would write something other than what was read.
+    if (!m_editor.ChangedSinceLoad(commands))
+        return foundation::TSaveAnswer::Discard;
+    return foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche alla sezione ? ")), true);
+}
+
+bool TFormMODSEZ::SaveLayer()
+{
+    const QString commands = drawingCommands();
+    const foundation::TSaveAnswer answer = AskSaveLayer(commands);
+    SaveLayer(answer, commands);
+    return answer != foundation::TSaveAnswer::Keep;
+}
+
+void TFormMODSEZ::SaveLayer(foundation::TSaveAnswer answer, const QString &commands)
+{
+    if (answer != foundation::TSaveAnswer::Save)
+        return;
     if (isVisible())
         RemoveBlankRows();
     m_editor.SaveLayer(commands);
-    return true;
 }
 
 void TFormMODSEZ::RefreshPointGrid()
@@ -1278,9 +1295,7 @@ void TFormMODSEZ::closeEvent(QCloseEvent *event)
     platform::handlers::guarded(this, [&] {
         if (m_page != 0)
             ui->Pagine->setCurrentIndex(0);
-        ok = ui->gridMODSEZ->isEnabled();
-        if (ok)
-            FormClose();
+        ok = ui->gridMODSEZ->isEnabled() && FormClose();
     });
     if (ok)
         event->accept();
@@ -1288,12 +1303,18 @@ void TFormMODSEZ::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-void TFormMODSEZ::FormClose()
+bool TFormMODSEZ::FormClose()
 {
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    const QString commands = drawingCommands();
+    const foundation::TSaveAnswer answer = AskSaveLayer(commands);
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
     EndCadInput();
     m_gridEditor->ReleaseCad();
-    SaveLayer();
+    SaveLayer(answer, commands);
     ResetForFile(QString(), false, true);
+    return true;
 }
 
 } // namespace sections

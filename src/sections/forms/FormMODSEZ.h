@@ -77,8 +77,8 @@ public:
     foundation::TSectionRecord GetSection() const { return m_editor.GetSection(); }
     void SetSectionAndRowCount(const foundation::TSectionRecord &record, int rows);
     void LoadLayers(bool redraw);
-    // Unless unattended, asks only after a change (and saves nothing without one); answers
-    // whether the layer was saved.
+    // The section's layer saved: "Vuoi salvare le modifiche alla sezione ? " when a save would
+    // write anything (never when unattended); false for Annulla.
     bool SaveLayer();
     // The point grid shows the editor's rows again (after other windows wrote them).
     void RefreshPointGrid();
@@ -133,7 +133,11 @@ private:
     void bindHandlers();
     void FormCreate();
     void FormShow();
-    void FormClose();
+    // The window's close: false when the user keeps it open (Annulla).
+    bool FormClose();
+    QString drawingCommands();
+    foundation::TSaveAnswer AskSaveLayer(const QString &commands);
+    void SaveLayer(foundation::TSaveAnswer answer, const QString &commands);
     void FormActivate();
 
     void syncLayerMenu();

@@ -171,15 +171,18 @@ void TFormSEZ::SaveSections()
     RefreshGrid();
 }
 
-void TFormSEZ::AskSaveSections()
+foundation::TSaveAnswer TFormSEZ::AskSaveSections()
 {
     if (m_list.ReadOnly() || m_list.SectionsFile().isEmpty())
-        return;
+        return foundation::TSaveAnswer::Discard;
     // Asked only when a save would write something new (a deletion waiting for its purge counts).
     if (!m_list.Modified())
-        return;
-    if (!platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ? "))))
-        return;
+        return foundation::TSaveAnswer::Discard;
+    return foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ? ")), true);
+}
+
+void TFormSEZ::SaveAnsweredSections()
+{
     // What was read of a damaged file replaces it only on a second, informed yes.
     if (m_list.LoadedDamaged()) {
         if (!platform::dialogs::askYesNo(
@@ -636,18 +639,28 @@ bool TFormSEZ::eventFilter(QObject *watched, QEvent *event)
 
 void TFormSEZ::closeEvent(QCloseEvent *event)
 {
-    platform::handlers::guarded(this, [this] { FormClose(); });
-    event->accept();
+    bool closed = true;
+    platform::handlers::guarded(this, [&] { closed = FormClose(); });
+    if (closed)
+        event->accept();
+    else
+        event->ignore();
 }
 
-void TFormSEZ::FormClose()
+bool TFormSEZ::FormClose()
 {
     if (m_inputActive)
         dropGivenUpNewSection();
     EndCadInput();
+    // Asked while the window may still stay: Annulla keeps it open with its rows.
+    const foundation::TSaveAnswer answer = AskSaveSections();
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
     m_gridEditor->ReleaseCad();
-    AskSaveSections();
+    if (answer == foundation::TSaveAnswer::Save)
+        SaveAnsweredSections();
     ResetForFile(QString(), false);
+    return true;
 }
 
 QString NamesExhaustedText(const QString &prefix, int from, int last)

@@ -56,7 +56,10 @@ public:
     void ResetForFile(const QString &path, bool readOnly);
     void LoadSections(bool redraw);
     void SaveSections();
-    void AskSaveSections();
+    // "Vuoi salvare le modifiche ? " when a save would write anything (Discard when nothing is
+    // asked); the save of a Sì (a damaged file read asks once more).
+    foundation::TSaveAnswer AskSaveSections();
+    void SaveAnsweredSections();
 
     // --- rows seen through the grid --------------------------------------------------------
     // The list's rows are shown again (after other windows changed them).
@@ -92,7 +95,8 @@ private:
     void bindHandlers();
     void FormCreate();
     void FormShow();
-    void FormClose();
+    // The window's close: false when the user keeps it open (Annulla).
+    bool FormClose();
 
     bool ConfirmDetachFromAxis();
     void ClearEditFields(const foundation::TSectionRecord &record);

@@ -580,14 +580,29 @@ void TFormPg_sez::SaveAll()
     WriteSettingOut();
 }
 
-void TFormPg_sez::AskSaveAll()
+foundation::TSaveAnswer TFormPg_sez::AskSaveAll()
 {
     if (m_unattended)
-        return;
-    if (!platform::dialogs::askYesNo(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")))) {
+        return foundation::TSaveAnswer::Discard;
+    const foundation::TSaveAnswer answer = foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?")), true);
+    // The section being edited is asked about on its own, before anything is saved: Annulla
+    // there keeps both windows as they were.
+    if (answer == foundation::TSaveAnswer::Save && sectionEditorVisible()) {
+        if (!m_sectionEditor->SaveLayer())
+            return foundation::TSaveAnswer::Keep;
+        m_sectionEditor->hide();
+    }
+    return answer;
+}
+
+void TFormPg_sez::SaveAnswered(foundation::TSaveAnswer answer)
+{
+    if (answer == foundation::TSaveAnswer::Discard && !m_unattended) {
         GiveUpChanges();
         return;
     }
+    if (answer != foundation::TSaveAnswer::Save)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     SaveAll();
@@ -1279,25 +1294,26 @@ bool TFormPg_sez::FormCloseQuery()
 void TFormPg_sez::closeEvent(QCloseEvent *event)
 {
     bool allowed = true;
-    platform::handlers::guarded(this, [&] {
-        allowed = FormCloseQuery();
-        if (allowed)
-            FormClose();
-    });
+    platform::handlers::guarded(this, [&] { allowed = FormCloseQuery() && FormClose(); });
     if (allowed)
         event->accept();
     else
         event->ignore();
 }
 
-void TFormPg_sez::FormClose()
+bool TFormPg_sez::FormClose()
 {
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    const foundation::TSaveAnswer answer = AskSaveAll();
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
     EndCadInput();
     m_gridEditor->ReleaseCad();
-    AskSaveAll();
+    SaveAnswered(answer);
     if (sectionEditorVisible())
         m_sectionEditor->hide();
     m_otherSectionRows.clear();
+    return true;
 }
 
 // --- earthwork volumes ---------------------------------------------------------------------

@@ -29,6 +29,7 @@ class IComKelvast;
 
 namespace foundation {
 class TGridEditor;
+enum class TSaveAnswer;
 }
 
 namespace sections {
@@ -81,7 +82,11 @@ public:
     TAxisSectionRow ReadEditRow() const;
     bool StoreAxisRow(int n, const TAxisSectionRow &row);
     bool StoreRoadCrossfalls();
-    void AskSaveAll();
+    // "Vuoi salvare le modifiche ?" on closing (nothing asked when unattended), and the section
+    // editor's own question after a Sì while it is shown: Keep for Annulla at either.
+    foundation::TSaveAnswer AskSaveAll();
+    // A Sì saves everything, a No gives the changes up.
+    void SaveAnswered(foundation::TSaveAnswer answer);
     // "No" to the save question: the sections list reads its file again, so the rows given up do
     // not come back with the next axis chosen nor reach the file with the next save.
     void GiveUpChanges();
@@ -197,7 +202,8 @@ private:
     void bindHandlers();
     void FormCreate();
     void FormShow();
-    void FormClose();
+    // The window's close: false when the user keeps it open (Annulla).
+    bool FormClose();
     void FormActivate();
     bool FormCloseQuery();
     // After a volumes run that stopped: no quantities file, empty exports (ClearQuantityFamily).

@@ -153,8 +153,9 @@ void TFormPg_sez::OpenSectionEditor(int row)
     if (!m_sectionEditor || !m_sectionsList)
         return;
     TFormMODSEZ &editor = *m_sectionEditor;
-    if (editor.isVisible())
-        editor.SaveLayer();
+    // Annulla at the section in hand keeps it in the editor.
+    if (editor.isVisible() && !editor.SaveLayer())
+        return;
     m_returnRow = row;
     newDrawing(foundation::ProgramDataFile(QStringLiteral(".DIS")));
     SyncLayerMenu();

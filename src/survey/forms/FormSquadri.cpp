@@ -679,11 +679,17 @@ void TFormSquadri::showEvent(QShowEvent *event)
     guarded(this, [this] { cad_buttClick(); });
 }
 
-void TFormSquadri::FormClose()
+bool TFormSquadri::FormClose()
 {
+    // Asked before anything lets go: Annulla keeps the window as it was.
+    const foundation::TSaveAnswer answer = !m_readOnly && m_current >= 0 && savedState() != m_savedState
+                                               ? m_editor->AskSaveChanges()
+                                               : foundation::TSaveAnswer::Discard;
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
     StopPointInput();
     m_editor->ReleaseCad();
-    if (!m_readOnly && m_current >= 0 && savedState() != m_savedState && m_editor->AskSaveChanges()) {
+    if (answer == foundation::TSaveAnswer::Save) {
         hide();
         SaveOffsetSet();
     }
@@ -692,13 +698,18 @@ void TFormSquadri::FormClose()
         m_book->ResetForFile(QString(), false);
     }
     ResetForFile(QString(), false, nullptr);
+    return true;
 }
 
 void TFormSquadri::closeEvent(QCloseEvent *event)
 {
     ui->gridMisure->setFocus();
-    guarded(this, [this] { FormClose(); });
-    event->accept();
+    bool closed = true;
+    guarded(this, [&] { closed = FormClose(); });
+    if (closed)
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace survey

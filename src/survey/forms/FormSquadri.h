@@ -57,7 +57,8 @@ protected:
 private:
     void bindHandlers();
     void FormCreate();
-    void FormClose();
+    // The window's close: false when the user keeps it open (Annulla).
+    bool FormClose();
 
     void new_buttClick();
     void del_buttClick();

@@ -819,24 +819,35 @@ void TFormVertici_aree::showEvent(QShowEvent *event)
     });
 }
 
-void TFormVertici_aree::FormClose()
+bool TFormVertici_aree::FormClose()
 {
+    // Asked only after a change: vertices or dividers other than those read or last saved, or a
+    // changed points book (a Yes saves it too). Asked before anything lets go: Annulla keeps
+    // the window as it was.
+    const bool changed = contentCells() != m_savedCells || (m_book && m_book->PointBookModified());
+    const foundation::TSaveAnswer answer = !m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && changed
+                                               ? m_editor->AskSaveChanges()
+                                               : foundation::TSaveAnswer::Discard;
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
     StopPointInput();
     m_editor->ReleaseCad();
-    // Asked only after a change: vertices or dividers other than those read or last saved, or a
-    // changed points book (a Yes saves it too).
-    const bool changed = contentCells() != m_savedCells || (m_book && m_book->PointBookModified());
-    if (!m_readOnly && !m_fileName.isEmpty() && !m_contour.name.isEmpty() && changed && m_editor->AskSaveChanges())
+    if (answer == foundation::TSaveAnswer::Save)
         SaveContourVertices();
     if (m_book)
         m_book->ShowPointBook(false);
+    return true;
 }
 
 void TFormVertici_aree::closeEvent(QCloseEvent *event)
 {
     ui->gridVert->setFocus();
-    guarded(this, [this] { FormClose(); });
-    event->accept();
+    bool closed = true;
+    guarded(this, [&] { closed = FormClose(); });
+    if (closed)
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace survey

@@ -78,7 +78,8 @@ private:
     QStringList contentCells() const;
     void bindHandlers();
     void FormCreate();
-    void FormClose();
+    // The window's close: false when the user keeps it open (Annulla).
+    bool FormClose();
 
     void new_buttClick();
     void del_buttClick();

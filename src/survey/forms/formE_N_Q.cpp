@@ -1246,22 +1246,24 @@ void TFormCoord::closeEvent(QCloseEvent *event)
         // A field whose range check failed keeps the focus and so keeps the window open.
         if (focusWidget() != ui->gridENQ)
             return;
-        allow = true;
-        FormClose();
+        allow = FormClose();
     });
     event->ignore();
     if (allow)
         hide();
 }
 
-void TFormCoord::FormClose()
+bool TFormCoord::FormClose()
 {
+    // Nothing to save, nothing to ask: a question with no change behind it would be answered
+    // without reading. Asked before anything lets go: Annulla keeps the book as it was.
+    const foundation::TSaveAnswer answer = m_book.Modified() ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard;
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
     EndCadInput();
     kelvast::IComKelvast *cad = m_book.GetCad();
     m_editor->ReleaseCad();
-    // Nothing to save, nothing to ask: a question with no change behind it would be answered
-    // without reading.
-    if (m_book.Modified() && m_editor->AskSaveChanges(true)) {
+    if (answer == foundation::TSaveAnswer::Save) {
         // The drawing and the book are one family: the drawing is written under a temporary
         // name of its own and takes its place with the book's files, so that a save stopped
         // anywhere leaves both old or both new, never a drawing of other points than the book's.
@@ -1284,6 +1286,7 @@ void TFormCoord::FormClose()
     // CAD window nor leaves its cross there.
     ui->cad_butt->setChecked(false);
     cad_buttClick();
+    return true;
 }
 
 } // namespace survey

@@ -107,7 +107,8 @@ protected:
 private:
     void bindHandlers();
     void FormCreate();
-    void FormClose();
+    // The book's close: false when the user keeps it open (Annulla).
+    bool FormClose();
     // ResetForFile; keepFileRows for a book emptied while its file keeps its points.
     void bind(const QString &path, bool locked, bool keepFileRows);
 

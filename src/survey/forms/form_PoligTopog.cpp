@@ -303,16 +303,23 @@ bool TFormPoligTopog::FormCloseQuery()
 
 void TFormPoligTopog::closeEvent(QCloseEvent *event)
 {
-    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    auto answer = foundation::TSaveAnswer::Discard;
+    m_editor->GuardClose(
+        event,
+        [&] {
+            if (!FormCloseQuery())
+                return false;
+            if (!m_chooseOnly && !m_fileName.isEmpty() && listState() != m_savedList)
+                answer = foundation::AskToSave(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?  ")));
+            return answer != foundation::TSaveAnswer::Keep;
+        },
+        [&] { FormClose(answer); });
 }
 
-void TFormPoligTopog::saveOnClosing()
+void TFormPoligTopog::saveOnClosing(foundation::TSaveAnswer answer)
 {
-    if (m_chooseOnly || m_fileName.isEmpty() || listState() == m_savedList)
-        return;
-    if (dialogs::messageBox(this, TranslateText(QStringLiteral("Vuoi salvare le modifiche ?  ")), QString(), dialogs::Icon::Warning,
-                            dialogs::Yes | dialogs::No)
-        != dialogs::Yes)
+    if (answer != foundation::TSaveAnswer::Save || m_chooseOnly || m_fileName.isEmpty() || listState() == m_savedList)
         return;
     m_list.Save(m_fileName);
     m_savedList = listState();
@@ -327,7 +334,7 @@ QStringList TFormPoligTopog::listState() const
     return state;
 }
 
-void TFormPoligTopog::FormClose()
+void TFormPoligTopog::FormClose(foundation::TSaveAnswer answer)
 {
     if (m_cad)
         check(m_cad->set_handle_Mouse(0, 0), "set_handle_Mouse");
@@ -341,7 +348,7 @@ void TFormPoligTopog::FormClose()
             check(m_cad->Elimina_Gruppo_entita(m_list.Group(row)), "Elimina_Gruppo_entita");
         chosen(m_list.GetAxisRow(row, {}));
     }
-    saveOnClosing();
+    saveOnClosing(answer);
     ResetForFile(QString(), false);
     hide();
 }

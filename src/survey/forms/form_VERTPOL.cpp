@@ -676,19 +676,33 @@ void TFormVERTPOL::RedrawTraverse(bool zoom)
 
 // --- saving and the window ---------------------------------------------------------------------
 
-void TFormVERTPOL::SaveTraverse()
+bool TFormVERTPOL::bookChanged() const
+{
+    return !m_nested && m_points && !m_points->Book().FileName().isEmpty() && m_points->Book().Modified();
+}
+
+foundation::TSaveAnswer TFormVERTPOL::AskSaveTraverse()
 {
     if (m_fileName.isEmpty() || m_record.name.isEmpty())
-        return;
-    // Points added or changed in the points book shown from here are saved with the traverse:
-    // unbinding the book on closing dropped them without a word.
-    const bool bookChanged = !m_nested && m_points && !m_points->Book().FileName().isEmpty() && m_points->Book().Modified();
+        return foundation::TSaveAnswer::Discard;
+    // Nested, the traverse is saved without a question.
+    if (m_nested)
+        return foundation::TSaveAnswer::Save;
     // Asked only after a change: rows or fixed data that differ from those read, a computation
     // or a reading from the survey run here (a Yes then also updates the stations), or the points
     // book's.
-    if (!m_nested
-        && ((!m_recomputed && !bookChanged && traverseState() == m_savedState) || !m_editor->AskSaveChanges()))
+    if (!m_recomputed && !bookChanged() && traverseState() == m_savedState)
+        return foundation::TSaveAnswer::Discard;
+    return m_editor->AskSaveChanges();
+}
+
+void TFormVERTPOL::SaveTraverse(foundation::TSaveAnswer answer)
+{
+    if (answer != foundation::TSaveAnswer::Save || m_fileName.isEmpty() || m_record.name.isEmpty())
         return;
+    // Points added or changed in the points book shown from here are saved with the traverse:
+    // unbinding the book on closing dropped them without a word.
+    const bool bookChanged = this->bookChanged();
     constraintsToTraverse();
     foundation::TBigIniFile file(m_fileName);
     TStationList *stations = m_stations ? &m_stations->List() : nullptr;
@@ -781,17 +795,27 @@ bool TFormVERTPOL::FormCloseQuery()
 
 void TFormVERTPOL::closeEvent(QCloseEvent *event)
 {
-    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    auto answer = foundation::TSaveAnswer::Discard;
+    m_editor->GuardClose(
+        event,
+        [&] {
+            if (!FormCloseQuery())
+                return false;
+            answer = AskSaveTraverse();
+            return answer != foundation::TSaveAnswer::Keep;
+        },
+        [&] { FormClose(answer); });
 }
 
-void TFormVERTPOL::FormClose()
+void TFormVERTPOL::FormClose(foundation::TSaveAnswer answer)
 {
     endPickInput();
     m_editor->ReleaseCad();
     if (m_points)
         m_points->hide();
     // Saved (on a Yes) before the points book lets go of its rows.
-    SaveTraverse();
+    SaveTraverse(answer);
     if (m_points)
         m_points->ResetForFile(QString(), false);
     if (m_stations)

@@ -46,7 +46,10 @@ public:
     void SetRotoTranslation(const foundation::TMatriceRotoTrasla &roto) { m_roto = roto; }
     void LoadTraverse(bool draw);
     void ShowTraverse(const alignment::TAxisRecord &traverse);
-    void SaveTraverse();
+    // "Vuoi salvare le modifiche ?" after a change (none nested: Save; none unbound: Discard).
+    foundation::TSaveAnswer AskSaveTraverse();
+    void SaveTraverse(foundation::TSaveAnswer answer);
+    bool bookChanged() const;
     void RedrawTraverse(bool zoom);
 
     const TTraverse &Traverse() const { return m_traverse; }
@@ -66,7 +69,7 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    void FormClose();
+    void FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick();
     void del_buttClick();

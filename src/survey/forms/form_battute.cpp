@@ -553,17 +553,38 @@ bool TFormBattute::ConfirmReading()
 
 void TFormBattute::ComboStazioneChange()
 {
-    if (isVisible())
-        EndCadInput();
     const int index = ui->ComboStazione->currentIndex();
-    if (index < 0 || !m_stations)
+    if (index < 0 || !m_stations) {
+        if (isVisible())
+            EndCadInput();
         return;
+    }
     if (m_book.HasActiveStation()) {
-        if (changed() && dialogs::askYesNo(this, tx("Vuoi salvare le modifiche ?"))) {
+        // The station's rows are the user's until saved or given up, as on closing: what the edit
+        // bar holds unconfirmed is confirmed first (a refusal keeps it, and the station), then
+        // the question; Annulla keeps the station and its rows, the chooser going back to it.
+        const auto keepStation = [this] {
+            const QSignalBlocker block(ui->ComboStazione);
+            ui->ComboStazione->setCurrentIndex(ui->ComboStazione->findText(m_book.ActiveStation().name));
+        };
+        if (isVisible() && !m_editor->ConfirmEditBar()) {
+            keepStation();
+            return;
+        }
+        const foundation::TSaveAnswer answer = changed() ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard;
+        if (answer == foundation::TSaveAnswer::Keep) {
+            keepStation();
+            return;
+        }
+        if (isVisible())
+            EndCadInput();
+        if (answer == foundation::TSaveAnswer::Save) {
             SaveReadings();
             m_stations->SaveStations();
         }
         ClearReadings();
+    } else if (isVisible()) {
+        EndCadInput();
     }
     m_book.SetActiveStation(m_stations->GetStationRow(index + 1));
     kelvast::IComKelvast *cad = m_book.Cad();
@@ -957,21 +978,23 @@ void TFormBattute::closeEvent(QCloseEvent *event)
     guarded(this, [&] {
         ui->gridbattute->setFocus();
         QCoreApplication::processEvents();
-        allow = true;
-        FormClose();
+        allow = FormClose();
     });
     event->ignore();
     if (allow)
         hide();
 }
 
-void TFormBattute::FormClose()
+bool TFormBattute::FormClose()
 {
+    // Nothing to save, nothing to ask: a question with no change behind it would be answered
+    // without reading. Asked before anything lets go: Annulla keeps the window as it was.
+    const foundation::TSaveAnswer answer = changed() ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard;
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
     EndCadInput();
     m_editor->ReleaseCad();
-    // Nothing to save, nothing to ask: a question with no change behind it would be answered
-    // without reading.
-    if (changed() && m_editor->AskSaveChanges(true)) {
+    if (answer == foundation::TSaveAnswer::Save) {
         SaveReadings();
         if (m_stations)
             m_stations->SaveStations();
@@ -981,6 +1004,7 @@ void TFormBattute::FormClose()
         m_points->ResetForFile(QString(), false);
     }
     unbindAll();
+    return true;
 }
 
 } // namespace survey

@@ -86,7 +86,8 @@ protected:
 private:
     void bindHandlers();
     void FormCreate();
-    void FormClose();
+    // The window's close: false when the user keeps it open (Annulla).
+    bool FormClose();
     void applyZenithType();
     // The grid reads the book anew (syncGrid) or follows rows gone out of it (rowsRemoved, the
     // rows as numbered before); syncCurrent shows the book's current row.

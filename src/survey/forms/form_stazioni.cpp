@@ -621,28 +621,32 @@ void TFormStazioni::closeEvent(QCloseEvent *event)
         // A field whose range check failed keeps the focus and so keeps the window open.
         if (focusWidget() != ui->gridStazioni && QApplication::focusWidget() != ui->gridStazioni && isActiveWindow())
             return;
-        allow = true;
-        FormClose();
+        allow = FormClose();
     });
     event->ignore();
     if (allow)
         hide();
 }
 
-void TFormStazioni::FormClose()
+bool TFormStazioni::FormClose()
 {
+    // Asked only when a save would write something new: the stations or the points book shown
+    // from here differ from their files. Asked before anything lets go: Annulla keeps the window.
+    const bool changed = m_list.Modified() || (m_points && !m_points->Book().FileName().isEmpty() && m_points->Book().Modified());
+    const foundation::TSaveAnswer answer =
+        !m_quiet && changed ? m_editor->AskSaveChanges(true) : foundation::TSaveAnswer::Discard;
+    if (answer == foundation::TSaveAnswer::Keep)
+        return false;
     EndCadInput();
     m_editor->ReleaseCad();
-    // Asked only when a save would write something new: the stations or the points book shown
-    // from here differ from their files.
-    const bool changed = m_list.Modified() || (m_points && !m_points->Book().FileName().isEmpty() && m_points->Book().Modified());
-    if (!m_quiet && changed && m_editor->AskSaveChanges(true))
+    if (answer == foundation::TSaveAnswer::Save)
         SaveStations();
     if (m_points) {
         m_points->hide();
         m_points->ResetForFile(QString(), false);
     }
     ResetForFile(QString(), nullptr, false);
+    return true;
 }
 
 } // namespace survey

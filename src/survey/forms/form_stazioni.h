@@ -78,7 +78,8 @@ protected:
 private:
     void bindHandlers();
     void FormCreate();
-    void FormClose();
+    // The window's close: false when the user keeps it open (Annulla).
+    bool FormClose();
     void syncGrid();
     void setCurrentRow(int row);
     void currentRowChanged(int row);

@@ -8,10 +8,17 @@
 
 namespace terrain {
 
-void SaveConstraintsOnClose(foundation::TGridEditor &editor, bool locked, const QString &fileName, foundation::IPointsBook *book,
+foundation::TSaveAnswer AskSaveConstraints(foundation::TGridEditor &editor, bool locked, const QString &fileName, bool changed)
+{
+    if (locked || fileName.isEmpty() || !changed)
+        return foundation::TSaveAnswer::Discard;
+    return editor.AskSaveChanges();
+}
+
+void SaveConstraintsOnClose(foundation::TSaveAnswer answer, foundation::TGridEditor &editor, foundation::IPointsBook *book,
                             const std::function<void()> &save)
 {
-    if (locked || fileName.isEmpty() || !editor.AskSaveChanges())
+    if (answer != foundation::TSaveAnswer::Save)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });

@@ -8,14 +8,19 @@
 namespace foundation {
 class IPointsBook;
 class TGridEditor;
+enum class TSaveAnswer;
 } // namespace foundation
 
 namespace terrain {
 
-// The save on closing: nothing when the file is locked or unnamed or the user keeps the changes
-// out ("Vuoi salvare le modifiche ?" answered No); else, under the wait cursor, the points book
-// is saved, the blank rows are swept and save writes the editor's rows, listing and drawing.
-void SaveConstraintsOnClose(foundation::TGridEditor &editor, bool locked, const QString &fileName, foundation::IPointsBook *book,
+// The question on closing, asked while the window may still stay: "Vuoi salvare le modifiche ?"
+// when the file is neither locked nor unnamed and something changed (Discard when nothing is
+// asked; Keep, for Annulla, keeps the window open as it was).
+foundation::TSaveAnswer AskSaveConstraints(foundation::TGridEditor &editor, bool locked, const QString &fileName, bool changed);
+
+// The save on closing after a Sì: under the wait cursor, the points book is saved, the blank rows
+// are swept and save writes the editor's rows, listing and drawing. Nothing for any other answer.
+void SaveConstraintsOnClose(foundation::TSaveAnswer answer, foundation::TGridEditor &editor, foundation::IPointsBook *book,
                             const std::function<void()> &save);
 
 } // namespace terrain

@@ -471,27 +471,38 @@ bool TFormLimitDTM::FormCloseQuery()
 
 void TFormLimitDTM::closeEvent(QCloseEvent *event)
 {
-    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    auto answer = foundation::TSaveAnswer::Discard;
+    m_editor->GuardClose(
+        event,
+        [&] {
+            if (!FormCloseQuery())
+                return false;
+            answer = AskSaveConstraints(*m_editor, m_locked, m_fileName, changedSinceSaved());
+            return answer != foundation::TSaveAnswer::Keep;
+        },
+        [&] { FormClose(answer); });
 }
 
-void TFormLimitDTM::FormClose()
+bool TFormLimitDTM::changedSinceSaved() const
+{
+    return m_vertices.Modified() || (m_book && m_book->PointBookModified());
+}
+
+void TFormLimitDTM::FormClose(foundation::TSaveAnswer answer)
 {
     EndCadInput();
     m_editor->ReleaseCad();
-    SaveOnClose();
+    SaveOnClose(answer);
     if (m_book)
         m_book->ShowPointBook(false);
     ResetForFile(QString(), false, nullptr);
     hide();
 }
 
-void TFormLimitDTM::SaveOnClose()
+void TFormLimitDTM::SaveOnClose(foundation::TSaveAnswer answer)
 {
-    // Nothing to save, nothing to ask: a question with no change behind it would be answered
-    // without reading. A "Yes" saves the points book too, so its changes count.
-    if (!m_vertices.Modified() && !(m_book && m_book->PointBookModified()))
-        return;
-    SaveConstraintsOnClose(*m_editor, m_locked, m_fileName, m_book, [this] {
+    SaveConstraintsOnClose(answer, *m_editor, m_book, [this] {
         m_vertices.SaveBoundary(m_fileName);
         m_editor->StoreListingAndDrawing(m_fileName, txBoundary("FRONTIERA DTM"), m_vertices.Listing(),
                                          foundation::CompanionDxfName(m_fileName, QStringLiteral("FrontieraDTM")));

@@ -21,6 +21,7 @@ namespace foundation {
 class IPointsBook;
 class TCadReceiver;
 class TGridEditor;
+enum class TSaveAnswer;
 class TStringGrid;
 } // namespace foundation
 
@@ -61,8 +62,10 @@ private:
     void bindHandlers();
     void FormCreate();
     bool FormCloseQuery();
-    void FormClose();
-    void SaveOnClose();
+    // Rows or the points book differ from their files: nothing else is asked or saved.
+    bool changedSinceSaved() const;
+    void FormClose(foundation::TSaveAnswer answer);
+    void SaveOnClose(foundation::TSaveAnswer answer);
 
     void new_buttClick(bool fromUser);
     void del_buttClick();

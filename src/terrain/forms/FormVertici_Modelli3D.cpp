@@ -717,17 +717,28 @@ bool TFormVertici_Modelli3D::FormCloseQuery()
 
 void TFormVertici_Modelli3D::closeEvent(QCloseEvent *event)
 {
-    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    auto answer = foundation::TSaveAnswer::Discard;
+    m_editor->GuardClose(
+        event,
+        [&] {
+            if (!FormCloseQuery())
+                return false;
+            // Asked only after a change: vertices other than those read or last saved, or a
+            // changed points book (a Yes saves it too).
+            const bool changed = m_vertices.Rows().ContentCells() != m_savedCells || (m_book && m_book->PointBookModified());
+            if (!m_locked && !m_fileName.isEmpty() && changed)
+                answer = m_editor->AskSaveChanges();
+            return answer != foundation::TSaveAnswer::Keep;
+        },
+        [&] { FormClose(answer); });
 }
 
-void TFormVertici_Modelli3D::FormClose()
+void TFormVertici_Modelli3D::FormClose(foundation::TSaveAnswer answer)
 {
     EndCadInput();
     m_editor->ReleaseCad();
-    // Asked only after a change: vertices other than those read or last saved, or a changed
-    // points book (a Yes saves it too).
-    const bool changed = m_vertices.Rows().ContentCells() != m_savedCells || (m_book && m_book->PointBookModified());
-    if (!m_locked && !m_fileName.isEmpty() && changed && m_editor->AskSaveChanges())
+    if (answer == foundation::TSaveAnswer::Save)
         SaveModelVertices();
     if (m_book)
         m_book->ShowPointBook(false);

@@ -23,6 +23,7 @@ namespace foundation {
 class IPointsBook;
 class TCadReceiver;
 class TGridEditor;
+enum class TSaveAnswer;
 class TStringGrid;
 struct TCadPoint;
 } // namespace foundation
@@ -78,7 +79,7 @@ private:
     void bindHandlers();
     void FormCreate();
     bool FormCloseQuery();
-    void FormClose();
+    void FormClose(foundation::TSaveAnswer answer);
 
     void new_buttClick(bool fromUser);
     void del_buttClick();

@@ -495,27 +495,38 @@ bool TFormlinee_discont::FormCloseQuery()
 void TFormlinee_discont::closeEvent(QCloseEvent *event)
 {
     // A file that could not be written keeps the editor open with its rows.
-    m_editor->GuardClose(event, [this] { return FormCloseQuery(); }, [this] { FormClose(); });
+    // Asked while the window may still stay: Annulla keeps it open as it was.
+    auto answer = foundation::TSaveAnswer::Discard;
+    m_editor->GuardClose(
+        event,
+        [&] {
+            if (!FormCloseQuery())
+                return false;
+            answer = AskSaveConstraints(*m_editor, m_locked, m_fileName, changedSinceSaved());
+            return answer != foundation::TSaveAnswer::Keep;
+        },
+        [&] { FormClose(answer); });
 }
 
-void TFormlinee_discont::FormClose()
+bool TFormlinee_discont::changedSinceSaved() const
+{
+    return m_edges.Modified() || (m_book && m_book->PointBookModified());
+}
+
+void TFormlinee_discont::FormClose(foundation::TSaveAnswer answer)
 {
     EndCadInput();
     m_editor->ReleaseCad();
-    SaveOnClose();
+    SaveOnClose(answer);
     if (m_book)
         m_book->ShowPointBook(false);
     ResetForFile(QString(), false, nullptr);
     hide();
 }
 
-void TFormlinee_discont::SaveOnClose()
+void TFormlinee_discont::SaveOnClose(foundation::TSaveAnswer answer)
 {
-    // Asked only after a change, as the boundary: the edges or the points book differ from
-    // their files.
-    if (!m_edges.Modified() && !(m_book && m_book->PointBookModified()))
-        return;
-    SaveConstraintsOnClose(*m_editor, m_locked, m_fileName, m_book, [this] {
+    SaveConstraintsOnClose(answer, *m_editor, m_book, [this] {
         // As after every sweep of this grid: the group column stays hidden.
         ui->gridSpigoli->setColumnHidden(TConstrainedEdges::cGroup, true);
         SaveEdges();

@@ -199,11 +199,17 @@ TEST(TGridEditor, DeletingAsksForTheSelectedRangeAndClosingAsksToSave)
     ScriptedDialogs dialogs;
     dialogs.expectMessage(platform::dialogs::No);
     dialogs.expectMessage(platform::dialogs::Yes);
+    dialogs.expectMessage(platform::dialogs::No);
+    dialogs.expectDismissed();
     EXPECT_FALSE(w.editor.AskDeleteRows(QStringLiteral("Saranno cancellate le righe n°"), 1, 2));
-    EXPECT_TRUE(w.editor.AskSaveChanges());
-    ASSERT_EQ(dialogs.messages().size(), 2);
+    // Sì saves, No gives up, and Esc or the box's close keep the window as it was.
+    EXPECT_EQ(w.editor.AskSaveChanges(), foundation::TSaveAnswer::Save);
+    EXPECT_EQ(w.editor.AskSaveChanges(), foundation::TSaveAnswer::Discard);
+    EXPECT_EQ(w.editor.AskSaveChanges(), foundation::TSaveAnswer::Keep);
+    ASSERT_EQ(dialogs.messages().size(), 4);
     EXPECT_EQ(dialogs.messages()[0], QStringLiteral("Saranno cancellate le righe n° 1 ; 2?  "));
     EXPECT_EQ(dialogs.messages()[1], QStringLiteral("Vuoi salvare le modifiche ?"));
+    EXPECT_EQ(dialogs.shown()[1].buttons, platform::dialogs::Yes | platform::dialogs::No | platform::dialogs::Cancel);
 }
 
 TEST(TGridEditor, ColumnsFitTheirWidestTextAndKeepTheirMinimum)

@@ -2,6 +2,7 @@
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -59,4 +60,36 @@ TEST(MessageBoxes, AHiddenOwnerLendsItsBoxToTheNearestShownWindow)
         platform::dialogs::showError(c.owner, QStringLiteral("Errore"));
         EXPECT_EQ(parent, c.expected);
     }
+}
+
+// Esc and the box's own close button answer what the seam says they answer (what the test seam's
+// dismissed boxes give): Cancel where there is one, so a question with Sì / No / Annulla is never
+// answered No by a box pushed away.
+TEST(MessageBoxes, EscAndTheCloseButtonAnswerTheEscapeButton)
+{
+    namespace d = platform::dialogs;
+    const int cases[] = {d::Yes | d::No, d::Yes | d::No | d::Cancel, d::Ok, d::Ok | d::Cancel, d::Abort | d::Retry | d::Ignore};
+    EXPECT_EQ(d::escapeButton(d::Yes | d::No | d::Cancel), d::Cancel);
+    EXPECT_EQ(d::escapeButton(d::Yes | d::No), d::No);
+    EXPECT_EQ(d::escapeButton(d::Retry | d::Ignore), 0);
+    for (const int buttons : cases)
+        for (const bool byEscape : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "buttons " << buttons << (byEscape ? " Esc" : " closed"));
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                seen = true;
+                if (byEscape) {
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(box, &esc);
+                } else {
+                    box->close();
+                }
+            });
+            const int answer = d::messageBox(nullptr, QStringLiteral("Vuoi salvare le modifiche ?"), QString(), d::Icon::Question, buttons);
+            EXPECT_TRUE(seen);
+            EXPECT_EQ(answer, d::escapeButton(buttons));
+        }
 }

@@ -6,6 +6,7 @@
 #include "foundation/core/ETerravox.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <functional>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -52,9 +53,8 @@ TEST(SectionsFile, NewProjectFileHoldsOnlyTheGeneralSection)
 }
 
 // Sections saved through the list and the editor, one of them deleted: the file is compared
-// with one written out by hand (Windows-1252, CR LF, keys in their order, a shorter save
-// leaving the old "SEZIONE3", the deleted code purged, the command text's "[" line led by a
-// blank).
+// with one written out by hand (Windows-1252, CR LF, keys in their order, no "SEZIONE3" left
+// by the shorter save, the deleted code purged, the command text's "[" line led by a blank).
 TEST(SectionsFile, ListAndEditorSaveTheHandCheckedFile)
 {
     TProject p;
@@ -145,8 +145,10 @@ TEST(SectionsFile, DeletingPurgesEveryPartOfTheCodeAndCodesAreNeverReused)
     for (const char *gone : {"[TERRENO5]", "[PROGETTO5]", "[COMANDICAD@5]", "[DATITAGLIOSEZ@5]", "[EX_STRADALE_@5]",
                              "[STRUTTURA_MURO_@5]", "[TERRENO6]"})
         EXPECT_FALSE(file.contains(gone)) << gone;
-    // The longer earlier save leaves its last sections; the reader never looks at them.
-    EXPECT_TRUE(file.contains("[SEZIONE8]"));
+    // The longer earlier save leaves no group beyond the count.
+    EXPECT_TRUE(file.contains("[SEZIONE5]"));
+    for (const char *gone : {"[SEZIONE6]", "[SEZIONE7]", "[SEZIONE8]"})
+        EXPECT_FALSE(file.contains(gone)) << gone;
 
     TSectionsList again;
     again.ResetForFile(p.sez, false);
@@ -498,5 +500,64 @@ TEST(SectionsFile, ModifiedWhenASaveWouldWriteSomethingNew)
             saved.LoadSections();
             EXPECT_FALSE(saved.Modified());
         }
+    }
+}
+
+// Mended: a save shorter than the one before left the old "[SEZIONEn]" groups past "NUMERO",
+// with codes that rows before them bear again. Whatever rows go (one in the middle, the last,
+// several, all, in two saves), the file holds the groups 1..NUMERO and no other, each code once,
+// and reads back as the rows that stay.
+TEST(SectionsFile, EverySaveLeavesNoGroupBeyondItsCount)
+{
+    const struct {
+        const char *name;
+        std::vector<std::pair<int, int>> deletions; // each deleted and saved in turn
+        QStringList left;
+    } cases[] = {
+        {"a middle row", {{2, 2}}, {"S1", "S3", "S4", "S5"}},
+        {"the last row", {{5, 5}}, {"S1", "S2", "S3", "S4"}},
+        {"several rows", {{2, 4}}, {"S1", "S5"}},
+        {"every row", {{1, 5}}, {}},
+        {"two saves", {{1, 1}, {3, 4}}, {"S2", "S3"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TProject p;
+        {
+            TSectionsList list;
+            fill(list, p, 5);
+            list.SaveSections();
+        }
+        for (const auto &[first, last] : c.deletions) {
+            TSectionsList list;
+            list.ResetForFile(p.sez, false);
+            list.LoadSections();
+            list.DeleteRows(first, last, true);
+            list.SaveSections();
+        }
+        const QString file = QString::fromLatin1(p.sezBytes());
+        const QRegularExpression count(QStringLiteral("\\[GENERALI\\]\r\nNUMERO=(\\d+)\r\n"));
+        const QRegularExpressionMatch n = count.match(file);
+        ASSERT_TRUE(n.hasMatch()) << file.toStdString();
+        EXPECT_EQ(n.captured(1).toInt(), c.left.size());
+        QStringList groups, codes;
+        const QRegularExpression group(QStringLiteral("\\[SEZIONE(\\d+)\\]\r\nCODICE=(\\d+)\r\n"));
+        for (auto it = group.globalMatch(file); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            groups << m.captured(1);
+            codes << m.captured(2);
+        }
+        QStringList expected;
+        for (int i = 1; i <= c.left.size(); ++i)
+            expected << QString::number(i);
+        EXPECT_EQ(groups, expected) << file.toStdString();
+        EXPECT_EQ(codes.removeDuplicates(), 0) << codes.join(u' ').toStdString();
+        TSectionsList again;
+        again.ResetForFile(p.sez, false);
+        again.LoadSections();
+        QStringList names;
+        for (int r = 1; r <= again.SectionCount(); ++r)
+            names << again.GetSectionRow(r).Name;
+        EXPECT_EQ(names, c.left);
     }
 }

@@ -24,6 +24,8 @@ ScriptedDialogs::ScriptedDialogs()
         const Item item = m_queue.takeFirst();
         if (r.kind == Kind::Form)
             return runForm(item, r);
+        if (item.dismissed)
+            return dismissedAnswer(r);
         return item.answer;
     });
 }
@@ -44,6 +46,25 @@ void ScriptedDialogs::expectMessage(int button)
     a.accepted = button != Cancel;
     a.button = button;
     expect(Kind::Message, a);
+}
+
+void ScriptedDialogs::expectDismissed()
+{
+    Item item{Kind::Message, Answer{}, QString(), {}};
+    item.dismissed = true;
+    m_queue.append(item);
+}
+
+Answer dismissedAnswer(const Request &r)
+{
+    Answer a;
+    a.button = escapeButton(r.buttons);
+    if (a.button == 0) {
+        ADD_FAILURE() << "the box cannot be dismissed by Esc or its close button: " << r.text.toStdString();
+        a.button = Cancel;
+    }
+    a.accepted = a.button != Cancel;
+    return a;
 }
 
 void ScriptedDialogs::expectInput(const QString &text)

@@ -15,6 +15,10 @@ class QDialog;
 
 namespace testsupport {
 
+// The answer of a message box dismissed by Esc or by its own close button (Cancel, with a test
+// failure, for a box that cannot be dismissed).
+platform::dialogs::Answer dismissedAnswer(const platform::dialogs::Request &request);
+
 class ScriptedDialogs
 {
 public:
@@ -24,6 +28,10 @@ public:
     // Queue the answer to the next dialog of the given kind.
     void expect(platform::dialogs::Kind kind, const platform::dialogs::Answer &answer);
     void expectMessage(int button = platform::dialogs::Ok);
+    // The next message box is dismissed, by Esc or by its own close button: it answers what a
+    // real box answers to them (platform::dialogs::escapeButton). A box that cannot be dismissed
+    // fails the test.
+    void expectDismissed();
     void expectInput(const QString &text);
     void expectFile(platform::dialogs::Kind kind, const QString &path);
     // An open dialog with an indexed filter answered with a path and the entry then in force.
@@ -46,6 +54,7 @@ private:
         platform::dialogs::Answer answer;
         QString formName;
         TFormScript script;
+        bool dismissed = false;
     };
     platform::dialogs::Answer runForm(const Item &item, const platform::dialogs::Request &request);
     QList<Item> m_queue;
