@@ -31,15 +31,15 @@ QString noneText(const TModelCoverage &c)
     using W = TModelCoverage::TWork;
     switch (c.work) {
     case W::Sections:
-        return txCoverage("nessuna delle %1 sezioni scelte lo incontra").arg(count(c.total));
+        return txCoverage("nessuna delle sezioni scelte (%1) lo incontra").arg(count(c.total));
     case W::SectionOrigins:
-        return txCoverage("nessuna delle %1 sezioni scelte vi ha l'origine").arg(count(c.total));
+        return txCoverage("nessuna delle sezioni scelte (%1) vi ha l'origine").arg(count(c.total));
     case W::Axis:
         return txCoverage("l'asse %1 (%2 m) non lo incontra").arg(c.name, number3(c.total));
     case W::Area:
-        return txCoverage("il modello %1 (%2 mq) non vi si sovrappone").arg(c.name, number3(c.total));
+        return txCoverage("il modello %1 (%2 mq) non vi cade").arg(c.name, number3(c.total));
     case W::Slopes:
-        return txCoverage("nessuna delle scarpate dei %1 vertici della sagoma lo incontra").arg(count(c.total));
+        return txCoverage("nessuna scarpata dei vertici della sagoma (%1) lo incontra").arg(count(c.total));
     }
     return QString();
 }
@@ -52,26 +52,25 @@ QString partText(const TModelCoverage &c)
     case W::Sections: {
         QStringList parts;
         if (!c.outsideNames.isEmpty())
-            parts << txCoverage("%1 sezioni di %2 ne sono fuori (%3)").arg(count(c.outside), count(c.total), NamesText(c.outsideNames));
+            parts << txCoverage("sezioni fuori: %1 di %2 (%3)").arg(count(c.outside), count(c.total), NamesText(c.outsideNames));
         if (!c.partlyNames.isEmpty())
-            parts << txCoverage("%1 sezioni di %2 ne sono fuori in parte (%3)")
+            parts << txCoverage("sezioni in parte fuori: %1 di %2 (%3)")
                          .arg(QString::number(c.partlyNames.size()), count(c.total), NamesText(c.partlyNames));
         return parts.join(QStringLiteral("; "));
     }
     case W::SectionOrigins:
-        return txCoverage("%1 sezioni di %2 vi hanno l'origine fuori (%3)").arg(count(c.outside), count(c.total), NamesText(c.outsideNames));
+        return txCoverage("sezioni con l'origine fuori: %1 di %2 (%3)").arg(count(c.outside), count(c.total), NamesText(c.outsideNames));
     case W::Axis: {
         QStringList stretches;
         for (const auto &[from, to] : c.outsideStretches)
             stretches << txCoverage("da %1 a %2").arg(number3(from), number3(to));
-        return txCoverage("%1 m dell'asse %2 di %3 m ne sono fuori (%4)")
-            .arg(number3(c.outside), c.name, number3(c.total), NamesText(stretches));
+        return txCoverage("asse %1 fuori per %2 m di %3 (%4)").arg(c.name, number3(c.outside), number3(c.total), NamesText(stretches));
     }
     case W::Area:
-        return txCoverage("%1 mq del modello %2 di %3 mq ne sono fuori, con %4 punti di %5")
-            .arg(number3(c.outside), c.name, number3(c.total), QString::number(c.pointsOutside), QString::number(c.points));
+        return txCoverage("modello %1 fuori per %2 mq di %3, con %4 punti di %5")
+            .arg(c.name, number3(c.outside), number3(c.total), QString::number(c.pointsOutside), QString::number(c.points));
     case W::Slopes:
-        return txCoverage("le scarpate di %1 vertici della sagoma di %2 non lo incontrano").arg(count(c.outside), count(c.total));
+        return txCoverage("vertici della sagoma con la scarpata fuori: %1 di %2").arg(count(c.outside), count(c.total));
     }
     return QString();
 }
