@@ -252,6 +252,49 @@ TEST(LineHitsModel, SameAnswersAsAScanOnRandomRays)
     EXPECT_GT(hits, 200);
 }
 
+// The stretches of a segment that lie on the model are where a dense walk along it finds a
+// triangle, on a model with a notch and a hole, for segments across it, within it and past it.
+TEST(CoveredStretches, WhereADenseWalkFindsTriangles)
+{
+    TTestEngine t;
+    t.grid(11, 11, 10, plane);
+    t.boundary({{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}});
+    t.hole({{20, 20}, {30, 20}, {30, 30}, {20, 30}});
+    for (const auto &[a, b] : {std::pair{25, 26}, {26, 37}, {37, 36}, {36, 25}}) // the hole's sides
+        t->AddEdge(a, b);
+    t->SetEngine(1);
+    t->Triangulate();
+    ASSERT_EQ(t->Valid, 1) << t.errors.join(u'\n').toStdString();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> at(-40, 140);
+    int partly = 0;
+    for (int k = 0; k < 300; ++k) {
+        const TRpoint A{at(rng), at(rng), 0}, B{at(rng), at(rng), 0};
+        const auto spans = t->CoveredStretches(A, B);
+        for (size_t i = 0; i < spans.size(); ++i) {
+            ASSERT_LE(0, spans[i].first);
+            ASSERT_LT(spans[i].first, spans[i].second);
+            ASSERT_LE(spans[i].second, 1);
+            if (i > 0)
+                ASSERT_LT(spans[i - 1].second, spans[i].first);
+        }
+        partly += spans.size() > 1 || (spans.size() == 1 && spans[0].second - spans[0].first < 1);
+        constexpr int kSamples = 4000;
+        for (int i = 0; i < kSamples; ++i) {
+            const double s = (i + 0.5) / kSamples;
+            bool inSpan = false, nearEnd = false;
+            for (const auto &[a, b] : spans) {
+                inSpan = inSpan || (s >= a && s <= b);
+                nearEnd = nearEnd || std::fabs(s - a) < 1e-7 || std::fabs(s - b) < 1e-7;
+            }
+            const bool onModel = t->FindTriangle(A.x + s * (B.x - A.x), A.y + s * (B.y - A.y)) >= 0;
+            if (!nearEnd)
+                ASSERT_EQ(inSpan, onModel) << k << " at " << s;
+        }
+    }
+    EXPECT_GT(partly, 100);
+}
+
 // Sections of the three methods on the plane z = x / 10 + 1: points in trace order named by
 // position, progressives from the origin, elevations from the model, the origin's level into
 // the list.
