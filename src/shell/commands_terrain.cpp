@@ -25,6 +25,7 @@
 #include "terrain/forms/FormModelli3D.h"
 #include "terrain/forms/FormVertici_Modelli3D.h"
 #include "terrain/forms/Formlinee_discont.h"
+#include "terrain/forms/ModelCoverageDialogs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -243,6 +244,9 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
             // Nor is a model without triangles: the stored listings stay.
             if (!modelHasTriangles(&project, project.Engine()) || !modelHasTriangles(&project, compared.Engine()))
                 return;
+            // Nor is one the project's model does not lie on; partly on it, the user decides.
+            if (!terrain::ConfirmModelCoverage(&project, compared.Engine().ModelFileName(), project.Engine().VolumeCoverage(compared.Engine())))
+                return;
             project.ComparePointLevels(compared.Engine(), pointsListing);
             volumes = project.ComputeVolumes(volumesListing, drawMode, compared.Engine());
             // Both listings are stored only after a computation that worked.
@@ -260,10 +264,13 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         foundation::TDialogoTabulati archive(&w);
         archive.SetProject(w.BaseName() + QStringLiteral(".TOP"));
         archive.StoreDocument(volumesTitle, volumesListing);
-        platform::dialogs::showMessage(&w, trTerrain("Area") + QStringLiteral("=") + foundation::FloatToText3(volumes.area)
-                                               + QStringLiteral("\r\n") + trTerrain("Scavo") + QStringLiteral("=")
-                                               + foundation::FloatToText3(volumes.cut) + QStringLiteral("\r\n") + trTerrain("Riporto")
-                                               + QStringLiteral("=") + foundation::FloatToText3(0.0 - volumes.fill));
+        // The area measured is the part on the other model; the rest is said beside it.
+        QString box = trTerrain("Area") + QStringLiteral("=") + foundation::FloatToText3(volumes.area) + QStringLiteral("\r\n") + trTerrain("Scavo")
+            + QStringLiteral("=") + foundation::FloatToText3(volumes.cut) + QStringLiteral("\r\n") + trTerrain("Riporto") + QStringLiteral("=")
+            + foundation::FloatToText3(0.0 - volumes.fill);
+        if (volumes.outside > 0)
+            box += QStringLiteral("\r\n") + trTerrain("Area fuori dal modello") + QStringLiteral("=") + foundation::FloatToText3(volumes.outside);
+        platform::dialogs::showMessage(&w, box);
     });
 
     // "Modelli3D": the models list over the plan, every model drawn by the vertices editor.
@@ -333,10 +340,14 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
         if (!modelHasTriangles(&w, dialog.Engine()))
             return;
+        // Sections off the model are refused or asked about before any is computed.
+        const QString modelFile = dialog.Engine().ModelFileName();
+        if (!terrain::ConfirmModelCoverage(&w, modelFile, dialog.Engine().SectionsCoverage()))
+            return;
         passTerrainMessages();
         dialog.show();
         passTerrainMessages();
-        dialog.ComputeSections();
+        terrain::ShowWithoutGround(&w, modelFile, terrain::TModelCoverage::TWork::Sections, dialog.ComputeSections());
     });
 
     // "Quote da DTM": the level of the working layer on the axis of the chosen sections.
@@ -364,7 +375,11 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
         if (!modelHasTriangles(&w, dialog.Engine()))
             return;
-        dialog.ComputeAxisLevels(w.CurrentLayerIndex());
+        const QString modelFile = dialog.Engine().ModelFileName();
+        if (!terrain::ConfirmModelCoverage(&w, modelFile, dialog.Engine().OriginsCoverage()))
+            return;
+        terrain::ShowWithoutGround(&w, modelFile, terrain::TModelCoverage::TWork::SectionOrigins,
+                                   dialog.ComputeAxisLevels(w.CurrentLayerIndex()));
     });
 
     // "Genera polilinea profilo da DTM": the profile of an axis on a stored model, for the profile drawing.
@@ -415,7 +430,10 @@ void RegisterTerrainCommands(Tmainform &w, TCommandRegistry &r)
         dialog.StartModel3D(model, QString(), w.Cad().get(), windows);
         if (!modelHasTriangles(&w, dialog.Engine()))
             return;
-        dialog.ComputeProfile(w.CurrentLayerName(), step, precision);
+        const QString modelFile = dialog.Engine().ModelFileName();
+        if (!terrain::ConfirmModelCoverage(&w, modelFile, dialog.Engine().AxisCoverage(step)))
+            return;
+        terrain::ShowWithoutGround(&w, modelFile, terrain::TModelCoverage::TWork::Axis, dialog.ComputeProfile(w.CurrentLayerName(), step, precision));
     });
 }
 

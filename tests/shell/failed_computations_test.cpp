@@ -55,20 +55,6 @@ QByteArray mountedSectionWithoutGround(const QString &ground, const QString &pro
     return sez.join("\r\n").toLatin1();
 }
 
-using TFiles = QMap<QString, QByteArray>;
-
-// Every file under the folder, by path, with its bytes.
-TFiles filesUnder(const QString &folder)
-{
-    TFiles out;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out.insert(path, testsupport::readBytes(path));
-    }
-    return out;
-}
-
 void chooseEverySection(QDialog &d)
 {
     FormDriver form(&d);
@@ -230,10 +216,7 @@ TEST(FailedComputations, KeepTheProjectsFilesAndSayWhy)
         const auto shown = dialogs.shown().size();
         c.run();
         EXPECT_TRUE(dialogs.allUsed());
-        const TFiles after = filesUnder(fx.work.path());
-        EXPECT_EQ(after.keys(), before.keys());
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        expectFilesAsBefore(before, fx.work.path());
         if (!c.message.isEmpty()) {
             ASSERT_GT(dialogs.shown().size(), shown);
             EXPECT_EQ(dialogs.messages().last(), c.message);

@@ -5,26 +5,31 @@
 #include "terrain/forms/Dialogo_DTM.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace shelltest {
 
-// A square of 10 m cells (40 x 40 m unless told) of points on the plane z = level + slope x,
-// triangulated and stored beside the points file as the project's model.
-inline void storeSquareModel(const QString &base, double level, double slope = 0, int cells = 4)
+// A square of 10 m cells (40 x 40 m unless told, from (x0, y0)) of points on the plane
+// z = level + slope x + slopeY y, triangulated and stored beside the points file as the
+// project's model.
+inline void storeSquareModel(const QString &base, double level, double slope = 0, int cells = 4, double x0 = 0, double y0 = 0,
+                             double slopeY = 0)
 {
     QByteArray enq;
     int n = 0;
     for (int i = 0; i <= cells; ++i)
         for (int j = 0; j <= cells; ++j) {
-            const double x = 10.0 * i, y = 10.0 * j;
+            const double x = x0 + 10.0 * i, y = y0 + 10.0 * j;
             enq += QStringLiteral("%1\r\nP%1\r\n%2\r\n%3\r\n%4\r\n\r\n\r\n")
                        .arg(++n)
                        .arg(x, 0, 'f', 3)
                        .arg(y, 0, 'f', 3)
-                       .arg(level + slope * x, 0, 'f', 7)
+                       .arg(level + slope * x + slopeY * y, 0, 'f', 7)
                        .toLatin1();
         }
     testsupport::writeBytes(base + ".ENQ", enq);
@@ -48,6 +53,29 @@ inline QByteArray twoSections()
         sez << "FLAG_QUOTE=0" << "COMMENTO=" << "CODICEFIGLIASX=0" << "CODICEFIGLIADX=0" << "CODICEGENITORE=0" << "";
     }
     return sez.join("\r\n").toLatin1();
+}
+
+using TFiles = QMap<QString, QByteArray>;
+
+// Every file under the folder, by path, with its bytes.
+inline TFiles filesUnder(const QString &folder)
+{
+    TFiles out;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(path, testsupport::readBytes(path));
+    }
+    return out;
+}
+
+// The files under the folder are those it held, byte for byte.
+inline void expectFilesAsBefore(const TFiles &before, const QString &folder)
+{
+    const TFiles after = filesUnder(folder);
+    EXPECT_EQ(after.keys(), before.keys());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 } // namespace shelltest

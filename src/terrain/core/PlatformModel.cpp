@@ -329,8 +329,14 @@ void TmodelloPoligonoDTM::addModelPointsAndConstraints()
 
 bool TmodelloPoligonoDTM::Build(uint8_t mode, TDtm_Eng *support, double slope, double step)
 {
+    return PrepareBuild(mode, support, slope, step) && CompleteBuild();
+}
+
+bool TmodelloPoligonoDTM::PrepareBuild(uint8_t mode, TDtm_Eng *support, double slope, double step)
+{
     // A build that stops part-way leaves no earlier model looking valid.
     Valid = 0;
+    m_prepared = false;
     if (vertexCount() < 3)
         return false;
     const bool withSlopes = mode == 1;
@@ -370,10 +376,36 @@ bool TmodelloPoligonoDTM::Build(uint8_t mode, TDtm_Eng *support, double slope, d
         ProjectToes(support);
         ShareCornerToes();
     }
+    m_withSlopes = withSlopes;
+    m_prepared = true;
+    return true;
+}
 
+TModelCoverage TmodelloPoligonoDTM::SlopeCoverage() const
+{
+    TModelCoverage c;
+    c.work = TModelCoverage::TWork::Slopes;
+    if (!m_prepared || !m_withSlopes)
+        return c;
+    // The vertices with a slope of their own; the feet beside a concave corner share its toe.
+    for (int32_t i = 1; i <= vertexCount(); ++i) {
+        if (!IsOwnToeVertex(i))
+            continue;
+        c.total += 1;
+        if (vertex(i).toeCount == 0)
+            c.outside += 1;
+    }
+    return c;
+}
+
+bool TmodelloPoligonoDTM::CompleteBuild()
+{
+    if (!m_prepared)
+        return false;
+    m_prepared = false;
     DrawOutline();
 
-    if (withSlopes)
+    if (m_withSlopes)
         addModelPointsAndConstraints();
 
     for (int32_t i = 1; i <= PointCount; ++i) {

@@ -53,6 +53,13 @@ public:
     // fewer than three vertices or a failed triangulation; raises ETerravox on a vertex whose
     // slope cannot be formed, on a missing support model or on a bad step.
     bool Build(uint8_t mode, TDtm_Eng *support, double slope, double step);
+    // The build in two steps, so that the slopes can be judged before anything is drawn or
+    // triangulated: PrepareBuild (same arguments and failures as Build) finds the toes on the
+    // support model, SlopeCoverage says how many vertices' slopes found none, CompleteBuild
+    // draws and triangulates.
+    bool PrepareBuild(uint8_t mode, TDtm_Eng *support, double slope, double step);
+    TModelCoverage SlopeCoverage() const;
+    bool CompleteBuild();
     // The outline edges (layer 0) and the line from each vertex to each of its toes (layer 1).
     void DrawOutline();
 
@@ -78,6 +85,7 @@ private:
     void copyOutlineToPoints();
     void addModelPointsAndConstraints();
 
+    bool m_prepared = false, m_withSlopes = false;
     // The outline closed by its first vertex again, for the inside tests.
     std::vector<TRpoint> m_ring;
     std::unique_ptr<foundation::TPolygonIndex> m_ringIndex;

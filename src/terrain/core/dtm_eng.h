@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/core/TOPOGTYPES.h"
+#include "terrain/core/ModelCoverage.h"
 #include "terrain/core/dtm_ports.h"
 
 #include <QString>
@@ -154,13 +155,30 @@ public:
     TRpoint NormalAt(const TRpoint &point);
     void ComputeNormals();
     void Draw3DTriangles(bool coloured, bool newDrawing, bool numbering);
-    void ComputeSections(int method);
-    void ComputeProfile(const QString &name, double step, double precision);
-    void ComputeAxisLevels(int32_t level);
+    // Sections, profile and axis levels store only what got ground from the model: a section
+    // with fewer than two ground points, an origin off the model or a profile with no point
+    // keeps what it held and is named in the result.
+    TModelResult ComputeSections(int method);
+    TModelResult ComputeProfile(const QString &name, double step, double precision);
+    TModelResult ComputeAxisLevels(int32_t level);
     bool LineHitsModel(const TRpoint &A, const TRpoint &B, const TRpoint &C, TRpoint &hit);
     // The query indexes copy the triangles and their corners (elevations included); code that
     // edits either directly calls this.
     void TrianglesChanged();
+
+    // --- the work a computation is given, against the model ---------------------------------
+    // The stretches of the plan segment A-B (parameters 0..1, ascending, merged) that lie on
+    // the model's triangles.
+    std::vector<std::pair<double, double>> CoveredStretches(const TRpoint &A, const TRpoint &B);
+    // The triangles whose plan box meets the box (x0, y0)-(x1, y1), ascending.
+    std::vector<int32_t> TrianglesInBox(double x0, double y0, double x1, double y1);
+    // The sections list's chosen sections: their traces, or their origins.
+    TModelCoverage SectionsCoverage();
+    TModelCoverage OriginsCoverage();
+    // The vertex editor's axis where the profile of that step asks for elevations.
+    TModelCoverage AxisCoverage(double step);
+    // This model's surface on the other model, as the volumes between them measure it.
+    TModelCoverage VolumeCoverage(TDtm_Eng &other);
 
     // --- contours ---------------------------------------------------------------------------
     void DrawContours(bool newDrawing, int kind, double minimumLevel, bool automaticMinimum);
@@ -173,9 +191,11 @@ public:
     bool DrawGridMesh();
 
     // --- volumes ----------------------------------------------------------------------------
-    // Cut and fill between this (design) model and another; fill is negative.
+    // Cut and fill between this (design) model and another over the part of this model that
+    // lies on the other; fill is negative, area the part measured, outsideArea the rest. False
+    // when nothing was measured.
     bool ComputeVolumes(TDtm_Eng *other, int32_t drawMode, QStringList &listing, double &area, double &cut, double &fill,
-                        double &meanDifference);
+                        double &meanDifference, double *outsideArea = nullptr);
 
     // --- colour maps ------------------------------------------------------------------------
     void DrawSlopeMap(bool newDrawing, int32_t classes, double minimum, double maximum);

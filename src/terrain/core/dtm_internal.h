@@ -7,6 +7,11 @@
 
 #include <cmath>
 #include <span>
+#include <vector>
+
+namespace alignment {
+class TPercors;
+}
 
 namespace terrain::detail {
 
@@ -90,5 +95,16 @@ inline long long roundEven(double v)
 {
     return static_cast<long long>(std::nearbyint(v));
 }
+
+// One plan point at which the profile of an axis asks the model for its elevation.
+struct TProfileSample {
+    double progressive = 0;
+    TRpoint at;
+    int element = 0; // 0-based element of the path
+};
+
+// The profile's points along the path: every element of 0.01 m or more cut into length / step
+// (rounded, halves to even) + 1 equal parts; only the path's first element gives its start.
+std::vector<TProfileSample> profileSamples(const alignment::TPercors &path, double step);
 
 } // namespace terrain::detail

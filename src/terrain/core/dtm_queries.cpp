@@ -309,16 +309,23 @@ void TDtm_Eng::Draw3DTriangles(bool coloured, bool newDrawing, bool numbering)
     });
 }
 
-void TDtm_Eng::ComputeSections(int method)
+TModelResult TDtm_Eng::ComputeSections(int method)
 {
+    TModelResult result;
     SetMemo(1, QStringLiteral("CALCOLA SEZIONI DA DTM"));
     if (!SectionsList || !SectionEditor || SectionsList->RowCount() <= 0)
-        return;
+        return result;
+    // Why a section got no ground line, by method.
+    result.reason = method == 1   ? tr("meno di due punti del modello entro la tolleranza fuori asse di") + QStringLiteral(" ")
+                                        + foundation::FloatToText3(SectionTolerance) + QStringLiteral(" m")
+                    : method == 2 ? tr("meno di due vincoli del modello attraversano la traccia")
+                                  : tr("la traccia non incontra il modello");
     const int32_t layerIndex = SectionsList->CurrentLayerIndex();
     for (int32_t r = 1; r <= SectionsList->RowCount(); ++r) {
         const TDtmSectionRow row = SectionsList->Row(r);
         if (row.number <= 0)
             continue;
+        ++result.chosen;
         SetMemo(2, QStringLiteral("SEZIONE n° : ") + row.name);
         const TRpoint P1{row.e1, row.n1, 0}, P2{row.e2, row.n2, 0};
         const double len = foundation::Distance2D(P1, P2);
@@ -399,6 +406,11 @@ void TDtm_Eng::ComputeSections(int method)
                 }
             }
         }
+        // Fewer than two points are no ground line: the section keeps the lines it holds.
+        if (list.count() < 2) {
+            result.withoutGround << row.name;
+            continue;
+        }
         // Names by position, progressives from the origin.
         foundation::TlistSezione out;
         for (int i = 1; i <= list.count(); ++i) {
@@ -416,22 +428,26 @@ void TDtm_Eng::ComputeSections(int method)
             SectionsList->SetRowLevel(r, layerIndex, true, level);
         else
             SectionsList->SetRowLevel(r, layerIndex, false, 0);
+        ++result.computed;
     }
     SetMemo(1, QStringLiteral("SEZIONI CALCOLATE"));
-    SetMemo(2, QStringLiteral("Ok"));
-    SectionsList->Save();
+    SetMemo(2, result.computed == result.chosen ? QStringLiteral("Ok")
+                                                : QString::number(result.computed) + QStringLiteral(" / ") + QString::number(result.chosen));
+    if (result.computed > 0)
+        SectionsList->Save();
     if (OnPause)
         OnPause(1000);
     MemoDone();
+    return result;
 }
 
-void TDtm_Eng::ComputeProfile(const QString &name, double step, double precision)
+namespace detail {
+
+std::vector<TProfileSample> profileSamples(const alignment::TPercors &path, double step)
 {
-    if (!(step >= 1e-6) || !VertexEditor || !VertexEditor->Percors())
-        return;
-    const alignment::TPercors &path = *VertexEditor->Percors();
-    SetMemo(1, QStringLiteral("ATTENDERE CALCOLO PROFILO DA DTM"));
-    std::vector<std::pair<double, double>> prof;
+    std::vector<TProfileSample> samples;
+    if (!(step >= 1e-6))
+        return samples;
     for (int e = 0; e < path.Count(); ++e) {
         const alignment::TElemStradale *el = path.Element(e);
         const double s0 = el->StartProgressive(), s1 = el->EndProgressive();
@@ -440,30 +456,60 @@ void TDtm_Eng::ComputeProfile(const QString &name, double step, double precision
             continue;
         const long long k = roundEven(length / step) + 1;
         const double delta = length / static_cast<double>(k);
-        SetMemo(2, QStringLiteral("ELEMENTO n° : ") + QString::number(e + 1) + QStringLiteral(" / ") + QString::number(prof.size())
-                       + QStringLiteral(" ") + el->ShortLabel());
         for (long long u = (e == 0 ? 0 : 1); u <= k; ++u) {
             const double prog = s0 + static_cast<double>(u) * delta;
             TRpoint normal, pt;
             if (!el->PointAt(prog, normal, pt))
                 continue;
-            if (!ElevationAt(pt))
-                continue;
-            const double z = pt.z;
-            if (prof.size() < 2) {
-                prof.emplace_back(prog, z);
-                continue;
-            }
-            const auto [p1, z1] = prof[prof.size() - 2];
-            const auto [p2, z2] = prof.back();
-            double predicted = z + 100 * precision;
-            if (p2 - p1 > 0.001)
-                predicted = z2 + (prog - p2) * (z2 - z1) / (p2 - p1);
-            if (std::fabs(predicted - z) < precision)
-                prof.back() = {prog, predicted};
-            else
-                prof.emplace_back(prog, z);
+            samples.push_back(TProfileSample{prog, pt, e});
         }
+    }
+    return samples;
+}
+
+} // namespace detail
+
+TModelResult TDtm_Eng::ComputeProfile(const QString &name, double step, double precision)
+{
+    TModelResult result;
+    if (!(step >= 1e-6) || !VertexEditor || !VertexEditor->Percors())
+        return result;
+    result.chosen = 1;
+    const alignment::TPercors &path = *VertexEditor->Percors();
+    SetMemo(1, QStringLiteral("ATTENDERE CALCOLO PROFILO DA DTM"));
+    std::vector<std::pair<double, double>> prof;
+    int element = -1;
+    for (const TProfileSample &sample : profileSamples(path, step)) {
+        if (sample.element != element) {
+            element = sample.element;
+            SetMemo(2, QStringLiteral("ELEMENTO n° : ") + QString::number(element + 1) + QStringLiteral(" / ")
+                           + QString::number(prof.size()) + QStringLiteral(" ") + path.Element(element)->ShortLabel());
+        }
+        const double prog = sample.progressive;
+        TRpoint pt = sample.at;
+        if (!ElevationAt(pt))
+            continue;
+        const double z = pt.z;
+        if (prof.size() < 2) {
+            prof.emplace_back(prog, z);
+            continue;
+        }
+        const auto [p1, z1] = prof[prof.size() - 2];
+        const auto [p2, z2] = prof.back();
+        double predicted = z + 100 * precision;
+        if (p2 - p1 > 0.001)
+            predicted = z2 + (prog - p2) * (z2 - z1) / (p2 - p1);
+        if (std::fabs(predicted - z) < precision)
+            prof.back() = {prog, predicted};
+        else
+            prof.emplace_back(prog, z);
+    }
+    // An axis the model gave no point keeps the profile it had.
+    if (prof.empty()) {
+        result.withoutGround << VertexEditor->AxisName();
+        result.reason = tr("l'asse non incontra il modello");
+        MemoDone();
+        return result;
     }
     QByteArray bytes;
     const auto put = [&](auto v) {
@@ -478,35 +524,47 @@ void TDtm_Eng::ComputeProfile(const QString &name, double step, double precision
     }
     const QString file = foundation::ProfileFromDtmFileName(VertexEditor->ProjectBase(), VertexEditor->AxisName(), name);
     QString error;
-    if (!platform::writeFileAtomic(file, bytes, &error))
+    if (platform::writeFileAtomic(file, bytes, &error))
+        result.computed = 1;
+    else
         ShowError(error); // names the file and the reason
     if (OnPause)
         OnPause(1000);
     MemoDone();
+    return result;
 }
 
-void TDtm_Eng::ComputeAxisLevels(int32_t level)
+TModelResult TDtm_Eng::ComputeAxisLevels(int32_t level)
 {
+    TModelResult result;
     SetMemo(1, QStringLiteral("CALCOLA QUOTE IN ASSE DA DTM"));
     if (!SectionsList)
-        return;
+        return result;
+    result.reason = tr("origine fuori dal modello");
     for (int32_t r = 1; r <= SectionsList->RowCount(); ++r) {
         const TDtmSectionRow row = SectionsList->Row(r);
         if (row.number <= 0)
             continue;
+        ++result.chosen;
         SetMemo(2, QStringLiteral("SEZIONE n° : ") + row.name);
         TRpoint p{row.originE, row.originN, 0};
-        if (ElevationAt(p))
-            SectionsList->SetRowLevel(r, level, true, p.z);
-        else
-            SectionsList->SetRowLevel(r, level, false, 0);
+        // An origin off the model keeps the level it had.
+        if (!ElevationAt(p)) {
+            result.withoutGround << row.name;
+            continue;
+        }
+        SectionsList->SetRowLevel(r, level, true, p.z);
+        ++result.computed;
     }
     SetMemo(1, QStringLiteral("QUOTE CALCOLATE"));
-    SetMemo(2, QStringLiteral("Ok"));
-    SectionsList->Save();
+    SetMemo(2, result.computed == result.chosen ? QStringLiteral("Ok")
+                                                : QString::number(result.computed) + QStringLiteral(" / ") + QString::number(result.chosen));
+    if (result.computed > 0)
+        SectionsList->Save();
     if (OnPause)
         OnPause(1000);
     MemoDone();
+    return result;
 }
 
 bool TDtm_Eng::LineHitsModel(const TRpoint &A, const TRpoint &B, const TRpoint &C, TRpoint &hit)

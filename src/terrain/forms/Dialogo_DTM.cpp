@@ -563,14 +563,14 @@ void TDialogo_DTM::product(const std::function<void()> &run, bool needsModel)
     raise();
 }
 
-void TDialogo_DTM::ComputeSections()
+TModelResult TDialogo_DTM::ComputeSections()
 {
     auto shown = qScopeGuard([this] {
         if (m_memoPending)
             showMemo();
     });
     m_engine->SectionTolerance = ui->EditSezTolleranza->Getvalore();
-    m_engine->ComputeSections(Settings().sectionMethod);
+    return m_engine->ComputeSections(Settings().sectionMethod);
 }
 
 void TDialogo_DTM::ComparePointLevels(TDtm_Eng &other, QStringList &listing)
@@ -589,15 +589,17 @@ void TDialogo_DTM::ComparePointLevels(TDtm_Eng &other, QStringList &listing)
         double &level = m_engine->OtherLevels[static_cast<std::size_t>(k)];
         level = p.z;
         TRpoint at{p.x, p.y, 0};
-        if (other.ElevationAt(at)) {
+        const bool on = other.ElevationAt(at);
+        if (on) {
             level = at.z;
             if (static_cast<std::size_t>(k) < m_otherLevels.size())
                 m_otherLevels[static_cast<std::size_t>(k)] = at.z;
         }
+        // A point off the other model has no level there: the listing says so.
         if (m_windows.book) {
             const foundation::TSurveyPoint row = m_windows.book->GetPointRow(m_engine->SourceNumber[static_cast<std::size_t>(k)]);
-            listing << row.name + QStringLiteral("\t\t") + text3(p.x) + u'\t' + text3(p.y) + u'\t' + text3(p.z) + u'\t' + text3(level)
-                           + u'\t' + row.description;
+            listing << row.name + QStringLiteral("\t\t") + text3(p.x) + u'\t' + text3(p.y) + u'\t' + text3(p.z) + u'\t'
+                           + (on ? text3(level) : txDtm("fuori dal modello")) + u'\t' + row.description;
         }
     }
     ui->Griglia_punti->Model().RowsChanged(1, m_engine->PointCount);
@@ -612,24 +614,24 @@ TDtmVolumes TDialogo_DTM::ComputeVolumes(QStringList &listing, int drawMode, TDt
             showMemo();
     });
     TDtmVolumes v;
-    v.computed = m_engine->ComputeVolumes(&other, drawMode, listing, v.area, v.cut, v.fill, v.meanDifference);
+    v.computed = m_engine->ComputeVolumes(&other, drawMode, listing, v.area, v.cut, v.fill, v.meanDifference, &v.outside);
     return v;
 }
 
-void TDialogo_DTM::ComputeProfile(const QString &name, double step, double precision)
+TModelResult TDialogo_DTM::ComputeProfile(const QString &name, double step, double precision)
 {
     auto shown = qScopeGuard([this] {
         if (m_memoPending)
             showMemo();
     });
     if (!m_engine->VertexEditor)
-        return;
+        return TModelResult();
     show();
     letThrough();
-    m_engine->ComputeProfile(name, step, precision);
+    return m_engine->ComputeProfile(name, step, precision);
 }
 
-void TDialogo_DTM::ComputeAxisLevels(int layer)
+TModelResult TDialogo_DTM::ComputeAxisLevels(int layer)
 {
     auto shown = qScopeGuard([this] {
         if (m_memoPending)
@@ -637,7 +639,7 @@ void TDialogo_DTM::ComputeAxisLevels(int layer)
     });
     show();
     letThrough();
-    m_engine->ComputeAxisLevels(layer);
+    return m_engine->ComputeAxisLevels(layer);
 }
 
 void TDialogo_DTM::PageControl1Changing(int leaving)

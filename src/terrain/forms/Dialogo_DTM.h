@@ -48,6 +48,7 @@ struct TDtmVolumes {
     double area = 0;
     double cut = 0;
     double fill = 0; // negative
+    double outside = 0; // of the design model's area, off the other model (not measured)
 };
 
 class TDialogo_DTM : public QDialog, public IDtmMemo
@@ -64,11 +65,11 @@ public:
 
     void StartDtm(const QString &pointsFile, kelvast::IComKelvast *cad, const TDtmWindows &windows);
     void StartModel3D(const QString &modelBase, const QString &suffix, kelvast::IComKelvast *cad, const TDtmWindows &windows);
-    void ComputeSections();
+    TModelResult ComputeSections();
     void ComparePointLevels(TDtm_Eng &other, QStringList &listing);
     TDtmVolumes ComputeVolumes(QStringList &listing, int drawMode, TDtm_Eng &other);
-    void ComputeProfile(const QString &name, double step, double precision);
-    void ComputeAxisLevels(int layer);
+    TModelResult ComputeProfile(const QString &name, double step, double precision);
+    TModelResult ComputeAxisLevels(int layer);
 
     // The "DTM" settings as the controls hold them, and back.
     TDtmSettings Settings() const;

@@ -23,6 +23,7 @@
 #include "terrain/core/dtm_ports.h"
 #include "terrain/forms/Dialogo_DTM.h"
 #include "terrain/forms/FormModelli3D.h"
+#include "terrain/forms/ModelCoverageDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -603,9 +604,22 @@ void TFormVertici_Modelli3D::Butt_Calcola_scarpeClick()
         model.Outline.push_back(v);
     }
     // A failed build stores nothing: the model keeps what it held before.
-    if (!model.Build(static_cast<uint8_t>(std::max(0, ui->TipoCalcolo->currentIndex())), support.get(),
-                     ui->edit_PendRilevato->Getvalore(), ui->edit_PassoScarpe->Getvalore())) {
-        dialogs::showError(this, txVertices("Modello non generato") + QStringLiteral(" : ") + m_model.name);
+    const auto failed = [this] { dialogs::showError(this, txVertices("Modello non generato") + QStringLiteral(" : ") + m_model.name); };
+    if (!model.PrepareBuild(static_cast<uint8_t>(std::max(0, ui->TipoCalcolo->currentIndex())), support.get(),
+                            ui->edit_PendRilevato->Getvalore(), ui->edit_PassoScarpe->Getvalore())) {
+        failed();
+        return;
+    }
+    // Slopes that miss the support model: none meeting it is refused, some missing it asked
+    // about, before anything is drawn or stored.
+    if (withSlopes) {
+        wait.reset();
+        if (!ConfirmModelCoverage(this, support->ModelFileName(), model.SlopeCoverage()))
+            return;
+        wait.emplace();
+    }
+    if (!model.CompleteBuild()) {
+        failed();
         return;
     }
     support.reset();
@@ -663,6 +677,11 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
         return;
     }
     const bool models = other.HasTriangles() && dialog.Engine().HasTriangles();
+    // A model that lies off the other one is refused; one partly on it, the user decides.
+    if (models && !ConfirmModelCoverage(this, other.ModelFileName(), dialog.Engine().VolumeCoverage(other))) {
+        dialog.hide();
+        return;
+    }
     TDtmVolumes volumes;
     if (models)
         volumes = dialog.ComputeVolumes(listing, ui->Lista_viste->currentIndex() - 1, other);
@@ -677,7 +696,11 @@ void TFormVertici_Modelli3D::ButtCalcoloVolumeClick()
     ui->TraslaDz->setText(foundation::FloatToText3(volumes.meanDifference));
     archive.StoreDocument(txVertices("VOLUME") + QStringLiteral(" : ") + m_model.name, listing);
     dialog.hide();
-    setMemoLine(1, txVertices("Area") + QStringLiteral("=") + foundation::FloatToText3(volumes.area));
+    // The area measured is the part on the other model; the rest is said beside it.
+    setMemoLine(1, txVertices("Area") + QStringLiteral("=") + foundation::FloatToText3(volumes.area)
+                       + (volumes.outside > 0 ? QStringLiteral("  ") + txVertices("Area fuori dal modello") + QStringLiteral("=")
+                                                    + foundation::FloatToText3(volumes.outside)
+                                              : QString()));
     setMemoLine(2, txVertices("Scavo") + QStringLiteral("=") + foundation::FloatToText3(volumes.cut));
     setMemoLine(3, txVertices("Riporto") + QStringLiteral("=") + foundation::FloatToText3(0.0 - volumes.fill));
 }

@@ -1,6 +1,7 @@
 #include "alignment/core/curve_stradali.h"
 #include "dtm_fixture.h"
 #include "support/core/RecordingKelvast.h"
+#include "support/core/testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -251,6 +252,49 @@ TEST(LineHitsModel, SameAnswersAsAScanOnRandomRays)
     EXPECT_GT(hits, 200);
 }
 
+// The stretches of a segment that lie on the model are where a dense walk along it finds a
+// triangle, on a model with a notch and a hole, for segments across it, within it and past it.
+TEST(CoveredStretches, WhereADenseWalkFindsTriangles)
+{
+    TTestEngine t;
+    t.grid(11, 11, 10, plane);
+    t.boundary({{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}});
+    t.hole({{20, 20}, {30, 20}, {30, 30}, {20, 30}});
+    for (const auto &[a, b] : {std::pair{25, 26}, {26, 37}, {37, 36}, {36, 25}}) // the hole's sides
+        t->AddEdge(a, b);
+    t->SetEngine(1);
+    t->Triangulate();
+    ASSERT_EQ(t->Valid, 1) << t.errors.join(u'\n').toStdString();
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> at(-40, 140);
+    int partly = 0;
+    for (int k = 0; k < 300; ++k) {
+        const TRpoint A{at(rng), at(rng), 0}, B{at(rng), at(rng), 0};
+        const auto spans = t->CoveredStretches(A, B);
+        for (size_t i = 0; i < spans.size(); ++i) {
+            ASSERT_LE(0, spans[i].first);
+            ASSERT_LT(spans[i].first, spans[i].second);
+            ASSERT_LE(spans[i].second, 1);
+            if (i > 0)
+                ASSERT_LT(spans[i - 1].second, spans[i].first);
+        }
+        partly += spans.size() > 1 || (spans.size() == 1 && spans[0].second - spans[0].first < 1);
+        constexpr int kSamples = 4000;
+        for (int i = 0; i < kSamples; ++i) {
+            const double s = (i + 0.5) / kSamples;
+            bool inSpan = false, nearEnd = false;
+            for (const auto &[a, b] : spans) {
+                inSpan = inSpan || (s >= a && s <= b);
+                nearEnd = nearEnd || std::fabs(s - a) < 1e-7 || std::fabs(s - b) < 1e-7;
+            }
+            const bool onModel = t->FindTriangle(A.x + s * (B.x - A.x), A.y + s * (B.y - A.y)) >= 0;
+            if (!nearEnd)
+                ASSERT_EQ(inSpan, onModel) << k << " at " << s;
+        }
+    }
+    EXPECT_GT(partly, 100);
+}
+
 // Sections of the three methods on the plane z = x / 10 + 1: points in trace order named by
 // position, progressives from the origin, elevations from the model, the origin's level into
 // the list.
@@ -272,7 +316,10 @@ TEST(ComputeSections, ThreeMethodsOnAPlane)
         {4, QStringLiteral("S4"), 20, 51, 80, 51, 30, 50, 51},       // points 1.0 away
         {5, QStringLiteral("S5"), 20, 50, 80, 50, 30, 50, 50},       // on the constrained edge
     };
-    t->ComputeSections(0);
+    terrain::TModelResult done = t->ComputeSections(0);
+    EXPECT_EQ(done.chosen, 5);
+    EXPECT_EQ(done.computed, 5);
+    EXPECT_TRUE(done.withoutGround.isEmpty());
     const auto &s1 = s.taken[1];
     ASSERT_GE(s1.size(), 11u);
     EXPECT_DOUBLE_EQ(s1.front().east, 0);
@@ -295,26 +342,41 @@ TEST(ComputeSections, ThreeMethodsOnAPlane)
     EXPECT_EQ(s.saves, 1);
     EXPECT_EQ(s.layerSaves, 5);
 
-    t->ComputeSections(1);
+    // A section given fewer than two ground points keeps what it held and is named: S4's
+    // points lie 1.0 m off its trace, beyond the tolerance; S1 and S2 lie 5 m from the rows.
+    const auto s4 = s.taken[4];
+    done = t->ComputeSections(1);
     EXPECT_EQ(s.taken[3].size(), 7u); // x = 20 .. 80 on the row y = 50
     EXPECT_NEAR(s.taken[3][2].east, 40, 1e-9);
     EXPECT_NEAR(s.taken[3][2].north, 50.99, 1e-9);
     EXPECT_NEAR(s.taken[3][2].elevation, 5, 1e-9);
-    EXPECT_TRUE(s.taken[4].empty());
-    EXPECT_EQ(s.levels[5], std::make_pair(false, 0.0)); // rows are counted with the skipped one
+    EXPECT_EQ(done.withoutGround, (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S4")}));
+    EXPECT_EQ(done.computed, 2);
+    EXPECT_EQ(done.reason, QStringLiteral("meno di due punti del modello entro la tolleranza fuori asse di 1.000 m"));
+    EXPECT_EQ(s.taken[4].size(), s4.size());
+    EXPECT_EQ(s.levels[5], std::make_pair(true, 6.0)); // rows are counted with the skipped one
+    EXPECT_EQ(t.memo.lines[1], "Attesa");
 
-    t->ComputeSections(2);
-    ASSERT_EQ(s.taken[1].size(), 1u); // the edge at x = 30 only
-    EXPECT_NEAR(s.taken[1][0].east, 30, 1e-9);
-    EXPECT_NEAR(s.taken[1][0].elevation, 4, 1e-9);
-    ASSERT_EQ(s.taken[3].size(), 1u); // parallel to the edge at y = 50, across the one at x = 30
-    EXPECT_NEAR(s.taken[3][0].north, 50.99, 1e-9);
+    // One crossing is no line either: only S5, along an edge, gets ground.
+    done = t->ComputeSections(2);
+    EXPECT_EQ(done.withoutGround,
+              (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3"), QStringLiteral("S4")}));
+    EXPECT_EQ(done.computed, 1);
+    EXPECT_EQ(s.taken[3].size(), 7u);
     // Collinear with an edge: the feet of both trace ends, elevations along the edge.
     ASSERT_EQ(s.taken[5].size(), 3u);
     EXPECT_NEAR(s.taken[5][0].elevation, 3, 1e-9);
     EXPECT_NEAR(s.taken[5][1].elevation, 4, 1e-9);
     EXPECT_NEAR(s.taken[5][2].elevation, 9, 1e-9);
     EXPECT_NEAR(s.taken[5][2].progressive, 30, 1e-9);
+
+    // Nothing got ground: nothing is saved.
+    const int saves = s.saves;
+    s.rows = {{1, QStringLiteral("S1"), 500, 500, 600, 500, 50, 550, 500}};
+    done = t->ComputeSections(0);
+    EXPECT_EQ(done.computed, 0);
+    EXPECT_EQ(done.withoutGround, QStringList{QStringLiteral("S1")});
+    EXPECT_EQ(s.saves, saves);
 }
 
 // The model's elevation at each section origin goes into the chosen level of its row; an
@@ -331,12 +393,16 @@ TEST(ComputeAxisLevels, OriginLevelsIntoTheChosenLevel)
         {2, QStringLiteral("S2"), 0, 0, 0, 0, 0, 150, 50},
     };
     s.levels[3] = {true, 7};
-    t->ComputeAxisLevels(4);
+    const terrain::TModelResult done = t->ComputeAxisLevels(4);
+    // An origin off the model keeps its level and is named.
     ASSERT_EQ(s.levels.size(), 2u);
     EXPECT_TRUE(s.levels[1].first);
     EXPECT_NEAR(s.levels[1].second, 4.5, 1e-9);
-    EXPECT_EQ(s.levels[3], std::make_pair(false, 0.0));
-    EXPECT_EQ(s.levelIndex, (std::map<int32_t, int32_t>{{1, 4}, {3, 4}}));
+    EXPECT_EQ(s.levels[3], std::make_pair(true, 7.0));
+    EXPECT_EQ(s.levelIndex, (std::map<int32_t, int32_t>{{1, 4}}));
+    EXPECT_EQ(done.withoutGround, QStringList{QStringLiteral("S2")});
+    EXPECT_EQ(done.chosen, 2);
+    EXPECT_EQ(done.computed, 1);
     EXPECT_EQ(s.saves, 1);
     EXPECT_EQ(t.memo.lines[1], "Attesa");
 }
@@ -363,10 +429,12 @@ TEST(ComputeProfile, CollinearSamplesCollapse)
     EXPECT_NEAR(prof[1].second, 11, 1e-9);
     EXPECT_NEAR(prof[2].first, 140, 1e-9);
     EXPECT_NEAR(prof[2].second, 11, 1e-9);
-    // An axis off the model still writes its file, with no pair.
+    // An axis off the model gets no profile: the file keeps the one it held.
+    const QByteArray before = testsupport::readBytes(file);
     axis.path.Clear();
     axis.path.Add(new alignment::Trettifilo(500, 500, 600, 500, 0, 80, 2.5, 2.5, 0));
-    t->ComputeProfile(QStringLiteral("DTM"), 10, 0.01);
-    EXPECT_TRUE(readProfile(file).empty());
-    EXPECT_EQ(QFileInfo(file).size(), 4);
+    const terrain::TModelResult done = t->ComputeProfile(QStringLiteral("DTM"), 10, 0.01);
+    EXPECT_EQ(done.computed, 0);
+    EXPECT_EQ(done.withoutGround, QStringList{QStringLiteral("ASSE1")});
+    EXPECT_EQ(testsupport::readBytes(file), before);
 }

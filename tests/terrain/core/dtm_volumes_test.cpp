@@ -171,17 +171,43 @@ TEST(ComputeVolumes, SplitPrismListingAndDrawing)
         << cad.Calls.join(u'\n').toStdString();
 }
 
-TEST(ComputeVolumes, RefusalsAndNodesOutsideTheOtherModel)
+TEST(ComputeVolumes, RefusalsAndTheOtherModelCoveringPartOrNothing)
 {
-    TTestEngine design, other, far;
+    TTestEngine design, other, far, half;
     squareModel(design, 50, [](double, double) { return 0; });
     squareModel(far, 50, [](double, double) { return 5; }, 1000);
-    // Outside the other model the difference counts as 0 and the points keep their own level.
+    // Nothing on the other model: nothing measured, no result; the points keep their level.
     TVolumes v = volumes(design, far, 10);
-    EXPECT_TRUE(v.ok);
+    EXPECT_FALSE(v.ok);
     EXPECT_EQ(v.cut, 0);
     EXPECT_EQ(v.fill, 0);
     EXPECT_EQ(design->OtherLevels[5], 0);
+    terrain::TModelCoverage c = design->VolumeCoverage(*far);
+    EXPECT_TRUE(c.None());
+    EXPECT_EQ(c.pointsOutside, 9);
+    // The other model from x = 37 on, z = 1 + x / 100: only the part on it is measured, exactly
+    // where its edge cuts the prisms (63 x 100 m; 100 (63 + (100^2 - 37^2) / 200) m3), at any
+    // step; the rest is said.
+    squareModel(half, 50, [](double x, double) { return 1 + x / 100; }, 37);
+    for (const double step : {10.0, 7.0, 100.0}) {
+        double outside = 0;
+        design->VolumeStep = step;
+        v.listing.clear();
+        v.ok = design->ComputeVolumes(&*half, -1, v.listing, v.area, v.cut, v.fill, v.mean, &outside);
+        ASSERT_TRUE(v.ok) << step;
+        EXPECT_NEAR(v.area, 6300, 1e-6) << step;
+        EXPECT_NEAR(v.cut, 10615.5, 1e-6) << step;
+        EXPECT_EQ(v.fill, 0) << step;
+        EXPECT_NEAR(v.mean, 10615.5 / 6300, 1e-9) << step;
+        EXPECT_NEAR(outside, 3700, 1e-6) << step;
+        EXPECT_EQ(v.listing.last(), QStringLiteral("AREA FUORI DAL MODELLO DI CONFRONTO :3700.000")) << step;
+        c = design->VolumeCoverage(*half);
+        EXPECT_FALSE(c.None() || c.Whole());
+        EXPECT_NEAR(c.total, 10000, 1e-6);
+        EXPECT_NEAR(c.outside, 3700, 1e-6);
+        EXPECT_EQ(c.pointsOutside, 3);
+    }
+    design->VolumeStep = 10;
     // The other model must be triangulated; this one too for the triangles to be measured.
     EXPECT_FALSE(volumes(design, other, 10).ok);
     squareModel(other, 50, [](double, double) { return 1; });
