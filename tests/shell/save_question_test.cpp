@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QTableView>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -339,24 +340,33 @@ TEST(SaveQuestion, AChangeOfStationInTheReadingsBookAsksAndKeepsTheStationOnAnnu
 }
 
 // The road axis chosen again in the axes list while its vertices, crossfall nodes or grade line
-// hold a change: the question pushed away keeps the editor on the rows typed; "Sì" at the next
-// choice saves them.
+// hold a change, or a section opened again from the sections book while the section editor holds
+// one: the question pushed away keeps the editor on the rows typed; "Sì" at the next choice saves
+// them.
 TEST(SaveQuestion, TheAxisChosenAgainWhileEditingKeepsTheRowsWhenPushedAway)
 {
     TOnProject on;
     ASSERT_TRUE(on.started);
     shell::Tmainform &w = on.program.w;
     ActivatingBoxes &boxes = *on.boxes;
+    struct TChosenAgain {
+        const char *editor, *list, *button;
+    };
+    const TChosenAgain chosenAgain[] = {{"axis vertices", "TFormPolig", "butt_FormVerticiAssi"},
+                                        {"crossfall nodes", "TFormPolig", "butt_FormVerticiAssi"},
+                                        {"section editor", "TFormSEZ", "butt_modSezioneSel"},
+                                        {"grade line", "TFormPolig", "butt_FormVerticiAssi"}};
     for (const TSaveCase &t : kEditors) {
-        const QString name = q(t.name);
-        if (name != q("axis vertices") && name != q("crossfall nodes") && name != q("grade line"))
+        const auto again = std::find_if(std::begin(chosenAgain), std::end(chosenAgain),
+                                        [&](const TChosenAgain &c) { return q(c.editor) == q(t.name); });
+        if (again == std::end(chosenAgain))
             continue;
         SCOPED_TRACE(t.name);
         const auto work = [&] {
             boxes.question = dialogs::Yes;
             QWidget *editor = t.open(w);
             ASSERT_NE(editor, nullptr);
-            QWidget *list = shown(w, "TFormPolig");
+            QWidget *list = shown(w, again->list);
             ASSERT_NE(list, nullptr);
             const QTableView *grid = gridOf(editor);
             ASSERT_NE(grid, nullptr);
@@ -369,7 +379,7 @@ TEST(SaveQuestion, TheAxisChosenAgainWhileEditingKeepsTheRowsWhenPushedAway)
             boxes.question = ActivatingBoxes::kDismissed;
             boxes.texts.clear();
             boxes.buttons.clear();
-            FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+            FormDriver(list).click(q(again->button));
             const QList<int> asked = saveQuestions(boxes);
             ASSERT_EQ(asked.size(), 1) << boxes.texts.join(u'|').toStdString();
             EXPECT_EQ(asked.first(), dialogs::Yes | dialogs::No | dialogs::Cancel);
@@ -377,7 +387,7 @@ TEST(SaveQuestion, TheAxisChosenAgainWhileEditingKeepsTheRowsWhenPushedAway)
             EXPECT_TRUE(gridShows(grid, q(t.typed))) << "the value typed is gone";
 
             boxes.question = dialogs::Yes;
-            FormDriver(list).click(QStringLiteral("butt_FormVerticiAssi"));
+            FormDriver(list).click(q(again->button));
             const QString saved = QString::fromLatin1(testsupport::readBytes(w.BaseName() + q(t.file)));
             EXPECT_TRUE(saved.contains(QRegularExpression(q(t.saved)))) << saved.toStdString();
             EXPECT_TRUE(gridShows(grid, q(t.typed))) << "read back without the value";

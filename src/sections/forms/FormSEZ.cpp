@@ -411,8 +411,9 @@ void TFormSEZ::butt_modSezioneSelClick()
 {
     if (!m_editor)
         return;
-    if (m_editor->isVisible())
-        m_editor->close();
+    // The section in hand is let go first: "Annulla" to its question keeps it, and no other opens.
+    if (m_editor->isVisible() && !m_editor->close())
+        return;
     if (m_cad)
         CadCheck(m_cad, m_cad->set_handle_Mouse(0, 0), QStringLiteral("set_handle_Mouse"));
     const int row = CurrentRow();
@@ -430,8 +431,8 @@ void TFormSEZ::gridSEZDblClick()
 
 void TFormSEZ::buttVistaPlanimetricaClick()
 {
-    if (m_editor && m_editor->isVisible())
-        m_editor->close();
+    if (m_editor && m_editor->isVisible() && !m_editor->close())
+        return;
     if (!m_cad)
         return;
     CadCheck(m_cad, m_cad->set_mostra_nascondi_cursore_w(true), QStringLiteral("set_mostra_nascondi_cursore_w"));
