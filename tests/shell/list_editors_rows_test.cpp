@@ -745,6 +745,18 @@ void everyWindow(TGesture g)
     ASSERT_TRUE(program.Start("rilievo"));
     shell::Tmainform &w = program.w;
     const QString work = program.folders.work.path();
+    {   // Every window of the program with an edit bar over a grid is in the table.
+        QStringList withEditBar, inTable;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (editBarOf(window))
+                withEditBar << QString::fromLatin1(window->metaObject()->className()).section(QStringLiteral("::"), -1);
+        for (const char *c : kWindowClasses)
+            inTable << q(c);
+        withEditBar.sort();
+        inTable.sort();
+        EXPECT_EQ(withEditBar.join(u' ').toStdString(), inTable.join(u' ').toStdString());
+        EXPECT_EQ(std::size(kWindows), std::size(kWindowClasses));
+    }
     const QString ground = w.CurrentLayerName();
     TBoxes boxes;
     for (const TWindow &t : kWindows) {
@@ -778,23 +790,6 @@ void everyWindow(TGesture g)
 }
 
 } // namespace
-
-// Every window of the program with an edit bar over a grid is in the table.
-TEST(ListEditorRows, EveryListWindowIsInTheTable)
-{
-    shelltest::TProgramOnModule program;
-    ASSERT_TRUE(program.Start("rilievo"));
-    QStringList withEditBar, inTable;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (editBarOf(w))
-            withEditBar << QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1);
-    for (const char *c : kWindowClasses)
-        inTable << q(c);
-    withEditBar.sort();
-    inTable.sort();
-    EXPECT_EQ(withEditBar.join(u' ').toStdString(), inTable.join(u' ').toStdString());
-    EXPECT_EQ(std::size(kWindows), std::size(kWindowClasses));
-}
 
 TEST(ListEditorRows, ARowInsertedAndConfirmedByReturn) { everyWindow(TGesture::InsertByReturn); }
 TEST(ListEditorRows, ARowInsertedAndConfirmedByTheButton) { everyWindow(TGesture::InsertByButton); }
