@@ -242,7 +242,8 @@ public:
     // Asks question + " " + first + " ; " + last + "?  " (Yes/No, warning); true for Yes.
     bool AskDeleteRows(const QString &question, int first, int last, bool asQuestion = false) const;
     // Asks for the selected range (see AskDeleteRows) and on Yes runs remove(first, last) under
-    // the wait cursor. False when there was no row or the user said No.
+    // the wait cursor; the rows' life then shows the row now current in the edit bar, or none
+    // (TRowLife::Removed). False when there was no row or the user said No.
     bool DeleteSelectedRows(int current, int count, const QString &question, const std::function<void(int first, int last)> &remove,
                             bool asQuestion = false) const;
     // The usual close query: the grid takes the focus (a panel field still editing gives it up
