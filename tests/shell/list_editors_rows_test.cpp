@@ -201,6 +201,9 @@ enum TTrait : unsigned {
     kCadInput = 2,        // "Nuovo" starts the CAD window's input: Esc on its command line ends it
     kGeographic = 4,      // the chooser: a geographic point asked for each new row
     kFolderChooser = 8,   // the chooser: a project's folder chosen for the new row
+    kNextByReturn = 16,   // "Nuovo" stays down and opens the next row after Return confirms a row
+    kNextByButton = 32,   // the same after "Conferma"
+    kNextByBoth = kNextByReturn | kNextByButton,
 };
 
 struct TWindow {
@@ -213,27 +216,29 @@ struct TWindow {
     TTyped third;  // the row opened after row 2, where "Nuovo" stays down
     unsigned traits = 0;
     int typedColumn = -1; // the column the first text lands in, when not the key column
+    const char *list = nullptr; // a list of the edit bar that no panel binding shows, and its column
+    int listColumn = 0;
 };
 
 // "%W" stands for the work folder.
 const TWindow kWindows[] = {
     {"contour vertices", throughList("Vertici2", "TFormAree", "butt_FormVerticiArea", "TFormVertici_aree"), 1,
-     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput},
+     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput | kNextByButton},
     {"contours", byMenu("Vertici2", "TFormAree"), 1, {{q("Edit_Nome"), q("Orto")}}, {{q("Edit_Nome"), q("Vigna")}},
      {{q("Edit_Nome"), q("Campo")}}},
     {"3D model vertices", throughList("Modelli3DDTM", "TFormModelli3D", "butt_FormVerticiArea", "TFormVertici_Modelli3D"), 1,
-     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput},
+     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput | kNextByBoth},
     {"3D models", byMenu("Modelli3DDTM", "TFormModelli3D"), 1, {{q("Edit_Nome"), q("MA")}}, {{q("Edit_Nome"), q("MB")}},
      {{q("Edit_Nome"), q("MC")}}},
     {"offsets", byMenu("MenuSquadri1", "TFormSquadri"), 1, {{q("Edit_punto"), q("L5")}, {q("Edit_D"), q("12")}},
-     {{q("Edit_punto"), q("L6")}, {q("Edit_D"), q("14")}}, {{q("Edit_punto"), q("L7")}, {q("Edit_D"), q("16")}}, kCadInput},
+     {{q("Edit_punto"), q("L6")}, {q("Edit_D"), q("14")}}, {{q("Edit_punto"), q("L7")}, {q("Edit_D"), q("16")}}, kCadInput | kNextByBoth},
     {"constrained edges", byMenu("Vincolispigoli1", "TFormlinee_discont"), 1,
      {{q("Edit_VERTICE1"), q("P7")}, {q("Edit_VERTICE2"), q("P8")}}, {{q("Edit_VERTICE1"), q("P8")}, {q("Edit_VERTICE2"), q("P9")}},
-     {{q("Edit_VERTICE1"), q("P9")}, {q("Edit_VERTICE2"), q("P7")}}, kCadInput},
+     {{q("Edit_VERTICE1"), q("P9")}, {q("Edit_VERTICE2"), q("P7")}}, kCadInput | kNextByBoth},
     {"DTM boundary", byMenu("FrontieraDTM1", "TFormLimitDTM"), 1, {{q("Edit_VERTICE1"), q("P5")}}, {{q("Edit_VERTICE1"), q("P6")}},
-     {{q("Edit_VERTICE1"), q("P7")}}, kCadInput},
+     {{q("Edit_VERTICE1"), q("P7")}}, kCadInput | kNextByBoth},
     {"section editor", throughList("PicchettieQuote1", "TFormSEZ", "butt_modSezioneSel", "TFormMODSEZ"), 2,
-     {{q("Edit_Prog"), q("-4")}}, {{q("Edit_Prog"), q("-2")}}, {{q("Edit_Prog"), q("5")}}, kCadInput},
+     {{q("Edit_Prog"), q("-4")}}, {{q("Edit_Prog"), q("-2")}}, {{q("Edit_Prog"), q("5")}}, kCadInput | kNextByBoth},
     {"sections of an axis", throughList("menuPoligSezioni", "TFormPolig", "butt_FormVerticiAssi", "TFormPg_sez"), 2,
      {{q("Edit_prog"), q("50")}}, {{q("Edit_prog"), q("100")}}, {{q("Edit_prog"), q("300")}}, kCadInput},
     {"sections book", byMenu("PicchettieQuote1", "TFormSEZ"), 2, {{q("Edit_E1"), q("50")}}, {{q("Edit_E1"), q("60")}},
@@ -241,7 +246,7 @@ const TWindow kWindows[] = {
     {"crossfall nodes", throughList("MenuCigli", "TFormPolig", "butt_FormVerticiAssi", "TFormMODCIGLI"), 2,
      {{q("Edit_Prog"), q("55")}}, {}, {}, kProposalWritten},
     {"axis vertices", throughList("Vertici1", "TFormPolig", "butt_FormVerticiAssi", "TFormVertici"), 1,
-     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput},
+     {{q("Edit_VERTICE"), q("P5")}}, {{q("Edit_VERTICE"), q("P6")}}, {{q("Edit_VERTICE"), q("P7")}}, kCadInput | kNextByBoth},
     {"axes", byMenu("ElencoAssi", "TFormPolig"), 1, {{q("Edit_Nome"), q("Fosso")}}, {{q("Edit_Nome"), q("Argine")}},
      {{q("Edit_Nome"), q("Roggia")}}},
     {"traverse vertices",
@@ -257,7 +262,7 @@ const TWindow kWindows[] = {
     {"traverses", byMenu("DefTopPol", "TFormPoligTopog"), 1, {{q("Edit_Nome"), q("T5")}}, {{q("Edit_Nome"), q("T6")}},
      {{q("Edit_Nome"), q("T7")}}},
     {"structural project data", throughList("InportadaStavix1", "TFormStavix", "butt_FormVerticiArea", "TFormDatiStavix"), 1,
-     {{q("Edit_VERTICE"), q("4")}}, {{q("Edit_VERTICE"), q("5")}}, {{q("Edit_VERTICE"), q("6")}}, kCadInput},
+     {{q("Edit_VERTICE"), q("4")}}, {{q("Edit_VERTICE"), q("5")}}, {{q("Edit_VERTICE"), q("6")}}, kCadInput | kNextByBoth},
     {"structural projects", byMenu("InportadaStavix1", "TFormStavix"), 1, {{q("Edit_Nome"), q("%W/Officina/")}}, {}, {},
      kFolderChooser},
     {"readings book",
@@ -268,9 +273,9 @@ const TWindow kWindows[] = {
          return book;
      },
      1, {{q("Edit_punto"), q("R5")}, {q("Edit_Dist"), q("12")}}, {{q("Edit_punto"), q("R6")}, {q("Edit_Dist"), q("14")}},
-     {{q("Edit_punto"), q("R7")}, {q("Edit_Dist"), q("16")}}, kCadInput},
+     {{q("Edit_punto"), q("R7")}, {q("Edit_Dist"), q("16")}}, kCadInput | kNextByBoth},
     {"stations", byMenu("InputModificasezioni1", "TFormStazioni"), 1, {{q("Edit_Nome"), q("D")}}, {{q("Edit_Nome"), q("E")}},
-     {{q("Edit_Nome"), q("F")}}, kCadInput},
+     {{q("Edit_Nome"), q("F")}}, kCadInput | kNextByBoth},
     // The grade line of the road axis lies on the layer after the ground: the windows before
     // work on the ground.
     {"grade line",
@@ -283,11 +288,11 @@ const TWindow kWindows[] = {
                                                                    "PROG@3=400\r\nQUOTA@3=104\r\n");
          return throughList("Livellette1", "TFormPolig", "butt_FormVerticiAssi", "TFormMODLIV")(w);
      },
-     2, {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("150")}}, {{q("Edit_Prog"), q("300")}}, kCadInput},
+     2, {{q("Edit_Prog"), q("100")}}, {{q("Edit_Prog"), q("150")}}, {{q("Edit_Prog"), q("300")}}, kCadInput | kNextByBoth},
     // Last: every window before takes its points from the book.
     {"points book", byMenu("InputmodificaCoordinateENQ1", "TFormCoord"), 1, {{q("Edit_punto"), q("N7")}, {q("Edit_E"), q("1500")}},
      {{q("Edit_punto"), q("N8")}, {q("Edit_E"), q("1600")}}, {{q("Edit_punto"), q("N9")}, {q("Edit_E"), q("1700")}},
-     kCadInput | kGeographic},
+     kCadInput | kGeographic | kNextByBoth, -1, "Combo_codice", 5},
 };
 
 const char *const kWindowClasses[] = {"TFormVertici_aree", "TFormVertici_Modelli3D", "TFormMODSEZ", "TFormPg_sez", "TFormMODCIGLI",
@@ -421,6 +426,10 @@ void expectBarShowsCurrentRow(QWidget *window, const foundation::TGridEditor &ba
     for (const QString &shown : shownTexts(window, true))
         keyShown = keyShown || sameCell(shown, key);
     EXPECT_TRUE(keyShown) << "no field shows \"" << key.toStdString() << '"';
+    // A list shows the row's item, or none when the row has none.
+    if (t.list)
+        EXPECT_EQ(window->findChild<QComboBox *>(q(t.list))->currentText().toStdString(),
+                  grid.cell(r, t.listColumn).trimmed().toStdString());
 }
 
 // Answers as a user who goes on: Yes (or `answer`) to questions, OK to messages; a file chooser
@@ -581,6 +590,7 @@ std::optional<QStringList> runGesture(TGesture g, TWork &k)
         if (t.typedColumn >= 0)
             EXPECT_TRUE(sameCell(k.grid.cell(2, t.typedColumn), typed)) << k.grid.cell(2, t.typedColumn).toStdString();
         expectBarShowsCurrentRow(k.window, k.bar, k.grid, t, "first row confirmed");
+        EXPECT_EQ(k.nextRowOpen(), (t.traits & (byReturn ? kNextByReturn : kNextByButton)) != 0) << "the next row";
         if (k.nextRowOpen()) {
             EXPECT_EQ(k.grid.current(), 3) << "the next row does not follow the row confirmed";
             typeRow(k.drive, t.second, k.work);
